@@ -1,0 +1,372 @@
+// The engine's own printf-style formatter and scanner, and number parsing.
+
+#include "corelib/String.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char *FORMAT_FLAGS = "0123456789.-+#lL ";
+constexpr const char *SCAN_FLAGS = "0123456789.lL ";
+constexpr int SCRATCH_SIZE = 1024;
+
+bool isScanSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// One conversion handed to the C library: the flags without the engine's 'l'/'L' marks, then
+// `lengthModifier` and the conversion byte.
+struct Conversion {
+    char spec[64];
+    bool isLong = false;
+    bool valid = true;
+
+    Conversion(const char *flags, int count, const char *lengthModifier, char conversion) {
+        int size = 0;
+        spec[size++] = '%';
+        for (int i = 0; i < count; i++) {
+            if (flags[i] == 'l' || flags[i] == 'L') {
+                isLong = true;
+            } else if (size < static_cast<int>(sizeof(spec)) - 4) {
+                spec[size++] = flags[i];
+            } else {
+                valid = false;
+            }
+        }
+        if (isLong && lengthModifier[0] == 'l') {
+            spec[size++] = 'l';
+            spec[size++] = 'l';
+        }
+        spec[size++] = conversion;
+        spec[size] = '\0';
+    }
+};
+
+// Renders one value through the C library into `scratch`, which is limited to 1023 bytes, and
+// appends it up to its first zero byte (so "%c" of 0 appends nothing).
+template <typename Value>
+void appendRendered(String &out, const Conversion &conversion, Value value) {
+    char scratch[SCRATCH_SIZE];
+    scratch[0] = '\0';
+    if (conversion.valid && snprintf(scratch, sizeof(scratch), conversion.spec, value) < 0) {
+        scratch[0] = '\0';
+    }
+    out.append(scratch);
+}
+
+void appendInteger(String &out, const char *flags, int count, char conversion, va_list &args) {
+    if (conversion == 'c') {
+        Conversion plain(flags, count, "", conversion);
+        int value = plain.isLong ? static_cast<int>(va_arg(args, long long)) : va_arg(args, int);
+        appendRendered(out, plain, value);
+        return;
+    }
+    Conversion integer(flags, count, "l", conversion);
+    if (integer.isLong) {
+        appendRendered(out, integer, va_arg(args, long long));
+    } else {
+        appendRendered(out, integer, va_arg(args, int));
+    }
+}
+
+} // namespace
+
+// Appends the formatted text; an unknown conversion or a format cut inside a conversion ends it.
+void String::appendFormatted(const char *format, va_list args) {
+    va_list list;
+    va_copy(list, args);
+    const char *f = format;
+    while (*f) {
+        if (*f != '%') {
+            const char *run = f;
+            while (*f && *f != '%') {
+                f++;
+            }
+            append(run, static_cast<int>(f - run));
+            continue;
+        }
+        const char *flags = ++f;
+        while (*f && strchr(FORMAT_FLAGS, *f)) {
+            f++;
+        }
+        int count = static_cast<int>(f - flags);
+        char conversion = *f;
+        if (conversion == '\0') {
+            break;
+        }
+        f++;
+        if (strchr("cdiouxX", conversion)) {
+            appendInteger(*this, flags, count, conversion, list);
+        } else if (strchr("fgGeE", conversion)) {
+            appendRendered(*this, Conversion(flags, count, "", conversion), va_arg(list, double));
+        } else if (conversion == 's') {
+            append(va_arg(list, const char *));
+        } else if (conversion == 'p') {
+            appendRendered(*this, Conversion(flags, count, "", conversion), va_arg(list, void *));
+        } else if (conversion == '%') {
+            append('%');
+        } else {
+            break;
+        }
+    }
+    va_end(list);
+}
+
+void String::vprintf(const char *format, va_list args) {
+    // Formatted into a separate string first: an argument may point into this one.
+    StringStack<256> text;
+    text.appendFormatted(format, args);
+    copy(text);
+}
+
+void String::printf(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+}
+
+StringStack<256> String::vformat(const char *fmt, va_list args) {
+    StringStack<256> text;
+    text.appendFormatted(fmt, args);
+    return text;
+}
+
+StringStack<256> String::format(const char *fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    StringStack<256> text = vformat(fmt, args);
+    va_end(args);
+    return text;
+}
+
+StringStack<256> String::memory(size_t bytes) {
+    if (bytes < 1024) {
+        return format("%dB", static_cast<int>(bytes));
+    }
+    if (bytes <= 0xFFFFF) {
+        return format("%.1fKB", static_cast<double>(bytes) / 1024.0);
+    }
+    if (bytes <= 0x3FFFFFFF) {
+        return format("%.1fMB", static_cast<double>(bytes) / 1048576.0);
+    }
+    return format("%.1fGB", static_cast<double>(bytes) / 1073741824.0);
+}
+
+namespace {
+
+// Stores one scanned field through the destination pointer taken from `args`; returns false
+// for a conversion the scanner does not know.
+bool storeField(const char *field, char conversion, bool isLong, va_list &args) {
+    if (strchr("dDiI", conversion)) {
+        if (isLong) {
+            *va_arg(args, long long *) = String::atol(field);
+        } else {
+            *va_arg(args, int *) = String::atoi(field);
+        }
+    } else if (strchr("xX", conversion)) {
+        StringStack<256> hex("0x");
+        hex += field;
+        if (isLong) {
+            *va_arg(args, long long *) = String::atol(hex.get());
+        } else {
+            *va_arg(args, int *) = String::atoi(hex.get());
+        }
+    } else if (strchr("fFgGeE", conversion)) {
+        if (isLong) {
+            *va_arg(args, double *) = String::atod(field);
+        } else {
+            *va_arg(args, float *) = String::atof(field);
+        }
+    } else if (strchr("sS", conversion)) {
+        strcpy(va_arg(args, char *), field);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int String::vscanf(const char *format, va_list args) const {
+    va_list list;
+    va_copy(list, args);
+    const char *in = data;
+    const char *f = format;
+    int stored = 0;
+    while (*in) {
+        if (*f == '\0') {
+            break;
+        }
+        while (isScanSpace(*f)) {
+            f++;
+        }
+        if (*f == '%') {
+            while (isScanSpace(*in)) {
+                in++;
+            }
+            if (*in == '\0') {
+                break;
+            }
+            const char *flags = ++f;
+            bool isLong = false;
+            while (*f && strchr(SCAN_FLAGS, *f)) {
+                isLong |= (*f == 'l' || *f == 'L');
+                f++;
+            }
+            StringStack<64> spec;
+            spec.copy(flags, static_cast<int>(f - flags));
+            int width = atoi(spec.get());
+            char conversion = *f;
+            if (conversion == '\0') {
+                break;
+            }
+            f++;
+            if (conversion == 'c' || conversion == 'C') {
+                *va_arg(list, char *) = *in++;
+                stored++;
+                continue;
+            }
+            char stop = *f;
+            const char *begin = in;
+            while (*in && !isScanSpace(*in) && *in != stop && (width <= 0 || in - begin < width)) {
+                in++;
+            }
+            StringStack<256> field;
+            field.copy(begin, static_cast<int>(in - begin));
+            if (!storeField(field.get(), conversion, isLong, list)) {
+                break;
+            }
+            stored++;
+        } else {
+            while (isScanSpace(*in)) {
+                in++;
+            }
+            while (*f == *in && *in && !isScanSpace(*f)) {
+                f++;
+                in++;
+            }
+            if (*f != '%' && *f != *in) {
+                break;
+            }
+        }
+    }
+    va_end(list);
+    return stored;
+}
+
+int String::scanf(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    int stored = vscanf(format, args);
+    va_end(args);
+    return stored;
+}
+
+int String::vsscanf(const char *str, const char *format, va_list args) {
+    StringStack<256> text(str);
+    return text.vscanf(format, args);
+}
+
+int String::sscanf(const char *str, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    int stored = vsscanf(str, format, args);
+    va_end(args);
+    return stored;
+}
+
+namespace {
+
+// Integer parsing in wrap-around arithmetic: a leading "0x" or "0X" reads hexadecimal.
+template <typename Unsigned>
+Unsigned parseInteger(const char *str) {
+    while (isBlank(*str)) {
+        str++;
+    }
+    bool negative = false;
+    if (*str == '-' || *str == '+') {
+        negative = (*str++ == '-');
+    }
+    Unsigned value = 0;
+    if (str[0] == '0' && (str[1] == 'x' || str[1] == 'X')) {
+        for (str += 2; hexDigit(*str) >= 0; str++) {
+            value = value * 16 + static_cast<Unsigned>(hexDigit(*str));
+        }
+    } else {
+        for (; String::isdigit(*str); str++) {
+            value = value * 10 + static_cast<Unsigned>(*str - '0');
+        }
+    }
+    return negative ? static_cast<Unsigned>(0) - value : value;
+}
+
+} // namespace
+
+int String::atoi(const char *str) {
+    return static_cast<int>(parseInteger<unsigned int>(str));
+}
+
+long long String::atol(const char *str) {
+    return static_cast<long long>(parseInteger<unsigned long long>(str));
+}
+
+double String::atod(const char *str) {
+    while (isBlank(*str)) {
+        str++;
+    }
+    bool negative = false;
+    if (*str == '-' || *str == '+') {
+        negative = (*str++ == '-');
+    }
+    double value = 0.0;
+    for (; isdigit(*str); str++) {
+        value = value * 10.0 + (*str - '0');
+    }
+    if (*str == '.') {
+        double factor = 0.1;
+        for (str++; isdigit(*str); str++) {
+            value += (*str - '0') * factor;
+            factor *= 0.1;
+        }
+    }
+    if (*str == 'e' || *str == 'E') {
+        str++;
+        bool negativeExponent = false;
+        if (*str == '-' || *str == '+') {
+            negativeExponent = (*str++ == '-');
+        }
+        // Saturates far beyond any representable exponent instead of overflowing.
+        int exponent = 0;
+        for (; isdigit(*str); str++) {
+            if (exponent < 100000) {
+                exponent = exponent * 10 + (*str - '0');
+            }
+        }
+        value *= pow(10.0, negativeExponent ? -exponent : exponent);
+    }
+    return negative ? -value : value;
+}
+
+float String::atof(const char *str) {
+    return static_cast<float>(atod(str));
+}
