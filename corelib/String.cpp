@@ -312,36 +312,6 @@ StringStack<256> operator+(const char *s0, const String &s1) {
     return result;
 }
 
-namespace {
-
-// strcmp orders by unsigned bytes, which is the key order of every string-keyed map.
-int compare(const char *s0, const char *s1) {
-    return strcmp(s0, s1);
-}
-
-} // namespace
-
-// Every operator answers false when a text pointer is null, != included.
-#define STRING_COMPARISON(OP)                                                                      \
-    bool operator OP(const String &s0, const String &s1) {                                         \
-        return compare(s0.get(), s1.get()) OP 0;                                                   \
-    }                                                                                              \
-    bool operator OP(const String &s0, const char *s1) {                                           \
-        return s1 != nullptr && compare(s0.get(), s1) OP 0;                                        \
-    }                                                                                              \
-    bool operator OP(const char *s0, const String &s1) {                                           \
-        return s0 != nullptr && compare(s0, s1.get()) OP 0;                                        \
-    }
-
-STRING_COMPARISON(==)
-STRING_COMPARISON(!=)
-STRING_COMPARISON(<)
-STRING_COMPARISON(>)
-STRING_COMPARISON(<=)
-STRING_COMPARISON(>=)
-
-#undef STRING_COMPARISON
-
 StringArray::StringArray()
     : textSize(0), buffer(textStore), count(0), offsetsCapacity(256), offsets(offsetsStore) {
     textStore[0] = '\0';

@@ -22,6 +22,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstring>
 
 template <int N>
 class StringStack;
@@ -132,6 +133,10 @@ public:
     static int utf8strlen(const char *str);
     static StringStack<256> utf8substr(const char *str, int pos, int size = -1);
 
+    // Three-way byte order (unsigned bytes), the key order of string-keyed maps.
+    static int compare(const char *s0, const char *s1) { return strcmp(s0, s1); }
+    static int compare(const String &s0, const String &s1) { return strcmp(s0.data, s1.data); }
+
     static StringArray split(const char *str, const char *delimiters);
     static int match(const char *pattern, const char *str);
 
@@ -215,24 +220,26 @@ StringStack<256> operator+(const String &s0, const String &s1);
 StringStack<256> operator+(const String &s0, const char *s1);
 StringStack<256> operator+(const char *s0, const String &s1);
 
-bool operator==(const String &s0, const String &s1);
-bool operator==(const String &s0, const char *s1);
-bool operator==(const char *s0, const String &s1);
-bool operator!=(const String &s0, const String &s1);
-bool operator!=(const String &s0, const char *s1);
-bool operator!=(const char *s0, const String &s1);
-bool operator<(const String &s0, const String &s1);
-bool operator<(const String &s0, const char *s1);
-bool operator<(const char *s0, const String &s1);
-bool operator>(const String &s0, const String &s1);
-bool operator>(const String &s0, const char *s1);
-bool operator>(const char *s0, const String &s1);
-bool operator<=(const String &s0, const String &s1);
-bool operator<=(const String &s0, const char *s1);
-bool operator<=(const char *s0, const String &s1);
-bool operator>=(const String &s0, const String &s1);
-bool operator>=(const String &s0, const char *s1);
-bool operator>=(const char *s0, const String &s1);
+// Every operator answers false when a text pointer is null, != included.
+#define STRING_COMPARISON(OP)                                                                      \
+    inline bool operator OP(const String &s0, const String &s1) {                                  \
+        return String::compare(s0.get(), s1.get()) OP 0;                                           \
+    }                                                                                              \
+    inline bool operator OP(const String &s0, const char *s1) {                                    \
+        return s1 != nullptr && String::compare(s0.get(), s1) OP 0;                                \
+    }                                                                                              \
+    inline bool operator OP(const char *s0, const String &s1) {                                    \
+        return s0 != nullptr && String::compare(s0, s1.get()) OP 0;                                \
+    }
+
+STRING_COMPARISON(==)
+STRING_COMPARISON(!=)
+STRING_COMPARISON(<)
+STRING_COMPARISON(>)
+STRING_COMPARISON(<=)
+STRING_COMPARISON(>=)
+
+#undef STRING_COMPARISON
 
 inline void String::append(char c) {
     if (length + 1 < static_cast<int>(capacity & CAPACITY_MASK)) {
