@@ -189,12 +189,8 @@ void String::do_memcpy(char *dest, const char *src, int size) {
     }
 }
 
-void String::append(const char *str, int size) {
-    append(length, str, size);
-}
-
 void String::append(const String &s, int size) {
-    append(length, s, size);
+    append(s.data, size == -1 ? s.length : size);
 }
 
 void String::append(int pos, char c) {
@@ -209,11 +205,6 @@ void String::append(int pos, const char *str, int size) {
 
 void String::append(int pos, const String &s, int size) {
     do_append(pos, s.data, size == -1 ? s.length : size);
-}
-
-String &String::operator+=(const char *str) {
-    append(str);
-    return *this;
 }
 
 String &String::operator+=(const String &s) {

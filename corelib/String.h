@@ -254,3 +254,25 @@ inline String &String::operator+=(char c) {
     append(c);
     return *this;
 }
+
+inline void String::append(const char *str, int size) {
+    if (str == nullptr) {
+        return;
+    }
+    if (size == -1) {
+        size = static_cast<int>(strlen(str));
+    }
+    // Appending at the end moves no tail: the common case of building a text.
+    if (length + size < static_cast<int>(capacity & CAPACITY_MASK)) {
+        memcpy(data + length, str, static_cast<size_t>(size));
+        length += size;
+        data[length] = '\0';
+    } else {
+        do_append(length, str, size);
+    }
+}
+
+inline String &String::operator+=(const char *str) {
+    append(str);
+    return *this;
+}
