@@ -1,0 +1,66 @@
+/* Log: the engine's four report levels and the HTML log file.
+ *
+ * Every subsystem reports through Log::message, Log::warning, Log::error and Log::fatal, with a
+ * printf format. One report fans out, in this order, to the log file (one classed div entry:
+ * "m", "w", "e" or "f"), the engine's message list and error text, the console, and standard
+ * output (messages) or standard error (everything else). Sinks that do not exist yet, or any
+ * more, are skipped: reports work before Log::open and after Log::close.
+ *
+ * Log::fatal writes its entry, shows the accumulated error text on standard error after the
+ * line "Velorin fatal error", closes the log and ends the process with exit code 1 at once,
+ * without running static destructors. It allocates nothing and never waits for ever.
+ *
+ * Rules of use:
+ * - Reports may come from any thread. One lock covers the whole fan-out of a report, so file
+ *   entries never interleave and the sinks change under it only.
+ * - The lock is not re-entrant: a sink must not report through Log, except that Log::fatal
+ *   may be raised anywhere, even under the lock or from inside the allocator.
+ * - Texts reach the sinks as data, never as formats: a percent sign is interpreted once.
+ * - The log file is XHTML: every byte that XML gives a meaning to is escaped.
+ */
+
+#pragma once
+
+template <int N>
+class StringStack;
+
+/* The console's side of the log. The console registers itself with Log::setConsole while it
+ * exists; each call receives one finished report text and runs under the log lock.
+ */
+class LogConsole {
+public:
+    virtual ~LogConsole() = default;
+    virtual void message(const char *text) = 0;
+    virtual void warning(const char *text) = 0;
+    virtual void error(const char *text) = 0;
+};
+
+class Log {
+public:
+    static int open(const char *name);
+    static int close();
+
+    static void message(const char *format, ...) __attribute__((format(printf, 1, 2)));
+    static void warning(const char *format, ...) __attribute__((format(printf, 1, 2)));
+    static void error(const char *format, ...) __attribute__((format(printf, 1, 2)));
+    [[noreturn]] static void fatal(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+    // The local time as "hh:mm:ss " and a text as it stands in a log entry.
+    static StringStack<256> timeStamp();
+    static StringStack<256> escape(const char *text);
+
+    // Null detaches the console.
+    static void setConsole(LogConsole *console);
+};
+
+/* Holds the log lock for a scope. Code that reads or prunes what the reports write (the
+ * engine's message list and error text) takes it, so that no report changes them meanwhile.
+ * Like a report, it must not be taken by a thread that already holds it.
+ */
+class LogLock {
+public:
+    LogLock();
+    ~LogLock();
+    LogLock(const LogLock &) = delete;
+    LogLock &operator=(const LogLock &) = delete;
+};

@@ -1,0 +1,153 @@
+// The engine's report sinks: the on-screen message list and the error text, as the log fills
+// them and the frame ages them.
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+TEST(Engine, PublishesItselfWhileItExists) {
+    EXPECT_EQ(engine_globals.engine, nullptr);
+    {
+        Engine engine;
+        EXPECT_EQ(engine_globals.engine, &engine);
+        EXPECT_STREQ(engine.getMessage(), "");
+        EXPECT_EQ(engine.getNumMessages(), 0);
+    }
+    EXPECT_EQ(engine_globals.engine, nullptr);
+}
+
+TEST(Engine, FortyMessagesLeaveTheNewestThirtyThree) {
+    Engine engine;
+    CaptureStdout();
+    for (int i = 0; i < 40; i++)
+        Log::message("message %d\n", i);
+    GetCapturedStdout();
+    ASSERT_EQ(engine.getNumMessages(), 33);
+    for (int i = 0; i < 33; i++)
+        EXPECT_EQ(std::string(engine.getMessageText(i).get()), "message " + std::to_string(i + 7));
+    EXPECT_STREQ(engine.getMessage(), "message 39");
+}
+
+TEST(Engine, MessageDropsOneTrailingNewline) {
+    Engine engine;
+    engine.message("two\n\n");
+    EXPECT_STREQ(engine.getMessage(), "two\n");
+    engine.message("%s", "");
+    EXPECT_STREQ(engine.getMessage(), "");
+    EXPECT_EQ(engine.getNumMessages(), 2);
+}
+
+TEST(Engine, ErrorTextAccumulatesUntilTaken) {
+    Engine engine;
+    CaptureStderr();
+    Log::warning("first\n");
+    Log::error("second %d\n", 2);
+    GetCapturedStderr();
+    engine.error("%s", "third");
+    EXPECT_STREQ(engine.getError().get(), "first\nsecond 2\nthird");
+    EXPECT_STREQ(engine.getError().get(), "");
+}
+
+struct ExpiryCase {
+    int reportFrame;
+    int framesAfter;
+    bool kept;
+};
+
+void PrintTo(const ExpiryCase &c, std::ostream *os) {
+    *os << "frame " << c.reportFrame << " + " << c.framesAfter;
+}
+
+class EngineErrorExpiry : public testing::TestWithParam<ExpiryCase> {};
+
+// The frame advances the frame number (wrapping after 0x3fffffff) and then ages the error text.
+TEST_P(EngineErrorExpiry, ExpiresMoreThanFourFramesAfterTheLastReport) {
+    Engine engine;
+    engine_globals.frame = GetParam().reportFrame;
+    CaptureStderr();
+    Log::warning("warning\n");
+    GetCapturedStderr();
+    for (int i = 0; i < GetParam().framesAfter; i++) {
+        engine_globals.frame = (engine_globals.frame + 1) & 0x3fffffff;
+        engine.updateError();
+    }
+    EXPECT_STREQ(engine.getError().get(), GetParam().kept ? "warning\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, EngineErrorExpiry,
+                         testing::Values(ExpiryCase{100, 0, true}, ExpiryCase{100, 4, true},
+                                         ExpiryCase{100, 5, false}, ExpiryCase{100, 6, false},
+                                         ExpiryCase{0x3ffffffe, 4, true},
+                                         ExpiryCase{0x3ffffffe, 6, false}));
+
+TEST(Engine, ALaterReportRestartsTheErrorAge) {
+    Engine engine;
+    engine.error("old ");
+    engine_globals.frame = 4;
+    engine.error("new");
+    engine_globals.frame = 8;
+    engine.updateError();
+    EXPECT_STREQ(engine.getError().get(), "old new");
+}
+
+struct FadeCase {
+    float elapsed;
+    int remaining;
+    float alpha; // of the oldest remaining message
+};
+
+void PrintTo(const FadeCase &c, std::ostream *os) {
+    *os << c.elapsed << " s";
+}
+
+class EngineFade : public testing::TestWithParam<FadeCase> {};
+
+// Two messages, the second half a second younger; the frames advance in steps of 1/8 s.
+TEST_P(EngineFade, MessagesFadeOverTheirLastEighthAndVanish) {
+    Engine engine;
+    engine.message("older");
+    for (int i = 0; i < 4; i++)
+        engine.updateMessages(0.125f);
+    engine.message("younger");
+    for (float t = 0.0f; t < GetParam().elapsed; t += 0.125f)
+        engine.updateMessages(0.125f);
+    ASSERT_EQ(engine.getNumMessages(), GetParam().remaining);
+    if (GetParam().remaining > 0) {
+        EXPECT_FLOAT_EQ(engine.getMessageAlpha(0), GetParam().alpha);
+    }
+    if (GetParam().remaining == 1) {
+        EXPECT_STREQ(engine.getMessageText(0).get(), "younger");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, EngineFade,
+                         testing::Values(FadeCase{0.0f, 2, 1.0f}, FadeCase{0.375f, 2, 1.0f},
+                                         FadeCase{0.5f, 1, 1.0f}, FadeCase{0.875f, 1, 1.0f},
+                                         FadeCase{1.0f, 0, 0.0f}));
+
+TEST(Engine, FadeAlphaIsEightTimesTheTimeLeft) {
+    Engine engine;
+    engine.message("fading");
+    engine.updateMessages(0.9375f);
+    EXPECT_FLOAT_EQ(engine.getMessageAlpha(0), 0.5f);
+}
+
+TEST(Engine, DialogsWithoutAnywhereToShowKeepTheErrorText) {
+    Engine engine;
+    engine.error("kept");
+    engine.dialogMessage("Title");
+    engine.dialogError("Title");
+    EXPECT_STREQ(engine.getError().get(), "kept");
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// Log::fatal: what it leaves behind, and that it ends the process from wherever it is raised,
+// including under the log lock and from inside an allocation, without allocating itself.
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "tests/engine/LogFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <thread>
+
+namespace {
+
+/* The test program's allocation functions stand in for the engine allocator. Once armed, the
+ * next allocation raises Log::fatal as the allocator does on heap corruption; an allocation
+ * made after that, by Log::fatal itself, aborts, which no test accepts as an exit with code 1.
+ * Every form without an alignment is replaced, so each block is freed by the family that made
+ * it.
+ */
+enum AllocationState { NORMAL, FATAL_ON_NEXT, INSIDE_FATAL };
+std::atomic<int> allocation_state = NORMAL;
+
+void *allocate(size_t size) {
+    if (allocation_state == FATAL_ON_NEXT) {
+        allocation_state = INSIDE_FATAL;
+        Log::fatal("heap corrupted at %d\n", 42);
+    }
+    if (allocation_state == INSIDE_FATAL) {
+        fputs("allocation inside Log::fatal\n", stderr);
+        abort();
+    }
+    void *block = malloc(size ? size : 1);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+} // namespace
+
+void *operator new(size_t size) {
+    return allocate(size);
+}
+void *operator new[](size_t size) {
+    return allocate(size);
+}
+void *operator new(size_t size, const std::nothrow_t &) noexcept {
+    try {
+        return allocate(size);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+void *operator new[](size_t size, const std::nothrow_t &) noexcept {
+    try {
+        return allocate(size);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+void operator delete(void *block) noexcept {
+    free(block);
+}
+void operator delete[](void *block) noexcept {
+    free(block);
+}
+void operator delete(void *block, size_t) noexcept {
+    free(block);
+}
+void operator delete[](void *block, size_t) noexcept {
+    free(block);
+}
+
+namespace {
+
+class LogFatal : public testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
+    // The file left by the child: the header, the given entries, the "Shutdown" entry and the
+    // closing tags, well-formed.
+    void expectLog(const std::string &entries) {
+        EXPECT_EQ(maskStamps(readFile(path)), LOG_HEADER + entries + LOG_FOOTER);
+        EXPECT_EQ(xmllint(path), "");
+    }
+
+    std::string path = logPath();
+};
+
+TEST_F(LogFatal, WritesItsEntryTheErrorTextAndClosesTheLog) {
+    EXPECT_EXIT(
+        {
+            Engine engine;
+            ConsoleRecorder console;
+            Log::setConsole(&console);
+            Log::open(path.c_str());
+            Log::warning("earlier & kept\n");
+            Log::fatal("broken %s at 100%%\n", "<thing>");
+        },
+        testing::ExitedWithCode(1),
+        "\nVelorin fatal error\nearlier & kept\nbroken <thing> at 100%\n$");
+    expectLog("<div class=\"w\">@ earlier &amp; kept</div>\n"
+              "<div class=\"f\">@ broken &lt;thing&gt; at 100%</div>\n");
+}
+
+TEST(LogFatalAlone, NeedsNeitherLogNorEngine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(Log::fatal("alone\n"), testing::ExitedWithCode(1),
+                "^\nVelorin fatal error\nalone\n$");
+}
+
+class FatalConsole : public ConsoleRecorder {
+public:
+    void message(const char *) override { Log::fatal("console failed\n"); }
+};
+
+// The console sink runs under the log lock, which the fatal report then must not wait for.
+TEST_F(LogFatal, RaisedFromASinkUnderTheLogLock) {
+    EXPECT_EXIT(
+        {
+            FatalConsole console;
+            Log::setConsole(&console);
+            Log::open(path.c_str());
+            Log::message("trigger\n");
+        },
+        testing::ExitedWithCode(1), "\nVelorin fatal error\nconsole failed\n$");
+    expectLog("<div class=\"m\">@ trigger</div>\n"
+              "<div class=\"f\">@ console failed</div>\n");
+}
+
+// The first message makes the engine's list allocate, under the log lock; that allocation
+// fails fatally, and the fatal report may allocate nothing.
+TEST_F(LogFatal, RaisedFromInsideAnAllocationDuringAReport) {
+    EXPECT_EXIT(
+        {
+            Engine engine;
+            Log::open(path.c_str());
+            allocation_state = FATAL_ON_NEXT;
+            Log::message("grows the list\n");
+        },
+        testing::ExitedWithCode(1), "\nVelorin fatal error\nheap corrupted at 42\n$");
+    expectLog("<div class=\"m\">@ grows the list</div>\n"
+              "<div class=\"f\">@ heap corrupted at 42</div>\n");
+}
+
+// Another thread holds the log lock and never lets go (as when it waits for a lock that the
+// fatal thread holds): the fatal report stops waiting after a bounded time.
+TEST_F(LogFatal, DoesNotWaitForeverForAStuckHolder) {
+    EXPECT_EXIT(
+        {
+            std::atomic<int> held = 0;
+            std::thread holder([&held] {
+                LogLock lock;
+                held = 1;
+                for (;;)
+                    std::this_thread::yield();
+            });
+            while (!held)
+                std::this_thread::yield();
+            Log::open(path.c_str());
+            Log::fatal("stuck\n");
+        },
+        testing::ExitedWithCode(1), "\nVelorin fatal error\nstuck\n$");
+    expectLog("<div class=\"f\">@ stuck</div>\n");
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// Helpers of the log tests: where a test's log file lives, reading it back with the time
+// stamps masked, the XML checker, and a console that records what the log sends it.
+
+#pragma once
+
+#include "engine/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// One file per test, named after it, so a death test's child writes where its parent reads.
+inline std::string logPath() {
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char &c : name) {
+        if (c == '/')
+            c = '_';
+    }
+    return testing::TempDir() + "velorin_" + name + ".html";
+}
+
+inline std::string readFile(const std::string &path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Every "hh:mm:ss " time stamp becomes "@ ".
+inline std::string maskStamps(const std::string &text) {
+    static const char pattern[] = "00:00:00 ";
+    const size_t size = sizeof(pattern) - 1;
+    std::string result;
+    for (size_t i = 0; i < text.size();) {
+        bool stamp = i + size <= text.size();
+        for (size_t j = 0; stamp && j < size; j++) {
+            char c = text[i + j];
+            stamp = pattern[j] == '0' ? c >= '0' && c <= '9' : c == pattern[j];
+        }
+        result += stamp ? "@ " : text.substr(i, 1);
+        i += stamp ? size : 1;
+    }
+    return result;
+}
+
+// What xmllint says about a file: empty when it is well-formed. --nonet makes any attempt to
+// fetch the document type an error instead of a download.
+inline std::string xmllint(const std::string &path) {
+    std::string command = "xmllint --noout --nonet '" + path + "' 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return "can't run xmllint";
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof(buffer), pipe))
+        output += buffer;
+    int status = pclose(pipe);
+    if (status != 0 && output.empty())
+        output = "xmllint failed with status " + std::to_string(status);
+    return output;
+}
+
+// Records every call as its kind ('m', 'w' or 'e') followed by the text.
+class ConsoleRecorder : public LogConsole {
+public:
+    void message(const char *text) override { calls.push_back(std::string("m") + text); }
+    void warning(const char *text) override { calls.push_back(std::string("w") + text); }
+    void error(const char *text) override { calls.push_back(std::string("e") + text); }
+
+    std::vector<std::string> calls;
+};
+
+// The file that Log::open writes, up to the first entry, with the time stamps masked.
+inline const char *const LOG_HEADER =
+    R"(<?xml version="1.0" encoding="utf-8" standalone="yes"?>
+<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Strict//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd">
+<html><head>
+<title>Velorin log file</title>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8"/>
+<style type="text/css">
+body { background: #1a242a; color: #b4c8d2; margin-right: 20px; margin-left: 20px; font-size: 14px; font-family: Arial, sans-serif, sans; }
+a { text-decoration: none; }
+a:link { color: #b4c8d2; }
+a:active { color: #ff9900; }
+a:visited { color: #b4c8d2; }
+a:hover { color: #ff9900; }
+h1 { text-align: center; }
+h2 { color: #ffffff; }
+.m, .w, .e, .f { padding: 3px; overflow: auto; }
+.m { background-color: #080c10; color: #b4c8d2; }
+.w { background-color: #839ca7; color: #1a242a; }
+.e { background-color: #ff9933; color: #1a242a; }
+.f { background-color: #ff0000; color: #1a242a; }
+</style></head><body>
+<h1><a href="">Velorin</a> log file</h1>
+<div>
+)";
+
+// What Log::close appends.
+inline const char *const LOG_FOOTER = "<div class=\"m\">@ Shutdown</div>\n</div>\n</body></html>\n";

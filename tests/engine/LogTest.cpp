@@ -1,0 +1,225 @@
+// The log file, escaping and the fan-out of one report to its sinks.
+
+#include "engine/Log.h"
+#include "corelib/String.h"
+#include "engine/Engine.h"
+#include "tests/engine/LogFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+struct EscapeCase {
+    const char *text;
+    const char *escaped; // "@ " marks a time stamp
+};
+
+void PrintTo(const EscapeCase &c, std::ostream *os) {
+    if (*c.text == '\0')
+        *os << "(empty)";
+    for (const char *s = c.text; *s; s++)
+        *os << (*s == '\n' ? "\\n" : *s == '\t' ? "\\t" : std::string(1, *s));
+}
+
+class LogEscape : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(LogEscape, MatchesTable) {
+    EXPECT_EQ(maskStamps(Log::escape(GetParam().text).get()), GetParam().escaped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogEscape,
+    testing::Values(EscapeCase{"a<b>\tc\n", "@ a&lt;b&gt;&#160; &#160; c"},
+                    EscapeCase{"one\ntwo\n", "@ one<br/>@ two"},
+                    EscapeCase{"x & y \"q\" 'r' 100%", "@ x &amp; y \"q\" 'r' 100%"},
+                    EscapeCase{"&lt;", "@ &amp;lt;"}, EscapeCase{"", "@ "}, EscapeCase{"\n", "@ "},
+                    EscapeCase{"\n\n", "@ <br/>@ "}, EscapeCase{"a\n\nb", "@ a<br/>@ <br/>@ b"},
+                    EscapeCase{"\xc3\xa9t\xc3\xa9\n", "@ \xc3\xa9t\xc3\xa9"}));
+
+TEST(Log, EscapingALongTextGrowsTheResult) {
+    std::string text(300, '<');
+    std::string expected = "@ ";
+    for (int i = 0; i < 300; i++)
+        expected += "&lt;";
+    EXPECT_EQ(maskStamps(Log::escape(text.c_str()).get()), expected);
+}
+
+std::string localStamp() {
+    time_t now = time(nullptr);
+    tm local;
+    localtime_r(&now, &local);
+    char stamp[16];
+    strftime(stamp, sizeof(stamp), "%H:%M:%S ", &local);
+    return stamp;
+}
+
+TEST(Log, TimeStampIsTheLocalTime) {
+    std::string before = localStamp();
+    std::string stamp = Log::timeStamp().get();
+    std::string after = localStamp();
+    EXPECT_TRUE(stamp == before || stamp == after) << stamp;
+}
+
+TEST(Log, FileHoldsHeaderEntriesAndClosingTags) {
+    std::string path = logPath();
+    ASSERT_EQ(Log::open(path.c_str()), 1);
+    EXPECT_EQ(maskStamps(readFile(path)), LOG_HEADER);
+    CaptureStdout();
+    CaptureStderr();
+    Log::message("first\tline\nsecond & <last>\n");
+    Log::warning("%d%% done\n", 50);
+    Log::error("error\n");
+    EXPECT_EQ(Log::close(), 1);
+    EXPECT_EQ(GetCapturedStdout(), "first\tline\nsecond & <last>\nShutdown\n");
+    EXPECT_EQ(GetCapturedStderr(), "50% done\nerror\n");
+    EXPECT_EQ(
+        maskStamps(readFile(path)),
+        std::string(LOG_HEADER) +
+            "<div class=\"m\">@ first&#160; &#160; line<br/>@ second &amp; &lt;last&gt;</div>\n"
+            "<div class=\"w\">@ 50% done</div>\n"
+            "<div class=\"e\">@ error</div>\n" +
+            LOG_FOOTER);
+    EXPECT_EQ(xmllint(path), "");
+}
+
+TEST(Log, OpenFailsWhenTheFileCannotBeCreated) {
+    EXPECT_EQ(Log::open((testing::TempDir() + "no/such/dir/log.html").c_str()), 0);
+    CaptureStdout();
+    Log::message("still reported\n");
+    Log::close();
+    EXPECT_EQ(GetCapturedStdout(), "still reported\nShutdown\n");
+}
+
+using Report = void (*)(const char *format, ...);
+
+struct LevelCase {
+    Report report;
+    char level;
+    bool toStderr;
+    bool engineError;
+};
+
+void PrintTo(const LevelCase &c, std::ostream *os) {
+    *os << "level " << c.level;
+}
+
+class LogLevel : public testing::TestWithParam<LevelCase> {};
+
+// The text carries a percent sign: every sink must receive it as data, not as a format.
+TEST_P(LogLevel, ReachesEverySinkOfItsLevel) {
+    const LevelCase &level = GetParam();
+    std::string path = logPath();
+    Engine engine;
+    ConsoleRecorder console;
+    Log::setConsole(&console);
+    ASSERT_EQ(Log::open(path.c_str()), 1);
+    CaptureStdout();
+    CaptureStderr();
+    level.report("%s\n", "100%s <done>");
+    std::string out = GetCapturedStdout();
+    std::string err = GetCapturedStderr();
+    Log::setConsole(nullptr);
+    CaptureStdout();
+    Log::close();
+    GetCapturedStdout();
+
+    EXPECT_EQ(level.toStderr ? err : out, "100%s <done>\n");
+    EXPECT_EQ(level.toStderr ? out : err, "");
+    EXPECT_EQ(console.calls, std::vector<std::string>{level.level + std::string("100%s <done>\n")});
+    EXPECT_STREQ(engine.getMessage(), "100%s <done>");
+    EXPECT_STREQ(engine.getError().get(), level.engineError ? "100%s <done>\n" : "");
+    std::string entry =
+        std::string("<div class=\"") + level.level + "\">@ 100%s &lt;done&gt;</div>\n";
+    EXPECT_EQ(maskStamps(readFile(path)), LOG_HEADER + entry + LOG_FOOTER);
+    EXPECT_EQ(xmllint(path), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LogLevel,
+                         testing::Values(LevelCase{Log::message, 'm', false, false},
+                                         LevelCase{Log::warning, 'w', true, true},
+                                         LevelCase{Log::error, 'e', true, true}));
+
+TEST(Log, WithoutAFileAWarningStillReachesTheOtherSinks) {
+    Engine engine;
+    ConsoleRecorder console;
+    Log::setConsole(&console);
+    CaptureStderr();
+    Log::warning("no file\n");
+    EXPECT_EQ(GetCapturedStderr(), "no file\n");
+    Log::setConsole(nullptr);
+    EXPECT_EQ(console.calls, std::vector<std::string>{"wno file\n"});
+    EXPECT_STREQ(engine.getMessage(), "no file");
+    EXPECT_STREQ(engine.getError().get(), "no file\n");
+}
+
+TEST(Log, WithoutAnEngineReportsSkipItsSinks) {
+    { Engine engine; }
+    CaptureStderr();
+    Log::error("no engine\n");
+    EXPECT_EQ(GetCapturedStderr(), "no engine\n");
+}
+
+// Reports from several threads while the frame reads and prunes the engine's sinks: every
+// entry lands whole in the file, and the message list keeps its bound.
+TEST(Log, ReportsFromManyThreadsNeverInterleave) {
+    constexpr int THREADS = 4;
+    constexpr int REPORTS = 200;
+    std::string path = logPath();
+    Engine engine;
+    ASSERT_EQ(Log::open(path.c_str()), 1);
+    CaptureStdout();
+    std::atomic<int> running = THREADS;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; t++) {
+        threads.emplace_back([t, &running] {
+            for (int i = 0; i < REPORTS; i++)
+                Log::message("thread %d & report %d\n", t, i);
+            running--;
+        });
+    }
+    while (running > 0) {
+        engine.updateMessages(0.0f);
+        engine.updateError();
+        int messages = engine.getNumMessages();
+        EXPECT_LE(messages, 33);
+        if (messages > 0)
+            engine.getMessageText(messages - 1);
+        engine.getError();
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    Log::close();
+    GetCapturedStdout();
+
+    std::stringstream text(maskStamps(readFile(path)));
+    std::vector<int> next(THREADS, 0);
+    int entries = 0;
+    for (std::string line; std::getline(text, line);) {
+        int thread, report, end = 0;
+        if (sscanf(line.c_str(), "<div class=\"m\">@ thread %d &amp; report %d</div>%n", &thread,
+                   &report, &end) != 2 ||
+            end != int(line.size()))
+            continue;
+        ASSERT_TRUE(thread >= 0 && thread < THREADS) << line;
+        EXPECT_EQ(report, next[thread]++);
+        entries++;
+    }
+    EXPECT_EQ(entries, THREADS * REPORTS);
+    EXPECT_EQ(engine.getNumMessages(), 33);
+    EXPECT_EQ(xmllint(path), "");
+}
+
+} // namespace
