@@ -196,6 +196,11 @@ int Log::open(const char *name) {
     for (const char *line : HEADER)
         fputs(line, file);
     fflush(file);
+    // A log opened again replaces the previous file, which is finished so it stays well-formed.
+    if (log_file) {
+        fputs(FOOTER, log_file);
+        fclose(log_file);
+    }
     log_file = file;
     return 1;
 }

@@ -95,6 +95,19 @@ TEST(Log, FileHoldsHeaderEntriesAndClosingTags) {
     EXPECT_EQ(xmllint(path), "");
 }
 
+TEST(Log, OpeningAgainFinishesThePreviousFile) {
+    std::string first = logPath();
+    std::string second = first + ".second.html";
+    ASSERT_EQ(Log::open(first.c_str()), 1);
+    ASSERT_EQ(Log::open(second.c_str()), 1);
+    CaptureStdout();
+    Log::close();
+    GetCapturedStdout();
+    EXPECT_EQ(maskStamps(readFile(first)), std::string(LOG_HEADER) + "</div>\n</body></html>\n");
+    EXPECT_EQ(xmllint(first), "");
+    EXPECT_EQ(xmllint(second), "");
+}
+
 TEST(Log, OpenFailsWhenTheFileCannotBeCreated) {
     EXPECT_EQ(Log::open((testing::TempDir() + "no/such/dir/log.html").c_str()), 0);
     CaptureStdout();
