@@ -1,9 +1,9 @@
 /* SpinLock: the busy-waiting lock that guards data shared between the engine's threads.
  *
  * A SpinLock is a 32-bit word, 0 when free and 1 when held. It is taken only by a SpinLockGuard,
- * which spins on an atomic compare-and-swap from 0 to 1 and releases with one from 1 to 0 when
- * its scope ends (also on unwinding). Both are full barriers, so whatever one holder wrote is
- * seen by the next.
+ * which spins on an atomic compare-and-swap from 0 to 1 (acquire) and releases by storing 0
+ * (release) when its scope ends, also on unwinding, so whatever one holder wrote is seen by the
+ * next.
  *
  * Rules of use:
  * - Guard only short sections (a few pointer updates, one allocation, one log line): waiters
@@ -35,19 +35,23 @@ static_assert(sizeof(SpinLock) == 4 && std::atomic<int>::is_always_lock_free);
 
 class SpinLockGuard {
 public:
-    explicit SpinLockGuard(SpinLock &lock) : word(&lock.word) { spin(0, 1); }
-    ~SpinLockGuard() { spin(1, 0); }
+    explicit SpinLockGuard(SpinLock &lock) : word(&lock.word) { acquire(); }
+    ~SpinLockGuard() { word->store(0, std::memory_order_release); }
     SpinLockGuard(const SpinLockGuard &) = delete;
     SpinLockGuard &operator=(const SpinLockGuard &) = delete;
 
 private:
+    // Waiters watch the word with plain reads and try the compare-and-swap only once it looks
+    // free, so a contended lock does not bounce its cache line between cores on every turn.
     // The pause hint keeps a spinning core from starving its hyper-thread sibling, which may be
     // the holder; it is not a back-off.
-    void spin(int from, int to) {
-        int expected = from;
-        while (!word->compare_exchange_weak(expected, to)) {
-            expected = from;
-            _mm_pause();
+    void acquire() {
+        int expected = 0;
+        while (!word->compare_exchange_weak(expected, 1, std::memory_order_acquire,
+                                            std::memory_order_relaxed)) {
+            while (word->load(std::memory_order_relaxed) != 0)
+                _mm_pause();
+            expected = 0;
         }
     }
 

@@ -1,0 +1,25 @@
+// The log as the allocator's own test program sees it: reports go to the standard streams and a
+// fatal report ends the process with exit code 1, as the engine's log does. The engine's log
+// reaches into the whole engine, which this program does not build.
+
+#include "engine/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <unistd.h>
+
+void Log::message(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    vfprintf(stdout, format, args);
+    va_end(args);
+}
+
+void Log::fatal(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    fflush(stderr);
+    _exit(1);
+}
