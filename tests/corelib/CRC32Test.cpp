@@ -1,0 +1,95 @@
+// CRC32 against the standard check value and Python's zlib.crc32 on seeded random blocks.
+
+#include "corelib/CRC32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sample {
+    std::vector<unsigned char> bytes;
+    unsigned int crc;
+};
+
+// Python draws the blocks from a fixed seed and prints each as "hex crc" on its own line, so the
+// expected values come from an independent implementation.
+std::vector<Sample> pythonSamples() {
+    const char *command =
+        "python3 -c '"
+        "import random, zlib\n"
+        "random.seed(20240611)\n"
+        "sizes = [1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 31, 255, 256, 1000, 4096, 65537]\n"
+        "sizes += [random.randrange(1, 20000) for i in range(16)]\n"
+        "for n in sizes:\n"
+        "    b = random.randbytes(n)\n"
+        "    print(b.hex(), zlib.crc32(b))\n"
+        "'";
+    std::vector<Sample> samples;
+    FILE *pipe = popen(command, "r");
+    if (!pipe) {
+        return samples;
+    }
+    std::string line;
+    for (int c; (c = fgetc(pipe)) != EOF;) {
+        if (c != '\n') {
+            line.push_back(static_cast<char>(c));
+            continue;
+        }
+        size_t space = line.find(' ');
+        Sample sample;
+        for (size_t i = 0; i + 1 < space; i += 2) {
+            sample.bytes.push_back(
+                static_cast<unsigned char>(std::stoi(line.substr(i, 2), nullptr, 16)));
+        }
+        sample.crc = static_cast<unsigned int>(std::stoul(line.substr(space + 1)));
+        samples.push_back(sample);
+        line.clear();
+    }
+    pclose(pipe);
+    return samples;
+}
+
+int size(const std::vector<unsigned char> &bytes) {
+    return static_cast<int>(bytes.size());
+}
+
+TEST(CRC32, StandardCheckValue) {
+    EXPECT_EQ(CRC32::calc("123456789", 9), 0xcbf43926u);
+}
+
+TEST(CRC32, EmptyBlockIsZero) {
+    EXPECT_EQ(CRC32::calc("", 0), 0u);
+    CRC32 crc;
+    crc.begin();
+    EXPECT_EQ(crc.end(), 0u);
+}
+
+TEST(CRC32, MatchesPythonZlib) {
+    std::vector<Sample> samples = pythonSamples();
+    ASSERT_EQ(samples.size(), 32u);
+    for (const Sample &sample : samples) {
+        EXPECT_EQ(CRC32::calc(sample.bytes.data(), size(sample.bytes)), sample.crc)
+            << sample.bytes.size() << " bytes";
+    }
+}
+
+// Every split point of a block, including the empty first and last pieces.
+TEST(CRC32, PiecesGiveTheSameValueAsOneBlock) {
+    const char text[] = "The quick brown fox jumps over the lazy dog";
+    const int length = sizeof(text) - 1;
+    const unsigned int whole = CRC32::calc(text, length);
+    EXPECT_EQ(whole, 0x414fa339u);
+    for (int split = 0; split <= length; split++) {
+        CRC32 crc;
+        crc.begin();
+        crc.update(text, split);
+        crc.update(text + split, length - split);
+        EXPECT_EQ(crc.end(), whole) << "split at " << split;
+    }
+}
+
+} // namespace
