@@ -1,0 +1,852 @@
+#include "corelib/RegExp.h"
+
+#include "corelib/Vector.h"
+#include "corelib/VectorStack.h"
+#include "engine/Log.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Program instructions, one byte each with their operands after them. Jump displacements are
+// 32-bit, relative to the end of the jump instruction, so no pattern outgrows them.
+enum Opcode : unsigned char {
+    End,
+    LineStart,
+    LineEnd,
+    ByteSet,       // 32-byte bit set
+    Byte,          // the byte
+    AnyByte,       // anything but a newline
+    GroupStart,    // register
+    GroupEnd,      // register
+    BackRef,       // register
+    Jump,          // displacement
+    LoopJump,      // displacement to the loop's push failure
+    PushFailure,   // displacement of the resume point
+    UpdateFailure, // as LoopJump, for a loop that keeps one failure point
+    PushDummy,     // displacement into the loop body
+    TextStart,
+    TextEnd,
+    WordStart,
+    WordEnd,
+    WordBoundary,
+    NotWordBoundary,
+    WordClass,    // class
+    NotWordClass, // class
+};
+
+constexpr int JumpSize = 5;
+constexpr int NumRegisters = 64;
+constexpr int MaxOpenGroups = 99;
+constexpr int MaxPendingJumps = 100;
+constexpr int InlineFailures = 128;
+constexpr int MaxFailures = 4100;
+
+const char *const FailureStackExhausted = "Failure stack exhausted";
+
+int instructionSize(unsigned char op) {
+    switch (op) {
+    case ByteSet:
+        return 33;
+    case Byte:
+    case GroupStart:
+    case GroupEnd:
+    case BackRef:
+    case WordClass:
+    case NotWordClass:
+        return 2;
+    case Jump:
+    case LoopJump:
+    case PushFailure:
+    case UpdateFailure:
+    case PushDummy:
+        return JumpSize;
+    default:
+        return 1;
+    }
+}
+
+bool isJump(unsigned char op) {
+    return op >= Jump && op <= PushDummy;
+}
+
+bool isWordByte(unsigned char c) {
+    return String::isalpha(c) || String::isdigit(c);
+}
+
+// The growable program buffer. Growth failure is remembered and reported once at the end.
+struct Program {
+    unsigned char *code = nullptr;
+    int capacity = 0;
+    int length = 0;
+    bool outOfMemory = false;
+
+    ~Program() { free(code); }
+
+    bool reserve(int extra) {
+        if (length + extra <= capacity) {
+            return true;
+        }
+        int size = capacity > 0 ? capacity : 256;
+        while (size < length + extra) {
+            size *= 2;
+        }
+        void *grown = realloc(code, static_cast<size_t>(size));
+        if (grown == nullptr) {
+            outOfMemory = true;
+            return false;
+        }
+        code = static_cast<unsigned char *>(grown);
+        capacity = size;
+        return true;
+    }
+
+    // Opens `size` bytes at `pos`, moving the code after it; returns null when out of memory.
+    unsigned char *insert(int pos, int size) {
+        if (!reserve(size)) {
+            return nullptr;
+        }
+        memmove(code + pos + size, code + pos, static_cast<size_t>(length - pos));
+        length += size;
+        return code + pos;
+    }
+
+    void emit(unsigned char op) { emit(op, &op, 0); }
+    void emit(unsigned char op, unsigned char operand) { emit(op, &operand, 1); }
+    void emit(unsigned char op, const unsigned char *operand, int size) {
+        unsigned char *at = insert(length, 1 + size);
+        if (at != nullptr) {
+            at[0] = op;
+            memcpy(at + 1, operand, static_cast<size_t>(size));
+        }
+    }
+
+    // Positions are meaningless once growth has failed, so jumps are then not written.
+    void putJump(int pos, unsigned char op, int target) {
+        if (outOfMemory) {
+            return;
+        }
+        int displacement = target - (pos + JumpSize);
+        code[pos] = op;
+        memcpy(code + pos + 1, &displacement, sizeof(displacement));
+    }
+    void insertJump(int pos, unsigned char op, int target) {
+        if (insert(pos, JumpSize) != nullptr) {
+            putJump(pos, op, target);
+        }
+    }
+    void emitJump(unsigned char op, int target) { insertJump(length, op, target); }
+    int target(int pos) const {
+        int displacement;
+        memcpy(&displacement, code + pos + 1, sizeof(displacement));
+        return pos + JumpSize + displacement;
+    }
+};
+
+// One-pass compiler: recursive descent over alternatives, sequences and postfix operators.
+// Nesting is bounded by MaxOpenGroups, so the recursion is too.
+class Compiler {
+public:
+    Compiler(const char *pattern, Program &program)
+        : text(reinterpret_cast<const unsigned char *>(pattern)),
+          length(static_cast<int>(strlen(pattern))), program(program) {}
+
+    const char *compile() {
+        if (alternatives() && pos < length) {
+            fail("Badly placed parenthesis");
+        }
+        program.emit(End);
+        if (error == nullptr && program.outOfMemory) {
+            error = "Out of memory";
+        }
+        return error;
+    }
+
+private:
+    bool fail(const char *message) {
+        if (error == nullptr) {
+            error = message;
+        }
+        return false;
+    }
+
+    // Alternatives up to a ')' or the end: each but the last is entered through a push failure
+    // that resumes at the next one, and leaves through a jump to the end of the whole.
+    bool alternatives() {
+        int start = program.length;
+        VectorStack<int, 8> exits;
+        for (;;) {
+            if (!sequence()) {
+                return false;
+            }
+            if (pos >= length || text[pos] != '|') {
+                break;
+            }
+            pos++;
+            if (++pendingJumps > MaxPendingJumps) {
+                return fail("Regular expression too complex");
+            }
+            // The jump moves along when the push failure goes in before it.
+            exits.append(program.length + JumpSize);
+            program.emitJump(Jump, program.length);
+            program.insertJump(start, PushFailure, program.length + JumpSize);
+            start = program.length;
+        }
+        for (int exit : exits) {
+            program.putJump(exit, Jump, program.length);
+        }
+        pendingJumps -= exits.size();
+        return !program.outOfMemory;
+    }
+
+    // Operands and their postfix operators up to a '|', a ')' or the end.
+    bool sequence() {
+        bool beginning = true;
+        int operand = -1;
+        while (pos < length && text[pos] != '|' && text[pos] != ')') {
+            unsigned char c = text[pos++];
+            int start = program.length;
+            bool ok = true;
+            switch (c) {
+            case '^':
+                ok = beginning ? (program.emit(LineStart), true)
+                               : fail("Badly placed special character");
+                start = -1;
+                break;
+            case '$':
+                ok = pos >= length || text[pos] == '|' || text[pos] == ')'
+                         ? (program.emit(LineEnd), true)
+                         : fail("Badly placed special character");
+                start = -1;
+                break;
+            case '*':
+            case '+':
+            case '?':
+                ok = !beginning && operand >= 0 ? repeat(c, operand)
+                                                : fail("Badly placed special character");
+                start = operand;
+                break;
+            case '(':
+                ok = group();
+                break;
+            case '[':
+                ok = byteSet();
+                break;
+            case '\\':
+                ok = escape();
+                break;
+            case '.':
+                program.emit(AnyByte);
+                break;
+            default:
+                program.emit(Byte, c);
+                break;
+            }
+            if (!ok) {
+                return false;
+            }
+            operand = start;
+            beginning = false;
+        }
+        return true;
+    }
+
+    // Loops are laid out as [push dummy] L: push failure (to exit); body; loop jump (to L).
+    bool repeat(unsigned char op, int start) {
+        if (op == '?') {
+            program.insertJump(start, PushFailure, program.length + JumpSize);
+            return true;
+        }
+        program.insertJump(start, PushFailure, program.length + 2 * JumpSize);
+        program.emitJump(LoopJump, start);
+        if (op == '+') {
+            program.insertJump(start, PushDummy, start + 2 * JumpSize);
+        }
+        return true;
+    }
+
+    bool group() {
+        if (++openGroups > MaxOpenGroups) {
+            return fail("Regular expression too complex");
+        }
+        int reg = groups < NumRegisters - 1 ? ++groups : 0;
+        if (reg != 0) {
+            program.emit(GroupStart, static_cast<unsigned char>(reg));
+        }
+        if (!alternatives()) {
+            return false;
+        }
+        if (pos >= length) {
+            return fail("Badly placed parenthesis");
+        }
+        pos++;
+        openGroups--;
+        if (reg != 0) {
+            program.emit(GroupEnd, static_cast<unsigned char>(reg));
+        }
+        return true;
+    }
+
+    bool byteSet() {
+        unsigned char bits[32] = {};
+        bool negate = pos < length && text[pos] == '^';
+        pos += negate ? 1 : 0;
+        for (bool first = true;; first = false) {
+            if (pos >= length) {
+                return fail("Regular expression ends prematurely");
+            }
+            unsigned char low = text[pos++];
+            if (low == ']' && !first) {
+                break;
+            }
+            unsigned char high = low;
+            if (pos + 1 < length && text[pos] == '-' && text[pos + 1] != ']') {
+                high = text[pos + 1];
+                pos += 2;
+            }
+            for (int b = low; b <= high; b++) {
+                bits[b / 8] |= static_cast<unsigned char>(1 << (b % 8));
+            }
+        }
+        for (unsigned char &bit : bits) {
+            bit = negate ? static_cast<unsigned char>(~bit) : bit;
+        }
+        program.emit(ByteSet, bits, 32);
+        return true;
+    }
+
+    bool escape() {
+        if (pos >= length) {
+            return fail("Regular expression ends prematurely");
+        }
+        unsigned char c = text[pos++];
+        if (c == '0') {
+            return fail("Bad match register number");
+        }
+        if (c >= '1' && c <= '9') {
+            program.emit(BackRef, static_cast<unsigned char>(c - '0'));
+            return true;
+        }
+        static const struct {
+            unsigned char c;
+            unsigned char op;
+        } escapes[] = {{'w', WordClass}, {'W', NotWordClass}, {'<', WordStart},
+                       {'>', WordEnd},   {'b', WordBoundary}, {'B', NotWordBoundary},
+                       {'`', TextStart}, {'\'', TextEnd}};
+        for (const auto &e : escapes) {
+            if (e.c == c) {
+                e.op == WordClass || e.op == NotWordClass ? program.emit(e.op, 0)
+                                                          : program.emit(e.op);
+                return true;
+            }
+        }
+        program.emit(Byte, c);
+        return true;
+    }
+
+    const unsigned char *text;
+    int length;
+    int pos = 0;
+    Program &program;
+    int groups = 0;
+    int openGroups = 0;
+    int pendingJumps = 0;
+    const char *error = nullptr;
+};
+
+// The bytes that can begin a match from `start`, following every path of the program up to the
+// first byte-consuming instruction. `cautious` is for a loop's continuation: there a zero-width
+// test could succeed at an earlier position, so it counts as able to begin with any byte.
+struct FirstBytes {
+    unsigned char map[256] = {};
+    int emptyMatch = 0; // 1: reaches the end; 2: reaches it only through a line end
+
+    void markAll() { memset(map, 1, sizeof(map)); }
+
+    void walk(const Program &program, int start, int stop, bool cautious) {
+        Vector<unsigned char> visited;
+        visited.resize(program.length);
+        memset(visited.get(), 0, static_cast<size_t>(program.length));
+        VectorStack<int, 32> pending;
+        pending.append(start);
+        while (pending.size() > 0) {
+            int pc = *pending.last();
+            pending.remove(pending.size() - 1, 1);
+            while (pc >= 0 && pc != stop && !visited[pc]) {
+                visited[pc] = 1;
+                pc = step(program, pc, cautious, pending);
+            }
+        }
+    }
+
+    // Takes in one instruction; returns the next one to follow, or -1 where the path ends.
+    int step(const Program &program, int pc, bool cautious, Vector<int> &pending) {
+        const unsigned char *at = program.code + pc;
+        switch (at[0]) {
+        case End:
+            emptyMatch = 1;
+            return -1;
+        case LineEnd:
+            // Positions before a newline can match too, not only the end of the text.
+            if (cautious) {
+                markAll();
+                return -1;
+            }
+            map['\n'] = 1;
+            emptyMatch = emptyMatch == 1 ? 1 : 2;
+            return -1;
+        case LineStart:
+        case TextStart:
+        case TextEnd:
+        case WordStart:
+        case WordEnd:
+        case WordBoundary:
+        case NotWordBoundary:
+            if (cautious) {
+                markAll();
+                return -1;
+            }
+            return pc + 1;
+        case GroupStart:
+        case GroupEnd:
+            return pc + 2;
+        case ByteSet:
+            for (int b = 0; b < 256; b++) {
+                map[b] |= (at[1 + b / 8] >> (b % 8)) & 1;
+            }
+            return -1;
+        case Byte:
+            map[at[1]] = 1;
+            return -1;
+        case AnyByte:
+            markClass([](unsigned char c) { return c != '\n'; });
+            return -1;
+        case WordClass:
+            markClass(isWordByte);
+            return -1;
+        case NotWordClass:
+            markClass([](unsigned char c) { return !isWordByte(c); });
+            return -1;
+        case BackRef:
+            markAll();
+            emptyMatch = 1;
+            return -1;
+        case PushFailure:
+            pending.append(program.target(pc));
+            return pc + JumpSize;
+        default: // the other jumps
+            return program.target(pc);
+        }
+    }
+
+    template <class Test>
+    void markClass(Test test) {
+        for (int b = 0; b < 256; b++) {
+            map[b] |= test(static_cast<unsigned char>(b)) ? 1 : 0;
+        }
+    }
+};
+
+// A loop whose body has no jumps and cannot begin with a byte that can begin what follows the
+// loop never needs to resume inside an earlier iteration: it keeps one failure point and moves
+// it forward instead of stacking one per iteration.
+void optimizeLoops(Program &program) {
+    for (int pc = 0; pc < program.length; pc += instructionSize(program.code[pc])) {
+        if (program.code[pc] != LoopJump) {
+            continue;
+        }
+        int loop = program.target(pc);
+        int body = loop + JumpSize;
+        bool simple = true;
+        for (int i = body; i < pc && simple; i += instructionSize(program.code[i])) {
+            simple = !isJump(program.code[i]);
+        }
+        if (!simple) {
+            continue;
+        }
+        FirstBytes first, next;
+        first.walk(program, body, pc, false);
+        next.walk(program, program.target(loop), -1, true);
+        for (int b = 0; b < 256 && simple; b++) {
+            simple = !(first.map[b] && next.map[b]);
+        }
+        if (simple) {
+            program.code[pc] = UpdateFailure;
+        }
+    }
+}
+
+struct Failure {
+    int pc; // where to resume; for a dummy point, the exit of its loop
+    int pos;
+    bool dummy;
+};
+
+// The matcher's failure points: InlineFailures in place, then up to MaxFailures on the heap.
+class FailureStack {
+public:
+    ~FailureStack() {
+        if (points != inlinePoints) {
+            free(points);
+        }
+    }
+
+    bool push(int pc, int pos, bool dummy) {
+        if (count == capacity && !grow()) {
+            return false;
+        }
+        points[count++] = Failure{pc, pos, dummy};
+        return true;
+    }
+
+    // The most recent point that resumes at a loop's exit: the current iteration's.
+    Failure *findLoop(int exit) {
+        for (int i = count - 1; i >= 0; i--) {
+            if (points[i].pc == exit) {
+                return points + i;
+            }
+        }
+        return nullptr;
+    }
+
+    Failure *top() { return count > 0 ? points + count - 1 : nullptr; }
+
+    // Pops to the newest real point; false when none is left.
+    bool pop(Failure &failure) {
+        while (count > 0) {
+            failure = points[--count];
+            if (!failure.dummy) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    bool grow() {
+        if (capacity >= MaxFailures) {
+            return false;
+        }
+        int size = capacity * 4 < MaxFailures ? capacity * 4 : MaxFailures;
+        Failure *grown =
+            static_cast<Failure *>(malloc(sizeof(Failure) * static_cast<size_t>(size)));
+        if (grown == nullptr) {
+            return false;
+        }
+        memcpy(grown, points, sizeof(Failure) * static_cast<size_t>(count));
+        if (points != inlinePoints) {
+            free(points);
+        }
+        points = grown;
+        capacity = size;
+        return true;
+    }
+
+    Failure inlinePoints[InlineFailures];
+    Failure *points = inlinePoints;
+    int count = 0;
+    int capacity = InlineFailures;
+};
+
+struct Registers {
+    int start[NumRegisters];
+    int end[NumRegisters];
+};
+
+// Tests of one instruction that consumes nothing or one byte, without jumps; -1 on failure,
+// else the new position.
+int test(const unsigned char *at, const unsigned char *text, int length, int p) {
+    bool before = p > 0 && isWordByte(text[p - 1]);
+    bool after = p < length && isWordByte(text[p]);
+    bool more = p < length;
+    switch (at[0]) {
+    case LineStart:
+        return p == 0 || text[p - 1] == '\n' ? p : -1;
+    case LineEnd:
+        return !more || text[p] == '\n' ? p : -1;
+    case TextStart:
+        return p == 0 ? p : -1;
+    case TextEnd:
+        return !more ? p : -1;
+    case WordStart:
+        return after && !before ? p : -1;
+    case WordEnd:
+        return before && !after ? p : -1;
+    case WordBoundary:
+        return p == 0 || !more || before != after ? p : -1;
+    case NotWordBoundary:
+        return p > 0 && more && before == after ? p : -1;
+    case ByteSet:
+        return more && (at[1 + text[p] / 8] >> (text[p] % 8)) & 1 ? p + 1 : -1;
+    case Byte:
+        return more && text[p] == at[1] ? p + 1 : -1;
+    case AnyByte:
+        return more && text[p] != '\n' ? p + 1 : -1;
+    case WordClass:
+        return after ? p + 1 : -1;
+    case NotWordClass:
+        return more && !after ? p + 1 : -1;
+    default:
+        return -1;
+    }
+}
+
+// Runs the program at `pos`: the match length, -1 when there is none, -2 when the failure
+// points ran out.
+int regexpr_match(const Program &program, const unsigned char *text, int length, int pos,
+                  Registers &out) {
+    // A group's span is recorded when the group ends; a start without an end (an iteration
+    // that failed half-way) leaves the last recorded span in place.
+    Registers regs;
+    memset(&regs, 0xff, sizeof(regs));
+    int opened[NumRegisters];
+    FailureStack failures;
+    const unsigned char *code = program.code;
+    int pc = 0;
+    int p = pos;
+    for (;;) {
+        const unsigned char *at = code + pc;
+        int next = -1;
+        switch (at[0]) {
+        case End:
+            for (int r = 1; r < NumRegisters; r++) {
+                bool set = regs.end[r] >= 0;
+                out.start[r] = set ? regs.start[r] : -1;
+                out.end[r] = set ? regs.end[r] : -1;
+            }
+            out.start[0] = pos;
+            out.end[0] = p;
+            return p - pos;
+        case GroupStart:
+            opened[at[1]] = p;
+            pc += 2;
+            continue;
+        case GroupEnd:
+            regs.start[at[1]] = opened[at[1]];
+            regs.end[at[1]] = p;
+            pc += 2;
+            continue;
+        case BackRef: {
+            int r = at[1];
+            int size = regs.end[r] - regs.start[r];
+            if (regs.end[r] >= 0 && p + size <= length &&
+                memcmp(text + regs.start[r], text + p, static_cast<size_t>(size)) == 0) {
+                p += size;
+                pc += 2;
+                continue;
+            }
+            break;
+        }
+        case Jump:
+            pc = program.target(pc);
+            continue;
+        case PushFailure:
+            if (!failures.push(program.target(pc), p, false)) {
+                return -2;
+            }
+            pc += JumpSize;
+            continue;
+        case PushDummy:
+            if (!failures.push(program.target(pc + JumpSize), p, true)) {
+                return -2;
+            }
+            pc = program.target(pc);
+            continue;
+        case LoopJump:
+        case UpdateFailure: {
+            int loop = program.target(pc);
+            Failure *iteration = failures.findLoop(program.target(loop));
+            if (iteration != nullptr && iteration->pos == p) {
+                // The iteration matched nothing: repeating it could only do the same again.
+                pc += JumpSize;
+            } else if (at[0] == UpdateFailure && iteration != nullptr &&
+                       iteration == failures.top() && !iteration->dummy) {
+                iteration->pos = p;
+                pc = loop + JumpSize;
+            } else {
+                pc = loop;
+            }
+            continue;
+        }
+        default:
+            next = test(at, text, length, p);
+            if (next >= 0) {
+                p = next;
+                pc += instructionSize(at[0]);
+                continue;
+            }
+            break;
+        }
+        Failure failure;
+        if (!failures.pop(failure)) {
+            return -1;
+        }
+        pc = failure.pc;
+        p = failure.pos;
+    }
+}
+
+} // namespace
+
+struct RegExp::State {
+    int compiled = 0;
+    Program program;
+    FirstBytes first;
+    int anchor = 0; // 1: starts with a line-start test; 2: with a text-start test
+    Registers registers;
+    VectorStack<String, 128> groups;
+    String pattern;
+};
+
+RegExp::RegExp() : state(new State) {}
+
+RegExp::RegExp(const char *pattern) : RegExp() {
+    compile(pattern);
+}
+
+RegExp::~RegExp() {
+    delete state;
+}
+
+int RegExp::compile(const char *pattern) {
+    State *s = state;
+    s->compiled = 0;
+    s->groups.clear();
+    if (pattern == nullptr) {
+        return 0;
+    }
+    s->program.length = 0;
+    s->program.outOfMemory = false;
+    s->pattern = pattern;
+    const char *error = Compiler(pattern, s->program).compile();
+    if (error != nullptr) {
+        Log::error("RegExp::compile(): can't compile \"%s\" pattern \"%s\"\n", pattern, error);
+        return 0;
+    }
+    optimizeLoops(s->program);
+    s->first = FirstBytes();
+    s->first.walk(s->program, 0, -1, false);
+    unsigned char op = s->program.code[0];
+    s->anchor = op == LineStart ? 1 : op == TextStart ? 2 : 0;
+    s->compiled = 1;
+    return 1;
+}
+
+int RegExp::isCompiled() const {
+    return state->compiled;
+}
+
+// The leftmost match at or after `start` (its position, or -1); a matcher that runs out of
+// failure points is reported as an error and gives -2.
+int RegExp::findMatch(const char *function, const char *str, int length, int start) {
+    const State *s = state;
+    const unsigned char *text = reinterpret_cast<const unsigned char *>(str);
+    if (s->anchor == 2 && start > 0) {
+        return -1;
+    }
+    for (int pos = start; pos <= length; pos++) {
+        if (s->anchor == 1 && pos > 0 && text[pos - 1] != '\n') {
+            continue;
+        }
+        if (s->first.emptyMatch != 1 &&
+            (pos < length ? !s->first.map[text[pos]] : s->first.emptyMatch == 0)) {
+            continue;
+        }
+        int result = regexpr_match(s->program, text, length, pos, state->registers);
+        if (result == -2) {
+            Log::error("RegExp::%s(): can't match \"%s\" pattern \"%s\"\n", function,
+                       s->pattern.get(), FailureStackExhausted);
+            return -2;
+        }
+        if (result >= 0) {
+            return pos;
+        }
+        if (s->anchor == 2) {
+            break;
+        }
+    }
+    return -1;
+}
+
+int RegExp::match(const char *str) {
+    if (!state->compiled || str == nullptr) {
+        return 0;
+    }
+    int length = static_cast<int>(strlen(str));
+    const unsigned char *text = reinterpret_cast<const unsigned char *>(str);
+    int result = regexpr_match(state->program, text, length, 0, state->registers);
+    if (result == -2) {
+        Log::error("RegExp::match(): can't match \"%s\" pattern \"%s\"\n", state->pattern.get(),
+                   FailureStackExhausted);
+    }
+    return result == length ? 1 : 0;
+}
+
+int RegExp::search(const char *str) {
+    State *s = state;
+    s->groups.clear();
+    if (!s->compiled || str == nullptr) {
+        return 0;
+    }
+    if (findMatch("search", str, static_cast<int>(strlen(str)), 0) < 0) {
+        return 0;
+    }
+    for (int r = 1; r < NumRegisters && s->registers.start[r] >= 0; r++) {
+        String group;
+        group.copy(str + s->registers.start[r], s->registers.end[r] - s->registers.start[r]);
+        s->groups.append(group);
+    }
+    return s->groups.size();
+}
+
+int RegExp::getNumGroups() const {
+    return state->groups.size();
+}
+
+const char *RegExp::getGroup(int num) const {
+    if (num < 0 || num >= state->groups.size()) {
+        Log::error("RegExp::getGroup(): bad group number %d\n", num);
+        return "";
+    }
+    return state->groups[num].get();
+}
+
+String RegExp::replace(const char *str, const char *after) {
+    if (str == nullptr) {
+        return String();
+    }
+    if (!state->compiled) {
+        return String(str);
+    }
+    const Registers &regs = state->registers;
+    int length = static_cast<int>(strlen(str));
+    String result;
+    int copied = 0;
+    int from = 0;
+    int lastEmpty = -1;
+    while (from <= length) {
+        int found = findMatch("replace", str, length, from);
+        if (found == -2) {
+            return String(str);
+        }
+        if (found < 0) {
+            break;
+        }
+        int r = regs.start[1] >= 0 ? 1 : 0;
+        int start = regs.start[r];
+        int end = regs.end[r];
+        // An empty span is replaced once; the next search must then move past it.
+        if (start == end && start == lastEmpty) {
+            from = start + 1;
+            continue;
+        }
+        result.append(str + copied, start - copied);
+        result.append(after);
+        copied = end;
+        from = end;
+        lastEmpty = start == end ? start : -1;
+    }
+    result.append(str + copied);
+    return result;
+}
