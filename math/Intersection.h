@@ -1,0 +1,147 @@
+/*
+ * Intersection: stateless geometry routines for the engine's hot paths — polynomial roots,
+ * small dense LU systems, orthonormal bases, triangle and convex-polygon queries, segment
+ * against box and closest points on segments.
+ *
+ * Inputs come by reference, results go out through reference or pointer arguments. The
+ * functions templated on the point type exist for vec3 and dvec3 (planes vec4 and dvec4,
+ * bases mat4 and dmat4) with the same algorithm and constants; the others are single
+ * precision only.
+ *
+ * Rules of use:
+ * - Tolerances are absolute: 1e-6 for comparisons and degenerate lengths, 1e-18 for squared
+ *   lengths before a normalisation (1e9 replaces the reciprocal length below it).
+ * - Planes are (normal, d): dot(normal, p) + d is the signed distance for a unit normal.
+ * - Polygons are a vertex array, 16-bit indices and a count; the last edge wraps to index
+ *   slot 0. Convex polygons are wound counter-clockwise seen from the tip of their normal.
+ *   A polygon of fewer than three vertices has no inside.
+ * - Points on a triangle's or polygon's edge count as inside. A degenerate triangle (zero
+ *   area, or a direction in its plane) contains nothing.
+ * - Polynomials are float coefficients, lowest power first, at most MAX_POLYNOMIAL_SIZE of
+ *   them; a root array must hold as many floats as there are coefficients.
+ * - LU matrices are n x n floats. decomposeLU reads element (i, j) at j n + i (column-major),
+ *   transposes in place and leaves L (unit diagonal implied) and U in row-major order, which
+ *   the solvers read. Results must not alias the right-hand side.
+ */
+#pragma once
+
+#include "math/DMat4.h"
+
+#include <type_traits>
+
+template <class V>
+struct GeometryTypes;
+
+template <>
+struct GeometryTypes<vec3> {
+    using Plane = vec4;
+    using Basis = mat4;
+};
+
+template <>
+struct GeometryTypes<dvec3> {
+    using Plane = dvec4;
+    using Basis = dmat4;
+};
+
+// vec3 or dvec3: the point types of the twin routines.
+template <class V>
+concept GeometryPoint = requires {
+    typename GeometryTypes<V>::Plane;
+};
+
+template <GeometryPoint V>
+using PlaneOf = typename GeometryTypes<V>::Plane;
+
+template <GeometryPoint V>
+using BasisOf = typename GeometryTypes<V>::Basis;
+
+// Polynomials.
+
+constexpr int MAX_POLYNOMIAL_SIZE = 33;
+
+float polynomialValue(const float *coefficients, int num, float x);
+// One root in [a, b] by bisection down to a width of 1 / precision: 1 with ret set, or 0 (ret
+// untouched) when p(a) and p(b) have the same sign.
+int polynomialRoot(float &ret, const float *coefficients, int num, float a, float b,
+                   float precision);
+// The real roots in [a, b] in increasing order; a double root is reported twice. 0 when num
+// exceeds MAX_POLYNOMIAL_SIZE.
+int polynomialRoots(float *roots, const float *coefficients, int num, float a, float b,
+                    float precision);
+// Every real root, searched within the Cauchy bound; 0 for a polynomial whose coefficients
+// are all within 1e-6 of zero.
+int solvePolynomial(float *roots, const float *coefficients, int num, float precision);
+
+// Small linear systems.
+
+// +1 or -1 (the parity of the row exchanges), or 0 when a pivot falls below 1e-6.
+int decomposeLU(float *m, int n, int *pivots);
+float determinantLU(const float *lu, int n, int sign);
+void solveLU(float *ret, const float *lu, const float *b, int n, const int *pivots);
+void solveLU3(vec3 &ret, const float lu[9], const float *b, const int *pivots);
+void solveLU4(vec4 &ret, const float lu[16], const float *b, const int *pivots);
+void solveLU5(float ret[5], const float lu[25], const float *b, const int *pivots);
+void solveLU6(float ret[6], const float lu[36], const float *b, const int *pivots);
+
+// Bases and triangles.
+
+// Columns 0, 1, 2 (x, y, z only) become two unit tangents and the unit axis; every other
+// element of ret is left as it was.
+template <GeometryPoint V>
+void orthoBasis(const V &axis, BasisOf<V> &ret);
+
+template <GeometryPoint V>
+typename V::Scalar getTriangleArea(const V &va, const V &vb, const V &vc);
+// The unit normal (vb - va) x (vc - va); the zero vector for a degenerate triangle.
+template <GeometryPoint V>
+void getTriangleNormal(V &ret, const V &va, const V &vb, const V &vc);
+template <GeometryPoint V>
+void getTrianglePlane(PlaneOf<V> &ret, const V &va, const V &vb, const V &vc);
+// The plane of the three consecutive vertices spanning the largest area; zero when all are
+// collinear.
+template <GeometryPoint V>
+void getPolygonPlane(PlaneOf<V> &ret, const V *vertices, const unsigned short *indices, int num);
+
+// p projected along the triangle's normal (or along direction) falls inside the triangle.
+template <GeometryPoint V>
+int pointTriangleInside(const V &p, const V &va, const V &vb, const V &vc);
+template <GeometryPoint V>
+int pointTriangleInside(const V &p, const V &va, const V &vb, const V &vc, const V &direction);
+// The infinite line through p crosses the triangle, from either side.
+int rayTriangleIntersection(const vec3 &p, const vec3 &direction, const vec3 &va, const vec3 &vb,
+                            const vec3 &vc);
+// b1 weighs vb and b2 weighs vc, from unsigned areas.
+void getBarycentricCoordinates(const vec3 &p, const vec3 &va, const vec3 &vb, const vec3 &vc,
+                               float &b1, float &b2);
+float getTriangleDistance(const vec3 &p, const vec3 &va, const vec3 &vb, const vec3 &vc,
+                          const vec4 &plane);
+// 1 when the closest point is p's projection into the triangle, 0 when it lies on an edge.
+template <GeometryPoint V>
+int getClosestPointOnTriangle(const V &p, const V &va, const V &vb, const V &vc, V &ret);
+
+// Convex polygons.
+
+template <GeometryPoint V>
+int pointPolygonInside(const V &p, const V *vertices, const unsigned short *indices, int num,
+                       const V &normal);
+template <GeometryPoint V>
+int pointPolygonInside(const V &p, const V *vertices, const unsigned short *indices, int num);
+float getPolygonDistance(const vec3 &p, const vec3 *vertices, const unsigned short *indices,
+                         int num, const vec4 &plane);
+
+// Boxes and segments.
+
+// The segment p .. p + direction meets the box [min, max] somewhere strictly after p and
+// strictly before its end.
+template <GeometryPoint V>
+int rayBoundBoxIntersection(const V &p, const V &direction, const V &min, const V &max);
+// The same with the per-axis reciprocal of the direction, to reuse across many boxes.
+template <GeometryPoint V>
+int irayBoundBoxIntersection(const V &p, const V &idirection, const V &min, const V &max);
+template <GeometryPoint V>
+void getClosestPointOnSegment(const V &point, const V &p0, const V &p1, V &ret);
+// 1 only when both points come from the general solution of two non-parallel segments.
+template <GeometryPoint V>
+int getClosestPointsOnSegments(const V &p0, const V &p1, const V &q0, const V &q1, V &ret0,
+                               V &ret1);
