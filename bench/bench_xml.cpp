@@ -1,0 +1,104 @@
+// Parsing and writing a 20 MB document: Xml against pugixml and tinyxml2 on the same text.
+
+#include "corelib/Xml.h"
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+#include <tinyxml2.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+// A world-like document: nodes with a few arguments, numeric data and some nesting.
+const std::string &document() {
+    static const std::string text = [] {
+        std::string ret = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<world version=\"1.00\">\n";
+        for (int i = 0; ret.size() < 20u << 20; i++) {
+            ret += "\t<node type=\"ObjectMesh\" id=\"" + std::to_string(i) + "\" name=\"object_" +
+                   std::to_string(i) + "\">\n";
+            ret += "\t\t<mesh>meshes/box_" + std::to_string(i % 97) + ".mesh</mesh>\n";
+            ret += "\t\t<surface name=\"surface\" material=\"stone &amp; moss\" "
+                   "property=\"surface_base\"/>\n";
+            ret += "\t\t<transform>1 0 0 0 0 1 0 0 0 0 1 0 " + std::to_string(i * 0.5) +
+                   " 2.25 -7 1</transform>\n";
+            ret += "\t</node>\n";
+        }
+        return ret + "</world>\n";
+    }();
+    return text;
+}
+
+void setBytes(benchmark::State &state) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * document().size());
+}
+
+void BM_ParseXml(benchmark::State &state) {
+    document();
+    for (auto _ : state) {
+        Xml xml;
+        benchmark::DoNotOptimize(xml.parse(document().c_str()));
+    }
+    setBytes(state);
+}
+
+void BM_ParsePugixml(benchmark::State &state) {
+    document();
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        benchmark::DoNotOptimize(doc.load_buffer(document().data(), document().size()));
+    }
+    setBytes(state);
+}
+
+void BM_ParseTinyxml2(benchmark::State &state) {
+    document();
+    for (auto _ : state) {
+        tinyxml2::XMLDocument doc;
+        benchmark::DoNotOptimize(doc.Parse(document().data(), document().size()));
+    }
+    setBytes(state);
+}
+
+void BM_WriteXml(benchmark::State &state) {
+    Xml xml;
+    xml.parse(document().c_str());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(xml.getFormattedSubTree().size());
+    }
+    setBytes(state);
+}
+
+void BM_WritePugixml(benchmark::State &state) {
+    pugi::xml_document doc;
+    doc.load_buffer(document().data(), document().size());
+    for (auto _ : state) {
+        std::ostringstream out;
+        doc.save(out, "\t");
+        benchmark::DoNotOptimize(out.tellp());
+    }
+    setBytes(state);
+}
+
+void BM_WriteTinyxml2(benchmark::State &state) {
+    tinyxml2::XMLDocument doc;
+    doc.Parse(document().data(), document().size());
+    for (auto _ : state) {
+        tinyxml2::XMLPrinter printer;
+        doc.Print(&printer);
+        benchmark::DoNotOptimize(printer.CStrSize());
+    }
+    setBytes(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_ParseXml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsePugixml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseTinyxml2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteXml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePugixml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTinyxml2)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

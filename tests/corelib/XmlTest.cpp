@@ -1,0 +1,595 @@
+// Xml: the parsing rules by a table of inputs, the writers checked by xmllint, documents written
+// by Python's xml.etree, text and binary round trips of random trees, damaged binary data,
+// used marks, path lookup and the safe save.
+
+#include "corelib/Xml.h"
+#include "corelib/Buffer.h"
+#include "engine/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class LogRecorder : public LogConsole {
+public:
+    LogRecorder() { Log::setConsole(this); }
+    ~LogRecorder() override { Log::setConsole(nullptr); }
+    void message(const char *) override {}
+    void warning(const char *text) override { warnings += text; }
+    void error(const char *text) override { errors += text; }
+    std::string warnings;
+    std::string errors;
+};
+
+// The tree in a form independent of the writers: name[arg=value,...](data){children}, with a
+// '!' before the data when it is raw.
+std::string dump(const Xml &xml) {
+    std::string ret = xml.getName().get();
+    ret += "[";
+    for (int i = 0; i < xml.getNumArgs(); i++) {
+        ret += std::string(i ? "," : "") + xml.getArgName(i).get() + "=" + xml.getArgValue(i).get();
+    }
+    ret += "]";
+    if (!xml.getData().empty()) {
+        ret += std::string(xml.isRawData() ? "!(" : "(") + xml.getData().get() + ")";
+    }
+    if (xml.getNumChilds()) {
+        ret += "{";
+        for (int i = 0; i < xml.getNumChilds(); i++) {
+            ret += dump(*xml.getChild(i));
+        }
+        ret += "}";
+    }
+    return ret;
+}
+
+std::string temporaryDir() {
+    std::string dir =
+        std::filesystem::temp_directory_path() / ("xml_test_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::string readFile(const std::string &name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::string &name, const std::string &text) {
+    std::ofstream(name, std::ios::binary) << text;
+}
+
+struct ParseCase {
+    const char *input;
+    const char *tree;  // dump of the result, when it parses
+    const char *error; // the logged error, or null
+};
+
+// The dialect's rules, each pinned by an input.
+const ParseCase parseCases[] = {
+    {"<a x=1 y>t &amp; u</a>", "a[x=1,y=](t & u)", nullptr},
+    {"<a x=\"1 2\" y = 'q'/>", "a[x=1 2,y='q']", nullptr},
+    {"<a>hello<b/></a>", "a[](hello<b/>)", nullptr},
+    {"<a><b/>tail</a>", "a[](tail){b[]}", nullptr},
+    {"<a> <!-- c --> <b/> </a>", "a[]{b[]}", nullptr},
+    {"<a>  </a>", "a[]", nullptr},
+    {"<br>", "br[]", nullptr},
+    {"<a><br></a>", "a[]{br[]}", nullptr},
+    {"<a>a &foo; b</a>", "a[](a foo; b)", nullptr},
+    {"<a>&#60;&#160;&nbsp;</a>", "a[](<  )", nullptr},
+    {"<a>&&amp;&quot;&apos;&gt;&#34;&#38;&#39;&#62;&</a>", "a[](&amp;\"'>\"&'>)", nullptr},
+    {"<?xml version=\"1.0\"?><!DOCTYPE a [<!ELEMENT a ANY>]><a/>", "a[]", nullptr},
+    {"<a><![CDATA[x<y>&amp;]]></a>", "a[]!(x<y>&amp;)", nullptr},
+    {"<a> <!-- x --> text</a>", "a[]( <!-- x --> text)", nullptr},
+    {"<a>x</b></a>", "a[](x</b>)", nullptr},
+    {"<a >y</a >", "a[](y)", nullptr},
+    {"<a&amp;b x&lt;=&quot;/>", "a&b[x<=\"]", nullptr},
+    {"<a/> trailing garbage <", "a[]", nullptr},
+    {"", "[]", nullptr},
+    {"<a></b>", nullptr, "Xml::do_parse(): bad xml close tag \"</b>\" must be \"</a>\"\n"},
+    {"<a>", nullptr, "Xml::do_parse(): can't find close tag \"</a>\"\n"},
+    {"<a>text", nullptr, "Xml::do_parse(): can't find close tag \"</a>\"\n"},
+    {"<a x=\"1/>", nullptr, "Xml::read_string(): unfinished quoted string \"1/>\"\n"},
+    {"<a x=1 =2>", nullptr, "Xml::do_parse(): unfinished xml header in \"a\" node\n"},
+    {"x<a/>", nullptr, "Xml::do_parse(): unknown xml token 'x'\n"},
+    {"<a>></a>", nullptr, "Xml::do_parse(): unknown xml token '>'\n"},
+    {"<a></a x>", nullptr, "Xml::do_parse(): bad xml close tag \"</ax\"\n"},
+    {"<!DOCTYPE a <b>", nullptr, "Xml::skip_comments(): bad count of '<' and '>' symbols\n"},
+};
+
+TEST(Xml, ParsingRules) {
+    for (const ParseCase &c : parseCases) {
+        LogRecorder log;
+        Xml xml;
+        int ok = xml.parse(c.input);
+        EXPECT_EQ(ok, c.error == nullptr) << c.input;
+        EXPECT_EQ(log.errors, c.error ? c.error : "") << c.input;
+        if (c.tree != nullptr) {
+            EXPECT_EQ(dump(xml), c.tree) << c.input;
+        }
+    }
+}
+
+TEST(Xml, ByteOrderMarkIsSkippedOnLoad) {
+    std::string dir = temporaryDir();
+    writeFile(dir + "/bom.xml", "\xEF\xBB\xBF<a x=\"1\">d</a>");
+    Xml xml;
+    ASSERT_TRUE(xml.load((dir + "/bom.xml").c_str()));
+    EXPECT_EQ(dump(xml), "a[x=1](d)");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Xml, RepeatedArgumentsAreKeptWithOneWarning) {
+    LogRecorder log;
+    Xml xml;
+    ASSERT_TRUE(xml.parse("<a x=1 x=2/>"));
+    EXPECT_EQ(xml.getNumArgs(), 2);
+    EXPECT_EQ(xml.getArg("x"), "1");
+    EXPECT_EQ(log.warnings,
+              "Xml::read_args(): \"x\" argument is already defined with \"1\" value\n");
+}
+
+// The argument-list constructor is called by any code with any text: its parse error is
+// logged there instead of escaping as an exception.
+TEST(Xml, ArgumentConstructorLogsInsteadOfRaising) {
+    LogRecorder log;
+    Xml xml("node", "a=1 b=\"open");
+    EXPECT_EQ(dump(xml), "node[a=1]");
+    EXPECT_EQ(log.errors, "Xml::read_string(): unfinished quoted string \"open\"\n");
+}
+
+TEST(Xml, DeepNestingIsAnErrorNotACrash) {
+    std::string text;
+    for (int i = 0; i <= Xml::MAX_DEPTH; i++) {
+        text += "<a>";
+    }
+    LogRecorder log;
+    Xml xml;
+    EXPECT_FALSE(xml.parse(text.c_str()));
+    EXPECT_EQ(log.errors, "Xml::do_parse(): too deep nesting in \"\" node\n");
+}
+
+/******************************************************************************\
+*
+* Writing
+*
+\******************************************************************************/
+
+TEST(Xml, FileLayout) {
+    Xml root("root");
+    Xml *a = root.addChild("a");
+    a->setArg("x", "a<b");
+    a->setArg("my arg", "");
+    a->setData("q\"");
+    Xml *raw = root.addChild("r");
+    EXPECT_FALSE(raw->setRawData("a]]>b"));
+    EXPECT_TRUE(raw->setRawData("<&]]x"));
+    root.addChild("!x");
+    EXPECT_EQ(std::string(root.getFormattedSubTree().get()),
+              "<root>\n"
+              "\t<a x=\"a&lt;b\" \"my arg\"=\"\">q&quot;</a>\n"
+              "\t<r><![CDATA[<&]]x]]></r>\n"
+              "\t<!x>\n"
+              "</root>\n");
+    EXPECT_EQ(std::string(root.getSubTree("a").get()), "q\"");
+    EXPECT_FALSE(root.setData("x"));
+}
+
+TEST(Xml, TypedAccessors) {
+    LogRecorder log;
+    Xml xml("n");
+    int ints[3] = {};
+    xml.setArg("v", "1, 2,3");
+    EXPECT_TRUE(xml.getIntArrayArg("v", ints, 3));
+    EXPECT_EQ(ints[0] + ints[1] * 10 + ints[2] * 100, 321);
+    xml.setArg("v", "1 2");
+    EXPECT_FALSE(xml.getIntArrayArg("v", ints, 3));
+    xml.setArg("v", "1 2 3 4");
+    EXPECT_FALSE(xml.getIntArrayArg("v", ints, 3));
+    EXPECT_EQ(log.errors, "Xml::getIntArrayArg(): can't read 2 array element in \"n\" node\n"
+                          "Xml::getIntArrayArg(): too many array elements in \"n\" node\n");
+    log.errors.clear();
+
+    const float floats[] = {0.5f, 1.0f, 1e-7f};
+    xml.setFloatArrayData(floats, 3);
+    EXPECT_EQ(xml.getData(), "0.5 1 1e-07");
+    xml.setDoubleData(1.0 / 3.0);
+    EXPECT_EQ(xml.getData(), "0.3333333333333333");
+    Vector<double> doubles;
+    xml.setData("1,,2");
+    EXPECT_TRUE(xml.getDoubleArrayData(doubles));
+    EXPECT_EQ(doubles.size(), 3);
+    EXPECT_EQ(doubles[1], 0.0);
+    Vector<String> strings;
+    strings.append(String("a"));
+    strings.append(String("b c"));
+    xml.setStringArrayArg("s", strings);
+    EXPECT_EQ(xml.getArg("s"), "a,b c");
+    xml.setIntArg("i", 0x10);
+    EXPECT_EQ(xml.getIntArg("i"), 16);
+    xml.setArg("b", "TRUE");
+    EXPECT_EQ(xml.getBoolArg("b"), 1);
+    xml.setArg("b", "yes");
+    EXPECT_EQ(xml.getBoolArg("b"), 0);
+    EXPECT_EQ(xml.getArg("missing"), "");
+    EXPECT_EQ(log.errors, "Xml::getBoolArg(): unknown bool value \"yes\" in \"n\" node\n"
+                          "Xml::getArg(): can't find \"missing\" argument in \"n\" node\n");
+}
+
+// Every document the engine writes is well-formed XML for a strict reader.
+TEST(Xml, WrittenDocumentsPassXmllint) {
+    std::string dir = temporaryDir();
+    Xml root("world", "version=1.00");
+    Xml *node = root.addChild("node");
+    node->setArg("name", "a&b <c>");
+    node->setArg("q", "it's \"x\"");
+    node->setData("x < y & \"z\"");
+    root.addChild("raw")->setRawData("if (a < b && c > d) {}");
+    Xml *list = root.addChild("list");
+    for (int i = 0; i < 3; i++) {
+        list->addChild("item")->setIntArrayArg("v", &i, 1);
+    }
+    std::string name = dir + "/doc.xml";
+    ASSERT_TRUE(root.save(name.c_str()));
+    std::string command = "xmllint --noout --nonet '" + name + "' 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char output[1024] = {};
+    size_t got = fread(output, 1, sizeof(output) - 1, pipe);
+    EXPECT_EQ(pclose(pipe), 0) << std::string(output, got);
+    Xml back;
+    ASSERT_TRUE(back.load(name.c_str()));
+    EXPECT_EQ(dump(back), dump(root));
+    std::filesystem::remove_all(dir);
+}
+
+// Python writes a document with xml.etree and prints the tree in dump's form.
+TEST(Xml, ReadsDocumentsWrittenByPython) {
+    std::string dir = temporaryDir();
+    std::string name = dir + "/py.xml";
+    std::string script = R"(
+import sys, xml.etree.ElementTree as ET
+root = ET.Element('scene', {'version': '2', 'title': 'A & B "quoted" <tag>'})
+for i in range(3):
+    n = ET.SubElement(root, 'node', {'id': str(i), 'name': "o'n\u00e9%d" % i})
+    ET.SubElement(n, 'position').text = '%d 2.5 -3' % i
+    ET.SubElement(n, 'empty')
+ET.SubElement(root, 'text').text = 'x < y && z > "w" \u20ac'
+ET.indent(root)
+ET.ElementTree(root).write(sys.argv[1], encoding='utf-8', xml_declaration=True)
+def dump(e):
+    s = e.tag + '[' + ','.join(k + '=' + v for k, v in e.attrib.items()) + ']'
+    text = (e.text or '') if len(e) == 0 else ''
+    if text.strip(): s += '(' + text + ')'
+    if len(e): s += '{' + ''.join(dump(c) for c in e) + '}'
+    return s
+sys.stdout.write(dump(root))
+)";
+    writeFile(dir + "/write.py", script);
+    FILE *pipe = popen(("python3 " + dir + "/write.py " + name).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string expected;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof(chunk), pipe)) > 0) {
+        expected.append(chunk, got);
+    }
+    ASSERT_EQ(pclose(pipe), 0);
+    Xml xml;
+    ASSERT_TRUE(xml.load(name.c_str()));
+    EXPECT_EQ(dump(xml), expected);
+    std::filesystem::remove_all(dir);
+}
+
+/******************************************************************************\
+*
+* Round trips
+*
+\******************************************************************************/
+
+std::string randomText(std::mt19937 &random, int maxLength, const char *alphabet) {
+    int length = static_cast<int>(random() % (maxLength + 1));
+    size_t count = strlen(alphabet);
+    std::string ret;
+    for (int i = 0; i < length; i++) {
+        ret += alphabet[random() % count];
+    }
+    return ret;
+}
+
+// Text data starts with a letter: leading whitespace-only text is not data in the text form.
+void fillRandom(Xml &xml, std::mt19937 &random, int depth) {
+    const char *nameChars = "abcdefgh";
+    const char *textChars = "abc xyz<>&\"'=/\t\xC3\xA9";
+    xml.setName(("n" + randomText(random, 3, nameChars)).c_str());
+    int numArgs = static_cast<int>(random() % 4);
+    for (int i = 0; i < numArgs; i++) {
+        xml.setArg(("a" + randomText(random, 2, nameChars)).c_str(),
+                   randomText(random, 8, textChars).c_str());
+    }
+    int numChilds = depth < 4 ? static_cast<int>(random() % 4) : 0;
+    for (int i = 0; i < numChilds; i++) {
+        fillRandom(*xml.addChild(new Xml()), random, depth + 1);
+    }
+    if (numChilds == 0 && random() % 2) {
+        std::string data = "d" + randomText(random, 12, textChars);
+        if (random() % 3 == 0) {
+            xml.setRawData(data.c_str());
+        } else {
+            xml.setData(data.c_str());
+        }
+    }
+}
+
+TEST(Xml, TextAndBinaryRoundTripsAreLossless) {
+    std::mt19937 random(1234);
+    for (int i = 0; i < 100; i++) {
+        Xml tree;
+        fillRandom(tree, random, 0);
+        std::string expected = dump(tree);
+
+        Xml fromText;
+        ASSERT_TRUE(fromText.parse(tree.getFormattedSubTree().get()));
+        EXPECT_EQ(dump(fromText), expected);
+
+        Buffer buffer;
+        ASSERT_TRUE(fromText.save_binary(buffer));
+        Xml fromBinary;
+        fromBinary.load_binary(buffer.getData(), buffer.getSize());
+        EXPECT_EQ(dump(fromBinary), expected);
+        EXPECT_EQ(std::string(fromBinary.getSubTree().get()), tree.getSubTree().get());
+    }
+}
+
+TEST(Xml, BinaryFilesLoadWithClearMarks) {
+    std::string dir = temporaryDir();
+    std::string name = dir + "/doc.bin";
+    Xml tree("root", "a=1 b=2");
+    tree.addChild("c", "a=1")->setRawData("raw");
+    ASSERT_TRUE(tree.save(name.c_str(), 1));
+    EXPECT_EQ(readFile(name).substr(0, 4), "xml0");
+    Xml back;
+    ASSERT_TRUE(back.load(name.c_str()));
+    LogRecorder log;
+    back.printUnusedData("doc.bin");
+    EXPECT_EQ(
+        log.warnings,
+        "Xml::printUnusedData(): unused argument \"a=1\" in \"root\" node in \"doc.bin\" file\n"
+        "Xml::printUnusedData(): unused argument \"b=2\" in \"root\" node in \"doc.bin\" file\n"
+        "Xml::printUnusedData(): unused argument \"a=1\" in \"c\" node in \"doc.bin\" file\n"
+        "Xml::printUnusedData(): unused data \"raw\" in \"c\" node in \"doc.bin\" file\n");
+    EXPECT_EQ(dump(back), dump(tree));
+    std::filesystem::remove_all(dir);
+}
+
+// Every truncation and every absurd count or size fails with an error, never a crash or a
+// huge allocation.
+TEST(Xml, DamagedBinaryDataFailsCleanly) {
+    std::mt19937 random(77);
+    Xml tree;
+    fillRandom(tree, random, 0);
+    tree.addChild("last")->setData("data");
+    Buffer buffer;
+    ASSERT_TRUE(tree.save_binary(buffer));
+    std::string good(reinterpret_cast<const char *>(buffer.getData()), buffer.getSize());
+    for (size_t size = 0; size < good.size(); size++) {
+        Xml xml;
+        EXPECT_ANY_THROW(xml.load_binary(reinterpret_cast<const unsigned char *>(good.data()),
+                                         static_cast<int>(size)))
+            << size;
+    }
+    auto patched = [&](size_t offset, const std::string &bytes) {
+        std::string data = good;
+        data.replace(offset, bytes.size(), bytes);
+        return data;
+    };
+    struct Case {
+        std::string data;
+        const char *error;
+    };
+    const std::string huge("\xff\xff\xff\x7f", 4);
+    Xml small("r", "k=v");
+    Buffer smallBuffer;
+    small.save_binary(smallBuffer);
+    // magic, 1 name "r", 1 arg name "k", 1 value "v", then the record at offset 34.
+    std::string s(reinterpret_cast<const char *>(smallBuffer.getData()), smallBuffer.getSize());
+    ASSERT_EQ(s.size(), 42u);
+    auto at = [&](size_t offset, const std::string &bytes) {
+        std::string data = s;
+        data.replace(offset, bytes.size(), bytes);
+        return data;
+    };
+    const Case cases[] = {
+        {patched(4, huge), "Xml::load_strings(): bad count of strings 2147483647\n"},
+        {at(8, huge), "Stream::readString(): can't read string\n"},
+        {at(8, std::string("\0\0\0\0", 4)), "Stream::readString(): can't read string\n"},
+        {at(13, "x"), "Stream::readString(): can't read string\n"},
+        {at(34, "\x01"), "Xml::load_node(): bad index 1 in a table of 1 strings\n"},
+        {at(35, "\xff\xff"), "Xml::load_node(): bad count of arguments 65535\n"},
+        {at(39, "\x03"), "Xml::load_node(): unknown data kind 3\n"},
+        {at(40, "\xff\xff"), "Xml::load_node(): bad count of childs 65535\n"},
+        {at(0, "xmlX"), "Xml::load_strings(): bad magic\n"},
+    };
+    for (const Case &c : cases) {
+        Xml xml;
+        std::string error;
+        try {
+            xml.load_binary(reinterpret_cast<const unsigned char *>(c.data.data()),
+                            static_cast<int>(c.data.size()));
+        } catch (const char *text) {
+            error = text;
+        }
+        EXPECT_EQ(error, c.error);
+    }
+    std::string dir = temporaryDir();
+    writeFile(dir + "/bad.xml", at(35, "\xff\xff"));
+    LogRecorder log;
+    Xml xml;
+    EXPECT_FALSE(xml.load((dir + "/bad.xml").c_str()));
+    EXPECT_EQ(log.errors,
+              "Xml::load_node(): bad count of arguments 65535\nXml::load(): can't load \"" + dir +
+                  "/bad.xml\" file\n");
+    std::filesystem::remove_all(dir);
+}
+
+/******************************************************************************\
+*
+* Marks, lookup, tree
+*
+\******************************************************************************/
+
+TEST(Xml, UsedMarksDecideWhatIsReported) {
+    Xml xml;
+    ASSERT_TRUE(xml.parse("<r a=1 b c=x><n>  text</n><m k=1 j=2>5</m><s>q</s></r>"));
+    xml.getArg("a");
+    xml.getChild("m")->getIntData();
+    xml.find("m k=1");
+    xml.getSubTree("s");
+    LogRecorder log;
+    xml.printUnusedData("f.xml");
+    EXPECT_EQ(log.warnings,
+              "Xml::printUnusedData(): unused argument \"b\" in \"r\" node in \"f.xml\" file\n"
+              "Xml::printUnusedData(): unused argument \"c=x\" in \"r\" node in \"f.xml\" file\n"
+              "Xml::printUnusedData(): unused data \"text\" in \"n\" node in \"f.xml\" file\n"
+              "Xml::printUnusedData(): unused argument \"j=2\" in \"m\" node in \"f.xml\" file\n");
+    xml.getChild("m")->setArg("k", "2");
+    log.warnings.clear();
+    xml.getFormattedSubTree();
+    xml.getChild("m")->setArg("k", "3");
+    xml.printUnusedData("f.xml");
+    EXPECT_EQ(log.warnings,
+              "Xml::printUnusedData(): unused argument \"k=3\" in \"m\" node in \"f.xml\" file\n");
+}
+
+TEST(Xml, PathLookup) {
+    Xml xml;
+    ASSERT_TRUE(xml.parse("<r><x><b id=1/><materials><material name=wood/>"
+                          "<material name=stone kind=rock/></materials></x>"
+                          "<b id=2><c id=3/></b><ca id=4/>"
+                          "<settings><render id=5/></settings></r>"));
+    struct Case {
+        const char *path;
+        const char *id; // null: nothing found
+    } cases[] = {
+        {"/b", "2"},
+        {"b", "2"},
+        {"x/b", "1"},
+        {"/x/b", "1"},
+        {"c", "3"},
+        {"/c", nullptr},
+        {"b*|c", "2"},
+        {"b*|ca id=4", "4"},
+        {"/b*|ca", "2"},
+        {"/c?", "4"},
+        {"materials/material name=stone", "stone"},
+        {"materials/material name=sto*", nullptr},
+        {"material name=stone kind=rock", "stone"},
+        {"material name=stone kind=wood", nullptr},
+        {"/settings/render", "5"},
+        {"/settings/render/", nullptr},
+        {"b id=2/c", "3"},
+        {"b id=\"2", nullptr},
+        {"nothing", nullptr},
+    };
+    for (const Case &c : cases) {
+        Xml *found = xml.find(c.path);
+        if (c.id == nullptr) {
+            EXPECT_EQ(found, nullptr) << c.path;
+            continue;
+        }
+        ASSERT_NE(found, nullptr) << c.path;
+        EXPECT_EQ(std::string(found->isArg("id") ? found->getArg("id").get()
+                                                 : found->getArg("name").get()),
+                  c.id)
+            << c.path;
+    }
+    EXPECT_EQ(xml.find(""), &xml);
+    EXPECT_EQ(xml.find(nullptr), nullptr);
+}
+
+TEST(Xml, TreeOwnershipAndCopies) {
+    Xml root;
+    ASSERT_TRUE(root.parse("<r><a/>tail</r>"));
+    Xml copy = root;
+    EXPECT_EQ(copy.getChild(0)->getParent(), &copy);
+    root.getChild(0)->clear();
+    EXPECT_EQ(dump(root), "r[]");
+    EXPECT_EQ(dump(copy), "r[](tail){a[]}");
+    Xml *b = copy.addChild("b", "k=v");
+    Xml *c = b->addChild("c");
+    EXPECT_EQ(copy.removeChild(c), c);
+    EXPECT_EQ(c->getParent(), nullptr);
+    delete c;
+    LogRecorder log;
+    EXPECT_EQ(copy.removeChild("zzz"), nullptr);
+    EXPECT_EQ(copy.getChild("zzz"), nullptr);
+    EXPECT_EQ(log.errors, "Xml::removeChild(): can't find \"zzz\" xml path\n"
+                          "Xml::getChild(): can't find \"zzz\" child\n");
+    delete copy.removeChild("b");
+    copy = copy;
+    EXPECT_EQ(dump(copy), "r[](tail){a[]}");
+}
+
+/******************************************************************************\
+*
+* Files
+*
+\******************************************************************************/
+
+TEST(Xml, FileErrors) {
+    std::string dir = temporaryDir();
+    LogRecorder log;
+    Xml xml("a");
+    EXPECT_FALSE(xml.save((dir + "/missing/x.xml").c_str()));
+    EXPECT_FALSE(xml.load((dir + "/none.xml").c_str()));
+    writeFile(dir + "/bad.xml", "<a>");
+    EXPECT_FALSE(xml.load((dir + "/bad.xml").c_str()));
+    EXPECT_EQ(log.errors, "Xml::save(): can't create \"" + dir + "/missing/x.xml\" file\n" +
+                              "Xml::load(): can't open \"" + dir + "/none.xml\" file\n" +
+                              "Xml::do_parse(): can't find close tag \"</a>\"\nXml::load(): can't "
+                              "load \"" +
+                              dir + "/bad.xml\" file\n");
+    std::filesystem::remove_all(dir);
+}
+
+// A write that fails part-way reports failure and leaves the previous file as it was.
+TEST(Xml, FailedSaveKeepsTheOldFile) {
+    std::string dir = temporaryDir();
+    std::string name = dir + "/keep.xml";
+    Xml small("small");
+    ASSERT_TRUE(small.save(name.c_str()));
+    std::string before = readFile(name);
+    Xml big("big");
+    big.setData(std::string(1 << 16, 'x').c_str());
+
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto *handler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    int ok = big.save(name.c_str());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, handler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(readFile(name), before);
+    EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
+    ASSERT_TRUE(big.save(name.c_str()));
+    Xml back;
+    ASSERT_TRUE(back.load(name.c_str()));
+    EXPECT_EQ(back.getData().size(), 1 << 16);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
