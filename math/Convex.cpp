@@ -1,0 +1,476 @@
+#include "math/Convex.h"
+
+#include "engine/Log.h"
+#include "math/Intersection.h"
+#include "math/QuickSort.h"
+#include "math/Simd.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double Epsilon = 1e-6;
+constexpr double Infinity = 1e9;
+constexpr int MaxSteps = 1000;
+
+int compareTolerant(double a, double b) {
+    if (a > b + Epsilon)
+        return 1;
+    if (a < b - Epsilon)
+        return -1;
+    return 0;
+}
+
+int comparePoints(const dvec3 &a, const dvec3 &b) {
+    for (int i = 0; i < 3; i++) {
+        if (int ret = compareTolerant(a[i], b[i]))
+            return ret;
+    }
+    return 0;
+}
+
+int comparePlanes(const dvec4 &a, const dvec4 &b) {
+    for (int i = 0; i < 4; i++) {
+        if (int ret = compareTolerant(a[i], b[i]))
+            return ret;
+    }
+    return 0;
+}
+
+// The fan triangles (p0, p(k-1), pk) of a face with their unnormalised normals.
+template <class Visit>
+void forFanTriangles(const Vector<dvec3> &vertices, const VectorStack<int, 16> &face, Visit visit) {
+    const dvec3 &p0 = vertices[face[0]];
+    for (int k = 2; k < face.size(); k++) {
+        const dvec3 &p1 = vertices[face[k - 1]];
+        const dvec3 &p2 = vertices[face[k]];
+        visit(p0, p1, p2, cross(p1 - p0, p2 - p0));
+    }
+}
+
+// The per-axis sums that the polyhedral integrals of one triangle need.
+struct AxisSums {
+    double f1, f2, f3, g0, g1, g2;
+
+    AxisSums(double w0, double w1, double w2) {
+        double t0 = w0 + w1;
+        f1 = t0 + w2;
+        double t1 = w0 * w0;
+        double t2 = t1 + w1 * t0;
+        f2 = t2 + w2 * f1;
+        f3 = w0 * t1 + w1 * t2 + w2 * f2;
+        g0 = f2 + w0 * (f1 + w0);
+        g1 = f2 + w1 * (f1 + w1);
+        g2 = f2 + w2 * (f1 + w2);
+    }
+};
+
+} // namespace
+
+Convex::Convex() : volume(0.0), threshold(0.0) {}
+
+Convex::Convex(const Convex &other) : Convex() {
+    *this = other;
+}
+
+Convex::~Convex() {
+    clear();
+}
+
+Convex &Convex::operator=(const Convex &other) {
+    if (this == &other)
+        return *this;
+    clear();
+    volume = other.volume;
+    threshold = other.threshold;
+    vertices = other.vertices;
+    faces = other.faces;
+    return *this;
+}
+
+void Convex::clear() {
+    volume = 0.0;
+    threshold = 0.0;
+    vertices.clear();
+    edges.clear();
+    for (Triangle *triangle : triangles)
+        delete triangle;
+    triangles.clear();
+    faces.clear();
+}
+
+int Convex::create(const vec3 *points, int num, float threshold) {
+    Vector<dvec3> converted;
+    converted.resize(num < 0 ? 0 : num);
+    for (int i = 0; i < converted.size(); i++)
+        converted[i] = dvec3(points[i]);
+    return create(converted.get(), num, threshold);
+}
+
+int Convex::create(const dvec3 *points, int num, float threshold_) {
+    clear();
+    if (num < 4)
+        return 0;
+
+    vertices.resize(num);
+    for (int i = 0; i < num; i++)
+        vertices[i] = points[i];
+    quickSort(vertices.get(), num, comparePoints);
+    int kept = 1;
+    for (int i = 1; i < num; i++) {
+        if (comparePoints(vertices[i], vertices[kept - 1]) != 0)
+            vertices[kept++] = vertices[i];
+    }
+    vertices.resize(kept);
+    if (kept < 3) {
+        vertices.clear();
+        return 0;
+    }
+
+    dvec3 min, max;
+    getBoundBox(min, max);
+    dvec3 extent = max - min;
+    double t = threshold_ < 0.0f ? 0.0 : threshold_ > 1.0f ? 1.0 : double(threshold_);
+    threshold = t * length(extent) * 0.5 + Epsilon;
+
+    int axis = 0;
+    if (extent.y > extent[axis])
+        axis = 1;
+    if (extent.z > extent[axis])
+        axis = 2;
+    int a = 0, b = 1;
+    for (int i = 0; i < kept; i++) {
+        if (vertices[i][axis] > vertices[a][axis])
+            a = i;
+        if (vertices[i][axis] < vertices[b][axis])
+            b = i;
+    }
+    int c = 2;
+    double best = -Infinity;
+    for (int i = 0; i < kept; i++) {
+        double area2 = length2(cross(vertices[a] - vertices[i], vertices[b] - vertices[i]));
+        if (area2 > best) {
+            best = area2;
+            c = i;
+        }
+    }
+    Triangle *front = create_face(a, b, c);
+    Triangle *back = create_face(a, c, b);
+    for (int i = 0; i < kept; i++) {
+        add_point(front, i);
+        add_point(back, i);
+    }
+
+    // A flat cloud closes into nothing; it has no solid to describe.
+    if (!create_convex() || triangles.size() < 4) {
+        clear();
+        return 0;
+    }
+    optimize_vertices();
+    create_polygons();
+
+    double sum = 0.0;
+    for (const Face &face : faces) {
+        forFanTriangles(vertices, face,
+                        [&](const dvec3 &p0, const dvec3 &p1, const dvec3 &p2, const dvec3 &n) {
+                            sum += n.x * (p0.x + p1.x + p2.x);
+                        });
+    }
+    volume = sum / 6.0;
+    return 1;
+}
+
+Convex::Triangle *Convex::create_face(int i0, int i1, int i2) {
+    Triangle *triangle = new Triangle;
+    triangle->v[0] = i0;
+    triangle->v[1] = i1;
+    triangle->v[2] = i2;
+    triangle->e[0] = triangle->e[1] = triangle->e[2] = -1;
+    getTrianglePlane(triangle->plane, vertices[i0], vertices[i1], vertices[i2]);
+    triangles.append(triangle);
+    return triangle;
+}
+
+void Convex::add_point(Triangle *triangle, int vertex) {
+    const dvec3 &p = vertices[vertex];
+    const dvec4 &plane = triangle->plane;
+    double distance = plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w;
+    if (distance > -Epsilon)
+        triangle->points.append({distance, vertex});
+}
+
+int Convex::find_eye(Triangle *&eye_triangle, int &eye) const {
+    double best = -Infinity;
+    int found = 0;
+    for (Triangle *triangle : triangles) {
+        for (const Conflict &conflict : triangle->points) {
+            if (conflict.distance > best) {
+                best = conflict.distance;
+                eye = conflict.vertex;
+                eye_triangle = triangle;
+                found = 1;
+            }
+        }
+    }
+    if (found && triangles.size() > 2 && best < threshold)
+        found = 0;
+    return found;
+}
+
+// marks[v] == stamp flags a vertex already collected in this step.
+void Convex::collect_conflicts(Vector<int> &collected, Vector<int> &marks, int stamp) const {
+    collected.clear();
+    for (const Triangle *triangle : triangles) {
+        for (const Conflict &conflict : triangle->points) {
+            if (marks[conflict.vertex] != stamp) {
+                marks[conflict.vertex] = stamp;
+                collected.append(conflict.vertex);
+            }
+        }
+    }
+}
+
+int Convex::create_convex() {
+    Vector<int> collected;
+    Vector<int> marks;
+    marks.resize(vertices.size());
+    for (int &mark : marks)
+        mark = -1;
+    Vector<Triangle *> removed;
+
+    for (int step = 0; step < MaxSteps; step++) {
+        Triangle *eye_triangle = nullptr;
+        int eye = -1;
+        if (!find_eye(eye_triangle, eye))
+            return 1;
+        collect_conflicts(collected, marks, step);
+
+        const dvec3 &p = vertices[eye];
+        removed.clear();
+        for (int i = 0; i < triangles.size();) {
+            Triangle *triangle = triangles[i];
+            const dvec4 &plane = triangle->plane;
+            double distance = plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w;
+            if (triangle == eye_triangle || distance > -1e-12) {
+                removed.append(triangle);
+                triangles[i] = *triangles.last();
+                triangles.resize(triangles.size() - 1);
+            } else {
+                i++;
+            }
+        }
+        create_edges(removed.get(), removed.size());
+        for (Triangle *triangle : removed)
+            delete triangle;
+
+        for (int i = 0; i < edges.size(); i++) {
+            if (edges[i].count != 1)
+                continue;
+            Triangle *triangle = create_face(edges[i].a, edges[i].b, eye);
+            for (int vertex : collected)
+                add_point(triangle, vertex);
+        }
+    }
+    Log::error("Convex::create_convex(): can't create convex\n");
+    return 0;
+}
+
+void Convex::create_edges(Triangle *const *list, int num) {
+    edges.clear();
+    for (int i = 0; i < num; i++) {
+        Triangle *triangle = list[i];
+        for (int j = 0; j < 3; j++) {
+            int a = triangle->v[j];
+            int b = triangle->v[(j + 1) % 3];
+            int found = 0;
+            while (found < edges.size() && !((edges[found].a == a && edges[found].b == b) ||
+                                             (edges[found].a == b && edges[found].b == a)))
+                found++;
+            if (found == edges.size())
+                edges.append({a, b, 0});
+            triangle->e[j] = found;
+        }
+    }
+    for (int i = 0; i < num; i++) {
+        for (int j = 0; j < 3; j++)
+            edges[list[i]->e[j]].count++;
+    }
+}
+
+void Convex::optimize_vertices() {
+    Vector<int> remap;
+    remap.resize(vertices.size());
+    for (int &index : remap)
+        index = -1;
+    Vector<dvec3> used;
+    for (Triangle *triangle : triangles) {
+        for (int &index : triangle->v) {
+            if (remap[index] < 0) {
+                remap[index] = used.size();
+                used.append(vertices[index]);
+            }
+            index = remap[index];
+        }
+        // Its entries name the old numbering; the hull is complete and no longer needs them.
+        triangle->points.clear();
+    }
+    vertices = used;
+}
+
+void Convex::create_polygons() {
+    Vector<Triangle *> sorted = triangles;
+    quickSort(sorted.get(), sorted.size(),
+              [](Triangle *a, Triangle *b) { return comparePlanes(a->plane, b->plane); });
+    faces.clear();
+    for (int first = 0; first < sorted.size();) {
+        int end = first + 1;
+        while (end < sorted.size() && comparePlanes(sorted[first]->plane, sorted[end]->plane) == 0)
+            end++;
+        add_polygon(sorted.get() + first, end - first);
+        first = end;
+    }
+}
+
+// One face for a group of coplanar triangles when their outline is one convex loop, else one
+// face per triangle.
+void Convex::add_polygon(Triangle *const *group, int num) {
+    create_edges(group, num);
+    Vector<int> boundary;
+    for (int i = 0; i < edges.size(); i++) {
+        if (edges[i].count == 1)
+            boundary.append(i);
+    }
+    Face loop;
+    dvec3 normal(group[0]->plane);
+    if (chain_boundary(boundary, normal, loop)) {
+        if (loop.size() > 2)
+            faces.append(loop);
+        return;
+    }
+    for (int i = 0; i < num; i++) {
+        Face face;
+        for (int index : group[i]->v)
+            face.append(index);
+        faces.append(face);
+    }
+}
+
+// Fills loop when the boundary is convex and forms exactly one closed loop.
+bool Convex::chain_boundary(const Vector<int> &boundary, const dvec3 &normal, Face &loop) const {
+    for (int i : boundary) {
+        const dvec3 &u = vertices[edges[i].a];
+        dvec3 side = cross(vertices[edges[i].b] - u, normal);
+        for (int j : boundary) {
+            if (dot(side, vertices[edges[j].a] - u) > Epsilon)
+                return false;
+        }
+    }
+    if (boundary.size() == 0)
+        return false;
+    int start = edges[boundary[0]].a;
+    int current = edges[boundary[0]].b;
+    loop.append(start);
+    int used = 1;
+    while (current != start) {
+        int next = 0;
+        while (next < boundary.size() && edges[boundary[next]].a != current)
+            next++;
+        if (next == boundary.size() || used == boundary.size())
+            return false;
+        loop.append(current);
+        current = edges[boundary[next]].b;
+        used++;
+    }
+    return used == boundary.size();
+}
+
+dvec3 Convex::getCenter() const {
+    double integrals[10];
+    getIntegrals(integrals);
+    if (volume <= 0.0)
+        return dvec3();
+    return dvec3(integrals[1], integrals[2], integrals[3]) * (1.0 / volume);
+}
+
+mat3 Convex::getInertia() const {
+    double in[10];
+    getIntegrals(in);
+    mat3 ret;
+    if (volume <= 0.0)
+        return ret;
+    double k = 1.0 / volume;
+    ret.m00 = float((in[5] + in[6]) * k);
+    ret.m11 = float((in[4] + in[6]) * k);
+    ret.m22 = float((in[4] + in[5]) * k);
+    ret.m01 = ret.m10 = float(-in[7] * k);
+    ret.m12 = ret.m21 = float(-in[8] * k);
+    ret.m02 = ret.m20 = float(-in[9] * k);
+    return ret;
+}
+
+void Convex::getIntegrals(double ret[10]) const {
+    for (int i = 0; i < 10; i++)
+        ret[i] = 0.0;
+    for (const Face &face : faces) {
+        forFanTriangles(vertices, face,
+                        [&](const dvec3 &p0, const dvec3 &p1, const dvec3 &p2, const dvec3 &n) {
+                            AxisSums x(p0.x, p1.x, p2.x), y(p0.y, p1.y, p2.y), z(p0.z, p1.z, p2.z);
+                            ret[0] += n.x * x.f1;
+                            ret[1] += n.x * x.f2;
+                            ret[2] += n.y * y.f2;
+                            ret[3] += n.z * z.f2;
+                            ret[4] += n.x * x.f3;
+                            ret[5] += n.y * y.f3;
+                            ret[6] += n.z * z.f3;
+                            ret[7] += n.x * (p0.y * x.g0 + p1.y * x.g1 + p2.y * x.g2);
+                            ret[8] += n.y * (p0.z * y.g0 + p1.z * y.g1 + p2.z * y.g2);
+                            ret[9] += n.z * (p0.x * z.g0 + p1.x * z.g1 + p2.x * z.g2);
+                        });
+    }
+    ret[0] /= 6.0;
+    for (int i = 1; i < 4; i++)
+        ret[i] /= 24.0;
+    for (int i = 4; i < 7; i++)
+        ret[i] /= 60.0;
+    for (int i = 7; i < 10; i++)
+        ret[i] /= 120.0;
+}
+
+dvec3 Convex::getClosestPoint(const dvec3 &point) const {
+    dvec3 ret = point;
+    double best = Infinity;
+    for (const Face &face : faces) {
+        const dvec3 &p0 = vertices[face[0]];
+        dvec3 normal = normalize(cross(vertices[face[1]] - p0, vertices[face[2]] - p0));
+        double m = dot(normal, point - p0);
+        if (std::fabs(m) > best)
+            continue;
+        dvec3 q = point - normal * m;
+        bool inside = true;
+        for (int j = 0; j < face.size() && inside; j++) {
+            const dvec3 &pj = vertices[face[j]];
+            const dvec3 &pn = vertices[face[(j + 1) % face.size()]];
+            inside = dot(cross(pn - pj, normal), q - pj) <= Epsilon;
+        }
+        if (inside) {
+            ret = q;
+            best = std::fabs(m);
+            continue;
+        }
+        for (int j = 0; j < face.size(); j++) {
+            dvec3 c;
+            getClosestPointOnSegment(point, vertices[face[j]],
+                                     vertices[face[(j + 1) % face.size()]], c);
+            double distance = length(point - c);
+            if (distance < best) {
+                best = distance;
+                ret = c;
+            }
+        }
+    }
+    return ret;
+}
+
+void Convex::getBoundBox(dvec3 &min, dvec3 &max) const {
+    Simd::minMaxDVec3(min, max, vertices.get(), sizeof(dvec3), vertices.size());
+}
