@@ -613,7 +613,13 @@ TEST_P(SimdFront, MulMat4RowsWritesTwelveFloatsPerMatrix) {
         EXPECT_EQ(ret[i], SENTINEL) << i;
 }
 
+// Named by the processor each selection installs, so test names stay the same from run to run.
+const char *const SELECTION_NAMES[] = {"Generic", "SSE", "SSE2"};
+
 INSTANTIATE_TEST_SUITE_P(Selections, SimdFront,
-                         testing::Values(Simd::setGeneric, Simd::setSSE, Simd::setSSE2));
+                         testing::Values(Simd::setGeneric, Simd::setSSE, Simd::setSSE2),
+                         [](const testing::TestParamInfo<SimdFront::ParamType> &info) {
+                             return std::string(SELECTION_NAMES[info.index]);
+                         });
 
 } // namespace
