@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 
@@ -24,7 +25,8 @@ ConsoleVariableBool filesystem_icase("filesystem_icase", "ignore the case of the
 ConsoleVariableString filesystem_ignore("filesystem_ignore", "list of the ignored directories", 1,
                                         ".svn");
 
-FileSystem *engine_filesystem = nullptr;
+// The file-system thread reads it while the engine's side publishes and withdraws it.
+std::atomic<FileSystem *> engine_filesystem = nullptr;
 
 struct ExternPackage {
     String name;
@@ -162,21 +164,21 @@ FileSystem::FileSystem(const char *password) : password(password) {
         add_package(entry.name.get(), entry.package);
 }
 
+// The loader stops before the published pointer is withdrawn: the file-system thread reaches
+// this object through it.
 FileSystem::~FileSystem() {
-    if (engine_filesystem == this)
-        engine_filesystem = nullptr;
-    for (auto it = buffers.begin(); it != buffers.end(); ++it)
-        delete it->data;
-    buffers.clear();
+    shutdown();
+    FileSystem *self = this;
+    engine_filesystem.compare_exchange_strong(self, nullptr);
     clear();
 }
 
 FileSystem *FileSystem::get() {
-    return engine_filesystem;
+    return engine_filesystem.load();
 }
 
 void FileSystem::set(FileSystem *filesystem) {
-    engine_filesystem = filesystem;
+    engine_filesystem.store(filesystem);
 }
 
 int FileSystem::init(const char *application, const char *data) {
@@ -293,7 +295,7 @@ FileInterface *FileSystem::getFile(const char *name, const char *mode) {
     if (name == nullptr || name[0] == '\0')
         return nullptr;
     FileIndexKey key = make_key(name);
-    SpinLockGuard guard(lock);
+    SpinLockGuard guard(filesystem_lock());
     if (const Map<String, Buffer *>::Node *buffer = buffers.find(key))
         return new FileBuffer(key.get(), buffer->data);
     if (hasMode(mode, 'w') || hasMode(mode, '+'))
@@ -304,7 +306,10 @@ FileInterface *FileSystem::getFile(const char *name, const char *mode) {
 // Disk paths are opened with the name as given, in its own case: the key may be lower-cased,
 // which only a case-insensitive disk would accept.
 FileInterface *FileSystem::open_read(const char *name, const FileIndexKey &key, const char *mode) {
-    FileInterface *file = nullptr;
+    int found = 0;
+    FileInterface *file = open_memory(key, found);
+    if (found)
+        return file;
     if (modifiers.size() == 0) {
         if ((file = open_path(name, mode)) ||
             (file = open_path((relative_data_path + name).get(), mode)))
@@ -598,7 +603,7 @@ int FileSystem::addBufferFile(const char *name) {
     if (name == nullptr || name[0] == '\0')
         return 0;
     FileIndexKey key = make_key(name);
-    SpinLockGuard guard(lock);
+    SpinLockGuard guard(filesystem_lock());
     if (buffers.find(key)) {
         Log::error("FileSystem::addBufferFile(): \"%s\" file is already buffered\n", key.get());
         return 0;
@@ -611,7 +616,7 @@ int FileSystem::removeBufferFile(const char *name) {
     if (name == nullptr || name[0] == '\0')
         return 0;
     FileIndexKey key = make_key(name);
-    SpinLockGuard guard(lock);
+    SpinLockGuard guard(filesystem_lock());
     Map<String, Buffer *>::Node *node = buffers.remove(key);
     if (node == nullptr)
         return 0;
@@ -624,7 +629,7 @@ int FileSystem::isBufferFile(const char *name) {
     if (name == nullptr || name[0] == '\0')
         return 0;
     FileIndexKey key = make_key(name);
-    SpinLockGuard guard(lock);
+    SpinLockGuard guard(filesystem_lock());
     return buffers.find(key) != nullptr;
 }
 

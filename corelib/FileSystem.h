@@ -16,8 +16,20 @@
  * Rules of use:
  * - One file system serves the engine; get() returns it (null before start-up creates it), and
  *   File::open goes through it while it exists.
- * - getFile and the buffer-file calls hold the file-system lock. The index, the modifiers and
- *   the package list are not guarded: change them only from the engine's own thread.
+ * - getFile, the buffer-file, queue and cache calls hold the file-system lock: filesystem_lock
+ *   of the engine threads while they exist, else the file system's own. The index, the
+ *   modifiers and the package list are not guarded: change them only from the engine's own
+ *   thread.
+ * - Background loading: checkFile (name); when that gives 0, loadFile (name, priority,
+ *   weight), and when that fails too, read the file at once. A file needed in this frame is
+ *   forced (forceFile) and then validateFile is repeated until it gives 1; otherwise ask
+ *   validateFile again in a later frame. Once validated, the next read-mode getFile of the
+ *   name takes the loaded block (null when the read failed). process() is the loader's pass,
+ *   run only by the engine's file-system thread; forced files go first, and finished blocks
+ *   not yet collected stay under filesystem_memory mebibytes by evicting the oldest.
+ * - Cached files (addCacheFile) are served to every read-mode open until removed.
+ * - Deleting the published file system stops the engine's file-system thread first; while
+ *   that thread runs, withdraw the file system only by deleting it.
  * - Names read from data (vlink lines, package entries) never reach outside the directory or
  *   archive they came from: absolute names and ".." components are skipped with an error. A
  *   vlink that leads back into a directory being scanned is reported and not followed.
@@ -117,13 +129,54 @@ public:
     int removeBufferFile(const char *name);
     int isBufferFile(const char *name);
 
-    // The console commands filesystem_info, filesystem_list and filesystem_reload.
+    // Background loading; every call but process gives 0 for an empty name.
+    int loadFile(const char *name, int priority, float weight);
+    int forceFile(const char *name);
+    int checkFile(const char *name);
+    int validateFile(const char *name);
+    int removeFile(const char *name);
+    void process();
+
+    // Whole files kept in memory for repeated opens.
+    int addCacheFile(const char *name);
+    int removeCacheFile(const char *name);
+    int isCacheFile(const char *name);
+
+    // The console commands filesystem_info, filesystem_list, filesystem_reload and
+    // filesystem_queue.
     void info() const;
     void printFiles() const;
     void reload();
+    void printQueue();
 
 private:
     struct PackageEntry;
+
+    // A queued, loading or loaded file. A key is in at most one of: the current name, the
+    // queued files, the loaded files.
+    struct QueueEntry {
+        String path;
+        int priority = 0;
+        int forced = 0;
+        int frame = 0;
+        float weight = 0.0f;
+        unsigned char *data = nullptr;
+        int size = 0;
+    };
+
+    struct CacheBlock {
+        unsigned char *data = nullptr;
+        int size = 0;
+    };
+
+    SpinLock &filesystem_lock();
+    void shutdown();
+    void release_tables();
+    QueueEntry *select_queued();
+    void evict_loaded();
+    int read_current();
+    int finish_current(int count);
+    int remove_entry(const String &key);
 
     void clear();
     void update_settings();
@@ -137,6 +190,7 @@ private:
     const FileIndex::Node *find_file(const FileIndex &map, const FileIndexKey &name) const;
     FileInterface *open_path(const char *path, const char *mode) const;
     FileInterface *open_read(const char *name, const FileIndexKey &key, const char *mode);
+    FileInterface *open_memory(const FileIndexKey &key, int &found);
     FileInterface *open_index(const FileIndexKey &key, const char *mode);
     FileInterface *open_package(const FileIndexKey &key);
     FileInterface *open_write(const char *name, const FileIndexKey &key, const char *mode);
@@ -154,6 +208,13 @@ private:
     // Directories being scanned, by their real path, to cut link cycles.
     Vector<String> scanning;
 
-    // Stands in for the engine threads' filesystem_lock until those exist.
+    // The loader's state.
+    Map<String, CacheBlock> cache;
+    QueueEntry current;
+    StringStack<256> current_name;
+    Map<String, QueueEntry> queued;
+    Map<String, QueueEntry> loaded;
+
+    // The lock while no engine threads exist (tools, tests).
     SpinLock lock;
 };

@@ -19,6 +19,8 @@
 #include "corelib/String.h"
 #include "corelib/Vector.h"
 
+class EngineThreads;
+
 class Engine {
 public:
     Engine();
@@ -60,12 +62,14 @@ private:
     int error_frame;
 };
 
-/* The engine globals that exist so far: the running Engine (null without one) and the frame
- * number, which the frame update advances. The rest of the block joins as its owners are built.
+/* The engine globals that exist so far: the running Engine (null without one), the frame
+ * number, which the frame update advances, and the engine's service threads. The rest of the
+ * block joins as its owners are built.
  */
 struct EngineGlobals {
     Engine *engine;
     int frame;
+    EngineThreads *threads;
 };
 
 extern EngineGlobals engine_globals;
