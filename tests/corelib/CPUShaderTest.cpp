@@ -4,15 +4,12 @@
 #include "corelib/CPUShader.h"
 #include "corelib/CPUExt.h"
 #include "corelib/Thread.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <future>
 #include <map>
 #include <memory>
 #include <sched.h>
@@ -22,31 +19,6 @@
 #include <vector>
 
 namespace {
-
-// A lost job or wake-up leaves a run unfinished for ever; such a fault aborts the suite here
-// instead of hanging it. The limit is far beyond any scheduling delay.
-template <class Step>
-void finishes(Step step) {
-    std::promise<void> done;
-    std::future<void> finished = done.get_future();
-    std::thread runner([&] {
-        step();
-        done.set_value();
-    });
-    if (finished.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-        std::fprintf(stderr, "a run never finished\n");
-        std::abort();
-    }
-    runner.join();
-}
-
-template <class Condition>
-void waitUntil(Condition condition) {
-    finishes([&] {
-        while (!condition())
-            sched_yield();
-    });
-}
 
 // Notes, for every part, the thread that ran it, how often, with which num and in which order
 // among all parts. Parts listed as held wait until release() is called.

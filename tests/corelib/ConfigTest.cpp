@@ -4,6 +4,7 @@
 
 #include "corelib/Config.h"
 #include "engine/Log.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-class LogRecorder : public LogConsole {
-public:
-    LogRecorder() { Log::setConsole(this); }
-    ~LogRecorder() override { Log::setConsole(nullptr); }
-    void message(const char *text) override { messages += text; }
-    void warning(const char *text) override { warnings += text; }
-    void error(const char *text) override { errors += text; }
-    void clear() { messages = warnings = errors = ""; }
-    std::string messages;
-    std::string warnings;
-    std::string errors;
-};
 
 std::string readFile(const std::string &name) {
     std::ifstream in(name, std::ios::binary);

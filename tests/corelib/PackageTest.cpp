@@ -6,6 +6,7 @@
 #include "corelib/PackageVrn.h"
 #include "corelib/PackageZip.h"
 #include "engine/Log.h"
+#include "tests/support/LogRecorder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -76,17 +77,6 @@ std::string packerPath() {
     std::string path(self, size_t(size > 0 ? size : 0));
     return path.substr(0, path.rfind('/') + 1) + "../../tools/packer/packer";
 }
-
-class ErrorLog : public LogConsole {
-public:
-    ErrorLog() { Log::setConsole(this); }
-    ~ErrorLog() override { Log::setConsole(nullptr); }
-    void message(const char *) override {}
-    void warning(const char *) override {}
-    void error(const char *text) override { errors += text; }
-    bool has(const std::string &text) const { return errors.find(text) != std::string::npos; }
-    std::string errors;
-};
 
 // Selects and reads one entry; false when either step fails.
 bool readEntry(Package &package, const std::string &name, std::string &data) {
@@ -207,7 +197,7 @@ TEST_F(PackageTest, VrnWrongPasswordFailsToLoad) {
                  {"secret.vrn", "secret "},
                  {"plain.vrn", "x"}};
     for (const Case &c : cases) {
-        ErrorLog log;
+        LogRecorder log;
         PackageVrn package(c.password);
         EXPECT_EQ(package.load((root + c.archive).c_str()), 0) << c.archive << c.password;
         EXPECT_TRUE(log.has("PackageVrn::load(): can't load \"" + root + c.archive + "\" file\n"))
@@ -242,7 +232,7 @@ TEST_F(PackageTest, VrnMagicAndEmptyArchives) {
         {"missing.vrn", "PackageVrn::load() can't open \""},
     };
     for (const Case &c : cases) {
-        ErrorLog log;
+        LogRecorder log;
         PackageVrn package("");
         EXPECT_EQ(package.load((root + c.file).c_str()), 0);
         EXPECT_TRUE(log.has(std::string(c.message) + root + c.file)) << log.errors;
@@ -283,7 +273,7 @@ TEST_F(PackageTest, VrnWriteAndReadRefusals) {
     };
     ASSERT_EQ(writer.writeFile("dup.txt", &byte, 1), 1);
     for (const Case &c : cases) {
-        ErrorLog log;
+        LogRecorder log;
         EXPECT_EQ(writer.writeFile(c.name.c_str(), &byte, 1), 0);
         EXPECT_TRUE(log.has(c.message + std::string("PackageVrn::writeFile(): can't write \"")))
             << log.errors;
@@ -295,7 +285,7 @@ TEST_F(PackageTest, VrnWriteAndReadRefusals) {
     PackageVrn reader("");
     ASSERT_EQ(reader.load((root + "w.vrn").c_str()), 1);
     EXPECT_EQ(listed(reader), (std::vector<std::string>{"dup.txt", "last.txt"}));
-    ErrorLog log;
+    LogRecorder log;
     unsigned char buffer[2] = {7, 7};
     EXPECT_EQ(reader.readFile(buffer, 1), 0);
     EXPECT_TRUE(log.has("PackageVrn::readFile(): no file is selected\n"));
@@ -320,7 +310,7 @@ TEST_F(PackageTest, VrnFlippedDataByteFailsThatEntryOnly) {
 
     PackageVrn package("key");
     ASSERT_EQ(package.load((root + "flipped.vrn").c_str()), 1);
-    ErrorLog log;
+    LogRecorder log;
     std::string data;
     EXPECT_FALSE(readEntry(package, "a", data));
     EXPECT_TRUE(log.has("PackageVrn::read_data(): CRC error\n"
@@ -340,7 +330,7 @@ TEST_F(PackageTest, VrnDamagedArchivesNeverCrashOrLie) {
     makeVrn("good.vrn", "pw", {{"a.txt", files["a.txt"]}, {"b.bin", files["b.bin"]}, {"c", ""}});
     std::string good = readDisk(root + "good.vrn");
     std::string path = root + "bad.vrn";
-    ErrorLog log;
+    LogRecorder log;
     for (size_t i = 4; i < good.size(); i++) {
         for (unsigned char mask : {0x01, 0xff}) {
             std::string bad = good;
@@ -472,7 +462,7 @@ TEST_P(ZipReads, EveryEntryWithTheRightPassword) {
         EXPECT_EQ(package.selectFile("data/", size), 1);
         EXPECT_EQ(size, 0);
         EXPECT_EQ(package.readFile(nullptr, 0), 1);
-        ErrorLog log;
+        LogRecorder log;
         EXPECT_EQ(package.selectFile("case.txt", size), 0);
         EXPECT_TRUE(log.has("PackageZip::selectFile(): can't find \"case.txt\" file\n"));
         EXPECT_EQ(package.writeFile("new.txt", nullptr, 0), 0);
@@ -493,7 +483,7 @@ TEST_F(ZipTest, WrongPasswordNeverReadsEncryptedEntries) {
     zip("stored.zip", {"-0", "-P", "secret"});
     for (const char *archive : {"deflated.zip", "stored.zip"}) {
         for (const char *password : {"", "wrong", "Secret", "secret1"}) {
-            ErrorLog log;
+            LogRecorder log;
             PackageZip package(password);
             ASSERT_EQ(package.load((root + archive).c_str()), 1);
             for (const auto &[name, data] : files) {
@@ -514,7 +504,7 @@ TEST_F(ZipTest, ReadNeedsTheSelectedSize) {
     int size = 0;
     ASSERT_EQ(package.selectFile("a.txt", size), 1);
     std::string data(size + 1, '\0');
-    ErrorLog log;
+    LogRecorder log;
     EXPECT_EQ(package.readFile(reinterpret_cast<unsigned char *>(data.data()), size + 1), 0);
     EXPECT_EQ(package.readFile(reinterpret_cast<unsigned char *>(data.data()), size - 1), 0);
     EXPECT_EQ(log.errors, "PackageZip::readFile(): can't read file\n"
@@ -533,7 +523,7 @@ TEST_F(ZipTest, UnsafeNamesAreLeftOut) {
     ASSERT_EQ(run(root, {"python3", "-c", script, "names.zip", "good.txt", "../up.txt", "/abs.txt",
                          "in/../../out.txt", "in/ok..txt"}),
               0);
-    ErrorLog log;
+    LogRecorder log;
     PackageZip package("");
     ASSERT_EQ(package.load((root + "names.zip").c_str()), 1);
     EXPECT_EQ(listed(package), (std::vector<std::string>{"good.txt", "in/ok..txt"}));
@@ -544,7 +534,7 @@ TEST_F(ZipTest, UnsafeNamesAreLeftOut) {
 }
 
 TEST_F(ZipTest, MissingAndEmptyArchives) {
-    ErrorLog log;
+    LogRecorder log;
     PackageZip missing("");
     EXPECT_EQ(missing.load((root + "missing.zip").c_str()), 0);
     EXPECT_TRUE(log.has("PackageZip::load() can't open \"" + root + "missing.zip\" file\n"));
@@ -580,7 +570,7 @@ TEST_F(ZipTest, AbsurdSizesAreRefusedBeforeReading) {
         std::string bad = good;
         putInt(bad, record + c.field, c.value);
         writeDisk(root + "bad.zip", bad);
-        ErrorLog log;
+        LogRecorder log;
         PackageZip package("secret");
         int size = -1;
         if (package.load((root + "bad.zip").c_str()) == 1) {
@@ -603,7 +593,7 @@ TEST_F(ZipTest, DamagedArchivesNeverCrashOrLie) {
         const char *password;
         std::vector<std::string> options;
     } cases[] = {{"plain.zip", "", {}}, {"secret.zip", "secret", {"-P", "secret"}}};
-    ErrorLog log;
+    LogRecorder log;
     for (const Case &c : cases) {
         std::vector<std::string> args = {"zip", "-q", "-r"};
         args.insert(args.end(), c.options.begin(), c.options.end());

@@ -3,6 +3,7 @@
 
 #include "corelib/Parser.h"
 #include "engine/Log.h"
+#include "tests/support/LogRecorder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,18 +21,6 @@
 extern char **environ;
 
 namespace {
-
-// Collects the reports of a scope.
-class Reports : public LogConsole {
-public:
-    Reports() { Log::setConsole(this); }
-    ~Reports() override { Log::setConsole(nullptr); }
-    void message(const char *) override {}
-    void warning(const char *text) override { warnings += text; }
-    void error(const char *text) override { errors += text; }
-    std::string warnings;
-    std::string errors;
-};
 
 std::string makeTempDir() {
     std::string pattern = testing::TempDir() + "velorin-parser-XXXXXX";
@@ -123,7 +112,7 @@ class ParserGccTest : public testing::TestWithParam<const char *> {};
 
 TEST_P(ParserGccTest, MatchesGcc) {
     Parser parser;
-    Reports reports;
+    LogRecorder reports;
     std::string ours = preprocess(parser, GetParam());
     EXPECT_EQ(reports.errors, "");
     EXPECT_EQ(withoutBlanks(ours), withoutBlanks(gccPreprocess(GetParam())));
@@ -188,7 +177,7 @@ class ParserEngineTest : public testing::TestWithParam<Case> {};
 
 TEST_P(ParserEngineTest, Output) {
     Parser parser;
-    Reports reports;
+    LogRecorder reports;
     EXPECT_EQ(preprocess(parser, GetParam().text), GetParam().output);
     EXPECT_NE((reports.errors + reports.warnings).find(GetParam().message), std::string::npos)
         << reports.errors << reports.warnings;
@@ -228,7 +217,7 @@ TEST(ParserTest, IncludesMapBackToTheirFiles) {
     writeFile(dir + "a.h", "int a0;\n#include <" + dir + "b.h>\nint a1;\n");
     std::string text = "int m0;\n#include <" + dir + "a.h> \nint m1 = __LINE__;\n__FILE__\n";
     Parser parser;
-    Reports reports;
+    LogRecorder reports;
     std::string output = preprocess(parser, text.c_str(), "main");
     EXPECT_EQ(reports.errors, "");
     EXPECT_EQ(withoutBlanks(output), "intm0;inta0;intb;inta1;intm1=3;\"main\"");
@@ -258,7 +247,7 @@ TEST(ParserTest, IncludeByMacroAndLoad) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(withoutBlanks(text), "release");
     delete[] text;
-    Reports reports;
+    LogRecorder reports;
     EXPECT_EQ(parser.load((dir + "missing.c").c_str()), nullptr);
     EXPECT_NE(reports.errors.find("Parser::load(): can't open"), std::string::npos);
 }
@@ -268,7 +257,7 @@ TEST(ParserTest, IncludeCycleFailsWithFileAndLine) {
     writeFile(dir + "a.h", "int a;\n#include <" + dir + "b.h>\n");
     writeFile(dir + "b.h", "\n\n#include <" + dir + "a.h>\n");
     Parser parser;
-    Reports reports;
+    LogRecorder reports;
     EXPECT_EQ(parser.load((dir + "a.h").c_str()), nullptr);
     std::string expected =
         "recursive include of \"" + dir + "a.h\" file at \"" + dir + "b.h\" line 3";
@@ -286,7 +275,7 @@ TEST(ParserTest, ArgumentTablesAreBounded) {
         values += (i ? ", " : "") + std::to_string(i);
     }
     Parser parser;
-    Reports reports;
+    LogRecorder reports;
     parser.setDefine("F", "x", names.c_str());
     EXPECT_FALSE(parser.isDefine("F"));
     EXPECT_NE(reports.errors.find("more than 32 arguments"), std::string::npos);
@@ -335,7 +324,7 @@ TEST_P(ParserIfTest, Value) {
     parser.setDefine("X", "1", nullptr);
     parser.setDefine("EMPTY", "", nullptr);
     parser.setDefine("NEG", "-3", nullptr);
-    Reports reports;
+    LogRecorder reports;
     std::string text = std::string("#if ") + GetParam().expression + "\nT\n#else\nF\n#endif";
     std::string output = preprocess(parser, text.c_str());
     const char *expected[] = {"<null>", "\nF\n", "\nT\n"};
@@ -347,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParserIfTest, testing::ValuesIn(expressions));
 
 TEST(ParserTest, DefinesAndPragmas) {
     Parser parser;
-    Reports reports;
+    LogRecorder reports;
     parser.addDefines("A,,B=x y, C=");
     EXPECT_TRUE(parser.isDefine("A"));
     EXPECT_STREQ(parser.getDefine("B"), "x y");

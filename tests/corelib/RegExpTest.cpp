@@ -3,6 +3,7 @@
 
 #include "corelib/RegExp.h"
 #include "engine/Log.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,6 @@
 #include <vector>
 
 namespace {
-
-class ErrorLog : public LogConsole {
-public:
-    ErrorLog() { Log::setConsole(this); }
-    ~ErrorLog() override { Log::setConsole(nullptr); }
-    void message(const char *) override {}
-    void warning(const char *) override {}
-    void error(const char *text) override { errors += text; }
-    std::string errors;
-};
 
 struct Case {
     const char *pattern;
@@ -267,7 +258,7 @@ TEST(RegExp, AgreesWithPythonOnTheCorpus) {
     }
     std::vector<std::string> expected = pythonResults(cases);
     ASSERT_EQ(expected.size(), cases.size()) << "python3 did not answer for every case";
-    ErrorLog log;
+    LogRecorder log;
     for (size_t i = 0; i < cases.size(); i++) {
         const auto &[pattern, subject] = cases[i];
         SCOPED_TRACE("pattern '" + pattern + "' subject '" + subject + "'");
@@ -368,7 +359,7 @@ TEST(RegExp, BadPatternsAreLoggedAndLeaveItUncompiled) {
     };
     for (const auto &b : bad) {
         SCOPED_TRACE(b.pattern);
-        ErrorLog log;
+        LogRecorder log;
         RegExp regexp;
         EXPECT_EQ(regexp.compile(b.pattern.c_str()), 0);
         EXPECT_EQ(regexp.isCompiled(), 0);
@@ -388,7 +379,7 @@ TEST(RegExp, BadPatternsAreLoggedAndLeaveItUncompiled) {
 TEST(RegExp, RecompilingReplacesThePattern) {
     RegExp regexp("(a)");
     EXPECT_EQ(regexp.search("a"), 1);
-    ErrorLog log;
+    LogRecorder log;
     EXPECT_EQ(regexp.compile("("), 0);
     EXPECT_EQ(regexp.getNumGroups(), 0);
     EXPECT_EQ(regexp.compile("b+"), 1);
@@ -411,7 +402,7 @@ TEST(RegExp, SearchStoresGroupsUpToTheFirstUnset) {
     EXPECT_EQ(regexp.search("x 12-345 y"), 2);
     EXPECT_STREQ(regexp.getGroup(0), "12");
     EXPECT_STREQ(regexp.getGroup(1), "345");
-    ErrorLog log;
+    LogRecorder log;
     EXPECT_STREQ(regexp.getGroup(5), "");
     EXPECT_STREQ(regexp.getGroup(-1), "");
     EXPECT_EQ(log.errors, "RegExp::getGroup(): bad group number 5\n"
@@ -460,7 +451,7 @@ TEST(RegExp, ReplaceMovesPastEmptyMatches) {
 TEST(RegExp, ExhaustedFailureStackIsAnError) {
     const char *pattern = "(a|b)*c";
     std::string subject = repeated("a", 5000);
-    ErrorLog log;
+    LogRecorder log;
     RegExp regexp(pattern);
     EXPECT_EQ(regexp.match(subject.c_str()), 0);
     EXPECT_EQ(regexp.search(subject.c_str()), 0);
@@ -489,7 +480,7 @@ TEST(RegExp, EmptyIterationsEndLoops) {
         {"(a*)*b", "aaab", 1}, {"(a*)*", "aaa", 1},    {"(a?)+c", "c", 1},
         {"(\\b)*a", "a", 1},   {"(()|a)*b", "aab", 1}, {"(a*)*b", "aaac", 0},
     };
-    ErrorLog log;
+    LogRecorder log;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.pattern);
         EXPECT_EQ(RegExp(c.pattern).match(c.subject), c.match);

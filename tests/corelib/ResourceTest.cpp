@@ -3,6 +3,7 @@
 
 #include "corelib/Resource.h"
 #include "engine/Log.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -188,16 +189,6 @@ TEST(Resource, MatchesPythonZlibAndBase64) {
     }
 }
 
-class ErrorLog : public LogConsole {
-public:
-    ErrorLog() { Log::setConsole(this); }
-    ~ErrorLog() override { Log::setConsole(nullptr); }
-    void message(const char *) override {}
-    void warning(const char *) override {}
-    void error(const char *text) override { errors += text; }
-    std::string errors;
-};
-
 TEST(Resource, DamagedArraysFailCleanly) {
     std::string data = randomBytes(300, 9) + std::string(300, 'z');
     std::vector<std::string> good = quotedLines(saved("d", data));
@@ -236,13 +227,13 @@ TEST(Resource, DamagedArraysFailCleanly) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ErrorLog log;
+        LogRecorder log;
         bool failed = false;
         loaded(c.lines, failed);
         EXPECT_TRUE(failed);
         EXPECT_EQ(log.errors, c.error);
     }
-    ErrorLog log;
+    LogRecorder log;
     int nullSize = -1;
     EXPECT_EQ(Resource::load(nullptr, nullSize), nullptr);
     EXPECT_EQ(nullSize, 0);
@@ -250,7 +241,7 @@ TEST(Resource, DamagedArraysFailCleanly) {
 }
 
 TEST(Resource, SaveRefusesANegativeSize) {
-    ErrorLog log;
+    LogRecorder log;
     EXPECT_EQ(Resource::save("x", "", -1), nullptr);
     EXPECT_EQ(log.errors, "Resource::save(): can't compress data\n");
 }

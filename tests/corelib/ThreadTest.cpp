@@ -2,44 +2,14 @@
 
 #include "corelib/Thread.h"
 #include "corelib/SpinLock.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <future>
-#include <sched.h>
 #include <thread>
 #include <vector>
 
 namespace {
-
-// A lost wake-up or a lock left held blocks for ever. Steps that would block run here, so that
-// such a fault fails the run at once instead of hanging the suite; the limit is far beyond any
-// scheduling delay.
-template <class Step>
-void finishes(Step step) {
-    std::promise<void> done;
-    std::future<void> finished = done.get_future();
-    std::thread runner([&] {
-        step();
-        done.set_value();
-    });
-    if (finished.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-        std::fprintf(stderr, "a step blocked for ever\n");
-        std::abort();
-    }
-    runner.join();
-}
-
-template <class Condition>
-void waitUntil(Condition condition) {
-    finishes([&] {
-        while (!condition())
-            sched_yield();
-    });
-}
 
 // Gives a faulty thread the time to run ahead, so that the checks after it can catch it.
 void letOthersRun() {

@@ -5,6 +5,7 @@
 #include "corelib/Xml.h"
 #include "corelib/Buffer.h"
 #include "engine/Log.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +20,6 @@
 #include <vector>
 
 namespace {
-
-class LogRecorder : public LogConsole {
-public:
-    LogRecorder() { Log::setConsole(this); }
-    ~LogRecorder() override { Log::setConsole(nullptr); }
-    void message(const char *) override {}
-    void warning(const char *text) override { warnings += text; }
-    void error(const char *text) override { errors += text; }
-    std::string warnings;
-    std::string errors;
-};
 
 // The tree in a form independent of the writers: name[arg=value,...](data){children}, with a
 // '!' before the data when it is raw.
