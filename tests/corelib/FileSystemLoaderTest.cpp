@@ -8,6 +8,7 @@
 #include "engine/ConsoleVariable.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "tests/support/ReportLines.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -36,27 +37,6 @@ Variable &consoleVariable(const char *name) {
 
 ConsoleVariable<int> &memoryLimit() {
     return consoleVariable<ConsoleVariable<int>>("filesystem_memory");
-}
-
-class LogRecorder : public LogConsole {
-public:
-    LogRecorder() { Log::setConsole(this); }
-    ~LogRecorder() override { Log::setConsole(nullptr); }
-    void message(const char *text) override { messages.push_back(text); }
-    void warning(const char *text) override { errors.push_back(text); }
-    void error(const char *text) override { errors.push_back(text); }
-
-    std::vector<std::string> messages;
-    std::vector<std::string> errors;
-};
-
-std::string contents(FileInterface *file) {
-    std::unique_ptr<FileInterface> owned(file);
-    if (!file)
-        return "<null>";
-    std::string text(static_cast<size_t>(file->getSize()), '\0');
-    file->read(text.data(), 1, text.size());
-    return text;
 }
 
 class FileSystemLoaderTest : public testing::Test {
@@ -110,7 +90,7 @@ protected:
     std::string root;
     fs::path cwd;
     std::unique_ptr<FileSystem> filesystem;
-    LogRecorder log;
+    ReportLines log;
 };
 
 struct OrderCase {

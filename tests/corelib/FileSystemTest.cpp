@@ -9,6 +9,7 @@
 #include "corelib/Vector.h"
 #include "engine/ConsoleVariable.h"
 #include "engine/Log.h"
+#include "tests/support/ReportLines.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -37,26 +38,6 @@ Variable &consoleVariable(const char *name) {
 }
 
 // Collects the log's reports while it exists.
-class LogRecorder : public LogConsole {
-public:
-    LogRecorder() { Log::setConsole(this); }
-    ~LogRecorder() override { Log::setConsole(nullptr); }
-    void message(const char *text) override { messages.push_back(text); }
-    void warning(const char *text) override { errors.push_back(text); }
-    void error(const char *text) override { errors.push_back(text); }
-
-    bool hasError(const std::string &text) const {
-        for (const std::string &e : errors) {
-            if (e == text)
-                return true;
-        }
-        return false;
-    }
-
-    std::vector<std::string> messages;
-    std::vector<std::string> errors;
-};
-
 // An application's package: fixed entries, optionally failing to select or read.
 class TestPackage : public Package {
 public:
@@ -88,15 +69,6 @@ public:
     bool failSelect = false;
     bool failRead = false;
 };
-
-std::string contents(FileInterface *file) {
-    std::unique_ptr<FileInterface> owned(file);
-    if (!file)
-        return "<null>";
-    std::string text(static_cast<size_t>(file->getSize()), '\0');
-    file->read(text.data(), 1, text.size());
-    return text;
-}
 
 class FileSystemTest : public testing::Test {
 protected:
@@ -177,7 +149,7 @@ protected:
     std::string root;
     fs::path cwd;
     std::unique_ptr<FileSystem> filesystem;
-    LogRecorder log;
+    ReportLines log;
 };
 
 TEST(FileIndexKeyTest, OrdersBackwardsAndMatchesTrailingPaths) {
