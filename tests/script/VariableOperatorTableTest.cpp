@@ -466,14 +466,38 @@ const Rule *findRule(int op, int left, int right) {
     return nullptr;
 }
 
-// Runs the operator on a copy of the left sample; the result replaces the left operand, and
-// the comparisons answer an int.
-Variable apply(int op, Variable left, const Variable &right) {
-    using Binary = void (Variable::*)(const Variable &);
-    const Binary binary[] = {&V::mul, &V::div, &V::mod,  &V::add, &V::sub,
-                             &V::shl, &V::shr, &V::band, &V::bor, &V::bxor};
-    if (op <= BXOR) {
-        (left.*binary[op])(right);
+// Runs the operator: the result replaces the left operand, and the comparisons answer an int.
+Variable apply(int op, Variable &left, const Variable &right) {
+    switch (op) {
+    case MUL:
+        left.mul(right);
+        return left;
+    case DIV:
+        left.div(right);
+        return left;
+    case MOD:
+        left.mod(right);
+        return left;
+    case ADD:
+        left.add(right);
+        return left;
+    case SUB:
+        left.sub(right);
+        return left;
+    case SHL:
+        left.shl(right);
+        return left;
+    case SHR:
+        left.shr(right);
+        return left;
+    case BAND:
+        left.band(right);
+        return left;
+    case BOR:
+        left.bor(right);
+        return left;
+    case BXOR:
+        left.bxor(right);
         return left;
     }
     using Compare = int (Variable::*)(const Variable &) const;
@@ -509,7 +533,8 @@ TEST_F(VariableOperatorTable, EveryPairGivesItsRuleOrTheBadOperandsText) {
                     std::string(FUNCTIONS[op]) + " " + V::getTypeName(l) + " " + V::getTypeName(r);
                 const Rule *rule = findRule(op, l, r);
                 Variable result;
-                std::string error = scriptErrorOf([&] { result = apply(op, left, right); });
+                Variable operand = left;
+                std::string error = scriptErrorOf([&] { result = apply(op, operand, right); });
                 if (rule == nullptr) {
                     EXPECT_EQ(error, std::string("Variable::") + FUNCTIONS[op] +
                                          "(): bad operands " + V::getTypeName(l) + " and " +
@@ -548,10 +573,8 @@ TEST_F(VariableOperatorTable, FailuresLeaveTheLeftOperandUnchanged) {
                     continue;
                 }
                 Variable left = sample(l, false), right = sample(r, true);
-                using Binary = void (Variable::*)(const Variable &);
-                const Binary binary[] = {&V::mul, &V::div, &V::mod,  &V::add, &V::sub,
-                                         &V::shl, &V::shr, &V::band, &V::bor, &V::bxor};
-                EXPECT_NE(scriptErrorOf([&] { (left.*binary[op])(right); }), "");
+                std::string error = scriptErrorOf([&] { apply(op, left, right); });
+                EXPECT_NE(error, "");
                 EXPECT_TRUE(left.getType() == l && numbersOf(left) == numbersOf(sample(l, false)))
                     << FUNCTIONS[op] << " " << V::getTypeName(l) << " " << V::getTypeName(r);
             }
