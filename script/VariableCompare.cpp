@@ -191,7 +191,10 @@ int isOrdered(int op, const Variable &left, const Variable &right) {
     }
     if (isScalar(l) && isScalar(r)) {
         auto exact = [](const Variable &v) -> long double {
-            return v.getType() == V::LONG ? v.getLong() : v.getDoubleSafe();
+            if (v.getType() == V::LONG) {
+                return v.getLong();
+            }
+            return v.getDoubleSafe();
         };
         return relation(op, exact(left), exact(right));
     }
