@@ -5,6 +5,8 @@
 #include "math/MathConstants.h"
 #include "script/ScriptError.h"
 
+#include <limits>
+
 Variable::Variable() : type(INT), block(nullptr), string(nullptr) {
     value.int_value = 0;
 }
@@ -248,6 +250,21 @@ void Variable::setExternClass(int class_id, int object_id, int serial) {
 *
 \******************************************************************************/
 
+namespace {
+
+// Truncation toward zero. A value outside the integer's range, and NaN, give the most negative
+// integer, as the processor's own conversion does, instead of undefined behaviour.
+template <class Int>
+Int truncated(double value) {
+    constexpr double limit = -static_cast<double>(std::numeric_limits<Int>::min());
+    if (!(value > -limit - 1.0 && value < limit)) {
+        return std::numeric_limits<Int>::min();
+    }
+    return static_cast<Int>(value);
+}
+
+} // namespace
+
 void Variable::convertError(const char *function, const char *target) const {
     script_error("Variable::%s(): can't convert %s to %s\n", function, getTypeName(type), target);
 }
@@ -259,9 +276,9 @@ int Variable::getIntSafe() const {
     case LONG:
         return static_cast<int>(value.long_value);
     case FLOAT:
-        return static_cast<int>(value.float_value);
+        return truncated<int>(value.float_value);
     case DOUBLE:
-        return static_cast<int>(value.double_value);
+        return truncated<int>(value.double_value);
     case STRING:
         return string->size();
     }
@@ -275,9 +292,9 @@ long long Variable::getLongSafe() const {
     case LONG:
         return value.long_value;
     case FLOAT:
-        return static_cast<long long>(value.float_value);
+        return truncated<long long>(value.float_value);
     case DOUBLE:
-        return static_cast<long long>(value.double_value);
+        return truncated<long long>(value.double_value);
     case STRING:
         return string->size();
     }

@@ -66,10 +66,10 @@ int Variable::userClassOperator(int op, const Variable &right) {
 
 // The table of the four scalar types: the wider operand decides the result type.
 int Variable::scalarOperator(int op, const Variable &right) {
-    int result = std::max(type, right.type);
-    if (!isScalar(result)) {
+    if (!isScalar(type) || !isScalar(right.type)) {
         return 0;
     }
+    int result = std::max(type, right.type);
     if (op == MOD) {
         return scalarRemainder(right);
     }

@@ -24,7 +24,7 @@ constexpr int key(int left, int right) {
 
 // The scalar types are the codes 0 to 3.
 inline int isScalar(int type) {
-    return type <= Variable::DOUBLE;
+    return type >= Variable::INT && type <= Variable::DOUBLE;
 }
 
 // The value of an int or a long, as 64 bits.

@@ -3,6 +3,7 @@
 
 #include "FakeHooks.h"
 
+#include "corelib/Vector.h"
 #include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,27 @@ TEST(VariableObjects, CountsFollowTheValuesThatHoldTheReference) {
     for (const auto &[ids, count] : hooks.userCounts) {
         EXPECT_EQ(count, 0);
     }
+}
+
+// The engine's vector grows by assigning every value into new storage and destroying the old.
+TEST(VariableObjects, GrowingAnArrayOfValuesKeepsTheCounts) {
+    FakeHooks hooks;
+    {
+        Vector<Variable> values;
+        Variable ship;
+        ship.setUserClass(1, 2, 3);
+        for (int i = 0; i < 100; i++) {
+            values.append(ship);
+            values.append(Variable());
+            values.last()->setString("text");
+        }
+        EXPECT_EQ(hooks.userCounts[SHIP], 101);
+        EXPECT_STREQ(values[199].getStringSafe(), "text");
+        values.resize(10);
+        values.destroy();
+        EXPECT_EQ(hooks.userCounts[SHIP], 1);
+    }
+    EXPECT_EQ(hooks.userCounts[SHIP], 0);
 }
 
 TEST(VariableObjects, NullReferencesAndNoInterpreterCountNothing) {

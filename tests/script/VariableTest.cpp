@@ -2,10 +2,13 @@
 
 #include "FakeHooks.h"
 
+#include "corelib/Buffer.h"
 #include "math/MathConstants.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -256,6 +259,44 @@ TEST(Variable, ConversionValues) {
     v.setInt(-3);
     EXPECT_EQ(v.getLongSafe(), -3);
     EXPECT_EQ(v.getDoubleSafe(), -3.0);
+}
+
+// Out of range and NaN give the most negative integer, as the processor's conversion does.
+TEST(Variable, ConversionsOutOfRangeGiveTheMostNegativeInteger) {
+    Variable v;
+    for (double x : {3e9, -3e9, 1e300, -1e300, double(NAN), double(INFINITY)}) {
+        v.setDouble(x);
+        EXPECT_EQ(v.getIntSafe(), INT_MIN) << x;
+        v.setFloat(static_cast<float>(x));
+        EXPECT_EQ(v.getIntSafe(), INT_MIN) << x;
+    }
+    v.setDouble(-2147483648.9);
+    EXPECT_EQ(v.getIntSafe(), INT_MIN);
+    v.setDouble(2147483647.9);
+    EXPECT_EQ(v.getIntSafe(), INT_MAX);
+    v.setDouble(1e19);
+    EXPECT_EQ(v.getLongSafe(), LLONG_MIN);
+    v.setDouble(-9.2e18);
+    EXPECT_EQ(v.getLongSafe(), -9200000000000000000LL);
+}
+
+// Codes outside the table are kept by setType, but nothing accepts them.
+TEST(Variable, UnknownTypeCodesAreRefused) {
+    Variable v;
+    v.setType(20);
+    EXPECT_EQ(v.getType(), 20);
+    Buffer buffer;
+    EXPECT_EQ(scriptErrorOf([&] { v.saveState(&buffer); }),
+              "Variable::saveState(): unknown type of variable 20\n");
+    EXPECT_EQ(buffer.getSize(), 0);
+    StringStack<256> text;
+    EXPECT_EQ(scriptErrorOf([&] { v.getTypeInfo(text); }),
+              "Variable::getTypeInfo(): unknown type of Variable\n");
+    Variable one = intValue(1);
+    EXPECT_EQ(scriptErrorOf([&] { one.add(v); }),
+              "Variable::add(): bad operands int and unknown\n");
+    v.setInt(2);
+    EXPECT_EQ(v.getInt(), 2);
 }
 
 TEST(Variable, IntZeroIsTheNullPointer) {
