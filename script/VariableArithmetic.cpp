@@ -32,14 +32,6 @@ long double extendedOf(const Variable &v) {
     }
 }
 
-dvec3 widen3(const Variable &v) {
-    return v.getType() == Variable::VEC3 ? dvec3(v.getVec3()) : v.getDVec3();
-}
-
-dvec4 widen4(const Variable &v) {
-    return v.getType() == Variable::VEC4 ? dvec4(v.getVec4()) : v.getDVec4();
-}
-
 } // namespace
 
 void VariableOperators::badOperands(const char *function, const Variable &left,

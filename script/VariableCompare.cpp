@@ -52,14 +52,6 @@ int scalarsEqual(const Variable &a, const Variable &b) {
     return std::abs(a.getFloatSafe() - b.getFloatSafe()) < EPSILON;
 }
 
-dvec3 widen3(const Variable &v) {
-    return v.getType() == Variable::VEC3 ? dvec3(v.getVec3()) : v.getDVec3();
-}
-
-dvec4 widen4(const Variable &v) {
-    return v.getType() == Variable::VEC4 ? dvec4(v.getVec4()) : v.getDVec4();
-}
-
 int textsEqual(const String &a, const String &b) {
     return a.size() == b.size() && memcmp(a.get(), b.get(), a.size()) == 0;
 }

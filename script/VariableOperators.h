@@ -32,6 +32,15 @@ inline long long integerOf(const Variable &v) {
     return v.getType() == Variable::INT ? v.getInt() : v.getLong();
 }
 
+// A vec3 or dvec3 (vec4 or dvec4) as a double vector.
+inline dvec3 widen3(const Variable &v) {
+    return v.getType() == Variable::VEC3 ? dvec3(v.getVec3()) : v.getDVec3();
+}
+
+inline dvec4 widen4(const Variable &v) {
+    return v.getType() == Variable::VEC4 ? dvec4(v.getVec4()) : v.getDVec4();
+}
+
 template <class Int>
 Int wrap(int op, Int a, Int b) {
     using Unsigned = std::make_unsigned_t<Int>;
