@@ -37,13 +37,6 @@ StringStack<32> &Variable::text() {
     return *string;
 }
 
-void Variable::retype(int new_type) {
-    if (type > STRING) {
-        releaseObject();
-    }
-    type = new_type;
-}
-
 void Variable::set(const Variable &v) {
     if (&v == this) {
         return;
@@ -143,26 +136,6 @@ void Variable::setClassId(int class_id) {
         releaseObject();
         value.ivec4_value = ivec4(class_id, -1, -1, -1);
     }
-}
-
-void Variable::setInt(int v) {
-    retype(INT);
-    value.int_value = v;
-}
-
-void Variable::setLong(long long v) {
-    retype(LONG);
-    value.long_value = v;
-}
-
-void Variable::setFloat(float v) {
-    retype(FLOAT);
-    value.float_value = v;
-}
-
-void Variable::setDouble(double v) {
-    retype(DOUBLE);
-    value.double_value = v;
 }
 
 void Variable::setVec3(const vec3 &v) {

@@ -72,10 +72,23 @@ public:
     void setType(int type);
     // A null reference of the class (object values only; others are left unchanged).
     void setClassId(int class_id);
-    void setInt(int value);
-    void setLong(long long value);
-    void setFloat(float value);
-    void setDouble(double value);
+    // The scalar setters are inline: the machine and the operators store numbers most often.
+    void setInt(int v) {
+        retype(INT);
+        value.int_value = v;
+    }
+    void setLong(long long v) {
+        retype(LONG);
+        value.long_value = v;
+    }
+    void setFloat(float v) {
+        retype(FLOAT);
+        value.float_value = v;
+    }
+    void setDouble(double v) {
+        retype(DOUBLE);
+        value.double_value = v;
+    }
     void setVec3(const vec3 &value);
     void setVec4(const vec4 &value);
     void setDVec3(const dvec3 &value);
@@ -209,7 +222,12 @@ private:
     Block &wide();
     StringStack<32> &text();
     // Stores a new type code, releasing the object reference held before.
-    void retype(int new_type);
+    void retype(int new_type) {
+        if (type > STRING) {
+            releaseObject();
+        }
+        type = new_type;
+    }
     [[noreturn]] void convertError(const char *function, const char *target) const;
 
     // The rules of the arithmetic operators, tried in turn; each answers 0 when it does not
