@@ -32,6 +32,14 @@ long double extendedOf(const Variable &v) {
     }
 }
 
+// One product of the math library, into a result of type R.
+template <class R, class A, class B>
+R product(const A &a, const B &b) {
+    R ret;
+    mul(ret, a, b);
+    return ret;
+}
+
 } // namespace
 
 void VariableOperators::badOperands(const char *function, const Variable &left,
@@ -210,106 +218,99 @@ int Variable::scaleOperator(int op, const Variable &right) {
 // The products of vectors, matrices and quat (the math library's, Mat4.h and Quat.h). A row
 // vector on the left multiplies the matrix from the left; a quat is its rotation matrix.
 int Variable::productOperator(const Variable &right) {
-    vec3 v3;
-    vec4 v4;
-    dvec3 d3;
-    dvec4 d4;
-    mat4 m;
-    dmat4 dm;
-    quat q;
     switch (key(type, right.type)) {
     case key(VEC3, MAT4):
-        setVec3(::mul(v3, getVec3(), right.getMat4()));
+        setVec3(product<vec3>(getVec3(), right.getMat4()));
         return 1;
     case key(VEC3, DMAT4):
-        setDVec3(::mul(d3, dvec3(getVec3()), right.getDMat4()));
+        setDVec3(product<dvec3>(dvec3(getVec3()), right.getDMat4()));
         return 1;
     case key(VEC3, QUAT):
-        setVec3(::mul(v3, getVec3(), right.getQuat()));
+        setVec3(product<vec3>(getVec3(), right.getQuat()));
         return 1;
     case key(VEC4, MAT4):
-        setVec4(::mul(v4, getVec4(), right.getMat4()));
+        setVec4(product<vec4>(getVec4(), right.getMat4()));
         return 1;
     case key(VEC4, DMAT4):
-        setDVec4(::mul(d4, dvec4(getVec4()), right.getDMat4()));
+        setDVec4(product<dvec4>(dvec4(getVec4()), right.getDMat4()));
         return 1;
     case key(DVEC3, MAT4):
-        setDVec3(::mul(d3, getDVec3(), right.getMat4()));
+        setDVec3(product<dvec3>(getDVec3(), right.getMat4()));
         return 1;
     case key(DVEC3, DMAT4):
-        setDVec3(::mul(d3, getDVec3(), right.getDMat4()));
+        setDVec3(product<dvec3>(getDVec3(), right.getDMat4()));
         return 1;
     case key(DVEC3, QUAT):
-        setDVec3(::mul(d3, getDVec3(), right.getQuat()));
+        setDVec3(product<dvec3>(getDVec3(), right.getQuat()));
         return 1;
     case key(DVEC4, MAT4):
-        setDVec4(::mul(d4, getDVec4(), right.getMat4()));
+        setDVec4(product<dvec4>(getDVec4(), right.getMat4()));
         return 1;
     case key(DVEC4, DMAT4):
-        setDVec4(::mul(d4, getDVec4(), right.getDMat4()));
+        setDVec4(product<dvec4>(getDVec4(), right.getDMat4()));
         return 1;
     case key(MAT4, VEC3):
-        setVec3(::mul(v3, getMat4(), right.getVec3()));
+        setVec3(product<vec3>(getMat4(), right.getVec3()));
         return 1;
     case key(MAT4, VEC4):
-        setVec4(::mul(v4, getMat4(), right.getVec4()));
+        setVec4(product<vec4>(getMat4(), right.getVec4()));
         return 1;
     case key(MAT4, DVEC3):
-        setDVec3(::mul(d3, getMat4(), right.getDVec3()));
+        setDVec3(product<dvec3>(getMat4(), right.getDVec3()));
         return 1;
     case key(MAT4, DVEC4):
-        setDVec4(::mul(d4, getMat4(), right.getDVec4()));
+        setDVec4(product<dvec4>(getMat4(), right.getDVec4()));
         return 1;
     case key(MAT4, MAT4):
-        setMat4(::mul(m, getMat4(), right.getMat4()));
+        setMat4(product<mat4>(getMat4(), right.getMat4()));
         return 1;
     case key(MAT4, DMAT4):
-        setDMat4(::mul(dm, dmat4(getMat4()), right.getDMat4()));
+        setDMat4(product<dmat4>(dmat4(getMat4()), right.getDMat4()));
         return 1;
     case key(MAT4, QUAT):
-        setMat4(::mul(m, getMat4(), mat4(right.getQuat())));
+        setMat4(product<mat4>(getMat4(), mat4(right.getQuat())));
         return 1;
     case key(DMAT4, VEC3):
-        setDVec3(::mul(d3, getDMat4(), dvec3(right.getVec3())));
+        setDVec3(product<dvec3>(getDMat4(), dvec3(right.getVec3())));
         return 1;
     case key(DMAT4, VEC4):
-        setDVec4(::mul(d4, getDMat4(), dvec4(right.getVec4())));
+        setDVec4(product<dvec4>(getDMat4(), dvec4(right.getVec4())));
         return 1;
     case key(DMAT4, DVEC3):
-        setDVec3(::mul(d3, getDMat4(), right.getDVec3()));
+        setDVec3(product<dvec3>(getDMat4(), right.getDVec3()));
         return 1;
     case key(DMAT4, DVEC4):
-        setDVec4(::mul(d4, getDMat4(), right.getDVec4()));
+        setDVec4(product<dvec4>(getDMat4(), right.getDVec4()));
         return 1;
     case key(DMAT4, MAT4):
-        setDMat4(::mul(dm, getDMat4(), dmat4(right.getMat4())));
+        setDMat4(product<dmat4>(getDMat4(), dmat4(right.getMat4())));
         return 1;
     case key(DMAT4, DMAT4):
-        setDMat4(::mul(dm, getDMat4(), right.getDMat4()));
+        setDMat4(product<dmat4>(getDMat4(), right.getDMat4()));
         return 1;
     case key(DMAT4, QUAT):
-        setDMat4(::mul(dm, getDMat4(), dmat4(right.getQuat())));
+        setDMat4(product<dmat4>(getDMat4(), dmat4(right.getQuat())));
         return 1;
     case key(QUAT, VEC3):
-        setVec3(::mul(v3, getQuat(), right.getVec3()));
+        setVec3(product<vec3>(getQuat(), right.getVec3()));
         return 1;
     case key(QUAT, VEC4):
-        setVec4(::mul(v4, mat4(getQuat()), right.getVec4()));
+        setVec4(product<vec4>(mat4(getQuat()), right.getVec4()));
         return 1;
     case key(QUAT, DVEC3):
-        setDVec3(::mul(d3, getQuat(), right.getDVec3()));
+        setDVec3(product<dvec3>(getQuat(), right.getDVec3()));
         return 1;
     case key(QUAT, DVEC4):
-        setDVec4(::mul(d4, dmat4(getQuat()), right.getDVec4()));
+        setDVec4(product<dvec4>(dmat4(getQuat()), right.getDVec4()));
         return 1;
     case key(QUAT, MAT4):
-        setMat4(::mul(m, mat4(getQuat()), right.getMat4()));
+        setMat4(product<mat4>(mat4(getQuat()), right.getMat4()));
         return 1;
     case key(QUAT, DMAT4):
-        setDMat4(::mul(dm, dmat4(getQuat()), right.getDMat4()));
+        setDMat4(product<dmat4>(dmat4(getQuat()), right.getDMat4()));
         return 1;
     case key(QUAT, QUAT):
-        setQuat(::mul(q, getQuat(), right.getQuat()));
+        setQuat(product<quat>(getQuat(), right.getQuat()));
         return 1;
     }
     return 0;
