@@ -15,7 +15,7 @@
  * once, through the hooks of script/VariableHooks.h. Ids -1, -1, -1 are a null reference.
  *
  * Operators (script/VariableArithmetic.cpp, VariableBitwise.cpp, VariableCompare.cpp,
- * VariableElements.cpp) work in place on the left operand and dispatch once on the pair key
+ * VariableElements.cpp) work in place on the left operand and choose their rule by the pair key
  * left type x 16 + right type; a pair without a rule is a script error naming both types.
  *
  * Rules of use:

@@ -322,9 +322,11 @@ int Variable::appendOperator(const Variable &right) {
     if (type != STRING || right.type > STRING) {
         return 0;
     }
-    if (right.type == STRING) {
-        StringStack<256> copy(right.getString());
+    if (&right == this) {
+        StringStack<256> copy(getString());
         text() += copy;
+    } else if (right.type == STRING) {
+        text() += right.getString();
     } else {
         right.appendNumbers(text(), 0);
     }

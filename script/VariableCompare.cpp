@@ -5,6 +5,7 @@
 
 #include "script/VariableHooks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>

@@ -11,6 +11,8 @@
  * - With no current hooks, references are not counted and objects read as vanished.
  * - The release hooks run in destructors and during unwinding. They should not throw; a text
  *   thrown anyway is caught by Variable::releaseObject and written to the log.
+ * - Values call the count hooks only for ids other than -1. The interpreter decides what an id
+ *   means: with no program loaded, or for a stale serial, they change nothing.
  * - Lookups answer null for a vanished object (a stale serial); they do not raise.
  * - Operator numbers are those of the script classes' special functions (OPERATOR_*).
  */

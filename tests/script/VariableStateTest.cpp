@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,36 @@ TEST(VariableState, DamagedStreamsRaiseErrors) {
                   "Stream::readString(): can't read string\n");
         EXPECT_STREQ(v.getStringSafe(), "kept");
     }
+}
+
+// Damaged or random bytes never read outside the stream: every value either restores or raises
+// a script error.
+TEST(VariableState, RandomBytesRestoreOrRaise) {
+    std::mt19937 random(20261216);
+    int errors = 0;
+    for (int round = 0; round < 2000; round++) {
+        Buffer buffer;
+        int size = static_cast<int>(random() % 48);
+        for (int i = 0; i < size; i++) {
+            // Mostly valid type codes, so that the values behind them get read.
+            int byte = i == 0 ? static_cast<int>(random() % 18) : static_cast<int>(random() & 255);
+            buffer.writeUChar(static_cast<unsigned char>(byte));
+        }
+        buffer.seekSet(0);
+        Variable v;
+        while (!buffer.eof()) {
+            std::string error = scriptErrorOf([&] { v.restoreState(&buffer); });
+            if (!error.empty()) {
+                errors++;
+                break;
+            }
+            StringStack<256> info;
+            if (v.getType() < Variable::USER_CLASS) {
+                v.getTypeInfo(info);
+            }
+        }
+    }
+    EXPECT_GT(errors, 0);
 }
 
 } // namespace
