@@ -59,7 +59,7 @@ int Variable::userClassOperator(int op, const Variable &right) {
         return 0;
     }
     Variable ret;
-    hooks->userClassOperator(ret, getClassId(), op, *this, right);
+    hooks->user_class_operator(ret, getClassId(), op, *this, right);
     set(ret);
     return 1;
 }

@@ -123,7 +123,7 @@ int classComparison(int op, const Variable &left, const Variable &right, int &re
         return 0;
     }
     Variable ret;
-    hooks->userClassOperator(ret, left.getClassId(), op, left, right);
+    hooks->user_class_operator(ret, left.getClassId(), op, left, right);
     result = ret.getIntSafe();
     return 1;
 }

@@ -241,7 +241,7 @@ void Variable::getElement(Variable &ret, const Variable &index) const {
     VariableHooks *hooks = VariableHooks::current();
     if (type == USER_CLASS && hooks != nullptr) {
         Variable result;
-        hooks->userClassOperator(result, getClassId(), VariableHooks::OPERATOR_GET, *this, index);
+        hooks->user_class_operator(result, getClassId(), VariableHooks::OPERATOR_GET, *this, index);
         ret = result;
         return;
     }
@@ -265,8 +265,8 @@ void Variable::setElement(const Variable &index, const Variable &value) {
     VariableHooks *hooks = VariableHooks::current();
     if (type == USER_CLASS && hooks != nullptr) {
         Variable ignored;
-        hooks->userClassOperator(ignored, getClassId(), VariableHooks::OPERATOR_SET, *this, index,
-                                 value);
+        hooks->user_class_operator(ignored, getClassId(), VariableHooks::OPERATOR_SET, *this, index,
+                                   value);
         return;
     }
     script_error("Variable::setElement(): can't set %s element for %s variable\n",

@@ -15,6 +15,8 @@
  *   means: with no program loaded, or for a stale serial, they change nothing.
  * - Lookups answer null for a vanished object (a stale serial); they do not raise.
  * - Operator numbers are those of the script classes' special functions (OPERATOR_*).
+ * - Where the interpreter already has an operation of that name (getUserClassObject,
+ *   getUserClassName, getExternClassName, user_class_operator), the hook is that operation.
  */
 
 #pragma once
@@ -64,10 +66,10 @@ public:
     virtual int hasUserClassOperator(int class_id, int op) = 0;
     // Runs the class's operator function on (left, right), or on (a, b, c) for OPERATOR_SET,
     // and stores its result in ret; raises a script error when the class has no such function.
-    virtual void userClassOperator(Variable &ret, int class_id, int op, const Variable &left,
-                                   const Variable &right) = 0;
-    virtual void userClassOperator(Variable &ret, int class_id, int op, const Variable &a,
-                                   const Variable &b, const Variable &c) = 0;
+    virtual void user_class_operator(Variable &ret, int class_id, int op, const Variable &left,
+                                     const Variable &right) = 0;
+    virtual void user_class_operator(Variable &ret, int class_id, int op, const Variable &a,
+                                     const Variable &b, const Variable &c) = 0;
 
     // Bound engine objects: reference counts, the native pointer and names.
     virtual void grabExternObject(int type_id, int object_id, int serial) = 0;

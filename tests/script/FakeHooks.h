@@ -36,8 +36,8 @@ public:
         return std::string(name) == "game::Ship" || std::string(name) == "game::Base";
     }
     int hasUserClassOperator(int, int op) override { return operators.count(op) != 0; }
-    void userClassOperator(Variable &ret, int, int op, const Variable &left,
-                           const Variable &right) override {
+    void user_class_operator(Variable &ret, int, int op, const Variable &left,
+                             const Variable &right) override {
         calls.push_back(op);
         auto it = operators.find(op);
         if (it == operators.end()) {
@@ -45,8 +45,8 @@ public:
         }
         it->second(ret, left, right);
     }
-    void userClassOperator(Variable &ret, int, int op, const Variable &, const Variable &b,
-                           const Variable &c) override {
+    void user_class_operator(Variable &ret, int, int op, const Variable &, const Variable &b,
+                             const Variable &c) override {
         calls.push_back(op);
         operators.at(op)(ret, b, c);
     }
