@@ -9,14 +9,23 @@
 
 #include "script/ScriptError.h"
 #include "script/Variable.h"
+#include "script/VariableHooks.h"
 
 #include <limits>
 #include <type_traits>
 
 namespace VariableOperators {
 
-// Operator numbers: the same as the script classes' operator functions (VariableHooks).
-enum { MUL = 0, DIV, MOD, ADD, SUB, SHL, SHR };
+// Operator numbers: those of the script classes' operator functions.
+enum {
+    MUL = VariableHooks::OPERATOR_MUL,
+    DIV = VariableHooks::OPERATOR_DIV,
+    MOD = VariableHooks::OPERATOR_MOD,
+    ADD = VariableHooks::OPERATOR_ADD,
+    SUB = VariableHooks::OPERATOR_SUB,
+    SHL = VariableHooks::OPERATOR_SHL,
+    SHR = VariableHooks::OPERATOR_SHR,
+};
 
 constexpr int key(int left, int right) {
     return left * 16 + right;
