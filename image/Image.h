@@ -206,6 +206,8 @@ private:
     size_t getSliceOffset(uint32_t z) const;
     size_t getLayerOffset(int layer) const;
     int checkLayer(const char *function, int layer) const;
+    void setLayer(const char *function, int x, int y, int layer, const Pixel &p);
+    Pixel getLayer(const char *function, int x, int y, int layer) const;
 
     int checkSample(const char *function, float x, float y, float z) const;
     Pixel sample(float u, float v, size_t offset) const;

@@ -191,9 +191,20 @@ Image::Pixel Image::get3D(int x, int y, int z) const {
     return p;
 }
 
+void Image::setLayer(const char *function, int x, int y, int layer, const Pixel &p) {
+    if (checkLayer(function, layer))
+        set(x, y, getLayerOffset(layer), p);
+}
+
+Image::Pixel Image::getLayer(const char *function, int x, int y, int layer) const {
+    Pixel p;
+    if (checkLayer(function, layer))
+        get(x, y, getLayerOffset(layer), p);
+    return p;
+}
+
 void Image::setCube(int x, int y, int face, const Pixel &p) {
-    if (checkLayer("Image::setCube", face))
-        set(x, y, getLayerOffset(face), p);
+    setLayer("Image::setCube", x, y, face, p);
 }
 
 void Image::setCube(int x, int y, int face, int r, int g, int b, int a) {
@@ -201,15 +212,11 @@ void Image::setCube(int x, int y, int face, int r, int g, int b, int a) {
 }
 
 Image::Pixel Image::getCube(int x, int y, int face) const {
-    Pixel p;
-    if (checkLayer("Image::getCube", face))
-        get(x, y, getLayerOffset(face), p);
-    return p;
+    return getLayer("Image::getCube", x, y, face);
 }
 
 void Image::set2DArray(int x, int y, int layer, const Pixel &p) {
-    if (checkLayer("Image::set2DArray", layer))
-        set(x, y, getLayerOffset(layer), p);
+    setLayer("Image::set2DArray", x, y, layer, p);
 }
 
 void Image::set2DArray(int x, int y, int layer, int r, int g, int b, int a) {
@@ -217,10 +224,7 @@ void Image::set2DArray(int x, int y, int layer, int r, int g, int b, int a) {
 }
 
 Image::Pixel Image::get2DArray(int x, int y, int layer) const {
-    Pixel p;
-    if (checkLayer("Image::get2DArray", layer))
-        get(x, y, getLayerOffset(layer), p);
-    return p;
+    return getLayer("Image::get2DArray", x, y, layer);
 }
 
 /******************************************************************************\
