@@ -17,20 +17,23 @@ struct FormatInfo {
 };
 
 constexpr FormatInfo FORMATS[Image::NUM_IMAGE_FORMATS] = {
-    {"R8", 1},      {"RG8", 2},     {"RGB8", 3},    {"RGBA8", 4},    {"R16", 2},
-    {"RG16", 4},    {"RGB16", 6},   {"RGBA16", 8},  {"R16F", 2},     {"RG16F", 4},
-    {"RGB16F", 6},  {"RGBA16F", 8}, {"R32F", 4},    {"RG32F", 8},    {"RGB32F", 12},
-    {"RGBA32F", 16}, {"R5G6B5", 2}, {"RGBA4", 2},   {"RGB5A1", 2},   {"RGB10A2", 4},
-    {"DXT1", 8},    {"DXT3", 16},   {"DXT5", 16},   {"ATI1", 8},     {"ATI2", 16},
-    {"ETC1", 8},    {"ETC2", 8},    {"ETC5", 16},   {"EAC1", 8},     {"EAC2", 16},
-    {"ATC1", 8},    {"ATC3", 16},   {"ATC5", 16},   {"PVR4", 8},
+    {"R8", 1},     {"RG8", 2},     {"RGB8", 3},    {"RGBA8", 4},    {"R16", 2},    {"RG16", 4},
+    {"RGB16", 6},  {"RGBA16", 8},  {"R16F", 2},    {"RG16F", 4},    {"RGB16F", 6}, {"RGBA16F", 8},
+    {"R32F", 4},   {"RG32F", 8},   {"RGB32F", 12}, {"RGBA32F", 16}, {"R5G6B5", 2}, {"RGBA4", 2},
+    {"RGB5A1", 2}, {"RGB10A2", 4}, {"DXT1", 8},    {"DXT3", 16},    {"DXT5", 16},  {"ATI1", 8},
+    {"ATI2", 16},  {"ETC1", 8},    {"ETC2", 8},    {"ETC5", 16},    {"EAC1", 8},   {"EAC2", 16},
+    {"ATC1", 8},   {"ATC3", 16},   {"ATC5", 16},   {"PVR4", 8},
 };
 
 constexpr const char *TYPE_NAMES[Image::NUM_IMAGE_TYPES] = {"2D", "3D", "Cube", "2D_Array"};
 
-bool isKnownFormat(int format) { return format >= 0 && format < Image::NUM_IMAGE_FORMATS; }
+bool isKnownFormat(int format) {
+    return format >= 0 && format < Image::NUM_IMAGE_FORMATS;
+}
 
-bool inRange(int format, int first, int last) { return format >= first && format <= last; }
+bool inRange(int format, int first, int last) {
+    return format >= first && format <= last;
+}
 
 int mipmapDimension(int size, int level) {
     int value = size >> level;
@@ -60,7 +63,9 @@ bool levelBytes(int format, size_t width, size_t height, size_t depth, size_t &b
 
 } // namespace
 
-Image::Image() { reset(); }
+Image::Image() {
+    reset();
+}
 
 Image::Image(const char *name) {
     reset();
@@ -72,16 +77,20 @@ Image::Image(const void *data, size_t size) {
     load(data, size);
 }
 
-Image::Image(const Image &image) : data(nullptr) { copyFrom(image); }
+Image::Image(const Image &image) : data(nullptr) {
+    copyFrom(image);
+}
 
-Image::~Image() { clear(); }
+Image::~Image() {
+    clear();
+}
 
 Image &Image::operator=(const Image &image) {
     if (this == &image)
         return *this;
     bool same_layout = type == image.type && format == image.format && width == image.width &&
-                       height == image.height && depth == image.depth &&
-                       mipmaps == image.mipmaps && layers == image.layers;
+                       height == image.height && depth == image.depth && mipmaps == image.mipmaps &&
+                       layers == image.layers;
     if (same_layout && data && image.data) {
         memcpy(data, image.data, getSize());
         return *this;
@@ -147,8 +156,8 @@ int Image::createCube(int width, int height, int format, int mipmaps, int clear,
 
 int Image::create2DArray(int width, int height, int layers, int format, int mipmaps, int clear,
                          int allocate) {
-    return create("Image::create2DArray", IMAGE_2D_ARRAY, width, height, 1, layers, format,
-                  mipmaps, clear, allocate);
+    return create("Image::create2DArray", IMAGE_2D_ARRAY, width, height, 1, layers, format, mipmaps,
+                  clear, allocate);
 }
 
 // Everything is checked before the image is touched, so a refusal leaves it as it was. The
@@ -216,13 +225,21 @@ int Image::create(const char *function, int type, int width, int height, int dep
  *
 \******************************************************************************/
 
-int Image::info(const char *name) { return ImageFile::info(*this, name); }
+int Image::info(const char *name) {
+    return ImageFile::info(*this, name);
+}
 
-int Image::load(const char *name) { return ImageFile::load(*this, name); }
+int Image::load(const char *name) {
+    return ImageFile::load(*this, name);
+}
 
-int Image::load(const char *name, int skip) { return ImageFile::load(*this, name, skip); }
+int Image::load(const char *name, int skip) {
+    return ImageFile::load(*this, name, skip);
+}
 
-int Image::load(const void *data, size_t size) { return ImageFile::load(*this, data, size); }
+int Image::load(const void *data, size_t size) {
+    return ImageFile::load(*this, data, size);
+}
 
 int Image::save(const char *name, float quality) const {
     return ImageFile::save(*this, name, quality);
@@ -234,39 +251,67 @@ int Image::save(const char *name, float quality) const {
  *
 \******************************************************************************/
 
-const char *Image::getTypeName() const { return TYPE_NAMES[type]; }
+const char *Image::getTypeName() const {
+    return TYPE_NAMES[type];
+}
 
-const char *Image::getFormatName() const { return FORMATS[format].name; }
+const char *Image::getFormatName() const {
+    return FORMATS[format].name;
+}
 
-int Image::isRawFormat() const { return inRange(format, 0, 19); }
+int Image::isRawFormat() const {
+    return inRange(format, 0, 19);
+}
 
 // The compressed formats count as uchar formats: their blocks are bytes.
-int Image::isUCharFormat() const { return inRange(format, 0, 3) || inRange(format, 20, 33); }
+int Image::isUCharFormat() const {
+    return inRange(format, 0, 3) || inRange(format, 20, 33);
+}
 
-int Image::isUShortFormat() const { return inRange(format, 4, 7); }
+int Image::isUShortFormat() const {
+    return inRange(format, 4, 7);
+}
 
-int Image::isHalfFormat() const { return inRange(format, 8, 11); }
+int Image::isHalfFormat() const {
+    return inRange(format, 8, 11);
+}
 
-int Image::isFloatFormat() const { return inRange(format, 12, 15); }
+int Image::isFloatFormat() const {
+    return inRange(format, 12, 15);
+}
 
-int Image::isCombinedFormat() const { return inRange(format, 16, 19); }
+int Image::isCombinedFormat() const {
+    return inRange(format, 16, 19);
+}
 
-int Image::isCompressedFormat() const { return inRange(format, 20, 33); }
+int Image::isCompressedFormat() const {
+    return inRange(format, 20, 33);
+}
 
-int Image::getWidth(int level) const { return mipmapDimension(width, level); }
+int Image::getWidth(int level) const {
+    return mipmapDimension(width, level);
+}
 
-int Image::getHeight(int level) const { return mipmapDimension(height, level); }
+int Image::getHeight(int level) const {
+    return mipmapDimension(height, level);
+}
 
-int Image::getDepth(int level) const { return mipmapDimension(depth, level); }
+int Image::getDepth(int level) const {
+    return mipmapDimension(depth, level);
+}
 
-int Image::getPixelSize() const { return isKnownFormat(format) ? FORMATS[format].size : 0; }
+int Image::getPixelSize() const {
+    return isKnownFormat(format) ? FORMATS[format].size : 0;
+}
 
-int Image::getBlockSize() const { return getPixelSize(); }
+int Image::getBlockSize() const {
+    return getPixelSize();
+}
 
 size_t Image::getMipmapSize(int level) const {
     size_t bytes;
-    levelBytes(format, size_t(getWidth(level)), size_t(getHeight(level)),
-               size_t(getDepth(level)), bytes);
+    levelBytes(format, size_t(getWidth(level)), size_t(getHeight(level)), size_t(getDepth(level)),
+               bytes);
     return bytes;
 }
 
@@ -284,11 +329,17 @@ size_t Image::getOffset(int level) const {
     return offset;
 }
 
-size_t Image::getSize() const { return getOffset(mipmaps) * size_t(layers); }
+size_t Image::getSize() const {
+    return getOffset(mipmaps) * size_t(layers);
+}
 
-unsigned char *Image::getPixels(int level) { return data + getOffset(level); }
+unsigned char *Image::getPixels(int level) {
+    return data + getOffset(level);
+}
 
-const unsigned char *Image::getPixels(int level) const { return data + getOffset(level); }
+const unsigned char *Image::getPixels(int level) const {
+    return data + getOffset(level);
+}
 
 unsigned char *Image::getPixels(int layer, int level) {
     return data + getOffset(level) + size_t(layer) * (getSize() / size_t(layers));

@@ -124,8 +124,8 @@ public:
                  int allocate = 1);
     int createCube(int width, int height, int format, int mipmaps = 1, int clear = 1,
                    int allocate = 1);
-    int create2DArray(int width, int height, int layers, int format, int mipmaps = 1,
-                      int clear = 1, int allocate = 1);
+    int create2DArray(int width, int height, int layers, int format, int mipmaps = 1, int clear = 1,
+                      int allocate = 1);
 
     // Image files, by the name's extension; every load clears the image first.
     int info(const char *name);

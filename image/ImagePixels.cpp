@@ -92,8 +92,8 @@ void Image::set(int x, int y, size_t offset, const Pixel &p) {
     }
     int size = componentSize(format);
     int channels = getPixelSize() / size;
-    unsigned char *dest = data + pixelIndex(uint32_t(x), uint32_t(y), offset, width, height) *
-                                     size_t(getPixelSize());
+    unsigned char *dest =
+        data + pixelIndex(uint32_t(x), uint32_t(y), offset, width, height) * size_t(getPixelSize());
     for (int c = 0; c < channels; c++) {
         // The low bits of each component, stored little-endian.
         uint32_t value = uint32_t(p.i[c]);
@@ -106,8 +106,7 @@ void Image::get(int x, int y, size_t offset, Pixel &p) const {
         read(pixelIndex(uint32_t(x), uint32_t(y), offset, width, height), p);
 }
 
-void Image::get(int x, int y, size_t offset, Pixel &p00, Pixel &p10, Pixel &p01,
-                Pixel &p11) const {
+void Image::get(int x, int y, size_t offset, Pixel &p00, Pixel &p10, Pixel &p01, Pixel &p11) const {
     if (!canGet("Image::get"))
         return;
     uint32_t x0 = uint32_t(x), y0 = uint32_t(y);
@@ -167,9 +166,13 @@ int Image::checkLayer(const char *function, int layer) const {
     return 1;
 }
 
-void Image::set2D(int x, int y, const Pixel &p) { set(x, y, 0, p); }
+void Image::set2D(int x, int y, const Pixel &p) {
+    set(x, y, 0, p);
+}
 
-void Image::set2D(int x, int y, int r, int g, int b, int a) { set2D(x, y, Pixel(r, g, b, a)); }
+void Image::set2D(int x, int y, int r, int g, int b, int a) {
+    set2D(x, y, Pixel(r, g, b, a));
+}
 
 Image::Pixel Image::get2D(int x, int y) const {
     Pixel p;

@@ -105,7 +105,7 @@ TEST(ImagePixel, CoordinatesWrapAsUnsigned) {
         int column, row;
     };
     const Case cases[] = {
-        {256, 4, -1, 0, 255, 0},  {100, 4, -1, 0, 95, 0},      {100, 10, 0, -1, 0, 5},
+        {256, 4, -1, 0, 255, 0},  {100, 4, -1, 0, 95, 0},   {100, 10, 0, -1, 0, 5},
         {100, 10, 103, 21, 3, 1}, {7, 3, INT_MIN, 5, 2, 2},
     };
     for (const Case &c : cases) {
@@ -264,22 +264,22 @@ TEST(ImagePixel, CubeFaceFromDirection) {
         int value;
     };
     const Case cases[] = {
-        {vec3(1.0f, 0.0f, 0.0f), 12},     {vec3(-2.0f, 0.0f, 0.0f), 52},
-        {vec3(0.0f, 0.5f, 0.0f), 92},     {vec3(0.0f, -1.0f, 0.0f), 132},
-        {vec3(0.0f, 0.0f, 3.0f), 172},    {vec3(0.0f, 0.0f, -1.0f), 212},
-        {vec3(1.0f, 1.0f, 0.0f), 94},     // x and y tie: the y face
-        {vec3(1.0f, 0.0f, 1.0f), 174},    // a tie with z: the z face
-        {vec3(1.0f, -1.0f, -1.0f), 220},  // all three tie: -Z, its bottom-left texel
-        {vec3(1.0f, 0.5f, -0.5f), 8},     // +X: u from -z, v from -y
-        {vec3(-1.0f, 0.5f, 0.5f), 48},    // -X: u from z
-        {vec3(0.5f, 1.0f, 0.5f), 98},     // +Y: u from x, v from z
-        {vec3(0.5f, -1.0f, 0.5f), 128},   // -Y: v from -z
-        {vec3(0.5f, -0.5f, 1.0f), 178},   // +Z: u from x, v from -y
-        {vec3(-0.5f, 0.5f, -1.0f), 208},  // -Z: u from -x
+        {vec3(1.0f, 0.0f, 0.0f), 12},    {vec3(-2.0f, 0.0f, 0.0f), 52},
+        {vec3(0.0f, 0.5f, 0.0f), 92},    {vec3(0.0f, -1.0f, 0.0f), 132},
+        {vec3(0.0f, 0.0f, 3.0f), 172},   {vec3(0.0f, 0.0f, -1.0f), 212},
+        {vec3(1.0f, 1.0f, 0.0f), 94},    // x and y tie: the y face
+        {vec3(1.0f, 0.0f, 1.0f), 174},   // a tie with z: the z face
+        {vec3(1.0f, -1.0f, -1.0f), 220}, // all three tie: -Z, its bottom-left texel
+        {vec3(1.0f, 0.5f, -0.5f), 8},    // +X: u from -z, v from -y
+        {vec3(-1.0f, 0.5f, 0.5f), 48},   // -X: u from z
+        {vec3(0.5f, 1.0f, 0.5f), 98},    // +Y: u from x, v from z
+        {vec3(0.5f, -1.0f, 0.5f), 128},  // -Y: v from -z
+        {vec3(0.5f, -0.5f, 1.0f), 178},  // +Z: u from x, v from -y
+        {vec3(-0.5f, 0.5f, -1.0f), 208}, // -Z: u from -x
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.direction.x << " " << c.direction.y << " "
-                                        << c.direction.z);
+        SCOPED_TRACE(testing::Message()
+                     << c.direction.x << " " << c.direction.y << " " << c.direction.z);
         EXPECT_EQ(cube.getCube(c.direction).i[0], c.value);
     }
     LogRecorder log;

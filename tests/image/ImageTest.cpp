@@ -53,13 +53,13 @@ TEST(Image, FormatTable) {
         int size;
     };
     const Format formats[Image::NUM_IMAGE_FORMATS] = {
-        {"R8", 1},     {"RG8", 2},     {"RGB8", 3},     {"RGBA8", 4},    {"R16", 2},
-        {"RG16", 4},   {"RGB16", 6},   {"RGBA16", 8},   {"R16F", 2},     {"RG16F", 4},
-        {"RGB16F", 6}, {"RGBA16F", 8}, {"R32F", 4},     {"RG32F", 8},    {"RGB32F", 12},
-        {"RGBA32F", 16}, {"R5G6B5", 2}, {"RGBA4", 2},   {"RGB5A1", 2},   {"RGB10A2", 4},
-        {"DXT1", 8},   {"DXT3", 16},   {"DXT5", 16},    {"ATI1", 8},     {"ATI2", 16},
-        {"ETC1", 8},   {"ETC2", 8},    {"ETC5", 16},    {"EAC1", 8},     {"EAC2", 16},
-        {"ATC1", 8},   {"ATC3", 16},   {"ATC5", 16},    {"PVR4", 8},
+        {"R8", 1},       {"RG8", 2},     {"RGB8", 3},   {"RGBA8", 4},  {"R16", 2},
+        {"RG16", 4},     {"RGB16", 6},   {"RGBA16", 8}, {"R16F", 2},   {"RG16F", 4},
+        {"RGB16F", 6},   {"RGBA16F", 8}, {"R32F", 4},   {"RG32F", 8},  {"RGB32F", 12},
+        {"RGBA32F", 16}, {"R5G6B5", 2},  {"RGBA4", 2},  {"RGB5A1", 2}, {"RGB10A2", 4},
+        {"DXT1", 8},     {"DXT3", 16},   {"DXT5", 16},  {"ATI1", 8},   {"ATI2", 16},
+        {"ETC1", 8},     {"ETC2", 8},    {"ETC5", 16},  {"EAC1", 8},   {"EAC2", 16},
+        {"ATC1", 8},     {"ATC3", 16},   {"ATC5", 16},  {"PVR4", 8},
     };
     Image image;
     for (int id = 0; id < Image::NUM_IMAGE_FORMATS; id++) {
@@ -127,19 +127,19 @@ TEST(Image, StorageLayout) {
     const int C = Image::IMAGE_CUBE, D2 = Image::IMAGE_2D, D3 = Image::IMAGE_3D;
     const int A = Image::IMAGE_2D_ARRAY;
     const Case cases[] = {
-        {"cube 64 RGBA8, 7 levels", C, 64, 64, 1, Image::IMAGE_FORMAT_RGBA8, 7, 6 * 21844, 2,
-         1024, 16384 + 4096, 64},
+        {"cube 64 RGBA8, 7 levels", C, 64, 64, 1, Image::IMAGE_FORMAT_RGBA8, 7, 6 * 21844, 2, 1024,
+         16384 + 4096, 64},
         {"PVR4 4x4 is 2x2 blocks", D2, 4, 4, 1, Image::IMAGE_FORMAT_PVR4, 1, 32, 0, 32, 0, 8},
         {"PVR4 level of 1x1", D2, 8, 8, 1, Image::IMAGE_FORMAT_PVR4, 4, 4 * 32, 3, 32, 96, 8},
         {"DXT1 5x5 is 2x2 blocks", D2, 5, 5, 1, Image::IMAGE_FORMAT_DXT1, 1, 32, 0, 32, 0, 16},
         {"DXT1 1x1 is one block", D2, 1, 1, 1, Image::IMAGE_FORMAT_DXT1, 1, 8, 0, 8, 0, 8},
         {"DXT5 8x4 array of 3", A, 8, 4, 3, Image::IMAGE_FORMAT_DXT5, 1, 3 * 32, 0, 32, 0, 32},
-        {"3D RGB8 4x4x4, 3 levels", D3, 4, 4, 4, Image::IMAGE_FORMAT_RGB8, 3, 192 + 24 + 3, 1,
-         24, 192, 6},
-        {"3D keeps depth past width", D3, 2, 2, 8, Image::IMAGE_FORMAT_R8, 4, 32 + 4 + 2 + 1, 3,
-         1, 38, 1},
-        {"array R16F 8x8x3, 4 levels", A, 8, 8, 3, Image::IMAGE_FORMAT_R16F, 4, 3 * 170, 3, 2,
-         168, 2},
+        {"3D RGB8 4x4x4, 3 levels", D3, 4, 4, 4, Image::IMAGE_FORMAT_RGB8, 3, 192 + 24 + 3, 1, 24,
+         192, 6},
+        {"3D keeps depth past width", D3, 2, 2, 8, Image::IMAGE_FORMAT_R8, 4, 32 + 4 + 2 + 1, 3, 1,
+         38, 1},
+        {"array R16F 8x8x3, 4 levels", A, 8, 8, 3, Image::IMAGE_FORMAT_R16F, 4, 3 * 170, 3, 2, 168,
+         2},
         {"2D RGB32F 5x3", D2, 5, 3, 1, Image::IMAGE_FORMAT_RGB32F, 1, 180, 0, 180, 0, 60},
     };
     for (const Case &c : cases) {
@@ -201,8 +201,7 @@ TEST(Image, CreateRefusesWhatDescribesNoImage) {
         {D3, 2, 2, 8, RGBA8, 5, 1,
          "Image::create3D(): bad number of mipmaps 5 for a 2x2x8 image\n"},
         {D3, INT_MAX, INT_MAX, INT_MAX, RGBA32F, 1, 0, "Image::create3D(): image is too large\n"},
-        {A, INT_MAX, INT_MAX, 32767, RGBA32F, 1, 0,
-         "Image::create2DArray(): image is too large\n"},
+        {A, INT_MAX, INT_MAX, 32767, RGBA32F, 1, 0, "Image::create2DArray(): image is too large\n"},
         {C, 1 << 30, 1 << 30, 1, RGBA32F, 31, 0, "Image::createCube(): image is too large\n"},
     };
     for (const Case &c : cases) {
@@ -212,9 +211,8 @@ TEST(Image, CreateRefusesWhatDescribesNoImage) {
         image.set2D(1, 1, 77, 0, 0, 0);
         const unsigned char *pixels = image.getPixels();
         LogRecorder log;
-        EXPECT_EQ(create(image, c.type, c.width, c.height, c.third, c.format, c.mipmaps,
-                         c.allocate),
-                  0);
+        EXPECT_EQ(
+            create(image, c.type, c.width, c.height, c.third, c.format, c.mipmaps, c.allocate), 0);
         EXPECT_EQ(log.errors, c.error);
         EXPECT_EQ(image.getType(), Image::IMAGE_2D);
         EXPECT_EQ(image.getFormat(), Image::IMAGE_FORMAT_R8);
