@@ -24,22 +24,18 @@
 
 constexpr float half_to_float(uint16_t h) {
     uint32_t sign = uint32_t(h & 0x8000) << 16;
-    uint32_t m = h & 0x7fffu;
-    if (m >= 0x7c00u)
-        return std::bit_cast<float>(sign | 0x7f800000u | ((m & 0x3ffu) << 13));
-    // Rebasing the exponent from 15 to 127 adds 112 << 10 before the shift into place.
-    if (m >= 0x400u)
-        return std::bit_cast<float>(sign | ((m + 0x1c000u) << 13));
-    if (m == 0)
-        return std::bit_cast<float>(sign);
-    // A denormal is normalised: every shift that brings the leading 1 closer to the implicit
-    // bit position lowers the exponent by one.
-    int exponent = 113;
-    while (!(m & 0x400u)) {
-        m <<= 1;
-        exponent--;
-    }
-    return std::bit_cast<float>(sign | (uint32_t(exponent) << 23) | ((m & 0x3ffu) << 13));
+    uint32_t bits = uint32_t(h & 0x7fff) << 13; // exponent and mantissa in their float places
+    uint32_t exponent = bits & 0x0f800000u;
+    // Zero or a denormal, m x 2^-24: the mantissa read with the exponent of 2^-14 is
+    // 2^-14 + m x 2^-24, and subtracting 2^-14 leaves exactly the value, normalised by the
+    // hardware. It is computed for every pattern and selected below, which keeps bulk
+    // conversion free of branches; both operands are normal floats whatever the pattern.
+    const float two_to_minus_14 = std::bit_cast<float>(113u << 23);
+    float small = std::bit_cast<float>((113u << 23) | (bits & 0x7fe000u)) - two_to_minus_14;
+    bits += (127 - 15) << 23;
+    bits += exponent == 0x0f800000u ? (128 - 16) << 23 : 0; // infinity or NaN: all-ones exponent
+    bits = exponent == 0 ? std::bit_cast<uint32_t>(small) : bits;
+    return std::bit_cast<float>(sign | bits);
 }
 
 constexpr uint16_t float_to_half(float f) {
