@@ -35,7 +35,12 @@ bool inRange(int format, int first, int last) {
     return format >= first && format <= last;
 }
 
+// Levels past the 31 that an int size can have are 1 wide; the shift itself would be undefined.
 int mipmapDimension(int size, int level) {
+    if (level <= 0)
+        return size;
+    if (level >= 31)
+        return 1;
     int value = size >> level;
     return value < 1 ? 1 : value;
 }

@@ -114,6 +114,8 @@ TEST(Image, MipmapDimensionsStopAtOne) {
         EXPECT_EQ(image.getHeight(level), heights[level]);
         EXPECT_EQ(image.getDepth(level), 1);
     }
+    EXPECT_EQ(image.getWidth(31), 1);
+    EXPECT_EQ(image.getHeight(40), 1);
 }
 
 TEST(Image, StorageLayout) {
