@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -161,6 +164,42 @@ TEST(Image, StorageLayout) {
     Image cube;
     ASSERT_TRUE(cube.createCube(64, 64, Image::IMAGE_FORMAT_RGBA8, 7));
     EXPECT_EQ(cube.getPixels(3, 0) - cube.getPixels(), 3 * 21844);
+}
+
+// Random images of every type and format: the levels of every layer tile the buffer exactly.
+// Each (layer, level) is filled with its own byte through getPixels; AddressSanitizer catches a
+// region past the end, and the byte counts catch regions that overlap or leave gaps.
+TEST(Image, LevelsAndLayersTileTheBuffer) {
+    unsigned int seed = 29;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(range));
+    };
+    for (int n = 0; n < 400; n++) {
+        int type = next(Image::NUM_IMAGE_TYPES);
+        int format = next(Image::NUM_IMAGE_FORMATS);
+        int width = 1 + next(40), height = 1 + next(40), third = 1 + next(7);
+        int largest = std::max(width, std::max(height, type == Image::IMAGE_3D ? third : 1));
+        int mipmaps = 1 + next(std::bit_width(unsigned(largest)));
+        Image image;
+        ASSERT_TRUE(create(image, type, width, height, third, format, mipmaps));
+        SCOPED_TRACE(testing::Message()
+                     << image.getTypeName() << " " << image.getFormatName() << " " << width << "x"
+                     << height << "x" << third << " " << mipmaps << " levels");
+        std::vector<size_t> counts(256, 0);
+        int region = 0;
+        for (int layer = 0; layer < image.getNumLayers(); layer++) {
+            for (int level = 0; level < mipmaps; level++, region++) {
+                memset(image.getPixels(layer, level), region % 256, image.getMipmapSize(level));
+                counts[region % 256] += image.getMipmapSize(level);
+            }
+        }
+        std::vector<size_t> found(256, 0);
+        for (size_t i = 0; i < image.getSize(); i++)
+            found[image.getPixels()[i]]++;
+        ASSERT_EQ(found, counts);
+        EXPECT_EQ(image.getOffset(mipmaps) * size_t(image.getNumLayers()), image.getSize());
+    }
 }
 
 TEST(Image, CreateClearsOrLeavesAndDescribes) {
