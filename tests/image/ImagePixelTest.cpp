@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -140,6 +145,66 @@ TEST(ImagePixel, SlicesFacesAndLayers) {
     const unsigned char *layer = array.getPixels(2, 0);
     EXPECT_EQ(layer[15 * 4], 500 & 0xff);
     expectPixel(array.get2DArray(3, 3, 2), 500, 600, 0, 65535);
+}
+
+// Random writes anywhere in the int range, in every type and format with pixel access: each
+// changes one whole pixel and nothing else, inside level 0 of the slice, face or layer it
+// names, where getPixels places that level; reading it back gives the stored low bits.
+TEST(ImagePixel, WritesLandInTheirOwnLevelZero) {
+    std::mt19937 rng(30);
+    auto below = [&rng](int n) { return int(rng() % unsigned(n)); };
+    for (int n = 0; n < 300; n++) {
+        int type = below(Image::NUM_IMAGE_TYPES);
+        int format = below(Image::IMAGE_FORMAT_RGBA32F + 1);
+        int width = 1 + below(9), height = 1 + below(9), third = 1 + below(5);
+        Image image;
+        int mipmaps = 1 + below(std::bit_width(unsigned(std::max(width, height))));
+        ASSERT_TRUE(type == Image::IMAGE_3D     ? image.create3D(width, height, third, format)
+                    : type == Image::IMAGE_CUBE ? image.createCube(width, height, format, mipmaps)
+                    : type == Image::IMAGE_2D_ARRAY
+                        ? image.create2DArray(width, height, third, format, mipmaps)
+                        : image.create2D(width, height, format, mipmaps));
+        SCOPED_TRACE(testing::Message() << image.getTypeName() << " " << image.getFormatName()
+                                        << " " << width << "x" << height << "x" << third);
+        int x = int(rng()), y = int(rng()), z = int(rng());
+        int layer = below(image.getNumLayers());
+        Pixel p{int(rng()), int(rng()), int(rng()), int(rng())};
+        std::string before(reinterpret_cast<const char *>(image.getPixels()), image.getSize());
+        Pixel read;
+        const unsigned char *level = image.getPixels(layer, 0);
+        size_t level_size = image.getMipmapSize(0);
+        if (type == Image::IMAGE_3D) {
+            image.set3D(x, y, z, p);
+            read = image.get3D(x, y, z);
+            level_size /= size_t(third);
+            level += size_t(uint32_t(z) % uint32_t(third)) * level_size;
+        } else if (type == Image::IMAGE_CUBE) {
+            image.setCube(x, y, layer, p);
+            read = image.getCube(x, y, layer);
+        } else if (type == Image::IMAGE_2D_ARRAY) {
+            image.set2DArray(x, y, layer, p);
+            read = image.get2DArray(x, y, layer);
+        } else {
+            image.set2D(x, y, p);
+            read = image.get2D(x, y);
+        }
+        std::vector<size_t> changed;
+        for (size_t i = 0; i < image.getSize(); i++)
+            if (image.getPixels()[i] != static_cast<unsigned char>(before[i]))
+                changed.push_back(i);
+        size_t pixel = size_t(image.getPixelSize());
+        size_t start = size_t(level - image.getPixels());
+        if (!changed.empty()) {
+            EXPECT_EQ(changed.front() / pixel, changed.back() / pixel);
+            EXPECT_GE(changed.front(), start);
+            EXPECT_LT(changed.back(), start + level_size);
+        }
+        int bits = image.isUCharFormat() ? 8 : image.isFloatFormat() ? 32 : 16;
+        int channels = image.getPixelSize() / (bits / 8);
+        for (int c = 0; c < channels; c++)
+            EXPECT_EQ(uint32_t(read.i[c]),
+                      bits == 32 ? uint32_t(p.i[c]) : uint32_t(p.i[c]) & ((1u << bits) - 1));
+    }
 }
 
 TEST(ImagePixel, RefusesWhatIsNotThere) {
