@@ -407,6 +407,17 @@ TEST(MeshFile, AbsurdCountsAreRefused) {
     LogRecorder log;
     EXPECT_EQ(mesh.load(path.c_str()), 0);
     EXPECT_EQ(log.errors, loadError(path, "vertex index out of range"));
+
+    // 32-bit indices can also be negative; the 66 triangles of the fan end the file.
+    Mesh fan;
+    addFan(fan, "long", 65536);
+    ASSERT_EQ(fan.save(path.c_str()), 1);
+    bytes = readBytes(path);
+    patch(bytes, int(bytes.size()) - 66 * 3 * 4, -1);
+    writeBytes(path, bytes);
+    log.clear();
+    EXPECT_EQ(mesh.load(path.c_str()), 0);
+    EXPECT_EQ(log.errors, loadError(path, "vertex index out of range"));
     std::remove(path.c_str());
 }
 
