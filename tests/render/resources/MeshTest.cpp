@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <immintrin.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -311,33 +313,50 @@ TEST(Mesh, PackFloatVerticesUsesTheFloatLayout) {
     mesh.pack_float_vertices(0, bytes, nullptr, 0);
 }
 
+// The awkward vertex and vertices of random bit patterns that walk every exponent, NaNs and
+// infinities included.
+std::vector<MeshVertex> halfTestVertices() {
+    std::vector<MeshVertex> vertices{awkwardVertex()};
+    std::mt19937 random(11);
+    for (uint32_t exponent = 0; exponent < 256; exponent++) {
+        MeshVertex v;
+        float *f = &v.position.x;
+        for (int i = 0; i < int(sizeof(MeshVertex) / sizeof(float)); i++) {
+            uint32_t e = (exponent + uint32_t(i) * 7) & 0xff;
+            f[i] = std::bit_cast<float>((uint32_t(random()) & 0x807fffffu) | e << 23);
+        }
+        vertices.push_back(v);
+    }
+    return vertices;
+}
+
 TEST(Mesh, PackHalfVerticesTruncatesAsF16cDoes) {
     ASSERT_TRUE(__builtin_cpu_supports("f16c")) << "the reference conversion needs F16C";
+    std::vector<MeshVertex> vertices = halfTestVertices();
+    int n = int(vertices.size());
+    std::vector<int> indices(3, 0);
     Mesh mesh;
-    MeshVertex v = awkwardVertex();
-    int indices[3] = {0, 0, 0};
-    mesh.addSurface("one", &v, 1, indices, 3);
-    // The packer's input: the vertex as the mesh holds it, tangent and normal recomputed.
-    MeshVertex &stored = mesh.getSurface(0).vertex[0];
-    stored.tangent = v.tangent;
-    stored.normal = v.normal;
+    mesh.addSurface("bits", vertices.data(), n, indices.data(), 3);
+    // The packer's input is the vertex as the mesh holds it, whatever add_surface computed.
+    std::copy(vertices.begin(), vertices.end(), mesh.getSurface(0).vertex);
 
-    unsigned char bytes[Mesh::HALF_VERTEX_SIZE + 4];
-    std::memset(bytes, 0xcd, sizeof(bytes));
-    mesh.pack_half_vertices(0, bytes, nullptr, 0);
-    float xy[2];
-    std::memcpy(xy, bytes, sizeof(xy));
-    EXPECT_EQ(xy[0], v.position.x);
-    EXPECT_EQ(xy[1], v.position.y);
-    const float halves[12] = {v.texcoord.x, v.texcoord.y, v.texcoord.z, v.texcoord.w,
-                              v.normal.x,   v.normal.y,   v.normal.z,   v.position.z,
-                              v.tangent.x,  v.tangent.y,  v.tangent.z,  v.tangent.w};
-    for (int i = 0; i < 12; i++) {
-        uint16_t half;
-        std::memcpy(&half, bytes + 8 + i * 2, sizeof(half));
-        EXPECT_EQ(half, f16cTruncate(halves[i])) << "half " << i << " of " << halves[i];
+    std::vector<unsigned char> bytes(size_t(n) * Mesh::HALF_VERTEX_SIZE + 4, 0xcd);
+    mesh.pack_half_vertices(0, bytes.data(), nullptr, 0);
+    for (int k = 0; k < n; k++) {
+        const MeshVertex &v = vertices[k];
+        const unsigned char *record = bytes.data() + k * Mesh::HALF_VERTEX_SIZE;
+        EXPECT_EQ(std::memcmp(record, &v.position.x, 8), 0) << "vertex " << k;
+        const float halves[12] = {v.texcoord.x, v.texcoord.y, v.texcoord.z, v.texcoord.w,
+                                  v.normal.x,   v.normal.y,   v.normal.z,   v.position.z,
+                                  v.tangent.x,  v.tangent.y,  v.tangent.z,  v.tangent.w};
+        for (int i = 0; i < 12; i++) {
+            uint16_t half;
+            std::memcpy(&half, record + 8 + i * 2, sizeof(half));
+            ASSERT_EQ(half, f16cTruncate(halves[i]))
+                << "vertex " << k << " half " << i << " of " << halves[i];
+        }
     }
-    EXPECT_EQ(bytes[Mesh::HALF_VERTEX_SIZE], 0xcd);
+    EXPECT_EQ(bytes[size_t(n) * Mesh::HALF_VERTEX_SIZE], 0xcd);
 }
 
 }  // namespace
