@@ -15,9 +15,12 @@
  * - load, info and clear always start from an empty mesh; a failed load or info (logged as an
  *   error) leaves it empty. The readers check every count, length and index of the file before
  *   using it, so a damaged file is refused, never read past.
+ * - info reads the surface names and stored bounds only: its surfaces have no vertices.
+ * - save reports a file it could not write completely as a failure.
  * - File names select the format by their extension, exactly ".mesh" or ".MESH".
- * - Surfaces are only appended; records move when the list grows, the vertex and index arrays
- *   they point to stay with the surface. getSurface does not check its argument.
+ * - Surfaces are only appended, at most 32767; records move when the list grows, the vertex
+ *   and index arrays they point to stay with the surface. getSurface does not check its
+ *   argument, and arrays given to addSurface are trusted (indices below num_vertex).
  * - The surface list is not locked: one thread fills a mesh before others read it. The lock
  *   guards only the lazy building of derived data (merged points, triangle records).
  * - setSurfaceTransform and addMeshSurface into an existing surface keep positions, points,
