@@ -1,0 +1,36 @@
+/* ConsoleView: what the console needs of its on-screen view.
+ *
+ * The console prints into a view once it has one: each line with a colour slot (0 background,
+ * 1 message, 2 warning, 3 error, 4 text). The view also keeps the typed history, oldest line
+ * first, which the console saves into the configuration and completes words from, and shows
+ * the prompt that the console's echo of a command line starts with.
+ *
+ * Rules of use:
+ * - addLine may be called from any thread that logs: a view guards its line store itself.
+ *   Everything else runs on the main thread.
+ * - Console::init hands the view to the console, which deletes it when it is deleted.
+ */
+
+#pragma once
+
+class ConsoleView {
+public:
+    enum {
+        COLOR_BACKGROUND = 0,
+        COLOR_MESSAGE,
+        COLOR_WARNING,
+        COLOR_ERROR,
+        COLOR_TEXT,
+    };
+
+    virtual ~ConsoleView() = default;
+
+    virtual void addLine(const char *text, int color) = 0;
+    // Empties the shown text; the history stays.
+    virtual void clear() = 0;
+    virtual const char *getPrompt() const = 0;
+
+    virtual void addHistory(const char *line) = 0;
+    virtual int getNumHistory() const = 0;
+    virtual const char *getHistory(int num) const = 0;
+};
