@@ -228,11 +228,13 @@ void AppWindow::keyUp(int key) {
 
 void AppWindow::pressButton(int button) {
     buttons |= button;
+    released &= ~button;
     buttonPress(button);
 }
 
 // A button already released in this frame is not released again (its bit stays set until the
-// next runUpdate), so every press gets exactly one release.
+// next runUpdate), so every press gets exactly one release: the left button after a double
+// click, or one that the poll finds up after its release event.
 void AppWindow::releaseButton(int button) {
     if (!(buttons & button) || (released & button))
         return;

@@ -109,10 +109,10 @@ public:
     // later one wins only on the primary display. -1 when there are none.
     static int findVideoMode(const Vector<VideoMode> &modes, int width, int height);
 
-protected:
     // The X display connection (a Display *), null in the headless form.
     void *getDisplay() const;
 
+protected:
     // The window system's events. X11 events come through here; tests of the headless form
     // call them directly. unicode is the key's character, 0 when it has none.
     void keyDown(int key, unsigned int unicode, int repeat);
