@@ -551,7 +551,7 @@ void Console::complete(const char *prefix, int length, Vector<String> &names) {
             word.copy(s, size);
             s += size;
             if (size == 0 || strncmp(word.get(), prefix, size_t(length)) != 0 ||
-                names.find(word) != nullptr)
+                names.find(word) != names.end())
                 continue;
             names.append(word);
             message("\t%s\n", word.get());
