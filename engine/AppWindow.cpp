@@ -247,11 +247,10 @@ void AppWindow::focusIn() {
     clearInput();
     applyCursor();
     applyGrab();
-    if (flags & VIDEO_FULLSCREEN) {
-        int x = 0;
-        int y = 0;
-        changeDisplayMode(x, y);
-    }
+    int x = 0;
+    int y = 0;
+    if ((flags & VIDEO_FULLSCREEN) && changeDisplayMode(x, y))
+        moveWindow(x, y);
 }
 
 void AppWindow::focusOut() {

@@ -135,6 +135,7 @@ private:
     void pollButtons();
     void readPointer();
     void movePointer();
+    void moveWindow(int x, int y);
     void applyGrab();
     void applyCursor();
     void applyTitle();

@@ -116,6 +116,9 @@ struct AppWindow::Native {
     Atom transfer = 0;
     Cursor blank_cursor = 0;
     Cursor custom_cursor = 0;
+    // Xlib's own input method, which turns keys into UTF-8 text whatever the locale.
+    XIM input_method = nullptr;
+    XIC input_context = nullptr;
 
     // The desktop's gamma ramps, restored at the end.
     Vector<CrtcGamma> desktop_gamma;
@@ -146,6 +149,7 @@ struct AppWindow::Native {
     void saveGamma();
     void serveSelection(const XSelectionRequestEvent &request);
     int isDoubleClick(const XButtonEvent &event);
+    unsigned int lookupCharacter(XKeyEvent &event);
 };
 
 AppWindow::Native *AppWindow::Native::open() {
@@ -168,11 +172,16 @@ AppWindow::Native *AppWindow::Native::open() {
     native->transfer = XInternAtom(display, "VELORIN_CLIPBOARD", False);
     // Held keys repeat as presses alone, not as release and press pairs.
     XkbSetDetectableAutoRepeat(display, True, nullptr);
+    native->input_method = XOpenIM(display, nullptr, nullptr, nullptr);
     native->saveGamma();
     return native;
 }
 
 AppWindow::Native::~Native() {
+    if (input_context)
+        XDestroyIC(input_context);
+    if (input_method)
+        XCloseIM(input_method);
     for (const CrtcGamma &saved : desktop_gamma) {
         XRRSetCrtcGamma(display, saved.crtc, saved.gamma);
         XRRFreeGamma(saved.gamma);
@@ -278,6 +287,10 @@ int AppWindow::createWindow() {
     window = created_window;
     created = 1;
     minimized = 0;
+    if (native->input_method)
+        native->input_context =
+            XCreateIC(native->input_method, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                      XNClientWindow, window, XNFocusWindow, window, nullptr);
     applyTitle();
     applyIcon();
     XMapRaised(display, window);
@@ -291,6 +304,10 @@ int AppWindow::createWindow() {
 }
 
 void AppWindow::destroyWindow() {
+    if (native && native->input_context) {
+        XDestroyIC(native->input_context);
+        native->input_context = nullptr;
+    }
     if (native && window) {
         XDestroyWindow(native->display, window);
         XSync(native->display, False);
@@ -386,6 +403,13 @@ int AppWindow::changeDisplayMode(int &x, int &y) {
         return 0;
     }
     return 1;
+}
+
+void AppWindow::moveWindow(int x, int y) {
+    if (native == nullptr || window == 0)
+        return;
+    XMoveResizeWindow(native->display, window, x, y, unsigned(width), unsigned(height));
+    XFlush(native->display);
 }
 
 void AppWindow::restoreDesktopMode() {
@@ -600,6 +624,28 @@ int AppWindow::Native::isDoubleClick(const XButtonEvent &event) {
     return twice;
 }
 
+// The character that the key gives with the current modifiers when it gives exactly one,
+// else 0.
+unsigned int AppWindow::Native::lookupCharacter(XKeyEvent &event) {
+    char text[16];
+    KeySym keysym = NoSymbol;
+    Status status = 0;
+    int size = 0;
+    if (input_context) {
+        size = Xutf8LookupString(input_context, &event, text, sizeof(text) - 1, &keysym, &status);
+        if (status != XLookupChars && status != XLookupBoth)
+            size = 0;
+    } else {
+        // Latin-1 text: each byte is its own character.
+        size = XLookupString(&event, text, sizeof(text) - 1, &keysym, nullptr);
+        return size == 1 ? (unsigned char)text[0] : 0;
+    }
+    text[size] = '\0';
+    unsigned int code = 0;
+    int used = size ? String::utf8ToUnicode(text, code) : 0;
+    return used == size && size > 0 ? code : 0;
+}
+
 // Waits for events while the window is inactive or minimized, unless the frame must run.
 void AppWindow::pumpEvents() {
     if (native == nullptr)
@@ -612,12 +658,7 @@ void AppWindow::pumpEvents() {
         XNextEvent(display, &event);
         switch (event.type) {
         case KeyPress: {
-            char text[8];
-            KeySym keysym = NoSymbol;
-            int size = XLookupString(&event.xkey, text, sizeof(text), &keysym, nullptr);
-            unsigned int unicode = size == 1 ? (unsigned char)text[0] : 0;
-            if (size == 0 && (keysym & 0xff000000) == 0x01000000)
-                unicode = unsigned(keysym & 0xffffff);
+            unsigned int unicode = native->lookupCharacter(event.xkey);
             unsigned char &held = native->held[event.xkey.keycode & 0xff];
             int repeat = held;
             held = 1;
@@ -680,6 +721,10 @@ void AppWindow::pumpEvents() {
             break;
         case SelectionRequest:
             native->serveSelection(event.xselectionrequest);
+            break;
+        case MappingNotify:
+            // The keyboard map changed: key lookups must read it again.
+            XRefreshKeyboardMapping(&event.xmapping);
             break;
         }
     }

@@ -167,20 +167,23 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"ctrl+c", {"char 271", "key 271", "char 3", "key 99", "up 271",
                                        "up 99"}}));
 
+// Only characters of the keyboard's map: xdotool types others by remapping a key for a moment,
+// and the window may look the key up after the map is back.
 TEST_F(Xvfb, TypedTextArrivesAsCharacters) {
-    ASSERT_EQ(xdotool({"type", "Hi, 5!"}), 0);
-    std::string text;
-    for (int i = 0; i < 500 && text != "Hi, 5!"; i++) {
+    ASSERT_EQ(xdotool({"type", "Hi, 5! [x]"}), 0);
+    const std::vector<unsigned> expected = {'H', 'i', ',', ' ', '5', '!', ' ', '[', 'x', ']'};
+    std::vector<unsigned> typed;
+    for (int i = 0; i < 500 && typed != expected; i++) {
         frame();
-        text.clear();
+        typed.clear();
         for (const std::string &call : calls) {
             unsigned code = unsigned(atoi(call.c_str() + 5));
-            if (call.rfind("char ", 0) == 0 && code < 256)
-                text += char(code);
+            if (call.rfind("char ", 0) == 0 && (code < App::KEY_ESC || code >= App::NUM_KEYS))
+                typed.push_back(code);
         }
         usleep(2000);
     }
-    EXPECT_EQ(text, "Hi, 5!");
+    EXPECT_EQ(typed, expected);
 }
 
 // A key tapped within one frame reads pressed in that frame and released in the next.
