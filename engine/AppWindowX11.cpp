@@ -471,6 +471,7 @@ void AppWindow::applyTitle() {
     XChangeProperty(native->display, window, native->net_wm_name, native->utf8_string, 8,
                     PropModeReplace, reinterpret_cast<const unsigned char *>(title.get()),
                     title.size());
+    XFlush(native->display);
 }
 
 int AppWindow::setIcon(const unsigned char *pixels, int size) {
@@ -491,6 +492,7 @@ void AppWindow::applyIcon() {
         return;
     if (icon_size == 0) {
         XDeleteProperty(native->display, window, native->net_wm_icon);
+        XFlush(native->display);
         return;
     }
     Vector<unsigned long> data;
@@ -504,6 +506,7 @@ void AppWindow::applyIcon() {
     XChangeProperty(native->display, window, native->net_wm_icon, XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char *>(data.get()),
                     data.size());
+    XFlush(native->display);
 }
 
 int AppWindow::setMouseCursor(const unsigned char *pixels, int size, int x, int y) {

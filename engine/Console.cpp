@@ -526,6 +526,49 @@ void Console::LogSink::error(const char *text) {
     console->addLine(text, ConsoleView::COLOR_ERROR);
 }
 
+/* The view's settings.
+ */
+
+void Console::setBackgroundColor(const vec4 &color) {
+    view->setColor(ConsoleView::COLOR_BACKGROUND, color);
+}
+
+void Console::setMessageColor(const vec4 &color) {
+    view->setColor(ConsoleView::COLOR_MESSAGE, color);
+}
+
+void Console::setWarningColor(const vec4 &color) {
+    view->setColor(ConsoleView::COLOR_WARNING, color);
+}
+
+void Console::setErrorColor(const vec4 &color) {
+    view->setColor(ConsoleView::COLOR_ERROR, color);
+}
+
+void Console::setTextColor(const vec4 &color) {
+    view->setColor(ConsoleView::COLOR_TEXT, color);
+}
+
+void Console::setPrompt(const char *prompt) {
+    view->setPrompt(prompt);
+}
+
+void Console::setLock(int lock) {
+    view->setLock(lock);
+}
+
+int Console::getLock() const {
+    return view->getLock();
+}
+
+void Console::setActivity(int activity) {
+    view->setActivity(activity);
+}
+
+int Console::getActivity() const {
+    return view->getActivity();
+}
+
 /* Completion.
  */
 

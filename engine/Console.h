@@ -40,6 +40,7 @@
 
 class Config;
 class ConsoleView;
+struct vec4;
 
 class Console : public ConsoleVariableRegistry, public ConsoleCommandRegistry {
 public:
@@ -92,6 +93,18 @@ public:
 
     void load_config();
     void save_config();
+
+    // The view's colours, prompt, lock and activity; only between init and destruction.
+    void setBackgroundColor(const vec4 &color);
+    void setMessageColor(const vec4 &color);
+    void setWarningColor(const vec4 &color);
+    void setErrorColor(const vec4 &color);
+    void setTextColor(const vec4 &color);
+    void setPrompt(const char *prompt);
+    void setLock(int lock);
+    int getLock() const;
+    void setActivity(int activity);
+    int getActivity() const;
 
 private:
     struct VariableRecord;

@@ -13,6 +13,8 @@
 
 #pragma once
 
+struct vec4;
+
 class ConsoleView {
 public:
     enum {
@@ -33,4 +35,13 @@ public:
     virtual void addHistory(const char *line) = 0;
     virtual int getNumHistory() const = 0;
     virtual const char *getHistory(int num) const = 0;
+
+    // The colour of a slot (the text colour is also the font's), the prompt, the lock that
+    // keeps the view from opening, and whether it is open.
+    virtual void setColor(int color, const vec4 &value) = 0;
+    virtual void setPrompt(const char *prompt) = 0;
+    virtual void setLock(int lock) = 0;
+    virtual int getLock() const = 0;
+    virtual void setActivity(int activity) = 0;
+    virtual int getActivity() const = 0;
 };

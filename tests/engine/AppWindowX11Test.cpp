@@ -259,6 +259,46 @@ TEST_F(Xvfb, PointerPositionIsInClientPixels) {
     EXPECT_EQ(location.rfind("x:40 y:30 ", 0), 0u) << location;
 }
 
+TEST_F(Xvfb, TitleReachesTheServer) {
+    app->setTitle("Velorin \xc3\xa9 title");
+    std::string name;
+    ASSERT_EQ(processes::run({"xdotool", "getwindowname", id}, &name), 0);
+    EXPECT_EQ(name, "Velorin \xc3\xa9 title\n");
+}
+
+// A grabbed pointer stays inside the window; released, it goes where it is sent.
+TEST_F(Xvfb, GrabConfinesThePointer) {
+    app->setMouseGrab(1);
+    EXPECT_EQ(app->getMouseGrab(), 1);
+    ASSERT_EQ(xdotool({"mousemove", "700", "600"}), 0);
+    frame();
+    EXPECT_LT(app->getMouseX(), 320);
+    EXPECT_LT(app->getMouseY(), 240);
+    app->setMouseGrab(0);
+    ASSERT_EQ(xdotool({"mousemove", "700", "600"}), 0);
+    frame();
+    EXPECT_EQ(app->getMouseX(), 700);
+    EXPECT_EQ(app->getMouseY(), 600);
+}
+
+// Cursors, icons, pointer visibility and gamma are accepted by the server; the window still
+// takes input afterwards.
+TEST_F(Xvfb, CursorIconAndGammaRequestsSucceed) {
+    std::vector<unsigned char> pixels(16 * 16 * 4, 0x80);
+    EXPECT_EQ(app->setMouseCursor(pixels.data(), 16, 3, 4), 1);
+    EXPECT_EQ(app->setIcon(pixels.data(), 16), 1);
+    app->setMouseShow(0);
+    EXPECT_EQ(app->getMouseShow(), 0);
+    app->setMouseShow(1);
+    EXPECT_EQ(app->setMouseCursor(nullptr, 0, 0, 0), 1);
+    EXPECT_EQ(app->setIcon(nullptr, 0), 1);
+    EXPECT_EQ(app->setGamma(1.8f), 1);
+    EXPECT_EQ(app->setGamma(1.0f), 1);
+    ASSERT_EQ(xdotool({"key", "x"}), 0);
+    framesUntil(3);
+    EXPECT_EQ(calls, (Calls{"char 120", "key 120", "up 120"}));
+}
+
 std::string rootWindow() {
     std::string found;
     processes::run({"xdotool", "search", "--maxdepth", "0", ""}, &found);

@@ -7,6 +7,7 @@
 #include "corelib/FileSystem.h"
 #include "engine/AppWindow.h"
 #include "engine/Engine.h"
+#include "math/Vec4.h"
 #include "tests/support/ConsoleLines.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,23 @@ TEST_F(ConsoleTest, RunEchoesTheLineWithThePrompt) {
 }
 
 // "&&" outside quotes separates lines; each part keeps its blanks and quotes until it runs.
+TEST_F(ConsoleTest, ViewSettingsReachTheView) {
+    console->setBackgroundColor(vec4(0.0f));
+    console->setMessageColor(vec4(1.0f));
+    console->setWarningColor(vec4(2.0f));
+    console->setErrorColor(vec4(3.0f));
+    console->setTextColor(vec4(4.0f));
+    for (int slot = 0; slot < 5; slot++)
+        EXPECT_EQ(view->colors[slot].y, float(slot)) << slot;
+    console->setLock(1);
+    console->setActivity(1);
+    EXPECT_EQ(console->getLock(), 1);
+    EXPECT_EQ(console->getActivity(), 1);
+    console->setPrompt("root#");
+    run("echo x");
+    EXPECT_EQ(view->lines.front().first, "root# echo x\n");
+}
+
 TEST_F(ConsoleTest, ChainsSplitOutsideQuotesOnly) {
     EXPECT_EQ(run("a && \"b && c\""), "Unknown command \"a\"\nUnknown command \"b && c\"\n");
     EXPECT_EQ(run("echo 1&&echo \"2 && 3\" && echo a&b"), "");
