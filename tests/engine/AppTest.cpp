@@ -238,6 +238,28 @@ TEST(App, FullscreenModeChoice) {
     EXPECT_EQ(AppWindow::findVideoMode(modes, 1280, 720), 4);
 }
 
+// A back end whose context cannot be made in fullscreen.
+class WindowedOnly : public AppWindow {
+public:
+    WindowedOnly() : AppWindow(1) {}
+    int create_context(unsigned long) override { return !(getFlags() & VIDEO_FULLSCREEN); }
+};
+
+// A failed switch goes back to the previous mode; without one it fails.
+TEST(App, FailedModeChangeReturnsToThePreviousMode) {
+    LogRecorder log;
+    WindowedOnly app;
+    EXPECT_EQ(app.setVideoMode(640, 480, App::VIDEO_FULLSCREEN, 0), 0);
+    EXPECT_FALSE(app.isInitialized());
+    ASSERT_EQ(app.setVideoMode(800, 600, App::VIDEO_RESIZABLE, 0), 1);
+    log.clear();
+    EXPECT_EQ(app.setVideoMode(1280, 720, App::VIDEO_FULLSCREEN, 0), 1);
+    EXPECT_TRUE(app.isInitialized());
+    EXPECT_EQ(app.getWidth(), 800);
+    EXPECT_EQ(app.getFlags(), App::VIDEO_RESIZABLE);
+    EXPECT_EQ(log.messages, "Set 1280x720 fullscreen video mode\nSet 800x600 windowed video mode\n");
+}
+
 /* The headless window's event handling.
  */
 

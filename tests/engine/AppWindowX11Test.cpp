@@ -351,6 +351,9 @@ TEST_F(Xvfb, ClipboardRoundTripsThroughTheServer) {
     EXPECT_STREQ(app->getClipboard(), "");
     app->setClipboard("h\xc3\xa9llo clipboard");
     EXPECT_STREQ(app->getClipboard(), "h\xc3\xa9llo clipboard");
+    std::string lengthy(5000, 'x');
+    app->setClipboard(lengthy.c_str());
+    EXPECT_EQ(std::string(app->getClipboard()), lengthy.substr(0, 4095));
 }
 
 // The nearest display mode is taken, and the desktop mode comes back afterwards.
