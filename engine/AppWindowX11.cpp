@@ -38,12 +38,12 @@ constexpr long EVENT_MASK = KeyPressMask | KeyReleaseMask | ButtonPressMask |
 
 // The keys whose code is not their character. Keys that give no character and are not here
 // give 0.
-struct KeyCode_ {
+struct NamedKey {
     KeySym keysym;
     int key;
 };
 
-const KeyCode_ NAMED_KEYS[] = {
+const NamedKey NAMED_KEYS[] = {
     {XK_BackSpace, App::KEY_BACKSPACE}, {XK_Tab, App::KEY_TAB},
     {XK_ISO_Left_Tab, App::KEY_TAB},    {XK_Return, App::KEY_RETURN},
     {XK_KP_Enter, App::KEY_RETURN},     {XK_Shift_L, App::KEY_SHIFT},
@@ -63,7 +63,7 @@ const KeyCode_ NAMED_KEYS[] = {
 
 // The key code of a key from its keysym without modifiers.
 int translateKey(KeySym keysym) {
-    for (const KeyCode_ &named : NAMED_KEYS) {
+    for (const NamedKey &named : NAMED_KEYS) {
         if (named.keysym == keysym)
             return named.key;
     }

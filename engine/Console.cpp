@@ -54,6 +54,33 @@ int findKey(const char *name) {
     return found;
 }
 
+/* Splits a line into words: blanks and tabs end a word outside quotes; a quote opens a word
+ * that keeps everything up to the closing quote, which ends it even when it is empty. Returns 1
+ * when the line ends inside quotes.
+ */
+int splitWords(const char *line, Vector<String> &words) {
+    StringStack<256> word;
+    int quoted = 0;
+    for (const char *s = line; *s; s++) {
+        if (*s == '"') {
+            if (quoted) {
+                words.append(word);
+                word.clear();
+            }
+            quoted = !quoted;
+        } else if (!quoted && (*s == ' ' || *s == '\t')) {
+            if (!word.empty())
+                words.append(word);
+            word.clear();
+        } else {
+            word.append(*s);
+        }
+    }
+    if (quoted || !word.empty())
+        words.append(word);
+    return quoted;
+}
+
 StringStack<256> bindingItem(int key) {
     return String::format("console_key_binding_%s", keyName(key).get());
 }
@@ -297,39 +324,13 @@ void Console::run_binding(int key) {
     run(line.get());
 }
 
-/* Splits a line into words: blanks and tabs end a word outside quotes; a quote opens a word
- * that keeps everything up to the closing quote, which ends it even when it is empty.
- */
-static void splitWords(Console *console, const char *line, Vector<String> &words) {
-    StringStack<256> word;
-    int quoted = 0;
-    for (const char *s = line; *s; s++) {
-        if (*s == '"') {
-            if (quoted) {
-                words.append(word);
-                word.clear();
-            }
-            quoted = !quoted;
-        } else if (!quoted && (*s == ' ' || *s == '\t')) {
-            if (!word.empty())
-                words.append(word);
-            word.clear();
-        } else {
-            word.append(*s);
-        }
-    }
-    if (quoted || !word.empty())
-        words.append(word);
-    if (quoted)
-        console->error("Unquoted arguments\n");
-}
-
 void Console::execute(const char *line) {
     line += strspn(line, BLANKS);
     if (*line == '\0')
         return;
     Vector<String> words;
-    splitWords(this, line, words);
+    if (splitWords(line, words))
+        error("Unquoted arguments\n");
     if (words.size() == 0) {
         error("Can't parse \"%s\"\n\n", line);
         return;

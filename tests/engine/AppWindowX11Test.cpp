@@ -84,6 +84,9 @@ protected:
         ASSERT_NE(app->getDisplay(), nullptr) << "no X connection";
         app->setTitle(title.c_str());
         ASSERT_EQ(app->setVideoMode(320, 240, App::VIDEO_DEFAULT, 0), 1);
+        // Frames never wait for events, so no test can hang on a focus it did not get; the
+        // test of the waiting turns this off.
+        app->setUpdate(1);
         installCallbacks();
         std::string found;
         ASSERT_EQ(processes::run({"xdotool", "search", "--name", title}, &found), 0);
@@ -305,9 +308,8 @@ std::string rootWindow() {
     return found.substr(0, found.find('\n'));
 }
 
-// Losing the focus releases the held keys through keyRelease; with setUpdate the frame goes on.
+// Losing the focus releases the held keys through keyRelease.
 TEST_F(Xvfb, FocusLossReleasesHeldKeys) {
-    app->setUpdate(1);
     ASSERT_EQ(xdotool({"keydown", "a"}), 0);
     framesUntil(2);
     ASSERT_EQ(calls, (Calls{"char 97", "key 97"}));
@@ -323,7 +325,6 @@ TEST_F(Xvfb, FocusLossReleasesHeldKeys) {
 // 0.3 s later. Regaining the focus clears the key states, so a state set before the call and
 // gone after it shows that the one call took in the focus change.
 TEST_F(Xvfb, InactiveWindowWaitsForEvents) {
-    app->setUpdate(1);
     ASSERT_EQ(xdotool({"keydown", "a"}), 0);
     framesUntil(2);
     ASSERT_EQ(xdotool({"windowfocus", rootWindow()}), 0);
