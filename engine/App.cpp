@@ -37,7 +37,7 @@ namespace {
 constexpr long long MAX_FRAME_USEC = 1000000;
 
 const char *const KEY_NAMES[] = {
-    "ESC",   "TAB",   "BACKSPACE", "RETURN", "DELETE", "INSERT", "HOME", "END", "PGUP",
+    "ESC",    "TAB",  "BACKSPACE", "RETURN", "DELETE", "INSERT", "HOME", "END", "PGUP",
     "PGDOWN", "LEFT", "RIGHT",     "UP",     "DOWN",   "SHIFT",  "CTRL", "ALT", "CMD",
     "SCROLL", "CAPS", "NUM",       "F1",     "F2",     "F3",     "F4",   "F5",  "F6",
     "F7",     "F8",   "F9",        "F10",    "F11",    "F12",
@@ -45,8 +45,8 @@ const char *const KEY_NAMES[] = {
 static_assert(sizeof(KEY_NAMES) / sizeof(KEY_NAMES[0]) == App::NUM_KEYS - App::KEY_ESC);
 
 const char *const BUTTON_NAMES[] = {
-    "LEFT",  "MIDDLE", "RIGHT", "WHEEL UP", "WHEEL DOWN",
-    "DOUBLE CLICK", "AUX 0", "AUX 1", "AUX 2", "AUX 3",
+    "LEFT",         "MIDDLE", "RIGHT", "WHEEL UP", "WHEEL DOWN",
+    "DOUBLE CLICK", "AUX 0",  "AUX 1", "AUX 2",    "AUX 3",
 };
 
 } // namespace

@@ -33,8 +33,8 @@ constexpr int MAP_WAIT_MSEC = 2000;
 constexpr int CLIPBOARD_WAIT_MSEC = 1000;
 constexpr int CLIPBOARD_SIZE = 4096;
 
-constexpr long EVENT_MASK = KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                            ButtonReleaseMask | FocusChangeMask | StructureNotifyMask;
+constexpr long EVENT_MASK = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                            FocusChangeMask | StructureNotifyMask;
 
 // The keys whose code is not their character. Keys that give no character and are not here
 // give 0.
@@ -44,20 +44,34 @@ struct NamedKey {
 };
 
 const NamedKey NAMED_KEYS[] = {
-    {XK_BackSpace, App::KEY_BACKSPACE}, {XK_Tab, App::KEY_TAB},
-    {XK_ISO_Left_Tab, App::KEY_TAB},    {XK_Return, App::KEY_RETURN},
-    {XK_KP_Enter, App::KEY_RETURN},     {XK_Shift_L, App::KEY_SHIFT},
-    {XK_Shift_R, App::KEY_SHIFT},       {XK_Control_L, App::KEY_CTRL},
-    {XK_Control_R, App::KEY_CTRL},      {XK_Alt_L, App::KEY_ALT},
-    {XK_Alt_R, App::KEY_ALT},           {XK_Meta_L, App::KEY_ALT},
-    {XK_Meta_R, App::KEY_ALT},          {XK_ISO_Level3_Shift, App::KEY_ALT},
-    {XK_Caps_Lock, App::KEY_CAPS},      {XK_Escape, App::KEY_ESC},
-    {XK_Prior, App::KEY_PGUP},          {XK_Next, App::KEY_PGDOWN},
-    {XK_End, App::KEY_END},             {XK_Home, App::KEY_HOME},
-    {XK_Left, App::KEY_LEFT},           {XK_Up, App::KEY_UP},
-    {XK_Right, App::KEY_RIGHT},         {XK_Down, App::KEY_DOWN},
-    {XK_Insert, App::KEY_INSERT},       {XK_Delete, App::KEY_DELETE},
-    {XK_Num_Lock, App::KEY_NUM},        {XK_Scroll_Lock, App::KEY_SCROLL},
+    {XK_BackSpace, App::KEY_BACKSPACE},
+    {XK_Tab, App::KEY_TAB},
+    {XK_ISO_Left_Tab, App::KEY_TAB},
+    {XK_Return, App::KEY_RETURN},
+    {XK_KP_Enter, App::KEY_RETURN},
+    {XK_Shift_L, App::KEY_SHIFT},
+    {XK_Shift_R, App::KEY_SHIFT},
+    {XK_Control_L, App::KEY_CTRL},
+    {XK_Control_R, App::KEY_CTRL},
+    {XK_Alt_L, App::KEY_ALT},
+    {XK_Alt_R, App::KEY_ALT},
+    {XK_Meta_L, App::KEY_ALT},
+    {XK_Meta_R, App::KEY_ALT},
+    {XK_ISO_Level3_Shift, App::KEY_ALT},
+    {XK_Caps_Lock, App::KEY_CAPS},
+    {XK_Escape, App::KEY_ESC},
+    {XK_Prior, App::KEY_PGUP},
+    {XK_Next, App::KEY_PGDOWN},
+    {XK_End, App::KEY_END},
+    {XK_Home, App::KEY_HOME},
+    {XK_Left, App::KEY_LEFT},
+    {XK_Up, App::KEY_UP},
+    {XK_Right, App::KEY_RIGHT},
+    {XK_Down, App::KEY_DOWN},
+    {XK_Insert, App::KEY_INSERT},
+    {XK_Delete, App::KEY_DELETE},
+    {XK_Num_Lock, App::KEY_NUM},
+    {XK_Scroll_Lock, App::KEY_SCROLL},
     {XK_equal, '+'},
 };
 
@@ -205,7 +219,8 @@ void AppWindow::Native::saveGamma() {
         return;
     for (int i = 0; i < resources->ncrtc; i++) {
         if (XRRGetCrtcGammaSize(display, resources->crtcs[i]) > 0)
-            desktop_gamma.append({resources->crtcs[i], XRRGetCrtcGamma(display, resources->crtcs[i])});
+            desktop_gamma.append(
+                {resources->crtcs[i], XRRGetCrtcGamma(display, resources->crtcs[i])});
     }
     XRRFreeScreenResources(resources);
 }
@@ -260,10 +275,9 @@ int AppWindow::createWindow() {
     attributes.event_mask = EVENT_MASK;
     attributes.override_redirect = popup ? True : False;
     x_error = 0;
-    Window created_window =
-        XCreateWindow(display, native->root, x, y, unsigned(width), unsigned(height), 0,
-                      CopyFromParent, InputOutput, CopyFromParent,
-                      CWBackPixel | CWEventMask | CWOverrideRedirect, &attributes);
+    Window created_window = XCreateWindow(
+        display, native->root, x, y, unsigned(width), unsigned(height), 0, CopyFromParent,
+        InputOutput, CopyFromParent, CWBackPixel | CWEventMask | CWOverrideRedirect, &attributes);
     XSync(display, False);
     if (created_window == 0 || x_error) {
         Log::error("AppWindow::setVideoMode(): CreateWindowEx(): failed\n");
@@ -351,8 +365,8 @@ int AppWindow::changeDisplayMode(int &x, int &y) {
                 double rate = mode.hTotal && mode.vTotal
                                   ? double(mode.dotClock) / (double(mode.hTotal) * mode.vTotal)
                                   : 0.0;
-                modes.append({i, int(mode.width), int(mode.height),
-                              resources->outputs[i] == primary});
+                modes.append(
+                    {i, int(mode.width), int(mode.height), resources->outputs[i] == primary});
                 choices.append({resources->outputs[i], info->crtc, mode.id, rate});
             }
         }
@@ -391,8 +405,8 @@ int AppWindow::changeDisplayMode(int &x, int &y) {
     y = crtc->y;
     x_error = 0;
     RROutput output = choice.output;
-    Status status = XRRSetCrtcConfig(display, resources, choice.crtc, CurrentTime, crtc->x,
-                                     crtc->y, choice.mode, crtc->rotation, &output, 1);
+    Status status = XRRSetCrtcConfig(display, resources, choice.crtc, CurrentTime, crtc->x, crtc->y,
+                                     choice.mode, crtc->rotation, &output, 1);
     XSync(display, False);
     XRRFreeCrtcInfo(crtc);
     XRRFreeScreenResources(resources);
@@ -503,9 +517,8 @@ void AppWindow::applyIcon() {
         data.append((unsigned long)p[3] << 24 | (unsigned long)p[0] << 16 |
                     (unsigned long)p[1] << 8 | p[2]);
     }
-    XChangeProperty(native->display, window, native->net_wm_icon, XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char *>(data.get()),
-                    data.size());
+    XChangeProperty(native->display, window, native->net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(data.get()), data.size());
     XFlush(native->display);
 }
 
@@ -526,8 +539,8 @@ int AppWindow::setMouseCursor(const unsigned char *pixels, int size, int x, int 
         for (int i = 0; i < size * size; i++) {
             const unsigned char *p = pixels + i * 4;
             unsigned a = p[3];
-            image->pixels[i] = a << 24 | (p[0] * a / 255) << 16 | (p[1] * a / 255) << 8 |
-                               (p[2] * a / 255);
+            image->pixels[i] =
+                a << 24 | (p[0] * a / 255) << 16 | (p[1] * a / 255) << 8 | (p[2] * a / 255);
         }
         native->custom_cursor = XcursorImageLoadCursor(native->display, image);
         XcursorImageDestroy(image);
@@ -604,8 +617,8 @@ void AppWindow::pollButtons() {
     const struct {
         int bit;
         unsigned int mask;
-    } polled[] = {{BUTTON_LEFT, Button1Mask}, {BUTTON_MIDDLE, Button2Mask},
-                  {BUTTON_RIGHT, Button3Mask}};
+    } polled[] = {
+        {BUTTON_LEFT, Button1Mask}, {BUTTON_MIDDLE, Button2Mask}, {BUTTON_RIGHT, Button3Mask}};
     for (const auto &button : polled) {
         if ((buttons & button.bit) && !(mask & button.mask))
             releaseButton(button.bit);
@@ -751,8 +764,7 @@ void AppWindow::Native::serveSelection(const XSelectionRequestEvent &request) {
                         reinterpret_cast<const unsigned char *>(list), 3);
         reply.property = property;
     } else if (request.target == utf8_string || request.target == XA_STRING) {
-        XChangeProperty(display, request.requestor, property, request.target, 8,
-                        PropModeReplace,
+        XChangeProperty(display, request.requestor, property, request.target, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char *>(clipboard_text.get()),
                         clipboard_text.size());
         reply.property = property;
@@ -800,8 +812,7 @@ const char *AppWindow::getClipboard() {
     unsigned long remaining = 0;
     unsigned char *data = nullptr;
     if (XGetWindowProperty(display, window, native->transfer, 0, CLIPBOARD_SIZE / 4, True,
-                           AnyPropertyType, &type, &format, &count, &remaining,
-                           &data) == Success &&
+                           AnyPropertyType, &type, &format, &count, &remaining, &data) == Success &&
         data && format == 8) {
         size_t size = count < CLIPBOARD_SIZE - 1 ? count : CLIPBOARD_SIZE - 1;
         memcpy(buffer, data, size);

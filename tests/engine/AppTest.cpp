@@ -155,9 +155,9 @@ TEST(AppNames, Keys) {
     struct {
         int key;
         const char *name;
-    } cases[] = {{97, "a"},   {65, "A"},      {288, "F12"},   {277, "F1"},   {256, "ESC"},
-                 {32, "SPACE"}, {270, "SHIFT"}, {273, "CMD"}, {265, "PGDOWN"}, {0, ""},
-                 {43, "+"}};
+    } cases[] = {{97, "a"},       {65, "A"},     {288, "F12"},   {277, "F1"},
+                 {256, "ESC"},    {32, "SPACE"}, {270, "SHIFT"}, {273, "CMD"},
+                 {265, "PGDOWN"}, {0, ""},       {43, "+"}};
     for (const auto &c : cases)
         EXPECT_STREQ(App::getKeyName(c.key), c.name) << c.key;
 }
@@ -166,9 +166,9 @@ TEST(AppNames, Buttons) {
     struct {
         int button;
         const char *name;
-    } cases[] = {{1, "LEFT"},          {2, "MIDDLE"}, {4, "RIGHT"},  {8, "WHEEL UP"},
-                 {16, "WHEEL DOWN"},   {32, "DOUBLE CLICK"},          {64, "AUX 0"},
-                 {512, "AUX 3"},       {3, "Unknown"}, {0, "Unknown"}, {1024, "Unknown"}};
+    } cases[] = {{1, "LEFT"},        {2, "MIDDLE"},        {4, "RIGHT"},     {8, "WHEEL UP"},
+                 {16, "WHEEL DOWN"}, {32, "DOUBLE CLICK"}, {64, "AUX 0"},    {512, "AUX 3"},
+                 {3, "Unknown"},     {0, "Unknown"},       {1024, "Unknown"}};
     for (const auto &c : cases)
         EXPECT_STREQ(App::getMouseButtonName(c.button), c.name) << c.button;
 }
@@ -257,7 +257,8 @@ TEST(App, FailedModeChangeReturnsToThePreviousMode) {
     EXPECT_TRUE(app.isInitialized());
     EXPECT_EQ(app.getWidth(), 800);
     EXPECT_EQ(app.getFlags(), App::VIDEO_RESIZABLE);
-    EXPECT_EQ(log.messages, "Set 1280x720 fullscreen video mode\nSet 800x600 windowed video mode\n");
+    EXPECT_EQ(log.messages,
+              "Set 1280x720 fullscreen video mode\nSet 800x600 windowed video mode\n");
 }
 
 /* The headless window's event handling.
@@ -391,8 +392,8 @@ TEST_F(Headless, ButtonsReleaseOncePerPress) {
     app.pressButton(App::BUTTON_UP);
     EXPECT_EQ(app.getMouseButtonState(App::BUTTON_LEFT), 1);
     app.frame();
-    EXPECT_EQ(calls, (Calls{"press 1", "release 1", "press 32", "press 8", "update",
-                            "release 8", "release 32"}));
+    EXPECT_EQ(calls, (Calls{"press 1", "release 1", "press 32", "press 8", "update", "release 8",
+                            "release 32"}));
     EXPECT_EQ(app.getMouseButton(), 0);
     calls.clear();
     app.pressButton(App::BUTTON_MIDDLE);

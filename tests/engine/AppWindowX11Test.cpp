@@ -158,17 +158,16 @@ TEST_P(XvfbKeys, GiveCharacterThenKeyThenRelease) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, XvfbKeys,
-    testing::Values(KeyCase{"a", {"char 97", "key 97", "up 97"}},
-                    KeyCase{"shift+a", {"char 270", "key 270", "char 65", "key 97", "up 270",
-                                        "up 97"}},
-                    KeyCase{"F1", {"char 277", "key 277", "up 277"}},
-                    KeyCase{"Escape", {"char 256", "key 256", "up 256"}},
-                    KeyCase{"Return", {"char 259", "key 259", "up 259"}},
-                    KeyCase{"Page_Down", {"char 265", "key 265", "up 265"}},
-                    KeyCase{"equal", {"char 61", "key 43", "up 43"}},
-                    KeyCase{"space", {"char 32", "key 32", "up 32"}},
-                    KeyCase{"ctrl+c", {"char 271", "key 271", "char 3", "key 99", "up 271",
-                                       "up 99"}}));
+    testing::Values(
+        KeyCase{"a", {"char 97", "key 97", "up 97"}},
+        KeyCase{"shift+a", {"char 270", "key 270", "char 65", "key 97", "up 270", "up 97"}},
+        KeyCase{"F1", {"char 277", "key 277", "up 277"}},
+        KeyCase{"Escape", {"char 256", "key 256", "up 256"}},
+        KeyCase{"Return", {"char 259", "key 259", "up 259"}},
+        KeyCase{"Page_Down", {"char 265", "key 265", "up 265"}},
+        KeyCase{"equal", {"char 61", "key 43", "up 43"}},
+        KeyCase{"space", {"char 32", "key 32", "up 32"}},
+        KeyCase{"ctrl+c", {"char 271", "key 271", "char 3", "key 99", "up 271", "up 99"}}));
 
 // Only characters of the keyboard's map: xdotool types others by remapping a key for a moment,
 // and the window may look the key up after the map is back.

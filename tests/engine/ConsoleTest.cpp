@@ -87,8 +87,8 @@ protected:
 
 TEST_F(ConsoleTest, RunEchoesTheLineWithThePrompt) {
     run("echo x");
-    EXPECT_EQ(view->lines.front(), std::make_pair(std::string("test> echo x\n"),
-                                                  int(ConsoleView::COLOR_MESSAGE)));
+    EXPECT_EQ(view->lines.front(),
+              std::make_pair(std::string("test> echo x\n"), int(ConsoleView::COLOR_MESSAGE)));
 }
 
 // "&&" outside quotes separates lines; each part keeps its blanks and quotes until it runs.
@@ -195,10 +195,9 @@ TEST_F(ConsoleTest, ClearEmptiesTheView) {
 }
 
 TEST_F(ConsoleTest, BuiltinsShadowRegisteredNames) {
-    EXPECT_EQ(console->addCommand("help", "", new ConsoleCommandFunction_([] {
-                                      echoed.push_back({"shadowed"});
-                                  }),
-                                  nullptr),
+    EXPECT_EQ(console->addCommand(
+                  "help", "", new ConsoleCommandFunction_([] { echoed.push_back({"shadowed"}); }),
+                  nullptr),
               1);
     run("help");
     EXPECT_TRUE(echoed.empty());
@@ -276,9 +275,9 @@ TEST_F(ConsoleTest, BindingNames) {
     struct {
         const char *name;
         int key;
-    } cases[] = {{"F1", App::KEY_F1}, {"f12", App::KEY_F12}, {"A", 'a'},        {"a", 'a'},
-                 {"Space", ' '},      {"ESC", App::KEY_ESC}, {"pgdown", App::KEY_PGDOWN},
-                 {"5", '5'},          {"+", '+'}};
+    } cases[] = {
+        {"F1", App::KEY_F1},   {"f12", App::KEY_F12},       {"A", 'a'}, {"a", 'a'}, {"Space", ' '},
+        {"ESC", App::KEY_ESC}, {"pgdown", App::KEY_PGDOWN}, {"5", '5'}, {"+", '+'}};
     for (const auto &c : cases) {
         run(("bind " + std::string(c.name) + "   echo   " + c.name + "  x").c_str());
         echoed.clear();
@@ -475,9 +474,9 @@ TEST_F(ConsoleTest, RegisteredCommandsLeaveWithTheirOwner) {
     Owner owner;
     {
         ConsoleCommands commands;
-        EXPECT_EQ(commands.add("owned", "owned help",
-                               new ConsoleCommand_<Owner>(&owner, &Owner::count)),
-                  1);
+        EXPECT_EQ(
+            commands.add("owned", "owned help", new ConsoleCommand_<Owner>(&owner, &Owner::count)),
+            1);
         EXPECT_EQ(commands.add("echo", "taken", new ConsoleCommand_<Owner>(&owner, &Owner::count)),
                   0);
         run("owned && owned extra");
