@@ -147,8 +147,8 @@ struct KeyCase {
 class XvfbKeys : public Xvfb, public testing::WithParamInterface<KeyCase> {};
 
 // A press gives the character (or the named key's code) and then the key; letters are lower
-// case whatever the shift state, while the character follows it. xdotool lets go of the
-// modifiers first.
+// case whatever the shift state, while the character follows it. Alt goes through the same
+// handling; the Windows (super) keys have no code. xdotool lets go of the modifiers first.
 TEST_P(XvfbKeys, GiveCharacterThenKeyThenRelease) {
     const KeyCase &c = GetParam();
     ASSERT_EQ(xdotool({"key", c.keys}), 0);
@@ -167,6 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Page_Down", {"char 265", "key 265", "up 265"}},
         KeyCase{"equal", {"char 61", "key 43", "up 43"}},
         KeyCase{"space", {"char 32", "key 32", "up 32"}},
+        KeyCase{"alt+x", {"char 272", "key 272", "char 120", "key 120", "up 272", "up 120"}},
+        KeyCase{"super+b", {"char 98", "key 98", "up 98"}},
+        KeyCase{"Tab", {"char 257", "key 257", "up 257"}},
+        KeyCase{"BackSpace", {"char 258", "key 258", "up 258"}},
+        KeyCase{"Delete", {"char 260", "key 260", "up 260"}},
+        KeyCase{"F12", {"char 288", "key 288", "up 288"}},
+        KeyCase{"bracketleft", {"char 91", "key 91", "up 91"}},
         KeyCase{"ctrl+c", {"char 271", "key 271", "char 3", "key 99", "up 271", "up 99"}}));
 
 // Only characters of the keyboard's map: xdotool types others by remapping a key for a moment,
