@@ -158,8 +158,18 @@ struct AppWindow::Native {
     String clipboard_text;
     char clipboard_buffer[CLIPBOARD_SIZE] = {};
 
+    // What fullscreen needs to set one of the modes it may choose.
+    struct ModeChoice {
+        RROutput output;
+        RRCrtc crtc;
+        RRMode mode;
+        double rate;
+    };
+
     static Native *open();
     ~Native();
+    void listModes(XRRScreenResources *resources, Vector<VideoMode> &modes,
+                   Vector<ModeChoice> &choices);
     void saveGamma();
     void serveSelection(const XSelectionRequestEvent &request);
     int isDoubleClick(const XButtonEvent &event);
@@ -218,11 +228,37 @@ void AppWindow::Native::saveGamma() {
     if (resources == nullptr)
         return;
     for (int i = 0; i < resources->ncrtc; i++) {
-        if (XRRGetCrtcGammaSize(display, resources->crtcs[i]) > 0)
-            desktop_gamma.append(
-                {resources->crtcs[i], XRRGetCrtcGamma(display, resources->crtcs[i])});
+        if (XRRGetCrtcGammaSize(display, resources->crtcs[i]) <= 0)
+            continue;
+        if (XRRCrtcGamma *gamma = XRRGetCrtcGamma(display, resources->crtcs[i]))
+            desktop_gamma.append({resources->crtcs[i], gamma});
     }
     XRRFreeScreenResources(resources);
+}
+
+// Every mode of every connected output that shows on a CRTC, in the server's order.
+void AppWindow::Native::listModes(XRRScreenResources *resources, Vector<VideoMode> &modes,
+                                  Vector<ModeChoice> &choices) {
+    RROutput primary = XRRGetOutputPrimary(display, root);
+    for (int i = 0; i < resources->noutput; i++) {
+        XRROutputInfo *info = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+        if (info == nullptr)
+            continue;
+        for (int m = 0; info->connection == RR_Connected && info->crtc && m < info->nmode; m++) {
+            for (int k = 0; k < resources->nmode; k++) {
+                const XRRModeInfo &mode = resources->modes[k];
+                if (mode.id != info->modes[m])
+                    continue;
+                double rate = mode.hTotal && mode.vTotal
+                                  ? double(mode.dotClock) / (double(mode.hTotal) * mode.vTotal)
+                                  : 0.0;
+                modes.append(
+                    {i, int(mode.width), int(mode.height), resources->outputs[i] == primary});
+                choices.append({resources->outputs[i], info->crtc, mode.id, rate});
+            }
+        }
+        XRRFreeOutputInfo(info);
+    }
 }
 
 /* Construction.
@@ -344,34 +380,9 @@ int AppWindow::changeDisplayMode(int &x, int &y) {
         Log::error("AppWindow::setVideoMode(): can't find suitable video mode\n");
         return 0;
     }
-    struct Choice {
-        RROutput output;
-        RRCrtc crtc;
-        RRMode mode;
-        double rate;
-    };
     Vector<VideoMode> modes;
-    Vector<Choice> choices;
-    RROutput primary = XRRGetOutputPrimary(display, native->root);
-    for (int i = 0; i < resources->noutput; i++) {
-        XRROutputInfo *info = XRRGetOutputInfo(display, resources, resources->outputs[i]);
-        if (info == nullptr)
-            continue;
-        for (int m = 0; info->connection == RR_Connected && info->crtc && m < info->nmode; m++) {
-            for (int k = 0; k < resources->nmode; k++) {
-                const XRRModeInfo &mode = resources->modes[k];
-                if (mode.id != info->modes[m])
-                    continue;
-                double rate = mode.hTotal && mode.vTotal
-                                  ? double(mode.dotClock) / (double(mode.hTotal) * mode.vTotal)
-                                  : 0.0;
-                modes.append(
-                    {i, int(mode.width), int(mode.height), resources->outputs[i] == primary});
-                choices.append({resources->outputs[i], info->crtc, mode.id, rate});
-            }
-        }
-        XRRFreeOutputInfo(info);
-    }
+    Vector<Native::ModeChoice> choices;
+    native->listModes(resources, modes, choices);
     int found = findVideoMode(modes, width, height);
     if (found < 0) {
         XRRFreeScreenResources(resources);
@@ -386,7 +397,7 @@ int AppWindow::changeDisplayMode(int &x, int &y) {
     }
     width = modes[found].width;
     height = modes[found].height;
-    const Choice &choice = choices[found];
+    const Native::ModeChoice &choice = choices[found];
     XRRCrtcInfo *crtc = XRRGetCrtcInfo(display, resources, choice.crtc);
     if (crtc == nullptr) {
         XRRFreeScreenResources(resources);
