@@ -174,6 +174,10 @@ struct AppWindow::Native {
     void serveSelection(const XSelectionRequestEvent &request);
     int isDoubleClick(const XButtonEvent &event);
     unsigned int lookupCharacter(XKeyEvent &event);
+    Window createWindow(int x, int y, int width, int height, int flags);
+    void dispatch(AppWindow &owner, XEvent &event);
+    void dispatchKey(AppWindow &owner, XKeyEvent &event);
+    void dispatchButton(AppWindow &owner, const XButtonEvent &event);
 };
 
 AppWindow::Native *AppWindow::Native::open() {
@@ -282,6 +286,33 @@ void *AppWindow::getDisplay() const {
 /* Windows and modes.
  */
 
+// Fullscreen and full windows are borderless popups that no window manager places; a fixed
+// size is a hint to one. 0 when the server refused.
+Window AppWindow::Native::createWindow(int x, int y, int width, int height, int flags) {
+    int popup = (flags & (VIDEO_FULLSCREEN | VIDEO_FULLWINDOW)) != 0;
+    XSetWindowAttributes attributes = {};
+    attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+    attributes.event_mask = EVENT_MASK;
+    attributes.override_redirect = popup ? True : False;
+    x_error = 0;
+    Window window = XCreateWindow(display, root, x, y, unsigned(width), unsigned(height), 0,
+                                  CopyFromParent, InputOutput, CopyFromParent,
+                                  CWBackPixel | CWEventMask | CWOverrideRedirect, &attributes);
+    XSync(display, False);
+    if (window == 0 || x_error)
+        return 0;
+    if (!(flags & VIDEO_RESIZABLE)) {
+        XSizeHints *hints = XAllocSizeHints();
+        hints->flags = PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = width;
+        hints->min_height = hints->max_height = height;
+        XSetWMNormalHints(display, window, hints);
+        XFree(hints);
+    }
+    XSetWMProtocols(display, window, &wm_delete, 1);
+    return window;
+}
+
 // Waits until the server has mapped the window: focus can only go to a viewable window.
 static void waitMapped(Display *display, Window window) {
     XEvent event;
@@ -305,30 +336,12 @@ int AppWindow::createWindow() {
     int y = 0;
     if ((flags & VIDEO_FULLSCREEN) && !changeDisplayMode(x, y))
         return 0;
-    int popup = (flags & (VIDEO_FULLSCREEN | VIDEO_FULLWINDOW)) != 0;
-    XSetWindowAttributes attributes = {};
-    attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
-    attributes.event_mask = EVENT_MASK;
-    attributes.override_redirect = popup ? True : False;
-    x_error = 0;
-    Window created_window = XCreateWindow(
-        display, native->root, x, y, unsigned(width), unsigned(height), 0, CopyFromParent,
-        InputOutput, CopyFromParent, CWBackPixel | CWEventMask | CWOverrideRedirect, &attributes);
-    XSync(display, False);
-    if (created_window == 0 || x_error) {
+    Window created_window = native->createWindow(x, y, width, height, flags);
+    if (created_window == 0) {
         Log::error("AppWindow::setVideoMode(): CreateWindowEx(): failed\n");
         restoreDesktopMode();
         return 0;
     }
-    if (!(flags & VIDEO_RESIZABLE)) {
-        XSizeHints *hints = XAllocSizeHints();
-        hints->flags = PMinSize | PMaxSize;
-        hints->min_width = hints->max_width = width;
-        hints->min_height = hints->max_height = height;
-        XSetWMNormalHints(display, created_window, hints);
-        XFree(hints);
-    }
-    XSetWMProtocols(display, created_window, &native->wm_delete, 1);
     if (!create_context(created_window)) {
         XDestroyWindow(display, created_window);
         restoreDesktopMode();
@@ -677,83 +690,94 @@ unsigned int AppWindow::Native::lookupCharacter(XKeyEvent &event) {
 void AppWindow::pumpEvents() {
     if (native == nullptr)
         return;
-    Display *display = native->display;
     while (window) {
-        if (XPending(display) == 0 && (update_always || (!minimized && active)))
+        if (XPending(native->display) == 0 && (update_always || (!minimized && active)))
             break;
         XEvent event;
-        XNextEvent(display, &event);
-        switch (event.type) {
-        case KeyPress: {
-            unsigned int unicode = native->lookupCharacter(event.xkey);
-            unsigned char &held = native->held[event.xkey.keycode & 0xff];
-            int repeat = held;
-            held = 1;
-            keyDown(translateKey(XLookupKeysym(&event.xkey, 0)), unicode, repeat);
+        XNextEvent(native->display, &event);
+        native->dispatch(*this, event);
+    }
+}
+
+void AppWindow::Native::dispatchKey(AppWindow &owner, XKeyEvent &event) {
+    int key = translateKey(XLookupKeysym(&event, 0));
+    unsigned char &down = held[event.keycode & 0xff];
+    if (event.type == KeyRelease) {
+        down = 0;
+        owner.keyUp(key);
+        return;
+    }
+    unsigned int unicode = lookupCharacter(event);
+    int repeat = down;
+    down = 1;
+    owner.keyDown(key, unicode, repeat);
+}
+
+void AppWindow::Native::dispatchButton(AppWindow &owner, const XButtonEvent &event) {
+    if (event.type == ButtonRelease) {
+        if (int bit = buttonBit(event.button))
+            owner.releaseButton(bit);
+    } else if (event.button == Button1 && isDoubleClick(event)) {
+        owner.pressButton(BUTTON_DCLICK);
+    } else if (event.button == Button4) {
+        owner.pressButton(BUTTON_UP);
+    } else if (event.button == Button5) {
+        owner.pressButton(BUTTON_DOWN);
+    } else if (int bit = buttonBit(event.button)) {
+        owner.pressButton(bit);
+    }
+}
+
+void AppWindow::Native::dispatch(AppWindow &owner, XEvent &event) {
+    switch (event.type) {
+    case KeyPress:
+    case KeyRelease:
+        dispatchKey(owner, event.xkey);
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        dispatchButton(owner, event.xbutton);
+        break;
+    case FocusIn:
+    case FocusOut:
+        // Focus moving between the window and its pointer or children is no change.
+        if (event.xfocus.detail == NotifyInferior || event.xfocus.detail == NotifyPointer ||
+            event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab)
             break;
+        if (event.type == FocusIn)
+            owner.focusIn();
+        else
+            owner.focusOut();
+        break;
+    case ConfigureNotify:
+        if (event.xconfigure.window == owner.window)
+            owner.resized(event.xconfigure.width, event.xconfigure.height);
+        break;
+    case MapNotify:
+    case UnmapNotify:
+        if (event.xany.window == owner.window)
+            owner.minimizedChanged(event.type == UnmapNotify);
+        break;
+    case ClientMessage:
+        if (event.xclient.message_type == wm_protocols &&
+            Atom(event.xclient.data.l[0]) == wm_delete)
+            owner.quit();
+        break;
+    case DestroyNotify:
+        // Another client destroyed the window: it is closed.
+        if (event.xdestroywindow.window == owner.window) {
+            owner.window = 0;
+            owner.created = 0;
+            owner.quit();
         }
-        case KeyRelease:
-            native->held[event.xkey.keycode & 0xff] = 0;
-            keyUp(translateKey(XLookupKeysym(&event.xkey, 0)));
-            break;
-        case ButtonPress:
-            if (event.xbutton.button == Button1 && native->isDoubleClick(event.xbutton))
-                pressButton(BUTTON_DCLICK);
-            else if (event.xbutton.button == Button4)
-                pressButton(BUTTON_UP);
-            else if (event.xbutton.button == Button5)
-                pressButton(BUTTON_DOWN);
-            else if (int bit = buttonBit(event.xbutton.button))
-                pressButton(bit);
-            break;
-        case ButtonRelease:
-            if (int bit = buttonBit(event.xbutton.button))
-                releaseButton(bit);
-            break;
-        case FocusIn:
-        case FocusOut:
-            // Focus moving between the window and its pointer or children is no change.
-            if (event.xfocus.detail == NotifyInferior || event.xfocus.detail == NotifyPointer ||
-                event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab)
-                break;
-            if (event.type == FocusIn)
-                focusIn();
-            else
-                focusOut();
-            break;
-        case ConfigureNotify:
-            if (event.xconfigure.window == window)
-                resized(event.xconfigure.width, event.xconfigure.height);
-            break;
-        case MapNotify:
-            if (event.xmap.window == window)
-                minimizedChanged(0);
-            break;
-        case UnmapNotify:
-            if (event.xunmap.window == window)
-                minimizedChanged(1);
-            break;
-        case ClientMessage:
-            if (event.xclient.message_type == native->wm_protocols &&
-                Atom(event.xclient.data.l[0]) == native->wm_delete)
-                quit();
-            break;
-        case DestroyNotify:
-            // Another client destroyed the window: it is closed.
-            if (event.xdestroywindow.window == window) {
-                window = 0;
-                created = 0;
-                quit();
-            }
-            break;
-        case SelectionRequest:
-            native->serveSelection(event.xselectionrequest);
-            break;
-        case MappingNotify:
-            // The keyboard map changed: key lookups must read it again.
-            XRefreshKeyboardMapping(&event.xmapping);
-            break;
-        }
+        break;
+    case SelectionRequest:
+        serveSelection(event.xselectionrequest);
+        break;
+    case MappingNotify:
+        // The keyboard map changed: key lookups must read it again.
+        XRefreshKeyboardMapping(&event.xmapping);
+        break;
     }
 }
 
