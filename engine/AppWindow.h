@@ -17,7 +17,8 @@
  * The clipboard is CLIPBOARD as UTF8_STRING: the window serves other clients' requests from
  * its event pump, and getClipboard waits at most one second for the owner's answer. Gamma
  * ramps go to every XRandR CRTC that has one; the desktop's ramps are restored at the end.
- * There are no system dialogs: the App fallbacks write to standard error.
+ * While the window has the focus the screen saver does not start. There are no system
+ * dialogs: the App fallbacks write to standard error.
  *
  * Without an X server, or when created headless, the window is a record only: setVideoMode
  * succeeds with the requested size, runUpdate never waits, and input comes only through the

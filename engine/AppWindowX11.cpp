@@ -690,6 +690,9 @@ unsigned int AppWindow::Native::lookupCharacter(XKeyEvent &event) {
 void AppWindow::pumpEvents() {
     if (native == nullptr)
         return;
+    // Neither the screen saver nor display power saving starts while the window has the focus.
+    if (active)
+        XResetScreenSaver(native->display);
     while (window) {
         if (XPending(native->display) == 0 && (update_always || (!minimized && active)))
             break;

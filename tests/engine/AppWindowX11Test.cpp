@@ -34,6 +34,14 @@ void onUpdate() {
     button_seen.push_back(app->getMouseButtonState(watched_button));
 }
 
+// A window that records when its back buffers would be resized.
+class ResizingWindow : public AppWindow {
+public:
+    void resize_window(unsigned long) override {
+        calls.push_back("resize " + std::to_string(getWidth()) + "x" + std::to_string(getHeight()));
+    }
+};
+
 void installCallbacks() {
     App::setUpdateFunc(onUpdate);
     App::setButtonPressFunc([](int button) { record("press", unsigned(button)); });
@@ -80,7 +88,7 @@ protected:
         updates = 0;
         watched_key = 'a';
         watched_button = App::BUTTON_LEFT;
-        app = std::make_unique<AppWindow>();
+        app = std::make_unique<ResizingWindow>();
         ASSERT_NE(app->getDisplay(), nullptr) << "no X connection";
         app->setTitle(title.c_str());
         ASSERT_EQ(app->setVideoMode(320, 240, App::VIDEO_DEFAULT, 0), 1);
@@ -88,11 +96,22 @@ protected:
         // test of the waiting turns this off.
         app->setUpdate(1);
         installCallbacks();
+        findWindow();
+        ASSERT_EQ(xdotool({"mousemove", "--window", id, "50", "50"}), 0);
+        settle();
+    }
+
+    // Each video mode makes a new window: its id.
+    void findWindow() {
         std::string found;
         ASSERT_EQ(processes::run({"xdotool", "search", "--name", title}, &found), 0);
         id = found.substr(0, found.find('\n'));
-        ASSERT_EQ(xdotool({"mousemove", "--window", id, "50", "50"}), 0);
-        settle();
+    }
+
+    std::string geometry() {
+        std::string text;
+        processes::run({"xdotool", "getwindowgeometry", id}, &text);
+        return text.substr(text.find('\n') + 1);
     }
 
     void TearDown() override { app.reset(); }
@@ -361,6 +380,27 @@ TEST_F(Xvfb, ClipboardRoundTripsThroughTheServer) {
     std::string lengthy(5000, 'x');
     app->setClipboard(lengthy.c_str());
     EXPECT_EQ(std::string(app->getClipboard()), lengthy.substr(0, 4095));
+}
+
+// Only a resizable window takes the size it is given, and then the back end hears of it.
+TEST_F(Xvfb, ResizableWindowFollowsItsSize) {
+    ASSERT_EQ(xdotool({"windowsize", id, "500", "400"}), 0);
+    framesUntil(1);
+    EXPECT_EQ(app->getWidth(), 320);
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(app->setVideoMode(320, 240, App::VIDEO_DEFAULT | App::VIDEO_RESIZABLE, 0), 1);
+    findWindow();
+    ASSERT_EQ(xdotool({"windowsize", id, "500", "400"}), 0);
+    framesUntil(1);
+    EXPECT_EQ(calls, Calls{"resize 500x400"});
+    EXPECT_EQ(app->getHeight(), 400);
+}
+
+TEST_F(Xvfb, FullWindowIsAtTheDesktopOrigin) {
+    ASSERT_EQ(app->setVideoMode(400, 300, App::VIDEO_DEFAULT | App::VIDEO_FULLWINDOW, 0), 1);
+    findWindow();
+    EXPECT_EQ(geometry(), "  Position: 0,0 (screen: 0)\n  Geometry: 400x300\n");
+    EXPECT_STREQ(app->getVideoModeName(), "400x300 fullwindow");
 }
 
 // The nearest display mode is taken, and the desktop mode comes back afterwards.
