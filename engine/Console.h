@@ -50,6 +50,8 @@ public:
     Console &operator=(const Console &) = delete;
 
     // Takes the on-screen view, restores its history and hands it the lines printed so far.
+    // The GUI creates the view (its console widget, in the console font and size) and adds it
+    // to itself before handing it here.
     void init(ConsoleView *view);
 
     // Variables.

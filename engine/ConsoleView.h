@@ -1,4 +1,4 @@
-/* ConsoleView: what the console needs of its on-screen view.
+/* ConsoleView: what the console needs of its on-screen view, the GUI's console widget.
  *
  * The console prints into a view once it has one: each line with a colour slot (0 background,
  * 1 message, 2 warning, 3 error, 4 text). The view also keeps the typed history, oldest line
