@@ -9,6 +9,7 @@
 #include "corelib/Package.h"
 #include "corelib/PackageVrn.h"
 #include "corelib/PackageZip.h"
+#include "engine/App.h"
 #include "engine/ConsoleVariable.h"
 #include "engine/Log.h"
 
@@ -183,6 +184,15 @@ void FileSystem::set(FileSystem *filesystem) {
 
 int FileSystem::init(const char *application, const char *data) {
     update_settings();
+    commands.clear();
+    commands.add("filesystem_info", "print filesystem information",
+                 new ConsoleCommand_Const<FileSystem>(this, &FileSystem::info));
+    commands.add("filesystem_list", "print filesystem files",
+                 new ConsoleCommand_Const<FileSystem>(this, &FileSystem::printFiles));
+    commands.add("filesystem_queue", "print filesystem queued files",
+                 new ConsoleCommand_<FileSystem>(this, &FileSystem::printQueue));
+    commands.add("filesystem_reload", "reload filesystem files",
+                 new ConsoleCommand_<FileSystem>(this, &FileSystem::reload));
     application_path = application;
     data_path = data;
     relative_data_path = String::relname(application, data);
@@ -643,6 +653,7 @@ void FileSystem::info() const {
 }
 
 void FileSystem::printFiles() const {
+    AppFpsPause pause;
     Vector<String> names;
     getFileNames(names);
     for (const String &name : names)
@@ -656,6 +667,7 @@ void FileSystem::printFiles() const {
 }
 
 void FileSystem::reload() {
+    AppFpsPause pause;
     clear();
     update_settings();
     for (const ExternPackage &entry : externPackages())

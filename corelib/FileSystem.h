@@ -43,6 +43,7 @@
 #include "corelib/SpinLock.h"
 #include "corelib/String.h"
 #include "corelib/Vector.h"
+#include "engine/ConsoleCommand.h"
 
 class Buffer;
 class FileInterface;
@@ -143,7 +144,7 @@ public:
     int isCacheFile(const char *name);
 
     // The console commands filesystem_info, filesystem_list, filesystem_reload and
-    // filesystem_queue.
+    // filesystem_queue, which init registers. All but info pause the frame timer.
     void info() const;
     void printFiles() const;
     void reload();
@@ -217,4 +218,6 @@ private:
 
     // The lock while no engine threads exist (tools, tests).
     SpinLock lock;
+
+    ConsoleCommands commands;
 };

@@ -6,6 +6,7 @@
 #include "corelib/FileStdio.h"
 #include "corelib/FileSystem.h"
 #include "corelib/Timer.h"
+#include "engine/App.h"
 #include "engine/ConsoleVariable.h"
 #include "engine/Engine.h"
 #include "engine/EngineThreads.h"
@@ -334,6 +335,7 @@ FileInterface *FileSystem::open_memory(const FileIndexKey &key, int &found) {
  */
 
 void FileSystem::printQueue() {
+    AppFpsPause pause;
     SpinLockGuard guard(filesystem_lock());
     if (!current_name.empty())
         Log::message("%s is processed\n", current_name.get());

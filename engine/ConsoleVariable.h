@@ -97,6 +97,8 @@ public:
     void set(Type v) { value = v < min ? min : (v > max ? max : v); }
     Type *get() { return &value; }
     const Type *get() const { return &value; }
+    Type getMin() const { return min; }
+    Type getMax() const { return max; }
 
 private:
     Type value;

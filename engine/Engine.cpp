@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include "engine/App.h"
 #include "engine/Log.h"
 
 #include <cstdarg>
@@ -68,12 +69,22 @@ StringStack<256> Engine::getError() {
     return text;
 }
 
-// The engine shows these texts in the GUI's message dialog, or in the App's system dialog when
-// there is no GUI. Neither exists in the engine yet, so there is nowhere to show them: nothing
-// happens, and the error text stays for getError.
-void Engine::dialogMessage(const char *) {}
+/* The engine shows these texts in the GUI's message dialog once the GUI exists (not built
+ * yet: that dialog is the next place to show them), and otherwise in the App's dialog, which
+ * on this platform writes them to standard error. Without an App there is nowhere to show
+ * them: the text was logged when it was reported, and the error text stays for getError.
+ */
+void Engine::dialogMessage(const char *title) {
+    if (App *app = App::get()) {
+        StringStack<256> text(getMessage());
+        app->dialogMessage(title, text.get());
+    }
+}
 
-void Engine::dialogError(const char *) {}
+void Engine::dialogError(const char *title) {
+    if (App *app = App::get())
+        app->dialogMessage(title, getError().get());
+}
 
 void Engine::updateError() {
     LogLock lock;

@@ -19,6 +19,7 @@
 #include "corelib/String.h"
 #include "corelib/Vector.h"
 
+class Console;
 class EngineThreads;
 
 class Engine {
@@ -63,13 +64,14 @@ private:
 };
 
 /* The engine globals that exist so far: the running Engine (null without one), the frame
- * number, which the frame update advances, and the engine's service threads. The rest of the
- * block joins as its owners are built.
+ * number, which the frame update advances, the engine's service threads and the console. The
+ * rest of the block joins as its owners are built.
  */
 struct EngineGlobals {
     Engine *engine;
     int frame;
     EngineThreads *threads;
+    Console *console;
 };
 
 extern EngineGlobals engine_globals;

@@ -5,7 +5,8 @@
 #include "corelib/String.h"
 #include "corelib/Timer.h"
 #include "corelib/VectorStack.h"
-#include "engine/ConsoleCommand.h"
+#include "engine/App.h"
+#include "engine/Console.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -36,9 +37,12 @@ double secondsPerTick() {
     return elapsed / double(__rdtsc() - ticks) * 0.000001;
 }
 
-// Until the console exists, its text output is standard output.
-void printOnConsole(const char *text) {
-    fputs(text, stdout);
+void printOnConsole(const String &text) {
+    if (Console *console = engine_globals.console) {
+        console->print(text);
+        return;
+    }
+    fputs(text.get(), stdout);
     fflush(stdout);
 }
 
@@ -56,13 +60,14 @@ void writeReport(const char *name, const String &text) {
 
 } // namespace
 
-EngineAnalyzer::EngineAnalyzer()
-    : command(new ConsoleCommand_Args<EngineAnalyzer>(this, &EngineAnalyzer::engine_analyze)) {}
+EngineAnalyzer::EngineAnalyzer() {
+    commands.add(COMMAND_NAME, COMMAND_HELP,
+                 new ConsoleCommand_Args<EngineAnalyzer>(this, &EngineAnalyzer::engine_analyze));
+}
 
 EngineAnalyzer::~EngineAnalyzer() {
     for (auto it = functions.begin(); it != functions.end(); ++it)
         delete it->data;
-    delete command;
 }
 
 void EngineAnalyzer::beginFunction(const char *name, const void *key) {
@@ -121,8 +126,9 @@ void EngineAnalyzer::engine_analyze(int argc, char **argv) {
         function->calls = 0;
     }
 
+    AppFpsPause pause;
     if (argc < 2)
-        printOnConsole(text.get());
+        printOnConsole(text);
     else
         writeReport(argv[1], text);
 }

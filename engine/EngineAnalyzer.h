@@ -3,9 +3,11 @@
  * An instrumented function calls beginFunction on entry and endFunction on exit with the same
  * key (normally its own address). Each function gets one record: calls, total ticks (inclusive)
  * and self ticks (exclusive: the ticks of the calls made inside it are subtracted from it when
- * they end). The console command "engine_analyze" calibrates the counter against the engine
- * timer, prints the table sorted by self time (or writes it to the file named as its argument)
- * and resets the counters of every function that has no call open.
+ * they end). The console command "engine_analyze", which the analyzer registers while it
+ * exists, calibrates the counter against the engine timer, prints the table sorted by self
+ * time on the console (standard output without one) or writes it to the file named as its
+ * argument, and resets the counters of every function that has no call open. The frame timer
+ * is paused meanwhile.
  *
  * Rules of use:
  * - Any thread may record; one lock serialises everything, and the report holds it for the
@@ -20,8 +22,7 @@
 #include "corelib/Map.h"
 #include "corelib/SpinLock.h"
 #include "corelib/Vector.h"
-
-class ConsoleCommandBase;
+#include "engine/ConsoleCommand.h"
 
 class EngineAnalyzer {
 public:
@@ -39,15 +40,11 @@ public:
     // The console command; argv[1] names an optional output file.
     void engine_analyze(int argc, char **argv);
 
-    // The command object bound to engine_analyze. The console takes it under COMMAND_NAME; until
-    // a console exists to own it, the analyzer keeps and deletes it.
-    ConsoleCommandBase *getCommand() const { return command; }
-
 private:
     struct Function;
 
     SpinLock lock;
     Map<const void *, Function *> functions;
     Vector<Function *> stack;
-    ConsoleCommandBase *command;
+    ConsoleCommands commands;
 };

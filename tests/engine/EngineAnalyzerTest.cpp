@@ -5,8 +5,9 @@
 #include "engine/EngineAnalyzer.h"
 
 #include "corelib/Timer.h"
-#include "engine/ConsoleCommand.h"
+#include "engine/Console.h"
 #include "engine/Engine.h"
+#include "tests/support/ConsoleLines.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +54,12 @@ Report parse(const std::string &text) {
     return report;
 }
 
-// The report through the command object, as the console will run it, into a file.
+// The report through the command the analyzer registered, into a file.
 Report analyze(EngineAnalyzer &analyzer) {
     std::string path = testing::TempDir() + "analyze_" + std::to_string(getpid()) + ".txt";
     char name[] = "engine_analyze";
     std::vector<char *> argv = {name, path.data()};
-    analyzer.getCommand()->run(2, argv.data(), nullptr);
+    analyzer.engine_analyze(2, argv.data());
     std::ifstream file(path, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
@@ -83,12 +84,27 @@ void parent(EngineAnalyzer &analyzer) {
     analyzer.endFunction(&parentKey);
 }
 
-TEST(EngineAnalyzer, NothingRecordedPrintsTheHeaderOnly) {
+// The analyzer registers its command with the console and prints there in the text colour.
+TEST(EngineAnalyzer, NothingRecordedPrintsTheHeaderOnConsole) {
+    Console console(nullptr);
+    auto *view = new ConsoleLines();
+    console.init(view);
+    {
+        EngineAnalyzer analyzer;
+        EXPECT_TRUE(console.isCommand("engine_analyze"));
+        console.run("engine_analyze");
+        console.update();
+        EXPECT_EQ(view->text(ConsoleView::COLOR_TEXT), HEADER);
+    }
+    EXPECT_FALSE(console.isCommand("engine_analyze"));
+}
+
+TEST(EngineAnalyzer, WithoutConsoleTheReportGoesToStandardOutput) {
     EngineAnalyzer analyzer;
     char name[] = "engine_analyze";
     char *argv[] = {name};
     testing::internal::CaptureStdout();
-    analyzer.getCommand()->run(1, argv, nullptr);
+    analyzer.engine_analyze(1, argv);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), HEADER);
 }
 

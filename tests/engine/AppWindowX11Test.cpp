@@ -1,0 +1,416 @@
+// A real window on a private Xvfb server, driven with xdotool: the App callbacks that keys,
+// text, buttons, the wheel, double clicks, focus loss and closing produce, in their order.
+
+#include "engine/AppWindow.h"
+
+#include "tests/support/Deadline.h"
+#include "tests/support/Processes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The callbacks in order ("press 1", "char 97", "key 97", "up 97", "release 1"), and what the
+// update callbacks saw of the states the tests watch.
+std::vector<std::string> calls;
+int updates;
+int watched_key;
+int watched_button;
+std::vector<int> key_seen;
+std::vector<int> button_seen;
+
+void record(const char *what, unsigned int value) {
+    calls.push_back(std::string(what) + " " + std::to_string(value));
+}
+
+void onUpdate() {
+    updates++;
+    App *app = App::get();
+    key_seen.push_back(app->getKeyState(watched_key));
+    button_seen.push_back(app->getMouseButtonState(watched_button));
+}
+
+// A window that records when its back buffers would be resized.
+class ResizingWindow : public AppWindow {
+public:
+    void resize_window(unsigned long) override {
+        calls.push_back("resize " + std::to_string(getWidth()) + "x" + std::to_string(getHeight()));
+    }
+};
+
+void installCallbacks() {
+    App::setUpdateFunc(onUpdate);
+    App::setButtonPressFunc([](int button) { record("press", unsigned(button)); });
+    App::setButtonReleaseFunc([](int button) { record("release", unsigned(button)); });
+    App::setKeyPressFunc([](unsigned int key) { record("key", key); });
+    App::setKeyReleaseFunc([](unsigned int key) { record("up", key); });
+    App::setKeyPressUnicodeFunc([](unsigned int key) { record("char", key); });
+}
+
+class Xvfb : public testing::Test {
+public:
+    // A server of its own on a free display: Xvfb chooses it and names it on a pipe. Without
+    // -noreset it would reset whenever its last client leaves, refusing connections meanwhile.
+    static void SetUpTestSuite() {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        server = processes::spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                   "1024x768x24", "-nolisten", "tcp", "-noreset"});
+        close(fds[1]);
+        ASSERT_GT(server, 0) << "Xvfb did not start";
+        std::string number;
+        char c;
+        pollfd readable = {fds[0], POLLIN, 0};
+        while (poll(&readable, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb named no display";
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+    }
+
+    static void TearDownTestSuite() {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            processes::wait(server, 10000);
+        }
+        unsetenv("DISPLAY");
+    }
+
+protected:
+    void SetUp() override {
+        calls.clear();
+        key_seen.clear();
+        button_seen.clear();
+        updates = 0;
+        watched_key = 'a';
+        watched_button = App::BUTTON_LEFT;
+        app = std::make_unique<ResizingWindow>();
+        ASSERT_NE(app->getDisplay(), nullptr) << "no X connection";
+        app->setTitle(title.c_str());
+        ASSERT_EQ(app->setVideoMode(320, 240, App::VIDEO_DEFAULT, 0), 1);
+        // Frames never wait for events, so no test can hang on a focus it did not get; the
+        // test of the waiting turns this off.
+        app->setUpdate(1);
+        installCallbacks();
+        findWindow();
+        ASSERT_EQ(xdotool({"mousemove", "--window", id, "50", "50"}), 0);
+        settle();
+    }
+
+    // Each video mode makes a new window: its id.
+    void findWindow() {
+        std::string found;
+        ASSERT_EQ(processes::run({"xdotool", "search", "--name", title}, &found), 0);
+        id = found.substr(0, found.find('\n'));
+    }
+
+    std::string geometry() {
+        std::string text;
+        processes::run({"xdotool", "getwindowgeometry", id}, &text);
+        return text.substr(text.find('\n') + 1);
+    }
+
+    void TearDown() override { app.reset(); }
+
+    static int xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return processes::run(args);
+    }
+
+    void frame() {
+        app->runUpdate();
+        app->runRender();
+        app->runSwap();
+    }
+
+    // Frames until the calls hold count entries; the events of one xdotool run may reach the
+    // window over several reads.
+    void framesUntil(size_t count) {
+        for (int i = 0; i < 500 && calls.size() < count; i++) {
+            frame();
+            usleep(2000);
+        }
+        frame();
+    }
+
+    // Lets the events of the set-up arrive and forgets them.
+    void settle() {
+        for (int i = 0; i < 20; i++) {
+            frame();
+            usleep(2000);
+        }
+        calls.clear();
+        key_seen.clear();
+        button_seen.clear();
+    }
+
+    static pid_t server;
+    const std::string title = "Velorin window test";
+    std::unique_ptr<AppWindow> app;
+    std::string id;
+};
+
+pid_t Xvfb::server;
+
+using Calls = std::vector<std::string>;
+
+struct KeyCase {
+    const char *keys;
+    Calls expected;
+};
+
+class XvfbKeys : public Xvfb, public testing::WithParamInterface<KeyCase> {};
+
+// A press gives the character (or the named key's code) and then the key; letters are lower
+// case whatever the shift state, while the character follows it. Alt goes through the same
+// handling; the Windows (super) keys have no code. xdotool lets go of the modifiers first.
+TEST_P(XvfbKeys, GiveCharacterThenKeyThenRelease) {
+    const KeyCase &c = GetParam();
+    ASSERT_EQ(xdotool({"key", c.keys}), 0);
+    framesUntil(c.expected.size());
+    EXPECT_EQ(calls, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, XvfbKeys,
+    testing::Values(
+        KeyCase{"a", {"char 97", "key 97", "up 97"}},
+        KeyCase{"shift+a", {"char 270", "key 270", "char 65", "key 97", "up 270", "up 97"}},
+        KeyCase{"F1", {"char 277", "key 277", "up 277"}},
+        KeyCase{"Escape", {"char 256", "key 256", "up 256"}},
+        KeyCase{"Return", {"char 259", "key 259", "up 259"}},
+        KeyCase{"Page_Down", {"char 265", "key 265", "up 265"}},
+        KeyCase{"equal", {"char 61", "key 43", "up 43"}},
+        KeyCase{"space", {"char 32", "key 32", "up 32"}},
+        KeyCase{"alt+x", {"char 272", "key 272", "char 120", "key 120", "up 272", "up 120"}},
+        KeyCase{"super+b", {"char 98", "key 98", "up 98"}},
+        KeyCase{"Tab", {"char 257", "key 257", "up 257"}},
+        KeyCase{"BackSpace", {"char 258", "key 258", "up 258"}},
+        KeyCase{"Delete", {"char 260", "key 260", "up 260"}},
+        KeyCase{"F12", {"char 288", "key 288", "up 288"}},
+        KeyCase{"bracketleft", {"char 91", "key 91", "up 91"}},
+        KeyCase{"ctrl+c", {"char 271", "key 271", "char 3", "key 99", "up 271", "up 99"}}));
+
+// Only characters of the keyboard's map: xdotool types others by remapping a key for a moment,
+// and the window may look the key up after the map is back.
+TEST_F(Xvfb, TypedTextArrivesAsCharacters) {
+    ASSERT_EQ(xdotool({"type", "Hi, 5! [x]"}), 0);
+    const std::vector<unsigned> expected = {'H', 'i', ',', ' ', '5', '!', ' ', '[', 'x', ']'};
+    std::vector<unsigned> typed;
+    for (int i = 0; i < 500 && typed != expected; i++) {
+        frame();
+        typed.clear();
+        for (const std::string &call : calls) {
+            unsigned code = unsigned(atoi(call.c_str() + 5));
+            if (call.rfind("char ", 0) == 0 && (code < App::KEY_ESC || code >= App::NUM_KEYS))
+                typed.push_back(code);
+        }
+        usleep(2000);
+    }
+    EXPECT_EQ(typed, expected);
+}
+
+// A key tapped within one frame reads pressed in that frame and released in the next.
+TEST_F(Xvfb, TappedKeyIsSeenForOneFrame) {
+    ASSERT_EQ(xdotool({"key", "a"}), 0);
+    framesUntil(3);
+    frame();
+    ASSERT_EQ(calls, (Calls{"char 97", "key 97", "up 97"}));
+    ASSERT_GE(key_seen.size(), 2u);
+    EXPECT_EQ(key_seen[key_seen.size() - 3], 1);
+    EXPECT_EQ(key_seen.back(), 0);
+}
+
+struct ButtonCase {
+    const char *button;
+    Calls expected;
+};
+
+class XvfbButtons : public Xvfb, public testing::WithParamInterface<ButtonCase> {};
+
+// Wheel turns are pressed and released in the same frame; the others on the button's release.
+TEST_P(XvfbButtons, PressThenRelease) {
+    const ButtonCase &c = GetParam();
+    ASSERT_EQ(xdotool({"click", c.button}), 0);
+    framesUntil(c.expected.size());
+    EXPECT_EQ(calls, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, XvfbButtons,
+                         testing::Values(ButtonCase{"1", {"press 1", "release 1"}},
+                                         ButtonCase{"2", {"press 2", "release 2"}},
+                                         ButtonCase{"3", {"press 4", "release 4"}},
+                                         ButtonCase{"4", {"press 8", "release 8"}},
+                                         ButtonCase{"5", {"press 16", "release 16"}},
+                                         ButtonCase{"8", {"press 64", "release 64"}},
+                                         ButtonCase{"9", {"press 128", "release 128"}}));
+
+TEST_F(Xvfb, WheelLastsOneFrame) {
+    watched_button = App::BUTTON_UP;
+    ASSERT_EQ(xdotool({"click", "4"}), 0);
+    framesUntil(2);
+    frame();
+    ASSERT_EQ(calls, (Calls{"press 8", "release 8"}));
+    int frames_pressed = 0;
+    for (int seen : button_seen)
+        frames_pressed += seen;
+    EXPECT_EQ(frames_pressed, 1);
+}
+
+// The second click reports a double click instead of a second left press, for one frame.
+TEST_F(Xvfb, DoubleClickReplacesTheSecondPress) {
+    ASSERT_EQ(xdotool({"click", "--repeat", "2", "--delay", "40", "1"}), 0);
+    framesUntil(4);
+    EXPECT_EQ(calls, (Calls{"press 1", "release 1", "press 32", "release 32"}));
+    EXPECT_EQ(app->getMouseButton() & App::BUTTON_DCLICK, 0);
+}
+
+TEST_F(Xvfb, ClicksFarApartInTimeAreSingle) {
+    ASSERT_EQ(xdotool({"click", "--repeat", "2", "--delay", "700", "1"}), 0);
+    framesUntil(4);
+    EXPECT_EQ(calls, (Calls{"press 1", "release 1", "press 1", "release 1"}));
+}
+
+TEST_F(Xvfb, PointerPositionIsInClientPixels) {
+    ASSERT_EQ(xdotool({"mousemove", "--window", id, "17", "23"}), 0);
+    for (int i = 0; i < 500 && app->getMouseX() != 17; i++)
+        frame();
+    EXPECT_EQ(app->getMouseX(), 17);
+    EXPECT_EQ(app->getMouseY(), 23);
+    app->setMouse(40, 30);
+    std::string location;
+    ASSERT_EQ(processes::run({"xdotool", "getmouselocation"}, &location), 0);
+    EXPECT_EQ(location.rfind("x:40 y:30 ", 0), 0u) << location;
+}
+
+TEST_F(Xvfb, TitleReachesTheServer) {
+    app->setTitle("Velorin \xc3\xa9 title");
+    std::string name;
+    ASSERT_EQ(processes::run({"xdotool", "getwindowname", id}, &name), 0);
+    EXPECT_EQ(name, "Velorin \xc3\xa9 title\n");
+}
+
+// A grabbed pointer stays inside the window; released, it goes where it is sent.
+TEST_F(Xvfb, GrabConfinesThePointer) {
+    app->setMouseGrab(1);
+    EXPECT_EQ(app->getMouseGrab(), 1);
+    ASSERT_EQ(xdotool({"mousemove", "700", "600"}), 0);
+    frame();
+    EXPECT_LT(app->getMouseX(), 320);
+    EXPECT_LT(app->getMouseY(), 240);
+    app->setMouseGrab(0);
+    ASSERT_EQ(xdotool({"mousemove", "700", "600"}), 0);
+    frame();
+    EXPECT_EQ(app->getMouseX(), 700);
+    EXPECT_EQ(app->getMouseY(), 600);
+}
+
+// Cursors, icons, pointer visibility and gamma are accepted by the server; the window still
+// takes input afterwards.
+TEST_F(Xvfb, CursorIconAndGammaRequestsSucceed) {
+    std::vector<unsigned char> pixels(16 * 16 * 4, 0x80);
+    EXPECT_EQ(app->setMouseCursor(pixels.data(), 16, 3, 4), 1);
+    EXPECT_EQ(app->setIcon(pixels.data(), 16), 1);
+    app->setMouseShow(0);
+    EXPECT_EQ(app->getMouseShow(), 0);
+    app->setMouseShow(1);
+    EXPECT_EQ(app->setMouseCursor(nullptr, 0, 0, 0), 1);
+    EXPECT_EQ(app->setIcon(nullptr, 0), 1);
+    EXPECT_EQ(app->setGamma(1.8f), 1);
+    EXPECT_EQ(app->setGamma(1.0f), 1);
+    ASSERT_EQ(xdotool({"key", "x"}), 0);
+    framesUntil(3);
+    EXPECT_EQ(calls, (Calls{"char 120", "key 120", "up 120"}));
+}
+
+std::string rootWindow() {
+    std::string found;
+    processes::run({"xdotool", "search", "--maxdepth", "0", ""}, &found);
+    return found.substr(0, found.find('\n'));
+}
+
+// Losing the focus releases the held keys through keyRelease.
+TEST_F(Xvfb, FocusLossReleasesHeldKeys) {
+    ASSERT_EQ(xdotool({"keydown", "a"}), 0);
+    framesUntil(2);
+    ASSERT_EQ(calls, (Calls{"char 97", "key 97"}));
+    EXPECT_EQ(app->getKeyState('a'), 1);
+    ASSERT_EQ(xdotool({"windowfocus", rootWindow()}), 0);
+    framesUntil(3);
+    EXPECT_EQ(calls, (Calls{"char 97", "key 97", "up 97"}));
+    EXPECT_EQ(app->getKeyState('a'), 0);
+    ASSERT_EQ(xdotool({"keyup", "a"}), 0);
+}
+
+// An inactive window waits in runUpdate until something happens, here the focus coming back
+// 0.3 s later. Regaining the focus clears the key states, so a state set before the call and
+// gone after it shows that the one call took in the focus change.
+TEST_F(Xvfb, InactiveWindowWaitsForEvents) {
+    ASSERT_EQ(xdotool({"keydown", "a"}), 0);
+    framesUntil(2);
+    ASSERT_EQ(xdotool({"windowfocus", rootWindow()}), 0);
+    framesUntil(3);
+    ASSERT_EQ(calls, (Calls{"char 97", "key 97", "up 97"}));
+    ASSERT_EQ(xdotool({"keyup", "a"}), 0);
+
+    app->setUpdate(0);
+    app->setKeyState('b', 1);
+    pid_t later = processes::spawn({"xdotool", "sleep", "0.3", "windowfocus", id});
+    ASSERT_GT(later, 0);
+    finishes([&] { app->runUpdate(); });
+    EXPECT_EQ(app->getKeyState('b'), 0);
+    EXPECT_EQ(processes::wait(later, 10000), 0);
+}
+
+TEST_F(Xvfb, DestroyedWindowEndsTheMainLoop) {
+    ASSERT_EQ(xdotool({"windowclose", id}), 0);
+    finishes([&] { app->runMainLoop(); });
+    EXPECT_TRUE(app->isDone());
+    EXPECT_FALSE(app->isInitialized());
+}
+
+TEST_F(Xvfb, ClipboardRoundTripsThroughTheServer) {
+    EXPECT_STREQ(app->getClipboard(), "");
+    app->setClipboard("h\xc3\xa9llo clipboard");
+    EXPECT_STREQ(app->getClipboard(), "h\xc3\xa9llo clipboard");
+    std::string lengthy(5000, 'x');
+    app->setClipboard(lengthy.c_str());
+    EXPECT_EQ(std::string(app->getClipboard()), lengthy.substr(0, 4095));
+}
+
+// Only a resizable window takes the size it is given, and then the back end hears of it.
+TEST_F(Xvfb, ResizableWindowFollowsItsSize) {
+    ASSERT_EQ(xdotool({"windowsize", id, "500", "400"}), 0);
+    framesUntil(1);
+    EXPECT_EQ(app->getWidth(), 320);
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(app->setVideoMode(320, 240, App::VIDEO_DEFAULT | App::VIDEO_RESIZABLE, 0), 1);
+    findWindow();
+    ASSERT_EQ(xdotool({"windowsize", id, "500", "400"}), 0);
+    framesUntil(1);
+    EXPECT_EQ(calls, Calls{"resize 500x400"});
+    EXPECT_EQ(app->getHeight(), 400);
+}
+
+TEST_F(Xvfb, FullWindowIsAtTheDesktopOrigin) {
+    ASSERT_EQ(app->setVideoMode(400, 300, App::VIDEO_DEFAULT | App::VIDEO_FULLWINDOW, 0), 1);
+    findWindow();
+    EXPECT_EQ(geometry(), "  Position: 0,0 (screen: 0)\n  Geometry: 400x300\n");
+    EXPECT_STREQ(app->getVideoModeName(), "400x300 fullwindow");
+}
+
+// The nearest display mode is taken, and the desktop mode comes back afterwards.
+TEST_F(Xvfb, FullscreenTakesTheDisplaysMode) {
+    ASSERT_EQ(app->setVideoMode(800, 600, App::VIDEO_DEFAULT | App::VIDEO_FULLSCREEN, 0), 1);
+    EXPECT_EQ(app->getWidth(), 1024);
+    EXPECT_EQ(app->getHeight(), 768);
+    EXPECT_EQ(app->restoreVideoMode(), 1);
+    EXPECT_FALSE(app->isInitialized());
+    EXPECT_EQ(app->getFlags() & App::VIDEO_FULLSCREEN, 0);
+}
+
+} // namespace
