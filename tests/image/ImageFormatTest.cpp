@@ -1,6 +1,7 @@
-// Block codecs on their own: the blocks that the tie rules fix (uniform blocks, 0 and 255),
-// edge blocks of 1 to 3 pixels, the colour block's endpoint order and modes, and the
-// transcoders' round trips. Agreement with real decoders is in ImageFormatGLTest.cpp.
+// Block codecs on their own: the encoders against a model of their searches, the blocks that the
+// tie rules fix (uniform blocks, 0 and 255), edge blocks of 1 to 3 pixels, the colour block's
+// endpoint order and modes, and the transcoders. Agreement with real decoders is in
+// ImageFormatGLTest.cpp.
 #include "image/ImageFormat.h"
 
 #include "tests/image/BlockFormats.h"
@@ -9,9 +10,14 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +56,208 @@ std::array<unsigned char, 16> zerosAnd255() {
     for (int i = 0; i < 16; i++)
         values[i] = (i * 7) % 3 ? 255 : 0;
     return values;
+}
+
+/* A plain model of the three searching encoders, written from their rules with nothing shared
+ * with ours: every candidate scored in full, in the stated order, a later one kept only when
+ * strictly better. It prints "codec input output" lines (hexadecimal) for blocks of several
+ * kinds: uniform, two-valued, narrow and wide noise.
+ */
+const char *ENCODER_MODEL = R"py(import random, struct, sys
+from collections import Counter
+
+def f32(x):
+    return struct.unpack('<f', struct.pack('<f', x))[0]
+
+TO4, TO5, TO6 = f32(0.05882353), f32(0.12156863), f32(0.24705882)
+
+def bits(v, factor):
+    return int(f32(f32(v * factor) + 0.5))
+
+def alpha8(values):
+    v = [x * 4 for x in values]
+    lo_, hi_ = min(v), max(v)
+    def six(lo, hi):
+        return [lo, hi, (4*lo+hi)//5, (3*lo+2*hi)//5, (2*lo+3*hi)//5, (lo+4*hi)//5, 0, 1023]
+    def eight(lo, hi):
+        return [hi, lo, (6*hi+lo)//7, (5*hi+2*lo)//7, (4*hi+3*lo)//7, (3*hi+4*lo)//7, (2*hi+5*lo)//7, (hi+6*lo)//7]
+    def score(p):
+        return sum(min((x-e)**2 for e in p) for x in v)
+    best = {six: [lo_, hi_, score(six(lo_, hi_))], eight: [lo_, hi_, score(eight(lo_, hi_))]}
+    f = (hi_ - lo_) >> 3
+    lo = lo_ - f
+    while lo < lo_ + f:
+        if 0 <= lo <= 1023:
+            hi = hi_ - f
+            while hi < hi_ + f:
+                if 0 <= hi <= 1023:
+                    for pal in (six, eight):
+                        s = score(pal(lo, hi))
+                        if s < best[pal][2]:
+                            best[pal] = [lo, hi, s]
+                hi += 4
+        lo += 4
+    if best[six][2] < best[eight][2]:
+        lo, hi = best[six][:2]
+        a0, a1, p = lo // 4, hi // 4, six(lo, hi)
+    else:
+        lo, hi = best[eight][:2]
+        while hi // 4 == lo // 4:
+            hi = min(hi + 1, 1023)
+            lo = max(lo - 1, 0)
+        a0, a1, p = hi // 4, lo // 4, eight(lo, hi)
+    idx = 0
+    for i, x in enumerate(v):
+        d = [(x-e)**2 for e in p]
+        idx |= d.index(min(d)) << (3*i)
+    return bytes([a0, a1]) + idx.to_bytes(6, 'little')
+
+EAC = [[-3,-6,-9,-15,2,5,8,14],[-3,-7,-10,-13,2,6,9,12],[-2,-5,-8,-13,1,4,7,12],[-2,-4,-6,-13,1,3,5,12],
+       [-3,-6,-8,-12,2,5,7,11],[-3,-7,-9,-11,2,6,8,10],[-4,-7,-8,-11,3,6,7,10],[-3,-5,-8,-11,2,4,7,10],
+       [-2,-6,-8,-10,1,5,7,9],[-2,-5,-8,-10,1,4,7,9],[-2,-4,-8,-10,1,3,7,9],[-2,-5,-7,-10,1,4,6,9],
+       [-3,-4,-7,-10,2,3,6,9],[-1,-2,-3,-10,0,1,2,9],[-4,-6,-8,-9,3,5,7,8],[-3,-5,-7,-9,2,4,6,8]]
+
+def eac(values):
+    lo_, hi_ = min(values), max(values)
+    d = hi_ - lo_
+    def pal(b, m, t):
+        return [min(max(b + m*e, 0), 255) for e in EAC[t]]
+    counts = Counter(values)
+    def score(p):
+        return sum(n * min((x-e)**2 for e in p) for x, n in counts.items())
+    cand = ((lo_+hi_)//2, min(d >> 3, 15), 0)
+    best = score(pal(*cand))
+    for b in range(lo_ + (d >> 2), hi_ - (d >> 2)):
+        for m in range(1, 16):
+            for t in range(16):
+                s = score(pal(b, m, t))
+                if s < best:
+                    best, cand = s, (b, m, t)
+    p = pal(*cand)
+    n = 0
+    for x in range(4):
+        for y in range(4):
+            dd = [(values[4*y+x]-e)**2 for e in p]
+            n = n << 3 | dd.index(min(dd))
+    return bytes([cand[0], cand[1] << 4 | cand[2]]) + n.to_bytes(6, 'big')
+
+W = (30, 59, 11)
+
+def wdist(a, b):
+    return sum(w*(x-y)**2 for w, x, y in zip(W, a, b))
+
+def quant(c):
+    return bits(c[0]//4, TO5) << 11 | bits(c[1]//4, TO6) << 5 | bits(c[2]//4, TO5)
+
+def expand(c):
+    return [(c >> 11) * 255 // 31 * 4, (c >> 5 & 63) * 255 // 63 * 4, (c & 31) * 255 // 31 * 4]
+
+def dpal(c0, c1):
+    p0, p1 = expand(c0), expand(c1)
+    return [p0, p1, [(2*a+b)//3 for a, b in zip(p0, p1)], [(a+2*b)//3 for a, b in zip(p0, p1)]]
+
+def dxt(rgb):
+    cols = [[x*4 for x in rgb[3*i:3*i+3]] for i in range(16)]
+    best, e0, e1 = 0, None, None
+    for i in range(16):
+        for j in range(i+1, 16):
+            dd = wdist(cols[i], cols[j])
+            if dd > best or best == 0:
+                best, e0, e1 = dd, cols[i], cols[j]
+    q0, q1 = quant(e0), quant(e1)
+    if q0 == q1:
+        return struct.pack('<HHI', q0, q1, 0)
+    def score(c0, c1):
+        p = dpal(c0, c1)
+        return sum(min(wdist(c, e) for e in p) for c in cols)
+    bp, bs = (q0, q1), score(q0, q1)
+    s = [max(abs(e1[k]-e0[k]) >> 4, 1) for k in range(3)]
+    cl = lambda x: min(max(x, 0), 1023)
+    for a in range(5):
+        for b in range(3):
+            for c in range(5):
+                for d in range(3):
+                    p0 = [cl(e0[0]+(a-b-1)*s[0]), cl(e0[1]+(a-c)*s[1]), cl(e0[2]+(a-d-1)*s[2])]
+                    p1 = [cl(e1[0]+(a+b-3)*s[0]), cl(e1[1]+(a+c-4)*s[1]), cl(e1[2]+(a+d-3)*s[2])]
+                    cand = (quant(p0), quant(p1))
+                    if cand == bp:
+                        continue
+                    sc = score(*cand)
+                    if sc < bs:
+                        bs, bp = sc, cand
+    c0, c1 = bp
+    if c0 < c1:
+        c0, c1 = c1, c0
+    p = dpal(c0, c1)
+    idx = 0
+    for i, c in enumerate(cols):
+        dd = [wdist(c, e) for e in p]
+        idx |= dd.index(min(dd)) << (2*i)
+    return struct.pack('<HHI', c0, c1, idx)
+
+def channel_block(rng, n):
+    kind = n % 5
+    if kind == 0:
+        return [rng.randrange(256)] * 16
+    if kind == 1:
+        a, b = rng.randrange(256), rng.randrange(256)
+        return [rng.choice((a, b)) for _ in range(16)]
+    spread = (4, 24, 256)[kind - 2]
+    base = rng.randrange(256 - min(spread, 255))
+    return [min(base + rng.randrange(spread), 255) for _ in range(16)]
+
+def main():
+    rng = random.Random(int(sys.argv[1]))
+    out = sys.stdout
+    for n in range(40):
+        v = channel_block(rng, n if n < 10 else n % 4)
+        out.write('alpha8 %s %s\n' % (bytes(v).hex(), alpha8(v).hex()))
+    for n in range(20):
+        v = channel_block(rng, n % 4)
+        out.write('eac %s %s\n' % (bytes(v).hex(), eac(v).hex()))
+    for n in range(60):
+        chans = [channel_block(rng, n + c) for c in range(3)]
+        rgb = [chans[c][i] for i in range(16) for c in range(3)]
+        out.write('dxt %s %s\n' % (bytes(rgb).hex(), dxt(rgb).hex()))
+
+main()
+)py";
+
+TEST(ImageFormat, EncodersPickTheBlocksOfTheirSearchModel) {
+    std::string script = testing::TempDir() + "block_model_" + std::to_string(getpid()) + ".py";
+    std::ofstream(script) << ENCODER_MODEL;
+    FILE *pipe = popen(("python3 " + script + " 1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> lines;
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+        lines.push_back(buffer);
+    pclose(pipe);
+    std::remove(script.c_str());
+    ASSERT_EQ(lines.size(), 120u) << "python3 must be installed";
+
+    auto bytes = [](const std::string &hex) {
+        std::vector<unsigned char> out;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        return out;
+    };
+    for (const std::string &line : lines) {
+        std::istringstream words(line);
+        std::string codec, input, output;
+        words >> codec >> input >> output;
+        std::vector<unsigned char> pixels = bytes(input);
+        Block block;
+        if (codec == "dxt")
+            ImageFormat::encode_dxt(block.data(), pixels.data(), 4, 4, 3, 12,
+                                    ImageFormat::WEIGHTS);
+        else if (codec == "eac")
+            ImageFormat::encode_eac(block.data(), pixels.data(), 4, 4, 1, 4);
+        else
+            ImageFormat::encode_alpha8(block.data(), pixels.data(), 4, 4, 1, 4);
+        EXPECT_EQ(std::vector<unsigned char>(block.begin(), block.end()), bytes(output))
+            << codec << " " << input;
+    }
 }
 
 TEST(ImageFormat, UniformBlocksTakeTheirFixedEncodings) {
