@@ -5,22 +5,20 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 // The eight modifiers of each of the sixteen EAC tables.
 constexpr int EAC_MODIFIERS[16][8] = {
-    {-3, -6, -9, -15, 2, 5, 8, 14}, {-3, -7, -10, -13, 2, 6, 9, 12},
-    {-2, -5, -8, -13, 1, 4, 7, 12}, {-2, -4, -6, -13, 1, 3, 5, 12},
-    {-3, -6, -8, -12, 2, 5, 7, 11}, {-3, -7, -9, -11, 2, 6, 8, 10},
-    {-4, -7, -8, -11, 3, 6, 7, 10}, {-3, -5, -8, -11, 2, 4, 7, 10},
-    {-2, -6, -8, -10, 1, 5, 7, 9},  {-2, -5, -8, -10, 1, 4, 7, 9},
-    {-2, -4, -8, -10, 1, 3, 7, 9},  {-2, -5, -7, -10, 1, 4, 6, 9},
-    {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},
-    {-4, -6, -8, -9, 3, 5, 7, 8},   {-3, -5, -7, -9, 2, 4, 6, 8},
+    {-3, -6, -9, -15, 2, 5, 8, 14}, {-3, -7, -10, -13, 2, 6, 9, 12}, {-2, -5, -8, -13, 1, 4, 7, 12},
+    {-2, -4, -6, -13, 1, 3, 5, 12}, {-3, -6, -8, -12, 2, 5, 7, 11},  {-3, -7, -9, -11, 2, 6, 8, 10},
+    {-4, -7, -8, -11, 3, 6, 7, 10}, {-3, -5, -8, -11, 2, 4, 7, 10},  {-2, -6, -8, -10, 1, 5, 7, 9},
+    {-2, -5, -8, -10, 1, 4, 7, 9},  {-2, -4, -8, -10, 1, 3, 7, 9},   {-2, -5, -7, -10, 1, 4, 6, 9},
+    {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},   {-4, -6, -8, -9, 3, 5, 7, 8},
+    {-3, -5, -7, -9, 2, 4, 6, 8},
 };
 
 uint64_t readLittle(const unsigned char *bytes, int count) {
@@ -112,8 +110,8 @@ void eacPalette(int base, int multiplier, int table, int palette[8]) {
 using Colour = std::array<int, 3>;
 
 int distance(const Colour &a, const Colour &b, const ImageFormat::Weights &weights) {
-    int r = a[0] - b[0], g = a[1] - b[1], b2 = a[2] - b[2];
-    return weights.red * r * r + weights.green * g * g + weights.blue * b2 * b2;
+    int dr = a[0] - b[0], dg = a[1] - b[1], db = a[2] - b[2];
+    return weights.red * dr * dr + weights.green * dg * dg + weights.blue * db * db;
 }
 
 int quantise(const Colour &colour) {
@@ -197,8 +195,8 @@ unsigned char pickIndex(const unsigned char *map, uint64_t bits, int shift) {
 
 } // namespace
 
-void ImageFormat::gather(unsigned char *values, int channels, const unsigned char *src,
-                         int width, int height, int pixel_stride, size_t row_stride) {
+void ImageFormat::gather(unsigned char *values, int channels, const unsigned char *src, int width,
+                         int height, int pixel_stride, size_t row_stride) {
     for (int i = 0; i < 16; i++)
         memcpy(values + i * channels, src, size_t(channels));
     for (int y = 0; y < height; y++)
@@ -207,17 +205,16 @@ void ImageFormat::gather(unsigned char *values, int channels, const unsigned cha
                    size_t(channels));
 }
 
-void ImageFormat::scatter(unsigned char *dst, const unsigned char *values, int channels,
-                          int width, int height, int pixel_stride, size_t row_stride) {
+void ImageFormat::scatter(unsigned char *dst, const unsigned char *values, int channels, int width,
+                          int height, int pixel_stride, size_t row_stride) {
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++)
             memcpy(dst + y * row_stride + x * pixel_stride, values + (4 * y + x) * channels,
                    size_t(channels));
 }
 
-void ImageFormat::encode_dxt(unsigned char *block, const unsigned char *src, int width,
-                             int height, int pixel_stride, size_t row_stride,
-                             const Weights &weights) {
+void ImageFormat::encode_dxt(unsigned char *block, const unsigned char *src, int width, int height,
+                             int pixel_stride, size_t row_stride, const Weights &weights) {
     unsigned char bytes[16 * 3];
     gather(bytes, 3, src, width, height, pixel_stride, row_stride);
     Colour colours[16];
@@ -243,8 +240,7 @@ void ImageFormat::encode_dxt(unsigned char *block, const unsigned char *src, int
         for (int b = 0; b <= 2; b++)
             for (int c = 0; c <= 4; c++)
                 for (int d = 0; d <= 2; d++) {
-                    Colour p0 = {channel(e0[0], a - b - 1, step[0]),
-                                 channel(e0[1], a - c, step[1]),
+                    Colour p0 = {channel(e0[0], a - b - 1, step[0]), channel(e0[1], a - c, step[1]),
                                  channel(e0[2], a - d - 1, step[2])};
                     Colour p1 = {channel(e1[0], a + b - 3, step[0]),
                                  channel(e1[1], a + c - 4, step[1]),
@@ -272,8 +268,8 @@ void ImageFormat::encode_dxt(unsigned char *block, const unsigned char *src, int
     writeColourBlock(block, best0, best1, indices);
 }
 
-void ImageFormat::decode_dxt(unsigned char *dst, const unsigned char *block, int width,
-                             int height, int pixel_stride, size_t row_stride, int alpha_half) {
+void ImageFormat::decode_dxt(unsigned char *dst, const unsigned char *block, int width, int height,
+                             int pixel_stride, size_t row_stride, int alpha_half) {
     int c0 = int(readLittle(block, 2)), c1 = int(readLittle(block + 2, 2));
     unsigned char palette[4][4] = {};
     for (int k = 0; k < 2; k++) {
@@ -286,8 +282,8 @@ void ImageFormat::decode_dxt(unsigned char *dst, const unsigned char *block, int
     bool four_colours = c0 > c1 || alpha_half;
     for (int c = 0; c < 3; c++) {
         int v0 = palette[0][c], v1 = palette[1][c];
-        palette[2][c] = static_cast<unsigned char>(four_colours ? (2 * v0 + v1) / 3
-                                                                : (v0 + v1) / 2);
+        palette[2][c] =
+            static_cast<unsigned char>(four_colours ? (2 * v0 + v1) / 3 : (v0 + v1) / 2);
         if (four_colours)
             palette[3][c] = static_cast<unsigned char>((v0 + 2 * v1) / 3);
     }
@@ -386,8 +382,8 @@ void ImageFormat::decode_alpha8(unsigned char *dst, const unsigned char *block, 
     scatter(dst, values, 1, width, height, pixel_stride, row_stride);
 }
 
-void ImageFormat::encode_eac(unsigned char *block, const unsigned char *src, int width,
-                             int height, int pixel_stride, size_t row_stride) {
+void ImageFormat::encode_eac(unsigned char *block, const unsigned char *src, int width, int height,
+                             int pixel_stride, size_t row_stride) {
     unsigned char bytes[16];
     gather(bytes, 1, src, width, height, pixel_stride, row_stride);
     int values[16];
@@ -423,8 +419,8 @@ void ImageFormat::encode_eac(unsigned char *block, const unsigned char *src, int
         block[2 + i] = static_cast<unsigned char>(bits >> (40 - 8 * i));
 }
 
-void ImageFormat::decode_eac(unsigned char *dst, const unsigned char *block, int width,
-                             int height, int pixel_stride, size_t row_stride) {
+void ImageFormat::decode_eac(unsigned char *dst, const unsigned char *block, int width, int height,
+                             int pixel_stride, size_t row_stride) {
     int palette[8];
     eacPalette(block[0], block[1] >> 4, block[1] & 15, palette);
     uint64_t bits = 0;

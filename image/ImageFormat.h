@@ -55,16 +55,16 @@ public:
                            int pixel_stride, size_t row_stride, int alpha_half = 0);
 
     // Explicit alpha block: sixteen 4-bit values.
-    static void encode_alpha4(unsigned char *block, const unsigned char *src, int width,
-                              int height, int pixel_stride, size_t row_stride);
-    static void decode_alpha4(unsigned char *dst, const unsigned char *block, int width,
-                              int height, int pixel_stride, size_t row_stride);
+    static void encode_alpha4(unsigned char *block, const unsigned char *src, int width, int height,
+                              int pixel_stride, size_t row_stride);
+    static void decode_alpha4(unsigned char *dst, const unsigned char *block, int width, int height,
+                              int pixel_stride, size_t row_stride);
 
     // Interpolated block: endpoints a0 and a1, sixteen 3-bit indices into six or eight values.
-    static void encode_alpha8(unsigned char *block, const unsigned char *src, int width,
-                              int height, int pixel_stride, size_t row_stride);
-    static void decode_alpha8(unsigned char *dst, const unsigned char *block, int width,
-                              int height, int pixel_stride, size_t row_stride);
+    static void encode_alpha8(unsigned char *block, const unsigned char *src, int width, int height,
+                              int pixel_stride, size_t row_stride);
+    static void decode_alpha8(unsigned char *dst, const unsigned char *block, int width, int height,
+                              int pixel_stride, size_t row_stride);
 
     // EAC block: base, multiplier and modifier table, sixteen 3-bit indices in column order.
     static void encode_eac(unsigned char *block, const unsigned char *src, int width, int height,

@@ -45,14 +45,20 @@ inline void encodeColour(unsigned char *block, const unsigned char *rgba, int w,
 
 inline const std::vector<Format> &all() {
     static const std::vector<Format> formats = {
-        {"DXT1", 8, {COLOUR, NONE}, {0, 0, 0, 0},
+        {"DXT1",
+         8,
+         {COLOUR, NONE},
+         {0, 0, 0, 0},
          [](unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
              encodeColour(block, rgba, w, h, row);
          },
          [](unsigned char *rgba, const unsigned char *block, int w, int h, size_t row) {
              ImageFormat::decode_dxt(rgba, block, w, h, 4, row);
          }},
-        {"DXT3", 16, {EXPLICIT, COLOUR}, {1, 1, 1, 0},
+        {"DXT3",
+         16,
+         {EXPLICIT, COLOUR},
+         {1, 1, 1, 0},
          [](unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
              ImageFormat::encode_alpha4(block, rgba + 3, w, h, 4, row);
              encodeColour(block + 8, rgba, w, h, row);
@@ -61,7 +67,10 @@ inline const std::vector<Format> &all() {
              ImageFormat::decode_dxt(rgba, block + 8, w, h, 4, row, 1);
              ImageFormat::decode_alpha4(rgba + 3, block, w, h, 4, row);
          }},
-        {"DXT5", 16, {INTERPOLATED, COLOUR}, {1, 1, 1, 0},
+        {"DXT5",
+         16,
+         {INTERPOLATED, COLOUR},
+         {1, 1, 1, 0},
          [](unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
              ImageFormat::encode_alpha8(block, rgba + 3, w, h, 4, row);
              encodeColour(block + 8, rgba, w, h, row);
@@ -70,14 +79,20 @@ inline const std::vector<Format> &all() {
              ImageFormat::decode_dxt(rgba, block + 8, w, h, 4, row, 1);
              ImageFormat::decode_alpha8(rgba + 3, block, w, h, 4, row);
          }},
-        {"ATI1", 8, {INTERPOLATED, NONE}, {0, -1, -1, -1},
+        {"ATI1",
+         8,
+         {INTERPOLATED, NONE},
+         {0, -1, -1, -1},
          [](unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
              ImageFormat::encode_alpha8(block, rgba, w, h, 4, row);
          },
          [](unsigned char *rgba, const unsigned char *block, int w, int h, size_t row) {
              ImageFormat::decode_alpha8(rgba, block, w, h, 4, row);
          }},
-        {"ATI2", 16, {INTERPOLATED, INTERPOLATED}, {0, 1, -1, -1},
+        {"ATI2",
+         16,
+         {INTERPOLATED, INTERPOLATED},
+         {0, 1, -1, -1},
          [](unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
              ImageFormat::encode_alpha8(block, rgba, w, h, 4, row);
              ImageFormat::encode_alpha8(block + 8, rgba + 1, w, h, 4, row);
@@ -86,7 +101,10 @@ inline const std::vector<Format> &all() {
              ImageFormat::decode_alpha8(rgba, block, w, h, 4, row);
              ImageFormat::decode_alpha8(rgba + 1, block + 8, w, h, 4, row);
          }},
-        {"ETC5", 16, {EAC, NONE}, {-1, -1, -1, 0},
+        {"ETC5",
+         16,
+         {EAC, NONE},
+         {-1, -1, -1, 0},
          [](unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
              ImageFormat::encode_eac(block, rgba + 3, w, h, 4, row);
              std::fill(block + 8, block + 16, 0);

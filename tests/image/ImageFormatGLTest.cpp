@@ -85,7 +85,8 @@ Level levelOf(size_t blocks) {
 }
 
 // Our decoding of the blocks into RGBA8 pixels of the level's layout.
-std::vector<unsigned char> decodeOurs(const Format &format, const std::vector<unsigned char> &blocks) {
+std::vector<unsigned char> decodeOurs(const Format &format,
+                                      const std::vector<unsigned char> &blocks) {
     size_t count = blocks.size() / size_t(format.block_size);
     Level level = levelOf(count);
     size_t row = size_t(level.width) * 4;

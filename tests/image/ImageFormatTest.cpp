@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -249,8 +249,7 @@ TEST(ImageFormat, EncodersPickTheBlocksOfTheirSearchModel) {
         std::vector<unsigned char> pixels = bytes(input);
         Block block;
         if (codec == "dxt")
-            ImageFormat::encode_dxt(block.data(), pixels.data(), 4, 4, 3, 12,
-                                    ImageFormat::WEIGHTS);
+            ImageFormat::encode_dxt(block.data(), pixels.data(), 4, 4, 3, 12, ImageFormat::WEIGHTS);
         else if (codec == "eac")
             ImageFormat::encode_eac(block.data(), pixels.data(), 4, 4, 1, 4);
         else
@@ -386,8 +385,8 @@ TEST(ImageFormat, EdgeBlocksReadAndWriteOnlyTheirPixels) {
                 unsigned char full[64];
                 for (int i = 0; i < 16; i++) {
                     int x = i % 4, y = i / 4;
-                    const unsigned char *from = x < w && y < h ? &edge[size_t(4 * (y * w + x))]
-                                                               : edge.data();
+                    const unsigned char *from =
+                        x < w && y < h ? &edge[size_t(4 * (y * w + x))] : edge.data();
                     std::copy_n(from, 4, full + 4 * i);
                 }
                 unsigned char block[16], expected[16];
@@ -403,8 +402,8 @@ TEST(ImageFormat, EdgeBlocksReadAndWriteOnlyTheirPixels) {
                 for (int y = 0; y < 6; y++)
                     for (int x = 0; x < 6; x++)
                         for (int c = 0; c < 4; c++) {
-                            bool inside = x >= 1 && y >= 1 && x <= w && y <= h &&
-                                          format.half_of[c] >= 0;
+                            bool inside =
+                                x >= 1 && y >= 1 && x <= w && y <= h && format.half_of[c] >= 0;
                             int expect = inside ? whole[4 * (4 * (y - 1) + x - 1) + c] : 0x5a;
                             ASSERT_EQ(frame[size_t(4 * (6 * y + x) + c)], expect)
                                 << x << "," << y << " channel " << c;

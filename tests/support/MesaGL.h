@@ -216,6 +216,7 @@ void main() { colour = texelFetch(image, ivec2(gl_FragCoord.xy), 0); }
 
     std::vector<unsigned char> texels(target.size());
     for (size_t i = 0; i < target.size(); i++)
-        texels[i] = static_cast<unsigned char>(std::lrint(std::clamp(target[i], 0.0f, 1.0f) * 255.0f));
+        texels[i] =
+            static_cast<unsigned char>(std::lrint(std::clamp(target[i], 0.0f, 1.0f) * 255.0f));
     return texels;
 }
