@@ -4,7 +4,9 @@
  * MesaContext makes an OpenGL ES 3.2 context current for its lifetime. drawPoints then runs one
  * fragment of a caller's shader per input: the shader reads `flat in vec4 v_input` and writes
  * `out vec4 colour`, which comes back as four floats from an RGBA32F target. Textures the shader
- * samples are bound by the caller beforehand (unit 0 is the samplers' default).
+ * samples are bound by the caller beforehand (unit 0 is the samplers' default). fetchTexels
+ * reads back every texel of a 2D texture as Mesa decodes it (compressed textures have no
+ * readback of their own in OpenGL ES).
  *
  * Rules of use:
  * - Only test programs link EGL and GLES; the engine library never does.
@@ -21,6 +23,8 @@
 #include <EGL/eglext.h>
 #include <GLES3/gl32.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -162,4 +166,57 @@ inline std::vector<vec4> drawPoints(const char *fragment_shader, const std::vect
     glDeleteRenderbuffers(1, &renderbuffer);
     target.resize(inputs.size());
     return target;
+}
+
+/* Every texel of the width x height 2D texture bound to unit 0, as RGBA bytes row by row from
+ * texel row 0: one fragment per texel of an RGBA32F target writes its texelFetch, each float
+ * then times 255, rounded. The texture needs a non-mipmap minifying filter to be complete.
+ */
+inline std::vector<unsigned char> fetchTexels(int width, int height, std::string &log) {
+    GLuint renderbuffer, framebuffer;
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA32F, width, height);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    glViewport(0, 0, width, height);
+
+    // One triangle that covers the whole target, from gl_VertexID alone.
+    GLuint program = glCreateProgram();
+    MesaGL::compile(program, GL_VERTEX_SHADER, R"(#version 320 es
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 4.0 - 1.0;
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)",
+                    log);
+    MesaGL::compile(program, GL_FRAGMENT_SHADER, R"(#version 320 es
+precision highp float;
+uniform highp sampler2D image;
+out vec4 colour;
+void main() { colour = texelFetch(image, ivec2(gl_FragCoord.xy), 0); }
+)",
+                    log);
+    glLinkProgram(program);
+    glUseProgram(program);
+    GLuint vertex_array;
+    glGenVertexArrays(1, &vertex_array);
+    glBindVertexArray(vertex_array);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    std::vector<float> target(size_t(width) * size_t(height) * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, target.data());
+    if (GLenum error = glGetError())
+        log += "GL error " + std::to_string(error);
+    glDeleteVertexArrays(1, &vertex_array);
+    glDeleteProgram(program);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &renderbuffer);
+
+    std::vector<unsigned char> texels(target.size());
+    for (size_t i = 0; i < target.size(); i++)
+        texels[i] =
+            static_cast<unsigned char>(std::lrint(std::clamp(target[i], 0.0f, 1.0f) * 255.0f));
+    return texels;
 }

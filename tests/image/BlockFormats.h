@@ -1,0 +1,160 @@
+/* The block-compressed formats as the codec tests drive them: ImageFormat's block codecs put
+ * together per format the way the image front ends put them together, on RGBA8 pixels.
+ *
+ * Each format encodes the block whose first pixel a pointer names (w x h pixels, 4 bytes each,
+ * a row stride in bytes) and decodes a block back into such pixels, writing only the channels
+ * the format holds. Random blocks cover every decoding mode in turn.
+ *
+ * Rules of use:
+ * - The 16-byte ETC5 entry stands for the EAC alpha half only; its colour half stays zero.
+ */
+
+#pragma once
+
+#include "image/ImageFormat.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace BlockFormats {
+
+using Encode = void (*)(unsigned char *block, const unsigned char *rgba, int w, int h,
+                        size_t row_stride);
+using Decode = void (*)(unsigned char *rgba, const unsigned char *block, int w, int h,
+                        size_t row_stride);
+
+// What the bytes of one 8-byte half are, for making random blocks of every mode.
+enum Half { NONE, COLOUR, EXPLICIT, INTERPOLATED, EAC };
+
+struct Format {
+    const char *name;
+    int block_size;
+    Half halves[2];
+    int half_of[4]; // the half that decodes each RGBA channel, -1 for none
+    Encode encode;
+    Decode decode;
+};
+
+inline void encodeColour(unsigned char *block, const unsigned char *rgba, int w, int h,
+                         size_t row) {
+    ImageFormat::encode_dxt(block, rgba, w, h, 4, row, ImageFormat::WEIGHTS);
+}
+
+inline const std::vector<Format> &all() {
+    static const std::vector<Format> formats = {
+        {"DXT1",
+         8,
+         {COLOUR, NONE},
+         {0, 0, 0, 0},
+         [](unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
+             encodeColour(block, rgba, w, h, row);
+         },
+         [](unsigned char *rgba, const unsigned char *block, int w, int h, size_t row) {
+             ImageFormat::decode_dxt(rgba, block, w, h, 4, row);
+         }},
+        {"DXT3",
+         16,
+         {EXPLICIT, COLOUR},
+         {1, 1, 1, 0},
+         [](unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
+             ImageFormat::encode_alpha4(block, rgba + 3, w, h, 4, row);
+             encodeColour(block + 8, rgba, w, h, row);
+         },
+         [](unsigned char *rgba, const unsigned char *block, int w, int h, size_t row) {
+             ImageFormat::decode_dxt(rgba, block + 8, w, h, 4, row, 1);
+             ImageFormat::decode_alpha4(rgba + 3, block, w, h, 4, row);
+         }},
+        {"DXT5",
+         16,
+         {INTERPOLATED, COLOUR},
+         {1, 1, 1, 0},
+         [](unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
+             ImageFormat::encode_alpha8(block, rgba + 3, w, h, 4, row);
+             encodeColour(block + 8, rgba, w, h, row);
+         },
+         [](unsigned char *rgba, const unsigned char *block, int w, int h, size_t row) {
+             ImageFormat::decode_dxt(rgba, block + 8, w, h, 4, row, 1);
+             ImageFormat::decode_alpha8(rgba + 3, block, w, h, 4, row);
+         }},
+        {"ATI1",
+         8,
+         {INTERPOLATED, NONE},
+         {0, -1, -1, -1},
+         [](unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
+             ImageFormat::encode_alpha8(block, rgba, w, h, 4, row);
+         },
+         [](unsigned char *rgba, const unsigned char *block, int w, int h, size_t row) {
+             ImageFormat::decode_alpha8(rgba, block, w, h, 4, row);
+         }},
+        {"ATI2",
+         16,
+         {INTERPOLATED, INTERPOLATED},
+         {0, 1, -1, -1},
+         [](unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
+             ImageFormat::encode_alpha8(block, rgba, w, h, 4, row);
+             ImageFormat::encode_alpha8(block + 8, rgba + 1, w, h, 4, row);
+         },
+         [](unsigned char *rgba, const unsigned char *block, int w, int h, size_t row) {
+             ImageFormat::decode_alpha8(rgba, block, w, h, 4, row);
+             ImageFormat::decode_alpha8(rgba + 1, block + 8, w, h, 4, row);
+         }},
+        {"ETC5",
+         16,
+         {EAC, NONE},
+         {-1, -1, -1, 0},
+         [](unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
+             ImageFormat::encode_eac(block, rgba + 3, w, h, 4, row);
+             std::fill(block + 8, block + 16, 0);
+         },
+         [](unsigned char *rgba, const unsigned char *block, int w, int h, size_t row) {
+             ImageFormat::decode_eac(rgba + 3, block, w, h, 4, row);
+         }},
+    };
+    return formats;
+}
+
+/* Random bytes for one half, with the order of its two endpoints set by mode (0: first
+ * greater, 1: first smaller, 2: equal), so every decoding mode comes up in turn.
+ */
+inline void randomHalf(unsigned char *half, Half kind, int mode, std::mt19937 &random) {
+    for (int i = 0; i < 8; i++)
+        half[i] = static_cast<unsigned char>(random());
+    auto order = [mode](unsigned char *first, unsigned char *second, int size) {
+        std::vector<unsigned char> a(first, first + size), b(second, second + size);
+        // little-endian numbers: compare from the last byte
+        bool greater = std::lexicographical_compare(b.rbegin(), b.rend(), a.rbegin(), a.rend());
+        if (mode == 2)
+            b = a;
+        else if ((mode == 0) != greater)
+            std::swap(a, b);
+        std::copy(a.begin(), a.end(), first);
+        std::copy(b.begin(), b.end(), second);
+    };
+    if (kind == COLOUR)
+        order(half, half + 2, 2);
+    else if (kind == INTERPOLATED)
+        order(half, half + 1, 1);
+}
+
+// The 3-bit index of pixel i (row-major) in an interpolated block.
+inline int interpolatedIndex(const unsigned char *half, int pixel) {
+    int bit = 3 * pixel;
+    int pair = half[2 + bit / 8] | (bit / 8 < 5 ? half[3 + bit / 8] << 8 : 0);
+    return pair >> (bit % 8) & 7;
+}
+
+// count random blocks of the format, the modes taking turns block by block.
+inline std::vector<unsigned char> randomBlocks(const Format &format, int count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<unsigned char> blocks(size_t(count) * size_t(format.block_size));
+    for (int i = 0; i < count; i++)
+        for (int h = 0; h < format.block_size / 8; h++)
+            randomHalf(&blocks[size_t(i) * size_t(format.block_size) + size_t(8 * h)],
+                       format.halves[h], i % 3, random);
+    return blocks;
+}
+
+} // namespace BlockFormats

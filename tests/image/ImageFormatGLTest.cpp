@@ -1,0 +1,256 @@
+// Block decoders against real ones: Mesa's S3TC, RGTC and ETC2 decoders (llvmpipe, without a
+// window) and libsquish.
+//
+// Random blocks of every mode go up as one compressed texture per format and come back texel by
+// texel; our decoders must give the same pixels. Alpha and single-channel blocks match exactly.
+// DXT colours may differ by 2: the published decoders widen 5 and 6 bits by replicating the top
+// bits, ours by q x 255 / 31 in integer division, which can be one lower, and the difference
+// carries into the interpolated colours. Then blocks our encoders write from a few kinds of
+// pictures must decode in Mesa as they decode here.
+#include "image/ImageFormat.h"
+
+#include "tests/image/BlockFormats.h"
+#include "tests/support/MesaGL.h"
+
+#include <GLES2/gl2ext.h>
+#include <gtest/gtest.h>
+#include <squish.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using BlockFormats::Format;
+
+struct Peer {
+    const char *name;
+    GLenum gl_format;
+    int squish_flags; // 0: libsquish does not decode the format itself
+};
+
+const Peer PEERS[] = {
+    {"DXT1", GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, squish::kDxt1},
+    {"DXT3", GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, squish::kDxt3},
+    {"DXT5", GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, squish::kDxt5},
+    {"ATI1", GL_COMPRESSED_RED_RGTC1_EXT, 0},
+    {"ATI2", GL_COMPRESSED_RED_GREEN_RGTC2_EXT, 0},
+    {"ETC5", GL_COMPRESSED_RGBA8_ETC2_EAC, 0},
+};
+
+const Peer &peerOf(const Format &format) {
+    for (const Peer &peer : PEERS)
+        if (std::string(peer.name) == format.name)
+            return peer;
+    std::abort();
+}
+
+/* How far a channel of one pixel may be from Mesa's. DXT colours: 2. Interpolated blocks: the
+ * endpoints and the 0 and 255 of the six-value mode exactly, the interpolated values within 2:
+ * llvmpipe interpolates in a fixed-point form of its own that lands one or two either side of
+ * the published integer division (libsquish, below, holds them exactly). The rest: exactly.
+ */
+int tolerance(const Format &format, const unsigned char *block, int pixel, int channel) {
+    int half = format.half_of[channel];
+    const unsigned char *bytes = block + 8 * half;
+    switch (format.halves[half]) {
+    case BlockFormats::COLOUR:
+        return channel < 3 ? 2 : 0;
+    case BlockFormats::INTERPOLATED: {
+        int index = BlockFormats::interpolatedIndex(bytes, pixel);
+        bool fixed = index < 2 || (bytes[0] <= bytes[1] && index >= 6);
+        return fixed ? 0 : 2;
+    }
+    default:
+        return 0;
+    }
+}
+
+// A texture of blocks laid out 64 blocks to a row.
+constexpr int BLOCKS_PER_ROW = 64;
+
+struct Level {
+    int width, height;
+};
+
+Level levelOf(size_t blocks) {
+    return {4 * BLOCKS_PER_ROW, 4 * int((blocks + BLOCKS_PER_ROW - 1) / BLOCKS_PER_ROW)};
+}
+
+// Our decoding of the blocks into RGBA8 pixels of the level's layout.
+std::vector<unsigned char> decodeOurs(const Format &format,
+                                      const std::vector<unsigned char> &blocks) {
+    size_t count = blocks.size() / size_t(format.block_size);
+    Level level = levelOf(count);
+    size_t row = size_t(level.width) * 4;
+    std::vector<unsigned char> rgba(row * size_t(level.height), 0);
+    for (size_t i = 0; i < count; i++) {
+        size_t x = i % BLOCKS_PER_ROW * 4, y = i / BLOCKS_PER_ROW * 4;
+        format.decode(&rgba[y * row + x * 4], &blocks[i * size_t(format.block_size)], 4, 4, row);
+    }
+    return rgba;
+}
+
+class ImageFormatGL : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(context.error(), ""); }
+
+    std::vector<unsigned char> decodeMesa(const Format &format,
+                                          const std::vector<unsigned char> &blocks) {
+        std::vector<unsigned char> padded = blocks;
+        Level level = levelOf(blocks.size() / size_t(format.block_size));
+        padded.resize(size_t(level.width / 4) * size_t(level.height / 4) *
+                      size_t(format.block_size));
+        GLuint texture;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, peerOf(format).gl_format, level.width,
+                               level.height, 0, GLsizei(padded.size()), padded.data());
+        std::string log;
+        if (GLenum error = glGetError())
+            log = "upload: GL error " + std::to_string(error);
+        std::vector<unsigned char> texels = fetchTexels(level.width, level.height, log);
+        glDeleteTextures(1, &texture);
+        EXPECT_EQ(log, "");
+        return texels;
+    }
+
+    // Every decoded channel of ours within the format's tolerance of Mesa's.
+    void expectMesaDecodes(const Format &format, const std::vector<unsigned char> &blocks) {
+        std::vector<unsigned char> ours = decodeOurs(format, blocks);
+        std::vector<unsigned char> mesa = decodeMesa(format, blocks);
+        ASSERT_EQ(ours.size(), mesa.size());
+        int width = levelOf(blocks.size() / size_t(format.block_size)).width;
+        size_t count = blocks.size() / size_t(format.block_size);
+        for (size_t i = 0; i < ours.size(); i++) {
+            int channel = int(i % 4);
+            size_t x = i / 4 % size_t(width), y = i / 4 / size_t(width);
+            size_t block = y / 4 * BLOCKS_PER_ROW + x / 4;
+            if (format.half_of[channel] < 0 || block >= count)
+                continue;
+            int pixel = int(y % 4 * 4 + x % 4);
+            const unsigned char *bytes = &blocks[block * size_t(format.block_size)];
+            ASSERT_LE(std::abs(ours[i] - mesa[i]), tolerance(format, bytes, pixel, channel))
+                << format.name << " block " << block << " pixel " << pixel << " channel "
+                << channel;
+        }
+    }
+
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa keeps a few blocks of its own past eglTerminate; they are not ours to report.
+    __lsan::ScopedDisabler mesa_blocks;
+#endif
+    MesaContext context;
+};
+
+// 16384 random blocks per format, about 10^5 in all, a third of them in each decoding mode.
+TEST_F(ImageFormatGL, DecodersMatchMesaOnRandomBlocksOfEveryMode) {
+    unsigned seed = 1;
+    for (const Format &format : BlockFormats::all()) {
+        SCOPED_TRACE(format.name);
+        expectMesaDecodes(format, BlockFormats::randomBlocks(format, 16384, seed++));
+    }
+}
+
+/* libsquish decodes DXT1, DXT3 and DXT5 blocks to 4x4 RGBA pixels (not RGTC): colours within
+ * 2, alpha exactly. Each interpolated half of ATI1 and ATI2 goes to it as a DXT5 alpha half.
+ */
+TEST(ImageFormatSquish, DecodersMatchLibsquish) {
+    unsigned seed = 100;
+    for (const Format &format : BlockFormats::all()) {
+        if (!peerOf(format).squish_flags && format.halves[0] != BlockFormats::INTERPOLATED)
+            continue;
+        SCOPED_TRACE(format.name);
+        std::vector<unsigned char> blocks = BlockFormats::randomBlocks(format, 8192, seed++);
+        for (size_t i = 0; i < blocks.size(); i += size_t(format.block_size)) {
+            unsigned char ours[64] = {};
+            format.decode(ours, &blocks[i], 4, 4, 16);
+            for (int channel = 0; channel < 4; channel++) {
+                int half = format.half_of[channel];
+                if (half < 0)
+                    continue;
+                unsigned char theirs[64], block[16] = {};
+                int flags = peerOf(format).squish_flags, their_channel = channel;
+                if (!flags) {
+                    std::copy_n(&blocks[i + size_t(8 * half)], 8, block);
+                    flags = squish::kDxt5;
+                    their_channel = 3;
+                } else {
+                    std::copy_n(&blocks[i], format.block_size, block);
+                }
+                squish::Decompress(theirs, block, flags);
+                int allowed = format.halves[half] == BlockFormats::COLOUR && channel < 3 ? 2 : 0;
+                for (int k = 0; k < 16; k++)
+                    ASSERT_LE(std::abs(ours[4 * k + channel] - theirs[4 * k + their_channel]),
+                              allowed)
+                        << "block " << i / size_t(format.block_size) << " pixel " << k
+                        << " channel " << channel;
+            }
+        }
+    }
+}
+
+// Pictures of a few kinds, RGBA8, width x height.
+std::vector<unsigned char> picture(int kind, int width, int height, std::mt19937 &random) {
+    std::vector<unsigned char> rgba(size_t(width) * size_t(height) * 4);
+    std::uniform_int_distribution<int> byte(0, 255);
+    int levels[2][4];
+    for (auto &level : levels)
+        for (int &channel : level)
+            channel = byte(random);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            for (int c = 0; c < 4; c++) {
+                int value = 0;
+                switch (kind) {
+                case 0: // noise
+                    value = byte(random);
+                    break;
+                case 1: // smooth gradients, a different slope per channel
+                    value = (x * (c + 1) * 3 + y * (4 - c) * 2) & 255;
+                    break;
+                case 2: // two values per channel, split by a diagonal edge
+                    value = levels[(x + 2 * y) % 7 < 3][c];
+                    break;
+                case 3: // only 0 and 255
+                    value = (x ^ y ^ c) & 1 ? 255 : 0;
+                    break;
+                default: // flat blocks
+                    value = levels[0][c] + x / 4 + y / 4;
+                    break;
+                }
+                rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + size_t(c)] =
+                    static_cast<unsigned char>(value);
+            }
+    return rgba;
+}
+
+TEST_F(ImageFormatGL, EncodedBlocksDecodeInMesaAsOurs) {
+    constexpr int SIZE = 32;
+    std::mt19937 random(7);
+    for (const Format &format : BlockFormats::all())
+        for (int kind = 0; kind < 5; kind++) {
+            SCOPED_TRACE(std::string(format.name) + " picture " + std::to_string(kind));
+            std::vector<unsigned char> rgba = picture(kind, SIZE, SIZE, random);
+            std::vector<unsigned char> blocks;
+            for (int by = 0; by < SIZE; by += 4)
+                for (int bx = 0; bx < SIZE; bx += 4) {
+                    unsigned char block[16];
+                    format.encode(block, &rgba[(size_t(by) * SIZE + size_t(bx)) * 4], 4, 4,
+                                  SIZE * 4);
+                    blocks.insert(blocks.end(), block, block + format.block_size);
+                }
+            expectMesaDecodes(format, blocks);
+        }
+}
+
+} // namespace
