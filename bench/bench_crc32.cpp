@@ -1,4 +1,5 @@
-// CRC32::calc next to zlib's crc32 on the same blocks, measured in the same run.
+// CRC32::calc (and its table kernel alone) next to zlib's crc32 on the same blocks, measured
+// in the same run.
 
 #include "corelib/CRC32.h"
 
@@ -27,6 +28,16 @@ void CRC32Calc(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(CRC32Calc)->Arg(4096)->Arg(1 << 20);
+
+// The table kernel that processors without carry-less multiply run.
+void CRC32Table(benchmark::State &state) {
+    const std::vector<unsigned char> bytes = block(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(~CRC32::updateTable(0xffffffffu, bytes.data(), bytes.size()));
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(CRC32Table)->Arg(4096)->Arg(1 << 20);
 
 void ZlibCrc32(benchmark::State &state) {
     const std::vector<unsigned char> bytes = block(static_cast<int>(state.range(0)));

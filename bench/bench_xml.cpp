@@ -1,10 +1,14 @@
-// Parsing and writing a 20 MB document: Xml against pugixml and tinyxml2 on the same text.
+// Parsing and writing a 20 MB document: Xml against pugixml and tinyxml2 on the same text. The
+// parse benchmarks also report the memory the parsed tree holds (heap in use after the parse
+// minus before, from glibc's mallinfo2), as "tree_MB".
 
 #include "corelib/Xml.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 #include <tinyxml2.h>
+
+#include <malloc.h>
 
 #include <sstream>
 #include <string>
@@ -34,6 +38,18 @@ void setBytes(benchmark::State &state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * document().size());
 }
 
+size_t heapInUse() {
+    return mallinfo2().uordblks + mallinfo2().hblkhd;
+}
+
+// Parses the document once more outside the timing and reports what the tree holds.
+template <class Parse>
+void setTreeMemory(benchmark::State &state, Parse parse) {
+    size_t before = heapInUse();
+    size_t after = parse();
+    state.counters["tree_MB"] = static_cast<double>(after - before) / (1 << 20);
+}
+
 void BM_ParseXml(benchmark::State &state) {
     document();
     for (auto _ : state) {
@@ -41,6 +57,11 @@ void BM_ParseXml(benchmark::State &state) {
         benchmark::DoNotOptimize(xml.parse(document().c_str()));
     }
     setBytes(state);
+    setTreeMemory(state, [] {
+        Xml xml;
+        xml.parse(document().c_str());
+        return heapInUse();
+    });
 }
 
 void BM_ParsePugixml(benchmark::State &state) {
@@ -50,6 +71,11 @@ void BM_ParsePugixml(benchmark::State &state) {
         benchmark::DoNotOptimize(doc.load_buffer(document().data(), document().size()));
     }
     setBytes(state);
+    setTreeMemory(state, [] {
+        pugi::xml_document doc;
+        doc.load_buffer(document().data(), document().size());
+        return heapInUse();
+    });
 }
 
 void BM_ParseTinyxml2(benchmark::State &state) {
@@ -59,6 +85,11 @@ void BM_ParseTinyxml2(benchmark::State &state) {
         benchmark::DoNotOptimize(doc.Parse(document().data(), document().size()));
     }
     setBytes(state);
+    setTreeMemory(state, [] {
+        tinyxml2::XMLDocument doc;
+        doc.Parse(document().data(), document().size());
+        return heapInUse();
+    });
 }
 
 void BM_WriteXml(benchmark::State &state) {

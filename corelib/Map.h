@@ -18,28 +18,71 @@
  * - Iteration runs in ascending key order from begin() to end() (null).
  * - Not thread-safe. Lookups, insertions and removals are O(log n) with one allocation per
  *   inserted node.
+ *
+ * String keys live on the heap, one more cache miss per visited node. So each node also
+ * keeps the first 16 bytes of its key: most comparisons on the way down are decided by the node
+ * itself, and only keys that share those bytes read their texts.
  */
 #pragma once
 
 #include <algorithm>
+#include <compare>
+#include <cstdint>
 #include <functional>
 #include <type_traits>
 #include <utility>
 
+class String;
+
 // The data type of a Map used as a set: it occupies no room and is never copied.
 struct MapEmpty {};
 
+// The first 16 bytes of a text key up to its terminator, zero-padded and big-endian, so that
+// prefixes order as the unsigned byte comparison of the texts does.
+struct MapTextPrefix {
+    uint64_t high = 0;
+    uint64_t low = 0;
+
+    explicit MapTextPrefix(const char *text) {
+        for (int i = 0; i < 16 && text[i]; i++) {
+            uint64_t byte = static_cast<unsigned char>(text[i]);
+            (i < 8 ? high : low) |= byte << (56 - 8 * (i % 8));
+        }
+    }
+    auto operator<=>(const MapTextPrefix &) const = default;
+
+    // Equal prefixes that hold a terminator are equal texts.
+    bool holdsWholeText() const { return (low & 0xff) == 0; }
+};
+
+struct MapNoPrefix {
+    template <class Key>
+    explicit MapNoPrefix(const Key &) {}
+};
+
 template <class Key, class Type = MapEmpty>
 class Map {
+    // String keys exactly: a key class derived from String may order its texts otherwise.
+    static constexpr bool hasTextKey = std::is_same_v<Key, String>;
+    using Prefix = std::conditional_t<hasTextKey, MapTextPrefix, MapNoPrefix>;
+
+    static Prefix prefixOf(const Key &key) {
+        if constexpr (hasTextKey)
+            return Prefix(key.get());
+        else
+            return Prefix(key);
+    }
+
 public:
     struct Node {
-        Node(const Key &key, Node *parent) : parent(parent), key(key) {}
+        Node(const Key &key, Node *parent) : parent(parent), prefix(prefixOf(key)), key(key) {}
 
         [[no_unique_address]] Type data{};
         Node *parent;
         Node *left = nullptr;
         Node *right = nullptr;
         int balance = 0;
+        [[no_unique_address]] Prefix prefix;
         Key key;
     };
 
@@ -71,9 +114,10 @@ public:
     Node *getRoot() const { return root; }
 
     Node *find(const Key &key) const {
+        const Prefix prefix = prefixOf(key);
         Node *node = root;
         while (node) {
-            int order = compareKeys(key, node->key);
+            int order = compareKeys(key, prefix, node);
             if (order == 0)
                 break;
             node = order < 0 ? node->left : node->right;
@@ -84,12 +128,12 @@ public:
 
     Node *append(const Key &key) {
         bool grown;
-        return insert(root, nullptr, key, grown);
+        return insert(root, nullptr, key, prefixOf(key), grown);
     }
 
     Node *remove(const Key &key) {
         bool shrunk;
-        Node *node = unlink(root, key, shrunk);
+        Node *node = unlink(root, key, prefixOf(key), shrunk);
         if (node)
             count--;
         return node;
@@ -136,6 +180,16 @@ private:
             return a == b ? 0 : (isLess(a, b) ? -1 : 1);
     }
 
+    static int compareKeys(const Key &key, const Prefix &prefix, const Node *node) {
+        if constexpr (hasTextKey) {
+            if (prefix != node->prefix)
+                return prefix < node->prefix ? -1 : 1;
+            if (prefix.holdsWholeText())
+                return 0;
+        }
+        return compareKeys(key, node->key);
+    }
+
     static Node *leftmost(Node *node) {
         while (node->left)
             node = node->left;
@@ -153,7 +207,7 @@ private:
     // The recursive operations below work on the link that holds the current subtree (root,
     // or a parent's left or right), so that a rotation can hang the new subtree top there.
 
-    Node *insert(Node *&link, Node *parent, const Key &key, bool &grown) {
+    Node *insert(Node *&link, Node *parent, const Key &key, const Prefix &prefix, bool &grown) {
         Node *node = link;
         if (!node) {
             link = new Node(key, parent);
@@ -161,29 +215,29 @@ private:
             grown = true;
             return link;
         }
-        int order = compareKeys(key, node->key);
+        int order = compareKeys(key, prefix, node);
         if (order == 0) {
             grown = false;
             return node;
         }
         bool left = order < 0;
-        Node *found = insert(left ? node->left : node->right, node, key, grown);
+        Node *found = insert(left ? node->left : node->right, node, key, prefix, grown);
         if (grown)
             grown = afterGrowth(link, left ? -1 : 1);
         return found;
     }
 
-    Node *unlink(Node *&link, const Key &key, bool &shrunk) {
+    Node *unlink(Node *&link, const Key &key, const Prefix &prefix, bool &shrunk) {
         Node *node = link;
         if (!node) {
             shrunk = false;
             return nullptr;
         }
-        int order = compareKeys(key, node->key);
+        int order = compareKeys(key, prefix, node);
         if (order == 0)
             return unlinkNode(link, shrunk);
         bool left = order < 0;
-        Node *found = unlink(left ? node->left : node->right, key, shrunk);
+        Node *found = unlink(left ? node->left : node->right, key, prefix, shrunk);
         if (shrunk)
             shrunk = afterShrink(link, left ? 1 : -1);
         return found;
@@ -201,6 +255,8 @@ private:
         }
         Node *next = unlinkMinimum(node->right, shrunk);
         std::swap(node->key, next->key);
+        if constexpr (hasTextKey)
+            std::swap(node->prefix, next->prefix);
         if constexpr (!std::is_empty_v<Type>)
             std::swap(node->data, next->data);
         if (shrunk)
@@ -322,13 +378,20 @@ private:
         delete node;
     }
 
+    static bool holdsItsPrefix(const Node *node) {
+        if constexpr (hasTextKey)
+            return node->prefix == prefixOf(node->key);
+        else
+            return true;
+    }
+
     static bool checkTree(const Node *node, const Node *parent, const Node *low, const Node *high,
                           int &height, int &nodes) {
         height = 0;
         if (!node)
             return true;
         if (node->parent != parent || (low && !isLess(low->key, node->key)) ||
-            (high && !isLess(node->key, high->key)))
+            (high && !isLess(node->key, high->key)) || !holdsItsPrefix(node))
             return false;
         int left, right;
         if (!checkTree(node->left, node, low, node, left, nodes) ||

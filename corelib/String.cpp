@@ -71,6 +71,15 @@ void String::destroy() {
     stack[0] = '\0';
 }
 
+void String::useStorage(char *text, int size) {
+    if (capacity & OWNED) {
+        delete[] data;
+    }
+    length = size;
+    capacity = static_cast<unsigned int>(size + 1);
+    data = text;
+}
+
 void String::clear() {
     length = 0;
     data[0] = '\0';

@@ -59,6 +59,10 @@ public:
     // Bytes of storage, terminator included, and whether the string frees that storage.
     int getCapacity() const { return static_cast<int>(capacity & CAPACITY_MASK); }
     int isOwned() const { return (capacity & OWNED) != 0; }
+    // Adopts size bytes of zero-terminated text that something else keeps and frees (an
+    // arena): the string never frees it, edits that fit write into it, and growing moves the
+    // text to storage of its own. The text must outlive the string's use of it.
+    void useStorage(char *text, int size);
 
     // Editing. Positions lie within 0 .. size().
     void append(char c);

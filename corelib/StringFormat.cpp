@@ -2,13 +2,36 @@
 
 #include "corelib/String.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-constexpr const char *FORMAT_FLAGS = "0123456789.-+#lL ";
+// A set of ASCII bytes built at compile time: the formatter tests every format byte against
+// one, which a strchr per byte made the largest cost of a short message.
+class ByteSet {
+public:
+    constexpr explicit ByteSet(const char *bytes) {
+        for (; *bytes; bytes++) {
+            bits[*bytes >> 6] |= 1ull << (*bytes & 63);
+        }
+    }
+    bool has(char c) const {
+        unsigned int u = static_cast<unsigned char>(c);
+        return u < 128 && (bits[u >> 6] >> (u & 63) & 1);
+    }
+
+private:
+    unsigned long long bits[2] = {};
+};
+
+constexpr ByteSet FORMAT_FLAGS("0123456789.-+#lL ");
+constexpr ByteSet INTEGER_CONVERSIONS("cdiouxX");
+constexpr ByteSet FLOAT_CONVERSIONS("fgGeE");
+constexpr ByteSet PLAIN_INTEGER_CONVERSIONS("diux");
+constexpr ByteSet PLAIN_FLOAT_CONVERSIONS("feg");
 constexpr const char *SCAN_FLAGS = "0123456789.lL ";
 constexpr int SCRATCH_SIZE = 1024;
 
@@ -73,7 +96,97 @@ void appendRendered(String &out, const Conversion &conversion, Value value) {
     out.append(scratch);
 }
 
+// The common conversions written without the C library: flags that are only 'l'/'L' marks (or
+// none) before an integer conversion, and no flags or only ".N" before a float one. These are
+// exactly the cases std::to_chars renders as printf does; everything else goes to snprintf.
+struct Plain {
+    bool isLong = false;
+    bool hasPrecision = false;
+    int precision = 0;
+    bool valid = true;
+
+    Plain(const char *flags, int count) {
+        int i = 0;
+        for (; i < count && (flags[i] == 'l' || flags[i] == 'L'); i++) {
+            isLong = true;
+        }
+        if (i == 0 && i < count && flags[i] == '.') {
+            hasPrecision = true;
+            // At most two digits keep every finite value well inside the snprintf scratch limit.
+            i++;
+            for (int digits = 0; i < count && digits < 2 && String::isdigit(flags[i]); i++, digits++) {
+                precision = precision * 10 + flags[i] - '0';
+            }
+        }
+        valid = i == count;
+    }
+};
+
+template <typename Value>
+void appendChars(String &out, Value value, int base = 10) {
+    char digits[24];
+    std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), value, base);
+    out.append(digits, static_cast<int>(end.ptr - digits));
+}
+
+// Returns false when the conversion is not a plain one, leaving `args` untouched.
+bool appendPlainInteger(String &out, const char *flags, int count, char conversion,
+                        va_list &args) {
+    Plain plain(flags, count);
+    if (!plain.valid || plain.hasPrecision || !PLAIN_INTEGER_CONVERSIONS.has(conversion)) {
+        return false;
+    }
+    int base = conversion == 'x' ? 16 : 10;
+    bool isSigned = conversion == 'd' || conversion == 'i';
+    if (plain.isLong) {
+        long long value = va_arg(args, long long);
+        if (isSigned) {
+            appendChars(out, value);
+        } else {
+            appendChars(out, static_cast<unsigned long long>(value), base);
+        }
+    } else {
+        int value = va_arg(args, int);
+        if (isSigned) {
+            appendChars(out, value);
+        } else {
+            appendChars(out, static_cast<unsigned int>(value), base);
+        }
+    }
+    return true;
+}
+
+// Infinities and NaNs stay with snprintf, which spells their signs its own way.
+bool appendPlainFloat(String &out, const char *flags, int count, char conversion, double value) {
+    Plain plain(flags, count);
+    if (!plain.valid || !std::isfinite(value) || !PLAIN_FLOAT_CONVERSIONS.has(conversion)) {
+        return false;
+    }
+    std::chars_format style = conversion == 'f'   ? std::chars_format::fixed
+                              : conversion == 'e' ? std::chars_format::scientific
+                                                  : std::chars_format::general;
+    int precision = plain.hasPrecision ? plain.precision : 6;
+    // The widest result is a fixed 1.8e308: 309 digits, a sign, a point and the precision.
+    char digits[400];
+    std::to_chars_result end =
+        std::to_chars(digits, digits + sizeof(digits), value, style, precision);
+    if (end.ec != std::errc()) {
+        return false;
+    }
+    out.append(digits, static_cast<int>(end.ptr - digits));
+    return true;
+}
+
+void appendFloat(String &out, const char *flags, int count, char conversion, double value) {
+    if (!appendPlainFloat(out, flags, count, conversion, value)) {
+        appendRendered(out, Conversion(flags, count, "", conversion), value);
+    }
+}
+
 void appendInteger(String &out, const char *flags, int count, char conversion, va_list &args) {
+    if (appendPlainInteger(out, flags, count, conversion, args)) {
+        return;
+    }
     if (conversion == 'c') {
         Conversion plain(flags, count, "", conversion);
         int value = plain.isLong ? static_cast<int>(va_arg(args, long long)) : va_arg(args, int);
@@ -105,7 +218,7 @@ void String::appendFormatted(const char *format, va_list args) {
             continue;
         }
         const char *flags = ++f;
-        while (*f && strchr(FORMAT_FLAGS, *f)) {
+        while (FORMAT_FLAGS.has(*f)) {
             f++;
         }
         int count = static_cast<int>(f - flags);
@@ -114,10 +227,10 @@ void String::appendFormatted(const char *format, va_list args) {
             break;
         }
         f++;
-        if (strchr("cdiouxX", conversion)) {
+        if (INTEGER_CONVERSIONS.has(conversion)) {
             appendInteger(*this, flags, count, conversion, list);
-        } else if (strchr("fgGeE", conversion)) {
-            appendRendered(*this, Conversion(flags, count, "", conversion), va_arg(list, double));
+        } else if (FLOAT_CONVERSIONS.has(conversion)) {
+            appendFloat(*this, flags, count, conversion, va_arg(list, double));
         } else if (conversion == 's') {
             append(va_arg(list, const char *));
         } else if (conversion == 'p') {

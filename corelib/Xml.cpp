@@ -2,6 +2,7 @@
 
 #include "corelib/Xml.h"
 
+#include "corelib/XmlArena.h"
 #include "engine/Log.h"
 
 namespace {
@@ -150,6 +151,48 @@ void Xml::clear() {
         delete child;
     }
     childs.clear();
+    freeArena();
+}
+
+// The children are gone; this node's own texts may still point into the arena, so they and
+// the argument storage go with it.
+void Xml::freeArena() {
+    if (arena == nullptr) {
+        return;
+    }
+    name.destroy();
+    args.destroy();
+    data.destroy();
+    delete arena;
+    arena = nullptr;
+}
+
+namespace {
+
+// Texts of up to three bytes live inside the String and never in an arena.
+void ownText(String &text) {
+    if (!text.isOwned() && text.getCapacity() > 4) {
+        const char *borrowed = text.get();
+        int size = text.size();
+        text.destroy();
+        text.copy(borrowed, size);
+    }
+}
+
+} // namespace
+
+// Copies every text of the subtree that lives in an arena (its own or an ancestor's) into
+// storage of its own.
+void Xml::ownTexts() {
+    ownText(name);
+    ownText(data);
+    // Copied whole: arguments past the size keep their storage for reuse, arena texts included.
+    ShortVector<Arg> owned = args;
+    args.destroy();
+    args = owned;
+    for (Xml *child : childs) {
+        child->ownTexts();
+    }
 }
 
 void Xml::setName(const char *name) {
@@ -171,6 +214,7 @@ Xml *Xml::removeChild(Xml *xml) {
         if (childs[i] == xml) {
             childs.remove(i, 1);
             xml->parent = nullptr;
+            xml->ownTexts();
             return xml;
         }
         if (Xml *ret = childs[i]->removeChild(xml)) {

@@ -20,6 +20,8 @@
  *   Other operations report failure by logging and returning 0, null or an empty string.
  * - Data can be set only on a node without children.
  * - One thread at a time per tree; trees may be built on several threads.
+ * - Parsed texts live in an arena owned by the node that parsed (see XmlArena.h); a node taken
+ *   out of its tree by removeChild() gets copies of its texts, so it outlives that tree.
  */
 
 #pragma once
@@ -30,6 +32,7 @@
 #include "corelib/Vector.h"
 
 class Stream;
+class XmlArena;
 
 class Xml : public Allocator<Xml, 128> {
 public:
@@ -160,15 +163,26 @@ private:
 
     [[noreturn]] static void raise(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
+    struct ParseContext;
+
     int do_parse(const char *str, int depth);
-    int parse_content(const char *str, int depth);
-    int parse_text(const char *str);
+    int parse_node(const char *str, int depth, ParseContext &context);
+    int parse_args(const char *str, ParseContext &context);
+    void setArgs(ParseContext &context);
+    int parse_content(const char *str, int depth, ParseContext &context);
+    int parse_children(const char *str, int depth, ParseContext &context);
+    void adoptChildren(ParseContext &context, int first);
+    int parse_text(const char *str, ParseContext &context);
+    void ownTexts();
+    void freeArena();
     const Arg *findArg(const char *name) const;
     void copyFrom(const Xml &xml);
     Xml *findMatching(const String &pattern, const ShortVector<Arg> &conditions, int rooted,
                       const char *rest);
     int matches(const String &pattern, const ShortVector<Arg> &conditions) const;
+    class Writer;
     void write(String &dest, int depth) const;
+    void write(Writer &out, int depth) const;
     void write_tree(String &dest) const { write(dest, -1); }
     void write_formatted_tree(String &dest, int depth) const { write(dest, depth); }
     StringStack<256> subTree(const char *path, int depth, const char *op);
@@ -181,4 +195,5 @@ private:
     mutable unsigned char flags = 0;
     Xml *parent = nullptr;
     Vector<Xml *> childs;
+    XmlArena *arena = nullptr;
 };

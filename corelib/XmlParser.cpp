@@ -2,6 +2,7 @@
 
 #include "corelib/Xml.h"
 
+#include "corelib/XmlArena.h"
 #include "engine/Log.h"
 
 #include <cstdarg>
@@ -44,16 +45,73 @@ const Entity *findEntity(const char *str, int size) {
     return nullptr;
 }
 
+// The bytes that end an unquoted token (strcspn's set "<>/= \t\n\r" and the terminator).
+struct TokenEnds {
+    bool table[256] = {};
+
+    constexpr TokenEnds() {
+        for (unsigned char c : {'<', '>', '/', '=', ' ', '\t', '\n', '\r', '\0'}) {
+            table[c] = true;
+        }
+    }
+    bool operator()(char c) const { return table[static_cast<unsigned char>(c)]; }
+};
+
+constexpr TokenEnds isTokenEnd;
+
+const char *skipSpaces(const char *s) {
+    while (isSpace(*s)) {
+        s++;
+    }
+    return s;
+}
+
+// One token as Xml::read_string reads it, without copying: [begin, end) is its raw text and the
+// return value the position after it and the blanks that follow.
+const char *scanToken(const char *str, const char *&begin, const char *&end) {
+    const char *s = skipSpaces(str);
+    if (*s == '"') {
+        begin = ++s;
+        const char *quote = strchr(s, '"');
+        if (quote == nullptr) {
+            // Raises the reader's own error about the unfinished string.
+            StringStack<256> token;
+            Xml::read_string(str, token);
+        }
+        end = quote;
+        s = quote + 1;
+    } else {
+        begin = s;
+        while (!isTokenEnd(*s)) {
+            s++;
+        }
+        end = s;
+    }
+    return skipSpaces(s);
+}
+
+// Whether the raw token decodes to `text` (size bytes); tokens without '&' compare directly.
+bool decodesTo(const char *begin, const char *end, const char *text, int size) {
+    int length = static_cast<int>(end - begin);
+    if (memchr(begin, '&', static_cast<size_t>(length)) == nullptr) {
+        return length == size && memcmp(begin, text, static_cast<size_t>(size)) == 0;
+    }
+    StringStack<256> decoded;
+    Xml::decode_string(begin, length, decoded);
+    return decoded.size() == size && memcmp(decoded.get(), text, static_cast<size_t>(size)) == 0;
+}
+
 // The close tag of name at str ("</name>", blanks allowed before '>'): its length, or 0.
 int closeTagLength(const char *str, const String &name) {
     if (str[0] != '<' || str[1] != '/') {
         return 0;
     }
-    StringStack<256> token;
-    StringStack<256> closeName;
-    int length = 2 + Xml::read_string(str + 2, token);
-    Xml::decode_string(token.get(), token.size(), closeName);
-    return closeName == name && str[length] == '>' ? length + 1 : 0;
+    const char *begin, *end;
+    const char *s = scanToken(str + 2, begin, end);
+    if (*s != '>' || !decodesTo(begin, end, name.get(), name.size())) {
+        return 0;
+    }
+    return static_cast<int>(s + 1 - str);
 }
 
 } // namespace
@@ -211,6 +269,10 @@ int Xml::skip_comments(const char *str) {
     const char *s = str;
     while (*s != '\0') {
         s += skip_spaces(s);
+        // Most calls stop at an element or text: only "<?" and "<!" need a closer look.
+        if (s[0] != '<' || (s[1] != '?' && s[1] != '!')) {
+            break;
+        }
         if (startsWith(s, "<?")) {
             s = passThrough(s + 2, "?>");
         } else if (startsWith(s, "<!--")) {
@@ -242,7 +304,49 @@ int Xml::parse(const char *str) {
     return 1;
 }
 
+// What one parse shares across its nodes: the arena the texts go to, a scratch list of the
+// arguments of the node being read, and a stack of the children read so far at each open level,
+// so that every node's child list is allocated once, at its full size.
+struct Xml::ParseContext {
+    struct ArgText {
+        const char *nameBegin, *nameEnd;
+        const char *valueBegin, *valueEnd;
+    };
+
+    XmlArena &arena;
+    Vector<ArgText> argTexts;
+    Vector<Xml *> children;
+
+    // The decoded token in dest: entities are decoded only where an '&' occurs, and texts
+    // longer than a String holds inside itself go to the arena.
+    void store(String &dest, const char *begin, const char *end, bool decode = true) {
+        int size = static_cast<int>(end - begin);
+        if (size == 0) {
+            dest.clear();
+        } else if (decode && memchr(begin, '&', static_cast<size_t>(size)) != nullptr) {
+            StringStack<256> decoded;
+            Xml::decode_string(begin, size, decoded);
+            store(dest, decoded.get(), decoded.get() + decoded.size(), false);
+        } else if (size <= 3) {
+            dest.copy(begin, size);
+        } else {
+            char *text = arena.allocate(static_cast<size_t>(size) + 1);
+            memcpy(text, begin, static_cast<size_t>(size));
+            text[size] = '\0';
+            dest.useStorage(text, size);
+        }
+    }
+};
+
 int Xml::do_parse(const char *str, int depth) {
+    if (arena == nullptr) {
+        arena = new XmlArena();
+    }
+    ParseContext context{*arena, {}, {}};
+    return parse_node(str, depth, context);
+}
+
+int Xml::parse_node(const char *str, int depth, ParseContext &context) {
     const char *s = str + skip_comments(str);
     if (*s == '\0') {
         return static_cast<int>(s - str);
@@ -253,11 +357,10 @@ int Xml::do_parse(const char *str, int depth) {
     if (depth >= MAX_DEPTH) {
         raise("Xml::do_parse(): too deep nesting in \"%s\" node\n", name.get());
     }
-    StringStack<256> token;
-    s++;
-    s += read_string(s, token);
-    decode_string(token.get(), token.size(), name);
-    s += read_args(s, args);
+    const char *begin, *end;
+    s = scanToken(s + 1, begin, end);
+    context.store(name, begin, end);
+    s += parse_args(s, context);
     if (s[0] == '/' && s[1] == '>') {
         s += 2;
         return static_cast<int>(s + skip_comments(s) - str);
@@ -270,23 +373,95 @@ int Xml::do_parse(const char *str, int depth) {
         raise("Xml::do_parse(): unfinished xml header in \"%s\" node\n", name.get());
     }
     s++;
-    return static_cast<int>(s + parse_content(s, depth) - str);
+    return static_cast<int>(s + parse_content(s, depth, context) - str);
 }
 
-// The content after the open tag, through the close tag.
-int Xml::parse_content(const char *str, int depth) {
+// read_args over the document: the same tokens, warnings, limit and error, with the argument
+// list sized once and its texts in the arena. On an error the arguments read before it stay.
+int Xml::parse_args(const char *str, ParseContext &context) {
+    Vector<ParseContext::ArgText> &texts = context.argTexts;
+    texts.clear();
+    const char *s = skipSpaces(str);
+    try {
+        while (*s != '\0' && strchr("<>/=", *s) == nullptr) {
+            ParseContext::ArgText text = {};
+            s = scanToken(s, text.nameBegin, text.nameEnd);
+            if (*s == '=') {
+                s = scanToken(s + 1, text.valueBegin, text.valueEnd);
+            }
+            // The argument list counts in 16 bits: a document cannot end the process by asking
+            // for more.
+            if (texts.size() == 32767) {
+                raise("Xml::read_args(): too many arguments\n");
+            }
+            texts.append(text);
+        }
+    } catch (const char *) {
+        setArgs(context);
+        throw;
+    }
+    setArgs(context);
+    return static_cast<int>(s - str);
+}
+
+// The scanned arguments become the node's, with read_args' warning about each name defined
+// twice.
+void Xml::setArgs(ParseContext &context) {
+    const Vector<ParseContext::ArgText> &texts = context.argTexts;
+    args.clear();
+    args.resize(texts.size());
+    for (int i = 0; i < texts.size(); i++) {
+        Arg &arg = args[i];
+        context.store(arg.name, texts[i].nameBegin, texts[i].nameEnd);
+        context.store(arg.value, texts[i].valueBegin, texts[i].valueEnd);
+        arg.used = 0;
+        for (int j = 0; j < i; j++) {
+            if (args[j].name == arg.name) {
+                Log::warning("Xml::read_args(): \"%s\" argument is already defined with \"%s\" "
+                             "value\n",
+                             arg.name.get(), args[j].value.get());
+            }
+        }
+    }
+}
+
+// The content after the open tag, through the close tag. The children read wait on the
+// context's stack and join the node together, also when an error ends the parse, so that a
+// failing child is freed with the tree.
+int Xml::parse_content(const char *str, int depth, ParseContext &context) {
+    int first = context.children.size();
+    int length;
+    try {
+        length = parse_children(str, depth, context);
+    } catch (const char *) {
+        adoptChildren(context, first);
+        throw;
+    }
+    adoptChildren(context, first);
+    return length;
+}
+
+void Xml::adoptChildren(ParseContext &context, int first) {
+    Vector<Xml *> &children = context.children;
+    childs.allocate(childs.size() + children.size() - first);
+    for (int i = first; i < children.size(); i++) {
+        childs.append(children[i]);
+    }
+    children.resize(first);
+}
+
+int Xml::parse_children(const char *str, int depth, ParseContext &context) {
     const char *s = str;
     for (;;) {
         if (*s == '\0') {
             raise("Xml::do_parse(): can't find close tag \"</%s>\"\n", name.get());
         }
         if (s[0] == '<' && s[1] == '/') {
-            StringStack<256> token;
-            StringStack<256> closeName;
-            s += 2;
-            s += read_string(s, token);
-            decode_string(token.get(), token.size(), closeName);
-            if (closeName != name) {
+            const char *begin, *end;
+            s = scanToken(s + 2, begin, end);
+            if (!decodesTo(begin, end, name.get(), name.size())) {
+                StringStack<256> closeName;
+                decode_string(begin, static_cast<int>(end - begin), closeName);
                 raise("Xml::do_parse(): bad xml close tag \"</%s>\" must be \"</%s>\"\n",
                       closeName.get(), name.get());
             }
@@ -295,19 +470,23 @@ int Xml::parse_content(const char *str, int depth) {
             }
             return static_cast<int>(s + 1 - str);
         }
-        if (startsWith(s, "<![CDATA[")) {
+        bool declaration = s[0] == '<' && s[1] == '!';
+        if (declaration && startsWith(s, "<![CDATA[")) {
             const char *begin = s + 9;
             const char *end = strstr(begin, "]]>");
-            int length = static_cast<int>(end != nullptr ? end - begin : strlen(begin));
-            data.copy(begin, length);
+            if (end == nullptr) {
+                end = begin + strlen(begin);
+            }
+            context.store(data, begin, end, false);
             flags |= FLAG_RAW;
-            s = begin + length + (end != nullptr ? 3 : 0);
-        } else if (startsWith(s, "<!")) {
+            s = end + (*end != '\0' ? 3 : 0);
+        } else if (declaration) {
             s += skip_comments(s);
         } else if (*s == '<') {
-            // Attached before it is parsed, so that a failing child is freed with the tree.
-            Xml *child = addChild(new Xml());
-            s += child->do_parse(s, depth + 1);
+            Xml *child = new Xml();
+            child->parent = this;
+            context.children.append(child);
+            s += child->parse_node(s, depth + 1, context);
         } else if (*s == '>') {
             raise("Xml::do_parse(): unknown xml token '%c'\n", '>');
         } else {
@@ -319,20 +498,17 @@ int Xml::parse_content(const char *str, int depth) {
                 s = next;
                 continue;
             }
-            return static_cast<int>(s + parse_text(s) - str);
+            return static_cast<int>(s + parse_text(s, context) - str);
         }
     }
 }
 
 // Text runs through the close tag of this node; markup inside it is text too.
-int Xml::parse_text(const char *str) {
-    for (const char *s = str; *s != '\0'; s++) {
-        if (*s != '<') {
-            continue;
-        }
+int Xml::parse_text(const char *str, ParseContext &context) {
+    for (const char *s = strchr(str, '<'); s != nullptr; s = strchr(s + 1, '<')) {
         int length = closeTagLength(s, name);
         if (length != 0) {
-            decode_string(str, static_cast<int>(s - str), data);
+            context.store(data, str, s);
             flags &= static_cast<unsigned char>(~FLAG_RAW);
             return static_cast<int>(s + length - str);
         }
@@ -346,50 +522,130 @@ int Xml::parse_text(const char *str) {
 *
 \******************************************************************************/
 
+// Collects the written text in a fixed buffer and hands it to the destination in large
+// pieces: a document is thousands of small pieces, each of which would otherwise be an append.
+class Xml::Writer {
+public:
+    explicit Writer(String &dest) : dest(dest) {}
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+    ~Writer() { flush(); }
+
+    void put(char c) {
+        if (used == SIZE) {
+            flush();
+        }
+        buffer[used++] = c;
+    }
+    void put(const char *str, int size) {
+        if (used + size > SIZE) {
+            flush();
+            if (size > SIZE) {
+                dest.append(str, size);
+                return;
+            }
+        }
+        memcpy(buffer + used, str, static_cast<size_t>(size));
+        used += size;
+    }
+    void put(const char *str) { put(str, static_cast<int>(strlen(str))); }
+    void put(const String &str) { put(str.get(), str.size()); }
+    void tabs(int count) {
+        for (int i = 0; i < count; i++) {
+            put('\t');
+        }
+    }
+
+    // As Xml::encode_string: runs without the five special bytes are copied whole.
+    void encoded(const char *str) {
+        for (;;) {
+            const char *run = str;
+            while (!isSpecial(*str)) {
+                str++;
+            }
+            put(run, static_cast<int>(str - run));
+            if (*str == '\0') {
+                return;
+            }
+            put(entity(*str++));
+        }
+    }
+
+private:
+    static constexpr int SIZE = 16384;
+
+    static bool isSpecial(char c) {
+        return c == '\0' || c == '"' || c == '&' || c == '\'' || c == '<' || c == '>';
+    }
+    static const char *entity(char c) {
+        switch (c) {
+        case '"':
+            return "&quot;";
+        case '&':
+            return "&amp;";
+        case '\'':
+            return "&apos;";
+        case '<':
+            return "&lt;";
+        default:
+            return "&gt;";
+        }
+    }
+    void flush() {
+        dest.append(buffer, used);
+        used = 0;
+    }
+
+    String &dest;
+    int used = 0;
+    char buffer[SIZE];
+};
+
 // Depth -1 writes compactly; any other depth writes the file layout.
 void Xml::write(String &dest, int depth) const {
+    Writer out(dest);
+    write(out, depth);
+}
+
+void Xml::write(Writer &out, int depth) const {
     const char *newline = depth >= 0 ? "\n" : "";
     flags |= FLAG_USED;
-    for (int i = 0; i < depth; i++) {
-        dest.append('\t');
-    }
-    dest.append('<');
-    encode_string(name.get(), dest);
+    out.tabs(depth);
+    out.put('<');
+    out.encoded(name.get());
     for (const Arg &arg : args) {
         int quoted = strchr(arg.name.get(), ' ') != nullptr;
-        dest.append(quoted ? " \"" : " ");
-        encode_string(arg.name.get(), dest);
-        dest.append(quoted ? "\"=\"" : "=\"");
-        encode_string(arg.value.get(), dest);
-        dest.append('"');
+        out.put(quoted ? " \"" : " ");
+        out.encoded(arg.name.get());
+        out.put(quoted ? "\"=\"" : "=\"");
+        out.encoded(arg.value.get());
+        out.put('"');
         arg.used = 1;
     }
     if (childs.size() != 0) {
-        dest.append('>');
-        dest.append(newline);
+        out.put('>');
+        out.put(newline);
         for (const Xml *child : childs) {
-            child->write(dest, depth >= 0 ? depth + 1 : -1);
+            child->write(out, depth >= 0 ? depth + 1 : -1);
         }
-        for (int i = 0; i < depth; i++) {
-            dest.append('\t');
-        }
-        dest.append("</");
+        out.tabs(depth);
+        out.put("</");
     } else if (data.empty()) {
-        dest.append(name[0] == '!' ? ">" : "/>");
-        dest.append(newline);
+        out.put(name[0] == '!' ? ">" : "/>");
+        out.put(newline);
         return;
     } else if (flags & FLAG_RAW) {
-        dest.append("><![CDATA[");
-        dest.append(data);
-        dest.append("]]></");
+        out.put("><![CDATA[");
+        out.put(data);
+        out.put("]]></");
     } else {
-        dest.append('>');
-        encode_string(data.get(), dest);
-        dest.append("</");
+        out.put('>');
+        out.encoded(data.get());
+        out.put("</");
     }
-    encode_string(name.get(), dest);
-    dest.append('>');
-    dest.append(newline);
+    out.encoded(name.get());
+    out.put('>');
+    out.put(newline);
 }
 
 StringStack<256> Xml::subTree(const char *path, int depth, const char *op) {

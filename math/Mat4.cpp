@@ -2,9 +2,7 @@
 
 #include "math/Quat.h"
 
-#if defined(__SSE__)
 #include <xmmintrin.h>
-#endif
 
 void mat4::set(const mat2 &m) {
     setIdentity();
@@ -99,32 +97,64 @@ void mat4::setRotateZ(float angle) {
     set(r);
 }
 
+namespace {
+
+// Every element of the adjugate is x * p - y * q + z * r, or its negation, with x, y, z from one
+// row of m and p, q, r 2 x 2 sub-determinants of the two rows of the other half. Lane k of an
+// adjugate column takes x, y, z from the row's lanes (1,0,0,0), (2,2,1,1), (3,3,3,2), and the
+// sub-determinants of the column pairs in the same lanes. The lanes repeat the scalar formula
+// operation for operation (a sign flip is exact), so the SSE inverse gives the same bits as it.
+__m128 lanesX(__m128 row) {
+    return _mm_shuffle_ps(row, row, _MM_SHUFFLE(0, 0, 0, 1));
+}
+__m128 lanesY(__m128 row) {
+    return _mm_shuffle_ps(row, row, _MM_SHUFFLE(1, 1, 2, 2));
+}
+__m128 lanesZ(__m128 row) {
+    return _mm_shuffle_ps(row, row, _MM_SHUFFLE(2, 3, 3, 3));
+}
+
+// Lane k: a[i] * b[j] - b[i] * a[j] for the column pairs (i, j) that `first` and `second` pick.
+__m128 minors(__m128 (*first)(__m128), __m128 (*second)(__m128), __m128 a, __m128 b) {
+    return _mm_sub_ps(_mm_mul_ps(first(a), second(b)), _mm_mul_ps(first(b), second(a)));
+}
+
+struct Minors {
+    __m128 p, q, r;
+
+    Minors(__m128 a, __m128 b)
+        : p(minors(lanesY, lanesZ, a, b)), q(minors(lanesX, lanesZ, a, b)),
+          r(minors(lanesX, lanesY, a, b)) {}
+};
+
+// x p - y q + z r in the lanes without `negated`, -x p + y q - z r in those with it.
+__m128 cofactors(__m128 row, const Minors &m, __m128 negated) {
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    __m128 xp = _mm_xor_ps(_mm_mul_ps(lanesX(row), m.p), negated);
+    __m128 yq = _mm_xor_ps(_mm_mul_ps(lanesY(row), m.q), _mm_xor_ps(negated, sign));
+    __m128 zr = _mm_xor_ps(_mm_mul_ps(lanesZ(row), m.r), negated);
+    return _mm_add_ps(_mm_add_ps(xp, yq), zr);
+}
+
+} // namespace
+
 // The transposed cofactor matrix from 2 x 2 sub-determinants of the lower and upper row pairs;
-// returns the determinant, the first row dotted with its cofactors.
+// returns the determinant, the first row dotted with its cofactors in that order.
 static float adjugate(mat4 &ret, const mat4 &m) {
-    float s0 = m.m00 * m.m11 - m.m10 * m.m01, s1 = m.m00 * m.m12 - m.m10 * m.m02;
-    float s2 = m.m00 * m.m13 - m.m10 * m.m03, s3 = m.m01 * m.m12 - m.m11 * m.m02;
-    float s4 = m.m01 * m.m13 - m.m11 * m.m03, s5 = m.m02 * m.m13 - m.m12 * m.m03;
-    float c5 = m.m22 * m.m33 - m.m32 * m.m23, c4 = m.m21 * m.m33 - m.m31 * m.m23;
-    float c3 = m.m21 * m.m32 - m.m31 * m.m22, c2 = m.m20 * m.m33 - m.m30 * m.m23;
-    float c1 = m.m20 * m.m32 - m.m30 * m.m22, c0 = m.m20 * m.m31 - m.m30 * m.m21;
-    ret.m00 = m.m11 * c5 - m.m12 * c4 + m.m13 * c3;
-    ret.m01 = -m.m01 * c5 + m.m02 * c4 - m.m03 * c3;
-    ret.m02 = m.m31 * s5 - m.m32 * s4 + m.m33 * s3;
-    ret.m03 = -m.m21 * s5 + m.m22 * s4 - m.m23 * s3;
-    ret.m10 = -m.m10 * c5 + m.m12 * c2 - m.m13 * c1;
-    ret.m11 = m.m00 * c5 - m.m02 * c2 + m.m03 * c1;
-    ret.m12 = -m.m30 * s5 + m.m32 * s2 - m.m33 * s1;
-    ret.m13 = m.m20 * s5 - m.m22 * s2 + m.m23 * s1;
-    ret.m20 = m.m10 * c4 - m.m11 * c2 + m.m13 * c0;
-    ret.m21 = -m.m00 * c4 + m.m01 * c2 - m.m03 * c0;
-    ret.m22 = m.m30 * s4 - m.m31 * s2 + m.m33 * s0;
-    ret.m23 = -m.m20 * s4 + m.m21 * s2 - m.m23 * s0;
-    ret.m30 = -m.m10 * c3 + m.m11 * c1 - m.m12 * c0;
-    ret.m31 = m.m00 * c3 - m.m01 * c1 + m.m02 * c0;
-    ret.m32 = -m.m30 * s3 + m.m31 * s1 - m.m32 * s0;
-    ret.m33 = m.m20 * s3 - m.m21 * s1 + m.m22 * s0;
-    return m.m00 * ret.m00 + m.m01 * ret.m10 + m.m02 * ret.m20 + m.m03 * ret.m30;
+    __m128 row0 = _mm_load_ps(&m.mat[0]), row1 = _mm_load_ps(&m.mat[4]);
+    __m128 row2 = _mm_load_ps(&m.mat[8]), row3 = _mm_load_ps(&m.mat[12]);
+    _MM_TRANSPOSE4_PS(row0, row1, row2, row3);
+    const Minors upper(row0, row1), lower(row2, row3);
+    const __m128 odd = _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f);
+    const __m128 even = _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f);
+    __m128 column0 = cofactors(row1, lower, odd);
+    _mm_store_ps(&ret.mat[0], column0);
+    _mm_store_ps(&ret.mat[4], cofactors(row0, lower, even));
+    _mm_store_ps(&ret.mat[8], cofactors(row3, upper, odd));
+    _mm_store_ps(&ret.mat[12], cofactors(row2, upper, even));
+    alignas(16) float terms[4];
+    _mm_store_ps(terms, _mm_mul_ps(row0, column0));
+    return terms[0] + terms[1] + terms[2] + terms[3];
 }
 
 // 1/d from the hardware estimate refined by two Newton-Raphson steps r = 2r - d r^2.
@@ -142,12 +172,6 @@ static float reciprocal(float d) {
 float determinant4(const mat4 &m) {
     mat4 adjugateMatrix;
     return adjugate(adjugateMatrix, m);
-}
-
-mat4 &mul(mat4 &ret, const mat4 &a, const mat4 &b) {
-    for (int c = 0; c < 4; c++)
-        combineColumns<4>(&ret.mat[4 * c], a.mat, &b.mat[4 * c]);
-    return ret;
 }
 
 mat4 &mul4(mat4 &ret, const mat4 &a, const mat4 &b) {

@@ -19,6 +19,8 @@
  * - Accessors do not check their index (0 to 3).
  * - inverse is the general inverse; inverse4 the affine one, which ignores the stored last row.
  *   Neither tests the determinant: a singular matrix gives non-finite elements.
+ * - The product and the general inverse use SSE, which every x86_64 processor has; their lanes
+ *   repeat the scalar formulas operation for operation, so the results are the same bits.
  */
 #pragma once
 
@@ -26,6 +28,8 @@
 #include "math/Vec4.h"
 
 #include <type_traits>
+
+#include <xmmintrin.h>
 
 struct alignas(16) mat4 {
     using Scalar = float;
@@ -93,7 +97,25 @@ inline float determinant(const mat4 &m) {
 }
 float determinant4(const mat4 &m);
 
-mat4 &mul(mat4 &ret, const mat4 &a, const mat4 &b);
+// Inline, as products sit in inner loops. a's columns stay in registers and every column is
+// computed before the first store, so ret may be a or b; the sums are combineColumns' own.
+inline mat4 &mul(mat4 &ret, const mat4 &a, const mat4 &b) {
+    const __m128 a0 = _mm_load_ps(&a.mat[0]), a1 = _mm_load_ps(&a.mat[4]);
+    const __m128 a2 = _mm_load_ps(&a.mat[8]), a3 = _mm_load_ps(&a.mat[12]);
+    auto column = [&](int c) {
+        const float *k = &b.mat[4 * c];
+        __m128 sum = _mm_mul_ps(a0, _mm_set1_ps(k[0]));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a1, _mm_set1_ps(k[1])));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_set1_ps(k[2])));
+        return _mm_add_ps(sum, _mm_mul_ps(a3, _mm_set1_ps(k[3])));
+    };
+    const __m128 c0 = column(0), c1 = column(1), c2 = column(2), c3 = column(3);
+    _mm_store_ps(&ret.mat[0], c0);
+    _mm_store_ps(&ret.mat[4], c1);
+    _mm_store_ps(&ret.mat[8], c2);
+    _mm_store_ps(&ret.mat[12], c3);
+    return ret;
+}
 mat4 &mul4(mat4 &ret, const mat4 &a, const mat4 &b);
 mat4 &mul3(mat4 &ret, const mat4 &a, const mat4 &b);
 mat4 &transpose(mat4 &ret, const mat4 &m);

@@ -53,6 +53,49 @@ std::vector<Sample> pythonSamples() {
     return samples;
 }
 
+// One seeded random buffer and Python's CRC of slices of it: every size up to 300 (below, at and
+// past the 64-byte folding threshold, each 16-byte tail) at every start offset mod 16, and a few
+// long slices. Each line after the buffer is "offset size crc".
+struct Slice {
+    size_t offset;
+    size_t size;
+    unsigned int crc;
+};
+
+std::vector<Slice> pythonSlices(std::vector<unsigned char> &buffer) {
+    const char *command =
+        "python3 -c '"
+        "import random, zlib\n"
+        "random.seed(7)\n"
+        "b = random.randbytes(1100000)\n"
+        "print(b.hex())\n"
+        "cases = [(o, n) for n in range(301) for o in range(16)]\n"
+        "cases += [(o, n) for o in (0, 3, 8) for n in (4096, 65536 + 13, 1 << 20)]\n"
+        "for o, n in cases:\n"
+        "    print(o, n, zlib.crc32(b[o:o + n]))\n"
+        "'";
+    std::vector<Slice> slices;
+    FILE *pipe = popen(command, "r");
+    if (!pipe) {
+        return slices;
+    }
+    for (int c, high = -1; (c = fgetc(pipe)) != EOF && c != '\n';) {
+        int digit = c <= '9' ? c - '0' : c - 'a' + 10;
+        if (high < 0) {
+            high = digit;
+        } else {
+            buffer.push_back(static_cast<unsigned char>(high << 4 | digit));
+            high = -1;
+        }
+    }
+    Slice slice;
+    while (fscanf(pipe, "%zu %zu %u", &slice.offset, &slice.size, &slice.crc) == 3) {
+        slices.push_back(slice);
+    }
+    pclose(pipe);
+    return slices;
+}
+
 int size(const std::vector<unsigned char> &bytes) {
     return static_cast<int>(bytes.size());
 }
@@ -75,6 +118,34 @@ TEST(CRC32, MatchesPythonZlib) {
         EXPECT_EQ(CRC32::calc(sample.bytes.data(), size(sample.bytes)), sample.crc)
             << sample.bytes.size() << " bytes";
     }
+}
+
+// Each kernel the processor can run, on its own, over every path through it.
+TEST(CRC32, EveryKernelMatchesPythonZlibAtEverySizeAndAlignment) {
+    std::vector<unsigned char> buffer;
+    const std::vector<Slice> slices = pythonSlices(buffer);
+    ASSERT_EQ(buffer.size(), 1100000u);
+    ASSERT_EQ(slices.size(), 301u * 16 + 9);
+
+    struct Kernel {
+        const char *name;
+        unsigned int (*update)(unsigned int, const void *, size_t);
+    };
+    std::vector<Kernel> kernels = {{"table", CRC32::updateTable}};
+    if (CRC32::hasFolding()) {
+        kernels.push_back({"folding", CRC32::updateFolding});
+    }
+    for (const Kernel &kernel : kernels) {
+        for (const Slice &slice : slices) {
+            EXPECT_EQ(~kernel.update(0xffffffffu, buffer.data() + slice.offset, slice.size),
+                      slice.crc)
+                << kernel.name << ": " << slice.size << " bytes at offset " << slice.offset;
+        }
+    }
+}
+
+TEST(CRC32, NegativeSizeChecksumsNothing) {
+    EXPECT_EQ(CRC32::calc("abc", -1), 0u);
 }
 
 // Every split point of a block, including the empty first and last pieces.

@@ -272,4 +272,41 @@ TEST(MapRandom, ClassKeysAndDataAgainstStdMap) {
     });
 }
 
+// A key class derived from String keeps its own order: the node prefixes serve String keys only.
+struct ReversedText : String {
+    ReversedText(const char *text) : String(text) {}
+    static int compare(const ReversedText &a, const ReversedText &b) {
+        return String::compare(b, a);
+    }
+    friend bool operator<(const ReversedText &a, const ReversedText &b) { return compare(a, b) < 0; }
+};
+
+TEST(Map, DerivedTextKeysKeepTheirOwnOrder) {
+    Map<ReversedText> map;
+    for (const char *key : {"alpha_key_number_1", "beta", "alpha_key_number_2", "gamma"})
+        map.append(ReversedText(key));
+    std::vector<std::string> order;
+    for (auto &node : map)
+        order.push_back(node.key.get());
+    EXPECT_EQ(order, (std::vector<std::string>{"gamma", "beta", "alpha_key_number_2",
+                                               "alpha_key_number_1"}));
+    EXPECT_TRUE(map.contains(ReversedText("beta")));
+    EXPECT_TRUE(map.check());
+}
+
+// Text keys of 0 to 20 bytes from two letters, one of them above 0x7f: many share their first
+// 16 bytes, end inside them or just past them, which is where the node's prefix stops deciding.
+TEST(MapRandom, TextKeysAroundThePrefixLengthAgainstStdMap) {
+    Map<String, String> map;
+    std::map<String, String> standard;
+    compareWithStandard(map, standard, 30000, 400, [](int value) {
+        std::string text(static_cast<size_t>(value % 21), 'a');
+        for (size_t i = 0; i < text.size(); i++) {
+            if ((value >> (i % 5)) & 8)
+                text[i] = '\xC3';
+        }
+        return String(text.c_str());
+    });
+}
+
 } // namespace

@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 // The formatter's rule for a null "%s" argument is tested on purpose.
 #pragma GCC diagnostic ignored "-Wformat-overflow"
@@ -88,6 +90,56 @@ TEST(StringFormat, NumericConversionsAgreeWithGlibc) {
     }
     void *pointer = reinterpret_cast<void *>(0x1234abcd);
     EXPECT_EQ(std::string(String::format("%p", pointer).get()), glibc("%p", pointer));
+}
+
+// The conversions written without the C library (integers with no flags, floats with no flags
+// or only a precision) against glibc: rounding ties and near-ties at several precisions, the
+// extremes of each type, and seeded random values over the whole exponent range.
+TEST(StringFormat, PlainConversionsGiveGlibcDigits) {
+    const char *floatFormats[] = {"%f",   "%.0f", "%.1f",  "%.2f", "%.3f", "%.17f", "%.99f",
+                                  "%.f",  "%e",   "%.0e",  "%.3e", "%.16e", "%g",   "%.0g",
+                                  "%.1g", "%.3g", "%.15g", "%.17g", "%.100f", "%.25g"};
+    std::vector<double> doubles = {0.0,    -0.0,    0.5,     1.5,     2.5,      -2.5,
+                                   0.125,  0.375,   0.0005,  0.0015,  -0.0004,  9.9995,
+                                   0.1,    0.7,     1.0005,  2.675,   1e-5,     1e-4,
+                                   99999.5, 999999.5, 1e15,  1e16,    1e22,     1e23,
+                                   123456789.0, 0.0001234, 5e-324, 2.2250738585072014e-308,
+                                   1.7976931348623157e308, -1.7976931348623157e308};
+    unsigned long long seed = 88172645463325252ULL;
+    for (int i = 0; i < 400; i++) {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        double mantissa = static_cast<double>(seed >> 11) / 9007199254740992.0;
+        doubles.push_back(std::ldexp(i % 2 ? mantissa : -mantissa, static_cast<int>(seed % 200) - 100));
+        double bits;
+        memcpy(&bits, &seed, sizeof(bits));
+        if (std::isfinite(bits)) {
+            doubles.push_back(bits);
+        }
+    }
+    for (const char *format : floatFormats) {
+        for (double value : doubles) {
+            EXPECT_EQ(std::string(String::format(format, value).get()), glibc(format, value))
+                << format << " " << value;
+        }
+    }
+    const double special[] = {INFINITY, -INFINITY, NAN, -NAN};
+    for (double value : special) {
+        EXPECT_EQ(std::string(String::format("%.3f %e %g", value, value, value).get()),
+                  glibc("%.3f %e %g", value, value, value));
+    }
+
+    const int ints[] = {0, 1, -1, 9, 10, -10, 99, 100, 2147483647, -2147483647 - 1, 0x7f00ff};
+    for (int value : ints) {
+        EXPECT_EQ(std::string(String::format("%d %i %u %x", value, value, value, value).get()),
+                  glibc("%d %i %u %x", value, value, value, value));
+    }
+    const long long longs[] = {0, -1, 1LL << 40, -9223372036854775807LL - 1, 9223372036854775807LL};
+    for (long long value : longs) {
+        EXPECT_EQ(std::string(String::format("%lld %lli %llu %llx", value, value, value, value).get()),
+                  glibc("%lld %lli %llu %llx", value, value, value, value));
+    }
+    EXPECT_EQ(String::format("Node \"%s\" %d at %.3f\n", "camera", 12, 1.25),
+              "Node \"camera\" 12 at 1.250\n");
 }
 
 TEST(StringFormat, MemorySizes) {

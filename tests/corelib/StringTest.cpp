@@ -119,6 +119,30 @@ TEST(StringStorage, CopiesAndMovesKeepTheirOwnStorage) {
     EXPECT_EQ(storageOf(inlineMoved), (Storage{2, 4, false}));
 }
 
+// Adopted storage (an arena's text) is written while edits fit and left behind, unfreed, once the
+// string grows or is destroyed; an owned block that it replaces is freed.
+TEST(StringStorage, AdoptedStorageIsUsedButNeverFreed) {
+    char arena[16] = "arena text";
+    {
+        String s("an owned text that lives on the heap");
+        s.useStorage(arena, 10);
+        EXPECT_EQ(s.get(), arena);
+        EXPECT_EQ(storageOf(s), (Storage{10, 11, false}));
+        s = "edited";
+        EXPECT_EQ(s.get(), arena);
+        EXPECT_STREQ(arena, "edited");
+        s.append(" and grown past it");
+        EXPECT_NE(s.get(), arena);
+        EXPECT_EQ(storageOf(s), (Storage{24, 49, true}));
+        EXPECT_STREQ(s.get(), "edited and grown past it");
+    }
+    {
+        String s;
+        s.useStorage(arena, 6);
+    }
+    EXPECT_STREQ(arena, "edited");
+}
+
 TEST(StringStorage, SelfAssignmentAndOwnDataAreNoOps) {
     String s("some text");
     s = s;

@@ -530,6 +530,59 @@ TEST(Xml, TreeOwnershipAndCopies) {
     EXPECT_EQ(dump(copy), "r[](tail){a[]}");
 }
 
+// Parsed texts live in an arena owned by the node that parsed: every way a node or text leaves
+// that tree keeps working after the tree is gone (AddressSanitizer watches the test build).
+TEST(Xml, ParsedTextsOutliveTheirTree) {
+    const char *text = "<root_node attribute_one=\"first value\">"
+                       "<child_one key_name=\"a &amp; b value\">some child text</child_one>"
+                       "<child_two other_key=\"plain value\">more &lt;text&gt; here</child_two>"
+                       "<child_three><inner_node inner_key=\"inner value\"/></child_three>"
+                       "</root_node>";
+    Xml *root = new Xml();
+    ASSERT_TRUE(root->parse(text));
+    Xml *one = root->removeChild(root->getChild("child_one"));
+    Xml *two = root->getChild("child_two");
+    two->clear(); // leaves its parent too
+    EXPECT_EQ(two->getParent(), nullptr);
+    Xml *three = root->removeChild(root->getChild("child_three"));
+    Xml copy = *root;
+    delete root;
+
+    EXPECT_EQ(dump(*one), "child_one[key_name=a & b value](some child text)");
+    EXPECT_EQ(dump(*three), "child_three[]{inner_node[inner_key=inner value]}");
+    EXPECT_EQ(dump(copy), "root_node[attribute_one=first value]");
+    two->setName("renamed");
+    two->setArg("a", "b");
+    two->setData("x");
+    EXPECT_EQ(dump(*two), "renamed[a=b](x)");
+    one->setArg("key_name", "v");
+    EXPECT_EQ(dump(*one), "child_one[key_name=v](some child text)");
+    delete one;
+    delete two;
+    delete three;
+
+    // A second parse into the same node, a parse into a child, and an assignment over a parsed
+    // root.
+    Xml again;
+    ASSERT_TRUE(again.parse("<first_root long_argument=\"long value\"/>"));
+    ASSERT_TRUE(again.parse("<second_root><leaf_node>leaf text</leaf_node></second_root>"));
+    ASSERT_TRUE(again.getChild(0)->parse("<nested_document nested_key=\"nested value\"/>"));
+    EXPECT_EQ(dump(again), "second_root[]{nested_document[nested_key=nested value](leaf text)}");
+    again = copy;
+    EXPECT_EQ(dump(again), "root_node[attribute_one=first value]");
+    again.clear();
+    again.setName("after_clear");
+    EXPECT_EQ(dump(again), "after_clear[]");
+}
+
+// An argument list cut by an error keeps the arguments read before it, as read_args does.
+TEST(Xml, ArgumentsBeforeAParseErrorStay) {
+    LogRecorder log;
+    Xml xml;
+    EXPECT_FALSE(xml.parse("<node_name first_key=first_value second_key=\"unfinished/>"));
+    EXPECT_EQ(dump(xml), "node_name[first_key=first_value]");
+}
+
 /******************************************************************************\
 *
 * Files

@@ -6,6 +6,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 
 static_assert(sizeof(mat2) == 16 && sizeof(mat3) == 48 && sizeof(mat4) == 64);
@@ -73,6 +76,76 @@ TEST(Matrix, ProductsFollowTheTable) {
     m3.setRotateZ(90.0f);
     m3.m02 = 10.0f;
     EXPECT_EQ(mul(r2, m3, v2), vec2(8.0f, 1.0f));
+}
+
+// The cofactor expansion written out in scalar floats, as the SSE inverse must reproduce it.
+static float scalarAdjugate(mat4 &ret, const mat4 &m) {
+    float s0 = m.m00 * m.m11 - m.m10 * m.m01, s1 = m.m00 * m.m12 - m.m10 * m.m02;
+    float s2 = m.m00 * m.m13 - m.m10 * m.m03, s3 = m.m01 * m.m12 - m.m11 * m.m02;
+    float s4 = m.m01 * m.m13 - m.m11 * m.m03, s5 = m.m02 * m.m13 - m.m12 * m.m03;
+    float c5 = m.m22 * m.m33 - m.m32 * m.m23, c4 = m.m21 * m.m33 - m.m31 * m.m23;
+    float c3 = m.m21 * m.m32 - m.m31 * m.m22, c2 = m.m20 * m.m33 - m.m30 * m.m23;
+    float c1 = m.m20 * m.m32 - m.m30 * m.m22, c0 = m.m20 * m.m31 - m.m30 * m.m21;
+    ret.m00 = m.m11 * c5 - m.m12 * c4 + m.m13 * c3;
+    ret.m01 = -m.m01 * c5 + m.m02 * c4 - m.m03 * c3;
+    ret.m02 = m.m31 * s5 - m.m32 * s4 + m.m33 * s3;
+    ret.m03 = -m.m21 * s5 + m.m22 * s4 - m.m23 * s3;
+    ret.m10 = -m.m10 * c5 + m.m12 * c2 - m.m13 * c1;
+    ret.m11 = m.m00 * c5 - m.m02 * c2 + m.m03 * c1;
+    ret.m12 = -m.m30 * s5 + m.m32 * s2 - m.m33 * s1;
+    ret.m13 = m.m20 * s5 - m.m22 * s2 + m.m23 * s1;
+    ret.m20 = m.m10 * c4 - m.m11 * c2 + m.m13 * c0;
+    ret.m21 = -m.m00 * c4 + m.m01 * c2 - m.m03 * c0;
+    ret.m22 = m.m30 * s4 - m.m31 * s2 + m.m33 * s0;
+    ret.m23 = -m.m20 * s4 + m.m21 * s2 - m.m23 * s0;
+    ret.m30 = -m.m10 * c3 + m.m11 * c1 - m.m12 * c0;
+    ret.m31 = m.m00 * c3 - m.m01 * c1 + m.m02 * c0;
+    ret.m32 = -m.m30 * s3 + m.m31 * s1 - m.m32 * s0;
+    ret.m33 = m.m20 * s3 - m.m21 * s1 + m.m22 * s0;
+    return m.m00 * ret.m00 + m.m01 * ret.m10 + m.m02 * ret.m20 + m.m03 * ret.m30;
+}
+
+static mat4 scalarProduct(const mat4 &a, const mat4 &b) {
+    mat4 ret;
+    for (int c = 0; c < 4; c++) {
+        for (int r = 0; r < 4; r++) {
+            float sum = a.element(r, 0) * b.element(0, c);
+            for (int i = 1; i < 4; i++)
+                sum += a.element(r, i) * b.element(i, c);
+            ret.mat[mat4::index(r, c)] = sum;
+        }
+    }
+    return ret;
+}
+
+static bool sameBits(const mat4 &a, const mat4 &b) {
+    return memcmp(a.mat, b.mat, sizeof(a.mat)) == 0;
+}
+
+// The SSE product and inverse give exactly the scalar formulas' bits, the product also when
+// the result overwrites either factor.
+TEST(Matrix, Mat4ProductAndInverseGiveTheScalarBits) {
+    MathRandom random;
+    for (int i = 0; i < 1000; i++) {
+        mat4 a = random.matrix(), b = random.matrix(), ret;
+        const mat4 expected = scalarProduct(a, b);
+        EXPECT_TRUE(sameBits(mul(ret, a, b), expected)) << i;
+        mat4 left = a, right = b;
+        EXPECT_TRUE(sameBits(mul(left, left, b), expected)) << i;
+        EXPECT_TRUE(sameBits(mul(right, a, right), expected)) << i;
+
+        mat4 adjugate;
+        float det = scalarAdjugate(adjugate, a);
+        EXPECT_EQ(std::bit_cast<uint32_t>(determinant4(a)), std::bit_cast<uint32_t>(det)) << i;
+        mat4 inverted = inverse(a);
+        // The reciprocal of the determinant as inverse takes it: the hardware estimate refined
+        // by two Newton-Raphson steps.
+        float k = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(det)));
+        for (int step = 0; step < 2; step++)
+            k = 2.0f * k - det * k * k;
+        for (int e = 0; e < 16; e++)
+            EXPECT_EQ(inverted.mat[e], adjugate.mat[e] * k) << i << " element " << e;
+    }
 }
 
 TEST(Matrix, SingularInversesAreNonFinite) {
