@@ -1,16 +1,16 @@
 #include "corelib/FileSystem.h"
 
 #include "corelib/Buffer.h"
+#include "corelib/ConsoleVariable.h"
 #include "corelib/Dir.h"
 #include "corelib/File.h"
 #include "corelib/FileBuffer.h"
 #include "corelib/FileMap.h"
 #include "corelib/FileStdio.h"
+#include "corelib/Log.h"
 #include "corelib/Package.h"
 #include "corelib/PackageVrn.h"
 #include "corelib/PackageZip.h"
-#include "engine/ConsoleVariable.h"
-#include "engine/Log.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "corelib/Xml.h"
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <cstdarg>
 

@@ -2,12 +2,12 @@
 
 #include "engine/EngineAnalyzer.h"
 
+#include "corelib/Log.h"
 #include "corelib/String.h"
 #include "corelib/Timer.h"
 #include "corelib/VectorStack.h"
 #include "engine/ConsoleCommand.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // shutdown save that leaves a file it could not load alone.
 
 #include "corelib/Config.h"
-#include "engine/Log.h"
+#include "corelib/Log.h"
 #include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>

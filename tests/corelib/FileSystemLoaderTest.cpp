@@ -4,10 +4,9 @@
 
 #include "corelib/FileInterface.h"
 #include "corelib/FileSystem.h"
+#include "corelib/Log.h"
 #include "corelib/PackageVrn.h"
-#include "engine/ConsoleVariable.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
+#include "tests/support/ConsoleVariables.h"
 #include "tests/support/ReportLines.h"
 
 #include <gtest/gtest.h>
@@ -26,18 +25,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class Variable>
-Variable &consoleVariable(const char *name) {
-    for (ConsoleVariableBase *v = ConsoleVariableBase::getHead(); v; v = v->getNext()) {
-        if (strcmp(v->getName(), name) == 0)
-            return dynamic_cast<Variable &>(*v);
-    }
-    throw name;
-}
-
 ConsoleVariable<int> &memoryLimit() {
     return consoleVariable<ConsoleVariable<int>>("filesystem_memory");
 }
+
+// The loader as the engine's service threads would register it, without their thread: the
+// test runs the passes itself and sets the frame number.
+struct FrameLoader : FileSystemLoader {
+    SpinLock &getLoaderLock() override { return lock; }
+    void stopLoader() override {}
+    int getFrame() const override { return frame; }
+
+    SpinLock lock;
+    int frame = 0;
+};
 
 class FileSystemLoaderTest : public testing::Test {
 protected:
@@ -48,13 +49,13 @@ protected:
         cwd = fs::current_path();
         fs::current_path(root);
         fs::create_directory(root + "data");
-        engine_globals.frame = 0;
+        FileSystem::setLoader(&loader);
         memoryLimit().set(64);
         consoleVariable<ConsoleVariableBool>("filesystem_icase").set(1);
     }
     void TearDown() override {
         filesystem.reset();
-        engine_globals.frame = 0;
+        FileSystem::setLoader(nullptr);
         memoryLimit().set(64);
         fs::current_path(cwd);
         fs::remove_all(root);
@@ -68,7 +69,7 @@ protected:
         ASSERT_EQ(filesystem->init(root.c_str(), (root + "data/").c_str()), 1);
     }
     void queue(const char *name, int frame, int priority = 0, float weight = 0.0f) {
-        engine_globals.frame = frame;
+        loader.frame = frame;
         ASSERT_EQ(filesystem->loadFile(name, priority, weight), 1) << name;
     }
     std::string open(const char *name) { return contents(filesystem->getFile(name, "rb")); }
@@ -89,6 +90,7 @@ protected:
 
     std::string root;
     fs::path cwd;
+    FrameLoader loader;
     std::unique_ptr<FileSystem> filesystem;
     ReportLines log;
 };
@@ -122,7 +124,7 @@ TEST_P(FileSystemLoaderOrderTest, ReadsInSelectionOrder) {
     init();
     for (const OrderCase::Entry &entry : c.entries)
         queue(entry.name, entry.frame, entry.priority, entry.weight);
-    engine_globals.frame = 20;
+    loader.frame = 20;
     if (c.forced) {
         EXPECT_EQ(filesystem->forceFile(c.forced), 1);
     }
@@ -171,7 +173,7 @@ TEST_F(FileSystemLoaderTest, CheckFileRefreshesTheStamp) {
     init();
     queue("a", 5);
     queue("b", 7);
-    engine_globals.frame = 9;
+    loader.frame = 9;
     EXPECT_EQ(filesystem->checkFile("a"), 1);
     EXPECT_EQ(drain({"a", "b"}), (std::vector<std::string>{"b", "a"}));
 }
@@ -265,7 +267,7 @@ TEST_P(FileSystemLoaderEvictionTest, EvictsTheOldestBlockAtTheCap) {
     queue("big1", 0);
     queue("big2", 0, -1);
     for (int i = 0; i < 2; i++) {
-        engine_globals.frame = c.stamps[i];
+        loader.frame = c.stamps[i];
         filesystem->process();
     }
     ASSERT_EQ(filesystem->validateFile("big1") + filesystem->validateFile("big2"), 2);
@@ -314,7 +316,7 @@ TEST_F(FileSystemLoaderTest, PrintQueueListsQueuedAndLoadedFiles) {
     filesystem->process();
     queue("b", 2, 4);
     queue("a", 3, 9);
-    engine_globals.frame = 10;
+    loader.frame = 10;
     filesystem->printQueue();
     EXPECT_EQ(log.messages, (std::vector<std::string>{"a is queued 9 7\n", "b is queued 4 8\n",
                                                       "c is loaded\n"}));

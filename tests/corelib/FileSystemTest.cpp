@@ -1,14 +1,14 @@
 // The file system on a temporary application folder: the index of the data directory with its
 // link files and packages, every lookup rule and modifier, buffer files and the write path.
 
-#include "corelib/FileSystem.h"
 #include "corelib/File.h"
 #include "corelib/FileInterface.h"
+#include "corelib/FileSystem.h"
+#include "corelib/Log.h"
 #include "corelib/Package.h"
 #include "corelib/PackageVrn.h"
 #include "corelib/Vector.h"
-#include "engine/ConsoleVariable.h"
-#include "engine/Log.h"
+#include "tests/support/ConsoleVariables.h"
 #include "tests/support/ReportLines.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class Variable>
-Variable &consoleVariable(const char *name) {
-    for (ConsoleVariableBase *v = ConsoleVariableBase::getHead(); v; v = v->getNext()) {
-        if (strcmp(v->getName(), name) == 0)
-            return dynamic_cast<Variable &>(*v);
-    }
-    throw name;
-}
-
-// Collects the log's reports while it exists.
 // An application's package: fixed entries, optionally failing to select or read.
 class TestPackage : public Package {
 public:

@@ -2,10 +2,10 @@
 // tool (plain, stored, traditionally encrypted) and by Python's zipfile, and damaged archives
 // of both kinds, which must fail with a logged error and never crash or hand out wrong data.
 
+#include "corelib/Log.h"
 #include "corelib/Package.h"
 #include "corelib/PackageVrn.h"
 #include "corelib/PackageZip.h"
-#include "engine/Log.h"
 #include "tests/support/LogRecorder.h"
 
 #include <fcntl.h>

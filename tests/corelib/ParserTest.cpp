@@ -1,8 +1,8 @@
 // The preprocessor against gcc where the rules are C's, against tables where they are the
 // engine's own, and the tokenizer readers.
 
+#include "corelib/Log.h"
 #include "corelib/Parser.h"
-#include "engine/Log.h"
 #include "tests/support/LogRecorder.h"
 
 #include <fcntl.h>

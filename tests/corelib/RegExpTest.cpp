@@ -1,8 +1,8 @@
 // RegExp against Python's re on a corpus (match, groups, replace, the whole match), the known
 // differences of the two dialects, the error texts, and the matcher's limits.
 
+#include "corelib/Log.h"
 #include "corelib/RegExp.h"
-#include "engine/Log.h"
 #include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Embedded resources: round trips through save and load, the layout of the declaration, the
 // same text from Python's zlib and base64, and damaged arrays.
 
+#include "corelib/Log.h"
 #include "corelib/Resource.h"
-#include "engine/Log.h"
 #include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>

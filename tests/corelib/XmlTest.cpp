@@ -2,9 +2,9 @@
 // by Python's xml.etree, text and binary round trips of random trees, damaged binary data,
 // used marks, path lookup and the safe save.
 
-#include "corelib/Xml.h"
 #include "corelib/Buffer.h"
-#include "engine/Log.h"
+#include "corelib/Log.h"
+#include "corelib/Xml.h"
 #include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The engine's report sinks: the on-screen message list and the error text, as the log fills
 // them and the frame ages them.
 
+#include "corelib/Log.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Log::fatal: what it leaves behind, and that it ends the process from wherever it is raised,
 // including under the log lock and from inside an allocation, without allocating itself.
 
+#include "corelib/Log.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
 #include "tests/engine/LogFiles.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The log file, escaping and the fan-out of one report to its sinks.
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
 #include "corelib/String.h"
 #include "engine/Engine.h"
 #include "tests/engine/LogFiles.h"

@@ -1,5 +1,5 @@
+#include "corelib/Log.h"
 #include "math/Concave.h"
-#include "engine/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "math/Simd.h"
 
 #include "MathTestUtil.h"
+#include "corelib/Log.h"
 #include "corelib/SystemInfo.h"
-#include "engine/Log.h"
 
 #include <gtest/gtest.h>
 

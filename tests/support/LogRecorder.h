@@ -5,7 +5,7 @@
 
 #pragma once
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <string>
 

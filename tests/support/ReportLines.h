@@ -6,7 +6,7 @@
 #pragma once
 
 #include "corelib/FileInterface.h"
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <algorithm>
 #include <memory>
