@@ -7,7 +7,8 @@
 #include "corelib/Log.h"
 #include "corelib/PackageVrn.h"
 #include "tests/support/ConsoleVariables.h"
-#include "tests/support/ReportLines.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -92,7 +93,7 @@ protected:
     fs::path cwd;
     FrameLoader loader;
     std::unique_ptr<FileSystem> filesystem;
-    ReportLines log;
+    LogRecorder log;
 };
 
 struct OrderCase {
@@ -133,7 +134,7 @@ TEST_P(FileSystemLoaderOrderTest, ReadsInSelectionOrder) {
         EXPECT_EQ(open(name.c_str()), "content of " + name);
         EXPECT_EQ(filesystem->validateFile(name.c_str()), 0) << "the open takes the block";
     }
-    EXPECT_TRUE(log.errors.empty());
+    EXPECT_TRUE(log.texts("we").empty());
 }
 
 // Of equal entries the later key wins; an older stamp beats a newer one; then the weight.
@@ -185,7 +186,7 @@ TEST_F(FileSystemLoaderTest, DuplicateRequestsAreRefusedUntilTheOpenTakesTheFile
     EXPECT_EQ(filesystem->loadFile("TEX.DDS", 0, 0.0f), 0);
     filesystem->process();
     EXPECT_EQ(filesystem->loadFile("tex.dds", 0, 0.0f), 0);
-    EXPECT_EQ(log.errors, (std::vector<std::string>{
+    EXPECT_EQ(log.texts("we"), (std::vector<std::string>{
                               "FileSystem::loadFile(): \"tex.dds\" file is already queued\n",
                               "FileSystem::loadFile(): \"tex.dds\" file is already loaded\n"}));
     EXPECT_EQ(filesystem->checkFile("tex.dds"), 1);
@@ -211,7 +212,7 @@ TEST_F(FileSystemLoaderTest, RefusesNamesOutsideTheIndexSilently) {
     }
     EXPECT_EQ(filesystem->forceFile("disk.txt"), 0) << "forcing does not queue";
     EXPECT_EQ(filesystem->checkFile("disk.txt"), 0);
-    EXPECT_TRUE(log.errors.empty());
+    EXPECT_TRUE(log.texts("we").empty());
 }
 
 TEST_F(FileSystemLoaderTest, AVanishedFileEndsLoadedWithoutData) {
@@ -225,7 +226,7 @@ TEST_F(FileSystemLoaderTest, AVanishedFileEndsLoadedWithoutData) {
     EXPECT_EQ(open("gone.txt"), "<null>") << "the failed load is consumed";
     EXPECT_EQ(filesystem->validateFile("gone.txt"), 0);
     EXPECT_EQ(open("gone.txt"), "new");
-    EXPECT_TRUE(log.errors.empty());
+    EXPECT_TRUE(log.texts("we").empty());
 }
 
 TEST_F(FileSystemLoaderTest, TheLoadedBlockIsTakenAsItWasRead) {
@@ -318,7 +319,7 @@ TEST_F(FileSystemLoaderTest, PrintQueueListsQueuedAndLoadedFiles) {
     queue("a", 3, 9);
     loader.frame = 10;
     filesystem->printQueue();
-    EXPECT_EQ(log.messages, (std::vector<std::string>{"a is queued 9 7\n", "b is queued 4 8\n",
+    EXPECT_EQ(log.texts("m"), (std::vector<std::string>{"a is queued 9 7\n", "b is queued 4 8\n",
                                                       "c is loaded\n"}));
 }
 
@@ -329,7 +330,7 @@ TEST_F(FileSystemLoaderTest, CacheServesEveryReadUntilRemoved) {
     EXPECT_EQ(filesystem->isCacheFile("CACHED.TXT"), 1);
     write("Cached.txt", "second");
     EXPECT_EQ(filesystem->addCacheFile("cached.txt"), 0);
-    EXPECT_EQ(log.errors,
+    EXPECT_EQ(log.texts("we"),
               std::vector<std::string>{
                   "FileSystem::addCacheFile(): \"cached.txt\" file is already cached\n"});
     for (int i = 0; i < 2; i++)
@@ -360,7 +361,7 @@ TEST_F(FileSystemLoaderTest, CacheOfAMissingFileFails) {
     init();
     EXPECT_EQ(filesystem->addCacheFile("none.txt"), 0);
     EXPECT_EQ(filesystem->isCacheFile("none.txt"), 0);
-    EXPECT_EQ(log.errors.back(), "FileSystem::addCacheFile(): can't open \"none.txt\" file\n");
+    EXPECT_EQ(log.texts("we").back(), "FileSystem::addCacheFile(): can't open \"none.txt\" file\n");
 }
 
 // Everything still held (queued, loaded, cached, buffered) is freed by the destructor, which

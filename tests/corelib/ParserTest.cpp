@@ -4,11 +4,9 @@
 #include "corelib/Log.h"
 #include "corelib/Parser.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/Process.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,8 +15,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -32,13 +28,6 @@ void writeFile(const std::string &path, const std::string &text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string readFile(const std::string &path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // Null output becomes "<null>" so that failures read well in expectations.
 std::string preprocess(Parser &parser, const char *text, const char *name = "test") {
     char *result = parser.preprocessor(text, name);
@@ -47,25 +36,11 @@ std::string preprocess(Parser &parser, const char *text, const char *name = "tes
     return output;
 }
 
-// gcc -E -P of a text, run without a shell.
+// gcc -E -P of a text.
 std::string gccPreprocess(const std::string &text) {
-    std::string dir = makeTempDir();
-    std::string input = dir + "input.c";
-    std::string output = dir + "output.txt";
-    writeFile(input, text);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    const char *argv[] = {"gcc", "-E", "-P", "-x", "c", input.c_str(), nullptr};
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, "gcc", &actions, nullptr, const_cast<char **>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return readFile(output);
+    ProcessResult gcc = runProgram({"gcc", "-E", "-P", "-x", "c", "-"}, {.input = text});
+    EXPECT_EQ(gcc.status, 0) << gcc.output;
+    return gcc.output;
 }
 
 // The engine keeps the newlines of directives and dropped text, and gcc spaces tokens apart

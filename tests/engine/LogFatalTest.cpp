@@ -4,6 +4,7 @@
 #include "corelib/Log.h"
 #include "engine/Engine.h"
 #include "tests/engine/LogFiles.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -94,8 +95,7 @@ TEST_F(LogFatal, WritesItsEntryTheErrorTextAndClosesTheLog) {
     EXPECT_EXIT(
         {
             Engine engine;
-            ConsoleRecorder console;
-            Log::setConsole(&console);
+            LogRecorder console;
             Log::open(path.c_str());
             Log::warning("earlier & kept\n");
             Log::fatal("broken %s at 100%%\n", "<thing>");
@@ -112,7 +112,7 @@ TEST(LogFatalAlone, NeedsNeitherLogNorEngine) {
                 "^\nVelorin fatal error\nalone\n$");
 }
 
-class FatalConsole : public ConsoleRecorder {
+class FatalConsole : public LogRecorder {
 public:
     void message(const char *) override { Log::fatal("console failed\n"); }
 };
@@ -122,7 +122,6 @@ TEST_F(LogFatal, RaisedFromASinkUnderTheLogLock) {
     EXPECT_EXIT(
         {
             FatalConsole console;
-            Log::setConsole(&console);
             Log::open(path.c_str());
             Log::message("trigger\n");
         },

@@ -4,6 +4,7 @@
 #include "corelib/String.h"
 #include "engine/Engine.h"
 #include "tests/engine/LogFiles.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -136,8 +137,7 @@ TEST_P(LogLevel, ReachesEverySinkOfItsLevel) {
     const LevelCase &level = GetParam();
     std::string path = logPath();
     Engine engine;
-    ConsoleRecorder console;
-    Log::setConsole(&console);
+    LogRecorder console;
     ASSERT_EQ(Log::open(path.c_str()), 1);
     CaptureStdout();
     CaptureStderr();
@@ -151,7 +151,7 @@ TEST_P(LogLevel, ReachesEverySinkOfItsLevel) {
 
     EXPECT_EQ(level.toStderr ? err : out, "100%s <done>\n");
     EXPECT_EQ(level.toStderr ? out : err, "");
-    EXPECT_EQ(console.calls, std::vector<std::string>{level.level + std::string("100%s <done>\n")});
+    EXPECT_EQ(console.reports, std::vector<std::string>{level.level + std::string("100%s <done>\n")});
     EXPECT_STREQ(engine.getMessage(), "100%s <done>");
     EXPECT_STREQ(engine.getError().get(), level.engineError ? "100%s <done>\n" : "");
     std::string entry =
@@ -167,13 +167,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, LogLevel,
 
 TEST(Log, WithoutAFileAWarningStillReachesTheOtherSinks) {
     Engine engine;
-    ConsoleRecorder console;
-    Log::setConsole(&console);
+    LogRecorder console;
     CaptureStderr();
     Log::warning("no file\n");
     EXPECT_EQ(GetCapturedStderr(), "no file\n");
     Log::setConsole(nullptr);
-    EXPECT_EQ(console.calls, std::vector<std::string>{"wno file\n"});
+    EXPECT_EQ(console.reports, std::vector<std::string>{"wno file\n"});
     EXPECT_STREQ(engine.getMessage(), "no file");
     EXPECT_STREQ(engine.getError().get(), "no file\n");
 }

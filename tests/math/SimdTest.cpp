@@ -5,6 +5,7 @@
 #include "MathTestUtil.h"
 #include "corelib/Log.h"
 #include "corelib/SystemInfo.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -490,18 +491,10 @@ TEST(SimdGeneric, AcceptsPackedRecords) {
 
 // ---- Selection ----
 
-class SelectionLog : public LogConsole {
+// Records the selection's reports and returns to the generic processor at the end.
+class SelectionLog : public LogRecorder {
 public:
-    SelectionLog() { Log::setConsole(this); }
-    ~SelectionLog() override {
-        Log::setConsole(nullptr);
-        Simd::shutdown();
-    }
-    void message(const char *text) override { lines.push_back(std::string("m") + text); }
-    void warning(const char *text) override { lines.push_back(std::string("w") + text); }
-    void error(const char *text) override { lines.push_back(std::string("e") + text); }
-
-    std::vector<std::string> lines;
+    ~SelectionLog() override { Simd::shutdown(); }
 };
 
 TEST(Simd, ReselectionReplacesTheHeapProcessorAndShutdownIsSilent) {
@@ -515,7 +508,7 @@ TEST(Simd, ReselectionReplacesTheHeapProcessorAndShutdownIsSilent) {
     EXPECT_STREQ(Simd::getProcessor()->getName(), "Generic");
     Simd::setGeneric();
     Simd::shutdown();
-    EXPECT_EQ(log.lines, (std::vector<std::string>{
+    EXPECT_EQ(log.reports, (std::vector<std::string>{
                              "mSet SSE2 simd processor\n",
                              "mSet SSE2 simd processor\n",
                              "mSet SSE simd processor\n",
@@ -534,10 +527,10 @@ TEST(Simd, MissingFamiliesFallBackToGeneric) {
     for (const Case &c : cases) {
         SelectionLog log;
         Simd::setSSE2();
-        log.lines.clear();
+        log.clear();
         c.select();
         EXPECT_STREQ(Simd::getProcessor()->getName(), "Generic");
-        EXPECT_EQ(log.lines, (std::vector<std::string>{c.error, "mSet Generic simd processor\n"}));
+        EXPECT_EQ(log.reports, (std::vector<std::string>{c.error, "mSet Generic simd processor\n"}));
     }
 }
 
@@ -559,7 +552,7 @@ TEST(Simd, InitPicksTheBestProcessorTheSystemReports) {
         System::build_cpu_info(cpuid);
         Simd::init();
         EXPECT_STREQ(Simd::getProcessor()->getName(), c.name);
-        EXPECT_EQ(log.lines,
+        EXPECT_EQ(log.reports,
                   std::vector<std::string>{std::string("mSet ") + c.name + " simd processor\n"});
     }
     System::build_cpu_info(SystemCPUID{});
