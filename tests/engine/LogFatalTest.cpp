@@ -4,6 +4,7 @@
 #include "corelib/Log.h"
 #include "engine/Engine.h"
 #include "tests/engine/LogFiles.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
@@ -157,8 +158,7 @@ TEST_F(LogFatal, DoesNotWaitForeverForAStuckHolder) {
                 for (;;)
                     std::this_thread::yield();
             });
-            while (!held)
-                std::this_thread::yield();
+            waitUntil([&held] { return held == 1; });
             Log::open(path.c_str());
             Log::fatal("stuck\n");
         },

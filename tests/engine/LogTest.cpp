@@ -4,6 +4,7 @@
 #include "corelib/String.h"
 #include "engine/Engine.h"
 #include "tests/engine/LogFiles.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
@@ -202,17 +203,19 @@ TEST(Log, ReportsFromManyThreadsNeverInterleave) {
             running--;
         });
     }
-    while (running > 0) {
-        engine.updateMessages(0.0f);
-        engine.updateError();
-        int messages = engine.getNumMessages();
-        EXPECT_LE(messages, 33);
-        if (messages > 0)
-            engine.getMessageText(messages - 1);
-        engine.getError();
-    }
-    for (std::thread &thread : threads)
-        thread.join();
+    finishes([&] {
+        while (running > 0) {
+            engine.updateMessages(0.0f);
+            engine.updateError();
+            int messages = engine.getNumMessages();
+            EXPECT_LE(messages, 33);
+            if (messages > 0)
+                engine.getMessageText(messages - 1);
+            engine.getError();
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+    });
     Log::close();
     GetCapturedStdout();
 
