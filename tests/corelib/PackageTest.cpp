@@ -468,9 +468,13 @@ TEST_F(ZipTest, WrongPasswordNeverReadsEncryptedEntries) {
             LogRecorder log;
             PackageZip package(password);
             ASSERT_EQ(package.load((root + archive).c_str()), 1);
+            // The password check compares one byte, so one entry in 256 passes it. An empty
+            // entry then reads, correctly, as empty; any other fails its checksum.
             for (const auto &[name, data] : files) {
                 std::string read;
-                EXPECT_FALSE(readEntry(package, name, read)) << archive << password << name;
+                if (readEntry(package, name, read)) {
+                    EXPECT_TRUE(data.empty() && read.empty()) << archive << password << name;
+                }
             }
             EXPECT_TRUE(log.has("PackageZip::selectFile(): can't open \"a.txt\" file\n") ||
                         log.has("PackageZip::readFile(): can't read file\n"))
