@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +57,59 @@ std::string withoutBlanks(const std::string &text) {
     return result;
 }
 
+// C's tokens of a text, one per line: names and numbers, whole string and character literals
+// (the blanks inside them included) and punctuators, longest first. Blanks between tokens
+// count only where they separate two tokens, so a text whose spacing makes other tokens (a
+// stringized argument, "- -" against "--") compares unequal.
+std::string tokens(const std::string &text) {
+    static const char *const punctuators[] = {"...", "<<=", ">>=", "->", "++", "--", "<<", ">>",
+                                              "<=",  ">=",  "==",  "!=", "&&", "||", "*=", "/=",
+                                              "%=",  "+=",  "-=",  "&=", "^=", "|=", "##"};
+    std::string result;
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = text[i];
+        size_t start = i;
+        if (isspace(c)) {
+            i++;
+            continue;
+        }
+        if (isalnum(c) || c == '_') {
+            bool number = isdigit(c);
+            while (i < text.size() &&
+                   (isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_' ||
+                    (number && text[i] == '.')))
+                i++;
+        } else if (c == '"' || c == '\'') {
+            for (i++; i < text.size() && text[i] != char(c); i++) {
+                if (text[i] == '\\')
+                    i++;
+            }
+            i++;
+        } else {
+            i++;
+            for (const char *p : punctuators) {
+                if (text.compare(start, strlen(p), p) == 0) {
+                    i = start + strlen(p);
+                    break;
+                }
+            }
+        }
+        result += text.substr(start, i - start) + "\n";
+    }
+    return result;
+}
+
+// An empty message means that nothing at all was reported.
+void expectReported(const LogRecorder &reports, const char *message) {
+    if (*message == '\0') {
+        EXPECT_EQ(reports.errors + reports.warnings, "");
+        return;
+    }
+    EXPECT_NE((reports.errors + reports.warnings).find(message), std::string::npos)
+        << reports.errors << reports.warnings;
+}
+
 /******************************************************************************\
 *
 * Preprocessor: where the rules are C's
@@ -81,6 +137,9 @@ const char *const cCases[] = {
     "#if 0\n#if 1\nno\n#endif\n#elif 1\n#endif\nend;\n",
     "#if (1 == 1) && (2 > 1)\nyes\n#endif\n",
     "#define EMPTY\nx EMPTY y;\n",
+    // Spacing that makes tokens: inside a stringized argument, and between pasted operators.
+    "#define S(a) #a\ns = S(x \"y z\" 'w');\n",
+    "#define CAT(a, b) a ## b\nv = CAT(-, -)x;\nu = CAT(<, <=) 2;\n",
 };
 
 class ParserGccTest : public testing::TestWithParam<const char *> {};
@@ -89,8 +148,8 @@ TEST_P(ParserGccTest, MatchesGcc) {
     Parser parser;
     LogRecorder reports;
     std::string ours = preprocess(parser, GetParam());
-    EXPECT_EQ(reports.errors, "");
-    EXPECT_EQ(withoutBlanks(ours), withoutBlanks(gccPreprocess(GetParam())));
+    EXPECT_EQ(reports.errors + reports.warnings, "");
+    EXPECT_EQ(tokens(ours), tokens(gccPreprocess(GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParserGccTest, testing::ValuesIn(cCases));
@@ -146,7 +205,16 @@ const Case engineCases[] = {
     {"#error stop here", "<null>", "error: \"stop here\""},
     {"#warning careful\nx", "\nx", "warning: \"careful\""},
     {"#define A 1\n#define A 2\nA;", "\n\n2;", "\"A\" is already defined"},
+    // Substitution is textual: a stringized argument keeps its inner and trailing blanks, and
+    // an operator substituted next to another joins it (C would keep "- -").
+    {"#define S(a) #a\nS(  p   q  );", "\n\"p   q  \";", ""},
+    {"#define NEG -\nx = -NEG 1;", "\nx = -- 1;", ""},
+    {"#define F(a) a\nw = F(+)+F(+);", "\nw = +++;", ""},
 };
+
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << testing::PrintToString(c.text);
+}
 
 class ParserEngineTest : public testing::TestWithParam<Case> {};
 
@@ -154,8 +222,7 @@ TEST_P(ParserEngineTest, Output) {
     Parser parser;
     LogRecorder reports;
     EXPECT_EQ(preprocess(parser, GetParam().text), GetParam().output);
-    EXPECT_NE((reports.errors + reports.warnings).find(GetParam().message), std::string::npos)
-        << reports.errors << reports.warnings;
+    expectReported(reports, GetParam().message);
     if (std::string(GetParam().output) == "<null>") {
         EXPECT_NE(reports.errors.find("can't load \"test\" file"), std::string::npos);
     }
@@ -304,7 +371,7 @@ TEST_P(ParserIfTest, Value) {
     std::string output = preprocess(parser, text.c_str());
     const char *expected[] = {"<null>", "\nF\n", "\nT\n"};
     EXPECT_EQ(output, expected[GetParam().value + 1]);
-    EXPECT_NE(reports.errors.find(GetParam().message), std::string::npos) << reports.errors;
+    expectReported(reports, GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParserIfTest, testing::ValuesIn(expressions));
