@@ -7,9 +7,11 @@
 #include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,7 +24,12 @@ inline std::string logPath() {
         if (c == '/')
             c = '_';
     }
-    return testing::TempDir() + "velorin_" + name + ".html";
+    // The program's own path keeps builds that run the same test at once (test and tsan)
+    // apart; a death test's child runs the same program.
+    char program[4096] = {};
+    ssize_t size = readlink("/proc/self/exe", program, sizeof(program) - 1);
+    size_t build = std::hash<std::string>()(std::string(program, size > 0 ? size_t(size) : 0));
+    return testing::TempDir() + "velorin_" + name + "_" + std::to_string(build) + ".html";
 }
 
 inline std::string readFile(const std::string &path) {
