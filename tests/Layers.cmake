@@ -1,7 +1,9 @@
-# Fails when a file of a lower layer includes a header of a higher one: corelib/ may include
-# only corelib/, math/ only corelib/ and math/. Run as cmake -DSOURCE_DIR=... -P Layers.cmake.
+# Fails when a file of a lower layer, or of its tests, includes a header of a higher one:
+# corelib/ may include only corelib/, math/ only corelib/ and math/. Run as
+# cmake -DSOURCE_DIR=... -P Layers.cmake.
 set(failures "")
-foreach(rule "corelib:math|engine" "math:engine")
+foreach(rule "corelib:math|engine" "math:engine" "tests/corelib:math|engine|tests/engine"
+        "tests/math:engine|tests/engine")
   string(REPLACE ":" ";" parts "${rule}")
   list(GET parts 0 folder)
   list(GET parts 1 above)

@@ -3,8 +3,8 @@
 
 #include "corelib/Log.h"
 #include "engine/Engine.h"
-#include "tests/engine/LogFiles.h"
 #include "tests/support/Deadline.h"
+#include "tests/support/LogFiles.h"
 #include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-/* A log console for tests: while it exists it takes the place of the real console and keeps
- * every report, so that a test can check what the code under test reported. Only one may exist
- * at a time, since the log has a single console.
+/* A log sink for tests: while it exists it takes the place of the real console (or, when made
+ * with Log::setMessageList, of the message list) and keeps every report, so that a test can
+ * check what the code under test reported. Only one may hold each place at a time.
  *
  * The same reports are kept in the forms that tests compare: each kind's texts one after
  * another (messages, warnings, errors), and every report in order with its kind letter first
@@ -17,8 +17,10 @@
 
 class LogRecorder : public LogConsole {
 public:
-    LogRecorder() { Log::setConsole(this); }
-    ~LogRecorder() override { Log::setConsole(nullptr); }
+    using Attach = void (*)(LogSink *sink);
+
+    explicit LogRecorder(Attach attach = Log::setConsole) : attach(attach) { attach(this); }
+    ~LogRecorder() override { attach(nullptr); }
     LogRecorder(const LogRecorder &) = delete;
     LogRecorder &operator=(const LogRecorder &) = delete;
 
@@ -55,6 +57,8 @@ public:
     std::vector<std::string> reports;
 
 private:
+    Attach attach;
+
     void record(char kind, const char *text, std::string &texts_of_kind) {
         texts_of_kind += text;
         reports.push_back(kind + std::string(text));
