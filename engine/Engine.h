@@ -51,8 +51,8 @@ public:
     float getMessageAlpha(int num) const;
 
 private:
-    // What the log sees of the engine: every report joins the message list, every warning,
-    // error and fatal report the error text as well.
+    // What the log sees of the engine: every report joins the message list, every warning
+    // and error the error text as well; a fatal report shows the error text as it stands.
     class Reports : public LogSink {
     public:
         explicit Reports(Engine *engine) : engine(engine) {}
