@@ -19,9 +19,9 @@
 
 #pragma once
 
+#include "corelib/Log.h"
 #include "corelib/Memory.h"
 #include "corelib/SpinLock.h"
-#include "engine/Log.h"
 
 #include <cstddef>
 #include <new>

@@ -1,6 +1,6 @@
 #include "corelib/Buffer.h"
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <zlib.h>
 

@@ -1,7 +1,7 @@
 #include "corelib/CPUExt.h"
 
 #include "corelib/CPUShader.h"
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <algorithm>
 #include <emmintrin.h>

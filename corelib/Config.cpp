@@ -4,7 +4,7 @@
 #include "corelib/File.h"
 #include "corelib/Xml.h"
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <cstring>
 

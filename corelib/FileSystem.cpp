@@ -1,17 +1,17 @@
 #include "corelib/FileSystem.h"
 
 #include "corelib/Buffer.h"
+#include "corelib/ConsoleVariable.h"
 #include "corelib/Dir.h"
 #include "corelib/File.h"
 #include "corelib/FileBuffer.h"
 #include "corelib/FileMap.h"
 #include "corelib/FileStdio.h"
+#include "corelib/Log.h"
 #include "corelib/Package.h"
 #include "corelib/PackageVrn.h"
 #include "corelib/PackageZip.h"
-#include "engine/App.h"
-#include "engine/ConsoleVariable.h"
-#include "engine/Log.h"
+#include "corelib/FramePause.h"
 
 #include <algorithm>
 #include <atomic>
@@ -653,7 +653,7 @@ void FileSystem::info() const {
 }
 
 void FileSystem::printFiles() const {
-    AppFpsPause pause;
+    FramePause pause;
     Vector<String> names;
     getFileNames(names);
     for (const String &name : names)
@@ -667,7 +667,7 @@ void FileSystem::printFiles() const {
 }
 
 void FileSystem::reload() {
-    AppFpsPause pause;
+    FramePause pause;
     clear();
     update_settings();
     for (const ExternPackage &entry : externPackages())

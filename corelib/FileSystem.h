@@ -16,8 +16,8 @@
  * Rules of use:
  * - One file system serves the engine; get() returns it (null before start-up creates it), and
  *   File::open goes through it while it exists.
- * - getFile, the buffer-file, queue and cache calls hold the file-system lock: filesystem_lock
- *   of the engine threads while they exist, else the file system's own. The index, the
+ * - getFile, the buffer-file, queue and cache calls hold the file-system lock: the lock of the
+ *   registered loader (FileSystem::setLoader) while there is one, else the file system's own. The index, the
  *   modifiers and the package list are not guarded: change them only from the engine's own
  *   thread.
  * - Background loading: checkFile (name); when that gives 0, loadFile (name, priority,
@@ -28,8 +28,8 @@
  *   run only by the engine's file-system thread; forced files go first, and finished blocks
  *   not yet collected stay under filesystem_memory mebibytes by evicting the oldest.
  * - Cached files (addCacheFile) are served to every read-mode open until removed.
- * - Deleting the published file system stops the engine's file-system thread first; while
- *   that thread runs, withdraw the file system only by deleting it.
+ * - Deleting the published file system stops the registered loader first; while the loader
+ *   runs, withdraw the file system only by deleting it.
  * - Names read from data (vlink lines, package entries) never reach outside the directory or
  *   archive they came from: absolute names and ".." components are skipped with an error. A
  *   vlink that leads back into a directory being scanned is reported and not followed.
@@ -43,7 +43,7 @@
 #include "corelib/SpinLock.h"
 #include "corelib/String.h"
 #include "corelib/Vector.h"
-#include "engine/ConsoleCommand.h"
+#include "corelib/ConsoleCommand.h"
 
 class Buffer;
 class FileInterface;
@@ -73,6 +73,21 @@ public:
     }
 };
 
+/* The thread that runs the background loader (FileSystem::process), as the file system sees it.
+ * The engine's service threads register themselves with FileSystem::setLoader while they
+ * exist; tests may register a stand-in. The file system never learns more of the engine.
+ */
+class FileSystemLoader {
+public:
+    virtual ~FileSystemLoader() = default;
+    // The lock that the loader's thread shares with the rest of the engine.
+    virtual SpinLock &getLoaderLock() = 0;
+    // Returns once the loader's thread has left its loop.
+    virtual void stopLoader() = 0;
+    // The frame number that stamps queued and finished files (the frame update advances it).
+    virtual int getFrame() const = 0;
+};
+
 class FileSystem {
 public:
     using FileIndex = Map<FileIndexKey, String>;
@@ -85,6 +100,11 @@ public:
     // The engine's file system, published by start-up and withdrawn at shutdown.
     static FileSystem *get();
     static void set(FileSystem *filesystem);
+
+    // Null withdraws the loader. Register it while no other thread uses the file system, whose
+    // lock it takes over.
+    static void setLoader(FileSystemLoader *loader);
+    static FileSystemLoader *getLoader();
 
     // Builds the index from the engine's application and data paths (absolute, '/', ending in
     // '/'); 0 when neither the index nor any package holds a file.
@@ -216,7 +236,7 @@ private:
     Map<String, QueueEntry> queued;
     Map<String, QueueEntry> loaded;
 
-    // The lock while no engine threads exist (tools, tests).
+    // The lock while no loader is registered (tools, tests).
     SpinLock lock;
 
     ConsoleCommands commands;

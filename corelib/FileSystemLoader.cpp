@@ -1,16 +1,14 @@
 // The file system's background loader and its cache of whole files.
 
 #include "corelib/Buffer.h"
+#include "corelib/ConsoleVariable.h"
 #include "corelib/FileMap.h"
 #include "corelib/FileMemory.h"
 #include "corelib/FileStdio.h"
 #include "corelib/FileSystem.h"
+#include "corelib/Log.h"
 #include "corelib/Timer.h"
-#include "engine/App.h"
-#include "engine/ConsoleVariable.h"
-#include "engine/Engine.h"
-#include "engine/EngineThreads.h"
-#include "engine/Log.h"
+#include "corelib/FramePause.h"
 
 #include <atomic>
 
@@ -31,17 +29,27 @@ constexpr int FRAME_MASK = 0x3fffffff;
 // The loader's pause when there is nothing to read at once.
 constexpr int IDLE_SLEEP = 1000;
 
-// The frame update advances the frame number on the main thread while the loader stamps its
-// finished files with it.
+std::atomic<FileSystemLoader *> loader;
+
+// Without a loader no frame passes.
 int now() {
-    return std::atomic_ref<int>(engine_globals.frame).load(std::memory_order_relaxed);
+    FileSystemLoader *registered = loader.load();
+    return registered ? registered->getFrame() : 0;
 }
 
 } // namespace
 
+void FileSystem::setLoader(FileSystemLoader *new_loader) {
+    loader.store(new_loader);
+}
+
+FileSystemLoader *FileSystem::getLoader() {
+    return loader.load();
+}
+
 SpinLock &FileSystem::filesystem_lock() {
-    EngineThreads *threads = engine_globals.threads;
-    return threads ? threads->filesystem_lock : lock;
+    FileSystemLoader *registered = loader.load();
+    return registered ? registered->getLoaderLock() : lock;
 }
 
 /* Queue.
@@ -335,7 +343,7 @@ FileInterface *FileSystem::open_memory(const FileIndexKey &key, int &found) {
  */
 
 void FileSystem::printQueue() {
-    AppFpsPause pause;
+    FramePause pause;
     SpinLockGuard guard(filesystem_lock());
     if (!current_name.empty())
         Log::message("%s is processed\n", current_name.get());
@@ -347,7 +355,7 @@ void FileSystem::printQueue() {
         Log::message("%s is loaded\n", it->key.get());
 }
 
-// The file-system thread is stopped without the lock: its pass may be waiting for it, and the
+// The loader's thread is stopped without the lock: its pass may be waiting for it, and the
 // stop waits for that pass to end. Emptying the queue first keeps it from starting another
 // read; the one in progress finishes and is freed with the loaded files.
 void FileSystem::shutdown() {
@@ -355,9 +363,9 @@ void FileSystem::shutdown() {
         SpinLockGuard guard(filesystem_lock());
         queued.clear();
     }
-    EngineThreads *threads = engine_globals.threads;
-    if (threads && get() == this)
-        threads->stopFileSystem();
+    FileSystemLoader *registered = loader.load();
+    if (registered && get() == this)
+        registered->stopLoader();
     for (;;) {
         SpinLockGuard guard(filesystem_lock());
         queued.clear();

@@ -1,6 +1,6 @@
 #include "corelib/FixedAllocator.h"
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <cassert>
 #include <cstdint>

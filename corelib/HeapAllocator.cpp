@@ -1,7 +1,7 @@
 #include "corelib/HeapAllocator.h"
 
+#include "corelib/Log.h"
 #include "corelib/SystemAllocator.h"
-#include "engine/Log.h"
 
 #include <algorithm>
 #include <cassert>

@@ -2,9 +2,9 @@
 
 #include "corelib/FixedAllocator.h"
 #include "corelib/HeapAllocator.h"
+#include "corelib/Log.h"
 #include "corelib/SpinLock.h"
 #include "corelib/SystemAllocator.h"
-#include "engine/Log.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "corelib/PackageVrn.h"
 #include "corelib/CRC32.h"
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <cstring>
 #include <memory>

@@ -1,5 +1,5 @@
 #include "corelib/PackageZip.h"
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <climits>
 #include <cstring>

@@ -3,7 +3,7 @@
 
 #include "corelib/Parser.h"
 #include "corelib/File.h"
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <algorithm>
 

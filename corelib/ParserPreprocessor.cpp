@@ -6,7 +6,7 @@
 // much was dropped, expanded or spliced in before it.
 
 #include "corelib/Parser.h"
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The tokenizer half of Parser: readers over a zero-terminated text that throw on a misfit.
 
+#include "corelib/Log.h"
 #include "corelib/Parser.h"
-#include "engine/Log.h"
 
 #include <cstdarg>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "corelib/Vector.h"
 #include "corelib/VectorStack.h"
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "corelib/Resource.h"
 #include "corelib/String.h"
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "corelib/SystemAllocator.h"
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <cstdint>
 #include <cstdlib>

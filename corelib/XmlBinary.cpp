@@ -6,7 +6,7 @@
 #include "corelib/Map.h"
 #include "corelib/Xml.h"
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <cstdio>
 #include <sys/stat.h>

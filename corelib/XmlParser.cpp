@@ -2,8 +2,8 @@
 
 #include "corelib/Xml.h"
 
+#include "corelib/Log.h"
 #include "corelib/XmlArena.h"
-#include "engine/Log.h"
 
 #include <cstdarg>
 

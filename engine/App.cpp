@@ -57,10 +57,12 @@ App::App() {
     delete state;
     state = new State();
     state->app = this;
+    FramePause::setTimer(this);
 }
 
 App::~App() {
     if (state && state->app == this) {
+        FramePause::setTimer(nullptr);
         delete state;
         state = nullptr;
     }
@@ -293,14 +295,4 @@ const char *App::getVideoModeName() {
     else
         name += " windowed";
     return name.get();
-}
-
-AppFpsPause::AppFpsPause() : app(App::get()) {
-    if (app)
-        app->stopFps();
-}
-
-AppFpsPause::~AppFpsPause() {
-    if (app)
-        app->startFps();
 }

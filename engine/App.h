@@ -17,7 +17,8 @@
  * count as frame time.
  *
  * Rules of use:
- * - One App at a time: its constructor registers it for App::get, its destructor clears it.
+ * - One App at a time: its constructor registers it for App::get and as the FramePause timer,
+ *   its destructor clears both.
  * - Main thread only. getKeyName and getVideoModeName return static buffers that the next
  *   call overwrites.
  * - A window derives from App and implements the pure operations; the frame-time, clipboard,
@@ -28,7 +29,9 @@
 
 #pragma once
 
-class App {
+#include "corelib/FramePause.h"
+
+class App : public FrameTimer {
 public:
     enum {
         KEY_SPACE = 32,
@@ -144,8 +147,8 @@ public:
     virtual void quit() = 0;
 
     virtual int isFpsStarted();
-    virtual void stopFps();
-    virtual void startFps();
+    void stopFps() override;
+    void startFps() override;
     virtual void updateFps();
     virtual float getFps();
     virtual float getIFps();
@@ -191,18 +194,4 @@ public:
 private:
     struct State;
     static State *state;
-};
-
-/* Pauses the frame timer of the App, when one exists, for a scope: commands that may take
- * long run inside one so that their time does not count as a frame.
- */
-class AppFpsPause {
-public:
-    AppFpsPause();
-    ~AppFpsPause();
-    AppFpsPause(const AppFpsPause &) = delete;
-    AppFpsPause &operator=(const AppFpsPause &) = delete;
-
-private:
-    App *app;
 };

@@ -2,7 +2,7 @@
 
 #include "engine/AppWindow.h"
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <cmath>
 #include <cstdlib>

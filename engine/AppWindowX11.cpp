@@ -4,7 +4,7 @@
 #include "engine/AppWindow.h"
 
 #include "corelib/Timer.h"
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>

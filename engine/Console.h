@@ -32,9 +32,9 @@
 #include "corelib/Map.h"
 #include "corelib/String.h"
 #include "corelib/Vector.h"
-#include "engine/ConsoleCommand.h"
-#include "engine/ConsoleVariable.h"
-#include "engine/Log.h"
+#include "corelib/ConsoleCommand.h"
+#include "corelib/ConsoleVariable.h"
+#include "corelib/Log.h"
 
 #include <cstdarg>
 

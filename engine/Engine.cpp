@@ -1,7 +1,6 @@
 #include "engine/Engine.h"
 
 #include "engine/App.h"
-#include "engine/Log.h"
 
 #include <cstdarg>
 
@@ -25,15 +24,32 @@ constexpr int FRAME_MASK = 0x3fffffff;
 
 } // namespace
 
-Engine::Engine() : error_frame(0) {
-    LogLock lock;
+Engine::Engine() : error_frame(0), reports(this) {
     engine_globals = {};
     engine_globals.engine = this;
+    Log::setMessageList(&reports);
 }
 
 Engine::~Engine() {
-    LogLock lock;
+    Log::setMessageList(nullptr);
     engine_globals.engine = nullptr;
+}
+
+void Engine::Reports::message(const char *text) {
+    engine->message("%s", text);
+}
+
+void Engine::Reports::warning(const char *text) {
+    engine->message("%s", text);
+    engine->error("%s", text);
+}
+
+void Engine::Reports::error(const char *text) {
+    warning(text);
+}
+
+const char *Engine::Reports::getPendingErrors() const {
+    return engine->error_text.get();
 }
 
 void Engine::message(const char *format, ...) {

@@ -1,14 +1,14 @@
 /* Engine: the running engine, and the two report sinks it owns.
  *
- * While an Engine exists, every report of the log lands here as well:
+ * While an Engine exists, it is the log's message list, so every report lands here as well:
  * - the on-screen message list: each message stays fully visible for 0.875 s and fades out
  *   over the next 0.125 s; at most 33 are kept, a new one pushing out the oldest;
  * - the error text: warnings, errors and fatal reports pile up until getError takes them, or
  *   until the frame update drops them more than 4 frames after the last one arrived.
  *
  * Rules of use:
- * - One Engine at a time; it publishes itself in engine_globals from its constructor to its
- *   destructor, and the log reaches it only through there.
+ * - One Engine at a time; it publishes itself in engine_globals and plugs its sinks into the
+ *   log from its constructor to its destructor.
  * - message and error are the log's sinks: the log calls them under its lock. Everything that
  *   reads or prunes the list or the text takes the log lock itself, so the frame may run them
  *   while other threads report, but never from inside a report.
@@ -16,6 +16,7 @@
 
 #pragma once
 
+#include "corelib/Log.h"
 #include "corelib/String.h"
 #include "corelib/Vector.h"
 
@@ -51,7 +52,19 @@ public:
     float getMessageAlpha(int num) const;
 
 private:
-    friend class Log;
+    // What the log sees of the engine: every report joins the message list, every warning
+    // and error the error text as well; a fatal report shows the error text as it stands.
+    class Reports : public LogSink {
+    public:
+        explicit Reports(Engine *engine) : engine(engine) {}
+        void message(const char *text) override;
+        void warning(const char *text) override;
+        void error(const char *text) override;
+        const char *getPendingErrors() const override;
+
+    private:
+        Engine *engine;
+    };
 
     struct Message {
         StringStack<256> text;
@@ -61,6 +74,7 @@ private:
     Vector<Message> messages;
     StringStack<256> error_text;
     int error_frame;
+    Reports reports;
 };
 
 /* The engine globals that exist so far: the running Engine (null without one), the frame

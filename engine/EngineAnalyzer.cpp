@@ -2,13 +2,13 @@
 
 #include "engine/EngineAnalyzer.h"
 
+#include "corelib/FramePause.h"
+#include "corelib/Log.h"
 #include "corelib/String.h"
 #include "corelib/Timer.h"
 #include "corelib/VectorStack.h"
-#include "engine/App.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -126,7 +126,7 @@ void EngineAnalyzer::engine_analyze(int argc, char **argv) {
         function->calls = 0;
     }
 
-    AppFpsPause pause;
+    FramePause pause;
     if (argc < 2)
         printOnConsole(text);
     else

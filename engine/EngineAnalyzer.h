@@ -22,7 +22,7 @@
 #include "corelib/Map.h"
 #include "corelib/SpinLock.h"
 #include "corelib/Vector.h"
-#include "engine/ConsoleCommand.h"
+#include "corelib/ConsoleCommand.h"
 
 class EngineAnalyzer {
 public:

@@ -1,10 +1,10 @@
 #include "engine/EngineThreads.h"
 
 #include "corelib/FileSystem.h"
+#include "corelib/Log.h"
 #include "corelib/Thread.h"
 #include "corelib/Timer.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
 
 namespace {
 
@@ -52,13 +52,16 @@ EngineThreads::EngineThreads()
     : sound_thread(new SoundThread(this)), filesystem_thread(new FileSystemThread()),
       sound_update(nullptr) {
     engine_globals.threads = this;
+    FileSystem::setLoader(this);
 }
 
-// The threads are stopped before the globals forget this object: until then the file system
-// takes filesystem_lock through it.
+// The threads are stopped before the file system forgets this object: until then it takes
+// filesystem_lock through it.
 EngineThreads::~EngineThreads() {
     delete sound_thread;
     delete filesystem_thread;
+    if (FileSystem::getLoader() == this)
+        FileSystem::setLoader(nullptr);
     if (engine_globals.threads == this)
         engine_globals.threads = nullptr;
 }
@@ -83,6 +86,12 @@ void EngineThreads::stopFileSystem() {
 
 void EngineThreads::setSoundUpdate(SoundUpdate update) {
     sound_update.store(update);
+}
+
+// The frame update advances the frame number on the main thread while the loader stamps its
+// files with it.
+int EngineThreads::getFrame() const {
+    return std::atomic_ref<int>(engine_globals.frame).load(std::memory_order_relaxed);
 }
 
 // The sleep comes after the lock is released, so the main thread is never kept waiting by it.

@@ -9,9 +9,10 @@
  * - filesystem_lock guards the file system's load queue, loaded files and cache.
  *
  * Rules of use:
- * - One EngineThreads at a time; it publishes itself in engine_globals.threads from its
- *   constructor to its destructor. Create it after the Engine (which clears the globals) and
- *   while no other thread uses the file system, whose lock it takes over.
+ * - One EngineThreads at a time; it publishes itself in engine_globals.threads, and registers
+ *   itself as the file system's loader, from its constructor to its destructor. Create it
+ *   after the Engine (which clears the globals) and while no other thread uses the file
+ *   system, whose lock it takes over.
  * - Start the threads with runSound and runFileSystem; a thread that cannot start is fatal.
  * - A stop waits until the thread has left its loop, so no lock is left held and nothing the
  *   step uses may be deleted before the stop returns. Stop the sound thread before deleting the
@@ -21,6 +22,7 @@
 
 #pragma once
 
+#include "corelib/FileSystem.h"
 #include "corelib/SpinLock.h"
 
 #include <atomic>
@@ -28,7 +30,7 @@
 class SoundThread;
 class FileSystemThread;
 
-class EngineThreads {
+class EngineThreads : public FileSystemLoader {
 public:
     // The sound scene's part of one sound step: updates every playing source. The sound
     // thread calls it under sound_lock.
@@ -46,6 +48,11 @@ public:
 
     // Null until a sound scene exists; the sound thread then only keeps its pace.
     void setSoundUpdate(SoundUpdate update);
+
+    // The file system's side: filesystem_lock, stopFileSystem and the engine's frame number.
+    SpinLock &getLoaderLock() override { return filesystem_lock; }
+    void stopLoader() override { stopFileSystem(); }
+    int getFrame() const override;
 
     SpinLock sound_lock;
     SoundThread *sound_thread;

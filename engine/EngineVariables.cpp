@@ -2,7 +2,7 @@
 // information that start-up fills in (flags 0), the video mode and the frame's display toggles.
 // Each moves next to the code that reads it when that code is built.
 
-#include "engine/ConsoleVariable.h"
+#include "corelib/ConsoleVariable.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // sampling are in ImagePixels.cpp.
 #include "image/Image.h"
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
 #include "image/ImageFile.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "image/ImageFile.h"
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
 #include "image/Image.h"
 
 int ImageFile::info(Image &image, const char *) {

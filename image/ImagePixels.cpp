@@ -3,7 +3,7 @@
 #include "image/Image.h"
 
 #include "corelib/String.h"
-#include "engine/Log.h"
+#include "corelib/Log.h"
 #include "math/Half.h"
 
 #include <bit>

@@ -1,6 +1,6 @@
 #include "math/Concave.h"
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
 #include "math/BoundBox.h"
 #include "math/Mat4.h"
 #include "math/QuickSort.h"

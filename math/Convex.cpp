@@ -1,6 +1,6 @@
 #include "math/Convex.h"
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
 #include "math/Intersection.h"
 #include "math/QuickSort.h"
 #include "math/Simd.h"

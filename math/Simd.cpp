@@ -2,8 +2,8 @@
 // kernels can be called from any static initialiser before Simd::init has run.
 #include "math/Simd.h"
 
+#include "corelib/Log.h"
 #include "corelib/SystemInfo.h"
-#include "engine/Log.h"
 
 namespace {
 

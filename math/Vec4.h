@@ -2,9 +2,9 @@
  * Four-component vectors: vec4 (float), dvec4 (double), ivec4 (int), bvec4 (unsigned bytes).
  *
  * vec4 and ivec4 fill a 16-byte record, dvec4 two of them; all three are 16-byte aligned and
- * vec4's min, max, clamp and saturate are single SIMD operations. bvec4 is four bytes (a colour)
- * and compares unsigned. A vec4 also serves as a plane (normal, distance): dot(point, plane)
- * evaluates it at a three-component point from either side.
+ * vec4's min, max, clamp and saturate are single SIMD operations. bvec4 is four bytes aligned to
+ * four (a colour, one 32-bit word) and compares unsigned. A vec4 also serves as a plane (normal,
+ * distance): dot(point, plane) evaluates it at a three-component point from either side.
  */
 #pragma once
 
@@ -59,7 +59,7 @@ struct alignas(16) ivec4 {
     int x, y, z, w;
 };
 
-struct bvec4 {
+struct alignas(4) bvec4 {
     using Scalar = unsigned char;
     static constexpr int Size = 4;
     static constexpr bool SimdClamp = false;
@@ -78,7 +78,7 @@ struct bvec4 {
 static_assert(sizeof(vec4) == 16 && alignof(vec4) == 16);
 static_assert(sizeof(dvec4) == 32 && alignof(dvec4) == 16);
 static_assert(sizeof(ivec4) == 16 && alignof(ivec4) == 16);
-static_assert(sizeof(bvec4) == 4 && alignof(bvec4) == 1);
+static_assert(sizeof(bvec4) == 4 && alignof(bvec4) == 4);
 
 inline vec3::vec3(const vec4 &v) : x(v.x), y(v.y), z(v.z), pad(0.0f) {}
 inline dvec3::dvec3(const dvec4 &v) : x(v.x), y(v.y), z(v.z), pad(0.0) {}

@@ -2,7 +2,7 @@
 
 #include "script/Variable.h"
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
 #include "script/VariableHooks.h"
 
 void Variable::grabObject() {

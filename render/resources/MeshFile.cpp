@@ -4,7 +4,7 @@
 #include "render/resources/Mesh.h"
 
 #include "corelib/File.h"
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <bit>
 #include <climits>

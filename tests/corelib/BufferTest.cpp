@@ -1,6 +1,7 @@
 // Buffer as a stream, and its compressed blocks checked against Python's zlib both ways.
 
 #include "corelib/Buffer.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -167,8 +168,7 @@ public:
 
 // Runs a Python program over two files and returns its exit status.
 int python(const char *program, const TempFile &a, const TempFile &b) {
-    std::string command = std::string("python3 -c '") + program + "' " + a.path + " " + b.path;
-    return system(command.c_str());
+    return runProgram({"python3", "-c", program, a.path, b.path}).status;
 }
 
 // One Python run checks every block: the first file holds the blocks one after another, the

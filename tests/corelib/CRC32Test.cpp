@@ -1,10 +1,12 @@
 // CRC32 against the standard check value and Python's zlib.crc32 on seeded random blocks.
 
 #include "corelib/CRC32.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,27 +20,19 @@ struct Sample {
 // Python draws the blocks from a fixed seed and prints each as "hex crc" on its own line, so the
 // expected values come from an independent implementation.
 std::vector<Sample> pythonSamples() {
-    const char *command =
-        "python3 -c '"
+    const char *script =
         "import random, zlib\n"
         "random.seed(20240611)\n"
         "sizes = [1, 2, 3, 4, 7, 8, 9, 15, 16, 17, 31, 255, 256, 1000, 4096, 65537]\n"
         "sizes += [random.randrange(1, 20000) for i in range(16)]\n"
         "for n in sizes:\n"
         "    b = random.randbytes(n)\n"
-        "    print(b.hex(), zlib.crc32(b))\n"
-        "'";
+        "    print(b.hex(), zlib.crc32(b))\n";
+    ProcessResult python = runProgram({"python3", "-c", script});
+    EXPECT_EQ(python.status, 0) << python.output;
     std::vector<Sample> samples;
-    FILE *pipe = popen(command, "r");
-    if (!pipe) {
-        return samples;
-    }
-    std::string line;
-    for (int c; (c = fgetc(pipe)) != EOF;) {
-        if (c != '\n') {
-            line.push_back(static_cast<char>(c));
-            continue;
-        }
+    std::istringstream lines(python.output);
+    for (std::string line; std::getline(lines, line);) {
         size_t space = line.find(' ');
         Sample sample;
         for (size_t i = 0; i + 1 < space; i += 2) {
@@ -47,9 +41,7 @@ std::vector<Sample> pythonSamples() {
         }
         sample.crc = static_cast<unsigned int>(std::stoul(line.substr(space + 1)));
         samples.push_back(sample);
-        line.clear();
     }
-    pclose(pipe);
     return samples;
 }
 

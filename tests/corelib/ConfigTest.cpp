@@ -3,8 +3,9 @@
 // shutdown save that leaves a file it could not load alone.
 
 #include "corelib/Config.h"
-#include "engine/Log.h"
+#include "corelib/Log.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -25,19 +26,6 @@ std::string readFile(const std::string &name) {
 
 void writeFile(const std::string &name, const std::string &text) {
     std::ofstream(name, std::ios::binary) << text;
-}
-
-// Standard output of a command and its exit status.
-std::string run(const std::string &command, int &status) {
-    FILE *pipe = popen((command + " 2>&1").c_str(), "r");
-    std::string output;
-    char buffer[1024];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-        output.append(buffer, got);
-    }
-    status = pclose(pipe);
-    return output;
 }
 
 const char *const HEADER = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
@@ -134,16 +122,17 @@ TEST_F(ConfigTest, SavesItemsInByteOrderOfTheirNames) {
                                   "type=\"bool\">1</item>\n"
                                   "</config>\n");
 
-    int status;
-    std::string output = run("xmllint --noout --nonet '" + name + "'", status);
-    EXPECT_EQ(status, 0) << output;
-    output = run("python3 -c \"import sys, xml.etree.ElementTree as T\n"
-                 "for e in T.parse(sys.argv[1]).getroot(): print(e.get('name'), e.get('type'), "
-                 "e.text, sep='|')\" '" +
-                     name + "'",
-                 status);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(output, "B|int|2147483647\na|int|7\nb|bool|1\nc|float|0.5\nd|string|x & y\n"
+    ProcessResult xmllint =
+        runProgram({"xmllint", "--noout", "--nonet", name}, {.errors_too = true});
+    EXPECT_EQ(xmllint.status, 0) << xmllint.output;
+    ProcessResult python =
+        runProgram({"python3", "-c",
+                    "import sys, xml.etree.ElementTree as T\n"
+                    "for e in T.parse(sys.argv[1]).getroot(): print(e.get('name'), e.get('type'), "
+                    "e.text, sep='|')",
+                    name});
+    EXPECT_EQ(python.status, 0);
+    EXPECT_EQ(python.output, "B|int|2147483647\na|int|7\nb|bool|1\nc|float|0.5\nd|string|x & y\n"
                       "e|string|None\nf|float|0.123457\nsay \"x & y\"|bool|1\n");
 
     log.clear();

@@ -4,11 +4,11 @@
 
 #include "corelib/FileInterface.h"
 #include "corelib/FileSystem.h"
+#include "corelib/Log.h"
 #include "corelib/PackageVrn.h"
-#include "engine/ConsoleVariable.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "tests/support/ReportLines.h"
+#include "tests/support/ConsoleVariables.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,18 +26,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class Variable>
-Variable &consoleVariable(const char *name) {
-    for (ConsoleVariableBase *v = ConsoleVariableBase::getHead(); v; v = v->getNext()) {
-        if (strcmp(v->getName(), name) == 0)
-            return dynamic_cast<Variable &>(*v);
-    }
-    throw name;
-}
-
 ConsoleVariable<int> &memoryLimit() {
     return consoleVariable<ConsoleVariable<int>>("filesystem_memory");
 }
+
+// The loader as the engine's service threads would register it, without their thread: the
+// test runs the passes itself and sets the frame number.
+struct FrameLoader : FileSystemLoader {
+    SpinLock &getLoaderLock() override { return lock; }
+    void stopLoader() override {}
+    int getFrame() const override { return frame; }
+
+    SpinLock lock;
+    int frame = 0;
+};
 
 class FileSystemLoaderTest : public testing::Test {
 protected:
@@ -48,13 +50,13 @@ protected:
         cwd = fs::current_path();
         fs::current_path(root);
         fs::create_directory(root + "data");
-        engine_globals.frame = 0;
+        FileSystem::setLoader(&loader);
         memoryLimit().set(64);
         consoleVariable<ConsoleVariableBool>("filesystem_icase").set(1);
     }
     void TearDown() override {
         filesystem.reset();
-        engine_globals.frame = 0;
+        FileSystem::setLoader(nullptr);
         memoryLimit().set(64);
         fs::current_path(cwd);
         fs::remove_all(root);
@@ -68,7 +70,7 @@ protected:
         ASSERT_EQ(filesystem->init(root.c_str(), (root + "data/").c_str()), 1);
     }
     void queue(const char *name, int frame, int priority = 0, float weight = 0.0f) {
-        engine_globals.frame = frame;
+        loader.frame = frame;
         ASSERT_EQ(filesystem->loadFile(name, priority, weight), 1) << name;
     }
     std::string open(const char *name) { return contents(filesystem->getFile(name, "rb")); }
@@ -89,8 +91,9 @@ protected:
 
     std::string root;
     fs::path cwd;
+    FrameLoader loader;
     std::unique_ptr<FileSystem> filesystem;
-    ReportLines log;
+    LogRecorder log;
 };
 
 struct OrderCase {
@@ -122,7 +125,7 @@ TEST_P(FileSystemLoaderOrderTest, ReadsInSelectionOrder) {
     init();
     for (const OrderCase::Entry &entry : c.entries)
         queue(entry.name, entry.frame, entry.priority, entry.weight);
-    engine_globals.frame = 20;
+    loader.frame = 20;
     if (c.forced) {
         EXPECT_EQ(filesystem->forceFile(c.forced), 1);
     }
@@ -131,7 +134,7 @@ TEST_P(FileSystemLoaderOrderTest, ReadsInSelectionOrder) {
         EXPECT_EQ(open(name.c_str()), "content of " + name);
         EXPECT_EQ(filesystem->validateFile(name.c_str()), 0) << "the open takes the block";
     }
-    EXPECT_TRUE(log.errors.empty());
+    EXPECT_TRUE(log.texts("we").empty());
 }
 
 // Of equal entries the later key wins; an older stamp beats a newer one; then the weight.
@@ -171,7 +174,7 @@ TEST_F(FileSystemLoaderTest, CheckFileRefreshesTheStamp) {
     init();
     queue("a", 5);
     queue("b", 7);
-    engine_globals.frame = 9;
+    loader.frame = 9;
     EXPECT_EQ(filesystem->checkFile("a"), 1);
     EXPECT_EQ(drain({"a", "b"}), (std::vector<std::string>{"b", "a"}));
 }
@@ -183,7 +186,7 @@ TEST_F(FileSystemLoaderTest, DuplicateRequestsAreRefusedUntilTheOpenTakesTheFile
     EXPECT_EQ(filesystem->loadFile("TEX.DDS", 0, 0.0f), 0);
     filesystem->process();
     EXPECT_EQ(filesystem->loadFile("tex.dds", 0, 0.0f), 0);
-    EXPECT_EQ(log.errors, (std::vector<std::string>{
+    EXPECT_EQ(log.texts("we"), (std::vector<std::string>{
                               "FileSystem::loadFile(): \"tex.dds\" file is already queued\n",
                               "FileSystem::loadFile(): \"tex.dds\" file is already loaded\n"}));
     EXPECT_EQ(filesystem->checkFile("tex.dds"), 1);
@@ -209,7 +212,7 @@ TEST_F(FileSystemLoaderTest, RefusesNamesOutsideTheIndexSilently) {
     }
     EXPECT_EQ(filesystem->forceFile("disk.txt"), 0) << "forcing does not queue";
     EXPECT_EQ(filesystem->checkFile("disk.txt"), 0);
-    EXPECT_TRUE(log.errors.empty());
+    EXPECT_TRUE(log.texts("we").empty());
 }
 
 TEST_F(FileSystemLoaderTest, AVanishedFileEndsLoadedWithoutData) {
@@ -223,7 +226,7 @@ TEST_F(FileSystemLoaderTest, AVanishedFileEndsLoadedWithoutData) {
     EXPECT_EQ(open("gone.txt"), "<null>") << "the failed load is consumed";
     EXPECT_EQ(filesystem->validateFile("gone.txt"), 0);
     EXPECT_EQ(open("gone.txt"), "new");
-    EXPECT_TRUE(log.errors.empty());
+    EXPECT_TRUE(log.texts("we").empty());
 }
 
 TEST_F(FileSystemLoaderTest, TheLoadedBlockIsTakenAsItWasRead) {
@@ -265,7 +268,7 @@ TEST_P(FileSystemLoaderEvictionTest, EvictsTheOldestBlockAtTheCap) {
     queue("big1", 0);
     queue("big2", 0, -1);
     for (int i = 0; i < 2; i++) {
-        engine_globals.frame = c.stamps[i];
+        loader.frame = c.stamps[i];
         filesystem->process();
     }
     ASSERT_EQ(filesystem->validateFile("big1") + filesystem->validateFile("big2"), 2);
@@ -314,9 +317,9 @@ TEST_F(FileSystemLoaderTest, PrintQueueListsQueuedAndLoadedFiles) {
     filesystem->process();
     queue("b", 2, 4);
     queue("a", 3, 9);
-    engine_globals.frame = 10;
+    loader.frame = 10;
     filesystem->printQueue();
-    EXPECT_EQ(log.messages, (std::vector<std::string>{"a is queued 9 7\n", "b is queued 4 8\n",
+    EXPECT_EQ(log.texts("m"), (std::vector<std::string>{"a is queued 9 7\n", "b is queued 4 8\n",
                                                       "c is loaded\n"}));
 }
 
@@ -327,7 +330,7 @@ TEST_F(FileSystemLoaderTest, CacheServesEveryReadUntilRemoved) {
     EXPECT_EQ(filesystem->isCacheFile("CACHED.TXT"), 1);
     write("Cached.txt", "second");
     EXPECT_EQ(filesystem->addCacheFile("cached.txt"), 0);
-    EXPECT_EQ(log.errors,
+    EXPECT_EQ(log.texts("we"),
               std::vector<std::string>{
                   "FileSystem::addCacheFile(): \"cached.txt\" file is already cached\n"});
     for (int i = 0; i < 2; i++)
@@ -358,7 +361,7 @@ TEST_F(FileSystemLoaderTest, CacheOfAMissingFileFails) {
     init();
     EXPECT_EQ(filesystem->addCacheFile("none.txt"), 0);
     EXPECT_EQ(filesystem->isCacheFile("none.txt"), 0);
-    EXPECT_EQ(log.errors.back(), "FileSystem::addCacheFile(): can't open \"none.txt\" file\n");
+    EXPECT_EQ(log.texts("we").back(), "FileSystem::addCacheFile(): can't open \"none.txt\" file\n");
 }
 
 // Everything still held (queued, loaded, cached, buffered) is freed by the destructor, which

@@ -1,15 +1,17 @@
 // The file system on a temporary application folder: the index of the data directory with its
 // link files and packages, every lookup rule and modifier, buffer files and the write path.
 
-#include "corelib/FileSystem.h"
 #include "corelib/File.h"
 #include "corelib/FileInterface.h"
+#include "corelib/FileSystem.h"
+#include "corelib/Log.h"
 #include "corelib/Package.h"
 #include "corelib/PackageVrn.h"
 #include "corelib/Vector.h"
-#include "engine/ConsoleVariable.h"
-#include "engine/Log.h"
-#include "tests/support/ReportLines.h"
+#include "tests/support/ConsoleVariables.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -28,16 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class Variable>
-Variable &consoleVariable(const char *name) {
-    for (ConsoleVariableBase *v = ConsoleVariableBase::getHead(); v; v = v->getNext()) {
-        if (strcmp(v->getName(), name) == 0)
-            return dynamic_cast<Variable &>(*v);
-    }
-    throw name;
-}
-
-// Collects the log's reports while it exists.
 // An application's package: fixed entries, optionally failing to select or read.
 class TestPackage : public Package {
 public:
@@ -114,8 +106,9 @@ protected:
             fs::create_directories(fs::path(staging + entry.first).parent_path());
             std::ofstream(staging + entry.first, std::ios::binary) << entry.second;
         }
-        std::string command = "cd '" + staging + "' && zip -q -r -D '" + root + archive + "' .";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ProcessResult zip =
+            runProgram({"zip", "-q", "-r", "-D", root + archive, "."}, {.directory = staging});
+        ASSERT_EQ(zip.status, 0) << zip.output;
         fs::remove_all(staging);
     }
 
@@ -149,7 +142,7 @@ protected:
     std::string root;
     fs::path cwd;
     std::unique_ptr<FileSystem> filesystem;
-    ReportLines log;
+    LogRecorder log;
 };
 
 TEST(FileIndexKeyTest, OrdersBackwardsAndMatchesTrailingPaths) {
@@ -199,7 +192,7 @@ TEST_F(FileSystemTest, DirectPathsComeBeforeTheIndexWithoutModifiers) {
     filesystem->addModifier("none");
     EXPECT_EQ(open("order.txt"), "index");
     EXPECT_EQ(open("top.txt"), "data");
-    EXPECT_TRUE(log.errors.empty());
+    EXPECT_TRUE(log.texts("we").empty());
 }
 
 TEST_F(FileSystemTest, MappingIsTriedFirstAndAnEmptyFileIsReachedThroughTheIndex) {
@@ -341,7 +334,7 @@ TEST_F(FileSystemTest, PackagesComeAfterTheDiskInRegistrationOrder) {
     ASSERT_EQ(names.size(), 3);
     EXPECT_STREQ(names[0].get(), "disk.txt");
     EXPECT_STREQ(names[1].get(), "docs/readme.txt");
-    EXPECT_TRUE(log.errors.empty());
+    EXPECT_TRUE(log.texts("we").empty());
 
     // The extension test of loadPackage itself is exact.
     EXPECT_EQ(filesystem->loadPackage("data/x.PAK", nullptr), 0);
@@ -378,7 +371,7 @@ TEST_F(FileSystemTest, ReloadKeepsExternPackagesAndDropsScriptPackages) {
     EXPECT_EQ(filesystem->findPackage("script.zip"), -1);
     EXPECT_EQ(open("e.txt"), "extern");
     EXPECT_EQ(open("s.txt"), "<null>");
-    EXPECT_EQ(log.messages.front(), "1 files\n");
+    EXPECT_EQ(log.texts("m").front(), "1 files\n");
 
     // An extern package survives its removal and the file system itself.
     EXPECT_EQ(filesystem->removePackage("early"), 1);
@@ -512,12 +505,12 @@ TEST_F(FileSystemTest, ListingCommandsPrintKeysAndPackages) {
     write("data/Only.txt", "only");
     FileSystem::add_extern_package("pack", new TestPackage({{"B.txt", "b"}, {"a.txt", "a"}}));
     ASSERT_EQ(init(), 1);
-    log.messages.clear();
+    log.clear();
     filesystem->info();
     filesystem->printFiles();
     std::vector<std::string> expected = {"1 files\n", "pack 2 files\n", "data/only.txt\n",
                                          "pack:\n",   "a.txt\n",        "b.txt\n"};
-    EXPECT_EQ(log.messages, expected);
+    EXPECT_EQ(log.texts("m"), expected);
 }
 
 } // namespace

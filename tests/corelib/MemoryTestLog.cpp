@@ -1,8 +1,8 @@
 // The log as the allocator's own test program sees it: reports go to the standard streams and a
-// fatal report ends the process with exit code 1, as the engine's log does. The engine's log
-// reaches into the whole engine, which this program does not build.
+// fatal report ends the process with exit code 1, as the real log does. The real log builds on
+// the string classes, which this program does not build.
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -2,16 +2,14 @@
 // tool (plain, stored, traditionally encrypted) and by Python's zipfile, and damaged archives
 // of both kinds, which must fail with a logged error and never crash or hand out wrong data.
 
+#include "corelib/Log.h"
 #include "corelib/Package.h"
 #include "corelib/PackageVrn.h"
 #include "corelib/PackageZip.h"
-#include "engine/Log.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/Process.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,8 +24,6 @@
 #include <string>
 #include <vector>
 #include <zlib.h>
-
-extern char **environ;
 
 namespace {
 
@@ -52,23 +48,9 @@ void writeDisk(const std::string &path, const std::string &data) {
     std::ofstream(path, std::ios::binary) << data;
 }
 
-// Runs a program without a shell, in dir, and returns its exit status.
+// Runs a program in dir and returns its exit status.
 int run(const std::string &dir, std::vector<std::string> args) {
-    std::vector<char *> argv;
-    for (std::string &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return runProgram(std::move(args), {.directory = dir}).status;
 }
 
 std::string packerPath() {
@@ -486,9 +468,13 @@ TEST_F(ZipTest, WrongPasswordNeverReadsEncryptedEntries) {
             LogRecorder log;
             PackageZip package(password);
             ASSERT_EQ(package.load((root + archive).c_str()), 1);
+            // The password check compares one byte, so one entry in 256 passes it. An empty
+            // entry then reads, correctly, as empty; any other fails its checksum.
             for (const auto &[name, data] : files) {
                 std::string read;
-                EXPECT_FALSE(readEntry(package, name, read)) << archive << password << name;
+                if (readEntry(package, name, read)) {
+                    EXPECT_TRUE(data.empty() && read.empty()) << archive << password << name;
+                }
             }
             EXPECT_TRUE(log.has("PackageZip::selectFile(): can't open \"a.txt\" file\n") ||
                         log.has("PackageZip::readFile(): can't read file\n"))

@@ -1,24 +1,23 @@
 // The preprocessor against gcc where the rules are C's, against tables where they are the
 // engine's own, and the tokenizer readers.
 
+#include "corelib/Log.h"
 #include "corelib/Parser.h"
-#include "engine/Log.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/Process.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -32,13 +31,6 @@ void writeFile(const std::string &path, const std::string &text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string readFile(const std::string &path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // Null output becomes "<null>" so that failures read well in expectations.
 std::string preprocess(Parser &parser, const char *text, const char *name = "test") {
     char *result = parser.preprocessor(text, name);
@@ -47,25 +39,11 @@ std::string preprocess(Parser &parser, const char *text, const char *name = "tes
     return output;
 }
 
-// gcc -E -P of a text, run without a shell.
+// gcc -E -P of a text.
 std::string gccPreprocess(const std::string &text) {
-    std::string dir = makeTempDir();
-    std::string input = dir + "input.c";
-    std::string output = dir + "output.txt";
-    writeFile(input, text);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    const char *argv[] = {"gcc", "-E", "-P", "-x", "c", input.c_str(), nullptr};
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, "gcc", &actions, nullptr, const_cast<char **>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return readFile(output);
+    ProcessResult gcc = runProgram({"gcc", "-E", "-P", "-x", "c", "-"}, {.input = text});
+    EXPECT_EQ(gcc.status, 0) << gcc.output;
+    return gcc.output;
 }
 
 // The engine keeps the newlines of directives and dropped text, and gcc spaces tokens apart
@@ -77,6 +55,59 @@ std::string withoutBlanks(const std::string &text) {
             result += c;
     }
     return result;
+}
+
+// C's tokens of a text, one per line: names and numbers, whole string and character literals
+// (the blanks inside them included) and punctuators, longest first. Blanks between tokens
+// count only where they separate two tokens, so a text whose spacing makes other tokens (a
+// stringized argument, "- -" against "--") compares unequal.
+std::string tokens(const std::string &text) {
+    static const char *const punctuators[] = {"...", "<<=", ">>=", "->", "++", "--", "<<", ">>",
+                                              "<=",  ">=",  "==",  "!=", "&&", "||", "*=", "/=",
+                                              "%=",  "+=",  "-=",  "&=", "^=", "|=", "##"};
+    std::string result;
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = text[i];
+        size_t start = i;
+        if (isspace(c)) {
+            i++;
+            continue;
+        }
+        if (isalnum(c) || c == '_') {
+            bool number = isdigit(c);
+            while (i < text.size() &&
+                   (isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_' ||
+                    (number && text[i] == '.')))
+                i++;
+        } else if (c == '"' || c == '\'') {
+            for (i++; i < text.size() && text[i] != char(c); i++) {
+                if (text[i] == '\\')
+                    i++;
+            }
+            i++;
+        } else {
+            i++;
+            for (const char *p : punctuators) {
+                if (text.compare(start, strlen(p), p) == 0) {
+                    i = start + strlen(p);
+                    break;
+                }
+            }
+        }
+        result += text.substr(start, i - start) + "\n";
+    }
+    return result;
+}
+
+// An empty message means that nothing at all was reported.
+void expectReported(const LogRecorder &reports, const char *message) {
+    if (*message == '\0') {
+        EXPECT_EQ(reports.errors + reports.warnings, "");
+        return;
+    }
+    EXPECT_NE((reports.errors + reports.warnings).find(message), std::string::npos)
+        << reports.errors << reports.warnings;
 }
 
 /******************************************************************************\
@@ -106,6 +137,9 @@ const char *const cCases[] = {
     "#if 0\n#if 1\nno\n#endif\n#elif 1\n#endif\nend;\n",
     "#if (1 == 1) && (2 > 1)\nyes\n#endif\n",
     "#define EMPTY\nx EMPTY y;\n",
+    // Spacing that makes tokens: inside a stringized argument, and between pasted operators.
+    "#define S(a) #a\ns = S(x \"y z\" 'w');\n",
+    "#define CAT(a, b) a ## b\nv = CAT(-, -)x;\nu = CAT(<, <=) 2;\n",
 };
 
 class ParserGccTest : public testing::TestWithParam<const char *> {};
@@ -114,8 +148,8 @@ TEST_P(ParserGccTest, MatchesGcc) {
     Parser parser;
     LogRecorder reports;
     std::string ours = preprocess(parser, GetParam());
-    EXPECT_EQ(reports.errors, "");
-    EXPECT_EQ(withoutBlanks(ours), withoutBlanks(gccPreprocess(GetParam())));
+    EXPECT_EQ(reports.errors + reports.warnings, "");
+    EXPECT_EQ(tokens(ours), tokens(gccPreprocess(GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParserGccTest, testing::ValuesIn(cCases));
@@ -171,7 +205,16 @@ const Case engineCases[] = {
     {"#error stop here", "<null>", "error: \"stop here\""},
     {"#warning careful\nx", "\nx", "warning: \"careful\""},
     {"#define A 1\n#define A 2\nA;", "\n\n2;", "\"A\" is already defined"},
+    // Substitution is textual: a stringized argument keeps its inner and trailing blanks, and
+    // an operator substituted next to another joins it (C would keep "- -").
+    {"#define S(a) #a\nS(  p   q  );", "\n\"p   q  \";", ""},
+    {"#define NEG -\nx = -NEG 1;", "\nx = -- 1;", ""},
+    {"#define F(a) a\nw = F(+)+F(+);", "\nw = +++;", ""},
 };
+
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << testing::PrintToString(c.text);
+}
 
 class ParserEngineTest : public testing::TestWithParam<Case> {};
 
@@ -179,8 +222,7 @@ TEST_P(ParserEngineTest, Output) {
     Parser parser;
     LogRecorder reports;
     EXPECT_EQ(preprocess(parser, GetParam().text), GetParam().output);
-    EXPECT_NE((reports.errors + reports.warnings).find(GetParam().message), std::string::npos)
-        << reports.errors << reports.warnings;
+    expectReported(reports, GetParam().message);
     if (std::string(GetParam().output) == "<null>") {
         EXPECT_NE(reports.errors.find("can't load \"test\" file"), std::string::npos);
     }
@@ -329,7 +371,7 @@ TEST_P(ParserIfTest, Value) {
     std::string output = preprocess(parser, text.c_str());
     const char *expected[] = {"<null>", "\nF\n", "\nT\n"};
     EXPECT_EQ(output, expected[GetParam().value + 1]);
-    EXPECT_NE(reports.errors.find(GetParam().message), std::string::npos) << reports.errors;
+    expectReported(reports, GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParserIfTest, testing::ValuesIn(expressions));

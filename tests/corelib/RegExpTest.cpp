@@ -1,14 +1,16 @@
 // RegExp against Python's re on a corpus (match, groups, replace, the whole match), the known
 // differences of the two dialects, the error texts, and the matcher's limits.
 
+#include "corelib/Log.h"
 #include "corelib/RegExp.h"
-#include "engine/Log.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -199,18 +201,11 @@ std::vector<std::string> pythonResults(const std::vector<std::pair<std::string, 
     }
     std::string script = writeFile(dir, "corpus.py", pythonScript);
     std::string data = writeFile(dir, "corpus.txt", corpusText);
-    FILE *pipe = popen(("python3 " + script + " " + data).c_str(), "r");
-    if (pipe != nullptr) {
-        std::string line;
-        for (int c; (c = fgetc(pipe)) != EOF;) {
-            if (c == '\n') {
-                lines.push_back(line);
-                line.clear();
-            } else {
-                line.push_back(static_cast<char>(c));
-            }
-        }
-        pclose(pipe);
+    ProcessResult python = runProgram({"python3", script, data});
+    EXPECT_EQ(python.status, 0) << python.output;
+    std::istringstream output(python.output);
+    for (std::string line; std::getline(output, line);) {
+        lines.push_back(line);
     }
     unlink(script.c_str());
     unlink(data.c_str());

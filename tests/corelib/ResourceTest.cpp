@@ -1,9 +1,10 @@
 // Embedded resources: round trips through save and load, the layout of the declaration, the
 // same text from Python's zlib and base64, and damaged arrays.
 
+#include "corelib/Log.h"
 #include "corelib/Resource.h"
-#include "engine/Log.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -148,8 +149,6 @@ TEST(Resource, StreamOf121BytesTakesTwoLines) {
 
 // Python's zlib (default level) and base64 give the same declaration, byte for byte.
 TEST(Resource, MatchesPythonZlibAndBase64) {
-    if (system("command -v python3 >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3 is not available";
     const char *script =
         "import sys, zlib, base64\n"
         "for path in sys.argv[1:]:\n"
@@ -161,8 +160,7 @@ TEST(Resource, MatchesPythonZlibAndBase64) {
         "    sys.stdout.write(text + '};\\n\\0')\n";
     char directory[] = "/tmp/velorin-resource-XXXXXX";
     ASSERT_NE(mkdtemp(directory), nullptr);
-    std::string command = std::string("python3 ") + directory + "/make.py";
-    std::ofstream(std::string(directory) + "/make.py") << script;
+    std::vector<std::string> command = {"python3", "-c", script};
     std::string text(20000, 'v');
     for (size_t i = 0; i < text.size(); i += 3)
         text[i] = 'A' + (i * i) % 50;
@@ -170,15 +168,11 @@ TEST(Resource, MatchesPythonZlibAndBase64) {
     for (size_t i = 0; i < std::size(inputs); i++) {
         std::string path = std::string(directory) + "/data" + std::to_string(i);
         std::ofstream(path, std::ios::binary) << inputs[i];
-        command += " " + path;
+        command.push_back(path);
     }
-    FILE *pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
-        output.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0);
+    ProcessResult python = runProgram(command);
+    EXPECT_EQ(python.status, 0) << python.output;
+    const std::string &output = python.output;
     std::filesystem::remove_all(directory);
     size_t begin = 0;
     for (const std::string &data : inputs) {

@@ -2,6 +2,7 @@
 // starts and kills, and plain system sockets on the test's side.
 
 #include "corelib/Socket.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -66,52 +63,16 @@ while True:
     threading.Thread(target=serve, args=(connection,), daemon=True).start()
 )";
 
+// The system's interpreter starts fastest.
 class Peer {
 public:
-    Peer() {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0)
-            return;
-        if (pipe2(out, O_CLOEXEC) != 0) {
-            ::close(in[0]);
-            ::close(in[1]);
-            return;
-        }
-        input = in[1];
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        char *argv[] = {const_cast<char *>("python3"), const_cast<char *>("-c"),
-                        const_cast<char *>(PEER_SCRIPT), nullptr};
-        // The system's interpreter starts fastest; any other on the path serves as well.
-        for (const char *program : {"/usr/bin/python3", "python3"})
-            if (!started)
-                started = posix_spawnp(&pid, program, &actions, nullptr, argv, environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        std::string line;
-        char c;
-        while (started && ::read(out[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        ::close(out[0]);
-        sscanf(line.c_str(), "%d %d", &tcp, &udp);
-    }
-    ~Peer() {
-        if (input >= 0)
-            ::close(input);
-        if (!started)
-            return;
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+    Peer() : process({"/usr/bin/python3", "-c", PEER_SCRIPT}) {
+        sscanf(process.readLine().c_str(), "%d %d", &tcp, &udp);
     }
 
     int ready() const { return tcp > 0 && udp > 0; }
 
-    pid_t pid = 0;
-    int started = 0;
-    int input = -1;
+    ChildProcess process;
     int tcp = 0;
     int udp = 0;
 };
@@ -215,8 +176,7 @@ TEST(Socket, RefusedConnectionFails) {
 class SocketPeer : public testing::Test {
 protected:
     void SetUp() override {
-        if (!peer.started)
-            GTEST_SKIP() << "python3 is not available";
+        ASSERT_TRUE(peer.process.isStarted()) << "can't start python3 (tools/setup installs it)";
         ASSERT_TRUE(peer.ready()) << "the peer did not report its ports";
     }
 

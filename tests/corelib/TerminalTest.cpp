@@ -2,6 +2,7 @@
 // small screen model, the tty's settings around it, and the real thing under tmux.
 
 #include "corelib/Terminal.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,12 @@
 #include <ostream>
 #include <poll.h>
 #include <pty.h>
-#include <spawn.h>
 #include <string>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -345,29 +342,7 @@ public:
     // Runs tmux with the arguments and returns what it printed.
     std::string run(std::vector<std::string> args) {
         args.insert(args.begin(), {"tmux", "-f", "/dev/null", "-L", socket});
-        std::vector<char *> argv;
-        for (std::string &arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        int out[2];
-        pipe2(out, O_CLOEXEC);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        pid_t pid;
-        int spawned = posix_spawnp(&pid, "tmux", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        std::string text;
-        char buffer[1024];
-        ssize_t size;
-        while ((size = read(out[0], buffer, sizeof(buffer))) > 0)
-            text.append(buffer, size_t(size));
-        close(out[0]);
-        if (spawned == 0)
-            waitpid(pid, nullptr, 0);
-        return text;
+        return runProgram(std::move(args)).output;
     }
 
     std::string pane() { return run({"capture-pane", "-p", "-t", "demo"}); }
@@ -399,13 +374,9 @@ std::string demoPath() {
     return path.substr(0, path.rfind('/') + 1) + "terminal_demo";
 }
 
-bool hasTmux() {
-    return system("command -v tmux >/dev/null 2>&1") == 0;
-}
-
 TEST(Terminal, DrivenThroughTmux) {
-    if (!hasTmux())
-        GTEST_SKIP() << "tmux is not installed";
+    ProcessResult version = runProgram({"tmux", "-V"});
+    ASSERT_EQ(version.status, 0) << version.output;
     std::string script = testing::TempDir() + "terminal_demo_" + std::to_string(getpid()) + ".sh";
     {
         std::ofstream file(script);

@@ -2,10 +2,11 @@
 // by Python's xml.etree, text and binary round trips of random trees, damaged binary data,
 // used marks, path lookup and the safe save.
 
-#include "corelib/Xml.h"
 #include "corelib/Buffer.h"
-#include "engine/Log.h"
+#include "corelib/Log.h"
+#include "corelib/Xml.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -231,12 +232,9 @@ TEST(Xml, WrittenDocumentsPassXmllint) {
     }
     std::string name = dir + "/doc.xml";
     ASSERT_TRUE(root.save(name.c_str()));
-    std::string command = "xmllint --noout --nonet '" + name + "' 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char output[1024] = {};
-    size_t got = fread(output, 1, sizeof(output) - 1, pipe);
-    EXPECT_EQ(pclose(pipe), 0) << std::string(output, got);
+    ProcessResult xmllint =
+        runProgram({"xmllint", "--noout", "--nonet", name}, {.errors_too = true});
+    EXPECT_EQ(xmllint.status, 0) << xmllint.output;
     Xml back;
     ASSERT_TRUE(back.load(name.c_str()));
     EXPECT_EQ(dump(back), dump(root));
@@ -266,15 +264,9 @@ def dump(e):
 sys.stdout.write(dump(root))
 )";
     writeFile(dir + "/write.py", script);
-    FILE *pipe = popen(("python3 " + dir + "/write.py " + name).c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string expected;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof(chunk), pipe)) > 0) {
-        expected.append(chunk, got);
-    }
-    ASSERT_EQ(pclose(pipe), 0);
+    ProcessResult python = runProgram({"python3", dir + "/write.py", name});
+    ASSERT_EQ(python.status, 0) << python.output;
+    const std::string &expected = python.output;
     Xml xml;
     ASSERT_TRUE(xml.load(name.c_str()));
     EXPECT_EQ(dump(xml), expected);

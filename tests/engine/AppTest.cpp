@@ -145,7 +145,7 @@ TEST_F(FrameTimer, PauseBeforeTheFirstFrameStartsTheTimer) {
 
 TEST_F(FrameTimer, PauseScopeWithAndWithoutApp) {
     {
-        AppFpsPause pause;
+        FramePause pause;
         EXPECT_FALSE(app.isFpsStarted());
     }
     EXPECT_TRUE(app.isFpsStarted());
@@ -203,7 +203,7 @@ TEST(App, OneAtATime) {
         EXPECT_STREQ(app.getClipboard(), "copied");
     }
     EXPECT_EQ(App::get(), nullptr);
-    AppFpsPause nothing_to_pause;
+    FramePause nothing_to_pause;
 }
 
 TEST(App, DialogsWriteToStandardError) {

@@ -1,6 +1,6 @@
 // Console commands and widget callbacks bound to member functions.
 
-#include "engine/ConsoleCommand.h"
+#include "corelib/ConsoleCommand.h"
 #include "engine/WidgetCallback.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,19 @@
 // The engine's report sinks: the on-screen message list and the error text, as the log fills
 // them and the frame ages them.
 
+#include "corelib/Log.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
+#include "tests/support/Deadline.h"
+#include "tests/support/LogFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -148,6 +155,58 @@ TEST(Engine, DialogsWithoutAnywhereToShowKeepTheErrorText) {
     engine.dialogMessage("Title");
     engine.dialogError("Title");
     EXPECT_STREQ(engine.getError().get(), "kept");
+}
+
+// Reports from several threads while the frame reads and prunes the engine's sinks: every
+// entry lands whole in the file, and the message list keeps its bound.
+TEST(Engine, ReportsFromManyThreadsWhileTheFramePrunes) {
+    constexpr int THREADS = 4;
+    constexpr int REPORTS = 200;
+    std::string path = logPath();
+    Engine engine;
+    ASSERT_EQ(Log::open(path.c_str()), 1);
+    CaptureStdout();
+    std::atomic<int> running = THREADS;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; t++) {
+        threads.emplace_back([t, &running] {
+            for (int i = 0; i < REPORTS; i++)
+                Log::message("thread %d & report %d\n", t, i);
+            running--;
+        });
+    }
+    finishes([&] {
+        while (running > 0) {
+            engine.updateMessages(0.0f);
+            engine.updateError();
+            int messages = engine.getNumMessages();
+            EXPECT_LE(messages, 33);
+            if (messages > 0)
+                engine.getMessageText(messages - 1);
+            engine.getError();
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+    });
+    Log::close();
+    GetCapturedStdout();
+
+    std::stringstream text(maskStamps(readFile(path)));
+    std::vector<int> next(THREADS, 0);
+    int entries = 0;
+    for (std::string line; std::getline(text, line);) {
+        int thread, report, end = 0;
+        if (sscanf(line.c_str(), "<div class=\"m\">@ thread %d &amp; report %d</div>%n", &thread,
+                   &report, &end) != 2 ||
+            end != int(line.size()))
+            continue;
+        ASSERT_TRUE(thread >= 0 && thread < THREADS) << line;
+        EXPECT_EQ(report, next[thread]++);
+        entries++;
+    }
+    EXPECT_EQ(entries, THREADS * REPORTS);
+    EXPECT_EQ(engine.getNumMessages(), 33);
+    EXPECT_EQ(xmllint(path), "");
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 #include "corelib/FileInterface.h"
 #include "corelib/FileSystem.h"
 #include "engine/Engine.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -48,8 +48,7 @@ TEST(EngineThreadsTest, SoundUpdateRunsUnderItsLockUntilStopped) {
     EngineThreads threads;
     threads.setSoundUpdate(countStep);
     threads.runSound();
-    while (soundSteps(threads) < 3)
-        sched_yield();
+    waitUntil([&] { return soundSteps(threads) >= 3; });
     {
         // Holding the lock keeps the update out: the count stays put meanwhile.
         SpinLockGuard guard(threads.sound_lock);
@@ -57,13 +56,12 @@ TEST(EngineThreadsTest, SoundUpdateRunsUnderItsLockUntilStopped) {
         usleep(20000);
         EXPECT_EQ(sound_steps, steps);
     }
-    threads.stopSound();
+    finishes([&] { threads.stopSound(); });
     int steps = sound_steps;
     usleep(30000);
     EXPECT_EQ(sound_steps, steps) << "no step after the stop returned";
     threads.runSound();
-    while (soundSteps(threads) <= steps)
-        sched_yield();
+    waitUntil([&] { return soundSteps(threads) > steps; });
 }
 
 TEST(EngineThreadsTest, SoundThreadRunsWithoutASoundScene) {
@@ -112,8 +110,7 @@ TEST_F(EngineThreadsFileSystemTest, LoadsQueuedFilesInTheBackground) {
         ASSERT_EQ(filesystem->loadFile(name(i).c_str(), i, 0.0f), 1);
     for (int i = FILES - 1; i >= 0; i--) {
         filesystem->forceFile(name(i).c_str());
-        while (!filesystem->validateFile(name(i).c_str()))
-            sched_yield();
+        waitUntil([&] { return filesystem->validateFile(name(i).c_str()) == 1; });
         std::unique_ptr<FileInterface> file(filesystem->getFile(name(i).c_str(), "rb"));
         ASSERT_NE(file, nullptr);
         std::string text(static_cast<size_t>(file->getSize()), '\0');
@@ -145,7 +142,7 @@ TEST_F(EngineThreadsFileSystemTest, FileSystemTakesTheEngineThreadsLock) {
         });
         written = 1;
     }
-    reader.join();
+    finishes([&] { reader.join(); });
     EXPECT_EQ(seen, 1);
 }
 
@@ -154,7 +151,7 @@ TEST_F(EngineThreadsFileSystemTest, DeletingTheFileSystemStopsTheLoader) {
     threads->runFileSystem();
     for (int i = 0; i < FILES; i++)
         ASSERT_EQ(filesystem->loadFile(name(i).c_str(), 0, 0.0f), 1);
-    filesystem.reset();
+    finishes([&] { filesystem.reset(); });
 }
 
 } // namespace

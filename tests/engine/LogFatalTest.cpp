@@ -1,9 +1,11 @@
 // Log::fatal: what it leaves behind, and that it ends the process from wherever it is raised,
 // including under the log lock and from inside an allocation, without allocating itself.
 
+#include "corelib/Log.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
-#include "tests/engine/LogFiles.h"
+#include "tests/support/Deadline.h"
+#include "tests/support/LogFiles.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -94,8 +96,7 @@ TEST_F(LogFatal, WritesItsEntryTheErrorTextAndClosesTheLog) {
     EXPECT_EXIT(
         {
             Engine engine;
-            ConsoleRecorder console;
-            Log::setConsole(&console);
+            LogRecorder console;
             Log::open(path.c_str());
             Log::warning("earlier & kept\n");
             Log::fatal("broken %s at 100%%\n", "<thing>");
@@ -112,7 +113,7 @@ TEST(LogFatalAlone, NeedsNeitherLogNorEngine) {
                 "^\nVelorin fatal error\nalone\n$");
 }
 
-class FatalConsole : public ConsoleRecorder {
+class FatalConsole : public LogRecorder {
 public:
     void message(const char *) override { Log::fatal("console failed\n"); }
 };
@@ -122,7 +123,6 @@ TEST_F(LogFatal, RaisedFromASinkUnderTheLogLock) {
     EXPECT_EXIT(
         {
             FatalConsole console;
-            Log::setConsole(&console);
             Log::open(path.c_str());
             Log::message("trigger\n");
         },
@@ -158,8 +158,7 @@ TEST_F(LogFatal, DoesNotWaitForeverForAStuckHolder) {
                 for (;;)
                     std::this_thread::yield();
             });
-            while (!held)
-                std::this_thread::yield();
+            waitUntil([&held] { return held == 1; });
             Log::open(path.c_str());
             Log::fatal("stuck\n");
         },

@@ -1,5 +1,6 @@
+#include "corelib/Log.h"
 #include "math/Concave.h"
-#include "engine/Log.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,6 @@ Mesh lShape() {
     appendBox(mesh, vec3(0, 1, 0), vec3(1, 3, 1));
     return mesh;
 }
-
-struct ErrorRecorder : LogConsole {
-    std::vector<std::string> errors;
-    ErrorRecorder() { Log::setConsole(this); }
-    ~ErrorRecorder() override { Log::setConsole(nullptr); }
-    void message(const char *) override {}
-    void warning(const char *) override {}
-    void error(const char *text) override { errors.push_back(text); }
-};
 
 bool insidePiece(const Convex &piece, const dvec3 &point, double tolerance) {
     for (int f = 0; f < piece.getNumFaces(); f++) {
@@ -128,10 +120,10 @@ TEST(Concave, HalvesWhoseJointHullAddsNothingAreMerged) {
     appendBox(mesh, vec3(0, 0, 0), vec3(4, 1, 1));
     for (const vec3 &p : {vec3(0.5f, 0.4f, 0.5f), vec3(0.6f, 0.6f, 0.5f), vec3(0.5f, 0.5f, 0.6f)})
         mesh.push_back(p);
-    ErrorRecorder recorder;
+    LogRecorder recorder;
     Concave concave;
     ASSERT_EQ(concave.create(mesh.data(), int(mesh.size()), 1, 0.0f, 1e-6f), 1);
-    EXPECT_TRUE(recorder.errors.empty());
+    EXPECT_TRUE(recorder.texts("e").empty());
     ASSERT_EQ(concave.getNumPieces(), 1);
     EXPECT_NEAR(concave.getPiece(0).getVolume(), 4.0, 1e-5);
 }
@@ -142,24 +134,24 @@ TEST(Concave, UnsplittableMeshKeepsItsPiece) {
     Mesh mesh = {vec3(-1, -1, 0), vec3(1, 1, 0),         vec3(1, -1, 0),       vec3(-1, -1, 0),
                  vec3(-1, 1, 0),  vec3(1, 1, 0),         vec3(-1, -1, 0),      vec3(1, -1, 0),
                  vec3(0, 0, 10),  vec3(-0.9f, 0, 0.01f), vec3(0.9f, 0, 0.01f), vec3(0, 0, 0.5f)};
-    ErrorRecorder recorder;
+    LogRecorder recorder;
     Concave concave;
     ASSERT_EQ(concave.create(mesh.data(), int(mesh.size()), 2, 0.0f, 1e-6f), 1);
     ASSERT_EQ(concave.getNumPieces(), 1);
     EXPECT_NEAR(concave.getPiece(0).getVolume(), 40.0 / 3.0, 1e-4);
-    ASSERT_EQ(recorder.errors.size(), 1u);
-    EXPECT_NE(recorder.errors[0].find("Concave::decompose(): can't split mesh"), std::string::npos);
+    ASSERT_EQ(recorder.texts("e").size(), 1u);
+    EXPECT_NE(recorder.texts("e")[0].find("Concave::decompose(): can't split mesh"), std::string::npos);
 }
 
 TEST(Concave, MeshWithoutHullFails) {
     Mesh flat = {vec3(0, 0, 0), vec3(1, 0, 0), vec3(0, 1, 0),
                  vec3(1, 1, 0), vec3(2, 0, 0), vec3(0, 2, 0)};
-    ErrorRecorder recorder;
+    LogRecorder recorder;
     Concave concave;
     EXPECT_EQ(concave.create(flat.data(), int(flat.size()), 2, 0.0f, 0.1f), 0);
     EXPECT_EQ(concave.getNumPieces(), 0);
-    ASSERT_EQ(recorder.errors.size(), 1u);
-    EXPECT_NE(recorder.errors[0].find("Concave::create(): can't create convex"), std::string::npos);
+    ASSERT_EQ(recorder.texts("e").size(), 1u);
+    EXPECT_NE(recorder.texts("e")[0].find("Concave::create(): can't create convex"), std::string::npos);
 }
 
 } // namespace

@@ -1,28 +1,22 @@
-// Hulls are checked against qhull's qconvex (Debian qhull-bin), run without a shell on a
-// temporary input file. Faces are compared with qconvex's default output, which merges coplanar
+// Hulls are checked against qhull's qconvex (Debian qhull-bin), run without a shell with the
+// points on its standard input. Faces are compared with qconvex's default output, which merges coplanar
 // facets as our faces do; triangles with its triangulated output (Qt), whose triangles also give
 // the reference volume, centre and second moments by tetrahedra from an inner point.
 #include "math/Convex.h"
 #include "math/QuickSort.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <random>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -30,47 +24,15 @@ using Points = std::vector<dvec3>;
 
 // Runs qconvex with the given options on the points; returns its standard output and error.
 std::string runQconvex(std::vector<std::string> options, const Points &points) {
-    char input[] = "/tmp/convex_test_in_XXXXXX";
-    char output[] = "/tmp/convex_test_out_XXXXXX";
-    int in_fd = mkstemp(input);
-    int out_fd = mkstemp(output);
-    EXPECT_TRUE(in_fd >= 0 && out_fd >= 0);
-    {
-        std::ostringstream text;
-        text.precision(17);
-        text << "3\n" << points.size() << "\n";
-        for (const dvec3 &p : points)
-            text << p.x << " " << p.y << " " << p.z << "\n";
-        std::string s = text.str();
-        EXPECT_EQ(write(in_fd, s.data(), s.size()), ssize_t(s.size()));
-        close(in_fd);
-    }
+    std::ostringstream text;
+    text.precision(17);
+    text << "3\n" << points.size() << "\n";
+    for (const dvec3 &p : points)
+        text << p.x << " " << p.y << " " << p.z << "\n";
     options.insert(options.begin(), "qconvex");
-    options.push_back("TI");
-    options.push_back(input);
-    std::vector<char *> argv;
-    for (std::string &option : options)
-        argv.push_back(option.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-    posix_spawn_file_actions_adddup2(&actions, out_fd, 2);
-    pid_t pid;
-    int spawned = posix_spawnp(&pid, "qconvex", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0) << "qconvex (package qhull-bin) is needed";
-    int status = 0;
-    if (spawned == 0)
-        waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    close(out_fd);
-    std::ifstream file(output);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    unlink(input);
-    unlink(output);
-    return text;
+    ProcessResult qconvex = runProgram(options, {.input = text.str(), .errors_too = true});
+    EXPECT_EQ(qconvex.status, 0) << qconvex.output;
+    return qconvex.output;
 }
 
 int summaryCount(const std::string &summary, const char *label) {

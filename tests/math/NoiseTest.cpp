@@ -3,6 +3,7 @@
 // zeros on the lattice, bounded and continuous values, the octave frequencies and tiling.
 
 #include "math/Noise.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -149,14 +150,12 @@ struct OracleLine {
 std::vector<OracleLine> runOracle(int seed) {
     std::string script = testing::TempDir() + "noise_oracle_" + std::to_string(getpid()) + ".py";
     std::ofstream(script) << ORACLE;
-    std::string command = "python3 " + script + " " + std::to_string(seed);
+    ProcessResult python = runProgram({"python3", script, std::to_string(seed)});
+    EXPECT_EQ(python.status, 0) << python.output;
     std::vector<OracleLine> lines;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return lines;
-    char buffer[512];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) {
-        std::istringstream words(buffer);
+    std::istringstream output(python.output);
+    for (std::string text; std::getline(output, text);) {
+        std::istringstream words(text);
         OracleLine line;
         words >> line.function;
         std::vector<double> numbers;
@@ -166,7 +165,6 @@ std::vector<OracleLine> runOracle(int seed) {
         line.arguments.assign(numbers.begin(), numbers.end() - 1);
         lines.push_back(line);
     }
-    pclose(pipe);
     std::remove(script.c_str());
     return lines;
 }

@@ -3,11 +3,13 @@
 #include "math/Simd.h"
 
 #include "MathTestUtil.h"
+#include "corelib/Log.h"
 #include "corelib/SystemInfo.h"
-#include "engine/Log.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -488,20 +490,164 @@ TEST(SimdGeneric, AcceptsPackedRecords) {
     EXPECT_TRUE(compare(max, vec3(0.6f, 0.0f, 1.0f)));
 }
 
+// ---- The generic processor against direct formulas ----
+
+// Row r of a matrix (mat4 or dmat4) applied to the four values, in double.
+template <class M>
+double rowTimes(const M &m, int r, const double (&v)[4]) {
+    double sum = 0.0;
+    for (int c = 0; c < 4; c++)
+        sum += double(m.element(r, c)) * v[c];
+    return sum;
+}
+
+// The four lanes of record i, w replaced when given (1 for a point, 0 for a direction).
+void recordValues(double (&values)[4], const void *base, int stride, int i, bool is_double,
+                  double w = NAN) {
+    const char *record = static_cast<const char *>(base) + size_t(i) * stride;
+    for (int c = 0; c < 4; c++)
+        values[c] = lane(record, c, is_double);
+    if (!std::isnan(w))
+        values[3] = w;
+}
+
+TEST(SimdGeneric, DotsAreTheirSums) {
+    MathRandom rng;
+    for (int n : LENGTHS) {
+        Floats a(rng, n, 1), b(rng, n, 2);
+        double sum = 0.0, magnitude = 0.0;
+        for (int i = 0; i < n; i++) {
+            sum += double(a.data[i]) * b.data[i];
+            magnitude += std::fabs(double(a.data[i]) * b.data[i]);
+        }
+        float got = SENTINEL;
+        GENERIC.dot(got, a.data, b.data, n);
+        EXPECT_NEAR(got, sum, 1e-6 * (1.0 + magnitude)) << "n=" << n;
+    }
+    vec4 k(rng(), rng(), rng(), rng());
+    for (int components : {3, 4}) {
+        for (int spacing : {1, 3}) {
+            Records v(rng, 13, 16, false, spacing);
+            float ret[2 * 13];
+            if (components == 3)
+                GENERIC.dotVec3(ret, 8, vec3(k), v.data(), v.stride, 13);
+            else
+                GENERIC.dotVec4(ret, 8, k, v.data(), v.stride, 13);
+            for (int i = 0; i < 13; i++) {
+                double values[4];
+                recordValues(values, v.data(), v.stride, i, false);
+                double expected = 0.0;
+                for (int c = 0; c < components; c++)
+                    expected += values[c] * k[c];
+                EXPECT_NEAR(ret[2 * i], expected, 1e-5) << components << ' ' << spacing << ' ' << i;
+            }
+        }
+    }
+}
+
+// Each component's smallest and largest value over the records, transformed first for the
+// matrix forms; no record leaves the bounds at their starting values.
+TEST(SimdGeneric, BoundsAreEachComponentsExtremes) {
+    MathRandom rng;
+    Transforms t(rng);
+    for (const BoundsCase &c : BOUNDS_CASES) {
+        bool transformed = std::string(c.name).find("Mat4") != std::string::npos;
+        for (int n : {0, 1, 5, 64}) {
+            SCOPED_TRACE(testing::Message() << c.name << " n=" << n);
+            Records v(rng, n, c.record_size, c.is_double, 2);
+            dvec4 bounds[2];
+            c.run(GENERIC, &bounds[0], &bounds[1], t, v.data(), v.stride, n);
+            for (int k = 0; k < c.components; k++) {
+                double lo = 1e9, hi = -1e9;
+                for (int i = 0; i < n; i++) {
+                    double values[4];
+                    recordValues(values, v.data(), v.stride, i, c.is_double,
+                                 c.components == 3 ? 1.0 : NAN);
+                    double value = transformed ? rowTimes(t.m, k, values) : values[k];
+                    lo = std::min(lo, value);
+                    hi = std::max(hi, value);
+                }
+                EXPECT_NEAR(lane(&bounds[0], k, c.is_double), lo, 1e-4) << k;
+                EXPECT_NEAR(lane(&bounds[1], k, c.is_double), hi, 1e-4) << k;
+            }
+        }
+    }
+}
+
+// The affine double matrix: mul3 turns a direction (w = 0), the vec3 form moves a point
+// (w = 1), the vec4 form uses the record's w and keeps it (the last row is 0, 0, 0, 1).
+TEST(SimdGeneric, DoubleTransformsAreTheirProducts) {
+    MathRandom rng;
+    Transforms t(rng);
+    const struct {
+        const char *name;
+        double w;
+        int components;
+    } cases[] = {{"mul3DMat4DVec3", 0.0, 3}, {"mulDMat4DVec3", 1.0, 3}, {"mulDMat4DVec4", NAN, 4}};
+    for (const auto &c : cases) {
+        const TransformCase &run = *std::find_if(
+            std::begin(TRANSFORM_CASES), std::end(TRANSFORM_CASES),
+            [&](const TransformCase &tc) { return std::string(tc.name) == c.name; });
+        Records v(rng, 9, 32, true, 1);
+        Records ret(rng, 9, 32, true, 1);
+        run.run(GENERIC, ret.data(), ret.stride, t, v.data(), v.stride, 9);
+        for (int i = 0; i < 9; i++) {
+            double values[4];
+            recordValues(values, v.data(), v.stride, i, true, c.w);
+            for (int k = 0; k < c.components; k++) {
+                EXPECT_NEAR(lane(ret.data(), size_t(4 * i + k), true), rowTimes(t.d, k, values),
+                            1e-12)
+                    << c.name << ' ' << i << ' ' << k;
+            }
+        }
+    }
+
+    dmat4 bones[3] = {Transforms(rng).d, Transforms(rng).d, Transforms(rng).d};
+    const dmat4 *pointers[3] = {&bones[0], &bones[1], &bones[2]};
+    float rows[36];
+    GENERIC.mulDMat4Rows(rows, t.d, pointers, 3);
+    for (int b = 0; b < 3; b++) {
+        for (int r = 0; r < 3; r++) {
+            for (int c = 0; c < 4; c++) {
+                double column[4] = {bones[b].element(0, c), bones[b].element(1, c),
+                                    bones[b].element(2, c), bones[b].element(3, c)};
+                EXPECT_NEAR(rows[12 * b + 4 * r + c], rowTimes(t.d, r, column), 1e-5)
+                    << b << ' ' << r << ' ' << c;
+            }
+        }
+    }
+}
+
+// Skinning blends the bones by weight, then applies the blend once: the 3 x 3 blocks to a
+// normal, the upper three rows to (v, 1) for a position.
+TEST(SimdGeneric, SkinningIsTheWeightedSumOfTheBones) {
+    MathRandom rng;
+    mat4 bones[4] = {rng.affine(), rng.affine(), rng.affine(), rng.affine()};
+    const mat4 *pointers[4] = {&bones[0], &bones[1], &bones[2], &bones[3]};
+    const float weights[4] = {0.5f, 0.25f, 0.125f, 0.125f};
+    vec3 v = rng.vector(5.0f);
+    for (int n = 1; n <= 4; n++) {
+        vec3 normal, position;
+        GENERIC.skinNormal(normal, pointers, weights, n, v);
+        GENERIC.skinPosition(position, pointers, weights, n, v);
+        for (int k = 0; k < 3; k++) {
+            double expected[2] = {0.0, 0.0};
+            for (int b = 0; b < n; b++) {
+                expected[0] += weights[b] * rowTimes(bones[b], k, {v.x, v.y, v.z, 0.0});
+                expected[1] += weights[b] * rowTimes(bones[b], k, {v.x, v.y, v.z, 1.0});
+            }
+            EXPECT_NEAR(normal[k], expected[0], 1e-4) << n << ' ' << k;
+            EXPECT_NEAR(position[k], expected[1], 1e-4) << n << ' ' << k;
+        }
+    }
+}
+
 // ---- Selection ----
 
-class SelectionLog : public LogConsole {
+// Records the selection's reports and returns to the generic processor at the end.
+class SelectionLog : public LogRecorder {
 public:
-    SelectionLog() { Log::setConsole(this); }
-    ~SelectionLog() override {
-        Log::setConsole(nullptr);
-        Simd::shutdown();
-    }
-    void message(const char *text) override { lines.push_back(std::string("m") + text); }
-    void warning(const char *text) override { lines.push_back(std::string("w") + text); }
-    void error(const char *text) override { lines.push_back(std::string("e") + text); }
-
-    std::vector<std::string> lines;
+    ~SelectionLog() override { Simd::shutdown(); }
 };
 
 TEST(Simd, ReselectionReplacesTheHeapProcessorAndShutdownIsSilent) {
@@ -515,7 +661,7 @@ TEST(Simd, ReselectionReplacesTheHeapProcessorAndShutdownIsSilent) {
     EXPECT_STREQ(Simd::getProcessor()->getName(), "Generic");
     Simd::setGeneric();
     Simd::shutdown();
-    EXPECT_EQ(log.lines, (std::vector<std::string>{
+    EXPECT_EQ(log.reports, (std::vector<std::string>{
                              "mSet SSE2 simd processor\n",
                              "mSet SSE2 simd processor\n",
                              "mSet SSE simd processor\n",
@@ -534,10 +680,10 @@ TEST(Simd, MissingFamiliesFallBackToGeneric) {
     for (const Case &c : cases) {
         SelectionLog log;
         Simd::setSSE2();
-        log.lines.clear();
+        log.clear();
         c.select();
         EXPECT_STREQ(Simd::getProcessor()->getName(), "Generic");
-        EXPECT_EQ(log.lines, (std::vector<std::string>{c.error, "mSet Generic simd processor\n"}));
+        EXPECT_EQ(log.reports, (std::vector<std::string>{c.error, "mSet Generic simd processor\n"}));
     }
 }
 
@@ -559,7 +705,7 @@ TEST(Simd, InitPicksTheBestProcessorTheSystemReports) {
         System::build_cpu_info(cpuid);
         Simd::init();
         EXPECT_STREQ(Simd::getProcessor()->getName(), c.name);
-        EXPECT_EQ(log.lines,
+        EXPECT_EQ(log.reports,
                   std::vector<std::string>{std::string("mSet ") + c.name + " simd processor\n"});
     }
     System::build_cpu_info(SystemCPUID{});

@@ -1,4 +1,4 @@
-#include "engine/ConsoleCommand.h"
+#include "corelib/ConsoleCommand.h"
 
 ConsoleCommandRegistry *ConsoleCommandRegistry::console;
 int ConsoleCommandRegistry::serial;

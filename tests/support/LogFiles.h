@@ -3,12 +3,15 @@
 
 #pragma once
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,7 +24,12 @@ inline std::string logPath() {
         if (c == '/')
             c = '_';
     }
-    return testing::TempDir() + "velorin_" + name + ".html";
+    // The program's own path keeps builds that run the same test at once (test and tsan)
+    // apart; a death test's child runs the same program.
+    char program[4096] = {};
+    ssize_t size = readlink("/proc/self/exe", program, sizeof(program) - 1);
+    size_t build = std::hash<std::string>()(std::string(program, size > 0 ? size_t(size) : 0));
+    return testing::TempDir() + "velorin_" + name + "_" + std::to_string(build) + ".html";
 }
 
 inline std::string readFile(const std::string &path) {
@@ -51,29 +59,12 @@ inline std::string maskStamps(const std::string &text) {
 // What xmllint says about a file: empty when it is well-formed. --nonet makes any attempt to
 // fetch the document type an error instead of a download.
 inline std::string xmllint(const std::string &path) {
-    std::string command = "xmllint --noout --nonet '" + path + "' 2>&1";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return "can't run xmllint";
-    std::string output;
-    char buffer[256];
-    while (fgets(buffer, sizeof(buffer), pipe))
-        output += buffer;
-    int status = pclose(pipe);
-    if (status != 0 && output.empty())
-        output = "xmllint failed with status " + std::to_string(status);
-    return output;
+    ProcessResult xmllint =
+        runProgram({"xmllint", "--noout", "--nonet", path}, {.errors_too = true});
+    if (xmllint.status != 0 && xmllint.output.empty())
+        return "xmllint failed with status " + std::to_string(xmllint.status);
+    return xmllint.output;
 }
-
-// Records every call as its kind ('m', 'w' or 'e') followed by the text.
-class ConsoleRecorder : public LogConsole {
-public:
-    void message(const char *text) override { calls.push_back(std::string("m") + text); }
-    void warning(const char *text) override { calls.push_back(std::string("w") + text); }
-    void error(const char *text) override { calls.push_back(std::string("e") + text); }
-
-    std::vector<std::string> calls;
-};
 
 // The file that Log::open writes, up to the first entry, with the time stamps masked.
 inline const char *const LOG_HEADER =

@@ -1,18 +1,14 @@
 // The log file, escaping and the fan-out of one report to its sinks.
 
-#include "engine/Log.h"
+#include "corelib/Log.h"
 #include "corelib/String.h"
-#include "engine/Engine.h"
-#include "tests/engine/LogFiles.h"
+#include "tests/support/LogFiles.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdio>
 #include <ctime>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -122,7 +118,6 @@ struct LevelCase {
     Report report;
     char level;
     bool toStderr;
-    bool engineError;
 };
 
 void PrintTo(const LevelCase &c, std::ostream *os) {
@@ -135,9 +130,8 @@ class LogLevel : public testing::TestWithParam<LevelCase> {};
 TEST_P(LogLevel, ReachesEverySinkOfItsLevel) {
     const LevelCase &level = GetParam();
     std::string path = logPath();
-    Engine engine;
-    ConsoleRecorder console;
-    Log::setConsole(&console);
+    LogRecorder list(Log::setMessageList);
+    LogRecorder console;
     ASSERT_EQ(Log::open(path.c_str()), 1);
     CaptureStdout();
     CaptureStderr();
@@ -151,9 +145,9 @@ TEST_P(LogLevel, ReachesEverySinkOfItsLevel) {
 
     EXPECT_EQ(level.toStderr ? err : out, "100%s <done>\n");
     EXPECT_EQ(level.toStderr ? out : err, "");
-    EXPECT_EQ(console.calls, std::vector<std::string>{level.level + std::string("100%s <done>\n")});
-    EXPECT_STREQ(engine.getMessage(), "100%s <done>");
-    EXPECT_STREQ(engine.getError().get(), level.engineError ? "100%s <done>\n" : "");
+    std::vector<std::string> reported = {level.level + std::string("100%s <done>\n")};
+    EXPECT_EQ(console.reports, reported);
+    EXPECT_EQ(list.reports, reported);
     std::string entry =
         std::string("<div class=\"") + level.level + "\">@ 100%s &lt;done&gt;</div>\n";
     EXPECT_EQ(maskStamps(readFile(path)), LOG_HEADER + entry + LOG_FOOTER);
@@ -161,78 +155,26 @@ TEST_P(LogLevel, ReachesEverySinkOfItsLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LogLevel,
-                         testing::Values(LevelCase{Log::message, 'm', false, false},
-                                         LevelCase{Log::warning, 'w', true, true},
-                                         LevelCase{Log::error, 'e', true, true}));
+                         testing::Values(LevelCase{Log::message, 'm', false},
+                                         LevelCase{Log::warning, 'w', true},
+                                         LevelCase{Log::error, 'e', true}));
 
 TEST(Log, WithoutAFileAWarningStillReachesTheOtherSinks) {
-    Engine engine;
-    ConsoleRecorder console;
-    Log::setConsole(&console);
+    LogRecorder list(Log::setMessageList);
+    LogRecorder console;
     CaptureStderr();
     Log::warning("no file\n");
     EXPECT_EQ(GetCapturedStderr(), "no file\n");
     Log::setConsole(nullptr);
-    EXPECT_EQ(console.calls, std::vector<std::string>{"wno file\n"});
-    EXPECT_STREQ(engine.getMessage(), "no file");
-    EXPECT_STREQ(engine.getError().get(), "no file\n");
+    EXPECT_EQ(console.reports, std::vector<std::string>{"wno file\n"});
+    EXPECT_EQ(list.reports, std::vector<std::string>{"wno file\n"});
 }
 
-TEST(Log, WithoutAnEngineReportsSkipItsSinks) {
-    { Engine engine; }
+TEST(Log, WithoutAMessageListReportsSkipIt) {
+    { LogRecorder list(Log::setMessageList); }
     CaptureStderr();
-    Log::error("no engine\n");
-    EXPECT_EQ(GetCapturedStderr(), "no engine\n");
-}
-
-// Reports from several threads while the frame reads and prunes the engine's sinks: every
-// entry lands whole in the file, and the message list keeps its bound.
-TEST(Log, ReportsFromManyThreadsNeverInterleave) {
-    constexpr int THREADS = 4;
-    constexpr int REPORTS = 200;
-    std::string path = logPath();
-    Engine engine;
-    ASSERT_EQ(Log::open(path.c_str()), 1);
-    CaptureStdout();
-    std::atomic<int> running = THREADS;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < THREADS; t++) {
-        threads.emplace_back([t, &running] {
-            for (int i = 0; i < REPORTS; i++)
-                Log::message("thread %d & report %d\n", t, i);
-            running--;
-        });
-    }
-    while (running > 0) {
-        engine.updateMessages(0.0f);
-        engine.updateError();
-        int messages = engine.getNumMessages();
-        EXPECT_LE(messages, 33);
-        if (messages > 0)
-            engine.getMessageText(messages - 1);
-        engine.getError();
-    }
-    for (std::thread &thread : threads)
-        thread.join();
-    Log::close();
-    GetCapturedStdout();
-
-    std::stringstream text(maskStamps(readFile(path)));
-    std::vector<int> next(THREADS, 0);
-    int entries = 0;
-    for (std::string line; std::getline(text, line);) {
-        int thread, report, end = 0;
-        if (sscanf(line.c_str(), "<div class=\"m\">@ thread %d &amp; report %d</div>%n", &thread,
-                   &report, &end) != 2 ||
-            end != int(line.size()))
-            continue;
-        ASSERT_TRUE(thread >= 0 && thread < THREADS) << line;
-        EXPECT_EQ(report, next[thread]++);
-        entries++;
-    }
-    EXPECT_EQ(entries, THREADS * REPORTS);
-    EXPECT_EQ(engine.getNumMessages(), 33);
-    EXPECT_EQ(xmllint(path), "");
+    Log::error("no list\n");
+    EXPECT_EQ(GetCapturedStderr(), "no list\n");
 }
 
 } // namespace

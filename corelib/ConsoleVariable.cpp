@@ -1,4 +1,4 @@
-#include "engine/ConsoleVariable.h"
+#include "corelib/ConsoleVariable.h"
 
 ConsoleVariableBase *ConsoleVariableBase::head;
 ConsoleVariableRegistry *ConsoleVariableBase::console;

@@ -1,14 +1,16 @@
-/* Log: the engine's four report levels and the HTML log file.
+/* Log: the four report levels and the HTML log file.
  *
  * Every subsystem reports through Log::message, Log::warning, Log::error and Log::fatal, with a
  * printf format. One report fans out, in this order, to the log file (one classed div entry:
- * "m", "w", "e" or "f"), the engine's message list and error text, the console, and standard
- * output (messages) or standard error (everything else). Sinks that do not exist yet, or any
- * more, are skipped: reports work before Log::open and after Log::close.
+ * "m", "w", "e" or "f"), the message list, the console, and standard output (messages) or
+ * standard error (everything else). The message list and the console are sinks that the layers
+ * above plug in while they exist (the engine its on-screen list and error text, the console
+ * itself), so the core library reports without knowing them. Sinks that do not exist yet, or
+ * any more, are skipped: reports work before Log::open and after Log::close.
  *
- * Log::fatal writes its entry, shows the accumulated error text on standard error after the
- * line "Velorin fatal error", closes the log and ends the process with exit code 1 at once,
- * without running static destructors. It allocates nothing and never waits for ever.
+ * Log::fatal writes its entry, shows the message list's pending error text on standard error
+ * after the line "Velorin fatal error", closes the log and ends the process with exit code 1 at
+ * once, without running static destructors. It allocates nothing and never waits for ever.
  *
  * Rules of use:
  * - Reports may come from any thread. One lock covers the whole fan-out of a report, so file
@@ -24,16 +26,22 @@
 template <int N>
 class StringStack;
 
-/* The console's side of the log. The console registers itself with Log::setConsole while it
- * exists; each call receives one finished report text and runs under the log lock.
+/* A receiver of finished reports. Each call receives one report text and runs under the log
+ * lock. The console registers itself with Log::setConsole while it exists, the engine its
+ * message list with Log::setMessageList.
  */
-class LogConsole {
+class LogSink {
 public:
-    virtual ~LogConsole() = default;
+    virtual ~LogSink() = default;
     virtual void message(const char *text) = 0;
     virtual void warning(const char *text) = 0;
     virtual void error(const char *text) = 0;
+    // The error text that nobody has taken yet, which Log::fatal shows before its own. It is
+    // read in place, so it must not allocate; null when there is none.
+    virtual const char *getPendingErrors() const { return nullptr; }
 };
+
+using LogConsole = LogSink;
 
 class Log {
 public:
@@ -49,12 +57,13 @@ public:
     static StringStack<256> timeStamp();
     static StringStack<256> escape(const char *text);
 
-    // Null detaches the console.
+    // Null detaches the console or the message list.
     static void setConsole(LogConsole *console);
+    static void setMessageList(LogSink *list);
 };
 
-/* Holds the log lock for a scope. Code that reads or prunes what the reports write (the
- * engine's message list and error text) takes it, so that no report changes them meanwhile.
+/* Holds the log lock for a scope. Code that reads or prunes what the reports write (a message
+ * list and its error text) takes it, so that no report changes them meanwhile.
  * Like a report, it must not be taken by a thread that already holds it.
  */
 class LogLock {

@@ -1,7 +1,6 @@
-#include "engine/Log.h"
+#include "corelib/Log.h"
 
 #include "corelib/String.h"
-#include "engine/Engine.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -45,6 +44,7 @@ const char *const HEADER[] = {
 const char *const FOOTER = "</div>\n</body></html>\n";
 
 FILE *log_file;
+LogSink *log_list;
 LogConsole *log_console;
 
 /* The log lock. It is a word of its own rather than a corelib SpinLock because Log::fatal must
@@ -154,15 +154,15 @@ void writeEntry(char level, const char *text) {
     fflush(log_file);
 }
 
-void sendToConsole(char level, const char *text) {
-    if (log_console == nullptr)
+void send(LogSink *sink, char level, const char *text) {
+    if (sink == nullptr)
         return;
     if (level == 'm')
-        log_console->message(text);
+        sink->message(text);
     else if (level == 'w')
-        log_console->warning(text);
+        sink->warning(text);
     else
-        log_console->error(text);
+        sink->error(text);
 }
 
 void report(char level, const char *format, va_list args) {
@@ -170,12 +170,8 @@ void report(char level, const char *format, va_list args) {
     StringStack<256> text;
     text.vprintf(format, args);
     writeEntry(level, text.get());
-    if (Engine *engine = engine_globals.engine) {
-        engine->message("%s", text.get());
-        if (level != 'm')
-            engine->error("%s", text.get());
-    }
-    sendToConsole(level, text.get());
+    send(log_list, level, text.get());
+    send(log_console, level, text.get());
     fputs(text.get(), level == 'm' ? stdout : stderr);
 }
 
@@ -243,7 +239,7 @@ void Log::error(const char *format, ...) {
 /* Log::fatal is reached from anywhere, the allocator and the log's own sinks included, so it
  * takes the lock only as takeForFatal allows and allocates nothing: the text goes into a stack
  * buffer through the C library's formatter, the entry is escaped straight into the already
- * open file, and the engine's error text is read in place instead of being appended to. The
+ * open file, and the message list's error text is read in place instead of being appended to. The
  * process ends with _exit: static destructors could need the very locks that are held here.
  */
 void Log::fatal(const char *format, ...) {
@@ -255,8 +251,8 @@ void Log::fatal(const char *format, ...) {
     va_end(args);
     writeEntry('f', text);
     fputs("\nVelorin fatal error\n", stderr);
-    if (Engine *engine = engine_globals.engine)
-        fputs(engine->error_text.get(), stderr);
+    if (const char *pending = log_list ? log_list->getPendingErrors() : nullptr)
+        fputs(pending, stderr);
     fputs(text, stderr);
     fflush(stderr);
     if (log_file)
@@ -280,4 +276,9 @@ StringStack<256> Log::escape(const char *text) {
 void Log::setConsole(LogConsole *console) {
     LogLock lock;
     log_console = console;
+}
+
+void Log::setMessageList(LogSink *list) {
+    LogLock lock;
+    log_list = list;
 }
