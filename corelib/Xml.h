@@ -169,6 +169,7 @@ private:
                       const char *rest);
     int matches(const String &pattern, const ShortVector<Arg> &conditions) const;
     void write(String &dest, int depth) const;
+    static void write_name(const String &name, String &dest);
     void write_tree(String &dest) const { write(dest, -1); }
     void write_formatted_tree(String &dest, int depth) const { write(dest, depth); }
     StringStack<256> subTree(const char *path, int depth, const char *op);

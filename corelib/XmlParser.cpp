@@ -354,12 +354,11 @@ void Xml::write(String &dest, int depth) const {
         dest.append('\t');
     }
     dest.append('<');
-    encode_string(name.get(), dest);
+    write_name(name, dest);
     for (const Arg &arg : args) {
-        int quoted = strchr(arg.name.get(), ' ') != nullptr;
-        dest.append(quoted ? " \"" : " ");
-        encode_string(arg.name.get(), dest);
-        dest.append(quoted ? "\"=\"" : "=\"");
+        dest.append(' ');
+        write_name(arg.name, dest);
+        dest.append("=\"");
         encode_string(arg.value.get(), dest);
         dest.append('"');
         arg.used = 1;
@@ -387,9 +386,18 @@ void Xml::write(String &dest, int depth) const {
         encode_string(data.get(), dest);
         dest.append("</");
     }
-    encode_string(name.get(), dest);
+    write_name(name, dest);
     dest.append('>');
     dest.append(newline);
+}
+
+// Names are read like unquoted values, so one that is empty or holds a byte that ends such a
+// value is written quoted: otherwise it would read back as another name, or not at all.
+void Xml::write_name(const String &name, String &dest) {
+    int quoted = name.empty() || strpbrk(name.get(), "/= \t\n\r") != nullptr;
+    dest.append(quoted ? "\"" : "");
+    encode_string(name.get(), dest);
+    dest.append(quoted ? "\"" : "");
 }
 
 StringStack<256> Xml::subTree(const char *path, int depth, const char *op) {
