@@ -1,5 +1,5 @@
-// Fuzz target: the text functions of String that read outside text: numbers, UTF-8, paths,
-// splitting and wildcard matching. The input is two texts separated by a zero byte.
+// Fuzz target: the text functions of String that read outside text: numbers, the scanner,
+// UTF-8, paths, splitting and wildcard matching. The input is two texts separated by a zero byte.
 
 #include "corelib/String.h"
 #include "fuzz/FuzzInput.h"
@@ -13,6 +13,18 @@ void numbers(const char *s) {
     String::atol(s);
     String::atof(s);
     String::atod(s);
+}
+
+// The scanner over outside text, with formats as the engine's callers write them.
+void scan(const char *s) {
+    int i = 0, x = 0;
+    float f = 0.0f;
+    double d = 0.0;
+    long long l = 0;
+    char word[64];
+    char c = 0;
+    String::sscanf(s, "%d %f %x %63s %c %lf %lld", &i, &f, &x, word, &c, &d, &l);
+    String::sscanf(s, "%d,%d;%63s", &i, &x, word);
 }
 
 // Decoding never reads past the text, and what it decodes encodes back without a fault.
@@ -67,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string a = input.text('\0');
     std::string b = input.text('\0');
     numbers(a.c_str());
+    scan(a.c_str());
     utf8(a.c_str());
     paths(a.c_str(), b.c_str());
     texts(a.c_str(), b.c_str());
