@@ -392,9 +392,10 @@ void Xml::write(String &dest, int depth) const {
 }
 
 // Names are read like unquoted values, so one that is empty or holds a byte that ends such a
-// value is written quoted: otherwise it would read back as another name, or not at all.
+// value is written quoted, and so is one that would open a processing instruction: otherwise
+// it would read back as another name, or not at all.
 void Xml::write_name(const String &name, String &dest) {
-    int quoted = name.empty() || strpbrk(name.get(), "/= \t\n\r") != nullptr;
+    int quoted = name.empty() || name[0] == '?' || strpbrk(name.get(), "/= \t\n\r") != nullptr;
     dest.append(quoted ? "\"" : "");
     encode_string(name.get(), dest);
     dest.append(quoted ? "\"" : "");

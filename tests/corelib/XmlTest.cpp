@@ -349,6 +349,7 @@ TEST(Xml, NamesThatNeedQuotesRoundTrip) {
     tree.setArg("p/q", "2");
     tree.addChild("c\td", "z=3")->setData("data");
     tree.addChild("e\nf");
+    tree.addChild("?g");
     Xml back;
     ASSERT_TRUE(back.parse(tree.getFormattedSubTree().get()));
     EXPECT_EQ(dump(back), dump(tree));
