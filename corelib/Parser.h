@@ -35,7 +35,7 @@ class Parser {
 public:
     static constexpr int MAX_ARGUMENTS = 32;
     static constexpr int MAX_INCLUDE_DEPTH = 64;
-    static constexpr int MAX_EXPANSIONS = 1 << 19;
+    static constexpr int MAX_EXPANSIONS = 1 << 17;
     static constexpr int MAX_EXPANSION_SIZE = 16 << 20;
     static constexpr int MAX_IF_DEPTH = 256;
 
