@@ -447,22 +447,27 @@ TEST(RegExp, ReplaceMovesPastEmptyMatches) {
     }
 }
 
-// A text that needs more failure points than the matcher has is an error, not "no match".
-TEST(RegExp, ExhaustedFailureStackIsAnError) {
-    const char *pattern = "(a|b)*c";
-    std::string subject = repeated("a", 5000);
+// Match, search and replace all fail on the subject, each with an error giving the reason.
+void expectMatchingFails(const char *pattern, const std::string &subject, const char *reason) {
     LogRecorder log;
     RegExp regexp(pattern);
     EXPECT_EQ(regexp.match(subject.c_str()), 0);
     EXPECT_EQ(regexp.search(subject.c_str()), 0);
     EXPECT_EQ(regexp.replace(subject.c_str(), "x").get(), subject);
-    const std::string message = "(): can't match \"(a|b)*c\" pattern \"Failure stack exhausted\"\n";
+    const std::string message =
+        std::string("(): can't match \"") + pattern + "\" pattern \"" + reason + "\"\n";
     EXPECT_EQ(log.errors,
               "RegExp::match" + message + "RegExp::search" + message + "RegExp::replace" + message);
+}
+
+// A text that needs more failure points than the matcher has is an error, not "no match".
+TEST(RegExp, ExhaustedFailureStackIsAnError) {
+    expectMatchingFails("(a|b)*c", repeated("a", 5000), "Failure stack exhausted");
 
     // The same pattern on a text that fits works, and so does a long text for loops that keep
     // a single failure point.
-    log.errors.clear();
+    LogRecorder log;
+    RegExp regexp("(a|b)*c");
     EXPECT_EQ(regexp.search((repeated("ab", 500) + "c").c_str()), 1);
     std::string letters = repeated("a", 100000);
     EXPECT_EQ(RegExp("[a-z]*[0-9]").search((letters + "7").c_str()), 0);
@@ -539,18 +544,10 @@ TEST(RegExp, RepeatedOperatorsMerge) {
 // Nested loops that fail can take time exponential in the text; past its step budget the
 // matcher gives up with an error instead of running for minutes.
 TEST(RegExp, TooManyStepsIsAnError) {
-    std::string subject = repeated("a", 40);
-    LogRecorder log;
-    RegExp regexp("(a+)+b");
-    EXPECT_EQ(regexp.match(subject.c_str()), 0);
-    EXPECT_EQ(regexp.search(subject.c_str()), 0);
-    EXPECT_EQ(regexp.replace(subject.c_str(), "x").get(), subject);
-    const std::string message = "(): can't match \"(a+)+b\" pattern \"Too many matching steps\"\n";
-    EXPECT_EQ(log.errors,
-              "RegExp::match" + message + "RegExp::search" + message + "RegExp::replace" + message);
+    expectMatchingFails("(a+)+b", repeated("a", 40), "Too many matching steps");
 
     // Ordinary work on a long text stays far below the budget.
-    log.errors.clear();
+    LogRecorder log;
     std::string text = repeated("some words, key=value; ", 40000);
     EXPECT_EQ(RegExp("([a-z]+)=([a-z]+)").search(text.c_str()), 2);
     // "words" and "value" become "X".
