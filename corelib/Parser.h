@@ -19,6 +19,9 @@
  *   message as a const char *, valid until the next error of the same thread; callers catch it.
  * - A macro takes at most MAX_ARGUMENTS parameters; #include nests at most MAX_INCLUDE_DEPTH
  *   files deep and a file that includes itself, directly or not, is an error.
+ * - Hostile sources are bounded: a preprocessed file (its includes counted in) expands at most
+ *   MAX_EXPANSIONS macros and MAX_EXPANSION_SIZE bytes of macro text, and parentheses in #if,
+ *   #ifdef and #elif nest at most MAX_IF_DEPTH deep; beyond any of them the text is an error.
  * - A Parser belongs to one thread at a time.
  */
 
@@ -32,6 +35,9 @@ class Parser {
 public:
     static constexpr int MAX_ARGUMENTS = 32;
     static constexpr int MAX_INCLUDE_DEPTH = 64;
+    static constexpr int MAX_EXPANSIONS = 1 << 17;
+    static constexpr int MAX_EXPANSION_SIZE = 16 << 20;
+    static constexpr int MAX_IF_DEPTH = 256;
 
     struct Define {
         String name;
@@ -107,10 +113,10 @@ private:
     void parse_conditional(Pass &pass, const String &word, const String &text);
     void parse_define_directive(Pass &pass, const char *text);
     int parse_include(Pass &pass, const char *text);
-    int parse_if(const char *expression) const;
-    int read_if_operand(const char *s, const char *expression, int &value) const;
-    int parse_ifdef(const char *expression) const;
-    int read_ifdef_operand(const char *s, const char *expression, int &value) const;
+    int parse_if(const char *expression, int depth = 0) const;
+    int read_if_operand(const char *s, const char *expression, int &value, int depth) const;
+    int parse_ifdef(const char *expression, int depth = 0) const;
+    int read_ifdef_operand(const char *s, const char *expression, int &value, int depth) const;
     int parse_define(const Define &define, const char *text, String &dest,
                      const Expansion *parent) const;
     void expand_text(const char *text, String &dest, const Expansion *parent) const;
@@ -132,4 +138,7 @@ private:
     Vector<Source> sources;
     // The names of the files being preprocessed, outermost first: how include cycles are found.
     Vector<String> including;
+    // The macros and the macro text expanded so far for the outermost file being preprocessed.
+    mutable int expansions = 0;
+    mutable long long expanded = 0;
 };

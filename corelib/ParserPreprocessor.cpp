@@ -160,6 +160,10 @@ char *Parser::preprocessor(const char *text, const char *name) {
     defineDirectly("__LINE__", "1");
     if (text[0] == '#' && text[1] == '!')
         text += strcspn(text, "\n");
+    if (including.size() == 0) {
+        expansions = 0;
+        expanded = 0;
+    }
     int record = sources.size();
     sources.append(Source());
     sources[record].name = name;
@@ -397,7 +401,7 @@ int Parser::parse_include(Pass &pass, const char *text) {
 \******************************************************************************/
 
 // Left to right without precedence: operand (operator operand)*.
-int Parser::parse_if(const char *expression) const {
+int Parser::parse_if(const char *expression, int depth) const {
     const char *s = expression;
     int value = 0;
     const char *op = nullptr;
@@ -406,7 +410,7 @@ int Parser::parse_if(const char *expression) const {
         if (*s == 0 || matchOperator(s))
             raise("Parser::parse_if(): can't parse \"%s\" expression\n", expression);
         int operand = 0;
-        s += read_if_operand(s, expression, operand);
+        s += read_if_operand(s, expression, operand, depth);
         value = op ? combine(op, value, operand) : operand;
         s += skipSpaces(s);
         if (*s == 0)
@@ -418,16 +422,20 @@ int Parser::parse_if(const char *expression) const {
     }
 }
 
-int Parser::read_if_operand(const char *s, const char *expression, int &value) const {
+int Parser::read_if_operand(const char *s, const char *expression, int &value,
+                            int depth) const {
     StringStack<256> token;
     if (*s == '(') {
+        if (depth >= MAX_IF_DEPTH)
+            raise("Parser::parse_if(): more than %d nested '(' symbols in \"%s\" expression\n",
+                  MAX_IF_DEPTH, expression);
         int size = groupSize(s);
         if (size < 0)
             raise("Parser::parse_if(): some errors with count of '(' and ')' symbols in \"%s\" "
                   "expression\n",
                   expression);
         token.copy(s + 1, size - 2);
-        value = parse_if(token.get());
+        value = parse_if(token.get(), depth + 1);
         return size;
     }
     if (String::isdigit(*s)) {
@@ -452,7 +460,7 @@ int Parser::read_if_operand(const char *s, const char *expression, int &value) c
 }
 
 // Defined names joined by && and ||, left to right; '!' negates, parentheses group.
-int Parser::parse_ifdef(const char *expression) const {
+int Parser::parse_ifdef(const char *expression, int depth) const {
     const char *s = expression;
     int value = 0;
     StringStack<256> op;
@@ -461,7 +469,7 @@ int Parser::parse_ifdef(const char *expression) const {
         if (*s == 0)
             raise("Parser::parse_ifdef(): can't parse \"%s\" expression\n", expression);
         int operand = 0;
-        s += read_ifdef_operand(s, expression, operand);
+        s += read_ifdef_operand(s, expression, operand, depth);
         value = op.empty() ? operand : (op == "&&" ? value && operand : value || operand);
         if (getSymbol(s) == 0)
             return value;
@@ -471,17 +479,21 @@ int Parser::parse_ifdef(const char *expression) const {
     }
 }
 
-int Parser::read_ifdef_operand(const char *s, const char *expression, int &value) const {
+int Parser::read_ifdef_operand(const char *s, const char *expression, int &value,
+                               int depth) const {
     int negate = s[0] == '!' && s[1] == '(';
     StringStack<256> token;
     if (s[negate] == '(') {
+        if (depth >= MAX_IF_DEPTH)
+            raise("Parser::parse_ifdef(): more than %d nested '(' symbols in \"%s\" expression\n",
+                  MAX_IF_DEPTH, expression);
         int size = groupSize(s + negate);
         if (size < 0)
             raise("Parser::parse_ifdef(): some errors with count of '(' and ')' symbols in "
                   "\"%s\" expression\n",
                   expression);
         token.copy(s + negate + 1, size - 2);
-        value = parse_ifdef(token.get()) != negate;
+        value = parse_ifdef(token.get(), depth + 1) != negate;
         return negate + size;
     }
     int size = readToken(s, token);
@@ -500,6 +512,8 @@ int Parser::read_ifdef_operand(const char *s, const char *expression, int &value
 
 int Parser::parse_define(const Define &define, const char *text, String &dest,
                          const Expansion *parent) const {
+    if (++expansions > MAX_EXPANSIONS)
+        raise("Parser::preprocessor(): more than %d macro expansions\n", MAX_EXPANSIONS);
     Expansion self{&define, parent};
     if (define.arguments.size() == 0) {
         expand_text(define.value.get(), dest, &self);
@@ -577,7 +591,12 @@ void Parser::substitute(const Define &define, const Vector<String> &raw,
     }
 }
 
+// Every text expanded counts against the file's budget, whether or not it produces output.
 void Parser::expand_text(const char *text, String &dest, const Expansion *parent) const {
+    expanded += static_cast<long long>(strlen(text)) + 1;
+    if (expanded > MAX_EXPANSION_SIZE)
+        raise("Parser::preprocessor(): macro expansion is longer than %d bytes\n",
+              MAX_EXPANSION_SIZE);
     const char *s = text;
     int atStart = 1;
     while (*s) {

@@ -43,7 +43,20 @@ constexpr int MaxPendingJumps = 100;
 constexpr int InlineFailures = 128;
 constexpr int MaxFailures = 4100;
 
-const char *const FailureStackExhausted = "Failure stack exhausted";
+// The work one match, search or replace may do, in executed instructions: far more than any
+// sane pattern needs (a few per subject byte and alternative), far less than the exponential
+// time that nested loops such as '((a+)+)+b' take on a long subject.
+constexpr long long BaseSteps = 1000000;
+constexpr long long StepsPerByte = 1000;
+
+// What regexpr_match answers besides a match length.
+constexpr int NoMatch = -1;
+constexpr int FailureStackExhausted = -2;
+constexpr int TooManySteps = -3;
+
+const char *failureReason(int result) {
+    return result == TooManySteps ? "Too many matching steps" : "Failure stack exhausted";
+}
 
 int instructionSize(unsigned char op) {
     switch (op) {
@@ -223,7 +236,7 @@ private:
             case '*':
             case '+':
             case '?':
-                ok = !beginning && operand >= 0 ? repeat(c, operand)
+                ok = !beginning && operand >= 0 ? repeat(operators(c), operand)
                                                 : fail("Badly placed special character");
                 start = operand;
                 break;
@@ -250,6 +263,16 @@ private:
             beginning = false;
         }
         return true;
+    }
+
+    // Operators that follow one another apply to the same operand; they are merged into the
+    // one operator that matches the same texts ('a+?' is 'a*', 'a??' is 'a?'), since nesting
+    // a loop per operator would only multiply the ways to match.
+    unsigned char operators(unsigned char op) {
+        for (; pos < length && strchr("*+?", text[pos]) != nullptr; pos++) {
+            op = op == text[pos] ? op : '*';
+        }
+        return op;
     }
 
     // Loops are laid out as [push dummy] L: push failure (to exit); body; loop jump (to L).
@@ -511,6 +534,7 @@ public:
     }
 
     Failure *top() { return count > 0 ? points + count - 1 : nullptr; }
+    int size() const { return count; }
 
     // Pops to the newest real point; false when none is left.
     bool pop(Failure &failure) {
@@ -554,6 +578,47 @@ struct Registers {
     int end[NumRegisters];
 };
 
+/* Where each open group started. This is part of the backtracking state: a start recorded
+ * after a failure point is undone when the matcher resumes at that point, so a group's end
+ * always pairs with a start of the same path, and a span never ends before it starts. Undoing
+ * uses a trail of overwritten starts; a group written again while the same failure point is on
+ * top needs no second entry.
+ */
+class OpenedGroups {
+public:
+    int start(int reg) const { return opened[reg]; }
+
+    void open(int reg, int pos, int height) {
+        if (height > 0 && trailedAt[reg] != height) {
+            trail.append(Saved{height, reg, opened[reg], trailedAt[reg]});
+            trailedAt[reg] = height;
+        }
+        opened[reg] = pos;
+    }
+
+    // The matcher resumes at the failure point that leaves `height` points on the stack.
+    void backtrack(int height) {
+        while (trail.size() > 0 && trail.last()->height > height) {
+            const Saved &saved = *trail.last();
+            opened[saved.reg] = saved.pos;
+            trailedAt[saved.reg] = saved.trailedAt;
+            trail.remove(trail.size() - 1, 1);
+        }
+    }
+
+private:
+    struct Saved {
+        int height; // failure points on the stack when the start was overwritten
+        int reg;
+        int pos;
+        int trailedAt;
+    };
+
+    int opened[NumRegisters] = {};
+    int trailedAt[NumRegisters] = {};
+    VectorStack<Saved, 32> trail;
+};
+
 // Tests of one instruction that consumes nothing or one byte, without jumps; -1 on failure,
 // else the new position.
 int test(const unsigned char *at, const unsigned char *text, int length, int p) {
@@ -592,20 +657,23 @@ int test(const unsigned char *at, const unsigned char *text, int length, int p) 
     }
 }
 
-// Runs the program at `pos`: the match length, -1 when there is none, -2 when the failure
-// points ran out.
+// Runs the program at `pos`: the match length, NoMatch, FailureStackExhausted when the failure
+// points ran out or TooManySteps when `steps` (the steps left) ran out.
 int regexpr_match(const Program &program, const unsigned char *text, int length, int pos,
-                  Registers &out) {
+                  Registers &out, long long &steps) {
     // A group's span is recorded when the group ends; a start without an end (an iteration
     // that failed half-way) leaves the last recorded span in place.
     Registers regs;
     memset(&regs, 0xff, sizeof(regs));
-    int opened[NumRegisters];
+    OpenedGroups opened;
     FailureStack failures;
     const unsigned char *code = program.code;
     int pc = 0;
     int p = pos;
     for (;;) {
+        if (--steps < 0) {
+            return TooManySteps;
+        }
         const unsigned char *at = code + pc;
         int next = -1;
         switch (at[0]) {
@@ -619,11 +687,11 @@ int regexpr_match(const Program &program, const unsigned char *text, int length,
             out.end[0] = p;
             return p - pos;
         case GroupStart:
-            opened[at[1]] = p;
+            opened.open(at[1], p, failures.size());
             pc += 2;
             continue;
         case GroupEnd:
-            regs.start[at[1]] = opened[at[1]];
+            regs.start[at[1]] = opened.start(at[1]);
             regs.end[at[1]] = p;
             pc += 2;
             continue;
@@ -643,13 +711,13 @@ int regexpr_match(const Program &program, const unsigned char *text, int length,
             continue;
         case PushFailure:
             if (!failures.push(program.target(pc), p, false)) {
-                return -2;
+                return FailureStackExhausted;
             }
             pc += JumpSize;
             continue;
         case PushDummy:
             if (!failures.push(program.target(pc + JumpSize), p, true)) {
-                return -2;
+                return FailureStackExhausted;
             }
             pc = program.target(pc);
             continue;
@@ -680,8 +748,9 @@ int regexpr_match(const Program &program, const unsigned char *text, int length,
         }
         Failure failure;
         if (!failures.pop(failure)) {
-            return -1;
+            return NoMatch;
         }
+        opened.backtrack(failures.size());
         pc = failure.pc;
         p = failure.pos;
     }
@@ -697,6 +766,7 @@ struct RegExp::State {
     Registers registers;
     VectorStack<String, 128> groups;
     String pattern;
+    long long steps = 0; // left to the current operation
 };
 
 RegExp::RegExp() : state(new State) {}
@@ -738,9 +808,9 @@ int RegExp::isCompiled() const {
 }
 
 // The leftmost match at or after `start` (its position, or -1); a matcher that runs out of
-// failure points is reported as an error and gives -2.
+// failure points or steps is reported as an error and gives -2.
 int RegExp::findMatch(const char *function, const char *str, int length, int start) {
-    const State *s = state;
+    State *s = state;
     const unsigned char *text = reinterpret_cast<const unsigned char *>(str);
     if (s->anchor == 2 && start > 0) {
         return -1;
@@ -753,10 +823,10 @@ int RegExp::findMatch(const char *function, const char *str, int length, int sta
             (pos < length ? !s->first.map[text[pos]] : s->first.emptyMatch == 0)) {
             continue;
         }
-        int result = regexpr_match(s->program, text, length, pos, state->registers);
-        if (result == -2) {
+        int result = regexpr_match(s->program, text, length, pos, s->registers, s->steps);
+        if (result < NoMatch) {
             Log::error("RegExp::%s(): can't match \"%s\" pattern \"%s\"\n", function,
-                       s->pattern.get(), FailureStackExhausted);
+                       s->pattern.get(), failureReason(result));
             return -2;
         }
         if (result >= 0) {
@@ -769,16 +839,22 @@ int RegExp::findMatch(const char *function, const char *str, int length, int sta
     return -1;
 }
 
+// Each match, search or replace gets one budget of steps for all the positions it tries.
+void RegExp::startSteps(int length) {
+    state->steps = BaseSteps + StepsPerByte * length;
+}
+
 int RegExp::match(const char *str) {
     if (!state->compiled || str == nullptr) {
         return 0;
     }
     int length = static_cast<int>(strlen(str));
     const unsigned char *text = reinterpret_cast<const unsigned char *>(str);
-    int result = regexpr_match(state->program, text, length, 0, state->registers);
-    if (result == -2) {
+    startSteps(length);
+    int result = regexpr_match(state->program, text, length, 0, state->registers, state->steps);
+    if (result < NoMatch) {
         Log::error("RegExp::match(): can't match \"%s\" pattern \"%s\"\n", state->pattern.get(),
-                   FailureStackExhausted);
+                   failureReason(result));
     }
     return result == length ? 1 : 0;
 }
@@ -789,7 +865,9 @@ int RegExp::search(const char *str) {
     if (!s->compiled || str == nullptr) {
         return 0;
     }
-    if (findMatch("search", str, static_cast<int>(strlen(str)), 0) < 0) {
+    int length = static_cast<int>(strlen(str));
+    startSteps(length);
+    if (findMatch("search", str, length, 0) < 0) {
         return 0;
     }
     for (int r = 1; r < NumRegisters && s->registers.start[r] >= 0; r++) {
@@ -825,6 +903,7 @@ String RegExp::replace(const char *str, const char *after) {
     int copied = 0;
     int from = 0;
     int lastEmpty = -1;
+    startSteps(length);
     while (from <= length) {
         int found = findMatch("replace", str, length, from);
         if (found == -2) {

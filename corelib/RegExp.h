@@ -12,11 +12,14 @@
  * - Alternatives are tried in order and the first path that reaches the end wins, so 'a|ab'
  *   matches only 'a' at a position. match() asks whether that first match covers the text.
  * - Groups 1 to 63 capture; a later '(' only groups. A span is recorded when its group ends,
- *   and spans recorded on an abandoned path are not undone: a group keeps the last span
- *   recorded before the match succeeded.
- * - The matcher has a bounded stack of failure points. A text that exhausts it is an error,
- *   logged with the pattern, and the operation fails (0, or replace() returns the text as it
- *   was). Loops whose body cannot run into what follows them need only one point.
+ *   from the start that the same path recorded, and spans recorded on an abandoned path are
+ *   not undone: a group keeps the last span recorded before the match succeeded.
+ * - The matcher has a bounded stack of failure points and a bounded number of steps per
+ *   operation (a million, and a thousand more per subject byte). A text that exhausts either
+ *   is an error, logged with the pattern, and the operation fails (0, or replace() returns the
+ *   text as it was). Loops whose body cannot run into what follows them need only one point.
+ * - Operators that follow one another apply together to the operand before them: 'a+?' is
+ *   'a*' and 'a??' is 'a?'.
  * - A loop stops repeating when an iteration matched nothing, so nested loops such as '(a*)*'
  *   end.
  * - Matching mutates the object (registers, groups): one RegExp per thread.
@@ -54,6 +57,7 @@ public:
 private:
     struct State;
 
+    void startSteps(int length);
     int findMatch(const char *function, const char *str, int length, int start);
 
     State *state;

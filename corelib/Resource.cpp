@@ -11,15 +11,19 @@ namespace {
 constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int LINE_BYTES = 120;
 constexpr int LINE_CHARS = LINE_BYTES / 3 * 4;
+// zlib's deflate packs at most 1032 bytes into one: a header that promises more data than its
+// stream can hold is damaged, and is refused before anything is allocated for it.
+constexpr long long MAX_INFLATE_RATIO = 1032;
 
 int decodeChar(char c) {
     const char *found = c ? strchr(ALPHABET, c) : nullptr;
     return found ? static_cast<int>(found - ALPHABET) : -1;
 }
 
-/* Decodes one line into out, stopping when out is full. Returns the bytes written, or -1 when
- * the line is not Base64 or is a short line that leaves the stream unfinished (only the last
- * line may be short, so a damaged array is noticed before reading past its end).
+/* Decodes one line into out, stopping when out is full; a null out only counts. Returns the
+ * bytes decoded, or -1 when the line is not Base64 or is a short line that leaves the stream
+ * unfinished (only the last line may be short, so a damaged array is noticed before reading
+ * past its end).
  */
 int decodeLine(const char *line, unsigned char *out, int size) {
     int written = 0;
@@ -36,8 +40,10 @@ int decodeLine(const char *line, unsigned char *out, int size) {
             return -1;
         unsigned int group =
             (v[0] << 18) | (v[1] << 12) | ((bytes > 1 ? v[2] : 0) << 6) | (bytes > 2 ? v[3] : 0);
-        for (int i = 0; i < bytes && written < size; i++)
-            out[written++] = static_cast<unsigned char>(group >> (16 - 8 * i));
+        for (int i = 0; i < bytes && written < size; i++, written++) {
+            if (out != nullptr)
+                out[written] = static_cast<unsigned char>(group >> (16 - 8 * i));
+        }
         if (bytes < 3)
             return written == size ? written : -1;
     }
@@ -46,9 +52,10 @@ int decodeLine(const char *line, unsigned char *out, int size) {
     return written;
 }
 
+// Decodes size bytes of the lines into out, or with a null out checks that the lines hold them.
 int decodeStream(const char **lines, unsigned char *out, int size) {
     for (int done = 0; done < size; lines++) {
-        int written = decodeLine(*lines, out + done, size - done);
+        int written = decodeLine(*lines, out ? out + done : nullptr, size - done);
         if (written < 0)
             return 0;
         done += written;
@@ -88,6 +95,11 @@ char *Resource::load(const char **resource, int &size) {
     if (sscanf(resource[0], "%d %d", &compressed, &uncompressed) != 2 || compressed < 0 ||
         uncompressed < 0) {
         Log::error("Resource::load(): can't get resource size\n");
+        return nullptr;
+    }
+    if (!decodeStream(resource + 1, nullptr, compressed) ||
+        uncompressed > MAX_INFLATE_RATIO * compressed) {
+        Log::error("Resource::load(): can't decompress resource\n");
         return nullptr;
     }
     unsigned char *buffer =

@@ -183,6 +183,7 @@ private:
     class Writer;
     void write(String &dest, int depth) const;
     void write(Writer &out, int depth) const;
+    static void write_name(const String &name, Writer &out);
     void write_tree(String &dest) const { write(dest, -1); }
     void write_formatted_tree(String &dest, int depth) const { write(dest, depth); }
     StringStack<256> subTree(const char *path, int depth, const char *op);

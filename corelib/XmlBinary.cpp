@@ -9,6 +9,7 @@
 #include "corelib/Log.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -216,10 +217,15 @@ private:
         return static_cast<int>(index);
     }
 
+    // The writer stores C texts, so a zero byte before the terminator is damage: a text cut
+    // there would change the document without a word.
     void readString(String &dest) {
         int size = remaining() >= 4 ? static_cast<int>(readUInt()) : 0;
         if (size <= 0 || size > remaining() || data[size - 1] != '\0') {
             Xml::raise("Stream::readString(): can't read string\n");
+        }
+        if (memchr(data, '\0', static_cast<size_t>(size - 1)) != nullptr) {
+            Xml::raise("Xml::load_node(): zero byte inside a string\n");
         }
         dest.copy(reinterpret_cast<const char *>(data), size - 1);
         data += size;

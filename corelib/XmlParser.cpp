@@ -612,12 +612,11 @@ void Xml::write(Writer &out, int depth) const {
     flags |= FLAG_USED;
     out.tabs(depth);
     out.put('<');
-    out.encoded(name.get());
+    write_name(name, out);
     for (const Arg &arg : args) {
-        int quoted = strchr(arg.name.get(), ' ') != nullptr;
-        out.put(quoted ? " \"" : " ");
-        out.encoded(arg.name.get());
-        out.put(quoted ? "\"=\"" : "=\"");
+        out.put(' ');
+        write_name(arg.name, out);
+        out.put("=\"");
         out.encoded(arg.value.get());
         out.put('"');
         arg.used = 1;
@@ -643,9 +642,21 @@ void Xml::write(Writer &out, int depth) const {
         out.encoded(data.get());
         out.put("</");
     }
-    out.encoded(name.get());
+    write_name(name, out);
     out.put('>');
     out.put(newline);
+}
+
+// Names are read like unquoted values, so one that is empty or holds a byte that ends such a
+// value is written quoted, and so is one that would open a processing instruction: otherwise
+// it would read back as another name, or not at all.
+void Xml::write_name(const String &name, Writer &out) {
+    int quoted = name.empty() || name[0] == '?' || strpbrk(name.get(), "/= \t\n\r") != nullptr;
+    if (quoted)
+        out.put('"');
+    out.encoded(name.get());
+    if (quoted)
+        out.put('"');
 }
 
 StringStack<256> Xml::subTree(const char *path, int depth, const char *op) {

@@ -326,6 +326,57 @@ TEST(ParserTest, ArgumentTablesAreBounded) {
     EXPECT_NE(reports.errors.find("macro \"G\" has more than 32 arguments"), std::string::npos);
 }
 
+// Macros that double at each level, and deeply nested conditions, end in the preprocessor's
+// own errors instead of exhausting memory, time or the stack.
+TEST(ParserTest, HostileSourcesAreBounded) {
+    // "#define A0<head> <zero>", then each An<head> uses A(n-1)<use> twice.
+    auto doubling = [](const char *head, const char *zero, const char *use, int levels) {
+        std::string text = std::string("#define A0") + head + " " + zero + "\n";
+        for (int i = 1; i <= levels; i++) {
+            std::string previous = "A" + std::to_string(i - 1) + use;
+            text += "#define A" + std::to_string(i) + head + " " + previous + " " + previous + "\n";
+        }
+        return text + "A" + std::to_string(levels) + use + "\n";
+    };
+    const std::string deepIf = "#if " + std::string(Parser::MAX_IF_DEPTH, '(') + "1" +
+                               std::string(Parser::MAX_IF_DEPTH, ')') + "\nT\n#endif\n";
+    const std::string tooDeepIf = "#if (" + deepIf.substr(4, deepIf.find('\n') - 4) + ")\nT\n#endif\n";
+    std::string deepIfdef = "#ifdef X\nT\n#endif\n";
+    for (int i = 0; i < Parser::MAX_IF_DEPTH; i++) {
+        deepIfdef.insert(7, "!(");
+        deepIfdef.insert(deepIfdef.find('\n'), ")");
+    }
+    const std::string tooDeepIfdef = "#ifdef (" + deepIfdef.substr(7, deepIfdef.find('\n') - 7) + ")\nT\n#endif\n";
+    const struct {
+        std::string text;
+        const char *error; // a part of it; none for a text that preprocesses
+    } cases[] = {
+        {doubling("", "x", "", 10), nullptr},
+        {doubling("", std::string(1000, 'x').c_str(), "", 20),
+         "macro expansion is longer than 16777216 bytes"},
+        {doubling("", "x", "", 30), "more than 131072 macro expansions"},
+        {doubling("(x)", "", "(x)", 40), "more than 131072 macro expansions"},
+        {deepIf, nullptr},
+        {tooDeepIf, "parse_if(): more than 256 nested '(' symbols"},
+        {deepIfdef, nullptr},
+        {tooDeepIfdef, "parse_ifdef(): more than 256 nested '(' symbols"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        Parser parser;
+        parser.setDefine("X", "1", nullptr);
+        LogRecorder reports;
+        std::string output = preprocess(parser, c.text.c_str());
+        if (c.error == nullptr) {
+            EXPECT_NE(output, "<null>");
+            EXPECT_EQ(reports.errors, "");
+        } else {
+            EXPECT_EQ(output, "<null>");
+            EXPECT_NE(reports.errors.find(c.error), std::string::npos) << reports.errors;
+        }
+    }
+}
+
 /******************************************************************************\
 *
 * #if expressions

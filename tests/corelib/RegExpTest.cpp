@@ -286,9 +286,9 @@ struct Difference {
 };
 
 const Difference differences[] = {
-    // '*?' is a greedy star made optional, not a lazy star.
+    // Operators after an operator merge with it: '*?' is a greedy star, not a lazy one.
     {"a*?", "aaa", 1, 0, nullptr, "<><>"},
-    // A repeated repetition repeats the repetition (Python: "multiple repeat").
+    // A repeated repetition is the repetition (Python: "multiple repeat").
     {"a**", "aa", 1, 0, nullptr, "<><>"},
     // Braces are ordinary bytes, and so are escaped letters without a meaning of their own.
     {"a{2}", "a{2}", 1, 0, nullptr, "<>"},
@@ -442,22 +442,27 @@ TEST(RegExp, ReplaceMovesPastEmptyMatches) {
     }
 }
 
-// A text that needs more failure points than the matcher has is an error, not "no match".
-TEST(RegExp, ExhaustedFailureStackIsAnError) {
-    const char *pattern = "(a|b)*c";
-    std::string subject = repeated("a", 5000);
+// Match, search and replace all fail on the subject, each with an error giving the reason.
+void expectMatchingFails(const char *pattern, const std::string &subject, const char *reason) {
     LogRecorder log;
     RegExp regexp(pattern);
     EXPECT_EQ(regexp.match(subject.c_str()), 0);
     EXPECT_EQ(regexp.search(subject.c_str()), 0);
     EXPECT_EQ(regexp.replace(subject.c_str(), "x").get(), subject);
-    const std::string message = "(): can't match \"(a|b)*c\" pattern \"Failure stack exhausted\"\n";
+    const std::string message =
+        std::string("(): can't match \"") + pattern + "\" pattern \"" + reason + "\"\n";
     EXPECT_EQ(log.errors,
               "RegExp::match" + message + "RegExp::search" + message + "RegExp::replace" + message);
+}
+
+// A text that needs more failure points than the matcher has is an error, not "no match".
+TEST(RegExp, ExhaustedFailureStackIsAnError) {
+    expectMatchingFails("(a|b)*c", repeated("a", 5000), "Failure stack exhausted");
 
     // The same pattern on a text that fits works, and so does a long text for loops that keep
     // a single failure point.
-    log.errors.clear();
+    LogRecorder log;
+    RegExp regexp("(a|b)*c");
     EXPECT_EQ(regexp.search((repeated("ab", 500) + "c").c_str()), 1);
     std::string letters = repeated("a", 100000);
     EXPECT_EQ(RegExp("[a-z]*[0-9]").search((letters + "7").c_str()), 0);
@@ -480,6 +485,70 @@ TEST(RegExp, EmptyIterationsEndLoops) {
         SCOPED_TRACE(c.pattern);
         EXPECT_EQ(RegExp(c.pattern).match(c.subject), c.match);
     }
+    EXPECT_EQ(log.errors, "");
+}
+
+// A group start recorded by an iteration that was later abandoned never pairs with the end
+// of the path that resumed: every span ends at or after its start.
+TEST(RegExp, GroupStartsAreUndoneOnBacktracking) {
+    LogRecorder log;
+    // The back-reference once compared a span of negative size.
+    RegExp backref("((a|)*)\\2B");
+    EXPECT_EQ(backref.search("a"), 0);
+    EXPECT_EQ(backref.match("aB"), 1);
+    ASSERT_EQ(backref.search("xaaB"), 2);
+    EXPECT_STREQ(backref.getGroup(0), "aa");
+    EXPECT_STREQ(backref.getGroup(1), "");
+    // The span of group 1 once ended before it started and read as "b" (Python: "").
+    RegExp span("(a*)*ab");
+    ASSERT_EQ(span.search("aab"), 1);
+    EXPECT_STREQ(span.getGroup(0), "");
+    // The replacement once moved backwards and looped until memory ran out.
+    EXPECT_STREQ(RegExp("(a*)*a").replace("a", "x").get(), "xa");
+    EXPECT_STREQ(RegExp("(a*)*a").replace("aaa", "x").get(), "aaxa");
+    EXPECT_EQ(log.errors, "");
+}
+
+// Operators that follow one another act as the one operator that matches the same texts, so
+// a run of them costs no more than one.
+TEST(RegExp, RepeatedOperatorsMerge) {
+    const struct {
+        const char *pattern, *same;
+    } cases[] = {
+        {"a**b", "a*b"}, {"a++b", "a+b"}, {"a??b", "a?b"}, {"a+?b", "a*b"},
+        {"a?+b", "a*b"}, {"a*+?b", "a*b"}, {"(ab)+*c", "(ab)*c"},
+    };
+    const char *subjects[] = {"b", "ab", "aab", "xaaab", "abab", "ababc", "c", ""};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pattern);
+        RegExp merged(c.pattern);
+        RegExp same(c.same);
+        for (const char *subject : subjects) {
+            EXPECT_EQ(merged.match(subject), same.match(subject)) << subject;
+            EXPECT_EQ(merged.search(subject), same.search(subject)) << subject;
+            EXPECT_STREQ(merged.replace(subject, "-").get(), same.replace(subject, "-").get());
+        }
+    }
+    LogRecorder log;
+    std::string letters = repeated("a", 40) + "!";
+    EXPECT_EQ(RegExp(".++++++").match(letters.c_str()), 1);
+    EXPECT_EQ(RegExp(".++++++x").search(letters.c_str()), 0);
+    EXPECT_EQ(log.errors, "");
+}
+
+// Nested loops that fail can take time exponential in the text; past its step budget the
+// matcher gives up with an error instead of running for minutes.
+TEST(RegExp, TooManyStepsIsAnError) {
+    expectMatchingFails("(a+)+b", repeated("a", 40), "Too many matching steps");
+
+    // Ordinary work on a long text stays far below the budget.
+    LogRecorder log;
+    std::string text = repeated("some words, key=value; ", 40000);
+    EXPECT_EQ(RegExp("([a-z]+)=([a-z]+)").search(text.c_str()), 2);
+    // "words" and "value" become "X".
+    EXPECT_EQ(RegExp("\\<[wv][a-z]*\\>").replace(text.c_str(), "X").size(),
+              static_cast<int>(text.size()) - 8 * 40000);
+    EXPECT_EQ(RegExp("(a+)+b").search("aaaab"), 1);
     EXPECT_EQ(log.errors, "");
 }
 

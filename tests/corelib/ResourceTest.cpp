@@ -218,6 +218,10 @@ TEST(Resource, DamagedArraysFailCleanly) {
         {"broken group", changed(good.size() - 1, good.back().substr(0, good.back().size() - 2)),
          DECOMPRESS},
         {"early padding", changed(1, "AA==" + good[1].substr(4)), DECOMPRESS},
+        // Sizes are checked against the lines and the inflate ratio before any allocation.
+        {"sizes beyond the data", changed(0, "2000000000 2000000000"), DECOMPRESS},
+        {"size beyond the ratio", changed(0, std::to_string(compressed) + " 2000000000"),
+         DECOMPRESS},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -333,6 +333,31 @@ TEST(Xml, TextAndBinaryRoundTripsAreLossless) {
     }
 }
 
+// Names are read like unquoted values; the writer quotes those that would otherwise read back
+// as other names or not at all.
+TEST(Xml, NamesThatNeedQuotesRoundTrip) {
+    Xml tree("a b");
+    tree.setArg("x=y", "1");
+    tree.setArg("p/q", "2");
+    tree.addChild("c\td", "z=3")->setData("data");
+    tree.addChild("e\nf");
+    tree.addChild("?g");
+    Xml back;
+    ASSERT_TRUE(back.parse(tree.getFormattedSubTree().get()));
+    EXPECT_EQ(dump(back), dump(tree));
+    EXPECT_STREQ(Xml("plain", "k=v").getSubTree().get(), "<plain k=\"v\"/>");
+
+    // An argument whose name decodes to nothing once made a document that did not load again.
+    Xml empty;
+    ASSERT_TRUE(empty.parse("<a b=\"1\" &/>"));
+    ASSERT_EQ(empty.getNumArgs(), 2);
+    EXPECT_STREQ(empty.getArgName(1).get(), "");
+    EXPECT_STREQ(empty.getSubTree().get(), "<a b=\"1\" \"\"=\"\"/>");
+    Xml again;
+    ASSERT_TRUE(again.parse(empty.getSubTree().get()));
+    EXPECT_EQ(dump(again), dump(empty));
+}
+
 TEST(Xml, BinaryFilesLoadWithClearMarks) {
     std::string dir = temporaryDir();
     std::string name = dir + "/doc.bin";
@@ -391,7 +416,15 @@ TEST(Xml, DamagedBinaryDataFailsCleanly) {
         data.replace(offset, bytes.size(), bytes);
         return data;
     };
+    // A zero byte inside a text would cut it short on loading: the data is damaged.
+    Xml withData("r");
+    withData.setData("before after");
+    Buffer dataBuffer;
+    withData.save_binary(dataBuffer);
+    std::string cut(reinterpret_cast<const char *>(dataBuffer.getData()), dataBuffer.getSize());
+    cut[cut.find("before after") + 6] = '\0';
     const Case cases[] = {
+        {cut, "Xml::load_node(): zero byte inside a string\n"},
         {patched(4, huge), "Xml::load_strings(): bad count of strings 2147483647\n"},
         {at(8, huge), "Stream::readString(): can't read string\n"},
         {at(8, std::string("\0\0\0\0", 4)), "Stream::readString(): can't read string\n"},
