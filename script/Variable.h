@@ -33,6 +33,8 @@
 #include "corelib/String.h"
 #include "math/Quat.h"
 
+#include <utility>
+
 class Stream;
 
 class Variable {
@@ -65,6 +67,13 @@ public:
         return *this;
     }
     void set(const Variable &v);
+    // Exchanges two values, references and storage included, without copying or counting.
+    void swap(Variable &v) {
+        std::swap(type, v.type);
+        std::swap(block, v.block);
+        std::swap(string, v.string);
+        std::swap(value, v.value);
+    }
 
     // Type and setters. Every setter first releases the object reference the value held.
     int getType() const { return type; }

@@ -1,0 +1,182 @@
+// The machine's calls and returns: activations of static-local functions, dynamic calls,
+// deletes, computed gotos, yield and wait.
+
+#include "script/Machine.h"
+
+#include "script/Interpreter.h"
+#include "script/ScriptError.h"
+#include "script/UserArray.h"
+
+Machine::FunctionDecl &Machine::getFunction(int id) const {
+    return interpreter->scopes[id & 0xffff]->getFunction(id >> 16);
+}
+
+int Machine::getEntry(int id) const {
+    return interpreter->scopes[id & 0xffff]->getFunctionAddresses()[id >> 16];
+}
+
+// Nothing is copied: each argument is exchanged into its declaration's swap value while the
+// locals are pushed, then exchanged back above them, first argument on top again.
+void Machine::save_locals(FunctionDecl &f, int num_args) {
+    if (f.depth == 0 || f.scope == nullptr) {
+        return;
+    }
+    ValueStack &stack = interpreter->stack;
+    for (int i = 0; i < num_args; i++) {
+        f.arguments[i].swap.swap(stack.pop());
+    }
+    f.scope->pushVariables();
+    f.scope->pushArrays();
+    for (int i = num_args - 1; i >= 0; i--) {
+        stack.push().swap(f.arguments[i].swap);
+    }
+}
+
+void Machine::end_activation(FunctionDecl &f) {
+    if (--f.depth == 0 || f.scope == nullptr) {
+        return;
+    }
+    ValueStack &stack = interpreter->stack;
+    Variable &result = stack.pop();
+    f.scope->popArrays();
+    f.scope->popVariables();
+    stack.push().swap(result);
+}
+
+void Machine::enter_function(Frames &frames, int id, int return_address) {
+    FunctionDecl &f = getFunction(id);
+    frames.top().address = return_address;
+    save_locals(f, f.getNumArgs());
+    frames.push(&f, getEntry(id));
+    f.depth++;
+}
+
+// A run that ends by an error ends the activations it counted; their locals are lost with the
+// stack, but a later call must not take them for recursions.
+void Machine::unwind(Frames &frames) {
+    for (int d = frames.depth; d >= 0; d--) {
+        FunctionDecl *f = frames.frames[d].function;
+        if (f != nullptr && f->depth > 0) {
+            f->depth--;
+        }
+    }
+}
+
+// A function id from a value: scoped id plus 1, checked against the scope table.
+int Machine::checkFunctionId(int id) const {
+    int scope = (id - 1) & 0xffff;
+    int index = (id - 1) >> 16;
+    if (id <= 0 || scope >= interpreter->scopes.size() ||
+        index >= interpreter->scopes[scope]->getNumFunctions()) {
+        script_error("Machine::do_callfd(): bad function id %d\n", id);
+    }
+    return id - 1;
+}
+
+int Machine::push_array_arguments(int array_id) {
+    ValueStack &stack = interpreter->stack;
+    Vector<Variable> &elements = interpreter->getArrayVector(array_id);
+    for (int i = elements.size() - 1; i >= 0; i--) {
+        stack.push(elements[i]);
+    }
+    return elements.size();
+}
+
+void Machine::enter_with_array(Frames &frames, int id, int array_id, int return_address) {
+    FunctionDecl &f = getFunction(id);
+    frames.top().address = return_address;
+    save_locals(f, 0);
+    push_array_arguments(array_id);
+    frames.push(&f, getEntry(id));
+    f.depth++;
+}
+
+void Machine::do_callfd(Frames &frames, int scope_id, int count, int return_address) {
+    ValueStack &stack = interpreter->stack;
+    frames.top().address = return_address;
+    Variable callee;
+    callee.swap(stack.pop());
+    if (callee.getType() == Variable::INT) {
+        int id = checkFunctionId(callee.getInt());
+        if (count == -1) {
+            enter_with_array(frames, id, stack.pop().getIntSafe(), return_address);
+        } else {
+            enter_function(frames, id, return_address);
+        }
+        return;
+    }
+    const char *name = callee.getStringSafe();
+    if (interpreter->has_extern_function(name)) {
+        int num_args = count == -1 ? push_array_arguments(stack.pop().getIntSafe()) : count;
+        int index = interpreter->get_extern_function(name, num_args);
+        if (index == -1) {
+            script_error("Machine::do_callfd(): can't find \"%s\" function with %d arguments\n",
+                         name, num_args);
+        }
+        interpreter->getExternFunction(index)->run(stack);
+        return;
+    }
+    NameSpace *scope = interpreter->scopes[scope_id];
+    if (count != -1 && scope->isFunction(name, count)) {
+        enter_function(frames, scope->getFunctionID(name, count), return_address);
+        return;
+    }
+    if (count == -1 && scope->isFunction(name)) {
+        int array_id = stack.pop().getIntSafe();
+        int num_args = interpreter->getArrayVector(array_id).size();
+        if (!scope->isFunction(name, num_args)) {
+            script_error("Machine::do_callfd(): can't find \"%s\" function with %d arguments\n",
+                         name, num_args);
+        }
+        enter_with_array(frames, scope->getFunctionID(name, num_args), array_id, return_address);
+        return;
+    }
+    script_error("Machine::do_callfd(): can't find \"%s\" function with %d arguments\n", name,
+                 count);
+}
+
+// Deleting nothing (int 0, a null reference) is allowed; objects arrive with their classes.
+void Machine::do_callcd() {
+    Variable value;
+    value.swap(interpreter->stack.pop());
+    int type = value.getType();
+    bool object = type == Variable::USER_CLASS || type == Variable::EXTERN_CLASS;
+    if ((type == Variable::INT && value.getInt() == 0) || (object && value.getObjectId() == -1)) {
+        return;
+    }
+    StringStack<256> info;
+    value.getTypeInfo(info);
+    script_error("Machine::do_callcd(): \"%s\" is not a suitable class\n", info.get());
+}
+
+int Machine::do_gotod() {
+    Variable name;
+    name.swap(interpreter->stack.pop());
+    auto *label = interpreter->labels.find(name.getStringSafe());
+    if (label == nullptr) {
+        script_error("Machine::do_gotod(): can't find \"%s\" label\n", name.getStringSafe());
+    }
+    return label->data;
+}
+
+// The next call of the function resumes after the yield.
+void Machine::do_return(int function, int resume_address) {
+    interpreter->scopes[function & 0xffff]->getFunctionAddresses()[function >> 16] = resume_address;
+}
+
+// Every frame of this run is suspended, innermost first, as (address, thread) pairs; the
+// entry point closes the group. The value under the wait stays on the stack for the group.
+void Machine::do_wait(Frames &frames, int resume_address) {
+    frames.top().address = resume_address;
+    int thread = interpreter->calls.top().thread;
+    for (int d = frames.depth; d >= 0; d--) {
+        interpreter->waits.append(frames.frames[d].address);
+        interpreter->waits.append(thread);
+        FunctionDecl *f = frames.frames[d].function;
+        frames.frames[d].function = nullptr;
+        if (f != nullptr) {
+            end_activation(*f);
+        }
+    }
+    interpreter->calls.top().wait = 1;
+}
