@@ -37,6 +37,7 @@
 #include "script/VariableHooks.h"
 
 class Machine;
+class Stream;
 class NameSpace;
 class UserArray;
 class UserClass;
@@ -143,6 +144,10 @@ public:
     // The program: its global scope (made by new_program), code, constants, labels and waits.
     NameSpace *new_program();
     NameSpace *getGlobal() const { return global; }
+    // The scope tree in its saved form: the count, then every scope in id order. Restoring
+    // clears the interpreter first; the first scope, without a parent, becomes the global one.
+    void save_scopes(Stream *s) const;
+    void restore_scopes(Stream *s);
     NameSpace *getScope(int id) const { return scopes[id]; }
     int getNumScopes() const { return scopes.size(); }
     Vector<int> &getCode() { return code; }
@@ -183,6 +188,7 @@ private:
     friend class Machine;
 
     void register_core_library();
+    void check_scope_tree() const;
     Variable *findGlobal(const char *caller, const char *name, bool quiet);
     template <class Binding>
     static Binding *getBinding(const Vector<ExternEntry> &table, int index) {

@@ -165,6 +165,8 @@ public:
     void restoreState(Stream *s);
 
 private:
+    friend class Interpreter;
+
     enum Kind { CONSTANTS, VARIABLES, ARRAYS, FUNCTIONS, CLASSES };
     // How a lookup matches functions: by name only, exact count, or count with defaults.
     enum { ANY_COUNT = -1 };

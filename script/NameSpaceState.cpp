@@ -249,3 +249,67 @@ NameSpace::FunctionDecl NameSpace::readFunction(Stream *s) const {
     decl.scope = readScope(s);
     return decl;
 }
+
+void Interpreter::save_scopes(Stream *s) const {
+    s->writeInt(scopes.size());
+    for (const NameSpace *scope : scopes) {
+        scope->saveState(s);
+    }
+}
+
+// Every scope object exists before any is restored: a scope names others by id.
+void Interpreter::restore_scopes(Stream *s) {
+    clear();
+    Entry entry(this);
+    int count = s->readInt();
+    if (count < 0 || count > NameSpace::MAX_SCOPES) {
+        script_error("Interpreter::restore_scopes(): bad namespace count %d\n", count);
+    }
+    for (int i = 0; i < count; i++) {
+        scopes.append(new NameSpace());
+        scope_values.append(nullptr);
+        scope_array_ids.append(nullptr);
+    }
+    try {
+        for (NameSpace *scope : scopes) {
+            scope->restoreState(s);
+        }
+        check_scope_tree();
+    } catch (...) {
+        // Scopes own their children by the restored links, which may be incomplete: free each
+        // scope alone.
+        for (NameSpace *scope : scopes) {
+            scope->childs.clear();
+            delete scope;
+        }
+        scopes.clear();
+        scope_values.clear();
+        scope_array_ids.clear();
+        throw;
+    }
+    if (count > 0) {
+        global = scopes[0];
+    }
+}
+
+// The tree that deleting the global scope walks: scope 0 is the root, every other scope is the
+// child of exactly the parent it names, once.
+void Interpreter::check_scope_tree() const {
+    Vector<int> seen;
+    seen.resize(scopes.size());
+    for (int &count : seen) {
+        count = 0;
+    }
+    for (const NameSpace *scope : scopes) {
+        for (const NameSpace *child : scope->childs) {
+            if (child->parent != scope || child->id == 0 || seen[child->id]++ != 0) {
+                script_error("Interpreter::restore_scopes(): bad namespace tree\n");
+            }
+        }
+    }
+    for (int id = 0; id < scopes.size(); id++) {
+        if ((id == 0) != (scopes[id]->parent == nullptr) || (id != 0 && seen[id] != 1)) {
+            script_error("Interpreter::restore_scopes(): bad namespace tree\n");
+        }
+    }
+}
