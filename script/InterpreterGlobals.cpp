@@ -7,6 +7,7 @@
 #include "script/NameSpace.h"
 #include "script/UserArray.h"
 
+#include <cstdio>
 #include <cstring>
 
 // The variable of a global name, or the element of a global vector array for "name[index]".
@@ -27,11 +28,11 @@ Variable *Interpreter::findGlobal(const char *caller, const char *name, bool qui
         if (bracket != nullptr) {
             array_name.copy(name, int(bracket - name));
         }
-        if (bracket == nullptr || String::sscanf(bracket, "[%d]", &index) != 1 ||
-            !global->isArray(array_name.get())) {
+        bool element = bracket != nullptr && std::sscanf(bracket, "[%d]", &index) == 1;
+        if (!element || !global->isArray(array_name.get())) {
             if (!quiet) {
                 Log::error("Interpreter::%s(): unknown variable \"%s\"\n", caller,
-                           bracket == nullptr ? name : array_name.get());
+                           element ? array_name.get() : name);
             }
             return nullptr;
         }
