@@ -100,6 +100,36 @@ NameSpace *Interpreter::new_program() {
     return global;
 }
 
+Variable &Interpreter::topStack() {
+    if (stack.getDepth() == 0) {
+        script_error("Interpreter::topStack(): stack underflow\n");
+    }
+    return stack.top();
+}
+
+Variable Interpreter::popStack() {
+    if (stack.getDepth() == 0) {
+        script_error("Interpreter::popStack(): stack underflow\n");
+    }
+    return stack.pop();
+}
+
+namespace {
+const char *const no_debugging = "this binary is built without debugging support\n";
+}
+
+const char *Interpreter::getStackDump() {
+    return no_debugging;
+}
+
+const char *Interpreter::getCallStack() {
+    return no_debugging;
+}
+
+const char *Interpreter::getDisassemble() {
+    return no_debugging;
+}
+
 int Interpreter::isReserved(const char *name) const {
     return reserved.contains(name);
 }

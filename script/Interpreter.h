@@ -134,8 +134,8 @@ public:
 
     // Value stack.
     int getStackDepth() const { return stack.getDepth(); }
-    Variable &topStack() { return stack.top(); }
-    Variable popStack() { return stack.pop(); }
+    Variable &topStack();
+    Variable popStack();
     ValueStack &getStack() { return stack; }
     FixedStack<ObjectRecord> &getObjects() { return objects; }
     CallRecord &getCallRecord() { return calls.top(); }
@@ -155,6 +155,11 @@ public:
     Map<String, int> &getLabels() { return labels; }
     Vector<int> &getWaits() { return waits; }
     Machine *getMachine() const { return machine; }
+
+    // The texts of the debugging requests: this engine is built without a disassembler.
+    static const char *getStackDump();
+    static const char *getCallStack();
+    static const char *getDisassemble();
 
     // Array ids: reused ids first.
     int add_user_array(UserArray *array);

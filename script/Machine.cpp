@@ -47,49 +47,94 @@ void Machine::Frames::push(FunctionDecl *function, int address) {
     } while (0)
 #define HERE(n) static_cast<int>(ip - code + (n))
 
+// Two ints are the common case of the arithmetic and comparison instructions: the machine does
+// them itself (wrapping, as the value operators do); every other pair goes to the operators.
+namespace {
+
+inline bool bothInts(const Variable &a, const Variable &b) {
+    static_assert(Variable::INT == 0);
+    return (a.getType() | b.getType()) == 0;
+}
+
+inline int wrapAdd(int a, int b) {
+    return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
+}
+
+inline int wrapSub(int a, int b) {
+    return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b));
+}
+
+inline void add(Variable &left, const Variable &right) {
+    bothInts(left, right) ? left.setInt(wrapAdd(left.getInt(), right.getInt())) : left.add(right);
+}
+
+inline void sub(Variable &left, const Variable &right) {
+    bothInts(left, right) ? left.setInt(wrapSub(left.getInt(), right.getInt())) : left.sub(right);
+}
+
+inline void inc(Variable &value) {
+    value.getType() == Variable::INT ? value.setInt(wrapAdd(value.getInt(), 1)) : value.inc();
+}
+
+} // namespace
+
+#define ARITHMETIC(a, METHOD, b) a.METHOD(b)
+#define FAST(a, METHOD, b) METHOD(a, b)
+
 // An operator in its three forms: right operand from the stack, a variable or a constant.
-#define BINARY(NAME, METHOD)                                                                       \
+#define BINARY(NAME, METHOD, CALL)                                                                 \
     op_##NAME : {                                                                                  \
         Variable &right = stack.pop();                                                             \
-        stack.top().METHOD(right);                                                                 \
+        CALL(stack.top(), METHOD, right);                                                          \
         NEXT(0);                                                                                   \
     }                                                                                              \
-    op_##NAME##_V : stack.top().METHOD(VAR(0));                                                    \
+    op_##NAME##_V : CALL(stack.top(), METHOD, VAR(0));                                             \
     NEXT(1);                                                                                       \
-    op_##NAME##_C : stack.top().METHOD(CONST(0));                                                  \
+    op_##NAME##_C : CALL(stack.top(), METHOD, CONST(0));                                           \
     NEXT(1);
+
+#define TEST(a, OP, b) (bothInts(a, b) ? (a).getInt() OP(b).getInt() : (a)OP(b))
 
 // A comparison leaving int 1 or 0, and its five conditional jumps.
 #define COMPARE(NAME, OP)                                                                          \
     op_##NAME : {                                                                                  \
         Variable &right = stack.pop();                                                             \
         Variable &left = stack.top();                                                              \
-        left.setInt(left OP right);                                                                \
+        left.setInt(TEST(left, OP, right));                                                        \
         NEXT(0);                                                                                   \
     }                                                                                              \
     op_##NAME##_V : {                                                                              \
         Variable &left = stack.top();                                                              \
-        left.setInt(left OP VAR(0));                                                               \
+        left.setInt(TEST(left, OP, VAR(0)));                                                       \
         NEXT(1);                                                                                   \
     }                                                                                              \
     op_##NAME##_C : {                                                                              \
         Variable &left = stack.top();                                                              \
-        left.setInt(left OP CONST(0));                                                             \
+        left.setInt(TEST(left, OP, CONST(0)));                                                     \
         NEXT(1);                                                                                   \
     }                                                                                              \
     op_J##NAME : {                                                                                 \
         Variable &right = stack.pop();                                                             \
-        if (stack.pop() OP right)                                                                  \
+        Variable &left = stack.pop();                                                              \
+        if (TEST(left, OP, right))                                                                 \
             JUMP(ip[0]);                                                                           \
         NEXT(1);                                                                                   \
     }                                                                                              \
-    op_J##NAME##_V : if (stack.pop() OP VAR(0)) JUMP(ip[1]);                                       \
-    NEXT(2);                                                                                       \
-    op_J##NAME##_C : if (stack.pop() OP CONST(0)) JUMP(ip[1]);                                     \
-    NEXT(2);                                                                                       \
-    op_J##NAME##_VV : if (VAR(0) OP VAR(1)) JUMP(ip[2]);                                           \
+    op_J##NAME##_V : {                                                                             \
+        Variable &left = stack.pop();                                                              \
+        if (TEST(left, OP, VAR(0)))                                                                \
+            JUMP(ip[1]);                                                                           \
+        NEXT(2);                                                                                   \
+    }                                                                                              \
+    op_J##NAME##_C : {                                                                             \
+        Variable &left = stack.pop();                                                              \
+        if (TEST(left, OP, CONST(0)))                                                              \
+            JUMP(ip[1]);                                                                           \
+        NEXT(2);                                                                                   \
+    }                                                                                              \
+    op_J##NAME##_VV : if (TEST(VAR(0), OP, VAR(1))) JUMP(ip[2]);                                   \
     NEXT(3);                                                                                       \
-    op_J##NAME##_VC : if (VAR(0) OP CONST(1)) JUMP(ip[2]);                                         \
+    op_J##NAME##_VC : if (TEST(VAR(0), OP, CONST(1))) JUMP(ip[2]);                                 \
     NEXT(3);
 
 void Machine::run(int address, int function) {
@@ -326,22 +371,22 @@ void Machine::run(int address, int function) {
         stack.top().dec();
         NEXT(0);
     op_INC_V:
-        VAR(0).inc();
+        inc(VAR(0));
         NEXT(1);
     op_DEC_V:
         VAR(0).dec();
         NEXT(1);
 
-        BINARY(MUL, mul)
-        BINARY(DIV, div)
-        BINARY(MOD, mod)
-        BINARY(ADD, add)
-        BINARY(SUB, sub)
-        BINARY(SHL, shl)
-        BINARY(SHR, shr)
-        BINARY(AND, band)
-        BINARY(XOR, bxor)
-        BINARY(OR, bor)
+        BINARY(MUL, mul, ARITHMETIC)
+        BINARY(DIV, div, ARITHMETIC)
+        BINARY(MOD, mod, ARITHMETIC)
+        BINARY(ADD, add, FAST)
+        BINARY(SUB, sub, FAST)
+        BINARY(SHL, shl, ARITHMETIC)
+        BINARY(SHR, shr, ARITHMETIC)
+        BINARY(AND, band, ARITHMETIC)
+        BINARY(XOR, bxor, ARITHMETIC)
+        BINARY(OR, bor, ARITHMETIC)
         COMPARE(EQ, ==)
         COMPARE(NE, !=)
         COMPARE(LE, <=)
@@ -387,15 +432,15 @@ void Machine::run(int address, int function) {
     }
     op_FOR_V : {
         Variable &counter = VAR(0);
-        ip[2] == -1 ? counter.inc() : counter.add(VAR(2));
-        if (counter < VAR(1))
+        ip[2] == -1 ? inc(counter) : add(counter, VAR(2));
+        if (TEST(counter, <, VAR(1)))
             JUMP(ip[3]);
         NEXT(4);
     }
     op_FOR_C : {
         Variable &counter = VAR(0);
-        ip[2] == -1 ? counter.inc() : counter.add(VAR(2));
-        if (counter < CONST(1))
+        ip[2] == -1 ? inc(counter) : add(counter, VAR(2));
+        if (TEST(counter, <, CONST(1)))
             JUMP(ip[3]);
         NEXT(4);
     }

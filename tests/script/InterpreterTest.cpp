@@ -144,7 +144,12 @@ TEST(InterpreterTest, FullStacksAreScriptErrors) {
     }
     EXPECT_THROW(objects.push(Interpreter::ObjectRecord{}), const char *);
     objects.setDepth(0);
-    EXPECT_THROW(interpreter.popStack(), const char *);
+    try {
+        interpreter.popStack();
+        FAIL();
+    } catch (const char *text) {
+        EXPECT_STREQ(text, "Interpreter::popStack(): stack underflow\n");
+    }
 }
 
 TEST(InterpreterTest, GlobalsByName) {
