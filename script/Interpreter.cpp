@@ -130,6 +130,14 @@ const char *Interpreter::getDisassemble() {
     return no_debugging;
 }
 
+const char *Interpreter::getAnalyze() {
+    return no_debugging;
+}
+
+const char *Interpreter::getMemoryUsage() {
+    return no_debugging;
+}
+
 int Interpreter::isReserved(const char *name) const {
     return reserved.contains(name);
 }

@@ -160,6 +160,8 @@ public:
     static const char *getStackDump();
     static const char *getCallStack();
     static const char *getDisassemble();
+    static const char *getAnalyze();
+    static const char *getMemoryUsage();
 
     // Array ids: reused ids first.
     int add_user_array(UserArray *array);
