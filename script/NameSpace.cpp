@@ -15,6 +15,9 @@ NameSpace::NameSpace(NameSpace *parent, const char *name) : interpreter(Interpre
     if (interpreter->scopes.size() >= MAX_SCOPES) {
         script_error("NameSpace::NameSpace(): maximum namespace is %d\n", MAX_SCOPES);
     }
+    if (parent != nullptr && parent->childs.size() >= MAX_ENTRIES) {
+        script_error("NameSpace::NameSpace(): maximum child namespace count is %d\n", MAX_ENTRIES);
+    }
     id = interpreter->scopes.size();
     this->parent = parent;
     if (name != nullptr) {

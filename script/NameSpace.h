@@ -20,7 +20,7 @@
  * Rules of use:
  * - A scope belongs to the interpreter that was current when it was made (Interpreter::enter).
  * - Declarations raise a script error on a bad or duplicate name or at the limits: 65535 scopes
- *   per interpreter, 32767 entries per table and scope.
+ *   per interpreter, 32767 entries per table and scope, 32767 child scopes per scope.
  * - Locals of a function live once, in its body scope; the machine saves them on the value
  *   stack only when the function recurses (pushVariables/pushArrays and the pops).
  * - Pointers to declarations stay valid until the next declaration in the same table.

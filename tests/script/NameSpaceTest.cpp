@@ -204,6 +204,16 @@ TEST_F(NameSpaceTest, TheLastScopeIdIs65534) {
               "NameSpace::NameSpace(): maximum namespace is 65535\n");
 }
 
+// A scope's children are counted in 16 bits: one more is an error, not an overflow.
+TEST_F(NameSpaceTest, ChildScopesStopAtTheLimit) {
+    for (int i = 0; i < NameSpace::MAX_ENTRIES; i++) {
+        new NameSpace(global);
+    }
+    EXPECT_EQ(errorOf([&] { new NameSpace(global); }),
+              "NameSpace::NameSpace(): maximum child namespace count is 32767\n");
+    EXPECT_EQ(as.interpreter.getNumScopes(), NameSpace::MAX_ENTRIES + 1);
+}
+
 // Locals pushed and popped in mirror order, children included, arrays by id only.
 TEST_F(NameSpaceTest, PushAndPopRestoreValuesAndArrayIds) {
     NameSpace *body = new NameSpace(global);
