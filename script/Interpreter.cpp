@@ -60,6 +60,9 @@ Interpreter::~Interpreter() {
     for (ExternEntry &entry : extern_functions) {
         delete static_cast<ExternFunctionBase *>(entry.binding);
     }
+    for (ExternEntry &entry : extern_classes) {
+        delete static_cast<ExternClassBase *>(entry.binding);
+    }
 }
 
 void Interpreter::clear() {
@@ -70,6 +73,9 @@ void Interpreter::clear() {
     stack.setDepth(0);
     if (global != nullptr) {
         global->clearVariables();
+    }
+    for (ExternEntry &entry : extern_classes) {
+        static_cast<ExternClassBase *>(entry.binding)->clear();
     }
     for (UserArray *array : arrays) {
         delete array;

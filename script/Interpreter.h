@@ -90,6 +90,7 @@ public:
     void addExternLibrary(const char *name);
     void addExternVariable(const char *name, ExternVariableBase *variable);
     void addExternFunction(const char *name, ExternFunctionBase *function);
+    void addExternClass(const char *name, ExternClassBase *registry);
     ExternVariableBase *getExternVariable(const char *name) const;
     ExternFunctionBase *getExternFunction(const char *name, int num_args) const;
     int has_extern_library(const char *name) const;
@@ -98,6 +99,16 @@ public:
     ExternVariableBase *getExternVariable(int index) const;
     ExternFunctionBase *getExternFunction(int index) const;
     int isReserved(const char *name) const;
+
+    // Bound classes: the position of a registry is its type id in this interpreter.
+    ExternClassBase *getExternClass(const char *name) const;
+    ExternClassBase *getExternClass(int type) const;
+    int getNumExternClasses() const { return extern_classes.size(); }
+    int getExternClassID(const char *name) const;
+    int findExternClass(const TypeInfo &type) const;
+    int has_extern_class(const char *name) const;
+    // The registry of a type id that a script value holds; a script error for a bad one.
+    ExternClassBase *extern_class(int type) const;
 
     // Defines and pragmas of the preprocessor.
     int isDefine(const char *name) const { return parser.isDefine(name); }
@@ -207,6 +218,9 @@ private:
     Map<String, int> extern_variable_map;
     Vector<ExternEntry> extern_functions;
     Map<String, int> extern_function_map;
+    Vector<ExternEntry> extern_classes;
+    Map<String, int> extern_class_map;
+    Map<TypeInfo, int> extern_class_types;
     Map<String, int> reserved;
     Parser parser;
     int depth = 0;

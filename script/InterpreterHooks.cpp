@@ -1,9 +1,10 @@
-// What values ask of their interpreter about the objects they name. Script classes and bound
-// engine classes bring their object tables with their run time; until then the interpreter
-// holds no objects, so counts change nothing and every lookup answers a vanished object.
+// What values ask of their interpreter about the objects they name. Script classes and the
+// reference counts of bound engine classes arrive with their run time; until then counts change
+// nothing and every object lookup answers a vanished object.
 
 #include "script/Interpreter.h"
 
+#include "engine/Log.h"
 #include "script/ScriptError.h"
 
 void Interpreter::grabUserObject(int, int, int) {}
@@ -44,8 +45,12 @@ void *Interpreter::getExternObject(int, int, int) {
     return nullptr;
 }
 
-StringStack<256> Interpreter::getExternClassName(int) {
-    return StringStack<256>();
+StringStack<256> Interpreter::getExternClassName(int type_id) {
+    if (type_id < 0 || type_id >= extern_classes.size()) {
+        Log::error("Interpreter::getExternClassName(): bad type %d\n", type_id);
+        return StringStack<256>();
+    }
+    return StringStack<256>(extern_classes[type_id].name.get());
 }
 
 int Interpreter::isExternClassBase(int, const char *) {

@@ -4,6 +4,7 @@
 #include "script/Interpreter.h"
 
 #include "engine/Log.h"
+#include "script/ScriptError.h"
 
 namespace {
 
@@ -42,6 +43,54 @@ void Interpreter::addExternFunction(const char *name, ExternFunctionBase *functi
         extern_function_map.append(name)->data = extern_functions.size();
     }
     extern_functions.append(ExternEntry{function, name});
+}
+
+void Interpreter::addExternClass(const char *name, ExternClassBase *registry) {
+    if (extern_class_map.contains(name) || extern_class_types.contains(registry->get_type_info())) {
+        Log::error("Interpreter::addExternClass(): \"%s\" class is already defined\n", name);
+        return;
+    }
+    extern_class_map.append(name)->data = extern_classes.size();
+    extern_class_types.append(registry->get_type_info())->data = extern_classes.size();
+    extern_classes.append(ExternEntry{registry, name});
+}
+
+ExternClassBase *Interpreter::getExternClass(const char *name) const {
+    int type = getExternClassID(name);
+    if (type == -1) {
+        Log::error("Interpreter::getExternClass(): can't find \"%s\" extern class\n", name);
+        return nullptr;
+    }
+    return getBinding<ExternClassBase>(extern_classes, type);
+}
+
+ExternClassBase *Interpreter::getExternClass(int type) const {
+    if (type < 0 || type >= extern_classes.size()) {
+        Log::error("Interpreter::getExternClass(): bad type %d\n", type);
+        return nullptr;
+    }
+    return getBinding<ExternClassBase>(extern_classes, type);
+}
+
+int Interpreter::getExternClassID(const char *name) const {
+    auto *node = extern_class_map.find(unqualified(name));
+    return node != nullptr ? node->data : -1;
+}
+
+int Interpreter::findExternClass(const TypeInfo &type) const {
+    auto *node = extern_class_types.find(type);
+    return node != nullptr ? node->data : -1;
+}
+
+int Interpreter::has_extern_class(const char *name) const {
+    return getExternClassID(name) != -1;
+}
+
+ExternClassBase *Interpreter::extern_class(int type) const {
+    if (type < 0 || type >= extern_classes.size()) {
+        script_error("Interpreter::getExternClass(): bad type %d\n", type);
+    }
+    return getBinding<ExternClassBase>(extern_classes, type);
 }
 
 ExternVariableBase *Interpreter::getExternVariable(const char *name) const {

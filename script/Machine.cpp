@@ -46,6 +46,14 @@ void Machine::Frames::push(FunctionDecl *function, int address) {
         JUMP(frames.top().address);                                                                \
     } while (0)
 #define HERE(n) static_cast<int>(ip - code + (n))
+// Runs code outside the loop (a bound function, a constructor, a destructor) that may call back
+// into the interpreter: the frame keeps where it continues, and the tables are reloaded.
+#define OUTSIDE(n, ...)                                                                            \
+    do {                                                                                           \
+        frames.top().address = HERE(n);                                                            \
+        __VA_ARGS__;                                                                               \
+        RELOAD();                                                                                  \
+    } while (0)
 
 // Two ints are the common case of the arithmetic and comparison instructions: the machine does
 // them itself (wrapping, as the value operators do); every other pair goes to the operators.
@@ -136,6 +144,16 @@ inline void inc(Variable &value) {
     NEXT(3);                                                                                       \
     op_J##NAME##_VC : if (TEST(VAR(0), OP, CONST(1))) JUMP(ip[2]);                                 \
     NEXT(3);
+
+// counter += step (by one for the step operand -1); continue at L while counter < limit.
+#define FOR_LOOP(NAME, LIMIT)                                                                      \
+    op_##NAME : {                                                                                  \
+        Variable &counter = VAR(0);                                                                \
+        ip[2] == -1 ? inc(counter) : add(counter, VAR(2));                                         \
+        if (TEST(counter, <, LIMIT(1)))                                                            \
+            JUMP(ip[3]);                                                                           \
+        NEXT(4);                                                                                   \
+    }
 
 void Machine::run(int address, int function) {
     static const void *const dispatch[Opcode::NUM_OPCODES] = {
@@ -312,24 +330,27 @@ void Machine::run(int address, int function) {
         do_callfd(frames, ip[0], ip[1], HERE(2));
         RELOAD();
     op_CALLEF:
-        frames.top().address = HERE(1);
-        interpreter->getExternFunction(ip[0])->run(stack);
-        RELOAD();
+        OUTSIDE(1, interpreter->getExternFunction(ip[0])->run(stack));
     op_CALLEF_DROP:
-        frames.top().address = HERE(1);
-        interpreter->getExternFunction(ip[0])->run(stack);
-        stack.pop();
-        RELOAD();
+        OUTSIDE(1, interpreter->getExternFunction(ip[0])->run(stack); stack.pop());
     op_NEW_ARRAY:
         ARRAY(0)->constructor(stack);
         NEXT(1);
     op_CALLCD:
-        frames.top().address = HERE(0);
-        do_callcd();
-        RELOAD();
+        OUTSIDE(0, do_callcd());
+    op_NEW_EC:
+        OUTSIDE(2, new_extern_object(ip[0], ip[1]));
+    op_CALLECF:
+        OUTSIDE(2, do_callecf(ip[0], ip[1]));
+    op_CALLECF_DROP:
+        OUTSIDE(2, do_callecf(ip[0], ip[1]); stack.pop());
+    op_CALLCCD:
+        OUTSIDE(2, do_callccd(ip[0], ip[1]));
+    op_CALLCFD:
+        OUTSIDE(1, do_callcfd(ip[0]));
 
-    // Script objects, bound engine objects, array methods and threads arrive with their run
-    // time; until then their instructions fail cleanly.
+    // Script objects, array methods and threads arrive with their run time; until then their
+    // instructions fail cleanly.
     op_SET_OBJECT:
     op_PUSH_MEMBER:
     op_ELEM_MEMBER:
@@ -347,11 +368,6 @@ void Machine::run(int address, int function) {
     op_CALLUCFV:
     op_CALL_THIS:
     op_CALL_THISV:
-    op_NEW_EC:
-    op_CALLECF:
-    op_CALLECF_DROP:
-    op_CALLCCD:
-    op_CALLCFD:
         script_error("Machine::run(): %s is not supported by this interpreter\n",
                      Opcode::getName(op));
 
@@ -430,20 +446,8 @@ void Machine::run(int address, int function) {
         auto *node = interpreter->scopes[ip[0]]->getCases().find(VAR(1).getIntSafe());
         JUMP(node != nullptr ? node->data : ip[2]);
     }
-    op_FOR_V : {
-        Variable &counter = VAR(0);
-        ip[2] == -1 ? inc(counter) : add(counter, VAR(2));
-        if (TEST(counter, <, VAR(1)))
-            JUMP(ip[3]);
-        NEXT(4);
-    }
-    op_FOR_C : {
-        Variable &counter = VAR(0);
-        ip[2] == -1 ? inc(counter) : add(counter, VAR(2));
-        if (TEST(counter, <, CONST(1)))
-            JUMP(ip[3]);
-        NEXT(4);
-    }
+        FOR_LOOP(FOR_V, VAR)
+        FOR_LOOP(FOR_C, CONST)
     op_FOREACH_INIT:
         if (!ARRAY(0)->forEachInit(VAR(1)))
             JUMP(ip[2]);

@@ -135,7 +135,100 @@ void Machine::do_callfd(Frames &frames, int scope_id, int count, int return_addr
                  count);
 }
 
-// Deleting nothing (int 0, a null reference) is allowed; objects arrive with their classes.
+namespace {
+
+[[noreturn]] void valueError(const char *format, const Variable &value) {
+    StringStack<256> info;
+    value.getTypeInfo(info);
+    script_error(format, info.get());
+}
+
+} // namespace
+
+// The constructor pops its arguments; the new object's reference is pushed.
+void Machine::new_extern_object(int type, int index) {
+    ExternClassBase *registry = interpreter->extern_class(type);
+    int id = registry->run_constructor(index, interpreter->stack);
+    Variable object;
+    object.setExternClass(type, id, registry->get_instance(id));
+    interpreter->stack.push().swap(object);
+}
+
+// A value of the compiled class calls its own table; a value of a derived class calls through
+// the compiled class as its base.
+void Machine::do_callecf(int type, int index) {
+    ValueStack &stack = interpreter->stack;
+    Variable object;
+    object.swap(stack.pop());
+    if (object.getType() != Variable::EXTERN_CLASS) {
+        valueError("Machine::run(): \"%s\" is not an extern class\n", object);
+    }
+    ExternClassBase *registry = interpreter->extern_class(object.getClassId());
+    if (object.getClassId() == type) {
+        registry->run_function(object.getObjectId(), object.getSerial(), index, stack);
+    } else {
+        registry->run_function(object.getObjectId(), object.getSerial(), index,
+                               interpreter->extern_class(type)->get_type_info(), stack);
+    }
+}
+
+void Machine::do_callccd(int scope_id, int count) {
+    Variable name;
+    name.swap(interpreter->stack.pop());
+    const char *text = name.getStringSafe();
+    int type = interpreter->getExternClassID(text);
+    if (type != -1) {
+        ExternClassBase *registry = interpreter->extern_class(type);
+        int index = registry->get_constructor(count);
+        if (registry->get_constructor_num_args(index) != count) {
+            script_error("Machine::do_callccd(): can't find \"%s\" constructor with %d arguments\n",
+                         text, count);
+        }
+        new_extern_object(type, index);
+        return;
+    }
+    if (interpreter->scopes[scope_id]->isClass(text)) {
+        script_error("Machine::do_callccd(): script class \"%s\" is not supported by this "
+                     "interpreter\n",
+                     text);
+    }
+    script_error("Machine::do_callccd(): can't find \"%s\" class\n", text);
+}
+
+// [args..., callee, object]: the callee names a method or gives its index.
+void Machine::do_callcfd(int count) {
+    ValueStack &stack = interpreter->stack;
+    Variable object, callee;
+    object.swap(stack.pop());
+    callee.swap(stack.pop());
+    if (object.getType() == Variable::USER_CLASS) {
+        script_error("Machine::do_callcfd(): script class objects are not supported by this "
+                     "interpreter\n");
+    }
+    if (object.getType() != Variable::EXTERN_CLASS) {
+        valueError("Machine::do_callcfd(): \"%s\" is not a suitable class\n", object);
+    }
+    ExternClassBase *registry = interpreter->extern_class(object.getClassId());
+    int index = 0;
+    if (callee.getType() == Variable::INT) {
+        index = callee.getInt();
+        if (count == -1 && push_array_arguments(stack.pop().getIntSafe()) !=
+                               registry->get_function_num_args(index)) {
+            script_error("Machine::do_callcfd(): bad number of arguments\n");
+        }
+    } else {
+        const char *name = callee.getStringSafe();
+        if (!registry->is_function(name)) {
+            script_error("Machine::do_callcfd(): can't find \"%s\" function with %d arguments\n",
+                         name, count);
+        }
+        int num_args = count == -1 ? push_array_arguments(stack.pop().getIntSafe()) : count;
+        index = registry->get_function(name, num_args);
+    }
+    registry->run_function(object.getObjectId(), object.getSerial(), index, stack);
+}
+
+// Deleting nothing (int 0, a null reference) is allowed; a bound object is deleted by its class.
 void Machine::do_callcd() {
     Variable value;
     value.swap(interpreter->stack.pop());
@@ -144,9 +237,12 @@ void Machine::do_callcd() {
     if ((type == Variable::INT && value.getInt() == 0) || (object && value.getObjectId() == -1)) {
         return;
     }
-    StringStack<256> info;
-    value.getTypeInfo(info);
-    script_error("Machine::do_callcd(): \"%s\" is not a suitable class\n", info.get());
+    if (type == Variable::EXTERN_CLASS) {
+        interpreter->extern_class(value.getClassId())
+            ->destructor(value.getObjectId(), value.getSerial(), interpreter);
+        return;
+    }
+    valueError("Machine::do_callcd(): \"%s\" is not a suitable class\n", value);
 }
 
 int Machine::do_gotod() {
