@@ -414,6 +414,36 @@ TEST_F(MachineTest, ErrorInNestedRunKeepsTheOuterStack) {
     EXPECT_EQ(as.run(start), 15);
 }
 
+// Conditions read getIntSafe: a string is true when not empty, a float when it truncates to
+// something other than 0.
+TEST_F(MachineTest, JumpsTestTheIntegerValue) {
+    struct Case {
+        Variable value;
+        int taken;
+    };
+    std::vector<Case> cases(5);
+    cases[0].value.setString("");
+    cases[0].taken = 1;
+    cases[1].value.setString("x");
+    cases[1].taken = 0;
+    cases[2].value.setFloat(0.5f);
+    cases[2].taken = 1;
+    cases[3].value.setDouble(-1.5);
+    cases[3].taken = 0;
+    cases[4].value.setLong(1LL << 32);
+    cases[4].taken = 1;
+    for (const Case &c : cases) {
+        int start = as.emit(Opcode::PUSH_C, {as.constant(c.value)});
+        int jump = as.emit(Opcode::JZ, {0});
+        as.emit(Opcode::PUSH_C, {as.intConstant(0)});
+        as.emit(Opcode::RET);
+        as.patch(jump, as.here());
+        as.emit(Opcode::PUSH_C, {as.intConstant(1)});
+        as.emit(Opcode::RET);
+        EXPECT_EQ(as.run(start), c.taken);
+    }
+}
+
 TEST_F(MachineTest, CallAndStackFormsOfOperators) {
     int v = as.variable("v");
     int sub = as.emit(Opcode::PUSH_C, {as.intConstant(6)});

@@ -270,6 +270,29 @@ TEST_F(NameSpaceTest, SavedFormRoundTrips) {
     EXPECT_EQ(other.getVariable("a::v").getString(), "text");
 }
 
+// Every single damaged byte of a saved tree either restores or raises a script error; the
+// interpreter stays usable either way (the sanitizers watch the reads).
+TEST_F(NameSpaceTest, DamagedSavedFormsNeverCrash) {
+    NameSpace *a = new NameSpace(global, "a");
+    a->addVariable(Variable::STRING, -1, "v");
+    as.function("f", {"p"});
+    global->addClass("C");
+    Buffer saved;
+    as.interpreter.save_scopes(&saved);
+    Interpreter other;
+    for (int position = 0; position < saved.getSize(); position++) {
+        for (unsigned char damage : {0x00, 0x01, 0x7f, 0xff}) {
+            Buffer damaged;
+            damaged.write(saved.getData(), 1, saved.getSize());
+            damaged.getData()[position] = damage;
+            damaged.seekSet(0);
+            errorOf([&] { other.restore_scopes(&damaged); });
+            other.clear();
+            EXPECT_EQ(other.getStackDepth(), 0);
+        }
+    }
+}
+
 TEST_F(NameSpaceTest, DamagedTreesAreRefused) {
     new NameSpace(global, "a");
     Buffer saved;
