@@ -177,19 +177,14 @@ void Interpreter::report_error(const char *text) {
 }
 
 int Interpreter::run_code(int address, Variable &ret, int function) {
-    Entry entry(this);
-    try {
+    ret.setInt(0);
+    return entry_point([&] {
         machine->run(address, function);
         if (calls.top().wait) {
             waits.append(-1);
         }
         ret = stack.pop();
-        return 1;
-    } catch (const char *text) {
-        report_error(text);
-        ret.setInt(0);
-        return 0;
-    }
+    });
 }
 
 // waits holds groups of (address, thread) pairs, innermost frame first, each closed by -1. A
@@ -197,13 +192,11 @@ int Interpreter::run_code(int address, Variable &ret, int function) {
 // group's final result is dropped. A frame that suspends again carries the rest of its group
 // into the next round.
 int Interpreter::runWaits() {
-    Entry entry(this);
-    Vector<int> list = waits;
-    waits.clear();
-    int stack_depth = stack.getDepth();
-    try {
-        int i = 0;
-        while (i < list.size()) {
+    return entry_point([&] {
+        Vector<int> list = waits;
+        waits.clear();
+        int stack_depth = stack.getDepth();
+        for (int i = 0; i < list.size();) {
             if (list[i] == -1) {
                 stack.pop();
                 i++;
@@ -226,11 +219,7 @@ int Interpreter::runWaits() {
         if (stack.getDepth() != stack_depth) {
             script_error("Interpreter::runWaits(): depth of stack is not zero\n");
         }
-        return 1;
-    } catch (const char *text) {
-        report_error(text);
-        return 0;
-    }
+    });
 }
 
 int Interpreter::add_user_array(UserArray *array) {

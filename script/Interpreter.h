@@ -31,6 +31,7 @@
 #include "corelib/Parser.h"
 #include "corelib/String.h"
 #include "corelib/Vector.h"
+#include "engine/Log.h"
 #include "script/ExternBinding.h"
 #include "script/FixedStack.h"
 #include "script/Variable.h"
@@ -204,6 +205,25 @@ public:
 private:
     friend class NameSpace;
     friend class Machine;
+
+    // Runs body as an entry point: entered, and every script error caught, logged and the
+    // value stack put back, a full call stack included. 1 on success, 0 after an error.
+    template <class Body>
+    int entry_point(Body body) {
+        try {
+            Entry entry(this);
+            try {
+                body();
+                return 1;
+            } catch (const char *text) {
+                report_error(text);
+                return 0;
+            }
+        } catch (const char *text) {
+            Log::error("%s", text);
+            return 0;
+        }
+    }
 
     void register_core_library();
     void check_scope_tree() const;

@@ -1,10 +1,11 @@
-// What values ask of their interpreter about the objects they name. Script classes and the
-// reference counts of bound engine classes arrive with their run time; until then counts change
-// nothing and every object lookup answers a vanished object.
+// What values ask of their interpreter about the objects they name. Script class objects and
+// the reference counts of bound engine objects arrive with their run time; until then counts
+// change nothing and every object lookup answers a vanished object.
 
 #include "script/Interpreter.h"
 
 #include "engine/Log.h"
+#include "script/NameSpace.h"
 #include "script/ScriptError.h"
 
 void Interpreter::grabUserObject(int, int, int) {}
@@ -15,8 +16,17 @@ void *Interpreter::getUserClassObject(int, int, int) {
     return nullptr;
 }
 
-StringStack<256> Interpreter::getUserClassName(int) {
-    return StringStack<256>();
+// The qualified name of the class declared under that scoped id: "game::Ship".
+StringStack<256> Interpreter::getUserClassName(int class_id) {
+    StringStack<256> ret;
+    int scope = class_id & 0xffff;
+    int index = class_id >> 16;
+    if (class_id < 0 || scope >= scopes.size() || index >= scopes[scope]->classes.size()) {
+        return ret;
+    }
+    scopes[scope]->getPrefix(ret);
+    ret += scopes[scope]->classes[index].name;
+    return ret;
 }
 
 int Interpreter::isUserClassBase(int, const char *) {

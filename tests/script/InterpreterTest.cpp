@@ -133,6 +133,15 @@ TEST(InterpreterTest, FullStacksAreScriptErrors) {
     }
     EXPECT_EQ(error, "Interpreter::enter(): call stack overflow\n");
     EXPECT_EQ(entered, Interpreter::CALL_STACK_SIZE);
+    {
+        // An entry point with the call stack full fails and logs, it does not throw.
+        LogRecorder log;
+        Variable ret;
+        EXPECT_EQ(interpreter.run_code(0, ret), 0);
+        EXPECT_EQ(interpreter.runWaits(), 0);
+        EXPECT_EQ(log.errors, "Interpreter::enter(): call stack overflow\n"
+                              "Interpreter::enter(): call stack overflow\n");
+    }
     while (entered-- > 0) {
         interpreter.leave();
     }
@@ -184,6 +193,15 @@ TEST(InterpreterTest, GlobalsByName) {
               "Interpreter::getVariable(): unknown variable \"list[x]\"\n"
               "Interpreter::getVariable(): unknown variable \"other\"\n"
               "Interpreter::getArrayID(): unknown array \"nothing\"\n");
+}
+
+TEST(InterpreterTest, UserClassNamesAreQualified) {
+    Assembler as;
+    NameSpace *game = new NameSpace(as.global, "game");
+    int ship = game->addClass("Ship");
+    EXPECT_STREQ(as.interpreter.getUserClassName(ship).get(), "game::Ship");
+    EXPECT_STREQ(as.interpreter.getUserClassName(ship + (1 << 16)).get(), "");
+    EXPECT_STREQ(as.interpreter.getUserClassName(-1).get(), "");
 }
 
 // A freed id is taken again before the table grows: the first free entry, the last one moving
