@@ -397,6 +397,30 @@ TEST_F(MachineTest, ErrorsLeaveTheInterpreterUsable) {
     }
 }
 
+// The instructions whose parts of the language are still to come fail with a clear error.
+TEST_F(MachineTest, InstructionsWithoutTheirRunTimeFailCleanly) {
+    const int waiting[] = {
+        Opcode::SET_OBJECT, Opcode::PUSH_MEMBER, Opcode::ELEM_MEMBER, Opcode::SWIZZLE_MEMBER,
+        Opcode::PUSH_MEMBER_A, Opcode::PUSH_THIS, Opcode::END_OBJECT, Opcode::END_OBJECT_KEEP,
+        Opcode::END_OBJECT_DROP, Opcode::CALLFT, Opcode::CALL_ARRAY, Opcode::CALL_ARRAY_DROP,
+        Opcode::NEW_UC, Opcode::CALLUCF, Opcode::CALLUCFV, Opcode::CALL_THIS, Opcode::CALL_THISV,
+    };
+    int good = as.emit(Opcode::PUSH_C, {as.intConstant(1)});
+    as.emit(Opcode::RET);
+    for (int op : waiting) {
+        int start = as.here();
+        as.interpreter.getCode().append(op);
+        for (int i = 0; i < Opcode::getNumOperands(op); i++) {
+            as.interpreter.getCode().append(0);
+        }
+        LogRecorder log;
+        EXPECT_EQ(as.run(start), -999);
+        EXPECT_EQ(log.errors, std::string("Machine::run(): ") + Opcode::getName(op) +
+                                  " is not supported by this interpreter\n");
+        EXPECT_EQ(as.run(good), 1);
+    }
+}
+
 // A failing nested run (a bound function calling back into the script) puts the stack back
 // to its own entry depth, so the script that called the bound function goes on.
 TEST_F(MachineTest, ErrorInNestedRunKeepsTheOuterStack) {
