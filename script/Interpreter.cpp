@@ -154,19 +154,20 @@ void Interpreter::enter() {
     if (calls.getDepth() > 0 && calls.top().previous == this && current_interpreter == this) {
         CallRecord record = calls.top();
         record.stack_depth = stack.getDepth();
+        record.previous_hooks = this;
         calls.push(record);
         return;
     }
     CallRecord &record = calls.push();
-    record = CallRecord{current_interpreter, -1, 0, stack.getDepth()};
+    record = CallRecord{current_interpreter, -1, 0, stack.getDepth(), VariableHooks::current()};
     current_interpreter = this;
     VariableHooks::setCurrent(this);
 }
 
 void Interpreter::leave() {
-    Interpreter *previous = calls.pop().previous;
-    current_interpreter = previous;
-    VariableHooks::setCurrent(previous);
+    CallRecord &record = calls.pop();
+    current_interpreter = record.previous;
+    VariableHooks::setCurrent(record.previous_hooks);
 }
 
 // The stack goes back to the depth of the innermost entry, so a failing nested run (an engine

@@ -1,8 +1,8 @@
 /* Interpreter: one script program with everything that belongs to it.
  *
- * An interpreter holds the registry of the engine functions and variables bound into it, the
- * reserved words, the defines and pragmas of its preprocessor, the compiled code, the scope tree
- * with the program's variables, the constant, array and scope tables, the value stack of its
+ * An interpreter holds the registry of the engine functions, variables and classes bound into it,
+ * the reserved words, the defines and pragmas of its preprocessor, the compiled code, the scope
+ * tree with the program's variables, the constant, array and scope tables, the value stack of its
  * virtual machine, and the Machine that runs the code. Every engine interpreter (system, world,
  * editor, each set of script expressions) is a separate Interpreter; nothing is shared between
  * two of them except the bound engine objects.
@@ -23,6 +23,8 @@
  *   entries) have fixed room; a push beyond it is a script error, never an overflow.
  * - clear() forgets the program and keeps the registry, reserved words, defines and pragmas.
  * - Array ids are reused: a freed id is handed out again before the table grows.
+ * - The core library registers itself in the constructor (register_core_library) once it exists;
+ *   the engine then registers its own bindings with the same operations.
  */
 
 #pragma once
@@ -59,6 +61,7 @@ public:
         int thread = -1;    // the script thread whose code runs under this entry, -1 for none
         int wait = 0;       // set by the machine when the running code suspends itself
         int stack_depth = 0; // the value-stack depth when the entry point was entered
+        VariableHooks *previous_hooks = nullptr; // the value hooks to restore on leaving
     };
     // A user-class object whose method runs (its class id, object id and serial).
     struct ObjectRecord {

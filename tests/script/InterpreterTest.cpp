@@ -3,6 +3,7 @@
 
 #include "Assembler.h"
 
+#include "FakeHooks.h"
 #include "script/UserArray.h"
 #include "tests/support/LogRecorder.h"
 
@@ -118,6 +119,12 @@ TEST(InterpreterTest, EnterAndLeaveNest) {
     first.leave();
     EXPECT_EQ(Interpreter::get(), nullptr);
     EXPECT_EQ(VariableHooks::current(), nullptr);
+
+    // Hooks that were current before any interpreter come back after the last leave.
+    FakeHooks hooks;
+    first.enter();
+    first.leave();
+    EXPECT_EQ(VariableHooks::current(), &hooks);
 }
 
 TEST(InterpreterTest, FullStacksAreScriptErrors) {
