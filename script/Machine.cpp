@@ -1,4 +1,5 @@
-// The machine's loop: one computed jump per instruction, operands read straight from the code.
+// The machine's loop: one computed jump per instruction, operands read straight from the code;
+// and the activations of functions with static locals, kept here so the loop inlines them.
 
 #include "script/Machine.h"
 
@@ -8,6 +9,50 @@
 #include "script/UserArray.h"
 
 Machine::Machine(Interpreter *interpreter) : interpreter(interpreter) {}
+
+Machine::FunctionDecl &Machine::getFunction(int id) const {
+    return interpreter->scopes[id & 0xffff]->getFunction(id >> 16);
+}
+
+int Machine::getEntry(int id) const {
+    return interpreter->scopes[id & 0xffff]->getFunctionAddresses()[id >> 16];
+}
+
+// Nothing is copied: each argument is exchanged into its declaration's swap value while the
+// locals are pushed, then exchanged back above them, first argument on top again.
+void Machine::save_locals(FunctionDecl &f, int num_args) {
+    if (f.depth == 0 || f.scope == nullptr) {
+        return;
+    }
+    ValueStack &stack = interpreter->stack;
+    for (int i = 0; i < num_args; i++) {
+        f.arguments[i].swap.swap(stack.pop());
+    }
+    f.scope->pushVariables();
+    f.scope->pushArrays();
+    for (int i = num_args - 1; i >= 0; i--) {
+        stack.push().swap(f.arguments[i].swap);
+    }
+}
+
+void Machine::end_activation(FunctionDecl &f) {
+    if (--f.depth == 0 || f.scope == nullptr) {
+        return;
+    }
+    ValueStack &stack = interpreter->stack;
+    Variable &result = stack.pop();
+    f.scope->popArrays();
+    f.scope->popVariables();
+    stack.push().swap(result);
+}
+
+void Machine::enter_function(Frames &frames, int id, int return_address) {
+    FunctionDecl &f = getFunction(id);
+    frames.top().address = return_address;
+    save_locals(f, f.getNumArgs());
+    frames.push(&f, getEntry(id));
+    f.depth++;
+}
 
 void Machine::Frames::push(FunctionDecl *function, int address) {
     if (depth + 1 >= MAX_FRAMES) {

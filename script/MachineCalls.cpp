@@ -1,55 +1,11 @@
-// The machine's calls and returns: activations of static-local functions, dynamic calls,
-// deletes, computed gotos, yield and wait.
+// The machine's complex instructions: dynamic calls, bound engine objects, deletes, computed
+// gotos, yield and wait.
 
 #include "script/Machine.h"
 
 #include "script/Interpreter.h"
 #include "script/ScriptError.h"
 #include "script/UserArray.h"
-
-Machine::FunctionDecl &Machine::getFunction(int id) const {
-    return interpreter->scopes[id & 0xffff]->getFunction(id >> 16);
-}
-
-int Machine::getEntry(int id) const {
-    return interpreter->scopes[id & 0xffff]->getFunctionAddresses()[id >> 16];
-}
-
-// Nothing is copied: each argument is exchanged into its declaration's swap value while the
-// locals are pushed, then exchanged back above them, first argument on top again.
-void Machine::save_locals(FunctionDecl &f, int num_args) {
-    if (f.depth == 0 || f.scope == nullptr) {
-        return;
-    }
-    ValueStack &stack = interpreter->stack;
-    for (int i = 0; i < num_args; i++) {
-        f.arguments[i].swap.swap(stack.pop());
-    }
-    f.scope->pushVariables();
-    f.scope->pushArrays();
-    for (int i = num_args - 1; i >= 0; i--) {
-        stack.push().swap(f.arguments[i].swap);
-    }
-}
-
-void Machine::end_activation(FunctionDecl &f) {
-    if (--f.depth == 0 || f.scope == nullptr) {
-        return;
-    }
-    ValueStack &stack = interpreter->stack;
-    Variable &result = stack.pop();
-    f.scope->popArrays();
-    f.scope->popVariables();
-    stack.push().swap(result);
-}
-
-void Machine::enter_function(Frames &frames, int id, int return_address) {
-    FunctionDecl &f = getFunction(id);
-    frames.top().address = return_address;
-    save_locals(f, f.getNumArgs());
-    frames.push(&f, getEntry(id));
-    f.depth++;
-}
 
 // A run that ends by an error ends the activations it counted; their locals are lost with the
 // stack, but a later call must not take them for recursions.
