@@ -37,7 +37,7 @@ StringStack<32> &Variable::text() {
     return *string;
 }
 
-void Variable::set(const Variable &v) {
+void Variable::setStored(const Variable &v) {
     if (&v == this) {
         return;
     }

@@ -33,6 +33,8 @@
 #include "corelib/String.h"
 #include "math/Quat.h"
 
+#include <utility>
+
 class Stream;
 
 class Variable {
@@ -64,7 +66,23 @@ public:
         set(v);
         return *this;
     }
-    void set(const Variable &v);
+    // Values held inline are copied here, the others out of line: the machine copies numbers
+    // most often.
+    void set(const Variable &v) {
+        if (type <= STRING && ((1 << v.type) & INLINE_TYPES) != 0) {
+            type = v.type;
+            value = v.value;
+            return;
+        }
+        setStored(v);
+    }
+    // Exchanges two values, references and storage included, without copying or counting.
+    void swap(Variable &v) {
+        std::swap(type, v.type);
+        std::swap(block, v.block);
+        std::swap(string, v.string);
+        std::swap(value, v.value);
+    }
 
     // Type and setters. Every setter first releases the object reference the value held.
     int getType() const { return type; }
@@ -193,6 +211,12 @@ public:
     void setElement(const Variable &index, const Variable &value);
 
 private:
+    static constexpr int INLINE_TYPES = (1 << INT) | (1 << LONG) | (1 << FLOAT) | (1 << DOUBLE) |
+                                        (1 << VEC3) | (1 << VEC4) | (1 << IVEC3) |
+                                        (1 << IVEC4) | (1 << QUAT);
+
+    void setStored(const Variable &v);
+
     // The 96-byte out-of-line storage of the wide types.
     union Block {
         Block() : dmat4_value() {}

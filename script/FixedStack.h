@@ -1,0 +1,67 @@
+/* FixedStack: a stack of fixed room, allocated once, that refuses to overflow.
+ *
+ * The interpreter's value stack, call stack and object stack and the machine's frame stack are
+ * fixed-size so that running a function allocates nothing. A push onto a full stack or a pop
+ * from an empty one raises a script error with the stack's own message, and changes nothing,
+ * so the interpreter stays usable after the error.
+ *
+ * Rules of use:
+ * - The room never grows: references to slots stay valid for the stack's life.
+ * - pop() leaves the value in its slot; it stays readable until the slot is pushed again.
+ * - setDepth() lowers the depth without touching the slots (error recovery uses it).
+ */
+
+#pragma once
+
+#include "script/ScriptError.h"
+
+#include <memory>
+
+template <class Type>
+class FixedStack {
+public:
+    // overflow and underflow are the full error texts ("Name(): stack overflow\n").
+    FixedStack(int capacity, const char *overflow, const char *underflow)
+        : slots(new Type[capacity]), capacity(capacity), overflow(overflow),
+          underflow(underflow) {}
+    FixedStack(const FixedStack &) = delete;
+    FixedStack &operator=(const FixedStack &) = delete;
+
+    int getDepth() const { return depth; }
+    int getCapacity() const { return capacity; }
+    void setDepth(int d) { depth = d; }
+
+    Type &operator[](int i) { return slots[i]; }
+    const Type &operator[](int i) const { return slots[i]; }
+
+    // The new top slot, keeping whatever it held before.
+    Type &push() {
+        if (depth == capacity) [[unlikely]] {
+            script_error("%s", overflow);
+        }
+        return slots[depth++];
+    }
+    void push(const Type &value) { push() = value; }
+
+    Type &pop() {
+        if (depth == 0) [[unlikely]] {
+            script_error("%s", underflow);
+        }
+        return slots[--depth];
+    }
+    Type &top() {
+        if (depth == 0) [[unlikely]] {
+            script_error("%s", underflow);
+        }
+        return slots[depth - 1];
+    }
+    // The entry n below the top (0 is the top); the caller has checked the depth.
+    Type &below(int n) { return slots[depth - 1 - n]; }
+
+private:
+    std::unique_ptr<Type[]> slots;
+    int capacity;
+    int depth = 0;
+    const char *overflow;
+    const char *underflow;
+};

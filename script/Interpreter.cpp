@@ -1,0 +1,259 @@
+// The interpreter object: construction, clearing, the registry, the current interpreter and
+// the error handler of the entry points.
+
+#include "script/Interpreter.h"
+
+#include "corelib/Log.h"
+#include "script/Machine.h"
+#include "script/NameSpace.h"
+#include "script/ScriptError.h"
+#include "script/UserArray.h"
+
+namespace {
+
+// The reserved words of the language, in their order.
+const char *const reserved_words[Interpreter::NUM_RESERVED] = {
+    "void", "int", "long", "float", "double", "vec3", "vec4", "dvec3", "dvec4", "mat4", "quat",
+    "string", "class", "namespace", "using", "enum", "this", "new", "delete", "goto", "if",
+    "else", "forloop", "foreach", "foreachkey", "for", "while", "do", "switch", "break",
+    "continue", "case", "yield", "wait", "return", "throw", "typeid", "typeof", "typeinfo",
+    "class_cast", "class_append", "class_remove", "class_manage", "call", "thread", "kill_thread",
+    "as_int", "as_float", "is_int", "is_long", "is_float", "is_double", "is_vec3", "is_vec4",
+    "is_dvec3", "is_dvec4", "is_ivec3", "is_ivec4", "is_mat4", "is_quat", "is_string",
+    "is_variable", "set_variable", "get_variable", "is_function", "get_function",
+    "is_base_class", "is_user_class", "is_extern_class", "extern_info", "stack_dump",
+    "call_stack", "disassemble", "breakpoint",
+};
+
+// One define per script class of the core library that a build may leave out.
+const char *const class_defines[] = {"HAS_SOCKET", "HAS_BUFFER", "HAS_XML", "HAS_IMAGE",
+                                     "HAS_REGEXP"};
+
+} // namespace
+
+Interpreter::Interpreter()
+    : stack(STACK_SIZE, "Interpreter::push(): stack overflow\n",
+            "Interpreter::pop(): stack underflow\n"),
+      objects(OBJECT_STACK_SIZE, "Interpreter::pushObject(): object stack overflow\n",
+              "Interpreter::popObject(): object stack underflow\n"),
+      calls(CALL_STACK_SIZE, "Interpreter::enter(): call stack overflow\n",
+            "Interpreter::leave(): call stack underflow\n") {
+    for (const char *word : reserved_words) {
+        reserved.append(word);
+    }
+    for (const char *define : class_defines) {
+        parser.setDefine(define, nullptr);
+    }
+    machine = new Machine(this);
+    register_core_library();
+}
+
+// The core library registers its constants, functions and classes here once it exists.
+void Interpreter::register_core_library() {}
+
+Interpreter::~Interpreter() {
+    clear();
+    delete machine;
+    for (ExternEntry &entry : extern_variables) {
+        delete static_cast<ExternVariableBase *>(entry.binding);
+    }
+    for (ExternEntry &entry : extern_functions) {
+        delete static_cast<ExternFunctionBase *>(entry.binding);
+    }
+    for (ExternEntry &entry : extern_classes) {
+        delete static_cast<ExternClassBase *>(entry.binding);
+    }
+}
+
+void Interpreter::clear() {
+    Entry entry(this);
+    for (int i = 0; i < STACK_SIZE; i++) {
+        stack[i].setInt(0);
+    }
+    stack.setDepth(0);
+    if (global != nullptr) {
+        global->clearVariables();
+    }
+    for (ExternEntry &entry : extern_classes) {
+        static_cast<ExternClassBase *>(entry.binding)->clear();
+    }
+    for (UserArray *array : arrays) {
+        delete array;
+    }
+    parser.clearFiles();
+    position = -1;
+    depth = 0;
+    constants.clear();
+    arrays.clear();
+    classes.clear();
+    free_arrays.clear();
+    delete global;
+    global = nullptr;
+    scopes.clear();
+    scope_values.clear();
+    scope_array_ids.clear();
+    labels.clear();
+    function_cache.clear();
+    waits.clear();
+    code.clear();
+    objects.setDepth(0);
+}
+
+NameSpace *Interpreter::new_program() {
+    clear();
+    Entry entry(this);
+    global = new NameSpace(nullptr);
+    return global;
+}
+
+Variable &Interpreter::topStack() {
+    if (stack.getDepth() == 0) {
+        script_error("Interpreter::topStack(): stack underflow\n");
+    }
+    return stack.top();
+}
+
+Variable Interpreter::popStack() {
+    if (stack.getDepth() == 0) {
+        script_error("Interpreter::popStack(): stack underflow\n");
+    }
+    return stack.pop();
+}
+
+namespace {
+const char *const no_debugging = "this binary is built without debugging support\n";
+}
+
+const char *Interpreter::getStackDump() {
+    return no_debugging;
+}
+
+const char *Interpreter::getCallStack() {
+    return no_debugging;
+}
+
+const char *Interpreter::getDisassemble() {
+    return no_debugging;
+}
+
+const char *Interpreter::getAnalyze() {
+    return no_debugging;
+}
+
+const char *Interpreter::getMemoryUsage() {
+    return no_debugging;
+}
+
+int Interpreter::isReserved(const char *name) const {
+    return reserved.contains(name);
+}
+
+// The current interpreter. A nested entry of the interpreter that already runs, under a record
+// it pushed itself, carries the running thread and wait state into the nested call.
+void Interpreter::enter() {
+    if (calls.getDepth() > 0 && calls.top().previous == this && current_interpreter == this) {
+        CallRecord record = calls.top();
+        record.stack_depth = stack.getDepth();
+        record.previous_hooks = this;
+        calls.push(record);
+        return;
+    }
+    CallRecord &record = calls.push();
+    record = CallRecord{current_interpreter, -1, 0, stack.getDepth(), VariableHooks::current()};
+    current_interpreter = this;
+    VariableHooks::setCurrent(this);
+}
+
+void Interpreter::leave() {
+    CallRecord &record = calls.pop();
+    current_interpreter = record.previous;
+    VariableHooks::setCurrent(record.previous_hooks);
+}
+
+// The stack goes back to the depth of the innermost entry, so a failing nested run (an engine
+// function calling back into the script) leaves the values of the script that called it.
+void Interpreter::report_error(const char *text) {
+    Log::error("%s", text);
+    stack.setDepth(calls.getDepth() > 0 ? calls.top().stack_depth : 0);
+}
+
+int Interpreter::run_code(int address, Variable &ret, int function) {
+    ret.setInt(0);
+    return entry_point([&] {
+        machine->run(address, function);
+        if (calls.top().wait) {
+            waits.append(-1);
+        }
+        ret = stack.pop();
+    });
+}
+
+// waits holds groups of (address, thread) pairs, innermost frame first, each closed by -1. A
+// resumed frame continues with the result of the one resumed before it on the stack; the
+// group's final result is dropped. A frame that suspends again carries the rest of its group
+// into the next round.
+int Interpreter::runWaits() {
+    return entry_point([&] {
+        Vector<int> list = waits;
+        waits.clear();
+        int stack_depth = stack.getDepth();
+        for (int i = 0; i < list.size();) {
+            if (list[i] == -1) {
+                stack.pop();
+                i++;
+                continue;
+            }
+            calls.top().thread = list[i + 1];
+            calls.top().wait = 0;
+            machine->run(list[i]);
+            i += 2;
+            if (calls.top().wait) {
+                for (; i < list.size() && list[i] != -1; i += 2) {
+                    waits.append(list[i]);
+                    waits.append(list[i + 1]);
+                }
+                waits.append(-1);
+                stack.pop();
+                i++;
+            }
+        }
+        if (stack.getDepth() != stack_depth) {
+            script_error("Interpreter::runWaits(): depth of stack is not zero\n");
+        }
+    });
+}
+
+int Interpreter::add_user_array(UserArray *array) {
+    if (free_arrays.size() == 0) {
+        arrays.append(array);
+        return arrays.size() - 1;
+    }
+    int id = free_arrays[0];
+    free_arrays[0] = *free_arrays.last();
+    free_arrays.resize(free_arrays.size() - 1);
+    arrays[id] = array;
+    return id;
+}
+
+void Interpreter::remove_user_array(int id) {
+    free_arrays.append(id);
+    delete arrays[id];
+    arrays[id] = nullptr;
+}
+
+UserArray *Interpreter::getUserArray(int id) const {
+    if (id < 0 || id >= arrays.size() || arrays[id] == nullptr) {
+        script_error("Interpreter::getUserArray(): bad array id %d\n", id);
+    }
+    return arrays[id];
+}
+
+// User classes come with their run time; until then a class declaration holds no object.
+int Interpreter::add_user_class() {
+    classes.append(nullptr);
+    return classes.size() - 1;
+}
+
+NameSpace *Interpreter::get_base_class_scope(int) const {
+    return nullptr;
+}

@@ -1,0 +1,269 @@
+/* Interpreter: one script program with everything that belongs to it.
+ *
+ * An interpreter holds the registry of the engine functions, variables and classes bound into it,
+ * the reserved words, the defines and pragmas of its preprocessor, the compiled code, the scope
+ * tree with the program's variables, the constant, array and scope tables, the value stack of its
+ * virtual machine, and the Machine that runs the code. Every engine interpreter (system, world,
+ * editor, each set of script expressions) is a separate Interpreter; nothing is shared between
+ * two of them except the bound engine objects.
+ *
+ * The current interpreter: one process-wide pointer names the interpreter whose code is running;
+ * values, scopes and arrays find their interpreter through it. It is changed only by enter()
+ * and leave(), which every entry point pairs on every path, errors included (Entry does both).
+ *
+ * Errors: script errors are thrown message texts (script_error). Entry points catch them, log
+ * the text (report_error), put the value stack back to the depth it had when they were entered
+ * and return their failure value. Registration and global-variable operations never throw: they
+ * log and answer null, -1, 0 or an int 0 value.
+ *
+ * Rules of use:
+ * - Create interpreters on the heap or the stack of the thread that runs scripts; an
+ *   interpreter is used by one thread at a time.
+ * - The value stack (2048 values), the call stack (128 records) and the object stack (128
+ *   entries) have fixed room; a push beyond it is a script error, never an overflow.
+ * - clear() forgets the program and keeps the registry, reserved words, defines and pragmas.
+ * - Array ids are reused: a freed id is handed out again before the table grows.
+ * - The core library registers itself in the constructor (register_core_library) once it exists;
+ *   the engine then registers its own bindings with the same operations.
+ */
+
+#pragma once
+
+#include "corelib/Map.h"
+#include "corelib/Parser.h"
+#include "corelib/String.h"
+#include "corelib/Vector.h"
+#include "corelib/Log.h"
+#include "script/ExternBinding.h"
+#include "script/FixedStack.h"
+#include "script/Variable.h"
+#include "script/VariableHooks.h"
+
+class Machine;
+class Stream;
+class NameSpace;
+class UserArray;
+class UserClass;
+
+class Interpreter : public VariableHooks {
+public:
+    static constexpr int STACK_SIZE = 2048;
+    static constexpr int CALL_STACK_SIZE = 128;
+    static constexpr int OBJECT_STACK_SIZE = 128;
+    static constexpr int NUM_RESERVED = 74;
+
+    struct ExternEntry {
+        void *binding = nullptr;
+        String name;
+    };
+    struct CallRecord {
+        Interpreter *previous = nullptr;
+        int thread = -1;    // the script thread whose code runs under this entry, -1 for none
+        int wait = 0;       // set by the machine when the running code suspends itself
+        int stack_depth = 0; // the value-stack depth when the entry point was entered
+        VariableHooks *previous_hooks = nullptr; // the value hooks to restore on leaving
+    };
+    // A user-class object whose method runs (its class id, object id and serial).
+    struct ObjectRecord {
+        int class_id = -1;
+        int object_id = -1;
+        int serial = -1;
+    };
+
+    // Pairs enter() and leave() around one entry point, on every path.
+    class Entry {
+    public:
+        explicit Entry(Interpreter *interpreter) : interpreter(interpreter) { interpreter->enter(); }
+        ~Entry() { interpreter->leave(); }
+        Entry(const Entry &) = delete;
+        Entry &operator=(const Entry &) = delete;
+
+    private:
+        Interpreter *interpreter;
+    };
+
+    Interpreter();
+    ~Interpreter() override;
+    Interpreter(const Interpreter &) = delete;
+    Interpreter &operator=(const Interpreter &) = delete;
+
+    static Interpreter *get() { return current_interpreter; }
+    void clear();
+
+    // Registry of bound libraries, variables and functions (the interpreter owns what it takes).
+    void addExternLibrary(const char *name);
+    void addExternVariable(const char *name, ExternVariableBase *variable);
+    void addExternFunction(const char *name, ExternFunctionBase *function);
+    void addExternClass(const char *name, ExternClassBase *registry);
+    ExternVariableBase *getExternVariable(const char *name) const;
+    ExternFunctionBase *getExternFunction(const char *name, int num_args) const;
+    int has_extern_library(const char *name) const;
+    int has_extern_function(const char *name) const;
+    int get_extern_function(const char *name, int num_args) const;
+    ExternVariableBase *getExternVariable(int index) const;
+    ExternFunctionBase *getExternFunction(int index) const;
+    int isReserved(const char *name) const;
+
+    // Bound classes: the position of a registry is its type id in this interpreter.
+    ExternClassBase *getExternClass(const char *name) const;
+    ExternClassBase *getExternClass(int type) const;
+    int getNumExternClasses() const { return extern_classes.size(); }
+    int getExternClassID(const char *name) const;
+    int findExternClass(const TypeInfo &type) const;
+    int has_extern_class(const char *name) const;
+    // The registry of a type id that a script value holds; a script error for a bad one.
+    ExternClassBase *extern_class(int type) const;
+
+    // Defines and pragmas of the preprocessor.
+    int isDefine(const char *name) const { return parser.isDefine(name); }
+    void setDefine(const char *name, const char *value = nullptr, const char *arguments = nullptr) {
+        parser.setDefine(name, value, arguments);
+    }
+    void addDefines(const char *list) { parser.addDefines(list); }
+    void removeDefine(const char *name) { parser.removeDefine(name); }
+    void clearDefines() { parser.clearDefines(); }
+    int isPragma(const char *name) const { return parser.isPragma(name); }
+    void addPragma(const char *name) { parser.addPragma(name); }
+    void removePragma(const char *name) { parser.removePragma(name); }
+    void clearPragmas() { parser.clearPragmas(); }
+
+    // The current interpreter and the error handler of the entry points.
+    void enter();
+    void leave();
+    void report_error(const char *text);
+
+    // Runs code from an address as an entry point and leaves the value it returns in ret; 0 after
+    // a script error. function is the scoped id of the function whose entry the address is (its
+    // activation is counted, so a recursion saves its locals), or -1.
+    int run_code(int address, Variable &ret, int function = -1);
+    // Resumes the call chains suspended by wait, each group in order; 0 after an error.
+    int runWaits();
+
+    // Global variables and arrays of the loaded program, by name ("a::b", "array[3]").
+    int isVariable(const char *name);
+    void setVariable(const char *name, const Variable &value);
+    Variable getVariable(const char *name);
+    int getArrayID(const char *name);
+    Vector<Variable> &getArrayVector(int id);
+    int isArrayVector(int id) const;
+
+    // Value stack.
+    int getStackDepth() const { return stack.getDepth(); }
+    Variable &topStack();
+    Variable popStack();
+    ValueStack &getStack() { return stack; }
+    FixedStack<ObjectRecord> &getObjects() { return objects; }
+    CallRecord &getCallRecord() { return calls.top(); }
+    int getCallDepth() const { return calls.getDepth(); }
+
+    // The program: its global scope (made by new_program), code, constants, labels and waits.
+    NameSpace *new_program();
+    NameSpace *getGlobal() const { return global; }
+    // The scope tree in its saved form: the count, then every scope in id order. Restoring
+    // clears the interpreter first; the first scope, without a parent, becomes the global one.
+    void save_scopes(Stream *s) const;
+    void restore_scopes(Stream *s);
+    NameSpace *getScope(int id) const { return scopes[id]; }
+    int getNumScopes() const { return scopes.size(); }
+    Vector<int> &getCode() { return code; }
+    Vector<Variable> &getConstants() { return constants; }
+    Map<String, int> &getLabels() { return labels; }
+    Vector<int> &getWaits() { return waits; }
+    Machine *getMachine() const { return machine; }
+
+    // The texts of the debugging requests: this engine is built without a disassembler.
+    static const char *getStackDump();
+    static const char *getCallStack();
+    static const char *getDisassemble();
+    static const char *getAnalyze();
+    static const char *getMemoryUsage();
+
+    // Array ids: reused ids first.
+    int add_user_array(UserArray *array);
+    void remove_user_array(int id);
+    UserArray *getUserArray(int id) const;
+    // The position of a new user class in the class table.
+    int add_user_class();
+    // The scope of the base class of a user class, or null.
+    NameSpace *get_base_class_scope(int class_id) const;
+
+    // VariableHooks: script objects and bound engine objects.
+    void grabUserObject(int class_id, int object_id, int serial) override;
+    void releaseUserObject(int class_id, int object_id, int serial) override;
+    void *getUserClassObject(int class_id, int object_id, int serial) override;
+    StringStack<256> getUserClassName(int class_id) override;
+    int isUserClassBase(int class_id, const char *name) override;
+    int hasUserClassOperator(int class_id, int op) override;
+    void user_class_operator(Variable &ret, int class_id, int op, const Variable &left,
+                             const Variable &right) override;
+    void user_class_operator(Variable &ret, int class_id, int op, const Variable &a,
+                             const Variable &b, const Variable &c) override;
+    void grabExternObject(int type_id, int object_id, int serial) override;
+    void releaseExternObject(int type_id, int object_id, int serial) override;
+    void *getExternObject(int type_id, int object_id, int serial) override;
+    StringStack<256> getExternClassName(int type_id) override;
+    int isExternClassBase(int type_id, const char *name) override;
+    int isConstructedExternObject(void *object) override;
+
+private:
+    friend class NameSpace;
+    friend class Machine;
+
+    // Runs body as an entry point: entered, and every script error caught, logged and the
+    // value stack put back, a full call stack included. 1 on success, 0 after an error.
+    template <class Body>
+    int entry_point(Body body) {
+        try {
+            Entry entry(this);
+            try {
+                body();
+                return 1;
+            } catch (const char *text) {
+                report_error(text);
+                return 0;
+            }
+        } catch (const char *text) {
+            Log::error("%s", text);
+            return 0;
+        }
+    }
+
+    void register_core_library();
+    void check_scope_tree() const;
+    Variable *findGlobal(const char *caller, const char *name, bool quiet);
+    template <class Binding>
+    static Binding *getBinding(const Vector<ExternEntry> &table, int index) {
+        return static_cast<Binding *>(table[index].binding);
+    }
+
+    Map<String, int> extern_libraries;
+    Vector<ExternEntry> extern_variables;
+    Map<String, int> extern_variable_map;
+    Vector<ExternEntry> extern_functions;
+    Map<String, int> extern_function_map;
+    Vector<ExternEntry> extern_classes;
+    Map<String, int> extern_class_map;
+    Map<TypeInfo, int> extern_class_types;
+    Map<String, int> reserved;
+    Parser parser;
+    int depth = 0;
+    int position = -1;
+    Vector<Variable> constants;
+    Vector<UserArray *> arrays;
+    Vector<int> free_arrays;
+    Vector<UserClass *> classes;
+    NameSpace *global = nullptr;
+    Vector<NameSpace *> scopes;
+    Vector<Variable *> scope_values;
+    Vector<int *> scope_array_ids;
+    Map<String, int> labels;
+    Map<String, int> function_cache;
+    Vector<int> waits;
+    Vector<int> code;
+    ValueStack stack;
+    FixedStack<ObjectRecord> objects;
+    FixedStack<CallRecord> calls;
+    Machine *machine = nullptr;
+
+    static inline Interpreter *current_interpreter = nullptr;
+};

@@ -1,0 +1,149 @@
+// The registry of bound libraries, variables and functions. Registration and lookup never
+// throw: a refusal or a miss is logged and answered with null or -1.
+
+#include "script/Interpreter.h"
+
+#include "corelib/Log.h"
+#include "script/ScriptError.h"
+
+namespace {
+
+// The name without one leading "::", as the compiler's lookups take it.
+const char *unqualified(const char *name) {
+    return (name[0] == ':' && name[1] == ':') ? name + 2 : name;
+}
+
+} // namespace
+
+void Interpreter::addExternLibrary(const char *name) {
+    if (extern_libraries.contains(name)) {
+        Log::error("Interpreter::addExternLibrary(): \"%s\" library is already defined\n", name);
+        return;
+    }
+    extern_libraries.append(name)->data = 0;
+}
+
+void Interpreter::addExternVariable(const char *name, ExternVariableBase *variable) {
+    if (extern_variable_map.contains(name)) {
+        Log::error("Interpreter::addExternVariable(): \"%s\" variable is already defined\n", name);
+        return;
+    }
+    extern_variable_map.append(name)->data = extern_variables.size();
+    extern_variables.append(ExternEntry{variable, name});
+}
+
+void Interpreter::addExternFunction(const char *name, ExternFunctionBase *function) {
+    if (get_extern_function(name, function->get_num_args()) != -1) {
+        Log::error("Interpreter::addExternFunction(): \"%s\" function with %d arguments is already "
+                   "defined\n",
+                   name, function->get_num_args());
+        return;
+    }
+    if (!extern_function_map.contains(name)) {
+        extern_function_map.append(name)->data = extern_functions.size();
+    }
+    extern_functions.append(ExternEntry{function, name});
+}
+
+void Interpreter::addExternClass(const char *name, ExternClassBase *registry) {
+    if (extern_class_map.contains(name) || extern_class_types.contains(registry->get_type_info())) {
+        Log::error("Interpreter::addExternClass(): \"%s\" class is already defined\n", name);
+        return;
+    }
+    extern_class_map.append(name)->data = extern_classes.size();
+    extern_class_types.append(registry->get_type_info())->data = extern_classes.size();
+    extern_classes.append(ExternEntry{registry, name});
+}
+
+ExternClassBase *Interpreter::getExternClass(const char *name) const {
+    int type = getExternClassID(name);
+    if (type == -1) {
+        Log::error("Interpreter::getExternClass(): can't find \"%s\" extern class\n", name);
+        return nullptr;
+    }
+    return getBinding<ExternClassBase>(extern_classes, type);
+}
+
+ExternClassBase *Interpreter::getExternClass(int type) const {
+    if (type < 0 || type >= extern_classes.size()) {
+        Log::error("Interpreter::getExternClass(): bad type %d\n", type);
+        return nullptr;
+    }
+    return getBinding<ExternClassBase>(extern_classes, type);
+}
+
+int Interpreter::getExternClassID(const char *name) const {
+    auto *node = extern_class_map.find(unqualified(name));
+    return node != nullptr ? node->data : -1;
+}
+
+int Interpreter::findExternClass(const TypeInfo &type) const {
+    auto *node = extern_class_types.find(type);
+    return node != nullptr ? node->data : -1;
+}
+
+int Interpreter::has_extern_class(const char *name) const {
+    return getExternClassID(name) != -1;
+}
+
+ExternClassBase *Interpreter::extern_class(int type) const {
+    if (type < 0 || type >= extern_classes.size()) {
+        script_error("Interpreter::getExternClass(): bad type %d\n", type);
+    }
+    return getBinding<ExternClassBase>(extern_classes, type);
+}
+
+ExternVariableBase *Interpreter::getExternVariable(const char *name) const {
+    auto *node = extern_variable_map.find(name);
+    if (node == nullptr) {
+        Log::error("Interpreter::getExternVariable(): can't find \"%s\" extern variable\n", name);
+        return nullptr;
+    }
+    return getBinding<ExternVariableBase>(extern_variables, node->data);
+}
+
+ExternFunctionBase *Interpreter::getExternFunction(const char *name, int num_args) const {
+    if (!extern_function_map.contains(name)) {
+        Log::error("Interpreter::getExternFunction(): can't find \"%s\" extern function\n", name);
+        return nullptr;
+    }
+    int index = get_extern_function(name, num_args);
+    if (index == -1) {
+        Log::error("Interpreter::getExternFunction(): can't find \"%s\" extern function with %d "
+                   "arguments\n",
+                   name, num_args);
+        return nullptr;
+    }
+    return getBinding<ExternFunctionBase>(extern_functions, index);
+}
+
+int Interpreter::has_extern_library(const char *name) const {
+    return extern_libraries.contains(name);
+}
+
+int Interpreter::has_extern_function(const char *name) const {
+    return extern_function_map.contains(unqualified(name));
+}
+
+// Starting at the first entry of the name, the first one with that name and count.
+int Interpreter::get_extern_function(const char *name, int num_args) const {
+    auto *node = extern_function_map.find(unqualified(name));
+    if (node == nullptr) {
+        return -1;
+    }
+    for (int i = node->data; i < extern_functions.size(); i++) {
+        if (extern_functions[i].name == unqualified(name) &&
+            getBinding<ExternFunctionBase>(extern_functions, i)->get_num_args() == num_args) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+ExternVariableBase *Interpreter::getExternVariable(int index) const {
+    return getBinding<ExternVariableBase>(extern_variables, index);
+}
+
+ExternFunctionBase *Interpreter::getExternFunction(int index) const {
+    return getBinding<ExternFunctionBase>(extern_functions, index);
+}

@@ -1,0 +1,522 @@
+// The machine's loop: one computed jump per instruction, operands read straight from the code;
+// and the activations of functions with static locals, kept here so the loop inlines them.
+
+#include "script/Machine.h"
+
+#include "script/Interpreter.h"
+#include "script/Opcode.h"
+#include "script/ScriptError.h"
+#include "script/UserArray.h"
+
+Machine::Machine(Interpreter *interpreter) : interpreter(interpreter) {}
+
+Machine::FunctionDecl &Machine::getFunction(int id) const {
+    return interpreter->scopes[id & 0xffff]->getFunction(id >> 16);
+}
+
+int Machine::getEntry(int id) const {
+    return interpreter->scopes[id & 0xffff]->getFunctionAddresses()[id >> 16];
+}
+
+// Nothing is copied: each argument is exchanged into its declaration's swap value while the
+// locals are pushed, then exchanged back above them, first argument on top again.
+void Machine::save_locals(FunctionDecl &f, int num_args) {
+    if (f.depth == 0 || f.scope == nullptr) {
+        return;
+    }
+    ValueStack &stack = interpreter->stack;
+    for (int i = 0; i < num_args; i++) {
+        f.arguments[i].swap.swap(stack.pop());
+    }
+    f.scope->pushVariables();
+    f.scope->pushArrays();
+    for (int i = num_args - 1; i >= 0; i--) {
+        stack.push().swap(f.arguments[i].swap);
+    }
+}
+
+void Machine::end_activation(FunctionDecl &f) {
+    if (--f.depth == 0 || f.scope == nullptr) {
+        return;
+    }
+    ValueStack &stack = interpreter->stack;
+    Variable &result = stack.pop();
+    f.scope->popArrays();
+    f.scope->popVariables();
+    stack.push().swap(result);
+}
+
+void Machine::enter_function(Frames &frames, int id, int return_address) {
+    FunctionDecl &f = getFunction(id);
+    frames.top().address = return_address;
+    save_locals(f, f.getNumArgs());
+    frames.push(&f, getEntry(id));
+    f.depth++;
+}
+
+void Machine::Frames::push(FunctionDecl *function, int address) {
+    if (depth + 1 >= MAX_FRAMES) {
+        script_error("Machine::run(): frame stack overflow\n");
+    }
+    frames[++depth] = Frame{function, address};
+}
+
+// Operands: a variable and an array slot by scoped id (index << 16 | scope id), a constant by
+// index. The cached tables are reloaded after every instruction that can run other code.
+#define VAR(n) values[ip[n] & 0xffff][static_cast<unsigned>(ip[n]) >> 16]
+#define CONST(n) constants[ip[n]]
+#define SLOT(n) array_ids[ip[n] & 0xffff][static_cast<unsigned>(ip[n]) >> 16]
+#define ARRAY(n) interpreter->getUserArray(SLOT(n))
+#define DISPATCH()                                                                                 \
+    do {                                                                                           \
+        op = *ip++;                                                                                \
+        if (static_cast<unsigned>(op) >= Opcode::NUM_OPCODES) [[unlikely]]                         \
+            goto unknown;                                                                          \
+        goto *dispatch[op];                                                                        \
+    } while (0)
+#define NEXT(n)                                                                                    \
+    do {                                                                                           \
+        ip += (n);                                                                                 \
+        DISPATCH();                                                                                \
+    } while (0)
+#define JUMP(address)                                                                              \
+    do {                                                                                           \
+        ip = code + (address);                                                                     \
+        DISPATCH();                                                                                \
+    } while (0)
+// Continues at the top frame's address with fresh table pointers.
+#define RELOAD()                                                                                   \
+    do {                                                                                           \
+        load();                                                                                    \
+        JUMP(frames.top().address);                                                                \
+    } while (0)
+#define HERE(n) static_cast<int>(ip - code + (n))
+// Runs code outside the loop (a bound function, a constructor, a destructor) that may call back
+// into the interpreter: the frame keeps where it continues, and the tables are reloaded.
+#define OUTSIDE(n, ...)                                                                            \
+    do {                                                                                           \
+        frames.top().address = HERE(n);                                                            \
+        __VA_ARGS__;                                                                               \
+        RELOAD();                                                                                  \
+    } while (0)
+
+// Two ints are the common case of the arithmetic and comparison instructions: the machine does
+// them itself (wrapping, as the value operators do); every other pair goes to the operators.
+namespace {
+
+inline bool bothInts(const Variable &a, const Variable &b) {
+    static_assert(Variable::INT == 0);
+    return (a.getType() | b.getType()) == 0;
+}
+
+inline int wrapAdd(int a, int b) {
+    return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
+}
+
+inline int wrapSub(int a, int b) {
+    return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b));
+}
+
+inline void add(Variable &left, const Variable &right) {
+    bothInts(left, right) ? left.setInt(wrapAdd(left.getInt(), right.getInt())) : left.add(right);
+}
+
+inline void sub(Variable &left, const Variable &right) {
+    bothInts(left, right) ? left.setInt(wrapSub(left.getInt(), right.getInt())) : left.sub(right);
+}
+
+inline void inc(Variable &value) {
+    value.getType() == Variable::INT ? value.setInt(wrapAdd(value.getInt(), 1)) : value.inc();
+}
+
+} // namespace
+
+#define ARITHMETIC(a, METHOD, b) a.METHOD(b)
+#define FAST(a, METHOD, b) METHOD(a, b)
+
+// An operator in its three forms: right operand from the stack, a variable or a constant.
+#define BINARY(NAME, METHOD, CALL)                                                                 \
+    op_##NAME : {                                                                                  \
+        Variable &right = stack.pop();                                                             \
+        CALL(stack.top(), METHOD, right);                                                          \
+        NEXT(0);                                                                                   \
+    }                                                                                              \
+    op_##NAME##_V : CALL(stack.top(), METHOD, VAR(0));                                             \
+    NEXT(1);                                                                                       \
+    op_##NAME##_C : CALL(stack.top(), METHOD, CONST(0));                                           \
+    NEXT(1);
+
+#define TEST(a, OP, b) (bothInts(a, b) ? (a).getInt() OP(b).getInt() : (a)OP(b))
+
+// A comparison leaving int 1 or 0, and its five conditional jumps.
+#define COMPARE(NAME, OP)                                                                          \
+    op_##NAME : {                                                                                  \
+        Variable &right = stack.pop();                                                             \
+        Variable &left = stack.top();                                                              \
+        left.setInt(TEST(left, OP, right));                                                        \
+        NEXT(0);                                                                                   \
+    }                                                                                              \
+    op_##NAME##_V : {                                                                              \
+        Variable &left = stack.top();                                                              \
+        left.setInt(TEST(left, OP, VAR(0)));                                                       \
+        NEXT(1);                                                                                   \
+    }                                                                                              \
+    op_##NAME##_C : {                                                                              \
+        Variable &left = stack.top();                                                              \
+        left.setInt(TEST(left, OP, CONST(0)));                                                     \
+        NEXT(1);                                                                                   \
+    }                                                                                              \
+    op_J##NAME : {                                                                                 \
+        Variable &right = stack.pop();                                                             \
+        Variable &left = stack.pop();                                                              \
+        if (TEST(left, OP, right))                                                                 \
+            JUMP(ip[0]);                                                                           \
+        NEXT(1);                                                                                   \
+    }                                                                                              \
+    op_J##NAME##_V : {                                                                             \
+        Variable &left = stack.pop();                                                              \
+        if (TEST(left, OP, VAR(0)))                                                                \
+            JUMP(ip[1]);                                                                           \
+        NEXT(2);                                                                                   \
+    }                                                                                              \
+    op_J##NAME##_C : {                                                                             \
+        Variable &left = stack.pop();                                                              \
+        if (TEST(left, OP, CONST(0)))                                                              \
+            JUMP(ip[1]);                                                                           \
+        NEXT(2);                                                                                   \
+    }                                                                                              \
+    op_J##NAME##_VV : if (TEST(VAR(0), OP, VAR(1))) JUMP(ip[2]);                                   \
+    NEXT(3);                                                                                       \
+    op_J##NAME##_VC : if (TEST(VAR(0), OP, CONST(1))) JUMP(ip[2]);                                 \
+    NEXT(3);
+
+// counter += step (by one for the step operand -1); continue at L while counter < limit.
+#define FOR_LOOP(NAME, LIMIT)                                                                      \
+    op_##NAME : {                                                                                  \
+        Variable &counter = VAR(0);                                                                \
+        ip[2] == -1 ? inc(counter) : add(counter, VAR(2));                                         \
+        if (TEST(counter, <, LIMIT(1)))                                                            \
+            JUMP(ip[3]);                                                                           \
+        NEXT(4);                                                                                   \
+    }
+
+void Machine::run(int address, int function) {
+    static const void *const dispatch[Opcode::NUM_OPCODES] = {
+        &&op_NOP, &&op_MOV_VV, &&op_MOV_VC, &&op_MOV_VE, &&op_MOV_VS, &&op_PUSH_R0, &&op_PUSH_R1,
+        &&op_PUSH_R2, &&op_PUSH_V, &&op_PUSH_C, &&op_ELEM_V, &&op_SWIZZLE_V, &&op_PUSH_E,
+        &&op_ELEM_E, &&op_SWIZZLE_E, &&op_PUSH_AID, &&op_PUSH_A, &&op_PUSH_AV, &&op_PUSH_AC,
+        &&op_ELEM_A, &&op_SWIZZLE_A, &&op_SET_OBJECT, &&op_PUSH_MEMBER, &&op_ELEM_MEMBER,
+        &&op_SWIZZLE_MEMBER, &&op_PUSH_MEMBER_A, &&op_PUSH_THIS, &&op_POP, &&op_POP_R0, &&op_POP_R1,
+        &&op_POP_R2, &&op_POP_V, &&op_SET_ELEM_V, &&op_SET_SWIZZLE_V, &&op_POP_AID, &&op_POP_A,
+        &&op_POP_AV, &&op_POP_AC, &&op_SET_ELEM_A, &&op_SET_SWIZZLE_A, &&op_END_OBJECT,
+        &&op_END_OBJECT_KEEP, &&op_END_OBJECT_DROP, &&op_CALL, &&op_CALLF, &&op_CALLFD, &&op_CALLFT,
+        &&op_CALLEF, &&op_CALLEF_DROP, &&op_NEW_ARRAY, &&op_CALL_ARRAY, &&op_CALL_ARRAY_DROP,
+        &&op_NEW_UC, &&op_CALLUCF, &&op_CALLUCFV, &&op_CALL_THIS, &&op_CALL_THISV, &&op_NEW_EC,
+        &&op_CALLECF, &&op_CALLECF_DROP, &&op_CALLCCD, &&op_CALLCFD, &&op_CALLCD, &&op_NOT,
+        &&op_COMPL, &&op_NEG, &&op_INC, &&op_DEC, &&op_INC_V, &&op_DEC_V, &&op_MUL, &&op_DIV,
+        &&op_MOD, &&op_ADD, &&op_SUB, &&op_MUL_V, &&op_DIV_V, &&op_MOD_V, &&op_ADD_V, &&op_SUB_V,
+        &&op_MUL_C, &&op_DIV_C, &&op_MOD_C, &&op_ADD_C, &&op_SUB_C, &&op_SHL, &&op_SHR, &&op_SHL_V,
+        &&op_SHR_V, &&op_SHL_C, &&op_SHR_C, &&op_AND, &&op_XOR, &&op_OR, &&op_AND_V, &&op_XOR_V,
+        &&op_OR_V, &&op_AND_C, &&op_XOR_C, &&op_OR_C, &&op_EQ, &&op_NE, &&op_LE, &&op_GE, &&op_LT,
+        &&op_GT, &&op_EQ_V, &&op_NE_V, &&op_LE_V, &&op_GE_V, &&op_LT_V, &&op_GT_V, &&op_EQ_C,
+        &&op_NE_C, &&op_LE_C, &&op_GE_C, &&op_LT_C, &&op_GT_C, &&op_JMP, &&op_JZ, &&op_JNZ,
+        &&op_JEQ, &&op_JNE, &&op_JLE, &&op_JGE, &&op_JLT, &&op_JGT, &&op_JEQ_V, &&op_JNE_V,
+        &&op_JLE_V, &&op_JGE_V, &&op_JLT_V, &&op_JGT_V, &&op_JEQ_C, &&op_JNE_C, &&op_JLE_C,
+        &&op_JGE_C, &&op_JLT_C, &&op_JGT_C, &&op_JEQ_VV, &&op_JNE_VV, &&op_JLE_VV, &&op_JGE_VV,
+        &&op_JLT_VV, &&op_JGT_VV, &&op_JEQ_VC, &&op_JNE_VC, &&op_JLE_VC, &&op_JGE_VC, &&op_JLT_VC,
+        &&op_JGT_VC, &&op_GOTOD, &&op_YIELD, &&op_WAIT, &&op_RET, &&op_SWITCH, &&op_FOR_V,
+        &&op_FOR_C, &&op_FOREACH_INIT, &&op_FOREACH_STEP, &&op_FOREACHKEY_INIT,
+        &&op_FOREACHKEY_STEP, &&op_BREAKPOINT,
+    };
+
+    ValueStack &stack = interpreter->stack;
+    const int *code;
+    const int *ip;
+    Variable *constants;
+    Variable **values;
+    int **array_ids;
+    auto load = [&] {
+        code = interpreter->code.get();
+        constants = interpreter->constants.get();
+        values = interpreter->scope_values.get();
+        array_ids = interpreter->scope_array_ids.get();
+    };
+    int op = 0;
+    Frames frames;
+    frames.frames[0] = Frame{nullptr, address};
+    Variable r0, r1, r2, scratch;
+
+    try {
+        if (function != -1) {
+            FunctionDecl &f = getFunction(function);
+            save_locals(f, f.getNumArgs());
+            f.depth++;
+            frames.frames[0].function = &f;
+        }
+        load();
+        ip = code + address;
+        DISPATCH();
+
+    op_NOP:
+        NEXT(0);
+    op_MOV_VV:
+        VAR(0) = VAR(1);
+        NEXT(2);
+    op_MOV_VC:
+        VAR(0) = CONST(1);
+        NEXT(2);
+    op_MOV_VE:
+        interpreter->getExternVariable(ip[1])->get_value(VAR(0));
+        NEXT(2);
+    op_MOV_VS:
+        VAR(0) = stack.top();
+        NEXT(1);
+    op_PUSH_R0:
+        stack.push(r0);
+        NEXT(0);
+    op_PUSH_R1:
+        stack.push(r1);
+        NEXT(0);
+    op_PUSH_R2:
+        stack.push(r2);
+        NEXT(0);
+    op_PUSH_V:
+        stack.push(VAR(0));
+        NEXT(1);
+    op_PUSH_C:
+        stack.push(CONST(0));
+        NEXT(1);
+    op_ELEM_V : {
+        Variable &index = stack.top();
+        VAR(0).getElement(scratch, index);
+        index.swap(scratch);
+        NEXT(1);
+    }
+    op_SWIZZLE_V:
+        VAR(0).getSwizzle(stack.push(), ip[1]);
+        NEXT(2);
+    op_PUSH_E:
+        interpreter->getExternVariable(ip[0])->push_value(stack);
+        NEXT(1);
+    op_ELEM_E:
+        interpreter->getExternVariable(ip[0])->get_element(stack);
+        NEXT(1);
+    op_SWIZZLE_E:
+        interpreter->getExternVariable(ip[0])->get_swizzle(stack, ip[1]);
+        NEXT(2);
+    op_PUSH_AID:
+        stack.push().setInt(SLOT(0));
+        NEXT(1);
+    op_PUSH_A:
+        ARRAY(0)->push(stack);
+        NEXT(1);
+    op_PUSH_AV:
+        ARRAY(0)->push(VAR(1), stack);
+        NEXT(2);
+    op_PUSH_AC:
+        ARRAY(0)->push(CONST(1), stack);
+        NEXT(2);
+    op_ELEM_A:
+        ARRAY(0)->pushElement(stack);
+        NEXT(1);
+    op_SWIZZLE_A:
+        ARRAY(0)->pushSwizzle(stack, ip[1]);
+        NEXT(2);
+    op_POP:
+        stack.pop();
+        NEXT(0);
+    op_POP_R0:
+        r0.swap(stack.pop());
+        NEXT(0);
+    op_POP_R1:
+        r1.swap(stack.pop());
+        NEXT(0);
+    op_POP_R2:
+        r2.swap(stack.pop());
+        NEXT(0);
+    op_POP_V:
+        VAR(0) = stack.pop();
+        NEXT(1);
+    op_SET_ELEM_V : {
+        Variable &index = stack.pop();
+        VAR(0).setElement(index, stack.pop());
+        NEXT(1);
+    }
+    op_SET_SWIZZLE_V:
+        VAR(0).setSwizzle(ip[1], stack.pop());
+        NEXT(2);
+    op_POP_AID:
+        SLOT(0) = stack.pop().getIntSafe();
+        NEXT(1);
+    op_POP_A:
+        ARRAY(0)->pop(stack);
+        NEXT(1);
+    op_POP_AV:
+        ARRAY(0)->pop(VAR(1), stack);
+        NEXT(2);
+    op_POP_AC:
+        ARRAY(0)->pop(CONST(1), stack);
+        NEXT(2);
+    op_SET_ELEM_A:
+        ARRAY(0)->popElement(stack);
+        NEXT(1);
+    op_SET_SWIZZLE_A:
+        ARRAY(0)->popSwizzle(stack, ip[1]);
+        NEXT(2);
+
+    op_CALL:
+        frames.top().address = HERE(1);
+        frames.push(nullptr, ip[0]);
+        RELOAD();
+    op_CALLF:
+        enter_function(frames, ip[0], HERE(1));
+        RELOAD();
+    op_CALLFD:
+        do_callfd(frames, ip[0], ip[1], HERE(2));
+        RELOAD();
+    op_CALLEF:
+        OUTSIDE(1, interpreter->getExternFunction(ip[0])->run(stack));
+    op_CALLEF_DROP:
+        OUTSIDE(1, interpreter->getExternFunction(ip[0])->run(stack); stack.pop());
+    op_NEW_ARRAY:
+        ARRAY(0)->constructor(stack);
+        NEXT(1);
+    op_CALLCD:
+        OUTSIDE(0, do_callcd());
+    op_NEW_EC:
+        OUTSIDE(2, new_extern_object(ip[0], ip[1]));
+    op_CALLECF:
+        OUTSIDE(2, do_callecf(ip[0], ip[1]));
+    op_CALLECF_DROP:
+        OUTSIDE(2, do_callecf(ip[0], ip[1]); stack.pop());
+    op_CALLCCD:
+        OUTSIDE(2, do_callccd(ip[0], ip[1]));
+    op_CALLCFD:
+        OUTSIDE(1, do_callcfd(ip[0]));
+
+    // Script objects, array methods and threads arrive with their run time; until then their
+    // instructions fail cleanly.
+    op_SET_OBJECT:
+    op_PUSH_MEMBER:
+    op_ELEM_MEMBER:
+    op_SWIZZLE_MEMBER:
+    op_PUSH_MEMBER_A:
+    op_PUSH_THIS:
+    op_END_OBJECT:
+    op_END_OBJECT_KEEP:
+    op_END_OBJECT_DROP:
+    op_CALLFT:
+    op_CALL_ARRAY:
+    op_CALL_ARRAY_DROP:
+    op_NEW_UC:
+    op_CALLUCF:
+    op_CALLUCFV:
+    op_CALL_THIS:
+    op_CALL_THISV:
+        script_error("Machine::run(): %s is not supported by this interpreter\n",
+                     Opcode::getName(op));
+
+    op_NOT:
+        stack.top().inv();
+        NEXT(0);
+    op_COMPL:
+        stack.top().one();
+        NEXT(0);
+    op_NEG:
+        stack.top().neg();
+        NEXT(0);
+    op_INC:
+        stack.top().inc();
+        NEXT(0);
+    op_DEC:
+        stack.top().dec();
+        NEXT(0);
+    op_INC_V:
+        inc(VAR(0));
+        NEXT(1);
+    op_DEC_V:
+        VAR(0).dec();
+        NEXT(1);
+
+        BINARY(MUL, mul, ARITHMETIC)
+        BINARY(DIV, div, ARITHMETIC)
+        BINARY(MOD, mod, ARITHMETIC)
+        BINARY(ADD, add, FAST)
+        BINARY(SUB, sub, FAST)
+        BINARY(SHL, shl, ARITHMETIC)
+        BINARY(SHR, shr, ARITHMETIC)
+        BINARY(AND, band, ARITHMETIC)
+        BINARY(XOR, bxor, ARITHMETIC)
+        BINARY(OR, bor, ARITHMETIC)
+        COMPARE(EQ, ==)
+        COMPARE(NE, !=)
+        COMPARE(LE, <=)
+        COMPARE(GE, >=)
+        COMPARE(LT, <)
+        COMPARE(GT, >)
+
+    op_JMP:
+        JUMP(ip[0]);
+    op_JZ:
+        if (stack.pop().getIntSafe() == 0)
+            JUMP(ip[0]);
+        NEXT(1);
+    op_JNZ:
+        if (stack.pop().getIntSafe() != 0)
+            JUMP(ip[0]);
+        NEXT(1);
+    op_GOTOD:
+        frames.top().address = do_gotod();
+        RELOAD();
+    op_YIELD:
+        do_return(ip[0], HERE(1));
+        goto ret;
+    op_WAIT:
+        do_wait(frames, HERE(0));
+        return;
+    op_RET:
+    ret : {
+        FunctionDecl *f = frames.top().function;
+        frames.top().function = nullptr;
+        if (f != nullptr) {
+            end_activation(*f);
+        }
+        if (frames.depth == 0) {
+            return;
+        }
+        frames.depth--;
+        RELOAD();
+    }
+    op_SWITCH : {
+        auto *node = interpreter->scopes[ip[0]]->getCases().find(VAR(1).getIntSafe());
+        JUMP(node != nullptr ? node->data : ip[2]);
+    }
+        FOR_LOOP(FOR_V, VAR)
+        FOR_LOOP(FOR_C, CONST)
+    op_FOREACH_INIT:
+        if (!ARRAY(0)->forEachInit(VAR(1)))
+            JUMP(ip[2]);
+        NEXT(3);
+    op_FOREACH_STEP:
+        if (ARRAY(0)->forEachStep(VAR(1)))
+            JUMP(ip[2]);
+        NEXT(3);
+    op_FOREACHKEY_INIT:
+        if (!ARRAY(0)->forEachKeyInit(VAR(1)))
+            JUMP(ip[2]);
+        NEXT(3);
+    op_FOREACHKEY_STEP:
+        if (ARRAY(0)->forEachKeyStep(VAR(1)))
+            JUMP(ip[2]);
+        NEXT(3);
+    op_BREAKPOINT:
+        NEXT(1);
+
+    unknown:
+        script_error("Machine::run(): unknown opcode 0x%02x at 0x%08x address\n", op,
+                     HERE(-1));
+    } catch (...) {
+        unwind(frames);
+        throw;
+    }
+}

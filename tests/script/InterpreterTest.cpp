@@ -1,0 +1,279 @@
+// The interpreter object: the registry, the current interpreter, globals by name, array ids,
+// the fixed stacks and the opcode table it shares with the compiler.
+
+#include "Assembler.h"
+
+#include "FakeHooks.h"
+#include "script/UserArray.h"
+#include "tests/support/LogRecorder.h"
+
+#include <set>
+#include <string>
+
+namespace {
+
+class CountFunction : public ExternFunctionBase {
+public:
+    explicit CountFunction(int num_args) : num_args(num_args) {}
+    int get_num_args() const override { return num_args; }
+    void run(ValueStack &stack) override {
+        for (int i = 0; i < num_args; i++) {
+            stack.pop();
+        }
+        stack.push().setInt(num_args);
+    }
+
+private:
+    int num_args;
+};
+
+class ConstantVariable : public ExternVariableBase {
+public:
+    void get_value(Variable &ret) const override { ret.setVec3(vec3(1.0f, 2.0f, 3.0f)); }
+};
+
+TEST(InterpreterTest, FunctionsRegisterByNameAndCount) {
+    LogRecorder log;
+    Interpreter interpreter;
+    interpreter.addExternFunction("f", new CountFunction(1));
+    interpreter.addExternFunction("g", new CountFunction(0));
+    interpreter.addExternFunction("f", new CountFunction(2));
+    CountFunction refused(1);
+    interpreter.addExternFunction("f", &refused);
+    EXPECT_EQ(log.errors,
+              "Interpreter::addExternFunction(): \"f\" function with 1 arguments is already defined\n");
+
+    EXPECT_EQ(interpreter.getExternFunction("f", 2)->get_num_args(), 2);
+    EXPECT_EQ(interpreter.get_extern_function("::f", 1), 0);
+    EXPECT_EQ(interpreter.get_extern_function("f", 2), 2);
+    log.clear();
+    EXPECT_EQ(interpreter.getExternFunction("f", 3), nullptr);
+    EXPECT_EQ(interpreter.getExternFunction("h", 0), nullptr);
+    EXPECT_EQ(log.errors,
+              "Interpreter::getExternFunction(): can't find \"f\" extern function with 3 arguments\n"
+              "Interpreter::getExternFunction(): can't find \"h\" extern function\n");
+}
+
+TEST(InterpreterTest, VariablesAndLibrariesRegisterOnce) {
+    LogRecorder log;
+    Interpreter interpreter;
+    interpreter.addExternLibrary("engine.world");
+    interpreter.addExternLibrary("engine.world");
+    interpreter.addExternVariable("v", new ConstantVariable());
+    ConstantVariable refused;
+    interpreter.addExternVariable("v", &refused);
+    EXPECT_EQ(interpreter.getExternVariable("w"), nullptr);
+    EXPECT_EQ(log.errors,
+              "Interpreter::addExternLibrary(): \"engine.world\" library is already defined\n"
+              "Interpreter::addExternVariable(): \"v\" variable is already defined\n"
+              "Interpreter::getExternVariable(): can't find \"w\" extern variable\n");
+    EXPECT_EQ(interpreter.has_extern_library("engine.world"), 1);
+    EXPECT_NE(interpreter.getExternVariable("v"), nullptr);
+}
+
+TEST(InterpreterTest, ExternVariablesInCode) {
+    Assembler as;
+    as.interpreter.addExternVariable("v", new ConstantVariable());
+    int x = as.variable("x");
+    int start = as.emit(Opcode::PUSH_C, {as.intConstant(1)});
+    as.emit(Opcode::ELEM_E, {0});                   // 2
+    as.emit(Opcode::SWIZZLE_E, {0, 1 | (2 << 6)});  // 2 3
+    as.emit(Opcode::ADD);                           // 5
+    as.emit(Opcode::MOV_VE, {x, 0});
+    as.emit(Opcode::PUSH_C, {as.intConstant(0)});
+    as.emit(Opcode::ELEM_V, {x});                   // 5 1
+    as.emit(Opcode::ADD);                           // 6
+    as.emit(Opcode::RET);
+    EXPECT_EQ(as.run(start), 6);
+}
+
+TEST(InterpreterTest, ReservedWordsAndDefines) {
+    Interpreter interpreter;
+    EXPECT_EQ(interpreter.isReserved("breakpoint"), 1);
+    EXPECT_EQ(interpreter.isReserved("ivec3"), 0);
+    EXPECT_EQ(interpreter.isDefine("HAS_REGEXP"), 1);
+    interpreter.addDefines("A,B=2");
+    interpreter.clear();
+    EXPECT_EQ(interpreter.isDefine("B"), 1);
+}
+
+// Entering an interpreter makes it current; a nested entry of the running interpreter under
+// its own record carries the thread and wait state.
+TEST(InterpreterTest, EnterAndLeaveNest) {
+    Interpreter first, second;
+    EXPECT_EQ(Interpreter::get(), nullptr);
+    first.enter();
+    EXPECT_EQ(Interpreter::get(), &first);
+    EXPECT_EQ(VariableHooks::current(), &first);
+    second.enter();
+    second.enter();
+    second.getCallRecord().thread = 4;
+    second.enter();
+    EXPECT_EQ(second.getCallRecord().thread, 4);
+    EXPECT_EQ(second.getCallRecord().previous, &second);
+    second.leave();
+    second.leave();
+    EXPECT_EQ(Interpreter::get(), &second);
+    second.leave();
+    EXPECT_EQ(Interpreter::get(), &first);
+    first.leave();
+    EXPECT_EQ(Interpreter::get(), nullptr);
+    EXPECT_EQ(VariableHooks::current(), nullptr);
+
+    // Hooks that were current before any interpreter come back after the last leave.
+    FakeHooks hooks;
+    first.enter();
+    first.leave();
+    EXPECT_EQ(VariableHooks::current(), &hooks);
+}
+
+TEST(InterpreterTest, FullStacksAreScriptErrors) {
+    Interpreter interpreter;
+    std::string error;
+    int entered = 0;
+    try {
+        for (;; entered++) {
+            interpreter.enter();
+        }
+    } catch (const char *text) {
+        error = text;
+    }
+    EXPECT_EQ(error, "Interpreter::enter(): call stack overflow\n");
+    EXPECT_EQ(entered, Interpreter::CALL_STACK_SIZE);
+    {
+        // An entry point with the call stack full fails and logs, it does not throw.
+        LogRecorder log;
+        Variable ret;
+        EXPECT_EQ(interpreter.run_code(0, ret), 0);
+        EXPECT_EQ(interpreter.runWaits(), 0);
+        EXPECT_EQ(log.errors, "Interpreter::enter(): call stack overflow\n"
+                              "Interpreter::enter(): call stack overflow\n");
+    }
+    while (entered-- > 0) {
+        interpreter.leave();
+    }
+    EXPECT_EQ(Interpreter::get(), nullptr);
+
+    FixedStack<Interpreter::ObjectRecord> &objects = interpreter.getObjects();
+    for (int i = 0; i < Interpreter::OBJECT_STACK_SIZE; i++) {
+        objects.push(Interpreter::ObjectRecord{});
+    }
+    EXPECT_THROW(objects.push(Interpreter::ObjectRecord{}), const char *);
+    objects.setDepth(0);
+    try {
+        interpreter.popStack();
+        FAIL();
+    } catch (const char *text) {
+        EXPECT_STREQ(text, "Interpreter::popStack(): stack underflow\n");
+    }
+}
+
+TEST(InterpreterTest, GlobalsByName) {
+    LogRecorder log;
+    Interpreter empty;
+    EXPECT_EQ(empty.isVariable("x"), 0);
+    EXPECT_EQ(log.errors, "Interpreter::isVariable(): interpreter is not loaded\n");
+
+    Assembler as;
+    int a = as.global->addArray(Variable::INT, -1, "list");
+    as.variable("x");
+    as.interpreter.getStack().push().setInt(3);
+    as.global->getArrayId(a >> 16);
+    as.interpreter.getUserArray(as.global->getArrayId(a >> 16))->constructor(as.interpreter.getStack());
+    Variable value;
+    value.setInt(9);
+    as.interpreter.setVariable("list[2]", value);
+    as.interpreter.setVariable("x", value);
+    EXPECT_EQ(as.interpreter.getVariable("list[2]").getInt(), 9);
+    EXPECT_EQ(as.interpreter.getVariable("x").getInt(), 9);
+    EXPECT_EQ(as.interpreter.isVariable("list[2]"), 1);
+    EXPECT_EQ(as.interpreter.isVariable("list[3]"), 0);
+
+    log.clear();
+    EXPECT_EQ(as.interpreter.getVariable("list[3]").getInt(), 0);
+    EXPECT_EQ(as.interpreter.getVariable("list[x]").getInt(), 0);
+    EXPECT_EQ(as.interpreter.getVariable("other[1]").getInt(), 0);
+    EXPECT_EQ(as.interpreter.getArrayID("nothing"), -1);
+    EXPECT_EQ(as.interpreter.getArrayID("list"), a);
+    EXPECT_EQ(log.errors,
+              "Interpreter::getVariable(): bad array index \"3\" for \"list\" variable\n"
+              "Interpreter::getVariable(): unknown variable \"list[x]\"\n"
+              "Interpreter::getVariable(): unknown variable \"other\"\n"
+              "Interpreter::getArrayID(): unknown array \"nothing\"\n");
+}
+
+TEST(InterpreterTest, UserClassNamesAreQualified) {
+    Assembler as;
+    NameSpace *game = new NameSpace(as.global, "game");
+    int ship = game->addClass("Ship");
+    EXPECT_STREQ(as.interpreter.getUserClassName(ship).get(), "game::Ship");
+    EXPECT_STREQ(as.interpreter.getUserClassName(ship + (1 << 16)).get(), "");
+    EXPECT_STREQ(as.interpreter.getUserClassName(-1).get(), "");
+}
+
+// A freed id is taken again before the table grows: the first free entry, the last one moving
+// into its place.
+TEST(InterpreterTest, ArrayIdsAreReused) {
+    Assembler as;
+    Interpreter &in = as.interpreter;
+    int base = in.add_user_array(new UserArray(0, -1));
+    in.add_user_array(new UserArray(0, -1));
+    in.add_user_array(new UserArray(0, -1));
+    in.remove_user_array(base);
+    in.remove_user_array(base + 2);
+    EXPECT_EQ(in.add_user_array(new UserArray(0, -1)), base);
+    EXPECT_EQ(in.add_user_array(new UserArray(0, -1)), base + 2);
+    EXPECT_EQ(in.add_user_array(new UserArray(0, -1)), base + 3);
+}
+
+TEST(InterpreterTest, ClearKeepsTheRegistry) {
+    Assembler as;
+    as.interpreter.addExternFunction("f", new CountFunction(0));
+    as.variable("x");
+    as.interpreter.clear();
+    EXPECT_EQ(as.interpreter.getGlobal(), nullptr);
+    EXPECT_EQ(as.interpreter.getCode().size(), 0);
+    EXPECT_NE(as.interpreter.getExternFunction("f", 0), nullptr);
+    NameSpace *global = as.interpreter.new_program();
+    EXPECT_EQ(global->getID(), 0);
+}
+
+// The instruction table: unique mnemonics, operand counts and jump operands.
+TEST(OpcodeTest, TableDescribesEveryInstruction) {
+    std::set<std::string> names;
+    for (int op = 0; op < Opcode::NUM_OPCODES; op++) {
+        ASSERT_NE(Opcode::getName(op), nullptr);
+        names.insert(Opcode::getName(op));
+    }
+    EXPECT_EQ(Opcode::NUM_OPCODES, 163);
+    EXPECT_EQ(names.size(), 163u);
+    EXPECT_EQ(Opcode::getName(163), nullptr);
+    EXPECT_EQ(Opcode::getNumOperands(-1), -1);
+
+    struct Row {
+        int op;
+        const char *name;
+        int operands;
+        int jump;
+    };
+    const Row rows[] = {
+        {Opcode::NOP, "NOP", 0, -1},         {Opcode::SWIZZLE_MEMBER, "SWIZZLE_MEMBER", 3, -1},
+        {Opcode::CALL, "CALL", 1, 0},        {Opcode::CALLUCFV, "CALLUCFV", 3, -1},
+        {Opcode::CALLCD, "CALLCD", 0, -1},   {Opcode::OR_C, "OR_C", 1, -1},
+        {Opcode::JMP, "JMP", 1, 0},          {Opcode::JGT, "JGT", 1, 0},
+        {Opcode::JEQ_V, "JEQ_V", 2, 1},      {Opcode::JGT_C, "JGT_C", 2, 1},
+        {Opcode::JEQ_VV, "JEQ_VV", 3, 2},    {Opcode::JGT_VC, "JGT_VC", 3, 2},
+        {Opcode::GOTOD, "GOTOD", 0, -1},     {Opcode::YIELD, "YIELD", 1, -1},
+        {Opcode::SWITCH, "SWITCH", 3, 2},    {Opcode::FOR_C, "FOR_C", 4, 3},
+        {Opcode::FOREACHKEY_STEP, "FOREACHKEY_STEP", 3, 2}, {Opcode::BREAKPOINT, "BREAKPOINT", 1, -1},
+    };
+    for (const Row &row : rows) {
+        EXPECT_STREQ(Opcode::getName(row.op), row.name);
+        EXPECT_EQ(Opcode::getNumOperands(row.op), row.operands) << row.name;
+        EXPECT_EQ(Opcode::getJumpOperand(row.op), row.jump) << row.name;
+    }
+    EXPECT_EQ(Opcode::YIELD, 152);
+    EXPECT_EQ(Opcode::CALLCD, 62);
+}
+
+} // namespace

@@ -1,0 +1,312 @@
+// Scopes: declarations and their limits, the lookup order, the save of locals, the check after
+// compiling and the saved form.
+
+#include "Assembler.h"
+
+#include "corelib/Buffer.h"
+#include "tests/support/LogRecorder.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+Variable intValue(int v) {
+    Variable ret;
+    ret.setInt(v);
+    return ret;
+}
+
+// The text of the script error that an action raises, or "" when it raises none.
+template <class Action>
+std::string errorOf(Action action) {
+    try {
+        action();
+    } catch (const char *text) {
+        return text;
+    }
+    return "";
+}
+
+class NameSpaceTest : public ::testing::Test {
+protected:
+    // A function of the global scope with n arguments, as the compiler declares it.
+    int declare(const char *name, int n) {
+        int id = global->addFunction(name, n);
+        for (int i = 0; i < n; i++) {
+            global->getFunction(id >> 16).arguments.append(NameSpace::ArgumentDecl());
+        }
+        return id;
+    }
+
+    Assembler as;
+    NameSpace *global = as.global;
+};
+
+// A name of any kind in a nearer scope hides the outer name from the is* lookups; the get*
+// lookups have no shadowing step.
+TEST_F(NameSpaceTest, InnerNamesShadowOuterOnesForIsLookupsOnly) {
+    int constant = global->addConstant("x", intValue(5));
+    global->addVariable(Variable::INT, -1, "y");
+    NameSpace *inner = new NameSpace(global);
+    inner->addVariable(Variable::INT, -1, "x");
+    inner->addArray(Variable::INT, -1, "y");
+
+    EXPECT_EQ(inner->isConstant("x"), 0);
+    EXPECT_EQ(inner->getConstant("x"), constant);
+    EXPECT_EQ(inner->isVariable("y"), 0);
+    EXPECT_EQ(inner->getVariableID("y") & 0xffff, global->getID());
+    EXPECT_EQ(inner->isArray("y"), 1);
+    EXPECT_EQ(global->isArray("y"), 0);
+}
+
+TEST_F(NameSpaceTest, QualifiedNames) {
+    NameSpace *a = new NameSpace(global, "a");
+    NameSpace *b = new NameSpace(a, "b");
+    int g = global->addVariable(Variable::INT, -1, "g");
+    int v = b->addVariable(Variable::INT, -1, "v");
+    int w = a->addVariable(Variable::INT, -1, "w");
+    NameSpace *other = new NameSpace(global);
+
+    EXPECT_EQ(other->getVariableID("a::b::v"), v);
+    EXPECT_EQ(b->getVariableID("::g"), g);
+    EXPECT_EQ(b->getVariableID("a::w"), w);
+    // The last part is looked up only in its own scope: parents are cut off.
+    EXPECT_EQ(other->isVariable("a::b::g"), 0);
+    EXPECT_EQ(other->isVariable("a::b::w"), 0);
+    // An unknown qualifier is simply not found, even for a get lookup.
+    EXPECT_EQ(other->getVariableID("zz::v"), -1);
+    EXPECT_EQ(errorOf([&] { other->getVariableID("nothing"); }),
+              "NameSpace::getVariableID(): can't find \"nothing\" variable\n");
+    std::string prefix;
+    StringStack<256> text;
+    b->getPrefix(text);
+    EXPECT_STREQ(text.get(), "a::b::");
+    EXPECT_EQ(global->findNameSpace("a::b"), b);
+    EXPECT_EQ(global->findNameSpace("a::c"), nullptr);
+}
+
+TEST_F(NameSpaceTest, UsingsAreSearchedLast) {
+    NameSpace *lib = new NameSpace(global, "lib");
+    int f = lib->addFunction("f", 0);
+    NameSpace *user = new NameSpace(global);
+    NameSpace *inner = new NameSpace(user);
+    EXPECT_EQ(inner->isFunction("f"), 0);
+    user->addUsing(lib);
+    user->addUsing(lib);
+    EXPECT_EQ(inner->getFunctionID("f", 0), f);
+}
+
+TEST_F(NameSpaceTest, UnnamedConstantsShareEqualValuesOfTheSameType) {
+    Variable half;
+    half.setFloat(2.5f);
+    Variable zero;
+    zero.setFloat(0.0f);
+    Variable negative_zero;
+    negative_zero.setFloat(-0.0f);
+    Variable one_float;
+    one_float.setFloat(1.0f);
+
+    int first = global->addConstant(half);
+    EXPECT_EQ(global->addConstant(half), first);
+    EXPECT_EQ(global->addConstant(zero), global->addConstant(negative_zero));
+    EXPECT_NE(global->addConstant(intValue(1)), global->addConstant(one_float));
+    // A named constant never reuses a value.
+    EXPECT_NE(global->addConstant("h", half), first);
+}
+
+TEST_F(NameSpaceTest, ConstantRecordsStopAtTheLimit) {
+    for (int i = 0; i < NameSpace::MAX_ENTRIES; i++) {
+        global->addConstant(String::format("c%d", i).get(), intValue(i));
+    }
+    EXPECT_EQ(errorOf([&] { global->addConstant(intValue(1)); }),
+              "NameSpace::addConstant(): maximum constants count per namespace is 32767\n");
+}
+
+TEST_F(NameSpaceTest, FunctionsByArgumentCountAndDefaults) {
+    int f2 = declare("f", 2);
+    global->getFunction(f2 >> 16).arguments[1].default_value = "1";
+
+    EXPECT_EQ(global->getFunctionID("f", 2), f2);
+    EXPECT_EQ(global->getFunctionID("f", 1), f2);
+    EXPECT_EQ(global->isFunction("f", 1), 0);
+    EXPECT_EQ(global->isFunction("f"), 1);
+    EXPECT_EQ(errorOf([&] { global->getFunctionID("f", 0); }),
+              "NameSpace::getFunctionID(): can't find \"f\" function\n");
+
+    int f1 = declare("f", 1);
+    EXPECT_EQ(global->getFunctionID("f", 1), f1);
+}
+
+TEST_F(NameSpaceTest, DuplicateAndReservedNamesAreRefused) {
+    declare("f", 1);
+    declare("f", 2);
+    struct Case {
+        std::function<void()> action;
+        const char *error;
+    };
+    const Case cases[] = {
+        {[&] { global->addFunction("f", 1); },
+         "NameSpace::addFunction(): \"f\" function with 1 arguments is already defined\n"},
+        {[&] { global->addVariable(Variable::INT, -1, "f"); },
+         "NameSpace::addVariable(): name \"f\" is already defined\n"},
+        {[&] { global->addVariable(Variable::INT, -1, "wait"); },
+         "NameSpace::addVariable(): name \"wait\" is already defined\n"},
+        {[&] { global->addArray(Variable::INT, -1, "wait"); },
+         "NameSpace::addArray(): name \"wait\" is already defined\n"},
+        {[&] { global->addConstant("wait", intValue(1)); },
+         "NameSpace::addConstant(): name \"wait\" is already defined\n"},
+        {[&] { global->addFunction("wait", 0); },
+         "NameSpace::addFunction(): name \"wait\" is already defined\n"},
+        {[&] { global->addClass("wait"); },
+         "NameSpace::addClass(): name \"wait\" is already defined\n"},
+        {[&] { global->addVariable(Variable::INT, -1, "a::b"); },
+         "NameSpace::checkName(): bad name \"a::b\"\n"},
+        {[&] { new NameSpace(global, "a:b"); },
+         "NameSpace::NameSpace(): bad namespace name \"a:b\"\n"},
+        {[&] { global->renameVariable("nothing", "other"); },
+         "NameSpace::renameVariable(): can't find \"nothing\" variable\n"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(errorOf(c.action), c.error);
+    }
+}
+
+TEST_F(NameSpaceTest, CheckWarnsOfUnusedNamesAndFailsOnMissingBodies) {
+    LogRecorder log;
+    NameSpace *a = new NameSpace(global, "a");
+    a->addVariable(Variable::INT, -1, "unused");
+    a->addVariable(Variable::INT, -1, "used");
+    a->addVariable(Variable::INT, -1, nullptr);
+    a->isVariable("used");
+    a->check();
+    EXPECT_EQ(log.warnings, "NameSpace::check(): unused variable \"a::unused\"\n");
+
+    int f = a->addFunction("f", 0);
+    EXPECT_EQ(errorOf([&] { a->check(); }),
+              "NameSpace::check(): function \"a::f\" with 0 arguments is not defined\n");
+    a->getFunction(f >> 16).entry = 0;
+    NameSpace *body = new NameSpace(a);
+    body->function = f;
+    body->addArray(Variable::INT, -1, "list");
+    log.clear();
+    body->check();
+    EXPECT_EQ(log.warnings, "NameSpace::check(): unused array \"list\" in \"a::f\" function\n");
+}
+
+TEST_F(NameSpaceTest, TheLastScopeIdIs65534) {
+    for (int i = 1; i < NameSpace::MAX_SCOPES; i++) {
+        NameSpace *parent = as.interpreter.getScope(i < 256 ? 0 : i % 255 + 1);
+        new NameSpace(parent);
+    }
+    EXPECT_EQ(as.interpreter.getNumScopes(), 65535);
+    EXPECT_EQ(errorOf([&] { new NameSpace(global); }),
+              "NameSpace::NameSpace(): maximum namespace is 65535\n");
+}
+
+// A scope's children are counted in 16 bits: one more is an error, not an overflow.
+TEST_F(NameSpaceTest, ChildScopesStopAtTheLimit) {
+    for (int i = 0; i < NameSpace::MAX_ENTRIES; i++) {
+        new NameSpace(global);
+    }
+    EXPECT_EQ(errorOf([&] { new NameSpace(global); }),
+              "NameSpace::NameSpace(): maximum child namespace count is 32767\n");
+    EXPECT_EQ(as.interpreter.getNumScopes(), NameSpace::MAX_ENTRIES + 1);
+}
+
+// Locals pushed and popped in mirror order, children included, arrays by id only.
+TEST_F(NameSpaceTest, PushAndPopRestoreValuesAndArrayIds) {
+    NameSpace *body = new NameSpace(global);
+    NameSpace *nested = new NameSpace(body);
+    body->addVariable(Variable::INT, -1, "x");
+    nested->addVariable(Variable::INT, -1, "y");
+    int list = nested->addArray(Variable::INT, -1, "list");
+    body->getValue(0).setInt(1);
+    nested->getValue(0).setString("two");
+    int array_id = nested->getArrayId(list >> 16);
+
+    body->pushVariables();
+    body->pushArrays();
+    EXPECT_EQ(as.interpreter.getStackDepth(), 3);
+    body->getValue(0).setInt(10);
+    nested->getValue(0).setInt(20);
+    as.interpreter.getStack().push().setInt(99);
+    as.interpreter.getStack().pop();
+    body->popArrays();
+    body->popVariables();
+    EXPECT_EQ(body->getValue(0).getInt(), 1);
+    EXPECT_STREQ(nested->getValue(0).getStringSafe(), "two");
+    EXPECT_EQ(nested->getArrayId(list >> 16), array_id);
+    EXPECT_EQ(as.interpreter.getStackDepth(), 0);
+}
+
+// The saved form of a tree restores into a fresh interpreter and saves again byte for byte.
+TEST_F(NameSpaceTest, SavedFormRoundTrips) {
+    NameSpace *a = new NameSpace(global, "a");
+    a->addConstant("k", intValue(3));
+    int v = a->addVariable(Variable::STRING, -1, "v");
+    a->getValue(v >> 16).setString("text");
+    a->addArray(Variable::FLOAT, -1, "list");
+    int f = as.function("f", {"p", "q"});
+    global->getFunction(f >> 16).arguments[1].default_value = "2";
+    global->addClass("C");
+    as.bodyOf(f)->getCases().append(4)->data = 17;
+
+    Buffer saved;
+    as.interpreter.save_scopes(&saved);
+    Interpreter other;
+    saved.seekSet(0);
+    other.restore_scopes(&saved);
+    Buffer again;
+    other.save_scopes(&again);
+    ASSERT_EQ(again.getSize(), saved.getSize());
+    EXPECT_EQ(std::memcmp(again.getData(), saved.getData(), saved.getSize()), 0);
+
+    Interpreter::Entry entry(&other);
+    NameSpace *restored = other.getGlobal();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->getVariableID("a::v"), v);
+    EXPECT_EQ(restored->getFunctionID("f", 1), f);
+    EXPECT_EQ(other.getVariable("a::v").getString(), "text");
+}
+
+// Every single damaged byte of a saved tree either restores or raises a script error; the
+// interpreter stays usable either way (the sanitizers watch the reads).
+TEST_F(NameSpaceTest, DamagedSavedFormsNeverCrash) {
+    NameSpace *a = new NameSpace(global, "a");
+    a->addVariable(Variable::STRING, -1, "v");
+    as.function("f", {"p"});
+    global->addClass("C");
+    Buffer saved;
+    as.interpreter.save_scopes(&saved);
+    Interpreter other;
+    for (int position = 0; position < saved.getSize(); position++) {
+        for (unsigned char damage : {0x00, 0x01, 0x7f, 0xff}) {
+            Buffer damaged;
+            damaged.write(saved.getData(), 1, saved.getSize());
+            damaged.getData()[position] = damage;
+            damaged.seekSet(0);
+            errorOf([&] { other.restore_scopes(&damaged); });
+            other.clear();
+            EXPECT_EQ(other.getStackDepth(), 0);
+        }
+    }
+}
+
+TEST_F(NameSpaceTest, DamagedTreesAreRefused) {
+    new NameSpace(global, "a");
+    Buffer saved;
+    as.interpreter.save_scopes(&saved);
+    // Scope 1 names scope 1 as its own parent instead of scope 0.
+    unsigned char *data = saved.getData();
+    int second = 4 + 4 + 4 + 4 + 4 + 5 + 4 + 4 + 1 + 4 * 9;
+    ASSERT_EQ(data[second], 1);
+    data[second + 4] = 1;
+    saved.seekSet(0);
+    Interpreter other;
+    EXPECT_EQ(errorOf([&] { other.restore_scopes(&saved); }),
+              "Interpreter::restore_scopes(): bad namespace tree\n");
+    EXPECT_EQ(other.getGlobal(), nullptr);
+}
+
+} // namespace
