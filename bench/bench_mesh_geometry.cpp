@@ -1,7 +1,8 @@
-// Mesh geometry on a sphere of about 10^6 triangles: building the triangle records and the
-// bound tree next to Embree building its scene, 10^6 nearest segment hits next to Embree's
-// rtcIntersect1, and welding and the cache order next to meshoptimizer (time, and the ACMR of
-// a 12-entry cache from meshopt_analyzeVertexCache as a counter).
+// Mesh geometry on the rolling height field of 10^6 triangles: building the triangle records
+// and the bound tree next to Embree building its scene, 10^6 nearest segment hits next to
+// Embree's rtcIntersect1, and welding and the cache order next to meshoptimizer (time, and the
+// ACMR of a 12-entry cache from meshopt_analyzeVertexCache as a counter).
+#include "bench/BenchGrid.h"
 #include "render/resources/Mesh.h"
 
 #include <benchmark/benchmark.h>
@@ -13,23 +14,23 @@
 
 namespace {
 
-constexpr int STACKS = 500;
-constexpr int SLICES = 1000;
 constexpr int SEGMENTS = 1000000;
 
-const Mesh &sphere() {
+const Mesh &grid() {
     static Mesh *mesh = [] {
+        BenchGrid::Grid grid;
         Mesh *ret = new Mesh;
-        ret->addSphereSurface(1.0f, STACKS, SLICES);
+        ret->addSurface("grid", grid.vertices.data(), int(grid.vertices.size()),
+                        grid.indices.data(), int(grid.indices.size()));
         return ret;
     }();
     return *mesh;
 }
 
-// The plain triangle list the sphere was welded from.
-const std::vector<MeshVertex> &sphereList() {
+// The plain triangle list of the grid.
+const std::vector<MeshVertex> &gridList() {
     static std::vector<MeshVertex> list = [] {
-        const MeshSurface &s = sphere().getSurface(0);
+        const MeshSurface &s = grid().getSurface(0);
         std::vector<MeshVertex> ret(s.num_indices);
         Mesh::unweld_vertices(ret.data(), s);
         return ret;
@@ -37,14 +38,19 @@ const std::vector<MeshVertex> &sphereList() {
     return list;
 }
 
-// Segments from outside the sphere towards random points near its centre.
+// Segments from above the field to below it, leaning up to 45 degrees; their ends alternate.
 const std::vector<vec3> &segments() {
     static std::vector<vec3> ret = [] {
         std::mt19937 random(1);
-        std::uniform_real_distribution<float> coordinate(-2.0f, 2.0f);
+        std::uniform_real_distribution<float> x(0.0f, float(BenchGrid::COLUMNS));
+        std::uniform_real_distribution<float> y(0.0f, float(BenchGrid::ROWS));
+        std::uniform_real_distribution<float> lean(-4.0f, 4.0f);
         std::vector<vec3> points;
-        for (int i = 0; i < SEGMENTS * 2; i++)
-            points.emplace_back(coordinate(random), coordinate(random), coordinate(random));
+        for (int i = 0; i < SEGMENTS; i++) {
+            vec3 p0(x(random), y(random), 2.0f);
+            points.push_back(p0);
+            points.push_back(p0 + vec3(lean(random), lean(random), -4.0f));
+        }
         return points;
     }();
     return ret;
@@ -56,10 +62,10 @@ float acmr(const int *indices, int num_indices, int num_vertex) {
 }
 
 void BM_TreeBuild_Velorin(benchmark::State &state) {
-    sphere();
+    grid();
     for (auto _ : state) {
         Mesh mesh;
-        mesh.addMeshSurface("sphere", &sphere(), 0);
+        mesh.addMeshSurface("grid", &grid(), 0);
         Vector<const MeshTriangle *> found;
         mesh.getTriangles(vec3(0.0f), vec3(0.0f, 0.0f, 2.0f), found, 0);
         benchmark::DoNotOptimize(found.size());
@@ -105,7 +111,7 @@ struct EmbreeScene {
 
 void BM_TreeBuild_Embree(benchmark::State &state) {
     Mesh mesh;
-    mesh.addMeshSurface("sphere", &sphere(), 0);
+    mesh.addMeshSurface("grid", &grid(), 0);
     mesh.getNumSurfaceTriangles(0);
     for (auto _ : state) {
         EmbreeScene scene(mesh);
@@ -116,7 +122,7 @@ BENCHMARK(BM_TreeBuild_Embree)->Unit(benchmark::kMillisecond);
 
 void BM_Segments_Velorin(benchmark::State &state) {
     Mesh mesh;
-    mesh.addMeshSurface("sphere", &sphere(), 0);
+    mesh.addMeshSurface("grid", &grid(), 0);
     mesh.getIntersection(vec3(0.0f), vec3(0.0f, 0.0f, 2.0f), 0);
     const std::vector<vec3> &p = segments();
     for (auto _ : state) {
@@ -135,7 +141,7 @@ BENCHMARK(BM_Segments_Velorin)->Unit(benchmark::kMillisecond);
 
 void BM_Segments_Embree(benchmark::State &state) {
     Mesh mesh;
-    mesh.addMeshSurface("sphere", &sphere(), 0);
+    mesh.addMeshSurface("grid", &grid(), 0);
     EmbreeScene scene(mesh);
     const std::vector<vec3> &p = segments();
     for (auto _ : state) {
@@ -160,7 +166,7 @@ void BM_Segments_Embree(benchmark::State &state) {
 BENCHMARK(BM_Segments_Embree)->Unit(benchmark::kMillisecond);
 
 void BM_Weld_Velorin(benchmark::State &state) {
-    const std::vector<MeshVertex> &list = sphereList();
+    const std::vector<MeshVertex> &list = gridList();
     for (auto _ : state) {
         Mesh mesh;
         mesh.addSurface("welded", list.data(), int(list.size()), 0);
@@ -170,7 +176,7 @@ void BM_Weld_Velorin(benchmark::State &state) {
 BENCHMARK(BM_Weld_Velorin)->Unit(benchmark::kMillisecond);
 
 void BM_Weld_Meshoptimizer(benchmark::State &state) {
-    const std::vector<MeshVertex> &list = sphereList();
+    const std::vector<MeshVertex> &list = gridList();
     for (auto _ : state) {
         std::vector<unsigned> remap(list.size());
         size_t unique = meshopt_generateVertexRemap(remap.data(), nullptr, list.size(),
@@ -184,7 +190,7 @@ void BM_Weld_Meshoptimizer(benchmark::State &state) {
 BENCHMARK(BM_Weld_Meshoptimizer)->Unit(benchmark::kMillisecond);
 
 void BM_OptimizeIndices_Velorin(benchmark::State &state) {
-    const MeshSurface &s = sphere().getSurface(0);
+    const MeshSurface &s = grid().getSurface(0);
     std::vector<int> indices;
     for (auto _ : state) {
         indices.assign(s.indices, s.indices + s.num_indices);
@@ -197,7 +203,7 @@ BENCHMARK(BM_OptimizeIndices_Velorin)->Unit(benchmark::kMillisecond);
 
 // Vertex cache order, then the overdraw order that keeps the cache within 5 percent.
 void BM_OptimizeIndices_Meshoptimizer(benchmark::State &state) {
-    const MeshSurface &s = sphere().getSurface(0);
+    const MeshSurface &s = grid().getSurface(0);
     std::vector<unsigned> indices(s.num_indices), cached(s.num_indices);
     for (auto _ : state) {
         indices.assign(s.indices, s.indices + s.num_indices);

@@ -483,11 +483,38 @@ struct ModelCase {
 
 class MeshWeldModels : public testing::TestWithParam<ModelCase> {};
 
+// The model's triangles that face up (within 26 degrees), mapped from above (u and v along x and y in both sets,
+// scaled so that no triangle's texture area falls below the tangent's threshold): every welded
+// vertex then has triangle tangents of one direction and handedness, so that exact duplicates
+// of position, normal and texture coordinates are the only vertices that merge.
+std::vector<MeshVertex> mappedFromAbove(const MeshSurface &s) {
+    vec3 size = s.bound_box.getMax() - s.bound_box.getMin();
+    float scale = 1000.0f / std::max(size.x, size.y);
+    std::vector<MeshVertex> ret;
+    for (int i = 0; i + 2 < s.num_indices; i += 3) {
+        const vec3 &p0 = s.vertex[s.indices[i]].position;
+        vec3 n = normalize(cross(s.vertex[s.indices[i + 1]].position - p0,
+                                 s.vertex[s.indices[i + 2]].position - p0));
+        if (n.z < 0.9f)
+            continue;
+        for (int k = 0; k < 3; k++) {
+            MeshVertex v = s.vertex[s.indices[i + k]];
+            vec3 p = v.position * scale;
+            v.texcoord = vec4(p.x, p.y, p.x, p.y);
+            ret.push_back(v);
+        }
+    }
+    return ret;
+}
+
 TEST_P(MeshWeldModels, ExactDuplicatesWeldToMeshoptimizersCount) {
     Mesh source;
     ASSERT_GT(MeshImporter(MODELS + GetParam().path).addSurfaces(source), 0);
+    int welded_surfaces = 0;
     for (int i = 0; i < source.getNumSurfaces(); i++) {
-        std::vector<MeshVertex> list = unweld(source.getSurface(i));
+        std::vector<MeshVertex> list = mappedFromAbove(source.getSurface(i));
+        if (list.empty())
+            continue;
         Mesh welded;
         welded.addSurface("welded", list.data(), int(list.size()), 0);
         const MeshSurface &s = welded.getSurface(0);
@@ -498,19 +525,24 @@ TEST_P(MeshWeldModels, ExactDuplicatesWeldToMeshoptimizersCount) {
             ASSERT_EQ(s.vertex[s.indices[k]].position, list[k].position) << k;
             ASSERT_EQ(s.vertex[s.indices[k]].texcoord, list[k].texcoord) << k;
         }
+        welded_surfaces++;
     }
+    EXPECT_GT(welded_surfaces, 0);
 }
 
+// The model in its file's triangle order (assimp's own cache optimisation left out).
 TEST_P(MeshWeldModels, OptimizedOrderNeverRaisesCacheMisses) {
     Mesh source;
-    ASSERT_GT(MeshImporter(MODELS + GetParam().path).addSurfaces(source), 0);
+    MeshImporter importer(MODELS + GetParam().path,
+                          MeshImporter::DEFAULT_FLAGS & ~aiProcess_ImproveCacheLocality);
+    ASSERT_GT(importer.addSurfaces(source), 0);
     for (int i = 0; i < source.getNumSurfaces(); i++) {
         const MeshSurface &s = source.getSurface(i);
         std::vector<int> indices(s.indices, s.indices + s.num_indices);
         ASSERT_EQ(Mesh::optimize_indices(s.vertex, s.num_vertex, indices.data(), s.num_indices,
                                          nullptr, 0, 12),
                   1);
-        EXPECT_LE(acmr(s, indices.data()), acmr(s, s.indices)) << i;
+        EXPECT_LE(acmr(s, indices.data()), acmr(s, s.indices)) << i << " " << s.num_indices;
         // The same triangles, whole.
         std::multiset<std::vector<int>> before, after;
         for (int t = 0; t < s.num_indices; t += 3) {
