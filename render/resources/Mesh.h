@@ -218,10 +218,10 @@ public:
     static void weld_vertices(MeshSurface &s);
     // Writes vertex[indices[i]] to dst[i] for every index.
     static void unweld_vertices(MeshVertex *dst, const MeshSurface &s);
-    // Reorders whole triangles for a vertex cache of cache_size entries, then orders the
-    // clusters front to back from the mesh centre (back to front with reverse). progress gets
-    // the percentage done and cancels with 0, leaving the indices as they were; returns 1 when
-    // the indices were rewritten.
+    // Reorders whole triangles into clusters that suit a vertex cache of cache_size entries,
+    // then puts first the clusters that face furthest away from the mesh centre (last with
+    // reverse), which lowers overdraw. progress gets the percentage done and cancels with 0,
+    // leaving the indices as they were; returns 1 when the indices were rewritten.
     static int optimize_indices(const MeshVertex *vertex, int num_vertex, int *indices,
                                 int num_indices, int (*progress)(int percent), int reverse,
                                 int cache_size);
@@ -239,6 +239,8 @@ protected:
     ShortVector<MeshSurface> surfaces;
     BoundBox bound_box;
     BoundSphere bound_sphere;
+    // The tree over the surfaces, built by the first query on two or more surfaces.
+    std::atomic<MeshBoundTree<int> *> tree{nullptr};
 
 private:
     using SurfaceTree = MeshBoundTree<const MeshTriangle *>;
@@ -274,7 +276,4 @@ private:
     // reported under Mesh::function.
     int read_mesh(const char *name, const char *function, int bodies);
     int write_mesh(File &file) const;
-
-    // The tree over the surfaces, built for two or more surfaces.
-    std::atomic<Tree *> tree{nullptr};
 };

@@ -205,7 +205,9 @@ void Mesh::build_surface_tree(const MeshSurface &s, SurfaceTree &tree) {
         if (middle != first && middle != last)
             return int(middle - items.begin());
         // No axis separates the centroids: the triangle of the largest perimeter moves to the
-        // empty side, so that a node of more than 8 triangles always splits.
+        // empty side, so that a node of more than 8 triangles always splits. Triangles that
+        // share one centroid thus make a chain one triangle deeper per node, which the heap
+        // stack holds at any depth but which takes time quadratic in their number.
         auto largest = first;
         float best = -1e9f;
         for (auto it = first; it != last; ++it) {
