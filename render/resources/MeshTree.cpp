@@ -85,6 +85,36 @@ float perimeter(const MeshTriangle &t, const vec4 *points) {
     return length(p1 - p0) + length(p2 - p1) + length(p0 - p2);
 }
 
+// A run of nodes whose triangles no axis separates: each moves its triangle of the largest
+// perimeter to the empty side, and the rest go on to the next node. Which triangle leaves next
+// depends only on the perimeters, so the whole run is planned at once in O(m log m) instead of
+// O(m) per node; the plan gives each node the box, split and side that building it one by one
+// gives, and leaves the items in the order those moves leave them.
+class PeelChain {
+public:
+    struct Step {
+        int begin, end;
+        BoundBox box;
+        float position;
+        int middle;
+    };
+
+    // Plans from the node just found unseparable, whose triangle goes left or right.
+    void plan(std::vector<const MeshTriangle *> &items, int begin, int end, const vec4 *points,
+              const MeshBoundNode &node, bool left);
+
+    // The planned node for the range [begin, end), or null when it is not the next one.
+    const Step *next(int begin, int end) {
+        if (current == steps.size() || steps[current].begin != begin || steps[current].end != end)
+            return nullptr;
+        return &steps[current++];
+    }
+
+private:
+    std::vector<Step> steps;
+    size_t current = 0;
+};
+
 // Walks a tree from the root with an explicit stack; passes(node) decides whether to visit a
 // node, visit(begin, end) takes a leaf range and returns false to stop the walk, and
 // near_left(node) whether to descend to the left child first.
@@ -150,6 +180,80 @@ auto frustum_test(const BoundFrustum &bf) {
     return [&bf](const BoundBox &box) { return bf.inside(box) != 0; };
 }
 
+void PeelChain::plan(std::vector<const MeshTriangle *> &items, int begin, int end,
+                     const vec4 *points, const MeshBoundNode &node, bool left) {
+    const int m = end - begin;
+    // Peel order: largest perimeter first, the earlier triangle first among equals; a perimeter
+    // that is not a number is never the largest.
+    std::vector<float> perimeters(m);
+    for (int i = 0; i < m; i++) {
+        float p = perimeter(*items[begin + i], points);
+        perimeters[i] = p == p ? p : -INFINITY;
+    }
+    std::vector<int> order(m);
+    for (int i = 0; i < m; i++)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return perimeters[a] > perimeters[b]; });
+
+    // What the triangles from k on in peel order span: points, centroid sums per axis (summed
+    // as the split test sums them) and the earliest of them in the items' order.
+    std::vector<vec3> lo(m + 1, vec3(1e9f)), hi(m + 1, vec3(-1e9f));
+    std::vector<vec3> sum_lo(m + 1, vec3(1e9f)), sum_hi(m + 1, vec3(-1e9f));
+    std::vector<int> first(m + 1, m);
+    for (int k = m - 1; k >= 0; k--) {
+        const MeshTriangle &t = *items[begin + order[k]];
+        vec3 p0 = xyz(points[t.point[0]]), p1 = xyz(points[t.point[1]]),
+             p2 = xyz(points[t.point[2]]);
+        vec3 sum;
+        for (int a = 0; a < 3; a++)
+            sum[a] = p0[a] + p1[a] + p2[a];
+        lo[k] = min(lo[k + 1], min(min(p0, p1), p2));
+        hi[k] = max(hi[k + 1], max(max(p0, p1), p2));
+        sum_lo[k] = min(sum_lo[k + 1], sum);
+        sum_hi[k] = max(sum_hi[k + 1], sum);
+        first[k] = std::min(first[k + 1], order[k]);
+    }
+
+    steps.clear();
+    current = 0;
+    std::vector<const MeshTriangle *> front, back;
+    std::vector<char> peeled(m, 0);
+    BoundBox box = node.box;
+    float position = node.position;
+    for (int k = 0; m - k > LEAF_TRIANGLES; k++) {
+        if (k > 0) {
+            box.clear();
+            box.expand(xyz(points[items[begin + first[k]]->point[0]]));
+            box.expand(lo[k]);
+            box.expand(hi[k]);
+            vec3 centre = (box.getMin() + box.getMax()) * 0.5f;
+            bool separable = false;
+            for (int a = 0; a < 3; a++) {
+                float split = 3.0f * centre[a];
+                separable |= sum_lo[k][a] < split && !(sum_hi[k][a] < split);
+            }
+            if (separable)
+                break;
+            // All on the right of the x split: the peeled triangle goes left, else right.
+            left = !(sum_lo[k][0] < 3.0f * centre[0]);
+            position = centre[0];
+        }
+        int step_begin = begin + int(front.size()), step_end = end - int(back.size());
+        steps.push_back(
+            {step_begin, step_end, box, position, left ? step_begin + 1 : step_end - 1});
+        (left ? front : back).push_back(items[begin + order[k]]);
+        peeled[order[k]] = 1;
+    }
+    std::vector<const MeshTriangle *> arranged = front;
+    for (int i = 0; i < m; i++) {
+        if (!peeled[i])
+            arranged.push_back(items[begin + i]);
+    }
+    arranged.insert(arranged.end(), back.rbegin(), back.rend());
+    std::copy(arranged.begin(), arranged.end(), items.begin() + begin);
+}
+
 }  // namespace
 
 /******************************************************************************\
@@ -193,7 +297,16 @@ void Mesh::build_surface_tree(const MeshSurface &s, SurfaceTree &tree) {
                     points[t->point[2]][axis];
         return sum < 3.0f * centre;
     };
+    PeelChain chain;
+    auto planned = [&](MeshBoundNode &node, const PeelChain::Step *step) {
+        node.box = step->box;
+        node.axis = 0;
+        node.position = step->position;
+        return step->middle;
+    };
     build_preorder(items, tree, [&](MeshBoundNode &node, int begin, int end) {
+        if (const PeelChain::Step *step = chain.next(begin, end))
+            return planned(node, step);
         for (int i = begin; i < end; i++) {
             for (int k = 0; k < 3; k++)
                 node.box.expand(xyz(points[items[i]->point[k]]));
@@ -205,24 +318,10 @@ void Mesh::build_surface_tree(const MeshSurface &s, SurfaceTree &tree) {
         if (middle != first && middle != last)
             return int(middle - items.begin());
         // No axis separates the centroids: the triangle of the largest perimeter moves to the
-        // empty side, so that a node of more than 8 triangles always splits. Triangles that
-        // share one centroid thus make a chain one triangle deeper per node, which the heap
-        // stack holds at any depth but which takes time quadratic in their number.
-        auto largest = first;
-        float best = -1e9f;
-        for (auto it = first; it != last; ++it) {
-            float p = perimeter(**it, points);
-            if (p > best) {
-                best = p;
-                largest = it;
-            }
-        }
-        if (middle == first) {
-            std::rotate(first, largest, largest + 1);
-            return begin + 1;
-        }
-        std::rotate(largest, largest + 1, last);
-        return end - 1;
+        // empty side, so that a node of more than 8 triangles always splits; the run of such
+        // nodes that follows is planned at once.
+        chain.plan(items, begin, end, points, node, middle == first);
+        return planned(node, chain.next(begin, end));
     });
 }
 

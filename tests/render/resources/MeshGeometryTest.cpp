@@ -12,8 +12,11 @@
 #include <meshoptimizer.h>
 #include <pthread.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -261,10 +264,123 @@ TEST(MeshTree, ImportedSurfaceTreesAreSound) {
     expectSoundTree(*mesh.getSurface(0).tree, mesh.getNumSurfaceTriangles(0));
 }
 
+// The surface tree built the plain way, recursively, node by node: centre split on the most
+// even axis, and the largest-perimeter triangle moved when no axis separates.
+struct ReferenceTree {
+    std::vector<MeshBoundNode> nodes;
+    std::vector<const MeshTriangle *> leaves;
+    const vec4 *points;
+
+    vec3 point(const MeshTriangle *t, int k) const {
+        const vec4 &p = points[t->point[k]];
+        return vec3(p.x, p.y, p.z);
+    }
+
+    int build(const std::vector<const MeshTriangle *> &items) {
+        int index = int(nodes.size());
+        nodes.emplace_back();
+        MeshBoundNode node;
+        for (const MeshTriangle *t : items) {
+            for (int k = 0; k < 3; k++)
+                node.box.expand(point(t, k));
+        }
+        if (items.size() <= 8) {
+            node.begin = int(leaves.size());
+            leaves.insert(leaves.end(), items.begin(), items.end());
+            node.end = int(leaves.size());
+            nodes[index] = node;
+            return index;
+        }
+        vec3 centre = (node.box.getMin() + node.box.getMax()) * 0.5f;
+        auto left_of = [&](const MeshTriangle *t, int axis) {
+            return point(t, 0)[axis] + point(t, 1)[axis] + point(t, 2)[axis] < 3.0f * centre[axis];
+        };
+        int best = 1000000;
+        for (int axis = 0; axis < 3; axis++) {
+            int left = int(std::count_if(items.begin(), items.end(),
+                                         [&](const MeshTriangle *t) { return left_of(t, axis); }));
+            int diff = std::abs(left - (int(items.size()) - left));
+            if (diff < best) {
+                best = diff;
+                node.axis = axis;
+                node.position = centre[axis];
+            }
+        }
+        std::vector<const MeshTriangle *> left, right;
+        for (const MeshTriangle *t : items)
+            (left_of(t, node.axis) ? left : right).push_back(t);
+        if (left.empty() || right.empty()) {
+            std::vector<const MeshTriangle *> &full = left.empty() ? right : left;
+            auto largest = full.begin();
+            float best_perimeter = -1e9f;
+            for (auto it = full.begin(); it != full.end(); ++it) {
+                vec3 p0 = point(*it, 0), p1 = point(*it, 1), p2 = point(*it, 2);
+                float p = length(p1 - p0) + length(p2 - p1) + length(p0 - p2);
+                if (p > best_perimeter) {
+                    best_perimeter = p;
+                    largest = it;
+                }
+            }
+            (left.empty() ? left : right).push_back(*largest);
+            full.erase(largest);
+        }
+        nodes[index] = node;
+        int l = build(left);
+        int r = build(right);
+        nodes[index].left = l;
+        nodes[index].right = r;
+        return index;
+    }
+};
+
+// Triangles around one centroid with random shapes (every node a move of one triangle), the
+// same mixed with scattered ones, and a sample model.
+TEST(MeshTree, TreesMatchTheNodeByNodeBuild) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    auto around = [&](vec3 centre, std::vector<MeshVertex> &out) {
+        float angle = unit(random) * 3.0f, size = 0.1f + std::fabs(unit(random));
+        vec3 d0(std::cos(angle) * size, std::sin(angle) * size, unit(random) * size);
+        vec3 d1(std::cos(angle + 2) * size, std::sin(angle + 2) * size, unit(random) * size);
+        for (vec3 d : {d0, d1, -(d0 + d1)})
+            out.push_back(meshVertex(centre + d, vec3(0, 0, 1)));
+    };
+    std::vector<MeshVertex> shared, mixed;
+    for (int i = 0; i < 300; i++) {
+        around(vec3(1, 2, 3), shared);
+        around(i % 3 ? vec3(unit(random), unit(random), unit(random)) * 5.0f : vec3(0.0f), mixed);
+    }
+    Mesh meshes[3];
+    addTriangles(meshes[0], shared);
+    addTriangles(meshes[1], mixed);
+    MeshImporter(MODELS + "OBJ/WusonOBJ.obj").addSurfaces(meshes[2]);
+    for (Mesh &mesh : meshes) {
+        Vector<const MeshTriangle *> found;
+        mesh.getTriangles(mesh.getBoundBox(), found, 0);
+        const MeshBoundTree<const MeshTriangle *> &tree = *mesh.getSurface(0).tree;
+        ReferenceTree reference;
+        reference.points = mesh.getSurfacePoints(0);
+        std::vector<const MeshTriangle *> all;
+        for (int i = 0; i < mesh.getNumSurfaceTriangles(0); i++)
+            all.push_back(&mesh.getSurfaceTriangles(0)[i]);
+        reference.build(all);
+        ASSERT_EQ(size_t(tree.nodes.size()), reference.nodes.size());
+        for (size_t i = 0; i < reference.nodes.size(); i++) {
+            const MeshBoundNode &a = tree.nodes[int(i)], &b = reference.nodes[i];
+            ASSERT_TRUE(a.left == b.left && a.right == b.right && a.begin == b.begin &&
+                        a.end == b.end && a.axis == b.axis && a.position == b.position &&
+                        a.box.getMin() == b.box.getMin() && a.box.getMax() == b.box.getMax())
+                << i;
+        }
+        EXPECT_TRUE(std::equal(tree.leaves.begin(), tree.leaves.end(), reference.leaves.begin()));
+    }
+}
+
 // A chain of one-triangle splits as deep as the surface is large: built without recursion on a
-// thread whose stack would not hold a recursive build.
+// thread whose stack would not hold a recursive build, and in time that grows with the chain's
+// length times its logarithm rather than its square.
 TEST(MeshTree, DegenerateSurfaceBuildsOnASmallStack) {
-    constexpr int COUNT = 4000;
+    constexpr int COUNT = 100000;
     Mesh mesh;
     addTriangles(mesh, coincidentTriangles(COUNT));
     struct Job {
