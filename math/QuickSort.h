@@ -13,6 +13,8 @@
  *   stays inside its range, so a careless comparator gives an unsorted array, never a fault.
  * - A partition pass that exchanges nothing finishes its range by insertion sort, which makes
  *   already ordered input linear.
+ * - The form with an index array applies every exchange of the elements to the indices too,
+ *   so index[i] tells where sorted element i came from when the indices start as 0 .. num-1.
  */
 #pragma once
 
@@ -20,18 +22,19 @@
 
 namespace QuickSortDetail {
 
-template <class Type, class Compare>
-void insertionSort(Type *array, int lo, int hi, Compare &compare) {
+template <class Type, class Compare, class Exchange>
+void insertionSort(Type *array, int lo, int hi, Compare &compare, Exchange &exchange) {
     for (int i = lo + 1; i <= hi; i++) {
         for (int j = i; j > lo && compare(array[j], array[j - 1]) > 0; j--)
-            std::swap(array[j], array[j - 1]);
+            exchange(j, j - 1);
     }
 }
 
 // Splits [lo, hi] around its middle element into [lo, left_hi] and [right_lo, hi]; the pivot is
 // followed by index when an exchange moves it. Returns whether anything was exchanged.
-template <class Type, class Compare>
-bool partition(Type *array, int lo, int hi, Compare &compare, int &left_hi, int &right_lo) {
+template <class Type, class Compare, class Exchange>
+bool partition(Type *array, int lo, int hi, Compare &compare, Exchange &exchange, int &left_hi,
+               int &right_lo) {
     int pivot = lo + (hi - lo) / 2;
     int i = lo;
     int j = hi;
@@ -44,7 +47,7 @@ bool partition(Type *array, int lo, int hi, Compare &compare, int &left_hi, int 
         if (i > j)
             break;
         if (i != j) {
-            std::swap(array[i], array[j]);
+            exchange(i, j);
             exchanged = true;
             if (pivot == i)
                 pivot = j;
@@ -59,10 +62,9 @@ bool partition(Type *array, int lo, int hi, Compare &compare, int &left_hi, int 
     return exchanged;
 }
 
-} // namespace QuickSortDetail
-
-template <class Type, class Compare>
-void quickSort(Type *array, int num, Compare compare) {
+// Exchanges elements i and j of the array (and of the index array it carries, when any).
+template <class Type, class Compare, class Exchange>
+void sort(Type *array, int num, Compare &compare, Exchange exchange) {
     struct Range {
         int lo, hi;
     };
@@ -73,7 +75,7 @@ void quickSort(Type *array, int num, Compare compare) {
     while (true) {
         if (lo < hi) {
             int left_hi, right_lo;
-            if (QuickSortDetail::partition(array, lo, hi, compare, left_hi, right_lo)) {
+            if (partition(array, lo, hi, compare, exchange, left_hi, right_lo)) {
                 Range left = {lo, left_hi};
                 Range right = {right_lo, hi};
                 if (left.hi - left.lo > right.hi - right.lo)
@@ -83,7 +85,7 @@ void quickSort(Type *array, int num, Compare compare) {
                 hi = left.hi;
                 continue;
             }
-            QuickSortDetail::insertionSort(array, lo, hi, compare);
+            insertionSort(array, lo, hi, compare, exchange);
         }
         if (depth == 0)
             return;
@@ -91,4 +93,20 @@ void quickSort(Type *array, int num, Compare compare) {
         lo = stack[depth].lo;
         hi = stack[depth].hi;
     }
+}
+
+} // namespace QuickSortDetail
+
+template <class Type, class Compare>
+void quickSort(Type *array, int num, Compare compare) {
+    QuickSortDetail::sort(array, num, compare,
+                          [array](int i, int j) { std::swap(array[i], array[j]); });
+}
+
+template <class Type, class Index, class Compare>
+void quickSort(Type *array, Index *index, int num, Compare compare) {
+    QuickSortDetail::sort(array, num, compare, [array, index](int i, int j) {
+        std::swap(array[i], array[j]);
+        std::swap(index[i], index[j]);
+    });
 }

@@ -18,12 +18,6 @@ vec3 xyz(const vec4 &v) {
     return vec3(v.x, v.y, v.z);
 }
 
-// The triangle plane through three points: unit normal (guarded normalisation) and distance.
-vec4 triangle_plane(const vec4 &p0, const vec4 &p1, const vec4 &p2) {
-    vec3 normal = normalize(cross(xyz(p1) - xyz(p0), xyz(p2) - xyz(p0)));
-    return vec4(normal, -dot(normal, xyz(p0)));
-}
-
 // Normalises a vector only when it has a length, as the tangent basis needs.
 vec3 normalize_nonzero(const vec3 &v) {
     float len = length(v);
@@ -90,6 +84,7 @@ void Mesh::clear() {
         delete[] s.indices;
         free_derived(s);
     }
+    delete tree.exchange(nullptr);
     surfaces.clear();
     bound_box.clear();
     bound_sphere.clear();
@@ -148,6 +143,7 @@ int Mesh::add_surface(MeshSurface &s) {
     s.points = nullptr;
     s.num_triangles = 0;
     s.triangles = nullptr;
+    s.tree = nullptr;
     if (s.num_vertex == 0)
         return 0;
     create_tangents(s.vertex, s.num_vertex, s.indices, s.num_indices / 3, 1);
@@ -171,6 +167,8 @@ int Mesh::findSurface(const char *name) const {
 }
 
 MeshSurface &Mesh::append_surface(const char *name) {
+    // A tree built over fewer surfaces would never report the new one.
+    delete tree.exchange(nullptr);
     surfaces.append(MeshSurface());
     MeshSurface &s = *surfaces.last();
     std::strncpy(s.name, name, sizeof(s.name) - 1);
@@ -178,12 +176,21 @@ MeshSurface &Mesh::append_surface(const char *name) {
 }
 
 void Mesh::free_derived(MeshSurface &s) {
+    delete s.tree;
     delete[] s.points;
     delete[] s.triangles;
+    s.tree = nullptr;
     s.num_points = 0;
     s.points = nullptr;
     s.num_triangles = 0;
     s.triangles = nullptr;
+}
+
+// Boxes of the surface changed: its tree and the mesh tree would answer from the old ones.
+void Mesh::free_trees(MeshSurface &s) {
+    delete s.tree;
+    s.tree = nullptr;
+    delete tree.exchange(nullptr);
 }
 
 int Mesh::addSurface(const char *name, const MeshVertex *vertex, int num_vertex,
@@ -222,6 +229,7 @@ void Mesh::addMeshSurface(int dest, const Mesh *mesh, int surface) {
     s.num_vertex += src.num_vertex;
     s.num_indices += src.num_indices;
     free_derived(s);
+    free_trees(s);
     update_bounds(s);
 }
 
@@ -238,10 +246,9 @@ int Mesh::setSurfaceTransform(const mat4 &m, int surface) {
         vec3 point;
         s.points[i] = vec4(mul(point, m, xyz(s.points[i])), s.points[i].w);
     }
-    for (int i = 0; i < s.num_triangles; i++) {
-        MeshTriangle &t = s.triangles[i];
-        t.plane = triangle_plane(s.points[t.point[0]], s.points[t.point[1]], s.points[t.point[2]]);
-    }
+    for (int i = 0; i < s.num_triangles; i++)
+        s.triangles[i].plane = triangle_plane(s.points, s.triangles[i]);
+    free_trees(s);
     return update_bounds(s);
 }
 

@@ -22,21 +22,30 @@
  *   and index arrays they point to stay with the surface. getSurface does not check its
  *   argument, and arrays given to addSurface are trusted (indices below num_vertex).
  * - The surface list is not locked: one thread fills a mesh before others read it. The lock
- *   guards only the lazy building of derived data (merged points, triangle records).
+ *   guards only the lazy building of derived data (merged points, triangle records with planes
+ *   and edge flags, the bound tree of each surface and the tree over the surfaces), which any
+ *   number of threads may then query at once.
  * - setSurfaceTransform and addMeshSurface into an existing surface keep positions, points,
- *   planes and bounds consistent.
+ *   planes and bounds consistent, and drop the bound trees of that surface and of the mesh;
+ *   appending a surface drops the mesh tree. Later queries rebuild what was dropped.
+ * - Queries clear their output first and return 1 when they found anything; an invalid box,
+ *   sphere or frustum finds nothing. Tree walks use a stack of 128 entries inside the call and
+ *   never recurse; the builds use a heap stack, so no surface can exhaust the call stack.
  */
 
 #pragma once
 
 #include "corelib/ShortVector.h"
 #include "corelib/SpinLock.h"
+#include "corelib/Vector.h"
 #include "math/BoundBox.h"
 #include "math/BoundSphere.h"
 #include "math/Vec4.h"
 
+#include <atomic>
 #include <cstddef>
 
+class BoundFrustum;
 class File;
 
 struct MeshVertex {
@@ -50,11 +59,33 @@ struct MeshVertex {
 
 // A non-degenerate triangle of a surface with its plane: dot(plane.xyz, P) + plane.w = 0.
 struct MeshTriangle {
+    // The corners as vertex indices and as indices into the surface's merged points.
     int vertex[3];
     int point[3];
-    // Flag k belongs to the edge opposite corner k.
+    // Flag k belongs to the edge opposite corner k (edge 0 joins points 1 and 2): 0 for an
+    // edge inside a flat or concave region, 1 for a convex or open edge.
     unsigned char edge[3];
     vec4 plane;
+};
+
+// A node of a bound tree: inner nodes have two children and split at position on axis;
+// leaves (left = right = -1) own the range [begin, end) of the tree's leaf list.
+struct MeshBoundNode {
+    BoundBox box;
+    int left = -1;
+    int right = -1;
+    int begin = 0;
+    int end = 0;
+    int axis = 0;
+    float position = 0.0f;
+};
+
+// A bound tree stored in pre-order (node 0 the root, then its left subtree, then its right
+// one) with the items its leaves refer to.
+template <class Item>
+struct MeshBoundTree {
+    Vector<MeshBoundNode> nodes;
+    Vector<Item> leaves;
 };
 
 struct MeshSurface {
@@ -68,6 +99,7 @@ struct MeshSurface {
     vec4 *points = nullptr;
     int num_triangles = 0;
     MeshTriangle *triangles = nullptr;
+    MeshBoundTree<const MeshTriangle *> *tree = nullptr;
     BoundBox bound_box;
     BoundSphere bound_sphere;
 };
@@ -134,9 +166,65 @@ public:
     void pack_float_vertices(int surface, void *vertex_out, int *indices_out, int base) const;
     void pack_half_vertices(int surface, void *vertex_out, int *indices_out, int base) const;
 
+    // Appends a surface from a plain triangle list (three vertices per triangle): identical
+    // vertices are welded into an indexed surface, and with optimize the triangles are
+    // reordered for a vertex cache of 12; returns what add_surface returns.
+    int addSurface(const char *name, const MeshVertex *vertex, int num_vertex, int optimize);
+    // The surfaces "box", "sphere" and "dodecahedron", centred on the origin.
+    int addBoxSurface(const vec3 &size);
+    int addSphereSurface(float radius, int stacks, int slices);
+    int addDodecahedronSurface(float radius);
+
+    // Derived data of a surface, built on first use.
+    int getNumSurfacePoints(int surface);
+    const vec4 *getSurfacePoints(int surface);
+    int getNumSurfaceTriangles(int surface);
+    const MeshTriangle *getSurfaceTriangles(int surface);
+
+    // The surfaces whose boxes meet the volume or the segment p0 .. p1.
+    int getSurfaces(const BoundBox &bb, Vector<int> &surfaces_out);
+    int getSurfaces(const BoundSphere &bs, Vector<int> &surfaces_out);
+    int getSurfaces(const BoundFrustum &bf, Vector<int> &surfaces_out);
+    int getSurfaces(const vec3 &p0, const vec3 &p1, Vector<int> &surfaces_out);
+
+    // The triangles of a surface whose tree leaves meet the volume or the segment: a superset
+    // of the triangles that do.
+    int getTriangles(const BoundBox &bb, Vector<const MeshTriangle *> &triangles_out,
+                     int surface);
+    int getTriangles(const BoundSphere &bs, Vector<const MeshTriangle *> &triangles_out,
+                     int surface);
+    int getTriangles(const BoundFrustum &bf, Vector<const MeshTriangle *> &triangles_out,
+                     int surface);
+    int getTriangles(const vec3 &p0, const vec3 &p1, Vector<const MeshTriangle *> &triangles_out,
+                     int surface);
+
+    // Whether the segment p0 .. p1 hits any triangle of the surface (either side).
+    int getIntersection(const vec3 &p0, const vec3 &p1, int surface);
+    // The hit nearest to p0: point, the triangle's plane and its index in the triangle array.
+    // A hit exactly at p1 writes them but returns 0.
+    int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec4 &plane, int &triangle,
+                        int surface);
+    // The nearest hit with the normal and both texture coordinate sets interpolated.
+    int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal,
+                        vec4 &texcoord, int &triangle, int surface);
+
     static void create_tangents(MeshVertex *vertex, int num_vertex, const int *indices,
                                 int num_triangles, int normalize);
     static vec4 triangle_tangent(const MeshVertex &a, const MeshVertex &b, const MeshVertex &c);
+
+    // Turns a surface holding a plain triangle list into an indexed one: the vertices are
+    // sorted and merged (positions, normals and texture coordinates within 1e-6, tangents of
+    // the same direction and handedness).
+    static void weld_vertices(MeshSurface &s);
+    // Writes vertex[indices[i]] to dst[i] for every index.
+    static void unweld_vertices(MeshVertex *dst, const MeshSurface &s);
+    // Reorders whole triangles into clusters that suit a vertex cache of cache_size entries,
+    // then puts first the clusters that face furthest away from the mesh centre (last with
+    // reverse), which lowers overdraw. progress gets the percentage done and cancels with 0,
+    // leaving the indices as they were; returns 1 when the indices were rewritten.
+    static int optimize_indices(const MeshVertex *vertex, int num_vertex, int *indices,
+                                int num_indices, int (*progress)(int percent), int reverse,
+                                int cache_size);
 
     static constexpr int FLOAT_VERTEX_SIZE = 56;
     static constexpr int HALF_VERTEX_SIZE = 32;
@@ -151,10 +239,36 @@ protected:
     ShortVector<MeshSurface> surfaces;
     BoundBox bound_box;
     BoundSphere bound_sphere;
+    // The tree over the surfaces, built by the first query on two or more surfaces.
+    std::atomic<MeshBoundTree<int> *> tree{nullptr};
 
 private:
+    using SurfaceTree = MeshBoundTree<const MeshTriangle *>;
+    using Tree = MeshBoundTree<int>;
+
     MeshSurface &append_surface(const char *name);
     static void free_derived(MeshSurface &s);
+    void free_trees(MeshSurface &s);
+    static vec4 triangle_plane(const vec4 *points, const MeshTriangle &t);
+
+    // Lazy builders: each looks without the lock, then again under it, and publishes what it
+    // built last, so readers that see it see it whole.
+    void create_triangles(MeshSurface &s);
+    const SurfaceTree *create_surface_tree(MeshSurface &s);
+    const Tree *create_tree();
+    static void build_surface_tree(const MeshSurface &s, SurfaceTree &tree);
+    void build_tree(Tree &tree) const;
+
+    // Walk the mesh tree or a surface tree with a box test; near_left(node) tells a segment
+    // walk which child to visit first.
+    template <class Test, class NearLeft>
+    int find_surfaces(Vector<int> &surfaces_out, Test test, NearLeft near_left);
+    template <class Test, class NearLeft>
+    int find_triangles(Vector<const MeshTriangle *> &triangles_out, int surface, Test test,
+                       NearLeft near_left);
+    // The nearest hit of the segment: t along it, or the first hit at all with any.
+    int intersect(const vec3 &p0, const vec3 &p1, int surface, int any, float &t,
+                  const MeshTriangle *&hit);
     int load_mesh(const char *name);
     int info_mesh(const char *name);
     int save_mesh(const char *name) const;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <sstream>
 #include <string>
@@ -377,8 +378,18 @@ TEST_P(QuickSortInput, SortsLargeAdversarialInput) {
             values[i] = GetParam().value(i, n);
         std::vector<int> expected = values;
         std::sort(expected.begin(), expected.end(), std::greater<int>());
+        std::vector<int> original = values;
         quickSort(values.data(), n, compareInts);
         EXPECT_EQ(values, expected) << n;
+
+        // The carried indices follow every exchange: each names its element's old place.
+        std::vector<int> carried = original;
+        std::vector<int> index(n);
+        std::iota(index.begin(), index.end(), 0);
+        quickSort(carried.data(), index.data(), n, compareInts);
+        EXPECT_EQ(carried, expected) << n;
+        for (int i = 0; i < n; i++)
+            ASSERT_EQ(original[index[i]], carried[i]) << n << " " << i;
     }
 }
 
@@ -399,6 +410,24 @@ TEST(QuickSort, InconsistentComparatorStaysInBounds) {
               [&](const int &, const int &) { return int(random() % 3) - 1; });
     std::sort(values.begin(), values.end());
     EXPECT_EQ(values, sorted); // a permutation of the input
+}
+
+TEST(QuickSort, InconsistentComparatorKeepsIndicesWithTheirElements) {
+    std::mt19937 random(6);
+    std::vector<int> values(50000);
+    for (int &v : values)
+        v = int(random() % 1000);
+    std::vector<int> original = values;
+    std::vector<int> index(values.size());
+    std::iota(index.begin(), index.end(), 0);
+    quickSort(values.data(), index.data(), int(values.size()),
+              [&](const int &, const int &) { return int(random() % 3) - 1; });
+    std::vector<int> seen = index;
+    std::sort(seen.begin(), seen.end());
+    for (size_t i = 0; i < values.size(); i++) {
+        ASSERT_EQ(seen[i], int(i)); // the indices stay a permutation
+        ASSERT_EQ(values[i], original[index[i]]);
+    }
 }
 
 } // namespace
