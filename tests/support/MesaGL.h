@@ -1,0 +1,165 @@
+/* Mesa's OpenGL ES as a reference for tests: llvmpipe in a surfaceless EGL context, so it runs
+ * headless, without a window, a display server or a GPU.
+ *
+ * MesaContext makes an OpenGL ES 3.2 context current for its lifetime. drawPoints then runs one
+ * fragment of a caller's shader per input: the shader reads `flat in vec4 v_input` and writes
+ * `out vec4 colour`, which comes back as four floats from an RGBA32F target. Textures the shader
+ * samples are bound by the caller beforehand (unit 0 is the samplers' default).
+ *
+ * Rules of use:
+ * - Only test programs link EGL and GLES; the engine library never does.
+ * - One context per thread at a time; create it in the test body and check error() first.
+ * - Under AddressSanitizer, wrap the GL work in an LSan ScopedDisabler: Mesa keeps some blocks
+ *   of its own past eglTerminate.
+ */
+
+#pragma once
+
+#include "math/Vec4.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES3/gl32.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+class MesaContext {
+public:
+    MesaContext() { failure = open(); }
+    ~MesaContext() {
+        if (display == EGL_NO_DISPLAY)
+            return;
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (context != EGL_NO_CONTEXT)
+            eglDestroyContext(display, context);
+        eglTerminate(display);
+        eglReleaseThread();
+    }
+    MesaContext(const MesaContext &) = delete;
+    MesaContext &operator=(const MesaContext &) = delete;
+
+    // Empty when the context is current and is llvmpipe's.
+    const std::string &error() const { return failure; }
+
+private:
+    std::string open() {
+        // Software rendering even where a GPU driver exists: the reference is llvmpipe.
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        display =
+            eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
+            return failed("no surfaceless EGL display");
+        const EGLint config_attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
+                                            EGL_SURFACE_TYPE, 0, EGL_NONE};
+        EGLConfig config;
+        EGLint count = 0;
+        if (!eglBindAPI(EGL_OPENGL_ES_API) ||
+            !eglChooseConfig(display, config_attributes, &config, 1, &count) || count < 1)
+            return failed("no OpenGL ES 3 configuration");
+        const EGLint context_attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3,
+                                             EGL_CONTEXT_MINOR_VERSION, 2, EGL_NONE};
+        context = eglCreateContext(display, config, EGL_NO_CONTEXT, context_attributes);
+        if (context == EGL_NO_CONTEXT ||
+            !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
+            return failed("no current context without a surface");
+        const char *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
+        if (!renderer || !strstr(renderer, "llvmpipe"))
+            return std::string("the renderer is not llvmpipe: ") + (renderer ? renderer : "none");
+        return "";
+    }
+
+    static std::string failed(const char *what) {
+        return std::string(what) + ", EGL error " + std::to_string(eglGetError());
+    }
+
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    std::string failure;
+};
+
+namespace MesaGL {
+
+inline const char *VERTEX_SHADER = R"(#version 320 es
+layout(location = 0) in vec2 position;
+layout(location = 1) in vec4 input_value;
+flat out vec4 v_input;
+void main() {
+    gl_Position = vec4(position, 0.0, 1.0);
+    gl_PointSize = 1.0;
+    v_input = input_value;
+}
+)";
+
+constexpr int TARGET_WIDTH = 64;
+
+inline void compile(GLuint program, GLenum kind, const char *source, std::string &log) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    char text[1024] = "";
+    glGetShaderInfoLog(shader, sizeof(text), nullptr, text);
+    log += text;
+    glAttachShader(program, shader);
+    glDeleteShader(shader); // freed with the program
+}
+
+} // namespace MesaGL
+
+/* One point per input, each covering the centre of its own pixel of an RGBA32F target; returns
+ * what the fragment shader wrote for each. GL errors and shader logs are appended to log.
+ */
+inline std::vector<vec4> drawPoints(const char *fragment_shader, const std::vector<vec4> &inputs,
+                                    std::string &log) {
+    using MesaGL::TARGET_WIDTH;
+    int height = int(inputs.size() + TARGET_WIDTH - 1) / TARGET_WIDTH;
+    GLuint renderbuffer, framebuffer;
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA32F, TARGET_WIDTH, height);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    glViewport(0, 0, TARGET_WIDTH, height);
+
+    GLuint program = glCreateProgram();
+    MesaGL::compile(program, GL_VERTEX_SHADER, MesaGL::VERTEX_SHADER, log);
+    MesaGL::compile(program, GL_FRAGMENT_SHADER, fragment_shader, log);
+    glLinkProgram(program);
+    glUseProgram(program);
+
+    std::vector<float> vertices;
+    for (size_t k = 0; k < inputs.size(); k++) {
+        float x = (float(k % TARGET_WIDTH) + 0.5f) * 2.0f / TARGET_WIDTH - 1.0f;
+        float y = (float(k / TARGET_WIDTH) + 0.5f) * 2.0f / float(height) - 1.0f;
+        const vec4 &v = inputs[k];
+        vertices.insert(vertices.end(), {x, y, v.x, v.y, v.z, v.w});
+    }
+    GLuint buffer;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<const void *>(2 * sizeof(float)));
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDrawArrays(GL_POINTS, 0, GLsizei(inputs.size()));
+
+    std::vector<vec4> target(size_t(TARGET_WIDTH) * size_t(height));
+    glReadPixels(0, 0, TARGET_WIDTH, height, GL_RGBA, GL_FLOAT, target.data());
+    if (GLenum error = glGetError())
+        log += "GL error " + std::to_string(error);
+
+    glDeleteBuffers(1, &buffer);
+    glDeleteProgram(program);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &renderbuffer);
+    target.resize(inputs.size());
+    return target;
+}
