@@ -235,26 +235,25 @@ TEST(Shader, StrippedSourcesPassGlslangAsGlsl110) {
 
 TEST(Shader, ByNameSettersFindTheIndexOrReport) {
     RecordingShader shader;
-    int ints[] = {5};
-    float floats[] = {6.0f};
+    auto setAll = [&shader](const char *name) {
+        int ints[] = {5};
+        float floats[] = {6.0f};
+        shader.setParameterBool(name, 1);
+        shader.setParameterInt(name, ints, 1);
+        shader.setParameterFloat(name, floats, 1);
+        shader.setParameterFloatArray(name, floats, 4, 2);
+        shader.setParameter(name, ints, 16);
+    };
     {
         LogRecorder log;
-        shader.setParameterBool("known", 1);
-        shader.setParameterInt("known", ints, 1);
-        shader.setParameterFloat("known", floats, 1);
-        shader.setParameterFloatArray("known", floats, 4, 2);
-        shader.setParameter("known", ints, 16);
+        setAll("known");
         EXPECT_EQ(log.errors, "");
     }
     EXPECT_EQ(shader.calls, (std::vector<std::string>{"bool 7 1", "int 7 5 1", "float 7 6 1",
                                                       "array 7 6 4 2", "block 7 5 16"}));
     shader.calls.clear();
     LogRecorder log;
-    shader.setParameterBool("other", 1);
-    shader.setParameterInt("other", ints, 1);
-    shader.setParameterFloat("other", floats, 1);
-    shader.setParameterFloatArray("other", floats, 4, 2);
-    shader.setParameter("other", ints, 16);
+    setAll("other");
     EXPECT_TRUE(shader.calls.empty());
     EXPECT_EQ(log.errors, "Shader::setParameterBool(): can't find \"other\" parameter\n"
                           "Shader::setParameterInt(): can't find \"other\" parameter\n"

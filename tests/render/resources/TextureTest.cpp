@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -244,15 +245,23 @@ TEST(Texture, DrawingHelpersSendOneBatch) {
     EXPECT_EQ(ffp.batches, 3);
 }
 
+// The fourth texture coordinate names the face, since the corners' directions lie on the cube's
+// edges where GL's face choice is a tie. On that face, each direction must point out of the
+// face (its major axis) and give, by GL's cube map table, the (s, t) of its corner in
+// render2D's quad.
 TEST(Texture, CubeFacesDrawTheirDirections) {
-    const float directions[6][4][3] = {
-        {{1, 1, 1}, {1, 1, -1}, {1, -1, -1}, {1, -1, 1}},
-        {{-1, 1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, -1, -1}},
-        {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}},
-        {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},
-        {{-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1}},
-        {{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}},
+    auto faceCoordinates = [](const std::vector<float> &r) {
+        float x = r[3], y = r[4], z = r[5];
+        // Per face: the major axis, sc and tc.
+        const float table[6][3] = {{x, -z, -y}, {-x, z, -y}, {y, x, z},
+                                   {-y, x, -z}, {z, x, -y},  {-z, -x, -y}};
+        const float *row = table[int(r[6])];
+        float ma = row[0];
+        bool major = ma > 0 && ma >= std::fabs(x) && ma >= std::fabs(y) && ma >= std::fabs(z);
+        return std::vector<float>{major ? 1.0f : 0.0f, (row[1] / ma + 1) / 2,
+                                  (row[2] / ma + 1) / 2};
     };
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     RecordingFfp ffp;
     PlainTexture t;
     t.createCube(4, 4, Texture::FORMAT_RGBA8, 0);
@@ -261,10 +270,10 @@ TEST(Texture, CubeFacesDrawTheirDirections) {
         t.renderCube(face, 0, 0, 1, 1);
         ASSERT_EQ(ffp.vertices.size(), 4u);
         for (int corner = 0; corner < 4; corner++) {
-            const std::vector<float> &v = ffp.vertices[corner];
-            EXPECT_EQ(std::vector<float>(v.begin() + 3, v.end()),
-                      (std::vector<float>{directions[face][corner][0], directions[face][corner][1],
-                                          directions[face][corner][2], float(face)}));
+            EXPECT_EQ(faceCoordinates(ffp.vertices[corner]),
+                      (std::vector<float>{1, corners[corner][0], corners[corner][1]}));
+            EXPECT_EQ(ffp.vertices[corner][6], float(face))
+                << "face " << face << " corner " << corner;
         }
         EXPECT_EQ(ffp.indices, (std::vector<int>{0, 1, 2, 2, 3, 0}));
     }
