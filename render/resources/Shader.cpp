@@ -161,8 +161,13 @@ int Shader::save(const char *name, const char *text) {
         return 0;
     }
     Log::message("Saving \"%s\"\n", path.get());
-    file.write(text, 1, strlen(text));
+    size_t size = strlen(text);
+    bool written = file.write(text, 1, size) == size;
     file.close();
+    if (!written) {
+        Log::error("Shader::save(): can't write \"%s\" file\n", path.get());
+        return 0;
+    }
     return 1;
 }
 
@@ -199,6 +204,8 @@ void Shader::strip_float_suffixes(char *text) {
 
 void Shader::setCachePath(const char *path) {
     cache_path = path ? path : "";
+    if (!cache_path.empty() && cache_path[cache_path.size() - 1] != '/')
+        cache_path += '/';
 }
 
 const char *Shader::getCachePath() {

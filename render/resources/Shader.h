@@ -25,6 +25,8 @@
  *   its length, and a bad file is a logged miss. A failed read or write drops the in-memory
  *   index, so the next lookup reads the file again.
  * - save refuses absolute names and names with a ".." component: shader text names the file.
+ * - A back end that overrides the by-index setters brings the by-name ones back into its
+ *   scope with using-declarations.
  * - Everything here, the cache included, belongs to the rendering thread; nothing is locked.
  */
 

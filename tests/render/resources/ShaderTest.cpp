@@ -178,7 +178,9 @@ TEST(Shader, GetParameterReadsAndRemovesDirectives) {
 TEST(Shader, SaveWritesBelowTheCachePathOnly) {
     std::string folder = tempPath("export/");
     std::filesystem::create_directories(folder + "sub");
-    Shader::setCachePath(folder.c_str());
+    // The folder's own slash is added when missing.
+    Shader::setCachePath(folder.substr(0, folder.size() - 1).c_str());
+    EXPECT_EQ(Shader::getCachePath(), folder);
     {
         LogRecorder log;
         EXPECT_EQ(Shader::save("sub/out.shader", "text\n"), 1);
