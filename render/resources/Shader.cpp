@@ -26,11 +26,12 @@ bool isDigit(char c) {
 // The whole file as a zero-terminated text, or null after the error.
 char *readSource(const char *name) {
     File file;
-    if (!file.open(name, "rb")) {
+    int size = file.open(name, "rb") ? file.getSize() : -1;
+    // A folder opens on Linux but has no size.
+    if (size < 0) {
         Log::error("Shader::load(): can't open \"%s\" file\n", name);
         return nullptr;
     }
-    int size = file.getSize();
     char *source = new char[size + 1];
     size = int(file.read(source, 1, size));
     source[size] = '\0';

@@ -144,6 +144,9 @@ TEST(Shader, LoadOfAMissingFileFails) {
     LogRecorder log;
     EXPECT_EQ(loaded("no/such.shader", nullptr), "<null>");
     EXPECT_EQ(log.errors, "Shader::load(): can't open \"no/such.shader\" file\n");
+    log.clear();
+    EXPECT_EQ(loaded("/tmp", nullptr), "<null>");
+    EXPECT_EQ(log.errors, "Shader::load(): can't open \"/tmp\" file\n");
 }
 
 TEST(Shader, GetParameterReadsAndRemovesDirectives) {
