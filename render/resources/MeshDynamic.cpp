@@ -70,10 +70,6 @@ void MeshDynamic::allocateVertex(int bytes) {
         vertex.allocate(bytes);
 }
 
-void MeshDynamic::addVertex(const void *data) {
-    addVertexArray(data, 1);
-}
-
 void *MeshDynamic::addVertex(int num) {
     int size = vertex.size();
     int bytes = num > 0 ? num * vertex_size : 0;

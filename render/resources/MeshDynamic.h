@@ -26,6 +26,7 @@
 #include "corelib/VectorStack.h"
 
 #include <cstddef>
+#include <cstring>
 
 struct MeshDynamicAttribute {
     int offset;
@@ -89,7 +90,14 @@ public:
     int getNumVertex() const { return vertex_size ? vertex.size() / vertex_size : 0; }
     unsigned char *getVertex() { return vertex.get(); }
     const unsigned char *getVertex() const { return vertex.get(); }
-    void addVertex(const void *data);
+    void addVertex(const void *data) {
+        // The common case stays inline: a copied vertex that fits in the storage.
+        int size = vertex.size();
+        if (!data || size + vertex_size > vertex.capacity())
+            return addVertexArray(data, 1);
+        vertex.resize(size + vertex_size);
+        memcpy(vertex.get() + size, data, size_t(vertex_size));
+    }
     // Appends num vertices left uninitialised; the first of them.
     void *addVertex(int num);
     void addVertexArray(const void *data, int num);
