@@ -9,6 +9,7 @@
 #include "corelib/Log.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -48,25 +49,24 @@ const char *matchOperator(const char *s) {
     return nullptr;
 }
 
+// Operators are told apart by their whole text: folding two characters into one number made
+// '>' collide with '|'.
 int combine(const char *op, int left, int right) {
-    switch (op[0] == op[1] ? op[0] : op[0] * 2 + op[1]) {
-    case '&':
+    if (strcmp(op, "&&") == 0)
         return left && right;
-    case '|':
+    if (strcmp(op, "||") == 0)
         return left || right;
-    case '=':
+    if (strcmp(op, "==") == 0)
         return left == right;
-    case '!' * 2 + '=':
+    if (strcmp(op, "!=") == 0)
         return left != right;
-    case '<' * 2 + '=':
+    if (strcmp(op, "<=") == 0)
         return left <= right;
-    case '>' * 2 + '=':
+    if (strcmp(op, ">=") == 0)
         return left >= right;
-    case '<' * 2:
+    if (strcmp(op, "<") == 0)
         return left < right;
-    default:
-        return left > right;
-    }
+    return left > right;
 }
 
 void trimBlanks(String &dest) {

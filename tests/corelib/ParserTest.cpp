@@ -169,6 +169,8 @@ struct Case {
 const Case engineCases[] = {
     // Left to right without precedence: (1 || 0) && 0.
     {"#if 1 || 0 && 0\nT\n#else\nF\n#endif", "\nF\n", ""},
+    {"#if 2 > 2\nT\n#else\nF\n#endif", "\nF\n", ""},
+    {"#if 3 > 2\nT\n#else\nF\n#endif", "\nT\n", ""},
     // #ifdef and #elif test names, whatever their values.
     {"#define A\n#ifdef A && !B\nT\n#endif", "\n\nT\n", ""},
     {"#define A\n#define B\n#ifdef A&&B\nT\n#endif", "\n\n", ""},

@@ -1,0 +1,174 @@
+// Building a dynamic mesh of 10^6 vertices (position and colour, 16 bytes) into storage kept
+// from the previous build, as procedural geometry is rebuilt every frame: MeshDynamic's
+// appenders next to std::vector of vertex structs and of raw bytes. The index patterns are
+// measured next to the same indices pushed into a std::vector.
+#include "render/resources/MeshDynamic.h"
+
+#include <benchmark/benchmark.h>
+
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+constexpr int NUM_VERTICES = 1000000;
+
+// The data side only: nothing is uploaded or drawn.
+class CpuMesh : public MeshDynamic {
+public:
+    using MeshDynamic::MeshDynamic;
+    void destroy() override {}
+    void bind() override {}
+    void unbind() override {}
+    void enable() override {}
+    void disable() override {}
+    void flush() override {}
+    int renderSurface(int, int, int) override { return 0; }
+    int renderSurface(int) override { return 0; }
+    int renderInstancedSurface(int, int, int, int) override { return 0; }
+    int renderInstancedSurface(int, int) override { return 0; }
+};
+
+struct Vertex {
+    float position[3];
+    unsigned char colour[4];
+};
+
+static_assert(sizeof(Vertex) == 16);
+
+const MeshDynamicAttribute FORMAT[] = {{0, MeshDynamic::TYPE_FLOAT, 3},
+                                       {12, MeshDynamic::TYPE_UBYTE, 4}};
+
+Vertex vertexAt(int i) {
+    float f = float(i);
+    return Vertex{{f, f * 0.5f, -f}, {(unsigned char)i, 1, 2, 255}};
+}
+
+void report(benchmark::State &state) {
+    state.SetItemsProcessed(int64_t(state.iterations()) * NUM_VERTICES);
+}
+
+void MeshDynamicAddVertex(benchmark::State &state) {
+    CpuMesh mesh(1, FORMAT, 2);
+    for (auto _ : state) {
+        mesh.clearVertex();
+        for (int i = 0; i < NUM_VERTICES; i++) {
+            Vertex v = vertexAt(i);
+            mesh.addVertex(&v);
+        }
+        benchmark::DoNotOptimize(mesh.getVertex());
+    }
+    report(state);
+}
+
+void MeshDynamicAttributeWriters(benchmark::State &state) {
+    CpuMesh mesh(1, FORMAT, 2);
+    for (auto _ : state) {
+        mesh.clearVertex();
+        for (int i = 0; i < NUM_VERTICES; i++) {
+            Vertex v = vertexAt(i);
+            mesh.addVertexFloat(0, v.position, 3);
+            mesh.setVertexUByte(1, v.colour, 4);
+        }
+        benchmark::DoNotOptimize(mesh.getVertex());
+    }
+    report(state);
+}
+
+void MeshDynamicAddVertexBlock(benchmark::State &state) {
+    CpuMesh mesh(1, FORMAT, 2);
+    for (auto _ : state) {
+        mesh.clearVertex();
+        Vertex *v = static_cast<Vertex *>(mesh.addVertex(NUM_VERTICES));
+        for (int i = 0; i < NUM_VERTICES; i++)
+            v[i] = vertexAt(i);
+        benchmark::DoNotOptimize(mesh.getVertex());
+    }
+    report(state);
+}
+
+void StdVectorPushBack(benchmark::State &state) {
+    std::vector<Vertex> vertices;
+    for (auto _ : state) {
+        vertices.clear();
+        for (int i = 0; i < NUM_VERTICES; i++)
+            vertices.push_back(vertexAt(i));
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    report(state);
+}
+
+void StdVectorBytes(benchmark::State &state) {
+    std::vector<unsigned char> bytes;
+    for (auto _ : state) {
+        bytes.clear();
+        for (int i = 0; i < NUM_VERTICES; i++) {
+            Vertex v = vertexAt(i);
+            const unsigned char *p = reinterpret_cast<const unsigned char *>(&v);
+            bytes.insert(bytes.end(), p, p + sizeof(v));
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    report(state);
+}
+
+// Growth from empty storage each time: the doubling itself.
+void MeshDynamicAddVertexFresh(benchmark::State &state) {
+    for (auto _ : state) {
+        CpuMesh mesh(1, FORMAT, 2);
+        for (int i = 0; i < NUM_VERTICES; i++) {
+            Vertex v = vertexAt(i);
+            mesh.addVertex(&v);
+        }
+        benchmark::DoNotOptimize(mesh.getVertex());
+    }
+    report(state);
+}
+
+void StdVectorPushBackFresh(benchmark::State &state) {
+    for (auto _ : state) {
+        std::vector<Vertex> vertices;
+        for (int i = 0; i < NUM_VERTICES; i++)
+            vertices.push_back(vertexAt(i));
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    report(state);
+}
+
+// Quads over 10^6 vertices: 1.5 * 10^6 indices.
+void MeshDynamicQuads(benchmark::State &state) {
+    CpuMesh mesh(1, FORMAT, 2);
+    for (auto _ : state) {
+        mesh.clearIndices();
+        mesh.addQuads(NUM_VERTICES / 4);
+        benchmark::DoNotOptimize(mesh.getIndices());
+    }
+    report(state);
+}
+
+void StdVectorQuads(benchmark::State &state) {
+    std::vector<unsigned short> indices;
+    for (auto _ : state) {
+        indices.clear();
+        for (int q = 0; q < NUM_VERTICES / 4; q++) {
+            for (int corner : {0, 1, 2, 2, 3, 0})
+                indices.push_back((unsigned short)(4 * q + corner));
+        }
+        benchmark::DoNotOptimize(indices.data());
+    }
+    report(state);
+}
+
+} // namespace
+
+BENCHMARK(MeshDynamicAddVertex)->Unit(benchmark::kMillisecond);
+BENCHMARK(MeshDynamicAttributeWriters)->Unit(benchmark::kMillisecond);
+BENCHMARK(MeshDynamicAddVertexBlock)->Unit(benchmark::kMillisecond);
+BENCHMARK(StdVectorPushBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(StdVectorBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(MeshDynamicAddVertexFresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(StdVectorPushBackFresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(MeshDynamicQuads)->Unit(benchmark::kMillisecond);
+BENCHMARK(StdVectorQuads)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
