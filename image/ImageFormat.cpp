@@ -2,6 +2,8 @@
 // and EAC channel codecs and the transcoders.
 #include "image/ImageFormat.h"
 
+#include "image/BlockSearch.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -10,6 +12,8 @@
 #include <cstring>
 
 namespace {
+
+using namespace BlockSearch;
 
 // The eight modifiers of each of the sixteen EAC tables.
 constexpr int EAC_MODIFIERS[16][8] = {
@@ -20,18 +24,6 @@ constexpr int EAC_MODIFIERS[16][8] = {
     {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},   {-4, -6, -8, -9, 3, 5, 7, 8},
     {-3, -5, -7, -9, 2, 4, 6, 8},
 };
-
-uint64_t readLittle(const unsigned char *bytes, int count) {
-    uint64_t value = 0;
-    for (int i = count - 1; i >= 0; i--)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
-void writeLittle(unsigned char *bytes, int count, uint64_t value) {
-    for (int i = 0; i < count; i++, value >>= 8)
-        bytes[i] = static_cast<unsigned char>(value);
-}
 
 // The bit of the EAC index of pixel i (row-major, as gathered): bytes 2 to 7 are one
 // big-endian number, pixel (x, y) at position 4x + y counted from the most significant end.
@@ -107,13 +99,6 @@ void eacPalette(int base, int multiplier, int table, int palette[8]) {
 }
 
 // DXT colours: 16-bit R5G6B5 values, and their channels in 10-bit units (8 bits times 4).
-using Colour = std::array<int, 3>;
-
-int distance(const Colour &a, const Colour &b, const ImageFormat::Weights &weights) {
-    int dr = a[0] - b[0], dg = a[1] - b[1], db = a[2] - b[2];
-    return weights.red * dr * dr + weights.green * dg * dg + weights.blue * db * db;
-}
-
 int quantise(const Colour &colour) {
     return ImageFormat::to_bits(colour[0] / 4, ImageFormat::TO_5_BITS) << 11 |
            ImageFormat::to_bits(colour[1] / 4, ImageFormat::TO_6_BITS) << 5 |
@@ -163,23 +148,6 @@ int dxtError(const Colour colours[16], int c0, int c1, const ImageFormat::Weight
         sum += error;
     }
     return sum;
-}
-
-// The pair at the largest weighted distance, in index order; while every pair so far is at
-// distance 0 each later pair replaces it.
-void farthestPair(const Colour colours[16], const ImageFormat::Weights &weights, Colour &e0,
-                  Colour &e1) {
-    int best = 0;
-    e0 = e1 = colours[0];
-    for (int i = 0; i < 16; i++)
-        for (int j = i + 1; j < 16; j++) {
-            int d = distance(colours[i], colours[j], weights);
-            if (d > best || best == 0) {
-                best = d;
-                e0 = colours[i];
-                e1 = colours[j];
-            }
-        }
 }
 
 // DXT and ATC colour blocks share this layout: c0, c1, then sixteen 2-bit indices.
@@ -233,28 +201,17 @@ void ImageFormat::encode_dxt(unsigned char *block, const unsigned char *src, int
     Colour step;
     for (int c = 0; c < 3; c++)
         step[c] = std::max(std::abs(e1[c] - e0[c]) >> 4, 1);
-    auto channel = [](int value, int offset, int step) {
-        return std::clamp(value + offset * step, 0, 1023);
-    };
-    for (int a = 0; a <= 4; a++)
-        for (int b = 0; b <= 2; b++)
-            for (int c = 0; c <= 4; c++)
-                for (int d = 0; d <= 2; d++) {
-                    Colour p0 = {channel(e0[0], a - b - 1, step[0]), channel(e0[1], a - c, step[1]),
-                                 channel(e0[2], a - d - 1, step[2])};
-                    Colour p1 = {channel(e1[0], a + b - 3, step[0]),
-                                 channel(e1[1], a + c - 4, step[1]),
-                                 channel(e1[2], a + d - 3, step[2])};
-                    int q0 = quantise(p0), q1 = quantise(p1);
-                    if (q0 == best0 && q1 == best1)
-                        continue;
-                    int score = dxtError(colours, q0, q1, weights, best);
-                    if (score < best) {
-                        best = score;
-                        best0 = q0;
-                        best1 = q1;
-                    }
-                }
+    forLattice(e0, step, e1, step, 1023, [&](const Colour &p0, const Colour &p1) {
+        int q0 = quantise(p0), q1 = quantise(p1);
+        if (q0 == best0 && q1 == best1)
+            return;
+        int score = dxtError(colours, q0, q1, weights, best);
+        if (score < best) {
+            best = score;
+            best0 = q0;
+            best1 = q1;
+        }
+    });
 
     // c0 >= c1 keeps every block in the four-colour mode (or a single colour).
     if (best0 < best1)

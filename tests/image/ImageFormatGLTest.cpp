@@ -1,8 +1,8 @@
-// Block decoders against real ones: Mesa's S3TC, RGTC and ETC2 decoders (llvmpipe, without a
+// Block decoders against real ones: Mesa's S3TC, RGTC, ETC1 and ETC2 decoders (llvmpipe, without a
 // window) and libsquish.
 //
 // Random blocks of every mode go up as one compressed texture per format and come back texel by
-// texel; our decoders must give the same pixels. Alpha and single-channel blocks match exactly.
+// texel; our decoders must give the same pixels. Alpha, single-channel and ETC blocks match exactly.
 // DXT colours may differ by 2: the published decoders widen 5 and 6 bits by replicating the top
 // bits, ours by q x 255 / 31 in integer division, which can be one lower, and the difference
 // carries into the interpolated colours. Then blocks our encoders write from a few kinds of
@@ -42,6 +42,8 @@ const Peer PEERS[] = {
     {"DXT5", GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, squish::kDxt5},
     {"ATI1", GL_COMPRESSED_RED_RGTC1_EXT, 0},
     {"ATI2", GL_COMPRESSED_RED_GREEN_RGTC2_EXT, 0},
+    {"ETC1", GL_ETC1_RGB8_OES, 0},
+    {"ETC2", GL_COMPRESSED_RGB8_ETC2, 0},
     {"ETC5", GL_COMPRESSED_RGBA8_ETC2_EAC, 0},
 };
 
