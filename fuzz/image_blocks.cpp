@@ -21,6 +21,7 @@ void decodeAll(const unsigned char *block, int width, int height) {
     ImageFormat::decode_alpha8(rgba.data() + 3, block, width, height, pixel, row);
     ImageFormat::decode_eac(rgba.data() + 3, block, width, height, pixel, row);
     ImageFormat::decode_etc2(rgba.data(), block, width, height, pixel, row);
+    ImageFormat::decode_atc(rgba.data(), block, width, height, pixel, row);
 }
 
 } // namespace

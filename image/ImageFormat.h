@@ -4,8 +4,9 @@
  * encode or decode one 8-byte block at a time: the DXT colour block (BC1, also the colour half
  * of DXT3 and DXT5), the explicit 4-bit alpha block (the alpha half of DXT3 and ATC3), the
  * interpolated block (the alpha half of DXT5 and ATC5, each channel of ATI1 and ATI2) and the
- * EAC block (each channel of EAC1 and EAC2, the alpha half of ETC5) and the ETC colour block
- * (ETC1, ETC2, the colour half of ETC5). Four transcoders turn an
+ * EAC block (each channel of EAC1 and EAC2, the alpha half of ETC5), the ETC colour block
+ * (ETC1, ETC2, the colour half of ETC5) and the ATC colour block (ATC1, the colour half of ATC3
+ * and ATC5). Four transcoders turn an
  * interpolated block into a colour block and back, in place. The front ends in Image walk a
  * level block by block and pick the codecs per format.
  *
@@ -86,6 +87,14 @@ public:
     }
     static void decode_etc2(unsigned char *dst, const unsigned char *block, int width, int height,
                             int pixel_stride, size_t row_stride);
+
+    // ATC colour block: c0 in 5-5-5 with bit 15 the method, c1 in 5-6-5, sixteen 2-bit
+    // indices; method 0 interpolates between c0 and c1, method 1 has black, 2/3 c0, c0 and c1.
+    // The decoder writes R, G, B.
+    static void encode_atc(unsigned char *block, const unsigned char *src, int width, int height,
+                           int pixel_stride, size_t row_stride, const Weights &weights);
+    static void decode_atc(unsigned char *dst, const unsigned char *block, int width, int height,
+                           int pixel_stride, size_t row_stride);
 
     // In-place transcoders between an interpolated block and a colour block whose green
     // channel carries the value (DXT) or an ATC colour block.

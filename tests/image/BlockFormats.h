@@ -27,7 +27,7 @@ using Decode = void (*)(unsigned char *rgba, const unsigned char *block, int w, 
                         size_t row_stride);
 
 // What the bytes of one 8-byte half are, for making random blocks of every mode.
-enum Half { NONE, COLOUR, EXPLICIT, INTERPOLATED, EAC, ETC1, ETC2 };
+enum Half { NONE, COLOUR, EXPLICIT, INTERPOLATED, EAC, ETC1, ETC2, ATC };
 
 struct Format {
     const char *name;
@@ -46,6 +46,45 @@ inline void encodeColour(unsigned char *block, const unsigned char *rgba, int w,
 inline void encodeEtc2(unsigned char *block, const unsigned char *rgba, int w, int h,
                        size_t row) {
     ImageFormat::encode_etc2(block, rgba, w, h, 4, row, ImageFormat::WEIGHTS);
+}
+
+inline void decodeEtc2(unsigned char *rgba, const unsigned char *block, int w, int h,
+                       size_t row) {
+    ImageFormat::decode_etc2(rgba, block, w, h, 4, row);
+}
+
+// The alpha halves of 16-byte formats: a channel codec on the alpha byte of each pixel.
+using ChannelCodec = void (*)(unsigned char *, const unsigned char *, int, int, int, size_t);
+
+template <ChannelCodec codec>
+void encodeAlpha(unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
+    codec(block, rgba + 3, w, h, 4, row);
+}
+
+template <ChannelCodec codec>
+void decodeAlpha(unsigned char *rgba, const unsigned char *block, int w, int h, size_t row) {
+    codec(rgba + 3, block, w, h, 4, row);
+}
+
+// A 16-byte format: the alpha half, then the colour half.
+template <Encode alpha, Encode colour>
+void encodePair(unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
+    alpha(block, rgba, w, h, row);
+    colour(block + 8, rgba, w, h, row);
+}
+
+template <Decode alpha, Decode colour>
+void decodePair(unsigned char *rgba, const unsigned char *block, int w, int h, size_t row) {
+    colour(rgba, block + 8, w, h, row);
+    alpha(rgba, block, w, h, row);
+}
+
+inline void encodeAtc(unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
+    ImageFormat::encode_atc(block, rgba, w, h, 4, row, ImageFormat::WEIGHTS);
+}
+
+inline void decodeAtc(unsigned char *rgba, const unsigned char *block, int w, int h, size_t row) {
+    ImageFormat::decode_atc(rgba, block, w, h, 4, row);
 }
 
 inline const std::vector<Format> &all() {
@@ -120,24 +159,15 @@ inline const std::vector<Format> &all() {
          8,
          {ETC2, NONE},
          {0, 0, 0, -1},
-         [](unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
-             encodeEtc2(block, rgba, w, h, row);
-         },
-         [](unsigned char *rgba, const unsigned char *block, int w, int h, size_t row) {
-             ImageFormat::decode_etc2(rgba, block, w, h, 4, row);
-         }},
-        {"ETC5",
-         16,
-         {EAC, ETC2},
-         {1, 1, 1, 0},
-         [](unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
-             ImageFormat::encode_eac(block, rgba + 3, w, h, 4, row);
-             encodeEtc2(block + 8, rgba, w, h, row);
-         },
-         [](unsigned char *rgba, const unsigned char *block, int w, int h, size_t row) {
-             ImageFormat::decode_etc2(rgba, block + 8, w, h, 4, row);
-             ImageFormat::decode_eac(rgba + 3, block, w, h, 4, row);
-         }},
+         encodeEtc2,
+         decodeEtc2},
+        {"ETC5", 16, {EAC, ETC2}, {1, 1, 1, 0}, encodePair<encodeAlpha<ImageFormat::encode_eac>, encodeEtc2>,
+         decodePair<decodeAlpha<ImageFormat::decode_eac>, decodeEtc2>},
+        {"ATC1", 8, {ATC, NONE}, {0, 0, 0, -1}, encodeAtc, decodeAtc},
+        {"ATC3", 16, {EXPLICIT, ATC}, {1, 1, 1, 0}, encodePair<encodeAlpha<ImageFormat::encode_alpha4>, encodeAtc>,
+         decodePair<decodeAlpha<ImageFormat::decode_alpha4>, decodeAtc>},
+        {"ATC5", 16, {INTERPOLATED, ATC}, {1, 1, 1, 0}, encodePair<encodeAlpha<ImageFormat::encode_alpha8>, encodeAtc>,
+         decodePair<decodeAlpha<ImageFormat::decode_alpha8>, decodeAtc>},
     };
     return formats;
 }

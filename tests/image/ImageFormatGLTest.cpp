@@ -47,11 +47,14 @@ const Peer PEERS[] = {
     {"ETC5", GL_COMPRESSED_RGBA8_ETC2_EAC, 0},
 };
 
+// ATC has no decoder in Mesa or libsquish: its golden blocks are in ImageFormatAtcPvrTest.cpp.
+const Peer NO_PEER = {"", 0, 0};
+
 const Peer &peerOf(const Format &format) {
     for (const Peer &peer : PEERS)
         if (std::string(peer.name) == format.name)
             return peer;
-    std::abort();
+    return NO_PEER;
 }
 
 /* How far a channel of one pixel may be from Mesa's. DXT colours: 2. Interpolated blocks: the
@@ -158,6 +161,8 @@ protected:
 TEST_F(ImageFormatGL, DecodersMatchMesaOnRandomBlocksOfEveryMode) {
     unsigned seed = 1;
     for (const Format &format : BlockFormats::all()) {
+        if (!peerOf(format).gl_format)
+            continue;
         SCOPED_TRACE(format.name);
         expectMesaDecodes(format, BlockFormats::randomBlocks(format, 16384, seed++));
     }
@@ -169,7 +174,8 @@ TEST_F(ImageFormatGL, DecodersMatchMesaOnRandomBlocksOfEveryMode) {
 TEST(ImageFormatSquish, DecodersMatchLibsquish) {
     unsigned seed = 100;
     for (const Format &format : BlockFormats::all()) {
-        if (!peerOf(format).squish_flags && format.halves[0] != BlockFormats::INTERPOLATED)
+        if (!peerOf(format).squish_flags &&
+            (format.halves[0] != BlockFormats::INTERPOLATED || !peerOf(format).gl_format))
             continue;
         SCOPED_TRACE(format.name);
         std::vector<unsigned char> blocks = BlockFormats::randomBlocks(format, 8192, seed++);
@@ -240,7 +246,7 @@ TEST_F(ImageFormatGL, EncodedBlocksDecodeInMesaAsOurs) {
     constexpr int SIZE = 32;
     std::mt19937 random(7);
     for (const Format &format : BlockFormats::all())
-        for (int kind = 0; kind < 5; kind++) {
+        for (int kind = 0; kind < 5 && peerOf(format).gl_format; kind++) {
             SCOPED_TRACE(std::string(format.name) + " picture " + std::to_string(kind));
             std::vector<unsigned char> rgba = picture(kind, SIZE, SIZE, random);
             std::vector<unsigned char> blocks;
