@@ -144,7 +144,9 @@ void writeColourBlock(unsigned char *block, int c0, int c1, uint32_t indices) {
     writeLittle(block + 4, 4, indices);
 }
 
-Colour eightBits(const Colour &colour) { return {colour[0] / 4, colour[1] / 4, colour[2] / 4}; }
+Colour eightBits(const Colour &colour) {
+    return {colour[0] / 4, colour[1] / 4, colour[2] / 4};
+}
 
 // ATC colours: c0 in 5-5-5 with bit 15 the method, c1 in 5-6-5 like a DXT colour.
 

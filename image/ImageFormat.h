@@ -6,7 +6,7 @@
  * interpolated block (the alpha half of DXT5 and ATC5, each channel of ATI1 and ATI2) and the
  * EAC block (each channel of EAC1 and EAC2, the alpha half of ETC5), the ETC colour block
  * (ETC1, ETC2, the colour half of ETC5) and the ATC colour block (ATC1, the colour half of ATC3
- * and ATC5). Four transcoders turn an
+ * and ATC5); PVRTC levels (PVR4) are coded whole. Four transcoders turn an
  * interpolated block into a colour block and back, in place. The front ends in Image walk a
  * level block by block and pick the codecs per format.
  *
@@ -25,8 +25,10 @@
  *   lower index. Results are exactly reproducible.
  *
  * Rules of use:
- * - The codecs are stateless: they neither allocate nor fail, and any thread may call them.
- * - An encoder writes exactly its 8 bytes; a decoder accepts any 8 bytes.
+ * - The codecs are stateless: they neither fail nor (PVRTC aside) allocate, and any thread may
+ *   call them.
+ * - An encoder writes exactly its 8 bytes; a decoder accepts any 8 bytes. The PVRTC codecs
+ *   work on whole levels instead and allocate their working images.
  * - The encoders are exhaustive searches: the interpolated, EAC and ETC encoders are slow (up to
  *   thousands of candidate palettes per block); call them off the frame.
  * - The colour half of DXT3 and DXT5 blocks always has four colours: decode it with
@@ -95,6 +97,16 @@ public:
                            int pixel_stride, size_t row_stride, const Weights &weights);
     static void decode_atc(unsigned char *dst, const unsigned char *block, int width, int height,
                            int pixel_stride, size_t row_stride);
+
+    // PVRTC 4 bits per pixel, a whole level: padded_width x padded_height (powers of two, at
+    // least 8 each) in 8-byte blocks in twiddled order; the level's own width x height pixels
+    // are RGBA8, tightly packed. The encoder reads the level tiled over the padded size and
+    // allocates its working images; the decoder writes only the width x height pixels. Sizes
+    // outside those bounds are refused: nothing is read or written.
+    static void encode_pvr4(unsigned char *dst, const unsigned char *src, int padded_width,
+                            int padded_height, int width, int height, const Weights &weights);
+    static void decode_pvr4(unsigned char *dst, const unsigned char *src, int width, int height,
+                            int padded_width, int padded_height);
 
     // In-place transcoders between an interpolated block and a colour block whose green
     // channel carries the value (DXT) or an ATC colour block.

@@ -7,15 +7,15 @@
 
 #include <algorithm>
 #include <climits>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 
 namespace {
 
 using BlockSearch::Colour;
 
 // The two magnitudes of each modifier table; a table's four modifiers are +a, +b, -a, -b.
-constexpr int ETC_MODIFIERS[8][2] = {{2, 8},   {5, 17},  {9, 29},  {13, 42},
+constexpr int ETC_MODIFIERS[8][2] = {{2, 8},   {5, 17},  {9, 29},   {13, 42},
                                      {18, 60}, {24, 80}, {33, 106}, {47, 183}};
 // The T and H modes' distances.
 constexpr int ETC_DISTANCES[8] = {3, 6, 11, 16, 23, 32, 41, 64};
@@ -31,7 +31,9 @@ void put(uint64_t &bits, int value, int lowest, int width) {
     bits |= (uint64_t(value) & ((uint64_t(1) << width) - 1)) << lowest;
 }
 
-int signed3(int value) { return value >= 4 ? value - 8 : value; }
+int signed3(int value) {
+    return value >= 4 ? value - 8 : value;
+}
 
 // With the differential bit set, a channel whose 5-bit base plus 3-bit delta leaves 0..31 selects
 // the T (red), H (green) or planar (blue) mode, checked in that order.
@@ -74,10 +76,18 @@ Palette hPalette(const Colour &a, const Colour &b, int distance) {
 }
 
 // Expansions of 4, 5, 6 and 7 bits to 8 by repeating the top bits.
-int expand4(int q) { return q * 17; }
-int expand5(int q) { return q << 3 | q >> 2; }
-int expand6(int q) { return q << 2 | q >> 4; }
-int expand7(int q) { return q << 1 | q >> 6; }
+int expand4(int q) {
+    return q * 17;
+}
+int expand5(int q) {
+    return q << 3 | q >> 2;
+}
+int expand6(int q) {
+    return q << 2 | q >> 4;
+}
+int expand7(int q) {
+    return q << 1 | q >> 6;
+}
 
 Colour expanded(const Colour &q, int (*expand)(int)) {
     return {expand(q[0]), expand(q[1]), expand(q[2])};
@@ -89,7 +99,9 @@ Colour quantised(const Colour &colour, float factor) {
 }
 
 // Pixel (x, y) of a block is position 4y + x; its index bits sit at 4x + y and 4x + y + 16.
-int indexShift(int pixel) { return 4 * (pixel % 4) + pixel / 4; }
+int indexShift(int pixel) {
+    return 4 * (pixel % 4) + pixel / 4;
+}
 
 int pixelIndex(uint64_t bits, int pixel) {
     int shift = indexShift(pixel);
@@ -192,8 +204,8 @@ Pixels planarPixels(const Colour &o, const Colour &h, const Colour &v) {
     for (int i = 0; i < 16; i++) {
         int x = i % 4, y = i / 4;
         for (int c = 0; c < 3; c++)
-            pixels[i][c] = std::clamp((4 * o[c] + 2 + x * (h[c] - o[c]) + y * (v[c] - o[c])) >> 2,
-                                      0, 255);
+            pixels[i][c] =
+                std::clamp((4 * o[c] + 2 + x * (h[c] - o[c]) + y * (v[c] - o[c])) >> 2, 0, 255);
     }
     return pixels;
 }
@@ -229,7 +241,9 @@ Pixels decodePalette(uint64_t bits, const Palette &palette) {
     return pixels;
 }
 
-int rgb24(const Colour &c) { return c[0] << 16 | c[1] << 8 | c[2]; }
+int rgb24(const Colour &c) {
+    return c[0] << 16 | c[1] << 8 | c[2];
+}
 
 Colour colourAt(const std::array<int, 9> &values, int first) {
     return {values[size_t(first)], values[size_t(first) + 1], values[size_t(first) + 2]};
@@ -247,7 +261,9 @@ Pixels decodeH(uint64_t bits) {
     return decodePalette(bits, hPalette(a, b, values[6] | (rgb24(a) >= rgb24(b))));
 }
 
-Colour planarExpanded(const Colour &q) { return {expand6(q[0]), expand7(q[1]), expand6(q[2])}; }
+Colour planarExpanded(const Colour &q) {
+    return {expand6(q[0]), expand7(q[1]), expand6(q[2])};
+}
 
 Pixels decodePlanar(uint64_t bits) {
     std::array<int, 9> values = readLayout(bits, PLANAR_LAYOUT);
@@ -290,8 +306,8 @@ struct ImageFormat::EtcSearch {
     uint64_t bits = 0;
     int error = INT_MAX;
 
-    EtcSearch(const unsigned char *src, int width, int height, int pixel_stride,
-              size_t row_stride, const Weights &weights)
+    EtcSearch(const unsigned char *src, int width, int height, int pixel_stride, size_t row_stride,
+              const Weights &weights)
         : weights(weights) {
         unsigned char bytes[16 * 3];
         gather(bytes, 3, src, width, height, pixel_stride, row_stride);
@@ -548,17 +564,15 @@ void ImageFormat::EtcSearch::tryPlanar() {
         keep(writePlanar(o, h, v), sum);
 }
 
-void ImageFormat::encode_etc1(unsigned char *block, const unsigned char *src, int width,
-                              int height, int pixel_stride, size_t row_stride,
-                              const Weights &weights) {
+void ImageFormat::encode_etc1(unsigned char *block, const unsigned char *src, int width, int height,
+                              int pixel_stride, size_t row_stride, const Weights &weights) {
     EtcSearch search(src, width, height, pixel_stride, row_stride, weights);
     search.encodeEtc1();
     writeBig(block, search.bits);
 }
 
-void ImageFormat::encode_etc2(unsigned char *block, const unsigned char *src, int width,
-                              int height, int pixel_stride, size_t row_stride,
-                              const Weights &weights) {
+void ImageFormat::encode_etc2(unsigned char *block, const unsigned char *src, int width, int height,
+                              int pixel_stride, size_t row_stride, const Weights &weights) {
     EtcSearch search(src, width, height, pixel_stride, row_stride, weights);
     search.encodeEtc1();
     search.tryTH();
@@ -566,8 +580,8 @@ void ImageFormat::encode_etc2(unsigned char *block, const unsigned char *src, in
     writeBig(block, search.bits);
 }
 
-void ImageFormat::decode_etc2(unsigned char *dst, const unsigned char *block, int width,
-                              int height, int pixel_stride, size_t row_stride) {
+void ImageFormat::decode_etc2(unsigned char *dst, const unsigned char *block, int width, int height,
+                              int pixel_stride, size_t row_stride) {
     Pixels pixels = decodeBlock(readBig(block));
     unsigned char bytes[16 * 3];
     for (int i = 0; i < 16; i++)

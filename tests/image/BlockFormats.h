@@ -43,13 +43,11 @@ inline void encodeColour(unsigned char *block, const unsigned char *rgba, int w,
     ImageFormat::encode_dxt(block, rgba, w, h, 4, row, ImageFormat::WEIGHTS);
 }
 
-inline void encodeEtc2(unsigned char *block, const unsigned char *rgba, int w, int h,
-                       size_t row) {
+inline void encodeEtc2(unsigned char *block, const unsigned char *rgba, int w, int h, size_t row) {
     ImageFormat::encode_etc2(block, rgba, w, h, 4, row, ImageFormat::WEIGHTS);
 }
 
-inline void decodeEtc2(unsigned char *rgba, const unsigned char *block, int w, int h,
-                       size_t row) {
+inline void decodeEtc2(unsigned char *rgba, const unsigned char *block, int w, int h, size_t row) {
     ImageFormat::decode_etc2(rgba, block, w, h, 4, row);
 }
 
@@ -155,18 +153,25 @@ inline const std::vector<Format> &all() {
          [](unsigned char *rgba, const unsigned char *block, int w, int h, size_t row) {
              ImageFormat::decode_etc1(rgba, block, w, h, 4, row);
          }},
-        {"ETC2",
-         8,
-         {ETC2, NONE},
-         {0, 0, 0, -1},
-         encodeEtc2,
-         decodeEtc2},
-        {"ETC5", 16, {EAC, ETC2}, {1, 1, 1, 0}, encodePair<encodeAlpha<ImageFormat::encode_eac>, encodeEtc2>,
+        {"ETC2", 8, {ETC2, NONE}, {0, 0, 0, -1}, encodeEtc2, decodeEtc2},
+        {"ETC5",
+         16,
+         {EAC, ETC2},
+         {1, 1, 1, 0},
+         encodePair<encodeAlpha<ImageFormat::encode_eac>, encodeEtc2>,
          decodePair<decodeAlpha<ImageFormat::decode_eac>, decodeEtc2>},
         {"ATC1", 8, {ATC, NONE}, {0, 0, 0, -1}, encodeAtc, decodeAtc},
-        {"ATC3", 16, {EXPLICIT, ATC}, {1, 1, 1, 0}, encodePair<encodeAlpha<ImageFormat::encode_alpha4>, encodeAtc>,
+        {"ATC3",
+         16,
+         {EXPLICIT, ATC},
+         {1, 1, 1, 0},
+         encodePair<encodeAlpha<ImageFormat::encode_alpha4>, encodeAtc>,
          decodePair<decodeAlpha<ImageFormat::decode_alpha4>, decodeAtc>},
-        {"ATC5", 16, {INTERPOLATED, ATC}, {1, 1, 1, 0}, encodePair<encodeAlpha<ImageFormat::encode_alpha8>, encodeAtc>,
+        {"ATC5",
+         16,
+         {INTERPOLATED, ATC},
+         {1, 1, 1, 0},
+         encodePair<encodeAlpha<ImageFormat::encode_alpha8>, encodeAtc>,
          decodePair<decodeAlpha<ImageFormat::decode_alpha8>, decodeAtc>},
     };
     return formats;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -37,8 +38,8 @@ std::vector<unsigned char> gradient(int size) {
     std::vector<unsigned char> rgba;
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++)
-            for (int value : {x * 255 / (size - 1), y * 255 / (size - 1), (x + y) * 255 / (2 * size),
-                              255 - x * 128 / size})
+            for (int value : {x * 255 / (size - 1), y * 255 / (size - 1),
+                              (x + y) * 255 / (2 * size), 255 - x * 128 / size})
                 rgba.push_back(static_cast<unsigned char>(value));
     return rgba;
 }
@@ -125,6 +126,103 @@ double atcRoundTrip(const std::vector<unsigned char> &rgba, int size) {
 TEST(ImageFormatAtc, RoundTripQualityFloors) {
     EXPECT_GE(atcRoundTrip(photo(64), 64), 34.0);
     EXPECT_GE(atcRoundTrip(gradient(64), 64), 37.85);
+}
+
+// PVR4 levels of 2x2 blocks (8x8 pixels) whose four blocks have the same colours, so the
+// upscaled A and B images are flat and each pixel is its block's modulation of them.
+using Rgba = std::array<int, 4>;
+
+std::vector<unsigned char> sameColours(int a, int b, const uint32_t words[4]) {
+    std::vector<unsigned char> blocks;
+    for (int k = 0; k < 4; k++)
+        for (int value : {int(words[k]), int(words[k] >> 8), int(words[k] >> 16),
+                          int(words[k] >> 24), a, a >> 8, b, b >> 8})
+            blocks.push_back(static_cast<unsigned char>(value));
+    return blocks;
+}
+
+Rgba pixelOf(const std::vector<unsigned char> &rgba, int width, int x, int y) {
+    const unsigned char *p = &rgba[size_t(4 * (y * width + x))];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+/* Opaque A 0xfc10 (R5 31, G5 0, B4 8: 255, 0, 140) and B 0x83e8 (R5 0, G5 31, B5 8: 0, 255,
+ * 66). Stored block k has every index k; block (bx, by) is stored at k = by + 2 bx. Mode 0
+ * blends by 0, 3/8, 5/8 and 1; mode 1 by 0, 1/2, 1/2 and 1 with index 2 transparent.
+ */
+TEST(ImageFormatPvr, GoldenBlocksOfBothModesInTwiddledOrder) {
+    const uint32_t words[4] = {0, 0x55555555, 0xaaaaaaaa, 0xffffffff};
+    const Rgba mode0[4] = {
+        {255, 0, 140, 255}, {159, 95, 112, 255}, {95, 159, 93, 255}, {0, 255, 66, 255}};
+    const Rgba mode1[4] = {
+        {255, 0, 140, 255}, {127, 127, 103, 255}, {127, 127, 103, 0}, {0, 255, 66, 255}};
+    for (int mode = 0; mode < 2; mode++) {
+        std::vector<unsigned char> blocks = sameColours(0xfc10 | mode, 0x83e8, words);
+        std::vector<unsigned char> rgba(8 * 8 * 4);
+        ImageFormat::decode_pvr4(rgba.data(), blocks.data(), 8, 8, 8, 8);
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++) {
+                int stored = y / 4 + 2 * (x / 4);
+                EXPECT_EQ(pixelOf(rgba, 8, x, y), (mode ? mode1 : mode0)[stored])
+                    << "mode " << mode << " at " << x << "," << y;
+            }
+    }
+}
+
+/* Translucent A 0x3f08 (A3 3, R4 15, G4 0, B3 4: 255, 0, 148, alpha 102) and B 0x508f (A3 5,
+ * R4 0, G4 8, B4 15: 0, 140, 255, alpha 170), the narrower channels widened by repeating their
+ * top bits; indices 0 and 3 give them back.
+ */
+TEST(ImageFormatPvr, GoldenTranslucentColours) {
+    const uint32_t words[4] = {0xcccccccc, 0xcccccccc, 0xcccccccc, 0xcccccccc}; // 0, 3, 0, 3
+    std::vector<unsigned char> blocks = sameColours(0x3f08, 0x508f, words);
+    std::vector<unsigned char> rgba(8 * 8 * 4);
+    ImageFormat::decode_pvr4(rgba.data(), blocks.data(), 8, 8, 8, 8);
+    EXPECT_EQ(pixelOf(rgba, 8, 0, 0), (Rgba{255, 0, 148, 102}));
+    EXPECT_EQ(pixelOf(rgba, 8, 1, 0), (Rgba{0, 140, 255, 170}));
+    EXPECT_EQ(pixelOf(rgba, 8, 6, 5), (Rgba{255, 0, 148, 102}));
+}
+
+double pvrRoundTrip(const std::vector<unsigned char> &rgba, int size, int padded) {
+    std::vector<unsigned char> blocks(size_t(padded * padded / 2), 0);
+    ImageFormat::encode_pvr4(blocks.data(), rgba.data(), padded, padded, size, size,
+                             ImageFormat::WEIGHTS);
+    std::vector<unsigned char> decoded(rgba.size() + 64, 0x5a); // with a guard after the level
+    ImageFormat::decode_pvr4(decoded.data(), blocks.data(), size, size, padded, padded);
+    for (size_t i = rgba.size(); i < decoded.size(); i++)
+        EXPECT_EQ(decoded[i], 0x5a) << "written past the level";
+    decoded.resize(rgba.size());
+    return psnr(rgba, decoded, 4);
+}
+
+// A 4x4 level goes into 8x8 padded blocks (the level tiled) and decodes back to 4x4 pixels,
+// nothing written past them.
+TEST(ImageFormatPvr, FourByFourLevelPaddedToEightByEight) {
+    EXPECT_GE(pvrRoundTrip(photo(4), 4, 8), 28.89); // 28.99 dB today
+}
+
+// The floors sit 0.1 dB under what the encoder reaches today (29.49 and 24.35 dB: the
+// gradient's wrap from 255 back to 0 at the level's edges costs the most).
+TEST(ImageFormatPvr, RoundTripQualityFloors) {
+    EXPECT_GE(pvrRoundTrip(photo(64), 64, 64), 29.39);
+    EXPECT_GE(pvrRoundTrip(gradient(64), 64, 64), 24.25);
+}
+
+// Padded sizes that are not powers of two of at least 8, or smaller than the level, are
+// refused: nothing is read or written.
+TEST(ImageFormatPvr, RefusesLevelsOutsideThePaddedBounds) {
+    std::vector<unsigned char> blocks(512, 0x33), rgba(64 * 4, 0x44);
+    struct Case {
+        int padded_width, padded_height, width, height;
+    } cases[] = {{12, 12, 8, 8}, {4, 4, 4, 4}, {8, 8, 16, 8}, {8, 8, 0, 8}};
+    for (const Case &c : cases) {
+        ImageFormat::encode_pvr4(blocks.data(), rgba.data(), c.padded_width, c.padded_height,
+                                 c.width, c.height, ImageFormat::WEIGHTS);
+        ImageFormat::decode_pvr4(rgba.data(), blocks.data(), c.width, c.height, c.padded_width,
+                                 c.padded_height);
+    }
+    EXPECT_EQ(blocks, std::vector<unsigned char>(512, 0x33));
+    EXPECT_EQ(rgba, std::vector<unsigned char>(64 * 4, 0x44));
 }
 
 } // namespace

@@ -27,8 +27,8 @@ using Pixels = std::array<unsigned char, 48>; // one block, RGB, row-major
 
 Block encode(bool etc2, const Pixels &pixels) {
     Block block;
-    (etc2 ? ImageFormat::encode_etc2 : ImageFormat::encode_etc1)(block.data(), pixels.data(), 4,
-                                                                  4, 3, 12, ImageFormat::WEIGHTS);
+    (etc2 ? ImageFormat::encode_etc2 : ImageFormat::encode_etc1)(block.data(), pixels.data(), 4, 4,
+                                                                 3, 12, ImageFormat::WEIGHTS);
     return block;
 }
 
@@ -191,8 +191,8 @@ std::vector<unsigned char> decodeLevel(const std::vector<unsigned char> &blocks,
     size_t row = size_t(size) * 3;
     for (int b = 0; b < size * size / 16; b++) {
         int bx = b % (size / 4) * 4, by = b / (size / 4) * 4;
-        ImageFormat::decode_etc1(&rgb[size_t(by) * row + size_t(bx) * 3], &blocks[size_t(8 * b)],
-                                 4, 4, 3, row);
+        ImageFormat::decode_etc1(&rgb[size_t(by) * row + size_t(bx) * 3], &blocks[size_t(8 * b)], 4,
+                                 4, 3, row);
     }
     return rgb;
 }
@@ -223,8 +223,8 @@ TEST(ImageFormatEtc, Etc1QualityNextToEtc1tool) {
         for (int by = 0; by < picture.size; by += 4)
             for (int bx = 0; bx < picture.size; bx += 4) {
                 unsigned char block[8];
-                ImageFormat::encode_etc1(block, &picture.rgb[size_t(by) * row + size_t(bx) * 3],
-                                         4, 4, 3, row, ImageFormat::WEIGHTS);
+                ImageFormat::encode_etc1(block, &picture.rgb[size_t(by) * row + size_t(bx) * 3], 4,
+                                         4, 3, row, ImageFormat::WEIGHTS);
                 ours.insert(ours.end(), block, block + 8);
             }
         std::ofstream(base + ".rgb", std::ios::binary)
@@ -233,9 +233,8 @@ TEST(ImageFormatEtc, Etc1QualityNextToEtc1tool) {
         ASSERT_EQ(processes::run({"python3", base + ".py", base + ".rgb", base + ".png",
                                   std::to_string(picture.size)}),
                   0);
-        ASSERT_EQ(processes::run({"etc1tool", base + ".png", "--encodeNoHeader", "-o",
-                                  base + ".etc"}),
-                  0)
+        ASSERT_EQ(
+            processes::run({"etc1tool", base + ".png", "--encodeNoHeader", "-o", base + ".etc"}), 0)
             << "etc1tool must be installed";
         std::ifstream file(base + ".etc", std::ios::binary);
         std::vector<unsigned char> theirs((std::istreambuf_iterator<char>(file)),

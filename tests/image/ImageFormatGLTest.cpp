@@ -2,11 +2,11 @@
 // window) and libsquish.
 //
 // Random blocks of every mode go up as one compressed texture per format and come back texel by
-// texel; our decoders must give the same pixels. Alpha, single-channel and ETC blocks match exactly.
-// DXT colours may differ by 2: the published decoders widen 5 and 6 bits by replicating the top
-// bits, ours by q x 255 / 31 in integer division, which can be one lower, and the difference
-// carries into the interpolated colours. Then blocks our encoders write from a few kinds of
-// pictures must decode in Mesa as they decode here.
+// texel; our decoders must give the same pixels. Alpha, single-channel and ETC blocks match
+// exactly. DXT colours may differ by 2: the published decoders widen 5 and 6 bits by replicating
+// the top bits, ours by q x 255 / 31 in integer division, which can be one lower, and the
+// difference carries into the interpolated colours. Then blocks our encoders write from a few kinds
+// of pictures must decode in Mesa as they decode here.
 #include "image/ImageFormat.h"
 
 #include "tests/image/BlockFormats.h"
