@@ -261,4 +261,37 @@ TEST_F(ImageFormatGL, EncodedBlocksDecodeInMesaAsOurs) {
         }
 }
 
+/* ETC2 blocks of every mode that encode_etc2 writes, from the pictures above, decode in Mesa
+ * as in ours; ETC1 blocks of the same pictures are only individual or differential.
+ */
+TEST_F(ImageFormatGL, EtcEncodersWriteBlocksOfEveryModeThatMesaDecodesAlike) {
+    constexpr int SIZE = 32;
+    std::mt19937 random(9);
+    const Format *etc[2] = {};
+    for (const Format &format : BlockFormats::all())
+        if (format.halves[0] == BlockFormats::ETC1 || format.halves[0] == BlockFormats::ETC2)
+            etc[format.halves[0] == BlockFormats::ETC2] = &format;
+    ASSERT_TRUE(etc[0] && etc[1]);
+    int modes[2][5] = {};
+    for (int kind = 0; kind < 5; kind++) {
+        std::vector<unsigned char> rgba = picture(kind, SIZE, SIZE, random);
+        for (int k = 0; k < 2; k++) {
+            std::vector<unsigned char> blocks;
+            for (int by = 0; by < SIZE; by += 4)
+                for (int bx = 0; bx < SIZE; bx += 4) {
+                    unsigned char block[8];
+                    etc[k]->encode(block, &rgba[(size_t(by) * SIZE + size_t(bx)) * 4], 4, 4,
+                                   SIZE * 4);
+                    modes[k][BlockFormats::etcMode(block)]++;
+                    blocks.insert(blocks.end(), block, block + 8);
+                }
+            expectMesaDecodes(*etc[k], blocks);
+        }
+    }
+    for (int mode = 0; mode < 5; mode++) {
+        EXPECT_EQ(modes[0][mode] > 0, mode <= BlockFormats::ETC_DIFFERENTIAL) << mode;
+        EXPECT_GT(modes[1][mode], 0) << mode;
+    }
+}
+
 } // namespace
