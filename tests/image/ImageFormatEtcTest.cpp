@@ -1,6 +1,6 @@
-// ETC encoders: the modes they write, the tie rules of their searches, and ETC1 quality next to
-// Android's etc1tool on the same pictures. Agreement of the decoder with Mesa's is in
-// ImageFormatGLTest.cpp.
+// ETC encoders: the blocks a plain model of their searches (and of the ATC encoder's) writes, the
+// modes they write, the tie rules of their searches, and ETC1 quality next to Android's etc1tool
+// on the same pictures. Agreement of the decoder with Mesa's is in ImageFormatGLTest.cpp.
 #include "image/ImageFormat.h"
 
 #include "tests/image/BlockFormats.h"
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,300 @@ Pixels randomBlock(int n, std::mt19937 &random) {
             pixels[size_t(3 * i + c)] = static_cast<unsigned char>(std::clamp(value, 0, 255));
         }
     return pixels;
+}
+
+/* A plain model of the ETC1, ETC2 and ATC encoders, written from their rules with nothing
+ * shared with ours: every candidate scored in full, in the stated order, a later one kept only
+ * when strictly better, the T, H and planar fields placed bit by bit and the free bits counted
+ * up until the block reads in its mode. It prints "codec input output" lines (hexadecimal) for
+ * blocks of five kinds in turn: noise, planes, two colours, two clusters of two shades, and
+ * narrow noise.
+ */
+const char *ENCODER_MODEL = R"py(import random, struct, sys
+
+def f32(x):
+    return struct.unpack('<f', struct.pack('<f', x))[0]
+
+TO4, TO5, TO6, TO7 = f32(0.05882353), f32(0.12156863), f32(0.24705882), f32(0.49803922)
+
+def bits(v, factor):
+    return int(f32(f32(v * factor) + 0.5))
+
+W = (30, 59, 11)
+
+def wdist(a, b):
+    return sum(w * (x - y) ** 2 for w, x, y in zip(W, a, b))
+
+def err(pixels, pal):
+    return sum(min(wdist(p, e) for e in pal) for p in pixels)
+
+def nearest(p, pal):
+    d = [wdist(p, e) for e in pal]
+    return d.index(min(d))
+
+def farthest(cols):
+    best, e0, e1 = 0, cols[0], cols[0]
+    for i in range(16):
+        for j in range(i + 1, 16):
+            dd = wdist(cols[i], cols[j])
+            if dd > best or best == 0:
+                best, e0, e1 = dd, cols[i], cols[j]
+    return e0, e1
+
+def lattice(e0, s0, e1, s1, top):
+    cl = lambda x: min(max(x, 0), top)
+    for a in range(5):
+        for b in range(3):
+            for c in range(5):
+                for d in range(3):
+                    yield ([cl(e0[0] + (a - b - 1) * s0[0]), cl(e0[1] + (a - c) * s0[1]), cl(e0[2] + (a - d - 1) * s0[2])],
+                           [cl(e1[0] + (a + b - 3) * s1[0]), cl(e1[1] + (a + c - 4) * s1[1]), cl(e1[2] + (a + d - 3) * s1[2])])
+
+# ETC
+TABLES = [(2, 8), (5, 17), (9, 29), (13, 42), (18, 60), (24, 80), (33, 106), (47, 183)]
+DIST = [3, 6, 11, 16, 23, 32, 41, 64]
+HALF = {'top': [i for i in range(16) if i // 4 < 2], 'bottom': [i for i in range(16) if i // 4 >= 2],
+        'left': [i for i in range(16) if i % 4 < 2], 'right': [i for i in range(16) if i % 4 >= 2]}
+
+def cl8(v):
+    return min(max(v, 0), 255)
+
+def shift(c, d):
+    return [cl8(x + d) for x in c]
+
+def tpal(base, t):
+    a, b = TABLES[t]
+    return [shift(base, a), shift(base, b), shift(base, -a), shift(base, -b)]
+
+e4 = lambda q: q * 17
+e5 = lambda q: q << 3 | q >> 2
+
+def quantise(a0, a1, diff):
+    if not diff:
+        return [bits(v, TO4) for v in a0], [bits(v, TO4) for v in a1]
+    q0 = [bits(v, TO5) for v in a0]
+    return q0, [min(max(bits(v, TO5), q - 4), q + 3) for v, q in zip(a1, q0)]
+
+def put_indices(n, px, pal_of):
+    for i in range(16):
+        idx = nearest(px[i], pal_of(i))
+        pos = 4 * (i % 4) + i // 4
+        n |= (idx & 1) << pos | (idx >> 1) << (pos + 16)
+    return n
+
+def etc1(px):
+    avg = {h: [sum(px[i][c] for i in HALF[h]) >> 3 for c in range(3)] for h in HALF}
+    best = None
+    for diff in (1, 0):
+        ex = e5 if diff else e4
+        for pair in (('top', 'bottom'), ('left', 'right')):
+            qs = list(quantise(avg[pair[0]], avg[pair[1]], diff))
+            tabs, errs = [], []
+            for h, q in zip(pair, qs):
+                hp = [px[i] for i in HALF[h]]
+                es = [err(hp, tpal([ex(v) for v in q], t)) for t in range(8)]
+                tabs.append(es.index(min(es)))
+                errs.append(min(es))
+            if best is None or sum(errs) < best[0]:
+                best = (sum(errs), diff, pair, qs, tabs, errs)
+    _, diff, pair, qs, tabs, errs = best
+    ex = e5 if diff else e4
+    a0, a1 = avg[pair[0]], avg[pair[1]]
+    hp = [[px[i] for i in HALF[h]] for h in pair]
+    herr = lambda k, q: err(hp[k], tpal([ex(v) for v in q], tabs[k]))
+    for p0, p1 in lattice(a0, [max(v >> 5, 1) for v in a0], a1, [max(v >> 5, 1) for v in a1], 255):
+        q0, q1 = quantise(p0, p1, diff)
+        r0, r1 = herr(0, q0), herr(1, q1)
+        if diff:
+            if r0 + r1 < errs[0] + errs[1]:
+                qs, errs = [q0, q1], [r0, r1]
+        else:
+            if r0 < errs[0]:
+                qs[0], errs[0] = q0, r0
+            if r1 < errs[1]:
+                qs[1], errs[1] = q1, r1
+    n = 0
+    for c in range(3):
+        if diff:
+            n |= qs[0][c] << (59 - 8 * c) | ((qs[1][c] - qs[0][c]) & 7) << (56 - 8 * c)
+        else:
+            n |= qs[0][c] << (60 - 8 * c) | qs[1][c] << (56 - 8 * c)
+    n |= tabs[0] << 37 | tabs[1] << 34 | diff << 33 | (pair[0] == 'top') << 32
+    pals = [tpal([ex(v) for v in qs[k]], tabs[k]) for k in range(2)]
+    n = put_indices(n, px, lambda i: pals[0 if i in HALF[pair[0]] else 1])
+    return n, errs[0] + errs[1]
+
+def mode(n):
+    if not n >> 33 & 1:
+        return 0
+    for c in range(3):
+        v = (n >> (59 - 8 * c) & 31) + ((n >> (56 - 8 * c) & 7) ^ 4) - 4
+        if v < 0 or v > 31:
+            return 2 + c
+    return 1
+
+def with_counter(n, m, free):
+    for counter in range(1 << len(free)):
+        c = n
+        for k, bit in enumerate(free):
+            c |= (counter >> k & 1) << bit
+        if mode(c) == m:
+            return c
+
+def rgb24(c):
+    return c[0] << 16 | c[1] << 8 | c[2]
+
+def write_t(A, B, d, px):
+    n = (A[0] >> 2) << 59 | (A[0] & 3) << 56 | A[1] << 52 | A[2] << 48 | B[0] << 44 | B[1] << 40 | B[2] << 36
+    n |= (d >> 1) << 34 | 1 << 33 | (d & 1) << 32
+    a, b, D = [e4(v) for v in A], [e4(v) for v in B], DIST[d]
+    return put_indices(with_counter(n, 2, [58, 61, 62, 63]), px, lambda i: [a, shift(b, D), b, shift(b, -D)])
+
+def write_h(A, B, d, px):
+    if (rgb24([e4(v) for v in A]) >= rgb24([e4(v) for v in B])) != bool(d & 1):
+        A, B = B, A
+    n = A[0] << 59 | (A[1] >> 1) << 56 | (A[1] & 1) << 52 | (A[2] >> 3) << 51 | (A[2] & 7) << 47
+    n |= B[0] << 43 | B[1] << 39 | B[2] << 35 | (d >> 2) << 34 | 1 << 33 | (d >> 1 & 1) << 32
+    a, b, D = [e4(v) for v in A], [e4(v) for v in B], DIST[d]
+    return put_indices(with_counter(n, 3, [50, 53, 54, 55, 63]), px,
+                       lambda i: [shift(a, D), shift(a, -D), shift(b, D), shift(b, -D)])
+
+def planar_pixels(o, h, v):
+    return [[cl8((4 * o[c] + 2 + (i % 4) * (h[c] - o[c]) + (i // 4) * (v[c] - o[c])) >> 2) for c in range(3)] for i in range(16)]
+
+def etc2(px):
+    n, best = etc1(px)
+    mean = [sum(p[c] for p in px) // 16 for c in range(3)]
+    e0, e1 = farthest(px)
+    for k in range(3):
+        for m in range(3):
+            A = [bits((e0[c] * (4 - k) + mean[c] * k) >> 2, TO4) for c in range(3)]
+            B = [bits((e1[c] * (4 - m) + mean[c] * m) >> 2, TO4) for c in range(3)]
+            if A == B:
+                continue
+            a, b = [e4(v) for v in A], [e4(v) for v in B]
+            for d in range(8):
+                D = DIST[d]
+                et = err(px, [a, shift(b, D), b, shift(b, -D)])
+                eh = err(px, [shift(a, D), shift(a, -D), shift(b, D), shift(b, -D)])
+                if min(et, eh) < best:
+                    if eh <= et:
+                        best, n = eh, write_h(A, B, d, px)
+                    else:
+                        best, n = et, write_t(A, B, d, px)
+    q = {}
+    for c in range(3):
+        s = sx = sy = f32(0.0)
+        for i in range(16):
+            v = f32(px[i][c])
+            s = f32(s + v)
+            sx = f32(sx + f32(f32(0.25 * (i % 4)) * v))
+            sy = f32(sy + f32(f32(0.25 * (i // 4)) * v))
+        fo = f32(f32(f32(0.2875) * s) - f32(f32(0.3) * f32(sx + sy)))
+        fh = f32(f32(fo + f32(f32(0.8) * sx)) - f32(f32(0.3) * s))
+        fv = f32(f32(fo + f32(f32(0.8) * sy)) - f32(f32(0.3) * s))
+        factor, top = (TO7, 127) if c == 1 else (TO6, 63)
+        q[c] = [min(max(bits(x, factor), 0), top) for x in (fo, fh, fv)]
+    O, H, V = [[q[c][k] for c in range(3)] for k in range(3)]
+    ex = lambda t: [t[0] << 2 | t[0] >> 4, t[1] << 1 | t[1] >> 6, t[2] << 2 | t[2] >> 4]
+    dec = planar_pixels(ex(O), ex(H), ex(V))
+    e = sum(wdist(p, d) for p, d in zip(px, dec))
+    if e < best:
+        n = O[0] << 57 | (O[1] >> 6) << 56 | (O[1] & 63) << 49 | (O[2] >> 5) << 48 | (O[2] >> 3 & 3) << 43 | (O[2] & 7) << 39
+        n |= (H[0] >> 1) << 34 | 1 << 33 | (H[0] & 1) << 32 | H[1] << 25 | H[2] << 19 | V[0] << 13 | V[1] << 6 | V[2]
+        n = with_counter(n, 4, [42, 45, 46, 47, 55, 63])
+    return n
+
+# ATC, in 10-bit units
+def atc_quant(c, green):
+    return bits(c[0] // 4, TO5) << (5 + green) | bits(c[1] // 4, TO5 if green == 5 else TO6) << 5 | bits(c[2] // 4, TO5)
+
+def atc_pal(c0, c1, method):
+    p0 = [(c0 >> 10 & 31) * 255 // 31 * 4, (c0 >> 5 & 31) * 255 // 31 * 4, (c0 & 31) * 255 // 31 * 4]
+    p1 = [(c1 >> 11) * 255 // 31 * 4, (c1 >> 5 & 63) * 255 // 63 * 4, (c1 & 31) * 255 // 31 * 4]
+    if method:
+        return [[0, 0, 0], [(x // 4) * 8 // 3 for x in p0], p0, p1]
+    return [p0, [(40 * (a // 4) + 24 * (b // 4)) // 16 for a, b in zip(p0, p1)],
+            [(24 * (a // 4) + 40 * (b // 4)) // 16 for a, b in zip(p0, p1)], p1]
+
+def atc(rgb):
+    cols = [[x * 4 for x in rgb[3 * i:3 * i + 3]] for i in range(16)]
+    e0, e1 = farthest(cols)
+    def score(c0, c1):
+        s0, s1 = err(cols, atc_pal(c0, c1, 0)), err(cols, atc_pal(c0, c1, 1))
+        return min(s0, s1), int(s1 <= s0)
+    bp = (atc_quant(e0, 5), atc_quant(e1, 6))
+    bs, bm = score(*bp)
+    s = [max(abs(e1[k] - e0[k]) >> 4, 1) for k in range(3)]
+    for p0, p1 in lattice(e0, s, e1, s, 1023):
+        cand = (atc_quant(p0, 5), atc_quant(p1, 6))
+        if cand == bp:
+            continue
+        sc, m = score(*cand)
+        if sc < bs:
+            bs, bm, bp = sc, m, cand
+    pal = atc_pal(bp[0], bp[1], bm)
+    idx = 0
+    for i, c in enumerate(cols):
+        idx |= nearest(c, pal) << (2 * i)
+    return struct.pack('<HHI', bp[0] | bm << 15, bp[1], idx)
+
+def block(rng, n):
+    kind = n % 5
+    cs = [[rng.randrange(256) for _ in range(3)] for _ in range(4)]
+    px = []
+    for i in range(16):
+        x, y = i % 4, i // 4
+        if kind == 0:
+            px.append([rng.randrange(256) for _ in range(3)])
+        elif kind == 1:
+            px.append([min(max(cs[0][c] // 2 + x * (cs[1][c] // 16 - 8) + y * (cs[2][c] // 16 - 8) + 64, 0), 255) for c in range(3)])
+        elif kind == 2:
+            px.append(list(cs[rng.randrange(2)]))
+        elif kind == 3:
+            px.append([cs[rng.randrange(4)][c] // 4 + cs[(i * 3) % 2][c] // 2 for c in range(3)])
+        else:
+            px.append([min(cs[0][c] + rng.randrange(12), 255) for c in range(3)])
+    return px
+
+def main():
+    rng = random.Random(int(sys.argv[1]))
+    for n in range(int(sys.argv[2])):
+        px = block(rng, n)
+        rgb = bytes(v for p in px for v in p)
+        sys.stdout.write('etc1 %s %016x\n' % (rgb.hex(), etc1(px)[0]))
+        sys.stdout.write('etc2 %s %016x\n' % (rgb.hex(), etc2(px)))
+        sys.stdout.write('atc %s %s\n' % (rgb.hex(), atc(list(rgb)).hex()))
+
+main()
+)py";
+
+TEST(ImageFormatEtc, EncodersPickTheBlocksOfTheirSearchModel) {
+    constexpr int BLOCKS = 15;
+    std::string script = testing::TempDir() + "etc_model_" + std::to_string(getpid()) + ".py";
+    std::ofstream(script) << ENCODER_MODEL;
+    std::string output;
+    ASSERT_EQ(processes::run({"python3", script, "1", std::to_string(BLOCKS)}, &output, 60000), 0);
+    std::remove(script.c_str());
+    std::istringstream lines(output);
+    std::string codec, input, expected;
+    int count = 0;
+    while (lines >> codec >> input >> expected) {
+        Pixels pixels;
+        for (size_t i = 0; i < pixels.size(); i++)
+            pixels[i] = static_cast<unsigned char>(std::stoi(input.substr(2 * i, 2), nullptr, 16));
+        Block block;
+        if (codec == "atc")
+            ImageFormat::encode_atc(block.data(), pixels.data(), 4, 4, 3, 12, ImageFormat::WEIGHTS);
+        else
+            block = encode(codec == "etc2", pixels);
+        char hex[17];
+        for (size_t i = 0; i < 8; i++)
+            std::snprintf(hex + 2 * i, 3, "%02x", block[i]);
+        EXPECT_EQ(hex, expected) << codec << " " << input;
+        count++;
+    }
+    EXPECT_EQ(count, 3 * BLOCKS);
 }
 
 /* ETC1 blocks are individual or differential; ETC2 blocks take every mode and are never worse
