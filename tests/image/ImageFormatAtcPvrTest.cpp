@@ -1,15 +1,23 @@
 // ATC and PVRTC codecs. No Debian package decodes either format, so the decoders are pinned by
 // golden blocks worked out by hand from the block layouts, and the encoders by round-trip
-// quality floors on a photo-like picture and a gradient.
+// quality floors on a photo-like picture and a gradient; the PVRTC encoder also by a plain
+// model of its steps (the ATC encoder's model is in ImageFormatEtcTest.cpp).
 #include "image/ImageFormat.h"
+
+#include "tests/support/Processes.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -181,6 +189,187 @@ TEST(ImageFormatPvr, GoldenTranslucentColours) {
     EXPECT_EQ(pixelOf(rgba, 8, 0, 0), (Rgba{255, 0, 148, 102}));
     EXPECT_EQ(pixelOf(rgba, 8, 1, 0), (Rgba{0, 140, 255, 170}));
     EXPECT_EQ(pixelOf(rgba, 8, 6, 5), (Rgba{255, 0, 148, 102}));
+}
+
+/* A plain model of the PVRTC encoder, written from its rules with nothing shared with ours:
+ * single-precision six-tap reductions, the diff extremes, every lattice candidate rescored on
+ * the block's sixteen pixels, the twiddled block order. It prints "size padded input output"
+ * lines (hexadecimal) for a 4x4 level padded to 8x8, an opaque 8x8 level and a 16x16 level.
+ */
+const char *PVR_MODEL = R"py(import random, struct, sys
+
+def f32(x):
+    return struct.unpack('<f', struct.pack('<f', x))[0]
+
+TO4, TO5 = f32(0.05882353), f32(0.12156863)
+
+def bits(v, factor):
+    return int(f32(f32(v * factor) + 0.5))
+
+W = (30, 59, 11, 100)
+TAPS = [f32(t) for t in (0.33267057, 0.8068915, 0.4598775, -0.13501102, -0.08544128, 0.035226293)]
+MOD = [[0, 3, 5, 8], [0, 4, 4, 8]]
+
+def reduce(img, w, h):
+    rows = [[[0.0] * 4 for _ in range(w // 2)] for _ in range(h)]
+    for y in range(h):
+        for k in range(w // 2):
+            for c in range(4):
+                s = f32(0.0)
+                for j in range(6):
+                    s = f32(s + f32(TAPS[j] * img[y][(2 * k + j) % w][c]))
+                rows[y][k][c] = s
+    out = [[[0] * 4 for _ in range(w // 2)] for _ in range(h // 2)]
+    for k in range(h // 2):
+        for x in range(w // 2):
+            for c in range(4):
+                s = f32(0.0)
+                for j in range(6):
+                    s = f32(s + f32(TAPS[j] * rows[(2 * k + j) % h][x][c]))
+                out[k][x][c] = min(max(int(f32(s * f32(0.5))), 0), 255)
+    return out
+
+def upscale(tex, x, y, w, h):
+    bw, bh = w // 4, h // 4
+    xs, ys = x - 2 + w, y - 2 + h
+    bx0, by0, fx, fy = xs // 4 % bw, ys // 4 % bh, xs % 4, ys % 4
+    bx1, by1 = (bx0 + 1) % bw, (by0 + 1) % bh
+    out = []
+    for c in range(4):
+        v = (tex[by0][bx0][c] * (4 - fx) * (4 - fy) + tex[by0][bx1][c] * fx * (4 - fy) +
+             tex[by1][bx0][c] * (4 - fx) * fy + tex[by1][bx1][c] * fx * fy)
+        out.append((v >> 6) + (v >> 1) if c < 3 else (v >> 4) + v)
+    return out
+
+def modulate(a, b, mode, k):
+    m = MOD[mode][k]
+    out = [(8 * a[c] + m * (b[c] - a[c])) // 8 for c in range(4)]
+    if mode == 1 and k == 2:
+        out[3] = 0
+    return out
+
+def wsq(p, q):
+    return sum(w * (x - y) ** 2 for w, x, y in zip(W, p, q))
+
+def best_index(p, a, b, mode):
+    d = [wsq(p, modulate(a, b, mode, k)) for k in range(4)]
+    return d.index(min(d)), min(d)
+
+def encode(src, size, padded):
+    P = [[src[y % size][x % size] for x in range(padded)] for y in range(padded)]
+    r = reduce(P, padded, padded)
+    r = reduce(r, padded // 2, padded // 2)
+    nb = padded // 4
+    q = [[[bits(t[0], TO5), bits(t[1], TO5), bits(t[2], TO5), bits(t[3], TO4)] for t in row] for row in r]
+    pred = [[upscale(q, x, y, padded, padded) for x in range(padded)] for y in range(padded)]
+    A = [[None] * nb for _ in range(nb)]
+    B = [[None] * nb for _ in range(nb)]
+    for by in range(nb):
+        for bx in range(nb):
+            lo, hi, ls, hs = None, None, 1000000, -1000000
+            for i in range(16):
+                x, y = 4 * bx + i % 4, 4 * by + i // 4
+                d = [P[y][x][c] - pred[y][x][c] for c in range(4)]
+                s = sum(w * v for w, v in zip(W, d))
+                if s < ls:
+                    ls, lo = s, d
+                if s > hs:
+                    hs, hi = s, d
+            t = q[by][bx]
+            base = [t[0] << 3 | t[0] >> 2, t[1] << 3 | t[1] >> 2, t[2] << 3 | t[2] >> 2, t[3] * 17]
+            ca = [min(max(base[c] + lo[c], 0), 255) for c in range(4)]
+            cb = [min(max(base[c] + hi[c], 0), 255) for c in range(4)]
+            A[by][bx] = [bits(ca[0], TO5), bits(ca[1], TO5), bits(ca[2], TO5), bits(ca[3], TO4)]
+            B[by][bx] = [bits(cb[0], TO5), bits(cb[1], TO5), bits(cb[2], TO5), bits(cb[3], TO4)]
+    def block_error(bx, by, mode):
+        e = 0
+        for i in range(16):
+            x, y = 4 * bx + i % 4, 4 * by + i // 4
+            e += best_index(P[y][x], upscale(A, x, y, padded, padded), upscale(B, x, y, padded, padded), mode)[1]
+        return e
+    for by in range(nb):
+        for bx in range(nb):
+            e0, e1 = block_error(bx, by, 0), block_error(bx, by, 1)
+            mode = 1 if e1 <= e0 else 0
+            best = min(e0, e1)
+            ta, tb = A[by][bx], B[by][bx]
+            ba, bb = ta, tb
+            st = [max(abs(tb[c] - ta[c]) >> 3, 1) for c in range(3)]
+            cl = lambda v: min(max(v, 0), 31)
+            for a in range(5):
+                for b in range(3):
+                    for c in range(5):
+                        for d in range(3):
+                            A[by][bx] = [cl(ta[0] + (a - b - 1) * st[0]), cl(ta[1] + (a - c) * st[1]), cl(ta[2] + (a - d - 1) * st[2]), ta[3]]
+                            B[by][bx] = [cl(tb[0] + (a + b - 3) * st[0]), cl(tb[1] + (a + c - 4) * st[1]), cl(tb[2] + (a + d - 3) * st[2]), tb[3]]
+                            e = block_error(bx, by, mode)
+                            if e < best:
+                                best, ba, bb = e, A[by][bx], B[by][bx]
+            A[by][bx], B[by][bx] = ba, bb
+    bits_n = nb.bit_length() - 1
+    out = bytearray(8 * nb * nb)
+    for by in range(nb):
+        for bx in range(nb):
+            mode = 1 if block_error(bx, by, 1) <= block_error(bx, by, 0) else 0
+            word = 0
+            for i in range(16):
+                x, y = 4 * bx + i % 4, 4 * by + i // 4
+                word |= best_index(P[y][x], upscale(A, x, y, padded, padded), upscale(B, x, y, padded, padded), mode)[0] << (2 * i)
+            a, b = A[by][bx], B[by][bx]
+            if a[3] == 15:
+                ca = 0x8000 | a[0] << 10 | a[1] << 5 | (a[2] >> 1) << 1 | mode
+            else:
+                ca = (a[3] >> 1) << 12 | (a[0] >> 1) << 8 | (a[1] >> 1) << 4 | (a[2] >> 2) << 1 | mode
+            if b[3] == 15:
+                cb = 0x8000 | b[0] << 10 | b[1] << 5 | b[2]
+            else:
+                cb = (b[3] >> 1) << 12 | (b[0] >> 1) << 8 | (b[1] >> 1) << 4 | b[2] >> 1
+            index = 0
+            for k in range(bits_n):
+                index |= (by >> k & 1) << (2 * k) | (bx >> k & 1) << (2 * k + 1)
+            out[8 * index:8 * index + 8] = struct.pack('<IHH', word, ca, cb)
+    return bytes(out)
+
+def main():
+    rng = random.Random(int(sys.argv[1]))
+    for size, padded in ((4, 8), (8, 8), (16, 16)):
+        cs = [[rng.randrange(256) for _ in range(4)] for _ in range(3)]
+        src = [[[min(max(cs[0][c] + (x * (cs[1][c] - 128) + y * (cs[2][c] - 128)) // (2 * size) + rng.randrange(-20, 21), 0), 255)
+                 for c in range(4)] for x in range(size)] for y in range(size)]
+        if size == 8:
+            for row in src:
+                for p in row:
+                    p[3] = 255
+        flat = bytes(v for row in src for p in row for v in p)
+        sys.stdout.write('%d %d %s %s\n' % (size, padded, flat.hex(), encode(src, size, padded).hex()))
+
+main()
+)py";
+
+std::vector<unsigned char> fromHex(const std::string &hex) {
+    std::vector<unsigned char> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+TEST(ImageFormatPvr, EncoderWritesTheBlocksOfItsModel) {
+    std::string script = testing::TempDir() + "pvr_model_" + std::to_string(getpid()) + ".py";
+    std::ofstream(script) << PVR_MODEL;
+    std::string output;
+    ASSERT_EQ(processes::run({"python3", script, "1"}, &output, 60000), 0);
+    std::remove(script.c_str());
+    std::istringstream lines(output);
+    int size, padded, count = 0;
+    std::string input, expected;
+    while (lines >> size >> padded >> input >> expected) {
+        std::vector<unsigned char> pixels = fromHex(input), blocks(size_t(padded * padded / 2));
+        ImageFormat::encode_pvr4(blocks.data(), pixels.data(), padded, padded, size, size,
+                                 ImageFormat::WEIGHTS);
+        EXPECT_EQ(blocks, fromHex(expected)) << size << " padded to " << padded;
+        count++;
+    }
+    EXPECT_EQ(count, 3);
 }
 
 double pvrRoundTrip(const std::vector<unsigned char> &rgba, int size, int padded) {
