@@ -1,5 +1,7 @@
 // Block compression: the engine's BC1 (DXT1), BC3 (DXT5), BC4 (ATI1) and BC5 (ATI2) encoders and
-// decoders next to libsquish's range fit and cluster fit, on the same pictures in one run.
+// decoders next to libsquish's range fit and cluster fit, on the same pictures in one run; the
+// ETC1 encoder next to Android's libetc1 (etc1_encode_image); the ETC2, ATC and PVRTC encoders
+// on their own, measured against the figures kept in the README.
 //
 // Two 128 x 128 RGBA8 pictures: "gradient" (smooth ramps in every channel) and "photo"
 // (synthetic: soft shading, hard-edged shapes and fine grain, like a photograph's mix of flat
@@ -9,6 +11,7 @@
 
 #include "image/ImageFormat.h"
 
+#include <android/ETC1/etc1.h>
 #include <benchmark/benchmark.h>
 #include <squish.h>
 
@@ -110,6 +113,23 @@ const Format BC5 = {16, 2, squish::kBc5,
                         ImageFormat::decode_alpha8(rgba, block, 4, 4, 4, ROW);
                         ImageFormat::decode_alpha8(rgba + 1, block + 8, 4, 4, 4, ROW);
                     }};
+
+// The RGB colour blocks: ETC1 and ETC2 (RGB8 in), ATC.
+template <void (*encode)(unsigned char *, const unsigned char *, int, int, int, size_t,
+                         const ImageFormat::Weights &),
+          void (*decode)(unsigned char *, const unsigned char *, int, int, int, size_t)>
+constexpr Format colourBlock() {
+    return {
+        8, 3, 0,
+        [](unsigned char *block, const unsigned char *rgba) {
+            encode(block, rgba, 4, 4, 4, ROW, ImageFormat::WEIGHTS);
+        },
+        [](unsigned char *rgba, const unsigned char *block) { decode(rgba, block, 4, 4, 4, ROW); }};
+}
+
+const Format ETC1 = colourBlock<ImageFormat::encode_etc1, ImageFormat::decode_etc1>();
+const Format ETC2 = colourBlock<ImageFormat::encode_etc2, ImageFormat::decode_etc2>();
+const Format ATC = colourBlock<ImageFormat::encode_atc, ImageFormat::decode_atc>();
 
 size_t blockBytes(const Format &format) {
     return size_t(SIZE / 4) * size_t(SIZE / 4) * size_t(format.block_size);
@@ -224,6 +244,44 @@ void Decode(benchmark::State &state, const Format &format, bool squish) {
     state.SetLabel(state.range(0) ? "photo" : "gradient");
 }
 
+// libetc1 encodes a whole RGB image; ours decodes its blocks (which Mesa decodes alike).
+void EncodeEtc1Libetc1(benchmark::State &state) {
+    const Pixels &rgba = pictureFor(ETC1, int(state.range(0)));
+    Pixels rgb;
+    for (size_t i = 0; i < rgba.size(); i++)
+        if (i % 4 < 3)
+            rgb.push_back(rgba[i]);
+    std::vector<unsigned char> blocks(blockBytes(ETC1));
+    for (auto _ : state) {
+        etc1_encode_image(rgb.data(), SIZE, SIZE, 3, SIZE * 3, blocks.data());
+        benchmark::DoNotOptimize(blocks.data());
+        benchmark::ClobberMemory();
+    }
+    // libetc1 writes blocks row by row as well
+    Pixels decoded(rgba.size(), 0);
+    decodeOurs(ETC1, blocks, decoded);
+    state.counters["rmse"] = rmse(ETC1, rgba, decoded);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rgba.size()));
+    state.SetLabel(state.range(0) ? "photo" : "gradient");
+}
+
+// PVRTC codes the whole 128 x 128 level at once (no padding needed).
+void EncodePvr4(benchmark::State &state) {
+    const Pixels &rgba = picture(int(state.range(0)));
+    std::vector<unsigned char> blocks(size_t(SIZE) * SIZE / 2);
+    for (auto _ : state) {
+        ImageFormat::encode_pvr4(blocks.data(), rgba.data(), SIZE, SIZE, SIZE, SIZE,
+                                 ImageFormat::WEIGHTS);
+        benchmark::DoNotOptimize(blocks.data());
+        benchmark::ClobberMemory();
+    }
+    Pixels decoded(rgba.size(), 0);
+    ImageFormat::decode_pvr4(decoded.data(), blocks.data(), SIZE, SIZE, SIZE, SIZE);
+    state.counters["rmse"] = rmse(BC3, rgba, decoded); // four channels
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rgba.size()));
+    state.SetLabel(state.range(0) ? "photo" : "gradient");
+}
+
 #define ENCODERS(NAME)                                                                             \
     BENCHMARK_CAPTURE(Encode, NAME##_Velorin, NAME, 0)->DenseRange(0, 1);                          \
     BENCHMARK_CAPTURE(Encode, NAME##_SquishRangeFit, NAME, squish::kColourRangeFit)                \
@@ -238,6 +296,12 @@ ENCODERS(BC4);
 ENCODERS(BC5);
 BENCHMARK_CAPTURE(Decode, BC1_Squish, BC1, true)->DenseRange(0, 1);
 BENCHMARK_CAPTURE(Decode, BC3_Squish, BC3, true)->DenseRange(0, 1);
+
+BENCHMARK_CAPTURE(Encode, ETC1_Velorin, ETC1, 0)->DenseRange(0, 1);
+BENCHMARK(EncodeEtc1Libetc1)->DenseRange(0, 1);
+BENCHMARK_CAPTURE(Encode, ETC2_Velorin, ETC2, 0)->DenseRange(0, 1);
+BENCHMARK_CAPTURE(Encode, ATC_Velorin, ATC, 0)->DenseRange(0, 1);
+BENCHMARK(EncodePvr4)->DenseRange(0, 1);
 
 } // namespace
 

@@ -2,6 +2,8 @@
 // and EAC channel codecs and the transcoders.
 #include "image/ImageFormat.h"
 
+#include "image/BlockSearch.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -10,6 +12,8 @@
 #include <cstring>
 
 namespace {
+
+using namespace BlockSearch;
 
 // The eight modifiers of each of the sixteen EAC tables.
 constexpr int EAC_MODIFIERS[16][8] = {
@@ -20,18 +24,6 @@ constexpr int EAC_MODIFIERS[16][8] = {
     {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},   {-4, -6, -8, -9, 3, 5, 7, 8},
     {-3, -5, -7, -9, 2, 4, 6, 8},
 };
-
-uint64_t readLittle(const unsigned char *bytes, int count) {
-    uint64_t value = 0;
-    for (int i = count - 1; i >= 0; i--)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
-void writeLittle(unsigned char *bytes, int count, uint64_t value) {
-    for (int i = 0; i < count; i++, value >>= 8)
-        bytes[i] = static_cast<unsigned char>(value);
-}
 
 // The bit of the EAC index of pixel i (row-major, as gathered): bytes 2 to 7 are one
 // big-endian number, pixel (x, y) at position 4x + y counted from the most significant end.
@@ -107,22 +99,17 @@ void eacPalette(int base, int multiplier, int table, int palette[8]) {
 }
 
 // DXT colours: 16-bit R5G6B5 values, and their channels in 10-bit units (8 bits times 4).
-using Colour = std::array<int, 3>;
-
-int distance(const Colour &a, const Colour &b, const ImageFormat::Weights &weights) {
-    int dr = a[0] - b[0], dg = a[1] - b[1], db = a[2] - b[2];
-    return weights.red * dr * dr + weights.green * dg * dg + weights.blue * db * db;
-}
-
-int quantise(const Colour &colour) {
-    return ImageFormat::to_bits(colour[0] / 4, ImageFormat::TO_5_BITS) << 11 |
-           ImageFormat::to_bits(colour[1] / 4, ImageFormat::TO_6_BITS) << 5 |
+// R5 G6 B5, or R5 G5 B5 for the first ATC colour (green_bits 5).
+int quantise(const Colour &colour, int green_bits = 6) {
+    float green = green_bits == 6 ? ImageFormat::TO_6_BITS : ImageFormat::TO_5_BITS;
+    return ImageFormat::to_bits(colour[0] / 4, ImageFormat::TO_5_BITS) << (5 + green_bits) |
+           ImageFormat::to_bits(colour[1] / 4, green) << 5 |
            ImageFormat::to_bits(colour[2] / 4, ImageFormat::TO_5_BITS);
 }
 
-Colour expand(int colour) {
-    return {ImageFormat::from_bits(colour >> 11 & 31, 5) * 4,
-            ImageFormat::from_bits(colour >> 5 & 63, 6) * 4,
+Colour expand(int colour, int green_bits = 6) {
+    return {ImageFormat::from_bits(colour >> (5 + green_bits) & 31, 5) * 4,
+            ImageFormat::from_bits(colour >> 5 & ((1 << green_bits) - 1), green_bits) * 4,
             ImageFormat::from_bits(colour & 31, 5) * 4};
 }
 
@@ -150,12 +137,44 @@ int nearestColour(const Colour &colour, const std::array<Colour, 4> &palette,
     return index;
 }
 
+// DXT and ATC colour blocks share this layout: c0, c1, then sixteen 2-bit indices.
+void writeColourBlock(unsigned char *block, int c0, int c1, uint32_t indices) {
+    writeLittle(block, 2, uint64_t(c0));
+    writeLittle(block + 2, 2, uint64_t(c1));
+    writeLittle(block + 4, 4, indices);
+}
+
+Colour eightBits(const Colour &colour) {
+    return {colour[0] / 4, colour[1] / 4, colour[2] / 4};
+}
+
+// ATC colours: c0 in 5-5-5 with bit 15 the method, c1 in 5-6-5 like a DXT colour.
+
+/* The four colours of an ATC block from its 8-bit endpoints, in the endpoints' unit: method 0
+ * interpolates, method 1 has black, two thirds of c0, c0 and c1. In 10-bit units (endpoints
+ * times 4) the same divisions give the encoder's palette.
+ */
+std::array<Colour, 4> atcPalette(const Colour &e0, const Colour &e1, int method) {
+    std::array<Colour, 4> palette;
+    for (int c = 0; c < 3; c++)
+        palette[0][c] = method ? 0 : e0[c];
+    for (int c = 0; c < 3; c++) {
+        palette[1][c] = method ? e0[c] * 2 / 3 : (10 * e0[c] + 6 * e1[c]) / 16;
+        palette[2][c] = method ? e0[c] : (6 * e0[c] + 10 * e1[c]) / 16;
+    }
+    palette[3] = e1;
+    return palette;
+}
+
+std::array<Colour, 4> atcPalette10(int c0, int c1, int method) {
+    return atcPalette(expand(c0, 5), expand(c1), method);
+}
+
 // Sum over the colours of the weighted distance to the nearest palette entry, stopping once it
 // reaches limit (the callers keep only strictly lower scores). Sixteen 10-bit distances with
 // weights up to 100 in all fit an int.
-int dxtError(const Colour colours[16], int c0, int c1, const ImageFormat::Weights &weights,
-             int limit) {
-    std::array<Colour, 4> palette = dxtPalette(c0, c1);
+int colourError(const Colour colours[16], const std::array<Colour, 4> &palette,
+                const ImageFormat::Weights &weights, int limit) {
     int sum = 0;
     for (int i = 0; i < 16 && sum < limit; i++) {
         int error;
@@ -165,28 +184,17 @@ int dxtError(const Colour colours[16], int c0, int c1, const ImageFormat::Weight
     return sum;
 }
 
-// The pair at the largest weighted distance, in index order; while every pair so far is at
-// distance 0 each later pair replaces it.
-void farthestPair(const Colour colours[16], const ImageFormat::Weights &weights, Colour &e0,
-                  Colour &e1) {
-    int best = 0;
-    e0 = e1 = colours[0];
-    for (int i = 0; i < 16; i++)
-        for (int j = i + 1; j < 16; j++) {
-            int d = distance(colours[i], colours[j], weights);
-            if (d > best || best == 0) {
-                best = d;
-                e0 = colours[i];
-                e1 = colours[j];
-            }
-        }
+int dxtError(const Colour colours[16], int c0, int c1, const ImageFormat::Weights &weights,
+             int limit) {
+    return colourError(colours, dxtPalette(c0, c1), weights, limit);
 }
 
-// DXT and ATC colour blocks share this layout: c0, c1, then sixteen 2-bit indices.
-void writeColourBlock(unsigned char *block, int c0, int c1, uint32_t indices) {
-    writeLittle(block, 2, uint64_t(c0));
-    writeLittle(block + 2, 2, uint64_t(c1));
-    writeLittle(block + 4, 4, indices);
+// The gathered RGB bytes in 10-bit units, and their farthest pair.
+void tenBitColours(const unsigned char bytes[16 * 3], const ImageFormat::Weights &weights,
+                   Colour colours[16], Colour &e0, Colour &e1) {
+    for (int i = 0; i < 16; i++)
+        colours[i] = {bytes[3 * i] * 4, bytes[3 * i + 1] * 4, bytes[3 * i + 2] * 4};
+    farthestPair(colours, weights, e0, e1);
 }
 
 unsigned char pickIndex(const unsigned char *map, uint64_t bits, int shift) {
@@ -217,11 +225,8 @@ void ImageFormat::encode_dxt(unsigned char *block, const unsigned char *src, int
                              int pixel_stride, size_t row_stride, const Weights &weights) {
     unsigned char bytes[16 * 3];
     gather(bytes, 3, src, width, height, pixel_stride, row_stride);
-    Colour colours[16];
-    for (int i = 0; i < 16; i++)
-        colours[i] = {bytes[3 * i] * 4, bytes[3 * i + 1] * 4, bytes[3 * i + 2] * 4};
-    Colour e0, e1;
-    farthestPair(colours, weights, e0, e1);
+    Colour colours[16], e0, e1;
+    tenBitColours(bytes, weights, colours, e0, e1);
     int best0 = quantise(e0), best1 = quantise(e1);
     if (best0 == best1) {
         writeColourBlock(block, best0, best1, 0);
@@ -233,28 +238,17 @@ void ImageFormat::encode_dxt(unsigned char *block, const unsigned char *src, int
     Colour step;
     for (int c = 0; c < 3; c++)
         step[c] = std::max(std::abs(e1[c] - e0[c]) >> 4, 1);
-    auto channel = [](int value, int offset, int step) {
-        return std::clamp(value + offset * step, 0, 1023);
-    };
-    for (int a = 0; a <= 4; a++)
-        for (int b = 0; b <= 2; b++)
-            for (int c = 0; c <= 4; c++)
-                for (int d = 0; d <= 2; d++) {
-                    Colour p0 = {channel(e0[0], a - b - 1, step[0]), channel(e0[1], a - c, step[1]),
-                                 channel(e0[2], a - d - 1, step[2])};
-                    Colour p1 = {channel(e1[0], a + b - 3, step[0]),
-                                 channel(e1[1], a + c - 4, step[1]),
-                                 channel(e1[2], a + d - 3, step[2])};
-                    int q0 = quantise(p0), q1 = quantise(p1);
-                    if (q0 == best0 && q1 == best1)
-                        continue;
-                    int score = dxtError(colours, q0, q1, weights, best);
-                    if (score < best) {
-                        best = score;
-                        best0 = q0;
-                        best1 = q1;
-                    }
-                }
+    forLattice(e0, step, e1, step, 1023, [&](const Colour &p0, const Colour &p1) {
+        int q0 = quantise(p0), q1 = quantise(p1);
+        if (q0 == best0 && q1 == best1)
+            return;
+        int score = dxtError(colours, q0, q1, weights, best);
+        if (score < best) {
+            best = score;
+            best0 = q0;
+            best1 = q1;
+        }
+    });
 
     // c0 >= c1 keeps every block in the four-colour mode (or a single colour).
     if (best0 < best1)
@@ -294,6 +288,57 @@ void ImageFormat::decode_dxt(unsigned char *dst, const unsigned char *block, int
     for (int i = 0; i < 16; i++)
         memcpy(pixels + 4 * i, palette[indices >> (2 * i) & 3], 4);
     scatter(dst, pixels, 4, width, height, pixel_stride, row_stride);
+}
+
+void ImageFormat::encode_atc(unsigned char *block, const unsigned char *src, int width, int height,
+                             int pixel_stride, size_t row_stride, const Weights &weights) {
+    unsigned char bytes[16 * 3];
+    gather(bytes, 3, src, width, height, pixel_stride, row_stride);
+    Colour colours[16], e0, e1;
+    tenBitColours(bytes, weights, colours, e0, e1);
+
+    // A pair's error is the lower of its two methods' (method 1 on equal errors).
+    int best0 = 0, best1 = 0, method = 0, best = INT_MAX;
+    auto consider = [&](int c0, int c1) {
+        int score0 = colourError(colours, atcPalette10(c0, c1, 0), weights, best);
+        int score1 = colourError(colours, atcPalette10(c0, c1, 1), weights, best);
+        if (std::min(score0, score1) < best) {
+            best = std::min(score0, score1);
+            method = score1 <= score0;
+            best0 = c0;
+            best1 = c1;
+        }
+    };
+    consider(quantise(e0, 5), quantise(e1));
+    Colour step;
+    for (int c = 0; c < 3; c++)
+        step[c] = std::max(std::abs(e1[c] - e0[c]) >> 4, 1);
+    forLattice(e0, step, e1, step, 1023, [&](const Colour &p0, const Colour &p1) {
+        int q0 = quantise(p0, 5), q1 = quantise(p1);
+        if (q0 != best0 || q1 != best1)
+            consider(q0, q1);
+    });
+
+    std::array<Colour, 4> palette = atcPalette10(best0, best1, method);
+    uint32_t indices = 0;
+    for (int i = 0; i < 16; i++) {
+        int error;
+        indices |= uint32_t(nearestColour(colours[i], palette, weights, error)) << (2 * i);
+    }
+    writeColourBlock(block, best0 | method << 15, best1, indices);
+}
+
+void ImageFormat::decode_atc(unsigned char *dst, const unsigned char *block, int width, int height,
+                             int pixel_stride, size_t row_stride) {
+    int c0 = int(readLittle(block, 2)), c1 = int(readLittle(block + 2, 2));
+    std::array<Colour, 4> palette =
+        atcPalette(eightBits(expand(c0, 5)), eightBits(expand(c1)), c0 >> 15);
+    uint32_t indices = uint32_t(readLittle(block + 4, 4));
+    unsigned char pixels[16 * 3];
+    for (int i = 0; i < 16; i++)
+        for (int c = 0; c < 3; c++)
+            pixels[3 * i + c] = static_cast<unsigned char>(palette[indices >> (2 * i) & 3][c]);
+    scatter(dst, pixels, 3, width, height, pixel_stride, row_stride);
 }
 
 void ImageFormat::encode_alpha4(unsigned char *block, const unsigned char *src, int width,

@@ -4,7 +4,9 @@
  * encode or decode one 8-byte block at a time: the DXT colour block (BC1, also the colour half
  * of DXT3 and DXT5), the explicit 4-bit alpha block (the alpha half of DXT3 and ATC3), the
  * interpolated block (the alpha half of DXT5 and ATC5, each channel of ATI1 and ATI2) and the
- * EAC block (each channel of EAC1 and EAC2, the alpha half of ETC5). Four transcoders turn an
+ * EAC block (each channel of EAC1 and EAC2, the alpha half of ETC5), the ETC colour block
+ * (ETC1, ETC2, the colour half of ETC5) and the ATC colour block (ATC1, the colour half of ATC3
+ * and ATC5); PVRTC levels (PVR4) are coded whole. Four transcoders turn an
  * interpolated block into a colour block and back, in place. The front ends in Image walk a
  * level block by block and pick the codecs per format.
  *
@@ -23,9 +25,11 @@
  *   lower index. Results are exactly reproducible.
  *
  * Rules of use:
- * - The codecs are stateless: they neither allocate nor fail, and any thread may call them.
- * - An encoder writes exactly its 8 bytes; a decoder accepts any 8 bytes.
- * - The encoders are exhaustive searches: the interpolated and EAC encoders are slow (up to
+ * - The codecs are stateless: they neither fail nor (PVRTC aside) allocate, and any thread may
+ *   call them.
+ * - An encoder writes exactly its 8 bytes; a decoder accepts any 8 bytes. The PVRTC codecs
+ *   work on whole levels instead and allocate their working images.
+ * - The encoders are exhaustive searches: the interpolated, EAC and ETC encoders are slow (up to
  *   thousands of candidate palettes per block); call them off the frame.
  * - The colour half of DXT3 and DXT5 blocks always has four colours: decode it with
  *   alpha_half set. DXT1 blocks use three colours and transparent black when c0 <= c1.
@@ -72,6 +76,38 @@ public:
     static void decode_eac(unsigned char *dst, const unsigned char *block, int width, int height,
                            int pixel_stride, size_t row_stride);
 
+    // ETC colour block (ETC2 RGB, 64 bits big-endian): individual, differential, T, H and
+    // planar modes. encode_etc1 writes only individual and differential blocks; both decoders
+    // decode every mode into R, G, B.
+    static void encode_etc1(unsigned char *block, const unsigned char *src, int width, int height,
+                            int pixel_stride, size_t row_stride, const Weights &weights);
+    static void encode_etc2(unsigned char *block, const unsigned char *src, int width, int height,
+                            int pixel_stride, size_t row_stride, const Weights &weights);
+    static void decode_etc1(unsigned char *dst, const unsigned char *block, int width, int height,
+                            int pixel_stride, size_t row_stride) {
+        decode_etc2(dst, block, width, height, pixel_stride, row_stride);
+    }
+    static void decode_etc2(unsigned char *dst, const unsigned char *block, int width, int height,
+                            int pixel_stride, size_t row_stride);
+
+    // ATC colour block: c0 in 5-5-5 with bit 15 the method, c1 in 5-6-5, sixteen 2-bit
+    // indices; method 0 interpolates between c0 and c1, method 1 has black, 2/3 c0, c0 and c1.
+    // The decoder writes R, G, B.
+    static void encode_atc(unsigned char *block, const unsigned char *src, int width, int height,
+                           int pixel_stride, size_t row_stride, const Weights &weights);
+    static void decode_atc(unsigned char *dst, const unsigned char *block, int width, int height,
+                           int pixel_stride, size_t row_stride);
+
+    // PVRTC 4 bits per pixel, a whole level: padded_width x padded_height (powers of two, at
+    // least 8 each) in 8-byte blocks in twiddled order; the level's own width x height pixels
+    // are RGBA8, tightly packed. The encoder reads the level tiled over the padded size and
+    // allocates its working images; the decoder writes only the width x height pixels. Sizes
+    // outside those bounds are refused: nothing is read or written.
+    static void encode_pvr4(unsigned char *dst, const unsigned char *src, int padded_width,
+                            int padded_height, int width, int height, const Weights &weights);
+    static void decode_pvr4(unsigned char *dst, const unsigned char *src, int width, int height,
+                            int padded_width, int padded_height);
+
     // In-place transcoders between an interpolated block and a colour block whose green
     // channel carries the value (DXT) or an ATC colour block.
     static void alpha8_to_dxt(unsigned char *block);
@@ -90,6 +126,8 @@ public:
     static int from_bits(int value, int bits) { return value * 255 / ((1 << bits) - 1); }
 
 private:
+    struct EtcSearch;
+
     // The sixteen pixels of a block (channels bytes each), position 4y + x, the positions
     // outside width x height repeating the first pixel.
     static void gather(unsigned char *values, int channels, const unsigned char *src, int width,

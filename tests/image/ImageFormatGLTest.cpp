@@ -1,12 +1,12 @@
-// Block decoders against real ones: Mesa's S3TC, RGTC and ETC2 decoders (llvmpipe, without a
+// Block decoders against real ones: Mesa's S3TC, RGTC, ETC1 and ETC2 decoders (llvmpipe, without a
 // window) and libsquish.
 //
 // Random blocks of every mode go up as one compressed texture per format and come back texel by
-// texel; our decoders must give the same pixels. Alpha and single-channel blocks match exactly.
-// DXT colours may differ by 2: the published decoders widen 5 and 6 bits by replicating the top
-// bits, ours by q x 255 / 31 in integer division, which can be one lower, and the difference
-// carries into the interpolated colours. Then blocks our encoders write from a few kinds of
-// pictures must decode in Mesa as they decode here.
+// texel; our decoders must give the same pixels. Alpha, single-channel and ETC blocks match
+// exactly. DXT colours may differ by 2: the published decoders widen 5 and 6 bits by replicating
+// the top bits, ours by q x 255 / 31 in integer division, which can be one lower, and the
+// difference carries into the interpolated colours. Then blocks our encoders write from a few kinds
+// of pictures must decode in Mesa as they decode here.
 #include "image/ImageFormat.h"
 
 #include "tests/image/BlockFormats.h"
@@ -42,14 +42,19 @@ const Peer PEERS[] = {
     {"DXT5", GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, squish::kDxt5},
     {"ATI1", GL_COMPRESSED_RED_RGTC1_EXT, 0},
     {"ATI2", GL_COMPRESSED_RED_GREEN_RGTC2_EXT, 0},
+    {"ETC1", GL_ETC1_RGB8_OES, 0},
+    {"ETC2", GL_COMPRESSED_RGB8_ETC2, 0},
     {"ETC5", GL_COMPRESSED_RGBA8_ETC2_EAC, 0},
 };
+
+// ATC has no decoder in Mesa or libsquish: its golden blocks are in ImageFormatAtcPvrTest.cpp.
+const Peer NO_PEER = {"", 0, 0};
 
 const Peer &peerOf(const Format &format) {
     for (const Peer &peer : PEERS)
         if (std::string(peer.name) == format.name)
             return peer;
-    std::abort();
+    return NO_PEER;
 }
 
 /* How far a channel of one pixel may be from Mesa's. DXT colours: 2. Interpolated blocks: the
@@ -156,6 +161,8 @@ protected:
 TEST_F(ImageFormatGL, DecodersMatchMesaOnRandomBlocksOfEveryMode) {
     unsigned seed = 1;
     for (const Format &format : BlockFormats::all()) {
+        if (!peerOf(format).gl_format)
+            continue;
         SCOPED_TRACE(format.name);
         expectMesaDecodes(format, BlockFormats::randomBlocks(format, 16384, seed++));
     }
@@ -167,7 +174,8 @@ TEST_F(ImageFormatGL, DecodersMatchMesaOnRandomBlocksOfEveryMode) {
 TEST(ImageFormatSquish, DecodersMatchLibsquish) {
     unsigned seed = 100;
     for (const Format &format : BlockFormats::all()) {
-        if (!peerOf(format).squish_flags && format.halves[0] != BlockFormats::INTERPOLATED)
+        if (!peerOf(format).squish_flags &&
+            (format.halves[0] != BlockFormats::INTERPOLATED || !peerOf(format).gl_format))
             continue;
         SCOPED_TRACE(format.name);
         std::vector<unsigned char> blocks = BlockFormats::randomBlocks(format, 8192, seed++);
@@ -238,7 +246,7 @@ TEST_F(ImageFormatGL, EncodedBlocksDecodeInMesaAsOurs) {
     constexpr int SIZE = 32;
     std::mt19937 random(7);
     for (const Format &format : BlockFormats::all())
-        for (int kind = 0; kind < 5; kind++) {
+        for (int kind = 0; kind < 5 && peerOf(format).gl_format; kind++) {
             SCOPED_TRACE(std::string(format.name) + " picture " + std::to_string(kind));
             std::vector<unsigned char> rgba = picture(kind, SIZE, SIZE, random);
             std::vector<unsigned char> blocks;
@@ -251,6 +259,39 @@ TEST_F(ImageFormatGL, EncodedBlocksDecodeInMesaAsOurs) {
                 }
             expectMesaDecodes(format, blocks);
         }
+}
+
+/* ETC2 blocks of every mode that encode_etc2 writes, from the pictures above, decode in Mesa
+ * as in ours; ETC1 blocks of the same pictures are only individual or differential.
+ */
+TEST_F(ImageFormatGL, EtcEncodersWriteBlocksOfEveryModeThatMesaDecodesAlike) {
+    constexpr int SIZE = 32;
+    std::mt19937 random(9);
+    const Format *etc[2] = {};
+    for (const Format &format : BlockFormats::all())
+        if (format.halves[0] == BlockFormats::ETC1 || format.halves[0] == BlockFormats::ETC2)
+            etc[format.halves[0] == BlockFormats::ETC2] = &format;
+    ASSERT_TRUE(etc[0] && etc[1]);
+    int modes[2][5] = {};
+    for (int kind = 0; kind < 5; kind++) {
+        std::vector<unsigned char> rgba = picture(kind, SIZE, SIZE, random);
+        for (int k = 0; k < 2; k++) {
+            std::vector<unsigned char> blocks;
+            for (int by = 0; by < SIZE; by += 4)
+                for (int bx = 0; bx < SIZE; bx += 4) {
+                    unsigned char block[8];
+                    etc[k]->encode(block, &rgba[(size_t(by) * SIZE + size_t(bx)) * 4], 4, 4,
+                                   SIZE * 4);
+                    modes[k][BlockFormats::etcMode(block)]++;
+                    blocks.insert(blocks.end(), block, block + 8);
+                }
+            expectMesaDecodes(*etc[k], blocks);
+        }
+    }
+    for (int mode = 0; mode < 5; mode++) {
+        EXPECT_EQ(modes[0][mode] > 0, mode <= BlockFormats::ETC_DIFFERENTIAL) << mode;
+        EXPECT_GT(modes[1][mode], 0) << mode;
+    }
 }
 
 } // namespace
