@@ -56,7 +56,20 @@ struct Pnm {
     int sampleBytes() const { return maxval > 255 ? 2 : 1; }
 };
 
-// Reads binary PGM/PPM (P5, P6) and PAM (P7) output.
+// PBM rows are bits, padded to whole bytes, 1 for black; as grey samples of maxval 1.
+inline Bytes unpackBits(const Bytes &packed, int width, int height) {
+    Bytes grey;
+    size_t row = size_t(width + 7) / 8;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            size_t index = row * size_t(y) + size_t(x / 8);
+            int bit = index < packed.size() ? (packed[index] >> (7 - x % 8)) & 1 : 0;
+            grey.push_back((unsigned char)(1 - bit));
+        }
+    return grey;
+}
+
+// Reads binary PBM/PGM/PPM (P4, P5, P6) and PAM (P7) output.
 inline Pnm parsePnm(const std::string &text) {
     Pnm pnm;
     std::istringstream in(text);
@@ -76,13 +89,21 @@ inline Pnm parsePnm(const std::string &text) {
             else
                 in.ignore(1 << 20, '\n');
         }
+    } else if (magic == "P4") {
+        pnm.channels = 1;
+        pnm.maxval = 1;
+        in >> pnm.width >> pnm.height;
     } else {
         pnm.channels = magic == "P5" ? 1 : 3;
         in >> pnm.width >> pnm.height >> pnm.maxval;
     }
     in.get();
-    size_t offset = size_t(in.tellg());
-    pnm.data.assign(text.begin() + std::ptrdiff_t(offset), text.end());
+    std::streamoff offset = in.tellg();
+    EXPECT_TRUE(in && offset > 0 && size_t(offset) <= text.size()) << "bad picture: " << magic;
+    if (in && offset > 0 && size_t(offset) <= text.size())
+        pnm.data.assign(text.begin() + offset, text.end());
+    if (magic == "P4")
+        pnm.data = unpackBits(pnm.data, pnm.width, pnm.height);
     return pnm;
 }
 
