@@ -71,10 +71,16 @@ int FileStdio::flush() {
     return fflush(file);
 }
 
+// Nothing to move touches neither the stream nor the pointer: empty arrays may come with a null
+// pointer, which the C library must not be given.
 size_t FileStdio::read(void *ptr, size_t size, size_t nmemb) {
+    if (size == 0 || nmemb == 0)
+        return 0;
     return fread(ptr, size, nmemb, file);
 }
 
 size_t FileStdio::write(const void *ptr, size_t size, size_t nmemb) {
+    if (size == 0 || nmemb == 0)
+        return 0;
     return fwrite(ptr, size, nmemb, file);
 }

@@ -4,29 +4,15 @@
 // A file that ends early still loads (the reader completes it), so a few hundred bytes can
 // announce a 65500 x 65500 picture and have it allocated; inputs whose frame header asks for
 // more than 16 million pixels are skipped, as they would only measure the allocator.
+#include "fuzz/FuzzInput.h"
 #include "image/Image.h"
 #include "image/ImageFileJPEG.h"
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace {
-
-const std::string &inputPath() {
-    static const std::string path = "/dev/shm/velorin_fuzz_jpeg_" + std::to_string(getpid()) + ".jpg";
-    return path;
-}
-
-void writeInput(const uint8_t *data, size_t size) {
-    FILE *file = std::fopen(inputPath().c_str(), "wb");
-    if (!file)
-        __builtin_trap();
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-}
 
 // The size of the first frame header, found as libjpeg finds it: marker segments from the
 // start, skipping stray bytes between them.
@@ -55,17 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     Image image;
     int loaded = ImageFileJPEG::load(image, data, size);
-    writeInput(data, size);
+    TempFile input(data, size, "jpg");
     Image from_file;
-    if (ImageFileJPEG::load(from_file, inputPath().c_str()) != loaded)
-        __builtin_trap();
+    FUZZ_CHECK(ImageFileJPEG::load(from_file, input.get()) == loaded);
     if (loaded && image.getSize() <= (1 << 16)) {
-        if (!ImageFileJPEG::save(image, inputPath().c_str(), 0.75f))
-            __builtin_trap();
+        FUZZ_CHECK(ImageFileJPEG::save(image, input.get(), 0.75f));
         Image again;
-        if (!ImageFileJPEG::load(again, inputPath().c_str()) || again.getWidth() != image.getWidth() ||
-            again.getHeight() != image.getHeight() || again.getFormat() != image.getFormat())
-            __builtin_trap();
+        FUZZ_CHECK(ImageFileJPEG::load(again, input.get()));
+        FUZZ_CHECK(again.getWidth() == image.getWidth() && again.getHeight() == image.getHeight() &&
+                   again.getFormat() == image.getFormat());
     }
     return 0;
 }

@@ -1,9 +1,8 @@
 // Fuzz target of the ".mesh" reader. The input becomes a file that Mesh::load and Mesh::info
 // read; a mesh that loads is packed for both vertex formats, saved and must load again with
 // the same surfaces.
+#include "fuzz/FuzzInput.h"
 #include "render/resources/Mesh.h"
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -11,19 +10,6 @@
 #include <vector>
 
 namespace {
-
-const std::string &inputPath() {
-    static const std::string path = "/dev/shm/velorin_fuzz_mesh_" + std::to_string(getpid()) + ".mesh";
-    return path;
-}
-
-void writeInput(const uint8_t *data, size_t size) {
-    FILE *file = std::fopen(inputPath().c_str(), "wb");
-    if (!file)
-        __builtin_trap();
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-}
 
 void packAll(const Mesh &mesh) {
     for (int i = 0; i < mesh.getNumSurfaces(); i++) {
@@ -38,17 +24,15 @@ void packAll(const Mesh &mesh) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    writeInput(data, size);
+    TempFile input(data, size, "mesh");
     Mesh mesh;
-    if (mesh.load(inputPath().c_str())) {
+    if (mesh.load(input.get())) {
         packAll(mesh);
-        if (!mesh.save(inputPath().c_str()))
-            __builtin_trap();
-        Mesh again(inputPath().c_str());
-        if (again.getNumSurfaces() != mesh.getNumSurfaces())
-            __builtin_trap();
+        FUZZ_CHECK(mesh.save(input.get()));
+        Mesh again(input.get());
+        FUZZ_CHECK(again.getNumSurfaces() == mesh.getNumSurfaces());
     }
-    writeInput(data, size);
-    mesh.info(inputPath().c_str());
+    TempFile unchanged(data, size, "info.mesh");
+    mesh.info(unchanged.get());
     return 0;
 }

@@ -226,6 +226,18 @@ TEST_F(FileOpenTest, StdioWritesFlushesAndRefusesABadSeek) {
     EXPECT_EQ(file->getc(), 'e');
 }
 
+// Empty arrays reach the back ends with a null pointer (a mesh surface without vertices).
+TEST_F(FileOpenTest, StdioMovesNothingForEmptyArrays) {
+    std::string path = root + "empty.bin";
+    std::unique_ptr<FileInterface> file(FileStdio::open(path.c_str(), "wb+"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->write(nullptr, 4, 0), size_t(0));
+    EXPECT_EQ(file->write(nullptr, 0, 4), size_t(0));
+    EXPECT_EQ(file->read(nullptr, 4, 0), size_t(0));
+    EXPECT_EQ(file->tell(), 0);
+    EXPECT_EQ(file->eof(), 0);
+}
+
 TEST(FileBufferTest, WritesGrowTheBufferAndSurviveTheBackEnd) {
     Buffer buffer;
     {
