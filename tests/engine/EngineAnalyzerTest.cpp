@@ -185,9 +185,11 @@ TEST(EngineAnalyzer, OpenCallsWaitForTheirEnd) {
     EXPECT_EQ(outer.calls, 1);
     // The first report's calibration sleep ran inside outer's call.
     EXPECT_GE(outer.total, 0.09);
-    EXPECT_NEAR(outer.self,
-                outer.total - during.byName["inner"].total - during.byName["recursive"].total,
-                4 * SECONDS_ROUNDING);
+    // The two reports convert ticks to seconds with calibrations of their own, which differ by
+    // a few percent on a loaded machine; the children's time is at least the 3 ms sleep, so a
+    // self time that ignored them would still be far outside this margin.
+    double children = during.byName["inner"].total + during.byName["recursive"].total;
+    EXPECT_NEAR(outer.self, outer.total - children, 4 * SECONDS_ROUNDING + 0.1 * children);
 }
 
 TEST(EngineAnalyzer, ThreadsRecordEveryCall) {
