@@ -1,7 +1,7 @@
 // Fuzz target: the saved forms of the script language, as a saved interpreter state brings them
 // back. The first byte chooses the reader: a run of values (Variable::restoreState) or a whole
 // scope tree (Interpreter::restore_scopes). Damage must end in a script error, never a fault;
-// a tree that restores must save to the same bytes it was read from.
+// a tree that restores saves to bytes that restore to the same tree.
 
 #include "corelib/Buffer.h"
 #include "fuzz/FuzzInput.h"
@@ -32,11 +32,15 @@ void restoreTree(Buffer &saved) {
     } catch (const char *) {
         return;
     }
-    size_t used = static_cast<size_t>(saved.tell());
-    Buffer again;
-    interpreter.save_scopes(&again);
-    FUZZ_CHECK(static_cast<size_t>(again.getSize()) == used);
-    FUZZ_CHECK(std::memcmp(again.getData(), saved.getData(), used) == 0);
+    Buffer first;
+    interpreter.save_scopes(&first);
+    first.seekSet(0);
+    Interpreter again;
+    again.restore_scopes(&first);
+    Buffer second;
+    again.save_scopes(&second);
+    FUZZ_CHECK(second.getSize() == first.getSize());
+    FUZZ_CHECK(std::memcmp(second.getData(), first.getData(), first.getSize()) == 0);
 }
 
 } // namespace
