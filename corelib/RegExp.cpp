@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace {
 
@@ -49,7 +50,7 @@ constexpr int MaxFailures = 4100;
 constexpr long long BaseSteps = 1000000;
 constexpr long long StepsPerByte = 1000;
 
-// What regexpr_match answers besides a match length.
+// What the matcher answers besides a match length.
 constexpr int NoMatch = -1;
 constexpr int FailureStackExhausted = -2;
 constexpr int TooManySteps = -3;
@@ -164,6 +165,8 @@ public:
     Compiler(const char *pattern, Program &program)
         : text(reinterpret_cast<const unsigned char *>(pattern)),
           length(static_cast<int>(strlen(pattern))), program(program) {}
+
+    int groupCount() const { return groups; }
 
     const char *compile() {
         if (alternatives() && pos < length) {
@@ -471,6 +474,75 @@ struct FirstBytes {
     }
 };
 
+/* Finds the next position whose byte can begin a match. One such byte is looked for with
+ * memchr; a set of up to MaxScanRanges byte ranges sixteen bytes at a time; a larger set byte by
+ * byte in the map. Positions it passes over are ones the matcher would fail at before any step.
+ */
+class StartScan {
+public:
+    void build(const FirstBytes &first) {
+        memcpy(map, first.map, sizeof(map));
+        single = -1;
+        ranges = 0;
+        for (int b = 0; b < 256; b++) {
+            if (!map[b] || (b > 0 && map[b - 1])) {
+                continue;
+            }
+            if (ranges == MaxScanRanges) {
+                ranges = 0;
+                return;
+            }
+            int end = b;
+            while (end < 255 && map[end + 1]) {
+                end++;
+            }
+            single = ranges == 0 && end == b ? b : -1;
+            low[ranges] = _mm_set1_epi8(static_cast<char>(b));
+            span[ranges++] = _mm_set1_epi8(static_cast<char>(end - b));
+        }
+    }
+
+    // The first position from `pos` on whose byte is in the set, or `length`.
+    int next(const unsigned char *text, int length, int pos) const {
+        if (single >= 0) {
+            const void *found = memchr(text + pos, single, static_cast<size_t>(length - pos));
+            return found != nullptr
+                       ? static_cast<int>(static_cast<const unsigned char *>(found) - text)
+                       : length;
+        }
+        for (; ranges > 0 && pos + 16 <= length; pos += 16) {
+            int hits = inRanges(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + pos)));
+            if (hits != 0) {
+                return pos + __builtin_ctz(static_cast<unsigned>(hits));
+            }
+        }
+        while (pos < length && !map[text[pos]]) {
+            pos++;
+        }
+        return pos;
+    }
+
+private:
+    static constexpr int MaxScanRanges = 3;
+
+    // One bit per byte in the set: b is in low..low+span when b-low, wrapping, is at most span.
+    int inRanges(__m128i bytes) const {
+        __m128i hit = _mm_setzero_si128();
+        for (int i = 0; i < ranges; i++) {
+            __m128i offset = _mm_sub_epi8(bytes, low[i]);
+            __m128i limit = _mm_min_epu8(offset, span[i]);
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(limit, offset));
+        }
+        return _mm_movemask_epi8(hit);
+    }
+
+    unsigned char map[256] = {};
+    int single = -1; // the set's only byte
+    int ranges = 0;  // 0: the set is scanned in the map
+    __m128i low[MaxScanRanges] = {};
+    __m128i span[MaxScanRanges] = {};
+};
+
 // A loop whose body has no jumps and cannot begin with a byte that can begin what follows the
 // loop never needs to resume inside an earlier iteration: it keeps one failure point and moves
 // it forward instead of stacking one per iteration.
@@ -535,6 +607,7 @@ public:
 
     Failure *top() { return count > 0 ? points + count - 1 : nullptr; }
     int size() const { return count; }
+    void clear() { count = 0; }
 
     // Pops to the newest real point; false when none is left.
     bool pop(Failure &failure) {
@@ -619,21 +692,13 @@ private:
     VectorStack<Saved, 32> trail;
 };
 
-// Tests of one instruction that consumes nothing or one byte, without jumps; -1 on failure,
-// else the new position.
-int test(const unsigned char *at, const unsigned char *text, int length, int p) {
+// The word tests, which look at the bytes on both sides of the position; -1 on failure, else
+// the new position.
+int testWord(unsigned char op, const unsigned char *text, int length, int p) {
     bool before = p > 0 && isWordByte(text[p - 1]);
     bool after = p < length && isWordByte(text[p]);
     bool more = p < length;
-    switch (at[0]) {
-    case LineStart:
-        return p == 0 || text[p - 1] == '\n' ? p : -1;
-    case LineEnd:
-        return !more || text[p] == '\n' ? p : -1;
-    case TextStart:
-        return p == 0 ? p : -1;
-    case TextEnd:
-        return !more ? p : -1;
+    switch (op) {
     case WordStart:
         return after && !before ? p : -1;
     case WordEnd:
@@ -642,12 +707,6 @@ int test(const unsigned char *at, const unsigned char *text, int length, int p) 
         return p == 0 || !more || before != after ? p : -1;
     case NotWordBoundary:
         return p > 0 && more && before == after ? p : -1;
-    case ByteSet:
-        return more && (at[1 + text[p] / 8] >> (text[p] % 8)) & 1 ? p + 1 : -1;
-    case Byte:
-        return more && text[p] == at[1] ? p + 1 : -1;
-    case AnyByte:
-        return more && text[p] != '\n' ? p + 1 : -1;
     case WordClass:
         return after ? p + 1 : -1;
     case NotWordClass:
@@ -657,104 +716,159 @@ int test(const unsigned char *at, const unsigned char *text, int length, int p) 
     }
 }
 
-// Runs the program at `pos`: the match length, NoMatch, FailureStackExhausted when the failure
-// points ran out or TooManySteps when `steps` (the steps left) ran out.
-int regexpr_match(const Program &program, const unsigned char *text, int length, int pos,
-                  Registers &out, long long &steps) {
-    // A group's span is recorded when the group ends; a start without an end (an iteration
-    // that failed half-way) leaves the last recorded span in place.
-    Registers regs;
-    memset(&regs, 0xff, sizeof(regs));
-    OpenedGroups opened;
-    FailureStack failures;
-    const unsigned char *code = program.code;
-    int pc = 0;
-    int p = pos;
-    for (;;) {
-        if (--steps < 0) {
-            return TooManySteps;
-        }
-        const unsigned char *at = code + pc;
-        int next = -1;
-        switch (at[0]) {
-        case End:
-            for (int r = 1; r < NumRegisters; r++) {
-                bool set = regs.end[r] >= 0;
-                out.start[r] = set ? regs.start[r] : -1;
-                out.end[r] = set ? regs.end[r] : -1;
-            }
-            out.start[0] = pos;
-            out.end[0] = p;
-            return p - pos;
-        case GroupStart:
-            opened.open(at[1], p, failures.size());
-            pc += 2;
-            continue;
-        case GroupEnd:
-            regs.start[at[1]] = opened.start(at[1]);
-            regs.end[at[1]] = p;
-            pc += 2;
-            continue;
-        case BackRef: {
-            int r = at[1];
-            int size = regs.end[r] - regs.start[r];
-            if (regs.end[r] >= 0 && p + size <= length &&
-                memcmp(text + regs.start[r], text + p, static_cast<size_t>(size)) == 0) {
-                p += size;
-                pc += 2;
-                continue;
-            }
-            break;
-        }
-        case Jump:
-            pc = program.target(pc);
-            continue;
-        case PushFailure:
-            if (!failures.push(program.target(pc), p, false)) {
-                return FailureStackExhausted;
-            }
-            pc += JumpSize;
-            continue;
-        case PushDummy:
-            if (!failures.push(program.target(pc + JumpSize), p, true)) {
-                return FailureStackExhausted;
-            }
-            pc = program.target(pc);
-            continue;
-        case LoopJump:
-        case UpdateFailure: {
-            int loop = program.target(pc);
-            Failure *iteration = failures.findLoop(program.target(loop));
-            if (iteration != nullptr && iteration->pos == p) {
-                // The iteration matched nothing: repeating it could only do the same again.
-                pc += JumpSize;
-            } else if (at[0] == UpdateFailure && iteration != nullptr &&
-                       iteration == failures.top() && !iteration->dummy) {
-                iteration->pos = p;
-                pc = loop + JumpSize;
-            } else {
-                pc = loop;
-            }
-            continue;
-        }
-        default:
-            next = test(at, text, length, p);
-            if (next >= 0) {
-                p = next;
-                pc += instructionSize(at[0]);
-                continue;
-            }
-            break;
-        }
-        Failure failure;
-        if (!failures.pop(failure)) {
-            return NoMatch;
-        }
-        opened.backtrack(failures.size());
-        pc = failure.pc;
-        p = failure.pos;
+// Tests of one instruction that consumes nothing or one byte, without jumps; -1 on failure,
+// else the new position.
+int test(const unsigned char *at, const unsigned char *text, int length, int p) {
+    bool more = p < length;
+    switch (at[0]) {
+    case Byte:
+        return more && text[p] == at[1] ? p + 1 : -1;
+    case ByteSet:
+        return more && (at[1 + text[p] / 8] >> (text[p] % 8)) & 1 ? p + 1 : -1;
+    case AnyByte:
+        return more && text[p] != '\n' ? p + 1 : -1;
+    case LineStart:
+        return p == 0 || text[p - 1] == '\n' ? p : -1;
+    case LineEnd:
+        return !more || text[p] == '\n' ? p : -1;
+    case TextStart:
+        return p == 0 ? p : -1;
+    case TextEnd:
+        return !more ? p : -1;
+    default:
+        return testWord(at[0], text, length, p);
     }
 }
+
+/* The matcher's working state. Each RegExp keeps one for all the positions and operations it
+ * runs, so that an attempt sets up no more than the registers of the pattern's groups: a failed
+ * attempt leaves no failure points and no trailed group starts behind, and any other outcome
+ * leaves ones that the next attempt drops.
+ */
+class Matcher {
+public:
+    // The spans of the last match: 0 is the whole match, 1 to `groups` the groups, -1 unset.
+    // The registers beyond `groups` stay unset.
+    Registers regs;
+
+    Matcher() { memset(&regs, 0xff, sizeof(regs)); }
+
+    // Makes every register unset again, for a program with `count` groups.
+    void setGroups(int count) {
+        memset(&regs, 0xff, sizeof(regs));
+        groups = count;
+    }
+
+    // Runs the program at `pos`: the match length, NoMatch, FailureStackExhausted when the
+    // failure points ran out or TooManySteps when `steps` (the steps left) ran out.
+    int run(const Program &program, const unsigned char *text, int length, int pos,
+            long long &steps) {
+        // A group's span is recorded when the group ends; a start without an end (an iteration
+        // that failed half-way) leaves the last recorded span in place.
+        for (int r = 1; r <= groups; r++) {
+            regs.start[r] = -1;
+            regs.end[r] = -1;
+        }
+        failures.clear();
+        opened.backtrack(0);
+        // The count lives in a register while the program runs.
+        long long left = steps;
+        int result = execute(program, text, length, pos, left);
+        steps = left;
+        return result;
+    }
+
+private:
+    int execute(const Program &program, const unsigned char *text, int length, int pos,
+                long long &steps) {
+        const unsigned char *code = program.code;
+        int pc = 0;
+        int p = pos;
+        for (;;) {
+            if (--steps < 0) {
+                return TooManySteps;
+            }
+            const unsigned char *at = code + pc;
+            int next = -1;
+            switch (at[0]) {
+            case End:
+                regs.start[0] = pos;
+                regs.end[0] = p;
+                return p - pos;
+            case GroupStart:
+                opened.open(at[1], p, failures.size());
+                pc += 2;
+                continue;
+            case GroupEnd:
+                regs.start[at[1]] = opened.start(at[1]);
+                regs.end[at[1]] = p;
+                pc += 2;
+                continue;
+            case BackRef: {
+                int r = at[1];
+                int size = regs.end[r] - regs.start[r];
+                if (regs.end[r] >= 0 && p + size <= length &&
+                    memcmp(text + regs.start[r], text + p, static_cast<size_t>(size)) == 0) {
+                    p += size;
+                    pc += 2;
+                    continue;
+                }
+                break;
+            }
+            case Jump:
+                pc = program.target(pc);
+                continue;
+            case PushFailure:
+                if (!failures.push(program.target(pc), p, false)) {
+                    return FailureStackExhausted;
+                }
+                pc += JumpSize;
+                continue;
+            case PushDummy:
+                if (!failures.push(program.target(pc + JumpSize), p, true)) {
+                    return FailureStackExhausted;
+                }
+                pc = program.target(pc);
+                continue;
+            case LoopJump:
+            case UpdateFailure: {
+                int loop = program.target(pc);
+                Failure *iteration = failures.findLoop(program.target(loop));
+                if (iteration != nullptr && iteration->pos == p) {
+                    // The iteration matched nothing: repeating it could only do the same again.
+                    pc += JumpSize;
+                } else if (at[0] == UpdateFailure && iteration != nullptr &&
+                           iteration == failures.top() && !iteration->dummy) {
+                    iteration->pos = p;
+                    pc = loop + JumpSize;
+                } else {
+                    pc = loop;
+                }
+                continue;
+            }
+            default:
+                next = test(at, text, length, p);
+                if (next >= 0) {
+                    p = next;
+                    pc += instructionSize(at[0]);
+                    continue;
+                }
+                break;
+            }
+            Failure failure;
+            if (!failures.pop(failure)) {
+                return NoMatch;
+            }
+            opened.backtrack(failures.size());
+            pc = failure.pc;
+            p = failure.pos;
+        }
+    }
+
+    int groups = 0;
+    OpenedGroups opened;
+    FailureStack failures;
+};
 
 } // namespace
 
@@ -762,8 +876,9 @@ struct RegExp::State {
     int compiled = 0;
     Program program;
     FirstBytes first;
+    StartScan scan;
     int anchor = 0; // 1: starts with a line-start test; 2: with a text-start test
-    Registers registers;
+    Matcher matcher;
     VectorStack<String, 128> groups;
     String pattern;
     long long steps = 0; // left to the current operation
@@ -789,14 +904,17 @@ int RegExp::compile(const char *pattern) {
     s->program.length = 0;
     s->program.outOfMemory = false;
     s->pattern = pattern;
-    const char *error = Compiler(pattern, s->program).compile();
+    Compiler compiler(pattern, s->program);
+    const char *error = compiler.compile();
     if (error != nullptr) {
         Log::error("RegExp::compile(): can't compile \"%s\" pattern \"%s\"\n", pattern, error);
         return 0;
     }
     optimizeLoops(s->program);
+    s->matcher.setGroups(compiler.groupCount());
     s->first = FirstBytes();
     s->first.walk(s->program, 0, -1, false);
+    s->scan.build(s->first);
     unsigned char op = s->program.code[0];
     s->anchor = op == LineStart ? 1 : op == TextStart ? 2 : 0;
     s->compiled = 1;
@@ -816,14 +934,16 @@ int RegExp::findMatch(const char *function, const char *str, int length, int sta
         return -1;
     }
     for (int pos = start; pos <= length; pos++) {
+        if (s->first.emptyMatch != 1) {
+            pos = s->scan.next(text, length, pos);
+            if (pos == length && s->first.emptyMatch == 0) {
+                break;
+            }
+        }
         if (s->anchor == 1 && pos > 0 && text[pos - 1] != '\n') {
             continue;
         }
-        if (s->first.emptyMatch != 1 &&
-            (pos < length ? !s->first.map[text[pos]] : s->first.emptyMatch == 0)) {
-            continue;
-        }
-        int result = regexpr_match(s->program, text, length, pos, s->registers, s->steps);
+        int result = s->matcher.run(s->program, text, length, pos, s->steps);
         if (result < NoMatch) {
             Log::error("RegExp::%s(): can't match \"%s\" pattern \"%s\"\n", function,
                        s->pattern.get(), failureReason(result));
@@ -851,7 +971,7 @@ int RegExp::match(const char *str) {
     int length = static_cast<int>(strlen(str));
     const unsigned char *text = reinterpret_cast<const unsigned char *>(str);
     startSteps(length);
-    int result = regexpr_match(state->program, text, length, 0, state->registers, state->steps);
+    int result = state->matcher.run(state->program, text, length, 0, state->steps);
     if (result < NoMatch) {
         Log::error("RegExp::match(): can't match \"%s\" pattern \"%s\"\n", state->pattern.get(),
                    failureReason(result));
@@ -870,12 +990,17 @@ int RegExp::search(const char *str) {
     if (findMatch("search", str, length, 0) < 0) {
         return 0;
     }
-    for (int r = 1; r < NumRegisters && s->registers.start[r] >= 0; r++) {
-        String group;
-        group.copy(str + s->registers.start[r], s->registers.end[r] - s->registers.start[r]);
-        s->groups.append(group);
+    // The strings are reused from search to search, so their storage is too.
+    const Registers &regs = s->matcher.regs;
+    int count = 0;
+    while (count + 1 < NumRegisters && regs.start[count + 1] >= 0) {
+        count++;
     }
-    return s->groups.size();
+    s->groups.resize(count);
+    for (int r = 1; r <= count; r++) {
+        s->groups[r - 1].copy(str + regs.start[r], regs.end[r] - regs.start[r]);
+    }
+    return count;
 }
 
 int RegExp::getNumGroups() const {
@@ -897,7 +1022,7 @@ String RegExp::replace(const char *str, const char *after) {
     if (!state->compiled) {
         return String(str);
     }
-    const Registers &regs = state->registers;
+    const Registers &regs = state->matcher.regs;
     int length = static_cast<int>(strlen(str));
     String result;
     int copied = 0;
