@@ -20,6 +20,11 @@ struct Case {
     std::vector<std::string> subjects;
 };
 
+// `n` bytes that no corpus pattern below begins with.
+std::string x(int n) {
+    return std::string(static_cast<size_t>(n), 'x');
+}
+
 // Patterns in the engine's dialect. The Python side translates them (word tests without '_',
 // '\b' true at both ends of the text, sets as explicit byte lists, '$' and '^' per line) and
 // compiles them with re.MULTILINE.
@@ -91,6 +96,24 @@ const std::vector<Case> corpus = {
     {"\\>", {"ab cd", ""}},
     {"$", {"a\nb\n", ""}},
     {"^", {"a\nb\n", ""}},
+    // Match starts looked for ahead of the matcher: one byte, up to three byte ranges sixteen
+    // bytes at a time (edges of each range, blocks and the tail after them), more byte by byte.
+    {"velorin", {x(15) + "velorin", x(16) + "velorin" + x(20), x(40), x(17) + "veloriN"}},
+    {"(velorin)", {"velorin" + x(30), x(31) + "vvelorin"}},
+    {"(foo|bar|baz)[0-9]", {x(16) + "fob bar baz9", x(32) + "foo1", x(17) + "ba", "bar7" + x(20)}},
+    {"([0-9]+)-([0-9]+)", {"Engine renders velorin Frame 12-345 x9 ", x(15) + "/:0-9"}},
+    {"([A-Z][a-z]+ [A-Z][a-z]+)", {"the renders node Frame shadow Light Map x", x(30) + "@[A"}},
+    {"[a-cu-w0]q", {x(18) + "dq tq 0q", x(16) + "`q/q", x(20) + "aq", x(33) + "wq"}},
+    {"[ace@]q", {x(18) + "bq eq", x(19) + "@q"}},
+    {"[\x80-\xff]+", {x(17) + "\xe9t\xe9", x(16) + "\x7f\xff"}},
+    {"\xe9t\xe9", {x(20) + "\xe9t\xe9", x(20) + "\xe9t"}},
+    {"[^a-z ]+",
+     {"aaaa aaaa aaaa aaaa aaaa Z", "aaaa aaaa aaaa aaaa \x01"
+                                    "aa\xff"}},
+    {"q*y", {x(24) + "qqy", x(40)}},
+    {"a*$", {"bbbbbbbbbbbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbbbbbbbbaaa\nbbbbbbbbbbbbbbbbbbbbbb"}},
+    {"^foo", {x(22) + "\nfoo", x(17) + "foo"}},
+    {"\\`y", {x(20) + "y"}},
 };
 
 std::string hex(const std::string &bytes) {
@@ -520,7 +543,7 @@ TEST(RegExp, RepeatedOperatorsMerge) {
     const struct {
         const char *pattern, *same;
     } cases[] = {
-        {"a**b", "a*b"}, {"a++b", "a+b"}, {"a??b", "a?b"}, {"a+?b", "a*b"},
+        {"a**b", "a*b"}, {"a++b", "a+b"},  {"a??b", "a?b"},       {"a+?b", "a*b"},
         {"a?+b", "a*b"}, {"a*+?b", "a*b"}, {"(ab)+*c", "(ab)*c"},
     };
     const char *subjects[] = {"b", "ab", "aab", "xaaab", "abab", "ababc", "c", ""};
