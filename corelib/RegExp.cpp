@@ -510,11 +510,8 @@ public:
                        ? static_cast<int>(static_cast<const unsigned char *>(found) - text)
                        : length;
         }
-        for (; ranges > 0 && pos + 16 <= length; pos += 16) {
-            int hits = inRanges(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + pos)));
-            if (hits != 0) {
-                return pos + __builtin_ctz(static_cast<unsigned>(hits));
-            }
+        if (ranges > 0 && length >= 16) {
+            return scanBlocks(text, length, pos);
         }
         while (pos < length && !map[text[pos]]) {
             pos++;
@@ -525,15 +522,35 @@ public:
 private:
     static constexpr int MaxScanRanges = 3;
 
+    // Sixteen bytes at a time; the last block ends at the text's end and overlaps the one
+    // before, whose bytes it ignores.
+    int scanBlocks(const unsigned char *text, int length, int pos) const {
+        for (; pos + 16 <= length; pos += 16) {
+            unsigned hits = inRanges(load(text + pos));
+            if (hits != 0) {
+                return pos + __builtin_ctz(hits);
+            }
+        }
+        if (pos < length) {
+            unsigned hits = inRanges(load(text + length - 16)) >> (pos - (length - 16));
+            pos = hits != 0 ? pos + __builtin_ctz(hits) : length;
+        }
+        return pos;
+    }
+
+    static __m128i load(const unsigned char *at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+    }
+
     // One bit per byte in the set: b is in low..low+span when b-low, wrapping, is at most span.
-    int inRanges(__m128i bytes) const {
+    unsigned inRanges(__m128i bytes) const {
         __m128i hit = _mm_setzero_si128();
         for (int i = 0; i < ranges; i++) {
             __m128i offset = _mm_sub_epi8(bytes, low[i]);
             __m128i limit = _mm_min_epu8(offset, span[i]);
             hit = _mm_or_si128(hit, _mm_cmpeq_epi8(limit, offset));
         }
-        return _mm_movemask_epi8(hit);
+        return static_cast<unsigned>(_mm_movemask_epi8(hit));
     }
 
     unsigned char map[256] = {};
@@ -717,8 +734,9 @@ int testWord(unsigned char op, const unsigned char *text, int length, int p) {
 }
 
 // Tests of one instruction that consumes nothing or one byte, without jumps; -1 on failure,
-// else the new position.
-int test(const unsigned char *at, const unsigned char *text, int length, int p) {
+// else the new position. Inlined in the matcher's loops, where most steps run it.
+[[gnu::always_inline]] inline int test(const unsigned char *at, const unsigned char *text,
+                                       int length, int p) {
     bool more = p < length;
     switch (at[0]) {
     case Byte:
@@ -738,6 +756,27 @@ int test(const unsigned char *at, const unsigned char *text, int length, int p) 
     default:
         return testWord(at[0], text, length, p);
     }
+}
+
+bool takesOneByte(unsigned char op) {
+    return op == Byte || op == ByteSet || op == AnyByte || op == WordClass || op == NotWordClass;
+}
+
+// Repeats a loop that keeps one failure point and whose body is one instruction that takes one
+// byte, from the point where its update has just moved the failure point to `p`. Each byte
+// taken costs the two steps that the body and the update would have run, while the steps
+// last; the matcher then goes on at the body, which fails or runs out of steps there.
+int repeatByte(const unsigned char *body, const unsigned char *update, const unsigned char *text,
+               int length, int p, long long &steps) {
+    if (body + instructionSize(body[0]) != update || !takesOneByte(body[0])) {
+        return p;
+    }
+    int next;
+    while (steps >= 2 && (next = test(body, text, length, p)) >= 0) {
+        p = next;
+        steps -= 2;
+    }
+    return p;
 }
 
 /* The matcher's working state. Each RegExp keeps one for all the positions and operations it
@@ -765,10 +804,11 @@ public:
             long long &steps) {
         // A group's span is recorded when the group ends; a start without an end (an iteration
         // that failed half-way) leaves the last recorded span in place.
-        for (int r = 1; r <= groups; r++) {
+        for (int r = 1; written && r <= groups; r++) {
             regs.start[r] = -1;
             regs.end[r] = -1;
         }
+        written = false;
         failures.clear();
         opened.backtrack(0);
         // The count lives in a register while the program runs.
@@ -802,6 +842,7 @@ private:
             case GroupEnd:
                 regs.start[at[1]] = opened.start(at[1]);
                 regs.end[at[1]] = p;
+                written = true;
                 pc += 2;
                 continue;
             case BackRef: {
@@ -839,6 +880,7 @@ private:
                     pc += JumpSize;
                 } else if (at[0] == UpdateFailure && iteration != nullptr &&
                            iteration == failures.top() && !iteration->dummy) {
+                    p = repeatByte(code + loop + JumpSize, at, text, length, p, steps);
                     iteration->pos = p;
                     pc = loop + JumpSize;
                 } else {
@@ -866,6 +908,7 @@ private:
     }
 
     int groups = 0;
+    bool written = false; // whether a group span is recorded since the registers were unset
     OpenedGroups opened;
     FailureStack failures;
 };

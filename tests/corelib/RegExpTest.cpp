@@ -580,4 +580,18 @@ TEST(RegExp, TooManyStepsIsAnError) {
     EXPECT_EQ(log.errors, "");
 }
 
+// The budget counts the steps of every position the matcher tries, however it gets through
+// them. "[a-z]*0" on n letters tries each of the n positions; the one at i takes a failure
+// point, two steps per letter from i on, a failed letter test and a failed '0': n^2 + 4n steps
+// in all, which first exceeds 1000000 + 1000n at n = 1616.
+TEST(RegExp, StepBudgetCountsEachTriedPosition) {
+    LogRecorder log;
+    RegExp regexp("[a-z]*0");
+    EXPECT_EQ(regexp.search(repeated("a", 1615).c_str()), 0);
+    EXPECT_EQ(log.errors, "");
+    EXPECT_EQ(regexp.search(repeated("a", 1616).c_str()), 0);
+    EXPECT_EQ(log.errors, "RegExp::search(): can't match \"[a-z]*0\" pattern \"Too many "
+                          "matching steps\"\n");
+}
+
 } // namespace
