@@ -50,7 +50,7 @@ constexpr int MaxFailures = 4100;
 constexpr long long BaseSteps = 1000000;
 constexpr long long StepsPerByte = 1000;
 
-// What the matcher answers besides a match length.
+// What regexpr_match answers besides a match length.
 constexpr int NoMatch = -1;
 constexpr int FailureStackExhausted = -2;
 constexpr int TooManySteps = -3;
@@ -784,26 +784,26 @@ int repeatByte(const unsigned char *body, const unsigned char *update, const uns
  * attempt leaves no failure points and no trailed group starts behind, and any other outcome
  * leaves ones that the next attempt drops.
  */
-class Matcher {
-public:
+struct Matcher {
     // The spans of the last match: 0 is the whole match, 1 to `groups` the groups, -1 unset.
     // The registers beyond `groups` stay unset.
     Registers regs;
+    OpenedGroups opened;
+    FailureStack failures;
+    int groups = 0;
+    bool written = false; // whether a group span is recorded since the registers were unset
 
-    Matcher() { memset(&regs, 0xff, sizeof(regs)); }
+    Matcher() { setGroups(0); }
 
     // Makes every register unset again, for a program with `count` groups.
     void setGroups(int count) {
         memset(&regs, 0xff, sizeof(regs));
         groups = count;
+        written = false;
     }
 
-    // Runs the program at `pos`: the match length, NoMatch, FailureStackExhausted when the
-    // failure points ran out or TooManySteps when `steps` (the steps left) ran out.
-    int run(const Program &program, const unsigned char *text, int length, int pos,
-            long long &steps) {
-        // A group's span is recorded when the group ends; a start without an end (an iteration
-        // that failed half-way) leaves the last recorded span in place.
+    // Readies the state for an attempt at a new position.
+    void reset() {
         for (int r = 1; written && r <= groups; r++) {
             regs.start[r] = -1;
             regs.end[r] = -1;
@@ -811,107 +811,114 @@ public:
         written = false;
         failures.clear();
         opened.backtrack(0);
-        // The count lives in a register while the program runs.
-        long long left = steps;
-        int result = execute(program, text, length, pos, left);
-        steps = left;
-        return result;
     }
-
-private:
-    int execute(const Program &program, const unsigned char *text, int length, int pos,
-                long long &steps) {
-        const unsigned char *code = program.code;
-        int pc = 0;
-        int p = pos;
-        for (;;) {
-            if (--steps < 0) {
-                return TooManySteps;
-            }
-            const unsigned char *at = code + pc;
-            int next = -1;
-            switch (at[0]) {
-            case End:
-                regs.start[0] = pos;
-                regs.end[0] = p;
-                return p - pos;
-            case GroupStart:
-                opened.open(at[1], p, failures.size());
-                pc += 2;
-                continue;
-            case GroupEnd:
-                regs.start[at[1]] = opened.start(at[1]);
-                regs.end[at[1]] = p;
-                written = true;
-                pc += 2;
-                continue;
-            case BackRef: {
-                int r = at[1];
-                int size = regs.end[r] - regs.start[r];
-                if (regs.end[r] >= 0 && p + size <= length &&
-                    memcmp(text + regs.start[r], text + p, static_cast<size_t>(size)) == 0) {
-                    p += size;
-                    pc += 2;
-                    continue;
-                }
-                break;
-            }
-            case Jump:
-                pc = program.target(pc);
-                continue;
-            case PushFailure:
-                if (!failures.push(program.target(pc), p, false)) {
-                    return FailureStackExhausted;
-                }
-                pc += JumpSize;
-                continue;
-            case PushDummy:
-                if (!failures.push(program.target(pc + JumpSize), p, true)) {
-                    return FailureStackExhausted;
-                }
-                pc = program.target(pc);
-                continue;
-            case LoopJump:
-            case UpdateFailure: {
-                int loop = program.target(pc);
-                Failure *iteration = failures.findLoop(program.target(loop));
-                if (iteration != nullptr && iteration->pos == p) {
-                    // The iteration matched nothing: repeating it could only do the same again.
-                    pc += JumpSize;
-                } else if (at[0] == UpdateFailure && iteration != nullptr &&
-                           iteration == failures.top() && !iteration->dummy) {
-                    p = repeatByte(code + loop + JumpSize, at, text, length, p, steps);
-                    iteration->pos = p;
-                    pc = loop + JumpSize;
-                } else {
-                    pc = loop;
-                }
-                continue;
-            }
-            default:
-                next = test(at, text, length, p);
-                if (next >= 0) {
-                    p = next;
-                    pc += instructionSize(at[0]);
-                    continue;
-                }
-                break;
-            }
-            Failure failure;
-            if (!failures.pop(failure)) {
-                return NoMatch;
-            }
-            opened.backtrack(failures.size());
-            pc = failure.pc;
-            p = failure.pos;
-        }
-    }
-
-    int groups = 0;
-    bool written = false; // whether a group span is recorded since the registers were unset
-    OpenedGroups opened;
-    FailureStack failures;
 };
+
+// The body of regexpr_match, with the steps left in a local variable of the caller.
+int runProgram(const Program &program, const unsigned char *text, int length, int pos,
+               Matcher &matcher, long long &steps) {
+    // A group's span is recorded when the group ends; a start without an end (an iteration
+    // that failed half-way) leaves the last recorded span in place.
+    Registers &regs = matcher.regs;
+    OpenedGroups &opened = matcher.opened;
+    FailureStack &failures = matcher.failures;
+    const unsigned char *code = program.code;
+    int pc = 0;
+    int p = pos;
+    for (;;) {
+        if (--steps < 0) {
+            return TooManySteps;
+        }
+        const unsigned char *at = code + pc;
+        int next = -1;
+        switch (at[0]) {
+        case End:
+            regs.start[0] = pos;
+            regs.end[0] = p;
+            return p - pos;
+        case GroupStart:
+            opened.open(at[1], p, failures.size());
+            pc += 2;
+            continue;
+        case GroupEnd:
+            regs.start[at[1]] = opened.start(at[1]);
+            regs.end[at[1]] = p;
+            matcher.written = true;
+            pc += 2;
+            continue;
+        case BackRef: {
+            int r = at[1];
+            int size = regs.end[r] - regs.start[r];
+            if (regs.end[r] >= 0 && p + size <= length &&
+                memcmp(text + regs.start[r], text + p, static_cast<size_t>(size)) == 0) {
+                p += size;
+                pc += 2;
+                continue;
+            }
+            break;
+        }
+        case Jump:
+            pc = program.target(pc);
+            continue;
+        case PushFailure:
+            if (!failures.push(program.target(pc), p, false)) {
+                return FailureStackExhausted;
+            }
+            pc += JumpSize;
+            continue;
+        case PushDummy:
+            if (!failures.push(program.target(pc + JumpSize), p, true)) {
+                return FailureStackExhausted;
+            }
+            pc = program.target(pc);
+            continue;
+        case LoopJump:
+        case UpdateFailure: {
+            int loop = program.target(pc);
+            Failure *iteration = failures.findLoop(program.target(loop));
+            if (iteration != nullptr && iteration->pos == p) {
+                // The iteration matched nothing: repeating it could only do the same again.
+                pc += JumpSize;
+            } else if (at[0] == UpdateFailure && iteration != nullptr &&
+                       iteration == failures.top() && !iteration->dummy) {
+                p = repeatByte(code + loop + JumpSize, at, text, length, p, steps);
+                iteration->pos = p;
+                pc = loop + JumpSize;
+            } else {
+                pc = loop;
+            }
+            continue;
+        }
+        default:
+            next = test(at, text, length, p);
+            if (next >= 0) {
+                p = next;
+                pc += instructionSize(at[0]);
+                continue;
+            }
+            break;
+        }
+        Failure failure;
+        if (!failures.pop(failure)) {
+            return NoMatch;
+        }
+        opened.backtrack(failures.size());
+        pc = failure.pc;
+        p = failure.pos;
+    }
+}
+
+// Runs the program at `pos`: the match length, NoMatch, FailureStackExhausted when the failure
+// points ran out or TooManySteps when `steps` (the steps left) ran out.
+int regexpr_match(const Program &program, const unsigned char *text, int length, int pos,
+                  Matcher &matcher, long long &steps) {
+    matcher.reset();
+    // Counted in a register rather than through the reference, once per instruction.
+    long long left = steps;
+    int result = runProgram(program, text, length, pos, matcher, left);
+    steps = left;
+    return result;
+}
 
 } // namespace
 
@@ -986,7 +993,7 @@ int RegExp::findMatch(const char *function, const char *str, int length, int sta
         if (s->anchor == 1 && pos > 0 && text[pos - 1] != '\n') {
             continue;
         }
-        int result = s->matcher.run(s->program, text, length, pos, s->steps);
+        int result = regexpr_match(s->program, text, length, pos, s->matcher, s->steps);
         if (result < NoMatch) {
             Log::error("RegExp::%s(): can't match \"%s\" pattern \"%s\"\n", function,
                        s->pattern.get(), failureReason(result));
@@ -1014,7 +1021,7 @@ int RegExp::match(const char *str) {
     int length = static_cast<int>(strlen(str));
     const unsigned char *text = reinterpret_cast<const unsigned char *>(str);
     startSteps(length);
-    int result = state->matcher.run(state->program, text, length, 0, state->steps);
+    int result = regexpr_match(state->program, text, length, 0, state->matcher, state->steps);
     if (result < NoMatch) {
         Log::error("RegExp::match(): can't match \"%s\" pattern \"%s\"\n", state->pattern.get(),
                    failureReason(result));
