@@ -89,6 +89,10 @@ bool isWordByte(unsigned char c) {
     return String::isalpha(c) || String::isdigit(c);
 }
 
+bool takesOneByte(unsigned char op) {
+    return op == Byte || op == ByteSet || op == AnyByte || op == WordClass || op == NotWordClass;
+}
+
 // The growable program buffer. Growth failure is remembered and reported once at the end.
 struct Program {
     unsigned char *code = nullptr;
@@ -502,6 +506,8 @@ public:
         }
     }
 
+    bool findsOneByte() const { return single >= 0; }
+
     // The first position from `pos` on whose byte is in the set, or `length`.
     int next(const unsigned char *text, int length, int pos) const {
         if (single >= 0) {
@@ -588,6 +594,103 @@ void optimizeLoops(Program &program) {
         }
     }
 }
+
+/* A byte that every match contains, for programs whose only branches are loops that keep one
+ * failure point and take a byte in every iteration, without back-references. There an attempt
+ * runs each instruction at most once per byte of the text after it plus once, so while the
+ * steps left exceed what every remaining attempt could take, the positions after the byte's
+ * last occurrence need not be tried: none of them can match, and none could run out of steps.
+ */
+class RequiredByte {
+public:
+    void find(const Program &program) {
+        byte = -1;
+        size = program.length;
+        // Positions that a jump or a resume point passes over forwards; a byte test outside them
+        // is on every path to the end.
+        Vector<int> passed;
+        passed.resize(program.length + 1);
+        memset(passed.get(), 0, sizeof(int) * static_cast<size_t>(program.length + 1));
+        for (int pc = 0; pc < program.length; pc += instructionSize(program.code[pc])) {
+            unsigned char op = program.code[pc];
+            if (op == BackRef || op == Jump || op == LoopJump ||
+                (op == UpdateFailure && !takesBytes(program, program.target(pc), pc))) {
+                return;
+            }
+            if (op == PushFailure || op == PushDummy) {
+                passOver(passed, pc + JumpSize, program.target(pc));
+            }
+            if (op == PushDummy) {
+                passOver(passed, pc + JumpSize, program.target(pc + JumpSize));
+            }
+        }
+        if (!onlyLoopsBranch(program)) {
+            return;
+        }
+        int depth = 0;
+        for (int pc = 0; pc < program.length && byte < 0; pc += instructionSize(program.code[pc])) {
+            depth += passed[pc];
+            byte = depth == 0 && program.code[pc] == Byte ? program.code[pc + 1] : -1;
+        }
+    }
+
+    // The last position an attempt from `start` on can match at: `length` when the program has
+    // no required byte or the steps left might run out, else the byte's last occurrence
+    // (start - 1 when there is none).
+    int lastStart(const unsigned char *text, int length, int start, long long steps) const {
+        long long remaining = length - start;
+        if (byte < 0 || remaining > MaxSkipped ||
+            steps / size < (remaining + 1) * (remaining + 2)) {
+            return length;
+        }
+        const void *last = memrchr(text + start, byte, static_cast<size_t>(length - start));
+        return last != nullptr ? static_cast<int>(static_cast<const unsigned char *>(last) - text)
+                               : start - 1;
+    }
+
+private:
+    // Longer texts than this cannot have the steps for a skip anyway.
+    static constexpr long long MaxSkipped = 1 << 20;
+
+    // Whether the loop body between its head and its update takes a byte whenever it matches.
+    static bool takesBytes(const Program &program, int head, int update) {
+        for (int pc = head + JumpSize; pc < update; pc += instructionSize(program.code[pc])) {
+            if (takesOneByte(program.code[pc])) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether every failure point pushed is the head of a loop that keeps one.
+    static bool onlyLoopsBranch(const Program &program) {
+        Vector<unsigned char> heads;
+        heads.resize(program.length);
+        memset(heads.get(), 0, static_cast<size_t>(program.length));
+        for (int pc = 0; pc < program.length; pc += instructionSize(program.code[pc])) {
+            if (program.code[pc] == UpdateFailure) {
+                heads[program.target(pc)] = 1;
+            }
+        }
+        for (int pc = 0; pc < program.length; pc += instructionSize(program.code[pc])) {
+            if (program.code[pc] == PushFailure && !heads[pc]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Marks the instructions from `from` up to `to`, both instruction starts.
+    static void passOver(Vector<int> &passed, int from, int to) {
+        if (to > from) {
+            passed[from]++;
+            passed[to]--;
+        }
+    }
+
+    int byte = -1;
+    int size = 1;
+};
 
 struct Failure {
     int pc; // where to resume; for a dummy point, the exit of its loop
@@ -758,10 +861,6 @@ int testWord(unsigned char op, const unsigned char *text, int length, int p) {
     }
 }
 
-bool takesOneByte(unsigned char op) {
-    return op == Byte || op == ByteSet || op == AnyByte || op == WordClass || op == NotWordClass;
-}
-
 // Repeats a loop that keeps one failure point and whose body is one instruction that takes one
 // byte, from the point where its update has just moved the failure point to `p`. Each byte
 // taken costs the two steps that the body and the update would have run, while the steps
@@ -927,6 +1026,7 @@ struct RegExp::State {
     Program program;
     FirstBytes first;
     StartScan scan;
+    RequiredByte required;
     int anchor = 0; // 1: starts with a line-start test; 2: with a text-start test
     Matcher matcher;
     VectorStack<String, 128> groups;
@@ -965,6 +1065,11 @@ int RegExp::compile(const char *pattern) {
     s->first = FirstBytes();
     s->first.walk(s->program, 0, -1, false);
     s->scan.build(s->first);
+    // Match starts found with memchr reject a text as fast as the required byte would.
+    s->required = RequiredByte();
+    if (!s->scan.findsOneByte()) {
+        s->required.find(s->program);
+    }
     unsigned char op = s->program.code[0];
     s->anchor = op == LineStart ? 1 : op == TextStart ? 2 : 0;
     s->compiled = 1;
@@ -983,10 +1088,11 @@ int RegExp::findMatch(const char *function, const char *str, int length, int sta
     if (s->anchor == 2 && start > 0) {
         return -1;
     }
-    for (int pos = start; pos <= length; pos++) {
+    int last = s->required.lastStart(text, length, start, s->steps);
+    for (int pos = start; pos <= last; pos++) {
         if (s->first.emptyMatch != 1) {
             pos = s->scan.next(text, length, pos);
-            if (pos == length && s->first.emptyMatch == 0) {
+            if (pos > last || (pos == length && s->first.emptyMatch == 0)) {
                 break;
             }
         }

@@ -114,6 +114,17 @@ const std::vector<Case> corpus = {
     {"a*$", {"bbbbbbbbbbbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbbbbbbbbaaa\nbbbbbbbbbbbbbbbbbbbbbb"}},
     {"^foo", {x(22) + "\nfoo", x(17) + "foo"}},
     {"\\`y", {x(20) + "y"}},
+    // A byte that every match contains rules out the positions after its last occurrence; one
+    // that only some paths take (optional, looped over, in one alternative) must not.
+    {"([0-9]+)-([0-9]+)", {"12 34 56 78 90 12 34 56-", "-1 22 33 44 55 66 77 88", "9-9 55 aaaa"}},
+    {"[0-9]+-?q", {"12q", "12-q 3", "1-2-3q"}},
+    {"[0-9]+(-|:)[0-9]", {"1:2", "12 3-4", "1-"}},
+    {"(a[0-9])*-b", {"a1a2-b", "a1a2b", "-b", "zzzz-b", "a1-ba1", "a-a-"}},
+    {"^[0-9]+-", {"12\n3-", "\n12-", "1 2-"}},
+    {"-?[0-9]+;", {"1;", "-1;", "12 -3;", "1-"}},
+    {"[ab]+c*d", {"ab cd abccd", "abc", "bd"}},
+    {"[ab](cd)e", {"acde", "bcd acdf bcde", "ae"}},
+    {"[0-9](\\b)*-", {"1-", "1 -", "12-3-"}},
 };
 
 std::string hex(const std::string &bytes) {
@@ -581,9 +592,10 @@ TEST(RegExp, TooManyStepsIsAnError) {
 }
 
 // The budget counts the steps of every position the matcher tries, however it gets through
-// them. "[a-z]*0" on n letters tries each of the n positions; the one at i takes a failure
-// point, two steps per letter from i on, a failed letter test and a failed '0': n^2 + 4n steps
-// in all, which first exceeds 1000000 + 1000n at n = 1616.
+// them, and a search that would run out of steps still does when its text lacks a byte that
+// every match needs ('0' here). "[a-z]*0" on n letters tries each of the n positions; the one at i
+// takes a failure point, two steps per letter from i on, a failed letter test and a failed '0': n^2
+// + 4n steps in all, which first exceeds 1000000 + 1000n at n = 1616.
 TEST(RegExp, StepBudgetCountsEachTriedPosition) {
     LogRecorder log;
     RegExp regexp("[a-z]*0");
