@@ -593,9 +593,9 @@ TEST(RegExp, TooManyStepsIsAnError) {
 
 // The budget counts the steps of every position the matcher tries, however it gets through
 // them, and a search that would run out of steps still does when its text lacks a byte that
-// every match needs ('0' here). "[a-z]*0" on n letters tries each of the n positions; the one at i
-// takes a failure point, two steps per letter from i on, a failed letter test and a failed '0': n^2
-// + 4n steps in all, which first exceeds 1000000 + 1000n at n = 1616.
+// every match needs ('0' here). "[a-z]*0" on n letters tries each of the n positions; the one
+// at i takes a failure point, two steps per letter from i on, a failed letter test and a
+// failed '0': n^2 + 4n steps in all, which first exceeds 1000000 + 1000n at n = 1616.
 TEST(RegExp, StepBudgetCountsEachTriedPosition) {
     LogRecorder log;
     RegExp regexp("[a-z]*0");
