@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace {
 
@@ -88,6 +89,10 @@ bool isWordByte(unsigned char c) {
     return String::isalpha(c) || String::isdigit(c);
 }
 
+bool takesOneByte(unsigned char op) {
+    return op == Byte || op == ByteSet || op == AnyByte || op == WordClass || op == NotWordClass;
+}
+
 // The growable program buffer. Growth failure is remembered and reported once at the end.
 struct Program {
     unsigned char *code = nullptr;
@@ -164,6 +169,8 @@ public:
     Compiler(const char *pattern, Program &program)
         : text(reinterpret_cast<const unsigned char *>(pattern)),
           length(static_cast<int>(strlen(pattern))), program(program) {}
+
+    int groupCount() const { return groups; }
 
     const char *compile() {
         if (alternatives() && pos < length) {
@@ -471,6 +478,94 @@ struct FirstBytes {
     }
 };
 
+/* Finds the next position whose byte can begin a match. One such byte is looked for with
+ * memchr; a set of up to MaxScanRanges byte ranges sixteen bytes at a time; a larger set byte by
+ * byte in the map. Positions it passes over are ones the matcher would fail at before any step.
+ */
+class StartScan {
+public:
+    void build(const FirstBytes &first) {
+        memcpy(map, first.map, sizeof(map));
+        single = -1;
+        ranges = 0;
+        for (int b = 0; b < 256; b++) {
+            if (!map[b] || (b > 0 && map[b - 1])) {
+                continue;
+            }
+            if (ranges == MaxScanRanges) {
+                ranges = 0;
+                return;
+            }
+            int end = b;
+            while (end < 255 && map[end + 1]) {
+                end++;
+            }
+            single = ranges == 0 && end == b ? b : -1;
+            low[ranges] = _mm_set1_epi8(static_cast<char>(b));
+            span[ranges++] = _mm_set1_epi8(static_cast<char>(end - b));
+        }
+    }
+
+    bool findsOneByte() const { return single >= 0; }
+
+    // The first position from `pos` on whose byte is in the set, or `length`.
+    int next(const unsigned char *text, int length, int pos) const {
+        if (single >= 0) {
+            const void *found = memchr(text + pos, single, static_cast<size_t>(length - pos));
+            return found != nullptr
+                       ? static_cast<int>(static_cast<const unsigned char *>(found) - text)
+                       : length;
+        }
+        if (ranges > 0 && length >= 16) {
+            return scanBlocks(text, length, pos);
+        }
+        while (pos < length && !map[text[pos]]) {
+            pos++;
+        }
+        return pos;
+    }
+
+private:
+    static constexpr int MaxScanRanges = 3;
+
+    // Sixteen bytes at a time; the last block ends at the text's end and overlaps the one
+    // before, whose bytes it ignores.
+    int scanBlocks(const unsigned char *text, int length, int pos) const {
+        for (; pos + 16 <= length; pos += 16) {
+            unsigned hits = inRanges(load(text + pos));
+            if (hits != 0) {
+                return pos + __builtin_ctz(hits);
+            }
+        }
+        if (pos < length) {
+            unsigned hits = inRanges(load(text + length - 16)) >> (pos - (length - 16));
+            pos = hits != 0 ? pos + __builtin_ctz(hits) : length;
+        }
+        return pos;
+    }
+
+    static __m128i load(const unsigned char *at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+    }
+
+    // One bit per byte in the set: b is in low..low+span when b-low, wrapping, is at most span.
+    unsigned inRanges(__m128i bytes) const {
+        __m128i hit = _mm_setzero_si128();
+        for (int i = 0; i < ranges; i++) {
+            __m128i offset = _mm_sub_epi8(bytes, low[i]);
+            __m128i limit = _mm_min_epu8(offset, span[i]);
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(limit, offset));
+        }
+        return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    }
+
+    unsigned char map[256] = {};
+    int single = -1; // the set's only byte
+    int ranges = 0;  // 0: the set is scanned in the map
+    __m128i low[MaxScanRanges] = {};
+    __m128i span[MaxScanRanges] = {};
+};
+
 // A loop whose body has no jumps and cannot begin with a byte that can begin what follows the
 // loop never needs to resume inside an earlier iteration: it keeps one failure point and moves
 // it forward instead of stacking one per iteration.
@@ -499,6 +594,103 @@ void optimizeLoops(Program &program) {
         }
     }
 }
+
+/* A byte that every match contains, for programs whose only branches are loops that keep one
+ * failure point and take a byte in every iteration, without back-references. There an attempt
+ * runs each instruction at most once per byte of the text after it plus once, so while the
+ * steps left exceed what every remaining attempt could take, the positions after the byte's
+ * last occurrence need not be tried: none of them can match, and none could run out of steps.
+ */
+class RequiredByte {
+public:
+    void find(const Program &program) {
+        byte = -1;
+        size = program.length;
+        // Positions that a jump or a resume point passes over forwards; a byte test outside them
+        // is on every path to the end.
+        Vector<int> passed;
+        passed.resize(program.length + 1);
+        memset(passed.get(), 0, sizeof(int) * static_cast<size_t>(program.length + 1));
+        for (int pc = 0; pc < program.length; pc += instructionSize(program.code[pc])) {
+            unsigned char op = program.code[pc];
+            if (op == BackRef || op == Jump || op == LoopJump ||
+                (op == UpdateFailure && !takesBytes(program, program.target(pc), pc))) {
+                return;
+            }
+            if (op == PushFailure || op == PushDummy) {
+                passOver(passed, pc + JumpSize, program.target(pc));
+            }
+            if (op == PushDummy) {
+                passOver(passed, pc + JumpSize, program.target(pc + JumpSize));
+            }
+        }
+        if (!onlyLoopsBranch(program)) {
+            return;
+        }
+        int depth = 0;
+        for (int pc = 0; pc < program.length && byte < 0; pc += instructionSize(program.code[pc])) {
+            depth += passed[pc];
+            byte = depth == 0 && program.code[pc] == Byte ? program.code[pc + 1] : -1;
+        }
+    }
+
+    // The last position an attempt from `start` on can match at: `length` when the program has
+    // no required byte or the steps left might run out, else the byte's last occurrence
+    // (start - 1 when there is none).
+    int lastStart(const unsigned char *text, int length, int start, long long steps) const {
+        long long remaining = length - start;
+        if (byte < 0 || remaining > MaxSkipped ||
+            steps / size < (remaining + 1) * (remaining + 2)) {
+            return length;
+        }
+        const void *last = memrchr(text + start, byte, static_cast<size_t>(length - start));
+        return last != nullptr ? static_cast<int>(static_cast<const unsigned char *>(last) - text)
+                               : start - 1;
+    }
+
+private:
+    // Longer texts than this cannot have the steps for a skip anyway.
+    static constexpr long long MaxSkipped = 1 << 20;
+
+    // Whether the loop body between its head and its update takes a byte whenever it matches.
+    static bool takesBytes(const Program &program, int head, int update) {
+        for (int pc = head + JumpSize; pc < update; pc += instructionSize(program.code[pc])) {
+            if (takesOneByte(program.code[pc])) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether every failure point pushed is the head of a loop that keeps one.
+    static bool onlyLoopsBranch(const Program &program) {
+        Vector<unsigned char> heads;
+        heads.resize(program.length);
+        memset(heads.get(), 0, static_cast<size_t>(program.length));
+        for (int pc = 0; pc < program.length; pc += instructionSize(program.code[pc])) {
+            if (program.code[pc] == UpdateFailure) {
+                heads[program.target(pc)] = 1;
+            }
+        }
+        for (int pc = 0; pc < program.length; pc += instructionSize(program.code[pc])) {
+            if (program.code[pc] == PushFailure && !heads[pc]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Marks the instructions from `from` up to `to`, both instruction starts.
+    static void passOver(Vector<int> &passed, int from, int to) {
+        if (to > from) {
+            passed[from]++;
+            passed[to]--;
+        }
+    }
+
+    int byte = -1;
+    int size = 1;
+};
 
 struct Failure {
     int pc; // where to resume; for a dummy point, the exit of its loop
@@ -535,6 +727,7 @@ public:
 
     Failure *top() { return count > 0 ? points + count - 1 : nullptr; }
     int size() const { return count; }
+    void clear() { count = 0; }
 
     // Pops to the newest real point; false when none is left.
     bool pop(Failure &failure) {
@@ -619,21 +812,13 @@ private:
     VectorStack<Saved, 32> trail;
 };
 
-// Tests of one instruction that consumes nothing or one byte, without jumps; -1 on failure,
-// else the new position.
-int test(const unsigned char *at, const unsigned char *text, int length, int p) {
+// The word tests, which look at the bytes on both sides of the position; -1 on failure, else
+// the new position.
+int testWord(unsigned char op, const unsigned char *text, int length, int p) {
     bool before = p > 0 && isWordByte(text[p - 1]);
     bool after = p < length && isWordByte(text[p]);
     bool more = p < length;
-    switch (at[0]) {
-    case LineStart:
-        return p == 0 || text[p - 1] == '\n' ? p : -1;
-    case LineEnd:
-        return !more || text[p] == '\n' ? p : -1;
-    case TextStart:
-        return p == 0 ? p : -1;
-    case TextEnd:
-        return !more ? p : -1;
+    switch (op) {
     case WordStart:
         return after && !before ? p : -1;
     case WordEnd:
@@ -642,12 +827,6 @@ int test(const unsigned char *at, const unsigned char *text, int length, int p) 
         return p == 0 || !more || before != after ? p : -1;
     case NotWordBoundary:
         return p > 0 && more && before == after ? p : -1;
-    case ByteSet:
-        return more && (at[1 + text[p] / 8] >> (text[p] % 8)) & 1 ? p + 1 : -1;
-    case Byte:
-        return more && text[p] == at[1] ? p + 1 : -1;
-    case AnyByte:
-        return more && text[p] != '\n' ? p + 1 : -1;
     case WordClass:
         return after ? p + 1 : -1;
     case NotWordClass:
@@ -657,16 +836,91 @@ int test(const unsigned char *at, const unsigned char *text, int length, int p) 
     }
 }
 
-// Runs the program at `pos`: the match length, NoMatch, FailureStackExhausted when the failure
-// points ran out or TooManySteps when `steps` (the steps left) ran out.
-int regexpr_match(const Program &program, const unsigned char *text, int length, int pos,
-                  Registers &out, long long &steps) {
-    // A group's span is recorded when the group ends; a start without an end (an iteration
-    // that failed half-way) leaves the last recorded span in place.
+// Tests of one instruction that consumes nothing or one byte, without jumps; -1 on failure,
+// else the new position. Inlined in the matcher's loops, where most steps run it.
+[[gnu::always_inline]] inline int test(const unsigned char *at, const unsigned char *text,
+                                       int length, int p) {
+    bool more = p < length;
+    switch (at[0]) {
+    case Byte:
+        return more && text[p] == at[1] ? p + 1 : -1;
+    case ByteSet:
+        return more && (at[1 + text[p] / 8] >> (text[p] % 8)) & 1 ? p + 1 : -1;
+    case AnyByte:
+        return more && text[p] != '\n' ? p + 1 : -1;
+    case LineStart:
+        return p == 0 || text[p - 1] == '\n' ? p : -1;
+    case LineEnd:
+        return !more || text[p] == '\n' ? p : -1;
+    case TextStart:
+        return p == 0 ? p : -1;
+    case TextEnd:
+        return !more ? p : -1;
+    default:
+        return testWord(at[0], text, length, p);
+    }
+}
+
+// Repeats a loop that keeps one failure point and whose body is one instruction that takes one
+// byte, from the point where its update has just moved the failure point to `p`. Each byte
+// taken costs the two steps that the body and the update would have run, while the steps
+// last; the matcher then goes on at the body, which fails or runs out of steps there.
+int repeatByte(const unsigned char *body, const unsigned char *update, const unsigned char *text,
+               int length, int p, long long &steps) {
+    if (body + instructionSize(body[0]) != update || !takesOneByte(body[0])) {
+        return p;
+    }
+    int next;
+    while (steps >= 2 && (next = test(body, text, length, p)) >= 0) {
+        p = next;
+        steps -= 2;
+    }
+    return p;
+}
+
+/* The matcher's working state. Each RegExp keeps one for all the positions and operations it
+ * runs, so that an attempt sets up no more than the registers of the pattern's groups: a failed
+ * attempt leaves no failure points and no trailed group starts behind, and any other outcome
+ * leaves ones that the next attempt drops.
+ */
+struct Matcher {
+    // The spans of the last match: 0 is the whole match, 1 to `groups` the groups, -1 unset.
+    // The registers beyond `groups` stay unset.
     Registers regs;
-    memset(&regs, 0xff, sizeof(regs));
     OpenedGroups opened;
     FailureStack failures;
+    int groups = 0;
+    bool written = false; // whether a group span is recorded since the registers were unset
+
+    Matcher() { setGroups(0); }
+
+    // Makes every register unset again, for a program with `count` groups.
+    void setGroups(int count) {
+        memset(&regs, 0xff, sizeof(regs));
+        groups = count;
+        written = false;
+    }
+
+    // Readies the state for an attempt at a new position.
+    void reset() {
+        for (int r = 1; written && r <= groups; r++) {
+            regs.start[r] = -1;
+            regs.end[r] = -1;
+        }
+        written = false;
+        failures.clear();
+        opened.backtrack(0);
+    }
+};
+
+// The body of regexpr_match, with the steps left in a local variable of the caller.
+int runProgram(const Program &program, const unsigned char *text, int length, int pos,
+               Matcher &matcher, long long &steps) {
+    // A group's span is recorded when the group ends; a start without an end (an iteration
+    // that failed half-way) leaves the last recorded span in place.
+    Registers &regs = matcher.regs;
+    OpenedGroups &opened = matcher.opened;
+    FailureStack &failures = matcher.failures;
     const unsigned char *code = program.code;
     int pc = 0;
     int p = pos;
@@ -678,13 +932,8 @@ int regexpr_match(const Program &program, const unsigned char *text, int length,
         int next = -1;
         switch (at[0]) {
         case End:
-            for (int r = 1; r < NumRegisters; r++) {
-                bool set = regs.end[r] >= 0;
-                out.start[r] = set ? regs.start[r] : -1;
-                out.end[r] = set ? regs.end[r] : -1;
-            }
-            out.start[0] = pos;
-            out.end[0] = p;
+            regs.start[0] = pos;
+            regs.end[0] = p;
             return p - pos;
         case GroupStart:
             opened.open(at[1], p, failures.size());
@@ -693,6 +942,7 @@ int regexpr_match(const Program &program, const unsigned char *text, int length,
         case GroupEnd:
             regs.start[at[1]] = opened.start(at[1]);
             regs.end[at[1]] = p;
+            matcher.written = true;
             pc += 2;
             continue;
         case BackRef: {
@@ -730,6 +980,7 @@ int regexpr_match(const Program &program, const unsigned char *text, int length,
                 pc += JumpSize;
             } else if (at[0] == UpdateFailure && iteration != nullptr &&
                        iteration == failures.top() && !iteration->dummy) {
+                p = repeatByte(code + loop + JumpSize, at, text, length, p, steps);
                 iteration->pos = p;
                 pc = loop + JumpSize;
             } else {
@@ -756,14 +1007,28 @@ int regexpr_match(const Program &program, const unsigned char *text, int length,
     }
 }
 
+// Runs the program at `pos`: the match length, NoMatch, FailureStackExhausted when the failure
+// points ran out or TooManySteps when `steps` (the steps left) ran out.
+int regexpr_match(const Program &program, const unsigned char *text, int length, int pos,
+                  Matcher &matcher, long long &steps) {
+    matcher.reset();
+    // Counted in a register rather than through the reference, once per instruction.
+    long long left = steps;
+    int result = runProgram(program, text, length, pos, matcher, left);
+    steps = left;
+    return result;
+}
+
 } // namespace
 
 struct RegExp::State {
     int compiled = 0;
     Program program;
     FirstBytes first;
+    StartScan scan;
+    RequiredByte required;
     int anchor = 0; // 1: starts with a line-start test; 2: with a text-start test
-    Registers registers;
+    Matcher matcher;
     VectorStack<String, 128> groups;
     String pattern;
     long long steps = 0; // left to the current operation
@@ -789,14 +1054,22 @@ int RegExp::compile(const char *pattern) {
     s->program.length = 0;
     s->program.outOfMemory = false;
     s->pattern = pattern;
-    const char *error = Compiler(pattern, s->program).compile();
+    Compiler compiler(pattern, s->program);
+    const char *error = compiler.compile();
     if (error != nullptr) {
         Log::error("RegExp::compile(): can't compile \"%s\" pattern \"%s\"\n", pattern, error);
         return 0;
     }
     optimizeLoops(s->program);
+    s->matcher.setGroups(compiler.groupCount());
     s->first = FirstBytes();
     s->first.walk(s->program, 0, -1, false);
+    s->scan.build(s->first);
+    // Match starts found with memchr reject a text as fast as the required byte would.
+    s->required = RequiredByte();
+    if (!s->scan.findsOneByte()) {
+        s->required.find(s->program);
+    }
     unsigned char op = s->program.code[0];
     s->anchor = op == LineStart ? 1 : op == TextStart ? 2 : 0;
     s->compiled = 1;
@@ -815,15 +1088,18 @@ int RegExp::findMatch(const char *function, const char *str, int length, int sta
     if (s->anchor == 2 && start > 0) {
         return -1;
     }
-    for (int pos = start; pos <= length; pos++) {
+    int last = s->required.lastStart(text, length, start, s->steps);
+    for (int pos = start; pos <= last; pos++) {
+        if (s->first.emptyMatch != 1) {
+            pos = s->scan.next(text, length, pos);
+            if (pos > last || (pos == length && s->first.emptyMatch == 0)) {
+                break;
+            }
+        }
         if (s->anchor == 1 && pos > 0 && text[pos - 1] != '\n') {
             continue;
         }
-        if (s->first.emptyMatch != 1 &&
-            (pos < length ? !s->first.map[text[pos]] : s->first.emptyMatch == 0)) {
-            continue;
-        }
-        int result = regexpr_match(s->program, text, length, pos, s->registers, s->steps);
+        int result = regexpr_match(s->program, text, length, pos, s->matcher, s->steps);
         if (result < NoMatch) {
             Log::error("RegExp::%s(): can't match \"%s\" pattern \"%s\"\n", function,
                        s->pattern.get(), failureReason(result));
@@ -851,7 +1127,7 @@ int RegExp::match(const char *str) {
     int length = static_cast<int>(strlen(str));
     const unsigned char *text = reinterpret_cast<const unsigned char *>(str);
     startSteps(length);
-    int result = regexpr_match(state->program, text, length, 0, state->registers, state->steps);
+    int result = regexpr_match(state->program, text, length, 0, state->matcher, state->steps);
     if (result < NoMatch) {
         Log::error("RegExp::match(): can't match \"%s\" pattern \"%s\"\n", state->pattern.get(),
                    failureReason(result));
@@ -870,12 +1146,17 @@ int RegExp::search(const char *str) {
     if (findMatch("search", str, length, 0) < 0) {
         return 0;
     }
-    for (int r = 1; r < NumRegisters && s->registers.start[r] >= 0; r++) {
-        String group;
-        group.copy(str + s->registers.start[r], s->registers.end[r] - s->registers.start[r]);
-        s->groups.append(group);
+    // The strings are reused from search to search, so their storage is too.
+    const Registers &regs = s->matcher.regs;
+    int count = 0;
+    while (count + 1 < NumRegisters && regs.start[count + 1] >= 0) {
+        count++;
     }
-    return s->groups.size();
+    s->groups.resize(count);
+    for (int r = 1; r <= count; r++) {
+        s->groups[r - 1].copy(str + regs.start[r], regs.end[r] - regs.start[r]);
+    }
+    return count;
 }
 
 int RegExp::getNumGroups() const {
@@ -897,7 +1178,7 @@ String RegExp::replace(const char *str, const char *after) {
     if (!state->compiled) {
         return String(str);
     }
-    const Registers &regs = state->registers;
+    const Registers &regs = state->matcher.regs;
     int length = static_cast<int>(strlen(str));
     String result;
     int copied = 0;

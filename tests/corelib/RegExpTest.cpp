@@ -22,6 +22,11 @@ struct Case {
     std::vector<std::string> subjects;
 };
 
+// `n` bytes that no corpus pattern below begins with.
+std::string x(int n) {
+    return std::string(static_cast<size_t>(n), 'x');
+}
+
 // Patterns in the engine's dialect. The Python side translates them (word tests without '_',
 // '\b' true at both ends of the text, sets as explicit byte lists, '$' and '^' per line) and
 // compiles them with re.MULTILINE.
@@ -93,6 +98,35 @@ const std::vector<Case> corpus = {
     {"\\>", {"ab cd", ""}},
     {"$", {"a\nb\n", ""}},
     {"^", {"a\nb\n", ""}},
+    // Match starts looked for ahead of the matcher: one byte, up to three byte ranges sixteen
+    // bytes at a time (edges of each range, blocks and the tail after them), more byte by byte.
+    {"velorin", {x(15) + "velorin", x(16) + "velorin" + x(20), x(40), x(17) + "veloriN"}},
+    {"(velorin)", {"velorin" + x(30), x(31) + "vvelorin"}},
+    {"(foo|bar|baz)[0-9]", {x(16) + "fob bar baz9", x(32) + "foo1", x(17) + "ba", "bar7" + x(20)}},
+    {"([0-9]+)-([0-9]+)", {"Engine renders velorin Frame 12-345 x9 ", x(15) + "/:0-9"}},
+    {"([A-Z][a-z]+ [A-Z][a-z]+)", {"the renders node Frame shadow Light Map x", x(30) + "@[A"}},
+    {"[a-cu-w0]q", {x(18) + "dq tq 0q", x(16) + "`q/q", x(20) + "aq", x(33) + "wq"}},
+    {"[ace@]q", {x(18) + "bq eq", x(19) + "@q"}},
+    {"[\x80-\xff]+", {x(17) + "\xe9t\xe9", x(16) + "\x7f\xff"}},
+    {"\xe9t\xe9", {x(20) + "\xe9t\xe9", x(20) + "\xe9t"}},
+    {"[^a-z ]+",
+     {"aaaa aaaa aaaa aaaa aaaa Z", "aaaa aaaa aaaa aaaa \x01"
+                                    "aa\xff"}},
+    {"q*y", {x(24) + "qqy", x(40)}},
+    {"a*$", {"bbbbbbbbbbbbbbbbbbbbbbbb", "bbbbbbbbbbbbbbbbbbbbbaaa\nbbbbbbbbbbbbbbbbbbbbbb"}},
+    {"^foo", {x(22) + "\nfoo", x(17) + "foo"}},
+    {"\\`y", {x(20) + "y"}},
+    // A byte that every match contains rules out the positions after its last occurrence; one
+    // that only some paths take (optional, looped over, in one alternative) must not.
+    {"([0-9]+)-([0-9]+)", {"12 34 56 78 90 12 34 56-", "-1 22 33 44 55 66 77 88", "9-9 55 aaaa"}},
+    {"[0-9]+-?q", {"12q", "12-q 3", "1-2-3q"}},
+    {"[0-9]+(-|:)[0-9]", {"1:2", "12 3-4", "1-"}},
+    {"(a[0-9])*-b", {"a1a2-b", "a1a2b", "-b", "zzzz-b", "a1-ba1", "a-a-"}},
+    {"^[0-9]+-", {"12\n3-", "\n12-", "1 2-"}},
+    {"-?[0-9]+;", {"1;", "-1;", "12 -3;", "1-"}},
+    {"[ab]+c*d", {"ab cd abccd", "abc", "bd"}},
+    {"[ab](cd)e", {"acde", "bcd acdf bcde", "ae"}},
+    {"[0-9](\\b)*-", {"1-", "1 -", "12-3-"}},
 };
 
 std::string hex(const std::string &bytes) {
@@ -515,7 +549,7 @@ TEST(RegExp, RepeatedOperatorsMerge) {
     const struct {
         const char *pattern, *same;
     } cases[] = {
-        {"a**b", "a*b"}, {"a++b", "a+b"}, {"a??b", "a?b"}, {"a+?b", "a*b"},
+        {"a**b", "a*b"}, {"a++b", "a+b"},  {"a??b", "a?b"},       {"a+?b", "a*b"},
         {"a?+b", "a*b"}, {"a*+?b", "a*b"}, {"(ab)+*c", "(ab)*c"},
     };
     const char *subjects[] = {"b", "ab", "aab", "xaaab", "abab", "ababc", "c", ""};
@@ -550,6 +584,21 @@ TEST(RegExp, TooManyStepsIsAnError) {
               static_cast<int>(text.size()) - 8 * 40000);
     EXPECT_EQ(RegExp("(a+)+b").search("aaaab"), 1);
     EXPECT_EQ(log.errors, "");
+}
+
+// The budget counts the steps of every position the matcher tries, however it gets through
+// them, and a search that would run out of steps still does when its text lacks a byte that
+// every match needs ('0' here). "[a-z]*0" on n letters tries each of the n positions; the one
+// at i takes a failure point, two steps per letter from i on, a failed letter test and a
+// failed '0': n^2 + 4n steps in all, which first exceeds 1000000 + 1000n at n = 1616.
+TEST(RegExp, StepBudgetCountsEachTriedPosition) {
+    LogRecorder log;
+    RegExp regexp("[a-z]*0");
+    EXPECT_EQ(regexp.search(repeated("a", 1615).c_str()), 0);
+    EXPECT_EQ(log.errors, "");
+    EXPECT_EQ(regexp.search(repeated("a", 1616).c_str()), 0);
+    EXPECT_EQ(log.errors, "RegExp::search(): can't match \"[a-z]*0\" pattern \"Too many "
+                          "matching steps\"\n");
 }
 
 } // namespace
