@@ -339,19 +339,19 @@ __attribute__((target("f16c"))) uint16_t f16cTruncate(float f) {
     return uint16_t(_mm_extract_epi16(_mm_cvtps_ph(_mm_set_ss(f), _MM_FROUND_TO_ZERO), 0));
 }
 
-// The packed records as Python's struct reads them: one line per vertex, the two floats as
-// their bits and the 20 halves as their bits.
-std::string pythonRecords(const std::string &path, int size) {
-    std::string format = size == MeshSkinned::HALF_VERTEX_SIZE ? "<2I20H" : "<22I";
+// The packed records of both layouts as Python's struct reads them, one line per vertex of the
+// half file, then of the float file: the values as their bits (two floats and 20 halves, or 22
+// floats). One run of Python reads both, as starting a process is the slow part.
+std::string pythonRecords(const std::string &half_path, const std::string &float_path) {
     std::string command = "python3 -c '"
                           "import struct, sys\n"
-                          "d = open(sys.argv[1], \"rb\").read()\n"
-                          "f = sys.argv[2]\n"
-                          "assert len(d) % struct.calcsize(f) == 0\n"
-                          "for r in struct.iter_unpack(f, d):\n"
-                          "    print(*r)\n"
+                          "for path, f in (sys.argv[1], \"<2I20H\"), (sys.argv[2], \"<22I\"):\n"
+                          "    d = open(path, \"rb\").read()\n"
+                          "    assert len(d) % struct.calcsize(f) == 0\n"
+                          "    for r in struct.iter_unpack(f, d):\n"
+                          "        print(*r)\n"
                           "' " +
-                          path + " \"" + format + "\"";
+                          half_path + " " + float_path;
     FILE *pipe = popen(command.c_str(), "r");
     std::string out;
     for (int c; pipe && (c = fgetc(pipe)) != EOF;)
@@ -403,29 +403,31 @@ TEST(MeshSkinned, PacksLayoutsReadByPythonStruct) {
     mesh.getSurface(0).vertex[1].num_weights = 0;
     const MeshSkinnedSurface &s = mesh.getSurface(0);
 
-    for (int size : {MeshSkinned::HALF_VERTEX_SIZE, MeshSkinned::FLOAT_VERTEX_SIZE}) {
-        std::vector<unsigned char> bytes(size_t(size) * 3 + 1, 0xcd);
+    std::string paths[2] = {tempPath("skinned_half.bin"), tempPath("skinned_float.bin")};
+    const int sizes[2] = {MeshSkinned::HALF_VERTEX_SIZE, MeshSkinned::FLOAT_VERTEX_SIZE};
+    for (int f = 0; f < 2; f++) {
+        std::vector<unsigned char> bytes(size_t(sizes[f]) * 3 + 1, 0xcd);
         int out_indices[3];
-        if (size == MeshSkinned::HALF_VERTEX_SIZE)
+        if (f == 0)
             mesh.pack_half_vertices(s, bytes.data(), out_indices, 100);
         else
             mesh.pack_float_vertices(s, bytes.data(), out_indices, 100);
         EXPECT_EQ(bytes.back(), 0xcd);
         EXPECT_EQ(out_indices[2], 102);
         bytes.pop_back();
-        std::string path = tempPath("skinned_pack.bin");
-        writeBytes(path, bytes);
-        std::istringstream lines(pythonRecords(path, size));
+        writeBytes(paths[f], bytes);
+    }
+    std::istringstream lines(pythonRecords(paths[0], paths[1]));
+    for (const std::string &path : paths)
         std::remove(path.c_str());
+    for (int f = 0; f < 2; f++) {
         for (int i = 0; i < 3; i++) {
             std::vector<float> values = layoutValues(s, s.vertex[i]);
             for (int k = 0; k < 22; k++) {
                 uint32_t read = 0;
-                ASSERT_TRUE(lines >> read) << "vertex " << i << " value " << k;
-                uint32_t expected = size == MeshSkinned::FLOAT_VERTEX_SIZE || k < 2
-                                        ? bitsOf(values[k])
-                                        : f16cTruncate(values[k]);
-                EXPECT_EQ(read, expected) << size << " vertex " << i << " value " << k;
+                ASSERT_TRUE(lines >> read) << sizes[f] << " vertex " << i << " value " << k;
+                uint32_t expected = f == 1 || k < 2 ? bitsOf(values[k]) : f16cTruncate(values[k]);
+                EXPECT_EQ(read, expected) << sizes[f] << " vertex " << i << " value " << k;
             }
         }
     }
