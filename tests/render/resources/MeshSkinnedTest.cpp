@@ -191,6 +191,48 @@ TEST(MeshSkinned, BaseSlotsKeepFlagsAndDrawNothing) {
     EXPECT_EQ(mesh.getNumSurfaces(), 0);
 }
 
+// A back end that records the slots the base calls, in order.
+class RecordingMesh : public MeshSkinned {
+public:
+    std::string calls;
+    void bind() override { calls += "bind "; }
+    void unbind() override { calls += "unbind "; }
+    void enable() override { calls += "enable "; }
+    void disable() override { calls += "disable "; }
+    int renderSurface(int surface, int instance) override {
+        calls += "draw" + std::to_string(surface) + "." + std::to_string(instance) + " ";
+        return 2;
+    }
+    int renderInstancedSurface(int num, int surface, int instance) override {
+        calls += "draw" + std::to_string(num) + "x" + std::to_string(surface) + "." +
+                 std::to_string(instance) + " ";
+        return 2 * num;
+    }
+
+protected:
+    int add_surface(MeshSkinnedSurface &s) override {
+        int ret = MeshSkinned::add_surface(s);
+        calls += "add" + std::to_string(ret) + " ";
+        return ret;
+    }
+};
+
+TEST(MeshSkinned, DrawsAndAddsThroughTheSlots) {
+    RecordingMesh mesh;
+    addChain(mesh, 1);
+    std::vector<MeshSkinnedVertex> quad = quadList(0);
+    mesh.addSurface("welded", quad.data(), 6, 0);
+    int indices[] = {0, 1, 2};
+    mesh.addSurface("indexed", quad.data(), 3, indices, 3);
+    mesh.addMeshSurface("copy", &mesh, 0);
+    mesh.addMeshSurface(0, &mesh, 1);
+    EXPECT_EQ(mesh.calls, "add4 add3 add4 ");
+    mesh.calls.clear();
+    EXPECT_EQ(mesh.render(1, 3), 2);
+    EXPECT_EQ(mesh.renderInstanced(5, 0, 2), 10);
+    EXPECT_EQ(mesh.calls, "bind enable draw1.3 disable unbind bind enable draw5x0.2 disable unbind ");
+}
+
 TEST(MeshSkinned, SurfaceBoneListsAndBoxesInBindSpace) {
     MeshSkinned mesh;
     addChain(mesh, 10);
