@@ -1,0 +1,474 @@
+#include "render/resources/MeshSkinned.h"
+
+#include "corelib/Log.h"
+#include "math/Half.h"
+#include "math/Transform.h"
+#include "render/resources/VertexMerger.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr float EPSILON = 1e-6f;
+
+void copy_name(char (&dst)[128], const char *src) {
+    std::strncpy(dst, src ? src : "", sizeof(dst) - 1);
+    dst[sizeof(dst) - 1] = '\0';
+}
+
+int compare_tolerant(float a, float b) {
+    float d = a - b;
+    return d > EPSILON ? 1 : d < -EPSILON ? -1 : 0;
+}
+
+int compare_ints(int a, int b) {
+    return a < b ? 1 : a > b ? -1 : 0;
+}
+
+// Positions, normals and texture coordinates within the tolerance, tangents of the same
+// direction and handedness, then the same weights.
+int compare_vertices(const MeshSkinnedVertex &a, const MeshSkinnedVertex &b) {
+    const float *fa[] = {&a.position.x, &a.position.y, &a.position.z, &a.normal.x, &a.normal.y,
+                         &a.normal.z,   &a.texcoord.x, &a.texcoord.y, &a.texcoord.z,
+                         &a.texcoord.w};
+    const float *fb[] = {&b.position.x, &b.position.y, &b.position.z, &b.normal.x, &b.normal.y,
+                         &b.normal.z,   &b.texcoord.x, &b.texcoord.y, &b.texcoord.z,
+                         &b.texcoord.w};
+    for (int i = 0; i < 10; i++) {
+        if (int ret = compare_tolerant(*fa[i], *fb[i]))
+            return ret;
+    }
+    vec3 ta(a.tangent.x, a.tangent.y, a.tangent.z), tb(b.tangent.x, b.tangent.y, b.tangent.z);
+    if (dot(ta, tb) < EPSILON || a.tangent.w * b.tangent.w < EPSILON)
+        return 1;
+    if (int ret = compare_ints(a.num_weights, b.num_weights))
+        return ret;
+    for (int i = 0; i < 4; i++) {
+        if (int ret = compare_ints(a.weights[i].bone, b.weights[i].bone))
+            return ret;
+        if (int ret = compare_tolerant(a.weights[i].weight, b.weights[i].weight))
+            return ret;
+    }
+    return 0;
+}
+
+// The static mesh's routines read MeshVertex arrays: a packed copy of the shared fields.
+std::unique_ptr<MeshVertex[]> mesh_vertices(const MeshSkinnedVertex *vertex, int num_vertex) {
+    std::unique_ptr<MeshVertex[]> ret(new MeshVertex[num_vertex]);
+    for (int i = 0; i < num_vertex; i++)
+        ret[i] = vertex[i];
+    return ret;
+}
+
+void free_arrays(MeshSkinnedSurface &s) {
+    delete[] s.vertex;
+    delete[] s.indices;
+    s.vertex = nullptr;
+    s.indices = nullptr;
+    s.bones.destroy();
+    s.bone_boxes.destroy();
+}
+
+template <class Write>
+void pack_vertices(const MeshSkinnedSurface &s, void *vertex_out, int *indices_out, int base,
+                   Write write) {
+    if (vertex_out) {
+        unsigned char *out = static_cast<unsigned char *>(vertex_out);
+        for (int i = 0; i < s.num_vertex; i++) {
+            const MeshSkinnedVertex &v = s.vertex[i];
+            std::memcpy(out, &v.position.x, sizeof(float));
+            std::memcpy(out + 4, &v.position.y, sizeof(float));
+            out += 8;
+            MeshSkinnedWeight weights[4];
+            std::copy(v.weights, v.weights + 4, weights);
+            // A vertex without weights follows bone 0 rather than vanishing on the GPU.
+            if (v.num_weights == 0)
+                weights[0] = {0, 1.0f};
+            for (const MeshSkinnedWeight &w : weights)
+                write(out, float(MeshSkinned::findSurfaceBone(s, w.bone) * 2));
+            for (const MeshSkinnedWeight &w : weights)
+                write(out, w.weight);
+            for (float value : {v.texcoord.x, v.texcoord.y, v.texcoord.z, v.texcoord.w,
+                                v.normal.x, v.normal.y, v.normal.z, v.position.z, v.tangent.x,
+                                v.tangent.y, v.tangent.z, v.tangent.w})
+                write(out, value);
+        }
+    }
+    if (indices_out) {
+        for (int i = 0; i < s.num_indices; i++)
+            indices_out[i] = base + s.indices[i];
+    }
+}
+
+}  // namespace
+
+MeshSkinned::MeshSkinned() = default;
+
+MeshSkinned::~MeshSkinned() {
+    MeshSkinned::clear();
+}
+
+/******************************************************************************\
+*
+* Slots
+*
+\******************************************************************************/
+
+void MeshSkinned::free_animation(MeshSkinnedAnimation &animation) {
+    for (MeshSkinnedTransform *frame : animation.frames)
+        delete[] frame;
+    for (MeshSkinnedBone &bone : animation.bones)
+        bone.childs.destroy();
+    animation.frames.clear();
+    animation.bones.clear();
+    animation.bone_map.clear();
+}
+
+void MeshSkinned::clear() {
+    free_animation(base);
+    for (MeshSkinnedAnimation *animation : animations) {
+        free_animation(*animation);
+        delete animation;
+    }
+    animations.clear();
+    animation_map.clear();
+    inverse_bind.clear();
+    for (MeshSkinnedSurface &s : surfaces)
+        free_arrays(s);
+    surfaces.clear();
+}
+
+void MeshSkinned::destroy() {}
+
+void MeshSkinned::create() {}
+
+void MeshSkinned::setDualQuaternions(int enable) {
+    dual_quaternions = enable != 0;
+}
+
+int MeshSkinned::isDualQuaternions() const {
+    return dual_quaternions;
+}
+
+int MeshSkinned::skinSurface(int, int, int *, int) {
+    return 0;
+}
+
+int MeshSkinned::skinSurface(int, int, int) {
+    return 0;
+}
+
+void MeshSkinned::setPatches(int) {}
+
+int MeshSkinned::isPatches() const {
+    return 0;
+}
+
+void MeshSkinned::bind() {}
+
+void MeshSkinned::unbind() {}
+
+void MeshSkinned::enable() {}
+
+void MeshSkinned::disable() {}
+
+int MeshSkinned::renderSurface(int, int) {
+    return 0;
+}
+
+int MeshSkinned::renderInstancedSurface(int, int, int) {
+    return 0;
+}
+
+size_t MeshSkinned::getMemoryUsage() const {
+    return 0;
+}
+
+int MeshSkinned::add_surface(MeshSkinnedSurface &s) {
+    if (s.num_vertex == 0)
+        return 0;
+    std::unique_ptr<MeshVertex[]> vertex = mesh_vertices(s.vertex, s.num_vertex);
+    Mesh::create_tangents(vertex.get(), s.num_vertex, s.indices, s.num_indices / 3, 1);
+    for (int i = 0; i < s.num_vertex; i++)
+        static_cast<MeshVertex &>(s.vertex[i]) = vertex[i];
+    add_bone_boxes(s, 0);
+    return s.num_vertex;
+}
+
+void MeshSkinned::update_instance_surfaces() {}
+
+/******************************************************************************\
+*
+* Bones and frames
+*
+\******************************************************************************/
+
+int MeshSkinned::findBone(const char *name) const {
+    if (!name)
+        return -1;
+    for (int i = 0; i < base.bones.size(); i++) {
+        if (std::strcmp(base.bones[i].name, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void MeshSkinned::addBone(const char *name, int parent) {
+    MeshSkinnedBone bone;
+    copy_name(bone.name, name);
+    bone.parent = parent;
+    base.bone_map.append(base.bones.size());
+    base.bones.append(bone);
+    inverse_bind.resize(base.bones.size());
+}
+
+void MeshSkinned::addFrame(const MeshSkinnedTransform *transforms) {
+    int num_bones = base.bones.size();
+    MeshSkinnedTransform *frame = new MeshSkinnedTransform[num_bones];
+    std::copy(transforms, transforms + num_bones, frame);
+    base.frames.append(frame);
+    if (base.frames.size() != 1)
+        return;
+    for (int i = 0; i < num_bones; i++) {
+        if (base.bones[i].parent != -1)
+            base.bones[base.bones[i].parent].childs.append(i);
+    }
+    for (int i = 0; i < num_bones; i++) {
+        if (base.bones[i].parent == -1)
+            update_inverse_bind(i);
+    }
+}
+
+void MeshSkinned::update_inverse_bind(int bone) {
+    const MeshSkinnedTransform &t = base.frames[0][bone];
+    mat4 inverse_local = inverse4(composeTransform(t.position, t.rotation));
+    int parent = base.bones[bone].parent;
+    if (parent == -1)
+        inverse_bind[bone] = inverse_local;
+    else
+        mul4(inverse_bind[bone], inverse_local, inverse_bind[parent]);
+    for (int child : base.bones[bone].childs)
+        update_inverse_bind(child);
+}
+
+/******************************************************************************\
+*
+* Surfaces
+*
+\******************************************************************************/
+
+int MeshSkinned::findSurface(const char *name) const {
+    if (!name)
+        return -1;
+    for (int i = 0; i < surfaces.size(); i++) {
+        if (std::strcmp(surfaces[i].name, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int MeshSkinned::findSurfaceBone(const MeshSkinnedSurface &s, int bone) {
+    for (int i = 0; i < s.bones.size(); i++) {
+        if (s.bones[i] == bone)
+            return i;
+    }
+    return 0;
+}
+
+void MeshSkinned::add_bone_boxes(MeshSkinnedSurface &s, int begin) const {
+    for (int i = begin; i < s.num_vertex; i++) {
+        const MeshSkinnedVertex &v = s.vertex[i];
+        for (int j = 0; j < v.num_weights; j++) {
+            int bone = v.weights[j].bone;
+            vec3 p = inverse_bind[bone] * v.position;
+            const int *found = s.bones.find(bone);
+            if (found != s.bones.end()) {
+                s.bone_boxes[int(found - s.bones.begin())].expand(p);
+            } else {
+                s.bones.append(bone);
+                s.bone_boxes.append(BoundBox(p, p));
+            }
+        }
+    }
+}
+
+MeshSkinnedSurface *MeshSkinned::append_surface(const char *name,
+                                                const MeshSkinnedVertex *vertex,
+                                                int num_vertex) {
+    for (int i = 0; i < num_vertex; i++) {
+        const MeshSkinnedVertex &v = vertex[i];
+        for (int j = 0; j < v.num_weights; j++) {
+            if (v.weights[j].bone < 0 || v.weights[j].bone >= base.bones.size()) {
+                Log::error("MeshSkinned::addSurface(): bad bone %d in \"%s\" surface\n",
+                           v.weights[j].bone, name ? name : "");
+                return nullptr;
+            }
+        }
+    }
+    MeshSkinnedSurface s;
+    copy_name(s.name, name);
+    s.num_vertex = num_vertex;
+    s.vertex = new MeshSkinnedVertex[num_vertex];
+    std::copy(vertex, vertex + num_vertex, s.vertex);
+    for (int i = 0; i < num_vertex; i++) {
+        if (s.vertex[i].num_weights == 0) {
+            s.vertex[i].num_weights = 1;
+            s.vertex[i].weights[0] = {0, 1.0f};
+        }
+    }
+    surfaces.append(s);
+    return surfaces.last();
+}
+
+void MeshSkinned::addSurface(const char *name, const MeshSkinnedVertex *vertex, int num_vertex,
+                             const int *indices, int num_indices) {
+    MeshSkinnedSurface *s = append_surface(name, vertex, num_vertex);
+    if (!s)
+        return;
+    s->num_indices = num_indices;
+    s->indices = new int[num_indices];
+    std::copy(indices, indices + num_indices, s->indices);
+    add_surface(*s);
+    update_instance_surfaces();
+}
+
+void MeshSkinned::addSurface(const char *name, const MeshSkinnedVertex *vertex, int num_vertex,
+                             int optimize) {
+    MeshSkinnedSurface *s = append_surface(name, vertex, num_vertex);
+    if (!s)
+        return;
+    weld_vertices(*s);
+    if (optimize) {
+        std::unique_ptr<MeshVertex[]> positions = mesh_vertices(s->vertex, s->num_vertex);
+        Mesh::optimize_indices(positions.get(), s->num_vertex, s->indices, s->num_indices,
+                               nullptr, 0, 12);
+    }
+    add_surface(*s);
+    update_instance_surfaces();
+}
+
+void MeshSkinned::weld_vertices(MeshSkinnedSurface &s) {
+    s.num_indices = s.num_vertex;
+    for (int i = 0; i + 2 < s.num_vertex; i += 3) {
+        vec4 tangent = Mesh::triangle_tangent(s.vertex[i], s.vertex[i + 1], s.vertex[i + 2]);
+        for (int k = 0; k < 3; k++)
+            s.vertex[i + k].tangent = tangent;
+    }
+    VertexMerger merger;
+    merger.merge(s.vertex, s.num_vertex, compare_vertices);
+
+    MeshSkinnedVertex *vertex = new MeshSkinnedVertex[merger.num_unique];
+    std::copy(s.vertex, s.vertex + merger.num_unique, vertex);
+    delete[] s.vertex;
+    s.vertex = vertex;
+    s.num_vertex = merger.num_unique;
+    delete[] s.indices;
+    s.indices = new int[s.num_indices];
+    std::copy(merger.remap.begin(), merger.remap.end(), s.indices);
+}
+
+MeshSkinnedVertex *MeshSkinned::copy_vertices(const MeshSkinned *mesh, int surface) const {
+    const MeshSkinnedSurface &src = mesh->surfaces[surface];
+    MeshSkinnedVertex *vertex = new MeshSkinnedVertex[src.num_vertex];
+    std::copy(src.vertex, src.vertex + src.num_vertex, vertex);
+    Map<String, int> cache;
+    for (int i = 0; i < src.num_vertex; i++) {
+        for (int j = 0; j < vertex[i].num_weights; j++) {
+            const char *name = mesh->getBoneName(vertex[i].weights[j].bone);
+            auto *node = cache.find(String(name));
+            if (!node) {
+                node = cache.append(String(name));
+                node->data = findBone(name);
+                if (node->data == -1) {
+                    Log::error("MeshSkinned::addMeshSurface(): can't find \"%s\" bone\n", name);
+                    node->data = 0;
+                }
+            }
+            vertex[i].weights[j].bone = node->data;
+        }
+    }
+    return vertex;
+}
+
+void MeshSkinned::addMeshSurface(const char *name, const MeshSkinned *mesh, int surface) {
+    const MeshSkinnedSurface &src = mesh->surfaces[surface];
+    MeshSkinnedSurface s;
+    copy_name(s.name, name);
+    s.num_vertex = src.num_vertex;
+    s.vertex = copy_vertices(mesh, surface);
+    s.num_indices = src.num_indices;
+    s.indices = new int[src.num_indices];
+    std::copy(src.indices, src.indices + src.num_indices, s.indices);
+    surfaces.append(s);
+    add_surface(*surfaces.last());
+    update_instance_surfaces();
+}
+
+void MeshSkinned::addMeshSurface(int dest, const MeshSkinned *mesh, int surface) {
+    MeshSkinnedSurface &d = surfaces[dest];
+    const MeshSkinnedSurface &src = mesh->surfaces[surface];
+    std::unique_ptr<MeshSkinnedVertex[]> added(copy_vertices(mesh, surface));
+
+    int old_vertex = d.num_vertex;
+    MeshSkinnedVertex *vertex = new MeshSkinnedVertex[old_vertex + src.num_vertex];
+    std::copy(d.vertex, d.vertex + old_vertex, vertex);
+    std::copy(added.get(), added.get() + src.num_vertex, vertex + old_vertex);
+    int *indices = new int[d.num_indices + src.num_indices];
+    std::copy(d.indices, d.indices + d.num_indices, indices);
+    for (int i = 0; i < src.num_indices; i++)
+        indices[d.num_indices + i] = src.indices[i] + old_vertex;
+
+    delete[] d.vertex;
+    delete[] d.indices;
+    d.vertex = vertex;
+    d.num_vertex = old_vertex + src.num_vertex;
+    d.indices = indices;
+    d.num_indices += src.num_indices;
+    add_bone_boxes(d, old_vertex);
+    update_instance_surfaces();
+}
+
+/******************************************************************************\
+*
+* GPU support
+*
+\******************************************************************************/
+
+// Bone positions, weights, texture coordinates, normal and position.z, tangent as halves;
+// position.x and .y stay floats.
+void MeshSkinned::pack_half_vertices(const MeshSkinnedSurface &s, void *vertex_out,
+                                     int *indices_out, int base) const {
+    pack_vertices(s, vertex_out, indices_out, base, [](unsigned char *&out, float value) {
+        uint16_t half = float_to_half(value);
+        std::memcpy(out, &half, sizeof(half));
+        out += sizeof(half);
+    });
+}
+
+void MeshSkinned::pack_float_vertices(const MeshSkinnedSurface &s, void *vertex_out,
+                                      int *indices_out, int base) const {
+    pack_vertices(s, vertex_out, indices_out, base, [](unsigned char *&out, float value) {
+        std::memcpy(out, &value, sizeof(value));
+        out += sizeof(value);
+    });
+}
+
+int MeshSkinned::render(int surface, int instance) {
+    bind();
+    enable();
+    int ret = renderSurface(surface, instance);
+    disable();
+    unbind();
+    return ret;
+}
+
+int MeshSkinned::renderInstanced(int num, int surface, int instance) {
+    bind();
+    enable();
+    int ret = renderInstancedSurface(num, surface, instance);
+    disable();
+    unbind();
+    return ret;
+}
