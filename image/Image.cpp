@@ -314,6 +314,10 @@ int Image::getBlockSize() const {
 }
 
 size_t Image::getMipmapSize(int level) const {
+    return getMipmapSize(format, level);
+}
+
+size_t Image::getMipmapSize(int format, int level) const {
     size_t bytes;
     levelBytes(format, size_t(getWidth(level)), size_t(getHeight(level)), size_t(getDepth(level)),
                bytes);

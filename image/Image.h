@@ -188,6 +188,19 @@ public:
     Pixel vec4_to_pixel(const vec4 &colour) const;
     vec4 pixel_to_vec4(const Pixel &p) const;
 
+    // Format conversion of the whole buffer (every layer and level), each returning 1, or 0
+    // after logging a refusal. A chain of steps keeps the steps that succeeded: R5G6B5 asked
+    // for RGBA16F ends as RGB8, since integer and floating-point formats do not convert.
+    int convertToFormat(int format);
+    // R5G6B5 to RGB8, RGBA4 and RGB5A1 to RGBA8, RGB10A2 to RGBA16, and back; RGBA8 packs to
+    // RGBA4 for the argument 17 and to RGB5A1 otherwise.
+    int decombine();
+    int combine(int format = -1);
+    // R8, RG8, RGB8 or RGBA8 to the compressed format the argument names among those of that
+    // base (the default for -1 or one that does not fit); sizes must be multiples of 4.
+    int compress(int format = -1);
+    int decompress();
+
 private:
     void reset();
     void copyFrom(const Image &image);
@@ -204,6 +217,15 @@ private:
 
     // Pixel offsets of a 3D slice and of a cube face or array layer.
     size_t getSliceOffset(uint32_t z) const;
+    // Bytes of a level as the image would hold it in another format.
+    size_t getMipmapSize(int format, int level) const;
+    // Replaces the buffer with a new one of this image's current format.
+    void replaceData(unsigned char *new_data);
+    template <class Function>
+    void forEachSlice(int old_format, const unsigned char *src, unsigned char *dst,
+                      Function function) const;
+    int convertRaw(int format);
+    int recode(int format);
     size_t getLayerOffset(int layer) const;
     int checkLayer(const char *function, int layer) const;
     void setLayer(const char *function, int x, int y, int layer, const Pixel &p);

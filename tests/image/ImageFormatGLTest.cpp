@@ -7,6 +7,7 @@
 // the top bits, ours by q x 255 / 31 in integer division, which can be one lower, and the
 // difference carries into the interpolated colours. Then blocks our encoders write from a few kinds
 // of pictures must decode in Mesa as they decode here.
+#include "image/Image.h"
 #include "image/ImageFormat.h"
 
 #include "tests/image/BlockFormats.h"
@@ -259,6 +260,46 @@ TEST_F(ImageFormatGL, EncodedBlocksDecodeInMesaAsOurs) {
                 }
             expectMesaDecodes(format, blocks);
         }
+}
+
+int formatId(const char *name) {
+    Image image;
+    for (int id = 0; id < Image::NUM_IMAGE_FORMATS; id++)
+        if (image.create2D(4, 4, id, 1, 0, 0) && std::string(image.getFormatName()) == name)
+            return id;
+    return -1;
+}
+
+// Whole images through convertToFormat: the blocks compress writes decode in Mesa as
+// decompress (and the widening back to RGBA8) decodes them.
+TEST_F(ImageFormatGL, CompressedImagesDecodeInMesaAsDecompress) {
+    constexpr int WIDTH = 4 * BLOCKS_PER_ROW, HEIGHT = 8;
+    std::mt19937 random(11);
+    for (const Format &format : BlockFormats::all()) {
+        if (!peerOf(format).gl_format)
+            continue;
+        SCOPED_TRACE(format.name);
+        std::vector<unsigned char> rgba = picture(1, WIDTH, HEIGHT, random);
+        Image image;
+        ASSERT_TRUE(image.create2D(WIDTH, HEIGHT, Image::IMAGE_FORMAT_RGBA8));
+        std::copy(rgba.begin(), rgba.end(), image.getPixels());
+        ASSERT_TRUE(image.convertToFormat(formatId(format.name)));
+        std::vector<unsigned char> blocks(image.getPixels(), image.getPixels() + image.getSize());
+        std::vector<unsigned char> mesa = decodeMesa(format, blocks);
+        ASSERT_TRUE(image.convertToFormat(Image::IMAGE_FORMAT_RGBA8));
+        const unsigned char *ours = image.getPixels();
+        for (size_t i = 0; i < image.getSize(); i++) {
+            int channel = int(i % 4);
+            if (format.half_of[channel] < 0)
+                continue;
+            size_t x = i / 4 % WIDTH, y = i / 4 / WIDTH;
+            const unsigned char *block = &blocks[(y / 4 * BLOCKS_PER_ROW + x / 4) *
+                                                 size_t(format.block_size)];
+            ASSERT_LE(std::abs(ours[i] - mesa[i]),
+                      tolerance(format, block, int(y % 4 * 4 + x % 4), channel))
+                << "pixel " << x << "," << y << " channel " << channel;
+        }
+    }
 }
 
 /* ETC2 blocks of every mode that encode_etc2 writes, from the pictures above, decode in Mesa

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "math/Vec4.h"
+#include "tests/support/MesaContext.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -29,60 +30,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-class MesaContext {
-public:
-    MesaContext() { failure = open(); }
-    ~MesaContext() {
-        if (display == EGL_NO_DISPLAY)
-            return;
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (context != EGL_NO_CONTEXT)
-            eglDestroyContext(display, context);
-        eglTerminate(display);
-        eglReleaseThread();
-    }
-    MesaContext(const MesaContext &) = delete;
-    MesaContext &operator=(const MesaContext &) = delete;
-
-    // Empty when the context is current and is llvmpipe's.
-    const std::string &error() const { return failure; }
-
-private:
-    std::string open() {
-        // Software rendering even where a GPU driver exists: the reference is llvmpipe.
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        display =
-            eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
-            return failed("no surfaceless EGL display");
-        const EGLint config_attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
-                                            EGL_SURFACE_TYPE, 0, EGL_NONE};
-        EGLConfig config;
-        EGLint count = 0;
-        if (!eglBindAPI(EGL_OPENGL_ES_API) ||
-            !eglChooseConfig(display, config_attributes, &config, 1, &count) || count < 1)
-            return failed("no OpenGL ES 3 configuration");
-        const EGLint context_attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3,
-                                             EGL_CONTEXT_MINOR_VERSION, 2, EGL_NONE};
-        context = eglCreateContext(display, config, EGL_NO_CONTEXT, context_attributes);
-        if (context == EGL_NO_CONTEXT ||
-            !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
-            return failed("no current context without a surface");
-        const char *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
-        if (!renderer || !strstr(renderer, "llvmpipe"))
-            return std::string("the renderer is not llvmpipe: ") + (renderer ? renderer : "none");
-        return "";
-    }
-
-    static std::string failed(const char *what) {
-        return std::string(what) + ", EGL error " + std::to_string(eglGetError());
-    }
-
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLContext context = EGL_NO_CONTEXT;
-    std::string failure;
-};
 
 namespace MesaGL {
 

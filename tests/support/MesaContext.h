@@ -1,0 +1,85 @@
+/* MesaContext: a current Mesa llvmpipe context for tests, OpenGL ES 3.2 or desktop OpenGL, in
+ * a surfaceless EGL display, so it runs headless, without a window, a display server or a GPU.
+ *
+ * Rules of use:
+ * - Only test programs link EGL and GL; the engine library never does.
+ * - One context per thread at a time; create it in the test body and check error() first.
+ * - Under AddressSanitizer, wrap the GL work in an LSan ScopedDisabler: Mesa keeps some blocks
+ *   of its own past eglTerminate.
+ */
+
+#pragma once
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+class MesaContext {
+public:
+    enum Api { OPENGL_ES, OPENGL };
+
+    // OpenGL ES 3.2 by default; OPENGL makes a desktop OpenGL context, the one to include
+    // <GL/gl.h> with (never together with the ES headers in one file).
+    explicit MesaContext(Api api = OPENGL_ES) { failure = open(api); }
+    ~MesaContext() {
+        if (display == EGL_NO_DISPLAY)
+            return;
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (context != EGL_NO_CONTEXT)
+            eglDestroyContext(display, context);
+        eglTerminate(display);
+        eglReleaseThread();
+    }
+    MesaContext(const MesaContext &) = delete;
+    MesaContext &operator=(const MesaContext &) = delete;
+
+    // Empty when the context is current and is llvmpipe's.
+    const std::string &error() const { return failure; }
+
+private:
+    std::string open(Api api) {
+        // Software rendering even where a GPU driver exists: the reference is llvmpipe.
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        display =
+            eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
+            return failed("no surfaceless EGL display");
+        bool es = api == OPENGL_ES;
+        const EGLint config_attributes[] = {EGL_RENDERABLE_TYPE,
+                                            es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
+                                            EGL_SURFACE_TYPE, 0, EGL_NONE};
+        EGLConfig config;
+        EGLint count = 0;
+        if (!eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API) ||
+            !eglChooseConfig(display, config_attributes, &config, 1, &count) || count < 1)
+            return failed(es ? "no OpenGL ES 3 configuration" : "no OpenGL configuration");
+        const EGLint es_attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION,
+                                        2, EGL_NONE};
+        const EGLint gl_attributes[] = {EGL_NONE};
+        const EGLint *context_attributes = es ? es_attributes : gl_attributes;
+        context = eglCreateContext(display, config, EGL_NO_CONTEXT, context_attributes);
+        if (context == EGL_NO_CONTEXT ||
+            !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
+            return failed("no current context without a surface");
+        // glGetString by address: this header serves both API's headers, so it includes neither.
+        constexpr unsigned GL_RENDERER_NAME = 0x1F01;
+        auto get_string = reinterpret_cast<const unsigned char *(*)(unsigned)>(
+            eglGetProcAddress("glGetString"));
+        const char *renderer =
+            get_string ? reinterpret_cast<const char *>(get_string(GL_RENDERER_NAME)) : nullptr;
+        if (!renderer || !strstr(renderer, "llvmpipe"))
+            return std::string("the renderer is not llvmpipe: ") + (renderer ? renderer : "none");
+        return "";
+    }
+
+    static std::string failed(const char *what) {
+        return std::string(what) + ", EGL error " + std::to_string(eglGetError());
+    }
+
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    std::string failure;
+};
