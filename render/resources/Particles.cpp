@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <xmmintrin.h>
+
 namespace {
 
 constexpr float DEG2RAD = 0.017453292f;
@@ -332,26 +334,58 @@ void Particles::applyWinds(const Winds &winds, float im) {
     }
 }
 
+namespace {
+
+// The damped step of one particle's vectors, in SSE lanes: v = v * kl + g * (kl * dt),
+// p += v * dt. Lanes repeat the scalar operations one for one, so the result is the same bits.
+inline void integrateMotion(Particles::Particle &p, __m128 kl, __m128 g, __m128 dt,
+                            int substep) {
+    __m128 position = _mm_load_ps(&p.position.x);
+    if (substep == 0)
+        _mm_store_ps(&p.old_position.x, position);
+    __m128 velocity = _mm_add_ps(_mm_mul_ps(_mm_load_ps(&p.velocity.x), kl), g);
+    _mm_store_ps(&p.velocity.x, velocity);
+    _mm_store_ps(&p.position.x, _mm_add_ps(position, _mm_mul_ps(velocity, dt)));
+}
+
+} // namespace
+
+// Four particles per iteration (their vectors are 16-byte aligned), the rest one by one.
 void Particles::integrate(int substep, float dt) {
     const float kl = std::exp(-linear_damping * dt);
     const float ka = std::exp(-angular_damping * dt);
     const float kg = std::exp(-growth_damping * dt);
-    const vec3 g = gravity * (kl * dt);
-    dead.clear();
-    for (int i = 0; i < particles.size(); i++) {
-        Particle &p = particles[i];
-        if (substep == 0)
-            p.old_position = p.position;
-        p.velocity = p.velocity * kl + g;
-        p.position += p.velocity * dt;
+    const vec3 g3 = gravity * (kl * dt);
+    const __m128 vkl = _mm_set1_ps(kl), vdt = _mm_set1_ps(dt);
+    const __m128 g = _mm_setr_ps(g3.x, g3.y, g3.z, 0.0f);
+    auto scalars = [&](Particle &p) {
         p.angular_velocity *= ka;
         p.growth *= kg;
         p.angle += p.angular_velocity * dt;
         p.radius += p.growth * dt;
         p.life -= dt;
-        if (p.radius < EPSILON || p.life < EPSILON)
-            dead.append(i);
+    };
+    const int num = particles.size();
+    int i = 0;
+    for (; i + 4 <= num; i += 4) {
+        Particle *p = &particles[i];
+        integrateMotion(p[0], vkl, g, vdt, substep);
+        integrateMotion(p[1], vkl, g, vdt, substep);
+        integrateMotion(p[2], vkl, g, vdt, substep);
+        integrateMotion(p[3], vkl, g, vdt, substep);
+        scalars(p[0]);
+        scalars(p[1]);
+        scalars(p[2]);
+        scalars(p[3]);
     }
+    for (; i < num; i++) {
+        integrateMotion(particles[i], vkl, g, vdt, substep);
+        scalars(particles[i]);
+    }
+    dead.clear();
+    for (i = 0; i < num; i++)
+        if (particles[i].radius < EPSILON || particles[i].life < EPSILON)
+            dead.append(i);
 }
 
 // Chains keep their order; every other type fills a hole with the last particle.

@@ -459,23 +459,25 @@ TEST(Particles, MotionMatchesTheClosedForm) {
         TestParticles p;
         makeQuiet(p);
         p.setVelocity(2.0f, 0.0f);
-        p.setSpawnRate(60.0f);
+        p.setSpawnRate(300.0f);
         p.setGravity(c.gravity);
         p.setLinearDamping(c.damping);
         p.update(FRAME);
         p.setEmitterEnabled(0);
-        ASSERT_EQ(p.getNumParticles(), 1);
-        vec3 p0 = p.getParticlePosition(0), v0 = p.getParticleVelocity(0);
+        // Five particles: four go through the four-wide loop, the last through the remainder.
+        ASSERT_EQ(p.getNumParticles(), 5);
+        std::string starts;
+        for (int i = 0; i < 5; i++)
+            starts += line("start", p.getParticlePosition(i), p.getParticleVelocity(i));
         const int n = 30;
         for (int i = 0; i < n; i++)
             p.update(FRAME);
-        char head[128];
-        snprintf(head, sizeof(head), "damping %.9g\nstep %.9g %d\n", c.damping, FRAME, n);
-        char gravity[128];
-        snprintf(gravity, sizeof(gravity), "gravity %.9g %.9g %.9g\n", c.gravity.x, c.gravity.y,
-                 c.gravity.z);
-        std::string text = std::string(head) + gravity + line("start", p0, v0) +
-                           line("end", p.getParticlePosition(0), p.getParticleVelocity(0));
+        char head[256];
+        snprintf(head, sizeof(head), "damping %.9g\nstep %.9g %d\ngravity %.9g %.9g %.9g\n",
+                 c.damping, FRAME, n, c.gravity.x, c.gravity.y, c.gravity.z);
+        std::string text = head + starts;
+        for (int i = 0; i < 5; i++)
+            text += line("end", p.getParticlePosition(i), p.getParticleVelocity(i));
         EXPECT_EQ(oracle("motion", text), "") << c.damping;
     }
 }

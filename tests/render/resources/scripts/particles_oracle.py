@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Reference checks of the particle simulation, fed with what the engine produced.
 
-particles_oracle.py motion FILE: lines "damping D", "gravity gx gy gz", "step dt n",
-"start px py pz vx vy vz", "end px py pz vx vy vz". The closed form of the damped recurrence
+particles_oracle.py motion FILE: lines "damping D", "gravity gx gy gz", "step dt n", then
+pairs of "start px py pz vx vy vz" and "end px py pz vx vy vz", one per particle. The closed form of the damped recurrence
 v' = (v + g dt) k, p' = p + v' dt with k = exp(-D dt), after n steps, must match the end state
 within 1e-5.
 
@@ -26,8 +26,8 @@ def motion(rows):
     damping = fields["damping"][0]
     g = np.array(fields["gravity"])
     dt, n = fields["step"][0], int(fields["step"][1])
-    start, end = np.array(fields["start"]), np.array(fields["end"])
-    p0, v0 = start[:3], start[3:]
+    starts = [np.array([float(x) for x in r[1:]]) for r in rows if r[0] == "start"]
+    ends = [np.array([float(x) for x in r[1:]]) for r in rows if r[0] == "end"]
     k = np.exp(-damping * dt)
     i = np.arange(1, n + 1)
     if k == 1.0:
@@ -36,17 +36,17 @@ def motion(rows):
     else:
         kn = k ** i
         geo = k * (1 - kn) / (1 - k)
-    # v_i = k^i v0 + g dt * (k + ... + k^i)
-    vs = kn[:, None] * v0 + (dt * geo)[:, None] * g
-    p = p0 + dt * vs.sum(axis=0)
-    got = np.concatenate([p, vs[-1]])
-    want = end
-    err = np.abs(got - want).max()
-    if err > 1e-5:
-        print("motion: closed form", got, "engine", want, "error", err)
-        return 1
-    print("motion ok", err)
-    return 0
+    failed = 0
+    for start, want in zip(starts, ends):
+        p0, v0 = start[:3], start[3:]
+        # v_i = k^i v0 + g dt (k + ... + k^i); p_n = p0 + dt (v_1 + ... + v_n)
+        vs = kn[:, None] * v0 + (dt * geo)[:, None] * g
+        got = np.concatenate([p0 + dt * vs.sum(axis=0), vs[-1]])
+        err = np.abs(got - want).max()
+        if err > 1e-5:
+            print("motion: closed form", got, "engine", want, "error", err)
+            failed = 1
+    return failed
 
 
 def spawn(rows):
