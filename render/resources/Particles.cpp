@@ -312,7 +312,9 @@ void Particles::applyForce(Particle &p, const vec3 &position, const vec3 &axis, 
     float dist = length(v);
     if (dist < EPSILON)
         return;
-    float a = scale * std::pow(std::max(1.0f - dist * iradius, 0.0f), attenuation);
+    float falloff = std::max(1.0f - dist * iradius, 0.0f);
+    // pow(x, 1) is exactly x: the common linear falloff skips the library call.
+    float a = scale * (attenuation == 1.0f ? falloff : std::pow(falloff, attenuation));
     if (a < EPSILON)
         return;
     p.velocity += v * (a * attractor / dist);
