@@ -18,6 +18,11 @@
  * - All coordinates are in the owner's frame. One thread drives a system at a time.
  * - The first update of a warming system pre-runs one maximal life; that pre-run is capped at
  *   MAX_WARMING_STEPS sub-steps (with a log message), so a huge life cannot stall a frame.
+ * - Deflectors, world intersections, shape contacts and the bounds are not computed yet: the
+ *   update calls updateDeflectors, updateIntersections, updateContacts,
+ *   update_particles_bounds and update_bounds, which do nothing until the collision code fills
+ *   them. setTransform only stores the transform (a based emitter does not yet carry its live
+ *   particles along), and there is no saved state yet.
  */
 
 #pragma once
@@ -135,7 +140,6 @@ public:
     unsigned int getSeed() const { return (unsigned int)random.getSeed(); }
     void setTransform(const mat4 &transform);
     const mat4 &getTransform() const { return transform; }
-    int getNumUpdates() const { return num_updates; }
 
     void resetEmitter();
     void clearParticles();
