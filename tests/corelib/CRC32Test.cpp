@@ -55,36 +55,23 @@ struct Slice {
 };
 
 std::vector<Slice> pythonSlices(std::vector<unsigned char> &buffer) {
-    const char *command =
-        "python3 -c '"
-        "import random, zlib\n"
-        "random.seed(7)\n"
-        "b = random.randbytes(1100000)\n"
-        "print(b.hex())\n"
-        "cases = [(o, n) for n in range(301) for o in range(16)]\n"
-        "cases += [(o, n) for o in (0, 3, 8) for n in (4096, 65536 + 13, 1 << 20)]\n"
-        "for o, n in cases:\n"
-        "    print(o, n, zlib.crc32(b[o:o + n]))\n"
-        "'";
+    const char *script = "import random, zlib\n"
+                         "random.seed(7)\n"
+                         "b = random.randbytes(1100000)\n"
+                         "print(b.hex())\n"
+                         "cases = [(o, n) for n in range(301) for o in range(16)]\n"
+                         "cases += [(o, n) for o in (0, 3, 8) for n in (4096, 65536 + 13, 1 << 20)]\n"
+                         "for o, n in cases:\n"
+                         "    print(o, n, zlib.crc32(b[o:o + n]))\n";
+    std::istringstream output(runProgram({"python3", "-c", script}).output);
+    std::string hex;
+    std::getline(output, hex);
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        buffer.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     std::vector<Slice> slices;
-    FILE *pipe = popen(command, "r");
-    if (!pipe) {
-        return slices;
-    }
-    for (int c, high = -1; (c = fgetc(pipe)) != EOF && c != '\n';) {
-        int digit = c <= '9' ? c - '0' : c - 'a' + 10;
-        if (high < 0) {
-            high = digit;
-        } else {
-            buffer.push_back(static_cast<unsigned char>(high << 4 | digit));
-            high = -1;
-        }
-    }
     Slice slice;
-    while (fscanf(pipe, "%zu %zu %u", &slice.offset, &slice.size, &slice.crc) == 3) {
+    while (output >> slice.offset >> slice.size >> slice.crc)
         slices.push_back(slice);
-    }
-    pclose(pipe);
     return slices;
 }
 

@@ -5,6 +5,7 @@
 #include "image/ImageFormat.h"
 
 #include "tests/image/BlockFormats.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -226,13 +227,10 @@ main()
 TEST(ImageFormat, EncodersPickTheBlocksOfTheirSearchModel) {
     std::string script = testing::TempDir() + "block_model_" + std::to_string(getpid()) + ".py";
     std::ofstream(script) << ENCODER_MODEL;
-    FILE *pipe = popen(("python3 " + script + " 1").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    std::istringstream output(runProgram({"python3", script, "1"}).output);
     std::vector<std::string> lines;
-    char buffer[512];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
-        lines.push_back(buffer);
-    pclose(pipe);
+    for (std::string line; std::getline(output, line);)
+        lines.push_back(line + "\n");
     std::remove(script.c_str());
     ASSERT_EQ(lines.size(), 120u) << "python3 must be installed";
 

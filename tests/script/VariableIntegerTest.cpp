@@ -7,6 +7,7 @@
 #include "FakeHooks.h"
 
 #include "corelib/File.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -214,19 +215,6 @@ private:
     std::vector<long long> longs;
 };
 
-std::string run(const std::string &command) {
-    std::string output;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    for (int c; (c = fgetc(pipe)) != EOF;) {
-        output.push_back(static_cast<char>(c));
-    }
-    pclose(pipe);
-    return output;
-}
-
 TEST(VariableIntegers, AgreeWithGccWrapv) {
     Generator generator;
     std::vector<Expression> expressions;
@@ -246,8 +234,9 @@ TEST(VariableIntegers, AgreeWithGccWrapv) {
         ASSERT_TRUE(file.open(source.c_str(), "wb"));
         file.puts(program.c_str());
     }
-    ASSERT_EQ(run("gcc -O0 -fwrapv -w -o " + binary + " " + source + " 2>&1"), "");
-    std::string output = run(binary);
+    ASSERT_EQ(runProgram({"gcc", "-O0", "-fwrapv", "-w", "-o", binary, source}, {.errors_too = true}).output,
+              "");
+    std::string output = runProgram({binary}).output;
     size_t start = 0;
     int sizes[2] = {0, 0};
     for (const Expression &e : expressions) {

@@ -6,6 +6,7 @@
 #include "corelib/Buffer.h"
 #include "corelib/File.h"
 #include "math/MathConstants.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -80,19 +81,6 @@ std::vector<Saved> savedValues() {
     return saved;
 }
 
-std::string run(const std::string &command) {
-    std::string output;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return output;
-    }
-    for (int c; (c = fgetc(pipe)) != EOF;) {
-        output.push_back(static_cast<char>(c));
-    }
-    pclose(pipe);
-    return output;
-}
-
 TEST(VariableState, BytesMatchPythonStruct) {
     std::vector<Saved> saved = savedValues();
     const std::string path = testing::TempDir() + "variable_state.bin";
@@ -125,7 +113,7 @@ TEST(VariableState, BytesMatchPythonStruct) {
         ASSERT_TRUE(file.open(program.c_str(), "wb"));
         file.puts(script.c_str());
     }
-    std::string output = run("python3 " + program);
+    std::string output = runProgram({"python3", program}).output;
     size_t start = 0;
     for (const Saved &s : saved) {
         size_t end = output.find('\n', start);

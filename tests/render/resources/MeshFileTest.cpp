@@ -5,6 +5,7 @@
 
 #include "tests/render/resources/MeshTestUtil.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -222,8 +223,7 @@ TEST(MeshFile, LoadRecomputesStoredBoundsAndInfoKeepsThem) {
 // Reads a ".mesh" file with Python's struct as the layout describes it, one line per surface,
 // and whether the reading ended exactly at the end of the file.
 std::string pythonLayout(const std::string &path) {
-    std::string command =
-        "python3 -c '"
+    std::string script =
         "import struct, sys\n"
         "d = open(sys.argv[1], \"rb\").read()\n"
         "o = 0\n"
@@ -253,16 +253,8 @@ std::string pythonLayout(const std::string &path) {
         "    n = take(\"i\")[0]\n"
         "    index = take((\"%dH\" if v <= 65535 else \"%di\") % (3 * n))\n"
         "    print(name, v, t0, t1, n, *first[3:], *second[3:], max(index))\n"
-        "print(\"end\", o == len(d))\n"
-        "' " +
-        path;
-    FILE *pipe = popen(command.c_str(), "r");
-    std::string out;
-    for (int c; pipe && (c = fgetc(pipe)) != EOF;)
-        out.push_back(char(c));
-    if (pipe)
-        pclose(pipe);
-    return out;
+        "print(\"end\", o == len(d))\n";
+    return runProgram({"python3", "-c", script, path}).output;
 }
 
 // A fan of triangles over n vertices on a slope, all using the last vertex.

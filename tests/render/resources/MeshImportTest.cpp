@@ -5,6 +5,7 @@
 
 #include "tests/render/resources/MeshTestUtil.h"
 #include "tests/support/MeshImporter.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,14 @@ const std::string MODELS = "/usr/share/assimp/models/";
 // The "Meshes:", "Vertices:" and "Faces:" lines of `assimp info`.
 std::map<std::string, long> assimpInfo(const std::string &path) {
     std::map<std::string, long> counts;
-    FILE *pipe = popen(("assimp info '" + path + "' 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return counts;
-    char line[1024];
-    while (fgets(line, sizeof(line), pipe)) {
+    std::istringstream lines(runProgram({"assimp", "info", path}).output);
+    for (std::string line; std::getline(lines, line);) {
         std::istringstream in(line);
         std::string key;
         long value;
         if (in >> key >> value && (key == "Meshes:" || key == "Vertices:" || key == "Faces:"))
             counts.emplace(key, value);
     }
-    pclose(pipe);
     return counts;
 }
 

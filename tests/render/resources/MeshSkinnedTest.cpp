@@ -8,6 +8,7 @@
 #include "tests/render/resources/MeshTestUtil.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/MeshSkinnedImporter.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 #include <immintrin.h>
@@ -385,22 +386,14 @@ __attribute__((target("f16c"))) uint16_t f16cTruncate(float f) {
 // half file, then of the float file: the values as their bits (two floats and 20 halves, or 22
 // floats). One run of Python reads both, as starting a process is the slow part.
 std::string pythonRecords(const std::string &half_path, const std::string &float_path) {
-    std::string command = "python3 -c '"
-                          "import struct, sys\n"
-                          "for path, f in (sys.argv[1], \"<2I20H\"), (sys.argv[2], \"<22I\"):\n"
-                          "    d = open(path, \"rb\").read()\n"
-                          "    assert len(d) % struct.calcsize(f) == 0\n"
-                          "    for r in struct.iter_unpack(f, d):\n"
-                          "        print(*r)\n"
-                          "' " +
-                          half_path + " " + float_path;
-    FILE *pipe = popen(command.c_str(), "r");
-    std::string out;
-    for (int c; pipe && (c = fgetc(pipe)) != EOF;)
-        out.push_back(char(c));
-    if (pipe)
-        pclose(pipe);
-    return out;
+    std::string script =
+        "import struct, sys\n"
+        "for path, f in (sys.argv[1], \"<2I20H\"), (sys.argv[2], \"<22I\"):\n"
+        "    d = open(path, \"rb\").read()\n"
+        "    assert len(d) % struct.calcsize(f) == 0\n"
+        "    for r in struct.iter_unpack(f, d):\n"
+        "        print(*r)\n";
+    return runProgram({"python3", "-c", script, half_path, float_path}).output;
 }
 
 uint32_t bitsOf(float f) {

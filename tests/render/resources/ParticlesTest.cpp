@@ -1,6 +1,7 @@
 #include "render/resources/Particles.h"
 
-#include "ResourceTestUtil.h"
+#include "tests/render/resources/ResourceTestUtil.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -433,9 +434,8 @@ TEST(Particles, EmitterRandomWithoutWorldSpawnsNothing) {
 std::string oracle(const std::string &mode, const std::string &text) {
     std::string path = testing::TempDir() + "particles_" + mode + ".txt";
     std::ofstream(path) << text;
-    CommandResult r =
-        runCommand("/usr/bin/python3 " + scriptPath("particles_oracle.py") + " " + mode + " " +
-                   path);
+    ProcessResult r = runProgram({"/usr/bin/python3", scriptPath("particles_oracle.py"), mode, path},
+                                 {.errors_too = true});
     return r.status == 0 ? std::string() : r.output + " (status " + std::to_string(r.status) + ")";
 }
 

@@ -6,6 +6,7 @@
 #include "tests/render/resources/MeshTestUtil.h"
 #include "tests/render/resources/ResourceTestUtil.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -92,8 +93,9 @@ TEST(ShaderCache, LayoutReadsAsPythonStructAndZlibExpect) {
     store("vs_5_0 a", "first");
     store("ps_5_0 a", "second block");
     store("cs_5_0 a", "3");
-    CommandResult python = runCommand("python3 " + scriptPath("shader_cache.py") + " " +
-                                      file.path + " 'vs_5_0 a' 'ps_5_0 a' 'cs_5_0 a'");
+    ProcessResult python = runProgram({"python3", scriptPath("shader_cache.py"), file.path,
+                                       "vs_5_0 a", "ps_5_0 a", "cs_5_0 a"},
+                                      {.errors_too = true});
     EXPECT_EQ(python.output, "True True 0 sc01 5 first\n"
                              "True True 13 sc01 12 second block\n"
                              "True True 33 sc01 1 3\n"

@@ -6,11 +6,13 @@
 #include "tests/render/resources/MeshTestUtil.h"
 #include "tests/render/resources/ResourceTestUtil.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,7 +120,12 @@ TEST(Shader, PreprocessingMatchesGccWhereCRulesApply) {
     for (const Case &c : cases) {
         std::string path = tempPath("pre" + std::to_string(number++) + ".shader");
         writeBytes(path, std::vector<unsigned char>(c.source, c.source + strlen(c.source)));
-        CommandResult gcc = runCommand("gcc -E -P -x c " + std::string(c.gcc_defines) + " " + path);
+        std::vector<std::string> gcc_args = {"gcc", "-E", "-P", "-x", "c"};
+        std::istringstream defines(c.gcc_defines);
+        for (std::string define; defines >> define;)
+            gcc_args.push_back(define);
+        gcc_args.push_back(path);
+        ProcessResult gcc = runProgram(gcc_args, {.errors_too = true});
         ASSERT_EQ(gcc.status, 0) << gcc.output;
         LogRecorder log;
         EXPECT_EQ(tokens(loaded(path.c_str(), c.defines)), tokens(gcc.output)) << c.source;
@@ -228,12 +235,12 @@ TEST(Shader, StrippedSourcesPassGlslangAsGlsl110) {
                          "}\n";
     std::string path = tempPath("suffix.frag");
     writeBytes(path, std::vector<unsigned char>(source, source + strlen(source)));
-    CommandResult before = runCommand("glslangValidator " + path);
+    ProcessResult before = runProgram({"glslangValidator", path}, {.errors_too = true});
     EXPECT_NE(before.status, 0);
     EXPECT_NE(before.output.find("floating-point suffix"), std::string::npos) << before.output;
     std::string text = stripped(source);
     writeBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
-    CommandResult after = runCommand("glslangValidator " + path);
+    ProcessResult after = runProgram({"glslangValidator", path}, {.errors_too = true});
     EXPECT_EQ(after.status, 0) << after.output;
     std::remove(path.c_str());
 }
