@@ -174,23 +174,12 @@ int compare_keys(const float &a, const float &b) {
 }  // namespace
 
 void Mesh::weld_vertices(MeshSurface &s) {
-    s.num_indices = s.num_vertex;
     for (int i = 0; i + 2 < s.num_vertex; i += 3) {
         vec4 tangent = triangle_tangent(s.vertex[i], s.vertex[i + 1], s.vertex[i + 2]);
         for (int k = 0; k < 3; k++)
             s.vertex[i + k].tangent = tangent;
     }
-    VertexMerger merger;
-    merger.merge(s.vertex, s.num_vertex, compare_vertices);
-
-    MeshVertex *vertex = new MeshVertex[merger.num_unique];
-    std::copy(s.vertex, s.vertex + merger.num_unique, vertex);
-    delete[] s.vertex;
-    s.vertex = vertex;
-    s.num_vertex = merger.num_unique;
-    delete[] s.indices;
-    s.indices = new int[s.num_indices];
-    std::copy(merger.remap.begin(), merger.remap.end(), s.indices);
+    VertexMerger().weld(s, compare_vertices);
 }
 
 void Mesh::unweld_vertices(MeshVertex *dst, const MeshSurface &s) {

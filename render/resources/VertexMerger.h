@@ -11,6 +11,8 @@
  *   comparator. It may compare with a tolerance; elements equal within it that the sort did not
  *   bring within 8 uniques of each other stay apart, which merging tolerates.
  * - remap[i] is the slot of input element i, 0 <= remap[i] < num_unique.
+ * - weld turns a surface's unindexed vertex list (vertex, num_vertex, indices, num_indices)
+ *   into its unique vertices and one index per input vertex.
  */
 #pragma once
 
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 class VertexMerger {
@@ -49,6 +52,21 @@ public:
             }
             remap[index[i]] = slot;
         }
+    }
+
+    template <class Surface, class Compare>
+    void weld(Surface &s, Compare compare) {
+        using Vertex = std::remove_pointer_t<decltype(s.vertex)>;
+        s.num_indices = s.num_vertex;
+        merge(s.vertex, s.num_vertex, compare);
+        Vertex *vertex = new Vertex[num_unique];
+        std::copy(s.vertex, s.vertex + num_unique, vertex);
+        delete[] s.vertex;
+        s.vertex = vertex;
+        s.num_vertex = num_unique;
+        delete[] s.indices;
+        s.indices = new int[s.num_indices];
+        std::copy(remap.begin(), remap.end(), s.indices);
     }
 
     int num_unique = 0;
