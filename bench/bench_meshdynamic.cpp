@@ -2,7 +2,7 @@
 // from the previous build, as procedural geometry is rebuilt every frame: MeshDynamic's
 // appenders next to std::vector of vertex structs and of raw bytes. The index patterns are
 // measured next to the same indices pushed into a std::vector.
-#include "render/resources/MeshDynamic.h"
+#include "tests/render/resources/CpuMeshDynamic.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,22 +12,6 @@
 namespace {
 
 constexpr int NUM_VERTICES = 1000000;
-
-// The data side only: nothing is uploaded or drawn.
-class CpuMesh : public MeshDynamic {
-public:
-    using MeshDynamic::MeshDynamic;
-    void destroy() override {}
-    void bind() override {}
-    void unbind() override {}
-    void enable() override {}
-    void disable() override {}
-    void flush() override {}
-    int renderSurface(int, int, int) override { return 0; }
-    int renderSurface(int) override { return 0; }
-    int renderInstancedSurface(int, int, int, int) override { return 0; }
-    int renderInstancedSurface(int, int) override { return 0; }
-};
 
 struct Vertex {
     float position[3];
@@ -49,7 +33,7 @@ void report(benchmark::State &state) {
 }
 
 void MeshDynamicAddVertex(benchmark::State &state) {
-    CpuMesh mesh(1, FORMAT, 2);
+    CpuMeshDynamic mesh(1, FORMAT, 2);
     for (auto _ : state) {
         mesh.clearVertex();
         for (int i = 0; i < NUM_VERTICES; i++) {
@@ -62,7 +46,7 @@ void MeshDynamicAddVertex(benchmark::State &state) {
 }
 
 void MeshDynamicAttributeWriters(benchmark::State &state) {
-    CpuMesh mesh(1, FORMAT, 2);
+    CpuMeshDynamic mesh(1, FORMAT, 2);
     for (auto _ : state) {
         mesh.clearVertex();
         for (int i = 0; i < NUM_VERTICES; i++) {
@@ -76,7 +60,7 @@ void MeshDynamicAttributeWriters(benchmark::State &state) {
 }
 
 void MeshDynamicAddVertexBlock(benchmark::State &state) {
-    CpuMesh mesh(1, FORMAT, 2);
+    CpuMeshDynamic mesh(1, FORMAT, 2);
     for (auto _ : state) {
         mesh.clearVertex();
         Vertex *v = static_cast<Vertex *>(mesh.addVertex(NUM_VERTICES));
@@ -115,7 +99,7 @@ void StdVectorBytes(benchmark::State &state) {
 // Growth from empty storage each time: the doubling itself.
 void MeshDynamicAddVertexFresh(benchmark::State &state) {
     for (auto _ : state) {
-        CpuMesh mesh(1, FORMAT, 2);
+        CpuMeshDynamic mesh(1, FORMAT, 2);
         for (int i = 0; i < NUM_VERTICES; i++) {
             Vertex v = vertexAt(i);
             mesh.addVertex(&v);
@@ -137,7 +121,7 @@ void StdVectorPushBackFresh(benchmark::State &state) {
 
 // Quads over 10^6 vertices: 1.5 * 10^6 indices.
 void MeshDynamicQuads(benchmark::State &state) {
-    CpuMesh mesh(1, FORMAT, 2);
+    CpuMeshDynamic mesh(1, FORMAT, 2);
     for (auto _ : state) {
         mesh.clearIndices();
         mesh.addQuads(NUM_VERTICES / 4);

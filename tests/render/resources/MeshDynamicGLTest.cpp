@@ -2,7 +2,7 @@
 // glDrawArrays of the same vertices as strips, fans, line strips, points and triangles: the
 // framebuffers must be identical. Vertices carry their own colours and back faces are culled,
 // so a wrong corner order or winding shows.
-#include "render/resources/MeshDynamic.h"
+#include "tests/render/resources/CpuMeshDynamic.h"
 
 #include "tests/support/MesaGL.h"
 
@@ -18,22 +18,6 @@
 #include <vector>
 
 namespace {
-
-// The data only: the test uploads and draws it the way a back end does.
-class CpuMesh : public MeshDynamic {
-public:
-    using MeshDynamic::MeshDynamic;
-    void destroy() override {}
-    void bind() override {}
-    void unbind() override {}
-    void enable() override {}
-    void disable() override {}
-    void flush() override {}
-    int renderSurface(int, int, int) override { return 0; }
-    int renderSurface(int) override { return 0; }
-    int renderInstancedSurface(int, int, int, int) override { return 0; }
-    int renderInstancedSurface(int, int) override { return 0; }
-};
 
 // Position as two floats, colour as four normalised bytes.
 const MeshDynamicAttribute FORMAT[] = {{0, MeshDynamic::TYPE_FLOAT, 2},
@@ -162,7 +146,7 @@ TEST_F(MeshDynamicGL, IndexPatternsDrawLikeTheArrays) {
     std::mt19937 random(39);
     for (const Case &c : cases) {
         const int base = 5, count = c.group == 4 ? 4 * 7 : c.arrays == GL_TRIANGLES ? 3 * 9 : 24;
-        CpuMesh mesh(0, FORMAT, 2);
+        CpuMeshDynamic mesh(0, FORMAT, 2);
         addRandomVertices(mesh, base, random);
         int num = c.group == 4 ? count / 4 : c.arrays == GL_TRIANGLES ? count / 3 : count;
         (mesh.*c.add)(num);
