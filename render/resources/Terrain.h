@@ -1,0 +1,213 @@
+/* Terrain: the engine's height-field terrain.
+ *
+ * A regular grid of size_x x size_y height samples (each side 2^n + 1 samples, n >= 8) in the
+ * x-y plane of the terrain's space with z up: sample (x, y) lies at (x * step, y * step) and its
+ * height, between 0 and the height scale, is its z. The grid is cut into surfaces of 257 x 257
+ * samples (TerrainSurface) that share their border samples, each with a hole flag per sample; a
+ * bounds tree (TerrainNode) stands over the surfaces and a patch tree (TerrainPatch) inside each
+ * one. Every surface corner also has a coarse vertex, so that far terrain draws from the corners
+ * alone.
+ *
+ * The base class holds everything that does not touch a graphics API: the heights in memory,
+ * their streaming from the surface files, editing, bounds and residency. Each back end derives
+ * its own class and fills the virtual slots that make vertex buffers and draw index lists; the
+ * base slots make and draw nothing. A back end's override of clear, update or destroy calls the
+ * base first.
+ *
+ * Files: the terrain file (magic "tr07", little-endian) holds the sizes, the parameters, the
+ * boxes of the bounds tree in pre-order with each surface's enabled flag and flatness threshold,
+ * and the coarse heights. Beside it, surface files named after it plus four hexadecimal digits
+ * ("name0000", "name0001", ...) hold 8 x 8 surfaces each as records of 132676 bytes: the 66049
+ * samples in 16 bits (15 bits of height, the hole bit), then the 289 samples every 16 cells.
+ *
+ * Rules of use:
+ * - create and load always start from an empty terrain; a failure is logged as an error and
+ *   leaves it empty. A terrain file whose sizes disagree with its length is refused before
+ *   anything is allocated.
+ * - Heights are read from the surface files on first use and evicted by update after 512 idle
+ *   frames unless edited; a surface whose data cannot be read (no file yet, short file) reads
+ *   -1 everywhere until heights are set. Patch trees and vertex buffers are dropped after 128
+ *   frames without drawing, and at once when an edit changes heights.
+ * - save writes every file to a temporary name and renames it into place. Under the name the
+ *   terrain came from it rewrites only the surface files holding edits; under a new name it
+ *   writes them all, so the copy is complete. It returns 0 when any file could not be written;
+ *   nothing is lost then: unsaved surfaces keep their edits in memory.
+ * - Sample indices outside the terrain touch nothing: setters ignore them, getters read the
+ *   nearest edge sample. Surface operations outside the grid are ignored (getters give 0, a null
+ *   surface or an empty box).
+ * - setHeights and setHoles accept R8, RG8 and R16 images (setHoles R8 only); another format is
+ *   refused and changes nothing.
+ * - Locks: a surface's lock guards reading its heights, the terrain's lock every read and write
+ *   of a surface file, always taken in that order. Edits, update and eviction take no lock: the
+ *   owner calls them while no query of the same terrain runs on another thread.
+ */
+
+#pragma once
+
+#include "corelib/SpinLock.h"
+#include "math/BoundBox.h"
+#include "math/BoundSphere.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class File;
+class Image;
+class TerrainMaterialBase;
+class TerrainNode;
+class TerrainSurface;
+
+// A corner of the coarse grid: surface column and row, height over 0..65535, and 1.
+struct TerrainCoarseVertex {
+    unsigned short x;
+    unsigned short y;
+    unsigned short height;
+    unsigned short w;
+};
+
+class Terrain {
+public:
+    static constexpr int NUM_LODS = 8;
+
+    Terrain();
+    explicit Terrain(const char *name);
+    Terrain(const Image &image, float step, float height);
+    Terrain(int size_x, int size_y, float step, float height);
+    virtual ~Terrain();
+    Terrain(const Terrain &) = delete;
+    Terrain &operator=(const Terrain &) = delete;
+
+    virtual void clear();
+    virtual void update();
+    virtual void destroy();
+
+    // Drawing slots, used by the levels-of-detail drawing code.
+    virtual void setPatches(int enable);
+    virtual int isPatches() const;
+    virtual size_t getMemoryUsage() const;
+    virtual int create_vertex_buffer(const void *data, int size, int coarse);
+    virtual void release_vertex_buffer(int id);
+    virtual unsigned short *render_patch_begin();
+    virtual void render_patch_end(int base_vertex, const unsigned short *end);
+    virtual const unsigned short *get_patch_indices();
+    virtual int get_patch_offset(int code);
+    virtual int get_patch_num_indices(int code);
+    virtual void render_surface_begin();
+    virtual void render_surface_end();
+    virtual void render_surface(int id, const char *code);
+    virtual void bind_vertex_buffer(int id);
+    virtual unsigned int *render_coarse_begin(int id);
+    virtual void render_coarse_end(int id, const unsigned int *end);
+
+    int create(int size_x, int size_y, float step, float height);
+    int create(const Image &image, float step, float height);
+    int load(const char *name);
+    int save(const char *name);
+    int isLoaded() const { return root != nullptr; }
+
+    int getSizeX() const { return size_x; }
+    int getSizeY() const { return size_y; }
+    float getStep() const { return step; }
+    float getHeight() const { return height; }
+    int getSurfacesX() const { return surfaces_x; }
+    int getSurfacesY() const { return surfaces_y; }
+    void setLodDistance(float distance);
+    float getLodDistance() const { return lod_distance; }
+    const float *getLodThresholds() const { return lod_thresholds; }
+    void setFlatnessThreshold(int threshold);
+    int getFlatnessThreshold() const { return flatness_threshold; }
+    void setMaterial(TerrainMaterialBase *m) { material = m; }
+    TerrainMaterialBase *getMaterial() const { return material; }
+    const BoundBox &getBoundBox() const;
+    const BoundSphere &getBoundSphere() const;
+    int getNumDips() const { return num_dips; }
+    int getNumTriangles() const { return num_triangles; }
+    int getFrame() const { return frame; }
+
+    TerrainNode *getRoot() const { return root; }
+    TerrainSurface *getSurface(int col, int row) const;
+    void setSurfaceEnabled(int col, int row, int enable);
+    int isSurfaceEnabled(int col, int row) const;
+    void setSurfaceFlatnessThreshold(int col, int row, int threshold);
+    int getSurfaceFlatnessThreshold(int col, int row) const;
+    const BoundBox &getSurfaceBoundBox(int col, int row) const;
+    const BoundSphere &getSurfaceBoundSphere(int col, int row) const;
+    const TerrainCoarseVertex &getCoarseVertex(int col, int row) const;
+
+    void setHeight(int x, int y, float height);
+    float getHeight(int x, int y);
+    void setHole(int x, int y, int hole);
+    int getHole(int x, int y);
+    int setHeights(int x, int y, const Image &image);
+    int setHoles(int x, int y, const Image &image);
+
+    // Surface file records: 66049 values read or write the samples, 289 the coarse samples.
+    int load_surface(int col, int row, unsigned short *data, int count);
+    int save_surface(int col, int row, const unsigned short *data, int count);
+
+    // trunc(value * max / scale) clamped to 0..max; 0 for a value that is not a number.
+    static int quantize(float value, float scale, int max);
+
+protected:
+    TerrainMaterialBase *material = nullptr;
+    int num_dips = 0;
+    int num_triangles = 0;
+
+private:
+    friend class TerrainSurface;
+
+    struct Target {
+        TerrainSurface *surface;
+        int x;
+        int y;
+    };
+
+    int create_terrain(int size_x, int size_y, float step, float height);
+    int check_size(int size_x, int size_y) const;
+    TerrainSurface *surface_at(int col, int row) const;
+    int collect(int x, int y, Target *targets) const;
+    void locate(int x, int y, TerrainSurface *&surface, int &lx, int &ly) const;
+    template <class Write>
+    int write_image(int x, int y, const Image &image, Write write);
+
+    // Files.
+    int file_number(int col, int row) const;
+    int record_number(int col, int row) const;
+    std::string file_name(const char *name, int number) const;
+    int read_terrain_file(File &file, const char *name);
+    int check_length(File &file, const char *name, int size_x, int size_y) const;
+    int read_node(File &file, TerrainNode *node);
+    int read_coarse(File &file);
+    int write_terrain_file(File &file) const;
+    int write_node(File &file, const TerrainNode *node) const;
+    void open_files(const char *name);
+    File *seek_surface(int col, int row, int count);
+    int open_file(int number, const std::string &name);
+    int save_surfaces(const char *name, int number);
+    int write_surfaces(const std::vector<TerrainSurface *> &list);
+    std::vector<TerrainSurface *> file_surfaces(int number) const;
+
+    SpinLock lock;
+    float lod_distance = 0.0f;
+    float lod_thresholds[NUM_LODS] = {};
+    int flatness_threshold = 0;
+    int frame = 0;
+    int size_x = 0;
+    int size_y = 0;
+    float step = 0.0f;
+    float height = 0.0f;
+    int surfaces_x = 0;
+    int surfaces_y = 0;
+    TerrainNode *root = nullptr;
+    std::vector<TerrainSurface *> surfaces;
+    std::vector<TerrainCoarseVertex> coarse_vertices;
+    int coarse_buffer = -1;
+    unsigned char coarse_dirty = 0;
+    int files_x = 0;
+    int files_y = 0;
+    std::vector<std::unique_ptr<File>> files;
+    // The name each surface file was opened under; empty while it is closed.
+    std::vector<std::string> file_names;
+};

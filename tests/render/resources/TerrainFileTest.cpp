@@ -1,0 +1,1 @@
+#include "render/resources/Terrain.h"
