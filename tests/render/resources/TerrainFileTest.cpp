@@ -1,10 +1,12 @@
 #include "render/resources/Terrain.h"
 
 #include "image/Image.h"
+#include "image/ImageFilePNG.h"
 #include "render/resources/TerrainNode.h"
 #include "render/resources/TerrainSurface.h"
 
 #include "tests/render/resources/MeshTestUtil.h"
+#include "tests/render/resources/ResourceTestUtil.h"
 #include "tests/render/resources/TerrainTestUtil.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
@@ -431,6 +433,75 @@ TEST(TerrainFileTest, ConcurrentReadsOfHeights) {
         thread.join();
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
     removeTerrain(name, 1);
+}
+
+}  // namespace
+
+namespace {
+
+template <class Type>
+std::vector<Type> readArray(const std::string &path) {
+    std::vector<unsigned char> bytes = readBytes(path);
+    std::vector<Type> values(bytes.size() / sizeof(Type));
+    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(Type));
+    return values;
+}
+
+// A 16-bit plasma from ImageMagick becomes a terrain: every copy of every sample equals the
+// PNG value as Pillow reads it, scaled in float32; the saved surface files as numpy decodes
+// them hold those heights in 15 bits; the reloaded terrain decodes exactly those values.
+TEST(TerrainFileTest, PlasmaImageAgainstPillowAndNumpy) {
+    const int size = 1025;
+    std::string png = tempPath("plasma.png"), oracle = tempPath("plasma");
+    std::string name = tempPath("plasma.terrain");
+    ProcessResult made = runProgram({"convert", "-size", "1025x1025", "-seed", "7",
+                                     "plasma:fractal", "-colorspace", "gray", "-depth", "16",
+                                     "-define", "png:color-type=0", "-define",
+                                     "png:bit-depth=16", png},
+                                    {.errors_too = true});
+    ASSERT_EQ(made.status, 0) << made.output;
+    ProcessResult expected = runProgram({"/usr/bin/python3", scriptPath("terrain_oracle.py"),
+                                         "expect", png, "100", oracle},
+                                        {.errors_too = true});
+    ASSERT_EQ(expected.status, 0) << expected.output;
+    std::vector<float> heights = readArray<float>(oracle + ".f32");
+    std::vector<unsigned short> stored = readArray<unsigned short>(oracle + ".u16");
+    ASSERT_EQ(heights.size(), size_t(size * size));
+
+    Image image;
+    ASSERT_EQ(ImageFilePNG::load(image, png.c_str()), 1);
+    ASSERT_EQ(image.getFormat(), Image::IMAGE_FORMAT_R16);
+    Terrain terrain(image, 1.0f, SCALE);
+    ASSERT_TRUE(terrain.isLoaded());
+    int wrong = 0;
+    for (int row = 0; row < 4; row++) {
+        for (int col = 0; col < 4; col++) {
+            for (int y = row * 256; y <= row * 256 + 256; y++) {
+                for (int x = col * 256; x <= col * 256 + 256; x++)
+                    wrong += storedHeight(terrain, col, row, x, y) != heights[y * size + x];
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    ASSERT_EQ(terrain.save(name.c_str()), 1);
+    ProcessResult checked = runProgram({"/usr/bin/python3", scriptPath("terrain_oracle.py"),
+                                        "check", name, oracle, "1025", "1025"},
+                                       {.errors_too = true});
+    EXPECT_EQ(checked.output, "0 0\n");
+
+    Terrain loaded(name.c_str());
+    wrong = 0;
+    for (int y = 0; y < size; y++) {
+        for (int x = 0; x < size; x++) {
+            float decoded = SCALE * float(stored[y * size + x]) * 3.0518509e-05f;
+            wrong += loaded.getHeight(x, y) != decoded || loaded.getHole(x, y) != 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    removeTerrain(name, 1);
+    for (const std::string &path : {png, oracle + ".f32", oracle + ".u16"})
+        std::remove(path.c_str());
 }
 
 }  // namespace
