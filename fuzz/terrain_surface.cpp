@@ -1,0 +1,80 @@
+// Fuzz target of the surface file reader. A valid 513 x 257 terrain is saved once; each input
+// then damages its surface file (the first byte chooses: odd bytes cut the file at the length
+// in the next three bytes, even bytes overwrite the bytes at the offset in the next three
+// bytes with the rest of the input), and the terrain is loaded and read at samples of both
+// surfaces: each height is -1 (data unreadable) or within the height scale.
+#include "fuzz/FuzzInput.h"
+#include "render/resources/Terrain.h"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float SCALE = 50.0f;
+
+struct SavedTerrain {
+    std::string name;
+    std::vector<uint8_t> surfaces;
+
+    SavedTerrain() {
+        const char *dir = getenv("TMPDIR");
+        name = std::string(dir && *dir ? dir : "/tmp") + "/velorin-fuzz-" +
+               std::to_string(getpid()) + ".surfaces";
+        Terrain terrain(513, 257, 1.0f, SCALE);
+        for (int y = 0; y < 257; y += 3) {
+            for (int x = 0; x < 513; x += 2)
+                terrain.setHeight(x, y, float((x + y) % 50));
+        }
+        terrain.setHole(300, 7, 1);
+        FUZZ_CHECK(terrain.save(name.c_str()));
+        std::ifstream in(name + "0000", std::ios::binary);
+        surfaces.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ~SavedTerrain() {
+        remove(name.c_str());
+        remove((name + "0000").c_str());
+    }
+};
+
+size_t number(FuzzInput &input) {
+    size_t value = input.byte();
+    value |= size_t(input.byte()) << 8;
+    return value | size_t(input.byte()) << 16;
+}
+
+std::vector<uint8_t> damaged(const std::vector<uint8_t> &surfaces, FuzzInput &input) {
+    std::vector<uint8_t> bytes = surfaces;
+    if (input.byte() & 1) {
+        bytes.resize(std::min(number(input), bytes.size()));
+        return bytes;
+    }
+    size_t offset = number(input);
+    for (size_t i = offset; i < bytes.size() && input.left() > 0; i++)
+        bytes[i] = input.byte();
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static SavedTerrain saved;
+    FuzzInput input(data, size);
+    std::vector<uint8_t> bytes = damaged(saved.surfaces, input);
+    std::ofstream(saved.name + "0000", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    Terrain terrain(saved.name.c_str());
+    FUZZ_CHECK(terrain.isLoaded());
+    for (int y = 0; y < 257; y += 64) {
+        for (int x = 0; x < 513; x += 100) {
+            float h = terrain.getHeight(x, y);
+            FUZZ_CHECK(h == -1.0f || (h >= 0.0f && h <= SCALE));
+            terrain.getHole(x, y);
+        }
+    }
+    terrain.update();
+    return 0;
+}
