@@ -59,6 +59,8 @@ int write_replacing(File &file, const std::string &name, Write write) {
     std::string path = file.getName();
     int ok = write() && file.flush() == 0;
     file.close();
+    if (path.size() < 4 || path.compare(path.size() - 4, 4, ".tmp") != 0)
+        return ok;  // a file of the file system's own, written in place
     std::string target = path.substr(0, path.size() - 4);
     if (ok && Dir::rename(path.c_str(), target.c_str()))
         return 1;

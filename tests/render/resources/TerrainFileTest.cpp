@@ -25,6 +25,7 @@ namespace {
 
 constexpr float SCALE = 100.0f;
 constexpr int RECORD = 132676;
+constexpr int SAMPLES_BYTES = 132098;
 
 std::string surfaceFile(const std::string &name, int n) {
     char digits[8];
@@ -356,8 +357,9 @@ TEST(TerrainFileTest, MissingAndShortSurfaceFiles) {
     removeTerrain(name, 2);
 }
 
-// Every truncation and every flipped byte of a small terrain file, and truncations and flips
-// across a surface file: a logged error or heights -1, never a crash.
+// Every truncation and every flipped byte of a small terrain file, and truncations (at every
+// boundary between parts and records, and every 20011 bytes) and flips across a surface file:
+// a logged error or heights -1, never a crash.
 TEST(TerrainFileTest, DamagedFilesAreRefusedOrReadAsMissing) {
     std::string name = tempPath("damage.terrain");
     Terrain terrain(513, 257, 1.0f, SCALE);
@@ -385,15 +387,20 @@ TEST(TerrainFileTest, DamagedFilesAreRefusedOrReadAsMissing) {
     writeBytes(name, good);
 
     std::vector<unsigned char> surfaces = readBytes(surfaceFile(name, 0));
-    for (size_t size = 0; size < surfaces.size(); size += 20011) {
+    std::vector<size_t> sizes = {1, 132097, 132098, 132099, RECORD - 1, RECORD, RECORD + 1,
+                                 RECORD + 132098, 2 * RECORD - 1, 2 * RECORD};
+    for (size_t size = 0; size < surfaces.size(); size += 20011)
+        sizes.push_back(size);
+    for (size_t size : sizes) {
         writeBytes(surfaceFile(name, 0), std::vector<unsigned char>(surfaces.begin(),
                                                                     surfaces.begin() + long(size)));
         LogRecorder log;
         Terrain loaded(name.c_str());
         float first = loaded.getHeight(1, 1), second = loaded.getHeight(300, 1);
-        EXPECT_EQ(first == -1.0f, size < size_t(RECORD));
-        EXPECT_EQ(second == -1.0f, size < size_t(2 * RECORD));
-        EXPECT_EQ(log.errors.empty(), size >= size_t(2 * RECORD));
+        // Heights need the first part of a record only.
+        EXPECT_EQ(first == -1.0f, size < size_t(SAMPLES_BYTES)) << size;
+        EXPECT_EQ(second == -1.0f, size < size_t(RECORD + SAMPLES_BYTES)) << size;
+        EXPECT_EQ(log.errors.empty(), size >= size_t(RECORD + SAMPLES_BYTES)) << size;
     }
     for (size_t offset = 1; offset < surfaces.size(); offset += 9973) {
         std::vector<unsigned char> bytes = surfaces;
