@@ -53,13 +53,18 @@ void TerrainSurface::read_heights() {
     }
 }
 
+// One pass: heights, hole flags and whether any hole is set.
 void TerrainSurface::decode(const unsigned short *data) {
     float scale = terrain->getHeight();
+    float *h = heights.get();
+    unsigned char *flags = holes.get();
+    unsigned char any = 0;
     for (int i = 0; i < NUM_SAMPLES; i++) {
-        heights[i] = scale * float(data[i] & HEIGHT_MASK) * DECODE_SCALE;
-        holes[i] = (data[i] & HOLE_BIT) != 0;
+        h[i] = scale * float(data[i] & HEIGHT_MASK) * DECODE_SCALE;
+        flags[i] = (unsigned char)(data[i] >> 15);
+        any |= flags[i];
     }
-    if (!has_holes())
+    if (!any)
         holes.reset();
 }
 
