@@ -149,11 +149,12 @@ int Terrain::create(const Image &image, float step, float height) {
         Log::error("Terrain::create(): image is not loaded\n");
         return 0;
     }
-    if (!create_terrain(image.getWidth(), image.getHeight(), step, height)) {
+    if (!create_terrain(image.getWidth(), image.getHeight(), step, height) ||
+        !setHeights(0, 0, image)) {
         clear();
         return 0;
     }
-    return setHeights(0, 0, image);
+    return 1;
 }
 
 // Sides of 2^n + 1 samples, n >= 8, with every surface and corner index inside an int.

@@ -340,6 +340,7 @@ TEST(TerrainTest, CreateFromImage) {
     EXPECT_NEAR(made.getHeight(512, 256), (768 & 255), 1e-3f);
     Image rgb = makeImage(257, 257, Image::IMAGE_FORMAT_RGB8, [](int, int, int) { return 0; });
     EXPECT_EQ(terrain.create(rgb, 1.0f, SCALE), 0);
+    EXPECT_FALSE(terrain.isLoaded());
 }
 
 TEST(TerrainTest, LodDistanceFlatnessAndSurfaceSettings) {
