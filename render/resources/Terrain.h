@@ -33,8 +33,8 @@
  *   writes them all, so the copy is complete. It returns 0 when any file could not be written;
  *   nothing is lost then: unsaved surfaces keep their edits in memory.
  * - Sample indices outside the terrain touch nothing: setters ignore them, getters read the
- *   nearest edge sample. Surface operations outside the grid are ignored (getters give 0, a null
- *   surface or an empty box).
+ *   nearest edge sample. Surface operations outside the grid are ignored; their getters give 0
+ *   (the flatness threshold -1), a null surface or an empty box.
  * - setHeights and setHoles accept R8, RG8 and R16 images (setHoles R8 only); another format is
  *   refused and changes nothing.
  * - Locks: a surface's lock guards reading its heights, the terrain's lock every read and write
