@@ -56,7 +56,7 @@ void Particles::update(float ifps) {
     float total = ifps;
     if (num_updates == 0 && warming)
         total = warmingTime(ifps);
-    num_updates++;
+    num_updates = int(unsigned(num_updates) + 1u); // wraps after 2^31 updates, never traps
 
     contacts = new_contacts;
     new_contacts.clear();
@@ -225,13 +225,9 @@ void Particles::initParticle(Particle &p, float fraction, float step) {
     p.angle = (angle.mean - 45.0f + random.getFloat(-angle.spread, angle.spread)) * DEG2RAD;
     p.angular_velocity = draw(rotation) * DEG2RAD;
 
-    do
-        p.radius = draw(radius);
-    while (p.radius < EPSILON);
+    p.radius = drawPositive(radius);
     p.growth = draw(growth);
-    do
-        p.life = draw(life);
-    while (p.life < EPSILON);
+    p.life = drawPositive(life);
     p.life_scale = 65535.0f / p.life;
 
     if (texture_atlas)
@@ -260,6 +256,18 @@ void Particles::initParticle(Particle &p, float fraction, float step) {
 
     p.position -= p.velocity * t;
     p.old_position = p.position;
+}
+
+// Draws again until the value is at least EPSILON. A spread so wide that no draw can succeed
+// (its range overflows to infinity) gives up after MAX_REDRAWS and takes the mean, which the
+// setters keep at least EPSILON; any usable spread succeeds long before.
+float Particles::drawPositive(const Distribution &d) {
+    for (int i = 0; i < MAX_REDRAWS; i++) {
+        float value = draw(d);
+        if (!(value < EPSILON))
+            return value;
+    }
+    return d.mean;
 }
 
 // A point of the emitter's shape, swept from the old to the new transform when continuous.

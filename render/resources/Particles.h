@@ -333,7 +333,10 @@ protected:
         float spread;
     };
 
+    static constexpr int MAX_REDRAWS = 64;
+
     float draw(const Distribution &d) { return d.mean + random.getFloat(-d.spread, d.spread); }
+    float drawPositive(const Distribution &d);
     float warmingTime(float ifps) const;
     int spawnCount(float step);
     void stepTimers(float step);
@@ -349,7 +352,6 @@ protected:
     void applyWinds(const Winds &winds, float im);
     void integrate(int substep, float dt);
     void removeDead();
-    void writeStretched(Vertex *vertex, const Particle &p, const vec3 &camera) const;
     void createChain(Vertex *vertex, const vec3 &camera) const;
     // Collision passes over the whole update's motion, and the response at a plane.
     void updateDeflectors();
