@@ -14,6 +14,7 @@
 namespace {
 
 constexpr float SQRT2 = 1.4142135f;
+constexpr int PREFETCH = 8;
 
 struct Corner {
     unsigned char u, v;
@@ -207,6 +208,10 @@ void Particles::createGeometry(Vertex *vertex, const mat4 &modelview, const vec3
 
     const int num = particles.size();
     for (int i = 0; i < num; i++, vertex += 4) {
+        // Sorted visits jump through the particles: fetch a few ahead of their turn.
+        if (sorted && i + PREFETCH < num)
+            _mm_prefetch(reinterpret_cast<const char *>(&particles[sort_pairs[i + PREFETCH].index]),
+                         _MM_HINT_T0);
         const Particle &p = particles[sorted ? sort_pairs[i].index : i];
         switch (particles_type) {
         case OBJECT_PARTICLES_TYPE_BILLBOARD:
