@@ -18,6 +18,10 @@
  * - All coordinates are in the owner's frame. One thread drives a system at a time.
  * - The first update of a warming system pre-runs one maximal life; that pre-run is capped at
  *   MAX_WARMING_STEPS sub-steps (with a log message), so a huge life cannot stall a frame.
+ * - Any spawn rate, however large, spawns at most the emitter limit per sub-step; a life or
+ *   radius spread too wide for any draw to come out positive gives the mean after MAX_REDRAWS
+ *   draws.
+ * - saveState returns 0 when the stream refuses a write.
  *
  * Once per update, after the sub-steps, each particle's motion over the whole update is tested
  * against the deflectors, the world's geometry and the physics shapes near it; a hit either
@@ -35,7 +39,6 @@
 
 #pragma once
 
-#include "corelib/Stream.h"
 #include "corelib/Vector.h"
 #include "corelib/VectorStack.h"
 #include "math/BoundBox.h"
@@ -48,6 +51,7 @@
 #include <cstddef>
 
 class Object;
+class Stream;
 
 enum {
     OBJECT_PARTICLES_TYPE_BILLBOARD = 0,
