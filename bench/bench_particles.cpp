@@ -1,11 +1,18 @@
 // One update of 10^5 particles under a local force, a wind and gravity with damping: Particles
 // next to the same forces, wind and damped integration written as a plain scalar loop over
 // x, y, z floats. There is no library peer for the particle system itself.
+//
+// The geometry of 10^5 depth-sorted billboards, alone; its parts next to their peers: the
+// descending pair sort next to std::sort, the fast sine and cosine next to glibc's sincosf.
+#include "math/FastTrig.h"
+#include "math/QuickSort.h"
 #include "render/resources/Particles.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -112,8 +119,102 @@ void BM_ScalarLoop(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * NUM_PARTICLES);
 }
 
+// 10^5 billboards in a 40-unit box, seen from outside it.
+void fillBillboards(CpuParticles &p) {
+    p.setSeed(3);
+    p.setWarming(0);
+    p.setLife(1e6f, 0.0f);
+    p.setEmitterType(OBJECT_PARTICLES_EMITTER_BOX);
+    p.setEmitterSize(vec3(40.0f, 40.0f, 40.0f));
+    p.setSpawnRate(float(NUM_PARTICLES) * 60.0f);
+    p.setEmitterLimit(NUM_PARTICLES);
+    p.setEmitterEnabled(1);
+    p.update(STEP);
+    p.setEmitterEnabled(0);
+}
+
+void BM_CreateGeometrySortedBillboards(benchmark::State &state) {
+    CpuParticles p;
+    fillBillboards(p);
+    p.setDepthSort(1);
+    mat4 modelview;
+    modelview.setIdentity();
+    std::vector<Particles::Vertex> vertices(4 * size_t(p.getNumParticles()));
+    for (auto _ : state) {
+        p.createGeometry(vertices.data(), modelview, vec3(0.0f, -60.0f, 10.0f));
+        benchmark::DoNotOptimize(vertices.data());
+    }
+    state.SetItemsProcessed(state.iterations() * p.getNumParticles());
+}
+
+std::vector<Particles::SortPair> randomPairs() {
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> key(0.0f, 5000.0f);
+    std::vector<Particles::SortPair> pairs(NUM_PARTICLES);
+    for (int i = 0; i < NUM_PARTICLES; i++)
+        pairs[i] = {key(random), i};
+    return pairs;
+}
+
+template <class Sort>
+void sortPairs(benchmark::State &state, Sort sort) {
+    const std::vector<Particles::SortPair> input = randomPairs();
+    std::vector<Particles::SortPair> pairs;
+    for (auto _ : state) {
+        pairs = input;
+        sort(pairs);
+        benchmark::DoNotOptimize(pairs.data());
+    }
+    state.SetItemsProcessed(state.iterations() * NUM_PARTICLES);
+}
+
+void BM_QuickSortDescending(benchmark::State &state) {
+    sortPairs(state, [](std::vector<Particles::SortPair> &pairs) {
+        quickSortDescending(pairs.data(), int(pairs.size()));
+    });
+}
+
+void BM_StdSortDescending(benchmark::State &state) {
+    sortPairs(state, [](std::vector<Particles::SortPair> &pairs) {
+        std::sort(pairs.begin(), pairs.end(),
+                  [](const Particles::SortPair &a, const Particles::SortPair &b) {
+                      return a.key > b.key;
+                  });
+    });
+}
+
+template <class SinCos>
+void angles(benchmark::State &state, SinCos sincos) {
+    std::vector<float> input(NUM_PARTICLES);
+    for (int i = 0; i < NUM_PARTICLES; i++)
+        input[i] = float(i % 2000) * 0.01f - 10.0f;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (float a : input) {
+            float s, c;
+            sincos(a, s, c);
+            sum += s + c;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * NUM_PARTICLES);
+}
+
+void BM_FastSinCos(benchmark::State &state) {
+    angles(state, [](float a, float &s, float &c) { fast_sincos(a, s, c); });
+}
+
+void BM_GlibcSinCosf(benchmark::State &state) {
+    angles(state, [](float a, float &s, float &c) { ::sincosf(a, &s, &c); });
+}
+
 BENCHMARK(BM_ParticlesUpdate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScalarLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateGeometrySortedBillboards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickSortDescending)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdSortDescending)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastSinCos)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GlibcSinCosf)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -110,3 +110,12 @@ void quickSort(Type *array, Index *index, int num, Compare compare) {
         std::swap(index[i], index[j]);
     });
 }
+
+// The descending form with a carried index: records of a float key and the index it belongs to
+// (a depth sort's (distance, item) pairs), largest key first; equal keys in no defined order.
+template <class Pair>
+void quickSortDescending(Pair *pairs, int num) {
+    quickSort(pairs, num, [](const Pair &a, const Pair &b) {
+        return a.key > b.key ? 1 : (a.key < b.key ? -1 : 0);
+    });
+}

@@ -32,6 +32,14 @@ vec3 randomVector(Random &random) {
     return vec3(x, y, z);
 }
 
+// A whole number of particles capped at the limit, converted only once it fits an int: huge
+// or undefined rates spawn the limit or nothing instead of overflowing.
+int cappedCount(float whole, int limit) {
+    if (whole >= float(limit))
+        return limit;
+    return whole > 0.0f ? int(whole) : 0;
+}
+
 } // namespace
 
 Particles::Particles() : emitter_spread(1.0f, 1.0f, 1.0f) {
@@ -48,7 +56,7 @@ void Particles::update(float ifps) {
     float total = ifps;
     if (num_updates == 0 && warming)
         total = warmingTime(ifps);
-    num_updates++;
+    num_updates = int(unsigned(num_updates) + 1u); // wraps after 2^31 updates, never traps
 
     contacts = new_contacts;
     new_contacts.clear();
@@ -86,7 +94,7 @@ void Particles::update(float ifps) {
 
     updateDeflectors();
     updateIntersections();
-    updateContacts();
+    updateContacts(ifps);
     update_particles_bounds();
     update_bounds();
 }
@@ -108,12 +116,12 @@ int Particles::spawnCount(float step) {
         x = length(transform.getColumn3(3) - old_transform.getColumn3(3)) * spawn_rate *
             spawn_scale;
     else if (emitter_type == OBJECT_PARTICLES_EMITTER_SPARK)
-        return std::min(int(spawn_rate * spawn_scale), emitter_limit);
+        return cappedCount(std::trunc(spawn_rate * spawn_scale), emitter_limit);
     else
         x = spawn_rate * spawn_scale * step;
-    int num = int(x + spawn_count);
-    spawn_count = x + spawn_count - float(num);
-    return std::min(num, emitter_limit);
+    const float whole = std::trunc(x + spawn_count);
+    spawn_count = x + spawn_count - whole;
+    return cappedCount(whole, emitter_limit);
 }
 
 // Waits for the delay, emits for a duration, pauses for a period, then draws fresh lengths.
@@ -217,13 +225,9 @@ void Particles::initParticle(Particle &p, float fraction, float step) {
     p.angle = (angle.mean - 45.0f + random.getFloat(-angle.spread, angle.spread)) * DEG2RAD;
     p.angular_velocity = draw(rotation) * DEG2RAD;
 
-    do
-        p.radius = draw(radius);
-    while (p.radius < EPSILON);
+    p.radius = drawPositive(radius);
     p.growth = draw(growth);
-    do
-        p.life = draw(life);
-    while (p.life < EPSILON);
+    p.life = drawPositive(life);
     p.life_scale = 65535.0f / p.life;
 
     if (texture_atlas)
@@ -252,6 +256,18 @@ void Particles::initParticle(Particle &p, float fraction, float step) {
 
     p.position -= p.velocity * t;
     p.old_position = p.position;
+}
+
+// Draws again until the value is at least EPSILON. A spread so wide that no draw can succeed
+// (its range overflows to infinity) gives up after MAX_REDRAWS and takes the mean, which the
+// setters keep at least EPSILON; any usable spread succeeds long before.
+float Particles::drawPositive(const Distribution &d) {
+    for (int i = 0; i < MAX_REDRAWS; i++) {
+        float value = draw(d);
+        if (!(value < EPSILON))
+            return value;
+    }
+    return d.mean;
 }
 
 // A point of the emitter's shape, swept from the old to the new transform when continuous.
@@ -403,27 +419,6 @@ void Particles::removeDead() {
     }
 }
 
-/* Collisions and bounds: filled in by the collision code. */
-
-void Particles::updateDeflectors() {
-}
-
-void Particles::updateIntersections() {
-}
-
-void Particles::updateContacts() {
-}
-
-void Particles::update_particles_bounds() {
-}
-
-void Particles::update_bounds() {
-}
-
-void Particles::setTransform(const mat4 &transform) {
-    this->transform = transform;
-}
-
 /* Emitter state. */
 
 void Particles::resetEmitter() {
@@ -434,6 +429,7 @@ void Particles::resetEmitter() {
 
 void Particles::clearParticles() {
     particles.clear();
+    sort_pairs.clear();
     sparks.clear();
     new_contacts.clear();
     contacts.clear();

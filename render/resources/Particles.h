@@ -18,11 +18,23 @@
  * - All coordinates are in the owner's frame. One thread drives a system at a time.
  * - The first update of a warming system pre-runs one maximal life; that pre-run is capped at
  *   MAX_WARMING_STEPS sub-steps (with a log message), so a huge life cannot stall a frame.
- * - Deflectors, world intersections, shape contacts and the bounds are not computed yet: the
- *   update calls updateDeflectors, updateIntersections, updateContacts,
- *   update_particles_bounds and update_bounds, which do nothing until the collision code fills
- *   them. setTransform only stores the transform (a based emitter does not yet carry its live
- *   particles along), and there is no saved state yet.
+ * - Any spawn rate, however large, spawns at most the emitter limit per sub-step; a life or
+ *   radius spread too wide for any draw to come out positive gives the mean after MAX_REDRAWS
+ *   draws.
+ * - saveState returns 0 when the stream refuses a write.
+ *
+ * Once per update, after the sub-steps, each particle's motion over the whole update is tested
+ * against the deflectors, the world's geometry and the physics shapes near it; a hit either
+ * removes the particle (culling) or reflects it at the plane, and is published as a contact at
+ * the start of the next update. The bounds the owner culls with are then recomputed: the live
+ * particles' box, or without particles an estimate from the distributions.
+ *
+ * createGeometry writes four 16-byte vertices per live particle (one textured quad, shaped by
+ * the particles type), back to front when depth sort is on.
+ *
+ * saveState and restoreState carry the whole simulation except pending sparks, contacts and the
+ * world. restoreState reads outside bytes: it returns 0 on a short record, a negative count or a
+ * texture row outside the corner table, and the system is then left as it was.
  */
 
 #pragma once
@@ -39,6 +51,7 @@
 #include <cstddef>
 
 class Object;
+class Stream;
 
 enum {
     OBJECT_PARTICLES_TYPE_BILLBOARD = 0,
@@ -68,6 +81,22 @@ class Particles {
 public:
     static constexpr float MAX_STEP = 0.033333335f;
     static constexpr int MAX_WARMING_STEPS = 10000;
+    static constexpr int NUM_TEXTURE_ROWS = 28;
+
+    // One corner of a particle quad, as the back ends' shaders read it.
+    struct Vertex {
+        float x, y, z;
+        unsigned char u, v;  // texture coordinate, 0 .. 255
+        unsigned short age; // 0 at birth, 65535 at the end of life
+    };
+
+    static_assert(sizeof(Vertex) == 16);
+
+    // A particle's squared distance to the camera, for the back-to-front order.
+    struct SortPair {
+        float key;
+        int index;
+    };
 
     struct Particle {
         vec3 position;
@@ -155,6 +184,15 @@ public:
     const vec3 &getContactNormal(int num) const { return contacts[num].normal; }
     const vec3 &getContactVelocity(int num) const { return contacts[num].velocity; }
     Object *getContactObject(int num) const { return contacts[num].object; }
+
+    // Four vertices per live particle; room for 4 * getNumParticles() vertices at vertex.
+    void createGeometry(Vertex *vertex, const mat4 &modelview, const vec3 &camera);
+    // The sort pairs, farthest particle first.
+    void sortParticles(const vec3 &camera);
+    const Vector<SortPair> &getSortPairs() const { return sort_pairs; }
+
+    int saveState(Stream &stream) const;
+    int restoreState(Stream &stream);
 
     void addEmitterSpark(const vec3 &point, const vec3 &normal, const vec3 &velocity);
     int getNumEmitterSparks() const { return sparks.size(); }
@@ -299,7 +337,10 @@ protected:
         float spread;
     };
 
+    static constexpr int MAX_REDRAWS = 64;
+
     float draw(const Distribution &d) { return d.mean + random.getFloat(-d.spread, d.spread); }
+    float drawPositive(const Distribution &d);
     float warmingTime(float ifps) const;
     int spawnCount(float step);
     void stepTimers(float step);
@@ -315,10 +356,20 @@ protected:
     void applyWinds(const Winds &winds, float im);
     void integrate(int substep, float dt);
     void removeDead();
-    // Collision passes of the whole update's motion; each is a seam filled by the collision code.
+    void createChain(Vertex *vertex, const vec3 &camera) const;
+    // Collision passes over the whole update's motion, and the response at a plane.
     void updateDeflectors();
+    void updateDeflector(const Deflector &deflector);
     void updateIntersections();
-    void updateContacts();
+    void updateContacts(float ifps);
+    void respond(Particle &p, const vec3 &point, const vec3 &normal, float surface_restitution,
+                 float surface_roughness);
+    void removeParticle(int num);
+    void addContact(const vec3 &point, const vec3 &normal, const vec3 &velocity, Object *object);
+
+    template <class Self, class Io>
+    static void transferSettings(Self &self, Io &io);
+    void applyRestoredSettings();
 
     Random random;
     ParticlesWorldBase *world = nullptr;
@@ -382,6 +433,7 @@ protected:
 
     Vector<Force> forces;
     Vector<Deflector> deflectors;
+    Vector<SortPair> sort_pairs;
     Vector<Particle> particles;
     Vector<int> dead;
     Vector<Spark> sparks;

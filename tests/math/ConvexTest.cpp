@@ -393,6 +393,32 @@ TEST_P(QuickSortInput, SortsLargeAdversarialInput) {
     }
 }
 
+// Depth-sort pairs: farthest first, each key still with its own index, the keys in
+// std::sort's descending order (the order among equal keys is free).
+TEST_P(QuickSortInput, DescendingPairsMatchStdSort) {
+    struct Pair {
+        float key;
+        int index;
+    };
+    for (int n : {0, 1, 2, 17, 100000}) {
+        std::vector<Pair> pairs(n);
+        std::vector<float> keys(n);
+        for (int i = 0; i < n; i++) {
+            keys[i] = float(GetParam().value(i, n)) * 0.25f;
+            pairs[i] = {keys[i], i};
+        }
+        quickSortDescending(pairs.data(), n);
+        std::sort(keys.begin(), keys.end(), std::greater<float>());
+        std::vector<int> seen(n, 0);
+        for (int i = 0; i < n; i++) {
+            ASSERT_EQ(pairs[i].key, keys[i]) << n << " " << i;
+            ASSERT_EQ(pairs[i].key, float(GetParam().value(pairs[i].index, n)) * 0.25f);
+            seen[pairs[i].index]++;
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), n) << "a permutation";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Inputs, QuickSortInput, testing::ValuesIn(sortCases),
                          [](const testing::TestParamInfo<SortCase> &info) {
                              return std::string(info.param.name);

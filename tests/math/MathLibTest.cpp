@@ -1,3 +1,4 @@
+#include "math/FastTrig.h"
 #include "math/MathConstants.h"
 
 #include <gtest/gtest.h>
@@ -125,4 +126,26 @@ TEST(MathLib, FastMemsetAndMemcpyMatchTheStandardOnesAtAnyAlignment) {
             }
         }
     }
+}
+
+// The quad rotation's sine and cosine: within the polynomials' own error (1.19e-3 for the
+// cosine, 1.7e-4 for the sine on [-pi/2, pi/2]) of glibc, after the range reduction.
+TEST(MathLib, FastSinCosStaysWithinThePolynomialError) {
+    float worst_s = 0.0f, worst_c = 0.0f;
+    for (int i = -1000000; i <= 1000000; i++) {
+        const float a = float(i) * 1e-4f;
+        float s, c;
+        fast_sincos(a, s, c);
+        worst_s = std::max(worst_s, std::fabs(s - sinf(a)));
+        worst_c = std::max(worst_c, std::fabs(c - cosf(a)));
+    }
+    EXPECT_LT(worst_c, 1.2e-3f);
+    EXPECT_LT(worst_s, 2e-4f);
+    float s, c;
+    fast_sincos(0.0f, s, c);
+    EXPECT_EQ(s, 0.0f);
+    EXPECT_EQ(c, 1.0f);
+    // Out of range and undefined angles give some value, never a fault.
+    for (float a : {1e30f, -1e30f, NAN, INFINITY})
+        fast_sincos(a, s, c);
 }

@@ -176,6 +176,21 @@ TEST(Particles, WarmingOfAHugeLifeIsBounded) {
     EXPECT_EQ(int(p.steps.size()), Particles::MAX_WARMING_STEPS);
 }
 
+// A spread whose range overflows to infinity can never draw a positive life or radius: the
+// particle takes the mean instead of drawing for ever. Rates beyond int spawn the limit.
+TEST(Particles, HugeSpreadsAndRatesStillSpawn) {
+    TestParticles p;
+    makeQuiet(p);
+    p.setLife(2.0f, -2e38f);
+    p.setRadius(0.5f, -2e38f);
+    p.setSpawnRate(1e30f);
+    p.setEmitterLimit(3);
+    p.update(FRAME);
+    ASSERT_EQ(p.getNumParticles(), 3);
+    EXPECT_EQ(p.getParticle(0).radius, 0.5f);
+    EXPECT_NEAR(p.getParticle(0).life, 2.0f - FRAME, 1e-6f);
+}
+
 TEST(Particles, RateTwentyAtSixtyUpdatesSpawnsEveryThirdUpdate) {
     TestParticles p;
     makeQuiet(p);

@@ -9,7 +9,16 @@ within 1e-5.
 particles_oracle.py spawn FILE: lines "life mean spread", then "p life vx vy vz" per particle.
 Lives must be uniform on [mean - spread, mean + spread); directions must follow the normalised
 uniform cube vector (compared with numpy's own samples).
+
+particles_oracle.py vertices FILE BIN: lines "quad row life life_scale", one per quad; BIN holds
+four 16-byte vertices per quad (3 little-endian floats, u, v bytes, 16-bit age). Every corner
+must carry its texture row's (u, v) and the age 65535 - round(life * life_scale).
+
+particles_oracle.py state FILE BIN: BIN is a saved particle state, parsed here field by field
+from the record's table; it must be consumed exactly. FILE lines "name v1 v2 ..." name fields
+of the parse whose values must match (floats within 1e-6 relative).
 """
+import struct
 import sys
 
 import numpy as np
@@ -72,5 +81,99 @@ def spawn(rows):
     return failed
 
 
+# Rows 0 to 11 of the corner table; rows 12 to 27 are the 4 x 4 atlas cells.
+CORNERS = [
+    [(0, 255), (255, 255), (255, 0), (0, 0)],
+    [(0, 0), (0, 255), (255, 255), (255, 0)],
+    [(255, 0), (0, 0), (0, 255), (255, 255)],
+    [(255, 255), (255, 0), (0, 0), (0, 255)],
+    [(0, 255), (0, 0), (255, 0), (255, 255)],
+    [(0, 0), (255, 0), (255, 255), (0, 255)],
+    [(255, 0), (255, 255), (0, 255), (0, 0)],
+    [(255, 255), (0, 255), (0, 0), (255, 0)],
+    [(0, 255), (255, 255), (255, 0), (0, 0)],
+    [(255, 255), (0, 255), (0, 0), (255, 0)],
+    [(0, 255), (255, 255), (255, 0), (0, 0)],
+    [(0, 0), (255, 0), (255, 255), (0, 255)],
+]
+for cell in range(16):
+    u, v = 64 * (cell // 4), 64 * (cell % 4)
+    CORNERS.append([(u, v + 63), (u + 63, v + 63), (u + 63, v), (u, v)])
+
+
+def vertices(rows, data):
+    quads = [r for r in rows if r[0] == "quad"]
+    if len(data) != 64 * len(quads):
+        print("vertex bytes", len(data), "for", len(quads), "quads")
+        return 1
+    failed = 0
+    for q, (_, row, life, scale) in enumerate(quads):
+        left = float(np.float32(life) * np.float32(scale))
+        age = 65535 - int(np.floor(left + 0.5))
+        for k in range(4):
+            x, y, z, u, v, got = struct.unpack_from("<3fBBH", data, 64 * q + 16 * k)
+            if (u, v) != CORNERS[int(row)][k] or got != age:
+                print("quad", q, "corner", k, "has", (u, v, got), "want", CORNERS[int(row)][k], age)
+                failed = 1
+    return failed
+
+
+class Record:
+    def __init__(self, data):
+        self.data, self.at = data, 0
+
+    def take(self, fmt):
+        values = struct.unpack_from("<" + fmt, self.data, self.at)
+        self.at += struct.calcsize("<" + fmt)
+        return list(values)
+
+
+def parse_state(data):
+    r = Record(data)
+    f = {}
+    f["seed"] = r.take("I")
+    f["updates"] = r.take("i")
+    f["timers"] = r.take("4f")
+    f["settings"] = r.take("9B")
+    f["spawn"] = r.take("3f")
+    f["physics"] = r.take("7f")
+    f["emitter"] = r.take("5B")
+    f["sequence_limit"] = r.take("2i")
+    f["vectors"] = r.take("12f")
+    f["transforms"] = r.take("32f")
+    f["distributions"] = r.take("18f")
+    f["gravity"] = r.take("3f")
+    for name, fmt in (("force", "B16f4f"), ("deflector", "BB16f3f2f"), ("particle", "15fB")):
+        count = r.take("i")[0]
+        f[name + "s"] = [count]
+        for i in range(count):
+            f["%s%d" % (name, i)] = r.take(fmt)
+    f["bounds"] = r.take("10f")
+    if r.at != len(data):
+        raise ValueError("%d bytes left after the record" % (len(data) - r.at))
+    return f
+
+
+def state(rows, data):
+    try:
+        fields = parse_state(data)
+    except (struct.error, ValueError) as e:
+        print("state record:", e)
+        return 1
+    failed = 0
+    for row in rows:
+        got = fields.get(row[0])
+        want = [float(x) for x in row[1:]]
+        if got is None or len(got) != len(want) or not np.allclose(got, want, rtol=1e-6, atol=0):
+            print("field", row[0], "is", got, "want", want)
+            failed = 1
+    return failed
+
+
 if __name__ == "__main__":
-    sys.exit({"motion": motion, "spawn": spawn}[sys.argv[1]](read(sys.argv[2])))
+    mode = sys.argv[1]
+    if mode in ("vertices", "state"):
+        with open(sys.argv[3], "rb") as f:
+            binary = f.read()
+        sys.exit({"vertices": vertices, "state": state}[mode](read(sys.argv[2]), binary))
+    sys.exit({"motion": motion, "spawn": spawn}[mode](read(sys.argv[2])))
