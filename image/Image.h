@@ -256,6 +256,8 @@ private:
     int getComponentSize() const;
     int getNumChannels() const;
     int checkFlip(const char *function) const;
+    // Level 0 of the first layer and slice as a 2D image of the same format.
+    Image getFirstSlice() const;
     int checkLayer(const char *function, int layer) const;
     void setLayer(const char *function, int x, int y, int layer, const Pixel &p);
     Pixel getLayer(const char *function, int x, int y, int layer) const;
