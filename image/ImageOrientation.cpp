@@ -6,14 +6,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace ImageKernels;
 
 namespace {
 
-// Pixels move in square tiles: a quarter turn reads along columns, and a tile keeps the rows it
-// reads in the cache.
-constexpr int TILE = 32;
+// Pixels move in square tiles: a quarter turn reads along columns, and a tile keeps the rows
+// it reads in the cache. Tiles stay small because rows of power-of-two images lie a multiple
+// of 4 KB apart and so share one set of the L1 cache, which holds 8 of them.
+constexpr int TILE = 8;
 
 // Writes the w x h pixels of src, turned by q quarter turns (-1, 1 or 2; 0 copies), to dst,
 // which is h pixels wide after an odd number of turns. A positive turn puts the old bottom-left
@@ -50,6 +52,45 @@ void turn(const unsigned char *src, unsigned char *dst, int w, int h, int pixel_
     withPixel(pixel_size, [&](auto n) { turnPixels<decltype(n)::value>(src, dst, w, h, q); });
 }
 
+// In-place mirrors and the transpose of a square: with them a square image turns without a
+// second buffer (a quarter turn is a transpose and a mirror, a half turn a reversal).
+void reverseEachRow(unsigned char *data, int w, int h, int pixel_size) {
+    withPixel(pixel_size, [&](auto n) {
+        constexpr size_t N = decltype(n)::value;
+        for (int y = 0; y < h; y++) {
+            unsigned char *row = data + size_t(y) * size_t(w) * N;
+            for (size_t l = 0, r = size_t(w) - 1; l < r; l++, r--)
+                exchange<N>(row + l * N, row + r * N);
+        }
+    });
+}
+
+void reverseRowOrder(unsigned char *data, size_t row, int h) {
+    std::vector<unsigned char> spare(row);
+    for (int y = 0; y < h / 2; y++) {
+        unsigned char *top = data + size_t(y) * row, *bottom = data + size_t(h - 1 - y) * row;
+        memcpy(spare.data(), top, row);
+        memcpy(top, bottom, row);
+        memcpy(bottom, spare.data(), row);
+    }
+}
+
+void reversePixels(unsigned char *data, size_t count, int pixel_size) {
+    reverseEachRow(data, int(count), 1, pixel_size);
+}
+
+void transposeSquare(unsigned char *data, int side, int pixel_size) {
+    withPixel(pixel_size, [&](auto n) {
+        constexpr size_t N = decltype(n)::value;
+        const size_t S = size_t(side);
+        for (size_t ty = 0; ty < S; ty += TILE)
+            for (size_t tx = ty; tx < S; tx += TILE)
+                for (size_t y = ty; y < std::min(ty + TILE, S); y++)
+                    for (size_t x = tx == ty ? y + 1 : tx; x < std::min(tx + TILE, S); x++)
+                        exchange<N>(data + (y * S + x) * N, data + (x * S + y) * N);
+    });
+}
+
 // Rotations of the cube about its diagonal: for each new face, the old face it comes from and
 // the quarter turns that face makes. A positive rotation takes the directions +X to +Z, +Z to
 // +Y and +Y to +X; the negative one undoes it.
@@ -83,14 +124,7 @@ int Image::flipX() {
     if (!checkFlip("flipX"))
         return 0;
     mipmaps = 1;
-    withPixel(getPixelSize(), [&](auto n) {
-        constexpr size_t N = decltype(n)::value;
-        for (int y = 0; y < height; y++) {
-            unsigned char *row = data + size_t(y) * size_t(width) * N;
-            for (size_t l = 0, r = size_t(width) - 1; l < r; l++, r--)
-                exchange<N>(row + l * N, row + r * N);
-        }
-    });
+    reverseEachRow(data, width, height, getPixelSize());
     return 1;
 }
 
@@ -98,14 +132,13 @@ int Image::flipY() {
     if (!checkFlip("flipY"))
         return 0;
     mipmaps = 1;
-    size_t row = getRowSize(0);
-    for (int y = 0; y < height / 2; y++)
-        std::swap_ranges(data + size_t(y) * row, data + size_t(y + 1) * row,
-                         data + size_t(height - 1 - y) * row);
+    reverseRowOrder(data, getRowSize(0), height);
     return 1;
 }
 
-// Several turns are made as the single turn they add up to, which moves every pixel once.
+// Several turns are made as the single turn they add up to, which moves every pixel once. A
+// square level 0, and any level 0 turned by half, turns in place; otherwise it moves to a new
+// buffer, whose first touch costs more than the moves.
 int Image::rotate(int turns) {
     if (!isLoaded()) {
         Log::error("Image::rotate(): image is not loaded\n");
@@ -124,13 +157,21 @@ int Image::rotate(int turns) {
         int q = (turns % 4 + 4) % 4;
         if (q == 0)
             return 1;
-        int net = q == 3 ? -1 : q;
-        auto *rotated = new unsigned char[getMipmapSize(0)];
-        turn(data, rotated, width, height, pixel_size, net);
         mipmaps = 1;
-        if (net != 2)
+        if (q == 2) {
+            reversePixels(data, size_t(width) * size_t(height), pixel_size);
+        } else if (width == height) {
+            transposeSquare(data, width, pixel_size);
+            if (q == 1)
+                reverseEachRow(data, width, height, pixel_size);
+            else
+                reverseRowOrder(data, getRowSize(0), height);
+        } else {
+            auto *rotated = new unsigned char[getMipmapSize(0)];
+            turn(data, rotated, width, height, pixel_size, q == 3 ? -1 : 1);
             std::swap(width, height);
-        replaceData(rotated);
+            replaceData(rotated);
+        }
         return 1;
     }
     // A cube: its faces turn in place of each other, so they must be square.

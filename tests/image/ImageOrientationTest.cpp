@@ -36,26 +36,35 @@ struct RawKind {
     }
 };
 
-// Runs convert on a picture of kind from, with the operation, and returns the result as a
-// picture of kind to.
-Bytes magick(const RawKind &from, const RawKind &to, int width, int height, const Bytes &in,
-             const std::vector<std::string> &operation) {
+// Runs convert once on a picture of kind from: each operation is applied to a clone of it,
+// written as a picture of kind to; returns the results in order.
+std::vector<Bytes> magick(const RawKind &from, const RawKind &to, int width, int height,
+                          const Bytes &in, const std::vector<std::vector<std::string>> &operations) {
     std::string in_path = tempPath("orientation_in.raw");
-    std::string out_path = tempPath("orientation_out.raw");
     writeBytes(in_path, in);
     std::vector<std::string> args = {"convert"};
     for (const std::string &o : from.options(width, height))
         args.push_back(o);
     args.push_back(std::string(from.map) + ":" + in_path);
-    args.insert(args.end(), operation.begin(), operation.end());
     for (const std::string &o : to.options(width, height))
         args.push_back(o);
-    args.push_back(std::string(to.map) + ":" + out_path);
+    std::vector<std::string> out_paths;
+    for (const std::vector<std::string> &operation : operations) {
+        out_paths.push_back(tempPath("orientation_out" + std::to_string(out_paths.size())));
+        args.insert(args.end(), {"(", "+clone"});
+        args.insert(args.end(), operation.begin(), operation.end());
+        args.insert(args.end(), {"-write", std::string(to.map) + ":" + out_paths.back(),
+                                 "+delete", ")"});
+    }
+    args.push_back("null:");
     tool(args);
-    Bytes out = readBytes(out_path);
     std::remove(in_path.c_str());
-    std::remove(out_path.c_str());
-    return out;
+    std::vector<Bytes> results;
+    for (const std::string &path : out_paths) {
+        results.push_back(readBytes(path));
+        std::remove(path.c_str());
+    }
+    return results;
 }
 
 // Random pixels; float samples are made by ImageMagick itself from 16-bit ones, so that its
@@ -71,7 +80,7 @@ Image randomImage(const RawKind &kind, int width, int height, int mipmaps = 1) {
         for (unsigned char &b : wide)
             b = (unsigned char)random();
         RawKind rgb16 = {Image::IMAGE_FORMAT_RGB16, "rgb", 16, false};
-        Bytes floats = magick(rgb16, kind, width, height, wide, {});
+        Bytes floats = magick(rgb16, kind, width, height, wide, {{}}).front();
         EXPECT_EQ(floats.size(), image.getMipmapSize(0));
         std::copy_n(floats.begin(), std::min(floats.size(), image.getMipmapSize(0)),
                     image.getPixels());
@@ -107,14 +116,20 @@ const std::vector<Operation> &operations() {
 }
 
 TEST(ImageOrientation, MatchesImageMagick) {
-    // Odd sizes keep a middle row and column; 37 wide crosses the turn's tiles.
-    const int sizes[][2] = {{7, 5}, {1, 4}, {37, 3}, {3, 3}};
+    // Odd sizes keep a middle row and column; 37 and 33 cross the tiles of the turns (squares
+    // turn in place, other sizes into a new buffer).
+    const int sizes[][2] = {{7, 5}, {1, 4}, {37, 3}, {3, 3}, {33, 33}};
     for (const RawKind &kind : KINDS) {
         for (const auto &size : sizes) {
             int w = size[0], h = size[1];
             Image source = randomImage(kind, w, h, 2);
-            Bytes in = pixels(source);
-            for (const Operation &op : operations()) {
+            std::vector<std::vector<std::string>> theirs_ops;
+            for (const Operation &op : operations())
+                theirs_ops.push_back(op.theirs);
+            std::vector<Bytes> theirs = magick(kind, kind, w, h, pixels(source), theirs_ops);
+            ASSERT_EQ(theirs.size(), operations().size());
+            for (size_t k = 0; k < theirs.size(); k++) {
+                const Operation &op = operations()[k];
                 SCOPED_TRACE(testing::Message() << op.what << " of " << kind.map << kind.depth
                                                 << " " << w << "x" << h);
                 Image image = source;
@@ -122,7 +137,7 @@ TEST(ImageOrientation, MatchesImageMagick) {
                 EXPECT_EQ(image.getNumMipmaps(), 1);
                 EXPECT_EQ(image.getWidth(), op.turned ? h : w);
                 EXPECT_EQ(image.getHeight(), op.turned ? w : h);
-                EXPECT_EQ(pixels(image), magick(kind, kind, w, h, in, op.theirs));
+                EXPECT_EQ(pixels(image), theirs[k]);
             }
         }
     }
