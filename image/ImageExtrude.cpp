@@ -19,7 +19,9 @@ template <class T>
 void extrudePass(const unsigned char *src, unsigned char *dst, int width, int height) {
     constexpr size_t PIXEL = 4 * sizeof(T);
     auto offset = [&](int x, int y) { return (size_t(y) * size_t(width) + size_t(x)) * PIXEL; };
-    auto channel = [](const unsigned char *pixel, int c) { return fetch<T>(pixel + c * sizeof(T)); };
+    auto channel = [](const unsigned char *pixel, int c) {
+        return fetch<T>(pixel + c * sizeof(T));
+    };
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
             const unsigned char *pixel = src + offset(x, y);

@@ -82,8 +82,8 @@ int Image::normalize() {
         break;
     case IMAGE_FORMAT_DXT5:
         // x is kept in green and y in alpha, the channels that DXT5 stores best.
-        widened = convertToFormat(IMAGE_FORMAT_RGBA8) && copy(*this, 0, 1) &&
-                      copy(*this, 1, 3) && convertToFormat(IMAGE_FORMAT_RGB8);
+        widened = convertToFormat(IMAGE_FORMAT_RGBA8) && copy(*this, 0, 1) && copy(*this, 1, 3) &&
+                  convertToFormat(IMAGE_FORMAT_RGB8);
         break;
     default:
         widened = 0;

@@ -185,8 +185,8 @@ int Image::copy(const Image &image, int dest, int src) {
         return 0;
     }
     if (componentGroup(*this) != componentGroup(image)) {
-        Log::error("Image::copy(): can't copy channel from %s to %s image\n",
-                   image.getFormatName(), getFormatName());
+        Log::error("Image::copy(): can't copy channel from %s to %s image\n", image.getFormatName(),
+                   getFormatName());
         return 0;
     }
     size_t layer_size = getSize() / size_t(layers);

@@ -176,8 +176,7 @@ int Image::rotate(int turns) {
     }
     // A cube: its faces turn in place of each other, so they must be square.
     if (width != height) {
-        Log::error("Image::rotate(): can't rotate %dx%d %s image\n", width, height,
-                   getTypeName());
+        Log::error("Image::rotate(): can't rotate %dx%d %s image\n", width, height, getTypeName());
         return 0;
     }
     int q = (turns % 3 + 3) % 3;

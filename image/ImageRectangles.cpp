@@ -148,16 +148,16 @@ void addRow(unsigned char *d, const unsigned char *s, int count, double scale) {
 // formed in double precision, so a full weight comes out slightly above 1 (255 times the float
 // nearest 1/255), which the truncation shows: 200 blended toward 100 gives 99.
 template <class T>
-void blendRow(unsigned char *d, const unsigned char *s, int pixels, int channels,
-              int src_channels, double scale) {
+void blendRow(unsigned char *d, const unsigned char *s, int pixels, int channels, int src_channels,
+              double scale) {
     constexpr float reciprocal = 1.0f / float(T(~T(0)));
     for (int i = 0; i < pixels; i++) {
-        double w = scale * double(fetch<T>(s + size_t(src_channels - 1) * sizeof(T))) *
-                   double(reciprocal);
+        double w =
+            scale * double(fetch<T>(s + size_t(src_channels - 1) * sizeof(T))) * double(reciprocal);
         for (int c = 0; c < channels; c++) {
             unsigned char *dc = d + size_t(c) * sizeof(T);
-            double value = (1.0 - w) * double(fetch<T>(dc)) +
-                           w * double(fetch<T>(s + size_t(c) * sizeof(T)));
+            double value =
+                (1.0 - w) * double(fetch<T>(dc)) + w * double(fetch<T>(s + size_t(c) * sizeof(T)));
             put<T>(dc, saturate<T>(value));
         }
         d += size_t(channels) * sizeof(T);

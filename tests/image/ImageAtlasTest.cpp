@@ -203,9 +203,8 @@ TEST(ImageAtlas, Refusals) {
     ASSERT_NE(image, nullptr);
     Placement p = placement(atlas, 5, image->getWidth());
     EXPECT_EQ(p.width, 8);
-    EXPECT_EQ(memcmp(image->getPixels() + (size_t(p.y) * size_t(image->getWidth()) + size_t(p.x)) * 4,
-                     first.getPixels(), 8 * 4),
-              0);
+    size_t at = (size_t(p.y) * size_t(image->getWidth()) + size_t(p.x)) * 4;
+    EXPECT_EQ(memcmp(image->getPixels() + at, first.getPixels(), 8 * 4), 0);
     // Ids never added.
     EXPECT_EQ(atlas.isPlaced(9), 0);
     EXPECT_EQ(atlas.getScaleX(9), 0.0f);

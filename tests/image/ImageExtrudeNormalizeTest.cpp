@@ -38,10 +38,10 @@ TEST(ImageExtrude, OnePassColoursTheNeighbours) {
 TEST(ImageExtrude, TheMostOpaqueNeighboursAverage) {
     Image image;
     ASSERT_TRUE(image.create2D(4, 3, Image::IMAGE_FORMAT_RGBA16));
-    image.set2D(0, 0, 1000, 0, 0, 500);   // less opaque: ignored beside the two below
-    image.set2D(2, 0, 0, 3001, 0, 900);   // equal alphas average, quotient truncated
+    image.set2D(0, 0, 1000, 0, 0, 500); // less opaque: ignored beside the two below
+    image.set2D(2, 0, 0, 3001, 0, 900); // equal alphas average, quotient truncated
     image.set2D(2, 2, 0, 0, 4000, 900);
-    image.set2D(3, 1, 8, 8, 8, 0);        // transparent colour counts for nothing
+    image.set2D(3, 1, 8, 8, 8, 0); // transparent colour counts for nothing
     ASSERT_EQ(image.extrude(1), 1);
     expectPixel(image, 1, 1, {0, 1500, 2000, 900});
     expectPixel(image, 1, 0, {0, 3001, 0, 900});
@@ -126,8 +126,8 @@ TEST(ImageNormalize, TwoChannelMapsGetTheirZ) {
         int format;
         int x_channel, y_channel;
     };
-    for (const Compressed &c : {Compressed{Image::IMAGE_FORMAT_ATI2, 0, 1},
-                                Compressed{Image::IMAGE_FORMAT_DXT5, 1, 3}}) {
+    for (const Compressed &c :
+         {Compressed{Image::IMAGE_FORMAT_ATI2, 0, 1}, Compressed{Image::IMAGE_FORMAT_DXT5, 1, 3}}) {
         Image image;
         ASSERT_TRUE(image.create2D(8, 4, Image::IMAGE_FORMAT_RGBA8));
         std::mt19937 random(uint32_t(c.format));

@@ -190,16 +190,18 @@ TEST(ImageOperations, Expand) {
         int format;
         std::vector<size_t> endpoints;
     };
-    for (const Block &b : {Block{Image::IMAGE_FORMAT_ATI1, {0, 1}},
-                           Block{Image::IMAGE_FORMAT_ATI2, {0, 1, 8, 9}}}) {
+    for (const Block &b :
+         {Block{Image::IMAGE_FORMAT_ATI1, {0, 1}}, Block{Image::IMAGE_FORMAT_ATI2, {0, 1, 8, 9}}}) {
         Image image;
         ASSERT_TRUE(image.create2D(4, 4, b.format));
         fillRandom(image, 11);
         Image before = image;
         ASSERT_EQ(image.expand(), 1);
         for (size_t i = 0; i < image.getSize(); i++) {
-            bool endpoint = std::find(b.endpoints.begin(), b.endpoints.end(), i) != b.endpoints.end();
-            EXPECT_EQ(image.getPixels()[i], (unsigned char)(before.getPixels()[i] - (endpoint ? 128 : 0)))
+            bool endpoint =
+                std::find(b.endpoints.begin(), b.endpoints.end(), i) != b.endpoints.end();
+            EXPECT_EQ(image.getPixels()[i],
+                      (unsigned char)(before.getPixels()[i] - (endpoint ? 128 : 0)))
                 << b.format << " byte " << i;
         }
     }
@@ -227,7 +229,8 @@ TEST(ImageOperations, Refusals) {
          "Image::set(): can't set channel in RGBA4 image\n"},
         {&dxt1, [](Image &i) { return i.set(0, 1); },
          "Image::set(): can't set channel in DXT1 image\n"},
-        {&r8, [](Image &i) { return i.set(1, 0); }, "Image::set(): can't set 1 channel in R8 image\n"},
+        {&r8, [](Image &i) { return i.set(1, 0); },
+         "Image::set(): can't set 1 channel in R8 image\n"},
         {&r8, [](Image &i) { return i.set(-1, 0); },
          "Image::set(): can't set -1 channel in R8 image\n"},
         {&unloaded, [](Image &i) { return i.swap(0, 1); }, "Image::swap(): image is not loaded\n"},
@@ -239,9 +242,11 @@ TEST(ImageOperations, Refusals) {
         {&ten, [](Image &i) { return i.swap(3, 0); },
          "Image::swap(): can't swap 3 and 0 channels in RGB10A2 image\n"},
         {&unloaded, [](Image &i) { return i.expand(); }, "Image::expand(): image is not loaded\n"},
-        {&half, [](Image &i) { return i.expand(); }, "Image::expand(): can't expand RGB16F image\n"},
+        {&half, [](Image &i) { return i.expand(); },
+         "Image::expand(): can't expand RGB16F image\n"},
         {&dxt1, [](Image &i) { return i.expand(); }, "Image::expand(): can't expand DXT1 image\n"},
-        {&packed, [](Image &i) { return i.expand(); }, "Image::expand(): can't expand RGBA4 image\n"},
+        {&packed, [](Image &i) { return i.expand(); },
+         "Image::expand(): can't expand RGBA4 image\n"},
         {&unloaded, [&](Image &i) { return i.copy(r8, 0, 0); },
          "Image::copy(): image is not loaded\n"},
         {&r8, [&](Image &i) { return i.copy(unloaded, 0, 0); },

@@ -28,8 +28,10 @@ struct RawKind {
     bool floating;
 
     std::vector<std::string> options(int width, int height) const {
-        std::vector<std::string> o = {"-size", std::to_string(width) + "x" + std::to_string(height),
-                                      "-depth", std::to_string(depth), "-endian", "LSB"};
+        std::vector<std::string> o = {
+            "-size",   std::to_string(width) + "x" + std::to_string(height),
+            "-depth",  std::to_string(depth),
+            "-endian", "LSB"};
         if (floating)
             o.insert(o.end(), {"-define", "quantum:format=floating-point"});
         return o;
@@ -39,7 +41,8 @@ struct RawKind {
 // Runs convert once on a picture of kind from: each operation is applied to a clone of it,
 // written as a picture of kind to; returns the results in order.
 std::vector<Bytes> magick(const RawKind &from, const RawKind &to, int width, int height,
-                          const Bytes &in, const std::vector<std::vector<std::string>> &operations) {
+                          const Bytes &in,
+                          const std::vector<std::vector<std::string>> &operations) {
     std::string in_path = tempPath("orientation_in.raw");
     writeBytes(in_path, in);
     std::vector<std::string> args = {"convert"};
@@ -53,8 +56,8 @@ std::vector<Bytes> magick(const RawKind &from, const RawKind &to, int width, int
         out_paths.push_back(tempPath("orientation_out" + std::to_string(out_paths.size())));
         args.insert(args.end(), {"(", "+clone"});
         args.insert(args.end(), operation.begin(), operation.end());
-        args.insert(args.end(), {"-write", std::string(to.map) + ":" + out_paths.back(),
-                                 "+delete", ")"});
+        args.insert(args.end(),
+                    {"-write", std::string(to.map) + ":" + out_paths.back(), "+delete", ")"});
     }
     args.push_back("null:");
     tool(args);

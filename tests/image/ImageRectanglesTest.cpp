@@ -215,7 +215,8 @@ TEST(ImageRectangles, BlendRules) {
          {13, 7, 0, 0}, 0.5f, {16, 23, 0, 255}},
         {"subtract, clamped at 0", I::IMAGE_FORMAT_R8, {10, 0, 0, 0}, I::IMAGE_FORMAT_R8,
          {100, 0, 0, 0}, -1.0f, {0, 0, 0, 255}},
-        {"16-bit full alpha, a weight just under 1", I::IMAGE_FORMAT_RGB16, {60000, 0, 1, 0}, I::IMAGE_FORMAT_RGBA16,
+        // 65535 times the float nearest 1/65535 is just under 1.
+        {"16-bit full alpha", I::IMAGE_FORMAT_RGB16, {60000, 0, 1, 0}, I::IMAGE_FORMAT_RGBA16,
          {30000, 65535, 0, 65535}, 1.0f, {30000, 65534, 0, 65535}},
         {"16-bit add", I::IMAGE_FORMAT_RG16, {65000, 1000, 0, 0}, I::IMAGE_FORMAT_RG16,
          {1000, 1001, 0, 0}, 1.0f, {65535, 2001, 0, 65535}},
