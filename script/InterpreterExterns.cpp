@@ -5,9 +5,10 @@
 
 namespace {
 
+// Never destroyed: engine objects may be deleted during the process's exit.
 Vector<Interpreter *> &liveInterpreters() {
-    static Vector<Interpreter *> live;
-    return live;
+    static Vector<Interpreter *> *live = new Vector<Interpreter *>();
+    return *live;
 }
 
 // FNV-1a over the texts and numbers of the layout, each text with its terminating zero so that
