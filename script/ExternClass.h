@@ -34,6 +34,8 @@
 #include "script/ExternClassFunction.h"
 #include "script/ExternClassObjects.h"
 
+#include <memory>
+
 class Stream;
 
 template <class Type>
@@ -335,4 +337,23 @@ void ExternClass<Type>::append_declarations(String &text, const char *name) cons
             text += entry.function->get_declaration(entry.name.get());
         }
     }
+}
+
+// The save pair of a class whose objects save themselves: saveState(Stream *) and
+// restoreState(Stream *) answering 1 on success.
+template <class Type>
+void ExternClassSaveState(Stream *s, Type *object) {
+    if (!object->saveState(s)) {
+        script_error("ExternClassSaveState(): can't save object state\n");
+    }
+}
+
+// A new object that fails to restore itself is deleted before the error.
+template <class Type>
+Type *ExternClassRestoreState(Stream *s) {
+    std::unique_ptr<Type> object(new Type());
+    if (!object->restoreState(s)) {
+        script_error("ExternClassRestoreState(): can't restore object state\n");
+    }
+    return object.release();
 }

@@ -7,6 +7,8 @@
 #include "script/Interpreter.h"
 #include "script/ScriptError.h"
 
+#include <vector>
+
 namespace {
 
 // The most records a saved section may announce: a larger count is a damaged stream.
@@ -302,21 +304,43 @@ void ExternClassObjects::save_constructed_objects(Stream *s, Interpreter *) cons
     }
 }
 
-int ExternClassObjects::read_count(Stream *s) const {
+void ExternClassObjects::restore_error(const char *function) const {
+    script_error("ExternClass::%s(): can't restore state in \"%s\" class\n", function, type.name);
+}
+
+int ExternClassObjects::read_count(Stream *s, const char *function) const {
     int count = s->readInt();
     if (count < 0 || count > MAX_SAVED_RECORDS) {
-        script_error("ExternClass::restore_constructed_objects(): can't restore state in \"%s\" "
-                     "class\n",
-                     type.name);
+        restore_error(function);
     }
     return count;
+}
+
+// Each free entry must name an empty place, once: a damaged list would later hand out a place
+// that is in use.
+template <class IsEmpty>
+void ExternClassObjects::read_free_list(Stream *s, const char *function, Vector<int> &list,
+                                        int size, IsEmpty is_empty) const {
+    int count = read_count(s, function);
+    if (count > size) {
+        restore_error(function);
+    }
+    std::vector<bool> seen(size_t(size), false);
+    for (int i = 0; i < count; i++) {
+        int index = s->readInt();
+        if (index < 0 || index >= size || seen[size_t(index)] || !is_empty(index)) {
+            restore_error(function);
+        }
+        seen[size_t(index)] = true;
+        list.append(index);
+    }
 }
 
 // A slot whose object was not saved comes back empty and off the free stack.
 void ExternClassObjects::restore_constructed_objects(Stream *s, Interpreter *) {
     delete_constructed_objects();
     reset_tables();
-    constructed_objects.resize(read_count(s));
+    constructed_objects.resize(read_count(s, "restore_constructed_objects"));
     for (int slot = 0; slot < constructed_objects.size(); slot++) {
         constructed_objects[slot] = nullptr;
     }
@@ -330,17 +354,12 @@ void ExternClassObjects::restore_constructed_objects(Stream *s, Interpreter *) {
             constructed_map.append(object)->data = slot;
         }
         if (!can_save() || s->readInt() != slot) {
-            script_error("ExternClass::restore_constructed_objects(): can't restore state in "
-                         "\"%s\" class\n",
-                         type.name);
+            restore_error("restore_constructed_objects");
         }
     }
-    for (int i = read_count(s); i > 0; i--) {
-        int slot = s->readInt();
-        check_index("restore_constructed_objects", slot, constructed_objects.size());
-        free_constructed.append(slot);
-    }
-    for (int i = read_count(s); i > 0; i--) {
+    read_free_list(s, "restore_constructed_objects", free_constructed, constructed_objects.size(),
+                   [this](int slot) { return constructed_objects[slot] == nullptr; });
+    for (int i = read_count(s, "restore_constructed_objects"); i > 0; i--) {
         void *object = get_constructed_object(s->readInt());
         if (object != nullptr) {
             managed_objects.append(object)->data = 0;
@@ -394,7 +413,7 @@ void ExternClassObjects::restore_objects(Stream *s, Interpreter *interpreter) {
     object_map.clear();
     free_objects.clear();
     next_instance = s->readInt();
-    objects.resize(read_count(s));
+    objects.resize(read_count(s, "restore_objects"));
     for (int id = 0; id < objects.size(); id++) {
         int counter = s->readInt();
         int instance = s->readInt();
@@ -404,11 +423,8 @@ void ExternClassObjects::restore_objects(Stream *s, Interpreter *interpreter) {
             object_map.append(object)->data = id;
         }
     }
-    for (int i = read_count(s); i > 0; i--) {
-        int id = s->readInt();
-        check_index("restore_objects", id, objects.size());
-        free_objects.append(id);
-    }
+    read_free_list(s, "restore_objects", free_objects, objects.size(),
+                   [this](int id) { return objects[id].object == nullptr; });
 }
 
 void *ExternClassObjects::restore_object_record(Stream *s, Interpreter *interpreter) const {

@@ -111,7 +111,11 @@ private:
     // The tag and payload of one object record.
     void save_object_record(Stream *s, void *object, Interpreter *interpreter) const;
     void *restore_object_record(Stream *s, Interpreter *interpreter) const;
-    int read_count(Stream *s) const;
+    [[noreturn]] void restore_error(const char *function) const;
+    int read_count(Stream *s, const char *function) const;
+    template <class IsEmpty>
+    void read_free_list(Stream *s, const char *function, Vector<int> &list, int size,
+                        IsEmpty is_empty) const;
 
     int next_instance = 0;
     TypeInfo type;

@@ -502,6 +502,33 @@ TEST_F(ExternClassTest, AMismatchedSlotFailsTheRestore) {
     EXPECT_EQ(shapes::deleted, std::vector<std::string>{"lost"});
 }
 
+// Objects that save themselves; a negative value refuses to save or to come back.
+struct Counter {
+    int saveState(Stream *s) const { return value >= 0 && s->writeInt(value); }
+    int restoreState(Stream *s) {
+        value = s->readInt();
+        return value >= 0;
+    }
+    int value = 0;
+};
+
+TEST(ExternClassStateTest, ObjectsThatSaveThemselvesComeBack) {
+    Counter counter{7};
+    Buffer buffer;
+    ExternClassSaveState(&buffer, &counter);
+    buffer.seekSet(0);
+    std::unique_ptr<Counter> copy(ExternClassRestoreState<Counter>(&buffer));
+    EXPECT_EQ(copy->value, 7);
+    counter.value = -1;
+    EXPECT_EQ(scriptErrorOf([&] { ExternClassSaveState(&buffer, &counter); }),
+              "ExternClassSaveState(): can't save object state\n");
+    buffer.clear();
+    buffer.writeInt(-5);
+    buffer.seekSet(0);
+    EXPECT_EQ(scriptErrorOf([&] { ExternClassRestoreState<Counter>(&buffer); }),
+              "ExternClassRestoreState(): can't restore object state\n");
+}
+
 void vec4Of(Variable &ret, float x, float y, float z, float w) {
     ret.setVec4(vec4(x, y, z, w));
 }
