@@ -50,23 +50,32 @@ public:
     NameSpace *global;
 };
 
-// s = 0; for (i = 0; i < n; i++) s += i; return s;
-void MachineLoop(benchmark::State &state) {
+// s = 0; for (i = 0; i < count; i++) s += term(i); return s; where term(i) is i, or the result
+// of a bound function of i when one is given. Runs it in the benchmark's loop.
+void countingLoop(benchmark::State &state, int count, ExternFunctionBase *term) {
     Program p;
     int s = p.global->addVariable(Variable::INT, -1, "s");
     int i = p.global->addVariable(Variable::INT, -1, "i");
     int start = p.emit(Opcode::MOV_VC, {s, p.constant(0)});
     p.emit(Opcode::MOV_VC, {i, p.constant(0)});
-    int body = p.emit(Opcode::PUSH_V, {s});
-    p.emit(Opcode::ADD_V, {i});
+    int body = p.emit(Opcode::PUSH_V, {i});
+    if (term != nullptr) {
+        p.interpreter.addExternFunction("term", term);
+        p.emit(Opcode::CALLEF, {p.interpreter.get_extern_function("term", 1)});
+    }
+    p.emit(Opcode::ADD_V, {s});
     p.emit(Opcode::POP_V, {s});
-    p.emit(Opcode::FOR_C, {i, p.constant(LOOP_COUNT), -1, body});
+    p.emit(Opcode::FOR_C, {i, p.constant(count), -1, body});
     p.emit(Opcode::PUSH_V, {s});
     p.emit(Opcode::RET);
     for (auto _ : state) {
         benchmark::DoNotOptimize(p.run(start));
     }
-    state.SetItemsProcessed(state.iterations() * LOOP_COUNT);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void MachineLoop(benchmark::State &state) {
+    countingLoop(state, LOOP_COUNT, nullptr);
 }
 BENCHMARK(MachineLoop)->Unit(benchmark::kMillisecond);
 
@@ -107,26 +116,9 @@ int nativeAbs(int v) {
     return v < 0 ? -v : v;
 }
 
-// s = 0; for (i = 0; i < n; i++) s += abs(i); return s;
+// s += abs(i), abs a bound native function.
 void MachineExternCall(benchmark::State &state) {
-    Program p;
-    p.interpreter.addExternFunction("abs", makeExternFunction(&nativeAbs));
-    int abs = p.interpreter.get_extern_function("abs", 1);
-    int s = p.global->addVariable(Variable::INT, -1, "s");
-    int i = p.global->addVariable(Variable::INT, -1, "i");
-    int start = p.emit(Opcode::MOV_VC, {s, p.constant(0)});
-    p.emit(Opcode::MOV_VC, {i, p.constant(0)});
-    int body = p.emit(Opcode::PUSH_V, {i});
-    p.emit(Opcode::CALLEF, {abs});
-    p.emit(Opcode::ADD_V, {s});
-    p.emit(Opcode::POP_V, {s});
-    p.emit(Opcode::FOR_C, {i, p.constant(CALL_COUNT), -1, body});
-    p.emit(Opcode::PUSH_V, {s});
-    p.emit(Opcode::RET);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(p.run(start));
-    }
-    state.SetItemsProcessed(state.iterations() * CALL_COUNT);
+    countingLoop(state, CALL_COUNT, makeExternFunction(&nativeAbs));
 }
 BENCHMARK(MachineExternCall)->Unit(benchmark::kMillisecond);
 
