@@ -56,8 +56,9 @@ void saveText(Stream *s, Saved *object) {
     s->writeString(object->text.get());
 }
 Saved *restoreText(Stream *s) {
+    StreamString text = s->readString();
     Saved *object = new Saved();
-    object->text = s->readString().get();
+    object->text = text.get();
     return object;
 }
 

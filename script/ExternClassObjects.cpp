@@ -11,9 +11,6 @@
 
 namespace {
 
-// The most records a saved section may announce: a larger count is a damaged stream.
-constexpr int MAX_SAVED_RECORDS = 1 << 24;
-
 template <class Key>
 void removeKey(Map<Key, int> &map, const Key &key) {
     delete map.remove(key);
@@ -308,9 +305,28 @@ void ExternClassObjects::restore_error(const char *function) const {
     script_error("ExternClass::%s(): can't restore state in \"%s\" class\n", function, type.name);
 }
 
+// Saved sections are read value by value and fail where the data ends, so a damaged count
+// costs no more than the bytes that are really there.
+int ExternClassObjects::read_int(Stream *s, const char *function) const {
+    unsigned char bytes[4];
+    if (s->read(bytes, 1, 4) != 4) {
+        restore_error(function);
+    }
+    return int(unsigned(bytes[0]) | unsigned(bytes[1]) << 8 | unsigned(bytes[2]) << 16 |
+               unsigned(bytes[3]) << 24);
+}
+
+int ExternClassObjects::read_byte(Stream *s, const char *function) const {
+    unsigned char byte;
+    if (s->read(&byte, 1, 1) != 1) {
+        restore_error(function);
+    }
+    return byte;
+}
+
 int ExternClassObjects::read_count(Stream *s, const char *function) const {
-    int count = s->readInt();
-    if (count < 0 || count > MAX_SAVED_RECORDS) {
+    int count = read_int(s, function);
+    if (count < 0) {
         restore_error(function);
     }
     return count;
@@ -327,7 +343,7 @@ void ExternClassObjects::read_free_list(Stream *s, const char *function, Vector<
     }
     std::vector<bool> seen(size_t(size), false);
     for (int i = 0; i < count; i++) {
-        int index = s->readInt();
+        int index = read_int(s, function);
         if (index < 0 || index >= size || seen[size_t(index)] || !is_empty(index)) {
             restore_error(function);
         }
@@ -338,14 +354,13 @@ void ExternClassObjects::read_free_list(Stream *s, const char *function, Vector<
 
 // A slot whose object was not saved comes back empty and off the free stack.
 void ExternClassObjects::restore_constructed_objects(Stream *s, Interpreter *) {
+    const char *function = "restore_constructed_objects";
     delete_constructed_objects();
     reset_tables();
-    constructed_objects.resize(read_count(s, "restore_constructed_objects"));
-    for (int slot = 0; slot < constructed_objects.size(); slot++) {
-        constructed_objects[slot] = nullptr;
-    }
-    for (int slot = 0; slot < constructed_objects.size(); slot++) {
-        if (s->readUChar() != 1) {
+    int count = read_count(s, function);
+    for (int slot = 0; slot < count; slot++) {
+        constructed_objects.append(nullptr);
+        if (read_byte(s, function) != 1) {
             continue;
         }
         void *object = can_save() ? restore_object(s) : nullptr;
@@ -353,14 +368,14 @@ void ExternClassObjects::restore_constructed_objects(Stream *s, Interpreter *) {
             constructed_objects[slot] = object;
             constructed_map.append(object)->data = slot;
         }
-        if (!can_save() || s->readInt() != slot) {
-            restore_error("restore_constructed_objects");
+        if (!can_save() || read_int(s, function) != slot) {
+            restore_error(function);
         }
     }
-    read_free_list(s, "restore_constructed_objects", free_constructed, constructed_objects.size(),
+    read_free_list(s, function, free_constructed, constructed_objects.size(),
                    [this](int slot) { return constructed_objects[slot] == nullptr; });
-    for (int i = read_count(s, "restore_constructed_objects"); i > 0; i--) {
-        void *object = get_constructed_object(s->readInt());
+    for (int i = read_count(s, function); i > 0; i--) {
+        void *object = get_constructed_object(read_int(s, function));
         if (object != nullptr) {
             managed_objects.append(object)->data = 0;
         }
@@ -409,31 +424,33 @@ void ExternClassObjects::save_object_record(Stream *s, void *object, Interpreter
 }
 
 void ExternClassObjects::restore_objects(Stream *s, Interpreter *interpreter) {
+    const char *function = "restore_objects";
     objects.clear();
     object_map.clear();
     free_objects.clear();
-    next_instance = s->readInt();
-    objects.resize(read_count(s, "restore_objects"));
-    for (int id = 0; id < objects.size(); id++) {
-        int counter = s->readInt();
-        int instance = s->readInt();
+    next_instance = read_int(s, function);
+    int count = read_count(s, function);
+    for (int id = 0; id < count; id++) {
+        int counter = read_int(s, function);
+        int instance = read_int(s, function);
         void *object = restore_object_record(s, interpreter);
-        objects[id] = ObjectEntry{counter, instance, object};
+        objects.append(ObjectEntry{counter, instance, object});
         if (object != nullptr) {
             object_map.append(object)->data = id;
         }
     }
-    read_free_list(s, "restore_objects", free_objects, objects.size(),
+    read_free_list(s, function, free_objects, objects.size(),
                    [this](int id) { return objects[id].object == nullptr; });
 }
 
 void *ExternClassObjects::restore_object_record(Stream *s, Interpreter *interpreter) const {
-    switch (s->readUChar()) {
+    const char *function = "restore_objects";
+    switch (read_byte(s, function)) {
     case 1:
-        return get_constructed_object(s->readInt());
+        return get_constructed_object(read_int(s, function));
     case 2: {
-        int other = s->readInt();
-        int slot = s->readInt();
+        int other = read_int(s, function);
+        int slot = read_int(s, function);
         if (interpreter == nullptr) {
             return nullptr;
         }

@@ -75,7 +75,6 @@ public:
 
     int get_memory_usage() const override;
 
-    int get_num_base_classes() const { return base_classes.size(); }
     // The reference count of an id (0 for a bad one).
     int get_object_counter(int id) const;
     int is_managed(void *object) const { return managed_objects.contains(object); }
@@ -112,6 +111,8 @@ private:
     void save_object_record(Stream *s, void *object, Interpreter *interpreter) const;
     void *restore_object_record(Stream *s, Interpreter *interpreter) const;
     [[noreturn]] void restore_error(const char *function) const;
+    int read_int(Stream *s, const char *function) const;
+    int read_byte(Stream *s, const char *function) const;
     int read_count(Stream *s, const char *function) const;
     template <class IsEmpty>
     void read_free_list(Stream *s, const char *function, Vector<int> &list, int size,

@@ -340,6 +340,20 @@ TEST_F(ExternFunctionTest, ClonesOwnTheirArgumentText) {
     EXPECT_EQ(plain_copy->get_args().size(), 0);
 }
 
+// A variable-length function pops its further arguments itself, in script order; its result
+// lands where the deepest of them was.
+TEST_F(ExternFunctionTest, VariableLengthFunctionsPopTheRest) {
+    ExternFunctionBase *f = makeExternFunction(+[](int count) {
+        int r = 0;
+        for (int i = 0; i < count; i++) {
+            r = r * 10 + Interpreter::get()->popStack().getIntSafe();
+        }
+        return r;
+    }, ",...");
+    EXPECT_STREQ(f->get_args().get(), ",...");
+    EXPECT_EQ(call(f, {intValue(3), intValue(4), intValue(5), intValue(6)}).getInt(), 456);
+}
+
 // Code in the machine calls bindings by index, keeping or dropping the result.
 TEST_F(ExternFunctionTest, CodeCallsBindingsByIndex) {
     static std::vector<int> seen;
