@@ -81,7 +81,7 @@ struct ExternSignature {
         }
     }
 
-    // The line for a name; a null result word uses the result type's own.
+    // The line for a name: prefix, result word (none for a constructor), name, argument words.
     static StringStack<256> declaration(const char *prefix, const char *result, const char *name) {
         static const char *const *const names = argumentNames();
         return externDeclaration(prefix, result, name, names, num_args);
@@ -110,10 +110,15 @@ struct SignatureOf<R (C::*)(A...)> {
 };
 
 template <class C, class R, class... A>
-struct SignatureOf<R (C::*)(A...) const> {
-    using Type = ExternSignature<R, A...>;
-    using Class = C;
-};
+struct SignatureOf<R (C::*)(A...) const> : SignatureOf<R (C::*)(A...)> {};
+
+// noexcept is part of a function's type; it changes nothing here.
+template <class R, class... A>
+struct SignatureOf<R (*)(A...) noexcept> : SignatureOf<R (*)(A...)> {};
+template <class C, class R, class... A>
+struct SignatureOf<R (C::*)(A...) noexcept> : SignatureOf<R (C::*)(A...)> {};
+template <class C, class R, class... A>
+struct SignatureOf<R (C::*)(A...) const noexcept> : SignatureOf<R (C::*)(A...)> {};
 
 template <class F>
 class ExternFunction : public ExternFunctionBase {
@@ -142,6 +147,10 @@ template <class... A>
 struct RetSignatureOf<void (*)(Variable &, A...)> {
     using Type = ExternSignature<void, A...>;
 };
+
+template <class... A>
+struct RetSignatureOf<void (*)(Variable &, A...) noexcept>
+    : RetSignatureOf<void (*)(Variable &, A...)> {};
 
 template <class F>
 class ExternRetFunction : public ExternFunctionBase {

@@ -287,7 +287,7 @@ TEST_F(ExternFunctionTest, RetFunctionsWriteTheirResultEntry) {
 
 struct Engine {
     int scale(int v) { return v * factor; }
-    int getFactor() const { return factor; }
+    int getFactor() const noexcept { return factor; }
     int factor = 3;
 };
 
@@ -296,6 +296,8 @@ TEST_F(ExternFunctionTest, ObjectFunctionsCallTheirObject) {
     EXPECT_EQ(call(makeExternObjectFunction(&engine, &Engine::scale), {intValue(5)}).getInt(), 15);
     engine.factor = 4;
     EXPECT_EQ(call(makeExternObjectFunction(&engine, &Engine::getFactor), {}).getInt(), 4);
+    EXPECT_EQ(call(makeExternFunction(+[](int v) noexcept { return -v; }), {intValue(2)}).getInt(),
+              -2);
 }
 
 void printLine(const char *) {}
