@@ -502,6 +502,43 @@ TEST_F(ExternClassTest, AMismatchedSlotFailsTheRestore) {
     EXPECT_EQ(shapes::deleted, std::vector<std::string>{"lost"});
 }
 
+// The widest constructor (five arguments) and a method of eight, first argument first.
+struct Digits {
+    Digits(int a, int b, int c, int d, int e) : value(((((a * 10 + b) * 10 + c) * 10 + d) * 10) + e) {}
+    long long value;
+};
+int appendDigits(Digits *digits, int a, int b, int c, int d, int e, int f, int g, int h) {
+    for (int v : {a, b, c, d, e, f, g, h}) {
+        digits->value = digits->value * 10 + v;
+    }
+    return int(digits->value % 100000000);
+}
+
+TEST(ExternClassArgumentsTest, ConstructorsOfFiveAndMethodsOfEightArguments) {
+    Assembler as;
+    auto *digits = new ExternClass<Digits>();
+    digits->addConstructor<int, int, int, int, int>();
+    digits->addFunction("append", &appendDigits);
+    as.interpreter.addExternClass("Digits", digits);
+    int start = as.here();
+    for (int v = 5; v >= 1; v--) {
+        as.emit(Opcode::PUSH_C, {as.intConstant(v)});
+    }
+    as.emit(Opcode::NEW_EC, {0, digits->get_constructor(5)});
+    int object = as.variable("object");
+    as.emit(Opcode::POP_V, {object});
+    for (int v = 8; v >= 1; v--) {
+        as.emit(Opcode::PUSH_C, {as.intConstant(v)});
+    }
+    as.emit(Opcode::PUSH_V, {object});
+    as.emit(Opcode::CALLECF, {0, digits->get_function("append", 8)});
+    as.emit(Opcode::RET);
+    EXPECT_EQ(as.run(start), 12345678);
+    EXPECT_STREQ(digits->get_info("Digits").get(),
+                 "class Digits {\n\tDigits(int,int,int,int,int);\n"
+                 "\tint append(int,int,int,int,int,int,int,int);\n};\n");
+}
+
 // Objects that save themselves; a negative value refuses to save or to come back.
 struct Counter {
     int saveState(Stream *s) const { return value >= 0 && s->writeInt(value); }
