@@ -74,8 +74,8 @@ public:
     }
 
     ExternClassBase *clone() const override {
-        ExternClass *copy = new ExternClass(save_function, restore_function, save_id_function,
-                                            restore_id_function);
+        ExternClass *copy =
+            new ExternClass(save_function, restore_function, save_id_function, restore_id_function);
         copy->base_classes = base_classes;
         for (ExternClassConstructorBase<Type> *constructor : constructors) {
             copy->constructors.append(constructor->clone());

@@ -50,15 +50,16 @@ struct MethodSignatureOf {
 };
 
 template <class Type, class Object, class R, class... A>
-    requires std::is_convertible_v<Type *, Object *>
+requires std::is_convertible_v<Type *, Object *>
 struct MethodSignatureOf<Type, R (*)(Object *, A...)> {
     using Signature = ExternSignature<R, A...>;
 };
 
 template <class Type, class Object, class R, class... A>
-    requires std::is_convertible_v<Type *, Object *>
+requires std::is_convertible_v<Type *, Object *>
 struct MethodSignatureOf<Type, R (*)(Object *, A...) noexcept>
-    : MethodSignatureOf<Type, R (*)(Object *, A...)> {};
+    : MethodSignatureOf<Type, R (*)(Object *, A...)> {
+};
 
 template <class Type, class F>
 class ExternClassFunction : public ExternClassFunctionBase<Type> {

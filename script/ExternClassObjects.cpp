@@ -396,7 +396,8 @@ void ExternClassObjects::save_objects(Stream *s, Interpreter *interpreter) const
     }
 }
 
-void ExternClassObjects::save_object_record(Stream *s, void *object, Interpreter *interpreter) const {
+void ExternClassObjects::save_object_record(Stream *s, void *object,
+                                            Interpreter *interpreter) const {
     if (object == nullptr) {
         s->writeUChar(0);
         return;

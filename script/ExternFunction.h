@@ -8,7 +8,8 @@
  *
  * Declaring one is one line, with the argument text optional:
  *     interpreter->addExternFunction("clamp", makeExternFunction(&clamp, ",0,1"));
- *     interpreter->addExternFunction("engine.getTime", makeExternObjectFunction(engine, &Engine::getTime));
+ *     interpreter->addExternFunction("engine.getTime", makeExternObjectFunction(engine,
+ * &Engine::getTime));
  *
  * A call: the arguments lie on the value stack with the first one on top. run() pops and
  * converts them first to last (script/VariableToType.h), calls, and stores the result into the
@@ -173,7 +174,6 @@ public:
     }
 
 private:
-
     F function;
     ExternArgumentText args;
 };

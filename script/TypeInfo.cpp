@@ -4,8 +4,8 @@
 
 #include "corelib/String.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 
 int TypeInfo::next_id() {
     static int counter = 0;

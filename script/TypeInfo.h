@@ -26,7 +26,9 @@ struct TypeInfo {
 
     bool operator==(const TypeInfo &other) const { return id == other.id; }
     bool operator<(const TypeInfo &other) const { return id < other.id; }
-    static int compare(const TypeInfo &a, const TypeInfo &b) { return a.id < b.id ? -1 : a.id > b.id; }
+    static int compare(const TypeInfo &a, const TypeInfo &b) {
+        return a.id < b.id ? -1 : a.id > b.id;
+    }
 
     // The next id of the process-wide counter (0 first).
     static int next_id();

@@ -14,9 +14,9 @@
  * char * the empty string, and a class pointer an extern-class value that the engine keeps
  * owning.
  *
- * parameterName<T>() and resultName<T>() are the words extern_info prints for T: "int", "long", "float", "double",
- * "string", "variable", "float[]", the vector and matrix names, or the typeName of anything else
- * ("class Node *", "class Image", "struct mat3").
+ * parameterName<T>() and resultName<T>() are the words extern_info prints for T: "int", "long",
+ * "float", "double", "string", "variable", "float[]", the vector and matrix names, or the
+ * typeName of anything else ("class Node *", "class Image", "struct mat3").
  *
  * A bound class C is known to values by the identity of C * (typeInfo<C *>()); pointers and
  * references to C, const or not, all use it.
@@ -45,11 +45,8 @@ const TypeInfo &classTypeInfo() {
     return typeInfo<std::remove_cv_t<C> *>();
 }
 
-// The conversions by stored type: T with references and top-level const removed.
-template <class U>
-struct ArgumentConversion;
-
-// A reference to a bound class.
+// The conversions by stored type: T with references and top-level const removed. The primary
+// template is a reference to a bound class.
 template <class U>
 struct ArgumentConversion {
     static_assert(std::is_class_v<U>, "no script conversion for this parameter type");
@@ -76,7 +73,7 @@ struct ArgumentConversion<C *> {
 };
 
 template <class U>
-    requires std::is_arithmetic_v<U>
+requires std::is_arithmetic_v<U>
 struct ArgumentConversion<U> {
     U value;
     explicit ArgumentConversion(const Variable &v) : value(read(v)) {}
@@ -111,7 +108,7 @@ struct InPlaceConversion {
     template <>                                                                                    \
     struct ArgumentConversion<TYPE> : InPlaceConversion<TYPE, &Variable::READ> {                   \
         using InPlaceConversion::InPlaceConversion;                                                \
-        static const char *name() { return #TYPE; }                                               \
+        static const char *name() { return #TYPE; }                                                \
     };
 VELORIN_IN_PLACE_CONVERSION(vec3, getVec3Safe)
 VELORIN_IN_PLACE_CONVERSION(vec4, getVec4Safe)
@@ -168,14 +165,13 @@ template <class C>
 struct ResultConversion<C *> {
     static_assert(std::is_class_v<C>, "no script conversion for this result type");
     static void set(Variable &ret, C *object) {
-        ret.setExternClassObject(classTypeInfo<C>(),
-                                 const_cast<std::remove_const_t<C> *>(object));
+        ret.setExternClassObject(classTypeInfo<C>(), const_cast<std::remove_const_t<C> *>(object));
     }
     static const char *name() { return typeName<C *>(); }
 };
 
 template <class U>
-    requires std::is_arithmetic_v<U>
+requires std::is_arithmetic_v<U>
 struct ResultConversion<U> {
     static void set(Variable &ret, U value) {
         if constexpr (std::is_same_v<U, float>) {
@@ -195,7 +191,7 @@ struct ResultConversion<U> {
     template <>                                                                                    \
     struct ResultConversion<TYPE> {                                                                \
         static void set(Variable &ret, const TYPE &value) { ret.SET(value); }                      \
-        static const char *name() { return #TYPE; }                                               \
+        static const char *name() { return #TYPE; }                                                \
     };
 VELORIN_RESULT_CONVERSION(vec3, setVec3)
 VELORIN_RESULT_CONVERSION(vec4, setVec4)

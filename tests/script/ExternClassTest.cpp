@@ -87,8 +87,8 @@ protected:
         // The engine's own objects, handed to scripts by bound functions.
         interpreter().addExternFunction(
             "engineShape", makeExternFunction(+[]() -> Shape * { return &engineShape(); }));
-        interpreter().addExternFunction(
-            "nothing", makeExternFunction(+[]() -> Shape * { return nullptr; }));
+        interpreter().addExternFunction("nothing",
+                                        makeExternFunction(+[]() -> Shape * { return nullptr; }));
         interpreter().addExternFunction(
             "nameOf", makeExternFunction(+[](Shape *s) { return s ? s->getName() : "null"; }));
         interpreter().addExternFunction(
@@ -121,7 +121,8 @@ protected:
         return result;
     }
     // A method called on an object value through the registry of its class.
-    Variable method(const Variable &object, const char *name, std::vector<Variable> arguments = {}) {
+    Variable method(const Variable &object, const char *name,
+                    std::vector<Variable> arguments = {}) {
         for (int i = int(arguments.size()) - 1; i >= 0; i--) {
             stack().push(arguments[i]);
         }
@@ -426,14 +427,13 @@ TEST_F(ExternClassTest, MemoryUsageCountsTheTables) {
 }
 
 TEST_F(ExternClassTest, DeclarationsListConstructorsAndOwnFunctions) {
-    EXPECT_STREQ(circle->get_info("Circle").get(),
-                 (std::string("class Circle : Shape {\n"
-                              "\tCircle(string,float);\n"
-                              "\tCircle(string);\n"
-                              "\tfloat getRadius();\n"
-                              "\tfloat area(float);\n"
-                              "};\n"))
-                     .c_str());
+    EXPECT_STREQ(circle->get_info("Circle").get(), (std::string("class Circle : Shape {\n"
+                                                                "\tCircle(string,float);\n"
+                                                                "\tCircle(string);\n"
+                                                                "\tfloat getRadius();\n"
+                                                                "\tfloat area(float);\n"
+                                                                "};\n"))
+                                                       .c_str());
     ExternClass<Buffer> empty;
     EXPECT_STREQ(empty.get_info("Buffer").get(), "class Buffer {\n};\n");
 }
@@ -472,7 +472,8 @@ TEST_F(ExternClassTest, SavedSectionsRestoreTablesAndObjects) {
         restored.interpreter.extern_class(i)->restore_objects(&buffer, &restored.interpreter);
     }
     EXPECT_EQ(buffer.tell(), buffer.getSize());
-    auto *kept_copy = static_cast<Shape *>(shape_copy->get_object(kept.getObjectId(), kept.getSerial()));
+    auto *kept_copy =
+        static_cast<Shape *>(shape_copy->get_object(kept.getObjectId(), kept.getSerial()));
     ASSERT_NE(kept_copy, nullptr);
     EXPECT_EQ(kept_copy->name, "kept");
     EXPECT_EQ(shape_copy->get_object_counter(kept.getObjectId()), 1);
@@ -504,7 +505,8 @@ TEST_F(ExternClassTest, AMismatchedSlotFailsTheRestore) {
 
 // The widest constructor (five arguments) and a method of eight, first argument first.
 struct Digits {
-    Digits(int a, int b, int c, int d, int e) : value(((((a * 10 + b) * 10 + c) * 10 + d) * 10) + e) {}
+    Digits(int a, int b, int c, int d, int e)
+        : value(((((a * 10 + b) * 10 + c) * 10 + d) * 10) + e) {}
     long long value;
 };
 int appendDigits(Digits *digits, int a, int b, int c, int d, int e, int f, int g, int h) {

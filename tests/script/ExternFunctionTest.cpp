@@ -5,9 +5,9 @@
 
 #include "FakeHooks.h"
 
+#include "math/Transform.h"
 #include "script/ExternFunction.h"
 #include "script/ExternVariable.h"
-#include "math/Transform.h"
 #include "tests/support/LogRecorder.h"
 
 #include <cmath>
@@ -141,8 +141,7 @@ TEST_F(ExternFunctionTest, EachParameterTypeConvertsItsArgument) {
     Variable result = call(makeExternFunction(&describeText),
                            {intValue(0x1ff), intValue(-1), big, floatValue(2.5f), intValue(0),
                             intValue(0), vec3Value(vec3(1, 2, 3)), floatValue(1)});
-    EXPECT_STREQ(result.getString().get(),
-                 "-1 65535 1099511627776 2.500000 null [] 2.000000 2");
+    EXPECT_STREQ(result.getString().get(), "-1 65535 1099511627776 2.500000 null [] 2.000000 2");
     result = call(makeExternFunction(&describeText),
                   {intValue(65), intValue(65536 + 7), intValue(3), intValue(4), stringValue("s"),
                    stringValue("text"), vec3Value(vec3(0)), stringValue("v")});
@@ -225,12 +224,11 @@ TEST_F(ExternFunctionTest, ResultsConvertByTheirType) {
     }
     EXPECT_EQ(m.getMat4().m33, 1.0f);
     EXPECT_EQ(m.getMat4().m03, 0.0f);
-    EXPECT_STREQ(single(makeExternFunction(+[]() { return (const char *)nullptr; }))
-                     .getStringSafe(),
-                 "");
-    EXPECT_STREQ(single(makeExternFunction(+[]() { return StringStack<256>("stack"); }))
-                     .getStringSafe(),
-                 "stack");
+    EXPECT_STREQ(
+        single(makeExternFunction(+[]() { return (const char *)nullptr; })).getStringSafe(), "");
+    EXPECT_STREQ(
+        single(makeExternFunction(+[]() { return StringStack<256>("stack"); })).getStringSafe(),
+        "stack");
     EXPECT_EQ(single(makeExternFunction(+[]() { return stringValue("copy"); })).getType(),
               Variable::STRING);
     Variable none = single(makeExternFunction(+[]() {}));
@@ -240,9 +238,8 @@ TEST_F(ExternFunctionTest, ResultsConvertByTheirType) {
 
 // With b below a on top, f(a, b) sees a first; the result lands in b's entry.
 TEST_F(ExternFunctionTest, TheResultTakesTheDeepestArgumentsEntry) {
-    ExternFunctionBase *f = makeExternFunction(+[](const char *a, const char *b) {
-        return StringStack<256>(a) + b;
-    });
+    ExternFunctionBase *f =
+        makeExternFunction(+[](const char *a, const char *b) { return StringStack<256>(a) + b; });
     std::unique_ptr<ExternFunctionBase> owned(f);
     stack().push(stringValue("b"));
     stack().push(stringValue("a"));
@@ -315,9 +312,8 @@ TEST_F(ExternFunctionTest, DeclarationsNameTheScriptTypes) {
         {makeExternRetFunction(&vec4Of), "vec4", "Variable vec4(float,float,float,float);\n"},
         {makeExternObjectFunction(&engine, &Engine::getFactor), "engine.getFactor",
          "int engine.getFactor();\n"},
-        {makeExternFunction(+[](long long, const float *, const Variable &, const String &) {
-             return dvec3();
-         }),
+        {makeExternFunction(
+             +[](long long, const float *, const Variable &, const String &) { return dvec3(); }),
          "f", "dvec3 f(long,float[],variable,string);\n"},
         {makeExternFunction(+[](String *, const String *, mat3 &) { return (String *)nullptr; }),
          "g", "class String * g(class String *,class String const *,struct mat3);\n"},
@@ -345,13 +341,15 @@ TEST_F(ExternFunctionTest, ClonesOwnTheirArgumentText) {
 // A variable-length function pops its further arguments itself, in script order; its result
 // lands where the deepest of them was.
 TEST_F(ExternFunctionTest, VariableLengthFunctionsPopTheRest) {
-    ExternFunctionBase *f = makeExternFunction(+[](int count) {
-        int r = 0;
-        for (int i = 0; i < count; i++) {
-            r = r * 10 + Interpreter::get()->popStack().getIntSafe();
-        }
-        return r;
-    }, ",...");
+    ExternFunctionBase *f = makeExternFunction(
+        +[](int count) {
+            int r = 0;
+            for (int i = 0; i < count; i++) {
+                r = r * 10 + Interpreter::get()->popStack().getIntSafe();
+            }
+            return r;
+        },
+        ",...");
     EXPECT_STREQ(f->get_args().get(), ",...");
     EXPECT_EQ(call(f, {intValue(3), intValue(4), intValue(5), intValue(6)}).getInt(), 456);
 }
@@ -403,7 +401,8 @@ TEST_F(ExternFunctionTest, VariablesReadTheirNativeValueAtEveryUse) {
     static const mat4 identity;
     std::unique_ptr<ExternVariableBase> m(makeExternVariable(&identity));
     EXPECT_STREQ(m->get_declaration("m").get(), "mat4 m;\n");
-    std::unique_ptr<ExternVariableBase> c(as.interpreter.getExternVariable("SOCKET_STREAM")->clone());
+    std::unique_ptr<ExternVariableBase> c(
+        as.interpreter.getExternVariable("SOCKET_STREAM")->clone());
     EXPECT_STREQ(c->get_declaration("SOCKET_STREAM").get(), "int SOCKET_STREAM;\n");
 }
 

@@ -63,13 +63,13 @@ TEST_F(MachineExternTest, ConstructCallAndDelete) {
     as.emit(Opcode::POP_V, {c});
     as.emit(Opcode::PUSH_C, {as.intConstant(3)});
     as.emit(Opcode::PUSH_V, {c});
-    as.emit(Opcode::CALLECF_DROP, {0, 1});          // add(3): 8
-    as.emit(Opcode::PUSH_C, {as.intConstant(4)});   // add by name: 12
+    as.emit(Opcode::CALLECF_DROP, {0, 1});        // add(3): 8
+    as.emit(Opcode::PUSH_C, {as.intConstant(4)}); // add by name: 12
     as.emit(Opcode::PUSH_C, {stringConstant("add")});
     as.emit(Opcode::PUSH_V, {c});
     as.emit(Opcode::CALLCFD, {1});
     as.emit(Opcode::POP);
-    as.emit(Opcode::PUSH_C, {as.intConstant(0)});   // get by index
+    as.emit(Opcode::PUSH_C, {as.intConstant(0)}); // get by index
     as.emit(Opcode::PUSH_V, {c});
     as.emit(Opcode::CALLCFD, {0});
     as.emit(Opcode::PUSH_V, {c});
