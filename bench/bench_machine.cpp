@@ -1,8 +1,9 @@
 // The virtual machine next to Lua 5.4's (through its C interface), measured in the same run:
-// a counting loop that adds into a global, and a doubly recursive Fibonacci whose calls save
-// and restore the callee's static locals. The machine's code is assembled by hand, the form
-// the compiler will give it.
+// a counting loop that adds into a global, a doubly recursive Fibonacci whose calls save and
+// restore the callee's static locals, and a loop of calls of a bound native function (a C
+// function in Lua). The machine's code is assembled by hand, the form the compiler will give it.
 
+#include "script/ExternFunction.h"
 #include "script/Interpreter.h"
 #include "script/NameSpace.h"
 #include "script/Opcode.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int LOOP_COUNT = 1000000;
 constexpr int FIB_ARGUMENT = 20;
+constexpr int CALL_COUNT = 10000000;
 
 class Program {
 public:
@@ -48,23 +50,32 @@ public:
     NameSpace *global;
 };
 
-// s = 0; for (i = 0; i < n; i++) s += i; return s;
-void MachineLoop(benchmark::State &state) {
+// s = 0; for (i = 0; i < count; i++) s += term(i); return s; where term(i) is i, or the result
+// of a bound function of i when one is given. Runs it in the benchmark's loop.
+void countingLoop(benchmark::State &state, int count, ExternFunctionBase *term) {
     Program p;
     int s = p.global->addVariable(Variable::INT, -1, "s");
     int i = p.global->addVariable(Variable::INT, -1, "i");
     int start = p.emit(Opcode::MOV_VC, {s, p.constant(0)});
     p.emit(Opcode::MOV_VC, {i, p.constant(0)});
-    int body = p.emit(Opcode::PUSH_V, {s});
-    p.emit(Opcode::ADD_V, {i});
+    int body = p.emit(Opcode::PUSH_V, {i});
+    if (term != nullptr) {
+        p.interpreter.addExternFunction("term", term);
+        p.emit(Opcode::CALLEF, {p.interpreter.get_extern_function("term", 1)});
+    }
+    p.emit(Opcode::ADD_V, {s});
     p.emit(Opcode::POP_V, {s});
-    p.emit(Opcode::FOR_C, {i, p.constant(LOOP_COUNT), -1, body});
+    p.emit(Opcode::FOR_C, {i, p.constant(count), -1, body});
     p.emit(Opcode::PUSH_V, {s});
     p.emit(Opcode::RET);
     for (auto _ : state) {
         benchmark::DoNotOptimize(p.run(start));
     }
-    state.SetItemsProcessed(state.iterations() * LOOP_COUNT);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void MachineLoop(benchmark::State &state) {
+    countingLoop(state, LOOP_COUNT, nullptr);
 }
 BENCHMARK(MachineLoop)->Unit(benchmark::kMillisecond);
 
@@ -101,10 +112,27 @@ void MachineFib(benchmark::State &state) {
 }
 BENCHMARK(MachineFib)->Unit(benchmark::kMillisecond);
 
+int nativeAbs(int v) {
+    return v < 0 ? -v : v;
+}
+
+// s += abs(i), abs a bound native function.
+void MachineExternCall(benchmark::State &state) {
+    countingLoop(state, CALL_COUNT, makeExternFunction(&nativeAbs));
+}
+BENCHMARK(MachineExternCall)->Unit(benchmark::kMillisecond);
+
+int luaAbs(lua_State *lua) {
+    lua_Integer v = luaL_checkinteger(lua, 1);
+    lua_pushinteger(lua, v < 0 ? -v : v);
+    return 1;
+}
+
 void LuaProgram(benchmark::State &state, const char *source, const char *function, int argument,
                 int items) {
     lua_State *lua = luaL_newstate();
     luaL_openlibs(lua);
+    lua_register(lua, "cabs", luaAbs);
     luaL_dostring(lua, source);
     for (auto _ : state) {
         lua_getglobal(lua, function);
@@ -129,6 +157,15 @@ BENCHMARK_CAPTURE(LuaProgram, loop, lua_loop, "loop", LOOP_COUNT, LOOP_COUNT)
 BENCHMARK_CAPTURE(LuaProgram, local_loop, lua_local_loop, "local_loop", LOOP_COUNT, LOOP_COUNT)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LuaProgram, fib, lua_fib, "fib", FIB_ARGUMENT, 0)->Unit(benchmark::kMillisecond);
+// The bound native through a global, as the script reaches its bindings; then through a local.
+const char *const lua_call = "function call(n) s = 0 i = 0 while i < n do s = s + cabs(i) "
+                             "i = i + 1 end return s end";
+const char *const lua_local_call = "function local_call(n) local f = cabs local s = 0 "
+                                   "for i = 0, n - 1 do s = s + f(i) end return s end";
+BENCHMARK_CAPTURE(LuaProgram, call, lua_call, "call", CALL_COUNT, CALL_COUNT)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LuaProgram, local_call, lua_local_call, "local_call", CALL_COUNT, CALL_COUNT)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,10 +1,13 @@
 // Fuzz target: the saved forms of the script language, as a saved interpreter state brings them
-// back. The first byte chooses the reader: a run of values (Variable::restoreState) or a whole
-// scope tree (Interpreter::restore_scopes). Damage must end in a script error, never a fault;
-// a tree that restores saves to bytes that restore to the same tree.
+// back. The first byte chooses the reader: a run of values (Variable::restoreState), a whole
+// scope tree (Interpreter::restore_scopes) or the tables of two bound classes (the constructed
+// and object sections). Damage must end in a script error, never a fault; a tree that restores
+// saves to bytes that restore to the same tree, and class tables that restore save to bytes that
+// restore.
 
 #include "corelib/Buffer.h"
 #include "fuzz/FuzzInput.h"
+#include "script/ExternClass.h"
 #include "script/Interpreter.h"
 #include "script/Variable.h"
 
@@ -43,6 +46,63 @@ void restoreTree(Buffer &saved) {
     FUZZ_CHECK(std::memcmp(second.getData(), first.getData(), first.getSize()) == 0);
 }
 
+// A bound class whose objects save their text, and one without save functions.
+struct Saved {
+    String text;
+};
+struct Unsaved {};
+
+void saveText(Stream *s, Saved *object) {
+    s->writeString(object->text.get());
+}
+Saved *restoreText(Stream *s) {
+    StreamString text = s->readString();
+    Saved *object = new Saved();
+    object->text = text.get();
+    return object;
+}
+
+void restoreClasses(Interpreter &interpreter, Stream &saved) {
+    for (int i = 0; i < interpreter.getNumExternClasses(); i++) {
+        interpreter.extern_class(i)->restore_constructed_objects(&saved, &interpreter);
+    }
+    for (int i = 0; i < interpreter.getNumExternClasses(); i++) {
+        interpreter.extern_class(i)->restore_objects(&saved, &interpreter);
+    }
+}
+
+void saveClasses(Interpreter &interpreter, Stream &saved) {
+    for (int i = 0; i < interpreter.getNumExternClasses(); i++) {
+        interpreter.extern_class(i)->save_constructed_objects(&saved, &interpreter);
+    }
+    for (int i = 0; i < interpreter.getNumExternClasses(); i++) {
+        interpreter.extern_class(i)->save_objects(&saved, &interpreter);
+    }
+}
+
+void bindClasses(Interpreter &interpreter) {
+    interpreter.addExternClass("Saved", new ExternClass<Saved>(&saveText, &restoreText));
+    interpreter.addExternClass("Unsaved", new ExternClass<Unsaved>());
+}
+
+void restoreClassTables(Buffer &saved) {
+    Interpreter interpreter;
+    Interpreter::Entry entry(&interpreter);
+    bindClasses(interpreter);
+    try {
+        restoreClasses(interpreter, saved);
+    } catch (const char *) {
+        return;
+    }
+    Buffer first;
+    saveClasses(interpreter, first);
+    first.seekSet(0);
+    Interpreter again;
+    Interpreter::Entry again_entry(&again);
+    bindClasses(again);
+    restoreClasses(again, first);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -51,7 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Buffer saved;
     saved.write(input.remaining(), 1, input.left());
     saved.seekSet(0);
-    if (choice & 1)
+    if (choice & 2)
+        restoreClassTables(saved);
+    else if (choice & 1)
         restoreTree(saved);
     else
         restoreValues(saved);

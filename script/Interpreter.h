@@ -108,11 +108,21 @@ public:
     ExternClassBase *getExternClass(const char *name) const;
     ExternClassBase *getExternClass(int type) const;
     int getNumExternClasses() const { return extern_classes.size(); }
-    int getExternClassID(const char *name) const;
-    int findExternClass(const TypeInfo &type) const;
+    int getExternClassID(const char *name) const override;
+    int findExternClass(const TypeInfo &type) const override;
     int has_extern_class(const char *name) const;
     // The registry of a type id that a script value holds; a script error for a bad one.
-    ExternClassBase *extern_class(int type) const;
+    ExternClassBase *extern_class(int type) const override;
+
+    // The bound interface (script/InterpreterExterns.cpp): the text of extern_info, and a hash
+    // of the names and argument counts of every binding for the layout check of saved states
+    // and caches (a renamed binding changes it even when the counts stay).
+    void getExternInfo(String &text) const;
+    unsigned int get_extern_layout_hash() const;
+    // The destructor hook of bindable engine classes: removes the object from the object and
+    // constructed tables of every live interpreter without deleting it, so script values that
+    // still name it read as null ("object is NULL") instead of reaching freed memory.
+    static void forgetExternObject(void *object) noexcept;
 
     // Defines and pragmas of the preprocessor.
     int isDefine(const char *name) const { return parser.isDefine(name); }
@@ -231,6 +241,7 @@ private:
     void register_core_library();
     void check_scope_tree() const;
     Variable *findGlobal(const char *caller, const char *name, bool quiet);
+    ExternClassBase *registry_of(int type_id) const;
     template <class Binding>
     static Binding *getBinding(const Vector<ExternEntry> &table, int index) {
         return static_cast<Binding *>(table[index].binding);
@@ -266,4 +277,18 @@ private:
     Machine *machine = nullptr;
 
     static inline Interpreter *current_interpreter = nullptr;
+
+    // Membership in the list of live interpreters that forgetExternObject walks. Declared last,
+    // it leaves the list after the destructor has deleted the interpreter's objects.
+    class Live {
+    public:
+        explicit Live(Interpreter *interpreter);
+        ~Live();
+        Live(const Live &) = delete;
+        Live &operator=(const Live &) = delete;
+
+    private:
+        Interpreter *interpreter;
+    };
+    Live live{this};
 };

@@ -1,6 +1,6 @@
-// What values ask of their interpreter about the objects they name. Script class objects and
-// the reference counts of bound engine objects arrive with their run time; until then counts
-// change nothing and every object lookup answers a vanished object.
+// What values ask of their interpreter about the objects they name. Bound engine objects go to
+// their class registries. Script class objects arrive with their run time; until then their
+// counts change nothing and their lookups answer a vanished object.
 
 #include "script/Interpreter.h"
 
@@ -47,12 +47,33 @@ void Interpreter::user_class_operator(Variable &, int class_id, int op, const Va
     script_error("Interpreter::user_class_operator(): unknown class %d operator %d\n", class_id, op);
 }
 
-void Interpreter::grabExternObject(int, int, int) {}
+// The registry of a value's type id, or null for an id that names none: values of a cleared
+// or another program change nothing and read as vanished.
+ExternClassBase *Interpreter::registry_of(int type_id) const {
+    if (type_id < 0 || type_id >= extern_classes.size()) {
+        return nullptr;
+    }
+    return getBinding<ExternClassBase>(extern_classes, type_id);
+}
 
-void Interpreter::releaseExternObject(int, int, int) {}
+void Interpreter::grabExternObject(int type_id, int object_id, int serial) {
+    if (ExternClassBase *registry = registry_of(type_id)) {
+        registry->grab_object(object_id, serial);
+    }
+}
 
-void *Interpreter::getExternObject(int, int, int) {
-    return nullptr;
+void Interpreter::releaseExternObject(int type_id, int object_id, int serial) {
+    if (ExternClassBase *registry = registry_of(type_id)) {
+        registry->release_object(object_id, serial, this);
+    }
+}
+
+void *Interpreter::getExternObject(int type_id, int object_id, int serial) {
+    ExternClassBase *registry = registry_of(type_id);
+    if (registry == nullptr || object_id < 0 || object_id >= registry->get_num_objects()) {
+        return nullptr;
+    }
+    return registry->get_object(object_id, serial);
 }
 
 StringStack<256> Interpreter::getExternClassName(int type_id) {
@@ -63,10 +84,18 @@ StringStack<256> Interpreter::getExternClassName(int type_id) {
     return StringStack<256>(extern_classes[type_id].name.get());
 }
 
-int Interpreter::isExternClassBase(int, const char *) {
-    return 0;
+int Interpreter::isExternClassBase(int type_id, const char *name) {
+    ExternClassBase *registry = registry_of(type_id);
+    int base = getExternClassID(name);
+    return registry != nullptr && base != -1 &&
+           registry->is_type(getBinding<ExternClassBase>(extern_classes, base)->get_type_info());
 }
 
-int Interpreter::isConstructedExternObject(void *) {
+int Interpreter::isConstructedExternObject(void *object) {
+    for (ExternEntry &entry : extern_classes) {
+        if (static_cast<ExternClassBase *>(entry.binding)->find_constructed_object(object) != -1) {
+            return 1;
+        }
+    }
     return 0;
 }

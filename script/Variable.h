@@ -36,6 +36,7 @@
 #include <utility>
 
 class Stream;
+struct TypeInfo;
 
 class Variable {
 public:
@@ -61,6 +62,10 @@ public:
 
     Variable();
     Variable(const Variable &v);
+    // A reference to a bound engine object of the class (name or identity); see
+    // setExternClassObject.
+    Variable(const char *class_name, void *object, int append = 0, int manage = 0);
+    Variable(const TypeInfo &type, void *object, int append = 0, int manage = 0);
     ~Variable();
     Variable &operator=(const Variable &v) {
         set(v);
@@ -160,6 +165,24 @@ public:
     const double *getDoubleArraySafe() const;
     const char *getStringSafe() const;
 
+    // Bound engine objects (script/VariableObjects.cpp). setExternClassObject gives the object
+    // an id in its class (the existing one when the class knows it) and references it; append
+    // hands it over to the interpreter, manage in addition deletes it with its last reference.
+    // The engine keeps owning an object stored without append.
+    void setExternClassObject(const char *class_name, void *object, int append = 0,
+                              int manage = 0);
+    void setExternClassObject(const TypeInfo &type, void *object, int append = 0, int manage = 0);
+    // The same object seen as another bound class (a base or a derived one).
+    void setExternClassType(const char *class_name);
+    // Int 0 and vanished objects give null; a value of another class is a script error.
+    void *getExternClassObject(const TypeInfo &type) const;
+    const TypeInfo &getExternClassType() const;
+    void appendExternClass();
+    void removeExternClass();
+    void manageExternClass();
+    // Whether the interpreter owns the object.
+    int isExternClass() const;
+
     // Object references.
     void grabObject();
     void releaseObject() noexcept;
@@ -216,6 +239,7 @@ private:
                                         (1 << IVEC4) | (1 << QUAT);
 
     void setStored(const Variable &v);
+    void storeExternObject(int type_id, void *object, int append, int manage);
 
     // The 96-byte out-of-line storage of the wide types.
     union Block {

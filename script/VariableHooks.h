@@ -23,7 +23,9 @@
 
 #include "corelib/String.h"
 
+class ExternClassBase;
 class Variable;
+struct TypeInfo;
 
 class VariableHooks {
 public:
@@ -80,6 +82,11 @@ public:
     virtual int isExternClassBase(int type_id, const char *name) = 0;
     // Whether any bound class holds the object among the ones that scripts constructed.
     virtual int isConstructedExternObject(void *object) = 0;
+    // The registry of a type id (a script error for a bad one), and the type id of a bound class
+    // by identity or by name ("::" allowed), -1 when there is none.
+    virtual ExternClassBase *extern_class(int type_id) const = 0;
+    virtual int findExternClass(const TypeInfo &type) const = 0;
+    virtual int getExternClassID(const char *name) const = 0;
 
 private:
     static inline VariableHooks *current_hooks = nullptr;

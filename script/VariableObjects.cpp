@@ -3,6 +3,8 @@
 #include "script/Variable.h"
 
 #include "corelib/Log.h"
+#include "script/ExternBinding.h"
+#include "script/ScriptError.h"
 #include "script/VariableHooks.h"
 
 void Variable::grabObject() {
@@ -48,4 +50,147 @@ int Variable::isBaseClass(const char *name) const {
                hooks->isExternClassBase(getClassId(), name);
     }
     return 0;
+}
+
+// Bound engine objects: storing, reading and handing over through the class registries.
+
+namespace {
+
+// The registry of an extern-class value, or the error of the operation with its type name.
+ExternClassBase *registryOf(const Variable &v, const char *error) {
+    VariableHooks *hooks = VariableHooks::current();
+    if (v.getType() != Variable::EXTERN_CLASS || hooks == nullptr || v.getClassId() < 0) {
+        script_error(error, Variable::getTypeName(v.getType()));
+    }
+    return hooks->extern_class(v.getClassId());
+}
+
+// The object of an extern-class value and its registry; a vanished object is the operation's
+// "object is NULL" error.
+void *objectOf(const Variable &v, ExternClassBase *&registry, const char *error,
+               const char *null_error) {
+    registry = registryOf(v, error);
+    void *object = registry->get_object(v.getObjectId(), v.getSerial());
+    if (object == nullptr) {
+        script_error("%s", null_error);
+    }
+    return object;
+}
+
+} // namespace
+
+Variable::Variable(const char *class_name, void *object, int append, int manage) : Variable() {
+    setExternClassObject(class_name, object, append, manage);
+}
+
+Variable::Variable(const TypeInfo &type, void *object, int append, int manage) : Variable() {
+    setExternClassObject(type, object, append, manage);
+}
+
+void Variable::setExternClassObject(const char *class_name, void *object, int append,
+                                    int manage) {
+    VariableHooks *hooks = VariableHooks::current();
+    int type_id = hooks != nullptr ? hooks->getExternClassID(class_name) : -1;
+    if (type_id == -1) {
+        script_error("Variable::setExternClassObject(): can't find %s extern class\n", class_name);
+    }
+    storeExternObject(type_id, object, append, manage);
+}
+
+void Variable::setExternClassObject(const TypeInfo &type, void *object, int append, int manage) {
+    VariableHooks *hooks = VariableHooks::current();
+    int type_id = hooks != nullptr ? hooks->findExternClass(type) : -1;
+    if (type_id == -1) {
+        script_error("Variable::setExternClassObject(): can't find %s extern class\n", type.name);
+    }
+    storeExternObject(type_id, object, append, manage);
+}
+
+// The object keeps the id its class gave it before; a null pointer gets an id like any other.
+void Variable::storeExternObject(int type_id, void *object, int append, int manage) {
+    ExternClassBase *registry = VariableHooks::current()->extern_class(type_id);
+    int id = registry->find_object(object);
+    if (id == -1) {
+        id = registry->add_object(object);
+    }
+    setExternClass(type_id, id, registry->get_instance(id));
+    if (append) {
+        appendExternClass();
+    }
+    if (manage) {
+        manageExternClass();
+    }
+}
+
+void Variable::setExternClassType(const char *class_name) {
+    if (type != EXTERN_CLASS || VariableHooks::current() == nullptr) {
+        script_error("Variable::setExternClassType(): can't convert %s to %s\n",
+                     getTypeName(type), class_name);
+    }
+    VariableHooks *hooks = VariableHooks::current();
+    void *object = hooks->extern_class(getClassId())->get_object(getObjectId(), getSerial());
+    int type_id = hooks->getExternClassID(class_name);
+    if (type_id == -1) {
+        script_error("Interpreter::get_extern_class(): can't find \"%s\" extern class\n",
+                     class_name);
+    }
+    storeExternObject(type_id, object, 0, 0);
+}
+
+void *Variable::getExternClassObject(const TypeInfo &t) const {
+    if (type == INT && value.int_value == 0) {
+        return nullptr;
+    }
+    VariableHooks *hooks = VariableHooks::current();
+    if (type == EXTERN_CLASS && hooks != nullptr && getClassId() >= 0) {
+        ExternClassBase *registry = hooks->extern_class(getClassId());
+        if (registry->is_type(t)) {
+            return registry->get_object(getObjectId(), getSerial());
+        }
+    }
+    script_error("Variable::getExternClassObject(): can't convert %s to %s\n", getTypeName(type),
+                 t.name);
+}
+
+const TypeInfo &Variable::getExternClassType() const {
+    return registryOf(*this, "Variable::getExternClassType(): can't get type from %s\n")
+        ->get_type_info();
+}
+
+void Variable::appendExternClass() {
+    ExternClassBase *registry;
+    void *object = objectOf(*this, registry, "Variable::appendExternClass(): can't add %s\n",
+                            "Variable::appendExternClass(): object is NULL\n");
+    if (registry->find_constructed_object(object) != -1) {
+        script_error("Variable::appendExternClass(): object is already constructed\n");
+    }
+    registry->add_constructed_object(object);
+}
+
+void Variable::removeExternClass() {
+    ExternClassBase *registry;
+    void *object = objectOf(*this, registry, "Variable::removeExternClass(): can't remove %s\n",
+                            "Variable::removeExternClass(): object is NULL\n");
+    int slot = registry->find_constructed_object(object);
+    if (slot == -1) {
+        script_error("Variable::removeExternClass(): object is not constructed\n");
+    }
+    registry->remove_constructed_object(slot);
+}
+
+void Variable::manageExternClass() {
+    ExternClassBase *registry;
+    void *object = objectOf(*this, registry, "Variable::manageExternClass(): can't manage %s\n",
+                            "Variable::manageExternClass(): object is NULL\n");
+    int slot = registry->find_constructed_object(object);
+    if (slot == -1) {
+        script_error("Variable::manageExternClass(): object is not constructed\n");
+    }
+    registry->manage_constructed_object(slot);
+}
+
+int Variable::isExternClass() const {
+    ExternClassBase *registry = registryOf(*this, "Variable::isExternClass(): can't check %s\n");
+    void *object = registry->get_object(getObjectId(), getSerial());
+    return object != nullptr && registry->find_constructed_object(object) != -1;
 }

@@ -59,6 +59,9 @@ public:
     int isConstructedExternObject(void *object) override {
         return object != nullptr && object == constructed;
     }
+    ExternClassBase *extern_class(int) const override { throw "FakeHooks: no registries\n"; }
+    int findExternClass(const TypeInfo &) const override { return -1; }
+    int getExternClassID(const char *) const override { return -1; }
 
     std::map<Ids, void *> userObjects;
     std::map<Ids, void *> externObjects;

@@ -15,7 +15,10 @@ namespace {
 class CountFunction : public ExternFunctionBase {
 public:
     explicit CountFunction(int num_args) : num_args(num_args) {}
+    ExternFunctionBase *clone() const override { return new CountFunction(num_args); }
     int get_num_args() const override { return num_args; }
+    const String &get_args() const override { return no_args; }
+    StringStack<256> get_declaration(const char *name) const override { return name; }
     void run(ValueStack &stack) override {
         for (int i = 0; i < num_args; i++) {
             stack.pop();
@@ -25,10 +28,13 @@ public:
 
 private:
     int num_args;
+    String no_args;
 };
 
 class ConstantVariable : public ExternVariableBase {
 public:
+    ExternVariableBase *clone() const override { return new ConstantVariable(); }
+    StringStack<256> get_declaration(const char *name) const override { return name; }
     void get_value(Variable &ret) const override { ret.setVec3(vec3(1.0f, 2.0f, 3.0f)); }
 };
 

@@ -3,6 +3,7 @@
 
 #include "Assembler.h"
 
+#include "script/ExternClass.h"
 #include "script/UserArray.h"
 #include "tests/support/LogRecorder.h"
 
@@ -11,54 +12,35 @@
 
 namespace {
 
-// A registry of counters: constructor 0 takes a start value; function 0 "get" answers it,
-// function 1 "add" adds its argument. Object ids index the counters; instances are id + 100.
-class Counters : public ExternClassBase {
-public:
-    explicit Counters(int type_id) : type{type_id, "class Counter *"} {}
-    const TypeInfo &get_type_info() const override { return type; }
-    void clear() override { cleared++; }
-    int get_instance(int id) override { return id + 100; }
-    int get_constructor(int num_args) override { return num_args == 1 ? 0 : 0; }
-    int get_constructor_num_args(int) override { return 1; }
-    int run_constructor(int, ValueStack &stack) override {
-        values.push_back(stack.pop().getIntSafe());
-        return int(values.size()) - 1;
+// A counter the scripts construct: get() answers its value, add(n) adds to it.
+struct Counter {
+    explicit Counter(int value) : value(value) {}
+    virtual ~Counter() {
+        Interpreter::forgetExternObject(this);
+        deleted.push_back(value);
     }
-    void destructor(int id, int instance, Interpreter *) override {
-        deleted.push_back(id);
-        EXPECT_EQ(instance, id + 100);
-    }
-    int is_function(const char *name) override {
-        return std::string(name) == "get" || std::string(name) == "add";
-    }
-    int get_function(const char *name, int) override { return std::string(name) == "add"; }
-    int get_function_num_args(int index) override { return index; }
-    void run_function(int id, int instance, int index, ValueStack &stack) override {
-        EXPECT_EQ(instance, id + 100);
-        if (index == 1) {
-            values[id] += stack.pop().getIntSafe();
-        }
-        stack.push().setInt(values[id]);
-    }
-    void run_function(int id, int instance, int index, const TypeInfo &base,
-                      ValueStack &stack) override {
-        through_base.push_back(base.id);
-        run_function(id, instance, index, stack);
-    }
+    int get() const { return value; }
+    int add(int n) { return value += n; }
 
-    TypeInfo type;
-    std::vector<int> values;
-    std::vector<int> deleted;
-    std::vector<int> through_base;
-    int cleared = 0;
+    int value;
+    static inline std::vector<int> deleted;
+};
+
+struct Derived : Counter {
+    using Counter::Counter;
 };
 
 class MachineExternTest : public ::testing::Test {
 protected:
     MachineExternTest() {
-        counters = new Counters(1000);
-        derived = new Counters(1001);
+        Counter::deleted.clear();
+        counters = new ExternClass<Counter>();
+        counters->addConstructor<int>();
+        counters->addFunction("get", &Counter::get);
+        counters->addFunction("add", &Counter::add);
+        derived = new ExternClass<Derived>();
+        derived->addConstructor<int>();
+        derived->addBaseClass(counters);
         as.interpreter.addExternClass("Counter", counters);
         as.interpreter.addExternClass("Derived", derived);
     }
@@ -70,8 +52,8 @@ protected:
     }
 
     Assembler as;
-    Counters *counters;
-    Counters *derived;
+    ExternClass<Counter> *counters;
+    ExternClass<Derived> *derived;
 };
 
 TEST_F(MachineExternTest, ConstructCallAndDelete) {
@@ -81,23 +63,32 @@ TEST_F(MachineExternTest, ConstructCallAndDelete) {
     as.emit(Opcode::POP_V, {c});
     as.emit(Opcode::PUSH_C, {as.intConstant(3)});
     as.emit(Opcode::PUSH_V, {c});
-    as.emit(Opcode::CALLECF_DROP, {0, 1});          // add(3): 8
-    as.emit(Opcode::PUSH_C, {as.intConstant(4)});   // add by name: 12
+    as.emit(Opcode::CALLECF_DROP, {0, 1});        // add(3): 8
+    as.emit(Opcode::PUSH_C, {as.intConstant(4)}); // add by name: 12
     as.emit(Opcode::PUSH_C, {stringConstant("add")});
     as.emit(Opcode::PUSH_V, {c});
     as.emit(Opcode::CALLCFD, {1});
     as.emit(Opcode::POP);
-    as.emit(Opcode::PUSH_C, {as.intConstant(0)});   // get by index
+    as.emit(Opcode::PUSH_C, {as.intConstant(0)}); // get by index
     as.emit(Opcode::PUSH_V, {c});
     as.emit(Opcode::CALLCFD, {0});
     as.emit(Opcode::PUSH_V, {c});
     as.emit(Opcode::CALLCD);
     as.emit(Opcode::RET);
     EXPECT_EQ(as.run(start), 12);
-    EXPECT_EQ(counters->deleted, (std::vector<int>{0}));
+    EXPECT_EQ(Counter::deleted, (std::vector<int>{12}));
     Variable c_value = as.interpreter.getVariable("c");
     EXPECT_EQ(c_value.getType(), Variable::EXTERN_CLASS);
-    EXPECT_EQ(c_value.getSerial(), 100);
+    EXPECT_EQ(c_value.getSerial(), 0);
+
+    // The handle outlives its object: a call through it is the registry's error.
+    LogRecorder log;
+    int stale = as.emit(Opcode::PUSH_V, {c});
+    as.emit(Opcode::CALLECF, {0, 0});
+    as.emit(Opcode::RET);
+    EXPECT_EQ(as.run(stale), -999);
+    EXPECT_EQ(log.errors, std::string("ExternClass::run_function(): object is NULL in \"") +
+                              typeName<Counter *>() + "\" class\n");
 }
 
 // new by name checks the constructor's count; arguments of a call may come from an array.
@@ -126,7 +117,7 @@ TEST_F(MachineExternTest, ConstructByNameAndCallWithArrayArguments) {
     as.emit(Opcode::RET);
     EXPECT_EQ(as.run(bad_count), -999);
     EXPECT_EQ(log.errors, "Machine::do_callccd(): can't find \"Nothing\" class\n"
-                          "Machine::do_callccd(): can't find \"Counter\" constructor with 0 "
+                          "ExternClass::get_constructor(): can't find constructor with 0 "
                           "arguments\n");
 }
 
@@ -137,7 +128,23 @@ TEST_F(MachineExternTest, CallsThroughTheBaseClass) {
     as.emit(Opcode::CALLECF, {0, 0});
     as.emit(Opcode::RET);
     EXPECT_EQ(as.run(start), 9);
-    EXPECT_EQ(derived->through_base, (std::vector<int>{1000}));
+    // By its own table the derived class reaches the inherited add (row 1 of its table).
+    int own = as.emit(Opcode::PUSH_C, {as.intConstant(2)});
+    as.emit(Opcode::PUSH_C, {as.intConstant(9)});
+    as.emit(Opcode::NEW_EC, {1, 0});
+    as.emit(Opcode::CALLECF, {1, 1});
+    as.emit(Opcode::RET);
+    EXPECT_EQ(as.run(own), 11);
+    // A base-class value is no derived object.
+    LogRecorder log;
+    int wrong = as.emit(Opcode::PUSH_C, {as.intConstant(9)});
+    as.emit(Opcode::NEW_EC, {0, 0});
+    as.emit(Opcode::CALLECF, {1, 0});
+    as.emit(Opcode::RET);
+    EXPECT_EQ(as.run(wrong), -999);
+    EXPECT_EQ(log.errors, std::string("ExternClass::run_function(): can't find \"") +
+                              typeName<Derived *>() + "\" base class in \"" +
+                              typeName<Counter *>() + "\" class\n");
 }
 
 TEST_F(MachineExternTest, NonObjectsAreRefused) {
@@ -151,7 +158,7 @@ TEST_F(MachineExternTest, NonObjectsAreRefused) {
 
 TEST_F(MachineExternTest, RegistryByNameTypeAndIdentity) {
     LogRecorder log;
-    Counters *twin = new Counters(1000);
+    ExternClass<Counter> *twin = new ExternClass<Counter>();
     as.interpreter.addExternClass("Twin", twin);
     as.interpreter.addExternClass("Counter", twin);
     delete twin;
@@ -159,7 +166,7 @@ TEST_F(MachineExternTest, RegistryByNameTypeAndIdentity) {
                           "Interpreter::addExternClass(): \"Counter\" class is already defined\n");
     EXPECT_EQ(as.interpreter.getNumExternClasses(), 2);
     EXPECT_EQ(as.interpreter.getExternClassID("::Derived"), 1);
-    EXPECT_EQ(as.interpreter.findExternClass(TypeInfo{1001, "x"}), 1);
+    EXPECT_EQ(as.interpreter.findExternClass(TypeInfo{typeID<Derived *>(), "x"}), 1);
     EXPECT_EQ(as.interpreter.getExternClass("Counter"), counters);
     EXPECT_STREQ(as.interpreter.getExternClassName(1).get(), "Derived");
     log.clear();
@@ -167,8 +174,15 @@ TEST_F(MachineExternTest, RegistryByNameTypeAndIdentity) {
     EXPECT_EQ(as.interpreter.getExternClass("None"), nullptr);
     EXPECT_EQ(log.errors, "Interpreter::getExternClass(): bad type 2\n"
                           "Interpreter::getExternClass(): can't find \"None\" extern class\n");
+    // Clearing deletes the objects that scripts constructed.
+    int start = as.emit(Opcode::PUSH_C, {as.intConstant(4)});
+    as.emit(Opcode::NEW_EC, {1, 0});
+    as.emit(Opcode::POP);
+    as.emit(Opcode::PUSH_C, {as.intConstant(0)});
+    as.emit(Opcode::RET);
+    EXPECT_EQ(as.run(start), 0);
     as.interpreter.clear();
-    EXPECT_EQ(counters->cleared, 1);
+    EXPECT_EQ(Counter::deleted, (std::vector<int>{4}));
 }
 
 } // namespace

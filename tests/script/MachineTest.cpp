@@ -16,7 +16,10 @@ class TestFunction : public ExternFunctionBase {
 public:
     TestFunction(int num_args, std::function<int(ValueStack &)> body)
         : num_args(num_args), body(std::move(body)) {}
+    ExternFunctionBase *clone() const override { return new TestFunction(num_args, body); }
     int get_num_args() const override { return num_args; }
+    const String &get_args() const override { return no_args; }
+    StringStack<256> get_declaration(const char *name) const override { return name; }
     void run(ValueStack &stack) override {
         int result = body(stack);
         stack.push().setInt(result);
@@ -25,6 +28,7 @@ public:
 private:
     int num_args;
     std::function<int(ValueStack &)> body;
+    String no_args;
 };
 
 class MachineTest : public ::testing::Test {

@@ -1,0 +1,464 @@
+// The object, constructed and managed tables of a class registry, its identity, its declaration
+// text and its saved sections.
+
+#include "script/ExternClassObjects.h"
+
+#include "corelib/Stream.h"
+#include "script/Interpreter.h"
+#include "script/ScriptError.h"
+
+#include <vector>
+
+namespace {
+
+template <class Key>
+void removeKey(Map<Key, int> &map, const Key &key) {
+    delete map.remove(key);
+}
+
+int popLast(Vector<int> &stack) {
+    int top = stack[stack.size() - 1];
+    stack.remove(stack.size() - 1, 1);
+    return top;
+}
+
+} // namespace
+
+int ExternClassObjects::is_type(const TypeInfo &t) const {
+    if (t == type || t == const_type) {
+        return 1;
+    }
+    for (ExternClassBase *base : base_classes) {
+        if (base->is_type(t)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+ExternClassBase *ExternClassObjects::get_base_class(const TypeInfo &t) {
+    if (t == type || t == const_type) {
+        return this;
+    }
+    for (ExternClassBase *base : base_classes) {
+        if (ExternClassBase *found = base->get_base_class(t)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// Bases are named as the current interpreter registered them: "class File : Stream {".
+StringStack<256> ExternClassObjects::get_info(const char *name) const {
+    StringStack<256> text = String::format("class %s ", name);
+    Interpreter *interpreter = Interpreter::get();
+    for (int i = 0; i < base_classes.size(); i++) {
+        const TypeInfo &base = base_classes[i]->get_type_info();
+        int base_type = interpreter != nullptr ? interpreter->findExternClass(base) : -1;
+        text += i == 0 ? ": " : "";
+        text += base_type != -1 ? interpreter->getExternClassName(base_type).get() : base.name;
+        text += i + 1 < base_classes.size() ? ", " : " ";
+    }
+    text += "{\n";
+    append_declarations(text, name);
+    text += "};\n";
+    return text;
+}
+
+void ExternClassObjects::clear() {
+    delete_constructed_objects();
+    reset_tables();
+}
+
+// One at a time, each taken out of the tables before it is deleted: its destructor may delete
+// others, which then leave the tables through the destructor hook.
+void ExternClassObjects::delete_constructed_objects() {
+    for (int slot = 0; slot < constructed_objects.size(); slot++) {
+        void *object = constructed_objects[slot];
+        if (object == nullptr) {
+            continue;
+        }
+        remove_constructed_object(slot);
+        int id = find_object(object);
+        if (id != -1) {
+            remove_object(id);
+        }
+        delete_object(object);
+    }
+}
+
+void ExternClassObjects::reset_tables() {
+    constructed_objects.clear();
+    constructed_map.clear();
+    free_constructed.clear();
+    managed_objects.clear();
+    objects.clear();
+    object_map.clear();
+    free_objects.clear();
+}
+
+void ExternClassObjects::check_index(const char *function, int index, int size) const {
+    if (index < 0 || index >= size) {
+        script_error("ExternClass::%s(): bad object %d in \"%s\" class\n", function, index,
+                     type.name);
+    }
+}
+
+int ExternClassObjects::add_object(void *object) {
+    int id;
+    if (free_objects.size() > 0) {
+        id = popLast(free_objects);
+    } else {
+        id = objects.size();
+        objects.append(ObjectEntry{});
+    }
+    objects[id] = ObjectEntry{0, next_instance++, object};
+    object_map.append(object)->data = id;
+    return id;
+}
+
+int ExternClassObjects::find_object(void *object) const {
+    auto *node = object_map.find(object);
+    return node != nullptr ? node->data : -1;
+}
+
+// The counter and instance stay until the id is reused.
+void ExternClassObjects::remove_object(int id) {
+    check_index("remove_object", id, objects.size());
+    if (objects[id].object == nullptr) {
+        return;
+    }
+    removeKey(object_map, objects[id].object);
+    objects[id].object = nullptr;
+    free_objects.append(id);
+}
+
+void ExternClassObjects::replace_object(int id, void *object) {
+    check_index("replace_object", id, objects.size());
+    if (objects[id].object != nullptr) {
+        removeKey(object_map, objects[id].object);
+    }
+    objects[id].object = object;
+    object_map.append(object)->data = id;
+}
+
+void *ExternClassObjects::get_object(int id, int instance) const {
+    if (id == -1) {
+        return nullptr;
+    }
+    check_index("get_object", id, objects.size());
+    return objects[id].instance == instance ? objects[id].object : nullptr;
+}
+
+int ExternClassObjects::get_instance(int id) const {
+    if (id == -1) {
+        return 0;
+    }
+    check_index("get_instance", id, objects.size());
+    return objects[id].instance;
+}
+
+int ExternClassObjects::get_object_counter(int id) const {
+    return id >= 0 && id < objects.size() ? objects[id].counter : 0;
+}
+
+int ExternClassObjects::add_constructed_object(void *object) {
+    int slot;
+    if (free_constructed.size() > 0) {
+        slot = popLast(free_constructed);
+    } else {
+        slot = constructed_objects.size();
+        constructed_objects.append(nullptr);
+    }
+    constructed_objects[slot] = object;
+    constructed_map.append(object)->data = slot;
+    return slot;
+}
+
+int ExternClassObjects::find_constructed_object(void *object) const {
+    auto *node = constructed_map.find(object);
+    return node != nullptr ? node->data : -1;
+}
+
+void ExternClassObjects::remove_constructed_object(int slot) {
+    check_index("remove_constructed_object", slot, constructed_objects.size());
+    void *object = constructed_objects[slot];
+    if (object == nullptr) {
+        return;
+    }
+    removeKey(constructed_map, object);
+    removeKey(managed_objects, object);
+    free_constructed.append(slot);
+    constructed_objects[slot] = nullptr;
+}
+
+void ExternClassObjects::manage_constructed_object(int slot) {
+    check_index("manage_constructed_object", slot, constructed_objects.size());
+    if (constructed_objects[slot] != nullptr) {
+        managed_objects.append(constructed_objects[slot])->data = 0;
+    }
+}
+
+void *ExternClassObjects::get_constructed_object(int slot) const {
+    check_index("get_constructed_object", slot, constructed_objects.size());
+    return constructed_objects[slot];
+}
+
+// Every registry of the interpreter forgets the object before it is deleted, so all values
+// that name it, through any class, read as null.
+void ExternClassObjects::destructor(int id, int instance, Interpreter *interpreter) {
+    void *object = get_object(id, instance);
+    if (object == nullptr) {
+        return;
+    }
+    int slot = find_constructed_object(object);
+    if (slot == -1) {
+        script_error("ExternClass::destructor(): object is not constructed in \"%s\" class\n",
+                     type.name);
+    }
+    remove_constructed_object(slot);
+    int count = interpreter != nullptr ? interpreter->getNumExternClasses() : 0;
+    for (int i = 0; i < count; i++) {
+        ExternClassBase *registry = interpreter->getExternClass(i);
+        int other = registry->find_object(object);
+        if (other != -1) {
+            registry->remove_object(other);
+        }
+    }
+    if (find_object(object) != -1) {
+        remove_object(find_object(object));
+    }
+    delete_object(object);
+}
+
+void ExternClassObjects::grab_object(int id, int instance) {
+    if (id >= 0 && id < objects.size() && objects[id].object != nullptr &&
+        objects[id].instance == instance) {
+        objects[id].counter++;
+    }
+}
+
+void ExternClassObjects::release_object(int id, int instance, Interpreter *interpreter) {
+    if (id < 0 || id >= objects.size() || objects[id].object == nullptr ||
+        objects[id].instance != instance || objects[id].counter <= 0) {
+        return;
+    }
+    if (--objects[id].counter == 0 && managed_objects.contains(objects[id].object)) {
+        destructor(id, instance, interpreter);
+    }
+}
+
+int ExternClassObjects::get_memory_usage() const {
+    return 4 * constructed_objects.size() + object_size() * constructed_map.size() +
+           12 * objects.size() + 4 * (free_objects.size() + free_constructed.size());
+}
+
+int ExternClassObjects::save_object_state(Stream *s, void *object) const {
+    if (can_save_id()) {
+        s->writeUChar(3);
+        save_id(s, object);
+        return 1;
+    }
+    for (ExternClassBase *base : base_classes) {
+        if (base->save_object_state(s, object)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void *ExternClassObjects::restore_object_state(Stream *s) const {
+    if (can_save_id()) {
+        return restore_id(s);
+    }
+    for (ExternClassBase *base : base_classes) {
+        if (void *object = base->restore_object_state(s)) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+void ExternClassObjects::save_constructed_objects(Stream *s, Interpreter *) const {
+    s->writeInt(constructed_objects.size());
+    for (int slot = 0; slot < constructed_objects.size(); slot++) {
+        void *object = constructed_objects[slot];
+        if (object != nullptr && can_save()) {
+            s->writeUChar(1);
+            save_object(s, object);
+            s->writeInt(slot);
+        } else {
+            s->writeUChar(0);
+        }
+    }
+    s->writeInt(free_constructed.size());
+    for (int slot : free_constructed) {
+        s->writeInt(slot);
+    }
+    s->writeInt(managed_objects.size());
+    for (auto it = managed_objects.begin(); it != managed_objects.end(); ++it) {
+        s->writeInt(find_constructed_object(it->key));
+    }
+}
+
+void ExternClassObjects::restore_error(const char *function) const {
+    script_error("ExternClass::%s(): can't restore state in \"%s\" class\n", function, type.name);
+}
+
+// Saved sections are read value by value and fail where the data ends, so a damaged count
+// costs no more than the bytes that are really there.
+int ExternClassObjects::read_int(Stream *s, const char *function) const {
+    unsigned char bytes[4];
+    if (s->read(bytes, 1, 4) != 4) {
+        restore_error(function);
+    }
+    return int(unsigned(bytes[0]) | unsigned(bytes[1]) << 8 | unsigned(bytes[2]) << 16 |
+               unsigned(bytes[3]) << 24);
+}
+
+int ExternClassObjects::read_byte(Stream *s, const char *function) const {
+    unsigned char byte;
+    if (s->read(&byte, 1, 1) != 1) {
+        restore_error(function);
+    }
+    return byte;
+}
+
+int ExternClassObjects::read_count(Stream *s, const char *function) const {
+    int count = read_int(s, function);
+    if (count < 0) {
+        restore_error(function);
+    }
+    return count;
+}
+
+// Each free entry must name an empty place, once: a damaged list would later hand out a place
+// that is in use.
+template <class IsEmpty>
+void ExternClassObjects::read_free_list(Stream *s, const char *function, Vector<int> &list,
+                                        int size, IsEmpty is_empty) const {
+    int count = read_count(s, function);
+    if (count > size) {
+        restore_error(function);
+    }
+    std::vector<bool> seen(size_t(size), false);
+    for (int i = 0; i < count; i++) {
+        int index = read_int(s, function);
+        if (index < 0 || index >= size || seen[size_t(index)] || !is_empty(index)) {
+            restore_error(function);
+        }
+        seen[size_t(index)] = true;
+        list.append(index);
+    }
+}
+
+// A slot whose object was not saved comes back empty and off the free stack.
+void ExternClassObjects::restore_constructed_objects(Stream *s, Interpreter *) {
+    const char *function = "restore_constructed_objects";
+    delete_constructed_objects();
+    reset_tables();
+    int count = read_count(s, function);
+    for (int slot = 0; slot < count; slot++) {
+        constructed_objects.append(nullptr);
+        if (read_byte(s, function) != 1) {
+            continue;
+        }
+        void *object = can_save() ? restore_object(s) : nullptr;
+        if (object != nullptr) {
+            constructed_objects[slot] = object;
+            constructed_map.append(object)->data = slot;
+        }
+        if (!can_save() || read_int(s, function) != slot) {
+            restore_error(function);
+        }
+    }
+    read_free_list(s, function, free_constructed, constructed_objects.size(),
+                   [this](int slot) { return constructed_objects[slot] == nullptr; });
+    for (int i = read_count(s, function); i > 0; i--) {
+        void *object = get_constructed_object(read_int(s, function));
+        if (object != nullptr) {
+            managed_objects.append(object)->data = 0;
+        }
+    }
+}
+
+void ExternClassObjects::save_objects(Stream *s, Interpreter *interpreter) const {
+    s->writeInt(next_instance);
+    s->writeInt(objects.size());
+    for (const ObjectEntry &entry : objects) {
+        s->writeInt(entry.counter);
+        s->writeInt(entry.instance);
+        save_object_record(s, entry.object, interpreter);
+    }
+    s->writeInt(free_objects.size());
+    for (int id : free_objects) {
+        s->writeInt(id);
+    }
+}
+
+void ExternClassObjects::save_object_record(Stream *s, void *object,
+                                            Interpreter *interpreter) const {
+    if (object == nullptr) {
+        s->writeUChar(0);
+        return;
+    }
+    int slot = find_constructed_object(object);
+    if (slot != -1) {
+        s->writeUChar(1);
+        s->writeInt(slot);
+        return;
+    }
+    int count = interpreter != nullptr ? interpreter->getNumExternClasses() : 0;
+    for (int other = 0; other < count; other++) {
+        ExternClassBase *registry = interpreter->getExternClass(other);
+        slot = registry != this ? registry->find_constructed_object(object) : -1;
+        if (slot != -1) {
+            s->writeUChar(2);
+            s->writeInt(other);
+            s->writeInt(slot);
+            return;
+        }
+    }
+    if (!save_object_state(s, object)) {
+        s->writeUChar(0);
+    }
+}
+
+void ExternClassObjects::restore_objects(Stream *s, Interpreter *interpreter) {
+    const char *function = "restore_objects";
+    objects.clear();
+    object_map.clear();
+    free_objects.clear();
+    next_instance = read_int(s, function);
+    int count = read_count(s, function);
+    for (int id = 0; id < count; id++) {
+        int counter = read_int(s, function);
+        int instance = read_int(s, function);
+        void *object = restore_object_record(s, interpreter);
+        objects.append(ObjectEntry{counter, instance, object});
+        if (object != nullptr) {
+            object_map.append(object)->data = id;
+        }
+    }
+    read_free_list(s, function, free_objects, objects.size(),
+                   [this](int id) { return objects[id].object == nullptr; });
+}
+
+void *ExternClassObjects::restore_object_record(Stream *s, Interpreter *interpreter) const {
+    const char *function = "restore_objects";
+    switch (read_byte(s, function)) {
+    case 1:
+        return get_constructed_object(read_int(s, function));
+    case 2: {
+        int other = read_int(s, function);
+        int slot = read_int(s, function);
+        if (interpreter == nullptr) {
+            return nullptr;
+        }
+        return interpreter->extern_class(other)->get_constructed_object(slot);
+    }
+    case 3:
+        return restore_object_state(s);
+    }
+    return nullptr;
+}

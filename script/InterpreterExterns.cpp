@@ -1,0 +1,113 @@
+// The bound interface as a whole: the extern_info text, the layout hash, and the list of live
+// interpreters through which engine objects leave every object table when they are deleted.
+
+#include "script/Interpreter.h"
+
+namespace {
+
+// Never destroyed: engine objects may be deleted during the process's exit.
+Vector<Interpreter *> &liveInterpreters() {
+    static Vector<Interpreter *> *live = new Vector<Interpreter *>();
+    return *live;
+}
+
+// FNV-1a over the texts and numbers of the layout, each text with its terminating zero so that
+// "ab","c" and "a","bc" differ.
+class LayoutHash {
+public:
+    void add(const char *text) {
+        do {
+            mix((unsigned char)*text);
+        } while (*text++ != '\0');
+    }
+    void add(int number) {
+        for (int i = 0; i < 4; i++) {
+            mix((unsigned int)number >> (8 * i) & 0xff);
+        }
+    }
+    unsigned int get() const { return hash; }
+
+private:
+    void mix(unsigned int byte) { hash = (hash ^ byte) * 16777619u; }
+    unsigned int hash = 2166136261u;
+};
+
+} // namespace
+
+Interpreter::Live::Live(Interpreter *interpreter) : interpreter(interpreter) {
+    liveInterpreters().append(interpreter);
+}
+
+Interpreter::Live::~Live() {
+    Vector<Interpreter *> &live = liveInterpreters();
+    Interpreter **found = live.find(interpreter);
+    if (found != live.end()) {
+        live.remove(int(found - live.begin()), 1);
+    }
+}
+
+void Interpreter::forgetExternObject(void *object) noexcept {
+    try {
+        for (Interpreter *interpreter : liveInterpreters()) {
+            for (ExternEntry &entry : interpreter->extern_classes) {
+                auto *registry = static_cast<ExternClassBase *>(entry.binding);
+                int id = registry->find_object(object);
+                if (id != -1) {
+                    registry->remove_object(id);
+                }
+                int slot = registry->find_constructed_object(object);
+                if (slot != -1) {
+                    registry->remove_constructed_object(slot);
+                }
+            }
+        }
+    } catch (const char *error) {
+        Log::error("%s", error);
+    }
+}
+
+// Each heading only when its table has entries; everything in registration order.
+void Interpreter::getExternInfo(String &text) const {
+    text.clear();
+    if (extern_variables.size() > 0) {
+        text += "// variables\n";
+        for (int i = 0; i < extern_variables.size(); i++) {
+            text += getExternVariable(i)->get_declaration(extern_variables[i].name.get());
+        }
+    }
+    if (extern_functions.size() > 0) {
+        text += "\n// functions\n";
+        for (int i = 0; i < extern_functions.size(); i++) {
+            text += getExternFunction(i)->get_declaration(extern_functions[i].name.get());
+        }
+    }
+    if (extern_classes.size() > 0) {
+        text += "\n// classes\n";
+        for (int i = 0; i < extern_classes.size(); i++) {
+            text += extern_class(i)->get_info(extern_classes[i].name.get());
+        }
+    }
+}
+
+unsigned int Interpreter::get_extern_layout_hash() const {
+    LayoutHash hash;
+    for (auto it = extern_libraries.begin(); it != extern_libraries.end(); ++it) {
+        hash.add(it->key.get());
+    }
+    for (const ExternEntry &entry : extern_variables) {
+        hash.add(entry.name.get());
+    }
+    for (int i = 0; i < extern_functions.size(); i++) {
+        hash.add(extern_functions[i].name.get());
+        hash.add(getExternFunction(i)->get_num_args());
+    }
+    for (int i = 0; i < extern_classes.size(); i++) {
+        hash.add(extern_classes[i].name.get());
+        ExternClassBase *registry = extern_class(i);
+        for (int j = 0; j < registry->get_num_functions(); j++) {
+            hash.add(registry->get_function_name(j).get());
+            hash.add(registry->get_function_num_args(j));
+        }
+    }
+    return hash.get();
+}
