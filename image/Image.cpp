@@ -293,6 +293,16 @@ int Image::isCompressedFormat() const {
     return inRange(format, 20, 33);
 }
 
+int Image::getComponentSize() const {
+    if (isFloatFormat())
+        return 4;
+    return isUShortFormat() || isHalfFormat() ? 2 : 1;
+}
+
+int Image::getNumChannels() const {
+    return getPixelSize() / getComponentSize();
+}
+
 int Image::getWidth(int level) const {
     return mipmapDimension(width, level);
 }

@@ -201,6 +201,30 @@ public:
     int compress(int format = -1);
     int decompress();
 
+    // Editing, each returning 1, or 0 after logging a refusal (the image is then unchanged).
+    // Whole-buffer operations (set, swap, the channel copy, expand) walk every level and
+    // layer; the others work on level 0 of the first layer and slice.
+    // set stores the value's low bits (a half or float channel takes its bit pattern).
+    int set(int channel, int value);
+    int swap(int channel_0, int channel_1);
+    int expand();
+    // The channel copy: this image's channel dest of every pixel takes the channel src of
+    // the pixel at the same place in image, which may be this image itself.
+    int copy(const Image &image, int dest, int src);
+    // The rectangle copy and blend clip the rectangle to both images; blend adds a source of
+    // the same format (times scale) or blends by the source's extra last channel.
+    int copy(const Image &image, int x, int y, int src_x, int src_y, int width, int height);
+    int blend(const Image &image, int x, int y, int src_x, int src_y, int width, int height,
+              float scale = 1.0f);
+    // The flips, rotate and extrude drop the mipmaps.
+    int flipX();
+    int flipY();
+    // Quarter turns of a 2D image (positive: clockwise as displayed, rows top-down); for a
+    // cube, turns of the whole cube about its diagonal, +X to +Z to +Y to +X when positive.
+    int rotate(int turns);
+    int extrude(int passes);
+    int normalize();
+
 private:
     void reset();
     void copyFrom(const Image &image);
@@ -227,6 +251,11 @@ private:
     int convertRaw(int format);
     int recode(int format);
     size_t getLayerOffset(int layer) const;
+    // Bytes per channel of the raw non-packed formats (4 float, 2 ushort and half, else 1)
+    // and their number of channels.
+    int getComponentSize() const;
+    int getNumChannels() const;
+    int checkFlip(const char *function) const;
     int checkLayer(const char *function, int layer) const;
     void setLayer(const char *function, int x, int y, int layer, const Pixel &p);
     Pixel getLayer(const char *function, int x, int y, int layer) const;

@@ -14,15 +14,6 @@
 
 namespace {
 
-// Bytes per channel of the formats with pixel access (ids 0 to 15).
-int componentSize(int format) {
-    if (format < Image::IMAGE_FORMAT_R16)
-        return 1;
-    if (format < Image::IMAGE_FORMAT_R32F)
-        return 2;
-    return 4;
-}
-
 // The alpha lane that a read gives a format without an alpha channel: the format's 1.0.
 int opaqueAlpha(int format) {
     if (format < Image::IMAGE_FORMAT_R16)
@@ -90,8 +81,8 @@ void Image::set(int x, int y, size_t offset, const Pixel &p) {
         Log::error("Image::set(): can't set pixel to %s image\n", getFormatName());
         return;
     }
-    int size = componentSize(format);
-    int channels = getPixelSize() / size;
+    int size = getComponentSize();
+    int channels = getNumChannels();
     unsigned char *dest =
         data + pixelIndex(uint32_t(x), uint32_t(y), offset, width, height) * size_t(getPixelSize());
     for (int c = 0; c < channels; c++) {
@@ -129,8 +120,8 @@ int Image::canGet(const char *function) const {
 }
 
 void Image::read(size_t index, Pixel &p) const {
-    int size = componentSize(format);
-    int channels = getPixelSize() / size;
+    int size = getComponentSize();
+    int channels = getNumChannels();
     const unsigned char *src = data + index * size_t(getPixelSize());
     p = Pixel(0, 0, 0, opaqueAlpha(format));
     for (int c = 0; c < channels; c++) {
