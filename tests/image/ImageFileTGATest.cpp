@@ -14,15 +14,6 @@
 
 namespace {
 
-/* ImageMagick's decoding of a picture file, as PAM. ImageMagick keeps a TGA file's row order
- * as an orientation beside the rows as stored (and writes files of bottom-up order with the
- * top row first); -auto-orient applies it, which gives the rows as the format (and tgatoppm)
- * order them.
- */
-Pnm magickDecode(const std::string &path) {
-    return parsePnm(tool({"convert", path, "-auto-orient", "pam:-"}));
-}
-
 // An 18-byte header and what follows it.
 Bytes tga(int type, int map_length, int entry, int width, int height, int depth, int descriptor,
           const Bytes &rest) {
