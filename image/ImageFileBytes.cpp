@@ -9,13 +9,14 @@ int ImageFileBytes::open(const char *name) {
     int size = file.getSize();
     if (size < 0)
         return 0;
-    bytes.resize(size_t(size));
+    length = size_t(size);
+    bytes.reset(new unsigned char[length ? length : 1]);
     cursor = 0;
-    return file.read(bytes.data(), 1, bytes.size()) == bytes.size();
+    return file.read(bytes.get(), 1, length) == length;
 }
 
 bool ImageFileBytes::seek(size_t offset) {
-    if (offset > bytes.size())
+    if (offset > length)
         return false;
     cursor = offset;
     return true;
@@ -28,7 +29,7 @@ bool ImageFileBytes::skip(size_t count) {
 const unsigned char *ImageFileBytes::take(size_t count) {
     if (count > left())
         return nullptr;
-    const unsigned char *p = bytes.data() + cursor;
+    const unsigned char *p = bytes.get() + cursor;
     cursor += count;
     return p;
 }

@@ -15,16 +15,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 class ImageFileBytes {
 public:
     int open(const char *name);
 
-    size_t size() const { return bytes.size(); }
+    size_t size() const { return length; }
     size_t position() const { return cursor; }
-    size_t left() const { return bytes.size() - cursor; }
-    bool atEnd() const { return cursor == bytes.size(); }
+    size_t left() const { return length - cursor; }
+    bool atEnd() const { return cursor == length; }
 
     bool seek(size_t offset);
     bool skip(size_t count);
@@ -36,6 +36,7 @@ public:
     bool u32Big(uint32_t &value);
 
 private:
-    std::vector<unsigned char> bytes;
+    std::unique_ptr<unsigned char[]> bytes; // not zero-filled: the file fills it
+    size_t length = 0;
     size_t cursor = 0;
 };

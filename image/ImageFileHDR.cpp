@@ -6,6 +6,7 @@
 #include "image/ImageFileBytes.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -56,10 +57,20 @@ bool resolution(const std::string &text, int &height, int &width) {
     return integer(p, width);
 }
 
+// R x 2^(E - 136) and so on: a product with a power of two is exact, or rounded as ldexp would
+// round it, so a table of the 256 powers serves.
 void convert(const unsigned char *rgbe, float *rgb, size_t count) {
-    for (size_t i = 0; i < count; i++, rgbe += 4, rgb += 3)
+    static const std::array<float, 256> scales = [] {
+        std::array<float, 256> table;
+        for (int e = 0; e < 256; e++)
+            table[size_t(e)] = std::ldexp(1.0f, e - 136);
+        return table;
+    }();
+    for (size_t i = 0; i < count; i++, rgbe += 4, rgb += 3) {
+        float scale = scales[rgbe[3]];
         for (int c = 0; c < 3; c++)
-            rgb[c] = std::ldexp(float(rgbe[c]), rgbe[3] - 136);
+            rgb[c] = float(rgbe[c]) * scale;
+    }
 }
 
 // One component of a run-length scanline into every fourth byte; what went wrong, or nullptr.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -95,21 +96,26 @@ int read(Image &image, ImageFileBytes &file, const char *name) {
         return 0;
 
     unsigned char *dst = image.getPixels();
-    const unsigned char *raw = ascii ? nullptr : file.take(count * sample);
+    if (!ascii) {
+        // stored as they come, 16-bit samples turned from big-endian
+        const unsigned char *raw = file.take(count * sample);
+        if (!wide)
+            std::memcpy(dst, raw, count);
+        for (size_t i = 0; wide && i < count * 2; i += 2) {
+            dst[i] = raw[i + 1];
+            dst[i + 1] = raw[i];
+        }
+        return 1;
+    }
     int64_t full = wide ? 65535 : 255;
     for (size_t i = 0; i < count; i++) {
-        int64_t value;
-        if (raw) {
-            value = wide ? raw[2 * i] << 8 | raw[2 * i + 1] : raw[i];
-        } else {
-            std::string text;
-            if (!token(file, text)) {
-                Log::error("ImageFilePPM::load(): unexpected end of \"%s\" file\n", name);
-                return 0;
-            }
-            value = int64_t(number(text)) * full / maximum;
+        std::string text;
+        if (!token(file, text)) {
+            Log::error("ImageFilePPM::load(): unexpected end of \"%s\" file\n", name);
+            return 0;
         }
         // the low bits of a sample outside the range, as a stored sample
+        int64_t value = int64_t(number(text)) * full / maximum;
         dst[i * sample] = (unsigned char)value;
         if (wide)
             dst[i * sample + 1] = (unsigned char)(uint64_t(value) >> 8);

@@ -88,7 +88,7 @@ int read(Image &image, ImageFileBytes &file, const char *name) {
     bool rle = h.type & TYPE_RLE;
     int format = -1;
     int map_size = 0;
-    if (h.type == TYPE_MAPPED || h.type == (TYPE_MAPPED | TYPE_RLE)) {
+    if (kind == TYPE_MAPPED) {
         if (h.map_entry_size != 24 && h.map_entry_size != 32) {
             Log::error("ImageFileTGA::load(): unsupported colormap size %d in \"%s\" file\n",
                        h.map_entry_size, name);
@@ -96,8 +96,7 @@ int read(Image &image, ImageFileBytes &file, const char *name) {
         }
         map_size = h.map_entry_size / 8;
         format = map_size == 3 ? Image::IMAGE_FORMAT_RGB8 : Image::IMAGE_FORMAT_RGBA8;
-    } else if (h.type == TYPE_COLOUR || h.type == (TYPE_COLOUR | TYPE_RLE) ||
-               h.type == TYPE_GREY || h.type == (TYPE_GREY | TYPE_RLE)) {
+    } else if (kind == TYPE_COLOUR || kind == TYPE_GREY) {
         bool colour = kind == TYPE_COLOUR;
         int smaller = colour ? 24 : 8; // or 8 bits more
         if (h.pixel_size != smaller && h.pixel_size != smaller + 8) {
