@@ -82,13 +82,13 @@ void Pixman(benchmark::State &state, int from, pixman_format_code_t source_forma
     int source_stride = CONVERT_SIZE * original.getPixelSize();
     int target_stride = (CONVERT_SIZE * target_bytes + 3) / 4 * 4;
     std::vector<uint32_t> target(size_t(target_stride / 4) * CONVERT_SIZE);
-    pixman_image_t *src = pixman_image_create_bits(source_format, CONVERT_SIZE, CONVERT_SIZE,
-                                                   pixels, source_stride);
+    pixman_image_t *src =
+        pixman_image_create_bits(source_format, CONVERT_SIZE, CONVERT_SIZE, pixels, source_stride);
     pixman_image_t *dst = pixman_image_create_bits(target_format, CONVERT_SIZE, CONVERT_SIZE,
                                                    target.data(), target_stride);
     for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0,
-                                 CONVERT_SIZE, CONVERT_SIZE);
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, CONVERT_SIZE,
+                                 CONVERT_SIZE);
         benchmark::DoNotOptimize(target.data());
     }
     pixman_image_unref(dst);

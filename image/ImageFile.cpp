@@ -24,16 +24,18 @@ struct Format {
     int (*save)(const Image &image, const char *name, float quality); // null: not supported
 };
 
+// The writers that take no quality.
+template <int (*save)(const Image &, const char *)>
+int withoutQuality(const Image &image, const char *name, float) {
+    return save(image, name);
+}
+
 const Format FORMATS[] = {
-    {{".tga"}, ImageFileTGA::load,
-     [](const Image &image, const char *name, float) { return ImageFileTGA::save(image, name); }},
+    {{".tga"}, ImageFileTGA::load, withoutQuality<ImageFileTGA::save>},
     {{".jpg"}, ImageFileJPEG::load, ImageFileJPEG::save},
-    {{".png"}, ImageFilePNG::load,
-     [](const Image &image, const char *name, float) { return ImageFilePNG::save(image, name); }},
-    {{".dds"}, ImageFileDDS::load,
-     [](const Image &image, const char *name, float) { return ImageFileDDS::save(image, name); }},
-    {{".psd"}, ImageFilePSD::load,
-     [](const Image &image, const char *name, float) { return ImageFilePSD::save(image, name); }},
+    {{".png"}, ImageFilePNG::load, withoutQuality<ImageFilePNG::save>},
+    {{".dds"}, ImageFileDDS::load, withoutQuality<ImageFileDDS::save>},
+    {{".psd"}, ImageFilePSD::load, withoutQuality<ImageFilePSD::save>},
     {{".ppm", ".pgm"}, ImageFilePPM::load, nullptr},
     {{".hdr"}, ImageFileHDR::load, nullptr},
     {{".sgi", ".bw", ".la", ".int", ".inta", ".rgb", ".rgba"}, ImageFileSGI::load, nullptr},

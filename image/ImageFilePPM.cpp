@@ -91,8 +91,7 @@ int read(Image &image, ImageFileBytes &file, const char *name) {
         return 0;
     }
     int format = channels == 1 ? Image::IMAGE_FORMAT_R8 : Image::IMAGE_FORMAT_RGB8;
-    if (!image.create2D(width, height, wide ? format + Image::IMAGE_FORMAT_R16 : format, 1, 0,
-                        1))
+    if (!image.create2D(width, height, wide ? format + Image::IMAGE_FORMAT_R16 : format, 1, 0, 1))
         return 0;
 
     unsigned char *dst = image.getPixels();

@@ -91,8 +91,8 @@ int create(Image &image, const Header &h) {
     int width = sizeOf(h.width), height = sizeOf(h.height);
     if (h.mode == MODE_MULTICHANNEL)
         return image.create3D(width, height, h.channels,
-                              h.depth == 8 ? Image::IMAGE_FORMAT_R8 : Image::IMAGE_FORMAT_R16, 1,
-                              0, 1);
+                              h.depth == 8 ? Image::IMAGE_FORMAT_R8 : Image::IMAGE_FORMAT_R16, 1, 0,
+                              1);
     int format = (h.depth == 8 ? Image::IMAGE_FORMAT_R8 : Image::IMAGE_FORMAT_R16) + h.channels - 1;
     return image.create2D(width, height, format, 1, 0, 1);
 }
@@ -132,18 +132,16 @@ int read(Image &image, ImageFileBytes &file, const char *name) {
         return 0;
     }
     if (compression && h.depth == 16) {
-        Log::error("ImageFilePSD::load(): unsupported 16 bits compression in \"%s\" file\n",
-                   name);
+        Log::error("ImageFilePSD::load(): unsupported 16 bits compression in \"%s\" file\n", name);
         return 0;
     }
     // The row byte counts of PackBits data are not needed: the planes decode as one run.
     size_t sample = size_t(h.depth / 8);
     size_t plane_size = size_t(h.width) * size_t(h.height) * sample;
     size_t planes = size_t(h.channels);
-    bool fits = compression
-                    ? file.skip(size_t(h.height) * planes * 2) &&
-                          plane_size / 64 <= file.left() / (planes ? planes : 1)
-                    : plane_size <= file.left() / (planes ? planes : 1);
+    bool fits = compression ? file.skip(size_t(h.height) * planes * 2) &&
+                                  plane_size / 64 <= file.left() / (planes ? planes : 1)
+                            : plane_size <= file.left() / (planes ? planes : 1);
     if (!fits) {
         Log::error("ImageFilePSD::load(): unexpected end of \"%s\" file\n", name);
         return 0;

@@ -59,8 +59,8 @@ const char *decodeRow(const unsigned char *src, size_t length, unsigned char *ro
 void putRow(Image &image, const unsigned char *row, int y, int c, int channels, int bytes) {
     size_t width = size_t(image.getWidth());
     size_t stride = size_t(channels * bytes);
-    unsigned char *dst = image.getPixels() + size_t(image.getHeight() - 1 - y) * width * stride +
-                         size_t(c * bytes);
+    unsigned char *dst =
+        image.getPixels() + size_t(image.getHeight() - 1 - y) * width * stride + size_t(c * bytes);
     for (size_t x = 0; x < width; x++, dst += stride)
         for (int b = 0; b < bytes; b++)
             dst[b] = row[x * size_t(bytes) + size_t(bytes - 1 - b)];
@@ -98,8 +98,8 @@ const char *readRunLength(ImageFileBytes &file, Image &image, const Header &h) {
             return "row outside the file";
         if (const char *fault = decodeRow(src, lengths[r], row.data(), row.size()))
             return fault;
-        putRow(image, row.data(), int(r % size_t(h.height)), int(r / size_t(h.height)),
-               h.channels, 1);
+        putRow(image, row.data(), int(r % size_t(h.height)), int(r / size_t(h.height)), h.channels,
+               1);
     }
     return nullptr;
 }

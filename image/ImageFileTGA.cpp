@@ -104,9 +104,9 @@ int read(Image &image, ImageFileBytes &file, const char *name) {
                        h.pixel_size, name);
             return 0;
         }
-        format = colour ? (h.pixel_size == 24 ? Image::IMAGE_FORMAT_RGB8
-                                              : Image::IMAGE_FORMAT_RGBA8)
-                        : (h.pixel_size == 8 ? Image::IMAGE_FORMAT_R8 : Image::IMAGE_FORMAT_RG8);
+        format = colour
+                     ? (h.pixel_size == 24 ? Image::IMAGE_FORMAT_RGB8 : Image::IMAGE_FORMAT_RGBA8)
+                     : (h.pixel_size == 8 ? Image::IMAGE_FORMAT_R8 : Image::IMAGE_FORMAT_RG8);
     } else {
         Log::error("ImageFileTGA::load(): unsupported type %d in \"%s\" file\n", h.type, name);
         return 0;
@@ -181,13 +181,19 @@ int ImageFileTGA::save(const Image &image, const char *name) {
                    image.getFormatName(), name);
         return 0;
     }
+    // The header holds 16-bit sizes.
+    int width = image.getWidth(), height = image.getHeight();
+    if (width > 0xFFFF || height > 0xFFFF) {
+        Log::error("ImageFileTGA::save(): can't save %dx%d image into the \"%s\" file\n", width,
+                   height, name);
+        return 0;
+    }
     File file;
     if (!file.open(name, "wb")) {
         Log::error("ImageFileTGA::save(): can't create \"%s\" file\n", name);
         return 0;
     }
     int channels = image.getPixelSize();
-    int width = image.getWidth(), height = image.getHeight();
     unsigned char header[HEADER_SIZE] = {};
     header[2] = channels < 3 ? TYPE_GREY : TYPE_COLOUR;
     header[12] = (unsigned char)width;

@@ -9,6 +9,7 @@
  * - Every function returns 1, or 0 after logging; a failed load leaves the image cleared.
  * - A file must hold the pixels its header promises: a run-length packet or a colour-map index
  *   beyond the image or the map, or data ending early, fails the load.
+ * - save refuses images wider or taller than the header's 16-bit sizes can say.
  */
 
 #pragma once

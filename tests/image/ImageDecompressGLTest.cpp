@@ -166,8 +166,8 @@ protected:
                 Image::Pixel p = ours.get2D(x, y);
                 for (int c = 0; c < 4; c++)
                     if (channels >> c & 1) {
-                        int theirs = mesa[(size_t(y) * size_t(ours.getWidth()) + size_t(x)) * 4 +
-                                          size_t(c)];
+                        int theirs =
+                            mesa[(size_t(y) * size_t(ours.getWidth()) + size_t(x)) * 4 + size_t(c)];
                         worst[c] = std::max(worst[c], std::abs(p.i[c] - theirs) -
                                                           tolerance(compressed, x, y, c));
                     }
@@ -277,4 +277,3 @@ TEST(ImageCompressRoundTrip, AtcAndPvrtcKeepThePicture) {
 }
 
 } // namespace
-

@@ -77,7 +77,9 @@ TEST(ImageFilePPM, ScalingAndComments) {
         {"ASCII maximum 1000", "P2 2 1 1000\n1000 1", Image::IMAGE_FORMAT_R16, {65535, 65}},
         {"raw 16 bits big-endian", "P5 1 1 1000\n\x03\xE8", Image::IMAGE_FORMAT_R16, {1000}},
         {"comments after the magic and between the sizes",
-         "P5\n# made by hand\n2 # width\n# more\n1 255\nAB", Image::IMAGE_FORMAT_R8, {65, 66}},
+         "P5\n# made by hand\n2 # width\n# more\n1 255\nAB",
+         Image::IMAGE_FORMAT_R8,
+         {65, 66}},
         {"digits then anything", "P3 1x 1y 255z\n1a 2b 3c", Image::IMAGE_FORMAT_RGB8, {1, 2, 3}},
         {"a blank sample", "P5 1 1 255\n ", Image::IMAGE_FORMAT_R8, {32}},
     };

@@ -101,9 +101,9 @@ TEST(ImageFilePSD, MagickFilesLoadAsMagickDecodes) {
 TEST(ImageFilePSD, SavesReadBackInMagick) {
     std::string png = tempPath("rose.png"), path = tempPath("saved.psd");
     tool({"convert", "rose:", "-alpha", "set", "-channel", "A", "-fx", "j/h", "PNG32:" + png});
-    for (int format : {Image::IMAGE_FORMAT_R8, Image::IMAGE_FORMAT_RGB8, Image::IMAGE_FORMAT_RGBA8,
-                       Image::IMAGE_FORMAT_R16, Image::IMAGE_FORMAT_RGB16,
-                       Image::IMAGE_FORMAT_RGBA16}) {
+    for (int format :
+         {Image::IMAGE_FORMAT_R8, Image::IMAGE_FORMAT_RGB8, Image::IMAGE_FORMAT_RGBA8,
+          Image::IMAGE_FORMAT_R16, Image::IMAGE_FORMAT_RGB16, Image::IMAGE_FORMAT_RGBA16}) {
         SCOPED_TRACE(format);
         Image image;
         ASSERT_EQ(image.load(png.c_str()), 1);
@@ -134,8 +134,8 @@ TEST(ImageFilePSD, MultichannelFilesAreVolumes) {
     Bytes rest(size_t(2 * 5 * 2), 0); // row byte counts, unused
     for (int c = 0; c < 5; c++) {
         // 3 x 2 plane: a run of 4 (-3), a -128 that is skipped, two literals (1)
-        rest.insert(rest.end(), {0xFD, (unsigned char)(10 * c), 0x80, 0x01,
-                                 (unsigned char)(c + 1), (unsigned char)(c + 2)});
+        rest.insert(rest.end(), {0xFD, (unsigned char)(10 * c), 0x80, 0x01, (unsigned char)(c + 1),
+                                 (unsigned char)(c + 2)});
     }
     Image image;
     LogRecorder log;

@@ -68,15 +68,18 @@ TEST(ImageFileSGI, ToolFilesLoadAsMagickDecodes) {
     };
     const Case cases[] = {
         {"magick_rle.sgi", {"convert", "<", "-compress", "RLE", "@"}, Image::IMAGE_FORMAT_RGB8},
-        {"magick_verbatim.sgi", {"convert", "<", "-compress", "None", "@"},
+        {"magick_verbatim.sgi",
+         {"convert", "<", "-compress", "None", "@"},
          Image::IMAGE_FORMAT_RGB8},
-        {"magick_grey.bw", {"convert", "<", "-colorspace", "gray", "-compress", "RLE", "sgi:@"},
+        {"magick_grey.bw",
+         {"convert", "<", "-colorspace", "gray", "-compress", "RLE", "sgi:@"},
          Image::IMAGE_FORMAT_R8},
         {"magick_alpha.rgba",
          {"convert", "<", "-alpha", "set", "-channel", "A", "-fx", "i/w", "-compress", "RLE",
           "sgi:@"},
          Image::IMAGE_FORMAT_RGBA8},
-        {"magick_16.sgi", {"convert", "<", "-depth", "16", "-compress", "None", "@"},
+        {"magick_16.sgi",
+         {"convert", "<", "-depth", "16", "-compress", "None", "@"},
          Image::IMAGE_FORMAT_RGB16},
         {"magick_alpha_16.inta",
          {"convert", "<", "-alpha", "set", "-channel", "A", "-fx", "j/h", "-depth", "16",
@@ -121,8 +124,8 @@ TEST(ImageFileSGI, SixteenBitRunLengthIsRefused) {
     Image image;
     ASSERT_TRUE(image.create2D(4, 4, Image::IMAGE_FORMAT_R8));
     EXPECT_EQ(image.load(path.c_str()), 0);
-    EXPECT_EQ(log.errors, "ImageFileSGI::load(): unsupported compression depth 2 in \"" + path +
-                              "\" file\n");
+    EXPECT_EQ(log.errors,
+              "ImageFileSGI::load(): unsupported compression depth 2 in \"" + path + "\" file\n");
     EXPECT_FALSE(image.isLoaded());
     std::remove(ppm.c_str());
     std::remove(path.c_str());
@@ -185,8 +188,9 @@ TEST(ImageFileSGI, RefusalsLeaveTheImageCleared) {
 }
 
 TEST(ImageFileSGI, DamagedFilesFailWithAnError) {
-    Bytes rle = sgi(1, 1, 3, 2, 2,
-                    runLength({{0x03, 7, 0}, {0x82, 1, 2, 0x01, 3, 0}, {0x83, 4, 5, 6}, {0x03, 9}}));
+    Bytes rle =
+        sgi(1, 1, 3, 2, 2,
+            runLength({{0x03, 7, 0}, {0x82, 1, 2, 0x01, 3, 0}, {0x83, 4, 5, 6}, {0x03, 9}}));
     Bytes verbatim = sgi(0, 2, 2, 1, 2, {1, 2, 3, 4, 5, 6, 7, 8});
     for (const Bytes &sample : {rle, verbatim}) {
         Image image;

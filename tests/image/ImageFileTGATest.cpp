@@ -53,17 +53,18 @@ TEST(ImageFileTGA, MagickFilesOfEveryTypeAndOrderLoadAsMagickDecodes) {
         int format;
     };
     const Case cases[] = {
-        {"Palette", Image::IMAGE_FORMAT_RGB8},       {"TrueColor", Image::IMAGE_FORMAT_RGB8},
-        {"Grayscale", Image::IMAGE_FORMAT_R8},       {"TrueColorAlpha", Image::IMAGE_FORMAT_RGBA8},
+        {"Palette", Image::IMAGE_FORMAT_RGB8},      {"TrueColor", Image::IMAGE_FORMAT_RGB8},
+        {"Grayscale", Image::IMAGE_FORMAT_R8},      {"TrueColorAlpha", Image::IMAGE_FORMAT_RGBA8},
         {"PaletteAlpha", Image::IMAGE_FORMAT_RGB8},
     };
-    std::string path = tempPath("magick.tga");
+    // The picture with its alpha made once; -fx is slow.
+    std::string png = tempPath("alpha.png"), path = tempPath("magick.tga");
+    tool({"convert", "rose:", "-alpha", "set", "-channel", "A", "-fx", "i/w", "PNG32:" + png});
     for (const Case &c : cases)
         for (const char *compress : {"None", "RLE"})
             for (const char *orient : {"BottomLeft", "TopLeft"}) {
                 SCOPED_TRACE(std::string(c.type) + " " + compress + " " + orient);
-                tool({"convert", "rose:", "-alpha", "set", "-channel", "A", "-fx", "i/w",
-                      "+channel", "-orient", orient, "-type", c.type, "-compress", compress,
+                tool({"convert", png, "-orient", orient, "-type", c.type, "-compress", compress,
                       path});
                 LogRecorder log;
                 Image image;
@@ -71,6 +72,7 @@ TEST(ImageFileTGA, MagickFilesOfEveryTypeAndOrderLoadAsMagickDecodes) {
                 EXPECT_EQ(image.getFormat(), c.format);
                 expectPixels(image, magickDecode(path));
             }
+    std::remove(png.c_str());
     std::remove(path.c_str());
 }
 
@@ -103,8 +105,8 @@ TEST(ImageFileTGA, PamtotgaFilesLoadAsMagickDecodes) {
 TEST(ImageFileTGA, SavesReadBackInMagickAndTgatoppm) {
     std::string png = tempPath("rose.png"), path = tempPath("saved.tga");
     tool({"convert", "rose:", "-alpha", "set", "-channel", "A", "-fx", "j/h", "PNG32:" + png});
-    for (int format : {Image::IMAGE_FORMAT_R8, Image::IMAGE_FORMAT_RGB8,
-                       Image::IMAGE_FORMAT_RGBA8}) {
+    for (int format :
+         {Image::IMAGE_FORMAT_R8, Image::IMAGE_FORMAT_RGB8, Image::IMAGE_FORMAT_RGBA8}) {
         SCOPED_TRACE(format);
         Image image;
         ASSERT_EQ(image.load(png.c_str()), 1);
@@ -213,10 +215,13 @@ TEST(ImageFileTGA, SaveRefusals) {
     EXPECT_EQ(ImageFileTGA::save(image, "a.tga"), 0);
     ASSERT_TRUE(image.create2D(4, 4, Image::IMAGE_FORMAT_R16));
     EXPECT_EQ(ImageFileTGA::save(image, "a.tga"), 0);
+    ASSERT_TRUE(image.create2D(65536, 1, Image::IMAGE_FORMAT_R8));
+    EXPECT_EQ(ImageFileTGA::save(image, "a.tga"), 0);
     ASSERT_TRUE(image.create2D(4, 4, Image::IMAGE_FORMAT_R8));
     EXPECT_EQ(ImageFileTGA::save(image, "/nonexistent/a.tga"), 0);
     EXPECT_EQ(log.errors, "ImageFileTGA::save(): bad image type 3D\n"
                           "ImageFileTGA::save(): can't save R16 format into the \"a.tga\" file\n"
+                          "ImageFileTGA::save(): can't save 65536x1 image into the \"a.tga\" file\n"
                           "ImageFileTGA::save(): can't create \"/nonexistent/a.tga\" file\n");
 }
 

@@ -19,18 +19,30 @@ TEST(ImageFile, ExtensionsChooseTheReader) {
         const char *reader; // nullptr: an unknown format
     };
     const Case cases[] = {
-        {"missing.tga", "ImageFileTGA"}, {"missing.TGA", "ImageFileTGA"},
-        {"missing.Tga", nullptr},        {"missing.tar.tga", "ImageFileTGA"},
-        {"missing", nullptr},            {"missing.tga.png", "ImageFilePNG"},
-        {"missing.jpg", "ImageFileJPEG"}, {"missing.PNG", "ImageFilePNG"},
-        {"missing.dds", "ImageFileDDS"}, {"missing.psd", "ImageFilePSD"},
-        {"missing.PPM", "ImageFilePPM"}, {"missing.pgm", "ImageFilePPM"},
-        {"missing.hdr", "ImageFileHDR"}, {"missing.HDR", "ImageFileHDR"},
-        {"missing.sgi", "ImageFileSGI"}, {"missing.bw", "ImageFileSGI"},
-        {"missing.LA", "ImageFileSGI"},  {"missing.int", "ImageFileSGI"},
-        {"missing.INTA", "ImageFileSGI"}, {"missing.rgb", "ImageFileSGI"},
-        {"missing.RGBA", "ImageFileSGI"}, {"missing.rgbA", nullptr},
-        {"missing.jpeg", nullptr},       {"missing.tga ", nullptr},
+        {"missing.tga", "ImageFileTGA"},
+        {"missing.TGA", "ImageFileTGA"},
+        {"missing.Tga", nullptr},
+        {"missing.tar.tga", "ImageFileTGA"},
+        {"missing", nullptr},
+        {"missing.tga.png", "ImageFilePNG"},
+        {"missing.jpg", "ImageFileJPEG"},
+        {"missing.PNG", "ImageFilePNG"},
+        {"missing.dds", "ImageFileDDS"},
+        {"missing.psd", "ImageFilePSD"},
+        {"missing.PPM", "ImageFilePPM"},
+        {"missing.pgm", "ImageFilePPM"},
+        {"missing.hdr", "ImageFileHDR"},
+        {"missing.HDR", "ImageFileHDR"},
+        {"missing.sgi", "ImageFileSGI"},
+        {"missing.bw", "ImageFileSGI"},
+        {"missing.LA", "ImageFileSGI"},
+        {"missing.int", "ImageFileSGI"},
+        {"missing.INTA", "ImageFileSGI"},
+        {"missing.rgb", "ImageFileSGI"},
+        {"missing.RGBA", "ImageFileSGI"},
+        {"missing.rgbA", nullptr},
+        {"missing.jpeg", nullptr},
+        {"missing.tga ", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,9 +52,9 @@ TEST(ImageFile, ExtensionsChooseTheReader) {
         EXPECT_EQ(image.load(c.name), 0);
         EXPECT_FALSE(image.isLoaded());
         std::string expected =
-            c.reader ? std::string(c.reader) + "::load(): can't open \"" + c.name + "\" file"
-                     : std::string("ImageFile::load(): unknown format of \"") + c.name +
-                           "\" file\n";
+            c.reader
+                ? std::string(c.reader) + "::load(): can't open \"" + c.name + "\" file"
+                : std::string("ImageFile::load(): unknown format of \"") + c.name + "\" file\n";
         EXPECT_TRUE(log.has(expected)) << log.errors;
     }
 }
