@@ -107,6 +107,34 @@ inline Pnm parsePnm(const std::string &text) {
     return pnm;
 }
 
+/* ImageMagick's decoding of a picture file, as PAM. ImageMagick keeps a TGA file's row order
+ * as an orientation beside the rows as stored (and writes files of bottom-up order with the
+ * top row first); -auto-orient applies it, which gives the rows as the format (and tgatoppm)
+ * order them. A PSD file's first image is its merged picture.
+ */
+inline Pnm magickDecode(const std::string &path, const std::vector<std::string> &options = {}) {
+    std::vector<std::string> args = {"convert"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {path, "-auto-orient", "pam:-"});
+    return parsePnm(tool(args));
+}
+
+// The first count channels of each pixel (ImageMagick decodes grey files as RGB).
+inline Pnm firstChannels(const Pnm &pnm, int count) {
+    EXPECT_LE(count, pnm.channels);
+    if (count > pnm.channels)
+        return pnm;
+    Pnm out = pnm;
+    out.channels = count;
+    out.data.clear();
+    size_t sample = size_t(pnm.sampleBytes());
+    for (size_t i = 0; i + sample * size_t(pnm.channels) <= pnm.data.size();
+         i += sample * size_t(pnm.channels))
+        out.data.insert(out.data.end(), pnm.data.begin() + std::ptrdiff_t(i),
+                        pnm.data.begin() + std::ptrdiff_t(i + sample * size_t(count)));
+    return out;
+}
+
 // Expects level 0 of the image to hold the picture: same size and channels, 16-bit samples
 // little-endian in the image.
 inline void expectPixels(const Image &image, const Pnm &pnm) {
