@@ -26,6 +26,9 @@ class ExternFunctionBase {
 public:
     virtual ~ExternFunctionBase() = default;
     virtual int get_num_args() const = 0;
+    // The argument text: one comma-separated entry per argument (empty: required, "[]": an
+    // array, else the default value's text), and "..." for any number of further arguments.
+    virtual const char *get_args() const { return ""; }
     virtual void run(ValueStack &stack) = 0;
 };
 
