@@ -404,6 +404,7 @@ int Interpreter::parse_prototype_name(int pass, const char *s, NameSpace *scope)
         return static_cast<int>(p + name_size - s);
     }
     int args_size = Parser::readBlock(p + name_size, args, '(', ')');
+    set_position(s);
     parse_function_prototype(next.get(), args.get(), nullptr, scope);
     return static_cast<int>(p + name_size + args_size - s);
 }

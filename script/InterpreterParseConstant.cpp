@@ -136,6 +136,12 @@ void Interpreter::parse_expression_constant(Variable &ret, const char *text) {
     s += Parser::skipSpaces(s);
     if (*s == '\'') {
         ret.setInt(readCharacter(s, text));
+    } else if (*s == '"') {
+        String literal;
+        if (!isBlankText(s + Parser::readBlock(s, literal, '"', '"'))) {
+            script_error("%sbad constant \"%s\"\n", constant_prefix, text);
+        }
+        ret.setString(String::stripslashes(literal.get()).get());
     } else if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
         bool wide = checkInteger(s + 2, "0123456789abcdefABCDEF", text, "hex");
         wide ? ret.setLong(String::atol(s)) : ret.setInt(String::atoi(s));
