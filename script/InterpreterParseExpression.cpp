@@ -23,6 +23,7 @@ enum Kind {
     EXTERN = 4,
     EXTERN_ELEMENT = 5,
     EXTERN_SWIZZLE = 6,
+    CONDITIONAL = 7, // a parenthesized expression with its own ?:
     ARRAY_ELEMENT = 8,
     ARRAY_ELEMENT2 = 9,
     ARRAY_SWIZZLE = 10,
@@ -96,6 +97,23 @@ const OperatorText *matchOperator(const char *s, const OperatorText (&table)[N])
         }
     }
     return nullptr;
+}
+
+// Whether a '?' stands at nesting level 0 of a text.
+bool hasConditional(const char *text) {
+    int level = 0;
+    for (const char *s = text; *s != '\0'; s++) {
+        if (*s == '"' || *s == '\'') {
+            String quoted;
+            s += Parser::readBlock(s, quoted, *s, *s) - 1;
+        } else {
+            level += (*s == '(' || *s == '[') - (*s == ')' || *s == ']');
+            if (level == 0 && *s == '?') {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool isArithmeticStart(const char *s) {
@@ -181,6 +199,14 @@ int Interpreter::scan_expression(const char *text, NameSpace *scope, TokenQueue 
         if (c == '(') {
             if (scan.last == 0) {
                 scan.errorBefore('(');
+            }
+            ExpressionToken inner;
+            int size = Parser::readBlock(s, inner.args, '(', ')');
+            if (hasConditional(inner.args.get())) {
+                inner.kind = CONDITIONAL;
+                scan.operand(inner);
+                s += size;
+                continue;
             }
             scan.push(PARENTHESIS);
             scan.last = -1;
@@ -473,6 +499,9 @@ void Interpreter::emit_operand(const ExpressionToken &t, NameSpace *scope) {
     case ARRAY_SWIZZLE:
         parse_expression(t.args.get(), scope);
         emit3(Opcode::SWIZZLE_A, t.index, t.swizzle);
+        break;
+    case CONDITIONAL:
+        parse_expression(t.args.get(), scope);
         break;
     case CALL_DYNAMIC:
     case CALL_THREAD:
