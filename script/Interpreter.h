@@ -369,6 +369,25 @@ private:
     // variables through which each return hands the final argument values to the caller.
     const char *program_text = nullptr;
     int program_size = 0;
+    // Statements, blocks and expressions being compiled inside one another: the compiler
+    // recurses on them, so hostile nesting ends as an error, not a stack overflow.
+    static constexpr int MAX_NESTING = 512;
+    int nesting = 0;
+    class Nesting {
+    public:
+        explicit Nesting(Interpreter *interpreter) : interpreter(interpreter) {
+            if (++interpreter->nesting > MAX_NESTING) {
+                interpreter->nesting--;
+                throw "Interpreter::parse(): statements and expressions nest too deep\n";
+            }
+        }
+        ~Nesting() { interpreter->nesting--; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+
+    private:
+        Interpreter *interpreter;
+    };
     Map<int, String> gotos;
     Map<int, Vector<int>> reference_results;
     void check_scope_tree() const;

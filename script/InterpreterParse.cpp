@@ -100,6 +100,7 @@ int Interpreter::parse(const char *text, NameSpace *scope) {
 
 // One statement, a block included; answers the characters consumed.
 int Interpreter::parse_statement(const char *text, NameSpace *scope) {
+    Nesting level(this);
     const char *s = text + Parser::skipSpaces(text);
     set_position(s);
     if (*s == ';') {

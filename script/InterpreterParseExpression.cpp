@@ -171,6 +171,7 @@ struct Scan {
 } // namespace
 
 void Interpreter::parse_expression(const char *text, NameSpace *scope) {
+    Nesting level(this);
     TokenQueue queue;
     int stop = scan_expression(text, scope, queue);
     emit_expression(queue, text, scope);
