@@ -17,11 +17,14 @@
 namespace {
 
 // The defines and pragmas of a parser, put back when it goes out of scope: a script's own
-// #define and #pragma lines do not outlive its load.
+// #define and #pragma lines, and the file table of its load, do not outlive the load.
 class ParserSettings {
 public:
     explicit ParserSettings(Parser &parser) : parser(parser) { saved.copySettings(parser); }
-    ~ParserSettings() { parser.copySettings(saved); }
+    ~ParserSettings() {
+        parser.copySettings(saved);
+        parser.clearFiles();
+    }
     ParserSettings(const ParserSettings &) = delete;
     ParserSettings &operator=(const ParserSettings &) = delete;
 

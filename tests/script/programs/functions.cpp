@@ -54,6 +54,9 @@ int main() {
     printf("yield %d %d %d %d\n", gen(), gen(), gen(), gen());
     printf("no return %d, %s\n", noreturn(), name());
     printf("call %d %d\n", call("fib", 10), call("f", 4, 5));
-    int id = 0;
-    return call("over", 1, 2) + id;
+    int args[2];
+    args[0] = 7;
+    args[1] = 8;
+    printf("call with array %d\n", call("f", args));
+    return call("over", 1, 2);
 }
