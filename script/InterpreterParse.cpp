@@ -181,7 +181,8 @@ int Interpreter::parse_named(const String &name, const char *p, NameSpace *scope
 int Interpreter::parse_keyword(const String &name, const char *p, NameSpace *scope) {
     String rest;
     if (name == "class" || name == "this") {
-        script_error("Interpreter::parse(): script classes are not supported by this interpreter\n");
+        script_error(
+            "Interpreter::parse(): script classes are not supported by this interpreter\n");
     }
     if (name == "public:" || name == "private:") {
         if (scope->getParentClass() == -1) {

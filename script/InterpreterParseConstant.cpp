@@ -91,8 +91,8 @@ bool checkFloat(const char *s, const char *text) {
             }
             suffix = true;
         } else {
-            script_error("%sbad float constant \"%s\" unknown symbol '%c'\n", constant_prefix,
-                         text, c);
+            script_error("%sbad float constant \"%s\" unknown symbol '%c'\n", constant_prefix, text,
+                         c);
         }
     }
     if (!isBlankText(p)) {
@@ -174,8 +174,8 @@ void Interpreter::parse_expression_constant(Variable &ret, const char *text) {
 // An extern variable's current value, or typeid(type).
 void Interpreter::parse_named_constant(Variable &ret, const char *s, const char *text) {
     static const char *const type_names[] = {
-        "int",  "long",  "float", "double", "vec3",  "vec4",   "dvec3",      "dvec4",
-        "ivec3", "ivec4", "mat4", "dmat4",  "quat",  "string", "user_class", "extern_class"};
+        "int",   "long",  "float", "double", "vec3", "vec4",   "dvec3",      "dvec4",
+        "ivec3", "ivec4", "mat4",  "dmat4",  "quat", "string", "user_class", "extern_class"};
     String name;
     if (!String::isalpha(*s) && *s != '_' && *s != ':') {
         script_error("%sbad constant \"%s\"\n", constant_prefix, text);

@@ -13,8 +13,8 @@
 
 namespace {
 
-const char *const builtin_types[] = {"void", "int",   "long",  "float", "double",
-                                     "vec3", "vec4",  "dvec3", "dvec4", "ivec3",
+const char *const builtin_types[] = {"void",  "int",  "long",  "float", "double",
+                                     "vec3",  "vec4", "dvec3", "dvec4", "ivec3",
                                      "ivec4", "mat4", "dmat4", "quat",  "string"};
 const int builtin_codes[] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 
@@ -25,9 +25,18 @@ struct Assignment {
     int operation;
 };
 const Assignment assignments[] = {
-    {"<<=", Opcode::SHL}, {">>=", Opcode::SHR}, {"*=", Opcode::MUL}, {"/=", Opcode::DIV},
-    {"%=", Opcode::MOD},  {"+=", Opcode::ADD},  {"-=", Opcode::SUB}, {"&=", Opcode::AND},
-    {"^=", Opcode::XOR},  {"|=", Opcode::OR},   {"++", Opcode::INC}, {"--", Opcode::DEC},
+    {"<<=", Opcode::SHL},
+    {">>=", Opcode::SHR},
+    {"*=", Opcode::MUL},
+    {"/=", Opcode::DIV},
+    {"%=", Opcode::MOD},
+    {"+=", Opcode::ADD},
+    {"-=", Opcode::SUB},
+    {"&=", Opcode::AND},
+    {"^=", Opcode::XOR},
+    {"|=", Opcode::OR},
+    {"++", Opcode::INC},
+    {"--", Opcode::DEC},
     {"=", -1},
 };
 

@@ -50,8 +50,8 @@ enum Kind {
 };
 
 int precedence(int kind) {
-    static const int table[] = {13, 13, 13, 13, 12, 12, 12, 12, 11, 11, 11, 10, 10, 9, 9,
-                                6,  5,  4,  7,  7,  8,  8,  8,  8,  3,  2,  1};
+    static const int table[] = {13, 13, 13, 13, 12, 12, 12, 12, 11, 11, 11, 10, 10, 9,
+                                9,  6,  5,  4,  7,  7,  8,  8,  8,  8,  3,  2,  1};
     return kind < PRE_INC ? 14 : table[kind - PRE_INC];
 }
 
@@ -83,8 +83,8 @@ struct OperatorText {
 const OperatorText unary_operators[] = {{"++", PRE_INC}, {"--", PRE_DEC}, {"!", NOT},
                                         {"~", COMPL},    {"+", PLUS},     {"-", NEG}};
 const OperatorText arithmetic_operators[] = {{"++", POST_INC}, {"--", POST_DEC}, {"*", 40},
-                                             {"/", 41},        {"%", 42},         {"+", 43},
-                                             {"-", 44},        {"<<", 45},        {">>", 46}};
+                                             {"/", 41},        {"%", 42},        {"+", 43},
+                                             {"-", 44},        {"<<", 45},       {">>", 46}};
 const OperatorText comparison_operators[] = {{"==", 50}, {"!=", 51}, {"<=", 52}, {">=", 53},
                                              {"<", 54},  {">", 55},  {"&&", 56}, {"||", 57},
                                              {"&", 47},  {"^", 48},  {"|", 49}};
@@ -220,10 +220,11 @@ int Interpreter::scan_expression(const char *text, NameSpace *scope, TokenQueue 
             bool unary = scan.last != 0;
             op = unary ? matchOperator(s, unary_operators) : matchOperator(s, arithmetic_operators);
             if (op == nullptr) {
-                script_error(unary ? "Interpreter::parse_expression(): bad unary operator '%c' in "
-                                     "\"%s\" expression\n"
-                                   : "Interpreter::parse_expression(): unknown token '%c' in \"%s\" "
-                                     "expression\n",
+                script_error(unary
+                                 ? "Interpreter::parse_expression(): bad unary operator '%c' in "
+                                   "\"%s\" expression\n"
+                                 : "Interpreter::parse_expression(): unknown token '%c' in \"%s\" "
+                                   "expression\n",
                              c, text);
             }
             scan.push(op->kind);
@@ -343,15 +344,16 @@ int Interpreter::scan_name(const char *s, const char *text, NameSpace *scope,
             token.kind = ARRAY_SWIZZLE;
         }
     } else if (name == "this" || scope->isClass(n) || has_extern_class(n)) {
-        script_error(name == "this" ? "Interpreter::parse_expression(): can't apply this statement\n"
-                                    : "Interpreter::parse_expression(): script classes are not "
-                                      "supported by this interpreter\n");
+        script_error(name == "this"
+                         ? "Interpreter::parse_expression(): can't apply this statement\n"
+                         : "Interpreter::parse_expression(): script classes are not "
+                           "supported by this interpreter\n");
     } else if (scope->isFunction(n) || has_extern_function(n) || name == "call" ||
                name == "thread" || (name == "new" && next == '(')) {
         p += Parser::expectSymbol(p, '(') - 1;
         p += Parser::readBlock(p, token.args, '(', ')');
         token.name = name;
-        token.kind = name == "call" ? CALL_DYNAMIC
+        token.kind = name == "call"     ? CALL_DYNAMIC
                      : name == "thread" ? CALL_THREAD
                      : name == "new"    ? CONSTRUCT_DYNAMIC
                                         : CALL;

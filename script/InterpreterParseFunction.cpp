@@ -187,8 +187,7 @@ void Interpreter::parse_function_argument(int id, int index, const char *item, b
 
 // A call of a script or bound function by name; opcode (CALLEF or CALLEF_DROP) is for bound
 // functions.
-void Interpreter::parse_function(const char *name, int opcode, const char *args,
-                                 NameSpace *scope) {
+void Interpreter::parse_function(const char *name, int opcode, const char *args, NameSpace *scope) {
     Vector<String> items;
     splitItems(args, items);
     if (scope->isFunction(name)) {
@@ -280,14 +279,14 @@ void Interpreter::parse_args(int num_args, const char *args, const char *info, N
         count++;
     }
     items.resize(count);
-    int variadic = infos.size();
+    int variadic = infos.size(); // the position of "...", or past the last item
     for (int i = 0; i < infos.size(); i++) {
         if (trimmedText(infos[i].get()) == "...") {
             variadic = i;
             break;
         }
     }
-    if (variadic == 0 && count > 0) {
+    if (variadic == 0 && infos.size() > 0 && count > 0) {
         script_error("Interpreter::parse_args(): bad variable-length argument\n");
     }
     String format;

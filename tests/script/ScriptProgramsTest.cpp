@@ -59,8 +59,8 @@ TEST(ScriptPrograms, ErrorsNameTheirFileAndLine) {
         ASSERT_FALSE(expected.empty()) << program;
         ProcessResult result = runScript(program, true);
         EXPECT_EQ(result.status, 1) << program;
-        EXPECT_NE(result.output.find(expected), std::string::npos)
-            << program << "\n" << result.output;
+        EXPECT_NE(result.output.find(expected), std::string::npos) << program << "\n"
+                                                                   << result.output;
     }
 }
 
