@@ -160,7 +160,10 @@ protected:
                                       "int d(int a, int b = 2) { return a + b; }\n"
                                       "int step = 0;\n"
                                       "int waiting() { step = 1; wait 7; step = 2; return 3; }\n"
-                                      "string name(string s) { return s + \"!\"; }\n",
+                                      "string name(string s) { return s + \"!\"; }\n"
+                                      "void later(int &x) { x = 1; wait 0; x = 2; }\n"
+                                      "int r = 0;\n"
+                                      "int outer() { later(r); return r; }\n",
                                       "program.cpp"),
                   1)
             << log.errors;
@@ -231,6 +234,17 @@ TEST_F(LoadedProgram, WaitingFunctionsResumeInRunWaits) {
     EXPECT_EQ(interpreter.getStackDepth(), 0);
     EXPECT_EQ(interpreter.runWaits(), 1);
     EXPECT_EQ(interpreter.getVariable("step").getInt(), 2);
+    EXPECT_EQ(interpreter.getStackDepth(), 0);
+}
+
+// The caller copies a reference argument back after the callee returns, also when the callee
+// returned in a later runWaits.
+TEST_F(LoadedProgram, ReferencesComeBackAfterAWait) {
+    Variable ret;
+    interpreter.runFunction(ret, "outer");
+    EXPECT_EQ(interpreter.getVariable("r").getInt(), 0);
+    EXPECT_EQ(interpreter.runWaits(), 1);
+    EXPECT_EQ(interpreter.getVariable("r").getInt(), 2);
     EXPECT_EQ(interpreter.getStackDepth(), 0);
 }
 
