@@ -308,6 +308,9 @@ private:
     void parse_variable_declarator(int type, int class_id, const char *item, NameSpace *scope);
     void parse_variable(int id, const char *rest, NameSpace *scope);
     void parse_array_statement(int id, const char *rest, NameSpace *scope);
+    void emit_new_value(int operation, const char *e, NameSpace *scope);
+    void emit_element_statement(int read, int write, int id, const char *index, int operation,
+                                const char *e, NameSpace *scope);
     void parse_enum(const char *body, NameSpace *scope);
     void parse_goto(const char *text, NameSpace *scope);
     void parse_return(int opcode, const char *text, NameSpace *scope);

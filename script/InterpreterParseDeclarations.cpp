@@ -220,50 +220,62 @@ void Interpreter::parse_variable(int id, const char *rest, NameSpace *scope) {
     }
     int operation = 0;
     const char *e = readAssignment(s, rest, operation);
-    if (member.size() > 0) {
+    if (index.size() > 0) {
+        emit_element_statement(Opcode::ELEM_V, Opcode::SET_ELEM_V, id, index.get(), operation, e,
+                               scope);
+    } else if (member.size() > 0) {
         int swizzle = get_swizzle(member.get());
         if (operation != -1) {
             emit3(Opcode::SWIZZLE_V, id, swizzle);
         }
-        if (isUpdate(operation)) {
-            emit1(operation);
-        } else {
-            parse_expression(e, scope);
-            if (operation != -1) {
-                emit1(operation);
-            }
-        }
+        emit_new_value(operation, e, scope);
         emit3(Opcode::SET_SWIZZLE_V, id, swizzle);
-    } else if (index.size() > 0) {
-        if (operation == -1) {
-            parse_expression(e, scope);
-            parse_expression(index.get(), scope);
-        } else {
-            parse_expression(index.get(), scope);
-            if (!isUpdate(operation)) {
-                parse_expression(e, scope);
-                emit1(Opcode::POP_R1);
-            }
-            emit5(Opcode::POP_R0, Opcode::PUSH_R0, Opcode::ELEM_V, id,
-                  isUpdate(operation) ? operation : Opcode::PUSH_R1);
-            if (!isUpdate(operation)) {
-                emit1(operation);
-            }
-            emit1(Opcode::PUSH_R0);
-        }
-        emit2(Opcode::SET_ELEM_V, id);
     } else if (isUpdate(operation)) {
         emit2(operation == Opcode::INC ? Opcode::INC_V : Opcode::DEC_V, id);
     } else {
         if (operation != -1) {
             emit2(Opcode::PUSH_V, id);
         }
-        parse_expression(e, scope);
-        if (operation != -1) {
-            emit1(operation);
-        }
+        emit_new_value(operation, e, scope);
         emit2(Opcode::POP_V, id);
     }
+}
+
+// The new value from the old one on the stack: e, then the operation (none for '='), or the
+// increment alone.
+void Interpreter::emit_new_value(int operation, const char *e, NameSpace *scope) {
+    if (isUpdate(operation)) {
+        emit1(operation);
+        return;
+    }
+    parse_expression(e, scope);
+    if (operation != -1) {
+        emit1(operation);
+    }
+}
+
+// x[i] = e, x[i] op= e and x[i]++ on an element that read pushes and write stores (index on
+// top, value below). The index goes through R0, the right side through R1.
+void Interpreter::emit_element_statement(int read, int write, int id, const char *index,
+                                         int operation, const char *e, NameSpace *scope) {
+    if (operation == -1) {
+        parse_expression(e, scope);
+        parse_expression(index, scope);
+    } else {
+        parse_expression(index, scope);
+        if (!isUpdate(operation)) {
+            parse_expression(e, scope);
+            emit1(Opcode::POP_R1);
+        }
+        emit4(Opcode::POP_R0, Opcode::PUSH_R0, read, id);
+        if (isUpdate(operation)) {
+            emit1(operation);
+        } else {
+            emit2(Opcode::PUSH_R1, operation);
+        }
+        emit1(Opcode::PUSH_R0);
+    }
+    emit2(write, id);
 }
 
 // a[i] = e, a[i] op= e and a[i]++ on an element of an array.
@@ -280,23 +292,7 @@ void Interpreter::parse_array_statement(int id, const char *rest, NameSpace *sco
     s += Parser::readBlock(s, index, '[', ']');
     int operation = 0;
     const char *e = readAssignment(s, rest, operation);
-    if (operation == -1) {
-        parse_expression(e, scope);
-        parse_expression(index.get(), scope);
-        emit2(Opcode::POP_A, id);
-        return;
-    }
-    parse_expression(index.get(), scope);
-    if (!isUpdate(operation)) {
-        parse_expression(e, scope);
-        emit1(Opcode::POP_R1);
-    }
-    emit4(Opcode::POP_R0, Opcode::PUSH_R0, Opcode::PUSH_A, id);
-    emit1(isUpdate(operation) ? operation : Opcode::PUSH_R1);
-    if (!isUpdate(operation)) {
-        emit1(operation);
-    }
-    emit3(Opcode::PUSH_R0, Opcode::POP_A, id);
+    emit_element_statement(Opcode::PUSH_A, Opcode::POP_A, id, index.get(), operation, e, scope);
 }
 
 // Named constants from 0 (or the given value) upwards; no code.

@@ -16,6 +16,16 @@ StringStack<256> cacheKey(const char *name, int num_args) {
     return String::format("%s:%d", name, num_args);
 }
 
+// The declaration of a script function id (its scoped id plus 1), null for any other id.
+NameSpace::FunctionDecl *findScriptFunction(const Vector<NameSpace *> &scopes, int id) {
+    int scope = (id - 1) & 0xffff;
+    int index = (id - 1) >> 16;
+    if (id <= 0 || scope >= scopes.size() || index >= scopes[scope]->getNumFunctions()) {
+        return nullptr;
+    }
+    return &scopes[scope]->getFunction(index);
+}
+
 } // namespace
 
 int Interpreter::isFunction(const char *name, int num_args) {
@@ -123,12 +133,12 @@ const Variable &Interpreter::run_function(Variable &ret, int id, const Vector<Va
         for (int i = args != nullptr ? args->size() - 1 : -1; i >= 0; i--) {
             stack.push((*args)[i]);
         }
+        NameSpace::FunctionDecl *f = findScriptFunction(scopes, id);
         if (id < 0 && -1 - id < extern_functions.size()) {
             getExternFunction(-1 - id)->run(stack);
-        } else if (id > 0 && (id - 1 & 0xffff) < scopes.size() &&
-                   (id - 1) >> 16 < scopes[id - 1 & 0xffff]->getNumFunctions() &&
-                   scopes[id - 1 & 0xffff]->getFunctionAddresses()[(id - 1) >> 16] != -1) {
-            machine->run(scopes[id - 1 & 0xffff]->getFunctionAddresses()[(id - 1) >> 16], id - 1);
+        } else if (f != nullptr && f->entry != -1) {
+            int scoped = id - 1;
+            machine->run(scopes[scoped & 0xffff]->getFunctionAddresses()[scoped >> 16], scoped);
         } else {
             script_error("Interpreter::runFunction(): bad function id %d\n", id);
         }
@@ -154,10 +164,8 @@ void Interpreter::collect_arguments(Vector<Variable> &values, int id, int num_ar
     }
     Vector<String> names;
     splitItems(types != nullptr ? types : "", names);
-    const NameSpace::FunctionDecl *f = nullptr;
-    if (id > 0 && (id - 1 & 0xffff) < scopes.size() &&
-        (id - 1) >> 16 < scopes[id - 1 & 0xffff]->getNumFunctions()) {
-        f = &scopes[id - 1 & 0xffff]->getFunction((id - 1) >> 16);
+    const NameSpace::FunctionDecl *f = findScriptFunction(scopes, id);
+    if (f != nullptr) {
         num_args = f->getNumArgs();
     } else if (id >= 0) {
         script_error("Interpreter::runFunction(): bad function id %d\n", id);
