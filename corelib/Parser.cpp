@@ -130,6 +130,17 @@ void Parser::clearDefines() {
     defines.clear();
 }
 
+void Parser::copySettings(const Parser &other) {
+    if (this == &other)
+        return;
+    defines.clear();
+    for (auto it = other.defines.begin(); it != other.defines.end(); ++it)
+        defines.append(it->key)->data = it->data;
+    pragmas.clear();
+    for (auto it = other.pragmas.begin(); it != other.pragmas.end(); ++it)
+        pragmas.append(it->key);
+}
+
 /******************************************************************************\
 *
 * Pragmas

@@ -67,6 +67,9 @@ public:
     void removeDefine(const char *name);
     void clearDefines();
 
+    // Takes over the defines and pragmas of another parser (its source records stay).
+    void copySettings(const Parser &other);
+
     void addPragma(const char *text);
     int isPragma(const char *text) const;
     void removePragma(const char *text);

@@ -93,6 +93,9 @@ void Interpreter::clear() {
     scope_values.clear();
     scope_array_ids.clear();
     labels.clear();
+    gotos.clear();
+    reference_results.clear();
+    program_text = nullptr;
     function_cache.clear();
     waits.clear();
     code.clear();

@@ -25,6 +25,10 @@
  * - Array ids are reused: a freed id is handed out again before the table grows.
  * - The core library registers itself in the constructor (register_core_library) once it exists;
  *   the engine then registers its own bindings with the same operations.
+ * - A program is loaded with load() (a file) or compile() (a text): register every binding and
+ *   set the defines first. The engine then calls the program's functions by name or id with
+ *   runFunction and resumes the waiting calls once per frame with runWaits. A failed load
+ *   leaves the interpreter empty and ready for the next one.
  */
 
 #pragma once
@@ -39,11 +43,23 @@
 #include "script/Variable.h"
 #include "script/VariableHooks.h"
 
+#include <cstdarg>
+
 class Machine;
 class Stream;
 class NameSpace;
 class UserArray;
 class UserClass;
+
+// One entry of the expression compiler's operator stack or postfix queue.
+struct ExpressionToken {
+    int kind = -1;
+    int index = -1;
+    int swizzle = 0;
+    String name;   // a function's name
+    String args;   // the text inside the parentheses, or the first index
+    String index2; // a second index
+};
 
 class Interpreter : public VariableHooks {
 public:
@@ -142,6 +158,35 @@ public:
     void leave();
     void report_error(const char *text);
 
+    // Loading a program and calling into it (InterpreterLoad.cpp, InterpreterRun.cpp).
+    //
+    // load() preprocesses the source file (with this interpreter's defines and pragmas, plus
+    // "__VERSION__"), compiles it into a new program and runs its top-level code once. It
+    // answers 1, or 0 after an error, which is logged as "file:line: message" (the source line
+    // first, as a warning) and leaves the interpreter empty and usable for the next load. The
+    // defines and pragmas the script sets itself are dropped again afterwards. cache names the
+    // compiled-script cache, which this interpreter does not keep yet: it is ignored.
+    int load(const char *name, const char *cache = nullptr);
+    // The same for a source text in memory; name stands for its file in messages and includes
+    // are read relative to the working directory.
+    int compile(const char *text, const char *name);
+    // Functions by name and exact argument count: 1 when a script or bound function exists.
+    int isFunction(const char *name, int num_args);
+    // The id of a function: a script function's scoped id + 1, a bound function's -1 - index; 0
+    // (logged) when there is none. Ids are cached by name and count until the next load.
+    int getFunction(const char *name, int num_args);
+    // Runs a function as an entry point; ret receives its result, or int 0 after an error
+    // (logged). types names each argument's pointer type, separated by commas: "*" (Variable),
+    // "int" or "void", "float", "vec3", "vec4", "quat", "mat4", "dmat4", "string" (the
+    // characters) or the name of a bound class (the object); a null pointer passes int 0.
+    const Variable &runFunction(Variable &ret, int id);
+    const Variable &runFunction(Variable &ret, const char *name);
+    const Variable &runFunction(Variable &ret, int id, int num_args, const char *types, ...);
+    const Variable &runFunction(Variable &ret, const char *name, int num_args, const char *types,
+                                ...);
+    const Variable &runFunction(Variable &ret, const char *name, int num_args, const char *types,
+                                va_list args);
+
     // Runs code from an address as an entry point and leaves the value it returns in ret; 0 after
     // a script error. function is the scoped id of the function whose entry the address is (its
     // activation is counted, so a recursion saves its locals), or -1.
@@ -239,6 +284,129 @@ private:
     }
 
     void register_core_library();
+
+    // ---- The compiler (InterpreterParse*.cpp): program text straight to code words ----
+    //
+    // One pass over the text, no tokens kept: each routine cuts the next piece with the Parser's
+    // tokenizer helpers, resolves names at once against the scopes and appends code. Errors are
+    // script errors that end the compile; position names the statement being compiled.
+
+    using TokenQueue = Vector<ExpressionToken>;
+
+    int emit1(int a);
+    int emit2(int a, int b);
+    int emit3(int a, int b, int c);
+    int emit4(int a, int b, int c, int d);
+    int emit5(int a, int b, int c, int d, int e);
+    // Writes the current code position into the operand word at position.
+    void patch(int position);
+    void set_position(const char *text);
+    int hidden_variable(NameSpace *scope);
+
+    // Statements (InterpreterParse.cpp, InterpreterParseDeclarations.cpp).
+    int parse(const char *text, NameSpace *scope);
+    int parse_statement(const char *text, NameSpace *scope);
+    int parse_child(const char *text, NameSpace *scope, bool loop);
+    int parse_named(const String &name, const char *p, NameSpace *scope);
+    int parse_keyword(const String &name, const char *p, NameSpace *scope);
+    int parse_jump_keyword(const String &name, const char *p, NameSpace *scope);
+    void parse_prototype(int pass, const char *text, NameSpace *scope);
+    int parse_prototype_name(int pass, const char *s, NameSpace *scope);
+    int parse_type_statement(const String &type, const char *p, NameSpace *scope);
+    void parse_variable_constructor(const String &type, const char *declarators,
+                                    NameSpace *scope);
+    void parse_variable_declarator(int type, int class_id, const char *item, NameSpace *scope);
+    void parse_variable(int id, const char *rest, NameSpace *scope);
+    void parse_array_statement(int id, const char *rest, NameSpace *scope);
+    void emit_new_value(int operation, const char *e, NameSpace *scope);
+    void emit_element_statement(int read, int write, int id, const char *index, int operation,
+                                const char *e, NameSpace *scope);
+    void parse_enum(const char *body, NameSpace *scope);
+    void parse_goto(const char *text, NameSpace *scope);
+    void parse_return(int opcode, const char *text, NameSpace *scope);
+    int is_type_word(const char *name, NameSpace *scope) const;
+    int get_type_code(const char *name, NameSpace *scope, int &class_id) const;
+    static int get_builtin_type(const char *name);
+    int has_extern_variable(const char *name) const;
+    int get_extern_variable(const char *name) const;
+    int get_extern_function(const char *name, int num_args, int variable) const;
+
+    // Expressions (InterpreterParseExpression.cpp, InterpreterParseConstant.cpp).
+    void parse_expression(const char *text, NameSpace *scope);
+    int scan_expression(const char *text, NameSpace *scope, TokenQueue &queue);
+    int scan_operand(const char *s, const char *text, NameSpace *scope, ExpressionToken &token);
+    int scan_name(const char *s, const char *text, NameSpace *scope, ExpressionToken &token);
+    int scan_variable(const char *s, NameSpace *scope, ExpressionToken &token);
+    void emit_expression(const TokenQueue &queue, const char *text, NameSpace *scope);
+    void emit_operand(const ExpressionToken &token, NameSpace *scope);
+    void emit_update(const ExpressionToken &operand, int kind, const char *text,
+                     NameSpace *scope);
+    void parse_ternary(const char *rest, const char *text, NameSpace *scope);
+    void parse_expression_constant(Variable &ret, const char *text);
+    void parse_named_constant(Variable &ret, const char *s, const char *text);
+    static int get_swizzle(const char *text);
+
+    // Functions and calls (InterpreterParseFunction.cpp).
+    int parse_function_prototype(const char *name, const char *args, const char *body,
+                                 NameSpace *scope, int *consumed = nullptr);
+    void parse_function_argument(int id, int index, const char *item,
+                                 bool declared, const char *name);
+    void parse_function(const char *name, int opcode, const char *args, NameSpace *scope);
+    void parse_function_begin(int id, const char *args, NameSpace *scope);
+    void parse_function_end(int id, const char *args, NameSpace *scope);
+    void parse_args(int num_args, const char *args, const char *info, NameSpace *scope);
+    void parse_function_dynamic(int opcode, const char *args, NameSpace *scope);
+    void parse_class_function_dynamic(int id, const char *args, NameSpace *scope);
+    void parse_class_constructor(const char *args, NameSpace *scope);
+    void parse_function_yield(const char *text, NameSpace *scope);
+    void emit_reference_results(NameSpace *scope);
+
+    // Control flow (InterpreterParseControl.cpp).
+    int parse_if(const char *text, NameSpace *scope);
+    int parse_forloop(const char *text, NameSpace *scope);
+    int parse_for_each(const char *text, int keys, NameSpace *scope);
+    int parse_for(const char *text, NameSpace *scope);
+    int parse_while(const char *text, NameSpace *scope);
+    int parse_do(const char *text, NameSpace *scope);
+    int parse_switch(const char *text, NameSpace *scope);
+    int parse_case(const char *text, NameSpace *scope);
+    void patch_loop(NameSpace *body, int exit, int next);
+
+    // Loading (InterpreterLoad.cpp).
+    int load_text(const char *text);
+    void compile_program(const char *text);
+    void report_load_error(const char *text, const char *message);
+    const Variable &run_function(Variable &ret, int id, const Vector<Variable> *args);
+    void collect_arguments(Vector<Variable> &values, int id, int num_args, const char *types,
+                           va_list args);
+    void push_argument(Variable &value, const char *type, int index, va_list &args);
+
+    // Compiler state: the program text being compiled, the pending gotos (code position of the
+    // operand -> label) and, per script function with reference arguments, the global hidden
+    // variables through which each return hands the final argument values to the caller.
+    const char *program_text = nullptr;
+    int program_size = 0;
+    // Statements, blocks and expressions being compiled inside one another: the compiler
+    // recurses on them, so hostile nesting ends as an error, not a stack overflow.
+    static constexpr int MAX_NESTING = 512;
+    int nesting = 0;
+    class Nesting {
+    public:
+        explicit Nesting(Interpreter *interpreter) : interpreter(interpreter) {
+            if (++interpreter->nesting > MAX_NESTING) {
+                interpreter->nesting--;
+                throw "Interpreter::parse(): statements and expressions nest too deep\n";
+            }
+        }
+        ~Nesting() { interpreter->nesting--; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+
+    private:
+        Interpreter *interpreter;
+    };
+    Map<int, String> gotos;
+    Map<int, Vector<int>> reference_results;
     void check_scope_tree() const;
     Variable *findGlobal(const char *caller, const char *name, bool quiet);
     ExternClassBase *registry_of(int type_id) const;

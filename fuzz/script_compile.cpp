@@ -1,0 +1,40 @@
+// Fuzz target: the script compiler and loader over a whole program text, top-level code
+// included. Afterwards the interpreter must load a small program again: a failed load leaves
+// nothing behind.
+//
+// Inputs that could loop for ever (loops, goto) or read files of this machine (#include) are
+// skipped: the compiler is the subject here, not the programs.
+
+#include "fuzz/FuzzInput.h"
+#include "script/Interpreter.h"
+
+namespace {
+
+bool skipped(const std::string &text) {
+    for (const char *word : {"while", "for", "goto", "include", "/*", "\\", "\r"}) {
+        if (text.find(word) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    FuzzInput input(data, size);
+    std::string text = input.rest();
+    if (skipped(text)) {
+        return 0;
+    }
+    Interpreter interpreter;
+    if (interpreter.compile(text.c_str(), "fuzz.cpp") != 1) {
+        FUZZ_CHECK(interpreter.getGlobal() == nullptr);
+        FUZZ_CHECK(interpreter.getStackDepth() == 0);
+    }
+    FUZZ_CHECK(interpreter.compile("int main() { return 1 + 2; }", "check.cpp") == 1);
+    Variable ret;
+    interpreter.runFunction(ret, "main");
+    FUZZ_CHECK(ret.getType() == Variable::INT && ret.getInt() == 3);
+    return 0;
+}

@@ -1,0 +1,412 @@
+// The statement compiler: blocks, the dispatch of one statement on its first name, and the
+// keyword statements that compile to a few instructions. Statements are compiled in place in the
+// program text, so the position of each one names its line in error messages.
+
+#include "script/Interpreter.h"
+
+#include "script/NameSpace.h"
+#include "script/Opcode.h"
+#include "script/ScriptError.h"
+
+#include <cstring>
+
+namespace {
+
+const char *const brace_error =
+    "Interpreter::parse(): some errors with count of '{' and '}' symbols\n";
+
+// A label is a plain name (no "::") followed by one ':'.
+bool isLabel(const String &name) {
+    int size = name.size();
+    if (size < 2 || name[size - 1] != ':' || String::isdigit(name[0])) {
+        return false;
+    }
+    for (int i = 0; i < size - 1; i++) {
+        char c = name[i];
+        if (!String::isalpha(c) && !String::isdigit(c) && c != '_') {
+            return false;
+        }
+    }
+    return name != "public:" && name != "private:" && name != "default:";
+}
+
+} // namespace
+
+int Interpreter::emit1(int a) {
+    code.append(a);
+    return code.size() - 1;
+}
+
+int Interpreter::emit2(int a, int b) {
+    emit1(a);
+    return emit1(b);
+}
+
+int Interpreter::emit3(int a, int b, int c) {
+    emit2(a, b);
+    return emit1(c);
+}
+
+int Interpreter::emit4(int a, int b, int c, int d) {
+    emit3(a, b, c);
+    return emit1(d);
+}
+
+int Interpreter::emit5(int a, int b, int c, int d, int e) {
+    emit4(a, b, c, d);
+    return emit1(e);
+}
+
+void Interpreter::patch(int position) {
+    code[position] = code.size();
+}
+
+// Statements cut out of the text into a copy keep the position of the statement around them.
+void Interpreter::set_position(const char *text) {
+    if (program_text != nullptr && text >= program_text && text < program_text + program_size) {
+        position = static_cast<int>(text - program_text);
+    }
+}
+
+int Interpreter::hidden_variable(NameSpace *scope) {
+    return scope->addVariable(Variable::INT, -1, nullptr);
+}
+
+// The statements of a block up to its closing '}' (consumed) or the end of the text.
+int Interpreter::parse(const char *text, NameSpace *scope) {
+    parse_prototype(0, text, scope);
+    parse_prototype(1, text, scope);
+    int entry_depth = depth;
+    const char *s = text;
+    while (true) {
+        s += Parser::skipSpaces(s);
+        if (*s == '\0') {
+            break;
+        }
+        if (*s == '}') {
+            set_position(s);
+            if (--depth < 0) {
+                script_error(brace_error);
+            }
+            return static_cast<int>(s + 1 - text);
+        }
+        s += parse_statement(s, scope);
+    }
+    if (depth != entry_depth) {
+        script_error(brace_error);
+    }
+    return static_cast<int>(s - text);
+}
+
+// One statement, a block included; answers the characters consumed.
+int Interpreter::parse_statement(const char *text, NameSpace *scope) {
+    Nesting level(this);
+    const char *s = text + Parser::skipSpaces(text);
+    set_position(s);
+    if (*s == ';') {
+        return static_cast<int>(s + 1 - text);
+    }
+    if (*s == '{') {
+        depth++;
+        s++;
+        return static_cast<int>(s + parse(s, new NameSpace(scope)) - text);
+    }
+    if (*s == '}' || *s == '\0') {
+        script_error(brace_error);
+    }
+    String name;
+    s += Parser::readName(s, name);
+    while (has_extern_library(name.get()) && *s == '.') {
+        String next;
+        s += 1 + Parser::readName(s + 1, next);
+        name += ".";
+        name += next;
+    }
+    const char *p = s + Parser::skipSpaces(s);
+    return static_cast<int>(p + parse_named(name, p, scope) - text);
+}
+
+// A body of a control statement: one statement or block in a new child scope.
+int Interpreter::parse_child(const char *text, NameSpace *scope, bool loop) {
+    NameSpace *child = new NameSpace(scope);
+    child->loop = loop;
+    return parse_statement(text, child);
+}
+
+// The dispatch on the statement's first name; p follows the name. Answers what it consumed of p.
+int Interpreter::parse_named(const String &name, const char *p, NameSpace *scope) {
+    String rest;
+    if (isLabel(name)) {
+        String label;
+        label.copy(name.get(), name.size() - 1);
+        if (labels.contains(label)) {
+            script_error("Interpreter::parse(): label \"%s\" is already defined\n", label.get());
+        }
+        labels.append(label)->data = code.size();
+        return 0;
+    }
+    if (is_type_word(name.get(), scope)) {
+        return parse_type_statement(name, p, scope);
+    }
+    if (scope->isVariable(name.get())) {
+        int size = Parser::readArea(p, rest);
+        rest.resize(rest.size() - (rest.size() > 0 && rest[rest.size() - 1] == ';'));
+        parse_variable(scope->getVariableID(name.get()), rest.get(), scope);
+        return size;
+    }
+    if (has_extern_variable(name.get())) {
+        script_error("Interpreter::parse(): extern variables is readonly\n");
+    }
+    if (scope->isArray(name.get())) {
+        int size = Parser::readArea(p, rest);
+        rest.resize(rest.size() - (rest.size() > 0 && rest[rest.size() - 1] == ';'));
+        parse_array_statement(scope->getArrayID(name.get()), rest.get(), scope);
+        return size;
+    }
+    if (*p == '(' && (scope->isFunction(name.get()) || has_extern_function(name.get()))) {
+        int size = Parser::readBlock(p, rest, '(', ')');
+        size += Parser::expectSymbol(p + size, ';');
+        if (scope->isFunction(name.get())) {
+            parse_function(name.get(), Opcode::CALLEF, rest.get(), scope);
+            emit1(Opcode::POP);
+        } else {
+            parse_function(name.get(), Opcode::CALLEF_DROP, rest.get(), scope);
+        }
+        return size;
+    }
+    return parse_keyword(name, p, scope);
+}
+
+// Statements that begin with a keyword.
+int Interpreter::parse_keyword(const String &name, const char *p, NameSpace *scope) {
+    String rest;
+    if (name == "class" || name == "this") {
+        script_error(
+            "Interpreter::parse(): script classes are not supported by this interpreter\n");
+    }
+    if (name == "public:" || name == "private:") {
+        if (scope->getParentClass() == -1) {
+            script_error("Interpreter::parse(): can't apply \"%s\" statement\n", name.get());
+        }
+        scope->access = name == "private:";
+        return 0;
+    }
+    if (name == "namespace") {
+        String space;
+        int size = Parser::readName(p, space);
+        NameSpace *child = scope->findNameSpace(space.get());
+        if (child == nullptr) {
+            script_error("Interpreter::parse(): can't get \"%s\" namespace\n", space.get());
+        }
+        size += Parser::expectSymbol(p + size, '{');
+        depth++;
+        return size + parse(p + size, child);
+    }
+    if (name == "using") {
+        String space;
+        int size = Parser::readName(p, space);
+        return size + Parser::expectSymbol(p + size, ';');
+    }
+    if (name == "enum") {
+        int size = Parser::readBlock(p, rest, '{', '}');
+        size += Parser::expectSymbol(p + size, ';');
+        parse_enum(rest.get(), scope);
+        return size;
+    }
+    if (name == "if") {
+        return parse_if(p, new NameSpace(scope));
+    }
+    if (name == "forloop") {
+        return parse_forloop(p, new NameSpace(scope));
+    }
+    if (name == "foreach" || name == "foreachkey") {
+        return parse_for_each(p, name == "foreachkey", new NameSpace(scope));
+    }
+    if (name == "for") {
+        return parse_for(p, new NameSpace(scope));
+    }
+    if (name == "while") {
+        return parse_while(p, new NameSpace(scope));
+    }
+    if (name == "do") {
+        return parse_do(p, new NameSpace(scope));
+    }
+    if (name == "switch") {
+        return parse_switch(p, new NameSpace(scope));
+    }
+    if (name == "case") {
+        return parse_case(p, scope);
+    }
+    return parse_jump_keyword(name, p, scope);
+}
+
+// Statements up to their ';' that end in a jump, a call or a single instruction.
+int Interpreter::parse_jump_keyword(const String &name, const char *p, NameSpace *scope) {
+    String rest;
+    int size = Parser::readArea(p, rest);
+    bool ended = rest.size() > 0 && rest[rest.size() - 1] == ';';
+    rest.resize(rest.size() - ended);
+    if (name == "break" || name == "continue") {
+        Parser::expectSymbol(rest.get(), 0);
+        NameSpace *target = nullptr;
+        if (name == "break") {
+            target = scope->isLoopInnermost() ? scope->getLoop() : scope->getSwitch();
+            if (target == nullptr) {
+                script_error("Interpreter::parse(): break statement not within loop or switch\n");
+            }
+            target->breaks.append(emit2(Opcode::JMP, 0));
+        } else {
+            target = scope->getLoop();
+            if (target == nullptr) {
+                script_error("Interpreter::parse(): continue statement not within loop\n");
+            }
+            target->continues.append(emit2(Opcode::JMP, 0));
+        }
+        return size;
+    }
+    if (name == "default:") {
+        NameSpace *target = scope->getSwitch();
+        if (target == nullptr) {
+            script_error("Interpreter::parse(): default statement not within switch\n");
+        }
+        target->default_case = code.size();
+        return 0;
+    }
+    if (!ended) {
+        Parser::expectSymbol(p + size, ';');
+    }
+    if (name == "new") {
+        parse_expression(("new " + rest).get(), scope);
+        emit1(Opcode::POP);
+    } else if (name == "delete") {
+        parse_expression(rest.get(), scope);
+        emit1(Opcode::CALLCD);
+    } else if (name == "goto") {
+        parse_goto(rest.get(), scope);
+    } else if (name == "call" || name == "thread") {
+        String args;
+        Parser::expectSymbol(rest.get() + Parser::readBlock(rest.get(), args, '(', ')'), 0);
+        parse_function_dynamic(name == "call" ? Opcode::CALLFD : Opcode::CALLFT, args.get(), scope);
+        emit1(Opcode::POP);
+    } else if (name == "yield") {
+        parse_function_yield(rest.get(), scope);
+    } else if (name == "wait") {
+        parse_return(Opcode::WAIT, rest.get(), scope);
+    } else if (name == "return") {
+        parse_return(Opcode::RET, rest.get(), scope);
+    } else if (name == "breakpoint") {
+        Parser::expectSymbol(rest.get(), 0);
+        emit2(Opcode::BREAKPOINT, scope->getID());
+    } else {
+        script_error("Interpreter::parse(): unknown token \"%s\"\n", name.get());
+    }
+    return size;
+}
+
+// return and wait: the value (int 0 when there is none), then the instruction.
+void Interpreter::parse_return(int opcode, const char *text, NameSpace *scope) {
+    if (Parser::getSymbol(text) == '\0') {
+        emit2(Opcode::PUSH_C, scope->addConstant(Variable()));
+    } else {
+        parse_expression(text, scope);
+    }
+    if (opcode == Opcode::RET) {
+        emit_reference_results(scope);
+    }
+    emit1(opcode);
+}
+
+// The operand of goto: a label by name, or an expression naming one at run time.
+void Interpreter::parse_goto(const char *text, NameSpace *scope) {
+    const char *s = text + Parser::skipSpaces(text);
+    if (String::isalpha(*s) || *s == '_') {
+        String name;
+        int size = Parser::readName(s, name);
+        if (Parser::getSymbol(s + size) == '\0' && !scope->isVariable(name.get())) {
+            gotos.append(emit2(Opcode::JMP, 0))->data = name;
+            return;
+        }
+    }
+    parse_expression(text, scope);
+    emit1(Opcode::GOTOD);
+}
+
+// The pre-pass over one block: pass 0 declares the name spaces, pass 1 the function
+// prototypes and the usings, so that statements may use what the block declares later.
+void Interpreter::parse_prototype(int pass, const char *text, NameSpace *scope) {
+    const char *s = text;
+    String skipped;
+    while (*s != '\0' && *s != '}') {
+        char c = *s;
+        if (c == '(' || c == '{') {
+            s += Parser::readBlock(s, skipped, c, c == '(' ? ')' : '}');
+        } else if (c == '"' || c == '\'') {
+            s += Parser::readBlock(s, skipped, c, c);
+        } else if (String::isalpha(c) || c == '_' || c == ':' || c == '~') {
+            s += parse_prototype_name(pass, s, scope);
+        } else {
+            s++;
+        }
+    }
+}
+
+// One name of the pre-pass; answers what it consumed.
+int Interpreter::parse_prototype_name(int pass, const char *s, NameSpace *scope) {
+    String name, next, args;
+    int size = Parser::readName(s, name);
+    if (name == "namespace") {
+        size += Parser::readName(s + size, next);
+        if (Parser::getSymbol(s + size) != '{') {
+            return size;
+        }
+        NameSpace *space = scope;
+        for (const char *part = next.get(); *part != '\0';) {
+            const char *end = std::strstr(part, "::");
+            String component;
+            component.copy(part, end != nullptr ? int(end - part) : int(std::strlen(part)));
+            if (component.size() == 0) {
+                script_error("Interpreter::parse_prototype(): bad namespace name \"%s\"\n",
+                             next.get());
+            }
+            NameSpace *child = space->findNameSpace(component.get());
+            space = child != nullptr ? child : new NameSpace(space, component.get());
+            part = end != nullptr ? end + 2 : part + std::strlen(part);
+        }
+        const char *block = s + size + Parser::skipSpaces(s + size);
+        parse_prototype(pass, block + 1, space);
+        return static_cast<int>(block - s) + Parser::readBlock(block, args, '{', '}');
+    }
+    if (name == "using") {
+        size += Parser::readName(s + size, next);
+        if (pass == 1) {
+            NameSpace *found = nullptr;
+            for (NameSpace *outer = scope->getParent(); outer != nullptr && found == nullptr;
+                 outer = outer->getParent()) {
+                found = outer->findNameSpace(next.get());
+            }
+            found = found != nullptr ? found : scope->findNameSpace(next.get());
+            if (found == nullptr) {
+                script_error("Interpreter::parse_prototype(): can't find \"%s\" namespace\n",
+                             next.get());
+            }
+            scope->addUsing(found);
+        }
+        return size;
+    }
+    if (pass != 1 || !is_type_word(name.get(), scope)) {
+        return size;
+    }
+    const char *p = s + size + Parser::skipSpaces(s + size);
+    if (!String::isalpha(*p) && *p != '_') {
+        return size;
+    }
+    int name_size = Parser::readName(p, next);
+    if (std::strstr(next.get(), "::") != nullptr || next == "operator" ||
+        Parser::getSymbol(p + name_size) != '(') {
+        return static_cast<int>(p + name_size - s);
+    }
+    int args_size = Parser::readBlock(p + name_size, args, '(', ')');
+    set_position(s);
+    parse_function_prototype(next.get(), args.get(), nullptr, scope);
+    return static_cast<int>(p + name_size + args_size - s);
+}

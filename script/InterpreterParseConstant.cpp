@@ -1,0 +1,248 @@
+// Literals evaluated at compile time, and the swizzle codes of component texts.
+
+#include "script/Interpreter.h"
+
+#include "script/ParseText.h"
+#include "script/ScriptError.h"
+
+#include <cstring>
+
+namespace {
+
+const char *const constant_prefix = "Interpreter::parse_expression_constant(): ";
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// 'c' or '\c' as its int code.
+int readCharacter(const char *s, const char *text) {
+    static const char escapes[] = "'\'0\0\\\\a\ab\bf\fn\nr\rt\tv\v";
+    int code = static_cast<unsigned char>(s[1]);
+    int size = 3;
+    if (s[1] == '\\') {
+        const char *found = nullptr;
+        for (int i = 0; i < int(sizeof(escapes)) - 1; i += 2) {
+            found = escapes[i] == s[2] ? escapes + i + 1 : found;
+        }
+        if (found == nullptr || s[2] == '\0') {
+            script_error("%sbad character constant \"%s\"\n", constant_prefix, text);
+        }
+        code = *found;
+        size = 4;
+    }
+    if (s[1] == '\0' || s[size - 1] != '\'' || !isBlankText(s + size)) {
+        script_error("%sbad character constant \"%s\"\n", constant_prefix, text);
+    }
+    return code;
+}
+
+// Checks a floating literal character by character; answers whether it has the 'f' suffix.
+bool checkFloat(const char *s, const char *text) {
+    bool dot = false, exponent = false, suffix = false;
+    const char *p = s;
+    for (; *p != '\0' && !isBlank(*p); p++) {
+        char c = *p;
+        auto fail = [&](const char *what) {
+            script_error("%sbad float constant \"%s\" %s\n", constant_prefix, text, what);
+        };
+        if (String::isdigit(c)) {
+            if (suffix) {
+                fail("digit after 'f'");
+            }
+        } else if (c == '.') {
+            if (dot) {
+                fail("too many '.'");
+            }
+            if (exponent) {
+                fail("'.' after 'e'");
+            }
+            if (suffix) {
+                fail("'.' after 'f'");
+            }
+            dot = true;
+        } else if (c == 'e' || c == 'E') {
+            if (exponent) {
+                fail("too many 'e'");
+            }
+            if (suffix) {
+                fail("'e' after 'f'");
+            }
+            if (p[1] == '\0' || std::strchr("-+0123456789", p[1]) == nullptr) {
+                fail("error after 'e'");
+            }
+            exponent = true;
+        } else if (c == '-' || c == '+') {
+            if (suffix) {
+                script_error("%sbad float constant \"%s\" '%c' after 'f'\n", constant_prefix, text,
+                             c);
+            }
+            if (p == s || (p[-1] != 'e' && p[-1] != 'E')) {
+                script_error("%sbad float constant \"%s\" error before '%c'\n", constant_prefix,
+                             text, c);
+            }
+            if (!String::isdigit(p[1])) {
+                script_error("%sbad float constant \"%s\" error after '%c'\n", constant_prefix,
+                             text, c);
+            }
+        } else if (c == 'f' || c == 'F') {
+            if (suffix) {
+                fail("too many 'f'");
+            }
+            suffix = true;
+        } else {
+            script_error("%sbad float constant \"%s\" unknown symbol '%c'\n", constant_prefix, text,
+                         c);
+        }
+    }
+    if (!isBlankText(p)) {
+        script_error("%sbad float constant \"%s\"\n", constant_prefix, text);
+    }
+    return suffix;
+}
+
+bool isFloatLiteral(const char *s) {
+    if (!String::isdigit(*s) && *s != '.') {
+        return false;
+    }
+    for (; *s != '\0' && !isBlank(*s); s++) {
+        if (*s == '.' || *s == 'e' || *s == 'E') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Digits and an optional 'l' or 'L', then nothing but blanks; answers the suffix.
+bool checkInteger(const char *s, const char *digits, const char *text, const char *kind) {
+    while (*s != '\0' && std::strchr(digits, *s) != nullptr) {
+        s++;
+    }
+    bool suffix = *s == 'l' || *s == 'L';
+    if (!isBlankText(s + suffix)) {
+        script_error(std::strcmp(kind, "hex") == 0 ? "%sbad hex constant \"%s\""
+                                                   : "%sbad integer constant \"%s\"\n",
+                     constant_prefix, text);
+    }
+    return suffix;
+}
+
+} // namespace
+
+void Interpreter::parse_expression_constant(Variable &ret, const char *text) {
+    const char *s = text + Parser::skipSpaces(text);
+    bool negative = *s == '-';
+    s += (*s == '-' || *s == '+');
+    s += Parser::skipSpaces(s);
+    if (*s == '\'') {
+        ret.setInt(readCharacter(s, text));
+    } else if (*s == '"') {
+        String literal;
+        if (!isBlankText(s + Parser::readBlock(s, literal, '"', '"'))) {
+            script_error("%sbad constant \"%s\"\n", constant_prefix, text);
+        }
+        ret.setString(String::stripslashes(literal.get()).get());
+    } else if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        bool wide = checkInteger(s + 2, "0123456789abcdefABCDEF", text, "hex");
+        wide ? ret.setLong(String::atol(s)) : ret.setInt(String::atoi(s));
+    } else if (isFloatLiteral(s)) {
+        bool single = checkFloat(s, text);
+        if (single || isDefine("no_double")) {
+            ret.setFloat(String::atof(s));
+        } else if (isDefine("warn_double")) {
+            script_error("%sdouble constant \"%s\"\n", constant_prefix, text);
+        } else {
+            ret.setDouble(String::atod(s));
+        }
+    } else if (String::isdigit(*s)) {
+        bool wide = checkInteger(s, "0123456789", text, "integer");
+        if (!wide || isDefine("no_long")) {
+            ret.setInt(String::atoi(s));
+        } else if (isDefine("warn_long")) {
+            script_error("%slong constant \"%s\"\n", constant_prefix, text);
+        } else {
+            ret.setLong(String::atol(s));
+        }
+    } else {
+        parse_named_constant(ret, s, text);
+    }
+    if (negative) {
+        ret.neg();
+    }
+}
+
+// An extern variable's current value, or typeid(type).
+void Interpreter::parse_named_constant(Variable &ret, const char *s, const char *text) {
+    static const char *const type_names[] = {
+        "int",   "long",  "float", "double", "vec3", "vec4",   "dvec3",      "dvec4",
+        "ivec3", "ivec4", "mat4",  "dmat4",  "quat", "string", "user_class", "extern_class"};
+    String name;
+    if (!String::isalpha(*s) && *s != '_' && *s != ':') {
+        script_error("%sbad constant \"%s\"\n", constant_prefix, text);
+    }
+    s += Parser::readName(s, name);
+    if (has_extern_variable(name.get()) && isBlankText(s)) {
+        getExternVariable(get_extern_variable(name.get()))->get_value(ret);
+        return;
+    }
+    if (name != "typeid") {
+        script_error("%sbad constant \"%s\"\n", constant_prefix, text);
+    }
+    String type;
+    s += Parser::skipSpaces(s);
+    int size = *s == '(' ? Parser::readBlock(s, type, '(', ')') : 0;
+    String word = trimmedText(type.get());
+    for (int code = 0; code < 16 && size > 0 && isBlankText(s + size); code++) {
+        if (word == type_names[code]) {
+            ret.setInt(code);
+            return;
+        }
+    }
+    script_error("%sbad typeid constant \"%s\"\n", constant_prefix, text);
+}
+
+// Up to four components; bits 0-5 the count, then 6 bits per selector (an element index, 16
+// for the constant 0, 32 for the constant 1).
+int Interpreter::get_swizzle(const char *text) {
+    auto fail = [text] {
+        script_error("Interpreter::get_swizzle(): unknown component \"%s\"\n", text);
+    };
+    int count = 0;
+    int code = 0;
+    auto add = [&](int selector) {
+        if (count == 4) {
+            fail();
+        }
+        code |= selector << (6 + 6 * count++);
+    };
+    auto isDigit4 = [](char c) { return c >= '0' && c <= '3'; };
+    for (const char *s = text; *s != '\0';) {
+        s += *s == '_';
+        static const char components[] = "xyzwrgba01";
+        const char *component = std::strchr(components, *s);
+        if (std::strncmp(s, "col", 3) == 0 || std::strncmp(s, "row", 3) == 0) {
+            if (!isDigit4(s[3])) {
+                fail();
+            }
+            int line = s[3] - '0';
+            int size = s[4] == '3' ? 3 : 4;
+            for (int i = 0; i < size; i++) {
+                add(s[0] == 'c' ? 4 * line + i : line + 4 * i);
+            }
+            s += size == 3 ? 5 : 4;
+        } else if (*s == 'm' && isDigit4(s[1]) && isDigit4(s[2])) {
+            add((s[1] - '0') + 4 * (s[2] - '0'));
+            s += 3;
+        } else if (*s != '\0' && component != nullptr) {
+            static const int selectors[] = {0, 1, 2, 3, 0, 1, 2, 3, 16, 32};
+            add(selectors[component - components]);
+            s++;
+        } else {
+            fail();
+        }
+    }
+    if (count == 0) {
+        fail();
+    }
+    return code | count;
+}

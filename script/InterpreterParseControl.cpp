@@ -1,0 +1,280 @@
+// Control-flow statements: if, forloop, foreach, foreachkey, for, while, do, switch and case.
+// Each runs in the new scope that the statement dispatch made for it; bodies get a child scope
+// of their own. Forward jumps are patched once their targets are known; break and continue
+// leave their jumps in the nearest loop or switch scope.
+
+#include "script/Interpreter.h"
+
+#include "script/NameSpace.h"
+#include "script/Opcode.h"
+#include "script/ParseText.h"
+#include "script/ScriptError.h"
+
+#include <cstring>
+
+namespace {
+
+// The header of a statement: the text between balanced parentheses, cut at its ';'s.
+int readHeader(const char *text, Vector<String> &parts) {
+    String header;
+    int size = Parser::expectSymbol(text, '(') - 1;
+    size += Parser::readBlock(text + size, header, '(', ')');
+    parts.clear();
+    const char *s = header.get();
+    String part;
+    while (true) {
+        const char *end = s;
+        int level = 0;
+        for (; *end != '\0' && !(*end == ';' && level == 0); end++) {
+            level += (*end == '(') - (*end == ')');
+        }
+        part.copy(s, static_cast<int>(end - s));
+        parts.append(part);
+        if (*end == '\0') {
+            return size;
+        }
+        s = end + 1;
+    }
+}
+
+// The first name of a text that is a visible variable; when none is, the lookup of the last
+// name fails.
+int first_variable(const char *text, NameSpace *scope) {
+    String name;
+    for (const char *s = text;;) {
+        while (*s != '\0' && !String::isalpha(*s) && *s != '_' && *s != ':') {
+            s += String::isdigit(*s) ? Parser::readConstant(s, name) : 1;
+        }
+        s += Parser::readName(s, name);
+        if (scope->isVariable(name.get()) || isBlankText(s)) {
+            return scope->getVariableID(name.get());
+        }
+    }
+}
+
+} // namespace
+
+// Jumps of break to exit and of continue to next, once the loop is complete.
+void Interpreter::patch_loop(NameSpace *body, int exit, int next) {
+    for (int position : body->breaks) {
+        code[position] = exit;
+    }
+    for (int position : body->continues) {
+        code[position] = next;
+    }
+    body->breaks.clear();
+    body->continues.clear();
+}
+
+// if (cond) then-part [else else-part]; "else" is recognised by its four letters.
+int Interpreter::parse_if(const char *text, NameSpace *scope) {
+    String condition;
+    int size = Parser::expectSymbol(text, '(') - 1;
+    size += Parser::readBlock(text + size, condition, '(', ')');
+    parse_expression(condition.get(), scope);
+    int skip_then = emit2(Opcode::JZ, 0);
+    size += parse_child(text + size, scope, false);
+    const char *s = text + size + Parser::skipSpaces(text + size);
+    if (std::strncmp(s, "else", 4) != 0) {
+        patch(skip_then);
+        return size;
+    }
+    int skip_else = emit2(Opcode::JMP, 0);
+    patch(skip_then);
+    s += 4;
+    const char *p = s + Parser::skipSpaces(s);
+    if (std::strncmp(p, "if", 2) == 0) {
+        set_position(p);
+        s = p + 2 + parse_if(p + 2, new NameSpace(scope));
+    } else {
+        s += parse_child(s, scope, false);
+    }
+    patch(skip_else);
+    return static_cast<int>(s - text);
+}
+
+// forloop(init; end; step) body: the variable of init counts from its value up to end.
+int Interpreter::parse_forloop(const char *text, NameSpace *scope) {
+    Vector<String> parts;
+    int size = readHeader(text, parts);
+    if (parts.size() < 2 || parts.size() > 3) {
+        Parser::raise("Interpreter::parse_forloop(): bad forloop statement\n");
+    }
+    parse((parts[0] + ";").get(), scope);
+    int variable = first_variable(parts[0].get(), scope);
+    int start = code.size();
+    parse_expression(parts[1].get(), scope);
+    int end = -1;
+    bool constant = code.size() == start + 2 && code[start] == Opcode::PUSH_C &&
+                    constants[code[start + 1]].getType() == Variable::INT;
+    if (constant) {
+        end = code[start + 1];
+        code[start] = code[start + 1] = Opcode::NOP;
+    } else {
+        end = hidden_variable(scope);
+        emit2(Opcode::POP_V, end);
+    }
+    int step = -1;
+    if (parts.size() == 3 && !isBlankText(parts[2].get())) {
+        parse_expression(parts[2].get(), scope);
+        step = hidden_variable(scope);
+        emit2(Opcode::POP_V, step);
+    }
+    int exit = emit4(constant ? Opcode::JGE_VC : Opcode::JGE_VV, variable, end, 0);
+    int body_start = code.size();
+    NameSpace *body = new NameSpace(scope);
+    body->loop = 1;
+    size += parse_statement(text + size, body);
+    int next = code.size();
+    emit5(constant ? Opcode::FOR_C : Opcode::FOR_V, variable, end, step, body_start);
+    patch(exit);
+    patch_loop(body, code.size(), next);
+    return size;
+}
+
+// foreach(var; array; steps) body, over the values or (foreachkey) the keys of an array.
+int Interpreter::parse_for_each(const char *text, int keys, NameSpace *scope) {
+    Vector<String> parts;
+    int size = readHeader(text, parts);
+    if (parts.size() < 2 || parts.size() > 3) {
+        Parser::raise("Interpreter::parse_for_each(): bad foreach statement\n");
+    }
+    String first = trimmedText(parts[0].get());
+    if (!scope->isVariable(first.get())) {
+        parse((first + ";").get(), scope);
+    }
+    int variable = first_variable(first.get(), scope);
+    String array_name = trimmedText(parts[1].get());
+    if (!scope->isArray(array_name.get())) {
+        script_error("Interpreter::parse_for_each(): \"%s\" is not a user array\n",
+                     array_name.get());
+    }
+    int array = scope->getArrayID(array_name.get());
+    int exit = emit4(keys ? Opcode::FOREACHKEY_INIT : Opcode::FOREACH_INIT, array, variable, 0);
+    int body_start = code.size();
+    NameSpace *body = new NameSpace(scope);
+    body->loop = 1;
+    size += parse_statement(text + size, body);
+    int next = code.size();
+    if (parts.size() == 3) {
+        Vector<String> steps;
+        splitItems(parts[2].get(), steps);
+        for (const String &step : steps) {
+            parse((trimmedText(step.get()) + ";").get(), scope);
+        }
+    }
+    emit4(keys ? Opcode::FOREACHKEY_STEP : Opcode::FOREACH_STEP, array, variable, body_start);
+    patch(exit);
+    patch_loop(body, code.size(), next);
+    return size;
+}
+
+// for(init; cond; steps) body.
+int Interpreter::parse_for(const char *text, NameSpace *scope) {
+    Vector<String> parts;
+    int size = readHeader(text, parts);
+    if (parts.size() != 3) {
+        Parser::raise("Interpreter::parse_for(): bad for statement\n");
+    }
+    parse((parts[0] + ";").get(), scope);
+    int condition = code.size();
+    if (isBlankText(parts[1].get())) {
+        emit2(Opcode::PUSH_C, scope->addConstant(intValue(1)));
+    } else {
+        parse_expression(parts[1].get(), scope);
+    }
+    int exit = emit2(Opcode::JZ, 0);
+    NameSpace *body = new NameSpace(scope);
+    body->loop = 1;
+    size += parse_statement(text + size, body);
+    int next = code.size();
+    Vector<String> steps;
+    splitItems(parts[2].get(), steps);
+    for (const String &step : steps) {
+        parse((trimmedText(step.get()) + ";").get(), scope);
+    }
+    emit2(Opcode::JMP, condition);
+    patch(exit);
+    patch_loop(body, code.size(), next);
+    return size;
+}
+
+// while(cond) body.
+int Interpreter::parse_while(const char *text, NameSpace *scope) {
+    String condition;
+    int size = Parser::expectSymbol(text, '(') - 1;
+    size += Parser::readBlock(text + size, condition, '(', ')');
+    int start = code.size();
+    parse_expression(condition.get(), scope);
+    int exit = emit2(Opcode::JZ, 0);
+    NameSpace *body = new NameSpace(scope);
+    body->loop = 1;
+    size += parse_statement(text + size, body);
+    emit2(Opcode::JMP, start);
+    patch(exit);
+    patch_loop(body, code.size(), start);
+    return size;
+}
+
+// do body while(cond);
+int Interpreter::parse_do(const char *text, NameSpace *scope) {
+    int start = code.size();
+    NameSpace *body = new NameSpace(scope);
+    body->loop = 1;
+    int size = parse_statement(text, body);
+    size += Parser::expectName(text + size, "while");
+    String condition;
+    size += Parser::expectSymbol(text + size, '(') - 1;
+    size += Parser::readBlock(text + size, condition, '(', ')');
+    size += Parser::expectSymbol(text + size, ';');
+    int next = code.size();
+    parse_expression(condition.get(), scope);
+    emit2(Opcode::JNZ, start);
+    patch_loop(body, code.size(), next);
+    return size;
+}
+
+// switch(expr) { body }: the value goes through a hidden variable; cases fall through.
+int Interpreter::parse_switch(const char *text, NameSpace *scope) {
+    String value;
+    int size = Parser::expectSymbol(text, '(') - 1;
+    size += Parser::readBlock(text + size, value, '(', ')');
+    parse_expression(value.get(), scope);
+    int hidden = hidden_variable(scope);
+    emit2(Opcode::POP_V, hidden);
+    NameSpace *body = new NameSpace(scope);
+    int fallback = emit4(Opcode::SWITCH, body->getID(), hidden, 0);
+    body->is_switch = 1;
+    body->default_case = -1;
+    size += Parser::expectSymbol(text + size, '{');
+    depth++;
+    size += parse(text + size, body);
+    code[fallback] = body->default_case != -1 ? body->default_case : code.size();
+    patch_loop(body, code.size(), code.size());
+    return size;
+}
+
+// case value: the value is an int (a constant, an extern variable or a literal, converted).
+int Interpreter::parse_case(const char *text, NameSpace *scope) {
+    NameSpace *target = scope->getSwitch();
+    if (target == nullptr) {
+        script_error("Interpreter::parse_case(): case statement not within switch\n");
+    }
+    const char *s = text + Parser::skipSpaces(text);
+    const char *end = s;
+    while (*end != '\0' && !std::strchr(" \t\n\r", *end) &&
+           !(*end == ':' && end[1] != ':' && (end == s || end[-1] != ':'))) {
+        end++;
+    }
+    String word;
+    word.copy(s, static_cast<int>(end - s));
+    int size = static_cast<int>(end - text) + Parser::expectSymbol(end, ':');
+    Variable value;
+    if (scope->isConstant(word.get())) {
+        value = constants[scope->getConstant(word.get())];
+    } else {
+        parse_expression_constant(value, word.get());
+    }
+    target->getCases().append(value.getIntSafe())->data = code.size();
+    return size;
+}

@@ -1,0 +1,320 @@
+// Declarations and the statements on variables and array elements: types, declarators,
+// assignments, compound assignments, increments, enumerations, and the extern names the
+// compiler asks for.
+
+#include "script/Interpreter.h"
+
+#include "script/NameSpace.h"
+#include "script/Opcode.h"
+#include "script/ParseText.h"
+#include "script/ScriptError.h"
+
+#include <cstring>
+
+namespace {
+
+const char *const builtin_types[] = {"void",  "int",  "long",  "float", "double",
+                                     "vec3",  "vec4", "dvec3", "dvec4", "ivec3",
+                                     "ivec4", "mat4", "dmat4", "quat",  "string"};
+const int builtin_codes[] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+
+// The assignment operators of a statement, longest first: the text, and the operation (-1 for
+// a plain '=', INC or DEC, or the stack form of the binary operation).
+struct Assignment {
+    const char *text;
+    int operation;
+};
+const Assignment assignments[] = {
+    {"<<=", Opcode::SHL},
+    {">>=", Opcode::SHR},
+    {"*=", Opcode::MUL},
+    {"/=", Opcode::DIV},
+    {"%=", Opcode::MOD},
+    {"+=", Opcode::ADD},
+    {"-=", Opcode::SUB},
+    {"&=", Opcode::AND},
+    {"^=", Opcode::XOR},
+    {"|=", Opcode::OR},
+    {"++", Opcode::INC},
+    {"--", Opcode::DEC},
+    {"=", -1},
+};
+
+// Reads the operator at s; the expression text follows it. Fails for anything else, and for
+// text after "++" and "--".
+const char *readAssignment(const char *s, const char *statement, int &operation) {
+    s += Parser::skipSpaces(s);
+    for (const Assignment &a : assignments) {
+        size_t size = std::strlen(a.text);
+        if (std::strncmp(s, a.text, size) != 0 || (a.operation == -1 && s[1] == '=')) {
+            continue;
+        }
+        operation = a.operation;
+        if ((operation == Opcode::INC || operation == Opcode::DEC) && !isBlankText(s + size)) {
+            break;
+        }
+        return s + size;
+    }
+    script_error("Interpreter::parse_variable(): unknown operation \"%s\" for variable\n",
+                 statement);
+}
+
+bool isUpdate(int operation) {
+    return operation == Opcode::INC || operation == Opcode::DEC;
+}
+
+} // namespace
+
+int Interpreter::get_builtin_type(const char *name) {
+    for (size_t i = 0; i < sizeof(builtin_types) / sizeof(builtin_types[0]); i++) {
+        if (std::strcmp(name, builtin_types[i]) == 0) {
+            return builtin_codes[i];
+        }
+    }
+    script_error("Interpreter::get_builtin_type(): unknown type of Variable\n");
+}
+
+int Interpreter::is_type_word(const char *name, NameSpace *scope) const {
+    for (const char *type : builtin_types) {
+        if (std::strcmp(name, type) == 0) {
+            return 1;
+        }
+    }
+    return has_extern_class(name) || scope->isClass(name);
+}
+
+// The value type code of a type word; class_id receives the class of an object type.
+int Interpreter::get_type_code(const char *name, NameSpace *scope, int &class_id) const {
+    class_id = -1;
+    if (has_extern_class(name)) {
+        class_id = getExternClassID(name);
+        return Variable::EXTERN_CLASS;
+    }
+    if (scope->isClass(name)) {
+        script_error("Interpreter::parse(): script classes are not supported by this "
+                     "interpreter\n");
+    }
+    return get_builtin_type(name);
+}
+
+int Interpreter::has_extern_variable(const char *name) const {
+    return extern_variable_map.contains((name[0] == ':' && name[1] == ':') ? name + 2 : name);
+}
+
+int Interpreter::get_extern_variable(const char *name) const {
+    auto *node = extern_variable_map.find((name[0] == ':' && name[1] == ':') ? name + 2 : name);
+    if (node == nullptr) {
+        script_error("Interpreter::get_extern_variable(): can't find \"%s\" variable\n", name);
+    }
+    return node->data;
+}
+
+// A statement that begins with a type word: a function, or a declaration of variables.
+int Interpreter::parse_type_statement(const String &type, const char *p, NameSpace *scope) {
+    if (*p == '(') {
+        if (scope->isClass(type.get()) || has_extern_class(type.get())) {
+            script_error("Interpreter::parse(): script classes are not supported by this "
+                         "interpreter\n");
+        }
+        script_error("Interpreter::parse(): unknown token '%s'\n", type.get());
+    }
+    String name, args;
+    int size = Parser::readName(p, name);
+    if (name == "operator") {
+        script_error("Interpreter::parse(): script classes are not supported by this "
+                     "interpreter\n");
+    }
+    if (Parser::getSymbol(p + size) == '(') {
+        size += Parser::readBlock(p + size, args, '(', ')');
+        size += Parser::skipSpaces(p + size);
+        if (p[size] == ';') {
+            parse_function_prototype(name.get(), args.get(), nullptr, scope);
+            return size + 1;
+        }
+        size += Parser::expectSymbol(p + size, '{');
+        int body = 0;
+        parse_function_prototype(name.get(), args.get(), p + size, scope, &body);
+        return size + body;
+    }
+    String declarators;
+    size = Parser::readArea(p, declarators);
+    if (declarators.size() == 0 || declarators[declarators.size() - 1] != ';') {
+        Parser::expectSymbol(p + size, ';');
+    }
+    declarators.resize(declarators.size() - 1);
+    parse_variable_constructor(type, declarators.get(), scope);
+    return size;
+}
+
+void Interpreter::parse_variable_constructor(const String &type, const char *declarators,
+                                             NameSpace *scope) {
+    if (isBlankText(declarators)) {
+        script_error("Interpreter::parse_variable_constructor(): empty string\n");
+    }
+    int class_id = -1;
+    int code = 0;
+    if (!is_type_word(type.get(), scope)) {
+        script_error("Interpreter::parse_variable_constructor(): unknown type \"%s\"\n",
+                     type.get());
+    }
+    code = get_type_code(type.get(), scope, class_id);
+    Vector<String> items;
+    splitItems(declarators, items);
+    for (const String &item : items) {
+        parse_variable_declarator(code, class_id, item.get(), scope);
+    }
+}
+
+// name, name = expression, name[] or name[size].
+void Interpreter::parse_variable_declarator(int type, int class_id, const char *item,
+                                            NameSpace *scope) {
+    String name;
+    const char *s = item + Parser::readName(item, name);
+    s += Parser::skipSpaces(s);
+    if (*s == '\0') {
+        scope->addVariable(type, class_id, name.get());
+    } else if (*s == '=') {
+        parse_expression(s + 1, scope);
+        emit2(Opcode::POP_V, scope->addVariable(type, class_id, name.get()));
+    } else if (*s == '[') {
+        String size;
+        s += Parser::readBlock(s, size, '[', ']');
+        if (!isBlankText(s)) {
+            script_error("Interpreter::parse_variable_constructor(): array expressions are not "
+                         "supported by this interpreter\n");
+        }
+        int id = scope->addArray(type, class_id, name.get());
+        if (isBlankText(size.get())) {
+            emit2(Opcode::PUSH_C, scope->addConstant(intValue(-1)));
+        } else {
+            parse_expression(size.get(), scope);
+        }
+        emit2(Opcode::NEW_ARRAY, id);
+    } else {
+        script_error("Interpreter::parse_variable_constructor(): unknown token '%c' after \"%s\"\n",
+                     *s, name.get());
+    }
+}
+
+// v = e, v op= e, v++, and the same on an element v[i] or a swizzle v.s; v.call(...).
+void Interpreter::parse_variable(int id, const char *rest, NameSpace *scope) {
+    int type = scopes[id & 0xffff]->getValue(id >> 16).getType();
+    const char *s = rest + Parser::skipSpaces(rest);
+    if ((type == Variable::USER_CLASS || type == Variable::EXTERN_CLASS) && *s == '.') {
+        script_error("Interpreter::parse(): member statements are not supported by this "
+                     "interpreter\n");
+    }
+    String index, member;
+    if (*s == '[') {
+        s += Parser::readBlock(s, index, '[', ']');
+    } else if (*s == '.') {
+        s += 1 + Parser::readName(s + 1, member);
+        if (member == "call") {
+            String args;
+            s += Parser::readBlock(s, args, '(', ')');
+            Parser::expectSymbol(s, 0);
+            parse_class_function_dynamic(id, args.get(), scope);
+            emit1(Opcode::POP);
+            return;
+        }
+    }
+    int operation = 0;
+    const char *e = readAssignment(s, rest, operation);
+    if (index.size() > 0) {
+        emit_element_statement(Opcode::ELEM_V, Opcode::SET_ELEM_V, id, index.get(), operation, e,
+                               scope);
+    } else if (member.size() > 0) {
+        int swizzle = get_swizzle(member.get());
+        if (operation != -1) {
+            emit3(Opcode::SWIZZLE_V, id, swizzle);
+        }
+        emit_new_value(operation, e, scope);
+        emit3(Opcode::SET_SWIZZLE_V, id, swizzle);
+    } else if (isUpdate(operation)) {
+        emit2(operation == Opcode::INC ? Opcode::INC_V : Opcode::DEC_V, id);
+    } else {
+        if (operation != -1) {
+            emit2(Opcode::PUSH_V, id);
+        }
+        emit_new_value(operation, e, scope);
+        emit2(Opcode::POP_V, id);
+    }
+}
+
+// The new value from the old one on the stack: e, then the operation (none for '='), or the
+// increment alone.
+void Interpreter::emit_new_value(int operation, const char *e, NameSpace *scope) {
+    if (isUpdate(operation)) {
+        emit1(operation);
+        return;
+    }
+    parse_expression(e, scope);
+    if (operation != -1) {
+        emit1(operation);
+    }
+}
+
+// x[i] = e, x[i] op= e and x[i]++ on an element that read pushes and write stores (index on
+// top, value below). The index goes through R0, the right side through R1.
+void Interpreter::emit_element_statement(int read, int write, int id, const char *index,
+                                         int operation, const char *e, NameSpace *scope) {
+    if (operation == -1) {
+        parse_expression(e, scope);
+        parse_expression(index, scope);
+    } else {
+        parse_expression(index, scope);
+        if (!isUpdate(operation)) {
+            parse_expression(e, scope);
+            emit1(Opcode::POP_R1);
+        }
+        emit4(Opcode::POP_R0, Opcode::PUSH_R0, read, id);
+        if (isUpdate(operation)) {
+            emit1(operation);
+        } else {
+            emit2(Opcode::PUSH_R1, operation);
+        }
+        emit1(Opcode::PUSH_R0);
+    }
+    emit2(write, id);
+}
+
+// a[i] = e, a[i] op= e and a[i]++ on an element of an array.
+void Interpreter::parse_array_statement(int id, const char *rest, NameSpace *scope) {
+    const char *s = rest + Parser::skipSpaces(rest);
+    if (*s != '[') {
+        if (*s == '.' || *s == '=') {
+            script_error("Interpreter::parse(): array expressions are not supported by this "
+                         "interpreter\n");
+        }
+        script_error("Interpreter::parse(): unknown operation '%c'\n", *s);
+    }
+    String index;
+    s += Parser::readBlock(s, index, '[', ']');
+    int operation = 0;
+    const char *e = readAssignment(s, rest, operation);
+    emit_element_statement(Opcode::PUSH_A, Opcode::POP_A, id, index.get(), operation, e, scope);
+}
+
+// Named constants from 0 (or the given value) upwards; no code.
+void Interpreter::parse_enum(const char *body, NameSpace *scope) {
+    Vector<String> items;
+    splitItems(body, items);
+    Variable value;
+    for (int i = 0; i < items.size(); i++) {
+        const char *item = items[i].get();
+        if (i == items.size() - 1 && isBlankText(item)) {
+            break;
+        }
+        String name;
+        const char *s = item + Parser::readName(item, name);
+        s += Parser::skipSpaces(s);
+        if (*s == '=') {
+            parse_expression_constant(value, s + 1);
+        } else if (*s != '\0') {
+            script_error("Interpreter::parse_enum(): unknown token '%c' in \"%s\" expression\n", *s,
+                         body);
+        }
+        scope->addConstant(name.get(), value);
+        value.inc();
+    }
+}

@@ -1,0 +1,613 @@
+// The expression compiler: a scanner that moves operators through an operator stack into a
+// postfix queue (operands are classified as they are read), then the code of the queue with
+// the constant and variable forms of the binary operators, short-circuit jumps for && and ||,
+// the weak conditional operator and the increments.
+
+#include "script/Interpreter.h"
+
+#include "script/NameSpace.h"
+#include "script/Opcode.h"
+#include "script/ParseText.h"
+#include "script/ScriptError.h"
+
+#include <cstring>
+
+namespace {
+
+// Token kinds: operands below 32, operators from 32 on (the kind is the operator's code).
+enum Kind {
+    CONSTANT = 0,
+    VARIABLE = 1,
+    VARIABLE_ELEMENT = 2,
+    VARIABLE_SWIZZLE = 3,
+    EXTERN = 4,
+    EXTERN_ELEMENT = 5,
+    EXTERN_SWIZZLE = 6,
+    CONDITIONAL = 7, // a parenthesized expression with its own ?:
+    ARRAY_ELEMENT = 8,
+    ARRAY_ELEMENT2 = 9,
+    ARRAY_SWIZZLE = 10,
+    CALL = 11,
+    CALL_DYNAMIC = 12,
+    CALL_THREAD = 13,
+    CALL_ELEMENT = 14,
+    CALL_SWIZZLE = 15,
+    METHOD_DYNAMIC = 30,
+    CONSTRUCT_DYNAMIC = 31,
+    PRE_INC = 32,
+    PRE_DEC = 33,
+    POST_INC = 34,
+    POST_DEC = 35,
+    NOT = 36,
+    COMPL = 37,
+    PLUS = 38,
+    NEG = 39,
+    FIRST_BINARY = 40,
+    LAST_ARITHMETIC = 55,
+    AND_AND = 56,
+    OR_OR = 57,
+    PARENTHESIS = 58,
+};
+
+int precedence(int kind) {
+    static const int table[] = {13, 13, 13, 13, 12, 12, 12, 12, 11, 11, 11, 10, 10, 9,
+                                9,  6,  5,  4,  7,  7,  8,  8,  8,  8,  3,  2,  1};
+    return kind < PRE_INC ? 14 : table[kind - PRE_INC];
+}
+
+int stackEffect(int kind) {
+    return kind < PRE_INC ? 1 : (kind < FIRST_BINARY ? 0 : -1);
+}
+
+bool isPrefix(int kind) {
+    return kind == PRE_INC || kind == PRE_DEC || (kind >= NOT && kind <= NEG);
+}
+
+// The binary operators 40 to 55 in their stack, variable and constant forms.
+const int binary_forms[][3] = {
+    {Opcode::MUL, Opcode::MUL_V, Opcode::MUL_C}, {Opcode::DIV, Opcode::DIV_V, Opcode::DIV_C},
+    {Opcode::MOD, Opcode::MOD_V, Opcode::MOD_C}, {Opcode::ADD, Opcode::ADD_V, Opcode::ADD_C},
+    {Opcode::SUB, Opcode::SUB_V, Opcode::SUB_C}, {Opcode::SHL, Opcode::SHL_V, Opcode::SHL_C},
+    {Opcode::SHR, Opcode::SHR_V, Opcode::SHR_C}, {Opcode::AND, Opcode::AND_V, Opcode::AND_C},
+    {Opcode::XOR, Opcode::XOR_V, Opcode::XOR_C}, {Opcode::OR, Opcode::OR_V, Opcode::OR_C},
+    {Opcode::EQ, Opcode::EQ_V, Opcode::EQ_C},    {Opcode::NE, Opcode::NE_V, Opcode::NE_C},
+    {Opcode::LE, Opcode::LE_V, Opcode::LE_C},    {Opcode::GE, Opcode::GE_V, Opcode::GE_C},
+    {Opcode::LT, Opcode::LT_V, Opcode::LT_C},    {Opcode::GT, Opcode::GT_V, Opcode::GT_C},
+};
+
+struct OperatorText {
+    const char *text;
+    int kind;
+};
+// In the order they are tested, so "<=" wins over "<" and "&&" over "&".
+const OperatorText unary_operators[] = {{"++", PRE_INC}, {"--", PRE_DEC}, {"!", NOT},
+                                        {"~", COMPL},    {"+", PLUS},     {"-", NEG}};
+const OperatorText arithmetic_operators[] = {{"++", POST_INC}, {"--", POST_DEC}, {"*", 40},
+                                             {"/", 41},        {"%", 42},        {"+", 43},
+                                             {"-", 44},        {"<<", 45},       {">>", 46}};
+const OperatorText comparison_operators[] = {{"==", 50}, {"!=", 51}, {"<=", 52}, {">=", 53},
+                                             {"<", 54},  {">", 55},  {"&&", 56}, {"||", 57},
+                                             {"&", 47},  {"^", 48},  {"|", 49}};
+
+template <size_t N>
+const OperatorText *matchOperator(const char *s, const OperatorText (&table)[N]) {
+    for (const OperatorText &op : table) {
+        if (std::strncmp(s, op.text, std::strlen(op.text)) == 0) {
+            return &op;
+        }
+    }
+    return nullptr;
+}
+
+// Whether a '?' stands at nesting level 0 of a text.
+bool hasConditional(const char *text) {
+    int level = 0;
+    for (const char *s = text; *s != '\0'; s++) {
+        if (*s == '"' || *s == '\'') {
+            String quoted;
+            s += Parser::readBlock(s, quoted, *s, *s) - 1;
+        } else {
+            level += (*s == '(' || *s == '[') - (*s == ')' || *s == ']');
+            if (level == 0 && *s == '?') {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool isArithmeticStart(const char *s) {
+    return (std::strchr("*/%+-!~", *s) != nullptr && !(s[0] == '!' && s[1] == '=')) ||
+           std::strncmp(s, "<<", 2) == 0 || std::strncmp(s, ">>", 2) == 0;
+}
+
+// The scanner's state: the operator stack, the queue, and what came last (-1 nothing or '(',
+// 0 an operand or ')', 1 an operator).
+struct Scan {
+    Vector<ExpressionToken> &queue;
+    Vector<ExpressionToken> operators;
+    const char *text;
+    int last = -1;
+    int depth = 0;
+
+    void operand(const ExpressionToken &token) {
+        queue.append(token);
+        last = 0;
+    }
+    void push(int kind) {
+        while (kind != PARENTHESIS && !isPrefix(kind) && operators.size() > 0 &&
+               precedence(operators.last()->kind) >= precedence(kind)) {
+            queue.append(*operators.last());
+            operators.resize(operators.size() - 1);
+        }
+        ExpressionToken token;
+        token.kind = kind;
+        operators.append(token);
+        last = (kind == POST_INC || kind == POST_DEC) ? 0 : 1;
+    }
+    void closeParenthesis() {
+        if (--depth < 0) {
+            script_error("Interpreter::parse_expression(): some errors with count of '(' and ')' "
+                         "symbols in \"%s\" expression\n",
+                         text);
+        }
+        if (last != 0) {
+            script_error("Interpreter::parse_expression(): error before ')' in \"%s\" expression\n",
+                         text);
+        }
+        while (operators.last()->kind != PARENTHESIS) {
+            queue.append(*operators.last());
+            operators.resize(operators.size() - 1);
+        }
+        operators.resize(operators.size() - 1);
+        last = 0;
+    }
+    void errorBefore(char c) const {
+        script_error("Interpreter::parse_expression(): error before '%c' in \"%s\" expression\n", c,
+                     text);
+    }
+};
+
+} // namespace
+
+void Interpreter::parse_expression(const char *text, NameSpace *scope) {
+    Nesting level(this);
+    TokenQueue queue;
+    int stop = scan_expression(text, scope, queue);
+    emit_expression(queue, text, scope);
+    if (text[stop] == '?') {
+        parse_ternary(text + stop + 1, text, scope);
+    }
+    for (int k = 0; k < queue.size(); k++) {
+        if (queue[k].kind == POST_INC || queue[k].kind == POST_DEC) {
+            emit_update(queue[k - 1], queue[k].kind, text, scope);
+        }
+    }
+}
+
+// Phase 1: fills the queue in postfix order; answers the offset where the scan stopped (the
+// end of the text or a '?').
+int Interpreter::scan_expression(const char *text, NameSpace *scope, TokenQueue &queue) {
+    Scan scan{queue, {}, text};
+    const char *s = text;
+    while (true) {
+        s += Parser::skipSpaces(s);
+        char c = *s;
+        if (c == '\0' || c == '?') {
+            break;
+        }
+        const OperatorText *op = nullptr;
+        if (c == '(') {
+            if (scan.last == 0) {
+                scan.errorBefore('(');
+            }
+            ExpressionToken inner;
+            int size = Parser::readBlock(s, inner.args, '(', ')');
+            if (hasConditional(inner.args.get())) {
+                inner.kind = CONDITIONAL;
+                scan.operand(inner);
+                s += size;
+                continue;
+            }
+            scan.push(PARENTHESIS);
+            scan.last = -1;
+            scan.depth++;
+            s++;
+        } else if (c == ')') {
+            scan.closeParenthesis();
+            s++;
+        } else if (isArithmeticStart(s)) {
+            bool unary = scan.last != 0;
+            op = unary ? matchOperator(s, unary_operators) : matchOperator(s, arithmetic_operators);
+            if (op == nullptr) {
+                script_error(unary
+                                 ? "Interpreter::parse_expression(): bad unary operator '%c' in "
+                                   "\"%s\" expression\n"
+                                 : "Interpreter::parse_expression(): unknown token '%c' in \"%s\" "
+                                   "expression\n",
+                             c, text);
+            }
+            scan.push(op->kind);
+            s += std::strlen(op->text);
+        } else if (std::strchr("=!<>&|^", c) != nullptr) {
+            op = matchOperator(s, comparison_operators);
+            if (op == nullptr) {
+                script_error("Interpreter::parse_expression(): unknown token '%c' in \"%s\" "
+                             "expression\n",
+                             c, text);
+            }
+            if (scan.last != 0) {
+                scan.errorBefore(c);
+            }
+            scan.push(op->kind);
+            s += std::strlen(op->text);
+        } else {
+            ExpressionToken token;
+            int size = scan_operand(s, text, scope, token);
+            if (scan.last == 0) {
+                String cut;
+                cut.copy(s, size);
+                script_error("Interpreter::parse_expression(): error before \"%s\" in \"%s\" "
+                             "expression\n",
+                             cut.get(), text);
+            }
+            scan.operand(token);
+            s += size;
+        }
+    }
+    if (scan.depth != 0) {
+        script_error("Interpreter::parse_expression(): some errors with count of '(' and ')' "
+                     "symbols in \"%s\" expression\n",
+                     text);
+    }
+    if (scan.last != 0) {
+        script_error("Interpreter::parse_expression(): can't parse \"%s\" expression\n", text);
+    }
+    while (scan.operators.size() > 0) {
+        queue.append(*scan.operators.last());
+        scan.operators.resize(scan.operators.size() - 1);
+    }
+    return static_cast<int>(s - text);
+}
+
+// A literal, a string or a name.
+int Interpreter::scan_operand(const char *s, const char *text, NameSpace *scope,
+                              ExpressionToken &token) {
+    char c = *s;
+    if (String::isdigit(c) || c == '.' || c == '\'') {
+        String literal;
+        int size = Parser::readConstant(s, literal);
+        Variable value;
+        parse_expression_constant(value, literal.get());
+        token.kind = CONSTANT;
+        token.index = scope->addConstant(value);
+        return size;
+    }
+    if (c == '"') {
+        String joined, part;
+        const char *p = s;
+        do {
+            p += Parser::readBlock(p, part, '"', '"');
+            joined += part;
+        } while (Parser::getSymbol(p) == '"');
+        Variable value;
+        value.setString(String::stripslashes(joined.get()).get());
+        token.kind = CONSTANT;
+        token.index = scope->addConstant(value);
+        return static_cast<int>(p - s);
+    }
+    if (String::isalpha(c) || c == '_' || c == ':') {
+        return scan_name(s, text, scope, token);
+    }
+    script_error("Interpreter::parse_expression(): unknown token '%c' in \"%s\" expression\n", c,
+                 text);
+}
+
+// A name: a constant, variable, extern variable, array element, call or dynamic call.
+int Interpreter::scan_name(const char *s, const char *text, NameSpace *scope,
+                           ExpressionToken &token) {
+    String name;
+    const char *p = s + Parser::readName(s, name);
+    while (has_extern_library(name.get()) && *p == '.') {
+        String next;
+        p += 1 + Parser::readName(p + 1, next);
+        name += ".";
+        name += next;
+    }
+    const char *n = name.get();
+    char next = Parser::getSymbol(p);
+    if (scope->isConstant(n)) {
+        token.kind = CONSTANT;
+        token.index = scope->getConstant(n);
+    } else if (scope->isVariable(n)) {
+        token.index = scope->getVariableID(n);
+        p += scan_variable(p, scope, token);
+    } else if (has_extern_variable(n)) {
+        token.index = get_extern_variable(n);
+        token.kind = next == '[' ? EXTERN_ELEMENT : (next == '.' ? EXTERN_SWIZZLE : EXTERN);
+        p += scan_variable(p, scope, token);
+    } else if (scope->isArray(n)) {
+        token.index = scope->getArrayID(n);
+        if (next != '[') {
+            script_error(next == '.' ? "Interpreter::parse_expression(): array methods are not "
+                                       "supported by this interpreter\n"
+                                     : "Interpreter::parse_expression(): arrays can't be used in "
+                                       "expressions\n");
+        }
+        p += Parser::readBlock(p, token.args, '[', ']');
+        token.kind = ARRAY_ELEMENT;
+        if (Parser::getSymbol(p) == '[') {
+            p += Parser::readBlock(p, token.index2, '[', ']');
+            token.kind = ARRAY_ELEMENT2;
+        } else if (Parser::getSymbol(p) == '.') {
+            p += scan_variable(p, scope, token);
+            token.kind = ARRAY_SWIZZLE;
+        }
+    } else if (name == "this" || scope->isClass(n) || has_extern_class(n)) {
+        script_error(name == "this"
+                         ? "Interpreter::parse_expression(): can't apply this statement\n"
+                         : "Interpreter::parse_expression(): script classes are not "
+                           "supported by this interpreter\n");
+    } else if (scope->isFunction(n) || has_extern_function(n) || name == "call" ||
+               name == "thread" || (name == "new" && next == '(')) {
+        p += Parser::expectSymbol(p, '(') - 1;
+        p += Parser::readBlock(p, token.args, '(', ')');
+        token.name = name;
+        token.kind = name == "call"     ? CALL_DYNAMIC
+                     : name == "thread" ? CALL_THREAD
+                     : name == "new"    ? CONSTRUCT_DYNAMIC
+                                        : CALL;
+        next = Parser::getSymbol(p);
+        if (token.kind == CALL && next == '[') {
+            p += Parser::readBlock(p, token.index2, '[', ']');
+            token.kind = CALL_ELEMENT;
+        } else if (token.kind == CALL && next == '.') {
+            p += scan_variable(p, scope, token);
+            token.kind = CALL_SWIZZLE;
+        }
+    } else {
+        script_error("Interpreter::parse_expression(): unknown token \"%s\" in \"%s\" expression\n",
+                     n, text);
+    }
+    return static_cast<int>(p - s);
+}
+
+// What follows a variable: [index], .call(args) or .swizzle. token.index names the variable.
+int Interpreter::scan_variable(const char *s, NameSpace *scope, ExpressionToken &token) {
+    const char *p = s + Parser::skipSpaces(s);
+    if (token.kind == -1) {
+        token.kind = VARIABLE;
+        int type = scopes[token.index & 0xffff]->getValue(token.index >> 16).getType();
+        if ((type == Variable::USER_CLASS || type == Variable::EXTERN_CLASS) && *p == '.') {
+            script_error("Interpreter::parse_expression(): member access is not supported by "
+                         "this interpreter\n");
+        }
+        if (*p == '[') {
+            token.kind = VARIABLE_ELEMENT;
+            return static_cast<int>(p - s) + Parser::readBlock(p, token.index2, '[', ']');
+        }
+        if (*p != '.') {
+            return 0;
+        }
+        token.kind = VARIABLE_SWIZZLE;
+    }
+    if (*p == '[') {
+        return static_cast<int>(p - s) + Parser::readBlock(p, token.index2, '[', ']');
+    }
+    if (*p != '.') {
+        return 0;
+    }
+    String member;
+    p += 1 + Parser::readName(p + 1, member);
+    if (member == "call" && token.kind == VARIABLE_SWIZZLE && Parser::getSymbol(p) == '(') {
+        token.kind = METHOD_DYNAMIC;
+        return static_cast<int>(p - s) + Parser::readBlock(p, token.args, '(', ')');
+    }
+    token.swizzle = get_swizzle(member.get());
+    (void)scope;
+    return static_cast<int>(p - s);
+}
+
+// Phase 2: the code of the queue, without the conditional part and the postfix updates.
+void Interpreter::emit_expression(const TokenQueue &queue, const char *text, NameSpace *scope) {
+    int size = queue.size();
+    // ends[k]: the && and || operators whose left operand ends with entry k.
+    Vector<Vector<int>> ends;
+    Vector<int> placeholders;
+    ends.resize(size);
+    placeholders.resize(size);
+    for (int k = 0; k < size; k++) {
+        if (queue[k].kind != AND_AND && queue[k].kind != OR_OR) {
+            continue;
+        }
+        int sum = 0;
+        for (int j = k - 1; j > 0; j--) {
+            sum += stackEffect(queue[j].kind);
+            if (sum == 1) {
+                ends[j - 1].append(k);
+                break;
+            }
+        }
+    }
+    for (int k = 0; k < size; k++) {
+        if (queue[k].kind == PRE_INC || queue[k].kind == PRE_DEC) {
+            emit_update(k > 0 ? queue[k - 1] : queue[k], queue[k].kind, text, scope);
+        }
+    }
+    int last_push = -1; // the opcode word of the push of the previous entry
+    for (int k = 0; k < size; k++) {
+        int kind = queue[k].kind;
+        int push = -1;
+        if (kind < PRE_INC) {
+            emit_operand(queue[k], scope);
+            push = (kind == CONSTANT || kind == VARIABLE) ? code.size() - 2 : -1;
+        } else if (kind >= FIRST_BINARY && kind <= LAST_ARITHMETIC) {
+            const int *forms = binary_forms[kind - FIRST_BINARY];
+            int previous = queue[k - 1].kind;
+            if (last_push != -1 && (previous == CONSTANT || previous == VARIABLE)) {
+                code[last_push] = forms[previous == CONSTANT ? 2 : 1];
+            } else {
+                emit1(forms[0]);
+            }
+        } else if (kind == NOT || kind == COMPL || kind == NEG) {
+            emit1(kind == NOT ? Opcode::NOT : (kind == COMPL ? Opcode::COMPL : Opcode::NEG));
+        } else if (kind == AND_AND || kind == OR_OR) {
+            int jump = emit2(Opcode::JMP, 0);
+            code[jump] = jump + 3;
+            patch(placeholders[k]);
+            emit2(Opcode::PUSH_C, scope->addConstant(intValue(kind == OR_OR)));
+        }
+        last_push = push;
+        for (int op : ends[k]) {
+            placeholders[op] = emit2(queue[op].kind == AND_AND ? Opcode::JZ : Opcode::JNZ, 0);
+        }
+    }
+}
+
+// The code of one operand.
+void Interpreter::emit_operand(const ExpressionToken &t, NameSpace *scope) {
+    switch (t.kind) {
+    case CONSTANT:
+        emit2(Opcode::PUSH_C, t.index);
+        break;
+    case VARIABLE:
+        emit2(Opcode::PUSH_V, t.index);
+        break;
+    case VARIABLE_ELEMENT:
+        parse_expression(t.index2.get(), scope);
+        emit2(Opcode::ELEM_V, t.index);
+        break;
+    case VARIABLE_SWIZZLE:
+        emit3(Opcode::SWIZZLE_V, t.index, t.swizzle);
+        break;
+    case EXTERN:
+        emit2(Opcode::PUSH_E, t.index);
+        break;
+    case EXTERN_ELEMENT:
+        parse_expression(t.index2.get(), scope);
+        emit2(Opcode::ELEM_E, t.index);
+        break;
+    case EXTERN_SWIZZLE:
+        emit3(Opcode::SWIZZLE_E, t.index, t.swizzle);
+        break;
+    case ARRAY_ELEMENT:
+        parse_expression(t.args.get(), scope);
+        emit2(Opcode::PUSH_A, t.index);
+        break;
+    case ARRAY_ELEMENT2:
+        parse_expression(t.args.get(), scope);
+        parse_expression(t.index2.get(), scope);
+        emit2(Opcode::ELEM_A, t.index);
+        break;
+    case ARRAY_SWIZZLE:
+        parse_expression(t.args.get(), scope);
+        emit3(Opcode::SWIZZLE_A, t.index, t.swizzle);
+        break;
+    case CONDITIONAL:
+        parse_expression(t.args.get(), scope);
+        break;
+    case CALL_DYNAMIC:
+    case CALL_THREAD:
+        parse_function_dynamic(t.kind == CALL_DYNAMIC ? Opcode::CALLFD : Opcode::CALLFT,
+                               t.args.get(), scope);
+        break;
+    case METHOD_DYNAMIC:
+        parse_class_function_dynamic(t.index, t.args.get(), scope);
+        break;
+    case CONSTRUCT_DYNAMIC:
+        parse_class_constructor(t.args.get(), scope);
+        break;
+    default: {
+        parse_function(t.name.get(), Opcode::CALLEF, t.args.get(), scope);
+        if (t.kind == CALL) {
+            break;
+        }
+        int value = hidden_variable(scope);
+        emit2(Opcode::POP_V, value);
+        if (t.kind == CALL_ELEMENT) {
+            parse_expression(t.index2.get(), scope);
+            emit2(Opcode::ELEM_V, value);
+        } else {
+            emit3(Opcode::SWIZZLE_V, value, t.swizzle);
+        }
+    }
+    }
+}
+
+// ++ and -- on the operand that precedes them in the queue.
+void Interpreter::emit_update(const ExpressionToken &t, int kind, const char *text,
+                              NameSpace *scope) {
+    int op = (kind == PRE_INC || kind == POST_INC) ? Opcode::INC : Opcode::DEC;
+    switch (t.kind) {
+    case VARIABLE:
+        emit2(op == Opcode::INC ? Opcode::INC_V : Opcode::DEC_V, t.index);
+        break;
+    case VARIABLE_ELEMENT:
+        parse_expression(t.index2.get(), scope);
+        emit5(Opcode::POP_R0, Opcode::PUSH_R0, Opcode::ELEM_V, t.index, op);
+        emit3(Opcode::PUSH_R0, Opcode::SET_ELEM_V, t.index);
+        break;
+    case VARIABLE_SWIZZLE:
+        emit4(Opcode::SWIZZLE_V, t.index, t.swizzle, op);
+        emit3(Opcode::SET_SWIZZLE_V, t.index, t.swizzle);
+        break;
+    case ARRAY_ELEMENT:
+        parse_expression(t.args.get(), scope);
+        emit5(Opcode::POP_R0, Opcode::PUSH_R0, Opcode::PUSH_A, t.index, op);
+        emit3(Opcode::PUSH_R0, Opcode::POP_A, t.index);
+        break;
+    case ARRAY_ELEMENT2:
+        parse_expression(t.args.get(), scope);
+        parse_expression(t.index2.get(), scope);
+        emit5(Opcode::POP_R1, Opcode::POP_R0, Opcode::PUSH_R0, Opcode::PUSH_R1, Opcode::ELEM_A);
+        emit5(t.index, op, Opcode::PUSH_R0, Opcode::PUSH_R1, Opcode::SET_ELEM_A);
+        emit1(t.index);
+        break;
+    case ARRAY_SWIZZLE:
+        parse_expression(t.args.get(), scope);
+        emit5(Opcode::POP_R0, Opcode::PUSH_R0, Opcode::SWIZZLE_A, t.index, t.swizzle);
+        emit4(op, Opcode::PUSH_R0, Opcode::SET_SWIZZLE_A, t.index);
+        emit1(t.swizzle);
+        break;
+    default:
+        script_error("Interpreter::parse_expression(): can't parse \"%s\" expression\n", text);
+    }
+}
+
+// cond ? a : b, with the condition's code already emitted. The true part runs to its ':' (a
+// nested ?: inside it pairs with its own ':'); the false part is the whole rest.
+void Interpreter::parse_ternary(const char *rest, const char *text, NameSpace *scope) {
+    int level = 0;
+    int pending = 0;
+    const char *s = rest;
+    for (; *s != '\0'; s++) {
+        char c = *s;
+        if (c == '"' || c == '\'') {
+            String quoted;
+            s += Parser::readBlock(s, quoted, c, c) - 1;
+        } else if (c == '(' || c == '[' || c == '{') {
+            level++;
+        } else if (c == ')' || c == ']' || c == '}') {
+            level--;
+        } else if (level == 0 && c == '?') {
+            pending++;
+        } else if (level == 0 && c == ':' && s[1] == ':') {
+            s++;
+        } else if (level == 0 && c == ':' && pending-- == 0) {
+            break;
+        }
+    }
+    String true_part;
+    true_part.copy(rest, static_cast<int>(s - rest));
+    if (*s != ':' || isBlankText(true_part.get()) || isBlankText(s + 1)) {
+        script_error("Interpreter::parse_expression(): can't parse ternary operator in \"%s\" "
+                     "expression\n",
+                     text);
+    }
+    int skip_true = emit2(Opcode::JZ, 0);
+    parse_expression(true_part.get(), scope);
+    int skip_false = emit2(Opcode::JMP, 0);
+    patch(skip_true);
+    parse_expression(s + 1, scope);
+    patch(skip_false);
+}

@@ -1,0 +1,54 @@
+/* Small text helpers of the compiler: comma-separated lists and blank texts.
+ *
+ * Rules of use:
+ * - splitItems cuts at the commas of nesting level 0 (parentheses, brackets, braces and quoted
+ *   parts are kept whole); a blank text has no item, and a text ending in ',' has an empty last
+ *   item, so "1, ,3" is three items and the middle one is blank.
+ */
+
+#pragma once
+
+#include "corelib/Parser.h"
+#include "corelib/String.h"
+#include "corelib/Vector.h"
+#include "script/Variable.h"
+
+#include <cstring>
+
+inline bool isBlankText(const char *text) {
+    return Parser::getSymbol(text) == '\0';
+}
+
+inline void splitItems(const char *text, Vector<String> &items) {
+    items.clear();
+    if (isBlankText(text)) {
+        return;
+    }
+    int length = static_cast<int>(std::strlen(text));
+    String item;
+    for (int position = 0; position < length;) {
+        position += Parser::readBlock(text + position, item, 0, ',');
+        items.append(item);
+        if (position == length && text[length - 1] == ',') {
+            items.append(String());
+        }
+    }
+}
+
+// The text without its blanks at both ends.
+inline String trimmedText(const char *text) {
+    const char *s = text + Parser::skipSpaces(text);
+    int size = static_cast<int>(std::strlen(s));
+    while (size > 0 && std::strchr(" \t\n\r", s[size - 1]) != nullptr) {
+        size--;
+    }
+    String trimmed;
+    trimmed.copy(s, size);
+    return trimmed;
+}
+
+inline Variable intValue(int value) {
+    Variable v;
+    v.setInt(value);
+    return v;
+}

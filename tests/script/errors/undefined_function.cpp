@@ -1,0 +1,3 @@
+// A function declared and never defined.
+int later(int a);
+int main() { return later(1); }

@@ -1,0 +1,3 @@
+// A helper included by preprocessor.cpp.
+#define SQUARE(x) ((x) * (x))
+int cube(int x) { return SQUARE(x) * x; }
