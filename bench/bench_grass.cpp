@@ -58,7 +58,8 @@ void fill(CpuBillboards &b) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> coord(-100.0f, 100.0f);
     for (int i = 0; i < NUM_BILLBOARDS; i++)
-        b.setPosition(b.addBillboard(1.0f, 1.0f), vec3(coord(random), coord(random), coord(random)));
+        b.setPosition(b.addBillboard(1.0f, 1.0f),
+                      vec3(coord(random), coord(random), coord(random)));
 }
 
 const vec3 CAMERA(0.0f, -150.0f, 20.0f);

@@ -45,7 +45,7 @@ public:
     struct Vertex {
         float xyz[3];
         float width, height;
-        float angle;            // radians
+        float angle;             // radians
         unsigned char corner[2]; // 0 or 255
         unsigned char texcoord[2];
     };

@@ -146,9 +146,7 @@ void Grass::selectCells(Test test) {
 }
 
 int Grass::renderVisible(const vec3 &camera, const BoundFrustum &frustum) {
-    selectCells([&](const Cell &cell) {
-        return insideFrustum(frustum, cell);
-    });
+    selectCells([&](const Cell &cell) { return insideFrustum(frustum, cell); });
     return renderCells(camera);
 }
 
@@ -160,11 +158,9 @@ int Grass::renderVisible(const vec3 &camera, const BoundFrustum &frustum,
     return renderCells(camera);
 }
 
-int Grass::renderLight(const vec3 &camera, const BoundSphere &light,
-                       const BoundFrustum &frustum) {
-    selectCells([&](const Cell &cell) {
-        return insideLight(light, cell) && insideFrustum(frustum, cell);
-    });
+int Grass::renderLight(const vec3 &camera, const BoundSphere &light, const BoundFrustum &frustum) {
+    selectCells(
+        [&](const Cell &cell) { return insideLight(light, cell) && insideFrustum(frustum, cell); });
     return renderCells(camera);
 }
 
@@ -172,16 +168,14 @@ int Grass::renderLight(const vec3 &camera, const BoundSphere &light, const Bound
                        const BoundFrustum &frustum2) {
     selectCells([&](const Cell &cell) {
         return insideLight(light, cell) && insideFrustum(frustum, cell) &&
-                 insideFrustum(frustum2, cell);
+               insideFrustum(frustum2, cell);
     });
     return renderCells(camera);
 }
 
 int Grass::renderUpdate(const BoundFrustum &frustum) {
     update_cells(frustum.getCamera());
-    selectCells([&](const Cell &cell) {
-        return insideFrustum(frustum, cell);
-    });
+    selectCells([&](const Cell &cell) { return insideFrustum(frustum, cell); });
     return renderCells(frustum.getCamera());
 }
 
@@ -206,7 +200,7 @@ int Grass::renderUpdateLight(const BoundSphere &light, const BoundFrustum &frust
     update_cells(frustum.getCamera());
     selectCells([&](const Cell &cell) {
         return insideLight(light, cell) && insideFrustum(frustum, cell) &&
-                 occluder.inside(cell.bound_box);
+               occluder.inside(cell.bound_box);
     });
     return renderCells(frustum.getCamera());
 }

@@ -208,10 +208,10 @@ protected:
 
     // The cell and sub-cell grids over the field.
     struct Grid {
-        int nx, ny;     // cells
-        float cx, cy;   // cell size
-        int sx, sy;     // sub-cells over the whole field
-        float w, h;     // sub-cell size
+        int nx, ny;   // cells
+        float cx, cy; // cell size
+        int sx, sy;   // sub-cells over the whole field
+        float w, h;   // sub-cell size
     };
 
     using Blades = Vector<Blade>;
@@ -220,7 +220,7 @@ protected:
     Grid getGrid() const;
     void create_cell(Cell &cell, int column, int row);
     void addCandidates(Blades &blades, int layer, int layers, float expected, float x0, float y0,
-                      const Grid &grid);
+                       const Grid &grid);
     void keepLayer(Blades &blades, int first, int layer, float expected);
     void accept(Blades &blades, float x, float y, int layer);
     void shuffle(Blades &blades, int first);

@@ -102,8 +102,8 @@ void Grass::update_cells(const vec3 &camera) {
 
     for (auto it = cells.begin(); it != cells.end(); ++it) {
         Cell &cell = it->data;
-        cell.distance = length(cell.bound_sphere.getCenter() - camera) -
-                        cell.bound_sphere.getRadius();
+        cell.distance =
+            length(cell.bound_sphere.getCenter() - camera) - cell.bound_sphere.getRadius();
     }
 }
 
@@ -168,8 +168,8 @@ void Grass::create_cell(Cell &cell, int column, int row) {
 
 // Passes of 64 candidates, one per square of an 8 x 8 grid over the sub-cell, while the
 // expected count exceeds 64 per pass so far; a layer stops at its share of the blade budget.
-void Grass::addCandidates(Blades &blades, int layer, int layers, float expected, float x0,
-                          float y0, const Grid &grid) {
+void Grass::addCandidates(Blades &blades, int layer, int layers, float expected, float x0, float y0,
+                          const Grid &grid) {
     const int first = blades.size();
     const float dw = grid.w / PASS_SIDE;
     const float dh = grid.h / PASS_SIDE;
@@ -221,8 +221,8 @@ void Grass::keepLayer(Blades &blades, int first, int layer, float expected) {
     blades.resize(first + kept);
     for (int i = first; i < blades.size(); i++) {
         Blade &blade = blades[i];
-        const float lift = offset.mean[layer] +
-                           random.getFloat(-offset.spread[layer], offset.spread[layer]);
+        const float lift =
+            offset.mean[layer] + random.getFloat(-offset.spread[layer], offset.spread[layer]);
         blade.position += blade.normal * lift;
         blade.rotation = random.getFloat(-PI, PI);
     }
@@ -251,8 +251,8 @@ float Grass::createVertices(Vertices &vertices, const Blades &blades, const vec3
         fast_sincos(blade.rotation, s, c);
         const vec3 facing = normalize(cross(blade.normal, cross(vec3(s, c, 0.0f), blade.normal)));
 
-        const float t = std::clamp((blade.mask - threshold) / std::max(1.0f - threshold, EPSILON),
-                                   0.0f, 1.0f);
+        const float t =
+            std::clamp((blade.mask - threshold) / std::max(1.0f - threshold, EPSILON), 0.0f, 1.0f);
         const float mean = min_height.mean[k] + t * (max_height.mean[k] - min_height.mean[k]);
         const float spread =
             min_height.spread[k] + t * (max_height.spread[k] - min_height.spread[k]);

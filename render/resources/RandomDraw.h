@@ -17,7 +17,7 @@ constexpr int MAX_REDRAWS = 64;
 inline float drawAtLeast(Random &random, float mean, float spread, float least) {
     for (int i = 0; i < MAX_REDRAWS; i++) {
         float value = mean + random.getFloat(-spread, spread);
-        if (!(value < least))
+        if (value >= least)
             return value;
     }
     return mean;

@@ -103,9 +103,9 @@ TEST_F(GrassField, SelectionsApplyTheirTests) {
     EXPECT_EQ(grass.renderUpdate(up), 0);
 
     // A narrow view of the corner cell (0, 0) as the second frustum.
-    const BoundFrustum corner(perspective(10.0f, 1.0f, 0.1f, 1000.0f),
-                              lookAt(vec3(1.25f, 1.25f, 30.0f), vec3(1.25f, 1.25f, 0.0f),
-                                     vec3(0.0f, 1.0f, 0.0f)));
+    const BoundFrustum corner(
+        perspective(10.0f, 1.0f, 0.1f, 1000.0f),
+        lookAt(vec3(1.25f, 1.25f, 30.0f), vec3(1.25f, 1.25f, 0.0f), vec3(0.0f, 1.0f, 0.0f)));
     grass.renderVisible(EYE, down, corner);
     const int narrow = grass.getNumCells();
     EXPECT_GE(narrow, 1);
@@ -173,14 +173,14 @@ TEST(GrassThinning, FadeFactorSquared) {
         int expected;
     };
     const Case cases[] = {
-        {0, 50.0f, 1.0f, 0.0f, 0.0f, 400},   // no thinning
-        {1, -1e9f, 1e9f, 0.0f, 0.0f, 400},   // within
-        {1, 12.0f, 1e9f, 0.0f, 0.0f, 0},     // far below min visible
-        {1, -1e9f, 5.0f, 0.0f, 2.0f, 0},     // near beyond max visible + fade
-        {1, -1e9f, 5.0f, 0.0f, 8.0f, 100},   // half the max fade: a quarter
+        {0, 50.0f, 1.0f, 0.0f, 0.0f, 400}, // no thinning
+        {1, -1e9f, 1e9f, 0.0f, 0.0f, 400}, // within
+        {1, 12.0f, 1e9f, 0.0f, 0.0f, 0},   // far below min visible
+        {1, -1e9f, 5.0f, 0.0f, 2.0f, 0},   // near beyond max visible + fade
+        {1, -1e9f, 5.0f, 0.0f, 8.0f, 100}, // half the max fade: a quarter
         {1, -1e9f, 7.0f, 0.0f, 8.0f, 4 * int(0.5625f * 100.0f)},
-        {1, 10.0f, 1e9f, 2.0f, 0.0f, 100},   // half the min fade
-        {1, 10.0f, 1e9f, 0.0f, 0.0f, 400},   // no min fade: far reaches min visible
+        {1, 10.0f, 1e9f, 2.0f, 0.0f, 100}, // half the min fade
+        {1, 10.0f, 1e9f, 0.0f, 0.0f, 400}, // no min fade: far reaches min visible
     };
     for (const Case &c : cases) {
         RecordingGrass g;
@@ -200,9 +200,9 @@ std::string oracle(const std::string &mode, const std::string &text, const void 
     std::ofstream(base + ".txt") << text;
     std::ofstream(base + ".bin", std::ios::binary)
         .write(static_cast<const char *>(bytes), std::streamsize(size));
-    ProcessResult r = runProgram({"/usr/bin/python3", scriptPath("grass_oracle.py"), mode,
-                                  base + ".txt", base + ".bin"},
-                                 {.errors_too = true});
+    ProcessResult r = runProgram(
+        {"/usr/bin/python3", scriptPath("grass_oracle.py"), mode, base + ".txt", base + ".bin"},
+        {.errors_too = true});
     return r.status == 0 ? std::string() : r.output + " (status " + std::to_string(r.status) + ")";
 }
 

@@ -93,11 +93,10 @@ TEST(Grass, SettersClampAndClearAsListed) {
         {"angle", [](Grass &g) { g.setAngle(-0.5f); },
          [](const Grass &g) { return g.getAngle() == 0.0f; }, true},
         {"probability", [](Grass &g) { g.setProbability(vec4(1.0f, 0.0f, 2.0f, -1.0f)); },
-         [](const Grass &g) {
-             return compare(g.getProbability(), vec4(1.0f, 0.0f, 2.0f, -1.0f));
-         },
+         [](const Grass &g) { return compare(g.getProbability(), vec4(1.0f, 0.0f, 2.0f, -1.0f)); },
          true},
-        {"min height", [](Grass &g) { g.setMinHeight(vec4(-1.0f, 0.0f, 2.0f, 1e-7f), vec4(-3.0f)); },
+        {"min height",
+         [](Grass &g) { g.setMinHeight(vec4(-1.0f, 0.0f, 2.0f, 1e-7f), vec4(-3.0f)); },
          [](const Grass &g) {
              return compare(g.getMinHeightMean(), vec4(1e-6f, 1e-6f, 2.0f, 1e-6f)) &&
                     compare(g.getMinHeightSpread(), vec4(-3.0f));
@@ -331,7 +330,7 @@ TEST(Grass, WorldMaskAndChannelsShapeTheLayers) {
 // With intersection on, blades stand on the surface, only where its normal's z reaches the
 // angle; with orientation on they take its normal.
 TEST(Grass, SurfaceSlopeLimitAndOrientation) {
-    const vec3 steep = normalize(vec3(1.0f, 0.0f, 0.95f)); // z about 0.69
+    const vec3 steep = normalize(vec3(1.0f, 0.0f, 0.95f));  // z about 0.69
     const vec3 gentle = normalize(vec3(1.0f, 0.0f, 1.05f)); // z about 0.72
     RecordingGrass g;
     FunctionWorld world;
@@ -422,6 +421,44 @@ TEST(Grass, CellAndFieldBounds) {
 
     g.clear();
     EXPECT_TRUE(g.getBoundBox().compare(base));
+}
+
+// Parameters that no generation could satisfy still finish: a huge density on a mask that
+// refuses every candidate, a height spread that is not a number, a field too fine for int keys.
+TEST(Grass, HopelessParametersStillFinish) {
+    RecordingGrass refused;
+    FunctionWorld world;
+    world.channels = 1;
+    world.mask = [](const vec2 &, int) { return 0.0f; };
+    refused.setWorld(&world);
+    refused.setDensity(1e30f);
+    refused.grow(vec3());
+    ASSERT_NE(refused.cell(0), nullptr);
+    EXPECT_EQ(refused.cell(0)->geometry_id, -1);
+
+    RecordingGrass unsized;
+    unsized.setMaxHeight(vec4(1.5f), vec4(NAN));
+    unsized.setAspect(vec4(0.5f), vec4(0.0f));
+    unsized.setDensity(8.0f);
+    unsized.grow(vec3());
+    auto grown = blades(unsized.vertices(0));
+    ASSERT_FALSE(grown.empty());
+    for (const Grass::Vertex &v : grown)
+        EXPECT_EQ(v.size, 1.5f) << "the mean after the last redraw";
+
+    RecordingGrass vast;
+    vast.setSizeX(1e9f);
+    vast.setSizeY(1e9f);
+    vast.setStep(1e-6f);
+    vast.setDensity(1e-6f);
+    vast.setMaxVisibleDistance(1.0f);
+    vast.grow(vec3(5e8f, 5e8f, 0.0f));
+    const int n = Grass::MAX_CELLS;
+    const int key = n / 2 * n + n / 2;
+    ASSERT_EQ(vast.keys(), std::vector<int>{key});
+    const Grass::Cell *cell = vast.cell(key);
+    EXPECT_GT(cell->num_vertices, 0);
+    EXPECT_NEAR(cell->center.x, 5e8f, 1e9f / float(n));
 }
 
 TEST(Grass, ClearReleasesEveryGeometryDestroyForgetsThem) {
