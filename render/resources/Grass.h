@@ -40,6 +40,7 @@
 #include "render/resources/GrassWorldBase.h"
 
 #include <cstddef>
+#include <cstdint>
 
 class BoundFrustum;
 class Occluder;
@@ -214,17 +215,30 @@ protected:
         float w, h;   // sub-cell size
     };
 
+    // The candidate cells around the camera cell (ci, cj): columns [i0, i1), rows [j0, j1),
+    // squared cell distance below m2.
+    struct Disc {
+        int ci, cj;
+        int i0, i1, j0, j1;
+        int64_t m2;
+    };
+
     using Blades = Vector<Blade>;
     using Vertices = Vector<Vertex>;
 
     Grid getGrid() const;
+    Disc getDisc(const Grid &grid, const vec3 &camera) const;
+    int touchDisc(const Disc &disc, const Grid &grid);
     void create_cell(Cell &cell, int column, int row);
+    void growSubCell(Cell &cell, Blades &blades, int column, int row, int layers, const Grid &grid);
+    void finishCell(Cell &cell, const Blades &blades);
     void addCandidates(Blades &blades, int layer, int layers, float expected, float x0, float y0,
                        const Grid &grid);
     void keepLayer(Blades &blades, int first, int layer, float expected);
     void accept(Blades &blades, float x, float y, int layer);
     void shuffle(Blades &blades, int first);
     float createVertices(Vertices &vertices, const Blades &blades, const vec3 &center);
+    Vertex createBlade(const Blade &blade, const vec3 &center, float &largest);
     void updateBounds();
     void releaseCell(const Cell &cell);
     // Draws the visible list nearest first; returns the triangles drawn.

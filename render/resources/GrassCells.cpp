@@ -61,41 +61,55 @@ Grass::Grid Grass::getGrid() const {
 // The candidates are the cells of a disc of radius r + 1 cells around the camera cell, r being
 // the reach of the visible and fading distances in cells. The disc test is computed in 64
 // bits: the default reach of 1e9 would overflow the square of an int.
-void Grass::update_cells(const vec3 &camera) {
-    const Grid grid = getGrid();
-    const int ci = clampIndex(camera.x / grid.cx, 0, grid.nx - 1);
-    const int cj = clampIndex(camera.y / grid.cy, 0, grid.ny - 1);
+Grass::Disc Grass::getDisc(const Grid &grid, const vec3 &camera) const {
+    Disc disc;
+    disc.ci = clampIndex(camera.x / grid.cx, 0, grid.nx - 1);
+    disc.cj = clampIndex(camera.y / grid.cy, 0, grid.ny - 1);
     // Beyond nx + ny cells the disc holds the whole grid; the cap keeps r within an int.
     const float reach = max_visible_distance + max_fade_distance;
     const int r = clampIndex(std::ceil(reach / std::min(grid.cx, grid.cy)), -2, grid.nx + grid.ny);
     const int m = r + 1;
-    const int64_t m2 = int64_t(m) * m;
-    const int i0 = std::max(ci - m, 0), i1 = std::min(ci + r + 2, grid.nx);
-    const int j0 = std::max(cj - m, 0), j1 = std::min(cj + r + 2, grid.ny);
+    disc.m2 = int64_t(m) * m;
+    disc.i0 = std::max(disc.ci - m, 0);
+    disc.i1 = std::min(disc.ci + r + 2, grid.nx);
+    disc.j0 = std::max(disc.cj - m, 0);
+    disc.j1 = std::min(disc.cj + r + 2, grid.ny);
+    return disc;
+}
 
-    while (spawn_budget > 0) {
-        int64_t nearest = INT64_MAX;
-        int best_i = -1, best_j = -1;
-        for (int j = j0; j < j1; j++) {
-            for (int i = i0; i < i1; i++) {
-                const int64_t d2 = int64_t(j - cj) * (j - cj) + int64_t(i - ci) * (i - ci);
-                if (d2 >= m2)
-                    continue;
-                if (auto *node = cells.find(j * grid.nx + i))
-                    node->data.last_used = frame;
-                else if (d2 < nearest) {
-                    nearest = d2;
-                    best_i = i;
-                    best_j = j;
-                }
+// Scans the disc row by row: every cell there is marked used this frame; returns the key of
+// the missing cell nearest the camera cell (the first in scan order on ties), or -1.
+int Grass::touchDisc(const Disc &disc, const Grid &grid) {
+    int64_t nearest = INT64_MAX;
+    int best = -1;
+    for (int j = disc.j0; j < disc.j1; j++) {
+        for (int i = disc.i0; i < disc.i1; i++) {
+            const int64_t d2 =
+                int64_t(j - disc.cj) * (j - disc.cj) + int64_t(i - disc.ci) * (i - disc.ci);
+            if (d2 >= disc.m2)
+                continue;
+            if (auto *node = cells.find(j * grid.nx + i)) {
+                node->data.last_used = frame;
+            } else if (d2 < nearest) {
+                nearest = d2;
+                best = j * grid.nx + i;
             }
         }
-        if (best_i < 0)
+    }
+    return best;
+}
+
+void Grass::update_cells(const vec3 &camera) {
+    const Grid grid = getGrid();
+    const Disc disc = getDisc(grid, camera);
+    while (spawn_budget > 0) {
+        const int key = touchDisc(disc, grid);
+        if (key < 0)
             break;
-        Cell &cell = cells.append(best_j * grid.nx + best_i)->data;
-        cell.key = best_j * grid.nx + best_i;
+        Cell &cell = cells.append(key)->data;
+        cell.key = key;
         cell.last_used = frame;
-        create_cell(cell, best_i, best_j);
+        create_cell(cell, key % grid.nx, key / grid.nx);
         updateBounds();
         spawn_budget--;
     }
@@ -111,42 +125,50 @@ void Grass::create_cell(Cell &cell, int column, int row) {
     cell.geometry_id = -1;
     cell.num_vertices = 0;
     const Grid grid = getGrid();
-    const int a = subdivision * column;
-    const int b = subdivision * row;
     const int layers = world ? std::clamp(world->getNumChannels(), 0, 4) : 4;
     const bool placing = world && intersection;
-    const float sum = probability.x + probability.y + probability.z + probability.w + EPSILON;
-
     VectorStack<Blade, 128> blades;
     if (placing)
         world->beginIntersection();
     for (int r = 0; r < subdivision; r++) {
-        for (int c = 0; c < subdivision; c++) {
-            const float x0 = float(a + c) * grid.w;
-            const float y0 = float(b + r) * grid.h;
-            if (x0 >= size_x || y0 >= size_y)
-                continue;
-            vec4 mask(1.0f);
-            if (world)
-                world->getMask(mask, vec2(x0, y0), vec2(x0 + grid.w, y0 + grid.h));
-            // Signed sums wrap as the seed formula expects: computed in unsigned.
-            const unsigned int sub_cell = unsigned(b + r) * unsigned(grid.sx) + unsigned(a + c);
-            for (int k = 0; k < layers; k++) {
-                float expected = density * grid.w * grid.h * probability[k] * 4.0f / sum;
-                if (world)
-                    expected *= mask[k];
-                cell.layer_counts[k] = expected;
-                random.setSeed(int(413711u * sub_cell + 113u * unsigned(k) + unsigned(seed)));
-                const int first = blades.size();
-                addCandidates(blades, k, layers, expected, x0, y0, grid);
-                keepLayer(blades, first, k, expected);
-            }
-        }
+        for (int c = 0; c < subdivision; c++)
+            growSubCell(cell, blades, subdivision * column + c, subdivision * row + r, layers,
+                        grid);
     }
     if (placing)
         world->endIntersection();
     shuffle(blades, 0);
+    finishCell(cell, blades);
+}
 
+// The blades of every layer of one sub-cell (column, row of the field's sub-cell grid); a
+// sub-cell that starts at or beyond the field's edge grows nothing.
+void Grass::growSubCell(Cell &cell, Blades &blades, int column, int row, int layers,
+                        const Grid &grid) {
+    const float x0 = float(column) * grid.w;
+    const float y0 = float(row) * grid.h;
+    if (x0 >= size_x || y0 >= size_y)
+        return;
+    vec4 mask(1.0f);
+    if (world)
+        world->getMask(mask, vec2(x0, y0), vec2(x0 + grid.w, y0 + grid.h));
+    const float sum = probability.x + probability.y + probability.z + probability.w + EPSILON;
+    // Signed sums wrap as the seed formula expects: computed in unsigned.
+    const unsigned int sub_cell = unsigned(row) * unsigned(grid.sx) + unsigned(column);
+    for (int k = 0; k < layers; k++) {
+        float expected = density * grid.w * grid.h * probability[k] * 4.0f / sum;
+        if (world)
+            expected *= mask[k];
+        cell.layer_counts[k] = expected;
+        random.setSeed(int(413711u * sub_cell + 113u * unsigned(k) + unsigned(seed)));
+        const int first = blades.size();
+        addCandidates(blades, k, layers, expected, x0, y0, grid);
+        keepLayer(blades, first, k, expected);
+    }
+}
+
+// The centre, vertices, geometry and bounds of a cell from its final blades.
+void Grass::finishCell(Cell &cell, const Blades &blades) {
     const int num = blades.size();
     if (num == 0) {
         cell.center = vec3();
@@ -246,47 +268,54 @@ float Grass::createVertices(Vertices &vertices, const Blades &blades, const vec3
     vertices.resize(4 * blades.size());
     Vertex *out = vertices.get();
     for (const Blade &blade : blades) {
-        const int k = blade.layer;
-        float s, c;
-        fast_sincos(blade.rotation, s, c);
-        const vec3 facing = normalize(cross(blade.normal, cross(vec3(s, c, 0.0f), blade.normal)));
-
-        const float t =
-            std::clamp((blade.mask - threshold) / std::max(1.0f - threshold, EPSILON), 0.0f, 1.0f);
-        const float mean = min_height.mean[k] + t * (max_height.mean[k] - min_height.mean[k]);
-        const float spread =
-            min_height.spread[k] + t * (max_height.spread[k] - min_height.spread[k]);
-        const float height = drawAtLeast(random, mean, spread, EPSILON);
-        float width = drawAtLeast(random, aspect.mean[k], aspect.spread[k], EPSILON) * height;
-        const float size = std::max(std::fabs(width), std::fabs(height));
-        // The parity of the next state mirrors the blade; the state after it is skipped.
-        random.getFloat(0.0f, 1.0f);
-        if (variation && (random.getSeed() & 1))
-            width = -width;
-        random.getFloat(0.0f, 1.0f);
-
-        Vertex v = {};
-        const vec3 position = blade.position - center;
-        v.xyz[0] = position.x;
-        v.xyz[1] = position.y;
-        v.xyz[2] = position.z;
-        v.size = size;
-        for (int i = 0; i < 3; i++) {
-            v.normal[i] = packSigned(blade.normal[i]);
-            v.direction[i] = packSigned(facing[i]);
-        }
-        v.width = packSigned(width / size);
-        v.height = packSigned(height / size);
-        v.layer = (unsigned char)k;
-        v.texture = (unsigned char)random.getInt(0, num_textures);
-        v.random[0] = (unsigned char)random.getInt(0, 256);
-        v.random[1] = (unsigned char)random.getInt(0, 256);
+        Vertex v = createBlade(blade, center, largest);
         for (const auto &corner : CORNERS) {
             v.u = corner[0];
             v.v = corner[1];
             *out++ = v;
         }
-        largest = std::max(largest, width * width * 0.25f + height * height);
     }
     return largest;
+}
+
+// The vertex of one blade, corners aside: its size drawn from its layer's distributions (the
+// height between the min and max distributions as far as its mask exceeds the threshold),
+// mirrored at random with variation on, and its texture and random bytes.
+Grass::Vertex Grass::createBlade(const Blade &blade, const vec3 &center, float &largest) {
+    const int k = blade.layer;
+    float s, c;
+    fast_sincos(blade.rotation, s, c);
+    const vec3 facing = normalize(cross(blade.normal, cross(vec3(s, c, 0.0f), blade.normal)));
+
+    const float t =
+        std::clamp((blade.mask - threshold) / std::max(1.0f - threshold, EPSILON), 0.0f, 1.0f);
+    const float mean = min_height.mean[k] + t * (max_height.mean[k] - min_height.mean[k]);
+    const float spread = min_height.spread[k] + t * (max_height.spread[k] - min_height.spread[k]);
+    const float height = drawAtLeast(random, mean, spread, EPSILON);
+    float width = drawAtLeast(random, aspect.mean[k], aspect.spread[k], EPSILON) * height;
+    const float size = std::max(std::fabs(width), std::fabs(height));
+    // The parity of the next state mirrors the blade; the state after it is skipped.
+    random.getFloat(0.0f, 1.0f);
+    if (variation && (random.getSeed() & 1))
+        width = -width;
+    random.getFloat(0.0f, 1.0f);
+
+    Vertex v = {};
+    const vec3 position = blade.position - center;
+    v.xyz[0] = position.x;
+    v.xyz[1] = position.y;
+    v.xyz[2] = position.z;
+    v.size = size;
+    for (int i = 0; i < 3; i++) {
+        v.normal[i] = packSigned(blade.normal[i]);
+        v.direction[i] = packSigned(facing[i]);
+    }
+    v.width = packSigned(width / size);
+    v.height = packSigned(height / size);
+    v.layer = (unsigned char)k;
+    v.texture = (unsigned char)random.getInt(0, num_textures);
+    v.random[0] = (unsigned char)random.getInt(0, 256);
+    v.random[1] = (unsigned char)random.getInt(0, 256);
+    largest = std::max(largest, width * width * 0.25f + height * height);
+    return v;
 }
