@@ -2,6 +2,7 @@
 
 #include "corelib/Log.h"
 #include "math/Intersection.h"
+#include "render/resources/RandomDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -258,16 +259,8 @@ void Particles::initParticle(Particle &p, float fraction, float step) {
     p.old_position = p.position;
 }
 
-// Draws again until the value is at least EPSILON. A spread so wide that no draw can succeed
-// (its range overflows to infinity) gives up after MAX_REDRAWS and takes the mean, which the
-// setters keep at least EPSILON; any usable spread succeeds long before.
 float Particles::drawPositive(const Distribution &d) {
-    for (int i = 0; i < MAX_REDRAWS; i++) {
-        float value = draw(d);
-        if (!(value < EPSILON))
-            return value;
-    }
-    return d.mean;
+    return drawAtLeast(random, d.mean, d.spread, EPSILON);
 }
 
 // A point of the emitter's shape, swept from the old to the new transform when continuous.

@@ -19,8 +19,7 @@
  * - The first update of a warming system pre-runs one maximal life; that pre-run is capped at
  *   MAX_WARMING_STEPS sub-steps (with a log message), so a huge life cannot stall a frame.
  * - Any spawn rate, however large, spawns at most the emitter limit per sub-step; a life or
- *   radius spread too wide for any draw to come out positive gives the mean after MAX_REDRAWS
- *   draws.
+ *   radius spread too wide for any draw to come out positive gives the mean (drawAtLeast).
  * - saveState returns 0 when the stream refuses a write.
  *
  * Once per update, after the sub-steps, each particle's motion over the whole update is tested
@@ -336,8 +335,6 @@ protected:
         float mean;
         float spread;
     };
-
-    static constexpr int MAX_REDRAWS = 64;
 
     float draw(const Distribution &d) { return d.mean + random.getFloat(-d.spread, d.spread); }
     float drawPositive(const Distribution &d);

@@ -5,58 +5,11 @@
 #include "render/resources/Particles.h"
 
 #include "corelib/Buffer.h"
+#include "render/resources/StateStream.h"
 
 #include <algorithm>
 
 namespace {
-
-// Writes every field it is handed; remembers whether a write failed.
-class StateWriter {
-public:
-    explicit StateWriter(Stream &stream) : stream(stream) {}
-
-    void u32(unsigned int value) { ok = ok && stream.writeUInt(value); }
-    void i32(int value) { ok = ok && stream.writeInt(value); }
-    void f32(float value) { ok = ok && stream.writeFloat(value); }
-    void byte(int value) { ok = ok && stream.writeUChar((unsigned char)value); }
-    void v3(const vec3 &v) { ok = ok && stream.writeFloatArray(&v.x, 3); }
-    void m4(const mat4 &m) { ok = ok && stream.writeFloatArray(m.mat, 16); }
-
-    bool ok = true;
-
-private:
-    Stream &stream;
-};
-
-// Reads into every field it is handed; after the first short read it reads nothing more and
-// leaves the remaining fields as they were.
-class StateReader {
-public:
-    explicit StateReader(Stream &stream) : stream(stream) {}
-
-    void u32(unsigned int &value) { ok = ok && stream.readUIntArray(&value, 1); }
-    void i32(int &value) { ok = ok && stream.readIntArray(&value, 1); }
-    void f32(float &value) { ok = ok && stream.readFloatArray(&value, 1); }
-    void byte(unsigned char &value) { ok = ok && stream.read(&value, 1, 1) == 1; }
-    void byte(int &value) {
-        unsigned char b = 0;
-        byte(b);
-        if (ok)
-            value = b;
-    }
-    void v3(vec3 &v) { ok = ok && stream.readFloatArray(&v.x, 3); }
-    void m4(mat4 &m) { ok = ok && stream.readFloatArray(m.mat, 16); }
-    // A count that cannot be negative; nothing is allocated from it.
-    void count(int &value) {
-        i32(value);
-        ok = ok && value >= 0;
-    }
-
-    bool ok = true;
-
-private:
-    Stream &stream;
-};
 
 template <class Force, class Io>
 void transferForce(Force &force, Io &io) {
@@ -90,26 +43,6 @@ void transferParticle(Particle &p, Io &io) {
     io.f32(p.life);
     io.f32(p.life_scale);
     io.byte(p.texture_row);
-}
-
-template <class Type, class Transfer>
-void writeList(StateWriter &out, const Vector<Type> &list, Transfer transfer) {
-    out.i32(list.size());
-    for (const Type &item : list)
-        transfer(item, out);
-}
-
-// The list grows with the records actually read, so a count larger than the record holds
-// fails at the end of the bytes instead of allocating from the count.
-template <class Type, class Transfer>
-void readList(StateReader &in, Vector<Type> &list, Transfer transfer) {
-    int num = 0;
-    in.count(num);
-    for (int i = 0; i < num && in.ok; i++) {
-        Type item = {};
-        transfer(item, in);
-        list.append(item);
-    }
 }
 
 } // namespace
