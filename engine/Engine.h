@@ -177,6 +177,7 @@ private:
     // The frame's parts.
     void draw_messages();
     void save_screenshot();
+    void report_statistics();
     void close_dialog();
 
     int app_owned = 0;

@@ -6,6 +6,7 @@
 #include "corelib/CPUExt.h"
 #include "corelib/ConsoleVariable.h"
 #include "corelib/Dir.h"
+#include "corelib/Memory.h"
 #include "corelib/Timer.h"
 #include "engine/App.h"
 #include "engine/Console.h"
@@ -284,6 +285,37 @@ void Engine::swap() {
     engine_globals.game->swap((double(Timer::getTime()) - update_time) * 1e-6);
     while (CPUExt::isBusy())
         Timer::usleep(0);
+    if (engine_globals.profiler->isEnabled())
+        report_statistics();
+}
+
+/* The statistics of the frame for the profiler. The render, physics and world counts of the
+ * detailed views come with those subsystems.
+ */
+void Engine::report_statistics() {
+    Profiler *profiler = engine_globals.profiler;
+    const float graph = 50.0f;
+    const float mebibyte = 1.0f / 1048576.0f;
+    float present = engine_globals.ifps * 1000.0f - frame_work_time;
+    profiler->setValue("Physics: ", "ms", engine_globals.physics->getTime() * 1000.0f, graph);
+    profiler->setValue("Present: ", "ms", present < 0.0f ? 0.0f : present, graph);
+    profiler->setValue("Heap: ", "MB", float(unsigned(Memory::getHeapUsage())) * mebibyte, 0.0f);
+    profiler->setValue("Memory: ", "MB", float(unsigned(Memory::getMemoryUsage())) * mebibyte,
+                       0.0f);
+    profiler->setValue("Allocations: ", nullptr, float(Memory::getNumFrameAllocations()), 0.0f);
+    RenderManager *render_manager = engine_globals.render_manager;
+    profiler->setValue("Meshes: ", "MB", float(unsigned(render_manager->getMeshMemory())) * mebibyte,
+                       0.0f);
+    profiler->setValue("Textures: ", "MB",
+                       float(unsigned(render_manager->getTextureMemory())) * mebibyte, 0.0f);
+    profiler->setValue("Samples: ", "MB",
+                       float(unsigned(engine_globals.sound_manager->getSampleMemory())) * mebibyte,
+                       0.0f);
+    if (*show_profiler.get() == 5) {
+        profiler->setValue("Sound: ", "ms", engine_globals.sound->getTime() * 1000.0f, graph);
+        profiler->setValue("PathFind: ", "ms", engine_globals.pathfind->getTime() * 1000.0f,
+                           graph);
+    }
 }
 
 /* An unnamed screenshot takes the first number whose file exists in none of the four formats,

@@ -91,23 +91,28 @@ Profiler::~Profiler() {
 
 void Profiler::setEnabled(int value) {
     enabled = value;
+    if (!enabled)
+        starts.clear();
 }
 
 void Profiler::setDetailed(int) {}
 
 void Profiler::begin(const char *) {
-    starts.append(Timer::getTime());
+    if (enabled)
+        starts.append(Timer::getTime());
 }
 
 float Profiler::end() {
-    if (starts.size() == 0)
+    if (!enabled || starts.size() == 0)
         return 0.0f;
     long long start = *starts.last();
     starts.remove(starts.size() - 1, 1);
     return float(Timer::getTime() - start) * 0.001f;
 }
 
-void Profiler::setValue(const char *, const char *, float, float) {}
+void Profiler::setValue(const char *name, const char *, float, float) {
+    SeamCalls::record(("Profiler::" + String(name)).get());
+}
 
 WidgetDialogMessage::WidgetDialogMessage(Gui *) {
     SeamCalls::record("WidgetDialogMessage::WidgetDialogMessage");

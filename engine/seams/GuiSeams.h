@@ -2,8 +2,9 @@
  * they are built.
  *
  * The GUI keeps its size and draws nothing; its console view keeps the typed history (which
- * the console saves) and drops the lines. The splash is never shown. The profiler's sections
- * measure time, so the frame's work time is real; its values are not shown.
+ * the console saves) and drops the lines. The splash is never shown. While enabled, the
+ * profiler's sections measure time (end gives the milliseconds, 0 while disabled), so the
+ * frame's work time is real; its values are not shown.
  *
  * Rules of use: see SeamCalls. The names are those of the real classes, which replace them.
  */

@@ -53,4 +53,6 @@ public:
     // The main thread's step of the frame and the listener's update.
     void update(float ftime);
     void renderWorld(int force);
+    // Seconds of the sound thread's last step.
+    float getTime() const { return 0.0f; }
 };

@@ -144,6 +144,23 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
                                         "Gui::keyPressUnicode", "ControlsApp::keyPress",
                                         "ControlsApp::keyRelease"}));
 
+    // With the profiler shown, the swap reports the frame's statistics. The console runs the
+    // line in the next update, after the profiler was switched for that frame.
+    engine->runConsole("show_profiler 5");
+    engine->update();
+    engine->render();
+    engine->swap();
+    engine->update();
+    engine->render();
+    taken(trace);
+    engine->swap();
+    std::vector<std::string> statistics = SWAP;
+    for (const char *name : {"Physics: ", "Present: ", "Heap: ", "Memory: ", "Allocations: ",
+                             "Meshes: ", "Textures: ", "Samples: ", "Sound: ", "PathFind: "})
+        statistics.push_back(std::string("Profiler::") + name);
+    EXPECT_EQ(taken(trace), statistics);
+    engine->runConsole("show_profiler 0");
+
     engine->runConsole("quit");
     EXPECT_EQ(engine->isDone(), 0);
     engine->update();
