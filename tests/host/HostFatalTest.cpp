@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FatalCase{"engine_driver", {"version"}, "Velorin::Engine::init(): bad version", ""},
         FatalCase{"engine_driver", {"get"}, "Velorin::Engine::get(): is not initialized", ""},
+        FatalCase{"engine_driver", {"app"}, "Velorin::Engine::init(): App is not initialized",
+                  ""},
         FatalCase{"engine_driver", {"shutdown"},
                   "Velorin::Engine::shutdown(): is not initialized", ""},
         FatalCase{"engine_driver", {"twice", "-video_app", "null"},

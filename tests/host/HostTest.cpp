@@ -93,4 +93,15 @@ TEST(Host, RunsFramesUntilQuitAndPassesTheCommandLineOnUnchanged) {
                          frame + "plugin: shutdown\nplugin: release\n");
 }
 
+// An application that brings its own window keeps it: the engine runs in it and leaves it.
+TEST(Host, AnApplicationsOwnWindowIsUsedAndKept) {
+    HostFolder folder;
+    std::vector<std::string> args = {"own_app"};
+    args.insert(args.end(), QUIT.begin(), QUIT.end());
+    ProcessResult result = folder.run(args, "engine_driver");
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("window kept, current 1\n"), std::string::npos) << result.output;
+    EXPECT_TRUE(contains(folder.logEntries(), "=m Set 1280x720 windowed video mode"));
+}
+
 } // namespace
