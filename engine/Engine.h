@@ -157,14 +157,25 @@ private:
     // Publishes the engine in the globals and as the log's message list.
     void publish(App *app);
 
+    // The files that the first pass over the command line names.
+    struct StartupFiles {
+        String log;
+        String config;
+        String project;
+    };
+
     // Start-up in its order; each returns only after success.
     void init(const char *app, const char *home, int argc, char **argv, const char *project,
               const char *password);
     void init_app_path(const char *app);
+    void read_first_pass(int argc, char **argv, StartupFiles &files);
+    void init_log(const StartupFiles &files);
     void init_config(const String &project_name, const String &config_name);
+    void init_back_ends();
     void init_render_manager();
     void init_sound_manager();
     void init_window();
+    void init_dialog();
     void install_callbacks();
     void log_system();
     void init_subsystems();

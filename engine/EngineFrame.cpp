@@ -355,4 +355,6 @@ void Engine::video_grab(int argc, char **argv) {
     grab_name = argc > 1 ? argv[1] : "";
 }
 
+// The OK and Cancel buttons of the message dialog take it off the GUI; the GUI's stand-in
+// shows no widgets, so there is nothing to take off yet.
 void Engine::close_dialog() {}

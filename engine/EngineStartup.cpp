@@ -179,72 +179,97 @@ void Engine::init(const char *app_name, const char *home_name, int argc, char **
     if (!CPUExt::init(System::getCPUCount()))
         Log::fatal("Engine::init(): can't initialize CPUExt\n");
 
-    String log_name("log.html");
-    String config_name("velorin.cfg");
-    String project_name(project ? project : "");
-    scanOptions(argc, argv, FIRST_PASS, [&](int num, const char *value) {
-        StringStack<256> text = String::trim(value);
-        switch (num) {
-        case 0:
-            ::data_path.set(text.get());
-            break;
-        case 1:
-            log_name = text;
-            break;
-        case 2:
-            config_name = text;
-            break;
-        case 3:
-            extern_package.set(text.get());
-            break;
-        default:
-            project_name = text;
-            break;
-        }
-    });
-
+    StartupFiles files = {"log.html", "velorin.cfg", project ? project : ""};
+    read_first_pass(argc, argv, files);
     new EngineThreads();
     new EnginePlugins();
     engine_globals.filesystem = new FileSystem(password);
     FileSystem::set(engine_globals.filesystem);
-
-    save_path = app_path;
-    if (!project_name.empty()) {
-        save_path = home_path + project_name + "/";
-        Dir::mkdir(save_path.get());
-    }
-    if (!Log::open((save_path + log_name).get()))
-        Log::error("Engine::init(): can't create log file\n");
-
-    StringArray packages = String::split(extern_package.get()->get(), ",");
-    for (int i = 0; i < packages.size(); i++)
-        engine_globals.filesystem->addPackage(packages[i], "vrn");
-
-    init_config(project_name, config_name);
+    init_log(files);
+    init_config(files.project, files.config);
     new Console(engine_globals.config);
     engine_globals.analyzer = new EngineAnalyzer();
 
     setCommandLine(argc, argv);
     data_path = String::pathname((app_path + ::data_path.get()->get() + "data/").get());
-    cache_path = project_name.empty() ? data_path : save_path;
-
+    cache_path = files.project.empty() ? data_path : save_path;
     StringArray plugins = String::split(extern_plugin.get()->get(), ",");
     for (int i = 0; i < plugins.size(); i++)
         engine_globals.plugins->addPlugin(plugins[i], 0);
-
     if (!engine_globals.filesystem->init(app_path.get(), data_path.get()))
         Log::fatal("Engine::init(): can't initialize filesystem\n");
 
+    init_back_ends();
+    init_window();
+    log_system();
+    init_subsystems();
+    engine_globals.threads->runSound();
+    engine_globals.threads->runFileSystem();
+    init_dialog();
+    init_information();
+    init_commands();
+
+    engine_globals.plugins->init();
+    engine_globals.expression = new EngineExpression();
+    Log::message("---- Interpreter ----\n");
+    engine_globals.interpreter = new SystemScript();
+    engine_globals.interpreter->setDefines(extern_define.get()->get());
+    Log::message("Version: %s\n\n", SystemScript::getVersion());
+    init_system_script();
+    clearMessages();
+}
+
+// The first pass: the names of the files and the settings that the console needs to start.
+void Engine::read_first_pass(int argc, char **argv, StartupFiles &files) {
+    scanOptions(argc, argv, FIRST_PASS, [&](int num, const char *value) {
+        StringStack<256> text = String::trim(value);
+        if (num == 0)
+            ::data_path.set(text.get());
+        else if (num == 1)
+            files.log = text;
+        else if (num == 2)
+            files.config = text;
+        else if (num == 3)
+            extern_package.set(text.get());
+        else
+            files.project = text;
+    });
+}
+
+// A project keeps its files in its own folder in the home folder.
+void Engine::init_log(const StartupFiles &files) {
+    save_path = app_path;
+    if (!files.project.empty()) {
+        save_path = home_path + files.project + "/";
+        Dir::mkdir(save_path.get());
+    }
+    if (!Log::open((save_path + files.log).get()))
+        Log::error("Engine::init(): can't create log file\n");
+    StringArray packages = String::split(extern_package.get()->get(), ",");
+    for (int i = 0; i < packages.size(); i++)
+        engine_globals.filesystem->addPackage(packages[i], "vrn");
+}
+
+void Engine::init_back_ends() {
     if (engine_globals.app && engine_globals.app->getVideoApp())
         video_app.set(engine_globals.app->getVideoApp());
     init_render_manager();
     init_sound_manager();
-    init_window();
+    if (!engine_globals.app) {
+        engine_globals.app = engine_globals.render_manager->createApp();
+        if (engine_globals.app == nullptr)
+            Log::fatal("Can't create video app\n");
+        app_owned = 1;
+    }
     if (video_fallback)
         Log::warning("Warning \"%s\" video app is used\n", video_app.get()->get());
     if (sound_fallback)
         Log::warning("Warning \"%s\" sound app is used\n", sound_app.get()->get());
+}
 
+// The window's title, callbacks and video mode; the GUI on it with the console's view, the
+// splash and the profiler.
+void Engine::init_window() {
     App *app = engine_globals.app;
     app->setTitle(BANNER);
     install_callbacks();
@@ -259,26 +284,12 @@ void Engine::init(const char *app_name, const char *home_name, int argc, char **
         gui->createConsoleView(console_font.get()->get(), *console_size.get()));
     engine_globals.splash = new Splash(gui);
     engine_globals.profiler = new Profiler(gui, profiler_font.get()->get(), *profiler_size.get());
+}
 
-    log_system();
-    init_subsystems();
-    engine_globals.threads->runSound();
-    engine_globals.threads->runFileSystem();
-
-    dialog = new WidgetDialogMessage(gui);
+void Engine::init_dialog() {
+    dialog = new WidgetDialogMessage(engine_globals.gui);
     dialog->setOkClicked(new WidgetCallbackVoid<Engine>(this, &Engine::close_dialog));
     dialog->setCancelClicked(new WidgetCallbackVoid<Engine>(this, &Engine::close_dialog));
-    init_information();
-    init_commands();
-
-    engine_globals.plugins->init();
-    engine_globals.expression = new EngineExpression();
-    Log::message("---- Interpreter ----\n");
-    engine_globals.interpreter = new SystemScript();
-    engine_globals.interpreter->setDefines(extern_define.get()->get());
-    Log::message("Version: %s\n\n", SystemScript::getVersion());
-    init_system_script();
-    clearMessages();
 }
 
 // The program's folder, or the given one, becomes the working directory.
@@ -398,15 +409,6 @@ void Engine::init_sound_manager() {
     }
     engine_globals.sound_manager = manager;
     sound_fallback = !was_auto;
-}
-
-void Engine::init_window() {
-    if (engine_globals.app)
-        return;
-    engine_globals.app = engine_globals.render_manager->createApp();
-    if (engine_globals.app == nullptr)
-        Log::fatal("Can't create video app\n");
-    app_owned = 1;
 }
 
 void Engine::log_system() {
