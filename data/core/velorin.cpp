@@ -6,7 +6,6 @@
  */
 
 int init() {
-	log.message("System script is running\n");
 	return 1;
 }
 

@@ -187,7 +187,6 @@ TEST(HostOptions, DISABLED_TheDefaultSystemScriptKeepsACache) {
     ProcessResult result = folder.run(withQuit({}));
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_TRUE(folder.exists("data/velorin.cache"));
-    EXPECT_TRUE(contains(folder.logEntries(), "=m System script is running"));
 }
 
 } // namespace
