@@ -208,12 +208,12 @@ void Engine::init(const char *app_name, const char *home_name, int argc, char **
     init_dialog();
     init_information();
     init_commands();
+    SystemScript::setDefines(extern_define.get()->get());
 
     engine_globals.plugins->init();
     engine_globals.expression = new EngineExpression();
     Log::message("---- Interpreter ----\n");
     engine_globals.interpreter = new SystemScript();
-    engine_globals.interpreter->setDefines(extern_define.get()->get());
     Log::message("Version: %s\n\n", SystemScript::getVersion());
     init_system_script();
     clearMessages();
@@ -524,7 +524,7 @@ void Engine::system_reload() {
     SystemScript *script = engine_globals.interpreter;
     if (script->runFunction("shutdown", 1) == 0)
         Log::error("Engine::system_reload(): system shutdown function return 0\n");
-    script->setDefines(extern_define.get()->get());
+    SystemScript::setDefines(extern_define.get()->get());
     load_system_script("system_reload");
     engine_globals.render->endFrame();
     app->startFps();
@@ -591,6 +591,7 @@ void Engine::shutdown() {
     clearMessages();
     getError();
 
+    SystemScript::clearExterns();
     FileSystem::release_extern_packages();
     engine_globals.engine = nullptr;
     CPUExt::shutdown();

@@ -7,6 +7,8 @@
 
 namespace {
 
+String defines;
+
 int canOpen(const char *name) {
     File file;
     if (!file.open(name, "rb"))
@@ -31,6 +33,10 @@ const char *SystemScript::getVersion() {
 
 void SystemScript::setDefines(const char *text) {
     defines = text;
+}
+
+void SystemScript::clearExterns() {
+    defines.destroy();
 }
 
 // The interpreter compiles the source, or takes the program from the cache when the source

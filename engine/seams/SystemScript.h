@@ -24,13 +24,12 @@ public:
     // The script language's version text.
     static const char *getVersion();
 
-    // The external defines (a comma-separated list of NAME or NAME=VALUE) of the next load.
-    void setDefines(const char *defines);
+    // The external defines of every interpreter's next load (a comma-separated list of NAME or
+    // NAME=VALUE), kept for the process; clearExterns forgets them at shutdown.
+    static void setDefines(const char *defines);
+    static void clearExterns();
     int load(const char *path, const char *cache);
     int runFunction(const char *name, int callbacks);
     int runCallbacks();
     int runWaits();
-
-private:
-    String defines;
 };

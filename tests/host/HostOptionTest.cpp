@@ -58,6 +58,43 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"-console_command", "  video_restart gamma && quit  "},
                    "=m  video_restart gamma && quit"}));
 
+// The engine's console commands, run as the initial console command.
+struct CommandCase {
+    std::string command;
+    std::vector<std::string> entries; // in order
+};
+
+class HostCommand : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(HostCommand, RunsAtStartUp) {
+    HostFolder folder;
+    ProcessResult result = folder.run({"-video_app", "null", "-sound_app", "null",
+                                       "-console_command", GetParam().command + " && quit"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(inOrder(folder.logEntries(), GetParam().entries), "") << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, HostCommand,
+    testing::Values(
+        CommandCase{"system_reload",
+                    {"m Loading \"core/velorin.cpp\" ", "m Loading \"core/velorin.cpp\" "}},
+        CommandCase{"config_load missing.cfg",
+                    {"=e Engine::config_load(): can't load \"missing.cfg\" config"}},
+        CommandCase{"video_restart gamma mode", {"=m Set 1.00 gamma value", "=m Velorin engine",
+                                                 "=m Set 1.00 gamma value"}},
+        CommandCase{"video_restart size", {"=w Available arguments are: mode, gamma"}},
+        CommandCase{"state_save", {"=w Engine::state_save(): world is not loaded"}}));
+
+// A relative name is written through the file system, into the data folder.
+TEST(HostOptions, ConfigSaveWritesTheNamedFile) {
+    HostFolder folder;
+    ProcessResult result = folder.run(withQuit({"-console_command", "config_save saved.cfg && quit"}));
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(readFile(folder.path + "data/saved.cfg").find("<item name=\"video_mode\" type=\"int\">3</item>"),
+              std::string::npos);
+}
+
 TEST(HostOptions, AutoNeverWarnsOfAFallback) {
     HostFolder folder;
     ProcessResult result = folder.run({"-video_app", "null", "-sound_app", "auto",
