@@ -25,14 +25,23 @@ constexpr int FRAME_MASK = 0x3fffffff;
 } // namespace
 
 Engine::Engine() : error_frame(0), reports(this) {
-    engine_globals = {};
-    engine_globals.engine = this;
-    Log::setMessageList(&reports);
+    publish(nullptr);
 }
 
 Engine::~Engine() {
+    if (started)
+        shutdown();
     Log::setMessageList(nullptr);
-    engine_globals.engine = nullptr;
+    if (engine_globals.engine == this)
+        engine_globals.engine = nullptr;
+}
+
+int Engine::getNumArgs() const {
+    return args.size();
+}
+
+const char *Engine::getArg(int num) const {
+    return args[num].get();
 }
 
 void Engine::Reports::message(const char *text) {
@@ -116,6 +125,11 @@ void Engine::updateMessages(float ifps) {
         if (messages[i].time < MESSAGE_GONE)
             messages.remove(i, 1);
     }
+}
+
+void Engine::clearMessages() {
+    LogLock lock;
+    messages.clear();
 }
 
 int Engine::getNumMessages() const {

@@ -1,4 +1,15 @@
-/* Engine: the running engine, and the two report sinks it owns.
+/* Engine: the running engine. It brings every subsystem up in a fixed order, drives the frame
+ * and takes everything down again, and it owns two report sinks of the log.
+ *
+ * Start-up (the constructor with a command line) reads the command line in two passes, fixes
+ * the application, data, home, save and cache paths, opens the log, loads the configuration,
+ * creates the console and every manager, chooses the graphics and sound back ends (falling
+ * back to another one when the chosen one cannot start), creates or adopts the window, starts
+ * the service threads and the plugins, and loads and starts the system script. Every failure
+ * that leaves the engine unusable is fatal. The destructor undoes it all in a fixed order.
+ *
+ * The frame: the window calls update, render and swap through its callbacks; main loops until
+ * the window is done. While the splash is shown the three steps and all input do nothing.
  *
  * While an Engine exists, it is the log's message list, so every report lands here as well:
  * - the on-screen message list: each message stays fully visible for 0.875 s and fades out
@@ -8,7 +19,8 @@
  *
  * Rules of use:
  * - One Engine at a time; it publishes itself in engine_globals and plugs its sinks into the
- *   log from its constructor to its destructor.
+ *   log from its constructor to its destructor. Velorin::Engine::init is the only creator of a
+ *   started engine; the constructor without arguments makes one with its report sinks only.
  * - message and error are the log's sinks: the log calls them under its lock. Everything that
  *   reads or prunes the list or the text takes the log lock itself, so the frame may run them
  *   while other threads report, but never from inside a report.
@@ -16,19 +28,89 @@
 
 #pragma once
 
+#include "corelib/ConsoleCommand.h"
 #include "corelib/Log.h"
 #include "corelib/String.h"
 #include "corelib/Vector.h"
 
+class App;
+class Config;
 class Console;
+class EngineAnalyzer;
+class EngineExpression;
+class EnginePlugins;
 class EngineThreads;
+class Editor;
+class FileSystem;
+class Game;
+class Gui;
+class MaterialManager;
+class PathFind;
+class Physics;
+class Profiler;
+class PropertyManager;
+class Render;
+class RenderManager;
+class ControlsApp;
+class Sound;
+class SoundManager;
+class Splash;
+class SystemScript;
+class Visualizer;
+class WidgetDialogMessage;
+class World;
+class WorldManager;
 
 class Engine {
 public:
+    // An engine with its report sinks only, for code that needs the message list alone.
     Engine();
-    ~Engine();
+    // The started engine: runs the whole start-up. Null paths are found by start-up; a null
+    // App makes the render manager create the window.
+    Engine(App *app, const char *app_path, const char *home_path, int argc, char **argv,
+           const char *project, const char *password);
+    virtual ~Engine();
     Engine(const Engine &) = delete;
     Engine &operator=(const Engine &) = delete;
+
+    // The second pass over the command line: the console variables it names.
+    void setCommandLine(int argc, char **argv);
+
+    int getNumArgs() const;
+    const char *getArg(int num) const;
+    const char *getAppPath() const { return app_path.get(); }
+    const char *getDataPath() const { return data_path.get(); }
+    const char *getHomePath() const { return home_path.get(); }
+    const char *getSavePath() const { return save_path.get(); }
+    const char *getCachePath() const { return cache_path.get(); }
+
+    // The main loop: runs frames until the window is done and returns its isDone value.
+    int main();
+
+    // The frame's three steps and the device-lost handler, which the window's callbacks run.
+    void do_update();
+    void render();
+    void swap();
+    void destroy();
+
+    void setRestorePending(int pending) { restore_pending = pending; }
+    int isRestorePending() const { return restore_pending; }
+
+    // The console commands of the engine object; each takes the typed words of its line.
+    void quit();
+    void system_reload();
+    void system_analyze(int argc, char **argv);
+    void system_disassemble(int argc, char **argv);
+    void system_memory_usage(int argc, char **argv);
+    void video_grab(int argc, char **argv);
+    void video_restart(int argc, char **argv);
+    void state_save(int argc, char **argv);
+    void state_restore(int argc, char **argv);
+    void config_load(int argc, char **argv);
+    void config_save(int argc, char **argv);
+    void memory_info();
+    void memory_dump();
+    void memory_save(int argc, char **argv);
 
     // The log's sinks.
     void message(const char *format, ...) __attribute__((format(printf, 2, 3)));
@@ -45,6 +127,7 @@ public:
     // The frame's side: the error text expires, messages fade by the frame time.
     void updateError();
     void updateMessages(float ifps);
+    void clearMessages();
 
     // What the render step draws, oldest first; the alpha scales the font colour's.
     int getNumMessages() const;
@@ -71,21 +154,102 @@ private:
         float time;
     };
 
+    // Publishes the engine in the globals and as the log's message list.
+    void publish(App *app);
+
+    // The files that the first pass over the command line names.
+    struct StartupFiles {
+        String log;
+        String config;
+        String project;
+    };
+
+    // Start-up in its order; each returns only after success.
+    void init(const char *app, const char *home, int argc, char **argv, const char *project,
+              const char *password);
+    void init_app_path(const char *app);
+    void read_first_pass(int argc, char **argv, StartupFiles &files);
+    void init_log(const StartupFiles &files);
+    void init_config(const String &project_name, const String &config_name);
+    void init_back_ends();
+    void init_render_manager();
+    void init_sound_manager();
+    void init_window();
+    void init_dialog();
+    void install_callbacks();
+    void log_system();
+    void init_subsystems();
+    void init_information();
+    void init_commands();
+    void init_system_script();
+    void load_system_script(const char *caller);
+    void shutdown();
+
+    // The frame's parts.
+    void draw_messages();
+    void save_screenshot();
+    void report_statistics();
+    void close_dialog();
+
+    int app_owned = 0;
+    Vector<String> args;
+    StringStack<256> app_path;
+    StringStack<256> data_path;
+    StringStack<256> home_path;
+    StringStack<256> save_path;
+    StringStack<256> cache_path;
+    WidgetDialogMessage *dialog = nullptr;
     Vector<Message> messages;
     StringStack<256> error_text;
     int error_frame;
+    int restore_pending = 0;
+    int grab_pending = 0;
+    String grab_name;
+    float frame_work_time = 0.0f;
+    double update_time = 0.0;
+    int started = 0;
+    int video_fallback = 0;
+    int sound_fallback = 0;
+    ConsoleCommands commands;
     Reports reports;
 };
 
-/* The engine globals that exist so far: the running Engine (null without one), the frame
- * number, which the frame update advances, the engine's service threads and the console. The
- * rest of the block joins as its owners are built.
+/* The engine globals: one block of the engine's singletons and the four frame values, zeroed
+ * by the Engine constructor, filled by start-up and emptied by shutdown in the order below.
+ * Every subsystem reaches the others through it.
  */
 struct EngineGlobals {
     Engine *engine;
-    int frame;
     EngineThreads *threads;
+    EnginePlugins *plugins;
+    EngineAnalyzer *analyzer;
+    FileSystem *filesystem;
+    Config *config;
     Console *console;
+    WorldManager *world_manager;
+    SoundManager *sound_manager;
+    RenderManager *render_manager;
+    MaterialManager *material_manager;
+    PropertyManager *property_manager;
+    App *app;
+    Gui *gui;
+    Splash *splash;
+    Profiler *profiler;
+    ControlsApp *controls;
+    Sound *sound;
+    Render *render;
+    Visualizer *visualizer;
+    Game *game;
+    Physics *physics;
+    PathFind *pathfind;
+    World *world;
+    Editor *editor;
+    EngineExpression *expression;
+    SystemScript *interpreter;
+    int frame;
+    float fps;
+    float ifps;
+    float ftime;
 };
 
 extern EngineGlobals engine_globals;

@@ -1,0 +1,360 @@
+// The engine's frame: update, render and swap, the device-lost handler, input gating and
+// screenshots.
+
+#include "engine/Engine.h"
+
+#include "corelib/CPUExt.h"
+#include "corelib/ConsoleVariable.h"
+#include "corelib/Dir.h"
+#include "corelib/Memory.h"
+#include "corelib/Timer.h"
+#include "engine/App.h"
+#include "engine/Console.h"
+#include "engine/EnginePlugins.h"
+#include "engine/seams/GameSeams.h"
+#include "engine/seams/GuiSeams.h"
+#include "engine/seams/RenderSeams.h"
+#include "engine/seams/SoundSeams.h"
+#include "engine/seams/SystemScript.h"
+#include "engine/seams/WorldSeams.h"
+#include "image/Image.h"
+
+namespace {
+
+ConsoleVariable<int> video_extension("video_extension",
+                                     "screenshots extension\n"
+                                     "0 is tga\n"
+                                     "1 is dds\n"
+                                     "2 is png\n"
+                                     "3 is jpg",
+                                     1, 0, 0, 3);
+ConsoleVariableBool show_fps("show_fps",
+                             "show FPS counter\n"
+                             "0 is not to show FPS counter\n"
+                             "1 is to show FPS counter",
+                             1, 1);
+ConsoleVariableBool show_messages("show_messages",
+                                  "show system messages\n"
+                                  "0 is not to show messages\n"
+                                  "1 is to show messages",
+                                  1, 0);
+ConsoleVariable<int> show_visualizer("show_visualizer",
+                                     "show visualizer geometry\n"
+                                     "0 is not to show visualizer\n"
+                                     "1 is to show visualizer with depth test\n"
+                                     "2 is to show visualizer without depth test\n",
+                                     1, 0, 0, 2);
+ConsoleVariable<int> show_profiler("show_profiler",
+                                   "show profiler\n"
+                                   "0 is not to show profiler\n"
+                                   "1 is to show generic profiler\n"
+                                   "2 is to show render profiler\n"
+                                   "3 is to show physics profiler\n"
+                                   "4 is to show world profiler\n"
+                                   "5 is to show sound and pathfinding profiler\n",
+                                   1, 0, 0, 5);
+
+const char *const EXTENSIONS[] = {".tga", ".dds", ".png", ".jpg"};
+
+// The frame number restarts at 0 after this value.
+constexpr int MAX_FRAME = 0x3fffffff;
+
+// Screenshots without a name are numbered from 0 to this value.
+constexpr int MAX_SCREENSHOTS = 65535;
+
+constexpr float SCREENSHOT_QUALITY = 0.85f;
+
+// Settings of other subsystems that the frame reads when they exist: 0 until then.
+int consoleInt(const char *name) {
+    Console *console = engine_globals.console;
+    return console && console->isVariable(name) ? console->getInt(name) : 0;
+}
+
+int isSplashShown() {
+    return engine_globals.splash && engine_globals.splash->isEnabled();
+}
+
+// Input reaches the engine only while no splash is shown; keys equal to the console's key
+// never reach the controls or the GUI.
+int isKeyForEngine(unsigned int key) {
+    return !isSplashShown() && int(key) != consoleInt("console_key");
+}
+
+int physicsInBackground() {
+    return engine_globals.physics->hasWorker() && consoleInt("physics_threaded") != 0;
+}
+
+int pathfindInBackground() {
+    return engine_globals.pathfind->hasWorker() && consoleInt("pathfind_threaded") == 1;
+}
+
+void onDestroy() {
+    engine_globals.engine->destroy();
+}
+
+void onUpdate() {
+    engine_globals.engine->do_update();
+}
+
+void onRender() {
+    engine_globals.engine->render();
+}
+
+void onSwap() {
+    engine_globals.engine->swap();
+}
+
+void onButtonPress(int button) {
+    if (!isSplashShown())
+        engine_globals.controls->buttonPress(button);
+}
+
+void onButtonRelease(int button) {
+    if (!isSplashShown())
+        engine_globals.controls->buttonRelease(button);
+}
+
+void onKeyPress(unsigned int key) {
+    if (isKeyForEngine(key))
+        engine_globals.controls->keyPress(key);
+}
+
+void onKeyRelease(unsigned int key) {
+    if (isKeyForEngine(key))
+        engine_globals.controls->keyRelease(key);
+}
+
+void onKeyPressUnicode(unsigned int key) {
+    if (isKeyForEngine(key))
+        engine_globals.gui->keyPressUnicode(key);
+}
+
+} // namespace
+
+void Engine::install_callbacks() {
+    App::setDestroyFunc(onDestroy);
+    App::setUpdateFunc(onUpdate);
+    App::setRenderFunc(onRender);
+    App::setSwapFunc(onSwap);
+    App::setButtonPressFunc(onButtonPress);
+    App::setButtonReleaseFunc(onButtonRelease);
+    App::setKeyPressFunc(onKeyPress);
+    App::setKeyReleaseFunc(onKeyRelease);
+    App::setKeyPressUnicodeFunc(onKeyPressUnicode);
+}
+
+int Engine::main() {
+    App *app = engine_globals.app;
+    int done;
+    while ((done = app->isDone()) == 0) {
+        app->runUpdate();
+        app->runRender();
+        app->runSwap();
+    }
+    return done;
+}
+
+void Engine::destroy() {
+    App *app = engine_globals.app;
+    app->stopFps();
+    engine_globals.gui->destroy(1);
+    engine_globals.render->destroy();
+    engine_globals.render_manager->destroy();
+    engine_globals.material_manager->destroy();
+    engine_globals.plugins->destroy();
+    app->startFps();
+    restore_pending = 1;
+}
+
+void Engine::do_update() {
+    if (isSplashShown())
+        return;
+    App *app = engine_globals.app;
+    update_time = double(Timer::getTime());
+    if (++engine_globals.frame > MAX_FRAME)
+        engine_globals.frame = 0;
+    engine_globals.fps = app->getFps();
+    engine_globals.ifps = app->getIFps();
+    engine_globals.ftime = app->getFTime();
+
+    engine_globals.visualizer->setEnabled(*show_visualizer.get() != 0);
+    Profiler *profiler = engine_globals.profiler;
+    profiler->setEnabled(*show_profiler.get() != 0);
+    profiler->setDetailed(*show_profiler.get() != 1);
+
+    profiler->begin("Total: ");
+    engine_globals.console->update();
+    engine_globals.render->beginFrame();
+    engine_globals.plugins->update();
+
+    profiler->begin("Update: ");
+    engine_globals.world_manager->update();
+    engine_globals.sound_manager->update();
+    engine_globals.render_manager->update();
+    engine_globals.controls->update();
+    engine_globals.game->update();
+    engine_globals.render->update();
+    engine_globals.editor->update();
+    engine_globals.expression->update();
+
+    SystemScript *script = engine_globals.interpreter;
+    int updated = script->runFunction("update", 1) != 0;
+    updated = script->runCallbacks() != 0 && updated;
+    updated = script->runWaits() != 0 && updated;
+    if (!updated)
+        Log::error("Engine::do_update(): system update function return 0\n");
+    updateError();
+
+    engine_globals.gui->update(engine_globals.ifps);
+    engine_globals.sound->update(engine_globals.ftime);
+    engine_globals.world->update();
+    engine_globals.editor->render();
+    if (script->runFunction("render", 0) == 0)
+        Log::error("Engine::do_update(): system render function return 0\n");
+    profiler->end();
+    engine_globals.plugins->render();
+
+    if (physicsInBackground())
+        engine_globals.physics->runAsync();
+    if (pathfindInBackground())
+        engine_globals.pathfind->runAsync();
+}
+
+void Engine::render() {
+    if (isSplashShown())
+        return;
+    App *app = engine_globals.app;
+    engine_globals.render->setViewport(0, 0, app->getWidth(), app->getHeight());
+    Profiler *profiler = engine_globals.profiler;
+    profiler->begin("Render: ");
+    int grab = app->getMouseGrab();
+    int show = app->getMouseShow();
+    if (restore_pending) {
+        app->stopFps();
+        app->setMouseGrab(0);
+        app->setMouseShow(1);
+    }
+    engine_globals.sound->renderWorld(0);
+    engine_globals.render->renderWorld();
+    if (restore_pending) {
+        engine_globals.render_manager->reload();
+        app->setMouseGrab(grab);
+        app->setMouseShow(show);
+        app->startFps();
+        restore_pending = 0;
+    }
+    profiler->end();
+    if (!physicsInBackground())
+        engine_globals.physics->update();
+    if (!pathfindInBackground())
+        engine_globals.pathfind->update();
+
+    engine_globals.plugins->gui();
+    profiler->begin("Interface: ");
+    Gui *gui = engine_globals.gui;
+    gui->beginFrame(app->getWidth(), app->getHeight());
+    if (*show_messages.get())
+        draw_messages();
+    if (gui->isMouseEnabled())
+        gui->setMouse(app->getMouseX(), app->getMouseY(), app->getMouseButton(),
+                      !app->getMouseShow());
+    else
+        gui->setMouse(0, 0, 0, 0);
+    gui->render();
+    profiler->end();
+}
+
+// The messages fade by the frame time; drawing them is the GUI's, which has no text yet.
+void Engine::draw_messages() {
+    updateMessages(engine_globals.ifps);
+}
+
+void Engine::swap() {
+    if (isSplashShown())
+        return;
+    if (grab_pending)
+        save_screenshot();
+    engine_globals.plugins->swap();
+    if (physicsInBackground())
+        engine_globals.physics->wait();
+    engine_globals.physics->render_visualizer();
+    if (pathfindInBackground())
+        engine_globals.pathfind->wait();
+    engine_globals.render->endFrame();
+    frame_work_time = engine_globals.profiler->end();
+    engine_globals.game->swap((double(Timer::getTime()) - update_time) * 1e-6);
+    while (CPUExt::isBusy())
+        Timer::usleep(0);
+    if (engine_globals.profiler->isEnabled())
+        report_statistics();
+}
+
+/* The statistics of the frame for the profiler. The render, physics and world counts of the
+ * detailed views come with those subsystems.
+ */
+void Engine::report_statistics() {
+    Profiler *profiler = engine_globals.profiler;
+    const float graph = 50.0f;
+    const float mebibyte = 1.0f / 1048576.0f;
+    float present = engine_globals.ifps * 1000.0f - frame_work_time;
+    profiler->setValue("Physics: ", "ms", engine_globals.physics->getTime() * 1000.0f, graph);
+    profiler->setValue("Present: ", "ms", present < 0.0f ? 0.0f : present, graph);
+    profiler->setValue("Heap: ", "MB", float(unsigned(Memory::getHeapUsage())) * mebibyte, 0.0f);
+    profiler->setValue("Memory: ", "MB", float(unsigned(Memory::getMemoryUsage())) * mebibyte,
+                       0.0f);
+    profiler->setValue("Allocations: ", nullptr, float(Memory::getNumFrameAllocations()), 0.0f);
+    RenderManager *render_manager = engine_globals.render_manager;
+    profiler->setValue("Meshes: ", "MB", float(unsigned(render_manager->getMeshMemory())) * mebibyte,
+                       0.0f);
+    profiler->setValue("Textures: ", "MB",
+                       float(unsigned(render_manager->getTextureMemory())) * mebibyte, 0.0f);
+    profiler->setValue("Samples: ", "MB",
+                       float(unsigned(engine_globals.sound_manager->getSampleMemory())) * mebibyte,
+                       0.0f);
+    if (*show_profiler.get() == 5) {
+        profiler->setValue("Sound: ", "ms", engine_globals.sound->getTime() * 1000.0f, graph);
+        profiler->setValue("PathFind: ", "ms", engine_globals.pathfind->getTime() * 1000.0f,
+                           graph);
+    }
+}
+
+/* An unnamed screenshot takes the first number whose file exists in none of the four formats,
+ * so pictures of earlier runs are never overwritten whatever format they were saved in.
+ */
+void Engine::save_screenshot() {
+    App *app = engine_globals.app;
+    app->stopFps();
+    Image image;
+    engine_globals.render->getScreenshot(image);
+    StringStack<256> folder = save_path + "screenshots/";
+    Dir::mkdir(folder.get());
+    StringStack<256> name;
+    if (grab_name.empty()) {
+        for (int num = 0; num <= MAX_SCREENSHOTS; num++) {
+            StringStack<256> base = folder + String::format("%05d", num);
+            int taken = 0;
+            for (const char *extension : EXTENSIONS)
+                taken |= Dir::isFile((base + extension).get());
+            if (!taken) {
+                name = base + EXTENSIONS[*video_extension.get()];
+                break;
+            }
+        }
+    } else {
+        name = folder + grab_name;
+        grab_name.clear();
+    }
+    Log::message("Saving %s\n", name.get());
+    image.save(name.get(), SCREENSHOT_QUALITY);
+    app->startFps();
+    grab_pending = 0;
+}
+
+void Engine::video_grab(int argc, char **argv) {
+    grab_pending = 1;
+    grab_name = argc > 1 ? argv[1] : "";
+}
+
+// The OK and Cancel buttons of the message dialog take it off the GUI; the GUI's stand-in
+// shows no widgets, so there is nothing to take off yet.
+void Engine::close_dialog() {}

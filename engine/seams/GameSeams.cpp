@@ -1,0 +1,107 @@
+#include "engine/seams/GameSeams.h"
+
+#include "engine/Engine.h"
+#include "engine/EnginePlugins.h"
+#include "engine/seams/SeamCalls.h"
+
+Game::Game() {
+    SeamCalls::record("Game::Game");
+}
+
+Game::~Game() {
+    SeamCalls::record("Game::~Game");
+}
+
+void Game::update() {
+    SeamCalls::record("Game::update");
+}
+
+void Game::swap(double) {
+    SeamCalls::record("Game::swap");
+}
+
+Physics::Physics() {
+    SeamCalls::record("Physics::Physics");
+}
+
+Physics::~Physics() {
+    SeamCalls::record("Physics::~Physics");
+}
+
+void Physics::runAsync() {
+    SeamCalls::record("Physics::runAsync");
+}
+
+void Physics::wait() {
+    SeamCalls::record("Physics::wait");
+}
+
+void Physics::update() {
+    SeamCalls::record("Physics::update");
+    if (engine_globals.plugins)
+        engine_globals.plugins->physics();
+}
+
+void Physics::render_visualizer() {
+    SeamCalls::record("Physics::render_visualizer");
+}
+
+PathFind::PathFind() {
+    SeamCalls::record("PathFind::PathFind");
+}
+
+PathFind::~PathFind() {
+    SeamCalls::record("PathFind::~PathFind");
+}
+
+void PathFind::runAsync() {
+    SeamCalls::record("PathFind::runAsync");
+}
+
+void PathFind::wait() {
+    SeamCalls::record("PathFind::wait");
+}
+
+void PathFind::update() {
+    SeamCalls::record("PathFind::update");
+}
+
+ControlsApp::ControlsApp() {
+    SeamCalls::record("ControlsApp::ControlsApp");
+}
+
+ControlsApp::~ControlsApp() {
+    SeamCalls::record("ControlsApp::~ControlsApp");
+}
+
+void ControlsApp::update() {
+    SeamCalls::record("ControlsApp::update");
+}
+
+void ControlsApp::buttonPress(int) {
+    SeamCalls::record("ControlsApp::buttonPress");
+}
+
+void ControlsApp::buttonRelease(int) {
+    SeamCalls::record("ControlsApp::buttonRelease");
+}
+
+void ControlsApp::keyPress(unsigned int) {
+    SeamCalls::record("ControlsApp::keyPress");
+}
+
+void ControlsApp::keyRelease(unsigned int) {
+    SeamCalls::record("ControlsApp::keyRelease");
+}
+
+EngineExpression::EngineExpression() {
+    SeamCalls::record("EngineExpression::EngineExpression");
+}
+
+EngineExpression::~EngineExpression() {
+    SeamCalls::record("EngineExpression::~EngineExpression");
+}
+
+void EngineExpression::update() {
+    SeamCalls::record("EngineExpression::update");
+}

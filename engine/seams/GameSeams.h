@@ -1,0 +1,61 @@
+/* Stand-ins of the game clock, physics, path finding, the controls and the script
+ * expressions, until they are built.
+ *
+ * Physics and path finding have no worker jobs, so the engine runs them in its render step;
+ * physics takes one fixed step per update and calls the plugins' physics hook for it, as the
+ * real simulation does for each of its steps. The game clock does not limit the frame rate.
+ *
+ * Rules of use: see SeamCalls. The names are those of the real classes, which replace them.
+ */
+
+#pragma once
+
+class Game {
+public:
+    Game();
+    ~Game();
+    void update();
+    // Seconds since the frame's update began.
+    void swap(double time);
+};
+
+class Physics {
+public:
+    Physics();
+    ~Physics();
+    int hasWorker() const { return 0; }
+    void runAsync();
+    void wait();
+    void update();
+    void render_visualizer();
+    float getTime() const { return 0.0f; }
+};
+
+class PathFind {
+public:
+    PathFind();
+    ~PathFind();
+    int hasWorker() const { return 0; }
+    void runAsync();
+    void wait();
+    void update();
+    float getTime() const { return 0.0f; }
+};
+
+class ControlsApp {
+public:
+    ControlsApp();
+    ~ControlsApp();
+    void update();
+    void buttonPress(int button);
+    void buttonRelease(int button);
+    void keyPress(unsigned int key);
+    void keyRelease(unsigned int key);
+};
+
+class EngineExpression {
+public:
+    EngineExpression();
+    ~EngineExpression();
+    void update();
+};

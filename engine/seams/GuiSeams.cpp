@@ -1,0 +1,135 @@
+#include "engine/seams/GuiSeams.h"
+
+#include "corelib/Timer.h"
+#include "engine/ConsoleView.h"
+#include "engine/WidgetCallback.h"
+#include "engine/seams/SeamCalls.h"
+
+namespace {
+
+class NullConsoleView : public ConsoleView {
+public:
+    void addLine(const char *, int) override {}
+    void clear() override {}
+    const char *getPrompt() const override { return prompt.get(); }
+    void addHistory(const char *line) override { history.append(line); }
+    int getNumHistory() const override { return history.size(); }
+    const char *getHistory(int num) const override { return history[num].get(); }
+    void setColor(int, const vec4 &) override {}
+    void setPrompt(const char *text) override { prompt = text; }
+    void setLock(int value) override { lock = value; }
+    int getLock() const override { return lock; }
+    void setActivity(int value) override { activity = value; }
+    int getActivity() const override { return activity; }
+
+private:
+    String prompt;
+    Vector<String> history;
+    int lock = 0;
+    int activity = 0;
+};
+
+} // namespace
+
+Gui::Gui(const char *) {
+    SeamCalls::record("Gui::Gui");
+}
+
+Gui::~Gui() {
+    SeamCalls::record("Gui::~Gui");
+}
+
+void Gui::setSize(int new_width, int new_height) {
+    width = new_width;
+    height = new_height;
+}
+
+void Gui::update(float) {
+    SeamCalls::record("Gui::update");
+}
+
+void Gui::beginFrame(int new_width, int new_height) {
+    SeamCalls::record("Gui::beginFrame");
+    setSize(new_width, new_height);
+}
+
+void Gui::render() {
+    SeamCalls::record("Gui::render");
+}
+
+void Gui::destroy(int) {
+    SeamCalls::record("Gui::destroy");
+}
+
+void Gui::setMouse(int, int, int, int) {
+    SeamCalls::record("Gui::setMouse");
+}
+
+void Gui::keyPressUnicode(unsigned int) {
+    SeamCalls::record("Gui::keyPressUnicode");
+}
+
+ConsoleView *Gui::createConsoleView(const char *, int) {
+    return new NullConsoleView();
+}
+
+Splash::Splash(Gui *) {
+    SeamCalls::record("Splash::Splash");
+}
+
+Splash::~Splash() {
+    SeamCalls::record("Splash::~Splash");
+}
+
+Profiler::Profiler(Gui *, const char *, int) {
+    SeamCalls::record("Profiler::Profiler");
+}
+
+Profiler::~Profiler() {
+    SeamCalls::record("Profiler::~Profiler");
+}
+
+void Profiler::setEnabled(int value) {
+    enabled = value;
+    if (!enabled)
+        starts.clear();
+}
+
+void Profiler::setDetailed(int) {}
+
+void Profiler::begin(const char *) {
+    if (enabled)
+        starts.append(Timer::getTime());
+}
+
+float Profiler::end() {
+    if (!enabled || starts.size() == 0)
+        return 0.0f;
+    long long start = *starts.last();
+    starts.remove(starts.size() - 1, 1);
+    return float(Timer::getTime() - start) * 0.001f;
+}
+
+void Profiler::setValue(const char *name, const char *, float, float) {
+    SeamCalls::record(("Profiler::" + String(name)).get());
+}
+
+WidgetDialogMessage::WidgetDialogMessage(Gui *) {
+    SeamCalls::record("WidgetDialogMessage::WidgetDialogMessage");
+}
+
+WidgetDialogMessage::~WidgetDialogMessage() {
+    delete ok;
+    delete cancel;
+    SeamCalls::record("WidgetDialogMessage::~WidgetDialogMessage");
+}
+
+void WidgetDialogMessage::setOkClicked(WidgetCallbackBase *callback) {
+    delete ok;
+    ok = callback;
+}
+
+void WidgetDialogMessage::setCancelClicked(WidgetCallbackBase *callback) {
+    delete cancel;
+    cancel = callback;
+}

@@ -1,0 +1,77 @@
+/* Stand-ins of the GUI, the splash screen, the profiler and the engine's message dialog, until
+ * they are built.
+ *
+ * The GUI keeps its size and draws nothing; its console view keeps the typed history (which
+ * the console saves) and drops the lines. The splash is never shown. While enabled, the
+ * profiler's sections measure time (end gives the milliseconds, 0 while disabled), so the
+ * frame's work time is real; its values are not shown.
+ *
+ * Rules of use: see SeamCalls. The names are those of the real classes, which replace them.
+ */
+
+#pragma once
+
+#include "corelib/String.h"
+#include "corelib/Vector.h"
+
+class ConsoleView;
+class WidgetCallbackBase;
+
+class Gui {
+public:
+    explicit Gui(const char *path);
+    ~Gui();
+    void setSize(int width, int height);
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    void update(float ifps);
+    void beginFrame(int width, int height);
+    void render();
+    void destroy(int release);
+    int isMouseEnabled() const { return 1; }
+    void setMouse(int x, int y, int buttons, int hidden);
+    void keyPressUnicode(unsigned int key);
+    // The console's on-screen view in a font and size.
+    ConsoleView *createConsoleView(const char *font, int size);
+
+private:
+    int width = 0;
+    int height = 0;
+};
+
+class Splash {
+public:
+    explicit Splash(Gui *gui);
+    ~Splash();
+    int isEnabled() const { return 0; }
+};
+
+class Profiler {
+public:
+    Profiler(Gui *gui, const char *font, int size);
+    ~Profiler();
+    void setEnabled(int enabled);
+    int isEnabled() const { return enabled; }
+    void setDetailed(int detailed);
+    void begin(const char *name);
+    // Milliseconds since the matching begin.
+    float end();
+    void setValue(const char *name, const char *unit, float value, float max);
+
+private:
+    int enabled = 0;
+    Vector<long long> starts;
+};
+
+class WidgetDialogMessage {
+public:
+    explicit WidgetDialogMessage(Gui *gui);
+    ~WidgetDialogMessage();
+    // Clicks on the two buttons; the dialog owns the callbacks.
+    void setOkClicked(WidgetCallbackBase *callback);
+    void setCancelClicked(WidgetCallbackBase *callback);
+
+private:
+    WidgetCallbackBase *ok = nullptr;
+    WidgetCallbackBase *cancel = nullptr;
+};

@@ -1,0 +1,175 @@
+// The engine in this process: what start-up, one frame, a lost device, input and shutdown ask
+// of each subsystem, in order, as the subsystems' stand-ins record it.
+
+#include "engine/App.h"
+#include "engine/EngineInterface.h"
+#include "engine/seams/SeamCalls.h"
+#include "tests/host/HostFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> taken(Vector<String> &trace) {
+    std::vector<std::string> calls;
+    for (const String &call : trace)
+        calls.push_back(call.get());
+    trace.clear();
+    return calls;
+}
+
+const std::vector<std::string> START_UP = {
+    "NULLRenderManager::init",
+    "NULLSoundManager::init",
+    "RenderManager::createApp",
+    "RenderManager::createGui",
+    "Gui::Gui",
+    "Splash::Splash",
+    "Profiler::Profiler",
+    "Game::Game",
+    "WorldManager::WorldManager",
+    "MaterialManager::MaterialManager",
+    "PropertyManager::PropertyManager",
+    "SoundManager::createSound",
+    "Sound::Sound",
+    "RenderManager::createRender",
+    "Render::Render",
+    "Visualizer::Visualizer",
+    "Physics::Physics",
+    "PathFind::PathFind",
+    "ControlsApp::ControlsApp",
+    "World::World",
+    "Editor::Editor",
+    "WidgetDialogMessage::WidgetDialogMessage",
+    "EngineExpression::EngineExpression",
+    "SystemScript::SystemScript",
+    "Render::beginFrame",
+    "SystemScript::load",
+    "SystemScript::init",
+    "Render::endFrame",
+};
+
+const std::vector<std::string> UPDATE = {
+    "Render::beginFrame",      "WorldManager::update",       "SoundManager::update",
+    "RenderManager::update",   "ControlsApp::update",        "Game::update",
+    "Render::update",          "Editor::update",             "EngineExpression::update",
+    "SystemScript::update",    "SystemScript::runCallbacks", "SystemScript::runWaits",
+    "Gui::update",             "Sound::update",              "World::update",
+    "Editor::render",          "SystemScript::render",
+};
+
+const std::vector<std::string> RENDER = {
+    "Render::setViewport", "Sound::renderWorld", "Render::renderWorld", "Physics::update",
+    "PathFind::update",    "Gui::beginFrame",    "Gui::setMouse",       "Gui::render",
+};
+
+const std::vector<std::string> SWAP = {"Physics::render_visualizer", "Render::endFrame",
+                                       "Game::swap"};
+
+const std::vector<std::string> SHUTDOWN = {
+    "Editor::shutdown",
+    "World::clear",
+    "Render::beginFrame",
+    "SystemScript::shutdown",
+    "Render::endFrame",
+    "SystemScript::~SystemScript",
+    "WidgetDialogMessage::~WidgetDialogMessage",
+    "World::~World",
+    "Editor::~Editor",
+    "ControlsApp::~ControlsApp",
+    "PathFind::~PathFind",
+    "Physics::~Physics",
+    "Visualizer::~Visualizer",
+    "Render::~Render",
+    "Sound::~Sound",
+    "PropertyManager::~PropertyManager",
+    "MaterialManager::~MaterialManager",
+    "WorldManager::~WorldManager",
+    "Game::~Game",
+    "SoundManager::~SoundManager",
+    "Splash::~Splash",
+    "Profiler::~Profiler",
+    "Gui::~Gui",
+    "RenderManager::~RenderManager",
+    "EngineExpression::~EngineExpression",
+};
+
+TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
+    HostFolder folder;
+    std::vector<std::string> words = {"test",          "-video_app",     "null",
+                                      "-sound_app",    "null",           "-system_script",
+                                      "core/velorin.cpp"};
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    Vector<String> trace;
+    SeamCalls::setTrace(&trace);
+    Velorin::Engine *engine =
+        Velorin::Engine::init(Velorin::Engine::VERSION, nullptr, folder.path.c_str(),
+                              (folder.path + "home").c_str(), int(argv.size()), argv.data());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(Velorin::Engine::get(), engine);
+    EXPECT_EQ(taken(trace), START_UP);
+    EXPECT_STREQ(engine->getHomePath(), (folder.path + "home/").c_str());
+    EXPECT_STREQ(engine->getCachePath(), (folder.path + "data/").c_str());
+    EXPECT_EQ(engine->getNumArgs(), 7);
+
+    engine->update();
+    EXPECT_EQ(taken(trace), UPDATE);
+    engine->render();
+    EXPECT_EQ(taken(trace), RENDER);
+    engine->swap();
+    EXPECT_EQ(taken(trace), SWAP);
+
+    // A lost device releases the graphics objects; the next render reloads them.
+    App *app = App::get();
+    app->destroy();
+    EXPECT_EQ(taken(trace), (std::vector<std::string>{"Gui::destroy", "Render::destroy",
+                                                      "RenderManager::destroy",
+                                                      "MaterialManager::destroy"}));
+    engine->render();
+    std::vector<std::string> restored = RENDER;
+    restored.insert(restored.begin() + 3, "RenderManager::reload");
+    EXPECT_EQ(taken(trace), restored);
+    engine->render();
+    EXPECT_EQ(taken(trace), RENDER);
+
+    app->buttonPress(App::BUTTON_LEFT);
+    app->buttonRelease(App::BUTTON_LEFT);
+    app->keyPressUnicode('a');
+    app->keyPress('a');
+    app->keyRelease('a');
+    EXPECT_EQ(taken(trace),
+              (std::vector<std::string>{"ControlsApp::buttonPress", "ControlsApp::buttonRelease",
+                                        "Gui::keyPressUnicode", "ControlsApp::keyPress",
+                                        "ControlsApp::keyRelease"}));
+
+    // With the profiler shown, the swap reports the frame's statistics. The console runs the
+    // line in the next update, after the profiler was switched for that frame.
+    engine->runConsole("show_profiler 5");
+    engine->update();
+    engine->render();
+    engine->swap();
+    engine->update();
+    engine->render();
+    taken(trace);
+    engine->swap();
+    std::vector<std::string> statistics = SWAP;
+    for (const char *name : {"Physics: ", "Present: ", "Heap: ", "Memory: ", "Allocations: ",
+                             "Meshes: ", "Textures: ", "Samples: ", "Sound: ", "PathFind: "})
+        statistics.push_back(std::string("Profiler::") + name);
+    EXPECT_EQ(taken(trace), statistics);
+    engine->runConsole("show_profiler 0");
+
+    engine->runConsole("quit");
+    EXPECT_EQ(engine->isDone(), 0);
+    engine->update();
+    EXPECT_NE(engine->isDone(), 0);
+    taken(trace);
+
+    Velorin::Engine::shutdown();
+    SeamCalls::setTrace(nullptr);
+    EXPECT_EQ(taken(trace), SHUTDOWN);
+}
+
+} // namespace

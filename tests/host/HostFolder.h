@@ -1,0 +1,128 @@
+/* A folder of its own for one run of the host: a copy of the host program (its application
+ * folder, where it writes its log and configuration), a data folder with the system script,
+ * and a home folder for projects. The folder is named after the test and removed at its end.
+ *
+ * Rules of use:
+ * - run starts the copy without a shell, with HOME set to the home folder; standard error joins
+ *   the output.
+ * - logEntries reads a log file back as "<class> <text>" per entry ("m", "w", "e", "f"), the
+ *   time stamps dropped and the text unescaped; inOrder finds entries in order, each by its
+ *   start, or whole when the expected text begins with "=".
+ */
+
+#pragma once
+
+#include "tests/support/LogFiles.h"
+#include "tests/support/Process.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+class HostFolder {
+public:
+    HostFolder() {
+        const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char &c : name) {
+            if (c == '/')
+                c = '_';
+        }
+        path = testing::TempDir() + "velorin_host_" + name + "_" + std::to_string(getpid()) + "/";
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path + "data/core");
+        std::filesystem::create_directories(path + "home");
+        std::filesystem::copy_file(HOST_PROGRAM, path + "host");
+        std::filesystem::copy_file(ENGINE_DRIVER, path + "engine_driver");
+        std::filesystem::copy_file(SYSTEM_SCRIPT, path + "data/core/velorin.cpp");
+    }
+    ~HostFolder() { std::filesystem::remove_all(path); }
+    HostFolder(const HostFolder &) = delete;
+    HostFolder &operator=(const HostFolder &) = delete;
+
+    void write(const std::string &name, const std::string &text) const {
+        std::filesystem::create_directories(std::filesystem::path(path + name).parent_path());
+        std::ofstream(path + name, std::ios::binary) << text;
+    }
+    bool exists(const std::string &name) const { return std::filesystem::exists(path + name); }
+
+    // program is "host" or "engine_driver".
+    ProcessResult run(std::vector<std::string> args, const std::string &program = "host") const {
+        args.insert(args.begin(), path + program);
+        std::string saved = getenv("HOME") ? getenv("HOME") : "";
+        setenv("HOME", (path + "home").c_str(), 1);
+        ProcessResult result = runProgram(args, {.errors_too = true});
+        setenv("HOME", saved.c_str(), 1);
+        return result;
+    }
+
+    std::vector<std::string> logEntries(const std::string &name = "log.html") const {
+        std::vector<std::string> entries;
+        std::string text = maskStamps(readFile(path + name));
+        const std::string open = "<div class=\"";
+        for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+            size_t begin = text.find("\">", at) + 2;
+            size_t end = text.find("</div>", begin);
+            std::string entry = text.substr(at + open.size(), 1) + " " +
+                                unescape(text.substr(begin, end - begin));
+            entries.push_back(entry);
+            at = end;
+        }
+        return entries;
+    }
+
+    std::string path;
+
+private:
+    static void replaceAll(std::string &text, const std::string &from, const std::string &to) {
+        for (size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    }
+    static std::string unescape(std::string text) {
+        if (text.rfind("@ ", 0) == 0)
+            text.erase(0, 2);
+        replaceAll(text, "<br/>@ ", "\n");
+        replaceAll(text, "&lt;", "<");
+        replaceAll(text, "&gt;", ">");
+        replaceAll(text, "&amp;", "&");
+        return text;
+    }
+};
+
+// Finds each expected start of an entry after the previous one: empty when all are found, else
+// what is missing.
+inline std::string inOrder(const std::vector<std::string> &entries,
+                           const std::vector<std::string> &starts) {
+    size_t at = 0;
+    for (const std::string &start : starts) {
+        bool whole = start[0] == '=';
+        std::string text = whole ? start.substr(1) : start;
+        while (at < entries.size() && (whole ? entries[at] != text : entries[at].rfind(text, 0) != 0))
+            at++;
+        if (at == entries.size())
+            return "missing in order: [" + start + "]";
+        at++;
+    }
+    return "";
+}
+
+inline bool contains(const std::vector<std::string> &entries, const std::string &start) {
+    return inOrder(entries, {start}).empty();
+}
+
+// The lines of a run's output that the test plugin printed ("plugin: <call>\n" each).
+inline std::string pluginCalls(const std::string &output) {
+    std::string calls;
+    for (size_t at = output.find("plugin: "); at != std::string::npos;
+         at = output.find("plugin: ", at + 1)) {
+        size_t end = output.find('\n', at);
+        calls += output.substr(at, end + 1 - at);
+    }
+    return calls;
+}
