@@ -3,7 +3,7 @@
 # cmake -DSOURCE_DIR=... -P Layers.cmake.
 set(failures "")
 foreach(rule "corelib:math|engine" "math:engine" "tests/corelib:math|engine|tests/engine"
-        "tests/math:engine|tests/engine")
+        "tests/math:engine|tests/engine" "script:engine|render" "image:engine|render|script")
   string(REPLACE ":" ";" parts "${rule}")
   list(GET parts 0 folder)
   list(GET parts 1 above)

@@ -1,25 +1,17 @@
 #include "engine/seams/SystemScript.h"
 
-#include "corelib/File.h"
 #include "corelib/Log.h"
 #include "corelib/Timer.h"
 #include "engine/seams/SeamCalls.h"
+#include "script/Interpreter.h"
 
 namespace {
 
 String defines;
 
-int canOpen(const char *name) {
-    File file;
-    if (!file.open(name, "rb"))
-        return 0;
-    file.close();
-    return 1;
-}
-
 } // namespace
 
-SystemScript::SystemScript() {
+SystemScript::SystemScript() : interpreter(std::make_unique<Interpreter>()) {
     SeamCalls::record("SystemScript::SystemScript");
 }
 
@@ -39,27 +31,33 @@ void SystemScript::clearExterns() {
     defines.destroy();
 }
 
-// The interpreter compiles the source, or takes the program from the cache when the source
-// is missing; its messages for a program it cannot get are these.
+// The defines are set again before every load: the program sees exactly the engine's list
+// and "HAS_MEMORY", whatever an earlier program defined.
 int SystemScript::load(const char *path, const char *cache) {
     SeamCalls::record("SystemScript::load");
     long long start = Timer::getTime();
-    if (!canOpen(path)) {
-        if (cache == nullptr || !canOpen(cache)) {
-            Log::error("Interpreter::load(): can't open \"%s\" file\n", cache ? cache : path);
-            return 0;
-        }
-        Log::error("Interpreter::load(): can't restore interpreter from \"%s\" file\n", cache);
-        return 0;
+    interpreter->clearDefines();
+    interpreter->addDefines(defines.get());
+    interpreter->setDefine("HAS_MEMORY");
+    int loaded = interpreter->load(path, cache);
+    if (loaded) {
+        long long elapsed = Timer::getTime() - start;
+        Log::message("Loading \"%s\" %dms\n", path, int(elapsed * 1000 / 1000000));
     }
-    long long elapsed = Timer::getTime() - start;
-    Log::message("Loading \"%s\" %dms\n", path, int(elapsed * 1000 / 1000000));
-    return 1;
+    return loaded;
 }
 
 int SystemScript::runFunction(const char *name, int) {
     SeamCalls::record(("SystemScript::" + String(name)).get());
-    return -1;
+    int result = -1;
+    if (interpreter->isFunction(name, 0)) {
+        Variable ret;
+        interpreter->runFunction(ret, name);
+        if (ret.getType() == Variable::INT) {
+            result = ret.getInt();
+        }
+    }
+    return result;
 }
 
 int SystemScript::runCallbacks() {
@@ -69,5 +67,5 @@ int SystemScript::runCallbacks() {
 
 int SystemScript::runWaits() {
     SeamCalls::record("SystemScript::runWaits");
-    return 1;
+    return interpreter->runWaits();
 }

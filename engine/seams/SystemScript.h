@@ -4,10 +4,10 @@
  * It stands where the system EngineInterpreter will stand, with that class's operations and
  * results: load (source path, compiled-script cache or null) gives 1 or 0; runFunction (name,
  * whether queued callbacks run) gives the function's int result, -1 when the program has no
- * such function (which callers treat as success), 0 on failure; runCallbacks and runWaits give
- * 0 on failure. Until a script compiler is wired in, load only checks that the source (or else
- * the cache) opens and logs what the interpreter logs, and the program it stands for has no
- * functions.
+ * such function or the result is not an int (which callers treat as success), 0 after a script
+ * error; runCallbacks and runWaits give 0 on failure. It owns one script interpreter; the
+ * engine's binding modules, queued callbacks and the compiled-script cache are not there yet,
+ * so the program sees only the script language.
  *
  * Rules of use: see SeamCalls. The engine's script interpreter replaces it.
  */
@@ -15,6 +15,10 @@
 #pragma once
 
 #include "corelib/String.h"
+
+#include <memory>
+
+class Interpreter;
 
 class SystemScript {
 public:
@@ -32,4 +36,7 @@ public:
     int runFunction(const char *name, int callbacks);
     int runCallbacks();
     int runWaits();
+
+private:
+    std::unique_ptr<Interpreter> interpreter;
 };

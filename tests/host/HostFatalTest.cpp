@@ -81,10 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"engine_driver", {"shutdown_twice", "-video_app", "null"},
                   "Velorin::Engine::shutdown(): is not initialized", "", false}));
 
-/* A system script whose "init" returns 0 is fatal. Enable once the script compiler runs the
- * system script (engine/seams/SystemScript.h).
- */
-TEST(HostFatalScript, DISABLED_AnInitThatReturnsZeroIsFatal) {
+/* A system script whose "init" returns 0 is fatal. */
+TEST(HostFatalScript, AnInitThatReturnsZeroIsFatal) {
     HostFolder folder;
     folder.write("data/game/main.cpp", "int init() { return 0; }\n");
     ProcessResult result = folder.run({"-video_app", "null", "-sound_app", "null",

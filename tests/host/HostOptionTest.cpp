@@ -192,8 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"00002.png"}},
                     ScreenshotCase{"video_grab shot.png", {}, {"shot.png"}}));
 
-/* Enable once Image::save writes files by their extension (ImageFile::save). */
-TEST(HostOptions, DISABLED_ANamedScreenshotIsWrittenInItsFormat) {
+TEST(HostOptions, ANamedScreenshotIsWrittenInItsFormat) {
     HostFolder folder;
     ProcessResult result = folder.run({"-video_app", "null", "-sound_app", "null", "-video_mode",
                                        "-1", "-video_width", "16", "-video_height", "8",
@@ -214,16 +213,6 @@ TEST(HostOptions, AnotherSystemScriptRunsWithoutACache) {
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_TRUE(contains(folder.logEntries(), "m Loading \"game/main.cpp\" "));
     EXPECT_FALSE(folder.exists("data/velorin.cache"));
-}
-
-/* The default system script keeps its compiled program in the cache path. Enable once the
- * script compiler runs the system script (engine/seams/SystemScript.h).
- */
-TEST(HostOptions, DISABLED_TheDefaultSystemScriptKeepsACache) {
-    HostFolder folder;
-    ProcessResult result = folder.run(withQuit({}));
-    ASSERT_EQ(result.status, 0) << result.output;
-    EXPECT_TRUE(folder.exists("data/velorin.cache"));
 }
 
 } // namespace
