@@ -15,6 +15,8 @@
  *   already ordered input linear.
  * - The form with an index array applies every exchange of the elements to the indices too,
  *   so index[i] tells where sorted element i came from when the indices start as 0 .. num-1.
+ * - quickSort(keys, values, count) is that form for float keys in increasing order and int
+ *   values, without a comparator.
  */
 #pragma once
 
@@ -108,5 +110,15 @@ void quickSort(Type *array, Index *index, int num, Compare compare) {
     QuickSortDetail::sort(array, num, compare, [array, index](int i, int j) {
         std::swap(array[i], array[j]);
         std::swap(index[i], index[j]);
+    });
+}
+
+// Sorts keys in increasing order and applies every exchange to values too (the order in which
+// a terrain bounds-tree node visits its children, nearest first).
+inline void quickSort(float *keys, int *values, int count) {
+    auto ascending = [](float a, float b) { return a < b ? 1 : (a > b ? -1 : 0); };
+    QuickSortDetail::sort(keys, count, ascending, [keys, values](int i, int j) {
+        std::swap(keys[i], keys[j]);
+        std::swap(values[i], values[j]);
     });
 }

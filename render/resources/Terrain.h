@@ -47,17 +47,23 @@
 #include "corelib/SpinLock.h"
 #include "math/BoundBox.h"
 #include "math/BoundSphere.h"
+#include "math/Vec4.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
+class BoundFrustum;
 class File;
 class Image;
+class Occluder;
 class TerrainMaterialBase;
 class TerrainNode;
+class TerrainPatch;
 class TerrainSurface;
+struct TerrainPatchItem;
+struct TerrainRenderList;
 
 // A corner of the coarse grid: surface column and row, height over 0..65535, and 1.
 struct TerrainCoarseVertex {
@@ -143,6 +149,35 @@ public:
     int setHeights(int x, int y, const Image &image);
     int setHoles(int x, int y, const Image &image);
 
+    // Levels of detail: fills the list with what the view sees within distance of camera (in
+    // terrain space), testing every box against the frustum and its portals, and the occluder or
+    // a second frustum as well.
+    void findVisible(TerrainRenderList &list, const vec3 &camera, float distance,
+                     const BoundFrustum &frustum);
+    void findVisible(TerrainRenderList &list, const vec3 &camera, float distance,
+                     const BoundFrustum &frustum, const Occluder &occluder);
+    void findVisible(TerrainRenderList &list, const vec3 &camera, float distance,
+                     const BoundFrustum &frustum, const BoundFrustum &frustum2);
+
+    // Drawing through the back-end slots; each returns the triangles drawn. The box forms leave
+    // out items whose box does not overlap box.
+    int renderPatches(const TerrainRenderList &list);
+    int renderSurfaces(const TerrainRenderList &list);
+    int renderCoarse(const TerrainRenderList &list);
+    int renderPatches(const TerrainRenderList &list, const BoundBox &box);
+    int renderSurfaces(const TerrainRenderList &list, const BoundBox &box);
+    int renderCoarse(const TerrainRenderList &list, const BoundBox &box);
+
+    // The units in which back ends size their patch and coarse index scratch arrays.
+    static int getPatchIndicesSize() { return 32768; }
+    int getCoarseIndicesSize() const { return surfaces_x * surfaces_y * 3; }
+
+    // The index of a code of five levels (own, left, right, down, up), 0..3124.
+    static int get_patch_code(const char code[5]);
+    // The stitched lists of all 3125 codes in one table of 16-bit indices into a 17 x 17 grid,
+    // with each code's offset and count in indices; the caller frees all three with delete[].
+    static unsigned short *create_patch_indices(int &total, int *&offsets, int *&counts);
+
     // Surface file records: 66049 values read or write the samples, 289 the coarse samples.
     int load_surface(int col, int row, unsigned short *data, int count);
     int save_surface(int col, int row, const unsigned short *data, int count);
@@ -171,6 +206,17 @@ private:
     void locate(int x, int y, TerrainSurface *&surface, int &lx, int &ly) const;
     template <class Write>
     int write_image(int x, int y, const Image &image, Write write);
+
+    // Drawing.
+    void find_visible(TerrainRenderList &list, const vec3 &camera, float distance,
+                      const BoundFrustum &frustum, const Occluder *occluder,
+                      const BoundFrustum *frustum2);
+    vec4 pass_parameters(float spacing) const;
+    int render_patches(const TerrainRenderList &list, const BoundBox *box);
+    unsigned short *append_patch(unsigned short *end, const TerrainPatchItem &item, int e,
+                                 const unsigned short *table);
+    int render_surfaces(const TerrainRenderList &list, const BoundBox *box);
+    int render_coarse(const TerrainRenderList &list, const BoundBox *box);
 
     // Files.
     int file_number(int col, int row) const;
