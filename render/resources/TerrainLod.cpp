@@ -161,8 +161,8 @@ private:
     // The level of leaf patch (x, y) of surface, reaching into the neighbour surface when the
     // index leaves it; a neighbour without a patch tree counts as not drawn.
     int patch_level(const TerrainSurface *surface, int x, int y) const {
-        int col = surface->col + (x < 0) - (x >= PATCHES);
-        int row = surface->row + (y < 0) - (y >= PATCHES);
+        int col = surface->col - (x < 0) + (x >= PATCHES);
+        int row = surface->row - (y < 0) + (y >= PATCHES);
         const TerrainSurface *owner = terrain.getSurface(col, row);
         if (owner == nullptr || owner->patch_root == nullptr)
             return MAX_PATCH_LEVEL;

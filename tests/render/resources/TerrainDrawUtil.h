@@ -48,7 +48,7 @@ public:
         calls.push_back("bind " + std::to_string(id));
     }
     void render_patch_end(int base, const unsigned short *end) override {
-        std::vector<unsigned int> indices(patch_scratch.data(), end);
+        std::vector<unsigned int> indices((const unsigned short *)patch_scratch.data(), end);
         if (indices.empty())
             return;
         add(Draw{"patch", bound, base, indices, ""});
@@ -73,7 +73,7 @@ public:
         return coarse_scratch.data();
     }
     void render_coarse_end(int id, const unsigned int *end) override {
-        std::vector<unsigned int> indices(coarse_scratch.data(), end);
+        std::vector<unsigned int> indices((const unsigned int *)coarse_scratch.data(), end);
         if (!indices.empty())
             add(Draw{"coarse", id, 0, indices, ""});
     }
