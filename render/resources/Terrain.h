@@ -14,6 +14,14 @@
  * base slots make and draw nothing. A back end's override of clear, update or destroy calls the
  * base first.
  *
+ * Drawing: findVisible chooses per view what to draw and how finely. Near surfaces draw as 256
+ * patches of 17 x 17 vertices, each at one of five levels of detail (a vertex every 1, 2, 4, 8
+ * or 16 samples); middle ones as one 17 x 17 mesh of a vertex every 16 samples at the same five
+ * levels; far ones as one quad of the coarse grid. Neighbours at different levels meet on the
+ * finer level's vertices through 3125 precomputed stitched index lists, one per code of five
+ * levels (own, left, right, down, up). renderPatches, renderSurfaces and renderCoarse hand the
+ * lists to the back end and ask the owner's TerrainMaterialBase for materials.
+ *
  * Files: the terrain file (magic "tr07", little-endian) holds the sizes, the parameters, the
  * boxes of the bounds tree in pre-order with each surface's enabled flag and flatness threshold,
  * and the coarse heights. Beside it, surface files named after it plus four hexadecimal digits
@@ -37,8 +45,13 @@
  *   (the flatness threshold -1), a null surface or an empty box.
  * - setHeights and setHoles accept R8, RG8 and R16 images (setHoles R8 only); another format is
  *   refused and changes nothing.
- * - Locks: a surface's lock guards reading its heights, the terrain's lock every read and write
- *   of a surface file, always taken in that order. Edits, update and eviction take no lock: the
+ * - Patch trees and vertex buffers are made by findVisible when a surface is first drawn at
+ *   their kind of level; a back end that gives no buffer id (-1) has them made on every visit.
+ *   Levels are those of the last visibility pass; a surface outside the view keeps its last.
+ * - Patch batches stay within getPatchIndicesSize vertices of their base vertex, so indices
+ *   stay 16-bit: a batch never needs more than 114 patches of 1536 indices of scratch.
+ * - Locks: a surface's lock guards reading its heights and making its surface-level buffer,
+ *   the terrain's lock every read and write of a surface file, always taken in that order. Edits, update and eviction take no lock: the
  *   owner calls them while no query of the same terrain runs on another thread.
  */
 

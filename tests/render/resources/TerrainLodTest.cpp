@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <random>
 #include <set>
@@ -269,6 +270,27 @@ std::set<int> edgeVertices(const DrawingTerrain &t, const char *code, int side) 
     return found;
 }
 
+// Checks that every item and its right and upper neighbours put the same vertices on their
+// shared edge; returns the number of pairs checked.
+int checkSharedEdges(const DrawingTerrain &terrain,
+                     const std::map<std::pair<int, int>, const char *> &codes) {
+    int pairs = 0;
+    for (auto &[at, code] : codes) {
+        auto [x, y] = at;
+        if (auto right = codes.find({x + 1, y}); right != codes.end()) {
+            EXPECT_EQ(edgeVertices(terrain, code, 2), edgeVertices(terrain, right->second, 1))
+                << x << " " << y;
+            pairs++;
+        }
+        if (auto up = codes.find({x, y + 1}); up != codes.end()) {
+            EXPECT_EQ(edgeVertices(terrain, code, 4), edgeVertices(terrain, up->second, 3))
+                << x << " " << y;
+            pairs++;
+        }
+    }
+    return pairs;
+}
+
 TEST(TerrainLod, NeighboursShareTheirEdgeVerticesOnRandomLevelFields) {
     DrawingTerrain terrain;
     createTerrain(terrain, 1025, 1.0f, rough(11, 600));
@@ -282,35 +304,15 @@ TEST(TerrainLod, NeighboursShareTheirEdgeVerticesOnRandomLevelFields) {
         vec3 camera(across(random), across(random), 20.0f);
         terrain.findVisible(list, camera, 1e9f, topView(terrain));
         terrain.renderPatches(list); // builds the table
-        std::map<std::tuple<int, int>, const char *> codes; // by global patch column and row
+        std::map<std::pair<int, int>, const char *> codes; // by global patch column and row
         for (const TerrainPatchItem &item : list.patches)
             codes[{item.surface->col * 16 + item.patch->x, item.surface->row * 16 + item.patch->y}] =
                 item.code;
-        for (auto &[at, code] : codes) {
-            auto [x, y] = at;
-            if (auto right = codes.find({x + 1, y}); right != codes.end()) {
-                ASSERT_EQ(edgeVertices(terrain, code, 2), edgeVertices(terrain, right->second, 1));
-                pairs++;
-            }
-            if (auto up = codes.find({x, y + 1}); up != codes.end()) {
-                ASSERT_EQ(edgeVertices(terrain, code, 4), edgeVertices(terrain, up->second, 3));
-                pairs++;
-            }
-        }
-        std::map<std::tuple<int, int>, const char *> surfaces;
+        pairs += checkSharedEdges(terrain, codes);
+        std::map<std::pair<int, int>, const char *> surfaces;
         for (const TerrainSurfaceItem &item : list.surfaces)
             surfaces[{item.surface->col, item.surface->row}] = item.code;
-        for (auto &[at, code] : surfaces) {
-            auto [x, y] = at;
-            if (auto right = surfaces.find({x + 1, y}); right != surfaces.end()) {
-                ASSERT_EQ(edgeVertices(terrain, code, 2), edgeVertices(terrain, right->second, 1));
-                pairs++;
-            }
-            if (auto up = surfaces.find({x, y + 1}); up != surfaces.end()) {
-                ASSERT_EQ(edgeVertices(terrain, code, 4), edgeVertices(terrain, up->second, 3));
-                pairs++;
-            }
-        }
+        pairs += checkSharedEdges(terrain, surfaces);
     }
     EXPECT_GT(pairs, 5000);
 }
