@@ -71,11 +71,7 @@ protected:
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                                   renderbuffers[1]);
         glViewport(0, 0, SIZE, SIZE);
-        program = glCreateProgram();
-        MesaGL::compile(program, GL_VERTEX_SHADER, VERTEX, log);
-        MesaGL::compile(program, GL_FRAGMENT_SHADER, FRAGMENT, log);
-        glLinkProgram(program);
-        glUseProgram(program);
+        program = MesaGL::useProgram(VERTEX, FRAGMENT, log);
         glEnable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
         glGenBuffers(2, buffers);
