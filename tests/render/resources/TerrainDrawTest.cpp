@@ -18,8 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -157,26 +162,28 @@ std::set<int> drawnCells(const std::vector<unsigned int> &indices, int first) {
 
 TEST(TerrainDraw, HolePatchDrawsAtLevelZeroWithoutItsCell) {
     DrawingTerrain terrain(513, 257, 1.0f, SCALE);
-    terrain.setHole(37, 53, 1); // patch (2, 3), cell (5, 5)
+    terrain.setHole(250, 53, 1); // surface (0, 0), patch (15, 3), cell (10, 5)
     terrain.update();
     TerrainRenderList list;
     terrain.findVisible(list, vec3(0.0f), 1e9f, topView(terrain));
     ASSERT_EQ(list.patches.size(), 512u);
     int drawn = terrain.renderPatches(list);
-    // Flat, so every other patch is at level 4; its four neighbours stitch to level 0.
+    // Flat, so every other patch is at level 4; the hole patch's four neighbours stitch to
+    // level 0.
     int expected = 0;
     for (const TerrainPatchItem &item : list.patches) {
         int index = item.surface->col * 256 + item.patch->y * 16 + item.patch->x;
         std::string code(item.code, 5);
-        if (index == 3 * 16 + 2) {
+        if (index == 3 * 16 + 15) {
             EXPECT_EQ(code, std::string("\0\4\4\4\4", 5));
             EXPECT_TRUE(item.holes);
             expected += 510;
         } else {
             EXPECT_FALSE(item.holes);
             EXPECT_EQ(item.code[0], 4);
-            int neighbour = (index == 3 * 16 + 3) ? 1 : (index == 3 * 16 + 1) ? 2
-                          : (index == 4 * 16 + 2) ? 3 : (index == 2 * 16 + 2) ? 4 : 0;
+            // The side facing the hole patch, across the surface border on the right.
+            int neighbour = (index == 256 + 3 * 16) ? 1 : (index == 3 * 16 + 14) ? 2
+                          : (index == 4 * 16 + 15) ? 3 : (index == 2 * 16 + 15) ? 4 : 0;
             for (int side = 1; side <= 4; side++)
                 EXPECT_EQ(item.code[side], side == neighbour ? 0 : 4) << index;
             expected += terrain.counts[Terrain::get_patch_code(item.code)] / 3;
@@ -185,7 +192,7 @@ TEST(TerrainDraw, HolePatchDrawsAtLevelZeroWithoutItsCell) {
     EXPECT_EQ(drawn, expected);
     EXPECT_EQ(terrain.getNumTriangles(), expected);
     // The hole patch's cells: all but (5, 5), with the batch base taken into account.
-    int offset = (3 * 16 + 2) * PATCH_VERTICES;
+    int offset = (3 * 16 + 15) * PATCH_VERTICES;
     std::set<int> cells;
     for (const DrawingTerrain::Draw &draw : terrain.draws) {
         if (draw.buffer != terrain.getSurface(0, 0)->patch_buffer)
@@ -197,7 +204,7 @@ TEST(TerrainDraw, HolePatchDrawsAtLevelZeroWithoutItsCell) {
             cells.insert(cell);
     }
     EXPECT_EQ(cells.size(), 255u);
-    EXPECT_FALSE(cells.count(5 * 17 + 5));
+    EXPECT_FALSE(cells.count(5 * 17 + 10));
 }
 
 TEST(TerrainDraw, BatchesSplitBeyond32768VerticesFromTheirBase) {

@@ -26,6 +26,7 @@
 #include <random>
 #include <set>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -203,7 +204,7 @@ TEST(TerrainLod, FindVisibleEqualsBruteForceInEveryForm) {
                                     vec3(-20, 20, -40)};
             mat4 world;
             inverse(world, camera.modelview);
-            frustum.addPortal(portal, 4, world);
+            ASSERT_EQ(frustum.addPortal(portal, 4, world), 1);
         }
         Camera other = randomCamera(random, 1024.0f);
         other.position = camera.position;
