@@ -226,6 +226,7 @@ private:
                       const BoundFrustum *frustum2);
     vec4 pass_parameters(float spacing) const;
     int render_patches(const TerrainRenderList &list, const BoundBox *box);
+    int bind_patch_surface(const TerrainSurface *surface, const vec4 &parameters);
     unsigned short *append_patch(unsigned short *end, const TerrainPatchItem &item, int e,
                                  const unsigned short *table);
     int render_surfaces(const TerrainRenderList &list, const BoundBox *box);

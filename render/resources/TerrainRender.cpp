@@ -76,20 +76,14 @@ int Terrain::render_patches(const TerrainRenderList &list, const BoundBox *box) 
                 continue;
             if (item.surface != current) {
                 next_batch();
-                bind_vertex_buffer(item.surface->patch_buffer);
-                draw = 1;
-                if (material != nullptr) {
-                    draw = material->bindPatchMaterial(item.surface->col, item.surface->row);
-                    material->setSurfacePosition(float(item.surface->col),
-                                                 float(item.surface->row));
-                    material->setLodDistance(lod_distance);
-                    material->setParameters(parameters);
-                }
+                draw = bind_patch_surface(item.surface, parameters);
                 current = item.surface;
             }
             if (!draw)
                 continue;
             int e = item.offset - base;
+            // A list from findVisible never fills the scratch; one put together by hand (the
+            // same patch twice) could, and then starts a batch instead of writing past it.
             bool full = end - scratch > PATCH_SCRATCH - MAX_PATCH_INDICES;
             if (e < 0 || e > getPatchIndicesSize() || full) {
                 next_batch();
@@ -104,6 +98,19 @@ int Terrain::render_patches(const TerrainRenderList &list, const BoundBox *box) 
     }
     render_surface_end();
     return num_triangles;
+}
+
+// Makes the surface's patch buffer current and binds its material; returns whether its
+// patches are to be drawn.
+int Terrain::bind_patch_surface(const TerrainSurface *surface, const vec4 &parameters) {
+    bind_vertex_buffer(surface->patch_buffer);
+    if (material == nullptr)
+        return 1;
+    int draw = material->bindPatchMaterial(surface->col, surface->row);
+    material->setSurfacePosition(float(surface->col), float(surface->row));
+    material->setLodDistance(lod_distance);
+    material->setParameters(parameters);
+    return draw;
 }
 
 // Writes the item's triangles relative to the batch base: its code's stitched list, or every
