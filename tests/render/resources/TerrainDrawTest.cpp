@@ -245,6 +245,14 @@ TEST(TerrainDraw, BatchesSplitBeyond32768VerticesFromTheirBase) {
     ASSERT_EQ(terrain.draws.size(), 2u);
     EXPECT_EQ(terrain.draws[0].base, 120 * PATCH_VERTICES);
     EXPECT_EQ(terrain.draws[1].base, 119 * PATCH_VERTICES);
+    // A hand-made list of one patch 200 times fills a batch's scratch of 114 full patches and
+    // goes on in a second batch instead of writing past it.
+    TerrainPatchItem full = list.patches[0];
+    std::fill_n(full.code, 5, 0);
+    TerrainRenderList repeated;
+    repeated.patches.assign(200, full);
+    EXPECT_EQ(terrain.renderPatches(repeated), 200 * 512);
+    EXPECT_EQ(terrain.getNumDips(), 2);
 }
 
 TEST(TerrainDraw, FarSurfacesAreCoarseAndBeyondTheDistanceKeepTheirLevel) {
