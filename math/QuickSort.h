@@ -15,6 +15,8 @@
  *   already ordered input linear.
  * - The form with an index array applies every exchange of the elements to the indices too,
  *   so index[i] tells where sorted element i came from when the indices start as 0 .. num-1.
+ * - quickSort(keys, values, count) is that form for float keys in increasing order and int
+ *   values, without a comparator.
  */
 #pragma once
 
@@ -118,4 +120,10 @@ void quickSortDescending(Pair *pairs, int num) {
     quickSort(pairs, num, [](const Pair &a, const Pair &b) {
         return a.key > b.key ? 1 : (a.key < b.key ? -1 : 0);
     });
+}
+
+// Sorts keys in increasing order and applies every exchange to values too (the order in which
+// a terrain bounds-tree node visits its children, nearest first).
+inline void quickSort(float *keys, int *values, int count) {
+    quickSort(keys, values, count, [](float a, float b) { return a < b ? 1 : (a > b ? -1 : 0); });
 }

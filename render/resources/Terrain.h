@@ -14,6 +14,14 @@
  * base slots make and draw nothing. A back end's override of clear, update or destroy calls the
  * base first.
  *
+ * Drawing: findVisible chooses per view what to draw and how finely. Near surfaces draw as 256
+ * patches of 17 x 17 vertices, each at one of five levels of detail (a vertex every 1, 2, 4, 8
+ * or 16 samples); middle ones as one 17 x 17 mesh of a vertex every 16 samples at the same five
+ * levels; far ones as one quad of the coarse grid. Neighbours at different levels meet on the
+ * finer level's vertices through 3125 precomputed stitched index lists, one per code of five
+ * levels (own, left, right, down, up). renderPatches, renderSurfaces and renderCoarse hand the
+ * lists to the back end and ask the owner's TerrainMaterialBase for materials.
+ *
  * Files: the terrain file (magic "tr07", little-endian) holds the sizes, the parameters, the
  * boxes of the bounds tree in pre-order with each surface's enabled flag and flatness threshold,
  * and the coarse heights. Beside it, surface files named after it plus four hexadecimal digits
@@ -37,8 +45,13 @@
  *   (the flatness threshold -1), a null surface or an empty box.
  * - setHeights and setHoles accept R8, RG8 and R16 images (setHoles R8 only); another format is
  *   refused and changes nothing.
- * - Locks: a surface's lock guards reading its heights, the terrain's lock every read and write
- *   of a surface file, always taken in that order. Edits, update and eviction take no lock: the
+ * - Patch trees and vertex buffers are made by findVisible when a surface is first drawn at
+ *   their kind of level; a back end that gives no buffer id (-1) has them made on every visit.
+ *   Levels are those of the last visibility pass; a surface outside the view keeps its last.
+ * - Patch batches stay within getPatchIndicesSize vertices of their base vertex, so indices
+ *   stay 16-bit: a batch never needs more than 114 patches of 1536 indices of scratch.
+ * - Locks: a surface's lock guards reading its heights and making its surface-level buffer,
+ *   the terrain's lock every read and write of a surface file, always taken in that order. Edits, update and eviction take no lock: the
  *   owner calls them while no query of the same terrain runs on another thread.
  */
 
@@ -47,17 +60,23 @@
 #include "corelib/SpinLock.h"
 #include "math/BoundBox.h"
 #include "math/BoundSphere.h"
+#include "math/Vec4.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
+class BoundFrustum;
 class File;
 class Image;
+class Occluder;
 class TerrainMaterialBase;
 class TerrainNode;
+class TerrainPatch;
 class TerrainSurface;
+struct TerrainPatchItem;
+struct TerrainRenderList;
 
 // A corner of the coarse grid: surface column and row, height over 0..65535, and 1.
 struct TerrainCoarseVertex {
@@ -143,6 +162,35 @@ public:
     int setHeights(int x, int y, const Image &image);
     int setHoles(int x, int y, const Image &image);
 
+    // Levels of detail: fills the list with what the view sees within distance of camera (in
+    // terrain space), testing every box against the frustum and its portals, and the occluder or
+    // a second frustum as well.
+    void findVisible(TerrainRenderList &list, const vec3 &camera, float distance,
+                     const BoundFrustum &frustum);
+    void findVisible(TerrainRenderList &list, const vec3 &camera, float distance,
+                     const BoundFrustum &frustum, const Occluder &occluder);
+    void findVisible(TerrainRenderList &list, const vec3 &camera, float distance,
+                     const BoundFrustum &frustum, const BoundFrustum &frustum2);
+
+    // Drawing through the back-end slots; each returns the triangles drawn. The box forms leave
+    // out items whose box does not overlap box.
+    int renderPatches(const TerrainRenderList &list);
+    int renderSurfaces(const TerrainRenderList &list);
+    int renderCoarse(const TerrainRenderList &list);
+    int renderPatches(const TerrainRenderList &list, const BoundBox &box);
+    int renderSurfaces(const TerrainRenderList &list, const BoundBox &box);
+    int renderCoarse(const TerrainRenderList &list, const BoundBox &box);
+
+    // The units in which back ends size their patch and coarse index scratch arrays.
+    static int getPatchIndicesSize() { return 32768; }
+    int getCoarseIndicesSize() const { return surfaces_x * surfaces_y * 3; }
+
+    // The index of a code of five levels (own, left, right, down, up), 0..3124.
+    static int get_patch_code(const char code[5]);
+    // The stitched lists of all 3125 codes in one table of 16-bit indices into a 17 x 17 grid,
+    // with each code's offset and count in indices; the caller frees all three with delete[].
+    static unsigned short *create_patch_indices(int &total, int *&offsets, int *&counts);
+
     // Surface file records: 66049 values read or write the samples, 289 the coarse samples.
     int load_surface(int col, int row, unsigned short *data, int count);
     int save_surface(int col, int row, const unsigned short *data, int count);
@@ -171,6 +219,18 @@ private:
     void locate(int x, int y, TerrainSurface *&surface, int &lx, int &ly) const;
     template <class Write>
     int write_image(int x, int y, const Image &image, Write write);
+
+    // Drawing.
+    void find_visible(TerrainRenderList &list, const vec3 &camera, float distance,
+                      const BoundFrustum &frustum, const Occluder *occluder,
+                      const BoundFrustum *frustum2);
+    vec4 pass_parameters(float spacing) const;
+    int render_patches(const TerrainRenderList &list, const BoundBox *box);
+    int bind_patch_surface(const TerrainSurface *surface, const vec4 &parameters);
+    unsigned short *append_patch(unsigned short *end, const TerrainPatchItem &item, int e,
+                                 const unsigned short *table);
+    int render_surfaces(const TerrainRenderList &list, const BoundBox *box);
+    int render_coarse(const TerrainRenderList &list, const BoundBox *box);
 
     // Files.
     int file_number(int col, int row) const;

@@ -56,6 +56,11 @@ public:
     // The per-frame upkeep of residency and bounds at terrain frame `frame`.
     void update(int frame);
     void free_patches();
+    // Drawing geometry, made on demand by the visibility pass: the patch tree when missing, and
+    // each vertex buffer when missing (a request stamps its frame either way).
+    void create_patch_tree();
+    void create_patch_buffer();
+    void create_surface_buffer();
     void release_patch_buffer();
     void release_surface_buffer();
 

@@ -57,6 +57,16 @@ inline void compile(GLuint program, GLenum kind, const char *source, std::string
     glDeleteShader(shader); // freed with the program
 }
 
+// A linked program of the two shaders, made current; compiler messages go to log.
+inline GLuint useProgram(const char *vertex, const char *fragment, std::string &log) {
+    GLuint program = glCreateProgram();
+    compile(program, GL_VERTEX_SHADER, vertex, log);
+    compile(program, GL_FRAGMENT_SHADER, fragment, log);
+    glLinkProgram(program);
+    glUseProgram(program);
+    return program;
+}
+
 } // namespace MesaGL
 
 /* One point per input, each covering the centre of its own pixel of an RGBA32F target; returns
@@ -75,11 +85,7 @@ inline std::vector<vec4> drawPoints(const char *fragment_shader, const std::vect
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
     glViewport(0, 0, TARGET_WIDTH, height);
 
-    GLuint program = glCreateProgram();
-    MesaGL::compile(program, GL_VERTEX_SHADER, MesaGL::VERTEX_SHADER, log);
-    MesaGL::compile(program, GL_FRAGMENT_SHADER, fragment_shader, log);
-    glLinkProgram(program);
-    glUseProgram(program);
+    GLuint program = MesaGL::useProgram(MesaGL::VERTEX_SHADER, fragment_shader, log);
 
     std::vector<float> vertices;
     for (size_t k = 0; k < inputs.size(); k++) {

@@ -49,7 +49,7 @@ protected:
     }
 
     RecordingGrass grass;
-    RecordingMaterial material;
+    RecordingGrassMaterial material;
 };
 
 // The update selection generates every cell in reach and draws them nearest first, between

@@ -102,7 +102,7 @@ public:
     std::vector<std::string> events;
 };
 
-class RecordingMaterial : public GrassMaterialBase {
+class RecordingGrassMaterial : public GrassMaterialBase {
 public:
     void setPosition(const vec3 &center) override { positions.push_back(center); }
     std::vector<vec3> positions;

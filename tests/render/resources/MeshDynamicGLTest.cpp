@@ -57,11 +57,7 @@ protected:
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                   renderbuffer);
         glViewport(0, 0, SIZE, SIZE);
-        program = glCreateProgram();
-        MesaGL::compile(program, GL_VERTEX_SHADER, VERTEX, log);
-        MesaGL::compile(program, GL_FRAGMENT_SHADER, FRAGMENT, log);
-        glLinkProgram(program);
-        glUseProgram(program);
+        program = MesaGL::useProgram(VERTEX, FRAGMENT, log);
         glEnable(GL_CULL_FACE);
         glGenBuffers(2, buffers);
     }
