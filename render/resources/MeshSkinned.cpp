@@ -138,6 +138,11 @@ void MeshSkinned::clear() {
     for (MeshSkinnedSurface &s : surfaces)
         free_arrays(s);
     surfaces.clear();
+    for (MeshSkinnedInstance *instance : instances) {
+        free_surface_states(*instance);
+        delete instance;
+    }
+    instances.clear();
 }
 
 void MeshSkinned::destroy() {}
@@ -197,8 +202,6 @@ int MeshSkinned::add_surface(MeshSkinnedSurface &s) {
     return s.num_vertex;
 }
 
-void MeshSkinned::update_instance_surfaces() {}
-
 /******************************************************************************\
 *
 * Bones and frames
@@ -222,6 +225,8 @@ void MeshSkinned::addBone(const char *name, int parent) {
     base.bone_map.append(base.bones.size());
     base.bones.append(bone);
     inverse_bind.resize(base.bones.size());
+    for (MeshSkinnedInstance *instance : instances)
+        grow_instance_bones(*instance);
 }
 
 void MeshSkinned::addFrame(const MeshSkinnedTransform *transforms) {

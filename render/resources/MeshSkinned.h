@@ -32,6 +32,7 @@
 #include "corelib/String.h"
 #include "corelib/Vector.h"
 #include "math/BoundBox.h"
+#include "math/BoundSphere.h"
 #include "math/Mat4.h"
 #include "math/Quat.h"
 #include "render/resources/Mesh.h"
@@ -42,6 +43,13 @@
 struct MeshSkinnedTransform {
     vec4 position;
     quat rotation;
+
+    static MeshSkinnedTransform identity() {
+        MeshSkinnedTransform t;
+        t.position.w = 1.0f;
+        t.rotation.w = 1.0f;
+        return t;
+    }
 };
 
 struct MeshSkinnedBone {
@@ -84,6 +92,78 @@ struct MeshSkinnedSurface {
     ShortVector<BoundBox> bone_boxes;
 };
 
+// Bone transforms that scripts keep and combine: one per mesh bone, each with a flag that says
+// whether the buffer sets the bone.
+struct MeshSkinnedBuffer {
+    ShortVector<MeshSkinnedTransform> transforms;
+    ShortVector<unsigned char> flags;
+};
+
+// One layer of an animation instance: an animation sampled at a frame time into the bones it
+// sets.
+struct MeshSkinnedLayer : MeshSkinnedBuffer {
+    // Blend weight, never negative.
+    float weight = 0.0f;
+    // The mesh's base record or one of its attached animations.
+    MeshSkinnedAnimation *animation = nullptr;
+    // The values last given to setFrame; -1 is the whole animation.
+    float time = 0.0f;
+    int from = -1;
+    int to = -1;
+};
+
+// What one instance derives for one surface of the mesh.
+struct MeshSkinnedSurfaceState {
+    enum {
+        ENABLED = 1,
+        POINTS_DIRTY = 2,
+        BOUNDS_DIRTY = 4,
+        BONES_DIRTY = 8,
+        // What a bone update marks on an enabled surface.
+        DIRTY = POINTS_DIRTY | BOUNDS_DIRTY | BONES_DIRTY,
+    };
+    unsigned char flags = ENABLED;
+    // Two vec4 per entry of the surface's bone list.
+    vec4 *bone_data = nullptr;
+    // Skinned welded points and triangle planes, allocated on first use.
+    vec4 *points = nullptr;
+    vec4 *planes = nullptr;
+    BoundBox bound_box;
+    BoundSphere bound_sphere;
+};
+
+// The animation state of one user of the mesh. Dirty bits flow one way: layer changes lead to
+// a blend into the final frame, the final frame to the bone matrices, the bones to the bounds
+// and to every enabled surface's data.
+struct MeshSkinnedInstance {
+    enum {
+        FREE = 1,
+        LAYERS_DIRTY = 2,
+        BOUNDS_DIRTY = 4,
+        BONES_DIRTY = 8,
+    };
+    // Taken by the blend, the bone update and the per-surface stages.
+    SpinLock lock;
+    unsigned char flags = LAYERS_DIRTY | BOUNDS_DIRTY | BONES_DIRTY;
+    // The current layer, which every per-layer operation works on.
+    int layer = 0;
+    ShortVector<MeshSkinnedLayer> layers;
+    // The final frame: one transform per mesh bone, the weight accumulated while blending and
+    // whether the last blend set the bone.
+    ShortVector<MeshSkinnedTransform> frame;
+    ShortVector<float> frame_weights;
+    ShortVector<unsigned char> frame_flags;
+    ShortVector<MeshSkinnedBuffer> buffers;
+    // Per mesh bone its matrix in mesh space, and that matrix times the bone's inverse bind.
+    ShortVector<mat4> bones;
+    ShortVector<mat4> skin;
+    ShortVector<MeshSkinnedSurfaceState> surfaces;
+    BoundBox bound_box;
+    BoundSphere bound_sphere;
+};
+
+class Stream;
+
 class MeshSkinned {
 public:
     MeshSkinned();
@@ -123,8 +203,6 @@ public:
     void addBone(const char *name, int parent);
     // Appends a frame of one transform per bone; the first one is the bind pose.
     void addFrame(const MeshSkinnedTransform *transforms);
-    int getNumFrames() const { return base.frames.size(); }
-    const MeshSkinnedTransform *getFrame(int frame) const { return base.frames[frame]; }
     const mat4 &getBoneInverseBind(int bone) const { return inverse_bind[bone]; }
 
     int getNumSurfaces() const { return surfaces.size(); }
@@ -158,6 +236,95 @@ public:
     int render(int surface, int instance);
     int renderInstanced(int num, int surface, int instance);
 
+    // Animation instances: ids stay valid until clear; a released slot is reused by the next
+    // addInstance. Every per-instance operation takes the id last and checks nothing.
+    int addInstance();
+    void allocateInstances(int num);
+    void releaseInstance(int id);
+    int getNumInstances() const { return instances.size(); }
+    MeshSkinnedInstance &getInstance(int id) { return *instances[id]; }
+
+    // Layers; the per-layer operations below work on the current one.
+    int addLayer(int id);
+    void removeLayer(int layer, int id);
+    void setNumLayers(int num, int id);
+    int getNumLayers(int id) const { return instances[id]->layers.size(); }
+    void setLayer(int layer, int id);
+    int getLayer(int id) const { return instances[id]->layer; }
+    void setWeight(float weight, int id);
+    float getWeight(int id) const;
+
+    // Null, the mesh's own name or a name never attached before is the base record; 0 when
+    // the named animation cannot be attached (the layer then shows the base record).
+    int setAnimation(const char *name, int id);
+    const char *getAnimation(int id) const;
+    // -1 is the base record.
+    void setAnimationID(int animation, int id);
+    int getAnimationID(int id) const;
+    int getNumAnimations() const { return animations.size(); }
+    int getNumFrames(int id) const;
+
+    // Samples the layer's animation at a time counted in frames within [from, to) (-1: the
+    // whole animation), wrapping at the end of the range; a time in [-1, 0) moves from the
+    // layer's previous pose towards frame from. Returns the wrapped time.
+    float setFrame(float time, int from, int to, int id);
+    float getFrameTime(int id) const;
+    int getFrameFrom(int id) const;
+    int getFrameTo(int id) const;
+    void clearFrame(int id);
+    // Writes the current pose back into the layer as local transforms.
+    void getFrame(int id);
+    void setFrameBoneTransform(int bone, const mat4 &m, int id);
+    mat4 getFrameBoneTransform(int bone, int id) const;
+    int isFrameBoneTransform(int bone, int id) const;
+
+    // Buffers of bone transforms; a layer of -1 in setBuffer and getBuffer is the final frame.
+    int addBuffer(int id);
+    void removeBuffer(int buffer, int id);
+    void setNumBuffers(int num, int id);
+    int getNumBuffers(int id) const { return instances[id]->buffers.size(); }
+    void setBufferBoneTransform(int buffer, int bone, const mat4 &m, int id);
+    mat4 getBufferBoneTransform(int buffer, int bone, int id) const;
+    int isBufferBoneTransform(int buffer, int bone, int id) const;
+    void setBuffer(int buffer, int layer, int id);
+    void getBuffer(int buffer, int layer, int id);
+    void clearBuffer(int buffer, int id);
+    void copyBuffer(int dest, int src, int id);
+    void inverseBuffer(int dest, int src, int id);
+    void lerpBuffer(int dest, int src0, int src1, float k, int id);
+    void mulBuffer(int dest, int src0, int src1, float k, int id);
+
+    // Bone matrices in mesh space. The setters hold until the next frame change is queried.
+    const mat4 &getBoneTransform(int bone, int id);
+    void setBoneTransform(int bone, const mat4 &m, int id);
+    // Moves the bone and its whole subtree rigidly.
+    void setBoneChildsTransform(int bone, const mat4 &m, int id);
+    void setBoneTransforms(const int *bones, const mat4 *m, int num, int id);
+
+    void setEnabled(int enable, int surface, int id);
+    int isEnabled(int surface, int id) const;
+    // getNumSurfaceBoneVectors(surface) values: per bone of the surface either position and
+    // scale then rotation, or the real and dual parts of a dual quaternion.
+    const vec4 *getSurfaceBones(int surface, int id);
+
+    // Appends to this mesh's frames the pose of another mesh's instance, bones matched by name.
+    void addMeshFrame(const MeshSkinned *mesh, int frame, int id);
+    // A new array (the caller deletes it) of the bind pose with the bones of the current
+    // layer's animation taken from its frame.
+    MeshSkinnedTransform *getAnimationFrame(int frame, int id) const;
+
+    int saveState(Stream &stream, int id) const;
+    int restoreState(Stream &stream, int id);
+
+    // A transform between a and b (k from 0 to 1): positions linearly, rotations along the
+    // shorter arc, not normalised. dest may be a.
+    static void lerp_bone(MeshSkinnedTransform &dest, const MeshSkinnedTransform &a,
+                          const MeshSkinnedTransform &b, float k);
+
+    // Reads an animation file (".smesh" gives its bones and frames, ".sanim" the animation)
+    // into a record; 1 on success.
+    int load(const char *name, MeshSkinnedAnimation &record);
+
     // Turns a surface holding a plain triangle list into an indexed one.
     static void weld_vertices(MeshSkinnedSurface &s);
 
@@ -169,6 +336,14 @@ protected:
     virtual int add_surface(MeshSkinnedSurface &s);
     // Rebuilds the per-surface state of the animation instances after a surface is added.
     void update_instance_surfaces();
+    // Attaches a loaded record under its name: maps its bones to the mesh's by name and gives
+    // it the next id; -1 (and the record is left to the caller) when no bone matches.
+    int attach_animation(MeshSkinnedAnimation *animation);
+
+    // The lazy stages of an instance, each under the instance lock.
+    void update_frame(MeshSkinnedInstance &instance);
+    void update_bones(MeshSkinnedInstance &instance);
+    void update_surface_bones(MeshSkinnedInstance &instance, int surface);
 
     SpinLock lock;
     unsigned char dual_quaternions = 0;
@@ -177,6 +352,7 @@ protected:
     Map<String, int> animation_map;
     ShortVector<mat4> inverse_bind;
     ShortVector<MeshSkinnedSurface> surfaces;
+    Vector<MeshSkinnedInstance *> instances;
 
 private:
     void update_inverse_bind(int bone);
@@ -187,4 +363,19 @@ private:
     // A copy of another mesh's surface vertices with their bones mapped by name.
     MeshSkinnedVertex *copy_vertices(const MeshSkinned *mesh, int surface) const;
     static void free_animation(MeshSkinnedAnimation &animation);
+
+    MeshSkinnedLayer &current_layer(int id) const;
+    void reset_layer(MeshSkinnedLayer &layer) const;
+    void reset_buffer(MeshSkinnedBuffer &buffer) const;
+    void reset_surface_states(MeshSkinnedInstance &instance) const;
+    static void free_surface_states(MeshSkinnedInstance &instance);
+    // Sizes an instance's per-bone lists to the bone count after bones were added.
+    void grow_instance_bones(MeshSkinnedInstance &instance) const;
+    // Samples the layer's animation; returns the span of the frame range.
+    int sample_frame(MeshSkinnedLayer &layer, float time, int from, int to) const;
+    void copy_bind_frame(MeshSkinnedTransform *transforms) const;
+    void blend_layers(MeshSkinnedInstance &instance) const;
+    void update_bone(MeshSkinnedInstance &instance, int bone) const;
+    void mark_surfaces(MeshSkinnedInstance &instance, int bone) const;
+    void set_bone(MeshSkinnedInstance &instance, int bone, const mat4 &m) const;
 };
