@@ -22,6 +22,19 @@
  * - addMeshSurface maps bones by name; a name this mesh lacks is reported once per call and
  *   its weights go to bone 0.
  * - Building is not locked: one thread builds a mesh before others read it.
+ *
+ * Each user animates the mesh through its own instance (an id from addInstance). An instance
+ * holds layers, each sampling one animation at a frame time; a query blends the layers by
+ * weight into the final frame, turns it into bone matrices and per-surface bone data, each
+ * stage only when something it reads has changed since it last ran.
+ * - Setters (layers, frames, buffers, bone matrices) take no lock and belong to the thread that
+ *   owns the instance. Queries (bone matrices, surface bone data) take the instance's lock, so
+ *   any number of threads may query one instance at once while nobody sets it.
+ * - An instance always has at least one layer, and its current layer index stays in the list.
+ * - Animations are attached by name on first use and keep their ids until clear; an instance's
+ *   saved state names them and restores only where the same animations have the same ids.
+ * - Bones added after instances exist extend them; surfaces added later reset every
+ *   instance's surface states (all enabled).
  */
 
 #pragma once

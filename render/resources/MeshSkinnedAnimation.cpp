@@ -239,13 +239,12 @@ int MeshSkinned::attach_animation(MeshSkinnedAnimation *animation) {
 
 int MeshSkinned::setAnimation(const char *name, int id) {
     MeshSkinnedLayer &layer = current_layer(id);
-    MeshSkinnedAnimation *base_record = &base;
+    if (name && std::strcmp(layer.animation->name, name) == 0)
+        return 1;
     if (!name || std::strcmp(name, base.name) == 0) {
-        layer.animation = base_record;
+        layer.animation = &base;
         return 1;
     }
-    if (std::strcmp(layer.animation->name, name) == 0)
-        return 1;
     if (auto *node = animation_map.find(String(name))) {
         layer.animation = animations[node->data];
         return 1;
@@ -254,7 +253,7 @@ int MeshSkinned::setAnimation(const char *name, int id) {
     if (!load(name, *animation) || attach_animation(animation) == -1) {
         free_animation(*animation);
         delete animation;
-        layer.animation = base_record;
+        layer.animation = &base;
         return 0;
     }
     layer.animation = animation;
@@ -266,8 +265,7 @@ const char *MeshSkinned::getAnimation(int id) const {
 }
 
 void MeshSkinned::setAnimationID(int animation, int id) {
-    MeshSkinnedAnimation *base_record = const_cast<MeshSkinnedAnimation *>(&base);
-    current_layer(id).animation = animation == -1 ? base_record : animations[animation];
+    current_layer(id).animation = animation == -1 ? &base : animations[animation];
 }
 
 int MeshSkinned::getAnimationID(int id) const {

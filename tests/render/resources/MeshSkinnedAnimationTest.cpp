@@ -8,7 +8,6 @@
 #include "math/MathLib.h"
 #include "math/Transform.h"
 #include "tests/render/resources/AnimatedMesh.h"
-#include "tests/render/resources/MeshTestUtil.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/MeshSkinnedImporter.h"
 
@@ -24,28 +23,6 @@
 namespace {
 
 using Transform = MeshSkinnedTransform;
-
-// A chain of bones "b0" .. "bN-1", bone i at (1, 0, 0) from its parent in the bind pose, with
-// one surface weighted to the last bone.
-void buildChain(MeshSkinned &mesh, int num_bones) {
-    std::vector<Transform> frame;
-    for (int i = 0; i < num_bones; i++) {
-        mesh.addBone(("b" + std::to_string(i)).c_str(), i - 1);
-        frame.push_back(Transform::identity());
-        if (i > 0)
-            frame.back().position.x = 1.0f;
-    }
-    mesh.addFrame(frame.data());
-    MeshSkinnedVertex v[3];
-    for (int i = 0; i < 3; i++) {
-        static_cast<MeshVertex &>(v[i]) = meshVertex(vec3(float(i), float(i % 2), 0.0f),
-                                                     vec3(0.0f, 0.0f, 1.0f), 0.0f, 0.0f);
-        v[i].num_weights = 1;
-        v[i].weights[0] = {num_bones - 1, 1.0f};
-    }
-    int indices[3] = {0, 1, 2};
-    mesh.addSurface("tip", v, 3, indices, 3);
-}
 
 void expectTransform(const Transform &a, const Transform &b, float tolerance = 1e-5f) {
     for (int i = 0; i < 4; i++) {
@@ -73,7 +50,7 @@ Transform lerped(const Transform &a, const Transform &b, float k) {
 class Animated : public testing::Test {
 protected:
     void SetUp() override {
-        buildChain(mesh, 3);
+        AnimatedMesh::buildChain(mesh, 3);
         ASSERT_EQ(mesh.attach(AnimatedMesh::chainAnimation("walk", 3, 10)), 0);
         id = mesh.addInstance();
         ASSERT_EQ(mesh.setAnimation("walk", id), 1);
@@ -460,7 +437,7 @@ TEST_F(Animated, StateRestoresLayersBuffersAndBones) {
 
     // Restored into a fresh instance of a mesh with the same animations attached.
     AnimatedMesh copy;
-    buildChain(copy, 3);
+    AnimatedMesh::buildChain(copy, 3);
     copy.attach(AnimatedMesh::chainAnimation("walk", 3, 10));
     copy.attach(AnimatedMesh::chainAnimation("run", 3, 5));
     int restored = copy.addInstance();
@@ -484,7 +461,7 @@ TEST_F(Animated, StateRestoresLayersBuffersAndBones) {
     // Attached in another order: refused.
     LogRecorder log;
     AnimatedMesh swapped;
-    buildChain(swapped, 3);
+    AnimatedMesh::buildChain(swapped, 3);
     swapped.attach(AnimatedMesh::chainAnimation("run", 3, 5));
     swapped.attach(AnimatedMesh::chainAnimation("walk", 3, 10));
     state.seekSet(0);
@@ -510,7 +487,7 @@ TEST_F(Animated, TruncatedOrMismatchedStatesFail) {
     // A mesh with another bone count.
     LogRecorder log;
     AnimatedMesh bigger;
-    buildChain(bigger, 4);
+    AnimatedMesh::buildChain(bigger, 4);
     bigger.attach(AnimatedMesh::chainAnimation("walk", 3, 10));
     state.seekSet(0);
     EXPECT_EQ(bigger.restoreState(state, bigger.addInstance()), 0);
