@@ -106,6 +106,10 @@ void pack_vertices(const MeshSkinnedSurface &s, void *vertex_out, int *indices_o
 
 MeshSkinned::MeshSkinned() = default;
 
+MeshSkinned::MeshSkinned(const char *name) {
+    load(name);
+}
+
 MeshSkinned::~MeshSkinned() {
     MeshSkinned::clear();
 }
@@ -240,7 +244,12 @@ void MeshSkinned::addFrame(const MeshSkinnedTransform *transforms) {
         if (base.bones[i].parent != -1)
             base.bones[base.bones[i].parent].childs.append(i);
     }
-    for (int i = 0; i < num_bones; i++) {
+    update_inverse_binds();
+}
+
+void MeshSkinned::update_inverse_binds() {
+    inverse_bind.resize(base.bones.size());
+    for (int i = 0; i < base.bones.size(); i++) {
         if (base.bones[i].parent == -1)
             update_inverse_bind(i);
     }

@@ -13,6 +13,8 @@
  * position in that list, so a draw uploads only the bones its surface uses.
  *
  * Rules of use:
+ * - Files are read with every count, index and weight checked: a bad file is reported and
+ *   leaves the mesh empty (or the record unused).
  * - Bones, frames and surfaces are only appended; clear empties everything. Accessors and
  *   getSurface do not check their arguments.
  * - addFrame reads one transform per mesh bone; add the bones first.
@@ -180,6 +182,8 @@ class Stream;
 class MeshSkinned {
 public:
     MeshSkinned();
+    // Loads the file (see load).
+    explicit MeshSkinned(const char *name);
     virtual ~MeshSkinned();
     MeshSkinned(const MeshSkinned &) = delete;
     MeshSkinned &operator=(const MeshSkinned &) = delete;
@@ -205,6 +209,15 @@ public:
     virtual int renderInstancedSurface(int num, int surface, int instance);
 
     virtual size_t getMemoryUsage() const;
+
+    // ".smesh" (bones, frames, surfaces, then one instance) or ".sanim" (bones and frames,
+    // then one instance); anything else, or a bad file, leaves the mesh empty with an error.
+    int load(const char *name);
+    // Reads an animation file (".smesh" gives its bones and frames, ".sanim" the animation)
+    // into a record; 1 on success.
+    int load(const char *name, MeshSkinnedAnimation &record);
+    // ".smesh" writes bones, frames and surfaces; ".sanim" bones and frames.
+    int save(const char *name) const;
 
     int getNumBones() const { return base.bones.size(); }
     const char *getBoneName(int bone) const { return base.bones[bone].name; }
@@ -334,9 +347,6 @@ public:
     static void lerp_bone(MeshSkinnedTransform &dest, const MeshSkinnedTransform &a,
                           const MeshSkinnedTransform &b, float k);
 
-    // Reads an animation file (".smesh" gives its bones and frames, ".sanim" the animation)
-    // into a record; 1 on success.
-    int load(const char *name, MeshSkinnedAnimation &record);
 
     // Turns a surface holding a plain triangle list into an indexed one.
     static void weld_vertices(MeshSkinnedSurface &s);
@@ -368,6 +378,8 @@ protected:
     Vector<MeshSkinnedInstance *> instances;
 
 private:
+    // The inverse bind matrix of every bone, from frame 0.
+    void update_inverse_binds();
     void update_inverse_bind(int bone);
     // Checks, mends and appends a surface from copies of the arrays; null when refused.
     MeshSkinnedSurface *append_surface(const char *name, const MeshSkinnedVertex *vertex,
@@ -376,6 +388,12 @@ private:
     // A copy of another mesh's surface vertices with their bones mapped by name.
     MeshSkinnedVertex *copy_vertices(const MeshSkinned *mesh, int surface) const;
     static void free_animation(MeshSkinnedAnimation &animation);
+
+    int load_smesh(const char *name);
+    int load_smesh(const char *name, MeshSkinnedAnimation &record);
+    int load_sanim(const char *name, MeshSkinnedAnimation &record);
+    int save_smesh(const char *name) const;
+    int save_sanim(const char *name) const;
 
     MeshSkinnedLayer &current_layer(int id) const;
     void reset_layer(MeshSkinnedLayer &layer) const;
