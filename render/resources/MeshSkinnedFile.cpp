@@ -79,11 +79,12 @@ const char *read_bones(MeshFileReader &in, MeshSkinnedAnimation &record) {
     return nullptr;
 }
 
-// The number of frames: the bones need frame 0 for their bind pose.
+// The number of frames: bones need frame 0 for their bind pose, and a file without bones has
+// no frames (they would take no bytes, so nothing would bound their number).
 const char *read_num_frames(MeshFileReader &in, const MeshSkinnedAnimation &record,
                             long long min_frame_bytes, int &num) {
     int bones = record.bones.size();
-    if (!in.readInt(num) || num < 0 || (bones > 0 && num == 0) ||
+    if (!in.readInt(num) || num < 0 || (bones > 0) != (num > 0) ||
         !in.has(min_frame_bytes * bones * num))
         return "bad number of frames";
     return nullptr;
@@ -146,7 +147,8 @@ const char *read_vertex(MeshFileReader &in, MeshSkinnedVertex &v, int num_bones)
         v.num_weights = 1;
         v.weights[0].weight = 1.0f;
     }
-    return nullptr;
+    // A vertex without weights follows bone 0, which a mesh without bones lacks.
+    return v.weights[0].bone < num_bones ? nullptr : "bad bone index";
 }
 
 const char *read_surface(MeshFileReader &in, MeshSkinnedSurface &s, int num_bones) {
