@@ -1,7 +1,7 @@
 // Fuzz target of the ".smesh" and ".sanim" readers. The first byte chooses the format, the rest
 // becomes the file. It is loaded as a mesh and as an animation attached to a three-bone chain;
-// a mesh that loads is packed, posed, saved and must load again with the same bones and
-// surfaces.
+// a mesh that loads is packed, posed (with its collision data), saved and must load again with
+// the same bones and surfaces.
 #include "fuzz/FuzzInput.h"
 #include "tests/render/resources/AnimatedMesh.h"
 
@@ -19,8 +19,12 @@ void useMesh(MeshSkinned &mesh) {
     mesh.setFrame(1.5f, -1, -1, 0);
     for (int i = 0; i < mesh.getNumBones(); i++)
         mesh.getBoneTransform(i, 0);
-    for (int i = 0; i < mesh.getNumSurfaces(); i++)
+    for (int i = 0; i < mesh.getNumSurfaces(); i++) {
         mesh.getSurfaceBones(i, 0);
+        mesh.getSurfacePlanes(i, 0);
+        mesh.getIntersection(vec3(-1.0f), vec3(1.0f), i, 0);
+    }
+    mesh.getBoundSphere(0);
 }
 
 }  // namespace

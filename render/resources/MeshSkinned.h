@@ -95,12 +95,30 @@ struct MeshSkinnedVertex : MeshVertex {
     MeshSkinnedWeight weights[4];
 };
 
+// A welded position of a surface with the weights of its vertices.
+struct MeshSkinnedPoint {
+    vec3 position;
+    int num_weights = 0;
+    MeshSkinnedWeight weights[4];
+};
+
+// A triangle of a surface by its vertices and by its welded points.
+struct MeshSkinnedTriangle {
+    int vertex[3];
+    int point[3];
+};
+
 struct MeshSkinnedSurface {
     char name[128] = {};
     int num_vertex = 0;
     MeshSkinnedVertex *vertex = nullptr;
     int num_indices = 0;
     int *indices = nullptr;
+    // Welded points and the triangles over them (collapsed ones dropped), built on first use.
+    int num_points = 0;
+    MeshSkinnedPoint *points = nullptr;
+    int num_triangles = 0;
+    MeshSkinnedTriangle *triangles = nullptr;
     // The mesh bones that weight any vertex, in order of first use, each with the box of the
     // vertices it weights in its bind space.
     ShortVector<int> bones;
@@ -333,6 +351,31 @@ public:
     // scale then rotation, or the real and dual parts of a dual quaternion.
     const vec4 *getSurfaceBones(int surface, int id);
 
+    // Posed geometry. getSkinnedVertex and getSkinnedPoint use the skin matrices as they
+    // stand (query a bone or a bound first); the rest bring the instance up to date.
+    void getSkinnedVertex(MeshVertex &ret, int vertex, int surface, int id) const;
+    void getSkinnedVertices(MeshSkinnedVertex *ret, int surface, int id) const;
+    // Bounds from the bone boxes: they enclose the posed vertices without skinning them.
+    const BoundBox &getSurfaceBoundBox(int surface, int id);
+    const BoundSphere &getSurfaceBoundSphere(int surface, int id);
+    const BoundBox &getBoundBox(int id);
+    const BoundSphere &getBoundSphere(int id);
+    int getNumSurfacePoints(int surface);
+    const MeshSkinnedPoint *getSurfacePoints(int surface);
+    int getNumSurfaceTriangles(int surface);
+    const MeshSkinnedTriangle *getSurfaceTriangles(int surface);
+    // One skinned position per welded point, and one plane per triangle.
+    const vec4 *getSurfaceSkinnedData(int surface, int id);
+    const vec4 *getSurfacePlanes(int surface, int id);
+    void getSkinnedPoint(vec3 &ret, int point, int surface, int id);
+    // Whether the segment p0 - p1 hits the posed surface; the nearest hit short of p1 with its
+    // plane, or with its interpolated normal and texture coordinates.
+    int getIntersection(const vec3 &p0, const vec3 &p1, int surface, int id);
+    int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &ret_point, vec4 &ret_plane,
+                        int &ret_triangle, int surface, int id);
+    int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &ret_point, vec4 &ret_normal,
+                        vec4 &ret_texcoord, int &ret_triangle, int surface, int id);
+
     // Appends to this mesh's frames the pose of another mesh's instance, bones matched by name.
     void addMeshFrame(const MeshSkinned *mesh, int frame, int id);
     // A new array (the caller deletes it) of the bind pose with the bones of the current
@@ -367,6 +410,12 @@ protected:
     void update_frame(MeshSkinnedInstance &instance);
     void update_bones(MeshSkinnedInstance &instance);
     void update_surface_bones(MeshSkinnedInstance &instance, int surface);
+    // Builds the welded points and triangles of a surface once, under the mesh lock.
+    void create_triangles(int surface);
+    // Unlocked: the callers hold the instance lock.
+    void update_surface_bounds(MeshSkinnedInstance &instance, int surface) const;
+    void update_bounds(MeshSkinnedInstance &instance) const;
+    void update_surface_skinned(MeshSkinnedInstance &instance, int surface) const;
 
     SpinLock lock;
     unsigned char dual_quaternions = 0;
@@ -403,6 +452,10 @@ private:
     // Sizes an instance's per-bone lists to the bone count after bones were added.
     void grow_instance_bones(MeshSkinnedInstance &instance) const;
     // Samples the layer's animation; returns the span of the frame range.
+    // Brings the instance's posed points and planes of the surface up to date.
+    MeshSkinnedSurfaceState &posed_surface(int surface, int id);
+    // The nearest crossing short of the fraction t of the segment; -1 for none.
+    int nearest_hit(const vec3 &p0, const vec3 &p1, float &t, int surface, int id);
     int sample_frame(MeshSkinnedLayer &layer, float time, int from, int to) const;
     void copy_bind_frame(MeshSkinnedTransform *transforms) const;
     void blend_layers(MeshSkinnedInstance &instance) const;
