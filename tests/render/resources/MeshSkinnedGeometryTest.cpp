@@ -6,10 +6,10 @@
 #include "math/Random.h"
 #include "math/Transform.h"
 #include "tests/render/resources/AnimatedMesh.h"
+#include "tests/support/EmbreeScene.h"
 #include "tests/support/MeshSkinnedImporter.h"
 #include "tests/support/Process.h"
 
-#include <embree3/rtcore.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,61 +64,6 @@ void expectNear(const vec3 &a, const vec3 &b, float tolerance, const std::string
         ASSERT_NEAR(a[k], b[k], tolerance * scale) << what << " axis " << k;
 }
 
-// The posed triangles of a surface in an Embree scene.
-class EmbreePosed {
-public:
-    EmbreePosed(MeshSkinned &mesh, int surface, int id) {
-        device = rtcNewDevice("threads=1");
-        scene = rtcNewScene(device);
-        int num_points = mesh.getNumSurfacePoints(surface);
-        int num_triangles = mesh.getNumSurfaceTriangles(surface);
-        RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        float *vertices = static_cast<float *>(
-            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                    3 * sizeof(float), std::max(num_points, 1)));
-        unsigned *indices = static_cast<unsigned *>(
-            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                    3 * sizeof(unsigned), num_triangles));
-        const vec4 *points = mesh.getSurfaceSkinnedData(surface, id);
-        for (int i = 0; i < num_points; i++) {
-            for (int k = 0; k < 3; k++)
-                vertices[i * 3 + k] = points[i][k];
-        }
-        const MeshSkinnedTriangle *triangles = mesh.getSurfaceTriangles(surface);
-        for (int i = 0; i < num_triangles; i++) {
-            for (int k = 0; k < 3; k++)
-                indices[i * 3 + k] = unsigned(triangles[i].point[k]);
-        }
-        rtcCommitGeometry(geometry);
-        rtcAttachGeometry(scene, geometry);
-        rtcReleaseGeometry(geometry);
-        rtcCommitScene(scene);
-    }
-    ~EmbreePosed() {
-        rtcReleaseScene(scene);
-        rtcReleaseDevice(device);
-    }
-
-    // The nearest hit along p0 .. p1 as a fraction, or 2 for none.
-    float intersect(const vec3 &p0, const vec3 &p1) const {
-        RTCIntersectContext context;
-        rtcInitIntersectContext(&context);
-        RTCRayHit rh = {};
-        vec3 d = p1 - p0;
-        rh.ray.org_x = p0.x, rh.ray.org_y = p0.y, rh.ray.org_z = p0.z;
-        rh.ray.dir_x = d.x, rh.ray.dir_y = d.y, rh.ray.dir_z = d.z;
-        rh.ray.tfar = 1.0f;
-        rh.ray.mask = ~0u;
-        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-        rtcIntersect1(scene, &context, &rh);
-        return rh.hit.geomID == RTC_INVALID_GEOMETRY_ID ? 2.0f : rh.ray.tfar;
-    }
-
-private:
-    RTCDevice device;
-    RTCScene scene;
-};
-
 class PosedModel : public testing::TestWithParam<const char *> {};
 
 TEST_P(PosedModel, VerticesPointsBoundsAndHitsMatchTheOracles) {
@@ -155,7 +100,8 @@ TEST_P(PosedModel, VerticesPointsBoundsAndHitsMatchTheOracles) {
         }
 
         // Segments through points well inside random triangles, and beside the surface.
-        EmbreePosed embree(mesh, s, id);
+        EmbreeScene embree(mesh.getSurfaceSkinnedData(s, id), mesh.getNumSurfacePoints(s),
+                           triangles, mesh.getNumSurfaceTriangles(s));
         Random random(11);
         const BoundBox &bounds = mesh.getSurfaceBoundBox(s, id);
         float size = length(bounds.getMax() - bounds.getMin());
@@ -177,8 +123,9 @@ TEST_P(PosedModel, VerticesPointsBoundsAndHitsMatchTheOracles) {
             int triangle = -1;
             int hit = mesh.getIntersection(p0, p1, point, plane, triangle, s, id);
             EXPECT_EQ(mesh.getIntersection(p0, p1, s, id), hit);
-            float theirs = embree.intersect(p0, p1);
-            ASSERT_EQ(hit, theirs < 1.5f) << i;
+            float theirs = 2.0f;
+            int their_triangle;
+            ASSERT_EQ(hit, embree.intersect(p0, p1, theirs, their_triangle)) << i;
             if (hit) {
                 vec3 d = p1 - p0;
                 ASSERT_NEAR(dot(point - p0, d) / dot(d, d), theirs, 1e-5f) << i;
