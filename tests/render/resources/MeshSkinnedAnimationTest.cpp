@@ -510,6 +510,10 @@ TEST_F(Animated, EightThreadsQueryOneInstance) {
                 bones[t].push_back(mesh.getBoneTransform(i, id));
             const vec4 *d = mesh.getSurfaceBones(0, id);
             data[t].assign(d, d + 2);
+            // The welded collision data is built once, the posed planes and bounds once.
+            const vec4 *planes = mesh.getSurfacePlanes(0, id);
+            data[t].push_back(planes[0]);
+            data[t].push_back(vec4(mesh.getBoundBox(id).getMax(), 0.0f));
         });
     }
     for (std::thread &thread : threads)
@@ -517,8 +521,10 @@ TEST_F(Animated, EightThreadsQueryOneInstance) {
     for (int t = 1; t < 8; t++) {
         for (int i = 0; i < 3; i++)
             expectMatrix(bones[t][i], bones[0][i], 0.0f);
-        for (int i = 0; i < 4; i++)
-            EXPECT_EQ(data[t][1][i], data[0][1][i]);
+        for (int j = 1; j < 4; j++) {
+            for (int i = 0; i < 4; i++)
+                EXPECT_EQ(data[t][j][i], data[0][j][i]);
+        }
     }
 }
 

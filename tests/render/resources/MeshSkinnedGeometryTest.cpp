@@ -192,6 +192,19 @@ TEST(MeshSkinnedGeometry, SegmentsEndingOnATriangleAndStalePoses) {
     EXPECT_NEAR(texcoord.x, 0.25f, 1e-6f);
     EXPECT_NEAR(texcoord.y, 0.25f, 1e-6f);
 
+    // Whole posed vertices per index: normalised normals and tangents, texture coordinates.
+    MeshSkinnedVertex posed[3];
+    mesh.getSkinnedVertices(posed, 1, id);
+    for (int i = 0; i < 3; i++) {
+        MeshVertex single;
+        mesh.getSkinnedVertex(single, i, 1, id);
+        EXPECT_EQ(posed[i].position, single.position);
+        EXPECT_NEAR(length(posed[i].normal), 1.0f, 1e-6f);
+        EXPECT_NEAR(length(vec3(posed[i].tangent)), 1.0f, 1e-6f);
+        EXPECT_EQ(posed[i].tangent.w, mesh.getSurface(1).vertex[i].tangent.w);
+        EXPECT_EQ(posed[i].texcoord, v[i].texcoord);
+    }
+
     // Moving the root: the skinned vertex follows only after a query, the box after a bound
     // query, and a collision query makes the box tight to the posed points (a box grown by
     // one point first is 0.0002 wide).
