@@ -1,5 +1,6 @@
 #include "math/Mat4.h"
 
+#include "math/MathLib.h"
 #include "math/Quat.h"
 
 #include <xmmintrin.h>
@@ -157,18 +158,6 @@ static float adjugate(mat4 &ret, const mat4 &m) {
     return terms[0] + terms[1] + terms[2] + terms[3];
 }
 
-// 1/d from the hardware estimate refined by two Newton-Raphson steps r = 2r - d r^2.
-static float reciprocal(float d) {
-#if defined(__SSE__)
-    float r = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(d)));
-    for (int i = 0; i < 2; i++)
-        r = 2.0f * r - d * r * r;
-    return r;
-#else
-    return 1.0f / d;
-#endif
-}
-
 float determinant4(const mat4 &m) {
     mat4 adjugateMatrix;
     return adjugate(adjugateMatrix, m);
@@ -207,7 +196,7 @@ mat4 &rotation(mat4 &ret, const mat4 &m) {
 
 mat4 &inverse(mat4 &ret, const mat4 &m) {
     float det = adjugate(ret, m);
-    return mul(ret, ret, reciprocal(det));
+    return mul(ret, ret, fast_rcp(det));
 }
 
 mat4 &inverse4(mat4 &ret, const mat4 &m) {

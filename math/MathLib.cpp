@@ -62,6 +62,17 @@ float fast_asin(float x) {
     return 1.5707964f - fast_acos(x);
 }
 
+float fast_rcp(float x) {
+#if defined(__SSE__)
+    float r = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(x)));
+    for (int i = 0; i < 2; i++)
+        r = 2.0f * r - x * r * r;
+    return r;
+#else
+    return 1.0f / x;
+#endif
+}
+
 void sincos(float angle, float &s, float &c) {
     ::sincosf(angle, &s, &c);
 }

@@ -41,6 +41,9 @@ float fast_cos(float x);
 float fast_acos(float x);
 float fast_asin(float x);
 
+// 1/x from the processor's estimate refined by two Newton-Raphson steps.
+float fast_rcp(float x);
+
 void sincos(float angle, float &s, float &c);
 void sincos(double angle, double &s, double &c);
 

@@ -18,15 +18,6 @@ void copy_name(char (&dst)[128], const char *src) {
     dst[sizeof(dst) - 1] = '\0';
 }
 
-int compare_tolerant(float a, float b) {
-    float d = a - b;
-    return d > EPSILON ? 1 : d < -EPSILON ? -1 : 0;
-}
-
-int compare_ints(int a, int b) {
-    return a < b ? 1 : a > b ? -1 : 0;
-}
-
 // Positions, normals and texture coordinates within the tolerance, tangents of the same
 // direction and handedness, then the same weights.
 int compare_vertices(const MeshSkinnedVertex &a, const MeshSkinnedVertex &b) {
@@ -37,18 +28,18 @@ int compare_vertices(const MeshSkinnedVertex &a, const MeshSkinnedVertex &b) {
                          &b.normal.z,   &b.texcoord.x, &b.texcoord.y, &b.texcoord.z,
                          &b.texcoord.w};
     for (int i = 0; i < 10; i++) {
-        if (int ret = compare_tolerant(*fa[i], *fb[i]))
+        if (int ret = VertexMerger::compareTolerant(*fa[i], *fb[i]))
             return ret;
     }
     vec3 ta(a.tangent.x, a.tangent.y, a.tangent.z), tb(b.tangent.x, b.tangent.y, b.tangent.z);
     if (dot(ta, tb) < EPSILON || a.tangent.w * b.tangent.w < EPSILON)
         return 1;
-    if (int ret = compare_ints(a.num_weights, b.num_weights))
+    if (int ret = VertexMerger::compareInts(a.num_weights, b.num_weights))
         return ret;
     for (int i = 0; i < 4; i++) {
-        if (int ret = compare_ints(a.weights[i].bone, b.weights[i].bone))
+        if (int ret = VertexMerger::compareInts(a.weights[i].bone, b.weights[i].bone))
             return ret;
-        if (int ret = compare_tolerant(a.weights[i].weight, b.weights[i].weight))
+        if (int ret = VertexMerger::compareTolerant(a.weights[i].weight, b.weights[i].weight))
             return ret;
     }
     return 0;
@@ -62,7 +53,16 @@ std::unique_ptr<MeshVertex[]> mesh_vertices(const MeshSkinnedVertex *vertex, int
     return ret;
 }
 
+void free_derived(MeshSkinnedSurface &s) {
+    delete[] s.points;
+    delete[] s.triangles;
+    s.points = nullptr;
+    s.triangles = nullptr;
+    s.num_points = s.num_triangles = 0;
+}
+
 void free_arrays(MeshSkinnedSurface &s) {
+    free_derived(s);
     delete[] s.vertex;
     delete[] s.indices;
     s.vertex = nullptr;
@@ -106,6 +106,10 @@ void pack_vertices(const MeshSkinnedSurface &s, void *vertex_out, int *indices_o
 
 MeshSkinned::MeshSkinned() = default;
 
+MeshSkinned::MeshSkinned(const char *name) {
+    load(name);
+}
+
 MeshSkinned::~MeshSkinned() {
     MeshSkinned::clear();
 }
@@ -138,6 +142,11 @@ void MeshSkinned::clear() {
     for (MeshSkinnedSurface &s : surfaces)
         free_arrays(s);
     surfaces.clear();
+    for (MeshSkinnedInstance *instance : instances) {
+        free_surface_states(*instance);
+        delete instance;
+    }
+    instances.clear();
 }
 
 void MeshSkinned::destroy() {}
@@ -187,6 +196,9 @@ size_t MeshSkinned::getMemoryUsage() const {
 }
 
 int MeshSkinned::add_surface(MeshSkinnedSurface &s) {
+    s.num_points = s.num_triangles = 0;
+    s.points = nullptr;
+    s.triangles = nullptr;
     if (s.num_vertex == 0)
         return 0;
     std::unique_ptr<MeshVertex[]> vertex = mesh_vertices(s.vertex, s.num_vertex);
@@ -196,8 +208,6 @@ int MeshSkinned::add_surface(MeshSkinnedSurface &s) {
     add_bone_boxes(s, 0);
     return s.num_vertex;
 }
-
-void MeshSkinned::update_instance_surfaces() {}
 
 /******************************************************************************\
 *
@@ -222,6 +232,8 @@ void MeshSkinned::addBone(const char *name, int parent) {
     base.bone_map.append(base.bones.size());
     base.bones.append(bone);
     inverse_bind.resize(base.bones.size());
+    for (MeshSkinnedInstance *instance : instances)
+        grow_instance_bones(*instance);
 }
 
 void MeshSkinned::addFrame(const MeshSkinnedTransform *transforms) {
@@ -235,7 +247,12 @@ void MeshSkinned::addFrame(const MeshSkinnedTransform *transforms) {
         if (base.bones[i].parent != -1)
             base.bones[base.bones[i].parent].childs.append(i);
     }
-    for (int i = 0; i < num_bones; i++) {
+    update_inverse_binds();
+}
+
+void MeshSkinned::update_inverse_binds() {
+    inverse_bind.resize(base.bones.size());
+    for (int i = 0; i < base.bones.size(); i++) {
         if (base.bones[i].parent == -1)
             update_inverse_bind(i);
     }
@@ -398,6 +415,7 @@ void MeshSkinned::addMeshSurface(const char *name, const MeshSkinned *mesh, int 
 void MeshSkinned::addMeshSurface(int dest, const MeshSkinned *mesh, int surface) {
     MeshSkinnedSurface &d = surfaces[dest];
     const MeshSkinnedSurface &src = mesh->surfaces[surface];
+    free_derived(d);
     std::unique_ptr<MeshSkinnedVertex[]> added(copy_vertices(mesh, surface));
 
     int old_vertex = d.num_vertex;

@@ -13,6 +13,8 @@
  * - remap[i] is the slot of input element i, 0 <= remap[i] < num_unique.
  * - weld turns a surface's unindexed vertex list (vertex, num_vertex, indices, num_indices)
  *   into its unique vertices and one index per input vertex.
+ * - compareTolerant and compareInts are the field comparisons the skinned comparators chain:
+ *   a difference beyond 1e-6 orders floats, and the larger int sorts first.
  */
 #pragma once
 
@@ -25,6 +27,13 @@
 
 class VertexMerger {
 public:
+    static int compareTolerant(float a, float b) {
+        float d = a - b;
+        return d > 1e-6f ? 1 : d < -1e-6f ? -1 : 0;
+    }
+
+    static int compareInts(int a, int b) { return a < b ? 1 : a > b ? -1 : 0; }
+
     template <class Type, class Compare>
     void merge(Type *elements, int count, Compare compare) {
         num = count;

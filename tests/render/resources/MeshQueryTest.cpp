@@ -1,6 +1,7 @@
 // Queries of sample models and the primitive surfaces: segment hits against Embree, box,
 // sphere and frustum queries against a brute-force test of every triangle, and eight threads
 // querying one fresh mesh.
+#include "tests/support/EmbreeScene.h"
 #include "tests/support/MeshImporter.h"
 #include "tests/render/resources/MeshTestUtil.h"
 
@@ -10,7 +11,6 @@
 #include "math/Transform.h"
 #include "render/resources/Mesh.h"
 
-#include <embree3/rtcore.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,67 +43,6 @@ const MeshCase meshCases[] = {
     {"Box", [](Mesh &m) { m.addBoxSurface(vec3(2.0f, 1.0f, 3.0f)); }},
     {"Sphere", [](Mesh &m) { m.addSphereSurface(1.0f, 18, 36); }},
     {"Dodecahedron", [](Mesh &m) { m.addDodecahedronSurface(1.0f); }},
-};
-
-// One surface's merged points and triangle records in an Embree scene.
-class EmbreeSurface {
-public:
-    EmbreeSurface(Mesh &mesh, int surface) {
-        device = rtcNewDevice("threads=1");
-        scene = rtcNewScene(device);
-        int num_points = mesh.getNumSurfacePoints(surface);
-        int num_triangles = mesh.getNumSurfaceTriangles(surface);
-        RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        float *vertices = static_cast<float *>(
-            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                    3 * sizeof(float), std::max(num_points, 1)));
-        unsigned *indices = static_cast<unsigned *>(
-            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                    3 * sizeof(unsigned), num_triangles));
-        const vec4 *points = mesh.getSurfacePoints(surface);
-        for (int i = 0; i < num_points; i++) {
-            for (int k = 0; k < 3; k++)
-                vertices[i * 3 + k] = points[i][k];
-        }
-        const MeshTriangle *triangles = mesh.getSurfaceTriangles(surface);
-        for (int i = 0; i < num_triangles; i++) {
-            for (int k = 0; k < 3; k++)
-                indices[i * 3 + k] = unsigned(triangles[i].point[k]);
-        }
-        rtcCommitGeometry(geometry);
-        rtcAttachGeometry(scene, geometry);
-        rtcReleaseGeometry(geometry);
-        rtcCommitScene(scene);
-    }
-
-    ~EmbreeSurface() {
-        rtcReleaseScene(scene);
-        rtcReleaseDevice(device);
-    }
-
-    // The nearest hit along p0 .. p1 (t in [0, 1]) and its triangle.
-    bool intersect(const vec3 &p0, const vec3 &p1, float &t, int &triangle) const {
-        RTCIntersectContext context;
-        rtcInitIntersectContext(&context);
-        RTCRayHit rh = {};
-        vec3 d = p1 - p0;
-        rh.ray.org_x = p0.x, rh.ray.org_y = p0.y, rh.ray.org_z = p0.z;
-        rh.ray.dir_x = d.x, rh.ray.dir_y = d.y, rh.ray.dir_z = d.z;
-        rh.ray.tnear = 0.0f;
-        rh.ray.tfar = 1.0f;
-        rh.ray.mask = ~0u;
-        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-        rtcIntersect1(scene, &context, &rh);
-        if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID)
-            return false;
-        t = rh.ray.tfar;
-        triangle = int(rh.hit.primID);
-        return true;
-    }
-
-private:
-    RTCDevice device;
-    RTCScene scene;
 };
 
 // How far inside its triangle a point lies, relative to the triangle's size: near 0 on an
@@ -168,7 +107,9 @@ TEST_P(MeshQueries, SegmentHitsAgreeWithEmbree) {
     SegmentSource source(7);
     int hits = 0, grazes = 0, ties = 0, total = 0;
     for (int surface = 0; surface < mesh.getNumSurfaces(); surface++) {
-        EmbreeSurface embree(mesh, surface);
+        EmbreeScene embree(mesh.getSurfacePoints(surface), mesh.getNumSurfacePoints(surface),
+                           mesh.getSurfaceTriangles(surface),
+                           mesh.getNumSurfaceTriangles(surface));
         const MeshTriangle *triangles = mesh.getSurfaceTriangles(surface);
         int count = SEGMENTS_PER_MESH / mesh.getNumSurfaces();
         for (int i = 0; i < count; i++, total++) {

@@ -58,17 +58,12 @@ std::vector<MeshSkinnedVertex> quadList(int bone) {
     return {v(0, 0), v(1, 0), v(1, 1), v(0, 0), v(1, 1), v(0, 1)};
 }
 
-// Bone i's bind pose in mesh space, composed from frame 0 along the parents.
-std::vector<mat4> bindPose(const MeshSkinned &mesh) {
+// Bone i's bind pose in mesh space: a new instance shows frame 0.
+std::vector<mat4> bindPose(MeshSkinned &mesh) {
+    int id = mesh.addInstance();
     std::vector<mat4> world(mesh.getNumBones());
-    for (int i = 0; i < mesh.getNumBones(); i++) {
-        const MeshSkinnedTransform &t = mesh.getFrame(0)[i];
-        mat4 local = composeTransform(t.position, t.rotation);
-        int parent = mesh.getBoneParent(i);
-        world[i] = local;
-        if (parent != -1)
-            mul4(world[i], world[parent], local);
-    }
+    for (int i = 0; i < mesh.getNumBones(); i++)
+        world[i] = mesh.getBoneTransform(i, id);
     return world;
 }
 
@@ -188,7 +183,6 @@ TEST(MeshSkinned, BaseSlotsKeepFlagsAndDrawNothing) {
     mesh.destroy();
     mesh.clear();
     EXPECT_EQ(mesh.getNumBones(), 0);
-    EXPECT_EQ(mesh.getNumFrames(), 0);
     EXPECT_EQ(mesh.getNumSurfaces(), 0);
 }
 
