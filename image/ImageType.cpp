@@ -57,12 +57,12 @@ void crossToCube(const unsigned char *cross, size_t pitch, unsigned char *faces,
     }
 }
 
-// A horizontal cross of a cube's width x height faces.
-void cubeToCross(const unsigned char *faces, int width, int height, int pixel_size,
-                 unsigned char *cross) {
+// A horizontal cross of a cube's width x height faces, layer_size bytes apart.
+void cubeToCross(const unsigned char *faces, size_t layer_size, int width, int height,
+                 int pixel_size, unsigned char *cross) {
     const size_t row = size_t(width) * size_t(pixel_size), pitch = 4 * row;
     for (int face = 0; face < 6; face++)
-        copyRows(faces + size_t(face) * row * size_t(height), row,
+        copyRows(faces + size_t(face) * layer_size, row,
                  cross + cellOffset(HORIZONTAL_CROSS[face], width, height, pixel_size, pitch),
                  pitch, row, height);
 }
@@ -134,7 +134,7 @@ int Image::convertToType(int new_type) {
         crossToCube(data, getRowSize(0), target.data, cell, getPixelSize(), vertical);
     } else if (type == IMAGE_CUBE) {
         target.create2D(width * 4, height * 3, format);
-        cubeToCross(data, width, height, getPixelSize(), target.data);
+        cubeToCross(data, getSize() / 6, width, height, getPixelSize(), target.data);
     } else {
         if (new_type == IMAGE_3D)
             target.create3D(width, width, height / width, format, 1, 0);
