@@ -2,8 +2,9 @@
 // 1024x1024 (ours: the box shrink; libvips: shrink by 4; stb_image_resize: its box filter),
 // the whole mipmap chain of 2048x2048 (ours through 16-bit channels; libvips and
 // stb_image_resize one halving at a time), and the box blur of radius 4 over 2048x2048 (libvips:
-// a separable convolution with a 9-wide box mask). libvips runs on one thread with its
-// operation cache off, so that each iteration does the whole work on the same core count. Our
+// a separable convolution with a 9-wide box mask). libvips runs on one worker thread with its
+// operation cache off, so that each iteration does the whole work on the same core count;
+// times are wall-clock, as its work runs outside the benchmark's thread. Our
 // resize and mipmaps replace the image, so each iteration starts from a copy made off the clock.
 
 #include "image/Image.h"
@@ -49,7 +50,7 @@ void ResizeImage(benchmark::State &state) {
     }
     pixels(state, 4096);
 }
-BENCHMARK(ResizeImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(ResizeImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void MipmapsImage(benchmark::State &state) {
     const Image source = noise(2048);
@@ -62,7 +63,7 @@ void MipmapsImage(benchmark::State &state) {
     }
     pixels(state, 2048);
 }
-BENCHMARK(MipmapsImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(MipmapsImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BlurImage(benchmark::State &state) {
     Image image = noise(2048);
@@ -70,7 +71,7 @@ void BlurImage(benchmark::State &state) {
         benchmark::DoNotOptimize(image.blur(4));
     pixels(state, 2048);
 }
-BENCHMARK(BlurImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlurImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /******************************************************************************\
  *
@@ -112,7 +113,7 @@ void ResizeVips(benchmark::State &state) {
     }
     pixels(state, 4096);
 }
-BENCHMARK(ResizeVips)->Unit(benchmark::kMillisecond);
+BENCHMARK(ResizeVips)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Each level is made in memory from the one before it, as the chain is stored.
 void MipmapsVips(benchmark::State &state) {
@@ -137,7 +138,7 @@ void MipmapsVips(benchmark::State &state) {
     }
     pixels(state, 2048);
 }
-BENCHMARK(MipmapsVips)->Unit(benchmark::kMillisecond);
+BENCHMARK(MipmapsVips)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BlurVips(benchmark::State &state) {
     const Image source = noise(2048);
@@ -154,7 +155,7 @@ void BlurVips(benchmark::State &state) {
     g_object_unref(mask);
     pixels(state, 2048);
 }
-BENCHMARK(BlurVips)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlurVips)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /******************************************************************************\
  *
@@ -177,7 +178,7 @@ void ResizeStb(benchmark::State &state) {
     }
     pixels(state, 4096);
 }
-BENCHMARK(ResizeStb)->Unit(benchmark::kMillisecond);
+BENCHMARK(ResizeStb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void MipmapsStb(benchmark::State &state) {
     const Image source = noise(2048);
@@ -194,7 +195,7 @@ void MipmapsStb(benchmark::State &state) {
     }
     pixels(state, 2048);
 }
-BENCHMARK(MipmapsStb)->Unit(benchmark::kMillisecond);
+BENCHMARK(MipmapsStb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -79,6 +79,11 @@ void withSample(int component_size, bool floating, Function function) {
         function(uint8_t());
 }
 
+// Converts count pixels between two raw formats that are not packed, both integer (ids 0 to 7)
+// or both floating-point (8 to 15), as convertToFormat does: leading channels kept, missing
+// ones 0, a missing alpha at its maximum.
+void convertSamples(int from, const unsigned char *src, int to, unsigned char *dst, size_t count);
+
 // Writes the w x h pixels of src, turned by turns quarter turns (-2 to 2; 0 copies), to dst,
 // which is h pixels wide after an odd number of turns. Positive turns are clockwise as
 // displayed (rows top-down), as Image::rotate turns a 2D image.

@@ -298,8 +298,9 @@ int Image::checkResample(const char *function, const char *what) const {
  *
 \******************************************************************************/
 
-// Level 0 of each layer moves into a buffer for the whole chain, in the wider format; each
-// next level is then made from the one before it, whose pixels are still in the cache.
+// Level 0 of each layer is converted into a buffer for the whole chain in the wider format;
+// each next level is then made from the one before it, whose pixels are still in the cache,
+// and the whole chain is converted back at the end.
 int Image::createMipmaps(int filter, float gamma) {
     if (!isLoaded()) {
         Log::error("Image::createMipmaps(): image is not loaded\n");
@@ -310,22 +311,22 @@ int Image::createMipmaps(int filter, float gamma) {
                    getFormatName());
         return 0;
     }
-    int old_format = format;
     int work_format = isUCharFormat() || isHalfFormat() ? widerFormat(format) : format;
     int chain = std::bit_width(unsigned(std::max({width, height, depth})));
     Image target;
     if (!target.create("Image::createMipmaps", type, width, height, depth, layers, work_format,
                        chain, 0, 1))
         return 0;
-    convertToFormat(work_format);
     Reduce how = filter == IMAGE_FILTER_POINT ? Reduce::POINT
                  : gamma == 1.0f              ? Reduce::BOX
                                               : Reduce::GAMMA;
-    int channels = getNumChannels();
-    withSample(getComponentSize(), isFloatFormat(), [&](auto sample) {
+    const int channels = getNumChannels();
+    const size_t level_pixels = size_t(width) * size_t(height) * size_t(depth);
+    withSample(target.getComponentSize(), target.isFloatFormat(), [&](auto sample) {
         using T = decltype(sample);
         for (int layer = 0; layer < layers; layer++) {
-            memcpy(target.getPixels(layer, 0), getPixels(layer, 0), getMipmapSize(0));
+            convertSamples(format, getPixels(layer, 0), work_format, target.getPixels(layer, 0),
+                           level_pixels);
             for (int level = 0; level + 1 < chain; level++) {
                 Level src = {target.getPixels(layer, level), target.getWidth(level),
                              target.getHeight(level), target.getDepth(level)};
@@ -337,7 +338,15 @@ int Image::createMipmaps(int filter, float gamma) {
             }
         }
     });
-    target.convertToFormat(old_format);
-    take(target);
+    if (work_format != format) {
+        Image narrow;
+        narrow.create("Image::createMipmaps", type, width, height, depth, layers, format, chain, 0,
+                      1);
+        convertSamples(work_format, target.data, format, narrow.data,
+                       target.getSize() / size_t(target.getPixelSize()));
+        take(narrow);
+    } else {
+        take(target);
+    }
     return 1;
 }
