@@ -108,6 +108,14 @@ Image &Image::operator=(const Image &image) {
 // Takes the header and, when the source holds one, a copy of its buffer; the image holds no
 // buffer when this is called.
 void Image::copyFrom(const Image &image) {
+    copyHeader(image);
+    if (image.data) {
+        data = new unsigned char[getSize()];
+        memcpy(data, image.data, getSize());
+    }
+}
+
+void Image::copyHeader(const Image &image) {
     type = image.type;
     format = image.format;
     width = image.width;
@@ -115,10 +123,13 @@ void Image::copyFrom(const Image &image) {
     depth = image.depth;
     mipmaps = image.mipmaps;
     layers = image.layers;
-    if (image.data) {
-        data = new unsigned char[getSize()];
-        memcpy(data, image.data, getSize());
-    }
+}
+
+void Image::take(Image &image) {
+    clear();
+    copyHeader(image);
+    data = image.data;
+    image.reset();
 }
 
 void Image::clear() {

@@ -91,6 +91,11 @@ public:
         NUM_IMAGE_FORMATS,
     };
 
+    enum {
+        IMAGE_FILTER_POINT = 0,
+        IMAGE_FILTER_BOX,
+    };
+
     /* One pixel of the integer-coordinate interface, channels R, G, B, A. Integer lanes hold
      * the stored value unchanged (0..255, 0..65535, or a half's 16-bit pattern); float lanes
      * serve the float formats.
@@ -225,9 +230,26 @@ public:
     int extrude(int passes);
     int normalize();
 
+    // Resampling, each returning 1, or 0 after logging a refusal (the image is then unchanged).
+    // resize keeps a stored mipmap level of the asked size (any type and format); otherwise it
+    // resamples level 0 of a 2D or cube image: a box filter when it shrinks both ways, else
+    // bilinear, corner to corner. blur is a separable box of 2 * radius + 1 with the edge
+    // repeated (across the seams for a cube). Both drop the mipmaps; half images work through
+    // float. createMipmaps builds the whole chain: IMAGE_FILTER_POINT takes one sample, any
+    // other filter averages, through ushort for uchar images, in gamma space unless gamma is 1.
+    int resize(int width, int height);
+    int blur(int radius);
+    int createMipmaps(int filter = IMAGE_FILTER_BOX, float gamma = 1.0f);
+    // Between the types: 2D to 3D (blocks of width rows as slices) and to Cube (from a
+    // horizontal or vertical cross), 3D to 2D and to 2D_Array, Cube to 2D (a horizontal cross)
+    // and to 2D_Array, 2D_Array to 2D (layers stacked). Packed and compressed formats are
+    // unpacked first.
+    int convertToType(int type);
+
 private:
     void reset();
     void copyFrom(const Image &image);
+    void copyHeader(const Image &image);
     int create(const char *function, int type, int width, int height, int depth, int layers,
                int format, int mipmaps, int clear, int allocate);
 
@@ -261,6 +283,13 @@ private:
     int checkLayer(const char *function, int layer) const;
     void setLayer(const char *function, int x, int y, int layer, const Pixel &p);
     Pixel getLayer(const char *function, int x, int y, int layer) const;
+
+    // Takes the header and the buffer of image, which is left empty.
+    void take(Image &image);
+    // Keeps the levels from level on of every layer (resize to a stored level).
+    void keepMipmaps(int level);
+    int checkResample(const char *function, const char *what) const;
+    int checkConvertToType(int type) const;
 
     int checkSample(const char *function, float x, float y, float z) const;
     Pixel sample(float u, float v, size_t offset) const;

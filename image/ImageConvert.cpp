@@ -3,6 +3,7 @@
 #include "corelib/Log.h"
 #include "image/Image.h"
 #include "image/ImageFormat.h"
+#include "image/ImageKernels.h"
 #include "math/Half.h"
 
 #include <algorithm>
@@ -116,6 +117,17 @@ T alphaMaximum() {
 template <class Src, class Dst>
 void convertPixels(const unsigned char *src, int src_channels, unsigned char *dst,
                    int dst_channels, size_t count, Dst alpha) {
+    if (src_channels == dst_channels) {
+        // Only the depth changes: one flat run of components, which the compiler vectorises.
+        size_t components = count * size_t(src_channels);
+        for (size_t i = 0; i < components; i++) {
+            Src s;
+            memcpy(&s, src + i * sizeof(Src), sizeof(Src));
+            Dst value = convertComponent<Src, Dst>(s);
+            memcpy(dst + i * sizeof(Dst), &value, sizeof(Dst));
+        }
+        return;
+    }
     for (size_t i = 0; i < count; i++) {
         for (int c = 0; c < dst_channels; c++) {
             Dst value = c == 3 ? alpha : Dst(0);
@@ -131,8 +143,11 @@ void convertPixels(const unsigned char *src, int src_channels, unsigned char *ds
     }
 }
 
+} // namespace
+
 // Integer formats are 0-7 (uchar then ushort), floating-point ones 8-15 (half then float).
-void convertBuffer(int from, const unsigned char *src, int to, unsigned char *dst, size_t count) {
+void ImageKernels::convertSamples(int from, const unsigned char *src, int to, unsigned char *dst,
+                                  size_t count) {
     int sc = from % 4 + 1;
     int dc = to % 4 + 1;
     bool wide_src = (from / 4) % 2 == 1;
@@ -158,6 +173,8 @@ void convertBuffer(int from, const unsigned char *src, int to, unsigned char *ds
     else
         convertPixels<float, float>(src, sc, dst, dc, count, 1.0f);
 }
+
+namespace {
 
 /******************************************************************************\
  *
@@ -476,7 +493,7 @@ int Image::convertRaw(int new_format) {
     int old_format = format;
     format = static_cast<signed char>(new_format);
     auto *new_data = new unsigned char[getSize()];
-    convertBuffer(old_format, data, new_format, new_data, count);
+    ImageKernels::convertSamples(old_format, data, new_format, new_data, count);
     replaceData(new_data);
     return 1;
 }

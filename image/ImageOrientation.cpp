@@ -48,10 +48,6 @@ void turnPixels(const unsigned char *src, unsigned char *dst, int w, int h, int 
     }
 }
 
-void turn(const unsigned char *src, unsigned char *dst, int w, int h, int pixel_size, int q) {
-    withPixel(pixel_size, [&](auto n) { turnPixels<decltype(n)::value>(src, dst, w, h, q); });
-}
-
 // In-place mirrors and the transpose of a square: with them a square image turns without a
 // second buffer (a quarter turn is a transpose and a mirror, a half turn a reversal).
 void reverseEachRow(unsigned char *data, int w, int h, int pixel_size) {
@@ -103,6 +99,12 @@ constexpr FaceSource POSITIVE_ROTATION[6] = {{2, 2}, {3, 0}, {4, 1}, {5, 1}, {0,
 constexpr FaceSource NEGATIVE_ROTATION[6] = {{4, -1}, {5, 1}, {0, 2}, {1, 0}, {2, -1}, {3, -1}};
 
 } // namespace
+
+void ImageKernels::turn(const unsigned char *src, unsigned char *dst, int w, int h, int pixel_size,
+                        int turns) {
+    int q = turns == -2 ? 2 : turns;
+    withPixel(pixel_size, [&](auto n) { turnPixels<decltype(n)::value>(src, dst, w, h, q); });
+}
 
 int Image::checkFlip(const char *function) const {
     if (!isLoaded()) {
