@@ -4,11 +4,12 @@
 #include "engine/AppWindow.h"
 
 #include "tests/support/Deadline.h"
-#include "tests/support/Processes.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ public:
     }
 };
 
+// xdotool and the like: a tool that hangs fails its test instead of stalling the suite.
+ProcessResult runTool(const std::vector<std::string> &args) {
+    return runProgram(args, {.timeout_ms = 10000});
+}
+
 void installCallbacks() {
     App::setUpdateFunc(onUpdate);
     App::setButtonPressFunc([](int button) { record("press", unsigned(button)); });
@@ -53,29 +59,25 @@ void installCallbacks() {
 
 class Xvfb : public testing::Test {
 public:
-    // A server of its own on a free display: Xvfb chooses it and names it on a pipe. Without
-    // -noreset it would reset whenever its last client leaves, refusing connections meanwhile.
+    // A server of its own on a free display: Xvfb chooses it and names it on its standard
+    // output. Without -noreset it would reset whenever its last client leaves, refusing
+    // connections meanwhile.
     static void SetUpTestSuite() {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server = processes::spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                   "1024x768x24", "-nolisten", "tcp", "-noreset"});
-        close(fds[1]);
-        ASSERT_GT(server, 0) << "Xvfb did not start";
-        std::string number;
-        char c;
-        pollfd readable = {fds[0], POLLIN, 0};
-        while (poll(&readable, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
+        server = std::make_unique<ChildProcess>(std::vector<std::string>{
+            "Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+            "-noreset"});
+        ASSERT_TRUE(server->isStarted()) << "Xvfb did not start";
+        std::string number = server->readLine();
         ASSERT_FALSE(number.empty()) << "Xvfb named no display";
         setenv("DISPLAY", (":" + number).c_str(), 1);
     }
 
+    // Asked to end, the server removes its lock file and socket.
     static void TearDownTestSuite() {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            processes::wait(server, 10000);
+        if (server != nullptr) {
+            server->signal(SIGTERM);
+            server->wait(10000);
+            server.reset();
         }
         unsetenv("DISPLAY");
     }
@@ -103,14 +105,13 @@ protected:
 
     // Each video mode makes a new window: its id.
     void findWindow() {
-        std::string found;
-        ASSERT_EQ(processes::run({"xdotool", "search", "--name", title}, &found), 0);
-        id = found.substr(0, found.find('\n'));
+        ProcessResult found = runTool({"xdotool", "search", "--name", title});
+        ASSERT_EQ(found.status, 0);
+        id = found.output.substr(0, found.output.find('\n'));
     }
 
     std::string geometry() {
-        std::string text;
-        processes::run({"xdotool", "getwindowgeometry", id}, &text);
+        std::string text = runTool({"xdotool", "getwindowgeometry", id}).output;
         return text.substr(text.find('\n') + 1);
     }
 
@@ -118,7 +119,7 @@ protected:
 
     static int xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
-        return processes::run(args);
+        return runTool(args).status;
     }
 
     void frame() {
@@ -148,13 +149,13 @@ protected:
         button_seen.clear();
     }
 
-    static pid_t server;
+    static std::unique_ptr<ChildProcess> server;
     const std::string title = "Velorin window test";
     std::unique_ptr<AppWindow> app;
     std::string id;
 };
 
-pid_t Xvfb::server;
+std::unique_ptr<ChildProcess> Xvfb::server;
 
 using Calls = std::vector<std::string>;
 
@@ -282,16 +283,17 @@ TEST_F(Xvfb, PointerPositionIsInClientPixels) {
     EXPECT_EQ(app->getMouseX(), 17);
     EXPECT_EQ(app->getMouseY(), 23);
     app->setMouse(40, 30);
-    std::string location;
-    ASSERT_EQ(processes::run({"xdotool", "getmouselocation"}, &location), 0);
+    ProcessResult result = runTool({"xdotool", "getmouselocation"});
+    ASSERT_EQ(result.status, 0);
+    std::string location = result.output;
     EXPECT_EQ(location.rfind("x:40 y:30 ", 0), 0u) << location;
 }
 
 TEST_F(Xvfb, TitleReachesTheServer) {
     app->setTitle("Velorin \xc3\xa9 title");
-    std::string name;
-    ASSERT_EQ(processes::run({"xdotool", "getwindowname", id}, &name), 0);
-    EXPECT_EQ(name, "Velorin \xc3\xa9 title\n");
+    ProcessResult name = runTool({"xdotool", "getwindowname", id});
+    ASSERT_EQ(name.status, 0);
+    EXPECT_EQ(name.output, "Velorin \xc3\xa9 title\n");
 }
 
 // A grabbed pointer stays inside the window; released, it goes where it is sent.
@@ -328,8 +330,7 @@ TEST_F(Xvfb, CursorIconAndGammaRequestsSucceed) {
 }
 
 std::string rootWindow() {
-    std::string found;
-    processes::run({"xdotool", "search", "--maxdepth", "0", ""}, &found);
+    std::string found = runTool({"xdotool", "search", "--maxdepth", "0", ""}).output;
     return found.substr(0, found.find('\n'));
 }
 
@@ -359,11 +360,11 @@ TEST_F(Xvfb, InactiveWindowWaitsForEvents) {
 
     app->setUpdate(0);
     app->setKeyState('b', 1);
-    pid_t later = processes::spawn({"xdotool", "sleep", "0.3", "windowfocus", id});
-    ASSERT_GT(later, 0);
+    ChildProcess later({"xdotool", "sleep", "0.3", "windowfocus", id});
+    ASSERT_TRUE(later.isStarted());
     finishes([&] { app->runUpdate(); });
     EXPECT_EQ(app->getKeyState('b'), 0);
-    EXPECT_EQ(processes::wait(later, 10000), 0);
+    EXPECT_EQ(later.wait(10000), 0);
 }
 
 TEST_F(Xvfb, DestroyedWindowEndsTheMainLoop) {

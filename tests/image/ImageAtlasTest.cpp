@@ -161,8 +161,10 @@ TEST(ImageAtlas, PlacedImagesAreCutBackOutUnchanged) {
               "-crop", size + "+" + std::to_string(p.x) + "+" + std::to_string(p.y), "+repage",
               "rgba:" + cut_path});
         // compare exits with 0 only when the absolute error count is 0.
-        EXPECT_EQ(processes::run({"compare", "-metric", "AE", "-size", size, "-depth", "8",
-                                  "rgba:" + cut_path, "rgba:" + source_path, "null:"}),
+        EXPECT_EQ(runProgram({"compare", "-metric", "AE", "-size", size, "-depth", "8",
+                              "rgba:" + cut_path, "rgba:" + source_path, "null:"},
+                             {.timeout_ms = 60000})
+                      .status,
                   0);
         std::remove(cut_path.c_str());
         std::remove(source_path.c_str());

@@ -5,7 +5,7 @@
 #include "image/Image.h"
 
 #include "tests/support/LogRecorder.h"
-#include "tests/support/Processes.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -38,10 +38,9 @@ inline void writeBytes(const std::string &path, const Bytes &bytes) {
 
 // Runs a tool that must succeed; its standard output is returned.
 inline std::string tool(const std::vector<std::string> &args) {
-    std::string output;
-    int status = processes::run(args, &output, 60000);
-    EXPECT_EQ(status, 0) << args[0] << " " << (args.size() > 1 ? args[1] : "");
-    return output;
+    ProcessResult result = runProgram(args, {.timeout_ms = 60000});
+    EXPECT_EQ(result.status, 0) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+    return result.output;
 }
 
 // A decoded picture of a reference tool: channels of 8 or 16 bits, rows from the top,

@@ -4,7 +4,7 @@
 // model of its steps (the ATC encoder's model is in ImageFormatEtcTest.cpp).
 #include "image/ImageFormat.h"
 
-#include "tests/support/Processes.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -356,8 +356,9 @@ std::vector<unsigned char> fromHex(const std::string &hex) {
 TEST(ImageFormatPvr, EncoderWritesTheBlocksOfItsModel) {
     std::string script = testing::TempDir() + "pvr_model_" + std::to_string(getpid()) + ".py";
     std::ofstream(script) << PVR_MODEL;
-    std::string output;
-    ASSERT_EQ(processes::run({"python3", script, "1"}, &output, 60000), 0);
+    ProcessResult model = runProgram({"python3", script, "1"}, {.timeout_ms = 60000});
+    ASSERT_EQ(model.status, 0);
+    std::string output = model.output;
     std::remove(script.c_str());
     std::istringstream lines(output);
     int size, padded, count = 0;

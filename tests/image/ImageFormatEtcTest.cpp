@@ -4,7 +4,7 @@
 #include "image/ImageFormat.h"
 
 #include "tests/image/BlockFormats.h"
-#include "tests/support/Processes.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -346,8 +346,10 @@ TEST(ImageFormatEtc, EncodersPickTheBlocksOfTheirSearchModel) {
     constexpr int BLOCKS = 15;
     std::string script = testing::TempDir() + "etc_model_" + std::to_string(getpid()) + ".py";
     std::ofstream(script) << ENCODER_MODEL;
-    std::string output;
-    ASSERT_EQ(processes::run({"python3", script, "1", std::to_string(BLOCKS)}, &output, 60000), 0);
+    ProcessResult model =
+        runProgram({"python3", script, "1", std::to_string(BLOCKS)}, {.timeout_ms = 60000});
+    ASSERT_EQ(model.status, 0);
+    std::string output = model.output;
     std::remove(script.c_str());
     std::istringstream lines(output);
     std::string codec, input, expected;
@@ -525,11 +527,15 @@ TEST(ImageFormatEtc, Etc1QualityNextToEtc1tool) {
         std::ofstream(base + ".rgb", std::ios::binary)
             .write(reinterpret_cast<const char *>(picture.rgb.data()),
                    std::streamsize(picture.rgb.size()));
-        ASSERT_EQ(processes::run({"python3", base + ".py", base + ".rgb", base + ".png",
-                                  std::to_string(picture.size)}),
+        ASSERT_EQ(runProgram({"python3", base + ".py", base + ".rgb", base + ".png",
+                              std::to_string(picture.size)},
+                             {.timeout_ms = 60000})
+                      .status,
                   0);
-        ASSERT_EQ(
-            processes::run({"etc1tool", base + ".png", "--encodeNoHeader", "-o", base + ".etc"}), 0)
+        ASSERT_EQ(runProgram({"etc1tool", base + ".png", "--encodeNoHeader", "-o", base + ".etc"},
+                             {.timeout_ms = 60000})
+                      .status,
+                  0)
             << "etc1tool must be installed";
         std::ifstream file(base + ".etc", std::ios::binary);
         std::vector<unsigned char> theirs((std::istreambuf_iterator<char>(file)),

@@ -7,18 +7,23 @@
  * - runProgram waits for the program and gives its exit status and what it printed. A program
  *   that cannot start gives status -1 and says so in the output: a missing tool fails the test
  *   (tools/setup installs every one), it never skips it.
- * - ChildProcess is a program that runs beside the test (a network peer) until it is destroyed,
- *   which kills it. Its standard input stays open until closeInput.
+ * - ChildProcess is a program that runs beside the test (a network peer, an X server) until it
+ *   is destroyed, which kills it. Its standard input stays open until closeInput.
+ * - A timeout bounds the whole run: a program still running then is killed and gives status -1,
+ *   so a tool that hangs fails its test instead of stalling the suite.
  */
 
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +34,7 @@ struct ProcessOptions {
     std::string directory = {}; // where the program runs; empty: the test's own directory
     std::string input = {};     // what runProgram writes to its standard input
     bool errors_too = false;    // standard error joins the output
+    int timeout_ms = 0;         // how long runProgram may take; 0: no limit
 };
 
 struct ProcessResult {
@@ -106,6 +112,7 @@ public:
         input = -1;
     }
 
+
     // One line of the program's output without its newline; empty at its end.
     std::string readLine() {
         std::string line;
@@ -114,25 +121,59 @@ public:
             line += c;
         return line;
     }
-    std::string readAll() {
+    // Everything the program writes until it closes its output, or until timeout_ms (0: no
+    // limit) have passed.
+    std::string readAll(int timeout_ms = 0) {
+        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
         std::string text;
         char buffer[4096];
-        ssize_t size;
-        while (output >= 0 && (size = ::read(output, buffer, sizeof(buffer))) > 0)
+        pollfd readable = {output, POLLIN, 0};
+        while (output >= 0) {
+            if (timeout_ms > 0 && poll(&readable, 1, remaining(deadline)) <= 0)
+                break;
+            ssize_t size = ::read(output, buffer, sizeof(buffer));
+            if (size <= 0)
+                break;
             text.append(buffer, size_t(size));
+        }
         return text;
     }
 
-    // Waits for the program to end: its exit code, or -1 when a signal ended it.
-    int wait() {
+    void signal(int number) {
+        if (started && !reaped)
+            kill(pid, number);
+    }
+
+    // Waits for the program to end: its exit code, or -1 when a signal ended it. With a
+    // timeout (milliseconds) a program still running then is killed, giving -1.
+    int wait(int timeout_ms = 0) {
+        if (!started || reaped)
+            return -1;
         int status = 0;
-        if (!started || reaped || waitpid(pid, &status, 0) != pid)
+        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+        pid_t ended = 0;
+        while ((ended = waitpid(pid, &status, timeout_ms > 0 ? WNOHANG : 0)) == 0) {
+            if (remaining(deadline) == 0) {
+                kill(pid, SIGKILL);
+                ended = waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (ended != pid)
             return -1;
         reaped = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    static int remaining(Clock::time_point deadline) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        return left.count() > 0 ? int(left.count()) : 0;
+    }
+
     pid_t pid = 0;
     bool started = false;
     bool reaped = false;
@@ -152,9 +193,17 @@ inline ProcessResult runProgram(std::vector<std::string> args,
         child.write(options.input);
         child.closeInput();
     });
+    auto start = std::chrono::steady_clock::now();
     ProcessResult result;
-    result.output = child.readAll();
+    result.output = child.readAll(options.timeout_ms);
+    int left = 0;
+    if (options.timeout_ms > 0) {
+        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        left = std::max(1, options.timeout_ms - int(spent.count()));
+    }
+    // A program killed here closes its input, which ends the writer's blocked write.
+    result.status = child.wait(left);
     writer.join();
-    result.status = child.wait();
     return result;
 }
