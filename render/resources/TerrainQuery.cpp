@@ -30,6 +30,11 @@ int sample(int x, int y) {
     return y * TerrainSurface::SIZE + x;
 }
 
+// Surfaces without holes keep no hole flags.
+int hole_at(const TerrainSurface *surface, int i) {
+    return surface->holes != nullptr && surface->holes[i] != 0;
+}
+
 // The index of a window edge: trunc(ceil(v)) + margin clamped to 0..size, clamped before the
 // conversion so that far coordinates stay defined.
 int window_edge(float v, int margin, int size) {
@@ -62,7 +67,7 @@ int Terrain::find_cell(float x, float y, Cell &cell) {
     cell.h11 = h[TerrainSurface::SIZE + 1];
     cell.fx = px - cx;
     cell.fy = py - cy;
-    cell.hole = surface->holes[sample(lx, ly)];
+    cell.hole = hole_at(surface, sample(lx, ly));
     return 1;
 }
 
@@ -252,9 +257,26 @@ int Terrain::intersect_surface(TerrainSurface *surface, const vec3 &p0, const ve
     vec3 entry = centre - normalize(d) * surface->bound_sphere.getRadius();
     float t = std::max(dot(entry - q0, d) / length2(d), 0.0f);
     const float *heights = surface->heights.get();
-    const unsigned char *flags = surface->holes.get();
     auto corner = [&](int x, int y) {
         return vec3(float(x) * step, float(y) * step, heights[sample(x, y)]);
+    };
+    float best = 1.0f;
+    // Both triangles of a cell are tested: a line may cross one from below on its way to the
+    // other. The difference is taken before the dot product, as grazing segments divide by a
+    // small dot(n, d) that would magnify the rounding of two large dot products.
+    auto triangle = [&](const vec3 &a, const vec3 &b, const vec3 &c, const vec3 &up) {
+        if (!rayTriangleIntersection(q0, d, a, b, c))
+            return;
+        vec3 n = normalize(up);
+        float nd = dot(n, d);
+        if (nd > 0.0f)
+            return;
+        float hit = -dot(n, q0 - a) / nd;
+        if (hit >= 0.0f && hit <= 1.0f && hit <= best) {
+            best = hit;
+            point = q0 + d * hit + offset;
+            plane = vec4(n, -dot(n, point));
+        }
     };
     int inside = 0;
     for (int i = 0; i < MARCH_STEPS; i++) {
@@ -269,30 +291,15 @@ int Terrain::intersect_surface(TerrainSurface *surface, const vec3 &p0, const ve
         }
         inside = 1;
         int cx = int(fx), cy = int(fy);
-        float best = 1.0f;
         for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, TerrainSurface::CELLS - 1); x++) {
             for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, TerrainSurface::CELLS - 1);
                  y++) {
-                if (holes && flags[sample(x, y)])
+                if (holes && hole_at(surface, sample(x, y)))
                     continue;
                 vec3 p00 = corner(x, y), p10 = corner(x + 1, y), p01 = corner(x, y + 1),
                      p11 = corner(x + 1, y + 1);
-                vec3 n;
-                if (rayTriangleIntersection(q0, d, p00, p11, p10))
-                    n = normalize(cross(p10 - p00, p11 - p00));
-                else if (rayTriangleIntersection(q0, d, p00, p01, p11))
-                    n = normalize(cross(p11 - p00, p01 - p00));
-                else
-                    continue;
-                float nd = dot(n, d);
-                if (nd > 0.0f)
-                    continue;
-                float hit = -(dot(n, q0) - dot(n, p00)) / nd;
-                if (hit >= 0.0f && hit <= 1.0f && hit <= best) {
-                    best = hit;
-                    point = q0 + d * hit + offset;
-                    plane = vec4(n, -dot(n, point));
-                }
+                triangle(p00, p11, p10, cross(p10 - p00, p11 - p00));
+                triangle(p00, p01, p11, cross(p11 - p00, p01 - p00));
             }
         }
         if (best < 1.0f)
@@ -376,8 +383,8 @@ void Terrain::copy_region(TerrainSurface *surface, TerrainRegion &region) {
             }
             int s = sample(x - surface->x0, y - surface->y0);
             region.heights[i] = surface->heights[s];
-            region.hole_flags[i] = char(surface->holes[s] != 0);
-            region.holes |= surface->holes[s] != 0;
+            region.hole_flags[i] = char(hole_at(surface, s));
+            region.holes |= hole_at(surface, s);
         }
     }
 }
