@@ -381,3 +381,128 @@ TEST(TerrainImages, HolesAndWindows) {
     ASSERT_EQ(errors.size(), 8u);
     EXPECT_EQ(errors[1], "Terrain::getNormals(): bad window size 0x4\n");
 }
+
+namespace {
+
+bool holdsInline(const TerrainRegion &region, const void *data) {
+    auto *p = static_cast<const char *>(data);
+    return p >= reinterpret_cast<const char *>(&region) &&
+           p < reinterpret_cast<const char *>(&region + 1);
+}
+
+}  // namespace
+
+// Hills over 2 x 2 surfaces of half-metre cells, with hole blocks.
+class TerrainRegions : public testing::Test {
+protected:
+    void SetUp() override { fillHills(terrain, true); }
+    Terrain terrain{513, 513, 0.5f, SCALE};
+};
+
+TEST_F(TerrainRegions, WindowHoldsTheSamplesUnderTheBoxAndTwoMore) {
+    struct Case {
+        vec3 min, max;
+        int x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {{125.2f, 50.3f, 0.0f}, {131.1f, 55.0f, 99.0f}, 249, 99, 265, 112}, // across a border
+        {{-3.0f, -1.0f, 0.0f}, {0.2f, 0.4f, 99.0f}, 0, 0, 3, 3},           // clamped low
+        {{255.0f, 250.0f, 0.0f}, {300.0f, 256.0f, 99.0f}, 508, 498, 513, 513}, // clamped high
+        {{1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 99.0f}, 0, 0, 4, 4},              // a point
+    };
+    TerrainRegion region;
+    for (const Case &c : cases) {
+        ASSERT_EQ(terrain.getRegion(BoundBox(c.min, c.max), region), 1) << c.x0;
+        EXPECT_EQ(region.x0, c.x0);
+        EXPECT_EQ(region.y0, c.y0);
+        EXPECT_EQ(region.x1, c.x1);
+        EXPECT_EQ(region.y1, c.y1);
+        EXPECT_EQ(region.step, 0.5f);
+        int w = region.x1 - region.x0, holes = 0, wrong = 0;
+        ASSERT_EQ(region.heights.size(), w * (region.y1 - region.y0));
+        ASSERT_EQ(region.hole_flags.size(), region.heights.size());
+        for (int i = 0; i < region.heights.size(); i++) {
+            int x = region.x0 + i % w, y = region.y0 + i / w;
+            wrong += region.heights[i] != terrain.getHeight(x, y);
+            wrong += region.hole_flags[i] != terrain.getHole(x, y);
+            holes |= terrain.getHole(x, y);
+        }
+        EXPECT_EQ(wrong, 0) << c.x0;
+        EXPECT_EQ(region.holes, holes) << c.x0;
+    }
+}
+
+TEST_F(TerrainRegions, HeightRangeAndDisabledSurfaces) {
+    TerrainRegion region;
+    // Above or below every height of the window: nothing.
+    for (float z : {80.0f, -20.0f}) {
+        EXPECT_EQ(terrain.getRegion(BoundBox(vec3(20.0f, 20.0f, z), vec3(22.0f, 22.0f, z + 5.0f)),
+                                    region),
+                  0);
+        EXPECT_EQ(region.heights.size(), 0);
+        EXPECT_EQ(region.x1, 0);
+    }
+    // Over disabled surfaces only: nothing; across an enabled one: their samples are holes of 0.
+    terrain.setSurfaceEnabled(1, 0, 0);
+    terrain.setSurfaceEnabled(1, 1, 0);
+    EXPECT_EQ(terrain.getRegion(BoundBox(vec3(150.0f, 20.0f, 0.0f), vec3(160.0f, 30.0f, 99.0f)),
+                                region),
+              0);
+    EXPECT_EQ(region.heights.size(), 0);
+    ASSERT_EQ(terrain.getRegion(BoundBox(vec3(126.0f, 20.0f, 0.0f), vec3(130.0f, 22.0f, 99.0f)),
+                                region),
+              1);
+    EXPECT_EQ(region.holes, 1);
+    int w = region.x1 - region.x0, wrong = 0;
+    for (int i = 0; i < region.heights.size(); i++) {
+        int x = region.x0 + i % w, y = region.y0 + i / w;
+        bool disabled = x >= 256; // the shared column is written last by the disabled surface
+        wrong += region.heights[i] != (disabled ? 0.0f : terrain.getHeight(x, y));
+        wrong += region.hole_flags[i] != (disabled ? 1 : terrain.getHole(x, y));
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(TerrainRegions, TrianglesOfTheWindow) {
+    TerrainRegion region;
+    ASSERT_EQ(terrain.getRegion(BoundBox(vec3(100.2f, 80.1f, 0.0f), vec3(102.0f, 82.0f, 99.0f)),
+                                region),
+              1);
+    int w = region.x1 - region.x0, h = region.y1 - region.y0;
+    ASSERT_EQ(w, 7); // 199 .. 205
+    ASSERT_EQ(h, 7); // 159 .. 165
+    ASSERT_EQ(region.hole_flags[2], 0);
+    region.hole_flags[2] = 1; // the cell over vertex 2 is dropped
+    region.createTriangles();
+    ASSERT_EQ(region.vertices.size(), w * h);
+    ASSERT_EQ(region.normals.size(), w * h);
+    EXPECT_TRUE(holdsInline(region, region.heights.get()));
+    EXPECT_TRUE(holdsInline(region, region.vertices.get()));
+    EXPECT_TRUE(holdsInline(region, region.normals.get()));
+    int kept = 0;
+    for (int y = 0; y + 1 < h; y++) {
+        for (int x = 0; x + 1 < w; x++)
+            kept += region.hole_flags[y * w + x] == 0;
+    }
+    EXPECT_GT(kept, 5);
+    EXPECT_LT(kept, (w - 1) * (h - 1) - 5);
+    ASSERT_EQ(region.indices.size(), 6 * kept);
+    const unsigned first[6] = {0, 1, 8, 8, 7, 0};
+    for (int k = 0; k < 6; k++)
+        EXPECT_EQ(region.indices[k], first[k]);
+    for (int k = 0; k < region.indices.size(); k += 6)
+        EXPECT_NE(region.indices[k], 2u);
+    for (int i = 0; i < w * h; i++) {
+        int x = region.x0 + i % w, y = region.y0 + i / w;
+        EXPECT_EQ(region.vertices[i], vec4(float(x) * 0.5f, float(y) * 0.5f,
+                                           terrain.getHeight(x, y), 1.0f));
+        // Inside the window the six triangles around a vertex are those of the sample normal.
+        if (i % w == 0 || i % w == w - 1 || i / w == 0 || i / w == h - 1)
+            continue;
+        vec3 n = terrain.getNormal(x, y);
+        EXPECT_NEAR(distance(vec3(region.normals[i].x, region.normals[i].y, region.normals[i].z),
+                            n),
+                    0.0f, 1e-5f)
+            << i;
+    }
+}
