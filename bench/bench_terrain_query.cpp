@@ -27,8 +27,8 @@ Terrain &hills() {
         auto *t = new Terrain(SIZE, SIZE, 1.0f, 100.0f);
         for (int y = 0; y < SIZE; y++) {
             for (int x = 0; x < SIZE; x++)
-                t->setHeight(x, y, 30.0f + 12.0f * std::sin(float(x) * 0.05f) *
-                                               std::cos(float(y) * 0.07f));
+                t->setHeight(
+                    x, y, 30.0f + 12.0f * std::sin(float(x) * 0.05f) * std::cos(float(y) * 0.07f));
         }
         t->update();
         return t;
@@ -153,6 +153,6 @@ void BM_TerrainRegion(benchmark::State &state) {
 }
 BENCHMARK(BM_TerrainRegion)->Arg(0)->Arg(1)->ArgName("triangles");
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -51,8 +51,13 @@
  * - Patch batches stay within getPatchIndicesSize vertices of their base vertex, so indices
  *   stay 16-bit: a batch never needs more than 114 patches of 1536 indices of scratch.
  * - Locks: a surface's lock guards reading its heights and making its surface-level buffer,
- *   the terrain's lock every read and write of a surface file, always taken in that order. Edits, update and eviction take no lock: the
- *   owner calls them while no query of the same terrain runs on another thread.
+ *   the terrain's lock every read and write of a surface file, always taken in that order.
+ *   Edits, update and eviction take no lock: the owner calls them while no query of the same
+ *   terrain runs on another thread.
+ * - Queries (heights, normals, images, intersections, regions) only read, loading surfaces on
+ *   first use under those locks, so they may run on several threads at once; they take no other
+ *   lock. Positions outside the terrain, its far edges included, answer 0, a zero vector or no
+ *   hit and log nothing.
  */
 
 #pragma once

@@ -13,7 +13,6 @@
 #include "render/resources/TerrainSurface.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -36,13 +35,13 @@ int hole_at(const TerrainSurface *surface, int i) {
 }
 
 // The index of a window edge: trunc(ceil(v)) + margin clamped to 0..size, clamped before the
-// conversion so that far coordinates stay defined.
+// conversion so that far coordinates (and NaN, as 0) stay defined.
 int window_edge(float v, int margin, int size) {
     float edge = std::ceil(v) + float(margin);
-    return int(std::clamp(edge, 0.0f, float(size)));
+    return edge > 0.0f ? int(std::min(edge, float(size))) : 0;
 }
 
-}  // namespace
+} // namespace
 
 // Positions.
 
@@ -175,10 +174,9 @@ int Terrain::getHeights(int x, int y, int width, int h, Image &image) {
 int Terrain::getHoles(int x, int y, int width, int height, Image &image) {
     if (!check_window(x, y, width, height, "getHoles"))
         return 0;
-    return make_image(x, y, width, height, Image::IMAGE_FORMAT_R8, image,
-                      [&](int sx, int sy, unsigned char *pixel) {
-                          *pixel = getHole(sx, sy) ? 255 : 0;
-                      });
+    return make_image(
+        x, y, width, height, Image::IMAGE_FORMAT_R8, image,
+        [&](int sx, int sy, unsigned char *pixel) { *pixel = getHole(sx, sy) ? 255 : 0; });
 }
 
 // Normals sum the unit normals of the triangles of every cell touching a window sample, over a
@@ -191,7 +189,9 @@ int Terrain::getNormals(int x, int y, int width, int height, Image &image) {
     auto corner = [&](int cx, int cy) -> vec4 & {
         return sums[size_t(cy - y + 1) * size_t(gw) + size_t(cx - x + 1)];
     };
-    auto point = [&](int px, int py) { return vec3(float(px) * step, float(py) * step, getHeight(px, py)); };
+    auto point = [&](int px, int py) {
+        return vec3(float(px) * step, float(py) * step, getHeight(px, py));
+    };
     for (int cy = std::max(y - 1, 0); cy <= std::min(y + height, size_y - 2); cy++) {
         for (int cx = std::max(x - 1, 0); cx <= std::min(x + width, size_x - 2); cx++) {
             vec3 p00 = point(cx, cy), p10 = point(cx + 1, cy), p01 = point(cx, cy + 1),
@@ -218,8 +218,7 @@ int Terrain::getNormals(int x, int y, int width, int height, Image &image) {
 
 // Intersections.
 
-int Terrain::getIntersection(const vec3 &p0, const vec3 &p1, int holes, vec3 &point,
-                             vec4 &plane) {
+int Terrain::getIntersection(const vec3 &p0, const vec3 &p1, int holes, vec3 &point, vec4 &plane) {
     // A segment of no length has no direction to march along.
     if (root == nullptr || length2(p1 - p0) < 1e-18f)
         return 0;
@@ -246,8 +245,8 @@ int Terrain::intersect_node(TerrainNode *node, const vec3 &p0, const vec3 &p1, i
 
 // Marches along the segment a cell at a time from where it enters the surface's sphere,
 // testing the 3 x 3 cells around each point; the nearest hit among them ends the march.
-int Terrain::intersect_surface(TerrainSurface *surface, const vec3 &p0, const vec3 &p1,
-                               int holes, vec3 &point, vec4 &plane) {
+int Terrain::intersect_surface(TerrainSurface *surface, const vec3 &p0, const vec3 &p1, int holes,
+                               vec3 &point, vec4 &plane) {
     surface->ensure_heights();
     vec3 offset(float(surface->x0) * step, float(surface->y0) * step, 0.0f);
     vec3 q0 = p0 - offset, q1 = p1 - offset, d = q1 - q0;

@@ -31,9 +31,10 @@ void fillHills(Terrain &terrain, bool holes) {
     for (int y = 0; y < terrain.getSizeY(); y++) {
         for (int x = 0; x < terrain.getSizeX(); x++) {
             unsigned noise = (unsigned(x) * 2654435761u) ^ (unsigned(y) * 40503u);
-            terrain.setHeight(x, y, 30.0f + 12.0f * std::sin(float(x) * 0.05f) *
-                                                std::cos(float(y) * 0.07f) +
-                                        float((noise >> 9) % 200) * 0.01f);
+            terrain.setHeight(x, y,
+                              30.0f +
+                                  12.0f * std::sin(float(x) * 0.05f) * std::cos(float(y) * 0.07f) +
+                                  float((noise >> 9) % 200) * 0.01f);
             if (holes && (x / 8 + y / 8) % 9 == 0)
                 terrain.setHole(x, y, 1);
         }
@@ -124,7 +125,7 @@ float distance(const vec3 &a, const vec3 &b) {
     return length(a - b);
 }
 
-}  // namespace
+} // namespace
 
 // A terrain of 2 x 2 surfaces whose one cell (3, 4) is shaped by hand: corners 00 = 1, 10 = 5,
 // 01 = 2, 11 = 3, so that its two triangles slope differently.
@@ -173,8 +174,8 @@ TEST_F(TerrainPositions, OutsideAndHoles) {
     terrain.setHeight(100, 100, 7.0f);
     terrain.setHole(3, 4, 1);
     const float far = 512 * 0.5f;
-    const float outside[][2] = {{-0.5f, 3.0f}, {3.0f, -0.001f}, {far, 10.0f}, {10.0f, far},
-                                {far + 3.0f, 10.0f}, {1e30f, 1e30f}, {NAN, 1.0f}};
+    const float outside[][2] = {{-0.5f, 3.0f},       {3.0f, -0.001f}, {far, 10.0f}, {10.0f, far},
+                                {far + 3.0f, 10.0f}, {1e30f, 1e30f},  {NAN, 1.0f}};
     for (const auto &p : outside) {
         EXPECT_EQ(terrain.getHeight(p[0], p[1]), 0.0f) << p[0] << " " << p[1];
         EXPECT_EQ(terrain.getHole(p[0], p[1]), 0);
@@ -264,8 +265,8 @@ TEST_F(TerrainHits, SegmentsAgreeWithEmbree) {
             float grazing = std::abs(dot(normal, normalize(p1 - p0)));
             far += apart > 1e-4f;
             ASSERT_LE(apart * std::min(grazing, 0.5f), 1e-4f)
-                << i << ": " << p0.x << " " << p0.y << " " << p0.z << " to " << p1.x << " "
-                << p1.y << " " << p1.z;
+                << i << ": " << p0.x << " " << p0.y << " " << p0.z << " to " << p1.x << " " << p1.y
+                << " " << p1.z;
             EXPECT_NEAR(distance(vec3(plane.x, plane.y, plane.z), normal), 0.0f, 1e-5f);
             EXPECT_NEAR(dot(vec3(plane.x, plane.y, plane.z), ours) + plane.w, 0.0f, 1e-3f);
         }
@@ -331,10 +332,9 @@ TEST(TerrainNormals, SamplesAndImageMatchNumpy) {
 // A 16-bit ImageMagick plasma becomes a terrain; its height image gives the PNG back within 1.
 TEST(TerrainImages, HeightsOfAPlasmaWithinOneOfThePng) {
     std::string png = tempPath("query_plasma.png");
-    ProcessResult made = runProgram({"convert", "-size", "513x513", "-seed", "3",
-                                     "plasma:fractal", "-colorspace", "gray", "-depth", "16",
-                                     "-define", "png:color-type=0", "-define",
-                                     "png:bit-depth=16", png},
+    ProcessResult made = runProgram({"convert", "-size", "513x513", "-seed", "3", "plasma:fractal",
+                                     "-colorspace", "gray", "-depth", "16", "-define",
+                                     "png:color-type=0", "-define", "png:bit-depth=16", png},
                                     {.errors_too = true});
     ASSERT_EQ(made.status, 0) << made.output;
     Image source;
@@ -390,7 +390,7 @@ bool holdsInline(const TerrainRegion &region, const void *data) {
            p < reinterpret_cast<const char *>(&region + 1);
 }
 
-}  // namespace
+} // namespace
 
 // Hills over 2 x 2 surfaces of half-metre cells, with hole blocks.
 class TerrainRegions : public testing::Test {
@@ -405,10 +405,10 @@ TEST_F(TerrainRegions, WindowHoldsTheSamplesUnderTheBoxAndTwoMore) {
         int x0, y0, x1, y1;
     };
     const Case cases[] = {
-        {{125.2f, 50.3f, 0.0f}, {131.1f, 55.0f, 99.0f}, 249, 99, 265, 112}, // across a border
-        {{-3.0f, -1.0f, 0.0f}, {0.2f, 0.4f, 99.0f}, 0, 0, 3, 3},           // clamped low
+        {{125.2f, 50.3f, 0.0f}, {131.1f, 55.0f, 99.0f}, 249, 99, 265, 112},    // across a border
+        {{-3.0f, -1.0f, 0.0f}, {0.2f, 0.4f, 99.0f}, 0, 0, 3, 3},               // clamped low
         {{255.0f, 250.0f, 0.0f}, {300.0f, 256.0f, 99.0f}, 508, 498, 513, 513}, // clamped high
-        {{1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 99.0f}, 0, 0, 4, 4},              // a point
+        {{1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 99.0f}, 0, 0, 4, 4},                 // a point
     };
     TerrainRegion region;
     for (const Case &c : cases) {
@@ -445,13 +445,13 @@ TEST_F(TerrainRegions, HeightRangeAndDisabledSurfaces) {
     // Over disabled surfaces only: nothing; across an enabled one: their samples are holes of 0.
     terrain.setSurfaceEnabled(1, 0, 0);
     terrain.setSurfaceEnabled(1, 1, 0);
-    EXPECT_EQ(terrain.getRegion(BoundBox(vec3(150.0f, 20.0f, 0.0f), vec3(160.0f, 30.0f, 99.0f)),
-                                region),
-              0);
+    EXPECT_EQ(
+        terrain.getRegion(BoundBox(vec3(150.0f, 20.0f, 0.0f), vec3(160.0f, 30.0f, 99.0f)), region),
+        0);
     EXPECT_EQ(region.heights.size(), 0);
-    ASSERT_EQ(terrain.getRegion(BoundBox(vec3(126.0f, 20.0f, 0.0f), vec3(130.0f, 22.0f, 99.0f)),
-                                region),
-              1);
+    ASSERT_EQ(
+        terrain.getRegion(BoundBox(vec3(126.0f, 20.0f, 0.0f), vec3(130.0f, 22.0f, 99.0f)), region),
+        1);
     EXPECT_EQ(region.holes, 1);
     int w = region.x1 - region.x0, wrong = 0;
     for (int i = 0; i < region.heights.size(); i++) {
@@ -465,9 +465,9 @@ TEST_F(TerrainRegions, HeightRangeAndDisabledSurfaces) {
 
 TEST_F(TerrainRegions, TrianglesOfTheWindow) {
     TerrainRegion region;
-    ASSERT_EQ(terrain.getRegion(BoundBox(vec3(100.2f, 80.1f, 0.0f), vec3(102.0f, 82.0f, 99.0f)),
-                                region),
-              1);
+    ASSERT_EQ(
+        terrain.getRegion(BoundBox(vec3(100.2f, 80.1f, 0.0f), vec3(102.0f, 82.0f, 99.0f)), region),
+        1);
     int w = region.x1 - region.x0, h = region.y1 - region.y0;
     ASSERT_EQ(w, 7); // 199 .. 205
     ASSERT_EQ(h, 7); // 159 .. 165
@@ -494,15 +494,15 @@ TEST_F(TerrainRegions, TrianglesOfTheWindow) {
         EXPECT_NE(region.indices[k], 2u);
     for (int i = 0; i < w * h; i++) {
         int x = region.x0 + i % w, y = region.y0 + i / w;
-        EXPECT_EQ(region.vertices[i], vec4(float(x) * 0.5f, float(y) * 0.5f,
-                                           terrain.getHeight(x, y), 1.0f));
+        EXPECT_EQ(region.vertices[i],
+                  vec4(float(x) * 0.5f, float(y) * 0.5f, terrain.getHeight(x, y), 1.0f));
         // Inside the window the six triangles around a vertex are those of the sample normal.
         if (i % w == 0 || i % w == w - 1 || i / w == 0 || i / w == h - 1)
             continue;
         vec3 n = terrain.getNormal(x, y);
-        EXPECT_NEAR(distance(vec3(region.normals[i].x, region.normals[i].y, region.normals[i].z),
-                            n),
-                    0.0f, 1e-5f)
+        EXPECT_NEAR(
+            distance(vec3(region.normals[i].x, region.normals[i].y, region.normals[i].z), n), 0.0f,
+            1e-5f)
             << i;
     }
 }
