@@ -290,6 +290,12 @@ int Terrain::intersect_surface(TerrainSurface *surface, const vec3 &p0, const ve
         }
         inside = 1;
         int cx = int(fx), cy = int(fy);
+        // The segment meets the 3 x 3 cells within 2 * sqrt(2) cells of the current point, so
+        // only cells whose heights reach its heights over 3 cells either side can be hit.
+        float za = q0.z + d.z * std::clamp(t - 3.0f * dt, 0.0f, 1.0f);
+        float zb = q0.z + d.z * std::clamp(t + 3.0f * dt, 0.0f, 1.0f);
+        float margin = 1e-3f * (1.0f + std::abs(za) + std::abs(zb));
+        float zlo = std::min(za, zb) - margin, zhi = std::max(za, zb) + margin;
         for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, TerrainSurface::CELLS - 1); x++) {
             for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, TerrainSurface::CELLS - 1);
                  y++) {
@@ -297,6 +303,9 @@ int Terrain::intersect_surface(TerrainSurface *surface, const vec3 &p0, const ve
                     continue;
                 vec3 p00 = corner(x, y), p10 = corner(x + 1, y), p01 = corner(x, y + 1),
                      p11 = corner(x + 1, y + 1);
+                auto [lo, hi] = std::minmax({p00.z, p10.z, p01.z, p11.z});
+                if (hi < zlo || lo > zhi)
+                    continue;
                 triangle(p00, p11, p10, cross(p10 - p00, p11 - p00));
                 triangle(p00, p01, p11, cross(p11 - p00, p01 - p00));
             }
