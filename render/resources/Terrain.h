@@ -51,8 +51,13 @@
  * - Patch batches stay within getPatchIndicesSize vertices of their base vertex, so indices
  *   stay 16-bit: a batch never needs more than 114 patches of 1536 indices of scratch.
  * - Locks: a surface's lock guards reading its heights and making its surface-level buffer,
- *   the terrain's lock every read and write of a surface file, always taken in that order. Edits, update and eviction take no lock: the
- *   owner calls them while no query of the same terrain runs on another thread.
+ *   the terrain's lock every read and write of a surface file, always taken in that order.
+ *   Edits, update and eviction take no lock: the owner calls them while no query of the same
+ *   terrain runs on another thread.
+ * - Queries (heights, normals, images, intersections, regions) only read, loading surfaces on
+ *   first use under those locks, so they may run on several threads at once; they take no other
+ *   lock. Positions outside the terrain, its far edges included, answer 0, a zero vector or no
+ *   hit and log nothing.
  */
 
 #pragma once
@@ -74,6 +79,7 @@ class Occluder;
 class TerrainMaterialBase;
 class TerrainNode;
 class TerrainPatch;
+class TerrainRegion;
 class TerrainSurface;
 struct TerrainPatchItem;
 struct TerrainRenderList;
@@ -162,6 +168,33 @@ public:
     int setHeights(int x, int y, const Image &image);
     int setHoles(int x, int y, const Image &image);
 
+    // Queries at positions (x, y in terrain space). A cell is split along the diagonal from its
+    // lower-left to its upper-right sample, a position on the diagonal taking the lower-right
+    // triangle. Outside the terrain, which includes its far edges, they give 0, a zero vector or
+    // (getHeightNormal) 0 with the outputs untouched; getHeightNormal gives 0 over a hole too.
+    float getHeight(float x, float y);
+    int getHole(float x, float y);
+    vec3 getNormal(float x, float y);
+    int getHeightNormal(float x, float y, float &height, vec4 &normal);
+    // The normal at sample (x, y): the sum of the six triangles around it, a neighbour outside
+    // the terrain taking its height. Indices are clamped into the terrain.
+    vec3 getNormal(int x, int y);
+    // Images of the window x .. x + width - 1, y .. y + height - 1 (the origin clamped into the
+    // terrain, samples beyond the far edges reading the edge): heights in R16 over the height
+    // scale, holes in R8 (255 for a hole), normals in RG8 ((n + 1) / 2 of x and y; a zero normal
+    // beyond the far edges). A window side below 1 or above 16384 is refused with an error and
+    // gives 0.
+    int getHeights(int x, int y, int width, int height, Image &image);
+    int getHoles(int x, int y, int width, int height, Image &image);
+    int getNormals(int x, int y, int width, int height, Image &image);
+    // The first hit of the segment p0 .. p1 from above the terrain (triangles are one-sided),
+    // with its point and the plane (normal, -dot(normal, point)); with holes non-zero a cell
+    // whose lower-left sample is a hole is passed through.
+    int getIntersection(const vec3 &p0, const vec3 &p1, int holes, vec3 &point, vec4 &plane);
+    // Fills region with the samples under box and two samples of margin; 1 when the heights
+    // cross the box's height range, else 0 with the region emptied.
+    int getRegion(const BoundBox &box, TerrainRegion &region);
+
     // Levels of detail: fills the list with what the view sees within distance of camera (in
     // terrain space), testing every box against the frustum and its portals, and the occluder or
     // a second frustum as well.
@@ -219,6 +252,25 @@ private:
     void locate(int x, int y, TerrainSurface *&surface, int &lx, int &ly) const;
     template <class Write>
     int write_image(int x, int y, const Image &image, Write write);
+
+    // Queries.
+    struct Cell {
+        float h00, h10, h01, h11; // corner heights (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1)
+        float fx, fy;             // the position within the cell
+        int hole;                 // of the lower-left sample
+    };
+    int find_cell(float x, float y, Cell &cell);
+    float cell_height(const Cell &cell) const;
+    vec3 cell_normal(const Cell &cell) const;
+    int check_window(int &x, int &y, int width, int height, const char *function) const;
+    template <class Pixel>
+    int make_image(int x, int y, int width, int height, int format, Image &image, Pixel pixel);
+    int intersect_node(TerrainNode *node, const vec3 &p0, const vec3 &p1, int holes, vec3 &point,
+                       vec4 &plane);
+    int intersect_surface(TerrainSurface *surface, const vec3 &p0, const vec3 &p1, int holes,
+                          vec3 &point, vec4 &plane);
+    int region_surfaces(const BoundBox &box, const TerrainRegion &region) const;
+    void copy_region(TerrainSurface *surface, TerrainRegion &region);
 
     // Drawing.
     void find_visible(TerrainRenderList &list, const vec3 &camera, float distance,

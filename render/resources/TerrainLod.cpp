@@ -3,7 +3,6 @@
 
 #include "math/BoundFrustum.h"
 #include "math/Occluder.h"
-#include "math/QuickSort.h"
 #include "render/resources/Terrain.h"
 #include "render/resources/TerrainNode.h"
 #include "render/resources/TerrainPatch.h"
@@ -90,14 +89,8 @@ private:
             return;
         }
         // Nearest child first; missing ones sort last and are not visited.
-        float keys[4];
-        int order[4] = {0, 1, 2, 3};
-        for (int i = 0; i < 4; i++) {
-            TerrainNode *child = node->children[i];
-            vec3 d = child != nullptr ? child->bound_sphere.getCenter() - camera : vec3(0.0f);
-            keys[i] = child != nullptr ? d.x * d.x + d.y * d.y : 1e9f;
-        }
-        quickSort(keys, order, 4);
+        int order[4];
+        node->order_children(camera, order);
         for (int i : order) {
             if (node->children[i] != nullptr)
                 visit(node->children[i]);

@@ -1,5 +1,6 @@
 #include "render/resources/TerrainNode.h"
 
+#include "math/QuickSort.h"
 #include "render/resources/TerrainSurface.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@ namespace {
 // A range that spans more than one surface (257 samples) is split.
 constexpr int SPLIT_SPAN = TerrainSurface::SIZE + 1;
 
-}  // namespace
+} // namespace
 
 TerrainNode::TerrainNode(Terrain *terrain, TerrainNode *parent, int col, int row, int x0, int y0,
                          int x1, int y1)
@@ -50,6 +51,17 @@ void TerrainNode::build(TerrainSurface **surfaces, int surfaces_x) {
 
 void TerrainNode::add_child(int index, int col, int row, int x0, int y0, int x1, int y1) {
     children[index] = new TerrainNode(terrain, this, col, row, x0, y0, x1, y1);
+}
+
+void TerrainNode::order_children(const vec3 &point, int order[4]) const {
+    float keys[4];
+    for (int i = 0; i < 4; i++) {
+        order[i] = i;
+        vec3 d =
+            children[i] != nullptr ? children[i]->bound_sphere.getCenter() - point : vec3(0.0f);
+        keys[i] = children[i] != nullptr ? d.x * d.x + d.y * d.y : 1e9f;
+    }
+    quickSort(keys, order, 4);
 }
 
 void TerrainNode::update_bounds(int frame) {
@@ -96,8 +108,8 @@ void TerrainNode::set_bounds(const BoundBox &box) {
 // Each level halves every axis that still spans more than one surface.
 long long TerrainNode::count(long long surfaces_x, long long surfaces_y) {
     long long total = 0;
-    for (long long nx = 1, ny = 1;; nx = std::min(nx * 2, surfaces_x),
-                   ny = std::min(ny * 2, surfaces_y)) {
+    for (long long nx = 1, ny = 1;;
+         nx = std::min(nx * 2, surfaces_x), ny = std::min(ny * 2, surfaces_y)) {
         total += nx * ny;
         if (nx == surfaces_x && ny == surfaces_y)
             return total;

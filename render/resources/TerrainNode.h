@@ -34,6 +34,9 @@ public:
     // The bounds upkeep: each surface's upkeep at `frame`, then dirty boxes carried upwards.
     void update_bounds(int frame);
     void set_bounds(const BoundBox &box);
+    // The child slots nearest first by the horizontal distance from point to each child's
+    // sphere centre; missing children sort last.
+    void order_children(const vec3 &point, int order[4]) const;
 
     // Number of nodes of the tree over a grid of 2^p x 2^q surfaces.
     static long long count(long long surfaces_x, long long surfaces_y);
