@@ -32,6 +32,7 @@ enum Kind {
     CALL_THREAD = 13,
     CALL_ELEMENT = 14,
     CALL_SWIZZLE = 15,
+    ARRAY_METHOD = 16,
     METHOD_DYNAMIC = 30,
     CONSTRUCT_DYNAMIC = 31,
     PRE_INC = 32,
@@ -328,11 +329,16 @@ int Interpreter::scan_name(const char *s, const char *text, NameSpace *scope,
         p += scan_variable(p, scope, token);
     } else if (scope->isArray(n)) {
         token.index = scope->getArrayID(n);
+        if (next == '.') {
+            p += Parser::skipSpaces(p);
+            p += 1 + Parser::readName(p + 1, token.name);
+            p += Parser::expectSymbol(p, '(') - 1;
+            p += Parser::readBlock(p, token.args, '(', ')');
+            token.kind = ARRAY_METHOD;
+            return static_cast<int>(p - s);
+        }
         if (next != '[') {
-            script_error(next == '.' ? "Interpreter::parse_expression(): array methods are not "
-                                       "supported by this interpreter\n"
-                                     : "Interpreter::parse_expression(): arrays can't be used in "
-                                       "expressions\n");
+            script_error("Interpreter::parse_expression(): arrays can't be used in expressions\n");
         }
         p += Parser::readBlock(p, token.args, '[', ']');
         token.kind = ARRAY_ELEMENT;
@@ -505,6 +511,9 @@ void Interpreter::emit_operand(const ExpressionToken &t, NameSpace *scope) {
         break;
     case CONDITIONAL:
         parse_expression(t.args.get(), scope);
+        break;
+    case ARRAY_METHOD:
+        parse_user_array_function(t.index, t.name.get(), t.args.get(), scope);
         break;
     case CALL_DYNAMIC:
     case CALL_THREAD:
