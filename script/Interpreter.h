@@ -40,6 +40,7 @@
 #include "corelib/Vector.h"
 #include "script/ExternBinding.h"
 #include "script/FixedStack.h"
+#include "script/UserArray.h"
 #include "script/Variable.h"
 #include "script/VariableHooks.h"
 
@@ -48,7 +49,6 @@
 class Machine;
 class Stream;
 class NameSpace;
-class UserArray;
 class UserClass;
 
 // One entry of the expression compiler's operator stack or postfix queue.
@@ -202,7 +202,9 @@ public:
     Variable getVariable(const char *name);
     int getArrayID(const char *name);
     Vector<Variable> &getArrayVector(int id);
+    UserArray::ValueMap &getArrayMap(int id);
     int isArrayVector(int id) const;
+    int isArrayMap(int id) const;
 
     // Value stack.
     int getStackDepth() const { return stack.getDepth(); }

@@ -168,8 +168,8 @@ void UserArray::append_2(ValueStack &stack) {
         }
     } else {
         map.append(Key{key})->data = value;
+        iterator = nullptr;
     }
-    resetLoop();
     stack.pop();
 }
 
@@ -184,8 +184,8 @@ void UserArray::remove_1(ValueStack &stack) {
         vector.remove(index, 1);
     } else {
         delete map.remove(Key{key});
+        iterator = nullptr;
     }
-    resetLoop();
 }
 
 void UserArray::remove_0() {
