@@ -14,23 +14,8 @@ namespace {
 // The offset of the ':' of a "key : value" item at nesting level 0 ("::" is part of a name),
 // or -1.
 int pairColon(const char *item) {
-    int level = 0;
-    for (const char *s = item; *s != '\0'; s++) {
-        char c = *s;
-        if (c == '"' || c == '\'') {
-            String quoted;
-            s += Parser::readBlock(s, quoted, c, c) - 1;
-        } else if (c == '(' || c == '[' || c == '{') {
-            level++;
-        } else if (c == ')' || c == ']' || c == '}') {
-            level--;
-        } else if (c == ':' && s[1] == ':') {
-            s++;
-        } else if (c == ':' && level == 0) {
-            return static_cast<int>(s - item);
-        }
-    }
-    return -1;
+    const char *colon = findAtLevelZero(item, [](const char *s) { return *s == ':'; });
+    return *colon == ':' ? static_cast<int>(colon - item) : -1;
 }
 
 // The number of items before the first blank one: the arguments a call gives.

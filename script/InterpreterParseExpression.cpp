@@ -586,26 +586,14 @@ void Interpreter::emit_update(const ExpressionToken &t, int kind, const char *te
 // cond ? a : b, with the condition's code already emitted. The true part runs to its ':' (a
 // nested ?: inside it pairs with its own ':'); the false part is the whole rest.
 void Interpreter::parse_ternary(const char *rest, const char *text, NameSpace *scope) {
-    int level = 0;
     int pending = 0;
-    const char *s = rest;
-    for (; *s != '\0'; s++) {
-        char c = *s;
-        if (c == '"' || c == '\'') {
-            String quoted;
-            s += Parser::readBlock(s, quoted, c, c) - 1;
-        } else if (c == '(' || c == '[' || c == '{') {
-            level++;
-        } else if (c == ')' || c == ']' || c == '}') {
-            level--;
-        } else if (level == 0 && c == '?') {
+    const char *s = findAtLevelZero(rest, [&pending](const char *p) {
+        if (*p == '?') {
             pending++;
-        } else if (level == 0 && c == ':' && s[1] == ':') {
-            s++;
-        } else if (level == 0 && c == ':' && pending-- == 0) {
-            break;
+            return false;
         }
-    }
+        return *p == ':' && pending-- == 0;
+    });
     String true_part;
     true_part.copy(rest, static_cast<int>(s - rest));
     if (*s != ':' || isBlankText(true_part.get()) || isBlankText(s + 1)) {
