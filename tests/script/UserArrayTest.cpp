@@ -1,8 +1,10 @@
 // Script arrays outside the compiler: the saved form against Python's struct, a restore that
-// keeps a running loop, damaged saved states, and the sort against std::sort.
+// keeps a running loop, damaged saved states, the sort against std::sort, and the delete
+// method on engine objects that scripts constructed.
 
 #include "script/UserArray.h"
 #include "corelib/Buffer.h"
+#include "script/ExternClass.h"
 #include "script/Interpreter.h"
 #include "tests/support/Process.h"
 
@@ -122,6 +124,30 @@ TEST(UserArrayTest, SortMatchesStdSortAndMovesTheCompanion) {
             ASSERT_EQ(values->getVector()[i].getInt() / 10000, expected[i]) << size;
         }
     }
+}
+
+struct Counted {
+    static inline int destroyed = 0;
+    ~Counted() { destroyed++; }
+};
+
+TEST(UserArrayTest, DeleteDestroysTheObjectsOfItsElements) {
+    Interpreter interpreter;
+    auto *counted = new ExternClass<Counted>();
+    counted->addConstructor();
+    interpreter.addExternClass("Counted", counted);
+    ASSERT_EQ(interpreter.compile("int main() {\n"
+                                  "    int objects[] = (new(\"Counted\"), new(\"Counted\"), 7);\n"
+                                  "    objects.delete();\n"
+                                  "    return objects.size();\n"
+                                  "}\n",
+                                  "delete.cpp"),
+              1);
+    Counted::destroyed = 0;
+    Variable ret;
+    interpreter.runFunction(ret, "main");
+    EXPECT_EQ(ret.getIntSafe(), 0);
+    EXPECT_EQ(Counted::destroyed, 2);
 }
 
 } // namespace
