@@ -1,14 +1,16 @@
 // Fuzz target: the saved forms of the script language, as a saved interpreter state brings them
 // back. The first byte chooses the reader: a run of values (Variable::restoreState), a whole
-// scope tree (Interpreter::restore_scopes) or the tables of two bound classes (the constructed
-// and object sections). Damage must end in a script error, never a fault; a tree that restores
-// saves to bytes that restore to the same tree, and class tables that restore save to bytes that
-// restore.
+// scope tree (Interpreter::restore_scopes), the tables of two bound classes (the constructed
+// and object sections) or one script array (UserArray::restoreState), which must then answer
+// its methods and loops without a fault. Damage must end in a script error, never a fault; a tree
+// that restores saves to bytes that restore to the same tree, and class tables that restore save to
+// bytes that restore.
 
 #include "corelib/Buffer.h"
 #include "fuzz/FuzzInput.h"
 #include "script/ExternClass.h"
 #include "script/Interpreter.h"
+#include "script/UserArray.h"
 #include "script/Variable.h"
 
 #include <cstring>
@@ -103,6 +105,41 @@ void restoreClassTables(Buffer &saved) {
     restoreClasses(again, first);
 }
 
+// A vector saves to bytes that restore and save the same; any array then walks its loop.
+void restoreArray(Buffer &saved) {
+    Interpreter interpreter;
+    Interpreter::Entry entry(&interpreter);
+    UserArray array(Variable::INT, -1);
+    try {
+        array.restoreState(&saved);
+    } catch (const char *) {
+        return;
+    }
+    Buffer first;
+    array.saveState(&first);
+    first.seekSet(0);
+    // Map keys that no comparison met while the first tree grew (an int and a string, a NaN)
+    // may meet in the second: a map only has to fail cleanly.
+    bool map = array.getType() == UserArray::MAP;
+    UserArray again(Variable::INT, -1);
+    try {
+        again.restoreState(&first);
+    } catch (const char *) {
+        FUZZ_CHECK(map);
+        return;
+    }
+    Buffer second;
+    again.saveState(&second);
+    FUZZ_CHECK(map || second.getSize() == first.getSize());
+    FUZZ_CHECK(map || std::memcmp(second.getData(), first.getData(), first.getSize()) == 0);
+    Variable value;
+    try {
+        for (int more = again.forEachInit(value); more; more = again.forEachStep(value)) {
+        }
+    } catch (const char *) {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -111,7 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Buffer saved;
     saved.write(input.remaining(), 1, input.left());
     saved.seekSet(0);
-    if (choice & 2)
+    if (choice & 4)
+        restoreArray(saved);
+    else if (choice & 2)
         restoreClassTables(saved);
     else if (choice & 1)
         restoreTree(saved);

@@ -33,13 +33,14 @@
 
 #pragma once
 
+#include "corelib/Log.h"
 #include "corelib/Map.h"
 #include "corelib/Parser.h"
 #include "corelib/String.h"
 #include "corelib/Vector.h"
-#include "corelib/Log.h"
 #include "script/ExternBinding.h"
 #include "script/FixedStack.h"
+#include "script/UserArray.h"
 #include "script/Variable.h"
 #include "script/VariableHooks.h"
 
@@ -48,7 +49,6 @@
 class Machine;
 class Stream;
 class NameSpace;
-class UserArray;
 class UserClass;
 
 // One entry of the expression compiler's operator stack or postfix queue.
@@ -74,8 +74,8 @@ public:
     };
     struct CallRecord {
         Interpreter *previous = nullptr;
-        int thread = -1;    // the script thread whose code runs under this entry, -1 for none
-        int wait = 0;       // set by the machine when the running code suspends itself
+        int thread = -1;     // the script thread whose code runs under this entry, -1 for none
+        int wait = 0;        // set by the machine when the running code suspends itself
         int stack_depth = 0; // the value-stack depth when the entry point was entered
         VariableHooks *previous_hooks = nullptr; // the value hooks to restore on leaving
     };
@@ -89,7 +89,9 @@ public:
     // Pairs enter() and leave() around one entry point, on every path.
     class Entry {
     public:
-        explicit Entry(Interpreter *interpreter) : interpreter(interpreter) { interpreter->enter(); }
+        explicit Entry(Interpreter *interpreter) : interpreter(interpreter) {
+            interpreter->enter();
+        }
         ~Entry() { interpreter->leave(); }
         Entry(const Entry &) = delete;
         Entry &operator=(const Entry &) = delete;
@@ -200,7 +202,9 @@ public:
     Variable getVariable(const char *name);
     int getArrayID(const char *name);
     Vector<Variable> &getArrayVector(int id);
+    UserArray::ValueMap &getArrayMap(int id);
     int isArrayVector(int id) const;
+    int isArrayMap(int id) const;
 
     // Value stack.
     int getStackDepth() const { return stack.getDepth(); }
@@ -313,14 +317,21 @@ private:
     void parse_prototype(int pass, const char *text, NameSpace *scope);
     int parse_prototype_name(int pass, const char *s, NameSpace *scope);
     int parse_type_statement(const String &type, const char *p, NameSpace *scope);
-    void parse_variable_constructor(const String &type, const char *declarators,
-                                    NameSpace *scope);
+    void parse_variable_constructor(const String &type, const char *declarators, NameSpace *scope);
     void parse_variable_declarator(int type, int class_id, const char *item, NameSpace *scope);
     void parse_variable(int id, const char *rest, NameSpace *scope);
     void parse_array_statement(int id, const char *rest, NameSpace *scope);
     void emit_new_value(int operation, const char *e, NameSpace *scope);
     void emit_element_statement(int read, int write, int id, const char *index, int operation,
-                                const char *e, NameSpace *scope);
+                                const char *e, NameSpace *scope, int swizzle = -1);
+    void emit_element2_statement(int id, const char *index, const char *second, int operation,
+                                 const char *e, NameSpace *scope);
+    void parse_user_array_variable(int id, const char *index, const char *rest, NameSpace *scope);
+
+    // Arrays in expressions and calls (InterpreterParseArray.cpp).
+    void parse_expression_array(const char *text, NameSpace *scope);
+    void parse_array_literal(const char *body, NameSpace *scope);
+    void parse_user_array_function(int id, const char *name, const char *args, NameSpace *scope);
     void parse_enum(const char *body, NameSpace *scope);
     void parse_goto(const char *text, NameSpace *scope);
     void parse_return(int opcode, const char *text, NameSpace *scope);
@@ -339,8 +350,7 @@ private:
     int scan_variable(const char *s, NameSpace *scope, ExpressionToken &token);
     void emit_expression(const TokenQueue &queue, const char *text, NameSpace *scope);
     void emit_operand(const ExpressionToken &token, NameSpace *scope);
-    void emit_update(const ExpressionToken &operand, int kind, const char *text,
-                     NameSpace *scope);
+    void emit_update(const ExpressionToken &operand, int kind, const char *text, NameSpace *scope);
     void parse_ternary(const char *rest, const char *text, NameSpace *scope);
     void parse_expression_constant(Variable &ret, const char *text);
     void parse_named_constant(Variable &ret, const char *s, const char *text);
@@ -349,14 +359,15 @@ private:
     // Functions and calls (InterpreterParseFunction.cpp).
     int parse_function_prototype(const char *name, const char *args, const char *body,
                                  NameSpace *scope, int *consumed = nullptr);
-    void parse_function_argument(int id, int index, const char *item,
-                                 bool declared, const char *name);
+    void parse_function_argument(int id, int index, const char *item, bool declared,
+                                 const char *name);
     void parse_function(const char *name, int opcode, const char *args, NameSpace *scope);
     void parse_function_begin(int id, const char *args, NameSpace *scope);
     void parse_function_end(int id, const char *args, NameSpace *scope);
     void parse_args(int num_args, const char *args, const char *info, NameSpace *scope);
     void parse_function_dynamic(int opcode, const char *args, NameSpace *scope);
     void parse_class_function_dynamic(int id, const char *args, NameSpace *scope);
+    int parse_class_function_dynamic_begin(const char *args, NameSpace *scope);
     void parse_class_constructor(const char *args, NameSpace *scope);
     void parse_function_yield(const char *text, NameSpace *scope);
     void emit_reference_results(NameSpace *scope);
@@ -364,6 +375,7 @@ private:
     // Control flow (InterpreterParseControl.cpp).
     int parse_if(const char *text, NameSpace *scope);
     int parse_forloop(const char *text, NameSpace *scope);
+    int parse_for_each_array(const String &text, NameSpace *scope);
     int parse_for_each(const char *text, int keys, NameSpace *scope);
     int parse_for(const char *text, NameSpace *scope);
     int parse_while(const char *text, NameSpace *scope);

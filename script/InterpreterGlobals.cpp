@@ -40,8 +40,8 @@ Variable *Interpreter::findGlobal(const char *caller, const char *name, bool qui
         Vector<Variable> &vector = getArrayVector(scope_array_ids[id & 0xffff][id >> 16]);
         if (index < 0 || index >= vector.size()) {
             if (!quiet) {
-                Log::error("Interpreter::%s(): bad array index \"%d\" for \"%s\" variable\n", caller,
-                           index, array_name.get());
+                Log::error("Interpreter::%s(): bad array index \"%d\" for \"%s\" variable\n",
+                           caller, index, array_name.get());
             }
             return nullptr;
         }
@@ -86,6 +86,14 @@ Vector<Variable> &Interpreter::getArrayVector(int id) {
     return getUserArray(id)->getVector();
 }
 
+UserArray::ValueMap &Interpreter::getArrayMap(int id) {
+    return getUserArray(id)->getMap();
+}
+
 int Interpreter::isArrayVector(int id) const {
     return getUserArray(id)->getType() == UserArray::VECTOR;
+}
+
+int Interpreter::isArrayMap(int id) const {
+    return getUserArray(id)->getType() == UserArray::MAP;
 }

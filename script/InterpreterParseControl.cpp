@@ -132,6 +132,20 @@ int Interpreter::parse_forloop(const char *text, NameSpace *scope) {
     return size;
 }
 
+// The array a loop walks: a plain array itself, a literal through a hidden array.
+int Interpreter::parse_for_each_array(const String &text, NameSpace *scope) {
+    if (text.size() > 0 && text[0] == '(') {
+        parse_expression_array(text.get(), scope);
+        int array = scope->addArray(Variable::INT, -1, nullptr);
+        emit2(Opcode::POP_AID, array);
+        return array;
+    }
+    if (!scope->isArray(text.get())) {
+        script_error("Interpreter::parse_for_each(): \"%s\" is not a user array\n", text.get());
+    }
+    return scope->getArrayID(text.get());
+}
+
 // foreach(var; array; steps) body, over the values or (foreachkey) the keys of an array.
 int Interpreter::parse_for_each(const char *text, int keys, NameSpace *scope) {
     Vector<String> parts;
@@ -144,12 +158,7 @@ int Interpreter::parse_for_each(const char *text, int keys, NameSpace *scope) {
         parse((first + ";").get(), scope);
     }
     int variable = first_variable(first.get(), scope);
-    String array_name = trimmedText(parts[1].get());
-    if (!scope->isArray(array_name.get())) {
-        script_error("Interpreter::parse_for_each(): \"%s\" is not a user array\n",
-                     array_name.get());
-    }
-    int array = scope->getArrayID(array_name.get());
+    int array = parse_for_each_array(trimmedText(parts[1].get()), scope);
     int exit = emit4(keys ? Opcode::FOREACHKEY_INIT : Opcode::FOREACH_INIT, array, variable, 0);
     int body_start = code.size();
     NameSpace *body = new NameSpace(scope);

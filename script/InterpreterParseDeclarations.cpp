@@ -42,7 +42,13 @@ const Assignment assignments[] = {
 
 // Reads the operator at s; the expression text follows it. Fails for anything else, and for
 // text after "++" and "--".
-const char *readAssignment(const char *s, const char *statement, int &operation) {
+const char VARIABLE_OPERATION_ERROR[] =
+    "Interpreter::parse_variable(): unknown operation \"%s\" for variable\n";
+const char ARRAY_OPERATION_ERROR[] =
+    "Interpreter::parse_user_array_variable(): unknown operation \"%s\" for array variable\n";
+
+const char *readAssignment(const char *s, const char *statement, int &operation,
+                           const char *error = VARIABLE_OPERATION_ERROR) {
     s += Parser::skipSpaces(s);
     for (const Assignment &a : assignments) {
         size_t size = std::strlen(a.text);
@@ -55,8 +61,24 @@ const char *readAssignment(const char *s, const char *statement, int &operation)
         }
         return s + size;
     }
-    script_error("Interpreter::parse_variable(): unknown operation \"%s\" for variable\n",
-                 statement);
+    script_error(error, statement);
+}
+
+// What follows a name or an element in a statement: [index], .swizzle, or .call(args), which
+// must end the statement.
+const char *readSuffix(const char *s, String &index, String &member, String &args) {
+    if (*s == '[') {
+        return s + Parser::readBlock(s, index, '[', ']');
+    }
+    if (*s != '.') {
+        return s;
+    }
+    s += 1 + Parser::readName(s + 1, member);
+    if (member == "call") {
+        s += Parser::readBlock(s, args, '(', ')');
+        Parser::expectSymbol(s, 0);
+    }
+    return s;
 }
 
 bool isUpdate(int operation) {
@@ -179,9 +201,17 @@ void Interpreter::parse_variable_declarator(int type, int class_id, const char *
     } else if (*s == '[') {
         String size;
         s += Parser::readBlock(s, size, '[', ']');
-        if (!isBlankText(s)) {
-            script_error("Interpreter::parse_variable_constructor(): array expressions are not "
-                         "supported by this interpreter\n");
+        s += Parser::skipSpaces(s);
+        if (*s == '=') {
+            int id = scope->addArray(type, class_id, name.get());
+            parse_expression_array(s + 1, scope);
+            emit2(Opcode::POP_AID, id);
+            return;
+        }
+        if (*s != '\0') {
+            script_error("Interpreter::parse_variable_constructor(): unknown token '%c' after "
+                         "\"%s\"\n",
+                         *s, name.get());
         }
         int id = scope->addArray(type, class_id, name.get());
         if (isBlankText(size.get())) {
@@ -204,19 +234,12 @@ void Interpreter::parse_variable(int id, const char *rest, NameSpace *scope) {
         script_error("Interpreter::parse(): member statements are not supported by this "
                      "interpreter\n");
     }
-    String index, member;
-    if (*s == '[') {
-        s += Parser::readBlock(s, index, '[', ']');
-    } else if (*s == '.') {
-        s += 1 + Parser::readName(s + 1, member);
-        if (member == "call") {
-            String args;
-            s += Parser::readBlock(s, args, '(', ')');
-            Parser::expectSymbol(s, 0);
-            parse_class_function_dynamic(id, args.get(), scope);
-            emit1(Opcode::POP);
-            return;
-        }
+    String index, member, args;
+    s = readSuffix(s, index, member, args);
+    if (member == "call") {
+        parse_class_function_dynamic(id, args.get(), scope);
+        emit1(Opcode::POP);
+        return;
     }
     int operation = 0;
     const char *e = readAssignment(s, rest, operation);
@@ -255,9 +278,11 @@ void Interpreter::emit_new_value(int operation, const char *e, NameSpace *scope)
 }
 
 // x[i] = e, x[i] op= e and x[i]++ on an element that read pushes and write stores (index on
-// top, value below). The index goes through R0, the right side through R1.
+// top, value below), or on a swizzle of it when a swizzle is given (the operand that follows
+// read and write). The index goes through R0, the right side through R1.
 void Interpreter::emit_element_statement(int read, int write, int id, const char *index,
-                                         int operation, const char *e, NameSpace *scope) {
+                                         int operation, const char *e, NameSpace *scope,
+                                         int swizzle) {
     if (operation == -1) {
         parse_expression(e, scope);
         parse_expression(index, scope);
@@ -268,6 +293,9 @@ void Interpreter::emit_element_statement(int read, int write, int id, const char
             emit1(Opcode::POP_R1);
         }
         emit4(Opcode::POP_R0, Opcode::PUSH_R0, read, id);
+        if (swizzle != -1) {
+            emit1(swizzle);
+        }
         if (isUpdate(operation)) {
             emit1(operation);
         } else {
@@ -276,23 +304,83 @@ void Interpreter::emit_element_statement(int read, int write, int id, const char
         emit1(Opcode::PUSH_R0);
     }
     emit2(write, id);
+    if (swizzle != -1) {
+        emit1(swizzle);
+    }
 }
 
-// a[i] = e, a[i] op= e and a[i]++ on an element of an array.
+// a[...] element statements, a = array expression and a.method(args).
 void Interpreter::parse_array_statement(int id, const char *rest, NameSpace *scope) {
     const char *s = rest + Parser::skipSpaces(rest);
-    if (*s != '[') {
-        if (*s == '.' || *s == '=') {
-            script_error("Interpreter::parse(): array expressions are not supported by this "
-                         "interpreter\n");
-        }
+    if (*s == '[') {
+        String index;
+        s += Parser::readBlock(s, index, '[', ']');
+        parse_user_array_variable(id, index.get(), s, scope);
+    } else if (*s == '=' && s[1] != '=') {
+        parse_expression_array(s + 1, scope);
+        emit2(Opcode::POP_AID, id);
+    } else if (*s == '.') {
+        String name, args;
+        s += 1 + Parser::readName(s + 1, name);
+        s += Parser::readBlock(s, args, '(', ')');
+        Parser::expectSymbol(s, 0);
+        parse_user_array_function(id, name.get(), args.get(), scope);
+        emit1(Opcode::POP);
+    } else {
         script_error("Interpreter::parse(): unknown operation '%c'\n", *s);
     }
-    String index;
-    s += Parser::readBlock(s, index, '[', ']');
+}
+
+// a[i] op, a[i][j] op, a[i].s op and a[i].call(name, ...) on an element of an array.
+void Interpreter::parse_user_array_variable(int id, const char *index, const char *rest,
+                                            NameSpace *scope) {
+    const char *s = rest + Parser::skipSpaces(rest);
+    String second, member, args;
+    s = readSuffix(s, second, member, args);
+    if (member == "call") {
+        int count = parse_class_function_dynamic_begin(args.get(), scope);
+        parse_expression(index, scope);
+        emit2(Opcode::PUSH_A, id);
+        emit3(Opcode::CALLCFD, count, Opcode::POP);
+        return;
+    }
     int operation = 0;
-    const char *e = readAssignment(s, rest, operation);
-    emit_element_statement(Opcode::PUSH_A, Opcode::POP_A, id, index.get(), operation, e, scope);
+    const char *e = readAssignment(s, rest, operation, ARRAY_OPERATION_ERROR);
+    if (second.size() > 0) {
+        emit_element2_statement(id, index, second.get(), operation, e, scope);
+    } else if (member.size() > 0) {
+        emit_element_statement(Opcode::SWIZZLE_A, Opcode::SET_SWIZZLE_A, id, index, operation, e,
+                               scope, get_swizzle(member.get()));
+    } else {
+        emit_element_statement(Opcode::PUSH_A, Opcode::POP_A, id, index, operation, e, scope);
+    }
+}
+
+// a[i][j] = e, a[i][j] op= e and a[i][j]++: the indices go through R0 and R1, the right side
+// through R2.
+void Interpreter::emit_element2_statement(int id, const char *index, const char *second,
+                                          int operation, const char *e, NameSpace *scope) {
+    if (operation == -1) {
+        parse_expression(e, scope);
+        parse_expression(index, scope);
+        parse_expression(second, scope);
+        emit2(Opcode::SET_ELEM_A, id);
+        return;
+    }
+    parse_expression(index, scope);
+    parse_expression(second, scope);
+    if (!isUpdate(operation)) {
+        parse_expression(e, scope);
+        emit1(Opcode::POP_R2);
+    }
+    emit5(Opcode::POP_R1, Opcode::POP_R0, Opcode::PUSH_R0, Opcode::PUSH_R1, Opcode::ELEM_A);
+    emit1(id);
+    if (isUpdate(operation)) {
+        emit1(operation);
+    } else {
+        emit2(Opcode::PUSH_R2, operation);
+    }
+    emit4(Opcode::PUSH_R0, Opcode::PUSH_R1, Opcode::SET_ELEM_A, id);
 }
 
 // Named constants from 0 (or the given value) upwards; no code.

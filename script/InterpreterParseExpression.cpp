@@ -32,6 +32,7 @@ enum Kind {
     CALL_THREAD = 13,
     CALL_ELEMENT = 14,
     CALL_SWIZZLE = 15,
+    ARRAY_METHOD = 16,
     METHOD_DYNAMIC = 30,
     CONSTRUCT_DYNAMIC = 31,
     PRE_INC = 32,
@@ -328,11 +329,16 @@ int Interpreter::scan_name(const char *s, const char *text, NameSpace *scope,
         p += scan_variable(p, scope, token);
     } else if (scope->isArray(n)) {
         token.index = scope->getArrayID(n);
+        if (next == '.') {
+            p += Parser::skipSpaces(p);
+            p += 1 + Parser::readName(p + 1, token.name);
+            p += Parser::expectSymbol(p, '(') - 1;
+            p += Parser::readBlock(p, token.args, '(', ')');
+            token.kind = ARRAY_METHOD;
+            return static_cast<int>(p - s);
+        }
         if (next != '[') {
-            script_error(next == '.' ? "Interpreter::parse_expression(): array methods are not "
-                                       "supported by this interpreter\n"
-                                     : "Interpreter::parse_expression(): arrays can't be used in "
-                                       "expressions\n");
+            script_error("Interpreter::parse_expression(): arrays can't be used in expressions\n");
         }
         p += Parser::readBlock(p, token.args, '[', ']');
         token.kind = ARRAY_ELEMENT;
@@ -506,6 +512,9 @@ void Interpreter::emit_operand(const ExpressionToken &t, NameSpace *scope) {
     case CONDITIONAL:
         parse_expression(t.args.get(), scope);
         break;
+    case ARRAY_METHOD:
+        parse_user_array_function(t.index, t.name.get(), t.args.get(), scope);
+        break;
     case CALL_DYNAMIC:
     case CALL_THREAD:
         parse_function_dynamic(t.kind == CALL_DYNAMIC ? Opcode::CALLFD : Opcode::CALLFT,
@@ -577,26 +586,14 @@ void Interpreter::emit_update(const ExpressionToken &t, int kind, const char *te
 // cond ? a : b, with the condition's code already emitted. The true part runs to its ':' (a
 // nested ?: inside it pairs with its own ':'); the false part is the whole rest.
 void Interpreter::parse_ternary(const char *rest, const char *text, NameSpace *scope) {
-    int level = 0;
     int pending = 0;
-    const char *s = rest;
-    for (; *s != '\0'; s++) {
-        char c = *s;
-        if (c == '"' || c == '\'') {
-            String quoted;
-            s += Parser::readBlock(s, quoted, c, c) - 1;
-        } else if (c == '(' || c == '[' || c == '{') {
-            level++;
-        } else if (c == ')' || c == ']' || c == '}') {
-            level--;
-        } else if (level == 0 && c == '?') {
+    const char *s = findAtLevelZero(rest, [&pending](const char *p) {
+        if (*p == '?') {
             pending++;
-        } else if (level == 0 && c == ':' && s[1] == ':') {
-            s++;
-        } else if (level == 0 && c == ':' && pending-- == 0) {
-            break;
+            return false;
         }
-    }
+        return *p == ':' && pending-- == 0;
+    });
     String true_part;
     true_part.copy(rest, static_cast<int>(s - rest));
     if (*s != ':' || isBlankText(true_part.get()) || isBlankText(s + 1)) {

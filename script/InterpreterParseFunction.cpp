@@ -230,10 +230,10 @@ void Interpreter::parse_function_begin(int id, const char *args, NameSpace *scop
     }
     for (int i = texts.size() - 1; i >= 0; i--) {
         if (f.arguments[i].array) {
-            script_error("Interpreter::parse_function_begin(): array arguments are not supported "
-                         "by this interpreter\n");
+            parse_expression_array(texts[i].get(), scope);
+        } else {
+            parse_expression(texts[i].get(), scope);
         }
-        parse_expression(texts[i].get(), scope);
     }
 }
 
@@ -323,11 +323,11 @@ void Interpreter::parse_args(int num_args, const char *args, const char *info, N
         script_error("Interpreter::parse_args(): too many default arguments\n");
     }
     for (int i = items.size() - 1; i >= 0; i--) {
-        if (i < variadic && trimmedText(infos[i].get()) == "[]") {
-            script_error("Interpreter::parse_args(): array arguments are not supported by this "
-                         "interpreter\n");
+        if (i < variadic && i < infos.size() && trimmedText(infos[i].get()) == "[]") {
+            parse_expression_array(items[i].get(), scope);
+        } else {
+            parse_expression(items[i].get(), scope);
         }
-        parse_expression(items[i].get(), scope);
     }
 }
 
@@ -363,6 +363,13 @@ void Interpreter::parse_function_dynamic(int opcode, const char *args, NameSpace
 
 // v.call(name, ...): the arguments and the method, then the object.
 void Interpreter::parse_class_function_dynamic(int id, const char *args, NameSpace *scope) {
+    int count = parse_class_function_dynamic_begin(args, scope);
+    emit2(Opcode::PUSH_V, id);
+    emit2(Opcode::CALLCFD, count);
+}
+
+// The arguments and the method name of a dynamic method call; answers the count operand.
+int Interpreter::parse_class_function_dynamic_begin(const char *args, NameSpace *scope) {
     Vector<String> items;
     splitItems(args, items);
     if (items.size() == 0) {
@@ -377,8 +384,7 @@ void Interpreter::parse_class_function_dynamic(int id, const char *args, NameSpa
             parse_expression(items[i].get(), scope);
         }
     }
-    emit2(Opcode::PUSH_V, id);
-    emit2(Opcode::CALLCFD, count);
+    return count;
 }
 
 // new(name, ...).

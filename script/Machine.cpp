@@ -393,8 +393,12 @@ void Machine::run(int address, int function) {
         OUTSIDE(2, do_callccd(ip[0], ip[1]));
     op_CALLCFD:
         OUTSIDE(1, do_callcfd(ip[0]));
+    op_CALL_ARRAY:
+        OUTSIDE(2, ARRAY(0)->runFunction(ip[1], stack));
+    op_CALL_ARRAY_DROP:
+        OUTSIDE(2, ARRAY(0)->runFunction(ip[1], stack); stack.pop());
 
-    // Script objects, array methods and threads arrive with their run time; until then their
+    // Script objects and threads arrive with their run time; until then their
     // instructions fail cleanly.
     op_SET_OBJECT:
     op_PUSH_MEMBER:
@@ -406,8 +410,6 @@ void Machine::run(int address, int function) {
     op_END_OBJECT_KEEP:
     op_END_OBJECT_DROP:
     op_CALLFT:
-    op_CALL_ARRAY:
-    op_CALL_ARRAY_DROP:
     op_NEW_UC:
     op_CALLUCF:
     op_CALLUCFV:

@@ -18,7 +18,7 @@
  *   for recursions.
  * - The frame stack holds MAX_FRAMES frames per run; a deeper call is a script error.
  * - An opcode outside the instruction set is a script error naming it and its address.
- * - Instructions on script class objects, array methods and script threads raise a script error
+ * - Instructions on script class objects and script threads raise a script error
  *   ("is not supported by this interpreter") until those parts of the language exist.
  */
 

@@ -47,6 +47,30 @@ inline String trimmedText(const char *text) {
     return trimmed;
 }
 
+// The first character of text at nesting level 0, outside quoted parts and "::", for which
+// found answers true; the end of the text when there is none.
+template <class Found>
+const char *findAtLevelZero(const char *text, Found found) {
+    int level = 0;
+    const char *s = text;
+    for (; *s != '\0'; s++) {
+        char c = *s;
+        if (c == '"' || c == '\'') {
+            String quoted;
+            s += Parser::readBlock(s, quoted, c, c) - 1;
+        } else if (c == '(' || c == '[' || c == '{') {
+            level++;
+        } else if (c == ')' || c == ']' || c == '}') {
+            level--;
+        } else if (level == 0 && c == ':' && s[1] == ':') {
+            s++;
+        } else if (level == 0 && found(s)) {
+            break;
+        }
+    }
+    return s;
+}
+
 inline Variable intValue(int value) {
     Variable v;
     v.setInt(value);

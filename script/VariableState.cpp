@@ -60,11 +60,16 @@ void Variable::saveState(Stream *s) const {
     }
 }
 
-// The reference held before is dropped without a release and the restored one is not grabbed:
+// A stream that ends before the type byte is an error, so a damaged count of saved values
+// cannot make a reader go on for ever. The reference held before is dropped without a release
+// and the restored one is not grabbed:
 // the interpreter state that restores values rebuilds the reference counts itself. The narrow
 // vectors are read in place, so a vec3 or ivec3 keeps its fourth component.
 void Variable::restoreState(Stream *s) {
-    int saved = s->readUChar();
+    unsigned char saved = 0;
+    if (s->read(&saved, 1, 1) != 1) {
+        script_error("Variable::restoreState(): unexpected end of stream\n");
+    }
     if (saved >= NUM_TYPES) {
         script_error("Variable::restoreState(): unknown type of variable %d\n", saved);
     }
