@@ -1,6 +1,6 @@
 // velorin_script FILE: loads a script program into a fresh interpreter (with the core library
-// built so far and printf), runs its main() and
-// prints main's result as the last line of standard output, after whatever the script printed.
+// built so far and printf), runs its main() and prints main's result as the last line of
+// standard output, after whatever the script printed.
 // A load, compile or run error goes to standard error ("file:line: message" where the line is
 // known) and the exit code is 1.
 
