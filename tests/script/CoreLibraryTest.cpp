@@ -237,6 +237,17 @@ TEST_F(CoreLibrary, MathEdgeCases) {
         {"scale(1, 2, 3)", "mat4: (1 0 0 0) (0 2 0 0) (0 0 3 0) (0 0 0 1)"},
         {"transpose3(translate(1, 2, 3))", "mat4: (1 0 0 0) (0 1 0 0) (0 0 1 0) (1 2 3 1)"},
         {"rotation(translate(1, 2, 3))", "mat4: (1 0 0 0) (0 1 0 0) (0 0 1 0) (0 0 0 1)"},
+        {"compare(lookAt(vec3(1, 2, 3), vec3(1, 2, -7), vec3(0, 1, 0)) * vec3(1, 2, -7), "
+         "vec3(0, 0, -10))",
+         "int: 1"},
+        {"compare(setTo(vec3(1, 2, 3), vec3(4, 6, 3), vec3(0, 0, 1)), "
+         "inverse(lookAt(vec3(1, 2, 3), vec3(4, 6, 3), vec3(0, 0, 1))))",
+         "int: 1"},
+        {"compare(setTo(dvec3(1, 2, 3), dvec3(4, 6, 3), vec3(0, 0, 1)), "
+         "dmat4(setTo(vec3(1, 2, 3), vec3(4, 6, 3), vec3(0, 0, 1))))",
+         "int: 1"},
+        {"compare(dmat4(quat(0, 0, 1, 90), dvec3(1, 2, 3)), dmat4(1, 2, 3) * dmat4(rotateZ(90)))",
+         "int: 1"},
     };
     check(cases, std::size(cases));
 }
