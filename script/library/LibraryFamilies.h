@@ -1,0 +1,37 @@
+/* The registration of each family of the core library, and the helpers the families share.
+ * Only add_core_externs (script/library/CoreLibrary.cpp) calls the add*Functions.
+ *
+ * Rules of use:
+ * - A bound function that writes its result through a Variable & may be handed the same value
+ *   as its last argument: read every argument before storing the result.
+ */
+
+#pragma once
+
+#include "corelib/String.h"
+#include "script/Variable.h"
+
+class Interpreter;
+
+void addConversionFunctions(Interpreter *interpreter);
+void addMathFunctions(Interpreter *interpreter);
+
+// The type name a script error gives for a value: the class name of an object.
+StringStack<64> scriptTypeName(const Variable &value);
+
+inline bool isScalar(const Variable &v) { return v.getType() <= Variable::DOUBLE; }
+
+// An int, long, float or double value as S, converted as C converts.
+template <class S>
+S scalarAs(const Variable &v) {
+    switch (v.getType()) {
+    case Variable::INT:
+        return S(v.getInt());
+    case Variable::LONG:
+        return S(v.getLong());
+    case Variable::FLOAT:
+        return S(v.getFloat());
+    default:
+        return S(v.getDouble());
+    }
+}
