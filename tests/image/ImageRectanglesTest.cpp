@@ -247,7 +247,8 @@ TEST(ImageRectangles, BlendBytesMatchFormulaEverywhere) {
         ASSERT_TRUE(dst.create2D(4096, 4096, format));
         int src_format = format == Image::IMAGE_FORMAT_RGBA8 ? format : format + 1;
         ASSERT_TRUE(src.create2D(4096, 4096, src_format));
-        const int channels = dst.getNumChannels(), src_channels = src.getNumChannels();
+        // One byte per channel.
+        const int channels = dst.getPixelSize(), src_channels = src.getPixelSize();
         // Pixel i holds destination (i >> 8) & 255, source i & 255 and alpha i >> 16.
         for (int i = 0; i < 1 << 24; i++) {
             for (int c = 0; c < channels; c++)
