@@ -259,8 +259,9 @@ int Image::blend(const Image &image, int x, int y, int src_x, int src_y, int wid
             if (add)
                 addRow<T>(d, s, r.width * channels, double(scale));
             else if (std::is_same_v<T, uint8_t> && scale == 1.0f)
-                blendRow<uint8_t>(d, s, r.width, channels,
-                                  [](uint8_t dc, uint8_t sc, uint8_t a) { return blendByte(dc, sc, a); });
+                blendRow<uint8_t>(d, s, r.width, channels, [](uint8_t dc, uint8_t sc, uint8_t a) {
+                    return blendByte(dc, sc, a);
+                });
             else
                 blendRow<T>(d, s, r.width, channels, [&](T dc, T sc, T alpha) {
                     return blendChannel(dc, sc, blendWeight(double(scale), alpha));

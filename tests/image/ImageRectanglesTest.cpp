@@ -241,7 +241,8 @@ TEST(ImageRectangles, BlendBytesMatchFormulaEverywhere) {
         double value = (1.0 - w) * double(d) + w * double(s);
         return value > 0.0 ? std::min(int(value), 255) : 0;
     };
-    for (int format : {Image::IMAGE_FORMAT_R8, Image::IMAGE_FORMAT_RGB8, Image::IMAGE_FORMAT_RGBA8}) {
+    using I = Image;
+    for (int format : {I::IMAGE_FORMAT_R8, I::IMAGE_FORMAT_RGB8, I::IMAGE_FORMAT_RGBA8}) {
         SCOPED_TRACE(format);
         Image dst, src;
         ASSERT_TRUE(dst.create2D(4096, 4096, format));
