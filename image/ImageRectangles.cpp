@@ -165,8 +165,8 @@ T blendChannel(T d, T s, double w) {
 // channel rises and just below when it falls. So a rise truncates to d + t / 255 and a fall to
 // d - |t| / 255 - 1, clamped at 0; the tests check all 2^24 triples against the formula above.
 inline uint8_t blendByte(uint8_t d, uint8_t s, uint8_t a) {
-    bool rises = s >= d;
-    auto q = uint16_t(a * uint8_t(rises ? s - d : d - s));
+    bool rises = s >= d || a == 0; // t >= 0
+    auto q = uint16_t(a * uint8_t(s >= d ? s - d : d - s));
     auto steps = uint8_t(uint16_t(q + 1 + (q >> 8)) >> 8); // q / 255 for q below 65535
     // A fall never passes d, so at worst it reaches -1, which the clamp makes 0.
     return rises ? uint8_t(d + steps) : steps < d ? uint8_t(d - steps - 1) : uint8_t(0);
