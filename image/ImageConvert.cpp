@@ -111,6 +111,40 @@ T alphaMaximum() {
         return 65535;
 }
 
+// Calls function(std::integral_constant<int, channels>()) for 1 to 4 channels.
+template <class Function>
+void withChannels(int channels, Function function) {
+    switch (channels) {
+    case 1:
+        return function(std::integral_constant<int, 1>());
+    case 2:
+        return function(std::integral_constant<int, 2>());
+    case 3:
+        return function(std::integral_constant<int, 3>());
+    default:
+        return function(std::integral_constant<int, 4>());
+    }
+}
+
+// Pixels whose channel counts differ, the counts as constants so that each pixel's channel
+// loop unrolls.
+template <class Src, class Dst, int SrcChannels, int DstChannels>
+void convertPixels(const unsigned char *src, unsigned char *dst, size_t count, Dst alpha) {
+    for (size_t i = 0; i < count; i++) {
+        for (int c = 0; c < DstChannels; c++) {
+            Dst value = c == 3 ? alpha : Dst(0);
+            if (c < SrcChannels) {
+                Src s;
+                memcpy(&s, src + c * sizeof(Src), sizeof(Src));
+                value = convertComponent<Src, Dst>(s);
+            }
+            memcpy(dst + c * sizeof(Dst), &value, sizeof(Dst));
+        }
+        src += SrcChannels * sizeof(Src);
+        dst += DstChannels * sizeof(Dst);
+    }
+}
+
 // One pass over count pixels: leading channels kept, missing ones 0, a missing alpha of a
 // four-channel target at its maximum. Components are copied through memcpy: the buffer holds
 // no alignment promise for the wider types.
@@ -128,19 +162,11 @@ void convertPixels(const unsigned char *src, int src_channels, unsigned char *ds
         }
         return;
     }
-    for (size_t i = 0; i < count; i++) {
-        for (int c = 0; c < dst_channels; c++) {
-            Dst value = c == 3 ? alpha : Dst(0);
-            if (c < src_channels) {
-                Src s;
-                memcpy(&s, src + c * sizeof(Src), sizeof(Src));
-                value = convertComponent<Src, Dst>(s);
-            }
-            memcpy(dst + c * sizeof(Dst), &value, sizeof(Dst));
-        }
-        src += src_channels * sizeof(Src);
-        dst += dst_channels * sizeof(Dst);
-    }
+    withChannels(src_channels, [&](auto sc) {
+        withChannels(dst_channels, [&](auto dc) {
+            convertPixels<Src, Dst, sc(), dc()>(src, dst, count, alpha);
+        });
+    });
 }
 
 } // namespace
@@ -197,64 +223,68 @@ uint16_t loadU16(const unsigned char *p, int channel) {
     return load16(p + 2 * channel);
 }
 
-void decombinePixel(int format, const unsigned char *src, unsigned char *dst) {
-    switch (format) {
-    case Image::IMAGE_FORMAT_R5G6B5: {
+template <int Format>
+void decombinePixel(const unsigned char *src, unsigned char *dst) {
+    if constexpr (Format == Image::IMAGE_FORMAT_R5G6B5) {
         unsigned v = load16(src);
         dst[0] = uint8_t((v >> 11 & 31) * 255 / 31);
         dst[1] = uint8_t((v >> 5 & 63) * 255 / 63);
         dst[2] = uint8_t((v & 31) * 255 / 31);
-        break;
-    }
-    case Image::IMAGE_FORMAT_RGBA4: {
+    } else if constexpr (Format == Image::IMAGE_FORMAT_RGBA4) {
         unsigned v = load16(src);
         dst[0] = uint8_t((v >> 8 & 15) * 255 / 15);
         dst[1] = uint8_t((v >> 4 & 15) * 255 / 15);
         dst[2] = uint8_t((v & 15) * 255 / 15);
         dst[3] = uint8_t((v >> 12 & 15) * 255 / 15);
-        break;
-    }
-    case Image::IMAGE_FORMAT_RGB5A1: {
+    } else if constexpr (Format == Image::IMAGE_FORMAT_RGB5A1) {
         unsigned v = load16(src);
         dst[0] = uint8_t((v >> 10 & 31) * 255 / 31);
         dst[1] = uint8_t((v >> 5 & 31) * 255 / 31);
         dst[2] = uint8_t((v & 31) * 255 / 31);
         dst[3] = (v & 0x8000) ? 255 : 0;
-        break;
-    }
-    default: {
+    } else {
         uint32_t v = uint32_t(load16(src)) | uint32_t(load16(src + 2)) << 16;
         for (int c = 0; c < 3; c++)
             store16(dst + 2 * c, (v >> (10 * c) & 1023) * 65535 / 1023);
         store16(dst + 6, (v >> 30) * 65535 / 3);
-        break;
-    }
     }
 }
 
-void combinePixel(int format, const unsigned char *src, unsigned char *dst) {
+template <int Format>
+void combinePixel(const unsigned char *src, unsigned char *dst) {
     using F = ImageFormat;
-    switch (format) {
-    case Image::IMAGE_FORMAT_R5G6B5:
+    if constexpr (Format == Image::IMAGE_FORMAT_R5G6B5) {
         store16(dst, F::to_bits(src[0], F::TO_5_BITS) << 11 | F::to_bits(src[1], F::TO_6_BITS) << 5 |
                          F::to_bits(src[2], F::TO_5_BITS));
-        break;
-    case Image::IMAGE_FORMAT_RGBA4:
+    } else if constexpr (Format == Image::IMAGE_FORMAT_RGBA4) {
         store16(dst, F::to_bits(src[3], F::TO_4_BITS) << 12 | F::to_bits(src[0], F::TO_4_BITS) << 8 |
                          F::to_bits(src[1], F::TO_4_BITS) << 4 | F::to_bits(src[2], F::TO_4_BITS));
-        break;
-    case Image::IMAGE_FORMAT_RGB5A1:
+    } else if constexpr (Format == Image::IMAGE_FORMAT_RGB5A1) {
         store16(dst, (src[3] != 0) << 15 | F::to_bits(src[0], F::TO_5_BITS) << 10 |
                          F::to_bits(src[1], F::TO_5_BITS) << 5 | F::to_bits(src[2], F::TO_5_BITS));
-        break;
-    default: {
+    } else {
         uint32_t v = uint32_t(loadU16(src, 3) >> 14) << 30;
         for (int c = 0; c < 3; c++)
             v |= uint32_t(F::to_bits(loadU16(src, c), TO_10_BITS)) << (10 * c);
         store16(dst, v & 0xffff);
         store16(dst + 2, v >> 16);
-        break;
     }
+}
+
+// Calls function(std::integral_constant<int, format>()) for a packed format, so that the
+// format is chosen once per image rather than once per pixel.
+template <class Function>
+void withCombined(int format, Function function) {
+    using I = Image;
+    switch (format) {
+    case I::IMAGE_FORMAT_R5G6B5:
+        return function(std::integral_constant<int, I::IMAGE_FORMAT_R5G6B5>());
+    case I::IMAGE_FORMAT_RGBA4:
+        return function(std::integral_constant<int, I::IMAGE_FORMAT_RGBA4>());
+    case I::IMAGE_FORMAT_RGB5A1:
+        return function(std::integral_constant<int, I::IMAGE_FORMAT_RGB5A1>());
+    default:
+        return function(std::integral_constant<int, I::IMAGE_FORMAT_RGB10A2>());
     }
 }
 
@@ -537,8 +567,10 @@ int Image::decombine() {
     format = static_cast<signed char>(baseFormat(old_format));
     int new_size = getPixelSize();
     auto *new_data = new unsigned char[getSize()];
-    for (size_t i = 0; i < count; i++)
-        decombinePixel(old_format, data + i * size_t(old_size), new_data + i * size_t(new_size));
+    withCombined(old_format, [&](auto packed) {
+        for (size_t i = 0; i < count; i++)
+            decombinePixel<packed()>(data + i * size_t(old_size), new_data + i * size_t(new_size));
+    });
     replaceData(new_data);
     return 1;
 }
@@ -568,8 +600,10 @@ int Image::combine(int new_format) {
     format = static_cast<signed char>(target);
     int new_size = getPixelSize();
     auto *new_data = new unsigned char[getSize()];
-    for (size_t i = 0; i < count; i++)
-        combinePixel(target, data + i * size_t(old_size), new_data + i * size_t(new_size));
+    withCombined(target, [&](auto packed) {
+        for (size_t i = 0; i < count; i++)
+            combinePixel<packed()>(data + i * size_t(old_size), new_data + i * size_t(new_size));
+    });
     replaceData(new_data);
     return 1;
 }

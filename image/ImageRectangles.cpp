@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 using namespace ImageKernels;
 
@@ -148,20 +149,69 @@ void addRow(unsigned char *d, const unsigned char *s, int count, double scale) {
 // formed in double precision, so a full weight comes out slightly above 1 (255 times the float
 // nearest 1/255), which the truncation shows: 200 blended toward 100 gives 99.
 template <class T>
-void blendRow(unsigned char *d, const unsigned char *s, int pixels, int channels, int src_channels,
-              double scale) {
+double blendWeight(double scale, T alpha) {
     constexpr float reciprocal = 1.0f / float(T(~T(0)));
-    for (int i = 0; i < pixels; i++) {
-        double w =
-            scale * double(fetch<T>(s + size_t(src_channels - 1) * sizeof(T))) * double(reciprocal);
-        for (int c = 0; c < channels; c++) {
-            unsigned char *dc = d + size_t(c) * sizeof(T);
-            double value =
-                (1.0 - w) * double(fetch<T>(dc)) + w * double(fetch<T>(s + size_t(c) * sizeof(T)));
-            put<T>(dc, saturate<T>(value));
-        }
-        d += size_t(channels) * sizeof(T);
-        s += size_t(src_channels) * sizeof(T);
+    return scale * double(alpha) * double(reciprocal);
+}
+
+template <class T>
+T blendChannel(T d, T s, double w) {
+    return saturate<T>((1.0 - w) * double(d) + w * double(s));
+}
+
+// The same result for 8-bit channels at full scale, in integers. With t = a * (s - d), the
+// exact value d + t / 255 is scaled by the weight's error of 1 + 5.9e-8: too little to carry a
+// fraction across a whole number, but enough to put a whole one just above itself when the
+// channel rises and just below when it falls. So a rise truncates to d + t / 255 and a fall to
+// d - |t| / 255 - 1, clamped at 0; the tests check all 2^24 triples against the formula above.
+inline uint8_t blendByte(uint8_t d, uint8_t s, uint8_t a) {
+    bool rises = s >= d || a == 0; // t >= 0
+    auto q = uint16_t(a * uint8_t(s >= d ? s - d : d - s));
+    auto steps = uint8_t(uint16_t(q + 1 + (q >> 8)) >> 8); // q / 255 for q below 65535
+    // A fall never passes d, so at worst it reaches -1, which the clamp makes 0.
+    return rises ? uint8_t(d + steps) : steps < d ? uint8_t(d - steps - 1) : uint8_t(0);
+}
+
+// Blend(d, s, alpha) gives one channel. The pixels go in runs of a fixed length whose source
+// channels and alphas are first laid out one per destination channel, so that the blending
+// itself is one flat loop of known length, which the compiler vectorises.
+template <class T, int Channels, class Blend>
+void blendRow(unsigned char *d, const unsigned char *s, int pixels, Blend blend) {
+    constexpr int src_channels = std::min(Channels + 1, 4);
+    constexpr int run = 16, run_channels = run * Channels;
+    auto blendRun = [&](int count) {
+        T dc[run_channels], sc[run_channels], alpha[run_channels];
+        for (int i = 0; i < count; i++)
+            for (int c = 0; c < Channels; c++) {
+                const unsigned char *p = s + size_t(i * src_channels) * sizeof(T);
+                sc[i * Channels + c] = fetch<T>(p + size_t(c) * sizeof(T));
+                alpha[i * Channels + c] = fetch<T>(p + size_t(src_channels - 1) * sizeof(T));
+            }
+        const size_t bytes = size_t(count * Channels) * sizeof(T);
+        memcpy(dc, d, bytes);
+        for (int k = 0; k < count * Channels; k++)
+            dc[k] = blend(dc[k], sc[k], alpha[k]);
+        memcpy(d, dc, bytes);
+        d += bytes;
+        s += size_t(count * src_channels) * sizeof(T);
+    };
+    for (; pixels >= run; pixels -= run)
+        blendRun(run);
+    if (pixels > 0)
+        blendRun(pixels);
+}
+
+template <class T, class Blend>
+void blendRow(unsigned char *d, const unsigned char *s, int pixels, int channels, Blend blend) {
+    switch (channels) {
+    case 1:
+        return blendRow<T, 1>(d, s, pixels, blend);
+    case 2:
+        return blendRow<T, 2>(d, s, pixels, blend);
+    case 3:
+        return blendRow<T, 3>(d, s, pixels, blend);
+    default:
+        return blendRow<T, 4>(d, s, pixels, blend);
     }
 }
 
@@ -208,8 +258,14 @@ int Image::blend(const Image &image, int x, int y, int src_x, int src_y, int wid
                 source->data + size_t(r.src_y + row) * src_pitch + size_t(r.src_x) * src_size;
             if (add)
                 addRow<T>(d, s, r.width * channels, double(scale));
+            else if (std::is_same_v<T, uint8_t> && scale == 1.0f)
+                blendRow<uint8_t>(d, s, r.width, channels, [](uint8_t dc, uint8_t sc, uint8_t a) {
+                    return blendByte(dc, sc, a);
+                });
             else
-                blendRow<T>(d, s, r.width, channels, src_channels, double(scale));
+                blendRow<T>(d, s, r.width, channels, [&](T dc, T sc, T alpha) {
+                    return blendChannel(dc, sc, blendWeight(double(scale), alpha));
+                });
         }
     });
     return 1;

@@ -163,13 +163,14 @@ void resample(const unsigned char *src, int sw, int sh, unsigned char *dst, int 
 // How the samples of one next-level pixel make its value; Samples is 4, or 8 for 3D images.
 enum class Reduce { POINT, BOX, GAMMA };
 
-template <class T, int Samples>
-T reduce(const T (&s)[Samples], Reduce how, float gamma, float inverse_gamma) {
+template <Reduce How, class T, int Samples>
+T reduce(const T (&s)[Samples], float gamma, float inverse_gamma) {
     constexpr float scale = 1.0f / float(Samples);
-    if (how == Reduce::POINT)
+    if constexpr (How == Reduce::POINT)
         return s[0];
-    if (how == Reduce::BOX) {
-        Sum<T> sum = 0;
+    else if constexpr (How == Reduce::BOX) {
+        // Eight 16-bit samples cannot overflow 32 bits.
+        std::conditional_t<std::is_floating_point_v<T>, float, uint32_t> sum = 0;
         for (T v : s)
             sum += v;
         if constexpr (std::is_floating_point_v<T>)
@@ -193,14 +194,25 @@ struct Level {
     int width, height, depth;
 };
 
+// A sample of the level being halved in the arithmetic type T. 8-bit level 0 is read straight
+// from the image: v becomes v * 257, exactly its conversion to 16 bits.
+template <class T, class Src>
+T widen(Src v) {
+    if constexpr (std::is_same_v<T, Src>)
+        return v;
+    else
+        return T(v * 257);
+}
+
 // Level l + 1 from level l: pixel (x, y, z) from the samples at 2x + {0, dx}, 2y + {0, dy}
 // and 2z + {0, dz}, each d 1 when the source has more than one pixel along its axis. A last
-// odd column, row or slice is left out.
-template <class T, int Samples>
-void halve(const Level &src, unsigned char *dst, int channels, Reduce how, float gamma) {
+// odd column, row or slice is left out. The source holds Src channels, the result T ones.
+template <class T, int Samples, class Src, Reduce How, int Channels>
+void halve(const Level &src, unsigned char *dst, float gamma) {
+    constexpr int channels = Channels;
     const int w = std::max(src.width / 2, 1), h = std::max(src.height / 2, 1);
     const int d = Samples == 8 ? std::max(src.depth / 2, 1) : 1;
-    const size_t pixel = size_t(channels) * sizeof(T), pitch = size_t(src.width) * pixel;
+    const size_t pixel = size_t(channels) * sizeof(Src), pitch = size_t(src.width) * pixel;
     const size_t slice = pitch * size_t(src.height);
     const size_t dx = src.width > 1 ? pixel : 0, dy = src.height > 1 ? pitch : 0;
     const size_t dz = Samples == 8 && src.depth > 1 ? slice : 0;
@@ -214,12 +226,40 @@ void halve(const Level &src, unsigned char *dst, int channels, Reduce how, float
                 for (int c = 0; c < channels; c++) {
                     T s[Samples];
                     for (int k = 0; k < Samples; k++)
-                        s[k] = fetch<T>(p + offsets[k] + size_t(c) * sizeof(T));
-                    put<T>(dst + size_t(c) * sizeof(T), reduce(s, how, gamma, inverse_gamma));
+                        s[k] = widen<T>(fetch<Src>(p + offsets[k] + size_t(c) * sizeof(Src)));
+                    put<T>(dst + size_t(c) * sizeof(T), reduce<How>(s, gamma, inverse_gamma));
                 }
-                dst += pixel;
+                dst += size_t(channels) * sizeof(T);
             }
         }
+    }
+}
+
+// halve with the way of reducing and the channel count as constants, so that the pixel loop
+// holds no choice and unrolls over the channels.
+template <class T, int Samples, class Src, Reduce How>
+void halve(const Level &src, unsigned char *dst, int channels, float gamma) {
+    switch (channels) {
+    case 1:
+        return halve<T, Samples, Src, How, 1>(src, dst, gamma);
+    case 2:
+        return halve<T, Samples, Src, How, 2>(src, dst, gamma);
+    case 3:
+        return halve<T, Samples, Src, How, 3>(src, dst, gamma);
+    default:
+        return halve<T, Samples, Src, How, 4>(src, dst, gamma);
+    }
+}
+
+template <class T, int Samples, class Src>
+void halve(const Level &src, unsigned char *dst, int channels, Reduce how, float gamma) {
+    switch (how) {
+    case Reduce::POINT:
+        return halve<T, Samples, Src, Reduce::POINT>(src, dst, channels, gamma);
+    case Reduce::BOX:
+        return halve<T, Samples, Src, Reduce::BOX>(src, dst, channels, gamma);
+    case Reduce::GAMMA:
+        return halve<T, Samples, Src, Reduce::GAMMA>(src, dst, channels, gamma);
     }
 }
 
@@ -298,9 +338,10 @@ int Image::checkResample(const char *function, const char *what) const {
  *
 \******************************************************************************/
 
-// Level 0 of each layer is converted into a buffer for the whole chain in the wider format;
-// each next level is then made from the one before it, whose pixels are still in the cache,
-// and the whole chain is converted back at the end.
+// Each next level is made from the one before it, whose pixels are still in the cache, in a
+// buffer for the whole chain in the wider format, which is converted back at the end. Level 0
+// of an 8-bit image is halved straight from the image and comes back from 16 bits unchanged,
+// so the wide buffer's level 0 is never written and the result's is a copy.
 int Image::createMipmaps(int filter, float gamma) {
     if (!isLoaded()) {
         Log::error("Image::createMipmaps(): image is not loaded\n");
@@ -311,7 +352,8 @@ int Image::createMipmaps(int filter, float gamma) {
                    getFormatName());
         return 0;
     }
-    int work_format = isUCharFormat() || isHalfFormat() ? widerFormat(format) : format;
+    const bool bytes = isUCharFormat();
+    int work_format = bytes || isHalfFormat() ? widerFormat(format) : format;
     int chain = std::bit_width(unsigned(std::max({width, height, depth})));
     Image target;
     if (!target.create("Image::createMipmaps", type, width, height, depth, layers, work_format,
@@ -324,26 +366,43 @@ int Image::createMipmaps(int filter, float gamma) {
     const size_t level_pixels = size_t(width) * size_t(height) * size_t(depth);
     withSample(target.getComponentSize(), target.isFloatFormat(), [&](auto sample) {
         using T = decltype(sample);
+        auto halveLevel = [&](auto source, const Level &src, unsigned char *dst) {
+            using Src = decltype(source);
+            if (type == IMAGE_3D)
+                halve<T, 8, Src>(src, dst, channels, how, gamma);
+            else
+                halve<T, 4, Src>(src, dst, channels, how, gamma);
+        };
         for (int layer = 0; layer < layers; layer++) {
-            convertSamples(format, getPixels(layer, 0), work_format, target.getPixels(layer, 0),
-                           level_pixels);
-            for (int level = 0; level + 1 < chain; level++) {
-                Level src = {target.getPixels(layer, level), target.getWidth(level),
-                             target.getHeight(level), target.getDepth(level)};
-                unsigned char *dst = target.getPixels(layer, level + 1);
-                if (type == IMAGE_3D)
-                    halve<T, 8>(src, dst, channels, how, gamma);
-                else
-                    halve<T, 4>(src, dst, channels, how, gamma);
+            int level = 0;
+            if constexpr (std::is_same_v<T, uint16_t>) {
+                if (bytes && chain > 1) {
+                    halveLevel(uint8_t(), {getPixels(layer, 0), width, height, depth},
+                               target.getPixels(layer, 1));
+                    level = 1;
+                }
             }
+            if (level == 0)
+                convertSamples(format, getPixels(layer, 0), work_format,
+                               target.getPixels(layer, 0), level_pixels);
+            for (; level + 1 < chain; level++)
+                halveLevel(T(), {target.getPixels(layer, level), target.getWidth(level),
+                                 target.getHeight(level), target.getDepth(level)},
+                           target.getPixels(layer, level + 1));
         }
     });
     if (work_format != format) {
         Image narrow;
         narrow.create("Image::createMipmaps", type, width, height, depth, layers, format, chain, 0,
                       1);
-        convertSamples(work_format, target.data, format, narrow.data,
-                       target.getSize() / size_t(target.getPixelSize()));
+        const size_t size = size_t(getPixelSize()), wide_size = size_t(target.getPixelSize());
+        const size_t layer_pixels = target.getSize() / wide_size / size_t(layers);
+        const size_t copied = bytes ? level_pixels : 0;
+        for (int layer = 0; layer < layers; layer++) {
+            memcpy(narrow.getPixels(layer, 0), getPixels(layer, 0), copied * size);
+            convertSamples(work_format, target.getPixels(layer, 0) + copied * wide_size, format,
+                           narrow.getPixels(layer, 0) + copied * size, layer_pixels - copied);
+        }
         take(narrow);
     } else {
         take(target);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -228,6 +229,48 @@ TEST(ImageRectangles, BlendRules) {
         Image::Pixel p = d.get2D(0, 0);
         for (int ch = 0; ch < 4; ch++)
             EXPECT_EQ(p.i[ch], c.expected.i[ch]) << "channel " << ch;
+    }
+}
+
+// Every destination, source and alpha byte, one pixel each, against the weight formula in
+// double precision: full-scale 8-bit blending takes a faster route that must not differ.
+TEST(ImageRectangles, BlendBytesMatchFormulaEverywhere) {
+    const float reciprocal = 1.0f / 255.0f;
+    auto formula = [&](int d, int s, int a) {
+        double w = 1.0 * double(a) * double(reciprocal);
+        double value = (1.0 - w) * double(d) + w * double(s);
+        return value > 0.0 ? std::min(int(value), 255) : 0;
+    };
+    using I = Image;
+    for (int format : {I::IMAGE_FORMAT_R8, I::IMAGE_FORMAT_RGB8, I::IMAGE_FORMAT_RGBA8}) {
+        SCOPED_TRACE(format);
+        Image dst, src;
+        ASSERT_TRUE(dst.create2D(4096, 4096, format));
+        int src_format = format == Image::IMAGE_FORMAT_RGBA8 ? format : format + 1;
+        ASSERT_TRUE(src.create2D(4096, 4096, src_format));
+        // One byte per channel.
+        const int channels = dst.getPixelSize(), src_channels = src.getPixelSize();
+        // Pixel i holds destination (i >> 8) & 255, source i & 255 and alpha i >> 16.
+        for (int i = 0; i < 1 << 24; i++) {
+            for (int c = 0; c < channels; c++)
+                dst.getPixels()[size_t(i) * size_t(channels) + size_t(c)] = (unsigned char)(i >> 8);
+            for (int c = 0; c + 1 < src_channels; c++)
+                src.getPixels()[size_t(i) * size_t(src_channels) + size_t(c)] = (unsigned char)i;
+            src.getPixels()[size_t(i) * size_t(src_channels) + size_t(src_channels) - 1] =
+                (unsigned char)(i >> 16);
+        }
+        ASSERT_EQ(dst.blend(src, 0, 0, 0, 0, 4096, 4096), 1);
+        for (int i = 0; i < 1 << 24; i++) {
+            int d = (i >> 8) & 255, s = i & 255, a = i >> 16;
+            for (int c = 0; c < channels; c++) {
+                // A four-channel source also blends the destination's alpha toward its own.
+                int expected = formula(d, c == 3 ? a : s, a);
+                int ours = dst.getPixels()[size_t(i) * size_t(channels) + size_t(c)];
+                if (ours != expected)
+                    FAIL() << "d " << d << " s " << s << " a " << a << " channel " << c << ": "
+                           << ours << " instead of " << expected;
+            }
+        }
     }
 }
 
