@@ -6,6 +6,7 @@
 // descending pair sort next to std::sort, the fast sine and cosine next to glibc's sincosf.
 #include "math/FastTrig.h"
 #include "math/QuickSort.h"
+#include "math/Simd.h"
 #include "render/resources/Particles.h"
 
 #include <benchmark/benchmark.h>
@@ -47,7 +48,17 @@ public:
     int getEmitterPoint(vec3 &, vec3 &, vec3 &) override { return 0; }
 };
 
+// The engine selects the SSE2 kernels at start-up on x86-64, and the particle bounds use them;
+// selected once, as their selection logs a line.
+void selectEngineKernels() {
+    static bool selected = false;
+    if (!selected)
+        Simd::setSSE2();
+    selected = true;
+}
+
 void BM_ParticlesUpdate(benchmark::State &state) {
+    selectEngineKernels();
     WindyWorld world;
     CpuParticles p;
     p.setWorld(&world);

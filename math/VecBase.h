@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -48,6 +49,20 @@ inline Scalar normalizeFactor(Scalar length2) {
     return Scalar(1) / std::sqrt(length2);
 }
 
+// Calls f(0), f(1), ... f(N - 1) as straight-line code. GCC at -O2 keeps a three-lane loop as a
+// loop, so the result lives in a stack temporary that its user reloads 8 bytes at a time after
+// 4-byte stores (a store-forwarding stall per operator); unrolled, the lanes stay in registers.
+// Each lane still runs the same operations in the same order.
+template <class F, int... I>
+inline void forEachIndex(F &f, std::integer_sequence<int, I...>) {
+    (f(I), ...);
+}
+
+template <int N, class F>
+inline void forEachComponent(F &&f) {
+    forEachIndex(f, std::make_integer_sequence<int, N>{});
+}
+
 template <MathVector V>
 inline auto dot(const V &a, const V &b) {
     typename V::Scalar sum = a[0] * b[0];
@@ -68,29 +83,25 @@ inline auto length(const V &v) {
 
 template <MathVector V>
 inline V &mul(V &ret, const V &v, typename V::Scalar k) {
-    for (int i = 0; i < V::Size; i++)
-        ret[i] = v[i] * k;
+    forEachComponent<V::Size>([&](int i) { ret[i] = v[i] * k; });
     return ret;
 }
 
 template <MathVector V>
 inline V &mul(V &ret, const V &a, const V &b) {
-    for (int i = 0; i < V::Size; i++)
-        ret[i] = a[i] * b[i];
+    forEachComponent<V::Size>([&](int i) { ret[i] = a[i] * b[i]; });
     return ret;
 }
 
 template <MathVector V>
 inline V &add(V &ret, const V &a, const V &b) {
-    for (int i = 0; i < V::Size; i++)
-        ret[i] = a[i] + b[i];
+    forEachComponent<V::Size>([&](int i) { ret[i] = a[i] + b[i]; });
     return ret;
 }
 
 template <MathVector V>
 inline V &sub(V &ret, const V &a, const V &b) {
-    for (int i = 0; i < V::Size; i++)
-        ret[i] = a[i] - b[i];
+    forEachComponent<V::Size>([&](int i) { ret[i] = a[i] - b[i]; });
     return ret;
 }
 
@@ -110,15 +121,13 @@ inline V normalize(const V &v) {
 // of vec3 and vec4 agree with these.
 template <MathVector V>
 inline V &min(V &ret, const V &a, const V &b) {
-    for (int i = 0; i < V::Size; i++)
-        ret[i] = (b[i] > a[i]) ? a[i] : b[i];
+    forEachComponent<V::Size>([&](int i) { ret[i] = (b[i] > a[i]) ? a[i] : b[i]; });
     return ret;
 }
 
 template <MathVector V>
 inline V &max(V &ret, const V &a, const V &b) {
-    for (int i = 0; i < V::Size; i++)
-        ret[i] = (b[i] < a[i]) ? a[i] : b[i];
+    forEachComponent<V::Size>([&](int i) { ret[i] = (b[i] < a[i]) ? a[i] : b[i]; });
     return ret;
 }
 
@@ -131,8 +140,8 @@ inline V &clamp(V &ret, const V &v, const V &lo, const V &hi) {
         max(low, v, lo);
         return min(ret, low, hi);
     } else {
-        for (int i = 0; i < V::Size; i++)
-            ret[i] = v[i] < lo[i] ? lo[i] : (v[i] > hi[i] ? hi[i] : v[i]);
+        forEachComponent<V::Size>(
+            [&](int i) { ret[i] = v[i] < lo[i] ? lo[i] : (v[i] > hi[i] ? hi[i] : v[i]); });
         return ret;
     }
 }
@@ -143,8 +152,8 @@ inline V &saturate(V &ret, const V &v) {
     if constexpr (V::SimdClamp) {
         return clamp(ret, v, V(S(0)), V(S(1)));
     } else {
-        for (int i = 0; i < V::Size; i++)
-            ret[i] = v[i] < S(0) ? S(0) : (v[i] > S(1) ? S(1) : v[i]);
+        forEachComponent<V::Size>(
+            [&](int i) { ret[i] = v[i] < S(0) ? S(0) : (v[i] > S(1) ? S(1) : v[i]); });
         return ret;
     }
 }
@@ -154,14 +163,14 @@ inline V &saturate(V &ret, const V &v) {
 template <MathVector V, class K>
 inline V &lerp(V &ret, const V &a, const V &b, K k) {
     using S = typename V::Scalar;
-    for (int i = 0; i < V::Size; i++) {
+    forEachComponent<V::Size>([&](int i) {
         if constexpr (std::is_floating_point_v<S>) {
             ret[i] = a[i] + (b[i] - a[i]) * S(k);
         } else {
             unsigned product = unsigned(b[i] - a[i]) * unsigned(k);
             ret[i] = S(a[i] + (int(product) >> 16));
         }
-    }
+    });
     if constexpr (V::Size == 3)
         ret[3] = S(0);
     return ret;

@@ -297,15 +297,16 @@ vec3 Particles::emitterPosition(float fraction) {
 
 /* Simulation. */
 
+// Forces, winds and force fields each change only the particle they act on, so one pass applies
+// all three to a particle in their order: the same arithmetic as a pass per kind, with the
+// particles read from memory once.
 void Particles::simulate(const Winds &winds, const Fields &fields, int substep, float ifps) {
     const float im = ifps * iphysical_mass;
     for (Particle &p : particles) {
         for (const Force &f : forces)
             applyForce(p, f.world_position, f.world_axis, f.iradius, f.attenuation, f.attractor,
                        f.rotator, ifps);
-    }
-    applyWinds(winds, im);
-    for (Particle &p : particles) {
+        applyWinds(p, winds, im);
         for (const ParticlesWorldBase::Force &f : fields)
             applyForce(p, f.position, f.axis, f.iradius, f.attenuation, f.attractor, f.rotator,
                        im);
@@ -332,16 +333,14 @@ void Particles::applyForce(Particle &p, const vec3 &position, const vec3 &axis, 
         p.velocity += normalize(c) * (a * rotator);
 }
 
-void Particles::applyWinds(const Winds &winds, float im) {
-    for (Particle &p : particles) {
-        for (const ParticlesWorldBase::Wind &wind : winds) {
-            vec3 l = wind.itransform * p.position;
-            if (std::fabs(l.x) > wind.size.x || std::fabs(l.y) > wind.size.y ||
-                std::fabs(l.z) > wind.size.z)
-                continue;
-            float k = std::min(im * 3.1415927f * p.radius * p.radius * wind.coefficient, 1.0f);
-            p.velocity += (wind.velocity - p.velocity) * k;
-        }
+void Particles::applyWinds(Particle &p, const Winds &winds, float im) {
+    for (const ParticlesWorldBase::Wind &wind : winds) {
+        vec3 l = wind.itransform * p.position;
+        if (std::fabs(l.x) > wind.size.x || std::fabs(l.y) > wind.size.y ||
+            std::fabs(l.z) > wind.size.z)
+            continue;
+        float k = std::min(im * 3.1415927f * p.radius * p.radius * wind.coefficient, 1.0f);
+        p.velocity += (wind.velocity - p.velocity) * k;
     }
 }
 

@@ -350,7 +350,7 @@ protected:
     vec3 emitterPosition(float fraction);
     void applyForce(Particle &p, const vec3 &position, const vec3 &axis, float iradius,
                     float attenuation, float attractor, float rotator, float scale);
-    void applyWinds(const Winds &winds, float im);
+    void applyWinds(Particle &p, const Winds &winds, float im);
     void integrate(int substep, float dt);
     void removeDead();
     void createChain(Vertex *vertex, const vec3 &camera) const;
