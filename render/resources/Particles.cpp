@@ -346,7 +346,7 @@ void Particles::applyWinds(Particle &p, const Winds &winds, float im) {
 
 namespace {
 
-// The damped step of one particle's vectors, in SSE lanes: v = v * kl + g * (kl * dt),
+// The damped step of one particle's vectors, in SSE lanes: v = v * kl + g * kl * dt,
 // p += v * dt. Lanes repeat the scalar operations one for one, so the result is the same bits.
 inline void integrateMotion(Particles::Particle &p, __m128 kl, __m128 g, __m128 dt,
                             int substep) {
@@ -365,7 +365,7 @@ void Particles::integrate(int substep, float dt) {
     const float kl = std::exp(-linear_damping * dt);
     const float ka = std::exp(-angular_damping * dt);
     const float kg = std::exp(-growth_damping * dt);
-    const vec3 g3 = gravity * (kl * dt);
+    const vec3 g3 = gravity * kl * dt;
     const __m128 vkl = _mm_set1_ps(kl), vdt = _mm_set1_ps(dt);
     const __m128 g = _mm_setr_ps(g3.x, g3.y, g3.z, 0.0f);
     auto scalars = [&](Particle &p) {
