@@ -3,6 +3,7 @@
 // of premultiplied a8r8g8b8), and the packing of 1,000 rectangles by ImageAtlas next to
 // stb_rect_pack, with the share of the atlas each fills.
 
+#include "bench/BenchImage.h"
 #include "image/Image.h"
 #include "image/ImageAtlas.h"
 
@@ -17,23 +18,12 @@ namespace {
 
 constexpr int SIZE = 4096;
 
-Image noise(int format) {
-    Image image;
-    image.create2D(SIZE, SIZE, format);
-    std::mt19937 random(1);
-    auto *words = reinterpret_cast<uint32_t *>(image.getPixels());
-    size_t count = image.getSize() / 4;
-    for (size_t i = 0; i < count; i++)
-        words[i] = random();
-    return image;
-}
-
 void bytes(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * int64_t(SIZE) * SIZE * 4);
 }
 
 void FlipYImage(benchmark::State &state) {
-    Image image = noise(Image::IMAGE_FORMAT_RGBA8);
+    Image image = noiseImage(SIZE);
     for (auto _ : state)
         benchmark::DoNotOptimize(image.flipY());
     bytes(state);
@@ -41,7 +31,7 @@ void FlipYImage(benchmark::State &state) {
 BENCHMARK(FlipYImage);
 
 void FlipXImage(benchmark::State &state) {
-    Image image = noise(Image::IMAGE_FORMAT_RGBA8);
+    Image image = noiseImage(SIZE);
     for (auto _ : state)
         benchmark::DoNotOptimize(image.flipX());
     bytes(state);
@@ -49,7 +39,7 @@ void FlipXImage(benchmark::State &state) {
 BENCHMARK(FlipXImage);
 
 void RotateImage(benchmark::State &state) {
-    Image image = noise(Image::IMAGE_FORMAT_RGBA8);
+    Image image = noiseImage(SIZE);
     for (auto _ : state)
         benchmark::DoNotOptimize(image.rotate(int(state.range(0))));
     bytes(state);
@@ -57,9 +47,9 @@ void RotateImage(benchmark::State &state) {
 BENCHMARK(RotateImage)->Arg(1)->Arg(-1)->Arg(2);
 
 void BlendImage(benchmark::State &state) {
-    Image dst = noise(Image::IMAGE_FORMAT_RGBA8);
+    Image dst = noiseImage(SIZE);
     dst.convertToFormat(Image::IMAGE_FORMAT_RGB8);
-    Image src = noise(Image::IMAGE_FORMAT_RGBA8);
+    Image src = noiseImage(SIZE);
     for (auto _ : state)
         benchmark::DoNotOptimize(dst.blend(src, 0, 0, 0, 0, SIZE, SIZE));
     bytes(state);

@@ -7,27 +7,16 @@
 // times are wall-clock, as its work runs outside the benchmark's thread. Our
 // resize and mipmaps replace the image, so each iteration starts from a copy made off the clock.
 
+#include "bench/BenchImage.h"
 #include "image/Image.h"
 
 #include <benchmark/benchmark.h>
 #include <stb/stb_image_resize.h>
 #include <vips/vips.h>
 
-#include <random>
 #include <vector>
 
 namespace {
-
-Image noise(int size) {
-    Image image;
-    image.create2D(size, size, Image::IMAGE_FORMAT_RGBA8);
-    std::mt19937 random(1);
-    auto *words = reinterpret_cast<uint32_t *>(image.getPixels());
-    size_t count = image.getSize() / 4;
-    for (size_t i = 0; i < count; i++)
-        words[i] = random();
-    return image;
-}
 
 void pixels(benchmark::State &state, int size) {
     state.SetItemsProcessed(state.iterations() * int64_t(size) * size);
@@ -40,7 +29,7 @@ void pixels(benchmark::State &state, int size) {
 \******************************************************************************/
 
 void ResizeImage(benchmark::State &state) {
-    const Image source = noise(4096);
+    const Image source = noiseImage(4096);
     Image image;
     for (auto _ : state) {
         state.PauseTiming();
@@ -53,7 +42,7 @@ void ResizeImage(benchmark::State &state) {
 BENCHMARK(ResizeImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void MipmapsImage(benchmark::State &state) {
-    const Image source = noise(2048);
+    const Image source = noiseImage(2048);
     Image image;
     for (auto _ : state) {
         state.PauseTiming();
@@ -66,7 +55,7 @@ void MipmapsImage(benchmark::State &state) {
 BENCHMARK(MipmapsImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BlurImage(benchmark::State &state) {
-    Image image = noise(2048);
+    Image image = noiseImage(2048);
     for (auto _ : state)
         benchmark::DoNotOptimize(image.blur(4));
     pixels(state, 2048);
@@ -104,7 +93,7 @@ void evaluate(VipsImage *out) {
 }
 
 void ResizeVips(benchmark::State &state) {
-    const Image source = noise(4096);
+    const Image source = noiseImage(4096);
     for (auto _ : state) {
         VipsImage *in = wrap(source), *out = nullptr;
         vips_shrink(in, &out, 4.0, 4.0, nullptr);
@@ -117,7 +106,7 @@ BENCHMARK(ResizeVips)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Each level is made in memory from the one before it, as the chain is stored.
 void MipmapsVips(benchmark::State &state) {
-    const Image source = noise(2048);
+    const Image source = noiseImage(2048);
     for (auto _ : state) {
         std::vector<unsigned char> level(source.getPixels(),
                                          source.getPixels() + source.getMipmapSize(0));
@@ -141,7 +130,7 @@ void MipmapsVips(benchmark::State &state) {
 BENCHMARK(MipmapsVips)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BlurVips(benchmark::State &state) {
-    const Image source = noise(2048);
+    const Image source = noiseImage(2048);
     VipsImage *mask = vips_image_new_matrix(9, 1);
     for (int i = 0; i < 9; i++)
         *VIPS_MATRIX(mask, i, 0) = 1.0;
@@ -170,7 +159,7 @@ void boxResize(const unsigned char *in, int size, unsigned char *out, int new_si
 }
 
 void ResizeStb(benchmark::State &state) {
-    const Image source = noise(4096);
+    const Image source = noiseImage(4096);
     std::vector<unsigned char> out(size_t(1024) * 1024 * 4);
     for (auto _ : state) {
         boxResize(source.getPixels(), 4096, out.data(), 1024);
@@ -181,7 +170,7 @@ void ResizeStb(benchmark::State &state) {
 BENCHMARK(ResizeStb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void MipmapsStb(benchmark::State &state) {
-    const Image source = noise(2048);
+    const Image source = noiseImage(2048);
     std::vector<unsigned char> chain(source.getMipmapSize(0) * 2);
     for (auto _ : state) {
         const unsigned char *level = source.getPixels();
