@@ -160,6 +160,9 @@ public:
     void leave();
     void report_error(const char *text);
 
+    // The script language's version text, also the value of "__VERSION__" in every program.
+    static const char *getVersion() { return "2.52"; }
+
     // Loading a program and calling into it (InterpreterLoad.cpp, InterpreterRun.cpp).
     //
     // load() preprocesses the source file (with this interpreter's defines and pragmas, plus

@@ -48,7 +48,7 @@ int Interpreter::load(const char *name, const char *) {
         return 0;
     }
     file.close();
-    parser.setDefine("__VERSION__", "\"2.52\"");
+    parser.setDefine("__VERSION__", String::format("\"%s\"", getVersion()).get());
     char *text = parser.load(name);
     if (text == nullptr) {
         Log::error("Interpreter::load(): can't open \"%s\" file\n", name);
@@ -63,7 +63,7 @@ int Interpreter::load(const char *name, const char *) {
 int Interpreter::compile(const char *source, const char *name) {
     ParserSettings settings(parser);
     clear();
-    parser.setDefine("__VERSION__", "\"2.52\"");
+    parser.setDefine("__VERSION__", String::format("\"%s\"", getVersion()).get());
     char *text = source != nullptr ? parser.preprocessor(source, name) : nullptr;
     if (text == nullptr) {
         Log::error("Interpreter::load(): can't open \"%s\" file\n", name);

@@ -20,7 +20,7 @@ SystemScript::~SystemScript() {
 }
 
 const char *SystemScript::getVersion() {
-    return "2.52";
+    return Interpreter::getVersion();
 }
 
 void SystemScript::setDefines(const char *text) {
