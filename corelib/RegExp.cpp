@@ -1030,6 +1030,8 @@ struct RegExp::State {
     int anchor = 0; // 1: starts with a line-start test; 2: with a text-start test
     Matcher matcher;
     VectorStack<String, 128> groups;
+    String match;
+    int found = 0; // whether the last search matched
     String pattern;
     long long steps = 0; // left to the current operation
 };
@@ -1048,6 +1050,7 @@ int RegExp::compile(const char *pattern) {
     State *s = state;
     s->compiled = 0;
     s->groups.clear();
+    s->found = 0;
     if (pattern == nullptr) {
         return 0;
     }
@@ -1138,6 +1141,7 @@ int RegExp::match(const char *str) {
 int RegExp::search(const char *str) {
     State *s = state;
     s->groups.clear();
+    s->found = 0;
     if (!s->compiled || str == nullptr) {
         return 0;
     }
@@ -1148,6 +1152,8 @@ int RegExp::search(const char *str) {
     }
     // The strings are reused from search to search, so their storage is too.
     const Registers &regs = s->matcher.regs;
+    s->found = 1;
+    s->match.copy(str + regs.start[0], regs.end[0] - regs.start[0]);
     int count = 0;
     while (count + 1 < NumRegisters && regs.start[count + 1] >= 0) {
         count++;
@@ -1169,6 +1175,10 @@ const char *RegExp::getGroup(int num) const {
         return "";
     }
     return state->groups[num].get();
+}
+
+const char *RegExp::getMatch() const {
+    return state->found ? state->match.get() : nullptr;
 }
 
 String RegExp::replace(const char *str, const char *after) {

@@ -49,6 +49,8 @@ public:
     int search(const char *str);
     int getNumGroups() const;
     const char *getGroup(int num) const;
+    // The whole text of the last search's match, or null when it found none.
+    const char *getMatch() const;
 
     // Replaces every match (its group 1 when that is set) with `after`. An empty match is
     // replaced once and the search moves on by one byte.
