@@ -15,6 +15,10 @@ class Interpreter;
 
 void addConversionFunctions(Interpreter *interpreter);
 void addMathFunctions(Interpreter *interpreter);
+// The image constants and the class Image; the class RegExp; the re_ functions.
+void addImageClass(Interpreter *interpreter);
+void addRegExpClass(Interpreter *interpreter);
+void addRegExpFunctions(Interpreter *interpreter);
 
 // The type name a script error gives for a value: the class name of an object.
 StringStack<64> scriptTypeName(const Variable &value);
