@@ -54,6 +54,11 @@ bool hasExtension(const char *name, const char *extension) {
     return lower || upper;
 }
 
+// A null name (a script passes 0 for a string) names no file.
+const char *orEmpty(const char *name) {
+    return name != nullptr ? name : "";
+}
+
 const Format *formatOf(const char *name) {
     for (const Format &format : FORMATS)
         for (const char *extension : format.extensions)
@@ -66,11 +71,13 @@ const Format *formatOf(const char *name) {
 
 int ImageFile::info(Image &image, const char *name) {
     image.clear();
+    name = orEmpty(name);
     return hasExtension(name, ".dds") ? ImageFileDDS::info(image, name) : 0;
 }
 
 int ImageFile::load(Image &image, const char *name) {
     image.clear();
+    name = orEmpty(name);
     if (const Format *format = formatOf(name))
         return format->load(image, name);
     Log::error("ImageFile::load(): unknown format of \"%s\" file\n", name);
@@ -79,6 +86,7 @@ int ImageFile::load(Image &image, const char *name) {
 
 int ImageFile::load(Image &image, const char *name, int skip) {
     image.clear();
+    name = orEmpty(name);
     return hasExtension(name, ".dds") ? ImageFileDDS::load(image, name, skip) : 0;
 }
 
@@ -98,6 +106,7 @@ int ImageFile::save(const Image &image, const char *name, float quality) {
         Log::error("ImageFile::save(): image is not loaded\n");
         return 0;
     }
+    name = orEmpty(name);
     const Format *format = formatOf(name);
     if (!format || !format->save) {
         Log::error("ImageFile::save(): unknown format of \"%s\" file\n", name);

@@ -285,6 +285,14 @@ TEST_F(ScriptImage, RefusalsAreLoggedAndTheScriptGoesOn) {
               "error: Image::setCube(): bad face 6\n");
     EXPECT_EQ(run("int main() { int image = new(\"Image\"); return image.call(\"resize\", 2, 2); }"),
               "error: Image::resize(): image is not loaded\n");
+    // A script's 0 for a file name names no file.
+    EXPECT_EQ(runWithImage("2D\", 2, 2, IMAGE_FORMAT_RGBA8",
+                           "return image.call(\"save\", 0, 0.5) + image.call(\"info\", 0) +"
+                           "image.call(\"load\", 0);"),
+              "error: ImageFile::save(): unknown format of \"\" file\n"
+              "ImageFile::load(): unknown format of \"\" file\n");
+    EXPECT_EQ(run("int main() { int image = new(\"Image\", 0); return image.call(\"isLoaded\"); }"),
+              "error: ImageFile::load(): unknown format of \"\" file\n");
     std::string missing = path("missing.xyz");
     EXPECT_EQ(run("int main() { int image = new(\"Image\"); return image.call(\"load\", \"" +
                   missing + "\"); }"),
