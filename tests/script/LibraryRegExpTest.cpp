@@ -229,4 +229,32 @@ TEST_F(ScriptRegExp, AMapArrayIsAScriptError) {
               "error: UserArray::getVector(): is not a vector array\n");
 }
 
+// The regular expressions come last in each section of extern_info: the image constants end
+// the variables, the re_ functions the functions, RegExp the classes.
+TEST_F(ScriptRegExp, RegisteredLastWithTheirDeclarations) {
+    String info;
+    interpreter.getExternInfo(info);
+    std::string text = info.get();
+    auto before = [&text](const std::string &heading) {
+        return text.substr(0, text.find(heading));
+    };
+    EXPECT_TRUE(before("\n// functions").ends_with("int IMAGE_FILTER_POINT;\nint IMAGE_FILTER_BOX;\n"));
+    EXPECT_TRUE(before("\n// classes").ends_with("Variable re_match(string,string);\n"
+                                                  "Variable re_search(string,string,int);\n"
+                                                  "Variable re_replace(string,string,string);\n"));
+    EXPECT_TRUE(text.ends_with("class RegExp {\n"
+                               "\tRegExp();\n"
+                               "\tRegExp(string);\n"
+                               "\tint compile(string);\n"
+                               "\tint isCompiled();\n"
+                               "\tint match(string);\n"
+                               "\tint search(string);\n"
+                               "\tint search(string,int);\n"
+                               "\tint getNumGroups();\n"
+                               "\tstring getGroup(int);\n"
+                               "\tstring replace(string,string);\n"
+                               "};\n"))
+        << text.substr(text.rfind("class RegExp"));
+}
+
 } // namespace
