@@ -15,6 +15,8 @@ class Interpreter;
 
 void addConversionFunctions(Interpreter *interpreter);
 void addMathFunctions(Interpreter *interpreter);
+void addExpressionClass(Interpreter *interpreter);
+void addDirClass(Interpreter *interpreter);
 
 // The type name a script error gives for a value: the class name of an object.
 StringStack<64> scriptTypeName(const Variable &value);
