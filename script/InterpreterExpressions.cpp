@@ -103,11 +103,10 @@ int Interpreter::compile_expression(const char *source) {
     }
     if (global == nullptr) {
         global = new NameSpace(nullptr);
-        first_scope = scopes.size();
     }
     int scope = -1;
     if (isBlock(text.get())) {
-        scope = first_scope;
+        scope = scopes.size(); // the id the block's scope receives
         parse(text.get(), global);
         emit2(Opcode::PUSH_C, global->addConstant(intValue(0)));
     } else {

@@ -198,6 +198,16 @@ TEST_F(ExpressionTest, FailedCompileLeavesTheProgramWorking) {
     EXPECT_EQ(log.errors, "");
 }
 
+// A failed compile keeps the calls that wait to be resumed.
+TEST_F(ExpressionTest, FailedCompileKeepsWaitingCalls) {
+    load("int stage; int main() { stage = 1; wait; stage = 2; return 0; }");
+    Variable ret;
+    interpreter.runFunction(ret, "main");
+    EXPECT_EQ(interpreter.addExpression("stage +"), -1);
+    EXPECT_EQ(interpreter.runWaits(), 1);
+    EXPECT_EQ(interpreter.getVariable("stage").getInt(), 2);
+}
+
 TEST_F(ExpressionTest, MissingLabelIsNamed) {
     EXPECT_EQ(interpreter.addExpression("{ goto nowhere; }"), -1);
     EXPECT_EQ(log.errors, "Interpreter::addExpression(): can't find \"nowhere\" label\n");
