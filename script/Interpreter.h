@@ -211,7 +211,9 @@ public:
     // enter 0 it runs inside the interpreter that is already running (a script's call). The
     // name, variable and function operations raise script errors for a removed expression and
     // for getExpressionFunction's missing function; unknown variables are only logged. On a
-    // plain expression the lookups find nothing and setExpressionName raises an error.
+    // plain expression the lookups find nothing and setExpressionName raises an error. An id
+    // that addExpression never answered is a "bad expression id" error (logged by the two that
+    // only log).
     struct ExpressionRecord {
         int removed = 0; // saved as one byte
         int begin = 0;   // the code position of the first word
