@@ -103,17 +103,33 @@ Dir::~Dir() {
     delete listing;
 }
 
+// The listing of path + "*": the entries of the folder before the last '/' whose names begin
+// with the text after it (all of them when path ends with '/'), each stored as path + name. A
+// pattern that matches nothing, "." and ".." included, is a failed listing.
 int Dir::open(const char *path) {
     close();
-    DIR *dir = opendir(path);
+    if (path == nullptr)
+        return 0;
+    const char *slash = strrchr(path, '/');
+    const char *prefix = slash != nullptr ? slash + 1 : path;
+    size_t prefixSize = strlen(prefix);
+    char folder[TEXT_SIZE];
+    snprintf(folder, sizeof(folder), "%.*s", static_cast<int>(prefix - path), path);
+    DIR *dir = opendir(folder[0] != '\0' ? folder : ".");
     if (dir == nullptr)
         return 0;
+    int matched = 0;
     char entry[TEXT_SIZE];
+    char located[2 * TEXT_SIZE]; // the folder and a name of at most 255 bytes
     while (const dirent *found = readdir(dir)) {
+        if (strncmp(found->d_name, prefix, prefixSize) != 0)
+            continue;
+        matched = 1;
         if (strcmp(found->d_name, ".") == 0 || strcmp(found->d_name, "..") == 0)
             continue;
         snprintf(entry, sizeof(entry), "%s%s", path, found->d_name);
-        if (isDirectoryEntry(entry, found)) {
+        snprintf(located, sizeof(located), "%s%s", folder, found->d_name);
+        if (isDirectoryEntry(located, found)) {
             snprintf(entry + strlen(entry), sizeof(entry) - strlen(entry), "/");
             appendEntry(listing->numDirs, listing->dirs, entry);
         } else {
@@ -121,6 +137,10 @@ int Dir::open(const char *path) {
         }
     }
     closedir(dir);
+    if (!matched) {
+        close();
+        return 0;
+    }
     std::sort(listing->dirs, listing->dirs + listing->numDirs, entryLess);
     std::sort(listing->files, listing->files + listing->numFiles, entryLess);
     listing->name = copyText(path);

@@ -100,6 +100,7 @@ void Interpreter::clear() {
     waits.clear();
     code.clear();
     objects.setDepth(0);
+    expressions.clear();
 }
 
 NameSpace *Interpreter::new_program() {

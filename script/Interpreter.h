@@ -199,6 +199,39 @@ public:
     // Resumes the call chains suspended by wait, each group in order; 0 after an error.
     int runWaits();
 
+    // Expressions (InterpreterExpressions.cpp): script text compiled at run time into this
+    // program's code, scopes and constants, and run on demand for one value. A plain expression
+    // gives its value; a braced block gets a scope of its own, gives int 0 unless it returns a
+    // value, and its variables and functions are reached by name (that scope alone: globals
+    // are not found through it). Ids count up and are never reused: a removed expression keeps
+    // its record, code and scope until clear(). Without a program an empty global scope is made.
+    //
+    // addExpression answers the new id, or -1 after a logged error (what the failed compile
+    // added stays). runExpression is an entry point: errors are logged and give int 0; with
+    // enter 0 it runs inside the interpreter that is already running (a script's call). The
+    // name, variable and function operations raise script errors for a removed expression and
+    // for getExpressionFunction's missing function; unknown variables are only logged. On a
+    // plain expression the lookups find nothing and setExpressionName raises an error. An id
+    // that addExpression never answered is a "bad expression id" error (logged by the two that
+    // only log).
+    struct ExpressionRecord {
+        int removed = 0; // saved as one byte
+        int begin = 0;   // the code position of the first word
+        int end = 0;     // the code position after the last word
+        int scope = -1;  // the block's scope id, -1 for a plain expression
+    };
+    int addExpression(const char *source);
+    void removeExpression(int id);
+    const Variable &runExpression(Variable &ret, int id, int enter = 1);
+    void setExpressionName(int id, const char *name);
+    const char *getExpressionName(int id);
+    int isExpressionVariable(int id, const char *name);
+    void setExpressionVariable(int id, const char *name, const Variable &value);
+    Variable getExpressionVariable(int id, const char *name);
+    int isExpressionFunction(int id, const char *name, int num_args);
+    int getExpressionFunction(int id, const char *name, int num_args);
+    Vector<ExpressionRecord> &getExpressions() { return expressions; }
+
     // Global variables and arrays of the loaded program, by name ("a::b", "array[3]").
     int isVariable(const char *name);
     void setVariable(const char *name, const Variable &value);
@@ -387,6 +420,14 @@ private:
     int parse_case(const char *text, NameSpace *scope);
     void patch_loop(NameSpace *body, int exit, int next);
 
+    // Expressions (InterpreterExpressions.cpp).
+    int compile_expression(const char *source);
+    template <class Body>
+    void run_nested(Body body);
+    const ExpressionRecord &expression_record(const char *caller, int id) const;
+    NameSpace *expression_scope(const char *caller, int id) const;
+    Variable *find_expression_variable(NameSpace *scope, const char *name);
+
     // Loading (InterpreterLoad.cpp).
     int load_text(const char *text);
     void compile_program(const char *text);
@@ -458,6 +499,7 @@ private:
     FixedStack<ObjectRecord> objects;
     FixedStack<CallRecord> calls;
     Machine *machine = nullptr;
+    Vector<ExpressionRecord> expressions;
 
     static inline Interpreter *current_interpreter = nullptr;
 

@@ -57,6 +57,8 @@ void add_core_externs(Interpreter *interpreter) {
     // that order, before the math functions.
     addMathFunctions(interpreter);
     // The script classes with their integer constants follow, then the re_ functions.
+    addExpressionClass(interpreter);
+    addDirClass(interpreter);
     addImageClass(interpreter);
     addRegExpClass(interpreter);
     addRegExpFunctions(interpreter);

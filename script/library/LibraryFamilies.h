@@ -15,6 +15,8 @@ class Interpreter;
 
 void addConversionFunctions(Interpreter *interpreter);
 void addMathFunctions(Interpreter *interpreter);
+void addExpressionClass(Interpreter *interpreter);
+void addDirClass(Interpreter *interpreter);
 // The image constants and the class Image; the class RegExp; the re_ functions.
 void addImageClass(Interpreter *interpreter);
 void addRegExpClass(Interpreter *interpreter);

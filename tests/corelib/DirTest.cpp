@@ -102,6 +102,23 @@ TEST_F(DirTest, ReopeningReplacesTheListing) {
     EXPECT_EQ(files(dir), std::vector<std::string>{root + "a/x"});
 }
 
+// A path without the final '/' is a pattern: the entries of its folder whose names begin with
+// its last part, each appended to the path as given.
+TEST_F(DirTest, PathWithoutSlashListsMatchingNamesOfItsFolder) {
+    makeDir("abc");
+    makeFile("abd.txt");
+    makeFile("xab");
+    makeFile("abc/inner");
+    Dir dir;
+    ASSERT_EQ(dir.open((root + "ab").c_str()), 1);
+    EXPECT_EQ(std::string(dir.getName()), root + "ab");
+    EXPECT_EQ(dirs(dir), std::vector<std::string>{root + "ababc/"});
+    EXPECT_EQ(files(dir), std::vector<std::string>{root + "ababd.txt"});
+    EXPECT_EQ(dir.open((root + "zz").c_str()), 0);
+    EXPECT_EQ(dir.isOpened(), 0);
+    EXPECT_EQ(dir.open(nullptr), 0);
+}
+
 TEST_F(DirTest, UnreadableFoldersFailToOpen) {
     makeFile("file");
     for (std::string path : {root + "missing/", root + "file/"}) {

@@ -1,0 +1,77 @@
+// Fuzz target: expressions compiled into a loaded program at run time, and the saved form of the
+// script class Expression. The first byte chooses: 0 compiles the rest as an expression with
+// Interpreter::addExpression and runs it; 1 restores an Expression object from the rest. After
+// a compile, failed or not, the program must still run and the value stack must be empty; a
+// restored object must hold what it saves again.
+//
+// Sources that could loop for ever (loops, goto) or read files of this machine (#include) are
+// skipped: the compiler is the subject here, not the programs.
+
+#include "corelib/Buffer.h"
+#include "fuzz/FuzzInput.h"
+#include "script/ExternClass.h"
+#include "script/Interpreter.h"
+#include "script/library/Expression.h"
+
+#include <memory>
+
+namespace {
+
+bool skipped(const std::string &text) {
+    for (const char *word : {"while", "for", "goto", "include", "/*", "\\", "\r", "wait"}) {
+        if (text.find(word) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void compileExpression(const std::string &source) {
+    if (skipped(source)) {
+        return;
+    }
+    Interpreter interpreter;
+    FUZZ_CHECK(interpreter.compile("int g = 2; int main() { return g + 1; }", "main.cpp") == 1);
+    int id = interpreter.addExpression(source.c_str());
+    if (id != -1) {
+        Variable ret;
+        interpreter.runExpression(ret, id);
+        interpreter.removeExpression(id);
+    }
+    FUZZ_CHECK(interpreter.getStackDepth() == 0);
+    interpreter.setVariable("g", Variable());
+    Variable ret;
+    interpreter.runFunction(ret, "main");
+    FUZZ_CHECK(ret.getType() == Variable::INT && ret.getInt() == 1);
+}
+
+void restoreExpression(const uint8_t *data, size_t size) {
+    Buffer saved;
+    saved.write(data, 1, size);
+    saved.seekSet(0);
+    std::unique_ptr<Expression> expression;
+    try {
+        expression.reset(ExternClassRestoreState<Expression>(&saved));
+    } catch (const char *) {
+        return;
+    }
+    Buffer first, second;
+    FUZZ_CHECK(expression->saveState(&first) == 1);
+    first.seekSet(0);
+    Expression again;
+    FUZZ_CHECK(again.restoreState(&first) == 1);
+    again.saveState(&second);
+    FUZZ_CHECK(first.getSize() == second.getSize());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    FuzzInput input(data, size);
+    if (input.byte() % 2 == 0) {
+        compileExpression(input.rest());
+    } else {
+        restoreExpression(input.remaining(), input.left());
+    }
+    return 0;
+}
