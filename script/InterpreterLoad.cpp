@@ -62,12 +62,13 @@ int Interpreter::load(const char *name, const char *cache) {
         delete[] text;
         return result;
     }
+    if (cache == nullptr && name == nullptr) {
+        Log::error("Interpreter::load(): bad arguments\n");
+        return 0;
+    }
     if (cache == nullptr || !file.open(cache, "rb")) {
-        if (name == nullptr && cache == nullptr) {
-            Log::error("Interpreter::load(): bad arguments\n");
-        } else {
-            Log::error("Interpreter::load(): can't open \"%s\" file\n", name != nullptr ? name : cache);
-        }
+        Log::error("Interpreter::load(): can't open \"%s\" file\n",
+                   cache != nullptr ? cache : name);
         return 0;
     }
     file.close();
@@ -178,8 +179,8 @@ int Interpreter::read_cache(const char *cache, const char *text) {
     }
     int length = file.readInt();
     unsigned int checksum = file.readUInt();
-    if (text != nullptr && (length != static_cast<int>(std::strlen(text)) ||
-                            checksum != CRC32::calc(text, length))) {
+    if (text != nullptr &&
+        (length != static_cast<int>(std::strlen(text)) || checksum != CRC32::calc(text, length))) {
         return 0;
     }
     if (!restore_state(&file) || global == nullptr) {
@@ -211,9 +212,9 @@ void Interpreter::write_cache(const char *cache, const char *text) {
     }
     // The path on disk, which the file system may have placed under its write folder.
     String path(file.getName());
-    int ok = file.write(bytes.getData(), 1, bytes.getSize()) ==
-                 static_cast<size_t>(bytes.getSize()) &&
-             file.flush() == 0;
+    int ok =
+        file.write(bytes.getData(), 1, bytes.getSize()) == static_cast<size_t>(bytes.getSize()) &&
+        file.flush() == 0;
     file.close();
     int suffix = path.size() - 4;
     if (ok && suffix > 0 && std::strcmp(path.get() + suffix, ".tmp") == 0) {

@@ -20,6 +20,7 @@ namespace {
 // variable, X extern function, Y extern class, R constructor and M method of that class, F
 // script function, K script class, P scope id, L code address, v variable or -1, S swizzle
 // and N number (checked where they are used).
+// clang-format off
 const char *const operand_kinds[Opcode::NUM_OPCODES] = {
     "", "VV", "VC", "VE", "V",                             // NOP, MOV_*
     "", "", "",                                            // PUSH_R*
@@ -54,6 +55,7 @@ const char *const operand_kinds[Opcode::NUM_OPCODES] = {
     "AVL", "AVL", "AVL", "AVL",                            // FOREACH*
     "N",                                                   // BREAKPOINT
 };
+// clang-format on
 
 // The table above agrees with the opcode table's operand counts and jump operands.
 bool kindsAgree() {
@@ -121,8 +123,8 @@ void Interpreter::verify_instruction(int address, const Vector<unsigned char> &b
         bool good = kinds[i] == 'L' ? isInstruction(boundary, word)
                                     : is_operand(kinds[i], word, code[address + i]);
         if (!good) {
-            script_error("Interpreter::restore_state(): bad operand %d of instruction at %d\n",
-                         i, address);
+            script_error("Interpreter::restore_state(): bad operand %d of instruction at %d\n", i,
+                         address);
         }
     }
 }

@@ -144,9 +144,8 @@ int main(int argc, char **argv) {
         interpreter->runFunction(result, "main");
     }
     // The calls that wait resume once per frame until none is left.
-    for (int frame = 0; frame < MAX_FRAMES && watch.errors == 0 &&
-                        interpreter->getWaits().size() > 0;
-         frame++) {
+    for (int frame = 0;
+         frame < MAX_FRAMES && watch.errors == 0 && interpreter->getWaits().size() > 0; frame++) {
         if (options.move_state && !moveState(interpreter)) {
             break;
         }
