@@ -8,7 +8,6 @@
 // The restored code is not run: a state may hold a loop that never ends.
 
 #include "corelib/Buffer.h"
-#include "corelib/Log.h"
 #include "fuzz/FuzzInput.h"
 #include "script/Interpreter.h"
 #include "script/PrintfFunction.h"
@@ -25,19 +24,9 @@ std::unique_ptr<Interpreter> runnerInterpreter() {
     return interpreter;
 }
 
-// Errors are the expected answer to damaged input: they are not printed.
-class Silent : public LogConsole {
-public:
-    void message(const char *) override {}
-    void warning(const char *) override {}
-    void error(const char *) override {}
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static Silent silent;
-    Log::setConsole(&silent);
     Buffer cache;
     cache.write(data, 1, size);
     cache.seekSet(0);

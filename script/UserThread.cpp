@@ -130,8 +130,10 @@ void UserThread::check() const {
         index >= interpreter->getScope(scope)->getNumFunctions()) {
         script_error("UserThread::restoreState(): bad function id %d\n", function);
     }
-    if (arguments.size() != 0 &&
-        arguments.size() != interpreter->getScope(scope)->getFunction(index).getNumArgs()) {
+    // The arguments wait for the first run only.
+    int num_args =
+        address != -1 ? interpreter->getScope(scope)->getFunction(index).getNumArgs() : 0;
+    if (arguments.size() != num_args) {
         script_error("UserThread::restoreState(): bad number of arguments %d\n", arguments.size());
     }
     if (getLocals().size() != values.size()) {
