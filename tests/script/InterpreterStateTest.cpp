@@ -29,8 +29,11 @@ int three(int a, int b, int c) {
     return a + b + c;
 }
 struct Probe {
-    int number = 1;
+    Probe() = default;
+    explicit Probe(int number) : number(number) {}
     int value() const { return number; }
+    int scaled(int k) const { return number * k; }
+    int number = 1;
 };
 struct Other {};
 int bound_number = 5;
@@ -49,27 +52,56 @@ void saveProbe(Stream *s, Probe *probe) {
     s->writeInt(probe->number);
 }
 Probe *restoreProbe(Stream *s) {
-    Probe *probe = new Probe();
-    probe->number = s->readInt();
-    return probe;
+    return new Probe(s->readInt());
 }
 
-// The bindings of a test interpreter; a variant changes one thing about them.
-using Bind = std::function<void(Interpreter &)>;
+// The bound interface of a test interpreter; a variant differs in one respect.
+struct Layout {
+    const char *library = "engine";
+    const char *variable = "number";
+    const char *function = "twice";
+    bool function_of_three = false;
+    const char *class_name = "Probe";
+    int constructors = 1;              // Probe(), then Probe(int)
+    bool constructor_argument = false; // Probe(int) alone
+    const char *method = "value";
+    bool method_argument = false;
+    bool second_method = false;
+};
 
-void bindNamed(Interpreter &interpreter, const char *library, const char *function) {
-    interpreter.addExternLibrary(library);
-    interpreter.addExternVariable("number", makeExternVariable(&bound_number));
-    interpreter.addExternFunction(function, makeExternFunction(&twice));
+void bindLayout(Interpreter &interpreter, const Layout &layout) {
+    interpreter.addExternLibrary(layout.library);
+    interpreter.addExternVariable(layout.variable, makeExternVariable(&bound_number));
+    ExternFunctionBase *function =
+        layout.function_of_three ? static_cast<ExternFunctionBase *>(makeExternFunction(&three))
+                                 : makeExternFunction(&twice);
+    interpreter.addExternFunction(layout.function, function);
     auto *probe = new ExternClass<Probe>(&saveProbe, &restoreProbe);
-    probe->addConstructor<>();
-    probe->addFunction("value", &Probe::value);
-    interpreter.addExternClass("Probe", probe);
+    if (layout.constructor_argument) {
+        probe->addConstructor<int>();
+    } else {
+        probe->addConstructor<>();
+    }
+    if (layout.constructors == 2) {
+        probe->addConstructor<int>();
+    }
+    if (layout.method_argument) {
+        probe->addFunction(layout.method, &Probe::scaled);
+    } else {
+        probe->addFunction(layout.method, &Probe::value);
+    }
+    if (layout.second_method) {
+        probe->addFunction("scaled", &Probe::scaled);
+    }
+    interpreter.addExternClass(layout.class_name, probe);
     interpreter.addExternFunction("probe_value", makeExternFunction(&probeValue));
 }
 
+// Bindings of a test interpreter.
+using Bind = std::function<void(Interpreter &)>;
+
 void bindStandard(Interpreter &interpreter) {
-    bindNamed(interpreter, "engine", "twice");
+    bindLayout(interpreter, Layout());
 }
 
 // A stream class and two stream functions for the scripts' __save__ and __restore__, unless the
@@ -189,20 +221,34 @@ struct LayoutCase {
     Bind bind;
 };
 
-// Each variant differs from the standard bindings in one respect.
+Bind variant(Layout layout) {
+    return [layout](Interpreter &i) { bindLayout(i, layout); };
+}
+
+// Each variant differs from the standard bindings in one respect, so each refusal names it.
 const LayoutCase layout_cases[] = {
     {"different number of libraries",
      [](Interpreter &i) { bindStandard(i), i.addExternLibrary("world"); }},
-    {"different library name", [](Interpreter &i) { bindNamed(i, "enGine", "twice"); }},
-    {"different function length", [](Interpreter &i) { bindNamed(i, "engine", "thrice"); }},
+    {"different library name", variant({.library = "enGine"})},
     {"different number of variables",
      [](Interpreter &i) { bindStandard(i), i.addExternVariable("x", new ExternConstant(1)); }},
+    {"different variable length", variant({.variable = "numbers"})},
     {"different number of functions",
      [](Interpreter &i) {
          bindStandard(i), i.addExternFunction("three", makeExternFunction(&three));
      }},
+    {"different function length", variant({.function = "thrice"})},
+    {"different function arguments", variant({.function_of_three = true})},
     {"different number of classes",
      [](Interpreter &i) { bindStandard(i), i.addExternClass("Other", new ExternClass<Other>()); }},
+    {"different class length", variant({.class_name = "Probes"})},
+    {"different class constructors", variant({.constructors = 2})},
+    {"different number of class constructor arguments", variant({.constructor_argument = true})},
+    {"different number of class functions", variant({.second_method = true})},
+    {"different class function length", variant({.method = "values"})},
+    {"different number of class function arguments", variant({.method_argument = true})},
+    // A name of the same length keeps every count and length: only the names differ.
+    {"different names of bindings", variant({.function = "twine"})},
 };
 
 TEST_F(InterpreterStateTest, AStateWrittenWithOtherBindingsIsRefusedWithTheFirstDifference) {
@@ -218,18 +264,6 @@ TEST_F(InterpreterStateTest, AStateWrittenWithOtherBindingsIsRefusedWithTheFirst
                                   "\nInterpreter::restoreState(): can't restore state\n");
         EXPECT_EQ(other->getGlobal(), nullptr);
     }
-}
-
-// A name of the same length keeps every count and length of the layout: only the names differ.
-TEST_F(InterpreterStateTest, ABindingRenamedToANameOfTheSameLengthIsRefused) {
-    compile("int a = twice(2);");
-    Buffer state;
-    save(*interpreter, state);
-    std::unique_ptr<Interpreter> other =
-        fresh([](Interpreter &i) { bindNamed(i, "engine", "twine"); });
-    EXPECT_EQ(other->restoreState(&state), 0);
-    EXPECT_EQ(log.errors, "Interpreter::restore_state(): different names of bindings\n"
-                          "Interpreter::restoreState(): can't restore state\n");
 }
 
 TEST_F(InterpreterStateTest, GlobalSaveAndRestoreFunctionsWriteAfterTheStateWithTheStream) {
