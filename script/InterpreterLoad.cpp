@@ -50,13 +50,16 @@ int Interpreter::load(const char *name, const char *cache) {
     if (name != nullptr && file.open(name, "rb")) {
         file.close();
         char *text = parser.load(name);
+        if (text != nullptr && cache != nullptr && read_cache(cache, text) < 0) {
+            // The refused state cleared the parser's table of source files too, which the
+            // compile needs to name the file and line of an error.
+            delete[] text;
+            text = parser.load(name);
+        }
         if (text == nullptr) {
             Log::error("Interpreter::load(): can't open \"%s\" file\n", name);
             clear();
             return 0;
-        }
-        if (cache != nullptr) {
-            read_cache(cache, text);
         }
         int result = load_program(text, cache);
         delete[] text;
@@ -72,7 +75,7 @@ int Interpreter::load(const char *name, const char *cache) {
         return 0;
     }
     file.close();
-    if (!read_cache(cache, nullptr)) {
+    if (read_cache(cache, nullptr) != 1) {
         Log::error("Interpreter::load(): can't restore interpreter from \"%s\" file\n", cache);
         clear();
         return 0;
@@ -170,8 +173,8 @@ void Interpreter::report_load_error(const char *text, const char *message) {
 }
 
 // 1 when the cache held a program for the text (its length and checksum agree; any header for
-// a null text) and restoring it succeeded. A refused state has logged why and left the
-// interpreter empty, so the program is compiled again.
+// a null text) and restoring it succeeded; 0 when the cache does not hold the text's program;
+// -1 when its state was refused, which has logged why and cleared the interpreter.
 int Interpreter::read_cache(const char *cache, const char *text) {
     File file;
     if (!file.open(cache, "rb")) {
@@ -185,7 +188,7 @@ int Interpreter::read_cache(const char *cache, const char *text) {
     }
     if (!restore_state(&file) || global == nullptr) {
         clear();
-        return 0;
+        return -1;
     }
     Log::message("Interpreter::load(): \"%s\" cache is used\n", cache);
     return 1;

@@ -503,6 +503,19 @@ TEST_F(ScriptCacheTest, OtherBindingsCostACompile) {
     EXPECT_EQ(globalInt(*interpreter, "value"), 42);
 }
 
+// The compile after a refused cache still names the file and line of its error.
+TEST_F(ScriptCacheTest, ACompileAfterARefusedCacheNamesTheLineOfItsError) {
+    interpreter = fresh([](Interpreter &i) {
+        bindStandard(i);
+        i.addExternFunction("three", makeExternFunction(&three));
+    });
+    write(source, "int value = 1;\nint more = three(1, 2, 3);\n");
+    ASSERT_EQ(load(), 1) << log.errors;
+    interpreter = fresh();
+    EXPECT_EQ(load(), 0);
+    EXPECT_NE(log.errors.find(source + ":2: "), std::string::npos) << log.errors;
+}
+
 // Every byte of the cache flipped in turn, and the cache cut short: each load either uses a
 // cache that passed every check or compiles, and the program always gives its value.
 TEST_F(ScriptCacheTest, ADamagedCacheNeverCrashesTheLoad) {
