@@ -8,6 +8,7 @@
 #include "script/NameSpace.h"
 #include "script/ScriptError.h"
 #include "script/UserArray.h"
+#include "script/UserThread.h"
 
 namespace {
 
@@ -80,6 +81,9 @@ void Interpreter::clear() {
     for (UserArray *array : arrays) {
         delete array;
     }
+    for (UserThread *thread : threads) {
+        delete thread;
+    }
     parser.clearFiles();
     position = -1;
     depth = 0;
@@ -87,6 +91,8 @@ void Interpreter::clear() {
     arrays.clear();
     classes.clear();
     free_arrays.clear();
+    threads.clear();
+    free_threads.clear();
     delete global;
     global = nullptr;
     scopes.clear();
@@ -194,35 +200,27 @@ int Interpreter::run_code(int address, Variable &ret, int function) {
 
 // waits holds groups of (address, thread) pairs, innermost frame first, each closed by -1. A
 // resumed frame continues with the result of the one resumed before it on the stack; the
-// group's final result is dropped. A frame that suspends again carries the rest of its group
-// into the next round.
+// group's final result is dropped (resume_wait).
 int Interpreter::runWaits() {
     return entry_point([&] {
         Vector<int> list = waits;
         waits.clear();
         int stack_depth = stack.getDepth();
+        int object_depth = objects.getDepth();
         for (int i = 0; i < list.size();) {
             if (list[i] == -1) {
                 stack.pop();
                 i++;
                 continue;
             }
-            calls.top().thread = list[i + 1];
-            calls.top().wait = 0;
-            machine->run(list[i]);
-            i += 2;
-            if (calls.top().wait) {
-                for (; i < list.size() && list[i] != -1; i += 2) {
-                    waits.append(list[i]);
-                    waits.append(list[i + 1]);
-                }
-                waits.append(-1);
-                stack.pop();
-                i++;
-            }
+            i = resume_wait(list, i);
         }
+        start_threads();
         if (stack.getDepth() != stack_depth) {
             script_error("Interpreter::runWaits(): depth of stack is not zero\n");
+        }
+        if (objects.getDepth() != object_depth) {
+            script_error("Interpreter::runWaits(): depth of instances is not zero\n");
         }
     });
 }

@@ -50,6 +50,7 @@ class Machine;
 class Stream;
 class NameSpace;
 class UserClass;
+class UserThread;
 
 // One entry of the expression compiler's operator stack or postfix queue.
 struct ExpressionToken {
@@ -170,7 +171,10 @@ public:
     // answers 1, or 0 after an error, which is logged as "file:line: message" (the source line
     // first, as a warning) and leaves the interpreter empty and usable for the next load. The
     // defines and pragmas the script sets itself are dropped again afterwards. cache names the
-    // compiled-script cache, which this interpreter does not keep yet: it is ignored.
+    // compiled-script cache: the length and CRC-32 of the preprocessed text, then the state
+    // right after compiling. A cache that matches the text is restored instead of compiling
+    // (logged as a message); any other (stale, damaged, written with other bindings) costs a
+    // compile and is rewritten. Without the source file the cache alone is loaded.
     int load(const char *name, const char *cache = nullptr);
     // The same for a source text in memory; name stands for its file in messages and includes
     // are read relative to the working directory.
@@ -231,6 +235,25 @@ public:
     int isExpressionFunction(int id, const char *name, int num_args);
     int getExpressionFunction(int id, const char *name, int num_args);
     Vector<ExpressionRecord> &getExpressions() { return expressions; }
+    // Script threads (InterpreterThreads.cpp). Thread ids are reused like array ids. Killing a
+    // thread drops its suspended frames; a thread that kills itself ends when its run returns.
+    // A bad id is a script error.
+    void killThread(int id);
+    int add_user_thread(UserThread *thread);
+    void remove_user_thread(int id);
+    UserThread *getUserThread(int id) const;
+    int getNumThreads() const { return threads.size(); }
+
+    // The whole state (InterpreterState.cpp): the program, every value, the threads and the
+    // suspended calls, after a check of the bound interface. saveState and restoreState run
+    // the scripts' __save__ and __restore__ functions as well; save_state and restore_state
+    // are the bare state, which the compiled-script cache holds too. A restored program is
+    // checked before any of its code can run. Each answers 1, or 0 after an error (logged); a
+    // failed restore leaves the interpreter empty.
+    int saveState(Stream *stream);
+    int restoreState(Stream *stream);
+    int save_state(Stream *stream);
+    int restore_state(Stream *stream);
 
     // Global variables and arrays of the loaded program, by name ("a::b", "array[3]").
     int isVariable(const char *name);
@@ -427,9 +450,42 @@ private:
     const ExpressionRecord &expression_record(const char *caller, int id) const;
     NameSpace *expression_scope(const char *caller, int id) const;
     Variable *find_expression_variable(NameSpace *scope, const char *name);
+    // Threads and the resumption of suspended frames (InterpreterThreads.cpp).
+    void start_threads();
+    int resume_wait(const Vector<int> &list, int i);
+    int end_thread_run(int id, UserThread *thread);
+    void remove_thread_waits(int id);
+
+    // The sections of the saved state (InterpreterState.cpp).
+    void read_scopes(Stream *s);
+    void save_layout(Stream *s) const;
+    void check_layout(Stream *s) const;
+    void check_class_layout(Stream *s, int type) const;
+    void save_extern_objects(Stream *s);
+    void restore_extern_objects(Stream *s);
+    void save_values(Stream *s) const;
+    void restore_values(Stream *s);
+    void save_user_classes(Stream *s) const;
+    void restore_user_classes(Stream *s);
+    void save_threads(Stream *s) const;
+    void restore_threads(Stream *s);
+    void save_tables(Stream *s) const;
+    void restore_tables(Stream *s);
+    void save_expressions(Stream *s) const;
+    void restore_expressions(Stream *s);
+    void run_state_functions(const char *name, Stream *stream);
+    // The check of restored code (InterpreterVerify.cpp): every operand names an existing
+    // entry, every address lands on an instruction, and no run falls off the end of the code.
+    void verify_program() const;
+    void verify_instruction(int address, const Vector<unsigned char> &boundary) const;
+    void verify_addresses(const Vector<unsigned char> &boundary) const;
+    int is_operand(char kind, int word, int previous) const;
 
     // Loading (InterpreterLoad.cpp).
     int load_text(const char *text);
+    int load_program(const char *text, const char *cache);
+    int read_cache(const char *cache, const char *text);
+    void write_cache(const char *cache, const char *text);
     void compile_program(const char *text);
     void report_load_error(const char *text, const char *message);
     const Variable &run_function(Variable &ret, int id, const Vector<Variable> *args);
@@ -487,6 +543,8 @@ private:
     Vector<UserArray *> arrays;
     Vector<int> free_arrays;
     Vector<UserClass *> classes;
+    Vector<UserThread *> threads;
+    Vector<int> free_threads;
     NameSpace *global = nullptr;
     Vector<NameSpace *> scopes;
     Vector<Variable *> scope_values;

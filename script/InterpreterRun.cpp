@@ -146,6 +146,9 @@ const Variable &Interpreter::run_function(Variable &ret, int id, const Vector<Va
             waits.append(-1);
         }
         ret.swap(stack.pop());
+        if (id > 0) {
+            start_threads();
+        }
         if (stack.getDepth() != stack_depth) {
             script_error("Interpreter::runFunction(): depth of stack is not zero\n");
         }
@@ -196,7 +199,7 @@ void Interpreter::push_argument(Variable &value, const char *type, int index, va
     String name(type);
     bool known = name == "*" || name == "int" || name == "void" || name == "float" ||
                  name == "vec3" || name == "vec4" || name == "quat" || name == "mat4" ||
-                 name == "dmat4" || name == "string";
+                 name == "dmat4" || name == "string" || getExternClassID(type) != -1;
     if (!known) {
         script_error("Interpreter::runFunction(): unknown type of %d argument\n", index);
     }
@@ -218,7 +221,9 @@ void Interpreter::push_argument(Variable &value, const char *type, int index, va
         value.setMat4(*static_cast<const mat4 *>(pointer));
     } else if (name == "dmat4") {
         value.setDMat4(*static_cast<const dmat4 *>(pointer));
-    } else {
+    } else if (name == "string") {
         value.setString(static_cast<const char *>(pointer));
+    } else {
+        value.setExternClassObject(type, const_cast<void *>(pointer));
     }
 }

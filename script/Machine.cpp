@@ -374,6 +374,9 @@ void Machine::run(int address, int function) {
     op_CALLFD:
         do_callfd(frames, ip[0], ip[1], HERE(2));
         RELOAD();
+    op_CALLFT:
+        do_callft(ip[0], ip[1]);
+        NEXT(2);
     op_CALLEF:
         OUTSIDE(1, interpreter->getExternFunction(ip[0])->run(stack));
     op_CALLEF_DROP:
@@ -398,8 +401,7 @@ void Machine::run(int address, int function) {
     op_CALL_ARRAY_DROP:
         OUTSIDE(2, ARRAY(0)->runFunction(ip[1], stack); stack.pop());
 
-    // Script objects and threads arrive with their run time; until then their
-    // instructions fail cleanly.
+    // Script objects arrive with their run time; until then their instructions fail cleanly.
     op_SET_OBJECT:
     op_PUSH_MEMBER:
     op_ELEM_MEMBER:
@@ -409,7 +411,6 @@ void Machine::run(int address, int function) {
     op_END_OBJECT:
     op_END_OBJECT_KEEP:
     op_END_OBJECT_DROP:
-    op_CALLFT:
     op_NEW_UC:
     op_CALLUCF:
     op_CALLUCFV:

@@ -18,8 +18,8 @@
  *   for recursions.
  * - The frame stack holds MAX_FRAMES frames per run; a deeper call is a script error.
  * - An opcode outside the instruction set is a script error naming it and its address.
- * - Instructions on script class objects and script threads raise a script error
- *   ("is not supported by this interpreter") until those parts of the language exist.
+ * - Instructions on script class objects raise a script error ("is not supported by this
+ *   interpreter") until that part of the language exists.
  */
 
 #pragma once
@@ -67,6 +67,7 @@ private:
 
     // The complex instructions.
     void do_callfd(Frames &frames, int scope, int count, int return_address);
+    void do_callft(int scope, int count);
     void enter_with_array(Frames &frames, int id, int array_id, int return_address);
     int push_array_arguments(int array_id);
     void new_extern_object(int type, int index);

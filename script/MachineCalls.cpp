@@ -1,11 +1,12 @@
-// The machine's complex instructions: dynamic calls, bound engine objects, deletes, computed
-// gotos, yield and wait.
+// The machine's complex instructions: dynamic calls, script threads, bound engine objects,
+// deletes, computed gotos, yield and wait.
 
 #include "script/Machine.h"
 
 #include "script/Interpreter.h"
 #include "script/ScriptError.h"
 #include "script/UserArray.h"
+#include "script/UserThread.h"
 
 // A run that ends by an error ends the activations it counted; their locals are lost with the
 // stack, but a later call must not take them for recursions.
@@ -89,6 +90,31 @@ void Machine::do_callfd(Frames &frames, int scope_id, int count, int return_addr
     }
     script_error("Machine::do_callfd(): can't find \"%s\" function with %d arguments\n", name,
                  count);
+}
+
+// [args..., callee]: a new thread of the function, which runs after the entry point's call.
+void Machine::do_callft(int scope_id, int count) {
+    ValueStack &stack = interpreter->stack;
+    Variable callee;
+    callee.swap(stack.pop());
+    int num_args = count == -1 ? push_array_arguments(stack.pop().getIntSafe()) : count;
+    int id = -1;
+    if (callee.getType() == Variable::INT) {
+        id = checkFunctionId(callee.getInt());
+    } else {
+        const char *name = callee.getStringSafe();
+        NameSpace *scope = interpreter->scopes[scope_id];
+        if (!scope->isFunction(name, num_args)) {
+            script_error("Machine::do_callft(): can't find \"%s\" function with %d arguments\n",
+                         name, num_args);
+        }
+        id = scope->getFunctionID(name, num_args);
+    }
+    if (getFunction(id).getNumArgs() != num_args) {
+        script_error("Machine::do_callft(): bad number of arguments\n");
+    }
+    int thread = interpreter->add_user_thread(new UserThread(id));
+    stack.push().setInt(thread);
 }
 
 namespace {

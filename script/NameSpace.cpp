@@ -326,3 +326,12 @@ void NameSpace::clearVariables() {
         child->clearVariables();
     }
 }
+
+void NameSpace::collectVariables(Vector<Variable *> &ret) {
+    for (Variable &value : values) {
+        ret.append(&value);
+    }
+    for (NameSpace *child : childs) {
+        child->collectVariables(ret);
+    }
+}

@@ -158,6 +158,8 @@ public:
     void pushArrays();
     void popArrays();
     void clearVariables();
+    // The values of this scope and its descendants in pushVariables order (a thread's locals).
+    void collectVariables(Vector<Variable *> &ret);
 
     // The declaration check after compiling; the saved form.
     void check() const;

@@ -257,10 +257,14 @@ void Interpreter::save_scopes(Stream *s) const {
     }
 }
 
-// Every scope object exists before any is restored: a scope names others by id.
 void Interpreter::restore_scopes(Stream *s) {
     clear();
     Entry entry(this);
+    read_scopes(s);
+}
+
+// Every scope object exists before any is restored: a scope names others by id.
+void Interpreter::read_scopes(Stream *s) {
     int count = s->readInt();
     if (count < 0 || count > NameSpace::MAX_SCOPES) {
         script_error("Interpreter::restore_scopes(): bad namespace count %d\n", count);

@@ -406,7 +406,7 @@ TEST_F(MachineTest, InstructionsWithoutTheirRunTimeFailCleanly) {
     const int waiting[] = {
         Opcode::SET_OBJECT, Opcode::PUSH_MEMBER, Opcode::ELEM_MEMBER, Opcode::SWIZZLE_MEMBER,
         Opcode::PUSH_MEMBER_A, Opcode::PUSH_THIS, Opcode::END_OBJECT, Opcode::END_OBJECT_KEEP,
-        Opcode::END_OBJECT_DROP, Opcode::CALLFT, Opcode::NEW_UC, Opcode::CALLUCF,
+        Opcode::END_OBJECT_DROP, Opcode::NEW_UC, Opcode::CALLUCF,
         Opcode::CALLUCFV, Opcode::CALL_THIS, Opcode::CALL_THISV,
     };
     int good = as.emit(Opcode::PUSH_C, {as.intConstant(1)});

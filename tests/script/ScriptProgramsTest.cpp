@@ -1,6 +1,8 @@
 // The script programs under tests/script/programs run through the velorin_script runner and
-// print exactly their golden .out file; the programs under tests/script/errors fail with exit
-// code 1 and report the line of their .err file on standard error.
+// print exactly their golden .out file, also when their state moves to a fresh interpreter
+// between frames and when they load from their compiled-script cache; the programs under
+// tests/script/errors fail with exit code 1 and report the line of their .err file on standard
+// error.
 
 #include "../support/Process.h"
 
@@ -34,8 +36,12 @@ std::vector<fs::path> programs(const char *folder) {
     return found;
 }
 
-ProcessResult runScript(const fs::path &program, bool errors_too) {
-    return runProgram({VELORIN_SCRIPT_RUNNER, program.filename().string()},
+ProcessResult runScript(const fs::path &program, bool errors_too,
+                        std::vector<std::string> options = {}) {
+    std::vector<std::string> arguments = {VELORIN_SCRIPT_RUNNER};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(program.filename().string());
+    return runProgram(arguments,
                       {.directory = program.parent_path().string(), .errors_too = errors_too});
 }
 
@@ -48,6 +54,32 @@ TEST(ScriptPrograms, PrintTheirGoldenOutput) {
         ProcessResult result = runScript(program, false);
         EXPECT_EQ(result.status, 0) << program;
         EXPECT_EQ(result.output, readText(golden)) << program;
+    }
+}
+
+// The whole interpreter moves into a fresh one after the load and before every frame that
+// resumes waiting calls, as a saved game restored at that moment would.
+TEST(ScriptPrograms, GoOnAlikeAfterTheirStateMovesToAFreshInterpreter) {
+    for (const fs::path &program : programs("programs")) {
+        ProcessResult result = runScript(program, false, {"--state"});
+        EXPECT_EQ(result.status, 0) << program;
+        EXPECT_EQ(result.output, readText(fs::path(program).replace_extension(".out"))) << program;
+    }
+}
+
+// The first load compiles and writes the cache; the second says it uses it and prints the same.
+TEST(ScriptPrograms, RunAlikeFromTheirCompiledScriptCache) {
+    std::string cache = testing::TempDir() + "velorin_programs.cache";
+    for (const fs::path &program : programs("programs")) {
+        std::string golden = readText(fs::path(program).replace_extension(".out"));
+        fs::remove(cache);
+        ProcessResult compiled = runScript(program, false, {"--cache", cache});
+        EXPECT_EQ(compiled.output, golden) << program;
+        ProcessResult cached = runScript(program, false, {"--cache", cache});
+        EXPECT_EQ(cached.status, 0) << program;
+        EXPECT_EQ(cached.output,
+                  "Interpreter::load(): \"" + cache + "\" cache is used\n" + golden)
+            << program;
     }
 }
 

@@ -1,9 +1,13 @@
-// velorin_script FILE: loads a script program into a fresh interpreter (with the core library
-// built so far and printf), runs its main() and prints main's result as the last line of
-// standard output, after whatever the script printed.
+// velorin_script [--state] [--cache CACHE] FILE: loads a script program into a fresh interpreter
+// (with the core library built so far and printf), runs its main(), resumes the calls that wait
+// once per frame until none is left, and prints main's result as the last line of standard
+// output, after whatever the script printed. --cache loads through that compiled-script cache;
+// --state moves the whole interpreter state into a fresh interpreter after the load and before
+// every frame, as a saved game would.
 // A load, compile or run error goes to standard error ("file:line: message" where the line is
 // known) and the exit code is 1.
 
+#include "corelib/Buffer.h"
 #include "corelib/Log.h"
 #include "corelib/String.h"
 #include "script/Interpreter.h"
@@ -12,8 +16,13 @@
 #include "script/library/CoreLibrary.h"
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
+
+// Frames of waiting calls that a program may take before the runner stops resuming them.
+constexpr int MAX_FRAMES = 10000;
 
 // Collects the error reports of a run: any error means failure, whatever the call answered.
 class ErrorWatch : public LogSink {
@@ -75,21 +84,72 @@ StringStack<256> valueText(const Variable &value) {
     return text;
 }
 
+// One interpreter with the bindings of the runner: a restored state needs the same ones.
+std::unique_ptr<Interpreter> newInterpreter() {
+    auto interpreter = std::make_unique<Interpreter>();
+    add_core_externs(interpreter.get());
+    addPrintfFunction(*interpreter);
+    return interpreter;
+}
+
+// The interpreter's whole state moves into a fresh interpreter, which takes its place.
+bool moveState(std::unique_ptr<Interpreter> &interpreter) {
+    Buffer state;
+    if (!interpreter->saveState(&state)) {
+        return false;
+    }
+    state.seekSet(0);
+    interpreter = newInterpreter();
+    return interpreter->restoreState(&state) != 0;
+}
+
+struct Options {
+    const char *file = nullptr;
+    const char *cache = nullptr;
+    bool move_state = false;
+};
+
+bool parseOptions(int argc, char **argv, Options &options) {
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--state") == 0) {
+            options.move_state = true;
+        } else if (std::strcmp(argv[i], "--cache") == 0 && i + 1 < argc) {
+            options.cache = argv[++i];
+        } else if (options.file == nullptr) {
+            options.file = argv[i];
+        } else {
+            return false;
+        }
+    }
+    return options.file != nullptr;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velorin_script FILE\n");
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: velorin_script [--state] [--cache CACHE] FILE\n");
         return 1;
     }
     ErrorWatch watch;
     Log::setMessageList(&watch);
-    Interpreter interpreter;
-    add_core_externs(&interpreter);
-    addPrintfFunction(interpreter);
+    std::unique_ptr<Interpreter> interpreter = newInterpreter();
     Variable result;
-    if (interpreter.load(argv[1]) && interpreter.getFunction("main", 0) != 0) {
-        interpreter.runFunction(result, "main");
+    bool loaded = interpreter->load(options.file, options.cache) != 0;
+    if (loaded && options.move_state) {
+        loaded = moveState(interpreter);
+    }
+    if (loaded && interpreter->getFunction("main", 0) != 0) {
+        interpreter->runFunction(result, "main");
+    }
+    // The calls that wait resume once per frame until none is left.
+    for (int frame = 0;
+         frame < MAX_FRAMES && watch.errors == 0 && interpreter->getWaits().size() > 0; frame++) {
+        if (options.move_state && !moveState(interpreter)) {
+            break;
+        }
+        interpreter->runWaits();
     }
     Log::setMessageList(nullptr);
     std::fflush(stdout);
