@@ -1,5 +1,5 @@
 // The script programs under tests/script/programs run through the velorin_script runner and
-// print exactly their golden .out file; the programs under tests/script/errors fail with exit
+// print exactly their golden .out file, optimized and as compiled (-no_optimize); the programs under tests/script/errors fail with exit
 // code 1 and report the line of their .err file on standard error.
 
 #include "../support/Process.h"
@@ -34,8 +34,11 @@ std::vector<fs::path> programs(const char *folder) {
     return found;
 }
 
-ProcessResult runScript(const fs::path &program, bool errors_too) {
-    return runProgram({VELORIN_SCRIPT_RUNNER, program.filename().string()},
+ProcessResult runScript(const fs::path &program, bool errors_too, bool optimize = true) {
+    std::vector<std::string> command = {VELORIN_SCRIPT_RUNNER, program.filename().string()};
+    if (!optimize)
+        command.insert(command.begin() + 1, "-no_optimize");
+    return runProgram(command,
                       {.directory = program.parent_path().string(), .errors_too = errors_too});
 }
 
@@ -45,9 +48,12 @@ TEST(ScriptPrograms, PrintTheirGoldenOutput) {
     for (const fs::path &program : found) {
         fs::path golden = fs::path(program).replace_extension(".out");
         ASSERT_TRUE(fs::exists(golden)) << golden;
-        ProcessResult result = runScript(program, false);
-        EXPECT_EQ(result.status, 0) << program;
-        EXPECT_EQ(result.output, readText(golden)) << program;
+        for (bool optimize : {true, false}) {
+            ProcessResult result = runScript(program, false, optimize);
+            EXPECT_EQ(result.status, 0) << program << (optimize ? "" : " -no_optimize");
+            EXPECT_EQ(result.output, readText(golden))
+                << program << (optimize ? "" : " -no_optimize");
+        }
     }
 }
 

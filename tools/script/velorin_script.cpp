@@ -1,6 +1,7 @@
-// velorin_script FILE: loads a script program into a fresh interpreter (with the core library
-// built so far and printf), runs its main() and prints main's result as the last line of
-// standard output, after whatever the script printed.
+// velorin_script [-no_optimize] FILE: loads a script program into a fresh interpreter (with the
+// core library built so far and printf), runs its main() and prints main's result as the last
+// line of standard output, after whatever the script printed. -no_optimize runs the code as
+// compiled, as the pragma "no_optimize" does.
 // A load, compile or run error goes to standard error ("file:line: message" where the line is
 // known) and the exit code is 1.
 
@@ -12,6 +13,7 @@
 #include "script/library/CoreLibrary.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -78,17 +80,22 @@ StringStack<256> valueText(const Variable &value) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velorin_script FILE\n");
+    bool optimize = argc != 3 || std::strcmp(argv[1], "-no_optimize") != 0;
+    if (argc != 2 && optimize) {
+        std::fprintf(stderr, "usage: velorin_script [-no_optimize] FILE\n");
         return 1;
     }
+    const char *file = argv[argc - 1];
     ErrorWatch watch;
     Log::setMessageList(&watch);
     Interpreter interpreter;
+    if (!optimize) {
+        interpreter.addPragma("no_optimize");
+    }
     add_core_externs(&interpreter);
     addPrintfFunction(interpreter);
     Variable result;
-    if (interpreter.load(argv[1]) && interpreter.getFunction("main", 0) != 0) {
+    if (interpreter.load(file) && interpreter.getFunction("main", 0) != 0) {
         interpreter.runFunction(result, "main");
     }
     Log::setMessageList(nullptr);
