@@ -73,6 +73,15 @@ TEST(OptimizerTest, FoldsGiveExactlyWhatRunningGives) {
         {"sin(0.5)", "PUSH_C RET"},
         {"vec3(1, 2, 3) * 2", "PUSH_C RET"},
         {"min(2, 3.5)", "PUSH_C RET"},
+        // The machine's own int and double paths agree with the operators the folds use.
+        {"46341 * 46341", "PUSH_C RET"},
+        {"-7 / 2 * 10 + -7 % 3", "PUSH_C RET"},
+        {"(-2147483647 - 1) % -1", "PUSH_C RET"},
+        {"7 % -3 + 7 / -1", "PUSH_C RET"},
+        {"1 / 3.0 * 3 - 1", "PUSH_C RET"},
+        {"0.1 + 0.2 == 0.3", "PUSH_C RET"},
+        {"(3 < 2.5) + (2.5 <= 2.5) * 2 + (1e300 * 1e300 > 0) * 4", "PUSH_C RET"},
+        {"(-2147483647 - 1) / -1", "PUSH_C DIV_C RET"},
         // What running refuses stays, so the error happens when (and if) it runs.
         {"!0.5", "PUSH_C NOT RET"},
         {"~1.5", "PUSH_C COMPL RET"},
