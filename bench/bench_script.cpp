@@ -252,20 +252,28 @@ void LuaJitOffCompile(benchmark::State &state) {
 
 } // namespace
 
+// Each program runs for at least two seconds, so the first call of a run (which grows the
+// arrays of our programs once) weighs little.
+constexpr double MIN_TIME = 2.0;
+
 int main(int argc, char **argv) {
     for (const Program &program : programs) {
         std::string name = program.name;
         if (program.ours) {
             benchmark::RegisterBenchmark(("Script/" + name).c_str(), Script, program, true)
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(MIN_TIME);
             benchmark::RegisterBenchmark(("ScriptNoOptimize/" + name).c_str(), Script, program,
                                          false)
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(MIN_TIME);
         }
         benchmark::RegisterBenchmark(("Lua54/" + name).c_str(), Lua54, program)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(MIN_TIME);
         benchmark::RegisterBenchmark(("LuaJitOff/" + name).c_str(), LuaJitOff, program)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(MIN_TIME);
     }
     benchmark::RegisterBenchmark("Script/compile", ScriptCompile)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Lua54/compile", Lua54Compile)->Unit(benchmark::kMillisecond);
