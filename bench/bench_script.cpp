@@ -58,9 +58,9 @@ public:
 
 void checkResult(benchmark::State &state, long long result, long long checksum) {
     if (result != checksum) {
-        state.SkipWithError(("checksum " + std::to_string(result) + ", expected " +
-                             std::to_string(checksum))
-                                .c_str());
+        state.SkipWithError(
+            ("checksum " + std::to_string(result) + ", expected " + std::to_string(checksum))
+                .c_str());
     }
 }
 
@@ -83,8 +83,8 @@ void Script(benchmark::State &state, const Program &program, bool optimize) {
     for (auto _ : state) {
         Variable ret;
         interpreter.runFunction(ret, id, 1, "int", &argument);
-        long long result = ret.getType() == Variable::STRING ? ret.getString().size()
-                                                              : ret.getInt();
+        long long result =
+            ret.getType() == Variable::STRING ? ret.getString().size() : ret.getInt();
         checkResult(state, result, program.checksum);
     }
 }

@@ -20,6 +20,7 @@
 namespace {
 
 // Built-in functions without side effects whose result depends on their arguments alone.
+// clang-format off
 constexpr std::string_view pure_functions[] = {
     "int", "long", "float", "double", "vec3", "vec4", "dvec3", "dvec4", "ivec3", "ivec4", "mat4",
     "dmat4", "quat", "string", "typeid", "typeof", "sign", "ceil", "floor", "frac", "sqrt", "rcp",
@@ -29,6 +30,7 @@ constexpr std::string_view pure_functions[] = {
     "inverse", "inverse4", "translate", "rotate", "rotateX", "rotateY", "rotateZ", "scale",
     "ortho", "frustum", "perspective", "setTo", "lookAt", "cubeTransform",
 };
+// clang-format on
 
 bool isPure(const char *name) {
     return std::find(std::begin(pure_functions), std::end(pure_functions), name) !=
@@ -49,6 +51,7 @@ bool evaluate(Variable &result, const Variable &value, Operation op) {
 
 // NOT, COMPL, NEG, INC or DEC on the value, in place.
 void apply_unary(int opcode, Variable &value) {
+    // clang-format off
     switch (opcode) {
     case Opcode::NOT: value.inv(); return;
     case Opcode::COMPL: value.one(); return;
@@ -56,6 +59,7 @@ void apply_unary(int opcode, Variable &value) {
     case Opcode::INC: value.inc(); return;
     case Opcode::DEC: value.dec(); return;
     }
+    // clang-format on
 }
 
 // The operator of a stack, variable or constant form: MUL ... SUB, SHL, SHR, AND ... OR, EQ ... GT
@@ -79,6 +83,7 @@ int plainOperator(int opcode) {
 
 void apply_binary(int opcode, Variable &left, const Variable &right) {
     using O = Opcode;
+    // clang-format off
     switch (plainOperator(opcode)) {
     case O::MUL: left.mul(right); return;
     case O::DIV: left.div(right); return;
@@ -97,6 +102,7 @@ void apply_binary(int opcode, Variable &left, const Variable &right) {
     case O::LT: left.setInt(left < right); return;
     case O::GT: left.setInt(left > right); return;
     }
+    // clang-format on
 }
 
 bool isStackOperator(int opcode) {
@@ -107,9 +113,8 @@ bool isStackOperator(int opcode) {
 
 bool isConstantOperator(int opcode) {
     using O = Opcode;
-    return (opcode >= O::MUL_C && opcode <= O::SUB_C) || opcode == O::SHL_C ||
-           opcode == O::SHR_C || (opcode >= O::AND_C && opcode <= O::OR_C) ||
-           (opcode >= O::EQ_C && opcode <= O::GT_C);
+    return (opcode >= O::MUL_C && opcode <= O::SUB_C) || opcode == O::SHL_C || opcode == O::SHR_C ||
+           (opcode >= O::AND_C && opcode <= O::OR_C) || (opcode >= O::EQ_C && opcode <= O::GT_C);
 }
 
 } // namespace

@@ -69,8 +69,8 @@ void Optimizer::optimize_opcodes() {
         if (op(address) == O::CALLF) {
             rewritten = inline_call(address);
         } else if (previous != -1 && !isTarget(address)) {
-            rewritten = merge(previous, address) ||
-                        (before != -1 && merge_compare_branch(before, address));
+            rewritten =
+                merge(previous, address) || (before != -1 && merge_compare_branch(before, address));
         }
         if (op(address) == O::JMP) {
             thread_jump(address);
@@ -116,7 +116,7 @@ bool Optimizer::merge_push(int previous, int address) {
     if (in(current, O::MUL, O::SUB) || current == O::SHL || current == O::SHR ||
         in(current, O::AND, O::OR) || in(current, O::EQ, O::GT)) {
         // The variable and constant forms follow the stack form at a fixed distance per family.
-        int family = in(current, O::MUL, O::SUB) ? 5
+        int family = in(current, O::MUL, O::SUB)              ? 5
                      : current == O::SHL || current == O::SHR ? 2
                      : in(current, O::AND, O::OR)             ? 3
                                                               : 6;
@@ -205,7 +205,9 @@ bool Optimizer::merge_branch(int previous, int address) {
     int relation = current == O::JZ ? negatedEquality(last) : last;
     int target = word(address + 1);
     int form = relation - relationOf(relation);
-    int jump = relationOf(relation) + (form == O::EQ ? O::JEQ : form == O::EQ_V ? O::JEQ_V : O::JEQ_C);
+    int jump = relationOf(relation) + (form == O::EQ     ? O::JEQ
+                                       : form == O::EQ_V ? O::JEQ_V
+                                                         : O::JEQ_C);
     word(previous) = jump;
     int operands = form == O::EQ ? 0 : 1;
     word(previous + 1 + operands) = target;

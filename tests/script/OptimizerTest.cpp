@@ -128,11 +128,8 @@ TEST(OptimizerTest, BranchesFuseWithoutChangingNaNComparisons) {
         const char *condition;
         const char *code;
     } cases[] = {
-        {"x < 1", "JLT_VC JMP"},
-        {"1 > x", "JLT_VC JMP"},
-        {"x <= y", "JLE_VV JMP"},
-        {"x == y", "JNE_VV"},
-        {"x != 1", "JEQ_VC"},
+        {"x < 1", "JLT_VC JMP"}, {"1 > x", "JLT_VC JMP"}, {"x <= y", "JLE_VV JMP"},
+        {"x == y", "JNE_VV"},    {"x != 1", "JEQ_VC"},
     };
     for (const Case &c : cases) {
         std::string source = std::string("double x, y; int f() { if (") + c.condition +
