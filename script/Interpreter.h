@@ -326,6 +326,7 @@ public:
 private:
     friend class NameSpace;
     friend class Machine;
+    friend class Optimizer;
 
     // Runs body as an entry point: entered, and every script error caught, logged and the
     // value stack put back, a full call stack included. 1 on success, 0 after an error.

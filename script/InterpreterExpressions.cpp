@@ -3,6 +3,7 @@
 // variables and functions the engine and the Expression class reach by name.
 
 #include "script/Interpreter.h"
+#include "script/Optimizer.h"
 
 #include "corelib/Log.h"
 #include "script/Machine.h"
@@ -127,6 +128,9 @@ int Interpreter::compile_expression(const char *source) {
     gotos.clear();
     for (int i = first_scope; i < scopes.size(); i++) {
         scopes[i]->check();
+    }
+    if (!parser.isPragma("no_optimize")) {
+        Optimizer(this).optimize(begin);
     }
     expressions.append(ExpressionRecord{0, begin, code.size(), scope});
     return expressions.size() - 1;

@@ -13,6 +13,7 @@
 #include "script/Machine.h"
 #include "script/NameSpace.h"
 #include "script/Opcode.h"
+#include "script/Optimizer.h"
 #include "script/ParseText.h"
 #include "script/ScriptError.h"
 
@@ -158,6 +159,9 @@ void Interpreter::compile_program(const char *text) {
     gotos.clear();
     for (NameSpace *scope : scopes) {
         scope->check();
+    }
+    if (!parser.isPragma("no_optimize")) {
+        Optimizer(this).optimize(0);
     }
 }
 

@@ -100,13 +100,27 @@ void Machine::Frames::push(FunctionDecl *function, int address) {
         RELOAD();                                                                                  \
     } while (0)
 
-// Two ints are the common case of the arithmetic and comparison instructions: the machine does
-// them itself (wrapping, as the value operators do); every other pair goes to the operators.
+// Ints and doubles are the common operands of the arithmetic and comparison instructions: the
+// machine computes those pairs itself, exactly as the value operators do (ints wrap; an int
+// with a double is a double operation; a zero or overflowing int divisor goes to the operator,
+// which raises the error). Every other pair goes to the operators.
 namespace {
 
 inline bool bothInts(const Variable &a, const Variable &b) {
     static_assert(Variable::INT == 0);
     return (a.getType() | b.getType()) == 0;
+}
+
+inline bool isNumber(const Variable &v) {
+    return v.getType() == Variable::INT || v.getType() == Variable::DOUBLE;
+}
+
+inline bool bothNumbers(const Variable &a, const Variable &b) {
+    return isNumber(a) && isNumber(b);
+}
+
+inline double numberOf(const Variable &v) {
+    return v.getType() == Variable::INT ? v.getInt() : v.getDouble();
 }
 
 inline int wrapAdd(int a, int b) {
@@ -117,16 +131,73 @@ inline int wrapSub(int a, int b) {
     return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b));
 }
 
+inline int wrapMul(int a, int b) {
+    return static_cast<int>(static_cast<unsigned>(a) * static_cast<unsigned>(b));
+}
+
+// A divisor that the int division takes without an error: not 0 and not -1 (INT_MIN / -1).
+inline bool plainDivisor(int b) {
+    return b != 0 && b != -1;
+}
+
 inline void add(Variable &left, const Variable &right) {
-    bothInts(left, right) ? left.setInt(wrapAdd(left.getInt(), right.getInt())) : left.add(right);
+    if (bothInts(left, right)) {
+        left.setInt(wrapAdd(left.getInt(), right.getInt()));
+    } else if (bothNumbers(left, right)) {
+        left.setDouble(numberOf(left) + numberOf(right));
+    } else {
+        left.add(right);
+    }
 }
 
 inline void sub(Variable &left, const Variable &right) {
-    bothInts(left, right) ? left.setInt(wrapSub(left.getInt(), right.getInt())) : left.sub(right);
+    if (bothInts(left, right)) {
+        left.setInt(wrapSub(left.getInt(), right.getInt()));
+    } else if (bothNumbers(left, right)) {
+        left.setDouble(numberOf(left) - numberOf(right));
+    } else {
+        left.sub(right);
+    }
+}
+
+inline void mul(Variable &left, const Variable &right) {
+    if (bothInts(left, right)) {
+        left.setInt(wrapMul(left.getInt(), right.getInt()));
+    } else if (bothNumbers(left, right)) {
+        left.setDouble(numberOf(left) * numberOf(right));
+    } else {
+        left.mul(right);
+    }
+}
+
+inline void div(Variable &left, const Variable &right) {
+    if (bothInts(left, right) && plainDivisor(right.getInt())) {
+        left.setInt(left.getInt() / right.getInt());
+    } else if (bothNumbers(left, right) && !bothInts(left, right)) {
+        left.setDouble(numberOf(left) / numberOf(right));
+    } else {
+        left.div(right);
+    }
+}
+
+inline void mod(Variable &left, const Variable &right) {
+    if (bothInts(left, right) && plainDivisor(right.getInt())) {
+        left.setInt(left.getInt() % right.getInt());
+    } else {
+        left.mod(right);
+    }
 }
 
 inline void inc(Variable &value) {
     value.getType() == Variable::INT ? value.setInt(wrapAdd(value.getInt(), 1)) : value.inc();
+}
+
+inline void dec(Variable &value) {
+    value.getType() == Variable::INT ? value.setInt(wrapSub(value.getInt(), 1)) : value.dec();
+}
+
+inline int truth(const Variable &value) {
+    return value.getType() == Variable::INT ? value.getInt() : value.getIntSafe();
 }
 
 } // namespace
@@ -146,10 +217,16 @@ inline void inc(Variable &value) {
     op_##NAME##_C : CALL(stack.top(), METHOD, CONST(0));                                           \
     NEXT(1);
 
-#define TEST(a, OP, b) (bothInts(a, b) ? (a).getInt() OP(b).getInt() : (a)OP(b))
+// Equality of floating values has a tolerance: only int pairs are compared here. Orderings of
+// ints and doubles are exact comparisons of their double values, as the operators make them.
+#define EQUAL(a, OP, b) (bothInts(a, b) ? (a).getInt() OP(b).getInt() : (a)OP(b))
+#define ORDER(a, OP, b)                                                                            \
+    (bothInts(a, b)        ? (a).getInt() OP(b).getInt()                                           \
+     : bothNumbers(a, b) ? numberOf(a) OP numberOf(b)                                              \
+                         : (a)OP(b))
 
 // A comparison leaving int 1 or 0, and its five conditional jumps.
-#define COMPARE(NAME, OP)                                                                          \
+#define COMPARE(NAME, OP, TEST)                                                                    \
     op_##NAME : {                                                                                  \
         Variable &right = stack.pop();                                                             \
         Variable &left = stack.top();                                                              \
@@ -195,7 +272,7 @@ inline void inc(Variable &value) {
     op_##NAME : {                                                                                  \
         Variable &counter = VAR(0);                                                                \
         ip[2] == -1 ? inc(counter) : add(counter, VAR(2));                                         \
-        if (TEST(counter, <, LIMIT(1)))                                                            \
+        if (ORDER(counter, <, LIMIT(1)))                                                           \
             JUMP(ip[3]);                                                                           \
         NEXT(4);                                                                                   \
     }
@@ -438,12 +515,12 @@ void Machine::run(int address, int function) {
         inc(VAR(0));
         NEXT(1);
     op_DEC_V:
-        VAR(0).dec();
+        dec(VAR(0));
         NEXT(1);
 
-        BINARY(MUL, mul, ARITHMETIC)
-        BINARY(DIV, div, ARITHMETIC)
-        BINARY(MOD, mod, ARITHMETIC)
+        BINARY(MUL, mul, FAST)
+        BINARY(DIV, div, FAST)
+        BINARY(MOD, mod, FAST)
         BINARY(ADD, add, FAST)
         BINARY(SUB, sub, FAST)
         BINARY(SHL, shl, ARITHMETIC)
@@ -451,21 +528,21 @@ void Machine::run(int address, int function) {
         BINARY(AND, band, ARITHMETIC)
         BINARY(XOR, bxor, ARITHMETIC)
         BINARY(OR, bor, ARITHMETIC)
-        COMPARE(EQ, ==)
-        COMPARE(NE, !=)
-        COMPARE(LE, <=)
-        COMPARE(GE, >=)
-        COMPARE(LT, <)
-        COMPARE(GT, >)
+        COMPARE(EQ, ==, EQUAL)
+        COMPARE(NE, !=, EQUAL)
+        COMPARE(LE, <=, ORDER)
+        COMPARE(GE, >=, ORDER)
+        COMPARE(LT, <, ORDER)
+        COMPARE(GT, >, ORDER)
 
     op_JMP:
         JUMP(ip[0]);
     op_JZ:
-        if (stack.pop().getIntSafe() == 0)
+        if (truth(stack.pop()) == 0)
             JUMP(ip[0]);
         NEXT(1);
     op_JNZ:
-        if (stack.pop().getIntSafe() != 0)
+        if (truth(stack.pop()) != 0)
             JUMP(ip[0]);
         NEXT(1);
     op_GOTOD:

@@ -168,6 +168,7 @@ public:
 
 private:
     friend class Interpreter;
+    friend class Optimizer;
 
     enum Kind { CONSTANTS, VARIABLES, ARRAYS, FUNCTIONS, CLASSES };
     // How a lookup matches functions: by name only, exact count, or count with defaults.

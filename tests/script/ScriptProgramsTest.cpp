@@ -1,8 +1,8 @@
 // The script programs under tests/script/programs run through the velorin_script runner and
-// print exactly their golden .out file, also when their state moves to a fresh interpreter
-// between frames and when they load from their compiled-script cache; the programs under
-// tests/script/errors fail with exit code 1 and report the line of their .err file on standard
-// error.
+// print exactly their golden .out file, optimized and as compiled (-no_optimize), also when their
+// state moves to a fresh interpreter between frames and when they load from their compiled-script
+// cache; the programs under tests/script/errors fail with exit code 1 and report the line of
+// their .err file on standard error.
 
 #include "../support/Process.h"
 
@@ -45,15 +45,21 @@ ProcessResult runScript(const fs::path &program, bool errors_too,
                       {.directory = program.parent_path().string(), .errors_too = errors_too});
 }
 
+const std::vector<std::string> noOptimize = {"-no_optimize"};
+
 TEST(ScriptPrograms, PrintTheirGoldenOutput) {
     std::vector<fs::path> found = programs("programs");
     ASSERT_GE(found.size(), 8u);
     for (const fs::path &program : found) {
         fs::path golden = fs::path(program).replace_extension(".out");
         ASSERT_TRUE(fs::exists(golden)) << golden;
-        ProcessResult result = runScript(program, false);
-        EXPECT_EQ(result.status, 0) << program;
-        EXPECT_EQ(result.output, readText(golden)) << program;
+        for (bool optimize : {true, false}) {
+            ProcessResult result =
+                runScript(program, false, optimize ? std::vector<std::string>{} : noOptimize);
+            std::string what = program.string() + (optimize ? "" : " -no_optimize");
+            EXPECT_EQ(result.status, 0) << what;
+            EXPECT_EQ(result.output, readText(golden)) << what;
+        }
     }
 }
 

@@ -1,9 +1,10 @@
-// velorin_script [--state] [--cache CACHE] FILE: loads a script program into a fresh interpreter
-// (with the core library built so far and printf), runs its main(), resumes the calls that wait
-// once per frame until none is left, and prints main's result as the last line of standard
-// output, after whatever the script printed. --cache loads through that compiled-script cache;
-// --state moves the whole interpreter state into a fresh interpreter after the load and before
-// every frame, as a saved game would.
+// velorin_script [-no_optimize] [--state] [--cache CACHE] FILE: loads a script program into a
+// fresh interpreter (with the core library built so far and printf), runs its main(), resumes the
+// calls that wait once per frame until none is left, and prints main's result as the last line of
+// standard output, after whatever the script printed. -no_optimize runs the code as compiled, as
+// the pragma "no_optimize" does; --cache loads through that compiled-script cache; --state moves
+// the whole interpreter state into a fresh interpreter after the load and before every frame, as
+// a saved game would.
 // A load, compile or run error goes to standard error ("file:line: message" where the line is
 // known) and the exit code is 1.
 
@@ -107,12 +108,15 @@ struct Options {
     const char *file = nullptr;
     const char *cache = nullptr;
     bool move_state = false;
+    bool optimize = true;
 };
 
 bool parseOptions(int argc, char **argv, Options &options) {
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--state") == 0) {
             options.move_state = true;
+        } else if (std::strcmp(argv[i], "-no_optimize") == 0) {
+            options.optimize = false;
         } else if (std::strcmp(argv[i], "--cache") == 0 && i + 1 < argc) {
             options.cache = argv[++i];
         } else if (options.file == nullptr) {
@@ -129,12 +133,15 @@ bool parseOptions(int argc, char **argv, Options &options) {
 int main(int argc, char **argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: velorin_script [--state] [--cache CACHE] FILE\n");
+        std::fprintf(stderr, "usage: velorin_script [-no_optimize] [--state] [--cache CACHE] FILE\n");
         return 1;
     }
     ErrorWatch watch;
     Log::setMessageList(&watch);
     std::unique_ptr<Interpreter> interpreter = newInterpreter();
+    if (!options.optimize) {
+        interpreter->addPragma("no_optimize");
+    }
     Variable result;
     bool loaded = interpreter->load(options.file, options.cache) != 0;
     if (loaded && options.move_state) {

@@ -1,0 +1,5 @@
+function bench(n)
+    local parts = {}
+    for i = 0, n - 1 do parts[#parts + 1] = tostring(i % 10) end
+    return #table.concat(parts)
+end

@@ -1,0 +1,70 @@
+// Fuzz target: the optimizer against the code as compiled. A program loads in both forms or in
+// neither, and its main() (when it has one) gives the same value or the same error either way.
+//
+// Inputs that could loop for ever (loops, goto) or read files of this machine (#include) are
+// skipped, as for script_compile. A full frame or value stack ends the comparison: inlining
+// saves frames, so the limits are reached at other depths.
+
+#include "corelib/Log.h"
+#include "fuzz/FuzzInput.h"
+#include "script/Interpreter.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool skipped(const std::string &text) {
+    for (const char *word : {"while", "for", "goto", "include", "/*", "\\", "\r"}) {
+        if (text.find(word) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The errors of one run, in order.
+class Errors : public LogSink {
+public:
+    Errors() { Log::setMessageList(this); }
+    ~Errors() override { Log::setMessageList(nullptr); }
+    void message(const char *) override {}
+    void warning(const char *) override {}
+    void error(const char *text) override { texts += text; }
+    std::string texts;
+};
+
+// What a program does: its load, then main's value or error.
+std::string outcome(const std::string &text, bool optimize) {
+    Errors errors;
+    Interpreter interpreter;
+    if (!optimize) {
+        interpreter.addPragma("no_optimize");
+    }
+    std::string result = interpreter.compile(text.c_str(), "fuzz.cpp") ? "loaded" : "failed";
+    if (result == "loaded" && interpreter.isFunction("main", 0)) {
+        Variable ret;
+        interpreter.runFunction(ret, "main");
+        String info;
+        ret.getTypeInfo(info);
+        result += std::string(" ") + info.get();
+    }
+    return result + "\n" + errors.texts;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    FuzzInput input(data, size);
+    std::string text = input.rest();
+    if (skipped(text)) {
+        return 0;
+    }
+    std::string optimized = outcome(text, true);
+    std::string compiled = outcome(text, false);
+    if (optimized.find("overflow") == std::string::npos &&
+        compiled.find("overflow") == std::string::npos) {
+        FUZZ_CHECK(optimized == compiled);
+    }
+    return 0;
+}

@@ -1,0 +1,152 @@
+// The optimizer's driver: the passes, the addresses that code continues at, and the removal of
+// the NOP words with the relocation of every stored code address.
+
+#include "script/Optimizer.h"
+
+#include "script/Interpreter.h"
+#include "script/NameSpace.h"
+#include "script/Opcode.h"
+#include "script/ScriptError.h"
+
+void Optimizer::optimize(int from) {
+    start = from;
+    for (int pass = 0; pass < NUM_PASSES; pass++) {
+        end = code().size();
+        collect_targets();
+        optimize_math();
+        optimize_opcodes();
+        if (pass == NUM_PASSES - 1) {
+            optimize_functions();
+        }
+        remove_nops();
+    }
+}
+
+Vector<int> &Optimizer::code() const {
+    return interpreter->code;
+}
+
+int Optimizer::next(int address) const {
+    int count = Opcode::getNumOperands(op(address));
+    if (count < 0) {
+        script_error("Optimizer::optimize(): unknown opcode 0x%02x at 0x%08x address\n",
+                     op(address), address);
+    }
+    return address + 1 + count;
+}
+
+void Optimizer::nop(int address, int count) const {
+    for (int i = 0; i < count; i++) {
+        word(address + i) = Opcode::NOP;
+    }
+}
+
+void Optimizer::nop_instruction(int address) const {
+    nop(address, next(address) - address);
+}
+
+bool Optimizer::isTarget(int address) const {
+    return address >= start && address <= end && targets[address - start] != 0;
+}
+
+// Every address that execution can reach other than by falling through: jump operands, the
+// cases of switches, labels (goto and computed goto), function entries, the resumption point
+// after a yield, and the start itself.
+void Optimizer::collect_targets() {
+    targets.clear();
+    targets.resize(end - start + 1);
+    for (int i = 0; i < targets.size(); i++) {
+        targets[i] = 0;
+    }
+    auto mark = [this](int address) {
+        if (address >= start && address <= end) {
+            targets[address - start] = 1;
+        }
+    };
+    mark(start);
+    for (int address = start; address < end; address = next(address)) {
+        int jump = Opcode::getJumpOperand(op(address));
+        if (jump != -1) {
+            mark(word(address + 1 + jump));
+        }
+        if (op(address) == Opcode::SWITCH) {
+            Map<int, int> &cases = interpreter->scopes[word(address + 1)]->getCases();
+            for (auto it = cases.begin(); it != cases.end(); ++it) {
+                mark(it->data);
+            }
+        }
+        if (op(address) == Opcode::YIELD) {
+            mark(next(address));
+        }
+    }
+    for (auto it = interpreter->labels.begin(); it != interpreter->labels.end(); ++it) {
+        mark(it->data);
+    }
+    for (NameSpace *scope : interpreter->scopes) {
+        for (int i = 0; i < scope->getNumFunctions(); i++) {
+            mark(scope->getFunction(i).entry);
+        }
+    }
+}
+
+// An address of the code before this pass's NOP removal, as it is after it: moved down by the
+// NOP words before it (a NOP itself lands on what follows it); outside the new code unchanged.
+int Optimizer::get_address(int address) const {
+    if (address < start || address > end) {
+        return address;
+    }
+    return address - removed[address - start];
+}
+
+void Optimizer::remove_nops() {
+    removed.clear();
+    removed.resize(end - start + 1);
+    int count = 0;
+    for (int address = start; address < end;) {
+        int after = next(address);
+        for (int i = address; i < after; i++) {
+            removed[i - start] = count;
+        }
+        count += op(address) == Opcode::NOP;
+        address = after;
+    }
+    removed[end - start] = count;
+
+    int to = start;
+    for (int address = start; address < end;) {
+        int after = next(address);
+        if (op(address) != Opcode::NOP) {
+            int jump = Opcode::getJumpOperand(op(address));
+            for (int i = address; i < after; i++) {
+                word(to + i - address) = word(i);
+            }
+            if (jump != -1) {
+                int &operand = word(to + 1 + jump);
+                operand = get_address(operand);
+            }
+            to += after - address;
+        }
+        address = after;
+    }
+    code().resize(to);
+
+    for (NameSpace *scope : interpreter->scopes) {
+        Map<int, int> &cases = scope->getCases();
+        for (auto it = cases.begin(); it != cases.end(); ++it) {
+            it->data = get_address(it->data);
+        }
+        for (int i = 0; i < scope->getNumFunctions(); i++) {
+            NameSpace::FunctionDecl &f = scope->getFunction(i);
+            f.entry = get_address(f.entry);
+            f.end = get_address(f.end);
+            scope->getFunctionAddresses()[i] = get_address(scope->getFunctionAddresses()[i]);
+        }
+        for (NameSpace::ClassDecl &decl : scope->classes) {
+            decl.begin = get_address(decl.begin);
+            decl.end = get_address(decl.end);
+        }
+    }
+    for (auto it = interpreter->labels.begin(); it != interpreter->labels.end(); ++it) {
+        it->data = get_address(it->data);
+    }
+}

@@ -1,0 +1,352 @@
+// Instruction fusion: a push merges into the instruction that consumes it, a comparison into
+// the branch that tests it; jumps to jumps are threaded; calls of trivial script functions are
+// replaced by their one instruction.
+//
+// A merge rewrites the previous instruction in place and turns the current one into NOP words,
+// so the current one must not be an address that execution continues at. A rewritten
+// instruction is not merged again in the same pass.
+
+#include "script/Optimizer.h"
+
+#include "script/Interpreter.h"
+#include "script/NameSpace.h"
+#include "script/Opcode.h"
+
+namespace {
+
+using O = Opcode;
+
+bool in(int opcode, int first, int last) {
+    return opcode >= first && opcode <= last;
+}
+
+// The position of a relation in its family of six (==, !=, <=, >=, <, >), or -1.
+int relationOf(int opcode) {
+    for (int first : {O::EQ, O::EQ_V, O::EQ_C, O::JEQ, O::JEQ_V, O::JEQ_C, O::JEQ_VV, O::JEQ_VC}) {
+        if (in(opcode, first, first + 5)) {
+            return opcode - first;
+        }
+    }
+    return -1;
+}
+
+bool isEquality(int opcode) {
+    return relationOf(opcode) == 0 || relationOf(opcode) == 1;
+}
+
+// The relation that holds exactly when this one does not: == and != only. The orderings have no
+// such twin, since both a < b and a >= b are false when an operand is NaN.
+int negatedEquality(int opcode) {
+    return relationOf(opcode) == 0 ? opcode + 1 : opcode - 1;
+}
+
+// The relation with its operands exchanged: a <= b is b >= a.
+int mirrored(int relation) {
+    constexpr int mirror[6] = {0, 1, 3, 2, 5, 4};
+    return mirror[relation];
+}
+
+bool isConditionalBranch(int opcode) {
+    return in(opcode, O::JZ, O::JGT_VC);
+}
+
+// A branch that jumps exactly when the given one falls through, or -1 when there is none.
+int invertedBranch(int opcode) {
+    if (opcode == O::JZ || opcode == O::JNZ) {
+        return opcode == O::JZ ? O::JNZ : O::JZ;
+    }
+    return isEquality(opcode) ? negatedEquality(opcode) : -1;
+}
+
+} // namespace
+
+void Optimizer::optimize_opcodes() {
+    int previous = -1;
+    int before = -1;
+    for (int address = start; address < end;) {
+        int after = next(address);
+        bool rewritten = false;
+        if (op(address) == O::CALLF) {
+            rewritten = inline_call(address);
+        } else if (previous != -1 && !isTarget(address)) {
+            rewritten =
+                merge(previous, address) || (before != -1 && merge_compare_branch(before, address));
+        }
+        if (op(address) == O::JMP) {
+            thread_jump(address);
+        }
+        before = rewritten ? -1 : previous;
+        previous = rewritten ? -1 : address;
+        address = after;
+    }
+}
+
+bool Optimizer::merge(int previous, int address) {
+    return merge_push(previous, address) || merge_pop(previous, address) ||
+           merge_branch(previous, address) || merge_jump(previous, address);
+}
+
+// A push and what consumes it: an array read, an operator, a variable load, a comparison.
+bool Optimizer::merge_push(int previous, int address) {
+    int last = op(previous);
+    int current = op(address);
+    bool variable = last == O::PUSH_V;
+    if (current == O::PUSH_V && last == O::POP_V && word(previous + 1) == word(address + 1)) {
+        word(previous) = O::MOV_VS;
+        nop(address, 2);
+        return true;
+    }
+    if (last != O::PUSH_V && last != O::PUSH_C) {
+        return false;
+    }
+    int operand = word(previous + 1);
+    if (current == O::PUSH_A || current == O::POP_A) {
+        int array = word(address + 1);
+        word(previous) = current == O::PUSH_A ? (variable ? O::PUSH_AV : O::PUSH_AC)
+                                              : (variable ? O::POP_AV : O::POP_AC);
+        word(previous + 1) = array;
+        word(previous + 2) = operand;
+        word(previous + 3) = O::NOP;
+        return true;
+    }
+    if (current == O::POP) {
+        nop(previous, 3);
+        return true;
+    }
+    if (in(current, O::MUL, O::SUB) || current == O::SHL || current == O::SHR ||
+        in(current, O::AND, O::OR) || in(current, O::EQ, O::GT)) {
+        // The variable and constant forms follow the stack form at a fixed distance per family.
+        int family = in(current, O::MUL, O::SUB)              ? 5
+                     : current == O::SHL || current == O::SHR ? 2
+                     : in(current, O::AND, O::OR)             ? 3
+                                                              : 6;
+        word(previous) = current + (variable ? family : 2 * family);
+        nop(address, 1);
+        return true;
+    }
+    if (in(current, O::JEQ, O::JGT)) {
+        int target = word(address + 1);
+        word(previous) = current - O::JEQ + (variable ? O::JEQ_V : O::JEQ_C);
+        word(previous + 2) = target;
+        word(previous + 3) = O::NOP;
+        return true;
+    }
+    if (in(current, O::JEQ_V, O::JGT_V) || (variable && in(current, O::JEQ_C, O::JGT_C))) {
+        int right = word(address + 1);
+        int target = word(address + 2);
+        int relation = relationOf(current);
+        if (variable) {
+            word(previous) = (current <= O::JGT_V ? O::JEQ_VV : O::JEQ_VC) + relation;
+            word(previous + 2) = right;
+        } else {
+            word(previous) = O::JEQ_VC + mirrored(relation);
+            word(previous + 1) = right;
+            word(previous + 2) = operand;
+        }
+        word(previous + 3) = target;
+        word(previous + 4) = O::NOP;
+        return true;
+    }
+    if (current == O::POP_V) {
+        int destination = word(address + 1);
+        word(previous) = variable ? O::MOV_VV : O::MOV_VC;
+        word(previous + 1) = destination;
+        word(previous + 2) = operand;
+        word(previous + 3) = O::NOP;
+        return true;
+    }
+    return false;
+}
+
+// What drops or stores a value right after it was made.
+bool Optimizer::merge_pop(int previous, int address) {
+    int last = op(previous);
+    int current = op(address);
+    if (current == O::POP_V && last == O::PUSH_E) {
+        int destination = word(address + 1);
+        word(previous) = O::MOV_VE;
+        word(previous + 2) = word(previous + 1);
+        word(previous + 1) = destination;
+        word(previous + 3) = O::NOP;
+        return true;
+    }
+    if (current != O::POP) {
+        return false;
+    }
+    switch (last) {
+    case O::MOV_VS:
+        word(previous) = O::POP_V;
+        break;
+    case O::CALLEF:
+        word(previous) = O::CALLEF_DROP;
+        break;
+    case O::CALL_ARRAY:
+        word(previous) = O::CALL_ARRAY_DROP;
+        break;
+    default:
+        return false;
+    }
+    nop(address, 1);
+    return true;
+}
+
+// A comparison tested by JZ or JNZ becomes one conditional jump: JNZ keeps the relation, JZ
+// takes the negated one where that is exact (== and !=).
+bool Optimizer::merge_branch(int previous, int address) {
+    int last = op(previous);
+    int current = op(address);
+    if ((current != O::JZ && current != O::JNZ) || !in(last, O::EQ, O::GT_C) ||
+        relationOf(last) == -1) {
+        return false;
+    }
+    if (current == O::JZ && !isEquality(last)) {
+        return false;
+    }
+    int relation = current == O::JZ ? negatedEquality(last) : last;
+    int target = word(address + 1);
+    int form = relation - relationOf(relation);
+    int jump = relationOf(relation) + (form == O::EQ     ? O::JEQ
+                                       : form == O::EQ_V ? O::JEQ_V
+                                                         : O::JEQ_C);
+    word(previous) = jump;
+    int operands = form == O::EQ ? 0 : 1;
+    word(previous + 1 + operands) = target;
+    nop(previous + 2 + operands, 1);
+    return true;
+}
+
+// PUSH_V v, an ordering with a variable or constant, JZ L: "jump when the ordering is false"
+// has no exact single instruction (NaN), so the ordering jumps over a new JMP L instead. The
+// six words of the three instructions hold the two new ones exactly.
+bool Optimizer::merge_compare_branch(int before, int address) {
+    int previous = next(before);
+    int push = op(before);
+    int compare = op(previous);
+    if (op(address) != O::JZ || isTarget(previous) || isEquality(compare) ||
+        (push != O::PUSH_V && push != O::PUSH_C) ||
+        !(in(compare, O::EQ_V, O::GT_V) || (push == O::PUSH_V && in(compare, O::EQ_C, O::GT_C)))) {
+        return false;
+    }
+    int operand = word(before + 1);
+    int right = word(previous + 1);
+    int target = word(address + 1);
+    int relation = relationOf(compare);
+    if (push == O::PUSH_V) {
+        word(before) = (in(compare, O::EQ_V, O::GT_V) ? O::JEQ_VV : O::JEQ_VC) + relation;
+        word(before + 1) = operand;
+        word(before + 2) = right;
+    } else {
+        word(before) = O::JEQ_VC + mirrored(relation);
+        word(before + 1) = right;
+        word(before + 2) = operand;
+    }
+    word(before + 3) = before + 6;
+    word(before + 4) = O::JMP;
+    word(before + 5) = target;
+    return true;
+}
+
+// A conditional branch over a JMP: the branch takes the opposite test and the JMP's target.
+bool Optimizer::merge_jump(int previous, int address) {
+    int last = op(previous);
+    if (op(address) != O::JMP || !isConditionalBranch(last) || invertedBranch(last) == -1) {
+        return false;
+    }
+    int &target = word(previous + 1 + Opcode::getJumpOperand(last));
+    if (target != next(address)) {
+        return false;
+    }
+    word(previous) = invertedBranch(last);
+    target = word(address + 1);
+    nop(address, 2);
+    return true;
+}
+
+// A JMP to a JMP goes straight to the second one's target (one step per pass).
+void Optimizer::thread_jump(int address) {
+    int target = word(address + 1);
+    if (target >= 0 && target < code().size() && target != address && op(target) == O::JMP) {
+        word(address + 1) = word(target + 1);
+    }
+}
+
+// The entry of a function whose body may stand in for its calls: defined, without reference
+// arguments (their values go back to the caller after the return) and never resumed elsewhere
+// by a yield. -1 otherwise.
+int Optimizer::inline_body(int id) const {
+    const NameSpace::FunctionDecl &f = interpreter->scopes[id & 0xffff]->getFunction(id >> 16);
+    if (f.entry < 0 || f.end > code().size()) {
+        return -1;
+    }
+    for (const NameSpace::ArgumentDecl &argument : f.arguments) {
+        if (argument.reference || argument.array) {
+            return -1;
+        }
+    }
+    for (int address = f.entry; address < f.end; address = next(address)) {
+        if (op(address) == O::YIELD) {
+            return -1;
+        }
+    }
+    return f.entry;
+}
+
+// A call of a function whose body is one push (a getter or a constant), an array read by its
+// argument, a store of its argument, or an array store of its two arguments whose result is
+// dropped: the call becomes that instruction.
+bool Optimizer::inline_call(int address) {
+    int id = word(address + 1);
+    int body = inline_body(id);
+    if (body == -1) {
+        return false;
+    }
+    const NameSpace::FunctionDecl &f = interpreter->scopes[id & 0xffff]->getFunction(id >> 16);
+    auto shape = [this, body](std::initializer_list<int> opcodes) {
+        int at = body;
+        for (int opcode : opcodes) {
+            if (at >= code().size() || op(at) != opcode) {
+                return false;
+            }
+            at = next(at);
+        }
+        return true;
+    };
+    int following = next(address);
+    bool dropped = following < end && op(following) == O::POP && !isTarget(following);
+    auto replace = [this, address](int opcode, int operand) {
+        word(address) = opcode;
+        word(address + 1) = operand;
+    };
+    switch (f.getNumArgs()) {
+    case 0:
+        if (shape({O::PUSH_V, O::RET}) || shape({O::PUSH_C, O::RET})) {
+            replace(op(body), word(body + 1));
+            return true;
+        }
+        return false;
+    case 1:
+        if (word(body + 1) != f.arguments[0].id) {
+            return false;
+        }
+        if (shape({O::MOV_VS, O::PUSH_A, O::RET})) {
+            replace(O::PUSH_A, word(body + 3));
+            return true;
+        }
+        if (dropped && shape({O::MOV_VS, O::POP_V, O::PUSH_C, O::RET})) {
+            replace(O::POP_V, word(body + 3));
+            nop(following, 1);
+            return true;
+        }
+        return false;
+    case 2:
+        if (dropped && shape({O::POP_V, O::MOV_VS, O::POP_AV, O::PUSH_C, O::RET}) &&
+            word(body + 1) == f.arguments[0].id && word(body + 3) == f.arguments[1].id &&
+            word(body + 6) == word(body + 1)) {
+            replace(O::POP_A, word(body + 5));
+            nop(following, 1);
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
