@@ -136,16 +136,30 @@ void EngineInterpreter::add_modules() {
     modules.append(new FileSystemInterpreter(this));
 }
 
-// Each interpreter owns clones; the registry keeps the bindings it was given.
+/* Each interpreter owns clones; the registry keeps the bindings it was given. A clone that the
+ * interpreter refuses (its name is taken; the interpreter logs why) is not its to delete.
+ */
 void EngineInterpreter::add_registry_externs() {
     for (const String &name : extern_libraries)
         interpreter->addExternLibrary(name.get());
-    for (const auto &entry : extern_variables)
-        interpreter->addExternVariable(entry.name.get(), entry.binding->clone());
-    for (const auto &entry : extern_functions)
-        interpreter->addExternFunction(entry.name.get(), entry.binding->clone());
-    for (const auto &entry : extern_classes)
-        interpreter->addExternClass(entry.name.get(), entry.binding->clone());
+    for (const auto &entry : extern_variables) {
+        ExternVariableBase *clone = entry.binding->clone();
+        interpreter->addExternVariable(entry.name.get(), clone);
+        if (interpreter->getExternVariable(entry.name.get()) != clone)
+            delete clone;
+    }
+    for (const auto &entry : extern_functions) {
+        ExternFunctionBase *clone = entry.binding->clone();
+        interpreter->addExternFunction(entry.name.get(), clone);
+        if (interpreter->getExternFunction(entry.name.get(), clone->get_num_args()) != clone)
+            delete clone;
+    }
+    for (const auto &entry : extern_classes) {
+        ExternClassBase *clone = entry.binding->clone();
+        interpreter->addExternClass(entry.name.get(), clone);
+        if (interpreter->getExternClass(entry.name.get()) != clone)
+            delete clone;
+    }
 }
 
 const char *EngineInterpreter::getVersion() {
@@ -241,12 +255,34 @@ int EngineInterpreter::runFunction(const char *name, Stream *stream, int hooks) 
     Variable ret;
     ret.setFloat(0.0f);
     if (interpreter->isFunction(name, 1))
-        interpreter->runFunction(ret, name, 1, "Stream", stream);
+        run_with_objects(ret, name, 1, "Stream", stream, nullptr);
     else if (interpreter->isFunction(name, 0))
         interpreter->runFunction(ret, name);
     if (ret.getType() == Variable::INT)
         result = ret.getInt();
     return hooks ? run_hooks(result, stream) : result;
+}
+
+/* Each object becomes a value of this interpreter of the bound class that types names for it;
+ * the interpreter refers to the object without owning it. The values are made and dropped while
+ * this interpreter's references count.
+ */
+void EngineInterpreter::run_with_objects(Variable &ret, const char *function, int num_args,
+                                         const char *types, void *first, void *second) {
+    StringArray names = String::split(types, ",");
+    Interpreter::Entry entry(interpreter);
+    Variable values[2];
+    void *objects[2] = {first, second};
+    try {
+        for (int i = 0; i < num_args; i++)
+            values[i].setExternClassObject(i < names.size() ? String::trim(names[i]).get() : "",
+                                           objects[i]);
+    } catch (const char *text) {
+        Log::error("%s", text);
+        return;
+    }
+    interpreter->runFunction(ret, function, num_args, num_args == 2 ? "*,*" : "*", &values[0],
+                             &values[1]);
 }
 
 int EngineInterpreter::runWaits() {
@@ -273,21 +309,20 @@ int EngineInterpreter::runCallbacks() {
 // The script function may declare fewer parameters than the callback offers.
 int EngineInterpreter::run_callback(const EngineInterpreterCallback &callback) {
     const char *function = callback.function.get();
-    const char *types = callback.types.get();
     Variable ret;
-    if (callback.num_args >= 2 && interpreter->isFunction(function, 2))
-        interpreter->runFunction(ret, function, 2, types, callback.first, callback.second);
-    else if (callback.num_args >= 1 && interpreter->isFunction(function, 1))
-        interpreter->runFunction(ret, function, 1, types, callback.first);
-    else if (interpreter->isFunction(function, 0))
-        interpreter->runFunction(ret, function);
-    else {
-        Log::error("EngineInterpreter::runCallbacks(): can't find \"%s\" function with %d "
-                   "arguments\n",
-                   function, callback.num_args);
-        return 0;
+    for (int num_args = callback.num_args; num_args >= 0; num_args--) {
+        if (!interpreter->isFunction(function, num_args))
+            continue;
+        if (num_args == 0)
+            interpreter->runFunction(ret, function);
+        else
+            run_with_objects(ret, function, num_args, callback.types.get(), callback.first,
+                             callback.second);
+        return 1;
     }
-    return 1;
+    Log::error("EngineInterpreter::runCallbacks(): can't find \"%s\" function with %d arguments\n",
+               function, callback.num_args);
+    return 0;
 }
 
 void EngineInterpreter::addCallback(const void *owner, const char *function) {

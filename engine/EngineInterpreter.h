@@ -46,6 +46,7 @@ class ExternVariableBase;
 class EngineInterpreter;
 class Interpreter;
 class Stream;
+class Variable;
 
 /* EngineInterpreterBase: a binding module. It registers its script functions, constants and
  * classes into its owner's Interpreter when it is constructed and hears of the owner's life
@@ -161,6 +162,8 @@ private:
     int run_hooks(int result, Stream *stream);
     void queue(const EngineInterpreterCallback &callback);
     int run_callback(const EngineInterpreterCallback &callback);
+    void run_with_objects(Variable &ret, const char *function, int num_args, const char *types,
+                          void *first, void *second);
     void write_text(const char *caller, const char *text, const char *path);
 
     // Interpreter state: the script language's saved form of the whole program.
