@@ -162,8 +162,9 @@ void filesystem_functions() {
 		engine.filesystem.isCacheFile("scripts/api.cpp"));
 	show("queue", "" + engine.filesystem.loadFile("scripts/api.cpp") + " " +
 		engine.filesystem.loadFile("scripts/none.cpp", 1, 0.5f) + " " +
-		engine.filesystem.checkFile("scripts/api.cpp") + " " +
-		engine.filesystem.forceFile("scripts/api.cpp"));
+		engine.filesystem.checkFile("scripts/api.cpp"));
+	// Whether forcing finds the file still queued depends on the loader thread.
+	engine.filesystem.forceFile("scripts/api.cpp");
 	int valid = 0;
 	while(valid == 0) valid = engine.filesystem.validateFile("scripts/api.cpp");
 	show("loaded", "" + valid + " " + engine.filesystem.removeFile("scripts/api.cpp") + " " +
