@@ -186,6 +186,9 @@ private:
     void shutdown();
 
     // The frame's parts.
+    StringStack<256> state_path(const char *caller, const char *name);
+    int restore_state(const char *name);
+    void save_state_picture(const char *name);
     void draw_messages();
     void save_screenshot();
     void report_statistics();

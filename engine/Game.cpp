@@ -155,12 +155,12 @@ void Game::swap(double spent) {
 }
 
 int Game::load(const Xml *xml) {
-    if (const Xml *child = xml->getChild("enabled"))
-        setEnabled(child->getBoolData());
-    if (const Xml *child = xml->getChild("ifps"))
-        setIFps(child->getFloatData());
-    if (const Xml *child = xml->getChild("scale"))
-        setScale(child->getFloatData());
+    if (xml->isChild("enabled"))
+        setEnabled(xml->getChild("enabled")->getBoolData());
+    if (xml->isChild("ifps"))
+        setIFps(xml->getChild("ifps")->getFloatData());
+    if (xml->isChild("scale"))
+        setScale(xml->getChild("scale")->getFloatData());
     return 1;
 }
 

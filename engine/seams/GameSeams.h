@@ -42,6 +42,11 @@ public:
     void buttonRelease(int button);
     void keyPress(unsigned int key);
     void keyRelease(unsigned int key);
+    void setMouseEnabled(int enabled) { mouse_enabled = enabled; }
+    int isMouseEnabled() const { return mouse_enabled; }
+
+private:
+    int mouse_enabled = 1;
 };
 
 class EngineExpression {

@@ -52,14 +52,12 @@ void PrintTo(const ScriptCase &test, std::ostream *out) {
 
 class EngineScript : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(EngineScript, LogsItsGoldenOutput) {
-    const ScriptCase &test = GetParam();
-    HostFolder folder;
+// Runs the case in the folder and compares the log with its golden file.
+void expectGoldenLog(const HostFolder &folder, const ScriptCase &test) {
     std::filesystem::create_directories(folder.path + "data/scripts");
     for (const std::string &script : test.scripts)
         std::filesystem::copy_file(std::string(SCRIPTS_DIR) + "/" + script + ".cpp",
                                    folder.path + "data/scripts/" + script + ".cpp");
-    writePackages(folder);
     std::vector<std::string> args = {"-video_app",     "null",
                                      "-sound_app",     "null",
                                      "-extern_plugin", SCRIPT_PLUGIN,
@@ -77,6 +75,12 @@ TEST_P(EngineScript, LogsItsGoldenOutput) {
     EXPECT_EQ(log, readFile(golden_path));
 }
 
+TEST_P(EngineScript, LogsItsGoldenOutput) {
+    HostFolder folder;
+    writePackages(folder);
+    expectGoldenLog(folder, GetParam());
+}
+
 const ScriptCase CASES[] = {
     {"api", {"api"}, ""},
     {"calls", {"calls", "world_calls"}, "world_load scripts/world_calls"},
@@ -87,5 +91,46 @@ INSTANTIATE_TEST_SUITE_P(Scripts, EngineScript, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<ScriptCase> &info) {
                              return std::string(info.param.name);
                          });
+
+} // namespace
+
+namespace {
+
+/* Saved states from the console. Saving a world needs the script interpreter's state, which
+ * this build cannot write: the save fails and the previous file stays. Restoring refuses names
+ * outside the save folder, missing and damaged files and other versions before anything of the
+ * world changes; a sound file reaches the world, which fails on the script state.
+ */
+TEST(EngineStates, SaveAndRestoreCommandsReportEveryFailureAndChangeNothing) {
+    HostFolder folder;
+    std::string make = "import struct, sys, zlib\n"
+                       "def state(version, body):\n"
+                       "    data = struct.pack('<i', len(version) + 1) + version + b'\\0' + body\n"
+                       "    return data + struct.pack('<I', zlib.crc32(data))\n"
+                       "game = struct.pack('<BfffIIB', 1, -1.0, 2.0, 5.0, 99, 7, 0)\n"
+                       "good = state(b'0.4', game)\n"
+                       "damaged = bytearray(good)\n"
+                       "damaged[12] ^= 1\n"
+                       "for name, data in (('quicksave', good), ('good', good),\n"
+                       "                   ('damaged', bytes(damaged)),\n"
+                       "                   ('oldversion', state(b'0.3', game))):\n"
+                       "    open(sys.argv[1] + name + '.save', 'wb').write(data)\n";
+    std::filesystem::create_directories(folder.path + "save");
+    ASSERT_EQ(runProgram({"/usr/bin/python3", "-c", make, folder.path + "save/"}).status, 0);
+    std::string quicksave = readFile(folder.path + "save/quicksave.save");
+    expectGoldenLog(folder, {"states",
+                             {"states", "world_state"},
+                             "state_save && world_load scripts/world_state && state_save && "
+                             "state_save ../escape && state_restore ../escape && "
+                             "state_restore missing && state_restore damaged && "
+                             "state_restore oldversion && state_restore good && "
+                             "system_analyze && system_memory_usage usage.txt"});
+    EXPECT_EQ(readFile(folder.path + "save/quicksave.save"), quicksave);
+    EXPECT_FALSE(folder.exists("save/quicksave.save_"));
+    EXPECT_FALSE(folder.exists("save/quicksave.png"));
+    EXPECT_FALSE(folder.exists("escape.save"));
+    // A relative name is written under the data path, as every file the engine writes.
+    EXPECT_EQ(readFile(folder.path + "data/usage.txt"), "this binary is built without debugging support\n");
+}
 
 } // namespace
