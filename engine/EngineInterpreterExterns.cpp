@@ -19,6 +19,8 @@
 #include "script/PrintfFunction.h"
 #include "script/ScriptError.h"
 
+#include <cstring>
+
 namespace {
 
 /* A function (format, ...) that builds its text with the script formatter from the values that
@@ -83,7 +85,12 @@ ControlsApp *getControls() {
     return engine_globals.controls;
 }
 
+// Scripts may come with the data: they load plugins from the application's folder only.
 int addPlugin(const char *name) {
+    if (std::strpbrk(name, "/\\") != nullptr) {
+        Log::error("Engine::addPlugin(): bad plugin name \"%s\"\n", name);
+        return 0;
+    }
     return engine_globals.plugins->addPlugin(name, 1);
 }
 

@@ -30,6 +30,7 @@ void engine_functions() {
 	engine.error("an error for the dialog\n");
 	engine.dialogError("Error title");
 	show("plugin", "" + engine.addPlugin("missing"));
+	show("plugin path", "" + engine.addPlugin("../elsewhere/plugin"));
 }
 
 void constants() {
