@@ -79,6 +79,27 @@ protected:
     EngineInterpreter *owner;
 };
 
+/* EngineInterpreterInstance<T>: a module whose script functions act on the interpreter that runs
+ * them. Its begin makes it the current module of its class and its end gives the place back, so
+ * a run of one interpreter inside another's (a cross-interpreter call) finds its own and the
+ * caller finds its own again afterwards.
+ */
+template <class T>
+class EngineInterpreterInstance : public EngineInterpreterBase {
+public:
+    using EngineInterpreterBase::EngineInterpreterBase;
+    void begin() override { stack().append(static_cast<T *>(this)); }
+    void end() override { stack().remove(stack().size() - 1, 1); }
+    // The module of the interpreter whose code runs now, null outside every run.
+    static T *get() { return stack().size() ? *stack().last() : nullptr; }
+
+private:
+    static Vector<T *> &stack() {
+        static Vector<T *> instances;
+        return instances;
+    }
+};
+
 // One queued script callback: the function to run and up to two engine objects it offers,
 // named by the bound classes in types ("NodeTrigger", "Node,WorldTrigger").
 struct EngineInterpreterCallback {

@@ -12,14 +12,14 @@
 
 #include "engine/EngineInterpreter.h"
 
-class GuiInterpreter : public EngineInterpreterBase {
+class GuiInterpreter : public EngineInterpreterInstance<GuiInterpreter> {
 public:
-    using EngineInterpreterBase::EngineInterpreterBase;
+    using EngineInterpreterInstance::EngineInterpreterInstance;
 };
 
-class WorldInterpreter : public EngineInterpreterBase {
+class WorldInterpreter : public EngineInterpreterInstance<WorldInterpreter> {
 public:
-    using EngineInterpreterBase::EngineInterpreterBase;
+    using EngineInterpreterInstance::EngineInterpreterInstance;
 };
 
 // "HAS_OPENAL".
@@ -68,7 +68,7 @@ public:
     using EngineInterpreterBase::EngineInterpreterBase;
 };
 
-class PhysicsInterpreter : public EngineInterpreterBase {
+class PhysicsInterpreter : public EngineInterpreterInstance<PhysicsInterpreter> {
 public:
-    using EngineInterpreterBase::EngineInterpreterBase;
+    using EngineInterpreterInstance::EngineInterpreterInstance;
 };

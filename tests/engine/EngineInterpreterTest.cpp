@@ -4,6 +4,8 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
+#include "corelib/Buffer.h"
+#include "engine/seams/InterpreterSeams.h"
 #include "engine/seams/WorldSeams.h"
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
@@ -33,6 +35,24 @@ int thingValue(const Thing *thing) {
     return thing != nullptr ? thing->value : -1;
 }
 
+// Whether the binding modules in place now are those of the system or the world interpreter.
+int inSystemModules() {
+    return GuiInterpreter::get() != nullptr &&
+           GuiInterpreter::get()->getOwner() == engine_globals.interpreter;
+}
+
+int inWorldModules() {
+    return GuiInterpreter::get() != nullptr && engine_globals.world != nullptr &&
+           GuiInterpreter::get()->getOwner() == engine_globals.world->getInterpreter();
+}
+
+// Queues a callback on the interpreter under test while its callbacks run.
+EngineInterpreter *queue_target = nullptr;
+
+void queueLater() {
+    queue_target->addCallback(&queue_target, "none");
+}
+
 // A script-class instance as script values carry it, whatever the classes of the program.
 void userValue(Variable &ret) {
     ret.setUserClass(0, 0, 0);
@@ -47,12 +67,18 @@ protected:
         EngineInterpreter::addExternFunction("getThing", makeExternFunction(&getThing));
         EngineInterpreter::addExternFunction("thingValue", makeExternFunction(&thingValue));
         EngineInterpreter::addExternFunction("userValue", makeExternRetFunction(&userValue));
+        EngineInterpreter::addExternFunction("inSystemModules", makeExternFunction(&inSystemModules));
+        EngineInterpreter::addExternFunction("inWorldModules", makeExternFunction(&inWorldModules));
+        EngineInterpreter::addExternFunction("queueLater", makeExternFunction(&queueLater));
     }
     void TearDown() override {
         delete EngineInterpreter::removeExternClass("Thing");
         delete EngineInterpreter::removeExternFunction("getThing");
         delete EngineInterpreter::removeExternFunction("thingValue");
         delete EngineInterpreter::removeExternFunction("userValue");
+        delete EngineInterpreter::removeExternFunction("inSystemModules");
+        delete EngineInterpreter::removeExternFunction("inWorldModules");
+        delete EngineInterpreter::removeExternFunction("queueLater");
         EngineInterpreter::clearExterns();
         engine_globals = {};
         std::filesystem::remove_all(folder);
@@ -131,7 +157,8 @@ TEST_F(EngineInterpreterTest, CallbacksRunOnceWithTheArgumentsTheFunctionTakes) 
                                       "void two(Thing a, Thing b) { trace += \" two \" + "
                                       "(thingValue(a) - thingValue(b)); }\n"
                                       "void none() { trace += \" none\"; }\n"
-                                      "void three(Thing a, Thing b, Thing c) { trace += \" 3\"; }\n")
+                                      "void three(Thing a, Thing b, Thing c) { trace += \" 3\"; }\n"
+                                      "void requeue() { queueLater(); trace += \" requeue\"; }\n")
                                    .c_str(),
                                nullptr),
               1);
@@ -160,6 +187,31 @@ TEST_F(EngineInterpreterTest, CallbacksRunOnceWithTheArgumentsTheFunctionTakes) 
     interpreter.runCallbacks();
     EXPECT_EQ(interpreter.getInterpreter()->getVariable("trace").getString(),
               " two 7 one 10 one 3 none none one 3");
+    // A callback queued by a running one waits for the next call.
+    queue_target = &interpreter;
+    interpreter.addCallback(&owner, "requeue");
+    interpreter.runCallbacks();
+    EXPECT_EQ(interpreter.getInterpreter()->getVariable("trace").getString(),
+              " two 7 one 10 one 3 none none one 3 requeue");
+    interpreter.runCallbacks();
+    EXPECT_EQ(interpreter.getInterpreter()->getVariable("trace").getString(),
+              " two 7 one 10 one 3 none none one 3 requeue none");
+}
+
+TEST_F(EngineInterpreterTest, AStreamReachesTheFunctionThatTakesIt) {
+    EngineInterpreter::addExternClass("Stream", new ExternClass<Stream>());
+    EngineInterpreter interpreter;
+    ASSERT_EQ(interpreter.load(script("stream.cpp", "int save(Stream s) { return 5; }\n"
+                                                    "int save() { return 6; }\n"
+                                                    "int restore() { return 7; }\n")
+                                   .c_str(),
+                               nullptr),
+              1);
+    Buffer buffer;
+    EXPECT_EQ(interpreter.runFunction("save", &buffer, 1), 5);
+    EXPECT_EQ(interpreter.runFunction("restore", &buffer, 1), 7);
+    EXPECT_EQ(interpreter.runFunction("missing", &buffer, 0), -1);
+    delete EngineInterpreter::removeExternClass("Stream");
 }
 
 TEST_F(EngineInterpreterTest, TheRegistryReachesInterpretersCreatedAfterwards) {
@@ -232,7 +284,9 @@ protected:
         "int getUser() { engine.world.get(\"user\"); return 1; }\n"
         "int resultUser() { engine.world.call(\"makeUser\"); return 1; }\n"
         "int count() { return engine.world.get(\"count\"); }\n"
-        "int editor() { engine.editor.get(\"x\"); return 1; }\n";
+        "int editor() { engine.editor.get(\"x\"); return 1; }\n"
+        "int nested() { int world = engine.world.call(\"modules\"); return world * 10 + "
+        "inSystemModules(); }\n";
     static constexpr const char *WORLD_SCRIPT =
         "Thing held;\n"
         "int count = 0;\n"
@@ -241,7 +295,8 @@ protected:
         "int check() { return thingValue(held); }\n"
         "int take(Thing t) { return thingValue(t) + 1; }\n"
         "int bump(int a, int b, int c) { count++; return count; }\n"
-        "int makeUser() { count += 10; return userValue(); }\n";
+        "int makeUser() { count += 10; return userValue(); }\n"
+        "int modules() { return inWorldModules(); }\n";
 
     EngineInterpreter *system = nullptr;
     World world;
@@ -251,6 +306,9 @@ TEST_F(CrossCalls, EngineObjectsPassByReferenceAndOutliveTheReceiver) {
     EXPECT_EQ(system->runFunction("held", 0), 4242);
     EXPECT_EQ(system->runFunction("give", 0), 43);
     EXPECT_EQ(shared_thing.value, 42);
+    // A call runs inside the world's modules and comes back to the system's.
+    EXPECT_EQ(system->runFunction("nested", 0), 11);
+    EXPECT_EQ(GuiInterpreter::get(), nullptr);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>());
 }
 
@@ -272,6 +330,7 @@ TEST_F(CrossCalls, ScriptClassInstancesAreRefusedBetweenInterpreters) {
         EXPECT_EQ(log.texts("e"), std::vector<std::string>{c.error}) << c.function;
         EXPECT_EQ(system->runFunction("count", 0), c.count_after) << c.function;
         EXPECT_EQ(Interpreter::get(), nullptr) << c.function;
+        EXPECT_EQ(GuiInterpreter::get(), nullptr) << c.function;
     }
     // Within one interpreter nothing is handed over, so nothing is refused.
     EXPECT_EQ(run(*system, "self").getType(), Variable::USER_CLASS);
