@@ -5,6 +5,8 @@
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
 #include "corelib/Buffer.h"
+#include "engine/AppWindow.h"
+#include "image/Image.h"
 #include "engine/seams/InterpreterSeams.h"
 #include "engine/seams/WorldSeams.h"
 #include "script/ExternClass.h"
@@ -44,6 +46,14 @@ int inSystemModules() {
 int inWorldModules() {
     return GuiInterpreter::get() != nullptr && engine_globals.world != nullptr &&
            GuiInterpreter::get()->getOwner() == engine_globals.world->getInterpreter();
+}
+
+// Images that scripts hand to engine.app: 0 empty, 1 RGBA8 32 x 16, 2 RGB8 16 x 16, 3 RGBA8
+// 16 x 16.
+Image images[4];
+
+Image *getImage(int num) {
+    return &images[num];
 }
 
 // Queues a callback on the interpreter under test while its callbacks run.
@@ -212,6 +222,61 @@ TEST_F(EngineInterpreterTest, AStreamReachesTheFunctionThatTakesIt) {
     EXPECT_EQ(interpreter.runFunction("restore", &buffer, 1), 7);
     EXPECT_EQ(interpreter.runFunction("missing", &buffer, 0), -1);
     delete EngineInterpreter::removeExternClass("Stream");
+}
+
+TEST_F(EngineInterpreterTest, IconsAndCursorsMustBeSquareRgbaImages) {
+    images[1].create2D(32, 16, Image::IMAGE_FORMAT_RGBA8);
+    images[2].create2D(16, 16, Image::IMAGE_FORMAT_RGB8);
+    images[3].create2D(16, 16, Image::IMAGE_FORMAT_RGBA8);
+    EngineInterpreter::addExternClass("Image", new ExternClass<Image>());
+    EngineInterpreter::addExternFunction("getImage", makeExternFunction(&getImage));
+    AppWindow app(1);
+    app.setVideoMode(640, 480, App::VIDEO_DEFAULT, 0);
+    engine_globals.app = &app;
+    {
+        EngineInterpreter interpreter;
+        ASSERT_EQ(interpreter.load(script("icons.cpp",
+                                          "int icon(int num) { return engine.app.setIcon(getImage(num)); }\n"
+                                          "int none() { return engine.app.setIcon(0) * 10 + "
+                                          "engine.app.setMouseCursor(0); }\n"
+                                          "int cursor(int num) { return "
+                                          "engine.app.setMouseCursor(getImage(num), 3, 4); }\n"
+                                          "int cursorAtCorner() { return "
+                                          "engine.app.setMouseCursor(getImage(3)); }\n")
+                                       .c_str(),
+                                   nullptr),
+                  1);
+        struct Case {
+            const char *function;
+            int image;
+            int result;
+            const char *error;
+        } cases[] = {
+            {"icon", 0, 0, "app_set_icon(): image is not loaded\n"},
+            {"icon", 1, 0, "app_set_icon(): bad image size 32x16\n"},
+            {"icon", 2, 0, "app_set_icon(): bad image format RGB8\n"},
+            {"icon", 3, 1, nullptr},
+            {"cursor", 1, 0, "app_set_mouse_cursor(): bad image size 32x16\n"},
+            {"cursor", 2, 0, "app_set_mouse_cursor(): bad image format RGB8\n"},
+            {"cursor", 3, 1, nullptr},
+        };
+        for (const Case &c : cases) {
+            log.clear();
+            Variable ret;
+            Variable num;
+            num.setInt(c.image);
+            interpreter.getInterpreter()->runFunction(ret, c.function, 1, "*", &num);
+            EXPECT_EQ(ret.getInt(), c.result) << c.function << " " << c.image;
+            EXPECT_EQ(log.texts("e"), c.error ? std::vector<std::string>{c.error}
+                                               : std::vector<std::string>())
+                << c.function << " " << c.image;
+        }
+        EXPECT_EQ(interpreter.runFunction("cursorAtCorner", 0), 1);
+        EXPECT_EQ(interpreter.runFunction("none", 0), 11);
+    }
+    engine_globals.app = nullptr;
+    delete EngineInterpreter::removeExternClass("Image");
+    delete EngineInterpreter::removeExternFunction("getImage");
 }
 
 TEST_F(EngineInterpreterTest, TheRegistryReachesInterpretersCreatedAfterwards) {
