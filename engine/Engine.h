@@ -38,6 +38,7 @@ class Config;
 class Console;
 class EngineAnalyzer;
 class EngineExpression;
+class EngineInterpreter;
 class EnginePlugins;
 class EngineThreads;
 class Editor;
@@ -55,7 +56,6 @@ class ControlsApp;
 class Sound;
 class SoundManager;
 class Splash;
-class SystemScript;
 class Visualizer;
 class WidgetDialogMessage;
 class World;
@@ -186,6 +186,9 @@ private:
     void shutdown();
 
     // The frame's parts.
+    StringStack<256> state_path(const char *caller, const char *name);
+    int restore_state(const char *name);
+    void save_state_picture(const char *name);
     void draw_messages();
     void save_screenshot();
     void report_statistics();
@@ -245,7 +248,7 @@ struct EngineGlobals {
     World *world;
     Editor *editor;
     EngineExpression *expression;
-    SystemScript *interpreter;
+    EngineInterpreter *interpreter;
     int frame;
     float fps;
     float ifps;

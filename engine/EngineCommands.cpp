@@ -4,12 +4,19 @@
 
 #include "corelib/Config.h"
 #include "corelib/ConsoleVariable.h"
+#include "corelib/Dir.h"
 #include "corelib/File.h"
+#include "corelib/FramePause.h"
 #include "corelib/Memory.h"
 #include "engine/App.h"
 #include "engine/Console.h"
+#include "engine/EngineInterpreter.h"
+#include "engine/StateFile.h"
+#include "engine/seams/GameSeams.h"
+#include "engine/seams/GuiSeams.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/WorldSeams.h"
+#include "image/Image.h"
 
 #include <cstring>
 
@@ -94,6 +101,10 @@ const int MULTISAMPLE_FLAGS[] = {0, App::VIDEO_MULTISAMPLE_2, App::VIDEO_MULTISA
                                  App::VIDEO_MULTISAMPLE_8, App::VIDEO_MULTISAMPLE_16};
 
 constexpr VideoSize FALLBACK_SIZE = {1280, 720};
+
+// The picture beside a saved state.
+constexpr int STATE_PICTURE_SIZE = 512;
+constexpr float STATE_PICTURE_QUALITY = 0.85f;
 
 VideoSize requestedSize() {
     if (*video_mode.get() >= 0)
@@ -187,32 +198,124 @@ void Engine::video_restart(int argc, char **argv) {
     }
 }
 
-// The system script's dumps come with the script interpreters.
-void Engine::system_analyze(int, char **) {
-    Log::error("Engine::system_analyze(): the system script has no analyzer in this build\n");
+// The system script's diagnostic texts: to the file named, or to the console.
+void Engine::system_analyze(int argc, char **argv) {
+    engine_globals.interpreter->getAnalyze(argument(argc, argv, 1, nullptr));
 }
 
-void Engine::system_disassemble(int, char **) {
-    Log::error("Engine::system_disassemble(): the system script has no disassembler in this "
-               "build\n");
+void Engine::system_disassemble(int argc, char **argv) {
+    engine_globals.interpreter->getDisassemble(argument(argc, argv, 1, nullptr));
 }
 
-void Engine::system_memory_usage(int, char **) {
-    Log::error("Engine::system_memory_usage(): the system script has no memory report in this "
-               "build\n");
+void Engine::system_memory_usage(int argc, char **argv) {
+    engine_globals.interpreter->getMemoryUsage(argument(argc, argv, 1, nullptr));
 }
 
-// Saved states need a loaded world; none can be loaded in this build.
-void Engine::state_save(int, char **) {
-    if (!engine_globals.world->isLoaded())
+/* A state is the loaded world's state in the file save path + "save/" + name + ".save", with a
+ * picture of the screen beside it. Names come from the console: one that would leave the save
+ * folder is refused.
+ */
+StringStack<256> Engine::state_path(const char *caller, const char *name) {
+    if (!StateFile::isName(name)) {
+        Log::error("Engine::%s(): bad state name \"%s\"\n", caller, name);
+        return StringStack<256>();
+    }
+    return save_path + "save/" + name + ".save";
+}
+
+void Engine::state_save(int argc, char **argv) {
+    World *world = engine_globals.world;
+    if (!world->isLoaded()) {
         Log::warning("Engine::state_save(): world is not loaded\n");
+        return;
+    }
+    FramePause pause;
+    Dir::mkdir((save_path + "save/").get());
+    const char *name = argument(argc, argv, 1, "quicksave");
+    StringStack<256> path = state_path("state_save", name);
+    if (path.empty()) {
+        dialogError("Can't save state");
+        return;
+    }
+    StateFile file;
+    switch (file.save(path.get(), [world](Stream *stream) { return world->saveState(stream); })) {
+    case StateFile::DONE:
+        break;
+    case StateFile::CANT_CREATE:
+        Log::error("Engine::state_save(): can't create \"%s\" file\n", path.get());
+        dialogError("Can't save state");
+        return;
+    case StateFile::CANT_WRITE:
+        Log::error("Engine::state_save(): can't save \"%s\" world state\n", world->getName());
+        dialogError("Can't save state");
+        return;
+    default:
+        Log::error("Engine::state_save(): can't open \"%s\" file\n", path.get());
+        dialogError("Can't save state");
+        return;
+    }
+    if (argc < 3 || strcmp(argv[2], "noscreenshot") != 0)
+        save_state_picture(name);
 }
 
+void Engine::save_state_picture(const char *name) {
+    Image image;
+    engine_globals.render->getScreenshot(image);
+    image.resize(STATE_PICTURE_SIZE, STATE_PICTURE_SIZE);
+    image.save((save_path + "save/" + name + ".png").get(), STATE_PICTURE_QUALITY);
+}
+
+/* While the state is read the mouse is free for the dialogs; after a failure the mouse settings
+ * come back, after a success the restored world decides them.
+ */
 void Engine::state_restore(int argc, char **argv) {
-    StringStack<256> name = save_path + "save/" + argument(argc, argv, 1, "quicksave") + ".save";
-    Log::error("Engine::state_restore(): can't restore world state from \"%s\" file\n",
-               name.get());
+    FramePause pause;
+    App *app = engine_globals.app;
+    Gui *gui = engine_globals.gui;
+    ControlsApp *controls = engine_globals.controls;
+    int grab = app->getMouseGrab();
+    int show = app->getMouseShow();
+    int gui_mouse = gui->isMouseEnabled();
+    int controls_mouse = controls->isMouseEnabled();
+    app->setMouseGrab(0);
+    app->setMouseShow(1);
+    gui->setMouseEnabled(1);
+    controls->setMouseEnabled(0);
+    if (restore_state(argument(argc, argv, 1, "quicksave"))) {
+        restore_pending = 1;
+        return;
+    }
     dialogError("Can't restore state");
+    app->setMouseGrab(grab);
+    app->setMouseShow(show);
+    gui->setMouseEnabled(gui_mouse);
+    controls->setMouseEnabled(controls_mouse);
+}
+
+int Engine::restore_state(const char *name) {
+    StringStack<256> path = state_path("state_restore", name);
+    if (path.empty())
+        return 0;
+    World *world = engine_globals.world;
+    StateFile file;
+    switch (file.restore(path.get(), [world](Stream *stream) { return world->restoreState(stream); })) {
+    case StateFile::DONE:
+        return 1;
+    case StateFile::CANT_OPEN:
+        Log::error("Engine::state_restore(): can't open \"%s\" file\n", path.get());
+        return 0;
+    case StateFile::CRC_ERROR:
+        Log::error("Engine::state_restore(): CRC error in \"%s\" file\n", path.get());
+        return 0;
+    case StateFile::BAD_VERSION:
+        Log::error("Engine::state_restore(): bad version \"%s\" in \"%s\" file\n",
+                   file.getVersion(), path.get());
+        return 0;
+    default:
+        Log::error("Engine::state_restore(): can't restore world state from \"%s\" file\n",
+                   path.get());
+        return 0;
+    }
 }
 
 void Engine::config_load(int argc, char **argv) {

@@ -11,11 +11,12 @@
 #include "engine/App.h"
 #include "engine/Console.h"
 #include "engine/EnginePlugins.h"
+#include "engine/EngineInterpreter.h"
+#include "engine/Game.h"
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/GuiSeams.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
-#include "engine/seams/SystemScript.h"
 #include "engine/seams/WorldSeams.h"
 #include "image/Image.h"
 
@@ -197,7 +198,7 @@ void Engine::do_update() {
     engine_globals.editor->update();
     engine_globals.expression->update();
 
-    SystemScript *script = engine_globals.interpreter;
+    EngineInterpreter *script = engine_globals.interpreter;
     int updated = script->runFunction("update", 1) != 0;
     updated = script->runCallbacks() != 0 && updated;
     updated = script->runWaits() != 0 && updated;

@@ -16,11 +16,12 @@
 #include "engine/EnginePlugins.h"
 #include "engine/EngineThreads.h"
 #include "engine/WidgetCallback.h"
+#include "engine/EngineInterpreter.h"
+#include "engine/Game.h"
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/GuiSeams.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
-#include "engine/seams/SystemScript.h"
 #include "engine/seams/WorldSeams.h"
 #include "math/Simd.h"
 
@@ -208,13 +209,13 @@ void Engine::init(const char *app_name, const char *home_name, int argc, char **
     init_dialog();
     init_information();
     init_commands();
-    SystemScript::setDefines(extern_define.get()->get());
+    EngineInterpreter::setDefines(extern_define.get()->get());
 
     engine_globals.plugins->init();
     engine_globals.expression = new EngineExpression();
     Log::message("---- Interpreter ----\n");
-    engine_globals.interpreter = new SystemScript();
-    Log::message("Version: %s\n\n", SystemScript::getVersion());
+    engine_globals.interpreter = new EngineInterpreter();
+    Log::message("Version: %s\n\n", EngineInterpreter::getVersion());
     init_system_script();
     clearMessages();
 }
@@ -521,10 +522,11 @@ void Engine::system_reload() {
     App *app = engine_globals.app;
     app->stopFps();
     engine_globals.render->beginFrame();
-    SystemScript *script = engine_globals.interpreter;
+    EngineInterpreter *script = engine_globals.interpreter;
     if (script->runFunction("shutdown", 1) == 0)
         Log::error("Engine::system_reload(): system shutdown function return 0\n");
-    SystemScript::setDefines(extern_define.get()->get());
+    script->clear();
+    EngineInterpreter::setDefines(extern_define.get()->get());
     load_system_script("system_reload");
     engine_globals.render->endFrame();
     app->startFps();
@@ -591,7 +593,7 @@ void Engine::shutdown() {
     clearMessages();
     getError();
 
-    SystemScript::clearExterns();
+    EngineInterpreter::clearExterns();
     FileSystem::release_extern_packages();
     engine_globals.engine = nullptr;
     CPUExt::shutdown();

@@ -4,22 +4,6 @@
 #include "engine/EnginePlugins.h"
 #include "engine/seams/SeamCalls.h"
 
-Game::Game() {
-    SeamCalls::record("Game::Game");
-}
-
-Game::~Game() {
-    SeamCalls::record("Game::~Game");
-}
-
-void Game::update() {
-    SeamCalls::record("Game::update");
-}
-
-void Game::swap(double) {
-    SeamCalls::record("Game::swap");
-}
-
 Physics::Physics() {
     SeamCalls::record("Physics::Physics");
 }

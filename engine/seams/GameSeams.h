@@ -1,23 +1,14 @@
-/* Stand-ins of the game clock, physics, path finding, the controls and the script
+/* Stand-ins of physics, path finding, the controls and the script
  * expressions, until they are built.
  *
  * Physics and path finding have no worker jobs, so the engine runs them in its render step;
  * physics takes one fixed step per update and calls the plugins' physics hook for it, as the
- * real simulation does for each of its steps. The game clock does not limit the frame rate.
+ * real simulation does for each of its steps.
  *
  * Rules of use: see SeamCalls. The names are those of the real classes, which replace them.
  */
 
 #pragma once
-
-class Game {
-public:
-    Game();
-    ~Game();
-    void update();
-    // Seconds since the frame's update began.
-    void swap(double time);
-};
 
 class Physics {
 public:
@@ -51,6 +42,11 @@ public:
     void buttonRelease(int button);
     void keyPress(unsigned int key);
     void keyRelease(unsigned int key);
+    void setMouseEnabled(int enabled) { mouse_enabled = enabled; }
+    int isMouseEnabled() const { return mouse_enabled; }
+
+private:
+    int mouse_enabled = 1;
 };
 
 class EngineExpression {

@@ -28,7 +28,8 @@ public:
     void beginFrame(int width, int height);
     void render();
     void destroy(int release);
-    int isMouseEnabled() const { return 1; }
+    void setMouseEnabled(int enabled) { mouse_enabled = enabled; }
+    int isMouseEnabled() const { return mouse_enabled; }
     void setMouse(int x, int y, int buttons, int hidden);
     void keyPressUnicode(unsigned int key);
     // The console's on-screen view in a font and size.
@@ -37,6 +38,7 @@ public:
 private:
     int width = 0;
     int height = 0;
+    int mouse_enabled = 1;
 };
 
 class Splash {

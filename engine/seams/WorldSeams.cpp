@@ -1,6 +1,11 @@
 #include "engine/seams/WorldSeams.h"
 
 #include "corelib/ConsoleVariable.h"
+#include "corelib/FramePause.h"
+#include "corelib/Log.h"
+#include "engine/Engine.h"
+#include "engine/EngineInterpreter.h"
+#include "engine/Game.h"
 #include "engine/seams/SeamCalls.h"
 
 namespace {
@@ -24,18 +29,121 @@ void WorldManager::update() {
 
 World::World() {
     SeamCalls::record("World::World");
+    commands.add("world_load", "load world",
+                 new ConsoleCommand_Args<World>(this, &World::world_load));
+    commands.add("world_quit", "quit world", new ConsoleCommand_<World>(this, &World::world_quit));
 }
 
 World::~World() {
     SeamCalls::record("World::~World");
+    delete interpreter;
 }
 
 void World::update() {
     SeamCalls::record("World::update");
+    if (!interpreter)
+        return;
+    run_update("World::update");
+    if (interpreter->runFunction("render", 0) == 0)
+        Log::error("World::update(): world render function return 0\n");
+}
+
+void World::run_update(const char *caller) {
+    int updated = interpreter->runFunction("update", 1) != 0;
+    updated = interpreter->runCallbacks() != 0 && updated;
+    updated = interpreter->runWaits() != 0 && updated;
+    if (!updated)
+        Log::error("%s(): world update function return 0 in \"%s\" file\n", caller, name.get());
 }
 
 void World::clear() {
     SeamCalls::record("World::clear");
+    if (interpreter) {
+        if (interpreter->runFunction("shutdown", 1) == 0)
+            Log::error("World::clear(): world shutdown function return 0\n");
+        delete interpreter;
+        interpreter = nullptr;
+    }
+    name.clear();
+    if (engine_globals.game)
+        engine_globals.game->clear();
+}
+
+int World::loadWorld(const char *world, const char *cache) {
+    clear();
+    StringStack<256> script = String::format("%s.cpp", world);
+    StringStack<256> cache_name;
+    if (cache)
+        cache_name = String::format("%s%s.cache", engine_globals.engine->getCachePath(), cache);
+    interpreter = new EngineInterpreter();
+    if (!interpreter->load(script.get(), cache ? cache_name.get() : nullptr)) {
+        delete interpreter;
+        interpreter = nullptr;
+        return 0;
+    }
+    name = world;
+    if (interpreter->runFunction("init", 1) == 0) {
+        Log::error("World::loadWorld(): world init function return 0 in \"%s\" file\n",
+                   script.get());
+        clear();
+        return 0;
+    }
+    run_update("World::loadWorld");
+    return 1;
+}
+
+int World::saveState(Stream *stream) const {
+    return interpreter && engine_globals.game->saveState(stream) &&
+           interpreter->saveState(stream);
+}
+
+// A world whose state was only partly read cannot go on: it is unloaded without its shutdown
+// function, which the emptied interpreter no longer has.
+int World::restoreState(Stream *stream) {
+    if (!interpreter)
+        return 0;
+    if (engine_globals.game->restoreState(stream) && interpreter->restoreState(stream))
+        return 1;
+    delete interpreter;
+    interpreter = nullptr;
+    name.clear();
+    return 0;
+}
+
+void World::world_load(int argc, char **argv) {
+    if (argc < 2) {
+        Log::warning("World::world_load(): usage: %s name\n", argv[0]);
+        return;
+    }
+    FramePause pause;
+    if (!loadWorld(argv[1], argc > 2 ? argv[2] : nullptr))
+        engine_globals.engine->dialogError("Can't load world");
+}
+
+void World::world_quit() {
+    if (!interpreter) {
+        Log::warning("World::world_quit(): world is not loaded\n");
+        return;
+    }
+    FramePause pause;
+    clear();
+}
+
+Node::Node(int id, int type) : id(id), type(type) {}
+
+Node::~Node() = default;
+
+Node *Node::getNode(int id) {
+    Log::error("Node::getNode(): can't find 0x%08x node id\n", id);
+    return nullptr;
+}
+
+void Player::update(float) {
+    SeamCalls::record("Player::update");
+}
+
+void Player::flushTransform() {
+    SeamCalls::record("Player::flushTransform");
 }
 
 Editor::Editor() {

@@ -26,7 +26,6 @@ const std::vector<std::string> START_UP = {
     "Gui::Gui",
     "Splash::Splash",
     "Profiler::Profiler",
-    "Game::Game",
     "WorldManager::WorldManager",
     "MaterialManager::MaterialManager",
     "PropertyManager::PropertyManager",
@@ -42,20 +41,14 @@ const std::vector<std::string> START_UP = {
     "Editor::Editor",
     "WidgetDialogMessage::WidgetDialogMessage",
     "EngineExpression::EngineExpression",
-    "SystemScript::SystemScript",
     "Render::beginFrame",
-    "SystemScript::load",
-    "SystemScript::init",
     "Render::endFrame",
 };
 
 const std::vector<std::string> UPDATE = {
-    "Render::beginFrame",      "WorldManager::update",       "SoundManager::update",
-    "RenderManager::update",   "ControlsApp::update",        "Game::update",
-    "Render::update",          "Editor::update",             "EngineExpression::update",
-    "SystemScript::update",    "SystemScript::runCallbacks", "SystemScript::runWaits",
-    "Gui::update",             "Sound::update",              "World::update",
-    "Editor::render",          "SystemScript::render",
+    "Render::beginFrame", "WorldManager::update", "SoundManager::update", "RenderManager::update",
+    "ControlsApp::update", "Render::update",      "Editor::update",       "EngineExpression::update",
+    "Gui::update",        "Sound::update",        "World::update",        "Editor::render",
 };
 
 const std::vector<std::string> RENDER = {
@@ -63,16 +56,13 @@ const std::vector<std::string> RENDER = {
     "PathFind::update",    "Gui::beginFrame",    "Gui::setMouse",       "Gui::render",
 };
 
-const std::vector<std::string> SWAP = {"Physics::render_visualizer", "Render::endFrame",
-                                       "Game::swap"};
+const std::vector<std::string> SWAP = {"Physics::render_visualizer", "Render::endFrame"};
 
 const std::vector<std::string> SHUTDOWN = {
     "Editor::shutdown",
     "World::clear",
     "Render::beginFrame",
-    "SystemScript::shutdown",
     "Render::endFrame",
-    "SystemScript::~SystemScript",
     "WidgetDialogMessage::~WidgetDialogMessage",
     "World::~World",
     "Editor::~Editor",
@@ -85,7 +75,6 @@ const std::vector<std::string> SHUTDOWN = {
     "PropertyManager::~PropertyManager",
     "MaterialManager::~MaterialManager",
     "WorldManager::~WorldManager",
-    "Game::~Game",
     "SoundManager::~SoundManager",
     "Splash::~Splash",
     "Profiler::~Profiler",

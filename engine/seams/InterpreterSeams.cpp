@@ -1,0 +1,18 @@
+#include "engine/seams/InterpreterSeams.h"
+
+#include "script/Interpreter.h"
+
+void SoundInterpreter::add_defines() {
+    owner->getInterpreter()->setDefine("HAS_OPENAL");
+}
+
+void ControlsInterpreter::add_defines() {
+    owner->getInterpreter()->setDefine("HAS_XPAD360");
+    owner->getInterpreter()->setDefine("HAS_JOYSTICK");
+}
+
+void RenderInterpreter::add_defines() {
+    owner->getInterpreter()->setDefine("HAS_OPENGL");
+    owner->getInterpreter()->setDefine("HAS_DIRECT3D9");
+    owner->getInterpreter()->setDefine("HAS_DIRECT3D11");
+}
