@@ -57,4 +57,6 @@ void add_core_externs(Interpreter *interpreter) {
     // that order, before the math functions.
     addMathFunctions(interpreter);
     // The script classes with their integer constants follow, then the re_ functions.
+    addStreamClasses(interpreter);
+    addXmlClass(interpreter);
 }

@@ -15,6 +15,8 @@ class Interpreter;
 
 void addConversionFunctions(Interpreter *interpreter);
 void addMathFunctions(Interpreter *interpreter);
+void addStreamClasses(Interpreter *interpreter);
+void addXmlClass(Interpreter *interpreter);
 
 // The type name a script error gives for a value: the class name of an object.
 StringStack<64> scriptTypeName(const Variable &value);
@@ -33,5 +35,16 @@ S scalarAs(const Variable &v) {
         return S(v.getFloat());
     default:
         return S(v.getDouble());
+    }
+}
+
+// The components of a vector, quaternion or matrix value in storage order (a matrix column by
+// column), for the bindings that move them as arrays.
+template <class V>
+auto *components(V &value) {
+    if constexpr (requires { value.mat; }) {
+        return value.mat;
+    } else {
+        return &value.x;
     }
 }
