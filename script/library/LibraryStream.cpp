@@ -105,11 +105,16 @@ int readBytes(Stream *s, int id, int size) {
     return count;
 }
 
-// The array takes the length size first: elements it never held are int 0, written as 0.
+// The array takes the length size first. The elements that adds are int 0, written as 0: the
+// storage behind them may still hold values the array once had, which must not leak out.
 int writeBytes(Stream *s, int id, int size) {
     Vector<Variable> &array = Interpreter::get()->getArrayVector(id);
     size = std::max(size, 0);
+    int held = array.size();
     array.resize(size);
+    for (int i = held; i < size; i++) {
+        array[i].setInt(0);
+    }
     unsigned char chunk[CHUNK];
     int count = 0;
     while (count < size) {
