@@ -131,18 +131,34 @@ int writeBytes(Stream *s, int id, int size) {
     return count;
 }
 
+// The engine's copy reads all it is asked for in one piece: a script's count moves in pieces of
+// 4096 bytes instead, so a large count allocates nothing, and a short read ends the copy.
+int copy(Stream &from, Stream &to, int size) {
+    constexpr int PIECE = 4096;
+    int count = 0;
+    while (count < size) {
+        int want = std::min(PIECE, size - count);
+        int moved = int(from.readStream(to, 1, size_t(want)));
+        count += moved;
+        if (moved < want) {
+            break;
+        }
+    }
+    return count;
+}
+
 int copyTo(Stream *s, Stream &dest, int size) {
     if (!dest.isOpened()) {
         script_error("Stream::readStream(): destination stream is not opened\n");
     }
-    return int(s->readStream(dest, 1, size_t(std::max(size, 0))));
+    return copy(*s, dest, size);
 }
 
 int copyFrom(Stream *s, Stream &src, int size) {
     if (!src.isOpened()) {
         script_error("Stream::write(): source stream is not opened\n");
     }
-    return int(s->writeStream(src, 1, size_t(std::max(size, 0))));
+    return copy(src, *s, size);
 }
 
 // A tagged value is the saved form of a value (type byte, then the value), for the types that

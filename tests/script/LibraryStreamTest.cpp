@@ -124,7 +124,7 @@ TEST_F(StreamClasses, BuffersSeekClampAndCopyBetweenStreams) {
          "int: 81"},
         // Five bytes from a Buffer into a second one, then three of them back out again.
         {"b.call(\"puts\", \"abcde\"); b.call(\"seekSet\", 0); int c = new(\"Buffer\"); "
-         "int n = b.call(\"readStream\", c, 99); c.call(\"seekSet\", 1); "
+         "int n = b.call(\"readStream\", c, 2000000000); c.call(\"seekSet\", 1); "
          "int d = new(\"Buffer\", 0); int m = d.call(\"writeStream\", c, 3); "
          "d.call(\"seekSet\", 0); return string(n) + string(m) + d.call(\"gets\");",
          "string: \"53bcd\""},
