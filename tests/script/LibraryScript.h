@@ -7,6 +7,8 @@
  *   global(name) and method(), which calls a bound method from C++ (for the array arguments
  *   that only compiled method calls can pass).
  * - Files go to file(name), in the test's own temporary folder.
+ * - A test of statements overrides evaluate() with the program they run in; check() then runs
+ *   a table of statements and the results they must give.
  */
 
 #pragma once
@@ -21,6 +23,11 @@
 
 #include <initializer_list>
 #include <string>
+
+struct ScriptCase {
+    const char *statements;
+    const char *expected;
+};
 
 class LibraryScript : public ::testing::Test {
 protected:
@@ -37,6 +44,15 @@ protected:
             interpreter.runFunction(ret, function);
         }
         return outcome(ret);
+    }
+
+    // The result of statements in the fixture's program.
+    virtual std::string evaluate(const std::string &statements) = 0;
+
+    void check(const ScriptCase *cases, int count) {
+        for (int i = 0; i < count; i++) {
+            EXPECT_EQ(evaluate(cases[i].statements), cases[i].expected) << cases[i].statements;
+        }
     }
 
     // Runs a function of the program compiled last.

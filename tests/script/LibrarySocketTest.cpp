@@ -16,6 +16,26 @@ constexpr int PEER_TIMEOUT_MS = 20000;
 
 class SocketClass : public LibraryScript {
 protected:
+    std::string evaluate(const std::string &statements) override {
+        return run("int main() { " + statements + " }");
+    }
+
+    // Starts a peer that prints its port, runs the statements with PORT replaced by it, and
+    // gives their result, then the peer's verdict.
+    std::string talk(const char *mode, std::string statements) {
+        std::unique_ptr<ChildProcess> peer(startPeer(mode));
+        std::string port = peer->readLine();
+        if (port.empty()) {
+            return "no port from the peer";
+        }
+        for (size_t at = statements.find("PORT"); at != std::string::npos;
+             at = statements.find("PORT")) {
+            statements.replace(at, 4, port);
+        }
+        std::string result = evaluate(statements);
+        return result + " / " + verdict(*peer);
+    }
+
     static ChildProcess *startPeer(const char *mode) {
         return new ChildProcess({"/usr/bin/python3",
                                  std::string(VELORIN_SOURCE_DIR) + "/tests/script/socket_peer.py",
@@ -47,19 +67,15 @@ protected:
 };
 
 TEST_F(SocketClass, ScriptClientTalksToAPythonServer) {
-    std::unique_ptr<ChildProcess> peer(startPeer("server"));
-    std::string port = peer->readLine();
-    ASSERT_FALSE(port.empty());
-    EXPECT_EQ(run("int s; int main() { s = new(\"Socket\", SOCKET_STREAM, \"127.0.0.1\", " + port +
-                  "); int connected = s.call(\"connect\"); s.call(\"nodelay\"); "
-                  "s.call(\"writeInt\", 42); s.call(\"writeDouble\", double(\"0.25\")); "
-                  "s.call(\"writeString\", \"ping\"); "
-                  "int a = s.call(\"readInt\"); long b = s.call(\"readLong\"); "
-                  "string line = s.call(\"readLine\"); "
-                  "return string(connected) + \" \" + a + \" \" + b + \" \" + line + "
-                  "s.call(\"getHost\") + \":\" + s.call(\"getPort\"); }"),
-              "string: \"1 1234567 -5 pong\\n127.0.0.1:" + port + "\"");
-    EXPECT_EQ(verdict(*peer), "ok (exit 0)");
+    EXPECT_EQ(talk("server", "int s = new(\"Socket\", SOCKET_STREAM, \"127.0.0.1\", PORT); "
+                             "int connected = s.call(\"connect\"); s.call(\"nodelay\"); "
+                             "s.call(\"writeInt\", 42); s.call(\"writeDouble\", double(\"0.25\")); "
+                             "s.call(\"writeString\", \"ping\"); "
+                             "int a = s.call(\"readInt\"); long b = s.call(\"readLong\"); "
+                             "string line = s.call(\"readLine\"); "
+                             "return string(connected) + \" \" + a + \" \" + b + \" \" + line + "
+                             "s.call(\"getHost\") + \":\" + (s.call(\"getPort\") == PORT);"),
+              "string: \"1 1234567 -5 pong\\n127.0.0.1:1\" / ok (exit 0)");
 }
 
 TEST_F(SocketClass, ScriptServerAcceptsAPythonClient) {
@@ -85,18 +101,14 @@ TEST_F(SocketClass, ScriptServerAcceptsAPythonClient) {
 // One datagram each way: the script sends a Buffer's bytes in one write and takes the answer
 // in one read.
 TEST_F(SocketClass, DatagramsGoToAPythonPeerAndBack) {
-    std::unique_ptr<ChildProcess> peer(startPeer("udp"));
-    std::string port = peer->readLine();
-    ASSERT_FALSE(port.empty());
-    EXPECT_EQ(run("int u; int main() { u = new(\"Socket\", SOCKET_DGRAM, \"127.0.0.1\", " + port +
-                  "); int b = new(\"Buffer\"); b.call(\"writeInt\", 7); "
-                  "b.call(\"writeFloat\", 1.5); b.call(\"seekSet\", 0); "
-                  "int sent = u.call(\"writeStream\", b, 100); int r = new(\"Buffer\"); "
-                  "int got = u.call(\"readStream\", r, 4096); r.call(\"seekSet\", 0); "
-                  "return string(sent) + \" \" + got + \" \" + r.call(\"readInt\") + \" \" + "
-                  "r.call(\"readInt\"); }"),
-              "string: \"8 8 99 100\"");
-    EXPECT_EQ(verdict(*peer), "ok (exit 0)");
+    EXPECT_EQ(talk("udp", "int u = new(\"Socket\", SOCKET_DGRAM, \"127.0.0.1\", PORT); "
+                          "int b = new(\"Buffer\"); b.call(\"writeInt\", 7); "
+                          "b.call(\"writeFloat\", 1.5); b.call(\"seekSet\", 0); "
+                          "int sent = u.call(\"writeStream\", b, 100); int r = new(\"Buffer\"); "
+                          "int got = u.call(\"readStream\", r, 4096); r.call(\"seekSet\", 0); "
+                          "return string(sent) + \" \" + got + \" \" + r.call(\"readInt\") + \" \" + "
+                          "r.call(\"readInt\");"),
+              "string: \"8 8 99 100\" / ok (exit 0)");
 }
 
 } // namespace

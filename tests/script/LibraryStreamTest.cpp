@@ -9,29 +9,18 @@
 
 namespace {
 
-struct Case {
-    const char *statements;
-    const char *expected;
-};
-
 class StreamClasses : public LibraryScript {
 protected:
     // The statements run with b a new Buffer, f a closed File and w a File open for writing.
-    std::string evaluate(const std::string &statements) {
+    std::string evaluate(const std::string &statements) override {
         return run("int b; int f; int w; int main() { b = new(\"Buffer\"); f = new(\"File\"); "
                    "w = new(\"File\", \"" +
                    file("stream_written.bin") + "\", \"wb\"); " + statements + " }");
     }
-
-    void check(const Case *cases, int count) {
-        for (int i = 0; i < count; i++) {
-            EXPECT_EQ(evaluate(cases[i].statements), cases[i].expected) << cases[i].statements;
-        }
-    }
 };
 
 TEST_F(StreamClasses, TypedValuesKeepTheirWidthsSignsAndLayouts) {
-    static const Case cases[] = {
+    static const ScriptCase cases[] = {
         {"b.call(\"writeChar\", 511); b.call(\"seekSet\", 0); return b.call(\"getc\");",
          "int: 255"},
         {"b.call(\"writeChar\", 255); b.call(\"seekSet\", 0); return b.call(\"readChar\");",
@@ -93,7 +82,7 @@ TEST_F(StreamClasses, TaggedValuesRoundTripEveryType) {
 }
 
 TEST_F(StreamClasses, TextReadersSplitLinesAndTokens) {
-    static const Case cases[] = {
+    static const ScriptCase cases[] = {
         {"b.call(\"puts\", \"ab\\r\\ncd\"); b.call(\"seekSet\", 0); "
          "return b.call(\"readLine\") + \"|\" + b.call(\"readLine\") + \"|\" + b.call(\"gets\") "
          "+ \"|\";",
@@ -111,7 +100,7 @@ TEST_F(StreamClasses, TextReadersSplitLinesAndTokens) {
 }
 
 TEST_F(StreamClasses, BuffersSeekClampAndCopyBetweenStreams) {
-    static const Case cases[] = {
+    static const ScriptCase cases[] = {
         {"b.call(\"puts\", \"abcdef\"); b.call(\"seekEnd\", 4); return b.call(\"tell\");",
          "int: 2"},
         {"b.call(\"puts\", \"abcdef\"); b.call(\"seekEnd\", 0); "
@@ -215,7 +204,7 @@ TEST_F(StreamClasses, ByteArraysReadWhatArrivesAndWriteTheAskedSize) {
 }
 
 TEST_F(StreamClasses, EveryCheckRaisesItsText) {
-    static const Case cases[] = {
+    static const ScriptCase cases[] = {
         {"f.call(\"readInt\");", "Stream::readInt(): stream is not opened\n"},
         {"f.call(\"readMat44\");", "Stream::readMat44(): stream is not opened\n"},
         {"f.call(\"writeVariable\", 1);", "Stream::writeVariable(): stream is not opened\n"},
@@ -258,7 +247,7 @@ TEST_F(StreamClasses, EveryCheckRaisesItsText) {
         {"b.call(\"compress\", f);", "Buffer::compress(): stream is not opened\n"},
         {"b.call(\"decompress\", f);", "Buffer::decompress(): stream is not opened\n"},
     };
-    for (const Case &c : cases) {
+    for (const ScriptCase &c : cases) {
         std::string result = evaluate(std::string(c.statements) + " return 0;");
         EXPECT_NE(result.find(c.expected), std::string::npos) << c.statements << "\n" << result;
     }

@@ -9,25 +9,11 @@
 
 namespace {
 
-struct Case {
-    const char *statements;
-    const char *expected;
-};
-
 class XmlClass : public LibraryScript {
 protected:
     // The statements run with x a new node named "n".
-    std::string evaluate(const std::string &statements) {
+    std::string evaluate(const std::string &statements) override {
         return run("int x; int main() { x = new(\"Xml\", \"n\", 0); " + statements + " }");
-    }
-
-    void check(const Case *cases, int count) {
-        for (int i = 0; i < count; i++) {
-            std::string result = evaluate(cases[i].statements);
-            EXPECT_EQ(result.substr(0, std::string(cases[i].expected).size()), cases[i].expected)
-                << cases[i].statements << "\n"
-                << result;
-        }
     }
 
     // The text of an XPath expression over a file, as xmllint evaluates it.
@@ -62,18 +48,23 @@ TEST_F(XmlClass, DocumentsBuiltByScriptsAreWellFormed) {
               "int: 1");
     ProcessResult lint = runProgram({"xmllint", "--noout", path});
     EXPECT_EQ(lint.status, 0) << lint.output;
-    EXPECT_EQ(xpath(path, "string(/scene/@version)"), "2");
-    EXPECT_EQ(xpath(path, "string(/scene/node/@name)"), "a&b");
-    EXPECT_EQ(xpath(path, "string(/scene/node/@quote)"), "say \"<hi>\" & 'go'");
-    EXPECT_EQ(xpath(path, "string(/scene/node/@count)"), "-12");
-    EXPECT_EQ(xpath(path, "string(/scene/node/@visible)"), "1");
-    EXPECT_EQ(xpath(path, "string(/scene/node/@weight)"), "0.1");
-    EXPECT_EQ(xpath(path, "string(/scene/node/@position)"), "1 2.5 -3");
-    EXPECT_EQ(xpath(path, "string(/scene/node/@rotation)"), "0 0 0 1");
-    EXPECT_EQ(xpath(path, "string(/scene/node/@transform)"), "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1");
-    EXPECT_EQ(xpath(path, "string(/scene/node/text)"), "1 < 2 && 3 > 2");
-    EXPECT_EQ(xpath(path, "string(/scene/node/raw)"), "<b>bold</b>");
-    EXPECT_EQ(xpath(path, "count(/scene/*)"), "2");
+    static const ScriptCase values[] = {
+        {"string(/scene/@version)", "2"},
+        {"string(/scene/node/@name)", "a&b"},
+        {"string(/scene/node/@quote)", "say \"<hi>\" & 'go'"},
+        {"string(/scene/node/@count)", "-12"},
+        {"string(/scene/node/@visible)", "1"},
+        {"string(/scene/node/@weight)", "0.1"},
+        {"string(/scene/node/@position)", "1 2.5 -3"},
+        {"string(/scene/node/@rotation)", "0 0 0 1"},
+        {"string(/scene/node/@transform)", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1"},
+        {"string(/scene/node/text)", "1 < 2 && 3 > 2"},
+        {"string(/scene/node/raw)", "<b>bold</b>"},
+        {"count(/scene/*)", "2"},
+    };
+    for (const ScriptCase &value : values) {
+        EXPECT_EQ(xpath(path, value.statements), value.expected);
+    }
 }
 
 // The text and the binary form both load back into the same tree.
@@ -96,7 +87,7 @@ TEST_F(XmlClass, SavedDocumentsLoadBack) {
 }
 
 TEST_F(XmlClass, ValuesConvertToAndFromTheirTexts) {
-    static const Case cases[] = {
+    static const ScriptCase cases[] = {
         {"x.call(\"setDMat4Arg\", \"m\", dmat4_identity); return x.call(\"getArg\", \"m\");",
          "string: \"1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\""},
         {"x.call(\"setDMat4Data\", dmat4(double(\"0.1234567891\"), 2, 3)); "
@@ -130,7 +121,7 @@ TEST_F(XmlClass, ValuesConvertToAndFromTheirTexts) {
 }
 
 TEST_F(XmlClass, ChildrenByNumberAndName) {
-    static const Case cases[] = {
+    static const ScriptCase cases[] = {
         {"x.call(\"addChild\", \"a\", 0); x.call(\"addChild\", \"b\", 0); "
          "int second = x.call(\"getChild\", 1); int named = x.call(\"getChild\", \"a\"); "
          "return second.call(\"getName\") + named.call(\"getName\") + "
