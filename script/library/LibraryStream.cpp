@@ -81,20 +81,38 @@ private:
 // The integer 0 passes as a null string; the engine writers want text.
 const char *text(const char *str) { return str != nullptr ? str : ""; }
 
-// Byte arrays move through a chunk in the call frame, so no size a script asks for is
-// allocated before the bytes exist.
-constexpr int CHUNK = 1024;
+// The bytes of one read or write of a byte array. Small ones stay in the call frame; larger ones
+// move in pieces of up to 64 KiB, so a whole datagram still moves in one call, and a size that a
+// script took from a peer is never allocated before the bytes exist.
+class Scratch {
+public:
+    explicit Scratch(int size) {
+        if (size > FRAME) {
+            room = std::min(size, PIECE);
+            heap = std::make_unique<unsigned char[]>(size_t(room));
+        }
+    }
+    unsigned char *get() { return heap != nullptr ? heap.get() : frame; }
+    int size() const { return room; }
+
+private:
+    static constexpr int FRAME = 1024;
+    static constexpr int PIECE = 65536;
+    unsigned char frame[FRAME];
+    std::unique_ptr<unsigned char[]> heap;
+    int room = FRAME;
+};
 
 int readBytes(Stream *s, int id, int size) {
     Vector<Variable> &array = Interpreter::get()->getArrayVector(id);
-    unsigned char chunk[CHUNK];
+    Scratch scratch(size);
     int count = 0;
     while (count < size) {
-        int want = std::min(CHUNK, size - count);
-        int got = int(s->read(chunk, 1, size_t(want)));
+        int want = std::min(scratch.size(), size - count);
+        int got = int(s->read(scratch.get(), 1, size_t(want)));
         array.resize(count + got);
         for (int i = 0; i < got; i++) {
-            array[count + i].setInt(chunk[i]);
+            array[count + i].setInt(scratch.get()[i]);
         }
         count += got;
         if (got < want) {
@@ -115,14 +133,14 @@ int writeBytes(Stream *s, int id, int size) {
     for (int i = held; i < size; i++) {
         array[i].setInt(0);
     }
-    unsigned char chunk[CHUNK];
+    Scratch scratch(size);
     int count = 0;
     while (count < size) {
-        int want = std::min(CHUNK, size - count);
+        int want = std::min(scratch.size(), size - count);
         for (int i = 0; i < want; i++) {
-            chunk[i] = static_cast<unsigned char>(array[count + i].getIntSafe());
+            scratch.get()[i] = static_cast<unsigned char>(array[count + i].getIntSafe());
         }
-        int put = int(s->write(chunk, 1, size_t(want)));
+        int put = int(s->write(scratch.get(), 1, size_t(want)));
         count += put;
         if (put < want) {
             break;

@@ -188,16 +188,17 @@ TEST_F(StreamClasses, ByteArraysReadWhatArrivesAndWriteTheAskedSize) {
         EXPECT_EQ(bytes[i].getInt(), expected[i]) << i;
     }
 
-    // A transfer of several chunks, and a size below zero that moves nothing.
-    bytes.resize(3000);
-    for (int i = 0; i < 3000; i++) {
+    // A transfer in several pieces, and a size below zero that moves nothing.
+    const int large = 150000;
+    bytes.resize(large);
+    for (int i = 0; i < large; i++) {
         bytes[i].setInt(i);
     }
     method(buffer, "clear", {});
-    EXPECT_EQ(method(buffer, "write", {integer(id), integer(3000)}).getInt(), 3000);
+    EXPECT_EQ(method(buffer, "write", {integer(id), integer(large)}).getInt(), large);
     method(buffer, "seekSet", {integer(0)});
-    EXPECT_EQ(method(buffer, "read", {integer(id), integer(5000)}).getInt(), 3000);
-    EXPECT_EQ(bytes[2999].getInt(), 2999 & 0xff);
+    EXPECT_EQ(method(buffer, "read", {integer(id), integer(2000000000)}).getInt(), large);
+    EXPECT_EQ(bytes[large - 1].getInt(), (large - 1) & 0xff);
     EXPECT_EQ(method(buffer, "write", {integer(id), integer(-4)}).getInt(), 0);
     EXPECT_EQ(method(buffer, "read", {integer(id), integer(-4)}).getInt(), 0);
     EXPECT_TRUE(log.errors.empty()) << log.errors;
