@@ -111,4 +111,23 @@ TEST_F(SocketClass, DatagramsGoToAPythonPeerAndBack) {
               "string: \"8 8 99 100\" / ok (exit 0)");
 }
 
+// A byte-array read of a datagram larger than the call frame's scratch takes it whole, in one
+// read: a datagram that a read splits would lose its rest.
+TEST_F(SocketClass, ALargeDatagramArrivesWholeInAByteArray) {
+    std::unique_ptr<ChildProcess> peer(startPeer("large"));
+    std::string port = peer->readLine();
+    ASSERT_FALSE(port.empty());
+    ASSERT_EQ(run("int u; int bytes[1]; int main() { u = new(\"Socket\", SOCKET_DGRAM, "
+                  "\"127.0.0.1\", " +
+                  port + "); u.call(\"writeInt\", 1); return bytes.size(); }"),
+              "int: 1");
+    int id = interpreter.getArrayID("bytes");
+    EXPECT_EQ(method(global("u"), "read", {integer(id), integer(5000)}).getInt(), 3000);
+    Vector<Variable> &bytes = interpreter.getArrayVector(id);
+    ASSERT_EQ(bytes.size(), 3000);
+    EXPECT_EQ(bytes[1025].getInt(), 1025 % 256);
+    EXPECT_EQ(bytes[2999].getInt(), 2999 % 256);
+    EXPECT_EQ(verdict(*peer), "ok (exit 0)");
+}
+
 } // namespace

@@ -12,6 +12,8 @@ answer never hangs on it.
           the int 78 back
   udp     binds an ephemeral port and prints it, expects one datagram of int 7 and float 1.5,
           answers with one datagram of the ints 99 and 100 to its sender
+  large   binds an ephemeral port and prints it, expects one datagram of int 1, answers with
+          one datagram of 3000 bytes, byte i being i % 256
 """
 
 import socket
@@ -69,5 +71,16 @@ def udp():
         return report(got, struct.pack("<if", 7, 1.5))
 
 
+def large():
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as peer:
+        peer.settimeout(TIMEOUT)
+        peer.bind((HOST, 0))
+        print(peer.getsockname()[1], flush=True)
+        got, sender = peer.recvfrom(4096)
+        peer.sendto(bytes(i % 256 for i in range(3000)), sender)
+        return report(got, struct.pack("<i", 1))
+
+
 if __name__ == "__main__":
-    sys.exit({"server": server, "client": client, "udp": udp}[sys.argv[1]]())
+    modes = {"server": server, "client": client, "udp": udp, "large": large}
+    sys.exit(modes[sys.argv[1]]())
