@@ -61,24 +61,23 @@ def client():
         return report(receive(connection, 4), struct.pack("<i", 78))
 
 
-def udp():
+def datagrams(expected, answer):
+    """Takes one datagram, answers its sender with another and reports on the first."""
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as peer:
         peer.settimeout(TIMEOUT)
         peer.bind((HOST, 0))
         print(peer.getsockname()[1], flush=True)
         got, sender = peer.recvfrom(4096)
-        peer.sendto(struct.pack("<ii", 99, 100), sender)
-        return report(got, struct.pack("<if", 7, 1.5))
+        peer.sendto(answer, sender)
+        return report(got, expected)
+
+
+def udp():
+    return datagrams(struct.pack("<if", 7, 1.5), struct.pack("<ii", 99, 100))
 
 
 def large():
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as peer:
-        peer.settimeout(TIMEOUT)
-        peer.bind((HOST, 0))
-        print(peer.getsockname()[1], flush=True)
-        got, sender = peer.recvfrom(4096)
-        peer.sendto(bytes(i % 256 for i in range(3000)), sender)
-        return report(got, struct.pack("<i", 1))
+    return datagrams(struct.pack("<i", 1), bytes(i % 256 for i in range(3000)))
 
 
 if __name__ == "__main__":
