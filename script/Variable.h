@@ -197,6 +197,8 @@ public:
     // The saved form: a type byte, then the value.
     void saveState(Stream *s) const;
     void restoreState(Stream *s);
+    // The value bytes of a saved value whose type byte (below NUM_TYPES) was read already.
+    void restoreValue(Stream *s, int saved);
 
     // Arithmetic, in place on this value (script/VariableArithmetic.cpp).
     void mul(const Variable &right);

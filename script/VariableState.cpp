@@ -73,6 +73,10 @@ void Variable::restoreState(Stream *s) {
     if (saved >= NUM_TYPES) {
         script_error("Variable::restoreState(): unknown type of variable %d\n", saved);
     }
+    restoreValue(s, saved);
+}
+
+void Variable::restoreValue(Stream *s, int saved) {
     if (saved == STRING) {
         StreamString text = s->readString();
         type = INT;

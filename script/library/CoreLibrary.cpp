@@ -59,6 +59,8 @@ void add_core_externs(Interpreter *interpreter) {
     // The script classes with their integer constants follow, then the re_ functions.
     addExpressionClass(interpreter);
     addDirClass(interpreter);
+    addStreamClasses(interpreter);
+    addXmlClass(interpreter);
     addImageClass(interpreter);
     addRegExpClass(interpreter);
     addRegExpFunctions(interpreter);

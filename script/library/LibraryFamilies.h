@@ -17,6 +17,8 @@ void addConversionFunctions(Interpreter *interpreter);
 void addMathFunctions(Interpreter *interpreter);
 void addExpressionClass(Interpreter *interpreter);
 void addDirClass(Interpreter *interpreter);
+void addStreamClasses(Interpreter *interpreter);
+void addXmlClass(Interpreter *interpreter);
 // The image constants and the class Image; the class RegExp; the re_ functions.
 void addImageClass(Interpreter *interpreter);
 void addRegExpClass(Interpreter *interpreter);
@@ -39,5 +41,16 @@ S scalarAs(const Variable &v) {
         return S(v.getFloat());
     default:
         return S(v.getDouble());
+    }
+}
+
+// The components of a vector, quaternion or matrix value in storage order (a matrix column by
+// column), for the bindings that move them as arrays.
+template <class V>
+auto *components(V &value) {
+    if constexpr (requires { value.mat; }) {
+        return value.mat;
+    } else {
+        return &value.x;
     }
 }
