@@ -206,6 +206,12 @@ void Machine::do_callcfd(int count) {
         }
         int num_args = count == -1 ? push_array_arguments(stack.pop().getIntSafe()) : count;
         index = registry->get_function(name, num_args);
+        // The lookup also answers a function whose missing arguments have defaults, which only
+        // the compiler fills in: here the stack holds exactly num_args values.
+        if (registry->get_function_num_args(index) != num_args) {
+            script_error("Machine::do_callcfd(): can't find \"%s\" function with %d arguments\n",
+                         name, num_args);
+        }
     }
     registry->run_function(object.getObjectId(), object.getSerial(), index, stack);
 }

@@ -256,6 +256,9 @@ TEST_F(ScriptImage, ScriptErrorsNameTheFormatOrTheCoordinateTypes) {
          "error: Image::get2D(): unknown type of arguments (Image,int)\n"},
         {"return image.call(\"copy\", \"name\");",
          "error: Variable::getExternClassObject(): can't convert string to class Image *\n"},
+        // Defaults are the compiler's: a dynamic call must give every argument.
+        {"return image.call(\"save\", \"never.png\");",
+         "error: Machine::do_callcfd(): can't find \"save\" function with 1 arguments\n"},
     };
     check("2D\", 2, 2, IMAGE_FORMAT_RGBA8", cases, std::size(cases));
     // A colour that a packed or compressed format cannot take is a script error.
