@@ -23,8 +23,8 @@
  *   entries) have fixed room; a push beyond it is a script error, never an overflow.
  * - clear() forgets the program and keeps the registry, reserved words, defines and pragmas.
  * - Array ids are reused: a freed id is handed out again before the table grows.
- * - The core library registers itself in the constructor (register_core_library) once it exists;
- *   the engine then registers its own bindings with the same operations.
+ * - The core library registers itself in the constructor (register_core_library); the engine
+ *   then registers its own bindings with the same operations.
  * - A program is loaded with load() (a file) or compile() (a text): register every binding and
  *   set the defines first. The engine then calls the program's functions by name or id with
  *   runFunction and resumes the waiting calls once per frame with runWaits. A failed load

@@ -69,6 +69,7 @@ private:
     void do_callfd(Frames &frames, int scope, int count, int return_address);
     void enter_with_array(Frames &frames, int id, int array_id, int return_address);
     int push_array_arguments(int array_id);
+    void insert_no_further_arguments(int num_args);
     void new_extern_object(int type, int index);
     void do_callecf(int type, int index);
     void do_callccd(int scope, int count);

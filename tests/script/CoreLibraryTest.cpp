@@ -3,7 +3,6 @@
 // the script error it raises. Numeric accuracy against NumPy is checked by math_oracle.py.
 
 #include "script/Interpreter.h"
-#include "script/library/CoreLibrary.h"
 #include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +18,6 @@ struct Case {
 
 class CoreLibrary : public ::testing::Test {
 protected:
-    void SetUp() override { add_core_externs(&interpreter); }
-
     // The type and value of the expression, or the errors it reported.
     std::string evaluate(const std::string &expression) {
         return run("int main() { return " + expression + "; }");

@@ -1,15 +1,13 @@
-// velorin_script FILE: loads a script program into a fresh interpreter (with the core library
-// built so far and printf), runs its main() and prints main's result as the last line of
-// standard output, after whatever the script printed.
+// velorin_script FILE: loads a script program into a fresh interpreter (which carries the core
+// library), runs its main() and prints main's result as the last line of standard output,
+// after whatever the script printed.
 // A load, compile or run error goes to standard error ("file:line: message" where the line is
 // known) and the exit code is 1.
 
 #include "corelib/Log.h"
 #include "corelib/String.h"
 #include "script/Interpreter.h"
-#include "script/PrintfFunction.h"
 #include "script/Variable.h"
-#include "script/library/CoreLibrary.h"
 
 #include <cstdio>
 
@@ -85,8 +83,6 @@ int main(int argc, char **argv) {
     ErrorWatch watch;
     Log::setMessageList(&watch);
     Interpreter interpreter;
-    add_core_externs(&interpreter);
-    addPrintfFunction(interpreter);
     Variable result;
     if (interpreter.load(argv[1]) && interpreter.getFunction("main", 0) != 0) {
         interpreter.runFunction(result, "main");
