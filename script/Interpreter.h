@@ -132,10 +132,11 @@ public:
     // The registry of a type id that a script value holds; a script error for a bad one.
     ExternClassBase *extern_class(int type) const override;
 
-    // The bound interface (script/InterpreterExterns.cpp): the text of extern_info, and a hash
+    // The bound interface (script/InterpreterExterns.cpp): the text of extern_info (written as
+    // the current interpreter, so that base classes go by the names registered here), and a hash
     // of the names and argument counts of every binding for the layout check of saved states
     // and caches (a renamed binding changes it even when the counts stay).
-    void getExternInfo(String &text) const;
+    void getExternInfo(String &text);
     unsigned int get_extern_layout_hash() const;
     // The destructor hook of bindable engine classes: removes the object from the object and
     // constructed tables of every live interpreter without deleting it, so script values that

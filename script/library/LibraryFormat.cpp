@@ -14,8 +14,7 @@ public:
     FurtherArguments(ValueStack &stack, const char *format) : stack(stack), format(format) {
         left = stack.pop().getIntSafe();
         if (left < 0 || left > stack.getDepth()) {
-            script_error("InterpreterFormatFunction(): bad arguments for \"%s\" string\n",
-                         text());
+            script_error("InterpreterFormatFunction(): bad arguments for \"%s\" string\n", text());
         }
     }
     FurtherArguments(const FurtherArguments &) = delete;
@@ -23,8 +22,7 @@ public:
 
     Variable &next() {
         if (left == 0) {
-            script_error("InterpreterFormatFunction(): bad arguments for \"%s\" string\n",
-                         text());
+            script_error("InterpreterFormatFunction(): bad arguments for \"%s\" string\n", text());
         }
         left--;
         return stack.pop();

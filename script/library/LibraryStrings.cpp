@@ -40,7 +40,8 @@ void sscanfFunction(Variable &ret, const char *str, const char *format, int valu
 
 void strsplitFunction(Variable &ret, const char *str, const char *delimiters, int values) {
     Vector<Variable> &array = Interpreter::get()->getArrayVector(values);
-    StringArray tokens = String::split(orEmpty(str), delimiters != nullptr ? delimiters : " \t\n\r");
+    StringArray tokens =
+        String::split(orEmpty(str), delimiters != nullptr ? delimiters : " \t\n\r");
     array.clear();
     for (int i = 0; i < tokens.size(); i++) {
         array.append(Variable());

@@ -36,22 +36,44 @@ const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 void appendDateField(String &text, const String &spec, char letter, const std::tm &t,
                      const char *format) {
     switch (letter) {
-    case 'D': text += String::format(spec.get(), t.tm_mday); break;
-    case 'M': text += String::format(spec.get(), t.tm_mon + 1); break;
-    case 'Y': text += String::format(spec.get(), t.tm_year + 1900); break;
-    case 'W': text += String::format(spec.get(), t.tm_wday + 1); break;
-    case 'h': text += String::format(spec.get(), t.tm_hour); break;
-    case 'm': text += String::format(spec.get(), t.tm_min); break;
-    case 's': text += String::format(spec.get(), t.tm_sec); break;
-    case 'a': text += weekdays[t.tm_wday]; break;
-    case 'b': text += months[t.tm_mon]; break;
+    case 'D':
+        text += String::format(spec.get(), t.tm_mday);
+        break;
+    case 'M':
+        text += String::format(spec.get(), t.tm_mon + 1);
+        break;
+    case 'Y':
+        text += String::format(spec.get(), t.tm_year + 1900);
+        break;
+    case 'W':
+        text += String::format(spec.get(), t.tm_wday + 1);
+        break;
+    case 'h':
+        text += String::format(spec.get(), t.tm_hour);
+        break;
+    case 'm':
+        text += String::format(spec.get(), t.tm_min);
+        break;
+    case 's':
+        text += String::format(spec.get(), t.tm_sec);
+        break;
+    case 'a':
+        text += weekdays[t.tm_wday];
+        break;
+    case 'b':
+        text += months[t.tm_mon];
+        break;
     case 'd':
         text += String::format("%s %s %d, %02d:%02d", weekdays[t.tm_wday], months[t.tm_mon],
                                t.tm_mday, t.tm_hour, t.tm_min);
         break;
-    case '%': text += '%'; break;
-    case '\0': script_error("date_func(): bad format \"%s\"\n", format);
-    default: script_error("date_func(): unknown format \"%c\" in \"%s\" string\n", letter, format);
+    case '%':
+        text += '%';
+        break;
+    case '\0':
+        script_error("date_func(): bad format \"%s\"\n", format);
+    default:
+        script_error("date_func(): unknown format \"%c\" in \"%s\" string\n", letter, format);
     }
 }
 

@@ -25,7 +25,8 @@ protected:
 
     // The count sscanf (or strsplit) answers, then each value of the array it filled.
     std::string scan(const std::string &call) {
-        return text("string main() { int a[0]; int n = " + call + ";\n"
+        return text("string main() { int a[0]; int n = " + call +
+                    ";\n"
                     "string r = \"\" + n; foreach(int v; a) r += \"|\" + typeinfo(v);\n"
                     "return r; }");
     }
@@ -54,7 +55,8 @@ TEST_F(LibraryStrings, FormatFollowsPrintfExceptThatStringsAreNeverPadded) {
          "error: InterpreterFormatFunction(): unknown format \"%q\" in \"%q\" string\n"},
         {"format(\"%d\", vec3(1, 2, 3))",
          "error: Variable::getIntSafe(): can't convert vec3 to int\n"},
-        {"format(\"%s\", 1.5)", "error: Variable::getStringSafe(): can't convert double to string\n"},
+        {"format(\"%s\", 1.5)",
+         "error: Variable::getStringSafe(): can't convert double to string\n"},
         {"format(\"%s\", vec3(1, 2, 3))",
          "error: Variable::getStringSafe(): can't convert vec3 to string\n"},
     };
@@ -103,8 +105,7 @@ TEST_F(LibraryStrings, SscanfAppendsOneValuePerConversion) {
         {"sscanf(\"  1 \\t\\n 2\", \"%d%d\", a)", "2|int: 1|int: 2"},
         {"sscanf(\"5 6\", \"%d %d %d\", a)", "2|int: 5|int: 6"},
         {"sscanf(\"5\", \"%q\", a)", "error: sscanf(): unknown format \"q\" in \"%q\" string\n"},
-        {"strsplit(\"a  b,c\", \" ,\", a)",
-         "3|string: \"a\"|string: \"b\"|string: \"c\""},
+        {"strsplit(\"a  b,c\", \" ,\", a)", "3|string: \"a\"|string: \"b\"|string: \"c\""},
         {"strsplit(\"a\\\\ b c\", \" \", a)", "2|string: \"a b\"|string: \"c\""},
         {"strsplit(\" x\\ty\\n\", 0, a)", "2|string: \"x\"|string: \"y\""},
         {"strsplit(\"\", \",\", a)", "0"},
@@ -141,7 +142,8 @@ TEST_F(LibraryStrings, SearchAndCompare) {
 
 TEST_F(LibraryStrings, EditingAndPaths) {
     static const Case cases[] = {
-        {"lower(\"AbC\xc9\") + upper(\"aBc\")", "string: \"abc\xc9" "ABC\""},
+        {"lower(\"AbC\xc9\") + upper(\"aBc\")", "string: \"abc\xc9"
+                                                "ABC\""},
         {"trim(\"  a b  \")", "string: \"a b\""},
         {"trim(\"--a-\", \"-\")", "string: \"a\""},
         {"replace(\"a.b.c\", \".\", \"::\")", "string: \"a::b::c\""},
@@ -180,8 +182,9 @@ TEST_F(LibraryStrings, Utf8CountsCharacters) {
     EXPECT_EQ(text("string main() { int a[0]; utf8ToUnicode(\"a\xc3\xa9\xe2\x82\xac\", a);\n"
                    "return unicodeToUtf8(a); }"),
               "a\xc3\xa9\xe2\x82\xac");
-    EXPECT_EQ(text("string main() { int a[] = (72, 2097152, 105, 0, 33); return unicodeToUtf8(a); }"),
-              "Hi");
+    EXPECT_EQ(
+        text("string main() { int a[] = (72, 2097152, 105, 0, 33); return unicodeToUtf8(a); }"),
+        "Hi");
     EXPECT_EQ(text("string main() { int a[] = (128512); return unicodeToUtf8(a); }"),
               "\xf0\x9f\x98\x80");
 }
