@@ -108,48 +108,68 @@ void usleepFunction(int usec) {
     Timer::usleep(usec);
 }
 
-// The arguments of a command line, split as the command lines of processes are: blanks and
-// tabs separate arguments; double quotes group blanks into one; 2n backslashes before a quote
-// give n backslashes and the quote groups, 2n + 1 give n backslashes and a literal quote;
-// other backslashes are themselves.
-Vector<String> splitCommandLine(const char *command) {
-    auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    auto backslashes = [](String &arg, int count) {
-        for (int i = 0; i < count; i++) {
-            arg += '\\';
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+void appendBackslashes(String &arg, int count) {
+    for (int i = 0; i < count; i++) {
+        arg += '\\';
+    }
+}
+
+// A run of backslashes: before a double quote, 2n of them give n and leave the quote to group,
+// 2n + 1 give n and a literal quote; anywhere else they are themselves.
+const char *readBackslashes(const char *s, String &arg) {
+    int count = static_cast<int>(std::strspn(s, "\\"));
+    s += count;
+    if (*s != '"') {
+        appendBackslashes(arg, count);
+        return s;
+    }
+    appendBackslashes(arg, count / 2);
+    if (count % 2 == 1) {
+        arg += '"';
+        s++;
+    }
+    return s;
+}
+
+// One argument of a command line; answers the text after it. Double quotes group blanks into
+// the argument, as command lines of processes are read; single quotes outside them keep their
+// text as it is, as shells read them.
+const char *readArgument(const char *s, String &arg) {
+    bool quoted = false;
+    while (*s != '\0' && (quoted || !isBlank(*s))) {
+        if (*s == '\\') {
+            s = readBackslashes(s, arg);
+        } else if (*s == '"') {
+            quoted = !quoted;
+            s++;
+        } else if (*s == '\'' && !quoted) {
+            const char *end = s + 1 + std::strcspn(s + 1, "'");
+            arg.append(s + 1, static_cast<int>(end - s - 1));
+            s = *end != '\0' ? end + 1 : end;
+        } else {
+            arg += *s++;
         }
-    };
+    }
+    return s;
+}
+
+// The arguments of a command line, separated by blanks and tabs.
+Vector<String> splitCommandLine(const char *command) {
     Vector<String> args;
     const char *s = command;
     while (true) {
-        while (blank(*s)) {
+        while (isBlank(*s)) {
             s++;
         }
         if (*s == '\0') {
             return args;
         }
         String arg;
-        bool quoted = false;
-        for (; *s != '\0' && (quoted || !blank(*s)); s++) {
-            int slashes = 0;
-            for (; *s == '\\'; s++) {
-                slashes++;
-            }
-            if (*s == '"') {
-                backslashes(arg, slashes / 2);
-                if (slashes % 2 == 1) {
-                    arg += '"';
-                } else {
-                    quoted = !quoted;
-                }
-                continue;
-            }
-            backslashes(arg, slashes);
-            if (*s == '\0' || (!quoted && blank(*s))) {
-                break;
-            }
-            arg += *s;
-        }
+        s = readArgument(s, arg);
         args.append(arg);
     }
 }
