@@ -338,12 +338,13 @@ TEST_F(ExternFunctionTest, ClonesOwnTheirArgumentText) {
     EXPECT_EQ(plain_copy->get_args().size(), 0);
 }
 
-// A variable-length function pops its further arguments itself, in script order; its result
-// lands where the deepest of them was.
+// A variable-length function pops the count of its further arguments and then each of them
+// itself, in script order; its result lands where the deepest of them was.
 TEST_F(ExternFunctionTest, VariableLengthFunctionsPopTheRest) {
     ExternFunctionBase *f = makeExternFunction(
-        +[](int count) {
-            int r = 0;
+        +[](int first) {
+            int r = first;
+            int count = Interpreter::get()->popStack().getIntSafe();
             for (int i = 0; i < count; i++) {
                 r = r * 10 + Interpreter::get()->popStack().getIntSafe();
             }
@@ -351,7 +352,8 @@ TEST_F(ExternFunctionTest, VariableLengthFunctionsPopTheRest) {
         },
         ",...");
     EXPECT_STREQ(f->get_args().get(), ",...");
-    EXPECT_EQ(call(f, {intValue(3), intValue(4), intValue(5), intValue(6)}).getInt(), 456);
+    EXPECT_EQ(call(f, {intValue(1), intValue(3), intValue(4), intValue(5), intValue(6)}).getInt(),
+              1456);
 }
 
 // Code in the machine calls bindings by index, keeping or dropping the result.
