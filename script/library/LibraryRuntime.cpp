@@ -52,9 +52,14 @@ void classCastFunction(Variable &ret, const char *name, const Variable &value) {
     ret.swap(object);
 }
 
-// Script threads live in the interpreter; until an interpreter runs any, no id names one.
-void killThreadFunction(int id) {
+// Stands for the interpreter's own killThread until interpreters run script threads: with
+// none, no id names a thread.
+void killThread(int id) {
     script_error("Interpreter::killThread(): bad thread id %d\n", id);
+}
+
+void killThreadFunction(int id) {
+    killThread(id);
 }
 
 void asIntFunction(Variable &ret, float value) {
