@@ -98,66 +98,59 @@ void strncmpFunction(Variable &ret, const char *a, const char *b, int n) {
     ret.setInt(std::strncmp(orEmpty(a), orEmpty(b), static_cast<size_t>(n)));
 }
 
-// A string function over String's helper of the same name: the result is made before it is
-// stored, since the result value may be the last argument itself.
-template <auto Helper, class... Args>
-void stringResult(Variable &ret, Args... args) {
-    StringStack<256> text = Helper(args...);
-    ret.setString(text);
-}
+// The string functions below compute their text completely before they store it: the result
+// value may be the last argument itself.
 
 void lowerFunction(Variable &ret, const char *str) {
-    stringResult<static_cast<StringStack<256> (*)(const char *)>(&String::lower)>(ret,
-                                                                                  orEmpty(str));
+    ret.setString(String::lower(orEmpty(str)));
 }
 
 void upperFunction(Variable &ret, const char *str) {
-    stringResult<static_cast<StringStack<256> (*)(const char *)>(&String::upper)>(ret,
-                                                                                  orEmpty(str));
+    ret.setString(String::upper(orEmpty(str)));
 }
 
 void trimFunction(Variable &ret, const char *str, const char *symbols) {
-    stringResult<&String::trim>(ret, orEmpty(str), symbols);
+    ret.setString(String::trim(orEmpty(str), symbols));
 }
 
 void replaceFunction(Variable &ret, const char *str, const char *before, const char *after) {
-    stringResult<&String::replace>(ret, orEmpty(str), orEmpty(before), orEmpty(after));
+    ret.setString(String::replace(orEmpty(str), orEmpty(before), orEmpty(after)));
 }
 
 void substrFunction(Variable &ret, const char *str, int pos, int size) {
-    stringResult<&String::substr>(ret, orEmpty(str), pos, size);
+    ret.setString(String::substr(orEmpty(str), pos, size));
 }
 
 void addslashesFunction(Variable &ret, const char *str) {
-    stringResult<&String::addslashes>(ret, orEmpty(str));
+    ret.setString(String::addslashes(orEmpty(str)));
 }
 
 void stripslashesFunction(Variable &ret, const char *str) {
-    stringResult<&String::stripslashes>(ret, orEmpty(str));
+    ret.setString(String::stripslashes(orEmpty(str)));
 }
 
 void dirnameFunction(Variable &ret, const char *path) {
-    stringResult<&String::dirname>(ret, orEmpty(path));
+    ret.setString(String::dirname(orEmpty(path)));
 }
 
 void basenameFunction(Variable &ret, const char *path) {
-    stringResult<&String::basename>(ret, orEmpty(path));
+    ret.setString(String::basename(orEmpty(path)));
 }
 
 void pathnameFunction(Variable &ret, const char *path) {
-    stringResult<&String::pathname>(ret, orEmpty(path));
+    ret.setString(String::pathname(orEmpty(path)));
 }
 
 void absnameFunction(Variable &ret, const char *path, const char *name) {
-    stringResult<&String::absname>(ret, orEmpty(path), orEmpty(name));
+    ret.setString(String::absname(orEmpty(path), orEmpty(name)));
 }
 
 void relnameFunction(Variable &ret, const char *path, const char *name) {
-    stringResult<&String::relname>(ret, orEmpty(path), orEmpty(name));
+    ret.setString(String::relname(orEmpty(path), orEmpty(name)));
 }
 
 void extensionFunction(Variable &ret, const char *name, const char *ext) {
-    stringResult<&String::extension>(ret, orEmpty(name), orEmpty(ext));
+    ret.setString(String::extension(orEmpty(name), orEmpty(ext)));
 }
 
 // The codes up to the first 0, or all of them.
@@ -195,7 +188,7 @@ void utf8strlenFunction(Variable &ret, const char *str) {
 }
 
 void utf8substrFunction(Variable &ret, const char *str, int pos, int size) {
-    stringResult<&String::utf8substr>(ret, orEmpty(str), pos, size);
+    ret.setString(String::utf8substr(orEmpty(str), pos, size));
 }
 
 void matchFunction(Variable &ret, const char *pattern, const char *str) {
