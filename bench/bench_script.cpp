@@ -8,7 +8,6 @@
 
 #include "corelib/Log.h"
 #include "script/Interpreter.h"
-#include "script/library/CoreLibrary.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -69,7 +68,6 @@ void checkResult(benchmark::State &state, long long result, long long checksum) 
 void Script(benchmark::State &state, const Program &program, bool optimize) {
     QuietLog quiet;
     Interpreter interpreter;
-    add_core_externs(&interpreter);
     if (!optimize) {
         interpreter.addPragma("no_optimize");
     }
@@ -210,7 +208,6 @@ std::string generatedLua() {
 void ScriptCompile(benchmark::State &state) {
     std::string source = generatedScript();
     Interpreter interpreter;
-    add_core_externs(&interpreter);
     for (auto _ : state) {
         if (!interpreter.compile(source.c_str(), "generated.cpp")) {
             state.SkipWithError("compile failed");

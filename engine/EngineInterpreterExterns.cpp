@@ -16,7 +16,7 @@
 #include "script/ExternFunction.h"
 #include "script/ExternVariable.h"
 #include "script/Interpreter.h"
-#include "script/PrintfFunction.h"
+#include "script/library/LibraryFormat.h"
 #include "script/ScriptError.h"
 
 #include <cstring>

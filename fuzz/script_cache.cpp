@@ -10,21 +10,8 @@
 #include "corelib/Buffer.h"
 #include "fuzz/FuzzInput.h"
 #include "script/Interpreter.h"
-#include "script/PrintfFunction.h"
-#include "script/library/CoreLibrary.h"
 
 #include <memory>
-
-namespace {
-
-std::unique_ptr<Interpreter> runnerInterpreter() {
-    auto interpreter = std::make_unique<Interpreter>();
-    add_core_externs(interpreter.get());
-    addPrintfFunction(*interpreter);
-    return interpreter;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Buffer cache;
@@ -32,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     cache.seekSet(0);
     cache.readInt();
     cache.readInt();
-    std::unique_ptr<Interpreter> interpreter = runnerInterpreter();
+    std::unique_ptr<Interpreter> interpreter = std::make_unique<Interpreter>();
     if (!interpreter->restore_state(&cache)) {
         FUZZ_CHECK(interpreter->getGlobal() == nullptr);
         FUZZ_CHECK(interpreter->getStackDepth() == 0);
@@ -41,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Buffer first;
     FUZZ_CHECK(interpreter->save_state(&first) == 1);
     first.seekSet(0);
-    std::unique_ptr<Interpreter> again = runnerInterpreter();
+    std::unique_ptr<Interpreter> again = std::make_unique<Interpreter>();
     FUZZ_CHECK(again->restore_state(&first) == 1);
     Buffer second;
     FUZZ_CHECK(again->save_state(&second) == 1);

@@ -2,8 +2,10 @@
 // included. Afterwards the interpreter must load a small program again: a failed load leaves
 // nothing behind.
 //
-// Inputs that could loop for ever (loops, goto) or read files of this machine (#include) are
-// skipped: the compiler is the subject here, not the programs.
+// Inputs that could loop for ever (loops, goto), read files of this machine (#include) or
+// reach it through the core library (starting programs, sleeping, changing files, directories
+// or the working directory, calls by a computed name) are skipped: the compiler is the subject
+// here, not the programs.
 
 #include "fuzz/FuzzInput.h"
 #include "script/Interpreter.h"
@@ -11,7 +13,9 @@
 namespace {
 
 bool skipped(const std::string &text) {
-    for (const char *word : {"while", "for", "goto", "include", "/*", "\\", "\r"}) {
+    for (const char *word : {"while", "for", "goto", "include", "/*", "\\", "\r", "system",
+                             "usleep", "chdir", "mkdir", "rmdir", "remove", "rename",
+                             "preprocessor", "call"}) {
         if (text.find(word) != std::string::npos) {
             return true;
         }

@@ -9,7 +9,6 @@
 #include "fuzz/FuzzInput.h"
 #include "script/ExternClass.h"
 #include "script/Interpreter.h"
-#include "script/library/CoreLibrary.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -114,7 +113,6 @@ void readXml(Methods &methods, FuzzInput &input, int array) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Interpreter interpreter;
-    add_core_externs(&interpreter);
     FUZZ_CHECK(interpreter.compile("int bytes[1]; int main() { return bytes.size(); }",
                                    "fuzz.cpp") == 1);
     Interpreter::Entry entry(&interpreter);

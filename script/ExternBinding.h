@@ -19,7 +19,8 @@
  *   arguments it still needs first.
  * - Argument texts: comma-separated, one entry per argument: empty for a required argument, a
  *   default value in script syntax, "[]" for an array passed by id, a last "..." for any number
- *   of further arguments, which the native function pops itself. A null text is an empty one.
+ *   of further arguments, which the native function pops itself (their count first). A null
+ *   text is an empty one.
  */
 
 #pragma once

@@ -22,7 +22,8 @@
  * - ExternRetFunction's result entry is the entry that held the last argument: with a const
  *   Variable & last parameter both are the same value, so read the arguments before storing.
  * - A variable-length function ("..." in its argument text) pops its extra arguments itself
- *   with Interpreter::popStack, in script order.
+ *   with Interpreter::popStack: first their count, which every call passes right after the
+ *   declared arguments, then each of them in script order (formatScriptText does both).
  */
 
 #pragma once

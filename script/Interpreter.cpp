@@ -9,6 +9,7 @@
 #include "script/ScriptError.h"
 #include "script/UserArray.h"
 #include "script/UserThread.h"
+#include "script/library/CoreLibrary.h"
 
 namespace {
 
@@ -49,8 +50,10 @@ Interpreter::Interpreter()
     register_core_library();
 }
 
-// The core library registers its constants, functions and classes here once it exists.
-void Interpreter::register_core_library() {}
+// Every interpreter starts with the core library's constants, functions and classes.
+void Interpreter::register_core_library() {
+    add_core_externs(this);
+}
 
 Interpreter::~Interpreter() {
     clear();

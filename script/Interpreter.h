@@ -23,8 +23,8 @@
  *   entries) have fixed room; a push beyond it is a script error, never an overflow.
  * - clear() forgets the program and keeps the registry, reserved words, defines and pragmas.
  * - Array ids are reused: a freed id is handed out again before the table grows.
- * - The core library registers itself in the constructor (register_core_library) once it exists;
- *   the engine then registers its own bindings with the same operations.
+ * - The core library registers itself in the constructor (register_core_library); the engine
+ *   then registers its own bindings with the same operations.
  * - A program is loaded with load() (a file) or compile() (a text): register every binding and
  *   set the defines first. The engine then calls the program's functions by name or id with
  *   runFunction and resumes the waiting calls once per frame with runWaits. A failed load
@@ -133,10 +133,11 @@ public:
     // The registry of a type id that a script value holds; a script error for a bad one.
     ExternClassBase *extern_class(int type) const override;
 
-    // The bound interface (script/InterpreterExterns.cpp): the text of extern_info, and a hash
+    // The bound interface (script/InterpreterExterns.cpp): the text of extern_info (written as
+    // the current interpreter, so that base classes go by the names registered here), and a hash
     // of the names and argument counts of every binding for the layout check of saved states
     // and caches (a renamed binding changes it even when the counts stay).
-    void getExternInfo(String &text) const;
+    void getExternInfo(String &text);
     unsigned int get_extern_layout_hash() const;
     // The destructor hook of bindable engine classes: removes the object from the object and
     // constructed tables of every live interpreter without deleting it, so script values that

@@ -67,7 +67,8 @@ void Interpreter::forgetExternObject(void *object) noexcept {
 }
 
 // Each heading only when its table has entries; everything in registration order.
-void Interpreter::getExternInfo(String &text) const {
+void Interpreter::getExternInfo(String &text) {
+    Entry entry(this);
     text.clear();
     if (extern_variables.size() > 0) {
         text += "// variables\n";

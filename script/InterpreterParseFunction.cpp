@@ -47,6 +47,18 @@ int countConversions(const char *format) {
     return count;
 }
 
+// A variable-length call passes the count of its further arguments right after the declared
+// ones, so the bound function takes exactly the values its caller pushed.
+void insertFurtherCount(Vector<String> &items, int num_args) {
+    Vector<String> further;
+    for (int i = num_args; i < items.size(); i++) {
+        further.append(items[i]);
+    }
+    items.resize(num_args);
+    items.append(String::format("%d", further.size()));
+    items.append(further);
+}
+
 } // namespace
 
 // Declares the function (body null) or defines it; body is the text after its '{', of which
@@ -321,6 +333,9 @@ void Interpreter::parse_args(int num_args, const char *args, const char *info, N
     }
     if (count < num_args && infos.size() > num_args && variadic != num_args) {
         script_error("Interpreter::parse_args(): too many default arguments\n");
+    }
+    if (variadic < infos.size()) {
+        insertFurtherCount(items, num_args);
     }
     for (int i = items.size() - 1; i >= 0; i--) {
         if (i < variadic && i < infos.size() && trimmedText(infos[i].get()) == "[]") {

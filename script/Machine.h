@@ -70,6 +70,7 @@ private:
     void do_callft(int scope, int count);
     void enter_with_array(Frames &frames, int id, int array_id, int return_address);
     int push_array_arguments(int array_id);
+    void insert_no_further_arguments(int num_args);
     void new_extern_object(int type, int index);
     void do_callecf(int type, int index);
     void do_callccd(int scope, int count);

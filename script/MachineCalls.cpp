@@ -4,6 +4,7 @@
 #include "script/Machine.h"
 
 #include "script/Interpreter.h"
+#include "script/ParseText.h"
 #include "script/ScriptError.h"
 #include "script/UserArray.h"
 #include "script/UserThread.h"
@@ -48,6 +49,16 @@ void Machine::enter_with_array(Frames &frames, int id, int array_id, int return_
     f.depth++;
 }
 
+// A dynamic call passes no further arguments: their count 0 goes under the declared ones.
+void Machine::insert_no_further_arguments(int num_args) {
+    ValueStack &stack = interpreter->stack;
+    stack.push().setInt(0);
+    int depth = stack.getDepth();
+    for (int i = depth - 1; i > depth - 1 - num_args; i--) {
+        stack[i].swap(stack[i - 1]);
+    }
+}
+
 void Machine::do_callfd(Frames &frames, int scope_id, int count, int return_address) {
     ValueStack &stack = interpreter->stack;
     frames.top().address = return_address;
@@ -70,7 +81,11 @@ void Machine::do_callfd(Frames &frames, int scope_id, int count, int return_addr
             script_error("Machine::do_callfd(): can't find \"%s\" function with %d arguments\n",
                          name, num_args);
         }
-        interpreter->getExternFunction(index)->run(stack);
+        ExternFunctionBase *function = interpreter->getExternFunction(index);
+        if (hasFurtherArguments(function->get_args().get())) {
+            insert_no_further_arguments(num_args);
+        }
+        function->run(stack);
         return;
     }
     NameSpace *scope = interpreter->scopes[scope_id];
@@ -211,6 +226,9 @@ void Machine::do_callcfd(int count) {
         if (registry->get_function_num_args(index) != num_args) {
             script_error("Machine::do_callcfd(): can't find \"%s\" function with %d arguments\n",
                          name, num_args);
+        }
+        if (hasFurtherArguments(registry->get_function_args(index).get())) {
+            insert_no_further_arguments(num_args);
         }
     }
     registry->run_function(object.getObjectId(), object.getSerial(), index, stack);

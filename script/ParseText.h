@@ -71,6 +71,14 @@ const char *findAtLevelZero(const char *text, Found found) {
     return s;
 }
 
+// True for an argument text whose last item is "...": the bound function takes any number of
+// further arguments, and every call passes their count right after the declared arguments.
+inline bool hasFurtherArguments(const char *info) {
+    Vector<String> items;
+    splitItems(info, items);
+    return items.size() > 0 && trimmedText(items[items.size() - 1].get()) == "...";
+}
+
 inline Variable intValue(int value) {
     Variable v;
     v.setInt(value);

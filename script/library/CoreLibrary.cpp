@@ -53,8 +53,9 @@ StringStack<64> scriptTypeName(const Variable &value) {
 void add_core_externs(Interpreter *interpreter) {
     addMathConstants(interpreter);
     addConversionFunctions(interpreter);
-    // The run-time and introspection, system and time, and string families register here, in
-    // that order, before the math functions.
+    addRuntimeFunctions(interpreter);
+    addSystemFunctions(interpreter);
+    addStringFunctions(interpreter);
     addMathFunctions(interpreter);
     // The script classes with their integer constants follow, then the re_ functions.
     addExpressionClass(interpreter);

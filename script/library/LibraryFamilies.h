@@ -14,6 +14,9 @@
 class Interpreter;
 
 void addConversionFunctions(Interpreter *interpreter);
+void addRuntimeFunctions(Interpreter *interpreter);
+void addSystemFunctions(Interpreter *interpreter);
+void addStringFunctions(Interpreter *interpreter);
 void addMathFunctions(Interpreter *interpreter);
 void addExpressionClass(Interpreter *interpreter);
 void addDirClass(Interpreter *interpreter);
@@ -26,6 +29,11 @@ void addRegExpFunctions(Interpreter *interpreter);
 
 // The type name a script error gives for a value: the class name of an object.
 StringStack<64> scriptTypeName(const Variable &value);
+
+// A string argument: the integer 0 passes as a null string, which reads as the empty one.
+inline const char *orEmpty(const char *str) {
+    return str != nullptr ? str : "";
+}
 
 inline bool isScalar(const Variable &v) { return v.getType() <= Variable::DOUBLE; }
 

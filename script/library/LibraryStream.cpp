@@ -7,7 +7,7 @@
 #include "script/ExternClass.h"
 #include "script/ExternVariable.h"
 #include "script/Interpreter.h"
-#include "script/PrintfFunction.h"
+#include "script/library/LibraryFormat.h"
 #include "script/ScriptError.h"
 #include "script/library/LibraryFamilies.h"
 

@@ -12,12 +12,12 @@
 
 namespace {
 
-// Scripts pass the integer 0 as a null string; the node's operations take text.
+// Scripts pass the integer 0 as a null string; the node's operations take text (the string
+// form of orEmpty comes with the library's families).
 template <class T>
 T orEmpty(T value) {
     return value;
 }
-const char *orEmpty(const char *value) { return value != nullptr ? value : ""; }
 
 // A member of Xml called with its string arguments made safe.
 template <auto Method>

@@ -2,53 +2,13 @@
 // is an expression and the type and value it gives (as Variable::getTypeInfo prints them), or
 // the script error it raises. Numeric accuracy against NumPy is checked by math_oracle.py.
 
-#include "script/Interpreter.h"
-#include "script/library/CoreLibrary.h"
-#include "tests/support/LogRecorder.h"
+#include "tests/script/LibraryFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 namespace {
 
-struct Case {
-    const char *expression;
-    const char *expected;
-};
-
-class CoreLibrary : public ::testing::Test {
-protected:
-    void SetUp() override { add_core_externs(&interpreter); }
-
-    // The type and value of the expression, or the errors it reported.
-    std::string evaluate(const std::string &expression) {
-        return run("int main() { return " + expression + "; }");
-    }
-
-    std::string run(const std::string &program) {
-        log.clear();
-        Variable ret;
-        if (interpreter.compile(program.c_str(), "library.cpp") == 1) {
-            interpreter.runFunction(ret, "main");
-        }
-        if (!log.errors.empty()) {
-            return "error: " + log.errors;
-        }
-        StringStack<256> info;
-        ret.getTypeInfo(info);
-        return info.get();
-    }
-
-    void check(const Case *cases, int count) {
-        for (int i = 0; i < count; i++) {
-            EXPECT_EQ(evaluate(cases[i].expression), cases[i].expected) << cases[i].expression;
-        }
-    }
-
-    LogRecorder log;
-    Interpreter interpreter;
-};
+using CoreLibrary = LibraryFixture;
 
 TEST_F(CoreLibrary, ConstantsHoldTheEngineValues) {
     static const Case cases[] = {

@@ -568,17 +568,11 @@ TEST(ExternClassStateTest, ObjectsThatSaveThemselvesComeBack) {
               "ExternClassRestoreState(): can't restore object state\n");
 }
 
-void vec4Of(Variable &ret, float x, float y, float z, float w) {
-    ret.setVec4(vec4(x, y, z, w));
-}
-
+// A fresh interpreter lists the core library in its registration order; the bindings of the
+// engine follow in each section.
 TEST_F(ExternClassTest, ExternInfoMatchesTheGoldenFile) {
-    static float time = 0.0f;
-    static const mat4 identity;
-    interpreter().addExternVariable("time", makeExternVariable(&time));
-    interpreter().addExternVariable("mat4_identity", makeExternVariable(&identity));
-    interpreter().addExternVariable("SOCKET_STREAM", new ExternConstant(1));
-    interpreter().addExternFunction("vec4", makeExternRetFunction(&vec4Of));
+    static float speed = 0.0f;
+    interpreter().addExternVariable("speed", makeExternVariable(&speed));
     String info;
     interpreter().getExternInfo(info);
     std::ifstream file(VELORIN_SOURCE_DIR "/tests/script/extern_info.golden", std::ios::binary);

@@ -338,12 +338,13 @@ TEST_F(ExternFunctionTest, ClonesOwnTheirArgumentText) {
     EXPECT_EQ(plain_copy->get_args().size(), 0);
 }
 
-// A variable-length function pops its further arguments itself, in script order; its result
-// lands where the deepest of them was.
+// A variable-length function pops the count of its further arguments and then each of them
+// itself, in script order; its result lands where the deepest of them was.
 TEST_F(ExternFunctionTest, VariableLengthFunctionsPopTheRest) {
     ExternFunctionBase *f = makeExternFunction(
-        +[](int count) {
-            int r = 0;
+        +[](int first) {
+            int r = first;
+            int count = Interpreter::get()->popStack().getIntSafe();
             for (int i = 0; i < count; i++) {
                 r = r * 10 + Interpreter::get()->popStack().getIntSafe();
             }
@@ -351,7 +352,8 @@ TEST_F(ExternFunctionTest, VariableLengthFunctionsPopTheRest) {
         },
         ",...");
     EXPECT_STREQ(f->get_args().get(), ",...");
-    EXPECT_EQ(call(f, {intValue(3), intValue(4), intValue(5), intValue(6)}).getInt(), 456);
+    EXPECT_EQ(call(f, {intValue(1), intValue(3), intValue(4), intValue(5), intValue(6)}).getInt(),
+              1456);
 }
 
 // Code in the machine calls bindings by index, keeping or dropping the result.
@@ -360,11 +362,11 @@ TEST_F(ExternFunctionTest, CodeCallsBindingsByIndex) {
     as.interpreter.addExternFunction("digits", makeExternFunction(&digits<int, int, int>));
     as.interpreter.addExternFunction("note", makeExternFunction(+[](int v) { seen.push_back(v); }));
     int start = as.emit(Opcode::PUSH_C, {as.intConstant(7)});
-    as.emit(Opcode::CALLEF_DROP, {1});
+    as.emit(Opcode::CALLEF_DROP, {as.interpreter.get_extern_function("note", 1)});
     as.emit(Opcode::PUSH_C, {as.intConstant(3)});
     as.emit(Opcode::PUSH_C, {as.intConstant(2)});
     as.emit(Opcode::PUSH_C, {as.intConstant(1)});
-    as.emit(Opcode::CALLEF, {0});
+    as.emit(Opcode::CALLEF, {as.interpreter.get_extern_function("digits", 3)});
     as.emit(Opcode::RET);
     EXPECT_EQ(as.run(start), 123);
     EXPECT_EQ(seen, std::vector<int>{7});
@@ -375,8 +377,8 @@ TEST_F(ExternFunctionTest, VariablesReadTheirNativeValueAtEveryUse) {
     static float time = 1.0f;
     static const vec3 one(1.0f);
     as.interpreter.addExternVariable("time", makeExternVariable(&time));
-    as.interpreter.addExternVariable("vec3_one", makeExternVariable(&one));
-    as.interpreter.addExternVariable("SOCKET_STREAM", new ExternConstant(1));
+    as.interpreter.addExternVariable("unit", makeExternVariable(&one));
+    as.interpreter.addExternVariable("LIMIT", new ExternConstant(1));
     ExternVariableBase *t = as.interpreter.getExternVariable("time");
     Variable value;
     t->get_value(value);
@@ -386,24 +388,24 @@ TEST_F(ExternFunctionTest, VariablesReadTheirNativeValueAtEveryUse) {
     EXPECT_EQ(value.getFloat(), 1.0f);
     EXPECT_EQ(later.getFloat(), 2.0f);
 
-    ExternVariableBase *v = as.interpreter.getExternVariable("vec3_one");
+    ExternVariableBase *v = as.interpreter.getExternVariable("unit");
     stack().push(intValue(1));
     v->get_element(stack());
     EXPECT_EQ(stack().top().getType(), Variable::FLOAT);
     EXPECT_EQ(stack().pop().getFloat(), 1.0f);
     v->get_swizzle(stack(), 1); // one component: x
     EXPECT_EQ(stack().pop().getFloat(), 1.0f);
-    as.interpreter.getExternVariable("SOCKET_STREAM")->push_value(stack());
+    as.interpreter.getExternVariable("LIMIT")->push_value(stack());
     EXPECT_EQ(stack().pop().getInt(), 1);
 
     std::unique_ptr<ExternVariableBase> copy(v->clone());
-    EXPECT_STREQ(copy->get_declaration("vec3_one").get(), "vec3 vec3_one;\n");
+    EXPECT_STREQ(copy->get_declaration("unit").get(), "vec3 unit;\n");
     static const mat4 identity;
     std::unique_ptr<ExternVariableBase> m(makeExternVariable(&identity));
     EXPECT_STREQ(m->get_declaration("m").get(), "mat4 m;\n");
     std::unique_ptr<ExternVariableBase> c(
-        as.interpreter.getExternVariable("SOCKET_STREAM")->clone());
-    EXPECT_STREQ(c->get_declaration("SOCKET_STREAM").get(), "int SOCKET_STREAM;\n");
+        as.interpreter.getExternVariable("LIMIT")->clone());
+    EXPECT_STREQ(c->get_declaration("LIMIT").get(), "int LIMIT;\n");
 }
 
 } // namespace

@@ -50,8 +50,10 @@ TEST(InterpreterTest, FunctionsRegisterByNameAndCount) {
               "Interpreter::addExternFunction(): \"f\" function with 1 arguments is already defined\n");
 
     EXPECT_EQ(interpreter.getExternFunction("f", 2)->get_num_args(), 2);
-    EXPECT_EQ(interpreter.get_extern_function("::f", 1), 0);
-    EXPECT_EQ(interpreter.get_extern_function("f", 2), 2);
+    // The core library's functions come first; "g" stands between the two "f".
+    int first = interpreter.get_extern_function("::f", 1);
+    EXPECT_EQ(interpreter.getExternFunction(first), interpreter.getExternFunction("f", 1));
+    EXPECT_EQ(interpreter.get_extern_function("f", 2), first + 2);
     log.clear();
     EXPECT_EQ(interpreter.getExternFunction("f", 3), nullptr);
     EXPECT_EQ(interpreter.getExternFunction("h", 0), nullptr);
@@ -79,13 +81,18 @@ TEST(InterpreterTest, VariablesAndLibrariesRegisterOnce) {
 
 TEST(InterpreterTest, ExternVariablesInCode) {
     Assembler as;
-    as.interpreter.addExternVariable("v", new ConstantVariable());
+    auto *variable = new ConstantVariable();
+    as.interpreter.addExternVariable("v", variable);
+    int v = 0; // after the core library's constants
+    while (as.interpreter.getExternVariable(v) != variable) {
+        v++;
+    }
     int x = as.variable("x");
     int start = as.emit(Opcode::PUSH_C, {as.intConstant(1)});
-    as.emit(Opcode::ELEM_E, {0});                   // 2
-    as.emit(Opcode::SWIZZLE_E, {0, 1 | (2 << 6)});  // 2 3
+    as.emit(Opcode::ELEM_E, {v});                   // 2
+    as.emit(Opcode::SWIZZLE_E, {v, 1 | (2 << 6)});  // 2 3
     as.emit(Opcode::ADD);                           // 5
-    as.emit(Opcode::MOV_VE, {x, 0});
+    as.emit(Opcode::MOV_VE, {x, v});
     as.emit(Opcode::PUSH_C, {as.intConstant(0)});
     as.emit(Opcode::ELEM_V, {x});                   // 5 1
     as.emit(Opcode::ADD);                           // 6

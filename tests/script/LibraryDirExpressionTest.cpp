@@ -5,7 +5,6 @@
 #include "corelib/Buffer.h"
 #include "script/ExternClass.h"
 #include "script/Interpreter.h"
-#include "script/library/CoreLibrary.h"
 #include "script/library/Expression.h"
 #include "tests/support/LogRecorder.h"
 
@@ -23,8 +22,6 @@ namespace fs = std::filesystem;
 
 class LibraryClasses : public ::testing::Test {
 protected:
-    void SetUp() override { add_core_externs(&interpreter); }
-
     // The result of main() as its type and value (a string as it is), or "error: " and every error it logged.
     std::string run(const std::string &program) {
         log.clear();

@@ -131,7 +131,6 @@ TEST_F(ScriptRegExp, CorpusAgreesWithPythonWithTheWholeMatchAsGroupZero) {
 // Elements beyond the groups go, and an object in a reused slot is released.
 TEST(ScriptRegExpMachine, SearchWithAnArrayReplacesItsElements) {
     Assembler as;
-    add_core_externs(&as.interpreter);
     int regexps = as.interpreter.getExternClassID("RegExp");
     ExternClassBase *registry = as.interpreter.getExternClass(regexps);
     int list = as.global->addArray(Variable::INT, -1, "list");

@@ -15,8 +15,6 @@
 
 #include "script/ExternBinding.h"
 #include "script/Interpreter.h"
-#include "script/PrintfFunction.h"
-#include "script/library/CoreLibrary.h"
 #include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +29,6 @@ struct ScriptCase {
 
 class LibraryScript : public ::testing::Test {
 protected:
-    void SetUp() override {
-        add_core_externs(&interpreter);
-        addPrintfFunction(interpreter);
-    }
-
     // Compiles the program and runs function: its result, or "error: " and the errors.
     std::string run(const std::string &program, const char *function = "main") {
         log.clear();

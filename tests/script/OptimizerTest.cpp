@@ -5,8 +5,6 @@
 #include "script/Interpreter.h"
 #include "script/NameSpace.h"
 #include "script/Opcode.h"
-#include "script/PrintfFunction.h"
-#include "script/library/CoreLibrary.h"
 #include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +31,6 @@ std::string mnemonics(Interpreter &interpreter) {
 // An interpreter with the core library, as scripts see it.
 struct Script {
     explicit Script(bool optimize) {
-        add_core_externs(&interpreter);
-        addPrintfFunction(interpreter);
         if (!optimize) {
             interpreter.addPragma("no_optimize");
         }

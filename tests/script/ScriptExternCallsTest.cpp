@@ -5,7 +5,6 @@
 #include "script/ExternFunction.h"
 #include "script/ExternVariable.h"
 #include "script/Interpreter.h"
-#include "script/PrintfFunction.h"
 #include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +16,7 @@ namespace {
 // a * 100 + b * 10 + c of its three int arguments.
 int digits(int a, int b, int c) { return a * 100 + b * 10 + c; }
 
-// join(n, ...): the texts of its n further arguments, one after another.
+// join(first, ...): the texts of first and its further arguments, one after another.
 class Join : public ExternFunctionBase {
 public:
     ExternFunctionBase *clone() const override { return new Join; }
@@ -25,8 +24,8 @@ public:
     const String &get_args() const override { return args.get(); }
     StringStack<256> get_declaration(const char *name) const override { return name; }
     void run(ValueStack &stack) override {
+        std::string text = stack.pop().getStringSafe();
         int count = stack.pop().getIntSafe();
-        std::string text;
         for (int i = 0; i < count; i++) {
             text += stack.pop().getStringSafe();
         }
@@ -49,7 +48,6 @@ protected:
         interpreter.addExternFunction("required", makeExternFunction(&digits));
         interpreter.addExternFunction("engine.world.digits", makeExternFunction(&digits, ",,0"));
         interpreter.addExternFunction("join", new Join);
-        addPrintfFunction(interpreter);
         interpreter.addExternVariable("limit", makeExternVariable(&limit));
         interpreter.addExternVariable("position", makeExternVariable(&position));
     }
@@ -85,11 +83,14 @@ TEST_F(ExternCalls, DefaultsComeFromTheArgumentText) {
 
 TEST_F(ExternCalls, FurtherArgumentsAndLiteralFormats) {
     ASSERT_EQ(
-        interpreter.compile("string main() { return join(3, \"a\", \"b\", \"1\"); }", "j.cpp"), 1)
+        interpreter.compile("string main() { string first = \"3\";\n"
+                            "return join(first, \"a\", \"b\", \"1\"); }",
+                            "j.cpp"),
+        1)
         << log.errors;
     Variable ret;
     interpreter.runFunction(ret, "main");
-    EXPECT_STREQ(ret.getStringSafe(), "ab1");
+    EXPECT_STREQ(ret.getStringSafe(), "3ab1");
     EXPECT_EQ(run("int main() { printf(\"%d%%\", 1); return 0; }"), 0) << log.errors;
     EXPECT_EQ(run("int main() { printf(\"%d \" \"%d\", 1); return 0; }"), -1);
     EXPECT_TRUE(log.has("too few arguments for format \"%d \" \"%d\"")) << log.errors;

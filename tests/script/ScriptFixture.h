@@ -7,7 +7,6 @@
 #pragma once
 
 #include "script/Interpreter.h"
-#include "script/library/CoreLibrary.h"
 #include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +15,6 @@
 
 class ScriptFixture : public ::testing::Test {
 protected:
-    ScriptFixture() { add_core_externs(&interpreter); }
-
     // Compiles the program; false (with the log kept) when it does not compile.
     bool compile(const std::string &program) {
         log.clear();

@@ -1,7 +1,7 @@
 // velorin_script [-no_optimize] [--state] [--cache CACHE] FILE: loads a script program into a
-// fresh interpreter (with the core library built so far and printf), runs its main(), resumes the
-// calls that wait once per frame until none is left, and prints main's result as the last line of
-// standard output, after whatever the script printed. -no_optimize runs the code as compiled, as
+// fresh interpreter (which carries the core library), runs its main(), resumes the calls that wait
+// once per frame until none is left, and prints main's result as the last line of standard
+// output, after whatever the script printed. -no_optimize runs the code as compiled, as
 // the pragma "no_optimize" does; --cache loads through that compiled-script cache; --state moves
 // the whole interpreter state into a fresh interpreter after the load and before every frame, as
 // a saved game would.
@@ -12,9 +12,7 @@
 #include "corelib/Log.h"
 #include "corelib/String.h"
 #include "script/Interpreter.h"
-#include "script/PrintfFunction.h"
 #include "script/Variable.h"
-#include "script/library/CoreLibrary.h"
 
 #include <cstdio>
 #include <cstring>
@@ -85,14 +83,6 @@ StringStack<256> valueText(const Variable &value) {
     return text;
 }
 
-// One interpreter with the bindings of the runner: a restored state needs the same ones.
-std::unique_ptr<Interpreter> newInterpreter() {
-    auto interpreter = std::make_unique<Interpreter>();
-    add_core_externs(interpreter.get());
-    addPrintfFunction(*interpreter);
-    return interpreter;
-}
-
 // The interpreter's whole state moves into a fresh interpreter, which takes its place.
 bool moveState(std::unique_ptr<Interpreter> &interpreter) {
     Buffer state;
@@ -100,7 +90,7 @@ bool moveState(std::unique_ptr<Interpreter> &interpreter) {
         return false;
     }
     state.seekSet(0);
-    interpreter = newInterpreter();
+    interpreter = std::make_unique<Interpreter>();
     return interpreter->restoreState(&state) != 0;
 }
 
@@ -138,7 +128,7 @@ int main(int argc, char **argv) {
     }
     ErrorWatch watch;
     Log::setMessageList(&watch);
-    std::unique_ptr<Interpreter> interpreter = newInterpreter();
+    std::unique_ptr<Interpreter> interpreter = std::make_unique<Interpreter>();
     if (!options.optimize) {
         interpreter->addPragma("no_optimize");
     }
