@@ -67,6 +67,7 @@ Interpreter::~Interpreter() {
 
 void Interpreter::clear() {
     Entry entry(this);
+    destroy_user_objects();
     for (int i = 0; i < STACK_SIZE; i++) {
         stack[i].setInt(0);
     }
@@ -85,6 +86,7 @@ void Interpreter::clear() {
     depth = 0;
     constants.clear();
     arrays.clear();
+    delete_user_classes();
     classes.clear();
     free_arrays.clear();
     delete global;
@@ -223,6 +225,7 @@ int Interpreter::runWaits() {
         if (stack.getDepth() != stack_depth) {
             script_error("Interpreter::runWaits(): depth of stack is not zero\n");
         }
+        collect_objects();
     });
 }
 
@@ -251,12 +254,4 @@ UserArray *Interpreter::getUserArray(int id) const {
     return arrays[id];
 }
 
-// User classes come with their run time; until then a class declaration holds no object.
-int Interpreter::add_user_class() {
-    classes.append(nullptr);
-    return classes.size() - 1;
-}
 
-NameSpace *Interpreter::get_base_class_scope(int) const {
-    return nullptr;
-}

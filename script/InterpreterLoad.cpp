@@ -91,6 +91,7 @@ int Interpreter::load_text(const char *text) {
             if (objects.getDepth() != 0) {
                 script_error("Interpreter::load(): depth of instances is not zero\n");
             }
+            collect_objects();
             return 1;
         } catch (const char *message) {
             report_load_error(text, message);
@@ -128,6 +129,7 @@ void Interpreter::compile_program(const char *text) {
     for (NameSpace *scope : scopes) {
         scope->check();
     }
+    init_user_classes();
 }
 
 // "file:line: message" when the failing statement is known, after a warning with its line.

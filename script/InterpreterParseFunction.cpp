@@ -193,7 +193,12 @@ void Interpreter::parse_function(const char *name, int opcode, const char *args,
     if (scope->isFunction(name)) {
         int id = scope->getFunctionID(name, items.size());
         parse_function_begin(id, args, scope);
-        emit2(Opcode::CALLF, id);
+        int class_id = scope->getParentClass();
+        if (class_id != -1 && std::strstr(name, "::") == nullptr) {
+            emit3(Opcode::CALL_THISV, class_id, id);
+        } else {
+            emit2(Opcode::CALLF, id);
+        }
         parse_function_end(id, args, scope);
         return;
     }

@@ -166,6 +166,7 @@ public:
 
 private:
     friend class Interpreter;
+    friend class UserClass;
 
     enum Kind { CONSTANTS, VARIABLES, ARRAYS, FUNCTIONS, CLASSES };
     // How a lookup matches functions: by name only, exact count, or count with defaults.
