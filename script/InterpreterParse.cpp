@@ -342,6 +342,8 @@ void Interpreter::parse_goto(const char *text, NameSpace *scope) {
 void Interpreter::parse_prototype(int pass, const char *text, NameSpace *scope) {
     const char *s = text;
     String skipped;
+    // The access labels of a class body apply to the prototypes declared after them.
+    unsigned char access = scope->access;
     while (*s != '\0' && *s != '}') {
         char c = *s;
         if (c == '(' || c == '{') {
@@ -354,6 +356,7 @@ void Interpreter::parse_prototype(int pass, const char *text, NameSpace *scope) 
             s++;
         }
     }
+    scope->access = access;
 }
 
 // One name of the pre-pass; answers what it consumed.
@@ -400,7 +403,12 @@ int Interpreter::parse_prototype_name(int pass, const char *s, NameSpace *scope)
         return size;
     }
     if (name == "class") {
+        set_position(s);
         return size + parse_class_prototype(pass, s + size, scope);
+    }
+    if ((name == "public:" || name == "private:") && scope->class_id != -1) {
+        scope->access = name == "private:";
+        return size;
     }
     if (pass == 1 && scope->class_id != -1 && name == scope->name &&
         Parser::getSymbol(s + size) == '(') {
