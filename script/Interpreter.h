@@ -412,6 +412,12 @@ private:
     int parse_special_function(const String &name, const char *p, NameSpace *scope);
     int parse_operator_function(const char *p, NameSpace *scope);
     static int read_member(const char *s, String &member);
+    struct MemberReference {
+        int object = -1;   // the variable that holds the object
+        int class_id = -1; // the class that declares the member
+        int variable = -1; // the member
+    };
+    bool find_member_reference(const char *text, NameSpace *scope, MemberReference &reference);
     void check_member_access(NameSpace *owner, int owner_class, const char *name,
                              const char *format, NameSpace *scope);
     void parse_user_class(int class_id, int mode, const char *text, NameSpace *scope);

@@ -61,6 +61,37 @@ void Interpreter::check_member_access(NameSpace *owner, int owner_class, const c
     }
 }
 
+// v.m as a reference argument: v a variable of a script class, m a member variable of it.
+bool Interpreter::find_member_reference(const char *text, NameSpace *scope,
+                                        MemberReference &reference) {
+    String object, member;
+    const char *s = text + Parser::readName(text, object);
+    if (*s != '.' || !scope->isVariable(object.get())) {
+        return false;
+    }
+    s += 1 + Parser::readName(s + 1, member);
+    reference.object = scope->getVariableID(object.get());
+    const Variable &declared = scopes[reference.object & 0xffff]->getValue(reference.object >> 16);
+    if (!isBlankText(s) || declared.getType() != Variable::USER_CLASS) {
+        return false;
+    }
+    for (UserClass *c = getUserClass(declared.getClassId()); c != nullptr; c = c->getBase()) {
+        NameSpace *owner = c->getScope();
+        int index = NameSpace::findTable(owner->variables, member.get());
+        if (index != -1) {
+            check_member_access(owner, c->getID(), member.get(),
+                                "Interpreter::parse_user_class(): \"%s\" class member is not "
+                                "accessible from this scope\n",
+                                scope);
+            owner->variables[index].used = 1;
+            reference.class_id = c->getID();
+            reference.variable = (index << 16) | owner->getID();
+            return true;
+        }
+    }
+    return false;
+}
+
 // The member access of text on an object of class_id that is on the stack.
 void Interpreter::parse_user_class(int class_id, int mode, const char *text, NameSpace *scope) {
     String name;

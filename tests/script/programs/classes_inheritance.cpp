@@ -1,7 +1,7 @@
 // Single inheritance between script classes: members and methods of the bases, calls that reach
 // the override of the object's own class (from outside, from base methods and through a value
 // of a base class), this, casts, forward declarations, methods defined outside their class,
-// unnamed derived classes, and dynamic calls by name.
+// unnamed derived classes, dynamic calls by name, and members passed by reference.
 class Shape;
 class Square : Shape;
 
@@ -39,6 +39,8 @@ class Counter {
     int add(int a, int b) { count += a + b; return count; }
 };
 
+void bump(int &value) { value += 10; }
+
 int main() {
     Shape shapes[] = (new Shape(), new Square(2), new Cube(3));
     foreach(Shape s; shapes) printf("%s | %s\n", s.describe(), s.name());
@@ -56,5 +58,6 @@ int main() {
     Counter counter = new Counter();
     counter.next();
     printf("call %d %d\n", counter.call("next"), counter.call("add", 2, 3));
+    bump(counter.count);
     return counter.count;
 }
