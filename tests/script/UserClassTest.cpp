@@ -5,6 +5,7 @@
 #include "corelib/Buffer.h"
 #include "script/ExternClass.h"
 #include "script/Interpreter.h"
+#include "script/Opcode.h"
 #include "script/PrintfFunction.h"
 #include "script/UserClass.h"
 #include "tests/support/LogRecorder.h"
@@ -188,6 +189,43 @@ TEST_F(UserClassTest, DamagedSavedFormsRaise) {
         ADD_FAILURE() << "a negative count restored";
     } catch (const char *text) {
         EXPECT_STREQ(text, "UserClass::restoreState(): bad count -5\n");
+    }
+}
+
+// The code of member access: reads go through the value, writes and calls enter the object.
+TEST(UserClassCode, MemberAccessCompilesToTheObjectInstructions) {
+    struct Case {
+        const char *statement;
+        const char *code;
+    } cases[] = {
+        {"obj.count = 5;", "PUSH_V SET_OBJECT PUSH_C POP_V END_OBJECT"},
+        {"x = obj.count;", "PUSH_V PUSH_MEMBER POP_V"},
+        {"obj.f();", "PUSH_V CALLUCFV END_OBJECT_DROP"},
+        {"x = obj.f();", "PUSH_V CALLUCFV END_OBJECT_KEEP POP_V"},
+        {"x = obj.list[1];", "PUSH_V PUSH_C PUSH_MEMBER_A POP_V"},
+        {"x = obj.list.size();", "PUSH_V SET_OBJECT CALL_ARRAY END_OBJECT_KEEP POP_V"},
+        {"x = obj.pos.y;", "PUSH_V SWIZZLE_MEMBER POP_V"},
+        {"x = C(obj).count;", "PUSH_V PUSH_MEMBER POP_V"},
+        {"obj = new C();", "NEW_UC POP_V"},
+        {"delete obj;", "PUSH_V CALLCD"},
+    };
+    LogRecorder log;
+    for (const Case &c : cases) {
+        Interpreter interpreter;
+        std::string source = std::string("class C { int count; int list[2]; vec3 pos;\n"
+                                         "int f() { return count; } };\nC obj; int x;\nvoid g() { ") +
+                             c.statement + " }";
+        ASSERT_EQ(interpreter.compile(source.c_str(), "code.cpp"), 1) << log.errors;
+        std::string text;
+        Vector<int> &code = interpreter.getCode();
+        for (int i = 0; i < code.size(); i += 1 + Opcode::getNumOperands(code[i])) {
+            text += (text.empty() ? "" : " ") + std::string(Opcode::getName(code[i]));
+        }
+        // g's own return and the top level's follow.
+        std::string expected = std::string(c.code) + " PUSH_C RET PUSH_C RET";
+        ASSERT_GE(text.size(), expected.size()) << c.statement;
+        EXPECT_EQ(text.substr(text.size() - expected.size()), expected) << c.statement << "\n"
+                                                                        << text;
     }
 }
 
