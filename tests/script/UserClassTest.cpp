@@ -229,6 +229,38 @@ TEST(UserClassCode, MemberAccessCompilesToTheObjectInstructions) {
     }
 }
 
+// Entering objects deeper than the object stack is a script error that leaves every class as
+// it was; an object that deletes itself inside its own method leaves its members behind safely.
+TEST(UserClassLimits, DeepObjectChainsFailCleanly) {
+    LogRecorder log;
+    Interpreter interpreter;
+    ASSERT_EQ(interpreter.compile(R"(
+class R {
+    int depth = 1;
+    int dive(R other, int n) { if (n == 0) return depth; return other.dive(this, n - 1) + 1; }
+    int vanish() { delete this; depth = 5; return depth; }
+};
+R r;
+int deep(int n) { r = new R(); return r.dive(new R(), n); }
+int gone() { R v = new R(); return v.vanish(); }
+)",
+                                  "limits.cpp"),
+              1)
+        << log.errors;
+    Variable ret;
+    int depth = 500;
+    interpreter.runFunction(ret, "deep", 1, "int", &depth);
+    EXPECT_EQ(log.errors, "Interpreter::pushObject(): object stack overflow\n");
+    log.errors.clear();
+    depth = 20;
+    interpreter.runFunction(ret, "deep", 1, "int", &depth);
+    EXPECT_EQ(ret.getInt(), 21) << log.errors;
+    EXPECT_EQ(interpreter.getObjects().getDepth(), 0);
+    interpreter.runFunction(ret, "gone");
+    EXPECT_EQ(ret.getInt(), 5) << log.errors;
+    EXPECT_EQ(log.errors, "");
+}
+
 // ---- A script class derived from a bound engine class ----
 
 struct Gauge {

@@ -8,6 +8,7 @@ class Account {
 };
 class Savings : Account {
     int doubled() { return balance * 2; }
+    int other(Account a) { return a.balance; }
 };
 int main() {
     Account a = new Account();

@@ -3,8 +3,8 @@
 class Item {
     string name;
     int weight;
-    int tags[];
-    Item(string n, int w) { name = n; weight = w; tags = (w, w * 2); }
+    int tags[0];
+    Item(string n, int w) { name = n; weight = w; tags.copy((w, w * 2)); }
     ~Item() { printf("~%s ", name); }
     int heavier(int by) { weight += by; return weight; }
     int operator<(Item a, Item b) { return a.weight < b.weight; }
