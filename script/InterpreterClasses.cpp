@@ -154,9 +154,13 @@ void Interpreter::releaseUserObject(int class_id, int object_id, int serial) {
     }
 }
 
+// A lookup never raises: an id outside the class's table is a vanished object too.
 void *Interpreter::getUserClassObject(int class_id, int object_id, int serial) {
     UserClass *c = getUserClass(class_id);
-    return c != nullptr ? c->findObject(object_id, serial) : nullptr;
+    if (c == nullptr || object_id < 0 || object_id >= c->getNumObjects()) {
+        return nullptr;
+    }
+    return c->getObjectPointer(class_id, object_id, serial);
 }
 
 int Interpreter::isUserClassBase(int class_id, const char *name) {

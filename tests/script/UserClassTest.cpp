@@ -23,6 +23,18 @@ std::vector<std::string> dropped;
 
 void drop(const char *name) { dropped.push_back(name); }
 
+// Compiles a program and runs its main(); the result, or int -1 when the compile failed.
+Variable runMain(Interpreter &interpreter, const char *source, const char *name) {
+    Variable ret;
+    ret.setInt(-1);
+    if (interpreter.compile(source, name) != 1) {
+        ADD_FAILURE() << name << " did not compile";
+        return ret;
+    }
+    interpreter.runFunction(ret, "main");
+    return ret;
+}
+
 const char *const program = R"(
 class Item {
     string name;
@@ -261,6 +273,45 @@ int gone() { R v = new R(); return v.vanish(); }
     EXPECT_EQ(log.errors, "");
 }
 
+// runAll visits every live object inside it; the class names and bases answer for values.
+TEST(UserClassSlots, RunAllVisitsEveryObjectAndBasesAnswerByName) {
+    LogRecorder log;
+    Interpreter interpreter;
+    const char *source = R"(
+namespace game {
+    class Base { int saves; void __save__() { saves++; } void __save__(int s) { saves += 10; } };
+    class Ship : Base {};
+}
+game::Ship a, b;
+int main() {
+    a = new("game::Ship");
+    b = new game::Ship();
+    game::Ship gone = new game::Ship();
+    delete gone;
+    return 0;
+}
+int saves() { return a.saves * 100 + b.saves; }
+)";
+    Variable ret = runMain(interpreter, source, "slots.cpp");
+    ASSERT_EQ(log.errors, "");
+    {
+        Interpreter::Entry entry(&interpreter);
+        Variable ship = interpreter.getVariable("a");
+        UserClass *ship_class = interpreter.getUserClass(ship.getClassId());
+        ASSERT_NE(ship_class, nullptr);
+        ship_class->runAll(UserClass::SLOT_SAVE);
+        Buffer stream;
+        ship_class->runAll(UserClass::SLOT_SAVE_STREAM, &stream);
+        EXPECT_STREQ(interpreter.getUserClassName(ship.getClassId()).get(), "game::Ship");
+        EXPECT_EQ(ship.isBaseClass("game::Base"), 1);
+        EXPECT_EQ(ship.isBaseClass("game::Ship"), 1);
+        EXPECT_EQ(ship.isBaseClass("Base"), 0);
+        EXPECT_EQ(interpreter.getStackDepth(), 0);
+    }
+    interpreter.runFunction(ret, "saves");
+    EXPECT_EQ(ret.getInt(), 1111) << log.errors;
+}
+
 // ---- A script class derived from a bound engine class ----
 
 struct Gauge {
@@ -279,7 +330,7 @@ TEST(UserClassExternBase, WrappersCallTheEngineObject) {
     gauges->addFunction("get", &Gauge::get);
     gauges->addFunction("add", &Gauge::add, "1");
     interpreter.addExternClass("Gauge", gauges);
-    ASSERT_EQ(interpreter.compile(R"(
+    const char *source = R"(
 class Meter : Gauge {
     string unit = "cm";
     Meter(int start) : Gauge(start) {}
@@ -295,12 +346,8 @@ int main() {
     Meter found = m.cast(m.extern);
     return m.get() * 1000 + p.get() * 10 + (found == m);
 }
-)",
-                                  "meter.cpp"),
-              1)
-        << log.errors;
-    Variable ret;
-    interpreter.runFunction(ret, "main");
+)";
+    Variable ret = runMain(interpreter, source, "meter.cpp");
     EXPECT_EQ(log.errors, "");
     EXPECT_EQ(ret.getInt(), 80 * 1000 + 5 * 10 + 1);
 }
