@@ -2,7 +2,7 @@
 // back. The first byte chooses the reader: a run of values (Variable::restoreState), a whole
 // scope tree (Interpreter::restore_scopes), the tables of two bound classes (the constructed
 // and object sections) or one script array (UserArray::restoreState), which must then answer
-// its methods and loops without a fault. Damage must end in a script error, never a fault; a tree
+// its methods and loops without a fault, or one script class (UserClass::restoreState). Damage must end in a script error, never a fault; a tree
 // that restores saves to bytes that restore to the same tree, and class tables that restore save to
 // bytes that restore.
 
@@ -11,6 +11,7 @@
 #include "script/ExternClass.h"
 #include "script/Interpreter.h"
 #include "script/UserArray.h"
+#include "script/UserClass.h"
 #include "script/Variable.h"
 
 #include <cstring>
@@ -140,6 +141,27 @@ void restoreArray(Buffer &saved) {
     }
 }
 
+// A class that restores saves to bytes that restore and save the same.
+void restoreClass(Buffer &saved) {
+    Interpreter interpreter;
+    Interpreter::Entry entry(&interpreter);
+    UserClass user_class;
+    try {
+        user_class.restoreState(&saved);
+    } catch (const char *) {
+        return;
+    }
+    Buffer first;
+    user_class.saveState(&first);
+    first.seekSet(0);
+    UserClass again;
+    again.restoreState(&first);
+    Buffer second;
+    again.saveState(&second);
+    FUZZ_CHECK(second.getSize() == first.getSize());
+    FUZZ_CHECK(std::memcmp(second.getData(), first.getData(), first.getSize()) == 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -148,7 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Buffer saved;
     saved.write(input.remaining(), 1, input.left());
     saved.seekSet(0);
-    if (choice & 4)
+    if (choice & 8)
+        restoreClass(saved);
+    else if (choice & 4)
         restoreArray(saved);
     else if (choice & 2)
         restoreClassTables(saved);

@@ -71,6 +71,7 @@ Interpreter::~Interpreter() {
 
 void Interpreter::clear() {
     Entry entry(this);
+    destroy_user_objects();
     for (int i = 0; i < STACK_SIZE; i++) {
         stack[i].setInt(0);
     }
@@ -92,6 +93,7 @@ void Interpreter::clear() {
     depth = 0;
     constants.clear();
     arrays.clear();
+    delete_user_classes();
     classes.clear();
     free_arrays.clear();
     threads.clear();
@@ -225,6 +227,7 @@ int Interpreter::runWaits() {
         if (objects.getDepth() != object_depth) {
             script_error("Interpreter::runWaits(): depth of instances is not zero\n");
         }
+        collect_objects();
     });
 }
 
@@ -253,12 +256,4 @@ UserArray *Interpreter::getUserArray(int id) const {
     return arrays[id];
 }
 
-// User classes come with their run time; until then a class declaration holds no object.
-int Interpreter::add_user_class() {
-    classes.append(nullptr);
-    return classes.size() - 1;
-}
 
-NameSpace *Interpreter::get_base_class_scope(int) const {
-    return nullptr;
-}

@@ -60,6 +60,10 @@ struct ExpressionToken {
     String name;   // a function's name
     String args;   // the text inside the parentheses, or the first index
     String index2; // a second index
+    // Objects: the value type (user or bound class), the class, and the member text.
+    int type = 0;
+    int class_id = -1;
+    String member;
 };
 
 class Interpreter : public VariableHooks {
@@ -85,6 +89,10 @@ public:
         int class_id = -1;
         int object_id = -1;
         int serial = -1;
+        // On the object stack: whether entering changed the class's current object, and the
+        // derived class it was current through before.
+        int changed = 0;
+        int derived = -1;
     };
 
     // Pairs enter() and leave() around one entry point, on every path.
@@ -305,6 +313,20 @@ public:
     int add_user_class();
     // The scope of the base class of a user class, or null.
     NameSpace *get_base_class_scope(int class_id) const;
+    // Script classes (InterpreterClasses.cpp). getUserClass answers the class of a class id
+    // (the scoped id of its declaration), null for an id that names none.
+    UserClass *getUserClass(int class_id) const;
+    // new C(args): the object with its members initialized and its constructors run.
+    void user_class_constructor(Variable &ret, int class_id, int num_args);
+    // Destroys the objects released since the last collection (after calls from the engine).
+    void collect_objects();
+    void run_operator(Variable &ret, int class_id, int op, const Variable *const *operands,
+                      int count);
+    // Leaves the objects entered above depth of the object stack (a failing run's cleanup).
+    void leave_objects(int depth) noexcept;
+    void init_user_classes();
+    void destroy_user_objects();
+    void delete_user_classes();
 
     // VariableHooks: script objects and bound engine objects.
     void grabUserObject(int class_id, int object_id, int serial) override;
@@ -328,6 +350,7 @@ private:
     friend class NameSpace;
     friend class Machine;
     friend class Optimizer;
+    friend class UserClass;
 
     // Runs body as an entry point: entered, and every script error caught, logged and the
     // value stack put back, a full call stack included. 1 on success, 0 after an error.
@@ -381,6 +404,8 @@ private:
     void parse_variable_constructor(const String &type, const char *declarators, NameSpace *scope);
     void parse_variable_declarator(int type, int class_id, const char *item, NameSpace *scope);
     void parse_variable(int id, const char *rest, NameSpace *scope);
+    int parse_function_definition(const char *name, const char *args, const char *p,
+                                  NameSpace *scope);
     void parse_array_statement(int id, const char *rest, NameSpace *scope);
     void emit_new_value(int operation, const char *e, NameSpace *scope);
     void emit_element_statement(int read, int write, int id, const char *index, int operation,
@@ -409,6 +434,8 @@ private:
     int scan_operand(const char *s, const char *text, NameSpace *scope, ExpressionToken &token);
     int scan_name(const char *s, const char *text, NameSpace *scope, ExpressionToken &token);
     int scan_variable(const char *s, NameSpace *scope, ExpressionToken &token);
+    int scan_this(const char *p, NameSpace *scope, ExpressionToken &token);
+    int scan_new(const char *p, const char *text, NameSpace *scope, ExpressionToken &token);
     void emit_expression(const TokenQueue &queue, const char *text, NameSpace *scope);
     void emit_operand(const ExpressionToken &token, NameSpace *scope);
     void emit_update(const ExpressionToken &operand, int kind, const char *text, NameSpace *scope);
@@ -432,6 +459,42 @@ private:
     void parse_class_constructor(const char *args, NameSpace *scope);
     void parse_function_yield(const char *text, NameSpace *scope);
     void emit_reference_results(NameSpace *scope);
+
+    // Script classes (InterpreterParseClass.cpp, InterpreterParseMember.cpp).
+    int parse_class_statement(const char *p, NameSpace *scope);
+    int parse_class_prototype(int pass, const char *s, NameSpace *scope);
+    int parse_user_class_prototype(const char *name, const char *base, const char *body,
+                                   NameSpace *scope, int *consumed = nullptr);
+    void add_extern_base(int class_id, int extern_index, int map);
+    int add_generated_method(NameSpace *scope, const char *name, int num_args, const char *info);
+    int parse_special_function(const String &name, const char *p, NameSpace *scope);
+    int parse_operator_function(const char *p, NameSpace *scope);
+    static int read_member(const char *s, String &member);
+    struct MemberReference {
+        int object = -1;   // the variable that holds the object
+        int class_id = -1; // the class that declares the member
+        int variable = -1; // the member
+    };
+    bool find_member_reference(const char *text, NameSpace *scope, MemberReference &reference);
+    void check_member_access(NameSpace *owner, int owner_class, const char *name,
+                             const char *format, NameSpace *scope);
+    void parse_user_class(int class_id, int mode, const char *text, NameSpace *scope);
+    void parse_member_variable(int class_id, int member, int mode, const String &name,
+                               const char *s, NameSpace *scope);
+    void parse_member_array(int class_id, int array, int mode, const String &name, const char *s,
+                            NameSpace *scope);
+    void parse_member_function(int class_id, int mode, const String &name, const char *s,
+                               NameSpace *scope);
+    void emit_object_member(int type, int class_id, int mode, const char *text, NameSpace *scope);
+    void emit_extern_call(int extern_class, const char *text, int variable, int opcode,
+                          NameSpace *scope);
+    int parse_extern_class_begin(int extern_class, const char *text, NameSpace *scope,
+                                 bool &dynamic);
+    void parse_extern_class_end(int extern_class, int index, bool dynamic, int opcode);
+    void parse_user_class_constructor(int class_id, const char *args, NameSpace *scope);
+    void parse_extern_class_constructor(int extern_class, const char *args, NameSpace *scope);
+    int parse_cast_statement(const String &type, const char *p, NameSpace *scope);
+    int parse_this_statement(const char *p, NameSpace *scope);
 
     // Control flow (InterpreterParseControl.cpp).
     int parse_if(const char *text, NameSpace *scope);
@@ -469,6 +532,7 @@ private:
     void restore_values(Stream *s);
     void save_user_classes(Stream *s) const;
     void restore_user_classes(Stream *s);
+    void link_user_classes();
     void save_threads(Stream *s) const;
     void restore_threads(Stream *s);
     void save_tables(Stream *s) const;

@@ -1,20 +1,11 @@
-// What values ask of their interpreter about the objects they name. Bound engine objects go to
-// their class registries. Script class objects arrive with their run time; until then their
-// counts change nothing and their lookups answer a vanished object.
+// What values ask of their interpreter about the objects they name: bound engine objects go to
+// their class registries (script objects: InterpreterClasses.cpp).
 
 #include "script/Interpreter.h"
 
 #include "corelib/Log.h"
 #include "script/NameSpace.h"
 #include "script/ScriptError.h"
-
-void Interpreter::grabUserObject(int, int, int) {}
-
-void Interpreter::releaseUserObject(int, int, int) {}
-
-void *Interpreter::getUserClassObject(int, int, int) {
-    return nullptr;
-}
 
 // The qualified name of the class declared under that scoped id: "game::Ship".
 StringStack<256> Interpreter::getUserClassName(int class_id) {
@@ -27,24 +18,6 @@ StringStack<256> Interpreter::getUserClassName(int class_id) {
     scopes[scope]->getPrefix(ret);
     ret += scopes[scope]->classes[index].name;
     return ret;
-}
-
-int Interpreter::isUserClassBase(int, const char *) {
-    return 0;
-}
-
-int Interpreter::hasUserClassOperator(int, int) {
-    return 0;
-}
-
-void Interpreter::user_class_operator(Variable &, int class_id, int op, const Variable &,
-                                      const Variable &) {
-    script_error("Interpreter::user_class_operator(): unknown class %d operator %d\n", class_id, op);
-}
-
-void Interpreter::user_class_operator(Variable &, int class_id, int op, const Variable &,
-                                      const Variable &, const Variable &) {
-    script_error("Interpreter::user_class_operator(): unknown class %d operator %d\n", class_id, op);
 }
 
 // The registry of a value's type id, or null for an id that names none: values of a cleared

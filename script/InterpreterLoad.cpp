@@ -123,6 +123,7 @@ int Interpreter::load_program(const char *text, const char *cache) {
             if (objects.getDepth() != 0) {
                 script_error("Interpreter::load(): depth of instances is not zero\n");
             }
+            collect_objects();
             return 1;
         } catch (const char *message) {
             report_load_error(text, message);
@@ -163,6 +164,7 @@ void Interpreter::compile_program(const char *text) {
     if (!parser.isPragma("no_optimize")) {
         Optimizer(this).optimize(0);
     }
+    init_user_classes();
 }
 
 // "file:line: message" when the failing statement is known, after a warning with its line.

@@ -145,6 +145,10 @@ int Interpreter::parse_named(const String &name, const char *p, NameSpace *scope
         labels.append(label)->data = code.size();
         return 0;
     }
+    int special = parse_special_function(name, p, scope);
+    if (special >= 0) {
+        return special;
+    }
     if (is_type_word(name.get(), scope)) {
         return parse_type_statement(name, p, scope);
     }
@@ -180,9 +184,11 @@ int Interpreter::parse_named(const String &name, const char *p, NameSpace *scope
 // Statements that begin with a keyword.
 int Interpreter::parse_keyword(const String &name, const char *p, NameSpace *scope) {
     String rest;
-    if (name == "class" || name == "this") {
-        script_error(
-            "Interpreter::parse(): script classes are not supported by this interpreter\n");
+    if (name == "class") {
+        return parse_class_statement(p, scope);
+    }
+    if (name == "this") {
+        return parse_this_statement(p, scope);
     }
     if (name == "public:" || name == "private:") {
         if (scope->getParentClass() == -1) {
@@ -336,6 +342,8 @@ void Interpreter::parse_goto(const char *text, NameSpace *scope) {
 void Interpreter::parse_prototype(int pass, const char *text, NameSpace *scope) {
     const char *s = text;
     String skipped;
+    // The access labels of a class body apply to the prototypes declared after them.
+    unsigned char access = scope->access;
     while (*s != '\0' && *s != '}') {
         char c = *s;
         if (c == '(' || c == '{') {
@@ -348,6 +356,7 @@ void Interpreter::parse_prototype(int pass, const char *text, NameSpace *scope) 
             s++;
         }
     }
+    scope->access = access;
 }
 
 // One name of the pre-pass; answers what it consumed.
@@ -391,6 +400,21 @@ int Interpreter::parse_prototype_name(int pass, const char *s, NameSpace *scope)
             }
             scope->addUsing(found);
         }
+        return size;
+    }
+    if (name == "class") {
+        set_position(s);
+        return size + parse_class_prototype(pass, s + size, scope);
+    }
+    if ((name == "public:" || name == "private:") && scope->class_id != -1) {
+        scope->access = name == "private:";
+        return size;
+    }
+    if (pass == 1 && scope->class_id != -1 && name == scope->name &&
+        Parser::getSymbol(s + size) == '(') {
+        size += Parser::readBlock(s + size, args, '(', ')');
+        set_position(s);
+        parse_function_prototype(("__" + name + "__").get(), args.get(), nullptr, scope);
         return size;
     }
     if (pass != 1 || !is_type_word(name.get(), scope)) {

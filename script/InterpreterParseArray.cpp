@@ -18,17 +18,6 @@ int pairColon(const char *item) {
     return *colon == ':' ? static_cast<int>(colon - item) : -1;
 }
 
-// The number of items before the first blank one: the arguments a call gives.
-int givenItems(const char *args) {
-    Vector<String> items;
-    splitItems(args, items);
-    int count = 0;
-    while (count < items.size() && !isBlankText(items[count].get())) {
-        count++;
-    }
-    return count;
-}
-
 } // namespace
 
 // A literal, or an array name: its id on the stack.

@@ -8,6 +8,7 @@
 #include "script/Opcode.h"
 #include "script/ParseText.h"
 #include "script/ScriptError.h"
+#include "script/UserArray.h"
 
 #include <cstring>
 
@@ -81,6 +82,13 @@ const char *readSuffix(const char *s, String &index, String &member, String &arg
     return s;
 }
 
+// ".call(" after an object: the dynamic method call, which works on every object.
+bool isDynamicCall(const char *s) {
+    String name;
+    const char *p = s + 1 + Parser::readName(s + 1, name);
+    return name == "call" && Parser::getSymbol(p) == '(';
+}
+
 bool isUpdate(int operation) {
     return operation == Opcode::INC || operation == Opcode::DEC;
 }
@@ -113,8 +121,8 @@ int Interpreter::get_type_code(const char *name, NameSpace *scope, int &class_id
         return Variable::EXTERN_CLASS;
     }
     if (scope->isClass(name)) {
-        script_error("Interpreter::parse(): script classes are not supported by this "
-                     "interpreter\n");
+        class_id = scope->getClassID(name);
+        return Variable::USER_CLASS;
     }
     return get_builtin_type(name);
 }
@@ -134,29 +142,16 @@ int Interpreter::get_extern_variable(const char *name) const {
 // A statement that begins with a type word: a function, or a declaration of variables.
 int Interpreter::parse_type_statement(const String &type, const char *p, NameSpace *scope) {
     if (*p == '(') {
-        if (scope->isClass(type.get()) || has_extern_class(type.get())) {
-            script_error("Interpreter::parse(): script classes are not supported by this "
-                         "interpreter\n");
-        }
-        script_error("Interpreter::parse(): unknown token '%s'\n", type.get());
+        return parse_cast_statement(type, p, scope);
     }
     String name, args;
     int size = Parser::readName(p, name);
     if (name == "operator") {
-        script_error("Interpreter::parse(): script classes are not supported by this "
-                     "interpreter\n");
+        return parse_operator_function(p, scope);
     }
     if (Parser::getSymbol(p + size) == '(') {
         size += Parser::readBlock(p + size, args, '(', ')');
-        size += Parser::skipSpaces(p + size);
-        if (p[size] == ';') {
-            parse_function_prototype(name.get(), args.get(), nullptr, scope);
-            return size + 1;
-        }
-        size += Parser::expectSymbol(p + size, '{');
-        int body = 0;
-        parse_function_prototype(name.get(), args.get(), p + size, scope, &body);
-        return size + body;
+        return size + parse_function_definition(name.get(), args.get(), p + size, scope);
     }
     String declarators;
     size = Parser::readArea(p, declarators);
@@ -228,11 +223,18 @@ void Interpreter::parse_variable_declarator(int type, int class_id, const char *
 
 // v = e, v op= e, v++, and the same on an element v[i] or a swizzle v.s; v.call(...).
 void Interpreter::parse_variable(int id, const char *rest, NameSpace *scope) {
-    int type = scopes[id & 0xffff]->getValue(id >> 16).getType();
+    const Variable &declared = scopes[id & 0xffff]->getValue(id >> 16);
+    int type = declared.getType();
     const char *s = rest + Parser::skipSpaces(rest);
-    if ((type == Variable::USER_CLASS || type == Variable::EXTERN_CLASS) && *s == '.') {
-        script_error("Interpreter::parse(): member statements are not supported by this "
-                     "interpreter\n");
+    if ((type == Variable::USER_CLASS || type == Variable::EXTERN_CLASS) && *s == '.' &&
+        !isDynamicCall(s)) {
+        if (type == Variable::USER_CLASS) {
+            emit2(Opcode::PUSH_V, id);
+            parse_user_class(declared.getClassId(), Opcode::END_OBJECT_DROP, s + 1, scope);
+        } else {
+            emit_extern_call(declared.getClassId(), s + 1, id, Opcode::CALLECF_DROP, scope);
+        }
+        return;
     }
     String index, member, args;
     s = readSuffix(s, index, member, args);
@@ -262,6 +264,21 @@ void Interpreter::parse_variable(int id, const char *rest, NameSpace *scope) {
         emit_new_value(operation, e, scope);
         emit2(Opcode::POP_V, id);
     }
+}
+
+// What follows a function's argument list: ';' declares it, a '{' body defines it. Answers the
+// characters consumed of p.
+int Interpreter::parse_function_definition(const char *name, const char *args, const char *p,
+                                           NameSpace *scope) {
+    int size = Parser::skipSpaces(p);
+    if (p[size] == ';') {
+        parse_function_prototype(name, args, nullptr, scope);
+        return size + 1;
+    }
+    size += Parser::expectSymbol(p + size, '{');
+    int body = 0;
+    parse_function_prototype(name, args, p + size, scope, &body);
+    return size + body;
 }
 
 // The new value from the old one on the stack: e, then the operation (none for '='), or the
@@ -335,6 +352,16 @@ void Interpreter::parse_array_statement(int id, const char *rest, NameSpace *sco
 void Interpreter::parse_user_array_variable(int id, const char *index, const char *rest,
                                             NameSpace *scope) {
     const char *s = rest + Parser::skipSpaces(rest);
+    UserArray *declared = getUserArray(scopes[id & 0xffff]->getArrayId(id >> 16));
+    int element = declared->getElementType();
+    if ((element == Variable::USER_CLASS || element == Variable::EXTERN_CLASS) && *s == '.' &&
+        !isDynamicCall(s)) {
+        parse_expression(index, scope);
+        emit2(Opcode::PUSH_A, id);
+        emit_object_member(element, declared->getElementClass(), Opcode::END_OBJECT_DROP, s + 1,
+                           scope);
+        return;
+    }
     String second, member, args;
     s = readSuffix(s, second, member, args);
     if (member == "call") {

@@ -9,6 +9,7 @@
 #include "script/Opcode.h"
 #include "script/ParseText.h"
 #include "script/ScriptError.h"
+#include "script/UserArray.h"
 
 #include <cstring>
 
@@ -33,6 +34,11 @@ enum Kind {
     CALL_ELEMENT = 14,
     CALL_SWIZZLE = 15,
     ARRAY_METHOD = 16,
+    OBJECT_CAST = 17,     // Class(e).member...
+    NEW_OBJECT = 18,      // new Class(args)
+    OBJECT_VARIABLE = 19, // v.member... on an object variable
+    OBJECT_ELEMENT = 20,  // a[i].member... on an object element
+    THIS = 23,
     METHOD_DYNAMIC = 30,
     CONSTRUCT_DYNAMIC = 31,
     PRE_INC = 32,
@@ -115,6 +121,18 @@ bool hasConditional(const char *text) {
         }
     }
     return false;
+}
+
+bool isObject(int type) {
+    return type == Variable::USER_CLASS || type == Variable::EXTERN_CLASS;
+}
+
+// ".call(" after an object: the dynamic method call, which works on every object.
+bool isDynamicCall(const char *s) {
+    s += Parser::skipSpaces(s);
+    String name;
+    const char *p = s + 1 + Parser::readName(s + 1, name);
+    return name == "call" && Parser::getSymbol(p) == '(';
 }
 
 bool isArithmeticStart(const char *s) {
@@ -342,18 +360,36 @@ int Interpreter::scan_name(const char *s, const char *text, NameSpace *scope,
         }
         p += Parser::readBlock(p, token.args, '[', ']');
         token.kind = ARRAY_ELEMENT;
-        if (Parser::getSymbol(p) == '[') {
+        UserArray *declared = getUserArray(scopes[token.index & 0xffff]->getArrayId(token.index >> 16));
+        token.type = declared->getElementType();
+        if (isObject(token.type) && Parser::getSymbol(p) == '.' && !isDynamicCall(p)) {
+            token.kind = OBJECT_ELEMENT;
+            token.class_id = declared->getElementClass();
+            p += read_member(p, token.member);
+        } else if (Parser::getSymbol(p) == '[') {
             p += Parser::readBlock(p, token.index2, '[', ']');
             token.kind = ARRAY_ELEMENT2;
         } else if (Parser::getSymbol(p) == '.') {
             p += scan_variable(p, scope, token);
             token.kind = ARRAY_SWIZZLE;
         }
-    } else if (name == "this" || scope->isClass(n) || has_extern_class(n)) {
-        script_error(name == "this"
-                         ? "Interpreter::parse_expression(): can't apply this statement\n"
-                         : "Interpreter::parse_expression(): script classes are not "
-                           "supported by this interpreter\n");
+    } else if (name == "this") {
+        p += scan_this(p, scope, token);
+    } else if (name == "new" && next != '(') {
+        p += scan_new(p, text, scope, token);
+    } else if (scope->isClass(n) || has_extern_class(n)) {
+        p += Parser::expectSymbol(p, '(') - 1;
+        p += Parser::readBlock(p, token.args, '(', ')');
+        if (Parser::getSymbol(p) != '.') {
+            script_error("Interpreter::parse_expression(): unknown token \"%s\" in \"%s\" "
+                         "expression\n",
+                         n, text);
+        }
+        token.kind = OBJECT_CAST;
+        token.type = scope->isClass(n) ? Variable::USER_CLASS : Variable::EXTERN_CLASS;
+        token.class_id = token.type == Variable::USER_CLASS ? scope->getClassID(n)
+                                                            : getExternClassID(n);
+        p += read_member(p, token.member);
     } else if (scope->isFunction(n) || has_extern_function(n) || name == "call" ||
                name == "thread" || (name == "new" && next == '(')) {
         p += Parser::expectSymbol(p, '(') - 1;
@@ -383,10 +419,12 @@ int Interpreter::scan_variable(const char *s, NameSpace *scope, ExpressionToken 
     const char *p = s + Parser::skipSpaces(s);
     if (token.kind == -1) {
         token.kind = VARIABLE;
-        int type = scopes[token.index & 0xffff]->getValue(token.index >> 16).getType();
-        if ((type == Variable::USER_CLASS || type == Variable::EXTERN_CLASS) && *p == '.') {
-            script_error("Interpreter::parse_expression(): member access is not supported by "
-                         "this interpreter\n");
+        const Variable &declared = scopes[token.index & 0xffff]->getValue(token.index >> 16);
+        if (isObject(declared.getType()) && *p == '.' && !isDynamicCall(p)) {
+            token.kind = OBJECT_VARIABLE;
+            token.type = declared.getType();
+            token.class_id = declared.getClassId();
+            return static_cast<int>(p - s) + read_member(p, token.member);
         }
         if (*p == '[') {
             token.kind = VARIABLE_ELEMENT;
@@ -526,6 +564,33 @@ void Interpreter::emit_operand(const ExpressionToken &t, NameSpace *scope) {
     case CONSTRUCT_DYNAMIC:
         parse_class_constructor(t.args.get(), scope);
         break;
+    case OBJECT_VARIABLE:
+        if (t.type == Variable::USER_CLASS) {
+            emit2(Opcode::PUSH_V, t.index);
+            parse_user_class(t.class_id, Opcode::END_OBJECT_KEEP, t.member.get(), scope);
+        } else {
+            emit_extern_call(t.class_id, t.member.get(), t.index, Opcode::CALLECF, scope);
+        }
+        break;
+    case OBJECT_ELEMENT:
+        parse_expression(t.args.get(), scope);
+        emit2(Opcode::PUSH_A, t.index);
+        emit_object_member(t.type, t.class_id, Opcode::END_OBJECT_KEEP, t.member.get(), scope);
+        break;
+    case OBJECT_CAST:
+        parse_expression(t.args.get(), scope);
+        emit_object_member(t.type, t.class_id, Opcode::END_OBJECT_KEEP, t.member.get(), scope);
+        break;
+    case NEW_OBJECT:
+        if (t.type == Variable::USER_CLASS) {
+            parse_user_class_constructor(t.class_id, t.args.get(), scope);
+        } else {
+            parse_extern_class_constructor(t.class_id, t.args.get(), scope);
+        }
+        break;
+    case THIS:
+        emit2(Opcode::PUSH_THIS, t.index);
+        break;
     default: {
         parse_function(t.name.get(), Opcode::CALLEF, t.args.get(), scope);
         if (t.kind == CALL) {
@@ -607,4 +672,52 @@ void Interpreter::parse_ternary(const char *rest, const char *text, NameSpace *s
     patch(skip_true);
     parse_expression(s + 1, scope);
     patch(skip_false);
+}
+
+// this, or this.m as the member variable m of the class scope (p follows "this").
+int Interpreter::scan_this(const char *p, NameSpace *scope, ExpressionToken &token) {
+    int class_id = scope->getParentClass();
+    if (class_id == -1) {
+        script_error("Interpreter::parse_expression(): can't apply this statement\n");
+    }
+    const char *s = p + Parser::skipSpaces(p);
+    if (*s != '.') {
+        token.kind = THIS;
+        token.index = class_id;
+        return 0;
+    }
+    String member;
+    s += 1 + Parser::readName(s + 1, member);
+    NameSpace *owner = scopes[class_id & 0xffff]->getClass(class_id >> 16).scope;
+    token.index = owner->getVariableID(member.get());
+    return static_cast<int>(s - p) + scan_variable(s, scope, token);
+}
+
+// new Class(args), new Class(args) { body } (an unnamed class derived from Class), and new
+// on a bound class; p follows "new".
+int Interpreter::scan_new(const char *p, const char *text, NameSpace *scope,
+                          ExpressionToken &token) {
+    String name, body;
+    const char *s = p + Parser::readName(p, name);
+    s += Parser::expectSymbol(s, '(') - 1;
+    s += Parser::readBlock(s, token.args, '(', ')');
+    token.kind = NEW_OBJECT;
+    if (scope->isClass(name.get())) {
+        token.type = Variable::USER_CLASS;
+        token.class_id = scope->getClassID(name.get());
+        if (Parser::getSymbol(s) == '{') {
+            s += Parser::readBlock(s, body, '{', '}');
+            body += "}";
+            token.class_id =
+                parse_user_class_prototype(nullptr, name.get(), body.get(), scope);
+        }
+    } else if (has_extern_class(name.get())) {
+        token.type = Variable::EXTERN_CLASS;
+        token.class_id = getExternClassID(name.get());
+    } else {
+        script_error("Interpreter::parse_expression(): unknown token \"%s\" in \"%s\" "
+                     "expression\n",
+                     name.get(), text);
+    }
+    return static_cast<int>(s - p);
 }

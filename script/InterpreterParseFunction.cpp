@@ -205,7 +205,12 @@ void Interpreter::parse_function(const char *name, int opcode, const char *args,
     if (scope->isFunction(name)) {
         int id = scope->getFunctionID(name, items.size());
         parse_function_begin(id, args, scope);
-        emit2(Opcode::CALLF, id);
+        int class_id = scope->getParentClass();
+        if (class_id != -1 && std::strstr(name, "::") == nullptr) {
+            emit3(Opcode::CALL_THISV, class_id, id);
+        } else {
+            emit2(Opcode::CALLF, id);
+        }
         parse_function_end(id, args, scope);
         return;
     }
@@ -235,7 +240,9 @@ void Interpreter::parse_function_begin(int id, const char *args, NameSpace *scop
             script_error("Interpreter::parse_function_begin(): too few arguments\n");
         }
         String text = given ? trimmedText(items[i].get()) : a.default_value;
-        if (given && a.reference && !scope->isVariable(text.get())) {
+        MemberReference member;
+        if (given && a.reference && !scope->isVariable(text.get()) &&
+            !find_member_reference(text.get(), scope, member)) {
             script_error("Interpreter::parse_function_begin(): bad reference \"%s\"\n", text.get());
         }
         texts.append(text);
@@ -258,9 +265,17 @@ void Interpreter::parse_function_end(int id, const char *args, NameSpace *scope)
     Vector<String> items;
     splitItems(args, items);
     for (int i = 0; i < items.size() && i < results->data.size(); i++) {
-        if (results->data[i] != -1 && !isBlankText(items[i].get())) {
-            int variable = scope->getVariableID(trimmedText(items[i].get()).get());
-            emit3(Opcode::MOV_VV, variable, results->data[i]);
+        if (results->data[i] == -1 || isBlankText(items[i].get())) {
+            continue;
+        }
+        String text = trimmedText(items[i].get());
+        MemberReference member;
+        if (!scope->isVariable(text.get()) && find_member_reference(text.get(), scope, member)) {
+            emit4(Opcode::PUSH_V, member.object, Opcode::SET_OBJECT, member.class_id);
+            emit3(Opcode::MOV_VV, member.variable, results->data[i]);
+            emit2(Opcode::END_OBJECT, member.class_id);
+        } else {
+            emit3(Opcode::MOV_VV, scope->getVariableID(text.get()), results->data[i]);
         }
     }
 }

@@ -155,6 +155,7 @@ const Variable &Interpreter::run_function(Variable &ret, int id, const Vector<Va
         if (objects.getDepth() != object_depth) {
             script_error("Interpreter::runFunction(): depth of instances is not zero\n");
         }
+        collect_objects();
     });
     return ret;
 }

@@ -13,7 +13,10 @@
 #include "script/NameSpace.h"
 #include "script/ScriptError.h"
 #include "script/UserArray.h"
+#include "script/UserClass.h"
 #include "script/UserThread.h"
+
+#include <cstring>
 
 namespace {
 
@@ -175,6 +178,7 @@ int Interpreter::restore_state(Stream *stream) {
         read_scopes(&s);
         restore_tables(&s);
         restore_expressions(&s);
+        link_user_classes();
         verify_program();
         return 1;
     } catch (const char *text) {
@@ -329,13 +333,24 @@ void Interpreter::restore_values(Stream *s) {
 // and a state that holds some is refused ----
 
 void Interpreter::save_user_classes(Stream *s) const {
-    s->writeInt(0);
+    s->writeInt(classes.size());
+    for (const UserClass *user_class : classes) {
+        user_class->saveState(s);
+    }
 }
 
+// Each class is in the table before it reads itself, so a failed restore still deletes it.
 void Interpreter::restore_user_classes(Stream *s) {
-    if (readCount(s) != 0) {
-        script_error("Interpreter::restore_state(): script classes are not supported by this "
-                     "interpreter\n");
+    for (int count = readCount(s); count > 0; count--) {
+        classes.append(new UserClass);
+        classes.last()->restoreState(s);
+    }
+}
+
+// Once the scopes are back: each class finds its base class and the methods it overrides.
+void Interpreter::link_user_classes() {
+    for (UserClass *user_class : classes) {
+        user_class->setBase(user_class->getBaseID());
     }
 }
 
@@ -419,12 +434,23 @@ int Interpreter::restoreState(Stream *stream) {
     return 0;
 }
 
-// The global function with the stream (a Stream value of the stream, neither appended nor
-// managed), else without arguments. Its own errors are logged by runFunction and do not fail
-// the save or restore.
+// The class members first, on every live object of each class in table order: the member
+// with the stream, else the one without. Then the global function with the stream (a Stream
+// value of the stream, neither appended nor managed), else without arguments. The members'
+// errors end the save or restore; the global function's are logged by runFunction and do not
+// fail it.
 void Interpreter::run_state_functions(const char *name, Stream *stream) {
     if (global == nullptr) {
         return;
+    }
+    bool saving = std::strcmp(name, "__save__") == 0;
+    for (UserClass *user_class : classes) {
+        int with_stream = saving ? UserClass::SLOT_SAVE_STREAM : UserClass::SLOT_RESTORE_STREAM;
+        if (user_class->getSlot(with_stream) != -1) {
+            user_class->runAll(with_stream, stream);
+        } else {
+            user_class->runAll(saving ? UserClass::SLOT_SAVE : UserClass::SLOT_RESTORE);
+        }
     }
     Variable ret;
     if (isFunction(name, 1)) {

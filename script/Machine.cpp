@@ -322,6 +322,7 @@ void Machine::run(int address, int function) {
     Frames frames;
     frames.frames[0] = Frame{nullptr, address};
     Variable r0, r1, r2, scratch;
+    int object_depth = interpreter->objects.getDepth();
 
     try {
         if (function != -1) {
@@ -478,23 +479,39 @@ void Machine::run(int address, int function) {
     op_CALL_ARRAY_DROP:
         OUTSIDE(2, ARRAY(0)->runFunction(ip[1], stack); stack.pop());
 
-    // Script objects arrive with their run time; until then their instructions fail cleanly.
     op_SET_OBJECT:
+        set_object(ip[0]);
+        NEXT(1);
     op_PUSH_MEMBER:
     op_ELEM_MEMBER:
-    op_SWIZZLE_MEMBER:
     op_PUSH_MEMBER_A:
+        push_member(op, ip);
+        NEXT(2);
+    op_SWIZZLE_MEMBER:
+        push_member(op, ip);
+        NEXT(3);
     op_PUSH_THIS:
+        push_this(ip[0]);
+        NEXT(1);
     op_END_OBJECT:
     op_END_OBJECT_KEEP:
     op_END_OBJECT_DROP:
+        end_object(ip[0], op);
+        NEXT(1);
     op_NEW_UC:
+        OUTSIDE(2, new_user_object(ip[0], ip[1]));
     op_CALLUCF:
+        call_method(frames, ip, false, HERE(3));
+        RELOAD();
     op_CALLUCFV:
+        call_method(frames, ip, true, HERE(3));
+        RELOAD();
     op_CALL_THIS:
+        call_this(frames, ip[0], ip[1], false, HERE(2));
+        RELOAD();
     op_CALL_THISV:
-        script_error("Machine::run(): %s is not supported by this interpreter\n",
-                     Opcode::getName(op));
+        call_this(frames, ip[0], ip[1], true, HERE(2));
+        RELOAD();
 
     op_NOT:
         stack.top().inv();
@@ -597,6 +614,7 @@ void Machine::run(int address, int function) {
                      HERE(-1));
     } catch (...) {
         unwind(frames);
+        interpreter->leave_objects(object_depth);
         throw;
     }
 }

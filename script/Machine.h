@@ -18,8 +18,8 @@
  *   for recursions.
  * - The frame stack holds MAX_FRAMES frames per run; a deeper call is a script error.
  * - An opcode outside the instruction set is a script error naming it and its address.
- * - Instructions on script class objects raise a script error ("is not supported by this
- *   interpreter") until that part of the language exists.
+ * - A run that fails leaves the script objects it entered, so the classes point at the
+ *   storage they had before the run.
  */
 
 #pragma once
@@ -27,6 +27,7 @@
 #include "script/NameSpace.h"
 
 class Interpreter;
+class UserClass;
 class Variable;
 
 class Machine {
@@ -77,6 +78,17 @@ private:
     void do_callcfd(int count);
     void do_callcd();
     int do_gotod();
+    // Script class objects (MachineObjects.cpp).
+    UserClass &object_class(const Variable &object, int class_id, bool exact, const char *caller);
+    void set_object(int class_id);
+    void end_object(int class_id, int opcode);
+    void push_member(int opcode, const int *operands);
+    void push_this(int class_id);
+    void new_user_object(int class_id, int count);
+    void call_method(Frames &frames, const int *operands, bool virtual_call, int return_address);
+    void call_this(Frames &frames, int class_id, int function, bool virtual_call,
+                   int return_address);
+    void call_method_dynamic(const Variable &object, const Variable &callee, int count);
     void do_return(int function, int resume_address);
     void do_wait(Frames &frames, int resume_address);
 

@@ -7,6 +7,7 @@
 #include "script/ParseText.h"
 #include "script/ScriptError.h"
 #include "script/UserArray.h"
+#include "script/UserClass.h"
 #include "script/UserThread.h"
 
 // A run that ends by an error ends the activations it counted; their locals are lost with the
@@ -184,10 +185,10 @@ void Machine::do_callccd(int scope_id, int count) {
         new_extern_object(type, index);
         return;
     }
-    if (interpreter->scopes[scope_id]->isClass(text)) {
-        script_error("Machine::do_callccd(): script class \"%s\" is not supported by this "
-                     "interpreter\n",
-                     text);
+    NameSpace *scope = interpreter->scopes[scope_id];
+    if (scope->isClass(text)) {
+        new_user_object(scope->getClassID(text), count);
+        return;
     }
     script_error("Machine::do_callccd(): can't find \"%s\" class\n", text);
 }
@@ -199,8 +200,8 @@ void Machine::do_callcfd(int count) {
     object.swap(stack.pop());
     callee.swap(stack.pop());
     if (object.getType() == Variable::USER_CLASS) {
-        script_error("Machine::do_callcfd(): script class objects are not supported by this "
-                     "interpreter\n");
+        call_method_dynamic(object, callee, count);
+        return;
     }
     if (object.getType() != Variable::EXTERN_CLASS) {
         valueError("Machine::do_callcfd(): \"%s\" is not a suitable class\n", object);
@@ -246,6 +247,13 @@ void Machine::do_callcd() {
     if (type == Variable::EXTERN_CLASS) {
         interpreter->extern_class(value.getClassId())
             ->destructor(value.getObjectId(), value.getSerial(), interpreter);
+        return;
+    }
+    UserClass *user_class = type == Variable::USER_CLASS
+                                ? interpreter->getUserClass(value.getClassId())
+                                : nullptr;
+    if (user_class != nullptr) {
+        user_class->runDestructor(value.getObjectId(), value.getSerial());
         return;
     }
     valueError("Machine::do_callcd(): \"%s\" is not a suitable class\n", value);

@@ -169,6 +169,7 @@ public:
 private:
     friend class Interpreter;
     friend class Optimizer;
+    friend class UserClass;
 
     enum Kind { CONSTANTS, VARIABLES, ARRAYS, FUNCTIONS, CLASSES };
     // How a lookup matches functions: by name only, exact count, or count with defaults.

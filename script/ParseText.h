@@ -35,6 +35,17 @@ inline void splitItems(const char *text, Vector<String> &items) {
     }
 }
 
+// The number of items before the first blank one: the arguments a call gives.
+inline int givenItems(const char *text) {
+    Vector<String> items;
+    splitItems(text, items);
+    int count = 0;
+    while (count < items.size() && !isBlankText(items[count].get())) {
+        count++;
+    }
+    return count;
+}
+
 // The text without its blanks at both ends.
 inline String trimmedText(const char *text) {
     const char *s = text + Parser::skipSpaces(text);

@@ -47,6 +47,8 @@ public:
     virtual ~UserArray() = default;
 
     int getType() const { return type; }
+    int getElementType() const { return element_type; }
+    int getElementClass() const { return element_class; }
     Vector<Variable> &getVector();
     ValueMap &getMap();
 

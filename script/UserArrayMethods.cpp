@@ -8,6 +8,7 @@
 #include "script/ExternBinding.h"
 #include "script/Interpreter.h"
 #include "script/ScriptError.h"
+#include "script/UserClass.h"
 
 #include <utility>
 
@@ -138,6 +139,10 @@ void UserArray::destroy() {
         if (value.getType() == Variable::EXTERN_CLASS && value.getClassId() != -1) {
             interpreter->extern_class(value.getClassId())
                 ->destructor(value.getObjectId(), value.getSerial(), interpreter);
+        } else if (value.getType() == Variable::USER_CLASS) {
+            if (UserClass *user_class = interpreter->getUserClass(value.getClassId())) {
+                user_class->runDestructor(value.getObjectId(), value.getSerial());
+            }
         }
     }
 }

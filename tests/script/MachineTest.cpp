@@ -401,26 +401,21 @@ TEST_F(MachineTest, ErrorsLeaveTheInterpreterUsable) {
     }
 }
 
-// The instructions whose parts of the language are still to come fail with a clear error.
-TEST_F(MachineTest, InstructionsWithoutTheirRunTimeFailCleanly) {
-    const int waiting[] = {
-        Opcode::SET_OBJECT, Opcode::PUSH_MEMBER, Opcode::ELEM_MEMBER, Opcode::SWIZZLE_MEMBER,
-        Opcode::PUSH_MEMBER_A, Opcode::PUSH_THIS, Opcode::END_OBJECT, Opcode::END_OBJECT_KEEP,
-        Opcode::END_OBJECT_DROP, Opcode::NEW_UC, Opcode::CALLUCF,
-        Opcode::CALLUCFV, Opcode::CALL_THIS, Opcode::CALL_THISV,
-    };
+// The object instructions refuse a value that is no script object, and the machine goes on.
+TEST_F(MachineTest, ObjectInstructionsRefuseOtherValues) {
+    const int object_instructions[] = {Opcode::SET_OBJECT, Opcode::PUSH_MEMBER,
+                                       Opcode::SWIZZLE_MEMBER, Opcode::END_OBJECT};
     int good = as.emit(Opcode::PUSH_C, {as.intConstant(1)});
     as.emit(Opcode::RET);
-    for (int op : waiting) {
-        int start = as.here();
+    for (int op : object_instructions) {
+        int start = as.emit(Opcode::PUSH_C, {as.intConstant(5)});
         as.interpreter.getCode().append(op);
         for (int i = 0; i < Opcode::getNumOperands(op); i++) {
             as.interpreter.getCode().append(0);
         }
         LogRecorder log;
         EXPECT_EQ(as.run(start), -999);
-        EXPECT_EQ(log.errors, std::string("Machine::run(): ") + Opcode::getName(op) +
-                                  " is not supported by this interpreter\n");
+        EXPECT_NE(log.errors.find("is not a user class\n"), std::string::npos) << log.errors;
         EXPECT_EQ(as.run(good), 1);
     }
 }

@@ -1,0 +1,5 @@
+// this exists only inside a class.
+int main() {
+    this.x = 1;
+    return 0;
+}
