@@ -343,7 +343,7 @@ void Interpreter::save_user_classes(Stream *s) const {
 void Interpreter::restore_user_classes(Stream *s) {
     for (int count = readCount(s); count > 0; count--) {
         classes.append(new UserClass);
-        classes.last()->restoreState(s);
+        (*classes.last())->restoreState(s);
     }
 }
 

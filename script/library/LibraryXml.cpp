@@ -12,12 +12,13 @@
 
 namespace {
 
-// Scripts pass the integer 0 as a null string; the node's operations take text (the string
-// form of orEmpty comes with the library's families).
+// Scripts pass the integer 0 as a null string; the node's operations take text. The string
+// form of orEmpty is the library's own, brought in beside the form for other arguments.
 template <class T>
 T orEmpty(T value) {
     return value;
 }
+using ::orEmpty;
 
 // A member of Xml called with its string arguments made safe.
 template <auto Method>

@@ -84,6 +84,8 @@ protected:
         circle->addBaseClass(shape);
         interpreter().addExternClass("Shape", shape);
         interpreter().addExternClass("Circle", circle);
+        shape_type = interpreter().getExternClassID("Shape");
+        circle_type = interpreter().getExternClassID("Circle");
         // The engine's own objects, handed to scripts by bound functions.
         interpreter().addExternFunction(
             "engineShape", makeExternFunction(+[]() -> Shape * { return &engineShape(); }));
@@ -157,6 +159,8 @@ protected:
     Assembler as;
     ExternClass<Shape> *shape;
     ExternClass<Circle> *circle;
+    int shape_type = -1;
+    int circle_type = -1;
 };
 
 // new Circle("c", 2); c.getName(); c.area(); c.getRadius(); delete c; c.getName() again.
@@ -165,16 +169,16 @@ TEST_F(ExternClassTest, ScriptsConstructCallBaseMethodsAndDelete) {
     int name = as.variable("name");
     int start = as.emit(Opcode::PUSH_C, {as.constant(number(2.0f))});
     as.emit(Opcode::PUSH_C, {as.constant(text("c"))});
-    as.emit(Opcode::NEW_EC, {1, 0});
+    as.emit(Opcode::NEW_EC, {circle_type, 0});
     as.emit(Opcode::POP_V, {c});
     as.emit(Opcode::PUSH_V, {c});
-    as.emit(Opcode::CALLECF, {1, circle->get_function("getName", 0)}); // inherited, own table
+    as.emit(Opcode::CALLECF, {circle_type, circle->get_function("getName", 0)}); // inherited, own table
     as.emit(Opcode::POP_V, {name});
     as.emit(Opcode::PUSH_V, {c});
-    as.emit(Opcode::CALLECF, {0, shape->get_function("area", 0)}); // through the base Shape
+    as.emit(Opcode::CALLECF, {shape_type, shape->get_function("area", 0)}); // through the base Shape
     as.emit(Opcode::PUSH_C, {as.constant(number(0.5f))});
     as.emit(Opcode::PUSH_V, {c});
-    as.emit(Opcode::CALLECF, {1, circle->get_function("area", 1)}); // a free function method
+    as.emit(Opcode::CALLECF, {circle_type, circle->get_function("area", 1)}); // a free function method
     as.emit(Opcode::ADD);
     as.emit(Opcode::PUSH_V, {c});
     as.emit(Opcode::CALLCD);
@@ -187,7 +191,7 @@ TEST_F(ExternClassTest, ScriptsConstructCallBaseMethodsAndDelete) {
 
     LogRecorder log;
     int stale = as.emit(Opcode::PUSH_V, {c});
-    as.emit(Opcode::CALLECF, {1, circle->get_function("getName", 0)});
+    as.emit(Opcode::CALLECF, {circle_type, circle->get_function("getName", 0)});
     as.emit(Opcode::RET);
     EXPECT_FALSE(interpreter().run_code(stale, ret));
     EXPECT_EQ(log.errors, std::string("ExternClass::run_function(): object is NULL in \"") +
@@ -198,7 +202,7 @@ TEST_F(ExternClassTest, ScriptsConstructCallBaseMethodsAndDelete) {
 }
 
 TEST_F(ExternClassTest, ConstructorsChooseByCountThenByArgumentText) {
-    Variable unit = construct(1, {text("u")});
+    Variable unit = construct(circle_type, {text("u")});
     EXPECT_EQ(callExtern("radiusOf", {unit}).getFloat(), 1.0f);
     EXPECT_EQ(circle->get_constructor(2), 0);
     EXPECT_EQ(circle->get_constructor(5), 0);
@@ -210,8 +214,8 @@ TEST_F(ExternClassTest, ConstructorsChooseByCountThenByArgumentText) {
 
 // A derived value converts to its base parameter; a base value never to a derived one.
 TEST_F(ExternClassTest, ClassParametersAcceptTheClassAndItsDerivedClasses) {
-    Variable c = construct(1, {text("round"), number(1.0f)});
-    Variable s = construct(0, {text("plain")});
+    Variable c = construct(circle_type, {text("round"), number(1.0f)});
+    Variable s = construct(shape_type, {text("plain")});
     EXPECT_STREQ(callExtern("nameOf", {c}).getStringSafe(), "round");
     EXPECT_STREQ(callExtern("nameOf", {s}).getStringSafe(), "plain");
     Variable zero;
@@ -250,7 +254,7 @@ TEST_F(ExternClassTest, EngineObjectsKeepOneIdAndCannotBeDeletedByScripts) {
 
 // Values count references; a stored result releases the reference its entry held.
 TEST_F(ExternClassTest, ReferenceCountsFollowTheValues) {
-    Variable a = construct(0, {text("a")});
+    Variable a = construct(shape_type, {text("a")});
     EXPECT_EQ(counter(a), 1);
     {
         Variable b = a;
@@ -262,7 +266,7 @@ TEST_F(ExternClassTest, ReferenceCountsFollowTheValues) {
     stack().pop().setInt(0);
     EXPECT_EQ(counter(a), 1);
     // A method stores its result over its last argument, releasing the reference it held.
-    Variable b = construct(0, {text("b")});
+    Variable b = construct(shape_type, {text("b")});
     stack().push(b);
     EXPECT_EQ(counter(b), 2);
     shape->run_function(a.getObjectId(), a.getSerial(), shape->get_function("adopt", 1), stack());
@@ -272,7 +276,7 @@ TEST_F(ExternClassTest, ReferenceCountsFollowTheValues) {
 }
 
 TEST_F(ExternClassTest, ManagedObjectsDieWithTheirLastReference) {
-    Variable kept = construct(0, {text("kept")});
+    Variable kept = construct(shape_type, {text("kept")});
     {
         Variable managed(typeInfo<Shape *>(), new Shape("managed"), 1, 1);
         EXPECT_EQ(managed.isExternClass(), 1);
@@ -315,10 +319,10 @@ TEST_F(ExternClassTest, AppendRemoveAndManageHandOverOwnership) {
 
 // The same object as its base class and back: one object, an id in each class.
 TEST_F(ExternClassTest, ValuesChangeTheirClassView) {
-    Variable c = construct(1, {text("view"), number(2.0f)});
+    Variable c = construct(circle_type, {text("view"), number(2.0f)});
     Variable s = c;
     s.setExternClassType("::Shape");
-    EXPECT_EQ(s.getClassId(), 0);
+    EXPECT_EQ(s.getClassId(), shape_type);
     EXPECT_EQ(s.getExternClassType(), typeInfo<Shape *>());
     EXPECT_STREQ(method(s, "getName").getStringSafe(), "view");
     EXPECT_EQ(method(s, "area").getFloat(), 12.0f);
@@ -333,10 +337,10 @@ TEST_F(ExternClassTest, ValuesChangeTheirClassView) {
 TEST_F(ExternClassTest, TheDestructorHookLeavesStaleHandlesNull) {
     Shape *engine_owned = new Shape("engine-owned");
     Variable held("Shape", engine_owned);
-    Variable constructed = construct(0, {text("constructed")});
+    Variable constructed = construct(shape_type, {text("constructed")});
     Interpreter other;
-    Variable parent = construct(0, {text("parent")});
-    Variable child = construct(0, {text("child")});
+    Variable parent = construct(shape_type, {text("parent")});
+    Variable child = construct(shape_type, {text("child")});
     static_cast<Shape *>(parent.getExternClassObject(classTypeInfo<Shape>()))
         ->adopt(static_cast<Shape *>(child.getExternClassObject(classTypeInfo<Shape>())));
 
@@ -409,7 +413,7 @@ TEST_F(ExternClassTest, RegistrationRefusesConflicts) {
 }
 
 TEST_F(ExternClassTest, ClonesShareBindingsNotObjects) {
-    Variable c = construct(1, {text("c"), number(1.0f)});
+    Variable c = construct(circle_type, {text("c"), number(1.0f)});
     std::unique_ptr<ExternClassBase> copy(circle->clone());
     EXPECT_EQ(copy->get_num_functions(), circle->get_num_functions());
     EXPECT_EQ(copy->get_num_objects(), 0);
@@ -419,8 +423,8 @@ TEST_F(ExternClassTest, ClonesShareBindingsNotObjects) {
 }
 
 TEST_F(ExternClassTest, MemoryUsageCountsTheTables) {
-    Variable a = construct(0, {text("a")});
-    Variable b = construct(0, {text("b")});
+    Variable a = construct(shape_type, {text("a")});
+    Variable b = construct(shape_type, {text("b")});
     shape->destructor(b.getObjectId(), b.getSerial(), &interpreter());
     // 2 slots, 1 object, 2 records, 1 free id and 1 free slot.
     EXPECT_EQ(shape->get_memory_usage(), 4 * 2 + int(sizeof(Shape)) + 12 * 2 + 4 * 2);
@@ -441,20 +445,20 @@ TEST_F(ExternClassTest, DeclarationsListConstructorsAndOwnFunctions) {
 // Scripts hold a saved shape, the engine's shape (an object record without saved data) and a
 // managed one; all come back into a fresh interpreter with the same bindings.
 TEST_F(ExternClassTest, SavedSectionsRestoreTablesAndObjects) {
-    Variable kept = construct(0, {text("kept")});
-    Variable freed = construct(0, {text("freed")});
+    Variable kept = construct(shape_type, {text("kept")});
+    Variable freed = construct(shape_type, {text("freed")});
     Variable engine = callExtern("engineShape");
     Variable managed(typeInfo<Shape *>(), new Shape("managed"), 1, 1);
     shape->destructor(freed.getObjectId(), freed.getSerial(), &interpreter());
-    Variable round = construct(1, {text("round"), number(1.0f)});
+    Variable round = construct(circle_type, {text("round"), number(1.0f)});
     Variable as_shape = round;
     as_shape.setExternClassType("Shape");
 
     Buffer buffer;
-    for (int i = 0; i < interpreter().getNumExternClasses(); i++) {
+    for (int i : {shape_type, circle_type}) {
         interpreter().extern_class(i)->save_constructed_objects(&buffer, &interpreter());
     }
-    for (int i = 0; i < interpreter().getNumExternClasses(); i++) {
+    for (int i : {shape_type, circle_type}) {
         interpreter().extern_class(i)->save_objects(&buffer, &interpreter());
     }
 
@@ -464,11 +468,11 @@ TEST_F(ExternClassTest, SavedSectionsRestoreTablesAndObjects) {
     restored.interpreter.addExternClass("Shape", shape_copy);
     restored.interpreter.addExternClass("Circle", circle_copy);
     buffer.seekSet(0);
-    for (int i = 0; i < 2; i++) {
+    for (int i : {shape_type, circle_type}) {
         restored.interpreter.extern_class(i)->restore_constructed_objects(&buffer,
                                                                           &restored.interpreter);
     }
-    for (int i = 0; i < 2; i++) {
+    for (int i : {shape_type, circle_type}) {
         restored.interpreter.extern_class(i)->restore_objects(&buffer, &restored.interpreter);
     }
     EXPECT_EQ(buffer.tell(), buffer.getSize());
@@ -522,18 +526,19 @@ TEST(ExternClassArgumentsTest, ConstructorsOfFiveAndMethodsOfEightArguments) {
     digits->addConstructor<int, int, int, int, int>();
     digits->addFunction("append", &appendDigits);
     as.interpreter.addExternClass("Digits", digits);
+    int type = as.interpreter.getExternClassID("Digits");
     int start = as.here();
     for (int v = 5; v >= 1; v--) {
         as.emit(Opcode::PUSH_C, {as.intConstant(v)});
     }
-    as.emit(Opcode::NEW_EC, {0, digits->get_constructor(5)});
+    as.emit(Opcode::NEW_EC, {type, digits->get_constructor(5)});
     int object = as.variable("object");
     as.emit(Opcode::POP_V, {object});
     for (int v = 8; v >= 1; v--) {
         as.emit(Opcode::PUSH_C, {as.intConstant(v)});
     }
     as.emit(Opcode::PUSH_V, {object});
-    as.emit(Opcode::CALLECF, {0, digits->get_function("append", 8)});
+    as.emit(Opcode::CALLECF, {type, digits->get_function("append", 8)});
     as.emit(Opcode::RET);
     EXPECT_EQ(as.run(start), 12345678);
     EXPECT_STREQ(digits->get_info("Digits").get(),

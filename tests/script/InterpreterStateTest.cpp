@@ -42,12 +42,6 @@ int bound_number = 5;
 int probeValue(Probe *probe) {
     return probe->value();
 }
-int streamWrite(Stream *s, int value) {
-    return s->writeInt(value);
-}
-int streamRead(Stream *s) {
-    return s->readInt();
-}
 
 void saveProbe(Stream *s, Probe *probe) {
     s->writeInt(probe->number);
@@ -105,17 +99,6 @@ void bindStandard(Interpreter &interpreter) {
     bindLayout(interpreter, Layout());
 }
 
-// A stream class and two stream functions for the scripts' __save__ and __restore__, unless the
-// interpreter has its own.
-void bindStream(Interpreter &interpreter) {
-    if (interpreter.getExternClassID("Stream") != -1) {
-        return;
-    }
-    interpreter.addExternClass("Stream", new ExternClass<Stream>());
-    interpreter.addExternFunction("stream_write", makeExternFunction(&streamWrite));
-    interpreter.addExternFunction("stream_read", makeExternFunction(&streamRead));
-}
-
 int globalInt(Interpreter &interpreter, const char *name) {
     return interpreter.getVariable(name).getInt();
 }
@@ -164,7 +147,6 @@ protected:
     std::unique_ptr<Interpreter> fresh(const Bind &bind = bindStandard) {
         auto made = std::make_unique<Interpreter>();
         bind(*made);
-        bindStream(*made);
         return made;
     }
 
@@ -270,8 +252,8 @@ TEST_F(InterpreterStateTest, AStateWrittenWithOtherBindingsIsRefusedWithTheFirst
 TEST_F(InterpreterStateTest, GlobalSaveAndRestoreFunctionsWriteAfterTheStateWithTheStream) {
     compile(
         "int kept = 41; int back = 0;\n"
-        "void __save__(Stream s) { stream_write(s, kept + 1); stream_write(s, 7); }\n"
-        "void __restore__(Stream s) { back = stream_read(s) * 100; back += stream_read(s); }\n");
+        "void __save__(Stream s) { s.writeInt(kept + 1); s.writeInt(7); }\n"
+        "void __restore__(Stream s) { back = s.readInt() * 100; back += s.readInt(); }\n");
     Buffer with;
     save(*interpreter, with);
     compile("int kept = 41; int back = 0;");
@@ -286,6 +268,33 @@ TEST_F(InterpreterStateTest, GlobalSaveAndRestoreFunctionsWriteAfterTheStateWith
     ASSERT_EQ(restored->restoreState(&with), 1) << log.errors;
     EXPECT_EQ(globalInt(*restored, "back"), 4207);
     EXPECT_EQ(with.tell(), with.getSize());
+}
+
+// Each object of a class writes its own data, in object-id order, before the global function;
+// the restore reads it back in the same order.
+TEST_F(InterpreterStateTest, ClassMembersSaveEveryLiveObjectBeforeTheGlobalFunction) {
+    compile("class Item {\n"
+            "    int n; int back;\n"
+            "    Item(int value) { n = value; }\n"
+            "    void __save__(Stream s) { s.writeInt(n); }\n"
+            "    void __restore__(Stream s) { back = s.readInt(); }\n"
+            "    int getBack() { return back; }\n"
+            "};\n"
+            "Item first = new Item(11); Item second = new Item(22);\n"
+            "void __save__(Stream s) { s.writeInt(99); }\n"
+            "int backs() { return first.getBack() * 100 + second.getBack(); }\n");
+    Buffer state;
+    save(*interpreter, state);
+    state.seekSet(state.getSize() - 12);
+    EXPECT_EQ(state.readInt(), 11);
+    EXPECT_EQ(state.readInt(), 22);
+    EXPECT_EQ(state.readInt(), 99);
+    state.seekSet(0);
+    std::unique_ptr<Interpreter> restored = fresh();
+    ASSERT_EQ(restored->restoreState(&state), 1) << log.errors;
+    Variable ret;
+    restored->runFunction(ret, "backs");
+    EXPECT_EQ(ret.getInt(), 1122) << log.errors;
 }
 
 TEST_F(InterpreterStateTest, SaveFunctionsWithoutTheStreamOrOfTheWrongTypeDoNotFailTheSave) {

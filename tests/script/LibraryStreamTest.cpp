@@ -47,7 +47,7 @@ TEST_F(StreamClasses, TypedValuesKeepTheirWidthsSignsAndLayouts) {
         {"return b.call(\"readInt\");", "int: 0"},
         {"return b.call(\"isOpened\") + f.call(\"isOpened\") * 10 + w.call(\"isOpened\") * 100;",
          "int: 101"},
-        {"b.call(\"printf\", \"%d-%s\", 5, \"x\"); b.call(\"seekSet\", 0); return b.call(\"gets\");",
+        {"Buffer(b).printf(\"%d-%s\", 5, \"x\"); b.call(\"seekSet\", 0); return b.call(\"gets\");",
          "string: \"5-x\""},
     };
     check(cases, std::size(cases));
@@ -210,7 +210,7 @@ TEST_F(StreamClasses, EveryCheckRaisesItsText) {
         {"f.call(\"readMat44\");", "Stream::readMat44(): stream is not opened\n"},
         {"f.call(\"writeVariable\", 1);", "Stream::writeVariable(): stream is not opened\n"},
         {"f.call(\"puts\", \"x\");", "Stream::puts(): stream is not opened\n"},
-        {"f.call(\"printf\", \"%d\", 1);", "Stream::printf(): stream is not opened\n"},
+        {"File(f).printf(\"%d\", 1);", "Stream::printf(): stream is not opened\n"},
         {"f.call(\"writeStream\", b, 4);", "Stream::write(): stream is not opened\n"},
         {"b.call(\"readStream\", f, 4);",
          "Stream::readStream(): destination stream is not opened\n"},

@@ -43,6 +43,8 @@ protected:
         derived->addBaseClass(counters);
         as.interpreter.addExternClass("Counter", counters);
         as.interpreter.addExternClass("Derived", derived);
+        counter_type = as.interpreter.getExternClassID("Counter");
+        derived_type = as.interpreter.getExternClassID("Derived");
     }
 
     int stringConstant(const char *text) {
@@ -54,16 +56,18 @@ protected:
     Assembler as;
     ExternClass<Counter> *counters;
     ExternClass<Derived> *derived;
+    int counter_type = -1;
+    int derived_type = -1;
 };
 
 TEST_F(MachineExternTest, ConstructCallAndDelete) {
     int c = as.variable("c");
     int start = as.emit(Opcode::PUSH_C, {as.intConstant(5)});
-    as.emit(Opcode::NEW_EC, {0, 0});
+    as.emit(Opcode::NEW_EC, {counter_type, 0});
     as.emit(Opcode::POP_V, {c});
     as.emit(Opcode::PUSH_C, {as.intConstant(3)});
     as.emit(Opcode::PUSH_V, {c});
-    as.emit(Opcode::CALLECF_DROP, {0, 1});        // add(3): 8
+    as.emit(Opcode::CALLECF_DROP, {counter_type, 1});        // add(3): 8
     as.emit(Opcode::PUSH_C, {as.intConstant(4)}); // add by name: 12
     as.emit(Opcode::PUSH_C, {stringConstant("add")});
     as.emit(Opcode::PUSH_V, {c});
@@ -84,7 +88,7 @@ TEST_F(MachineExternTest, ConstructCallAndDelete) {
     // The handle outlives its object: a call through it is the registry's error.
     LogRecorder log;
     int stale = as.emit(Opcode::PUSH_V, {c});
-    as.emit(Opcode::CALLECF, {0, 0});
+    as.emit(Opcode::CALLECF, {counter_type, 0});
     as.emit(Opcode::RET);
     EXPECT_EQ(as.run(stale), -999);
     EXPECT_EQ(log.errors, std::string("ExternClass::run_function(): object is NULL in \"") +
@@ -124,22 +128,22 @@ TEST_F(MachineExternTest, ConstructByNameAndCallWithArrayArguments) {
 // A value of another class is called through the compiled class as its base.
 TEST_F(MachineExternTest, CallsThroughTheBaseClass) {
     int start = as.emit(Opcode::PUSH_C, {as.intConstant(9)});
-    as.emit(Opcode::NEW_EC, {1, 0});
-    as.emit(Opcode::CALLECF, {0, 0});
+    as.emit(Opcode::NEW_EC, {derived_type, 0});
+    as.emit(Opcode::CALLECF, {counter_type, 0});
     as.emit(Opcode::RET);
     EXPECT_EQ(as.run(start), 9);
     // By its own table the derived class reaches the inherited add (row 1 of its table).
     int own = as.emit(Opcode::PUSH_C, {as.intConstant(2)});
     as.emit(Opcode::PUSH_C, {as.intConstant(9)});
-    as.emit(Opcode::NEW_EC, {1, 0});
-    as.emit(Opcode::CALLECF, {1, 1});
+    as.emit(Opcode::NEW_EC, {derived_type, 0});
+    as.emit(Opcode::CALLECF, {derived_type, 1});
     as.emit(Opcode::RET);
     EXPECT_EQ(as.run(own), 11);
     // A base-class value is no derived object.
     LogRecorder log;
     int wrong = as.emit(Opcode::PUSH_C, {as.intConstant(9)});
-    as.emit(Opcode::NEW_EC, {0, 0});
-    as.emit(Opcode::CALLECF, {1, 0});
+    as.emit(Opcode::NEW_EC, {counter_type, 0});
+    as.emit(Opcode::CALLECF, {derived_type, 0});
     as.emit(Opcode::RET);
     EXPECT_EQ(as.run(wrong), -999);
     EXPECT_EQ(log.errors, std::string("ExternClass::run_function(): can't find \"") +
@@ -150,7 +154,7 @@ TEST_F(MachineExternTest, CallsThroughTheBaseClass) {
 TEST_F(MachineExternTest, NonObjectsAreRefused) {
     LogRecorder log;
     int start = as.emit(Opcode::PUSH_C, {as.intConstant(9)});
-    as.emit(Opcode::CALLECF, {0, 0});
+    as.emit(Opcode::CALLECF, {counter_type, 0});
     as.emit(Opcode::RET);
     EXPECT_EQ(as.run(start), -999);
     EXPECT_EQ(log.errors, "Machine::run(): \"int: 9\" is not an extern class\n");
@@ -164,19 +168,21 @@ TEST_F(MachineExternTest, RegistryByNameTypeAndIdentity) {
     delete twin;
     EXPECT_EQ(log.errors, "Interpreter::addExternClass(): \"Twin\" class is already defined\n"
                           "Interpreter::addExternClass(): \"Counter\" class is already defined\n");
-    EXPECT_EQ(as.interpreter.getNumExternClasses(), 2);
-    EXPECT_EQ(as.interpreter.getExternClassID("::Derived"), 1);
-    EXPECT_EQ(as.interpreter.findExternClass(TypeInfo{typeID<Derived *>(), "x"}), 1);
+    int count = as.interpreter.getNumExternClasses();
+    EXPECT_EQ(derived_type, count - 1);
+    EXPECT_EQ(as.interpreter.getExternClassID("::Derived"), derived_type);
+    EXPECT_EQ(as.interpreter.findExternClass(TypeInfo{typeID<Derived *>(), "x"}), derived_type);
     EXPECT_EQ(as.interpreter.getExternClass("Counter"), counters);
-    EXPECT_STREQ(as.interpreter.getExternClassName(1).get(), "Derived");
+    EXPECT_STREQ(as.interpreter.getExternClassName(derived_type).get(), "Derived");
     log.clear();
-    EXPECT_EQ(as.interpreter.getExternClass(2), nullptr);
+    EXPECT_EQ(as.interpreter.getExternClass(count), nullptr);
     EXPECT_EQ(as.interpreter.getExternClass("None"), nullptr);
-    EXPECT_EQ(log.errors, "Interpreter::getExternClass(): bad type 2\n"
-                          "Interpreter::getExternClass(): can't find \"None\" extern class\n");
+    EXPECT_EQ(log.errors, "Interpreter::getExternClass(): bad type " + std::to_string(count) +
+                              "\n"
+                              "Interpreter::getExternClass(): can't find \"None\" extern class\n");
     // Clearing deletes the objects that scripts constructed.
     int start = as.emit(Opcode::PUSH_C, {as.intConstant(4)});
-    as.emit(Opcode::NEW_EC, {1, 0});
+    as.emit(Opcode::NEW_EC, {derived_type, 0});
     as.emit(Opcode::POP);
     as.emit(Opcode::PUSH_C, {as.intConstant(0)});
     as.emit(Opcode::RET);

@@ -6,7 +6,6 @@
 #include "script/ExternClass.h"
 #include "script/Interpreter.h"
 #include "script/Opcode.h"
-#include "script/PrintfFunction.h"
 #include "script/UserClass.h"
 #include "tests/support/LogRecorder.h"
 
@@ -224,6 +223,7 @@ TEST(UserClassCode, MemberAccessCompilesToTheObjectInstructions) {
     LogRecorder log;
     for (const Case &c : cases) {
         Interpreter interpreter;
+        interpreter.addPragma("no_optimize"); // the code as the compiler writes it
         std::string source = std::string("class C { int count; int list[2]; vec3 pos;\n"
                                          "int f() { return count; } };\nC obj; int x;\nvoid g() { ") +
                              c.statement + " }";
