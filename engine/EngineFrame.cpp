@@ -11,6 +11,7 @@
 #include "engine/App.h"
 #include "engine/Console.h"
 #include "engine/EnginePlugins.h"
+#include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
 #include "engine/seams/GameSeams.h"

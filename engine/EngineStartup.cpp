@@ -16,6 +16,7 @@
 #include "engine/EnginePlugins.h"
 #include "engine/EngineThreads.h"
 #include "engine/WidgetCallback.h"
+#include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
 #include "engine/seams/GameSeams.h"

@@ -77,15 +77,3 @@ void ControlsApp::keyPress(unsigned int) {
 void ControlsApp::keyRelease(unsigned int) {
     SeamCalls::record("ControlsApp::keyRelease");
 }
-
-EngineExpression::EngineExpression() {
-    SeamCalls::record("EngineExpression::EngineExpression");
-}
-
-EngineExpression::~EngineExpression() {
-    SeamCalls::record("EngineExpression::~EngineExpression");
-}
-
-void EngineExpression::update() {
-    SeamCalls::record("EngineExpression::update");
-}

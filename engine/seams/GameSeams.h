@@ -1,5 +1,4 @@
-/* Stand-ins of physics, path finding, the controls and the script
- * expressions, until they are built.
+/* Stand-ins of physics, path finding and the controls, until they are built.
  *
  * Physics and path finding have no worker jobs, so the engine runs them in its render step;
  * physics takes one fixed step per update and calls the plugins' physics hook for it, as the
@@ -47,11 +46,4 @@ public:
 
 private:
     int mouse_enabled = 1;
-};
-
-class EngineExpression {
-public:
-    EngineExpression();
-    ~EngineExpression();
-    void update();
 };

@@ -19,6 +19,33 @@ protected:
 
 } // namespace
 
+int Material::addState(const char *name, int value) {
+    states.append(State{name, value});
+    return states.size() - 1;
+}
+
+int Material::addParameter(const char *name, const vec4 &value) {
+    parameters.append(Parameter{name, value});
+    return parameters.size() - 1;
+}
+
+int Material::findState(const char *name) const {
+    return find(states, name);
+}
+
+int Material::findParameter(const char *name) const {
+    return find(parameters, name);
+}
+
+template <class Item>
+int Material::find(const Vector<Item> &items, const char *name) {
+    for (int i = 0; i < items.size(); i++) {
+        if (items[i].name == name)
+            return i;
+    }
+    return -1;
+}
+
 RenderManager::~RenderManager() {
     SeamCalls::record("RenderManager::~RenderManager");
 }

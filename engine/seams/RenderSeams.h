@@ -11,6 +11,10 @@
 
 #pragma once
 
+#include "corelib/String.h"
+#include "corelib/Vector.h"
+#include "math/Vec4.h"
+
 #include <cstddef>
 
 class App;
@@ -65,6 +69,33 @@ struct D3D9Wrapper {
 
 struct D3D11Wrapper {
     static int init();
+};
+
+// A material: named states (ints) and parameters (vec4s). find gives the index of a name or
+// -1; the values are read by index.
+class Material {
+public:
+    int addState(const char *name, int value);
+    int addParameter(const char *name, const vec4 &value);
+    int findState(const char *name) const;
+    int getStateValue(int num) const { return states[num].value; }
+    int findParameter(const char *name) const;
+    const vec4 &getParameterValue(int num) const { return parameters[num].value; }
+
+private:
+    template <class Item>
+    static int find(const Vector<Item> &items, const char *name);
+
+    struct State {
+        String name;
+        int value;
+    };
+    struct Parameter {
+        String name;
+        vec4 value;
+    };
+    Vector<State> states;
+    Vector<Parameter> parameters;
 };
 
 class MaterialManager {

@@ -40,14 +40,13 @@ const std::vector<std::string> START_UP = {
     "World::World",
     "Editor::Editor",
     "WidgetDialogMessage::WidgetDialogMessage",
-    "EngineExpression::EngineExpression",
     "Render::beginFrame",
     "Render::endFrame",
 };
 
 const std::vector<std::string> UPDATE = {
     "Render::beginFrame", "WorldManager::update", "SoundManager::update", "RenderManager::update",
-    "ControlsApp::update", "Render::update",      "Editor::update",       "EngineExpression::update",
+    "ControlsApp::update", "Render::update",      "Editor::update",
     "Gui::update",        "Sound::update",        "World::update",        "Editor::render",
 };
 
@@ -80,7 +79,6 @@ const std::vector<std::string> SHUTDOWN = {
     "Profiler::~Profiler",
     "Gui::~Gui",
     "RenderManager::~RenderManager",
-    "EngineExpression::~EngineExpression",
 };
 
 TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
