@@ -3,32 +3,17 @@
 // nothing behind.
 //
 // Inputs that could loop for ever (loops, goto), read files of this machine (#include) or
-// reach it through the core library (starting programs, sleeping, changing files, directories
-// or the working directory, calls by a computed name) are skipped: the compiler is the subject
-// here, not the programs.
+// reach it through the core library (processes, files, sockets, names built at run time) are
+// skipped (ScriptFuzzText.h): the compiler is the subject here, not the programs.
 
 #include "fuzz/FuzzInput.h"
+#include "fuzz/ScriptFuzzText.h"
 #include "script/Interpreter.h"
-
-namespace {
-
-bool skipped(const std::string &text) {
-    for (const char *word : {"while", "for", "goto", "include", "/*", "\\", "\r", "system",
-                             "usleep", "chdir", "mkdir", "rmdir", "remove", "rename",
-                             "preprocessor", "call"}) {
-        if (text.find(word) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzInput input(data, size);
     std::string text = input.rest();
-    if (skipped(text)) {
+    if (skippedScriptText(text)) {
         return 0;
     }
     Interpreter interpreter;

@@ -4,11 +4,12 @@
 // a compile, failed or not, the program must still run and the value stack must be empty; a
 // restored object must hold what it saves again.
 //
-// Sources that could loop for ever (loops, goto) or read files of this machine (#include) are
-// skipped: the compiler is the subject here, not the programs.
+// Sources that could loop for ever, wait, or reach this machine through the core library are
+// skipped (ScriptFuzzText.h): the compiler is the subject here, not the programs.
 
 #include "corelib/Buffer.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/ScriptFuzzText.h"
 #include "script/ExternClass.h"
 #include "script/Interpreter.h"
 #include "script/library/Expression.h"
@@ -17,17 +18,8 @@
 
 namespace {
 
-bool skipped(const std::string &text) {
-    for (const char *word : {"while", "for", "goto", "include", "/*", "\\", "\r", "wait"}) {
-        if (text.find(word) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void compileExpression(const std::string &source) {
-    if (skipped(source)) {
+    if (skippedScriptText(source, {"wait"})) {
         return;
     }
     Interpreter interpreter;

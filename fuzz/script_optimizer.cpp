@@ -1,27 +1,19 @@
 // Fuzz target: the optimizer against the code as compiled. A program loads in both forms or in
 // neither, and its main() (when it has one) gives the same value or the same error either way.
 //
-// Inputs that could loop for ever (loops, goto) or read files of this machine (#include) are
-// skipped, as for script_compile. A full frame or value stack ends the comparison: inlining
+// Inputs that could loop for ever or reach this machine through the core library are skipped,
+// as for script_compile (ScriptFuzzText.h). A full frame or value stack ends the comparison: inlining
 // saves frames, so the limits are reached at other depths.
 
 #include "corelib/Log.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/ScriptFuzzText.h"
 #include "script/Interpreter.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
-
-bool skipped(const std::string &text) {
-    for (const char *word : {"while", "for", "goto", "include", "/*", "\\", "\r"}) {
-        if (text.find(word) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // The errors of one run, in order.
 class Errors : public LogSink {
@@ -57,7 +49,7 @@ std::string outcome(const std::string &text, bool optimize) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzInput input(data, size);
     std::string text = input.rest();
-    if (skipped(text)) {
+    if (skippedScriptText(text)) {
         return 0;
     }
     std::string optimized = outcome(text, true);

@@ -232,15 +232,7 @@ int Interpreter::runWaits() {
 }
 
 int Interpreter::add_user_array(UserArray *array) {
-    if (free_arrays.size() == 0) {
-        arrays.append(array);
-        return arrays.size() - 1;
-    }
-    int id = free_arrays[0];
-    free_arrays[0] = *free_arrays.last();
-    free_arrays.resize(free_arrays.size() - 1);
-    arrays[id] = array;
-    return id;
+    return add_with_free_id(arrays, free_arrays, array);
 }
 
 void Interpreter::remove_user_array(int id) {

@@ -352,6 +352,20 @@ private:
     friend class Optimizer;
     friend class UserClass;
 
+    // The first free id takes the item (the last free id moves into its place), else a new id.
+    template <class T>
+    static int add_with_free_id(Vector<T *> &table, Vector<int> &free_ids, T *item) {
+        if (free_ids.size() == 0) {
+            table.append(item);
+            return table.size() - 1;
+        }
+        int id = free_ids[0];
+        free_ids[0] = *free_ids.last();
+        free_ids.resize(free_ids.size() - 1);
+        table[id] = item;
+        return id;
+    }
+
     // Runs body as an entry point: entered, and every script error caught, logged and the
     // value stack put back, a full call stack included. 1 on success, 0 after an error.
     template <class Body>

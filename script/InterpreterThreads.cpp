@@ -8,15 +8,7 @@
 #include "script/UserThread.h"
 
 int Interpreter::add_user_thread(UserThread *thread) {
-    if (free_threads.size() == 0) {
-        threads.append(thread);
-        return threads.size() - 1;
-    }
-    int id = free_threads[0];
-    free_threads[0] = *free_threads.last();
-    free_threads.resize(free_threads.size() - 1);
-    threads[id] = thread;
-    return id;
+    return add_with_free_id(threads, free_threads, thread);
 }
 
 void Interpreter::remove_user_thread(int id) {
