@@ -26,16 +26,13 @@ struct Program {
     const char *name;
     int argument;
     long long checksum;
-    bool ours; // false: the script language has no such program yet
 };
 
-// Method calls need script classes, which this interpreter does not have yet.
 constexpr Program programs[] = {
-    {"loop", 10000000, 30000000, true},    {"fib", 30, 832040, true},
-    {"mandelbrot", 400, 63572, true},      {"sieve", 1000000, 78498, true},
-    {"strings", 100000, 100000, true},     {"maps", 200000, 99900000, true},
-    {"sort", 1000000, 578888, true},       {"methods", 10000000, 9999999, false},
-    {"natives", 10000000, 17142858, true},
+    {"loop", 10000000, 30000000},    {"fib", 30, 832040},     {"mandelbrot", 400, 63572},
+    {"sieve", 1000000, 78498},       {"strings", 100000, 100000}, {"maps", 200000, 99900000},
+    {"sort", 1000000, 578888},       {"methods", 10000000, 9999999},
+    {"natives", 10000000, 17142858},
 };
 
 std::string readSource(const std::string &name) {
@@ -256,15 +253,12 @@ constexpr double MIN_TIME = 2.0;
 int main(int argc, char **argv) {
     for (const Program &program : programs) {
         std::string name = program.name;
-        if (program.ours) {
-            benchmark::RegisterBenchmark(("Script/" + name).c_str(), Script, program, true)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(MIN_TIME);
-            benchmark::RegisterBenchmark(("ScriptNoOptimize/" + name).c_str(), Script, program,
-                                         false)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(MIN_TIME);
-        }
+        benchmark::RegisterBenchmark(("Script/" + name).c_str(), Script, program, true)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(MIN_TIME);
+        benchmark::RegisterBenchmark(("ScriptNoOptimize/" + name).c_str(), Script, program, false)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(MIN_TIME);
         benchmark::RegisterBenchmark(("Lua54/" + name).c_str(), Lua54, program)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(MIN_TIME);

@@ -187,8 +187,16 @@ private:
     int lookupDetached(NameSpace *scope, const Query &query, int nesting);
     int lookupQualified(const Query &query, int nesting);
     int findOwn(const Query &query);
+    // The position of the entry named name in a table of declarations, -1 for none.
     template <class Table>
-    static int findTable(const Table &table, const char *name);
+    static int findTable(const Table &table, const char *name) {
+        for (int i = 0; i < table.size(); i++) {
+            if (table[i].name == name) {
+                return i;
+            }
+        }
+        return -1;
+    }
     int findFunction(const char *name, int num_args, bool defaults) const;
     NameSpace *findScope(const char *qualifier);
     NameSpace *getRoot();

@@ -24,16 +24,6 @@ int NameSpace::findName(const char *name) const {
            findFunction(name, ANY_COUNT, false) != -1 || findTable(classes, name) != -1;
 }
 
-template <class Table>
-int NameSpace::findTable(const Table &table, const char *name) {
-    for (int i = 0; i < table.size(); i++) {
-        if (table[i].name == name) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 // The first function with the name and count; failing that, with defaults, the first one with
 // more arguments whose arguments from num_args on all have a default.
 int NameSpace::findFunction(const char *name, int num_args, bool defaults) const {
