@@ -72,8 +72,8 @@ def random_spec(rng, conversion):
 
 
 def python_integer_spec(spec, unsigned):
-    """The conversion text Python's % needs for what C prints: C ignores the 0 flag when a precision is
-    given, and gives unsigned conversions no sign."""
+    """The conversion text Python's % needs for what C prints: C ignores the 0 flag when a
+    precision is given, and gives unsigned conversions no sign."""
     flags, width, precision, conversion = re.match(r"%([-+ 0#]*)(\d*)(\.\d+)?(\w+)",
                                                    spec).groups()
     if precision:
