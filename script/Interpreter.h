@@ -326,6 +326,7 @@ public:
     void leave_objects(int depth) noexcept;
     void init_user_classes();
     void destroy_user_objects();
+    void discard_user_classes();
     void delete_user_classes();
 
     // VariableHooks: script objects and bound engine objects.

@@ -219,6 +219,17 @@ void Interpreter::destroy_user_objects() {
     }
 }
 
+// A state that failed to restore may name scopes and code that never arrived: its objects go
+// without their destructors. Their members are emptied first, while every class still exists
+// to take the releases; the values that refer to them afterwards find no class.
+void Interpreter::discard_user_classes() {
+    for (int i = classes.size() - 1; i >= 0; i--) {
+        classes[i]->clearObjects();
+    }
+    delete_user_classes();
+    classes.clear();
+}
+
 void Interpreter::delete_user_classes() {
     for (UserClass *c : classes) {
         delete c;

@@ -184,6 +184,7 @@ int Interpreter::restore_state(Stream *stream) {
     } catch (const char *text) {
         Log::error("%s", text);
     }
+    discard_user_classes();
     clear();
     return 0;
 }

@@ -329,6 +329,27 @@ TEST_F(InterpreterStateTest, ATruncatedStateIsRefused) {
     }
 }
 
+// A state cut short after its classes never runs their destructors: the scopes and code they
+// would run in never arrived.
+TEST_F(InterpreterStateTest, AClassStateCutShortDropsItsObjectsWithoutDestructors) {
+    compile("int ended = 0;\n"
+            "class Item { int n; Item(int v) { n = v; } ~Item() { ended += n; } };\n"
+            "Item first = new Item(1); Item second = new Item(2);\n");
+    Buffer state;
+    save(*interpreter, state);
+    for (int size = 0; size < state.getSize(); size += 1 + size / 64) {
+        Buffer part;
+        part.write(state.getData(), 1, size);
+        part.seekSet(0);
+        std::unique_ptr<Interpreter> restored = fresh();
+        EXPECT_EQ(restored->restore_state(&part), 0) << size;
+        EXPECT_EQ(restored->getGlobal(), nullptr) << size;
+    }
+    std::unique_ptr<Interpreter> whole = fresh();
+    ASSERT_EQ(whole->restoreState(&state), 1) << log.errors;
+    EXPECT_EQ(globalInt(*whole, "ended"), 0);
+}
+
 // The address of the first instruction with that opcode.
 int findOpcode(Interpreter &interpreter, int opcode) {
     Vector<int> &code = interpreter.getCode();
