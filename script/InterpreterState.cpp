@@ -22,8 +22,8 @@ namespace {
 
 constexpr int STATE_MAGIC = 0x32353269; // "i252"
 
-// Reads through to a stream and remembers whether a read came up short, so a restore ends at
-// the end of the bytes instead of reading zeros for ever.
+// Reads through to a stream; a read that comes up short ends the restore at once, so a damaged
+// count cannot make a restore read zeros for ever.
 class StateReader : public Stream {
 public:
     explicit StateReader(Stream *stream) : stream(stream) {}
@@ -31,31 +31,19 @@ public:
     size_t read(void *ptr, size_t size, size_t nmemb) override {
         size_t done = stream->read(ptr, size, nmemb);
         if (done != nmemb) {
-            ended = true;
+            script_error("Interpreter::restore_state(): unexpected end of state\n");
         }
         return done;
     }
     size_t write(const void *, size_t, size_t) override { return 0; }
-    // Called after every element: a damaged or truncated state ends here.
-    void expect() const {
-        if (ended) {
-            script_error("Interpreter::restore_state(): unexpected end of state\n");
-        }
-    }
 
 private:
     Stream *stream;
-    bool ended = false;
 };
 
-StateReader *reader(Stream *s) {
-    return static_cast<StateReader *>(s);
-}
-
-// A count read from the state: never negative, and each counted element must still arrive.
+// A count read from the state: never negative.
 int readCount(Stream *s) {
     int count = s->readInt();
-    reader(s)->expect();
     if (count < 0) {
         script_error("Interpreter::restore_state(): bad count %d\n", count);
     }
@@ -72,7 +60,6 @@ void saveInts(Stream *s, const Vector<int> &values) {
 void restoreInts(Stream *s, Vector<int> &values) {
     for (int count = readCount(s); count > 0; count--) {
         values.append(s->readInt());
-        reader(s)->expect();
     }
 }
 
@@ -88,7 +75,6 @@ void restoreMap(Stream *s, Map<String, int> &map) {
     for (int count = readCount(s); count > 0; count--) {
         StreamString key = s->readString();
         int value = s->readInt();
-        reader(s)->expect();
         map.append(key.get())->data = value;
     }
 }
@@ -109,12 +95,10 @@ template <class Object, class Make>
 void restoreObjects(Stream *s, Vector<Object *> &objects, Make make) {
     for (int count = readCount(s); count > 0; count--) {
         unsigned char used = s->readUChar();
-        reader(s)->expect();
         objects.append(nullptr);
         if (used != 0) {
             *objects.last() = make();
             (*objects.last())->restoreState(s);
-            reader(s)->expect();
         }
     }
 }
@@ -163,7 +147,8 @@ int Interpreter::restore_state(Stream *stream) {
     try {
         Entry entry(this);
         StateReader s(stream);
-        if (s.readInt() != STATE_MAGIC) {
+        // Read past the reader: a stream too short for the magic has no magic either.
+        if (stream->readInt() != STATE_MAGIC) {
             script_error("Interpreter::restore_state(): bad magic\n");
         }
         check_layout(&s);
@@ -226,7 +211,6 @@ void Interpreter::save_layout(Stream *s) const {
 
 void Interpreter::check_layout(Stream *s) const {
     auto differs = [s](bool different, const char *message) {
-        reader(s)->expect();
         if (different) {
             script_error("Interpreter::restore_state(): %s\n", message);
         }
@@ -254,7 +238,6 @@ void Interpreter::check_layout(Stream *s) const {
 
 void Interpreter::check_class_layout(Stream *s, int type) const {
     auto differs = [s](bool different, const char *message) {
-        reader(s)->expect();
         if (different) {
             script_error("Interpreter::restore_state(): %s\n", message);
         }
@@ -305,7 +288,6 @@ void Interpreter::restore_extern_objects(Stream *s) {
                          extern_classes[type].name.get());
         }
     }
-    reader(s)->expect();
 }
 
 // ---- Values: constants and arrays ----
@@ -323,7 +305,6 @@ void Interpreter::restore_values(Stream *s) {
     for (int count = readCount(s); count > 0; count--) {
         Variable value;
         value.restoreState(s);
-        reader(s)->expect();
         constants.append(Variable());
         constants.last()->swap(value);
     }
@@ -400,7 +381,6 @@ void Interpreter::restore_expressions(Stream *s) {
         record.begin = s->readInt();
         record.end = s->readInt();
         record.scope = s->readInt();
-        reader(s)->expect();
         expressions.append(record);
     }
 }
