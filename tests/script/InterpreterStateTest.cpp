@@ -160,6 +160,18 @@ protected:
         state.seekSet(0);
     }
 
+    // Every shorter prefix of the state is refused cleanly and leaves a fresh interpreter empty.
+    void expectEveryPrefixRefused(Buffer &state) {
+        for (int size = 0; size < state.getSize(); size += 1 + size / 64) {
+            Buffer part;
+            part.write(state.getData(), 1, size);
+            part.seekSet(0);
+            std::unique_ptr<Interpreter> restored = fresh();
+            EXPECT_EQ(restored->restore_state(&part), 0) << size;
+            EXPECT_EQ(restored->getGlobal(), nullptr) << size;
+        }
+    }
+
     LogRecorder log;
     std::unique_ptr<Interpreter> interpreter;
 };
@@ -319,14 +331,7 @@ TEST_F(InterpreterStateTest, ATruncatedStateIsRefused) {
     interpreter->runFunction(ret, "main");
     Buffer state;
     save(*interpreter, state);
-    for (int size = 0; size < state.getSize(); size += 1 + size / 64) {
-        Buffer part;
-        part.write(state.getData(), 1, size);
-        part.seekSet(0);
-        std::unique_ptr<Interpreter> restored = fresh();
-        EXPECT_EQ(restored->restore_state(&part), 0) << size;
-        EXPECT_EQ(restored->getGlobal(), nullptr) << size;
-    }
+    expectEveryPrefixRefused(state);
 }
 
 // A state cut short after its classes never runs their destructors: the scopes and code they
@@ -337,14 +342,7 @@ TEST_F(InterpreterStateTest, AClassStateCutShortDropsItsObjectsWithoutDestructor
             "Item first = new Item(1); Item second = new Item(2);\n");
     Buffer state;
     save(*interpreter, state);
-    for (int size = 0; size < state.getSize(); size += 1 + size / 64) {
-        Buffer part;
-        part.write(state.getData(), 1, size);
-        part.seekSet(0);
-        std::unique_ptr<Interpreter> restored = fresh();
-        EXPECT_EQ(restored->restore_state(&part), 0) << size;
-        EXPECT_EQ(restored->getGlobal(), nullptr) << size;
-    }
+    expectEveryPrefixRefused(state);
     std::unique_ptr<Interpreter> whole = fresh();
     ASSERT_EQ(whole->restoreState(&state), 1) << log.errors;
     EXPECT_EQ(globalInt(*whole, "ended"), 0);
