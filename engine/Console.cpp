@@ -1,7 +1,7 @@
 #include "engine/Console.h"
 
 #include "corelib/Config.h"
-#include "engine/App.h"
+#include "platform/App.h"
 #include "engine/ConsoleView.h"
 #include "engine/Engine.h"
 

@@ -1,10 +1,8 @@
 #include "engine/Engine.h"
 
-#include "engine/App.h"
-
+#include "platform/App.h"
 #include <cstdarg>
 
-EngineGlobals engine_globals;
 
 namespace {
 

@@ -32,34 +32,10 @@
 #include "corelib/Log.h"
 #include "corelib/String.h"
 #include "corelib/Vector.h"
+#include "platform/EngineGlobals.h"
 
 class App;
-class Config;
-class Console;
-class EngineAnalyzer;
-class EngineExpression;
-class EngineInterpreter;
-class EnginePlugins;
-class EngineThreads;
-class Editor;
-class FileSystem;
-class Game;
-class Gui;
-class MaterialManager;
-class PathFind;
-class Physics;
-class Profiler;
-class PropertyManager;
-class Render;
-class RenderManager;
-class ControlsApp;
-class Sound;
-class SoundManager;
-class Splash;
-class Visualizer;
 class WidgetDialogMessage;
-class World;
-class WorldManager;
 
 class Engine {
 public:
@@ -216,43 +192,3 @@ private:
     ConsoleCommands commands;
     Reports reports;
 };
-
-/* The engine globals: one block of the engine's singletons and the four frame values, zeroed
- * by the Engine constructor, filled by start-up and emptied by shutdown in the order below.
- * Every subsystem reaches the others through it.
- */
-struct EngineGlobals {
-    Engine *engine;
-    EngineThreads *threads;
-    EnginePlugins *plugins;
-    EngineAnalyzer *analyzer;
-    FileSystem *filesystem;
-    Config *config;
-    Console *console;
-    WorldManager *world_manager;
-    SoundManager *sound_manager;
-    RenderManager *render_manager;
-    MaterialManager *material_manager;
-    PropertyManager *property_manager;
-    App *app;
-    Gui *gui;
-    Splash *splash;
-    Profiler *profiler;
-    ControlsApp *controls;
-    Sound *sound;
-    Render *render;
-    Visualizer *visualizer;
-    Game *game;
-    Physics *physics;
-    PathFind *pathfind;
-    World *world;
-    Editor *editor;
-    EngineExpression *expression;
-    EngineInterpreter *interpreter;
-    int frame;
-    float fps;
-    float ifps;
-    float ftime;
-};
-
-extern EngineGlobals engine_globals;

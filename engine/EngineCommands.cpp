@@ -8,7 +8,7 @@
 #include "corelib/File.h"
 #include "corelib/FramePause.h"
 #include "corelib/Memory.h"
-#include "engine/App.h"
+#include "platform/App.h"
 #include "engine/Console.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/StateFile.h"

@@ -8,7 +8,7 @@
 #include "corelib/Dir.h"
 #include "corelib/Memory.h"
 #include "corelib/Timer.h"
-#include "engine/App.h"
+#include "platform/App.h"
 #include "engine/Console.h"
 #include "engine/EnginePlugins.h"
 #include "engine/EngineExpression.h"

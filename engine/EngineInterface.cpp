@@ -1,7 +1,7 @@
 #include "engine/EngineInterface.h"
 
 #include "corelib/Log.h"
-#include "engine/App.h"
+#include "platform/App.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
 #include "engine/seams/WorldSeams.h"

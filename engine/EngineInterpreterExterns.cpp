@@ -7,7 +7,7 @@
 #include "corelib/Config.h"
 #include "corelib/Log.h"
 #include "corelib/Memory.h"
-#include "engine/App.h"
+#include "platform/App.h"
 #include "engine/Engine.h"
 #include "engine/EnginePlugins.h"
 #include "engine/seams/GameSeams.h"

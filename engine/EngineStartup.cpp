@@ -10,7 +10,7 @@
 #include "corelib/FileSystem.h"
 #include "corelib/Memory.h"
 #include "corelib/SystemInfo.h"
-#include "engine/App.h"
+#include "platform/App.h"
 #include "engine/Console.h"
 #include "engine/EngineAnalyzer.h"
 #include "engine/EnginePlugins.h"

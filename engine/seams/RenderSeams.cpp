@@ -1,6 +1,6 @@
 #include "engine/seams/RenderSeams.h"
 
-#include "engine/AppWindow.h"
+#include "platform/AppWindow.h"
 #include "engine/seams/GuiSeams.h"
 #include "engine/seams/SeamCalls.h"
 #include "image/Image.h"

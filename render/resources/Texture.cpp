@@ -1,6 +1,6 @@
 #include "render/resources/Texture.h"
 
-#include "engine/Ffp.h"
+#include "platform/Ffp.h"
 #include "corelib/Log.h"
 
 namespace {

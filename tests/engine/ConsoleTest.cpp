@@ -5,7 +5,7 @@
 
 #include "corelib/Config.h"
 #include "corelib/FileSystem.h"
-#include "engine/AppWindow.h"
+#include "platform/AppWindow.h"
 #include "engine/Engine.h"
 #include "math/Vec4.h"
 #include "tests/support/ConsoleLines.h"

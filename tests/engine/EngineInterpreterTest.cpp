@@ -5,7 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
 #include "corelib/Buffer.h"
-#include "engine/AppWindow.h"
+#include "platform/AppWindow.h"
 #include "image/Image.h"
 #include "engine/seams/InterpreterSeams.h"
 #include "engine/seams/WorldSeams.h"

@@ -3,7 +3,7 @@
 // application's and prints what is left of the window afterwards; every other way is a misuse
 // that ends through the engine's fatal path.
 
-#include "engine/AppWindow.h"
+#include "platform/AppWindow.h"
 #include "engine/EngineInterface.h"
 
 #include <cstdio>

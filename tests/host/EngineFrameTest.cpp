@@ -1,7 +1,7 @@
 // The engine in this process: what start-up, one frame, a lost device, input and shutdown ask
 // of each subsystem, in order, as the subsystems' stand-ins record it.
 
-#include "engine/App.h"
+#include "platform/App.h"
 #include "engine/EngineInterface.h"
 #include "engine/seams/SeamCalls.h"
 #include "tests/host/HostFolder.h"

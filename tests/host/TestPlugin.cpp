@@ -2,7 +2,7 @@
 // "plugin: <call>", reports PLUGIN_VERSION, and with QUIT_AFTER quits the engine in the update
 // of that frame. At init it prints the engine's command line as the engine stored it.
 
-#include "engine/App.h"
+#include "platform/App.h"
 #include "engine/EngineInterface.h"
 #include "engine/Plugin.h"
 

@@ -6,7 +6,7 @@
 #include "render/resources/TextureImage.h"
 #include "render/resources/TextureRender.h"
 
-#include "engine/Ffp.h"
+#include "platform/Ffp.h"
 #include "image/Image.h"
 #include "tests/support/LogRecorder.h"
 

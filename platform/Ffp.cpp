@@ -1,4 +1,4 @@
-#include "engine/Ffp.h"
+#include "platform/Ffp.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
 // The fixed-function layer's batches: texture coordinates carried to later vertices, quad and
 // triangle indices over the last vertices, and what reaches the installed layer.
-#include "engine/Ffp.h"
+#include "platform/Ffp.h"
 
 #include <gtest/gtest.h>
 

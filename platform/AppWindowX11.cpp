@@ -1,7 +1,7 @@
 // The window on the X server: connection, windows, display modes, gamma, events, clipboard.
 // Every operation here also has its headless form, taken when there is no connection.
 
-#include "engine/AppWindow.h"
+#include "platform/AppWindow.h"
 
 #include "corelib/Timer.h"
 #include "corelib/Log.h"

@@ -1,6 +1,6 @@
 // The window's state and its handling of events, whatever the window system.
 
-#include "engine/AppWindow.h"
+#include "platform/AppWindow.h"
 
 #include "corelib/Log.h"
 

@@ -1,7 +1,7 @@
 // A real window on a private Xvfb server, driven with xdotool: the App callbacks that keys,
 // text, buttons, the wheel, double clicks, focus loss and closing produce, in their order.
 
-#include "engine/AppWindow.h"
+#include "platform/AppWindow.h"
 
 #include "tests/support/Deadline.h"
 #include "tests/support/Process.h"

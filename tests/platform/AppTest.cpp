@@ -1,7 +1,7 @@
 // The App layer without a window system: the frame timer on an injected clock, the names, the
 // callbacks, and the headless window's handling of the events a window system would send.
 
-#include "engine/AppWindow.h"
+#include "platform/AppWindow.h"
 
 #include "tests/support/LogRecorder.h"
 

@@ -1,4 +1,4 @@
-#include "engine/App.h"
+#include "platform/App.h"
 
 #include "corelib/String.h"
 #include "corelib/Timer.h"

@@ -35,7 +35,7 @@
 
 #include "corelib/String.h"
 #include "corelib/Vector.h"
-#include "engine/App.h"
+#include "platform/App.h"
 
 class AppWindow : public App {
 public:

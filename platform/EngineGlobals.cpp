@@ -1,0 +1,3 @@
+#include "platform/EngineGlobals.h"
+
+EngineGlobals engine_globals;
