@@ -1,5 +1,7 @@
 #include "corelib/Dir.h"
 
+#include "corelib/DestroyListeners.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +101,7 @@ struct Dir::Listing {
 Dir::Dir() : listing(new Listing) {}
 
 Dir::~Dir() {
+    DestroyListeners::notify(this);
     close();
     delete listing;
 }

@@ -1,5 +1,6 @@
 #include "corelib/RegExp.h"
 
+#include "corelib/DestroyListeners.h"
 #include "corelib/Vector.h"
 #include "corelib/VectorStack.h"
 #include "corelib/Log.h"
@@ -1043,6 +1044,7 @@ RegExp::RegExp(const char *pattern) : RegExp() {
 }
 
 RegExp::~RegExp() {
+    DestroyListeners::notify(this);
     delete state;
 }
 

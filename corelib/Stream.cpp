@@ -1,5 +1,7 @@
 #include "corelib/Stream.h"
 
+#include "corelib/DestroyListeners.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdarg>
@@ -115,6 +117,11 @@ void StreamString::reallocate(int size) {
     }
     data = storage;
     capacity = size;
+}
+
+// Scripts may hold streams that the engine deletes: a File, Socket or Buffer tells them here.
+Stream::~Stream() {
+    DestroyListeners::notify(this);
 }
 
 /******************************************************************************\

@@ -56,7 +56,7 @@ private:
 
 class Stream {
 public:
-    virtual ~Stream() = default;
+    virtual ~Stream();
 
     virtual int isOpened() = 0;
     // Both move whole elements and return how many were moved.

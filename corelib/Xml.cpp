@@ -2,6 +2,7 @@
 
 #include "corelib/Xml.h"
 
+#include "corelib/DestroyListeners.h"
 #include "corelib/Log.h"
 #include "corelib/XmlArena.h"
 
@@ -116,6 +117,7 @@ Xml::Xml(const Xml &xml) {
 }
 
 Xml::~Xml() {
+    DestroyListeners::notify(this);
     clear();
 }
 

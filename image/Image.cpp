@@ -2,6 +2,7 @@
 // sampling are in ImagePixels.cpp.
 #include "image/Image.h"
 
+#include "corelib/DestroyListeners.h"
 #include "corelib/Log.h"
 #include "image/ImageFile.h"
 
@@ -87,6 +88,7 @@ Image::Image(const Image &image) : data(nullptr) {
 }
 
 Image::~Image() {
+    DestroyListeners::notify(this);
     clear();
 }
 

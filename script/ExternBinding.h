@@ -107,6 +107,9 @@ public:
     virtual int add_object(void *object) = 0;
     virtual int find_object(void *object) const = 0;
     virtual void remove_object(int id) = 0;
+    // The destructor hook: the object leaves the object and constructed tables, not deleted;
+    // safe from any thread.
+    virtual void forget_object(const void *object) = 0;
     virtual void replace_object(int id, void *object) = 0;
     virtual void *get_object(int id, int instance) const = 0;
     virtual int get_instance(int id) const = 0;

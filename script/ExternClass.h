@@ -17,8 +17,8 @@
  * the engine's. An object made by a script constructor, or handed over with "append", belongs
  * to the interpreter: the script's delete, Interpreter::clear and the registry's destruction
  * delete it (as Type). "Remove" hands it back; "manage" deletes it with its last reference.
- * A bindable engine class calls Interpreter::forgetExternObject(this) from its destructor so
- * that no registry keeps a pointer to a deleted object.
+ * A bindable engine class calls DestroyListeners::notify(this) from its destructor so that no
+ * registry keeps a pointer to a deleted object (Interpreter::forgetExternObject listens).
  *
  * Rules of use:
  * - Add own functions before the base classes: an own entry then hides an inherited one of the

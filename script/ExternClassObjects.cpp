@@ -3,6 +3,7 @@
 
 #include "script/ExternClassObjects.h"
 
+#include "corelib/DestroyListeners.h"
 #include "corelib/Stream.h"
 #include "script/Interpreter.h"
 #include "script/ScriptError.h"
@@ -73,29 +74,96 @@ void ExternClassObjects::clear() {
 // One at a time, each taken out of the tables before it is deleted: its destructor may delete
 // others, which then leave the tables through the destructor hook.
 void ExternClassObjects::delete_constructed_objects() {
-    for (int slot = 0; slot < constructed_objects.size(); slot++) {
-        void *object = constructed_objects[slot];
-        if (object == nullptr) {
-            continue;
-        }
-        remove_constructed_object(slot);
-        int id = find_object(object);
-        if (id != -1) {
-            remove_object(id);
+    for (int slot = 0;; slot++) {
+        void *object;
+        {
+            SpinLockGuard guard(lock);
+            if (slot >= constructed_objects.size()) {
+                return;
+            }
+            object = constructed_objects[slot];
+            if (object == nullptr) {
+                continue;
+            }
+            erase_constructed(slot);
+            int id = id_of(object);
+            if (id != -1) {
+                erase_object(id);
+            }
         }
         delete_object(object);
     }
 }
 
 void ExternClassObjects::reset_tables() {
+    SpinLockGuard guard(lock);
+    clear_addresses(constructed_map);
+    clear_addresses(object_map);
     constructed_objects.clear();
-    constructed_map.clear();
     free_constructed.clear();
     managed_objects.clear();
     objects.clear();
-    object_map.clear();
     free_objects.clear();
 }
+
+// ---- Under the lock ----
+
+int ExternClassObjects::id_of(const void *object) const {
+    auto *node = object_map.find(const_cast<void *>(object));
+    return node != nullptr ? node->data : -1;
+}
+
+int ExternClassObjects::slot_of(const void *object) const {
+    auto *node = constructed_map.find(const_cast<void *>(object));
+    return node != nullptr ? node->data : -1;
+}
+
+// The counter and instance stay until the id is reused.
+void ExternClassObjects::erase_object(int id) {
+    if (objects[id].object == nullptr) {
+        return;
+    }
+    unmap_address(object_map, objects[id].object);
+    objects[id].object = nullptr;
+    free_objects.append(id);
+}
+
+void ExternClassObjects::erase_constructed(int slot) {
+    void *object = constructed_objects[slot];
+    if (object == nullptr) {
+        return;
+    }
+    unmap_address(constructed_map, object);
+    removeKey(managed_objects, object);
+    free_constructed.append(slot);
+    constructed_objects[slot] = nullptr;
+}
+
+// An address is watched once per map that holds it: a repeated key neither adds a watch nor,
+// when it goes, takes away one that another key holds.
+void ExternClassObjects::map_address(Map<void *, int> &map, void *object, int value) {
+    int before = map.size();
+    map.append(object)->data = value;
+    if (map.size() != before) {
+        DestroyListeners::watch(object);
+    }
+}
+
+void ExternClassObjects::unmap_address(Map<void *, int> &map, void *object) {
+    if (auto *node = map.remove(object)) {
+        delete node;
+        DestroyListeners::unwatch(object);
+    }
+}
+
+void ExternClassObjects::clear_addresses(Map<void *, int> &map) {
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        DestroyListeners::unwatch(it->key);
+    }
+    map.clear();
+}
+
+// ---- The table operations ----
 
 void ExternClassObjects::check_index(const char *function, int index, int size) const {
     if (index < 0 || index >= size) {
@@ -104,7 +172,13 @@ void ExternClassObjects::check_index(const char *function, int index, int size) 
     }
 }
 
+int ExternClassObjects::get_num_objects() const {
+    SpinLockGuard guard(lock);
+    return objects.size();
+}
+
 int ExternClassObjects::add_object(void *object) {
+    SpinLockGuard guard(lock);
     int id;
     if (free_objects.size() > 0) {
         id = popLast(free_objects);
@@ -113,39 +187,48 @@ int ExternClassObjects::add_object(void *object) {
         objects.append(ObjectEntry{});
     }
     objects[id] = ObjectEntry{0, next_instance++, object};
-    object_map.append(object)->data = id;
+    map_address(object_map, object, id);
     return id;
 }
 
 int ExternClassObjects::find_object(void *object) const {
-    auto *node = object_map.find(object);
-    return node != nullptr ? node->data : -1;
+    SpinLockGuard guard(lock);
+    return id_of(object);
 }
 
-// The counter and instance stay until the id is reused.
 void ExternClassObjects::remove_object(int id) {
+    SpinLockGuard guard(lock);
     check_index("remove_object", id, objects.size());
-    if (objects[id].object == nullptr) {
-        return;
+    erase_object(id);
+}
+
+void ExternClassObjects::forget_object(const void *object) {
+    SpinLockGuard guard(lock);
+    int id = id_of(object);
+    if (id != -1) {
+        erase_object(id);
     }
-    removeKey(object_map, objects[id].object);
-    objects[id].object = nullptr;
-    free_objects.append(id);
+    int slot = slot_of(object);
+    if (slot != -1) {
+        erase_constructed(slot);
+    }
 }
 
 void ExternClassObjects::replace_object(int id, void *object) {
+    SpinLockGuard guard(lock);
     check_index("replace_object", id, objects.size());
     if (objects[id].object != nullptr) {
-        removeKey(object_map, objects[id].object);
+        unmap_address(object_map, objects[id].object);
     }
     objects[id].object = object;
-    object_map.append(object)->data = id;
+    map_address(object_map, object, id);
 }
 
 void *ExternClassObjects::get_object(int id, int instance) const {
     if (id == -1) {
         return nullptr;
     }
+    SpinLockGuard guard(lock);
     check_index("get_object", id, objects.size());
     return objects[id].instance == instance ? objects[id].object : nullptr;
 }
@@ -154,15 +237,23 @@ int ExternClassObjects::get_instance(int id) const {
     if (id == -1) {
         return 0;
     }
+    SpinLockGuard guard(lock);
     check_index("get_instance", id, objects.size());
     return objects[id].instance;
 }
 
 int ExternClassObjects::get_object_counter(int id) const {
+    SpinLockGuard guard(lock);
     return id >= 0 && id < objects.size() ? objects[id].counter : 0;
 }
 
+int ExternClassObjects::is_managed(void *object) const {
+    SpinLockGuard guard(lock);
+    return managed_objects.contains(object);
+}
+
 int ExternClassObjects::add_constructed_object(void *object) {
+    SpinLockGuard guard(lock);
     int slot;
     if (free_constructed.size() > 0) {
         slot = popLast(free_constructed);
@@ -171,28 +262,23 @@ int ExternClassObjects::add_constructed_object(void *object) {
         constructed_objects.append(nullptr);
     }
     constructed_objects[slot] = object;
-    constructed_map.append(object)->data = slot;
+    map_address(constructed_map, object, slot);
     return slot;
 }
 
 int ExternClassObjects::find_constructed_object(void *object) const {
-    auto *node = constructed_map.find(object);
-    return node != nullptr ? node->data : -1;
+    SpinLockGuard guard(lock);
+    return slot_of(object);
 }
 
 void ExternClassObjects::remove_constructed_object(int slot) {
+    SpinLockGuard guard(lock);
     check_index("remove_constructed_object", slot, constructed_objects.size());
-    void *object = constructed_objects[slot];
-    if (object == nullptr) {
-        return;
-    }
-    removeKey(constructed_map, object);
-    removeKey(managed_objects, object);
-    free_constructed.append(slot);
-    constructed_objects[slot] = nullptr;
+    erase_constructed(slot);
 }
 
 void ExternClassObjects::manage_constructed_object(int slot) {
+    SpinLockGuard guard(lock);
     check_index("manage_constructed_object", slot, constructed_objects.size());
     if (constructed_objects[slot] != nullptr) {
         managed_objects.append(constructed_objects[slot])->data = 0;
@@ -200,6 +286,7 @@ void ExternClassObjects::manage_constructed_object(int slot) {
 }
 
 void *ExternClassObjects::get_constructed_object(int slot) const {
+    SpinLockGuard guard(lock);
     check_index("get_constructed_object", slot, constructed_objects.size());
     return constructed_objects[slot];
 }
@@ -211,27 +298,20 @@ void ExternClassObjects::destructor(int id, int instance, Interpreter *interpret
     if (object == nullptr) {
         return;
     }
-    int slot = find_constructed_object(object);
-    if (slot == -1) {
+    if (find_constructed_object(object) == -1) {
         script_error("ExternClass::destructor(): object is not constructed in \"%s\" class\n",
                      type.name);
     }
-    remove_constructed_object(slot);
     int count = interpreter != nullptr ? interpreter->getNumExternClasses() : 0;
     for (int i = 0; i < count; i++) {
-        ExternClassBase *registry = interpreter->getExternClass(i);
-        int other = registry->find_object(object);
-        if (other != -1) {
-            registry->remove_object(other);
-        }
+        interpreter->getExternClass(i)->forget_object(object);
     }
-    if (find_object(object) != -1) {
-        remove_object(find_object(object));
-    }
+    forget_object(object);
     delete_object(object);
 }
 
 void ExternClassObjects::grab_object(int id, int instance) {
+    SpinLockGuard guard(lock);
     if (id >= 0 && id < objects.size() && objects[id].object != nullptr &&
         objects[id].instance == instance) {
         objects[id].counter++;
@@ -239,16 +319,21 @@ void ExternClassObjects::grab_object(int id, int instance) {
 }
 
 void ExternClassObjects::release_object(int id, int instance, Interpreter *interpreter) {
-    if (id < 0 || id >= objects.size() || objects[id].object == nullptr ||
-        objects[id].instance != instance || objects[id].counter <= 0) {
-        return;
+    {
+        SpinLockGuard guard(lock);
+        if (id < 0 || id >= objects.size() || objects[id].object == nullptr ||
+            objects[id].instance != instance || objects[id].counter <= 0) {
+            return;
+        }
+        if (--objects[id].counter != 0 || !managed_objects.contains(objects[id].object)) {
+            return;
+        }
     }
-    if (--objects[id].counter == 0 && managed_objects.contains(objects[id].object)) {
-        destructor(id, instance, interpreter);
-    }
+    destructor(id, instance, interpreter);
 }
 
 int ExternClassObjects::get_memory_usage() const {
+    SpinLockGuard guard(lock);
     return 4 * constructed_objects.size() + object_size() * constructed_map.size() +
            12 * objects.size() + 4 * (free_objects.size() + free_constructed.size());
 }
@@ -279,25 +364,35 @@ void *ExternClassObjects::restore_object_state(Stream *s) const {
     return nullptr;
 }
 
+// The tables are copied under the lock and written without it: the save functions may reach
+// the destructor hook.
 void ExternClassObjects::save_constructed_objects(Stream *s, Interpreter *) const {
-    s->writeInt(constructed_objects.size());
-    for (int slot = 0; slot < constructed_objects.size(); slot++) {
-        void *object = constructed_objects[slot];
-        if (object != nullptr && can_save()) {
+    Vector<void *> slots;
+    Vector<int> free;
+    Vector<int> managed;
+    {
+        SpinLockGuard guard(lock);
+        slots = constructed_objects;
+        free = free_constructed;
+        for (auto it = managed_objects.begin(); it != managed_objects.end(); ++it) {
+            managed.append(slot_of(it->key));
+        }
+    }
+    s->writeInt(slots.size());
+    for (int slot = 0; slot < slots.size(); slot++) {
+        if (slots[slot] != nullptr && can_save()) {
             s->writeUChar(1);
-            save_object(s, object);
+            save_object(s, slots[slot]);
             s->writeInt(slot);
         } else {
             s->writeUChar(0);
         }
     }
-    s->writeInt(free_constructed.size());
-    for (int slot : free_constructed) {
-        s->writeInt(slot);
-    }
-    s->writeInt(managed_objects.size());
-    for (auto it = managed_objects.begin(); it != managed_objects.end(); ++it) {
-        s->writeInt(find_constructed_object(it->key));
+    for (const Vector<int> *list : {&free, &managed}) {
+        s->writeInt(list->size());
+        for (int slot : *list) {
+            s->writeInt(slot);
+        }
     }
 }
 
@@ -335,12 +430,13 @@ int ExternClassObjects::read_count(Stream *s, const char *function) const {
 // Each free entry must name an empty place, once: a damaged list would later hand out a place
 // that is in use.
 template <class IsEmpty>
-void ExternClassObjects::read_free_list(Stream *s, const char *function, Vector<int> &list,
-                                        int size, IsEmpty is_empty) const {
+Vector<int> ExternClassObjects::read_free_list(Stream *s, const char *function, int size,
+                                               IsEmpty is_empty) const {
     int count = read_count(s, function);
     if (count > size) {
         restore_error(function);
     }
+    Vector<int> list;
     std::vector<bool> seen(size_t(size), false);
     for (int i = 0; i < count; i++) {
         int index = read_int(s, function);
@@ -350,48 +446,69 @@ void ExternClassObjects::read_free_list(Stream *s, const char *function, Vector<
         seen[size_t(index)] = true;
         list.append(index);
     }
+    return list;
 }
 
-// A slot whose object was not saved comes back empty and off the free stack.
+// A slot whose object was not saved comes back empty and off the free stack. Each object is in
+// the tables as soon as it is made, so a restore that fails later still deletes it.
 void ExternClassObjects::restore_constructed_objects(Stream *s, Interpreter *) {
     const char *function = "restore_constructed_objects";
     delete_constructed_objects();
     reset_tables();
     int count = read_count(s, function);
     for (int slot = 0; slot < count; slot++) {
-        constructed_objects.append(nullptr);
+        {
+            SpinLockGuard guard(lock);
+            constructed_objects.append(nullptr);
+        }
         if (read_byte(s, function) != 1) {
             continue;
         }
         void *object = can_save() ? restore_object(s) : nullptr;
         if (object != nullptr) {
+            SpinLockGuard guard(lock);
             constructed_objects[slot] = object;
-            constructed_map.append(object)->data = slot;
+            map_address(constructed_map, object, slot);
         }
         if (!can_save() || read_int(s, function) != slot) {
             restore_error(function);
         }
     }
-    read_free_list(s, function, free_constructed, constructed_objects.size(),
-                   [this](int slot) { return constructed_objects[slot] == nullptr; });
+    Vector<int> free = read_free_list(s, function, count, [this](int slot) {
+        return get_constructed_object(slot) == nullptr;
+    });
+    {
+        SpinLockGuard guard(lock);
+        free_constructed = free;
+    }
     for (int i = read_count(s, function); i > 0; i--) {
         void *object = get_constructed_object(read_int(s, function));
         if (object != nullptr) {
+            SpinLockGuard guard(lock);
             managed_objects.append(object)->data = 0;
         }
     }
 }
 
 void ExternClassObjects::save_objects(Stream *s, Interpreter *interpreter) const {
-    s->writeInt(next_instance);
-    s->writeInt(objects.size());
-    for (const ObjectEntry &entry : objects) {
+    int next;
+    Vector<ObjectEntry> entries;
+    Vector<int> free;
+    {
+        SpinLockGuard guard(lock);
+        next = next_instance;
+        entries = objects;
+        free = free_objects;
+    }
+    s->writeInt(next);
+    s->writeInt(entries.size());
+    for (const ObjectEntry &entry : entries) {
         s->writeInt(entry.counter);
         s->writeInt(entry.instance);
         save_object_record(s, entry.object, interpreter);
     }
-    s->writeInt(free_objects.size());
-    for (int id : free_objects) {
+    s->writeInt(free.size());
+    for (int id : free) {
         s->writeInt(id);
     }
 }
@@ -426,22 +543,31 @@ void ExternClassObjects::save_object_record(Stream *s, void *object,
 
 void ExternClassObjects::restore_objects(Stream *s, Interpreter *interpreter) {
     const char *function = "restore_objects";
-    objects.clear();
-    object_map.clear();
-    free_objects.clear();
-    next_instance = read_int(s, function);
+    {
+        SpinLockGuard guard(lock);
+        clear_addresses(object_map);
+        objects.clear();
+        free_objects.clear();
+    }
+    int next = read_int(s, function);
     int count = read_count(s, function);
     for (int id = 0; id < count; id++) {
         int counter = read_int(s, function);
         int instance = read_int(s, function);
         void *object = restore_object_record(s, interpreter);
+        SpinLockGuard guard(lock);
         objects.append(ObjectEntry{counter, instance, object});
         if (object != nullptr) {
-            object_map.append(object)->data = id;
+            map_address(object_map, object, id);
         }
     }
-    read_free_list(s, function, free_objects, objects.size(),
-                   [this](int id) { return objects[id].object == nullptr; });
+    Vector<int> free = read_free_list(s, function, count, [this](int id) {
+        SpinLockGuard guard(lock);
+        return objects[id].object == nullptr;
+    });
+    SpinLockGuard guard(lock);
+    next_instance = next;
+    free_objects = free;
 }
 
 void *ExternClassObjects::restore_object_record(Stream *s, Interpreter *interpreter) const {

@@ -23,6 +23,14 @@
  *   F and F free ids.
  * The interpreter writes the constructed section of every registry before any object section.
  *
+ * Threads: the interpreter's thread works on the tables, and the destructor hook of engine
+ * objects (Interpreter::forgetExternObject) takes objects out of them from whichever thread
+ * deletes an object. Each table operation holds the registry's lock for its own few steps only:
+ * objects are deleted, and the save functions called, with the lock free, so a destructor that
+ * reaches the hook, or waits for a thread inside it, cannot deadlock. Every address in the
+ * object and constructed tables is watched in DestroyListeners, so only those objects take the
+ * hook's slow path when they die.
+ *
  * Rules of use:
  * - Objects are passed as void *: a class and its bound bases must share their address (single
  *   inheritance), as a base registry reads the same pointer as its own type.
@@ -35,6 +43,7 @@
 #pragma once
 
 #include "corelib/Map.h"
+#include "corelib/SpinLock.h"
 #include "corelib/Vector.h"
 #include "script/ExternBinding.h"
 
@@ -56,10 +65,11 @@ public:
     void restore_constructed_objects(Stream *s, Interpreter *interpreter) override;
     void restore_objects(Stream *s, Interpreter *interpreter) override;
 
-    int get_num_objects() const override { return objects.size(); }
+    int get_num_objects() const override;
     int add_object(void *object) override;
     int find_object(void *object) const override;
     void remove_object(int id) override;
+    void forget_object(const void *object) override;
     void replace_object(int id, void *object) override;
     void *get_object(int id, int instance) const override;
     int get_instance(int id) const override;
@@ -77,7 +87,7 @@ public:
 
     // The reference count of an id (0 for a bad one).
     int get_object_counter(int id) const;
-    int is_managed(void *object) const { return managed_objects.contains(object); }
+    int is_managed(void *object) const;
 
 protected:
     // What only the typed registry knows.
@@ -106,6 +116,15 @@ private:
         void *object;
     };
 
+    // The parts of the table operations that run under the lock.
+    int id_of(const void *object) const;
+    int slot_of(const void *object) const;
+    void erase_object(int id);
+    void erase_constructed(int slot);
+    static void map_address(Map<void *, int> &map, void *object, int value);
+    static void unmap_address(Map<void *, int> &map, void *object);
+    static void clear_addresses(Map<void *, int> &map);
+
     void reset_tables();
     // The tag and payload of one object record.
     void save_object_record(Stream *s, void *object, Interpreter *interpreter) const;
@@ -115,9 +134,9 @@ private:
     int read_byte(Stream *s, const char *function) const;
     int read_count(Stream *s, const char *function) const;
     template <class IsEmpty>
-    void read_free_list(Stream *s, const char *function, Vector<int> &list, int size,
-                        IsEmpty is_empty) const;
+    Vector<int> read_free_list(Stream *s, const char *function, int size, IsEmpty is_empty) const;
 
+    mutable SpinLock lock;
     int next_instance = 0;
     TypeInfo type;
     TypeInfo const_type;

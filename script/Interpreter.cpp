@@ -57,6 +57,7 @@ void Interpreter::register_core_library() {
 
 Interpreter::~Interpreter() {
     clear();
+    live.leave();
     delete machine;
     for (ExternEntry &entry : extern_variables) {
         delete static_cast<ExternVariableBase *>(entry.binding);

@@ -147,10 +147,11 @@ public:
     // and caches (a renamed binding changes it even when the counts stay).
     void getExternInfo(String &text);
     unsigned int get_extern_layout_hash() const;
-    // The destructor hook of bindable engine classes: removes the object from the object and
-    // constructed tables of every live interpreter without deleting it, so script values that
-    // still name it read as null ("object is NULL") instead of reaching freed memory.
-    static void forgetExternObject(void *object) noexcept;
+    // The destructor hook of bindable engine classes, the listener that every interpreter puts
+    // into DestroyListeners: removes the object from the object and constructed tables of every
+    // live interpreter without deleting it, so script values that still name it read as null
+    // ("object is NULL") instead of reaching freed memory. Safe from any thread.
+    static void forgetExternObject(const void *object) noexcept;
 
     // Defines and pragmas of the preprocessor.
     int isDefine(const char *name) const { return parser.isDefine(name); }
@@ -603,6 +604,7 @@ private:
     void check_scope_tree() const;
     Variable *findGlobal(const char *caller, const char *name, bool quiet);
     ExternClassBase *registry_of(int type_id) const;
+    void append_extern_class(ExternClassBase *registry, const char *name);
     template <class Binding>
     static Binding *getBinding(const Vector<ExternEntry> &table, int index) {
         return static_cast<Binding *>(table[index].binding);
@@ -642,14 +644,15 @@ private:
 
     static inline Interpreter *current_interpreter = nullptr;
 
-    // Membership in the list of live interpreters that forgetExternObject walks. Declared last,
-    // it leaves the list after the destructor has deleted the interpreter's objects.
+    // Membership in the list of live interpreters that forgetExternObject walks. The destructor
+    // leaves it once the interpreter's objects are deleted and before its registries go.
     class Live {
     public:
         explicit Live(Interpreter *interpreter);
-        ~Live();
+        ~Live() { leave(); }
         Live(const Live &) = delete;
         Live &operator=(const Live &) = delete;
+        void leave();
 
     private:
         Interpreter *interpreter;

@@ -3,9 +3,15 @@
 
 #include "script/Interpreter.h"
 
+#include "corelib/DestroyListeners.h"
+#include "corelib/SpinLock.h"
+
 namespace {
 
-// Never destroyed: engine objects may be deleted during the process's exit.
+// Never destroyed: engine objects may be deleted during the process's exit. The lock guards
+// the list and the registry list of each interpreter in it.
+SpinLock live_lock;
+
 Vector<Interpreter *> &liveInterpreters() {
     static Vector<Interpreter *> *live = new Vector<Interpreter *>();
     return *live;
@@ -35,10 +41,13 @@ private:
 } // namespace
 
 Interpreter::Live::Live(Interpreter *interpreter) : interpreter(interpreter) {
+    DestroyListeners::add(&Interpreter::forgetExternObject);
+    SpinLockGuard guard(live_lock);
     liveInterpreters().append(interpreter);
 }
 
-Interpreter::Live::~Live() {
+void Interpreter::Live::leave() {
+    SpinLockGuard guard(live_lock);
     Vector<Interpreter *> &live = liveInterpreters();
     Interpreter **found = live.find(interpreter);
     if (found != live.end()) {
@@ -46,23 +55,20 @@ Interpreter::Live::~Live() {
     }
 }
 
-void Interpreter::forgetExternObject(void *object) noexcept {
-    try {
-        for (Interpreter *interpreter : liveInterpreters()) {
-            for (ExternEntry &entry : interpreter->extern_classes) {
-                auto *registry = static_cast<ExternClassBase *>(entry.binding);
-                int id = registry->find_object(object);
-                if (id != -1) {
-                    registry->remove_object(id);
-                }
-                int slot = registry->find_constructed_object(object);
-                if (slot != -1) {
-                    registry->remove_constructed_object(slot);
-                }
-            }
+// Under the lock, so that the hook never walks a registry list while it grows.
+void Interpreter::append_extern_class(ExternClassBase *registry, const char *name) {
+    SpinLockGuard guard(live_lock);
+    extern_classes.append(ExternEntry{registry, name});
+}
+
+// The object may die on any thread: the walk holds the list's lock, and each registry takes
+// its own for the object's entries.
+void Interpreter::forgetExternObject(const void *object) noexcept {
+    SpinLockGuard guard(live_lock);
+    for (Interpreter *interpreter : liveInterpreters()) {
+        for (ExternEntry &entry : interpreter->extern_classes) {
+            static_cast<ExternClassBase *>(entry.binding)->forget_object(object);
         }
-    } catch (const char *error) {
-        Log::error("%s", error);
     }
 }
 

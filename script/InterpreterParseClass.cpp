@@ -223,7 +223,8 @@ int Interpreter::add_generated_method(NameSpace *scope, const char *name, int nu
 
 // The members of a class whose base is the bound class E: "extern" holds the engine object
 // the script object wraps; a hidden map of the declaring scope registers the script object of
-// each engine object (cast finds it, set_extern and E's constructors register it); one wrapper
+// each engine object (cast finds it, set_extern and E's constructors register it), and a hidden
+// constant names the map for the object's destruction (UserClass::EXTERN_MAP); one wrapper
 // per method of E that the class does not define itself calls it on "extern".
 //
 // The map (made by the caller) is made once, where the class is defined, not at every
@@ -233,6 +234,7 @@ void Interpreter::add_extern_base(int class_id, int extern_index, int map) {
     NameSpace *scope = scopes[class_id & 0xffff]->getClass(class_id >> 16).scope;
     int object = scope->addVariable(Variable::EXTERN_CLASS, extern_index, "extern");
     scope->variables[object >> 16].used = 1;
+    scope->addConstant(UserClass::EXTERN_MAP, intValue(map));
     int zero = scope->addConstant(intValue(0));
     int check = UserArray::getFunction("check", 2);
     int append = UserArray::getFunction("append", 2);

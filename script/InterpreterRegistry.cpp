@@ -52,7 +52,7 @@ void Interpreter::addExternClass(const char *name, ExternClassBase *registry) {
     }
     extern_class_map.append(name)->data = extern_classes.size();
     extern_class_types.append(registry->get_type_info())->data = extern_classes.size();
-    extern_classes.append(ExternEntry{registry, name});
+    append_extern_class(registry, name);
 }
 
 ExternClassBase *Interpreter::getExternClass(const char *name) const {

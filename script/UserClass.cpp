@@ -67,6 +67,7 @@ void UserClass::setBase(int base_class_id) {
     bases.clear();
     overrides.clear();
     base_id = base_class_id;
+    findExternPart();
     if (base_id == -1) {
         return;
     }
@@ -97,6 +98,24 @@ void UserClass::setBase(int base_class_id) {
             }
         }
     }
+}
+
+// What the compiler recorded in the class scope of a class whose base is a bound class.
+void UserClass::findExternPart() {
+    extern_member = -1;
+    extern_map = -1;
+    NameSpace *scope = getScope();
+    if (scope == nullptr) {
+        return;
+    }
+    int constant = NameSpace::findTable(scope->constants, EXTERN_MAP);
+    int member = NameSpace::findTable(scope->variables, "extern");
+    int index = constant != -1 ? scope->constants[constant].index : -1;
+    if (member == -1 || index < 0 || index >= interpreter->constants.size()) {
+        return;
+    }
+    extern_member = member;
+    extern_map = interpreter->constants[index].getIntSafe();
 }
 
 void UserClass::init() {
@@ -293,8 +312,63 @@ void UserClass::destructor(int object_id, int object_serial) {
     }
     if (base != nullptr) {
         base->destructor(record->base_id, record->base_serial);
+    } else if (extern_member != -1) {
+        releaseExtern(record);
     }
     freeRecord(object_id);
+}
+
+// The engine object goes first from the map (its key still names it), then from the world.
+// Called while the object is dying: a failure is logged and the object still goes.
+void UserClass::releaseExtern(ObjectRecord *record) noexcept {
+    try {
+        if (extern_member >= record->values.size()) {
+            return;
+        }
+        const Variable &engine = record->values[extern_member];
+        int type = engine.getClassId();
+        if (engine.getType() != Variable::EXTERN_CLASS || type < 0 ||
+            type >= interpreter->getNumExternClasses()) {
+            return;
+        }
+        forgetRegistration(engine, record);
+        ExternClassBase *registry = interpreter->extern_class(type);
+        void *object = registry->get_object(engine.getObjectId(), engine.getSerial());
+        if (object != nullptr && registry->find_constructed_object(object) != -1) {
+            registry->destructor(engine.getObjectId(), engine.getSerial(), interpreter);
+        }
+    } catch (const char *text) {
+        Log::error("%s", text);
+    }
+}
+
+// Only the pair that names this object: another object may have registered the same engine
+// object since.
+void UserClass::forgetRegistration(const Variable &engine, ObjectRecord *record) {
+    int scope = extern_map & 0xffff;
+    int index = extern_map >> 16;
+    if (extern_map < 0 || scope >= interpreter->getNumScopes() ||
+        index >= interpreter->getScope(scope)->array_ids.size()) {
+        return;
+    }
+    UserArray *map = interpreter->getUserArray(interpreter->scope_array_ids[scope][index]);
+    if (map->getType() != UserArray::MAP) {
+        return;
+    }
+    UserArray::ValueMap::Node *pair = map->getMap().find(UserArray::Key{engine});
+    if (pair == nullptr || pair->data.getType() != Variable::USER_CLASS) {
+        return;
+    }
+    const Variable &owner = pair->data;
+    UserClass *owner_class = interpreter->getUserClass(owner.getClassId());
+    if (owner_class == nullptr || !owner_class->isClass(id) ||
+        owner_class->getObjectPointer(id, owner.getObjectId(), owner.getSerial()) != record) {
+        return;
+    }
+    ValueStack &stack = interpreter->getStack();
+    stack.push() = engine;
+    map->runFunction(UserArray::getFunction("remove", 1), stack);
+    stack.pop();
 }
 
 // The slot is empty before the values are destroyed: their releases may come back here.

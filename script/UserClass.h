@@ -25,6 +25,9 @@
  *   a script destroys at once, whatever the count.
  * - Grab, release, runDestructor and destructor ignore stale references (an empty slot or
  *   another serial); member access through one is the "object is NULL" script error.
+ * - An object of a class whose base is a bound class owns the engine object in its member
+ *   "extern" while the interpreter owns it (constructed, not handed back with class_remove):
+ *   the object's destruction deletes it and drops the pair from the class's hidden map.
  * - restoreState leaves the values' references as they were saved: the saved counts are the
  *   counts, nothing is grabbed again.
  */
@@ -58,6 +61,10 @@ public:
     };
     // The deepest chain of base classes an object may have.
     static constexpr int MAX_CHAIN = 64;
+    // The constant of a class whose base is a bound class, in its class scope: the scoped id of
+    // the hidden map from engine objects to the script objects that wrap them. No script can
+    // write the name.
+    static constexpr const char *EXTERN_MAP = "#extern_map";
 
     // What a new member value or member array gets: its type code and class id.
     struct Layout {
@@ -148,6 +155,11 @@ private:
     void runSlot(int address, int object_id, int object_serial);
     ObjectRecord *checkedObject(const char *caller, int object_id, int object_serial) const;
     ObjectRecord *memberPart(const char *caller, int class_id, int object_id, int object_serial);
+    // A class with a bound base: its "extern" member and hidden map, and what an object's death
+    // does to them.
+    void findExternPart();
+    void releaseExtern(ObjectRecord *record) noexcept;
+    void forgetRegistration(const Variable &engine, ObjectRecord *record);
     // Points the class scope at the storage of the current object, or at its own.
     void pointScope(ObjectRecord *record);
     void freeRecord(int object_id);
@@ -170,4 +182,6 @@ private:
     int current_id = -1;
     int current_serial = -1;
     int derived = -1;
+    int extern_member = -1;
+    int extern_map = -1;
 };

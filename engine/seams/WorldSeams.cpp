@@ -1,6 +1,7 @@
 #include "engine/seams/WorldSeams.h"
 
 #include "corelib/ConsoleVariable.h"
+#include "corelib/DestroyListeners.h"
 #include "corelib/FramePause.h"
 #include "corelib/Log.h"
 #include "engine/Engine.h"
@@ -132,6 +133,7 @@ void World::world_quit() {
 Node::Node(int id, int type) : id(id), type(type) {}
 
 Node::~Node() {
+    DestroyListeners::notify(this);
     setParent(nullptr);
     for (Node *child : childs)
         child->parent = nullptr;

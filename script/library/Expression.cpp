@@ -1,5 +1,6 @@
 #include "script/library/Expression.h"
 
+#include "corelib/DestroyListeners.h"
 #include "corelib/Stream.h"
 #include "script/Interpreter.h"
 #include "script/ScriptError.h"
@@ -35,6 +36,7 @@ Expression::Expression(const char *source, const char *names) : interpreter(Inte
 }
 
 Expression::~Expression() {
+    DestroyListeners::notify(this);
     if (id != -1 && interpreter != nullptr) {
         interpreter->removeExpression(id);
     }

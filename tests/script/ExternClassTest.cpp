@@ -6,6 +6,7 @@
 
 #include "FakeHooks.h"
 #include "corelib/Buffer.h"
+#include "corelib/DestroyListeners.h"
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
 #include "script/ExternVariable.h"
@@ -24,7 +25,7 @@ struct Shape {
     explicit Shape(const char *name) : name(name) {}
     Shape(const Shape &) = delete;
     virtual ~Shape() {
-        Interpreter::forgetExternObject(this);
+        DestroyListeners::notify(this);
         deleted.push_back(name);
         delete child;
     }

@@ -2,6 +2,7 @@
 // and queries, bits, engine objects handed over to the interpreter, globals and functions by
 // name, errors raised by scripts and the interpreter's listings.
 
+#include "corelib/DestroyListeners.h"
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
 #include "tests/script/LibraryFixture.h"
@@ -16,7 +17,7 @@ int deleted = 0;
 
 struct Part {
     virtual ~Part() {
-        Interpreter::forgetExternObject(this);
+        DestroyListeners::notify(this);
         deleted++;
     }
 };

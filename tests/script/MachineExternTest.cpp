@@ -3,6 +3,7 @@
 
 #include "Assembler.h"
 
+#include "corelib/DestroyListeners.h"
 #include "script/ExternClass.h"
 #include "script/UserArray.h"
 #include "tests/support/LogRecorder.h"
@@ -16,7 +17,7 @@ namespace {
 struct Counter {
     explicit Counter(int value) : value(value) {}
     virtual ~Counter() {
-        Interpreter::forgetExternObject(this);
+        DestroyListeners::notify(this);
         deleted.push_back(value);
     }
     int get() const { return value; }

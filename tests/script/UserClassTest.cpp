@@ -3,6 +3,7 @@
 // and script classes derived from a bound engine class.
 
 #include "corelib/Buffer.h"
+#include "corelib/DestroyListeners.h"
 #include "script/ExternClass.h"
 #include "script/Interpreter.h"
 #include "script/Opcode.h"
@@ -315,21 +316,29 @@ int saves() { return a.saves * 100 + b.saves; }
 // ---- A script class derived from a bound engine class ----
 
 struct Gauge {
-    explicit Gauge(int value) : value(value) {}
-    virtual ~Gauge() { Interpreter::forgetExternObject(this); }
+    explicit Gauge(int value) : value(value) { live++; }
+    virtual ~Gauge() {
+        DestroyListeners::notify(this);
+        live--;
+    }
     int get() const { return value; }
     int add(int n) { return value += n; }
     int value;
+    static inline int live = 0;
 };
 
-TEST(UserClassExternBase, WrappersCallTheEngineObject) {
-    LogRecorder log;
-    Interpreter interpreter;
+void addGauges(Interpreter &interpreter) {
     ExternClass<Gauge> *gauges = new ExternClass<Gauge>();
     gauges->addConstructor<int>("5");
     gauges->addFunction("get", &Gauge::get);
     gauges->addFunction("add", &Gauge::add, "1");
     interpreter.addExternClass("Gauge", gauges);
+}
+
+TEST(UserClassExternBase, WrappersCallTheEngineObject) {
+    LogRecorder log;
+    Interpreter interpreter;
+    addGauges(interpreter);
     const char *source = R"(
 class Meter : Gauge {
     string unit = "cm";
@@ -350,6 +359,103 @@ int main() {
     Variable ret = runMain(interpreter, source, "meter.cpp");
     EXPECT_EQ(log.errors, "");
     EXPECT_EQ(ret.getInt(), 80 * 1000 + 5 * 10 + 1);
+}
+
+// The engine object that a script object's base constructor made dies with the script object,
+// however the script object dies, and leaves the map that cast reads: many objects that come
+// and go keep nothing. A derived class's object frees it through its base part.
+TEST(UserClassExternBase, TheEngineObjectDiesWithTheScriptObject) {
+    LogRecorder log;
+    Interpreter interpreter;
+    addGauges(interpreter);
+    const char *source = R"(
+class Meter : Gauge {
+    Meter(int start) : Gauge(start) {}
+};
+class Precise : Meter {
+    Precise() : Meter(2) {}
+    ~Precise() { extern.add(1); }
+};
+int cycle(int count) {
+    for (int i = 0; i < count; i++) {
+        Meter m = new Meter(i);
+        Precise p = new Precise();
+        delete m;
+        delete p;
+    }
+    return 1;
+}
+Gauge part;
+int survivor() {
+    Meter m = new Meter(7);
+    part = m.extern;
+    return m.cast(part) == m;
+}
+int main() { return cycle(20000); }
+)";
+    ASSERT_EQ(Gauge::live, 0);
+    EXPECT_EQ(runMain(interpreter, source, "cycle.cpp").getInt(), 1) << log.errors;
+    EXPECT_EQ(Gauge::live, 0);
+    ExternClassObjects *gauges = static_cast<ExternClassObjects *>(interpreter.getExternClass(0));
+    EXPECT_LT(gauges->get_num_objects(), 4);
+    Variable ret;
+    interpreter.runFunction(ret, "survivor");
+    EXPECT_EQ(ret.getInt(), 1);
+    EXPECT_EQ(Gauge::live, 1);
+    // Interpreter::clear runs the destructors of what is left: the part goes with its object.
+    interpreter.clear();
+    EXPECT_EQ(Gauge::live, 0);
+    EXPECT_EQ(log.errors, "");
+}
+
+// An engine object that the script handed back to the engine, or that the engine owns, stays
+// when the script object that wrapped it goes; a second wrapper of the same engine object keeps
+// its registration.
+TEST(UserClassExternBase, AnEngineObjectTheInterpreterDoesNotOwnStays) {
+    LogRecorder log;
+    Interpreter interpreter;
+    addGauges(interpreter);
+    Gauge engine_owned(40);
+    const char *source = R"(
+class Meter : Gauge {
+    Meter(int start) : Gauge(start) {}
+};
+class Plain : Gauge {};
+Gauge handed;
+int handBack() {
+    Meter m = new Meter(3);
+    handed = m.extern;
+    class_remove(handed);
+    delete m;
+    return handed.get();
+}
+int wrap(Gauge engine) {
+    Plain first = new Plain();
+    first.set_extern(engine);
+    Plain second = new Plain();
+    second.set_extern(engine);
+    delete first;
+    return engine.get() * 10 + (second.cast(engine) == second);
+}
+)";
+    ASSERT_EQ(interpreter.compile(source, "owners.cpp"), 1);
+    Variable ret;
+    interpreter.runFunction(ret, "handBack");
+    EXPECT_EQ(ret.getInt(), 3) << log.errors;
+    interpreter.runFunction(ret, "wrap", 1, "Gauge", &engine_owned);
+    EXPECT_EQ(ret.getInt(), 401) << log.errors;
+    EXPECT_EQ(Gauge::live, 2);
+    Gauge *handed;
+    {
+        Interpreter::Entry entry(&interpreter);
+        handed = static_cast<Gauge *>(
+            interpreter.getVariable("handed").getExternClassObject(typeInfo<Gauge *>()));
+    }
+    ASSERT_NE(handed, nullptr);
+    interpreter.clear();
+    EXPECT_EQ(Gauge::live, 2);
+    delete handed;
+    EXPECT_EQ(log.errors, "");
 }
 
 } // namespace
