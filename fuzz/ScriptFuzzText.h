@@ -12,8 +12,8 @@
 
 #pragma once
 
+#include <cctype>
 #include <initializer_list>
-#include <regex>
 #include <string>
 
 inline bool skippedScriptText(const std::string &text,
@@ -36,6 +36,15 @@ inline bool skippedScriptText(const std::string &text,
             return true;
         }
     }
-    static const std::regex newByName(R"(new\s*\()");
-    return std::regex_search(text, newByName);
+    // new followed by an opening parenthesis, blanks between: a class named at run time
+    for (size_t at = text.find("new"); at != std::string::npos; at = text.find("new", at + 1)) {
+        size_t next = at + 3;
+        while (next < text.size() && isspace(static_cast<unsigned char>(text[next]))) {
+            next++;
+        }
+        if (next < text.size() && text[next] == '(') {
+            return true;
+        }
+    }
+    return false;
 }
