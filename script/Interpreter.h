@@ -180,10 +180,12 @@ public:
     // answers 1, or 0 after an error, which is logged as "file:line: message" (the source line
     // first, as a warning) and leaves the interpreter empty and usable for the next load. The
     // defines and pragmas the script sets itself are dropped again afterwards. cache names the
-    // compiled-script cache: the length and CRC-32 of the preprocessed text, then the state
-    // right after compiling. A cache that matches the text is restored instead of compiling
-    // (logged as a message); any other (stale, damaged, written with other bindings) costs a
-    // compile and is rewritten. Without the source file the cache alone is loaded.
+    // compiled-script cache: the length and CRC-32 of the preprocessed text (continued over
+    // "#pragma no_optimize" when that pragma is in force, so optimized and unoptimized code never
+    // stand in for each other), then the state right after compiling. A cache that matches is
+    // restored instead of compiling (logged as a message); any other (stale, damaged, written
+    // with other bindings or the other optimization) costs a compile and is rewritten. Without
+    // the source file the cache alone is loaded.
     int load(const char *name, const char *cache = nullptr);
     // The same for a source text in memory; name stands for its file in messages and includes
     // are read relative to the working directory.
