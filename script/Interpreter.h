@@ -206,6 +206,9 @@ public:
                                 ...);
     const Variable &runFunction(Variable &ret, const char *name, int num_args, const char *types,
                                 va_list args);
+    // runFunction(ret, id) that also answers whether the run succeeded (1) or failed (0, after
+    // the logged error): for a caller that must tell a failure from a result of int 0.
+    int runFunctionChecked(Variable &ret, int id);
 
     // Runs code from an address as an entry point and leaves the value it returns in ret; 0 after
     // a script error. function is the scoped id of the function whose entry the address is (its
@@ -571,7 +574,7 @@ private:
     void write_cache(const char *cache, const char *text);
     void compile_program(const char *text);
     void report_load_error(const char *text, const char *message);
-    const Variable &run_function(Variable &ret, int id, const Vector<Variable> *args);
+    int run_function(Variable &ret, int id, const Vector<Variable> *args);
     void collect_arguments(Vector<Variable> &values, int id, int num_args, const char *types,
                            va_list args);
     void push_argument(Variable &value, const char *type, int index, va_list &args);
