@@ -1,12 +1,14 @@
 // The script language next to Lua 5.4 and LuaJIT with its JIT off (its interpreter), measured
 // in the same run on the same programs: bench/script/NAME.cpp for ours and NAME.lua for both
 // Luas, each defining bench(n). Every timed call's result is checked against the program's
-// checksum. Last, the compile time of one large generated program in each language.
+// checksum. Last, the compile time of one large generated program in each language, and ours of
+// one expression over its depth of nesting.
 //
 // Lua 5.4 is linked; LuaJIT speaks the Lua 5.1 interface under the same symbol names, so it is
 // opened at run time with its own symbols first (RTLD_DEEPBIND) and called through pointers.
 
 #include "corelib/Log.h"
+#include "corelib/Memory.h"
 #include "script/Interpreter.h"
 
 #include <benchmark/benchmark.h>
@@ -244,6 +246,46 @@ void LuaJitOffCompile(benchmark::State &state) {
     jit.close(lua);
 }
 
+// An expression of n nested parentheses around 1, or (with sums) 1 + (1 + (... 1)), compiled
+// at run time as data may give it to Expression: the time grows in proportion to n.
+std::string nestedExpression(int n, bool sums) {
+    std::string text;
+    for (int i = 0; i < n; i++) {
+        text += sums ? "1 + (" : "(";
+    }
+    text += "1";
+    text.append(static_cast<size_t>(n), ')');
+    return text;
+}
+
+// The engine's allocator in force, as when the engine compiles an expression: glibc's malloc
+// maps and unmaps the larger blocks of every compile afresh, which buries the growth under
+// page faults.
+class EngineAllocator {
+public:
+    EngineAllocator() { Memory::init(); }
+    ~EngineAllocator() { Memory::shutdown(); }
+    EngineAllocator(const EngineAllocator &) = delete;
+    EngineAllocator &operator=(const EngineAllocator &) = delete;
+};
+
+void ExpressionNesting(benchmark::State &state, bool sums) {
+    EngineAllocator allocator;
+    QuietLog quiet;
+    std::string text = nestedExpression(static_cast<int>(state.range(0)), sums);
+    Interpreter interpreter;
+    for (auto _ : state) {
+        if (interpreter.addExpression(text.c_str()) < 0) {
+            state.SkipWithError("compile failed");
+        }
+        // Compiled expressions stay until clear(): dropped outside the timing.
+        state.PauseTiming();
+        interpreter.clear();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 } // namespace
 
 // Each program runs for at least two seconds, so the first call of a run (which grows the
@@ -270,6 +312,14 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("Lua54/compile", Lua54Compile)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LuaJitOff/compile", LuaJitOffCompile)
         ->Unit(benchmark::kMillisecond);
+    for (bool sums : {false, true}) {
+        benchmark::RegisterBenchmark(sums ? "Script/nested_sums" : "Script/nested_parentheses",
+                                     ExpressionNesting, sums)
+            ->RangeMultiplier(2)
+            ->Range(1 << 10, 1 << 14)
+            ->Unit(benchmark::kMicrosecond)
+            ->Complexity(benchmark::oN);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -46,6 +46,7 @@ const char *const FOOTER = "</div>\n</body></html>\n";
 FILE *log_file;
 LogSink *log_list;
 LogConsole *log_console;
+bool messages_to_stderr;
 
 /* The log lock. It is a word of its own rather than a corelib SpinLock because Log::fatal must
  * never wait for ever, and must not wait at all for a lock that its own thread holds:
@@ -172,7 +173,7 @@ void report(char level, const char *format, va_list args) {
     writeEntry(level, text.get());
     send(log_list, level, text.get());
     send(log_console, level, text.get());
-    fputs(text.get(), level == 'm' ? stdout : stderr);
+    fputs(text.get(), level == 'm' && !messages_to_stderr ? stdout : stderr);
 }
 
 } // namespace
@@ -281,4 +282,9 @@ void Log::setConsole(LogConsole *console) {
 void Log::setMessageList(LogSink *list) {
     LogLock lock;
     log_list = list;
+}
+
+void Log::setMessageOutput(int standard_error) {
+    LogLock lock;
+    messages_to_stderr = standard_error != 0;
 }

@@ -2,11 +2,12 @@
  *
  * Every subsystem reports through Log::message, Log::warning, Log::error and Log::fatal, with a
  * printf format. One report fans out, in this order, to the log file (one classed div entry:
- * "m", "w", "e" or "f"), the message list, the console, and standard output (messages) or
- * standard error (everything else). The message list and the console are sinks that the layers
- * above plug in while they exist (the engine its on-screen list and error text, the console
- * itself), so the core library reports without knowing them. Sinks that do not exist yet, or
- * any more, are skipped: reports work before Log::open and after Log::close.
+ * "m", "w", "e" or "f"), the message list, the console, and standard output (messages, unless
+ * setMessageOutput moves them) or standard error (everything else). The message list and the
+ * console are sinks that the layers above plug in while they exist (the engine its on-screen
+ * list and error text, the console itself), so the core library reports without knowing them.
+ * Sinks that do not exist yet, or any more, are skipped: reports work before Log::open and
+ * after Log::close.
  *
  * Log::fatal writes its entry, shows the message list's pending error text on standard error
  * after the line "Velorin fatal error", closes the log and ends the process with exit code 1 at
@@ -60,6 +61,9 @@ public:
     // Null detaches the console or the message list.
     static void setConsole(LogConsole *console);
     static void setMessageList(LogSink *list);
+    // Messages go to standard output, or with 1 to standard error: for a program whose standard
+    // output carries data of its own.
+    static void setMessageOutput(int standard_error);
 };
 
 /* Holds the log lock for a scope. Code that reads or prunes what the reports write (a message

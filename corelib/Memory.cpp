@@ -6,8 +6,12 @@
 #include "corelib/SpinLock.h"
 #include "corelib/SystemAllocator.h"
 
+#include <sys/sysinfo.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -303,6 +307,45 @@ bool dumpPool(int heap, int num) {
 }
 
 } // namespace
+
+namespace {
+
+// Requests up to this size are granted without reading the system's figures, which costs more
+// than serving them.
+constexpr size_t ALWAYS_AVAILABLE = size_t(64) << 20;
+
+// The bytes the system can still give: its available memory and free swap, or, where those
+// cannot be read, its total memory and swap.
+unsigned long long systemAvailable() {
+    if (FILE *file = fopen("/proc/meminfo", "r")) {
+        unsigned long long available = 0, swap = 0, kb = 0;
+        bool found = false;
+        char line[256];
+        while (fgets(line, sizeof(line), file) != nullptr) {
+            if (sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
+                available = kb;
+                found = true;
+            } else if (sscanf(line, "SwapFree: %llu kB", &kb) == 1) {
+                swap = kb;
+            }
+        }
+        fclose(file);
+        if (found) {
+            return (available + swap) * 1024;
+        }
+    }
+    struct sysinfo info;
+    if (sysinfo(&info) == 0) {
+        return (static_cast<unsigned long long>(info.totalram) + info.totalswap) * info.mem_unit;
+    }
+    return UINT64_MAX;
+}
+
+} // namespace
+
+int Memory::isAvailable(size_t bytes) {
+    return bytes <= ALWAYS_AVAILABLE || bytes <= systemAvailable();
+}
 
 int Memory::init() {
     if (getAllocator() == nullptr) {

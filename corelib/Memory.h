@@ -16,6 +16,9 @@
  *   other thread allocates (engine start-up and shutdown). Everything else is thread-safe:
  *   one spin lock guards all allocator state.
  * - Over-aligned new (alignment above 16) always uses the platform's aligned allocation.
+ * - Running out of memory inside new is fatal. A size that outside input chooses (a script's
+ *   array size, a count read from a file) is first asked of isAvailable, and a request it
+ *   denies is refused as that input's error instead of reaching the allocator.
  * - Builds with VELORIN_SYSTEM_MALLOC (the sanitizer build) keep the platform's new and delete,
  *   which pass every block straight to malloc and free so that the sanitizer sees it whole;
  *   the pools then stay empty and the counters at 0.
@@ -37,6 +40,10 @@ public:
 
     // Frees a block of a known size: the pool of that size is asked first.
     static void deallocate(void *ptr, size_t size);
+
+    // Whether a block of that many bytes may be allocated now: at most the memory and swap that
+    // the system reports available. Requests up to 64 MB are always granted without asking.
+    static int isAvailable(size_t bytes);
 
     static size_t getMemoryUsage();
     static size_t getNumAllocations();

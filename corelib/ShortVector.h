@@ -3,7 +3,8 @@
  * (the arguments of every XML element, for example).
  *
  * The length is 16-bit signed and the capacity 16-bit with bit 15 as the owned bit, so a short
- * vector holds at most 32767 elements; growth stops at that size, and asking for more is fatal.
+ * vector holds at most 32767 elements; growth stops at that size, and asking for more throws
+ * (as Vector's rules say).
  * Every other rule is Vector's.
  */
 #pragma once

@@ -15,6 +15,7 @@ static_assert(std::endian::native == std::endian::little);
 namespace {
 
 const char *const READ_STRING_ERROR = "Stream::readString(): can't read string\n";
+const char *const TEXT_TOO_LONG_ERROR = "StreamString::resize(): string is too long\n";
 
 // Transfers of up to this many bytes go through the stack.
 constexpr size_t STACK_SIZE = 4096;
@@ -94,7 +95,10 @@ StreamString::~StreamString() {
 
 void StreamString::append(char c) {
     if (length + 1 >= capacity) {
-        reallocate(2 * (length + 2));
+        if (length >= MAX_SIZE) {
+            throw TEXT_TOO_LONG_ERROR;
+        }
+        reallocate(static_cast<int>(std::min(2LL * (length + 2), MAX_SIZE + 1LL)));
     }
     data[length++] = c;
     data[length] = '\0';
@@ -102,6 +106,9 @@ void StreamString::append(char c) {
 
 void StreamString::resize(int size) {
     size = std::max(size, 0);
+    if (size > MAX_SIZE) {
+        throw TEXT_TOO_LONG_ERROR;
+    }
     if (size + 1 > capacity) {
         reallocate(size + 1);
     }
@@ -489,6 +496,9 @@ StreamString Stream::readAll() {
     size_t got;
     while ((got = read(chunk, 1, sizeof(chunk))) > 0) {
         int length = ret.size();
+        if (got > static_cast<size_t>(StreamString::MAX_SIZE - length)) {
+            throw TEXT_TOO_LONG_ERROR;
+        }
         ret.resize(length + static_cast<int>(got));
         memcpy(ret.get() + length, chunk, got);
     }

@@ -14,6 +14,8 @@
  * - readString() is the one reader that throws: a const char * with the message, which file
  *   readers catch at their entry point. readString(char *, int) reports failure with 0.
  * - The text readers return StreamString, which keeps texts below 1024 bytes inside the object.
+ *   A text that would outgrow StreamString::MAX_SIZE bytes throws a const char * message too,
+ *   before anything is written past its storage.
  */
 
 #pragma once
@@ -26,6 +28,8 @@
 class StreamString {
 public:
     static constexpr int INLINE_SIZE = 1024;
+    // The longest text: its capacity, terminator included, is an int.
+    static constexpr int MAX_SIZE = 0x7ffffffe;
 
     StreamString();
     explicit StreamString(int size);

@@ -1,7 +1,18 @@
 #include "corelib/String.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+namespace {
+
+// A doubled capacity, cut at the largest one the 31-bit field counts. Growth sizes are
+// computed in 64 bits: a text past 1 GiB doubles beyond the range of int.
+int grownCapacity(long long doubled) {
+    return static_cast<int>(std::min(doubled, static_cast<long long>(String::MAX_SIZE) + 1));
+}
+
+} // namespace
 
 String::String() : length(0), capacity(sizeof(stack)), data(stack) {
     stack[0] = '\0';
@@ -97,14 +108,20 @@ void String::replaceStorage(int size) {
 }
 
 void String::allocate(int size) {
+    if (size > MAX_SIZE) {
+        throw "String::allocate(): string is too long\n";
+    }
     if (getCapacity() < size + 1) {
         replaceStorage(size + 1);
     }
 }
 
 void String::reserve(int size) {
+    if (size > MAX_SIZE) {
+        throw "String::reserve(): string is too long\n";
+    }
     if (getCapacity() < size + 1) {
-        replaceStorage(size * 2 + 1);
+        replaceStorage(grownCapacity(size * 2LL + 1));
     }
 }
 
@@ -127,6 +144,9 @@ void String::copy(const String &s, int size) {
 }
 
 void String::do_copy(const char *str, int size) {
+    if (size > MAX_SIZE) {
+        throw "String::copy(): string is too long\n";
+    }
     if (size < getCapacity()) {
         do_memcpy(data, str, size);
     } else {
@@ -147,7 +167,10 @@ void String::do_append(int pos, char c) {
         do_memcpy(data + pos + 1, data + pos, length - pos + 1);
         data[pos] = c;
     } else {
-        int size = length * 2 + 3;
+        if (length >= MAX_SIZE) {
+            throw "String::append(): string is too long\n";
+        }
+        int size = grownCapacity(length * 2LL + 3);
         char *storage = new char[size];
         do_memcpy(storage, data, pos);
         storage[pos] = c;
@@ -165,20 +188,25 @@ void String::do_append(int pos, const char *str, int size) {
     if (size <= 0) {
         return;
     }
+    // The room left is compared rather than the sum, which could overflow.
+    bool fits = size < getCapacity() - length;
     // Inserting a piece of our own text in place would shift it while it is being read.
     auto address = [](const char *p) { return reinterpret_cast<uintptr_t>(p); };
     if (address(str) >= address(data) && address(str) <= address(data + length) && pos < length &&
-        length + size < getCapacity()) {
+        fits) {
         StringStack<256> piece;
         piece.copy(str, size);
         do_append(pos, piece.get(), size);
         return;
     }
-    if (length + size < getCapacity()) {
+    if (fits) {
         do_memcpy(data + pos + size, data + pos, length - pos + 1);
         do_memcpy(data + pos, str, size);
     } else {
-        int capacitySize = (length + size) * 2 + 1;
+        if (size > MAX_SIZE - length) {
+            throw "String::append(): string is too long\n";
+        }
+        int capacitySize = grownCapacity((static_cast<long long>(length) + size) * 2 + 1);
         char *storage = new char[capacitySize];
         do_memcpy(storage, data, pos);
         do_memcpy(storage + pos, str, size);
@@ -371,7 +399,7 @@ void StringArray::setText(int size) {
 
 void StringArray::appendOffset(int offset) {
     if (count == offsetsCapacity) {
-        int grown = count * 2 + 2;
+        int grown = static_cast<int>(std::min(count * 2LL + 2, 0x7fffffffLL));
         int *storage = new int[grown];
         memcpy(storage, offsets, sizeof(int) * static_cast<size_t>(count));
         if (offsets != offsetsStore) {

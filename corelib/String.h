@@ -8,6 +8,11 @@
  * - appending one byte to a full string grows it to 2 x length + 3 bytes;
  * - appending n bytes to a full string grows it to 2 x (length + n) + 1 bytes;
  * - assigning a longer text allocates exactly length + 1 bytes; clearing keeps the storage.
+ * Growth stops at the largest capacity the 31-bit field counts, so a text holds at most
+ * MAX_SIZE bytes. Every size is checked before anything is written: an edit, copy or
+ * allocation that would take a string past MAX_SIZE throws the const char * message "...:
+ * string is too long" and leaves the string as it was. Scripts get it as their error; engine
+ * code that does not catch it ends there (std::terminate), never with a buffer overrun.
  *
  * StringStack<N> is a String with an N-byte buffer inside the object. Every function that builds
  * a new text returns StringStack<256>, so typical results are made without touching the heap.
@@ -30,6 +35,9 @@ class StringArray;
 
 class String {
 public:
+    // The longest text: the capacity, terminator included, fits in 31 bits.
+    static constexpr int MAX_SIZE = 0x7ffffffe;
+
     String();
     String(const char *str);
     String(const String &s);
@@ -266,8 +274,10 @@ inline void String::append(const char *str, int size) {
     if (size == -1) {
         size = static_cast<int>(strlen(str));
     }
-    // Appending at the end moves no tail: the common case of building a text.
-    if (length + size < static_cast<int>(capacity & CAPACITY_MASK)) {
+    // Appending at the end moves no tail: the common case of building a text. The room left is
+    // compared rather than the sum, which could overflow; a negative size never fits.
+    if (static_cast<unsigned int>(size) <
+        static_cast<unsigned int>(static_cast<int>(capacity & CAPACITY_MASK) - length)) {
         memcpy(data + length, str, static_cast<size_t>(size));
         length += size;
         data[length] = '\0';

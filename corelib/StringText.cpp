@@ -26,6 +26,20 @@ bool beginsWithDriveRoot(const String &path) {
     return path.size() > 2 && String::isalpha(path[0]) && path[1] == ':' && path[2] == '/';
 }
 
+// The end of the piece of a text of `total` units that starts at pos and takes size units (-1:
+// the rest), computed in 64 bits since both come from callers unchecked. The result is sized
+// for one byte per unit, which also refuses (with the error) a piece longer than a string holds.
+long long pieceEnd(String &result, int pos, int size, int total, const char *error) {
+    long long count = size == -1 ? static_cast<long long>(total) - pos : size;
+    if (count > String::MAX_SIZE) {
+        throw error;
+    }
+    if (count > 0) {
+        result.allocate(static_cast<int>(count));
+    }
+    return pos + count;
+}
+
 bool endsWith(const String &str, const char *suffix) {
     int size = textLength(suffix);
     return str.size() >= size && strcmp(str.get() + str.size() - size, suffix) == 0;
@@ -81,11 +95,9 @@ StringStack<256> String::replace(const char *str, const char *before, const char
 
 StringStack<256> String::substr(const char *str, int pos, int size) {
     int strSize = textLength(str);
-    if (size == -1) {
-        size = strSize - pos;
-    }
     StringStack<256> result;
-    for (int i = pos; i < pos + size; i++) {
+    long long end = pieceEnd(result, pos, size, strSize, "String::substr(): string is too long\n");
+    for (long long i = pos; i < end; i++) {
         result.append(i >= 0 && i < strSize ? str[i] : ' ');
     }
     return result;
@@ -362,12 +374,11 @@ StringStack<256> String::utf8substr(const char *str, int pos, int size) {
         }
         s += utf8ToUnicode(s, code);
     }
-    if (size == -1) {
-        size = count - pos;
-    }
     StringStack<256> result;
+    long long end =
+        pieceEnd(result, pos, size, count, "String::utf8substr(): string is too long\n");
     const char *s = begin;
-    for (int i = pos; i < pos + size; i++) {
+    for (long long i = pos; i < end; i++) {
         if (i < 0 || i >= count) {
             result.append(' ');
             continue;

@@ -22,10 +22,12 @@ constexpr size_t SYSTEM_OVERHEAD = 32;
 } // namespace
 
 void *SystemAllocator::allocate(size_t size) {
-    void *memory = size <= SIZE_MAX - SYSTEM_OVERHEAD ? malloc(size + SYSTEM_OVERHEAD) : nullptr;
+    bool fits = size <= SIZE_MAX - SYSTEM_OVERHEAD;
+    void *memory = fits ? malloc(size + SYSTEM_OVERHEAD) : nullptr;
     if (memory == nullptr) {
-        Log::fatal("SystemAllocator::allocate(): can't allocate %d bytes\n",
-                   static_cast<int>(size + SYSTEM_OVERHEAD));
+        // The whole request, which can exceed every 32-bit count.
+        Log::fatal("SystemAllocator::allocate(): can't allocate %llu bytes\n",
+                   static_cast<unsigned long long>(fits ? size + SYSTEM_OVERHEAD : size));
     }
     uintptr_t address = (reinterpret_cast<uintptr_t>(memory) + 15) & ~uintptr_t(15);
     SystemHeader *header = reinterpret_cast<SystemHeader *>(address);

@@ -12,6 +12,9 @@
  *   by assignment, and those past the length keep their last values until overwritten.
  *   Trivially copyable elements are copied bytewise.
  * - Pointers into a vector (begin(), find(), &v[i]) stay valid only until it grows.
+ * - Counts are checked before anything changes: growing past the largest count the capacity
+ *   field holds throws the const char * message "...: too many elements" (a script error
+ *   where a script grows the vector) and leaves the vector as it was.
  * - Not thread-safe.
  *
  * VectorBase holds everything; it is shared with ShortVector, which differs only in the width
@@ -86,7 +89,7 @@ public:
     }
 
     void append(const Type &value) {
-        if (capacity() < length + 1) {
+        if (capacity() <= length) {
             appendGrowing(value);
             return;
         }
@@ -95,7 +98,7 @@ public:
 
     void append(const VectorBase &other) {
         int count = other.length;
-        reserve(length + count);
+        reserve(checkedCount(static_cast<long long>(length) + count));
         copyElements(data + length, other.data, count);
         length = Length(length + count);
     }
@@ -134,12 +137,15 @@ private:
         }
     }
 
-    // Doubling stops at the largest count the capacity field holds; needing more is fatal.
+    static int checkedCount(long long count) {
+        if (count > static_cast<long long>(CapacityMask))
+            throw "Vector::reserve(): too many elements\n";
+        return static_cast<int>(count);
+    }
+
+    // Doubling stops at the largest count the capacity field holds.
     void replaceStorage(int needed, int n) {
-        if (needed > int(CapacityMask)) {
-            std::fputs("Vector: more elements than the capacity field can count\n", stderr);
-            std::abort();
-        }
+        checkedCount(needed);
         Type *storage = new Type[n];
         copyElements(storage, data, length);
         if (isOwned())
@@ -151,7 +157,7 @@ private:
     // The value may live in the storage that growing frees, so it is kept aside first.
     void appendGrowing(const Type &value) {
         Type kept = value;
-        reserve(length + 1);
+        reserve(checkedCount(length + 1LL));
         data[length++] = kept;
     }
 

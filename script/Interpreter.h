@@ -181,10 +181,12 @@ public:
     // answers 1, or 0 after an error, which is logged as "file:line: message" (the source line
     // first, as a warning) and leaves the interpreter empty and usable for the next load. The
     // defines and pragmas the script sets itself are dropped again afterwards. cache names the
-    // compiled-script cache: the length and CRC-32 of the preprocessed text, then the state
-    // right after compiling. A cache that matches the text is restored instead of compiling
-    // (logged as a message); any other (stale, damaged, written with other bindings) costs a
-    // compile and is rewritten. Without the source file the cache alone is loaded.
+    // compiled-script cache: the length and CRC-32 of the preprocessed text (continued over
+    // "#pragma no_optimize" when that pragma is in force, so optimized and unoptimized code never
+    // stand in for each other), then the state right after compiling. A cache that matches is
+    // restored instead of compiling (logged as a message); any other (stale, damaged, written
+    // with other bindings or the other optimization) costs a compile and is rewritten. Without
+    // the source file the cache alone is loaded.
     int load(const char *name, const char *cache = nullptr);
     // The same for a source text in memory; name stands for its file in messages and includes
     // are read relative to the working directory.
@@ -205,6 +207,9 @@ public:
                                 ...);
     const Variable &runFunction(Variable &ret, const char *name, int num_args, const char *types,
                                 va_list args);
+    // runFunction(ret, id) that also answers whether the run succeeded (1) or failed (0, after
+    // the logged error): for a caller that must tell a failure from a result of int 0.
+    int runFunctionChecked(Variable &ret, int id);
 
     // Runs code from an address as an entry point and leaves the value it returns in ret; 0 after
     // a script error. function is the scoped id of the function whose entry the address is (its
@@ -570,7 +575,7 @@ private:
     void write_cache(const char *cache, const char *text);
     void compile_program(const char *text);
     void report_load_error(const char *text, const char *message);
-    const Variable &run_function(Variable &ret, int id, const Vector<Variable> *args);
+    int run_function(Variable &ret, int id, const Vector<Variable> *args);
     void collect_arguments(Vector<Variable> &values, int id, int num_args, const char *types,
                            va_list args);
     void push_argument(Variable &value, const char *type, int index, va_list &args);

@@ -38,6 +38,20 @@ private:
     Parser saved;
 };
 
+// The checksum that keys a program in the cache: the CRC-32 of the preprocessed text, continued
+// over the pragma for a program compiled as written, so that the optimized code of a text
+// never stands in for its unoptimized code, nor the other way round.
+unsigned int cacheChecksum(const char *text, int length, const Parser &parser) {
+    static const char NO_OPTIMIZE[] = "#pragma no_optimize";
+    CRC32 crc;
+    crc.begin();
+    crc.update(text, length);
+    if (parser.isPragma("no_optimize")) {
+        crc.update(NO_OPTIMIZE, static_cast<int>(sizeof(NO_OPTIMIZE)) - 1);
+    }
+    return crc.end();
+}
+
 } // namespace
 
 // The source is preprocessed on every load: its length and checksum decide whether the cache
@@ -188,8 +202,8 @@ int Interpreter::read_cache(const char *cache, const char *text) {
     }
     int length = file.readInt();
     unsigned int checksum = file.readUInt();
-    if (text != nullptr &&
-        (length != static_cast<int>(std::strlen(text)) || checksum != CRC32::calc(text, length))) {
+    if (text != nullptr && (length != static_cast<int>(std::strlen(text)) ||
+                            checksum != cacheChecksum(text, length, parser))) {
         return 0;
     }
     if (!restore_state(&file) || global == nullptr) {
@@ -200,7 +214,7 @@ int Interpreter::read_cache(const char *cache, const char *text) {
     return 1;
 }
 
-// The length and checksum of the text, then the state right after compiling. The file is
+// The length and key checksum of the text, then the state right after compiling. The file is
 // written whole under a temporary name and renamed into place; a cache that cannot be written
 // is skipped without a message.
 void Interpreter::write_cache(const char *cache, const char *text) {
@@ -210,7 +224,7 @@ void Interpreter::write_cache(const char *cache, const char *text) {
     Buffer bytes;
     int length = static_cast<int>(std::strlen(text));
     bytes.writeInt(length);
-    bytes.writeUInt(CRC32::calc(text, length));
+    bytes.writeUInt(cacheChecksum(text, length, parser));
     if (!save_state(&bytes)) {
         return;
     }

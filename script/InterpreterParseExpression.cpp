@@ -11,6 +11,7 @@
 #include "script/ScriptError.h"
 #include "script/UserArray.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -106,21 +107,87 @@ const OperatorText *matchOperator(const char *s, const OperatorText (&table)[N])
     return nullptr;
 }
 
-// Whether a '?' stands at nesting level 0 of a text.
-bool hasConditional(const char *text) {
-    int level = 0;
-    for (const char *s = text; *s != '\0'; s++) {
-        if (*s == '"' || *s == '\'') {
-            String quoted;
-            s += Parser::readBlock(s, quoted, *s, *s) - 1;
-        } else {
-            level += (*s == '(' || *s == '[') - (*s == ')' || *s == ']');
-            if (level == 0 && *s == '?') {
-                return true;
+// Parentheses that nest inside one expression: the scanner keeps them on its own stack, so the
+// bound is about time and memory, not the C++ stack; ten thousand still compile.
+constexpr int MAX_PARENTHESES = 1 << 14;
+
+/* The parenthesized groups that hold a '?' at their own level, which the scanner compiles as
+ * conditional expressions of their own. All of them inside one outermost group are found in
+ * one pass over it, so that deep nesting costs time in proportion to its length; reading each
+ * group again at its '(' made it quadratic. The level of a '?' counts parentheses and brackets
+ * alike from the start of the group's content; quoted parts are skipped.
+ */
+class ConditionalGroups {
+public:
+    // Marks the groups of the outermost group that opens at text[begin] and spans size bytes.
+    void find(const char *text, int begin, int size);
+    // Whether the group opening at that offset of the text is one (0 outside the last search).
+    bool contains(int offset) const {
+        int index = offset - start;
+        return index >= 0 && index < marks.size() && marks[index] != 0;
+    }
+
+private:
+    struct Open {
+        int offset; // of its '('
+        int level;  // where its content starts
+        int below;  // the enclosing open group whose content starts at the same level, or -1
+        bool marked;
+    };
+
+    int start = 0;
+    Vector<unsigned char> marks;
+};
+
+// A '?' marks the innermost open group whose content starts at the '?''s level; every enclosing
+// group of the same level holds that '?' too and inherits the mark when the inner one closes.
+void ConditionalGroups::find(const char *text, int begin, int size) {
+    start = begin;
+    marks.resize(size);
+    std::memset(marks.get(), 0, static_cast<size_t>(size));
+    Vector<Open> open;
+    // By level + size (a walk of size bytes stays within +-size): the innermost open group
+    // whose content starts at that level, -1 when none.
+    Vector<int> innermost;
+    innermost.resize(2 * size + 1);
+    std::fill(innermost.begin(), innermost.end(), -1);
+    auto latest = [&innermost, size](int level) -> int & { return innermost[level + size]; };
+    auto close = [&] {
+        Open group = *open.last();
+        open.resize(open.size() - 1);
+        latest(group.level) = group.below;
+        if (group.marked) {
+            marks[group.offset - begin] = 1;
+            if (group.below != -1) {
+                open[group.below].marked = true;
             }
         }
+    };
+    int level = 0;
+    for (const char *s = text + begin, *end = text + begin + size; s < end; s++) {
+        char c = *s;
+        if (c == '"' || c == '\'') {
+            String quoted;
+            s += Parser::readBlock(s, quoted, c, c) - 1;
+        } else if (c == '(') {
+            level++;
+            open.append(Open{static_cast<int>(s - text), level, latest(level), false});
+            latest(level) = open.size() - 1;
+        } else if (c == ')') {
+            level--;
+            if (open.size() > 0) {
+                close();
+            }
+        } else if (c == '[' || c == ']') {
+            level += c == '[' ? 1 : -1;
+        } else if (c == '?' && latest(level) != -1) {
+            open[latest(level)].marked = true;
+        }
     }
-    return false;
+    // A group left open runs to the end of the text, the '?'s after its inner groups included.
+    while (open.size() > 0) {
+        close();
+    }
 }
 
 bool isObject(int type) {
@@ -140,29 +207,59 @@ bool isArithmeticStart(const char *s) {
            std::strncmp(s, "<<", 2) == 0 || std::strncmp(s, ">>", 2) == 0;
 }
 
-// The scanner's state: the operator stack, the queue, and what came last (-1 nothing or '(',
-// 0 an operand or ')', 1 an operator).
+// The scanner's state: the operator stack (kinds only: an operator carries no text), the
+// queue, and what came last (-1 nothing or '(', 0 an operand or ')', 1 an operator).
 struct Scan {
     Vector<ExpressionToken> &queue;
-    Vector<ExpressionToken> operators;
     const char *text;
+    Vector<int> operators{};
     int last = -1;
     int depth = 0;
+    ConditionalGroups groups{};
 
     void operand(const ExpressionToken &token) {
         queue.append(token);
         last = 0;
     }
+    // Moves the top operator to the queue.
+    void popOperator() {
+        ExpressionToken token;
+        token.kind = *operators.last();
+        operators.resize(operators.size() - 1);
+        queue.append(token);
+    }
     void push(int kind) {
         while (kind != PARENTHESIS && !isPrefix(kind) && operators.size() > 0 &&
-               precedence(operators.last()->kind) >= precedence(kind)) {
-            queue.append(*operators.last());
-            operators.resize(operators.size() - 1);
+               precedence(*operators.last()) >= precedence(kind)) {
+            popOperator();
         }
-        ExpressionToken token;
-        token.kind = kind;
-        operators.append(token);
+        operators.append(kind);
         last = (kind == POST_INC || kind == POST_DEC) ? 0 : 1;
+    }
+    // '(' at text[offset]: a conditional group is one operand, anything else opens a level.
+    // Answers the bytes consumed.
+    int openParenthesis(int offset) {
+        if (last == 0) {
+            errorBefore('(');
+        }
+        ExpressionToken inner;
+        if (depth == 0) {
+            // The outermost group is read whole once: its extent, and the reader's errors.
+            groups.find(text, offset, Parser::readBlock(text + offset, inner.args, '(', ')'));
+        }
+        if (groups.contains(offset)) {
+            inner.kind = CONDITIONAL;
+            int size = Parser::readBlock(text + offset, inner.args, '(', ')');
+            operand(inner);
+            return size;
+        }
+        if (depth == MAX_PARENTHESES) {
+            script_error("Interpreter::parse_expression(): parentheses nest too deep\n");
+        }
+        push(PARENTHESIS);
+        last = -1;
+        depth++;
+        return 1;
     }
     void closeParenthesis() {
         if (--depth < 0) {
@@ -174,9 +271,8 @@ struct Scan {
             script_error("Interpreter::parse_expression(): error before ')' in \"%s\" expression\n",
                          text);
         }
-        while (operators.last()->kind != PARENTHESIS) {
-            queue.append(*operators.last());
-            operators.resize(operators.size() - 1);
+        while (*operators.last() != PARENTHESIS) {
+            popOperator();
         }
         operators.resize(operators.size() - 1);
         last = 0;
@@ -207,7 +303,7 @@ void Interpreter::parse_expression(const char *text, NameSpace *scope) {
 // Phase 1: fills the queue in postfix order; answers the offset where the scan stopped (the
 // end of the text or a '?').
 int Interpreter::scan_expression(const char *text, NameSpace *scope, TokenQueue &queue) {
-    Scan scan{queue, {}, text};
+    Scan scan{queue, text};
     const char *s = text;
     while (true) {
         s += Parser::skipSpaces(s);
@@ -217,21 +313,7 @@ int Interpreter::scan_expression(const char *text, NameSpace *scope, TokenQueue 
         }
         const OperatorText *op = nullptr;
         if (c == '(') {
-            if (scan.last == 0) {
-                scan.errorBefore('(');
-            }
-            ExpressionToken inner;
-            int size = Parser::readBlock(s, inner.args, '(', ')');
-            if (hasConditional(inner.args.get())) {
-                inner.kind = CONDITIONAL;
-                scan.operand(inner);
-                s += size;
-                continue;
-            }
-            scan.push(PARENTHESIS);
-            scan.last = -1;
-            scan.depth++;
-            s++;
+            s += scan.openParenthesis(static_cast<int>(s - text));
         } else if (c == ')') {
             scan.closeParenthesis();
             s++;
@@ -283,8 +365,7 @@ int Interpreter::scan_expression(const char *text, NameSpace *scope, TokenQueue 
         script_error("Interpreter::parse_expression(): can't parse \"%s\" expression\n", text);
     }
     while (scan.operators.size() > 0) {
-        queue.append(*scan.operators.last());
-        scan.operators.resize(scan.operators.size() - 1);
+        scan.popOperator();
     }
     return static_cast<int>(s - text);
 }
@@ -460,16 +541,18 @@ void Interpreter::emit_expression(const TokenQueue &queue, const char *text, Nam
     Vector<int> placeholders;
     ends.resize(size);
     placeholders.resize(size);
+    // The entry where the code of each value on the stack begins: a binary operator's right
+    // operand begins right after its left one ends.
+    Vector<int> starts;
     for (int k = 0; k < size; k++) {
-        if (queue[k].kind != AND_AND && queue[k].kind != OR_OR) {
-            continue;
-        }
-        int sum = 0;
-        for (int j = k - 1; j > 0; j--) {
-            sum += stackEffect(queue[j].kind);
-            if (sum == 1) {
-                ends[j - 1].append(k);
-                break;
+        int effect = stackEffect(queue[k].kind);
+        if (effect == 1) {
+            starts.append(k);
+        } else if (effect == -1 && starts.size() > 0) {
+            int right = *starts.last();
+            starts.resize(starts.size() - 1);
+            if ((queue[k].kind == AND_AND || queue[k].kind == OR_OR) && right > 0) {
+                ends[right - 1].append(k);
             }
         }
     }

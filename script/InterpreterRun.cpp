@@ -85,6 +85,11 @@ int Interpreter::get_extern_function(const char *name, int num_args, int variabl
 }
 
 const Variable &Interpreter::runFunction(Variable &ret, int id) {
+    run_function(ret, id, nullptr);
+    return ret;
+}
+
+int Interpreter::runFunctionChecked(Variable &ret, int id) {
     return run_function(ret, id, nullptr);
 }
 
@@ -100,7 +105,10 @@ const Variable &Interpreter::runFunction(Variable &ret, int id, int num_args, co
     int collected = entry_point([&] { collect_arguments(values, id, num_args, types, args); });
     va_end(args);
     ret.setInt(0);
-    return collected ? run_function(ret, id, &values) : ret;
+    if (collected) {
+        run_function(ret, id, &values);
+    }
+    return ret;
 }
 
 const Variable &Interpreter::runFunction(Variable &ret, const char *name, int num_args,
@@ -118,13 +126,16 @@ const Variable &Interpreter::runFunction(Variable &ret, const char *name, int nu
     Vector<Variable> values;
     int collected = entry_point([&] { collect_arguments(values, id, num_args, types, args); });
     ret.setInt(0);
-    return collected ? run_function(ret, id, &values) : ret;
+    if (collected) {
+        run_function(ret, id, &values);
+    }
+    return ret;
 }
 
-// Runs a function with its arguments (first argument first) as an entry point.
-const Variable &Interpreter::run_function(Variable &ret, int id, const Vector<Variable> *args) {
+// Runs a function with its arguments (first argument first) as an entry point; 1 on success.
+int Interpreter::run_function(Variable &ret, int id, const Vector<Variable> *args) {
     ret.setInt(0);
-    entry_point([&] {
+    return entry_point([&] {
         if (global == nullptr) {
             script_error("Interpreter::runFunction(): global namespace is NULL\n");
         }
@@ -157,7 +168,6 @@ const Variable &Interpreter::run_function(Variable &ret, int id, const Vector<Va
         }
         collect_objects();
     });
-    return ret;
 }
 
 // One value per argument of the function, of the type that types names for it.

@@ -46,6 +46,9 @@ void UserArray::constructor(ValueStack &stack) {
         vector.clear();
         return;
     }
+    if (size > vector.capacity()) {
+        script_check_size("UserArray::constructor()", size, sizeof(Variable));
+    }
     type = VECTOR;
     map.clear();
     vector.resize(size);

@@ -92,6 +92,7 @@ private:
     Variable &vectorElement(const Variable &key, const char *caller);
     void checkType(const char *caller) const;
     void checkVector(const char *caller) const;
+    void checkGrowth(const char *function) const;
     void resetLoop();
     // The map position one entry on, the end after the last.
     void advance();

@@ -111,6 +111,9 @@ void UserArray::resize(ValueStack &stack) {
     if (n < 0) {
         script_error("UserArray::resize(): bad array size %d\n", n);
     }
+    if (n > vector.capacity()) {
+        script_check_size("UserArray::resize()", n, sizeof(Variable));
+    }
     vector.resize(n);
 }
 
@@ -147,10 +150,18 @@ void UserArray::destroy() {
     }
 }
 
+// A full vector doubles its storage to take one more element.
+void UserArray::checkGrowth(const char *function) const {
+    if (vector.size() == vector.capacity()) {
+        script_check_size(function, 2LL * vector.size() + 2, sizeof(Variable));
+    }
+}
+
 void UserArray::append_1(ValueStack &stack) {
     checkType("append_1");
     const Variable &value = argument(stack, 0);
     if (type == VECTOR) {
+        checkGrowth("UserArray::append_1()");
         vector.append(value);
         return;
     }
@@ -167,6 +178,7 @@ void UserArray::append_2(ValueStack &stack) {
         if (index < 0 || index > vector.size()) {
             script_error("UserArray::append_2(): bad array index %d\n", index);
         }
+        checkGrowth("UserArray::append_2()");
         vector.append(value);
         for (int i = vector.size() - 1; i > index; i--) {
             vector[i].swap(vector[i - 1]);

@@ -128,6 +128,9 @@ int readBytes(Stream *s, int id, int size) {
 int writeBytes(Stream *s, int id, int size) {
     Vector<Variable> &array = Interpreter::get()->getArrayVector(id);
     size = std::max(size, 0);
+    if (size > array.capacity()) {
+        script_check_size("Stream::write()", size, sizeof(Variable));
+    }
     int held = array.size();
     array.resize(size);
     for (int i = held; i < size; i++) {
@@ -392,13 +395,24 @@ ExternClass<Buffer> *bufferClass(ExternClassBase *stream) {
     auto *buffer = new ExternClass<Buffer>();
     buffer->addConstructor<>();
     buffer->addConstructor(+[](int size) {
+        script_check_size("Buffer::Buffer()", size, 1);
         Buffer *sized = new Buffer();
         sized->resize(size);
         return sized;
     });
-    buffer->addFunction("resize", &Buffer::resize);
-    buffer->addFunction("allocate", &Buffer::allocate);
-    buffer->addFunction("reserve", &Buffer::reserve);
+    // The sizes a script asks for; reserve may take twice as much.
+    buffer->addFunction("resize", +[](Buffer *b, int size) {
+        script_check_size("Buffer::resize()", size, 1);
+        b->resize(size);
+    });
+    buffer->addFunction("allocate", +[](Buffer *b, int size) {
+        script_check_size("Buffer::allocate()", size, 1);
+        b->allocate(size);
+    });
+    buffer->addFunction("reserve", +[](Buffer *b, int size) {
+        script_check_size("Buffer::reserve()", size, 2);
+        b->reserve(size);
+    });
     buffer->addFunction("clear", &Buffer::clear);
     buffer->addFunction("getSize", &Buffer::getSize);
     buffer->addFunction("eof", &Buffer::eof);

@@ -117,7 +117,16 @@ void replaceFunction(Variable &ret, const char *str, const char *before, const c
     ret.setString(String::replace(orEmpty(str), orEmpty(before), orEmpty(after)));
 }
 
+// A piece takes at least a byte per unit of the size the script asks for, which must be
+// available; a size past what a string holds is String's own error.
+void checkPiece(const char *function, int size) {
+    if (size <= String::MAX_SIZE) {
+        script_check_size(function, size, 1);
+    }
+}
+
 void substrFunction(Variable &ret, const char *str, int pos, int size) {
+    checkPiece("substr()", size);
     ret.setString(String::substr(orEmpty(str), pos, size));
 }
 
@@ -188,6 +197,7 @@ void utf8strlenFunction(Variable &ret, const char *str) {
 }
 
 void utf8substrFunction(Variable &ret, const char *str, int pos, int size) {
+    checkPiece("utf8substr()", size);
     ret.setString(String::utf8substr(orEmpty(str), pos, size));
 }
 

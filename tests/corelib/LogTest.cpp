@@ -112,6 +112,22 @@ TEST(Log, OpenFailsWhenTheFileCannotBeCreated) {
     EXPECT_EQ(GetCapturedStdout(), "still reported\nShutdown\n");
 }
 
+// A program whose standard output is its own data moves the messages to standard error; the
+// other sinks see them as before.
+TEST(Log, MessagesCanMoveToStandardError) {
+    LogRecorder list(Log::setMessageList);
+    Log::setMessageOutput(1);
+    CaptureStdout();
+    CaptureStderr();
+    Log::message("moved\n");
+    Log::error("error\n");
+    Log::setMessageOutput(0);
+    Log::message("back\n");
+    EXPECT_EQ(GetCapturedStdout(), "back\n");
+    EXPECT_EQ(GetCapturedStderr(), "moved\nerror\n");
+    EXPECT_EQ(list.reports, (std::vector<std::string>{"mmoved\n", "eerror\n", "mback\n"}));
+}
+
 using Report = void (*)(const char *format, ...);
 
 struct LevelCase {

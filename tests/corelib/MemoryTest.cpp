@@ -406,6 +406,20 @@ TEST_F(MemoryDeathTest, WriteIntoTheTrailerIsReported) {
     delete[] block;
 }
 
+// A request that no machine can serve names its whole size, which no 32-bit count holds.
+TEST_F(MemoryDeathTest, ARequestThatCannotBeServedNamesItsWholeSize) {
+    EXPECT_EXIT(escape(new char[size_t(1) << 62]), testing::ExitedWithCode(1),
+                "SystemAllocator::allocate\\(\\): can't allocate 4611686018427387936 bytes\n");
+}
+
+TEST_F(MemoryTest, AvailabilityGrantsSmallRequestsAndRefusesImpossibleOnes) {
+    EXPECT_TRUE(Memory::isAvailable(0));
+    EXPECT_TRUE(Memory::isAvailable(64 * MB));
+    EXPECT_TRUE(Memory::isAvailable(65 * MB));
+    EXPECT_FALSE(Memory::isAvailable(size_t(1) << 62));
+    EXPECT_FALSE(Memory::isAvailable(SIZE_MAX));
+}
+
 TEST_F(MemoryDeathTest, DeleteOfAnAddressThatWasNeverAllocatedIsReported) {
     EXPECT_EXIT(
         {

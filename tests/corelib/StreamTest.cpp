@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -343,6 +344,21 @@ TEST(Stream, ReadAllReturnsTheRest) {
     StreamString rest = buffer.readAll();
     EXPECT_EQ(rest.size(), 10000);
     EXPECT_EQ(rest.get(), text);
+}
+
+// A text whose terminator would not fit an int size is refused before its storage is sized.
+TEST(Stream, TextsPastTheLargestSizeAreRefused) {
+    StreamString text(5);
+    for (int size : {StreamString::MAX_SIZE + 1, INT_MAX}) {
+        try {
+            text.resize(size);
+            ADD_FAILURE() << size << " was accepted";
+        } catch (const char *message) {
+            EXPECT_STREQ(message, "StreamString::resize(): string is too long\n");
+        }
+    }
+    EXPECT_EQ(text.size(), 5);
+    EXPECT_THROW(StreamString{INT_MAX}, const char *);
 }
 
 TEST(Stream, PrintfCutsAt4095Bytes) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <climits>
+#include <functional>
 #include <string>
 
 namespace {
@@ -151,6 +155,77 @@ TEST(StringStorage, SelfAssignmentAndOwnDataAreNoOps) {
     EXPECT_STREQ(s.get(), "some text");
     s = static_cast<const char *>(nullptr);
     EXPECT_STREQ(s.get(), "");
+}
+
+// A text of the largest size, adopted over reserved memory whose pages are never touched but
+// for its end: every edit and size that would take a string past MAX_SIZE is refused with the
+// message before a byte is written, and leaves the strings as they were. Sums such as length +
+// size overflow int here, which once let an append pass its room check and write past the
+// storage.
+class StringLimit : public testing::Test {
+protected:
+    void SetUp() override {
+        void *memory = mmap(nullptr, BYTES, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        ASSERT_NE(memory, MAP_FAILED);
+        text = static_cast<char *>(memory);
+        text[String::MAX_SIZE - 1] = 'z';
+        full.useStorage(text, String::MAX_SIZE);
+    }
+    void TearDown() override {
+        if (text != nullptr) {
+            munmap(text, BYTES);
+        }
+    }
+
+    static constexpr size_t BYTES = size_t(String::MAX_SIZE) + 1;
+    char *text = nullptr;
+    String full;
+};
+
+TEST_F(StringLimit, SizesPastTheLargestAreRefusedAndChangeNothing) {
+    ASSERT_EQ(full.getCapacity(), INT_MAX);
+    String small("small");
+    const std::function<void()> requests[] = {
+        [&] { full.append('x'); },
+        [&] { full.append("ab"); },
+        [&] { full.append("0123456789", 10); },
+        [&] { full += full; },
+        [&] { full.append(0, 'x'); },
+        [&] { full.append(3, "ab"); },
+        [&] { small.append(full); },
+        [&] { small.append(0, full); },
+        [&] { small.copy("abc", INT_MAX); },
+        [&] { small.allocate(INT_MAX); },
+        [&] { small.reserve(INT_MAX); },
+        [&] { small.resize(INT_MAX); },
+        [&] { String::substr("abc", 0, INT_MAX); },
+        [&] { String::substr("abc", INT_MIN, -1); },
+        [&] { String::utf8substr("abc", 0, INT_MAX); },
+    };
+    for (const auto &request : requests) {
+        try {
+            request();
+            ADD_FAILURE() << "a text past MAX_SIZE was accepted";
+        } catch (const char *message) {
+            EXPECT_NE(std::string(message).find("(): string is too long\n"), std::string::npos)
+                << message;
+        }
+    }
+    EXPECT_EQ(full.size(), String::MAX_SIZE);
+    EXPECT_EQ(full.get(), text);
+    EXPECT_EQ(full[String::MAX_SIZE - 1], 'z');
+    EXPECT_EQ(full[String::MAX_SIZE], '\0');
+    EXPECT_EQ(small, "small");
+}
+
+// Positions and sizes near the ends of int are counted without overflow.
+TEST(StringText, PiecesNearTheEndsOfIntArePadded) {
+    EXPECT_EQ(String::substr("abc", INT_MAX - 1, 3), "   ");
+    EXPECT_EQ(String::substr("abc", INT_MIN, 2), "  ");
+    EXPECT_EQ(String::substr("abc", -2, -1), "  abc");
+    EXPECT_EQ(String::utf8substr("abc", INT_MAX - 1, 2), "  ");
+    EXPECT_EQ(String::substr("abc", 1, INT_MIN), "");
 }
 
 TEST(StringEditing, InsertRemoveAndCase) {

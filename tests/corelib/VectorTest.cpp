@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -244,7 +245,40 @@ TEST(ShortVector, GrowthStopsAtTheLargestCount) {
     EXPECT_TRUE(vector.isOwned());
     EXPECT_EQ(vector.size(), 0x7FFF);
     EXPECT_EQ(vector[0x7FFE], char(0x7FFE));
-    EXPECT_DEATH(vector.append('x'), "more elements than the capacity field can count");
+}
+
+// Asking for more than the counters hold is refused before anything changes, by each way of
+// growing: the element, the vector appended and the explicit sizes.
+TEST(ShortVector, CountsPastTheLargestAreRefusedAndChangeNothing) {
+    ShortVector<char> full;
+    full.resize(0x7FFF);
+    full[0x7FFE] = 'z';
+    ShortVector<char> two;
+    two.append('a');
+    two.append('b');
+    ShortVector<char> almost;
+    almost.resize(0x7FFE);
+    const std::function<void()> requests[] = {
+        [&] { full.append('x'); },
+        [&] { full.append(two); },
+        [&] { almost.append(two); },
+        [&] { two.reserve(0x8000); },
+        [&] { two.allocate(0x8000); },
+        [&] { two.resize(0x8000); },
+    };
+    for (const auto &request : requests) {
+        try {
+            request();
+            ADD_FAILURE() << "a count past 32767 was accepted";
+        } catch (const char *message) {
+            EXPECT_STREQ(message, "Vector::reserve(): too many elements\n");
+        }
+    }
+    EXPECT_EQ(full.size(), 0x7FFF);
+    EXPECT_EQ(full[0x7FFE], 'z');
+    EXPECT_EQ(almost.size(), 0x7FFE);
+    EXPECT_EQ(two.size(), 2);
+    EXPECT_EQ(two.capacity(), 2);
 }
 
 TEST(VectorStack, InlineUntilFullThenOwnedHeap) {

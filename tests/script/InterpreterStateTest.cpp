@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -544,6 +545,34 @@ TEST_F(ScriptCacheTest, AChangedSourceIsCompiledAndTheCacheRewritten) {
     EXPECT_FALSE(usedCache());
     EXPECT_EQ(globalInt(*interpreter, "value"), 10);
     ASSERT_EQ(load(), 1) << log.errors;
+    EXPECT_TRUE(usedCache());
+}
+
+// The optimizer's setting is part of the key: code optimized for one load never serves a load
+// that keeps the code as compiled, nor the other way round, and each setting finds its own
+// cache once it has written it.
+TEST_F(ScriptCacheTest, TheOptimizerSettingIsPartOfTheKey) {
+    write(source, "int value = twice(21) + 2 * 3;\nint main() { return value; }\n");
+    auto compiled = [this](bool optimize) {
+        if (optimize) {
+            interpreter->removePragma("no_optimize");
+        } else {
+            interpreter->addPragma("no_optimize");
+        }
+        EXPECT_EQ(load(), 1) << log.errors;
+        EXPECT_EQ(globalInt(*interpreter, "value"), 48);
+        Vector<int> &code = interpreter->getCode();
+        return std::vector<int>(code.begin(), code.end());
+    };
+    std::vector<int> optimized = compiled(true);
+    std::vector<int> plain = compiled(false);
+    EXPECT_FALSE(usedCache());
+    ASSERT_NE(plain, optimized);
+    EXPECT_EQ(compiled(false), plain);
+    EXPECT_TRUE(usedCache());
+    EXPECT_EQ(compiled(true), optimized);
+    EXPECT_FALSE(usedCache());
+    EXPECT_EQ(compiled(true), optimized);
     EXPECT_TRUE(usedCache());
 }
 

@@ -164,6 +164,19 @@ TEST_F(LibraryStrings, EditingAndPaths) {
         {"extension(\"a.txt\", \".png\")", "string: \"a.png\""},
         {"extension(\"a.PNG\", \".png\")", "string: \"a.PNG\""},
         {"extension(\"dir.d/a\", \".png\")", "string: \"dir.d/a.png\""},
+        {"substr(\"abc\", 2147483646, 2)", "string: \"  \""},
+    };
+    check(cases, std::size(cases));
+}
+
+// A piece longer than a string holds, or than the machine can give, is the script's error; the
+// sizes near the ends of int count without overflow.
+TEST_F(LibraryStrings, PiecesPastTheLargestSizeAreErrors) {
+    static const Case cases[] = {
+        {"substr(\"abc\", 0, 2147483647)", "error: String::substr(): string is too long\n"},
+        {"substr(\"abc\", -2147483647 - 1)", "error: String::substr(): string is too long\n"},
+        {"utf8substr(\"abc\", 0, 2147483647)",
+         "error: String::utf8substr(): string is too long\n"},
     };
     check(cases, std::size(cases));
 }

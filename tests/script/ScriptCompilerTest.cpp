@@ -101,6 +101,62 @@ TEST(ScriptCompilerTest, CompileErrorsNameTheLine) {
     }
 }
 
+std::string nested(int depth) {
+    return std::string(depth, '(') + "1" + std::string(depth, ')');
+}
+
+// Parentheses nest on the scanner's own stack up to a fixed depth, in a program and in an
+// expression compiled at run time; deeper nesting is a compile error that names the line.
+TEST(ScriptCompilerTest, ParenthesesNestToAFixedDepth) {
+    LogRecorder log;
+    Interpreter interpreter;
+    std::string deep = "int x = 1;\nint y = " + nested(10000) + ";\nint main() { return y; }\n";
+    ASSERT_EQ(interpreter.compile(deep.c_str(), "deep.cpp"), 1) << log.errors;
+    EXPECT_EQ(intResult(interpreter, "main"), 1);
+    int id = interpreter.addExpression(nested(10000).c_str());
+    ASSERT_GE(id, 0) << log.errors;
+    Variable ret;
+    EXPECT_EQ(interpreter.runExpression(ret, id).getInt(), 1);
+
+    const char *error = "Interpreter::parse_expression(): parentheses nest too deep\n";
+    log.clear();
+    EXPECT_EQ(interpreter.addExpression(nested(100000).c_str()), -1);
+    EXPECT_EQ(log.errors, error);
+    log.clear();
+    std::string deeper = "int x = 1;\nint y = " + nested(100000) + ";\n";
+    EXPECT_EQ(interpreter.compile(deeper.c_str(), "deeper.cpp"), 0);
+    EXPECT_EQ(log.errors, std::string("deeper.cpp:2: ") + error);
+}
+
+// A ?: inside parentheses belongs to the innermost group that holds it at its own level, with
+// brackets and quoted text counted as the scanner counts them.
+TEST(ScriptCompilerTest, ConditionalsBelongToTheirOwnGroup) {
+    struct Case {
+        const char *expression;
+        int value;
+    } cases[] = {
+        {"(t ? 1 : 2) + 10", 11},
+        {"((t ? 1 : 2)) * 3", 3},
+        {"((((f ? 4 : 5))))", 5},
+        {"(f ? 1 : (t ? 2 : 3)) + 1", 3},
+        {"(t ? (f ? 1 : 2) : 3) * 10", 20},
+        {"(1 + (f ? 1 : 2)) * (t ? 5 : 6)", 15},
+        {"(v[t ? 1 : 0] + 1) * 2", 14},
+        {"(strlen(\"?\") + 1) * 3", 6},
+        {"(t ? 1 : 2) ? 7 : 8", 7},
+        {"(t && (f || t) ? 9 : 10) + 1", 10},
+    };
+    LogRecorder log;
+    for (const Case &c : cases) {
+        Interpreter interpreter;
+        std::string source = std::string("int t = 1; int f = 0; int v[] = (5, 6);\n") +
+                             "int main() { return " + c.expression + "; }\n";
+        ASSERT_EQ(interpreter.compile(source.c_str(), "groups.cpp"), 1)
+            << c.expression << log.errors;
+        EXPECT_EQ(intResult(interpreter, "main"), c.value) << c.expression;
+    }
+}
+
 TEST(ScriptCompilerTest, ErrorsCarryFileAndLine) {
     LogRecorder log;
     Interpreter interpreter;

@@ -73,9 +73,14 @@ TEST(ScriptPrograms, GoOnAlikeAfterTheirStateMovesToAFreshInterpreter) {
     }
 }
 
-// The first load compiles and writes the cache; the second says it uses it and prints the same.
+// The first load compiles and writes the cache; the second says it uses it (on standard error:
+// standard output is the program's own) and prints the same. The cache keys the optimization
+// too: the code optimized for one run never serves a run without the optimizer, which then
+// compiles, rewrites the cache and uses it next time. A load from the cache compiles nothing,
+// so its report is the only text on standard error, and it comes before the program runs.
 TEST(ScriptPrograms, RunAlikeFromTheirCompiledScriptCache) {
     std::string cache = testing::TempDir() + "velorin_programs.cache";
+    std::string used = "Interpreter::load(): \"" + cache + "\" cache is used\n";
     for (const fs::path &program : programs("programs")) {
         std::string golden = readText(fs::path(program).replace_extension(".out"));
         fs::remove(cache);
@@ -83,9 +88,47 @@ TEST(ScriptPrograms, RunAlikeFromTheirCompiledScriptCache) {
         EXPECT_EQ(compiled.output, golden) << program;
         ProcessResult cached = runScript(program, false, {"--cache", cache});
         EXPECT_EQ(cached.status, 0) << program;
-        EXPECT_EQ(cached.output,
-                  "Interpreter::load(): \"" + cache + "\" cache is used\n" + golden)
-            << program;
+        EXPECT_EQ(cached.output, golden) << program;
+        ProcessResult reported = runScript(program, true, {"--cache", cache});
+        EXPECT_EQ(reported.output, used + golden) << program;
+        std::vector<std::string> plain = {"-no_optimize", "--cache", cache};
+        ProcessResult recompiled = runScript(program, true, plain);
+        EXPECT_EQ(recompiled.status, 0) << program;
+        EXPECT_EQ(recompiled.output.find("cache is used"), std::string::npos)
+            << program << " -no_optimize";
+        ProcessResult plainCached = runScript(program, true, plain);
+        EXPECT_EQ(plainCached.output, used + golden) << program << " -no_optimize";
+    }
+}
+
+// A library call that logs an error and gives the script its failure value does not fail the
+// run: only a failed load, compile or run does. main goes on with the failure value, its result
+// is the last line, and the exit code is 0.
+TEST(ScriptPrograms, LibraryCallsThatLogAnErrorDoNotFailTheRun) {
+    struct Case {
+        const char *source;
+        const char *error; // what the library call logs
+        const char *output;
+    };
+    const Case cases[] = {
+        {"int main() { return get_function(\"nosuch\", 0) + 7; }",
+         "Interpreter::getFunction(): can't find \"nosuch\" function\n", "7\n"},
+        {"int main() { RegExp r = new RegExp(\"(a\"); printf(\"after\\n\"); return 8; }",
+         "RegExp::compile(): can't compile \"(a\" pattern", "after\n8\n"},
+        {"int main() { Expression e = new Expression(\"1 +\"); return 9; }",
+         "Interpreter::parse_expression(): can't parse \"1 +\" expression\n", "9\n"},
+        {"int main() { int text = preprocessor(\"no_such_file.h\"); return text + 10; }",
+         "preprocessor(): can't open \"no_such_file.h\" file\n", "10\n"},
+    };
+    fs::path program = fs::path(testing::TempDir()) / "velorin_library_failure.cpp";
+    for (const Case &c : cases) {
+        std::ofstream(program, std::ios::binary) << c.source << "\n";
+        ProcessResult result = runScript(program, false);
+        EXPECT_EQ(result.status, 0) << c.source;
+        EXPECT_EQ(result.output, c.output) << c.source;
+        ProcessResult reported = runScript(program, true);
+        EXPECT_EQ(reported.status, 0) << c.source;
+        EXPECT_NE(reported.output.find(c.error), std::string::npos) << reported.output;
     }
 }
 

@@ -6,7 +6,10 @@
 // the whole interpreter state into a fresh interpreter after the load and before every frame, as
 // a saved game would.
 // A load, compile or run error goes to standard error ("file:line: message" where the line is
-// known) and the exit code is 1.
+// known) and the exit code is 1: failure is what the interpreter answers for the load, the run
+// of main, a resumption or a state move. A library call that logs an error and gives its
+// failure value back to the script does not fail the run. Standard output carries only what the
+// script printed and the result: the engine's messages (a cache in use) go to standard error.
 
 #include "corelib/Buffer.h"
 #include "corelib/Log.h"
@@ -22,15 +25,6 @@ namespace {
 
 // Frames of waiting calls that a program may take before the runner stops resuming them.
 constexpr int MAX_FRAMES = 10000;
-
-// Collects the error reports of a run: any error means failure, whatever the call answered.
-class ErrorWatch : public LogSink {
-public:
-    void message(const char *) override {}
-    void warning(const char *) override {}
-    void error(const char *) override { errors++; }
-    int errors = 0;
-};
 
 // The value in its text form: numbers with %d, %lld and %g, vectors, quaternions and
 // matrices as their components separated by blanks (a dmat4 with its implied last row), a
@@ -126,31 +120,24 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: velorin_script [-no_optimize] [--state] [--cache CACHE] FILE\n");
         return 1;
     }
-    ErrorWatch watch;
-    Log::setMessageList(&watch);
+    Log::setMessageOutput(1);
     std::unique_ptr<Interpreter> interpreter = std::make_unique<Interpreter>();
     if (!options.optimize) {
         interpreter->addPragma("no_optimize");
     }
     Variable result;
-    bool loaded = interpreter->load(options.file, options.cache) != 0;
-    if (loaded && options.move_state) {
-        loaded = moveState(interpreter);
+    bool ok = interpreter->load(options.file, options.cache) != 0;
+    if (ok && options.move_state) {
+        ok = moveState(interpreter);
     }
-    if (loaded && interpreter->getFunction("main", 0) != 0) {
-        interpreter->runFunction(result, "main");
-    }
+    int main_id = ok ? interpreter->getFunction("main", 0) : 0;
+    ok = main_id != 0 && interpreter->runFunctionChecked(result, main_id) != 0;
     // The calls that wait resume once per frame until none is left.
-    for (int frame = 0;
-         frame < MAX_FRAMES && watch.errors == 0 && interpreter->getWaits().size() > 0; frame++) {
-        if (options.move_state && !moveState(interpreter)) {
-            break;
-        }
-        interpreter->runWaits();
+    for (int frame = 0; ok && frame < MAX_FRAMES && interpreter->getWaits().size() > 0; frame++) {
+        ok = (!options.move_state || moveState(interpreter)) && interpreter->runWaits() != 0;
     }
-    Log::setMessageList(nullptr);
     std::fflush(stdout);
-    if (watch.errors > 0) {
+    if (!ok) {
         return 1;
     }
     std::printf("%s\n", valueText(result).get());
