@@ -318,6 +318,23 @@ void Machine::run(int address, int function) {
         values = interpreter->scope_values.get();
         array_ids = interpreter->scope_array_ids.get();
     };
+    // Each run keeps its frames on the C++ stack: runs nested through operators, constructors
+    // or callbacks end as a script error before that stack does.
+    class Nested {
+    public:
+        explicit Nested(int &runs) : runs(runs) {
+            if (runs == MAX_RUNS) {
+                script_error("Machine::run(): nested run stack overflow\n");
+            }
+            runs++;
+        }
+        ~Nested() { runs--; }
+        Nested(const Nested &) = delete;
+        Nested &operator=(const Nested &) = delete;
+
+    private:
+        int &runs;
+    } nested(runs);
     int op = 0;
     Frames frames;
     frames.frames[0] = Frame{nullptr, address};

@@ -16,7 +16,8 @@
  * - run() throws every script error as a message text; it does not catch. On the way out it
  *   ends the activations of the functions it was running, so a later call does not take them
  *   for recursions.
- * - The frame stack holds MAX_FRAMES frames per run; a deeper call is a script error.
+ * - The frame stack holds MAX_FRAMES frames per run, and runs nest MAX_RUNS deep (each keeps
+ *   its frames on the C++ stack); deeper is a script error.
  * - An opcode outside the instruction set is a script error naming it and its address.
  * - A run that fails leaves the script objects it entered, so the classes point at the
  *   storage they had before the run.
@@ -33,6 +34,7 @@ class Variable;
 class Machine {
 public:
     static constexpr int MAX_FRAMES = 1024;
+    static constexpr int MAX_RUNS = 128;
 
     explicit Machine(Interpreter *interpreter);
     virtual ~Machine() = default;
@@ -93,4 +95,5 @@ private:
     void do_wait(Frames &frames, int resume_address);
 
     Interpreter *interpreter;
+    int runs = 0; // runs in progress, nested in one another
 };
