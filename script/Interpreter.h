@@ -598,6 +598,22 @@ private:
     private:
         Interpreter *interpreter;
     };
+    // Where the then-part of the if being compiled was cut (null outside one), while it compiles.
+    const char *then_end = nullptr;
+    class ThenPart {
+    public:
+        ThenPart(Interpreter *interpreter, const char *end)
+            : interpreter(interpreter), outer(interpreter->then_end) {
+            interpreter->then_end = end;
+        }
+        ~ThenPart() { interpreter->then_end = outer; }
+        ThenPart(const ThenPart &) = delete;
+        ThenPart &operator=(const ThenPart &) = delete;
+
+    private:
+        Interpreter *interpreter;
+        const char *outer;
+    };
     Map<int, String> gotos;
     Map<int, Vector<int>> reference_results;
     void check_scope_tree() const;
