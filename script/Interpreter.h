@@ -84,6 +84,24 @@ public:
         int stack_depth = 0; // the value-stack depth when the entry point was entered
         VariableHooks *previous_hooks = nullptr; // the value hooks to restore on leaving
     };
+    // One frame of a call chain that wait suspended; a group of them, innermost frame first,
+    // ends with a closing record (address -1). A frame takes along what its activation alone
+    // owns: where it continues, the thread whose code it is (-1 for none), the function it runs
+    // (scoped id, -1 for none), the values it was still computing with (the stack entries above
+    // its base, bottom first, as the left operand of 1 + f()), and its locals: the values and
+    // array ids of the scope that holds them (its id, -1 for none: a function's body scope, or
+    // an expression block's own scope) in NameSpace::pushVariables and pushArrays order. Locals
+    // are static, so without its own copy the frame would resume with whatever a later
+    // activation (its recursion, or the next call from the engine) left in the scope.
+    struct SuspendedFrame {
+        int address = -1;
+        int thread = -1;
+        int function = -1;
+        int scope = -1;
+        Vector<Variable> pending;
+        Vector<Variable> locals;
+        Vector<int> array_ids;
+    };
     // A user-class object whose method runs (its class id, object id and serial).
     struct ObjectRecord {
         int class_id = -1;
@@ -295,7 +313,7 @@ public:
     Vector<int> &getCode() { return code; }
     Vector<Variable> &getConstants() { return constants; }
     Map<String, int> &getLabels() { return labels; }
-    Vector<int> &getWaits() { return waits; }
+    Vector<SuspendedFrame> &getWaits() { return waits; }
     Machine *getMachine() const { return machine; }
 
     // The texts of the debugging requests: this engine is built without a disassembler.
@@ -532,7 +550,7 @@ private:
     Variable *find_expression_variable(NameSpace *scope, const char *name);
     // Threads and the resumption of suspended frames (InterpreterThreads.cpp).
     void start_threads();
-    int resume_wait(const Vector<int> &list, int i);
+    int resume_wait(Vector<SuspendedFrame> &list, int i);
     int end_thread_run(int id, UserThread *thread);
     void remove_thread_waits(int id);
 
@@ -552,6 +570,8 @@ private:
     void restore_threads(Stream *s);
     void save_tables(Stream *s) const;
     void restore_tables(Stream *s);
+    void save_waits(Stream *s) const;
+    void restore_waits(Stream *s);
     void save_expressions(Stream *s) const;
     void restore_expressions(Stream *s);
     void run_state_functions(const char *name, Stream *stream);
@@ -560,6 +580,7 @@ private:
     void verify_program() const;
     void verify_instruction(int address, const Vector<unsigned char> &boundary) const;
     void verify_addresses(const Vector<unsigned char> &boundary) const;
+    void verify_waits(const Vector<unsigned char> &boundary) const;
     int is_operand(char kind, int word, int previous) const;
 
     // Loading (InterpreterLoad.cpp).
@@ -648,7 +669,7 @@ private:
     Vector<int *> scope_array_ids;
     Map<String, int> labels;
     Map<String, int> function_cache;
-    Vector<int> waits;
+    Vector<SuspendedFrame> waits;
     Vector<int> code;
     ValueStack stack;
     FixedStack<ObjectRecord> objects;
