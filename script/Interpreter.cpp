@@ -89,6 +89,7 @@ void Interpreter::clear() {
     for (UserThread *thread : threads) {
         delete thread;
     }
+    waits.destroy();
     parser.clearFiles();
     position = -1;
     depth = 0;
@@ -109,7 +110,6 @@ void Interpreter::clear() {
     reference_results.clear();
     program_text = nullptr;
     function_cache.clear();
-    waits.clear();
     code.clear();
     objects.setDepth(0);
     expressions.clear();
@@ -196,25 +196,26 @@ void Interpreter::report_error(const char *text) {
 int Interpreter::run_code(int address, Variable &ret, int function) {
     ret.setInt(0);
     return entry_point([&] {
-        machine->run(address, function);
+        machine->run(address, function, Machine::ENTRY);
         if (calls.top().wait) {
-            waits.append(-1);
+            waits.append(SuspendedFrame());
         }
         ret = stack.pop();
     });
 }
 
-// waits holds groups of (address, thread) pairs, innermost frame first, each closed by -1. A
-// resumed frame continues with the result of the one resumed before it on the stack; the
-// group's final result is dropped (resume_wait).
+// waits holds groups of suspended frames, innermost frame first, each closed by a record with
+// address -1. A resumed frame continues with the result of the one resumed before it on the
+// stack; the group's final result is dropped (resume_wait). The frames that resume now leave
+// waits at once, so the ones suspended again meanwhile make a new list.
 int Interpreter::runWaits() {
     return entry_point([&] {
-        Vector<int> list = waits;
-        waits.clear();
+        Vector<SuspendedFrame> list = waits;
+        waits.destroy();
         int stack_depth = stack.getDepth();
         int object_depth = objects.getDepth();
         for (int i = 0; i < list.size();) {
-            if (list[i] == -1) {
+            if (list[i].address == -1) {
                 stack.pop();
                 i++;
                 continue;

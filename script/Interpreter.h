@@ -84,6 +84,24 @@ public:
         int stack_depth = 0; // the value-stack depth when the entry point was entered
         VariableHooks *previous_hooks = nullptr; // the value hooks to restore on leaving
     };
+    // One frame of a call chain that wait suspended; a group of them, innermost frame first,
+    // ends with a closing record (address -1). A frame takes along what its activation alone
+    // owns: where it continues, the thread whose code it is (-1 for none), the function it runs
+    // (scoped id, -1 for none), the values it was still computing with (the stack entries above
+    // its base, bottom first, as the left operand of 1 + f()), and its locals: the values and
+    // array ids of the scope that holds them (its id, -1 for none: a function's body scope, or
+    // an expression block's own scope) in NameSpace::pushVariables and pushArrays order. Locals
+    // are static, so without its own copy the frame would resume with whatever a later
+    // activation (its recursion, or the next call from the engine) left in the scope.
+    struct SuspendedFrame {
+        int address = -1;
+        int thread = -1;
+        int function = -1;
+        int scope = -1;
+        Vector<Variable> pending;
+        Vector<Variable> locals;
+        Vector<int> array_ids;
+    };
     // A user-class object whose method runs (its class id, object id and serial).
     struct ObjectRecord {
         int class_id = -1;
@@ -301,7 +319,7 @@ public:
     Vector<int> &getCode() { return code; }
     Vector<Variable> &getConstants() { return constants; }
     Map<String, int> &getLabels() { return labels; }
-    Vector<int> &getWaits() { return waits; }
+    Vector<SuspendedFrame> &getWaits() { return waits; }
     Machine *getMachine() const { return machine; }
 
     // The texts of the debugging requests: this engine is built without a disassembler.
@@ -538,7 +556,7 @@ private:
     Variable *find_expression_variable(NameSpace *scope, const char *name);
     // Threads and the resumption of suspended frames (InterpreterThreads.cpp).
     void start_threads();
-    int resume_wait(const Vector<int> &list, int i);
+    int resume_wait(Vector<SuspendedFrame> &list, int i);
     int end_thread_run(int id, UserThread *thread);
     void remove_thread_waits(int id);
 
@@ -558,6 +576,8 @@ private:
     void restore_threads(Stream *s);
     void save_tables(Stream *s) const;
     void restore_tables(Stream *s);
+    void save_waits(Stream *s) const;
+    void restore_waits(Stream *s);
     void save_expressions(Stream *s) const;
     void restore_expressions(Stream *s);
     void run_state_functions(const char *name, Stream *stream);
@@ -566,6 +586,7 @@ private:
     void verify_program() const;
     void verify_instruction(int address, const Vector<unsigned char> &boundary) const;
     void verify_addresses(const Vector<unsigned char> &boundary) const;
+    void verify_waits(const Vector<unsigned char> &boundary) const;
     int is_operand(char kind, int word, int previous) const;
 
     // Loading (InterpreterLoad.cpp).
@@ -604,6 +625,22 @@ private:
     private:
         Interpreter *interpreter;
     };
+    // Where the then-part of the if being compiled was cut (null outside one), while it compiles.
+    const char *then_end = nullptr;
+    class ThenPart {
+    public:
+        ThenPart(Interpreter *interpreter, const char *end)
+            : interpreter(interpreter), outer(interpreter->then_end) {
+            interpreter->then_end = end;
+        }
+        ~ThenPart() { interpreter->then_end = outer; }
+        ThenPart(const ThenPart &) = delete;
+        ThenPart &operator=(const ThenPart &) = delete;
+
+    private:
+        Interpreter *interpreter;
+        const char *outer;
+    };
     Map<int, String> gotos;
     Map<int, Vector<int>> reference_results;
     void check_scope_tree() const;
@@ -639,7 +676,7 @@ private:
     Vector<int *> scope_array_ids;
     Map<String, int> labels;
     Map<String, int> function_cache;
-    Vector<int> waits;
+    Vector<SuspendedFrame> waits;
     Vector<int> code;
     ValueStack stack;
     FixedStack<ObjectRecord> objects;

@@ -161,9 +161,10 @@ const Variable &Interpreter::runExpression(Variable &ret, int id, int enter) {
         }
         int stack_depth = stack.getDepth();
         int object_depth = objects.getDepth();
-        machine->run(record.begin);
+        NameSpace *block = record.scope != -1 ? scopes[record.scope] : nullptr;
+        machine->run(record.begin, -1, Machine::ENTRY, block);
         if (calls.top().wait) {
-            waits.append(-1);
+            waits.append(SuspendedFrame());
         }
         if (stack.getDepth() != stack_depth + 1 || objects.getDepth() != object_depth) {
             script_error("Interpreter::runExpression(): bad expression %d\n", id);

@@ -66,16 +66,24 @@ void Interpreter::patch_loop(NameSpace *body, int exit, int next) {
     body->continues.clear();
 }
 
-// if (cond) then-part [else else-part]; "else" is recognised by its four letters.
+// if (cond) then-part [else else-part]; "else" is recognised by its four letters. The then-part
+// is one statement cut at its ';', or one block: an if that ends exactly where the then-part of
+// the if around it was cut leaves the else after it to that outer if, so in
+// "if (a) if (b) x = 1; else x = 2;" the else belongs to "if (a)".
 int Interpreter::parse_if(const char *text, NameSpace *scope) {
     String condition;
     int size = Parser::expectSymbol(text, '(') - 1;
     size += Parser::readBlock(text + size, condition, '(', ')');
     parse_expression(condition.get(), scope);
     int skip_then = emit2(Opcode::JZ, 0);
-    size += parse_child(text + size, scope, false);
+    const char *outer_end = then_end;
+    {
+        String cut;
+        ThenPart then_part(this, text + size + Parser::readArea(text + size, cut));
+        size += parse_child(text + size, scope, false);
+    }
     const char *s = text + size + Parser::skipSpaces(text + size);
-    if (std::strncmp(s, "else", 4) != 0) {
+    if (text + size == outer_end || std::strncmp(s, "else", 4) != 0) {
         patch(skip_then);
         return size;
     }

@@ -149,12 +149,13 @@ int Interpreter::run_function(Variable &ret, int id, const Vector<Variable> *arg
             getExternFunction(-1 - id)->run(stack);
         } else if (f != nullptr && f->entry != -1) {
             int scoped = id - 1;
-            machine->run(scopes[scoped & 0xffff]->getFunctionAddresses()[scoped >> 16], scoped);
+            machine->run(scopes[scoped & 0xffff]->getFunctionAddresses()[scoped >> 16], scoped,
+                         Machine::ENTRY);
         } else {
             script_error("Interpreter::runFunction(): bad function id %d\n", id);
         }
         if (calls.top().wait) {
-            waits.append(-1);
+            waits.append(SuspendedFrame());
         }
         ret.swap(stack.pop());
         if (id > 0) {

@@ -351,15 +351,45 @@ void Interpreter::restore_threads(Stream *s) {
 void Interpreter::save_tables(Stream *s) const {
     saveMap(s, labels);
     saveMap(s, function_cache);
-    saveInts(s, waits);
+    save_waits(s);
     saveInts(s, code);
 }
 
 void Interpreter::restore_tables(Stream *s) {
     restoreMap(s, labels);
     restoreMap(s, function_cache);
-    restoreInts(s, waits);
+    restore_waits(s);
     restoreInts(s, code);
+}
+
+// Every record of a group alike, the closing one included: address, thread, function, scope,
+// then the pending values, the locals and the array ids. verify_waits checks them against the
+// program.
+void Interpreter::save_waits(Stream *s) const {
+    s->writeInt(waits.size());
+    for (const SuspendedFrame &frame : waits) {
+        s->writeInt(frame.address);
+        s->writeInt(frame.thread);
+        s->writeInt(frame.function);
+        s->writeInt(frame.scope);
+        Variable::saveValues(s, frame.pending);
+        Variable::saveValues(s, frame.locals);
+        saveInts(s, frame.array_ids);
+    }
+}
+
+void Interpreter::restore_waits(Stream *s) {
+    for (int count = readCount(s); count > 0; count--) {
+        waits.append(SuspendedFrame());
+        SuspendedFrame &frame = *waits.last();
+        frame.address = s->readInt();
+        frame.thread = s->readInt();
+        frame.function = s->readInt();
+        frame.scope = s->readInt();
+        Variable::restoreValues(s, frame.pending);
+        Variable::restoreValues(s, frame.locals);
+        restoreInts(s, frame.array_ids);
+    }
 }
 
 // ---- Expressions: their records; verify_program checks them against the code ----

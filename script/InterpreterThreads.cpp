@@ -44,19 +44,20 @@ void Interpreter::killThread(int id) {
 
 // The suspended groups of a thread leave waits with it: a reused id must not resume them.
 void Interpreter::remove_thread_waits(int id) {
-    Vector<int> kept;
+    Vector<SuspendedFrame> kept;
     for (int i = 0; i < waits.size();) {
         int end = i;
-        while (end < waits.size() && waits[end] != -1) {
-            end += 2;
+        while (end < waits.size() && waits[end].address != -1) {
+            end++;
         }
-        if (end == i || waits[i + 1] != id) {
+        if (end == i || waits[i].thread != id) {
             for (int j = i; j <= end && j < waits.size(); j++) {
                 kept.append(waits[j]);
             }
         }
         i = end + 1;
     }
+    waits.destroy();
     waits = kept;
 }
 
@@ -70,48 +71,48 @@ int Interpreter::end_thread_run(int id, UserThread *thread) {
     return 1;
 }
 
-// Resumes the frame of the pair at i and answers where the walk goes on. A frame that suspends
-// again carries the rest of its group into the next round. The last frame of a thread's group
-// ends the thread. The frames of a killed thread are dropped, and its group's closing -1 finds
+// Resumes the frame at i and answers where the walk goes on. A frame that suspends again
+// carries the rest of its group into the next round. The last frame of a thread's group ends
+// the thread. The frames of a killed thread are dropped, and its group's closing record finds
 // one value to take as for any group.
-int Interpreter::resume_wait(const Vector<int> &list, int i) {
-    int id = list[i + 1];
+int Interpreter::resume_wait(Vector<SuspendedFrame> &list, int i) {
+    int id = list[i].thread;
     UserThread *thread = getUserThread(id);
     if (id != -1 && thread == nullptr) {
-        if (i == 0 || list[i - 1] == -1) {
+        if (i == 0 || list[i - 1].address == -1) {
             stack.push().setInt(0);
         }
-        while (i < list.size() && list[i] != -1) {
-            i += 2;
+        while (i < list.size() && list[i].address != -1) {
+            i++;
         }
         return i;
     }
     calls.top().thread = id;
     calls.top().wait = 0;
+    bool innermost = i == 0 || list[i - 1].address == -1;
     int ended = 0;
     if (thread != nullptr) {
         thread->resume();
         try {
-            machine->run(list[i]);
+            machine->resume(list[i], innermost);
         } catch (...) {
             thread->suspend();
             throw;
         }
         ended = end_thread_run(id, thread);
     } else {
-        machine->run(list[i]);
+        machine->resume(list[i], innermost);
     }
-    i += 2;
+    i++;
     if (calls.top().wait) {
-        for (; i < list.size() && list[i] != -1; i += 2) {
+        for (; i < list.size() && list[i].address != -1; i++) {
             waits.append(list[i]);
-            waits.append(list[i + 1]);
         }
-        waits.append(-1);
+        waits.append(SuspendedFrame());
         stack.pop();
         return i + 1;
     }
-    if (thread != nullptr && !ended && (i >= list.size() || list[i] == -1)) {
+    if (thread != nullptr && !ended && (i >= list.size() || list[i].address == -1)) {
         remove_user_thread(id);
     }
     return i;

@@ -77,6 +77,12 @@ bool endsRun(int op) {
            op == Opcode::RET || op == Opcode::SWITCH;
 }
 
+void require(bool good, const char *what) {
+    if (!good) {
+        script_error("Interpreter::restore_state(): bad %s\n", what);
+    }
+}
+
 bool isInstruction(const Vector<unsigned char> &boundary, int address) {
     return address >= 0 && address < boundary.size() && boundary[address] != 0;
 }
@@ -167,52 +173,71 @@ int Interpreter::is_operand(char kind, int word, int previous) const {
 }
 
 // The addresses that live outside the code: function entries, switch cases, labels, the frames
-// of suspended calls, the first runs of threads and the expressions; and the ids that the
-// function cache, the suspended calls and the threads hold.
+// of suspended calls (verify_waits), the first runs of threads and the expressions; and the ids
+// that the function cache, the suspended calls and the threads hold.
 void Interpreter::verify_addresses(const Vector<unsigned char> &boundary) const {
-    auto check = [&](bool good, const char *what) {
-        if (!good) {
-            script_error("Interpreter::restore_state(): bad %s\n", what);
-        }
-    };
     for (const NameSpace *scope : scopes) {
-        check(scope->addresses.size() == scope->functions.size(), "function table");
+        require(scope->addresses.size() == scope->functions.size(), "function table");
         for (int address : scope->addresses) {
-            check(isInstruction(boundary, address), "function address");
+            require(isInstruction(boundary, address), "function address");
         }
         for (auto it = scope->cases.begin(); it != scope->cases.end(); ++it) {
-            check(isInstruction(boundary, it->data), "case address");
+            require(isInstruction(boundary, it->data), "case address");
         }
     }
     for (auto it = labels.begin(); it != labels.end(); ++it) {
-        check(isInstruction(boundary, it->data), "label address");
+        require(isInstruction(boundary, it->data), "label address");
     }
     for (auto it = function_cache.begin(); it != function_cache.end(); ++it) {
         int id = it->data;
-        check(id > 0 ? is_operand('F', id - 1, 0) : id < 0 && -1 - id < extern_functions.size(),
-              "function id");
+        require(id > 0 ? is_operand('F', id - 1, 0) : id < 0 && -1 - id < extern_functions.size(),
+                "function id");
     }
-    // Groups of (address, thread) pairs, each closed by -1.
-    for (int i = 0; i < waits.size(); i++) {
-        check(waits[i] != -1, "suspended call");
-        for (; i < waits.size() && waits[i] != -1; i += 2) {
-            check(i + 1 < waits.size() && isInstruction(boundary, waits[i]), "suspended call");
-            int thread = waits[i + 1];
-            check(thread == -1 || getUserThread(thread) != nullptr, "suspended thread");
-        }
-        check(i < waits.size(), "suspended call");
-    }
+    verify_waits(boundary);
     for (const ExpressionRecord &record : expressions) {
-        check(isInstruction(boundary, record.begin) && record.end > record.begin &&
-                  record.end <= code.size() &&
-                  (record.scope == -1 || (record.scope >= 0 && record.scope < scopes.size())),
-              "expression");
+        require(isInstruction(boundary, record.begin) && record.end > record.begin &&
+                    record.end <= code.size() &&
+                    (record.scope == -1 || (record.scope >= 0 && record.scope < scopes.size())),
+                "expression");
     }
     for (const UserThread *thread : threads) {
         if (thread != nullptr) {
             thread->check();
-            check(thread->getAddress() == -1 || isInstruction(boundary, thread->getAddress()),
-                  "thread address");
+            require(thread->getAddress() == -1 || isInstruction(boundary, thread->getAddress()),
+                    "thread address");
         }
+    }
+}
+
+// Groups of suspended frames, each closed by a record with address -1. A frame holds exactly
+// the locals of its scope, which resuming exchanges with it: the body scope of its function, or
+// with no function any scope (an expression block's).
+void Interpreter::verify_waits(const Vector<unsigned char> &boundary) const {
+    for (int i = 0; i < waits.size(); i++) {
+        require(waits[i].address != -1, "suspended call");
+        for (; i < waits.size() && waits[i].address != -1; i++) {
+            const SuspendedFrame &frame = waits[i];
+            require(isInstruction(boundary, frame.address), "suspended call");
+            require(frame.thread == -1 || getUserThread(frame.thread) != nullptr,
+                    "suspended thread");
+            int function = frame.function;
+            require(function == -1 || is_operand('F', function, 0), "suspended function");
+            require(frame.scope >= -1 && frame.scope < scopes.size(), "suspended scope");
+            NameSpace *scope = frame.scope != -1 ? scopes[frame.scope] : nullptr;
+            if (function != -1) {
+                require(scope == scopes[function & 0xffff]->functions[function >> 16].scope,
+                        "suspended scope");
+            }
+            Vector<Variable *> locals;
+            Vector<int *> array_ids;
+            if (scope != nullptr) {
+                scope->collectVariables(locals);
+                scope->collectArrayIds(array_ids);
+            }
+            require(frame.locals.size() == locals.size() &&
+                        frame.array_ids.size() == array_ids.size(),
+                    "suspended locals");
+        }
+        require(i < waits.size(), "suspended call");
     }
 }

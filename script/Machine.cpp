@@ -41,24 +41,77 @@ void Machine::end_activation(FunctionDecl &f) {
     }
     ValueStack &stack = interpreter->stack;
     Variable &result = stack.pop();
+    restore_locals(f);
+    stack.push().swap(result);
+}
+
+void Machine::restore_locals(FunctionDecl &f) {
     f.scope->popArrays();
     f.scope->popVariables();
-    stack.push().swap(result);
 }
 
 void Machine::enter_function(Frames &frames, int id, int return_address) {
     FunctionDecl &f = getFunction(id);
     frames.top().address = return_address;
     save_locals(f, f.getNumArgs());
-    frames.push(&f, getEntry(id));
+    frames.push(&f, id, getEntry(id), interpreter->stack.getDepth() - f.getNumArgs());
     f.depth++;
 }
 
-void Machine::Frames::push(FunctionDecl *function, int address) {
+void Machine::Frames::push(FunctionDecl *function, int id, int address, int base) {
     if (depth + 1 >= MAX_FRAMES) {
         script_error("Machine::run(): frame stack overflow\n");
     }
-    frames[++depth] = Frame{function, address};
+    frames[++depth] = Frame{function, id, address, base};
+}
+
+// The first frame: a function's entry activation is counted, its arguments on the stack. A
+// resumed frame gets back the values it was computing with, under the result it continues with
+// unless it is the innermost frame, and its locals, after a running activation of its function
+// saved its own as a call would.
+void Machine::enter_first(Frames &frames, const Start &start) {
+    ValueStack &stack = interpreter->stack;
+    Frame &first = frames.frames[0];
+    FunctionDecl *f = start.function != -1 ? &getFunction(start.function) : nullptr;
+    SuspendedFrame *resumed = start.resumed;
+    if (resumed == nullptr) {
+        int num_args = f != nullptr ? f->getNumArgs() : 0;
+        if (f != nullptr) {
+            save_locals(*f, num_args);
+        }
+        first.base = stack.getDepth() - num_args;
+        frames.block = start.block;
+    } else {
+        Variable result;
+        if (!start.innermost) {
+            result.swap(stack.pop());
+        }
+        if (f != nullptr) {
+            save_locals(*f, 0);
+        }
+        first.base = stack.getDepth();
+        for (Variable &pending : resumed->pending) {
+            stack.push().swap(pending);
+        }
+        if (!start.innermost) {
+            stack.push().swap(result);
+        }
+        NameSpace *owner = resumed->scope != -1 ? interpreter->scopes[resumed->scope] : nullptr;
+        put_locals(*resumed, owner);
+        frames.block = f == nullptr ? owner : nullptr;
+    }
+    if (f != nullptr) {
+        f->depth++;
+        first.function = f;
+    }
+}
+
+void Machine::run(int address, int function, Mode mode, NameSpace *block) {
+    execute(Start{address, function, block, mode, nullptr, false});
+}
+
+void Machine::resume(SuspendedFrame &frame, bool innermost) {
+    execute(Start{frame.address, frame.function, nullptr, ENTRY, &frame, innermost});
 }
 
 // Operands: a variable and an array slot by scoped id (index << 16 | scope id), a constant by
@@ -277,7 +330,7 @@ inline int truth(const Variable &value) {
         NEXT(4);                                                                                   \
     }
 
-void Machine::run(int address, int function) {
+void Machine::execute(const Start &start) {
     static const void *const dispatch[Opcode::NUM_OPCODES] = {
         &&op_NOP, &&op_MOV_VV, &&op_MOV_VC, &&op_MOV_VE, &&op_MOV_VS, &&op_PUSH_R0, &&op_PUSH_R1,
         &&op_PUSH_R2, &&op_PUSH_V, &&op_PUSH_C, &&op_ELEM_V, &&op_SWIZZLE_V, &&op_PUSH_E,
@@ -318,21 +371,33 @@ void Machine::run(int address, int function) {
         values = interpreter->scope_values.get();
         array_ids = interpreter->scope_array_ids.get();
     };
+    // Each run keeps its frames on the C++ stack: runs nested through operators, constructors
+    // or callbacks end as a script error before that stack does.
+    class Nested {
+    public:
+        explicit Nested(int &runs) : runs(runs) {
+            if (runs == MAX_RUNS) {
+                script_error("Machine::run(): nested run stack overflow\n");
+            }
+            runs++;
+        }
+        ~Nested() { runs--; }
+        Nested(const Nested &) = delete;
+        Nested &operator=(const Nested &) = delete;
+
+    private:
+        int &runs;
+    } nested(runs);
     int op = 0;
     Frames frames;
-    frames.frames[0] = Frame{nullptr, address};
+    frames.frames[0] = Frame{nullptr, start.function, start.address, stack.getDepth()};
     Variable r0, r1, r2, scratch;
     int object_depth = interpreter->objects.getDepth();
 
     try {
-        if (function != -1) {
-            FunctionDecl &f = getFunction(function);
-            save_locals(f, f.getNumArgs());
-            f.depth++;
-            frames.frames[0].function = &f;
-        }
+        enter_first(frames, start);
         load();
-        ip = code + address;
+        ip = code + start.address;
         DISPATCH();
 
     op_NOP:
@@ -444,7 +509,7 @@ void Machine::run(int address, int function) {
 
     op_CALL:
         frames.top().address = HERE(1);
-        frames.push(nullptr, ip[0]);
+        frames.push(nullptr, -1, ip[0], stack.getDepth());
         RELOAD();
     op_CALLF:
         enter_function(frames, ip[0], HERE(1));
@@ -569,7 +634,7 @@ void Machine::run(int address, int function) {
         do_return(ip[0], HERE(1));
         goto ret;
     op_WAIT:
-        do_wait(frames, HERE(0));
+        do_wait(frames, HERE(0), start.mode, object_depth);
         return;
     op_RET:
     ret : {

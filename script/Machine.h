@@ -12,11 +12,22 @@
  * arguments and locals. A run started at a function's entry counts that activation too, so a
  * recursion that begins in a function entered from the engine keeps its caller's locals.
  *
+ * wait suspends every frame of its run into the interpreter's waits, innermost first. Each
+ * frame takes its own locals and the values it was still computing with, and its activation
+ * ends as a return would end it; resume() later continues one frame with what it took, as an
+ * activation of its function again, so a waiting recursion or two waiting calls of one
+ * function each go on with their own locals. A run that a constructor, destructor, operator,
+ * method called by name or the top-level code of a load starts is nested in code that goes on
+ * when it returns: only the run of an entry point (ENTRY) may wait, and not while a script
+ * object is entered (inside a method, or an assignment to a member), since the object would
+ * have to be entered again.
+ *
  * Rules of use:
  * - run() throws every script error as a message text; it does not catch. On the way out it
  *   ends the activations of the functions it was running, so a later call does not take them
  *   for recursions.
- * - The frame stack holds MAX_FRAMES frames per run; a deeper call is a script error.
+ * - The frame stack holds MAX_FRAMES frames per run, and runs nest MAX_RUNS deep (each keeps
+ *   its frames on the C++ stack); deeper is a script error.
  * - An opcode outside the instruction set is a script error naming it and its address.
  * - A run that fails leaves the script objects it entered, so the classes point at the
  *   storage they had before the run.
@@ -24,44 +35,72 @@
 
 #pragma once
 
+#include "script/Interpreter.h"
 #include "script/NameSpace.h"
 
-class Interpreter;
 class UserClass;
 class Variable;
 
 class Machine {
 public:
     static constexpr int MAX_FRAMES = 1024;
+    static constexpr int MAX_RUNS = 128;
+
+    // Whether a run may suspend: the run of an entry point, which closes the group of frames
+    // that a wait leaves, or a run nested in other code.
+    enum Mode { NESTED, ENTRY };
 
     explicit Machine(Interpreter *interpreter);
     virtual ~Machine() = default;
     Machine(const Machine &) = delete;
     Machine &operator=(const Machine &) = delete;
 
-    // function: the scoped id of the function whose entry address is, or -1 for plain code.
-    void run(int address, int function = -1);
+    // function: the scoped id of the function whose entry address is, or -1 for plain code;
+    // block: the scope of the expression block whose code starts there, or null (a frame that
+    // waits keeps the block's locals as a function's frame keeps the function's).
+    void run(int address, int function = -1, Mode mode = NESTED, NameSpace *block = nullptr);
+    // Continues a suspended frame, which gives up what it kept: the innermost frame of its group
+    // after its wait, any other with the result of the frame resumed before it on the stack.
+    void resume(Interpreter::SuspendedFrame &frame, bool innermost);
 
 private:
     using FunctionDecl = NameSpace::FunctionDecl;
+    using SuspendedFrame = Interpreter::SuspendedFrame;
 
+    // A frame: its function (null for plain code) and that function's scoped id, where it
+    // continues, and its base, the stack depth above which its own working values lie.
     struct Frame {
         FunctionDecl *function;
+        int id;
         int address;
+        int base;
     };
     struct Frames {
         Frame frames[MAX_FRAMES];
         int depth = 0;
+        NameSpace *block = nullptr; // the expression block of the first frame
         Frame &top() { return frames[depth]; }
-        void push(FunctionDecl *function, int address);
+        void push(FunctionDecl *function, int id, int address, int base);
+    };
+    // How a run begins: as run() says, or with a suspended frame that resumes.
+    struct Start {
+        int address;
+        int function;
+        NameSpace *block;
+        Mode mode;
+        SuspendedFrame *resumed;
+        bool innermost;
     };
 
+    void execute(const Start &start);
+    void enter_first(Frames &frames, const Start &start);
     FunctionDecl &getFunction(int id) const;
     int getEntry(int id) const;
     // Before an activation of f: a running f saves its locals under its num_args arguments.
     void save_locals(FunctionDecl &f, int num_args);
     // Ends an activation of f: a recursion restores the caller's locals under the top value.
     void end_activation(FunctionDecl &f);
+    void restore_locals(FunctionDecl &f);
     void enter_function(Frames &frames, int id, int return_address);
     int checkFunctionId(int id) const;
     void unwind(Frames &frames);
@@ -90,7 +129,11 @@ private:
                    int return_address);
     void call_method_dynamic(const Variable &object, const Variable &callee, int count);
     void do_return(int function, int resume_address);
-    void do_wait(Frames &frames, int resume_address);
+    // Suspension (MachineWait.cpp).
+    void do_wait(Frames &frames, int resume_address, Mode mode, int object_depth);
+    void keep_locals(SuspendedFrame &suspended, NameSpace *scope);
+    void put_locals(SuspendedFrame &suspended, NameSpace *scope);
 
     Interpreter *interpreter;
+    int runs = 0; // runs in progress, nested in one another
 };

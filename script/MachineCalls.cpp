@@ -1,5 +1,5 @@
 // The machine's complex instructions: dynamic calls, script threads, bound engine objects,
-// deletes, computed gotos, yield and wait.
+// deletes, computed gotos and yield.
 
 #include "script/Machine.h"
 
@@ -45,8 +45,9 @@ void Machine::enter_with_array(Frames &frames, int id, int array_id, int return_
     FunctionDecl &f = getFunction(id);
     frames.top().address = return_address;
     save_locals(f, 0);
+    int base = interpreter->stack.getDepth();
     push_array_arguments(array_id);
-    frames.push(&f, getEntry(id));
+    frames.push(&f, id, getEntry(id), base);
     f.depth++;
 }
 
@@ -272,21 +273,4 @@ int Machine::do_gotod() {
 // The next call of the function resumes after the yield.
 void Machine::do_return(int function, int resume_address) {
     interpreter->scopes[function & 0xffff]->getFunctionAddresses()[function >> 16] = resume_address;
-}
-
-// Every frame of this run is suspended, innermost first, as (address, thread) pairs; the
-// entry point closes the group. The value under the wait stays on the stack for the group.
-void Machine::do_wait(Frames &frames, int resume_address) {
-    frames.top().address = resume_address;
-    int thread = interpreter->calls.top().thread;
-    for (int d = frames.depth; d >= 0; d--) {
-        interpreter->waits.append(frames.frames[d].address);
-        interpreter->waits.append(thread);
-        FunctionDecl *f = frames.frames[d].function;
-        frames.frames[d].function = nullptr;
-        if (f != nullptr) {
-            end_activation(*f);
-        }
-    }
-    interpreter->calls.top().wait = 1;
 }

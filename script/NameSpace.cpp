@@ -335,3 +335,12 @@ void NameSpace::collectVariables(Vector<Variable *> &ret) {
         child->collectVariables(ret);
     }
 }
+
+void NameSpace::collectArrayIds(Vector<int *> &ret) {
+    for (int &array_id : array_ids) {
+        ret.append(&array_id);
+    }
+    for (NameSpace *child : childs) {
+        child->collectArrayIds(ret);
+    }
+}

@@ -158,8 +158,10 @@ public:
     void pushArrays();
     void popArrays();
     void clearVariables();
-    // The values of this scope and its descendants in pushVariables order (a thread's locals).
+    // The values of this scope and its descendants in pushVariables order (a thread's locals),
+    // and their array ids in pushArrays order.
     void collectVariables(Vector<Variable *> &ret);
+    void collectArrayIds(Vector<int *> &ret);
 
     // The declaration check after compiling; the saved form.
     void check() const;

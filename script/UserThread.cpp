@@ -9,38 +9,6 @@
 #include "script/NameSpace.h"
 #include "script/ScriptError.h"
 
-namespace {
-
-// Counts of a saved thread; each value still has to arrive, so a short state ends early.
-constexpr int MAX_SAVED_VALUES = 1 << 24;
-
-int readCount(Stream *s) {
-    int count = s->readInt();
-    if (count < 0 || count > MAX_SAVED_VALUES) {
-        script_error("UserThread::restoreState(): bad count %d\n", count);
-    }
-    return count;
-}
-
-void saveValues(Stream *s, const Vector<Variable> &values) {
-    s->writeInt(values.size());
-    for (const Variable &value : values) {
-        value.saveState(s);
-    }
-}
-
-// Swapped in, not copied: a restored value holds the reference the state counted for it.
-void restoreValues(Stream *s, Vector<Variable> &values) {
-    for (int count = readCount(s); count > 0; count--) {
-        Variable value;
-        value.restoreState(s);
-        values.append(Variable());
-        values.last()->swap(value);
-    }
-}
-
-} // namespace
-
 UserThread::UserThread(int function) : interpreter(Interpreter::get()), function(function) {
     NameSpace *scope = interpreter->getScope(function & 0xffff);
     address = scope->getFunctionAddresses()[function >> 16];
@@ -107,7 +75,7 @@ int UserThread::start(int id) {
     call.wait = 0;
     resume();
     try {
-        interpreter->getMachine()->run(start_address, function);
+        interpreter->getMachine()->run(start_address, function, Machine::ENTRY);
     } catch (...) {
         suspend();
         throw;
@@ -115,7 +83,7 @@ int UserThread::start(int id) {
     suspend();
     int finished = !call.wait;
     if (call.wait) {
-        interpreter->getWaits().append(-1);
+        interpreter->getWaits().append(Interpreter::SuspendedFrame());
     }
     stack.pop();
     call.thread = saved.thread;
@@ -144,13 +112,13 @@ void UserThread::check() const {
 void UserThread::saveState(Stream *s) const {
     s->writeInt(function);
     s->writeInt(address);
-    saveValues(s, arguments);
-    saveValues(s, values);
+    Variable::saveValues(s, arguments);
+    Variable::saveValues(s, values);
 }
 
 void UserThread::restoreState(Stream *s) {
     function = s->readInt();
     address = s->readInt();
-    restoreValues(s, arguments);
-    restoreValues(s, values);
+    Variable::restoreValues(s, arguments);
+    Variable::restoreValues(s, values);
 }

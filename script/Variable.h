@@ -37,6 +37,8 @@
 
 class Stream;
 struct TypeInfo;
+template <class Type>
+class Vector;
 
 class Variable {
 public:
@@ -199,6 +201,12 @@ public:
     void restoreState(Stream *s);
     // The value bytes of a saved value whose type byte (below NUM_TYPES) was read already.
     void restoreValue(Stream *s, int saved);
+    // A list of values: the count, then each value. Restoring appends to the list, each value
+    // swapped into place (a restored value holds the reference the state counted for it); a
+    // count past MAX_SAVED_VALUES is refused, and each value still has to arrive.
+    static constexpr int MAX_SAVED_VALUES = 1 << 24;
+    static void saveValues(Stream *s, const Vector<Variable> &values);
+    static void restoreValues(Stream *s, Vector<Variable> &values);
 
     // Arithmetic, in place on this value (script/VariableArithmetic.cpp).
     void mul(const Variable &right);

@@ -4,6 +4,7 @@
 #include "script/Variable.h"
 
 #include "corelib/Stream.h"
+#include "corelib/Vector.h"
 #include "script/ScriptError.h"
 
 void Variable::saveState(Stream *s) const {
@@ -127,5 +128,25 @@ void Variable::restoreValue(Stream *s, int saved) {
     default:
         s->readIntArray(value.ids, 3);
         break;
+    }
+}
+
+void Variable::saveValues(Stream *s, const Vector<Variable> &values) {
+    s->writeInt(values.size());
+    for (const Variable &value : values) {
+        value.saveState(s);
+    }
+}
+
+void Variable::restoreValues(Stream *s, Vector<Variable> &values) {
+    int count = s->readInt();
+    if (count < 0 || count > MAX_SAVED_VALUES) {
+        script_error("Variable::restoreValues(): bad count %d\n", count);
+    }
+    for (; count > 0; count--) {
+        Variable value;
+        value.restoreState(s);
+        values.append(Variable());
+        values.last()->swap(value);
     }
 }

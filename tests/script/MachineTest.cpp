@@ -159,10 +159,14 @@ TEST_F(MachineTest, WaitSuspendsCallChainsAndResumesThemInOrder) {
 
     EXPECT_EQ(as.run(first), -1);
     EXPECT_EQ(as.run(second), -2);
-    // Innermost frame first, each pair with no thread, each group closed.
-    Vector<int> &waits = as.interpreter.getWaits();
-    std::vector<int> groups(waits.begin(), waits.end());
-    EXPECT_EQ(groups, (std::vector<int>{wait + 1, -1, after_call, -1, -1, second + 7, -1, -1}));
+    // Innermost frame first, each with no thread, each group closed (address -1).
+    std::vector<int> groups;
+    for (const Interpreter::SuspendedFrame &frame : as.interpreter.getWaits()) {
+        groups.push_back(frame.address);
+        groups.push_back(frame.thread);
+    }
+    EXPECT_EQ(groups,
+              (std::vector<int>{wait + 1, -1, after_call, -1, -1, -1, second + 7, -1, -1, -1}));
     EXPECT_EQ(as.global->getFunction(w >> 16).depth, 0);
 
     EXPECT_EQ(as.interpreter.runWaits(), 1);

@@ -1,6 +1,7 @@
 // The compiler and the loader seen from the engine: the code of expressions, compile errors,
 // an interpreter that stays usable after a failed load, and the calls into a loaded program.
 
+#include "corelib/Buffer.h"
 #include "script/Interpreter.h"
 #include "script/NameSpace.h"
 #include "script/Opcode.h"
@@ -219,7 +220,10 @@ protected:
                                       "string name(string s) { return s + \"!\"; }\n"
                                       "void later(int &x) { x = 1; wait 0; x = 2; }\n"
                                       "int r = 0;\n"
-                                      "int outer() { later(r); return r; }\n",
+                                      "int outer() { later(r); return r; }\n"
+                                      "string seen = \"\";\n"
+                                      "int twice(int a) { int b = a * 2; wait a;\n"
+                                      "  seen += \"\" + a + \":\" + b + \" \"; return b; }\n",
                                       "program.cpp"),
                   1)
             << log.errors;
@@ -291,6 +295,32 @@ TEST_F(LoadedProgram, WaitingFunctionsResumeInRunWaits) {
     EXPECT_EQ(interpreter.runWaits(), 1);
     EXPECT_EQ(interpreter.getVariable("step").getInt(), 2);
     EXPECT_EQ(interpreter.getStackDepth(), 0);
+}
+
+// Two calls of one function from the engine that both wait each resume with their own argument
+// and locals, also when the whole state is saved and restored before the frame that resumes them.
+TEST_F(LoadedProgram, WaitingCallsOfOneFunctionKeepTheirOwnLocals) {
+    for (bool restore : {false, true}) {
+        Variable empty;
+        empty.setString("");
+        interpreter.setVariable("seen", empty);
+        Variable ret;
+        for (int a : {1, 2}) {
+            interpreter.runFunction(ret, "twice", 1, "int", &a);
+            EXPECT_EQ(ret.getInt(), a);
+        }
+        if (restore) {
+            Buffer state;
+            ASSERT_EQ(interpreter.saveState(&state), 1) << log.errors;
+            state.seekSet(0);
+            ASSERT_EQ(interpreter.restoreState(&state), 1) << log.errors;
+        }
+        EXPECT_EQ(interpreter.runWaits(), 1);
+        EXPECT_STREQ(interpreter.getVariable("seen").getStringSafe(), "1:2 2:4 ") << restore;
+        EXPECT_EQ(interpreter.getWaits().size(), 0);
+        EXPECT_EQ(interpreter.getStackDepth(), 0);
+    }
+    EXPECT_EQ(log.errors, "");
 }
 
 // The caller copies a reference argument back after the callee returns, also when the callee
