@@ -3,7 +3,7 @@
 
 #include "world/Property.h"
 
-#include "script/Interpreter.h"
+#include "corelib/DestroyListeners.h"
 
 #include <cmath>
 #include <cstring>
@@ -34,7 +34,7 @@ Property::Property() {
 
 // Scripts that still hold the property read it as null from now on.
 Property::~Property() {
-    Interpreter::forgetExternObject(this);
+    DestroyListeners::notify(this);
     for (Property *child : childs) {
         child->parent = nullptr;
     }
