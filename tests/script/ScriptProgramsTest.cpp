@@ -47,30 +47,39 @@ ProcessResult runScript(const fs::path &program, bool errors_too,
 
 const std::vector<std::string> noOptimize = {"-no_optimize"};
 
-TEST(ScriptPrograms, PrintTheirGoldenOutput) {
-    std::vector<fs::path> found = programs("programs");
-    ASSERT_GE(found.size(), 8u);
-    for (const fs::path &program : found) {
-        fs::path golden = fs::path(program).replace_extension(".out");
-        ASSERT_TRUE(fs::exists(golden)) << golden;
-        for (bool optimize : {true, false}) {
-            ProcessResult result =
-                runScript(program, false, optimize ? std::vector<std::string>{} : noOptimize);
-            std::string what = program.string() + (optimize ? "" : " -no_optimize");
-            EXPECT_EQ(result.status, 0) << what;
-            EXPECT_EQ(result.output, readText(golden)) << what;
-        }
+// A test name for a program: its file name without the extension.
+std::string programName(const testing::TestParamInfo<fs::path> &info) {
+    return info.param.stem().string();
+}
+
+std::string goldenOutput(const fs::path &program) {
+    fs::path golden = fs::path(program).replace_extension(".out");
+    EXPECT_TRUE(fs::exists(golden)) << golden;
+    return readText(golden);
+}
+
+// One instance per golden program, so that the test shards share the programs out.
+class ScriptProgram : public testing::TestWithParam<fs::path> {};
+
+TEST_P(ScriptProgram, PrintsItsGoldenOutput) {
+    const fs::path &program = GetParam();
+    std::string golden = goldenOutput(program);
+    for (bool optimize : {true, false}) {
+        ProcessResult result =
+            runScript(program, false, optimize ? std::vector<std::string>{} : noOptimize);
+        std::string what = program.string() + (optimize ? "" : " -no_optimize");
+        EXPECT_EQ(result.status, 0) << what;
+        EXPECT_EQ(result.output, golden) << what;
     }
 }
 
 // The whole interpreter moves into a fresh one after the load and before every frame that
 // resumes waiting calls, as a saved game restored at that moment would.
-TEST(ScriptPrograms, GoOnAlikeAfterTheirStateMovesToAFreshInterpreter) {
-    for (const fs::path &program : programs("programs")) {
-        ProcessResult result = runScript(program, false, {"--state"});
-        EXPECT_EQ(result.status, 0) << program;
-        EXPECT_EQ(result.output, readText(fs::path(program).replace_extension(".out"))) << program;
-    }
+TEST_P(ScriptProgram, GoesOnAlikeAfterItsStateMovesToAFreshInterpreter) {
+    const fs::path &program = GetParam();
+    ProcessResult result = runScript(program, false, {"--state"});
+    EXPECT_EQ(result.status, 0) << program;
+    EXPECT_EQ(result.output, goldenOutput(program)) << program;
 }
 
 // The first load compiles and writes the cache; the second says it uses it (on standard error:
@@ -78,27 +87,35 @@ TEST(ScriptPrograms, GoOnAlikeAfterTheirStateMovesToAFreshInterpreter) {
 // too: the code optimized for one run never serves a run without the optimizer, which then
 // compiles, rewrites the cache and uses it next time. A load from the cache compiles nothing,
 // so its report is the only text on standard error, and it comes before the program runs.
-TEST(ScriptPrograms, RunAlikeFromTheirCompiledScriptCache) {
-    std::string cache = testing::TempDir() + "velorin_programs.cache";
+TEST_P(ScriptProgram, RunsAlikeFromItsCompiledScriptCache) {
+    const fs::path &program = GetParam();
+    std::string cache = testing::TempDir() + "velorin_" + program.stem().string() + ".cache";
     std::string used = "Interpreter::load(): \"" + cache + "\" cache is used\n";
-    for (const fs::path &program : programs("programs")) {
-        std::string golden = readText(fs::path(program).replace_extension(".out"));
-        fs::remove(cache);
-        ProcessResult compiled = runScript(program, false, {"--cache", cache});
-        EXPECT_EQ(compiled.output, golden) << program;
-        ProcessResult cached = runScript(program, false, {"--cache", cache});
-        EXPECT_EQ(cached.status, 0) << program;
-        EXPECT_EQ(cached.output, golden) << program;
-        ProcessResult reported = runScript(program, true, {"--cache", cache});
-        EXPECT_EQ(reported.output, used + golden) << program;
-        std::vector<std::string> plain = {"-no_optimize", "--cache", cache};
-        ProcessResult recompiled = runScript(program, true, plain);
-        EXPECT_EQ(recompiled.status, 0) << program;
-        EXPECT_EQ(recompiled.output.find("cache is used"), std::string::npos)
-            << program << " -no_optimize";
-        ProcessResult plainCached = runScript(program, true, plain);
-        EXPECT_EQ(plainCached.output, used + golden) << program << " -no_optimize";
-    }
+    std::string golden = goldenOutput(program);
+    fs::remove(cache);
+    ProcessResult compiled = runScript(program, false, {"--cache", cache});
+    EXPECT_EQ(compiled.output, golden) << program;
+    ProcessResult cached = runScript(program, false, {"--cache", cache});
+    EXPECT_EQ(cached.status, 0) << program;
+    EXPECT_EQ(cached.output, golden) << program;
+    ProcessResult reported = runScript(program, true, {"--cache", cache});
+    EXPECT_EQ(reported.output, used + golden) << program;
+    std::vector<std::string> plain = {"-no_optimize", "--cache", cache};
+    ProcessResult recompiled = runScript(program, true, plain);
+    EXPECT_EQ(recompiled.status, 0) << program;
+    EXPECT_EQ(recompiled.output.find("cache is used"), std::string::npos)
+        << program << " -no_optimize";
+    ProcessResult plainCached = runScript(program, true, plain);
+    EXPECT_EQ(plainCached.output, used + golden) << program << " -no_optimize";
+    fs::remove(cache);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ScriptProgram, testing::ValuesIn(programs("programs")),
+                         programName);
+
+TEST(ScriptPrograms, TheCorpusIsThere) {
+    EXPECT_GE(programs("programs").size(), 8u);
+    EXPECT_GE(programs("errors").size(), 8u);
 }
 
 // A library call that logs an error and gives the script its failure value does not fail the
@@ -132,17 +149,19 @@ TEST(ScriptPrograms, LibraryCallsThatLogAnErrorDoNotFailTheRun) {
     }
 }
 
-TEST(ScriptPrograms, ErrorsNameTheirFileAndLine) {
-    std::vector<fs::path> found = programs("errors");
-    ASSERT_GE(found.size(), 8u);
-    for (const fs::path &program : found) {
-        std::string expected = readText(fs::path(program).replace_extension(".err"));
-        ASSERT_FALSE(expected.empty()) << program;
-        ProcessResult result = runScript(program, true);
-        EXPECT_EQ(result.status, 1) << program;
-        EXPECT_NE(result.output.find(expected), std::string::npos) << program << "\n"
-                                                                   << result.output;
-    }
+// One instance per program that must fail.
+class ScriptError : public testing::TestWithParam<fs::path> {};
+
+TEST_P(ScriptError, NamesItsFileAndLine) {
+    const fs::path &program = GetParam();
+    std::string expected = readText(fs::path(program).replace_extension(".err"));
+    ASSERT_FALSE(expected.empty()) << program;
+    ProcessResult result = runScript(program, true);
+    EXPECT_EQ(result.status, 1) << program;
+    EXPECT_NE(result.output.find(expected), std::string::npos) << program << "\n"
+                                                               << result.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Errors, ScriptError, testing::ValuesIn(programs("errors")), programName);
 
 } // namespace
