@@ -112,6 +112,18 @@ TEST(HostOptions, DataPathIsRelativeToTheApplication) {
     EXPECT_TRUE(contains(folder.logEntries(), "=m Data path: " + folder.path + "games/one/data/"));
 }
 
+// An absolute data path does not start in the application's folder.
+TEST(HostOptions, AnAbsoluteDataPathIsUsedAsGiven) {
+    HostFolder folder;
+    std::string outside = testing::TempDir() + "velorin_data_" + std::to_string(getpid()) + "/";
+    std::filesystem::create_directories(outside + "data/core");
+    std::filesystem::copy_file(SYSTEM_SCRIPT, outside + "data/core/velorin.cpp");
+    ProcessResult result = folder.run(withQuit({"-data_path", outside + "./"}));
+    std::filesystem::remove_all(outside);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(contains(folder.logEntries(), "=m Data path: " + outside + "data/"));
+}
+
 TEST(HostOptions, EngineLogAndConfigNameTheFilesInTheSavePath) {
     HostFolder folder;
     ProcessResult result =
