@@ -204,6 +204,26 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"00002.png"}},
                     ScreenshotCase{"video_grab shot.png", {}, {"shot.png"}}));
 
+// With all 65536 numbers taken the grab saves nothing and says why.
+TEST(HostOptions, AScreenshotWithoutAFreeNumberIsAnError) {
+    HostFolder folder;
+    std::filesystem::create_directories(folder.path + "screenshots");
+    for (int num = 0; num <= 65535; num++) {
+        char name[32];
+        snprintf(name, sizeof(name), "screenshots/%05d.%s", num, num % 2 ? "jpg" : "dds");
+        std::ofstream(folder.path + name);
+    }
+    ProcessResult result = folder.run({"-video_app", "null", "-sound_app", "null",
+                                       "-extern_plugin", TEST_PLUGIN, "-console_command",
+                                       "video_grab"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::vector<std::string> log = folder.logEntries();
+    EXPECT_TRUE(contains(log, "=e Engine::save_screenshot(): every screenshot name in \"" +
+                                  folder.path + "screenshots/\" is taken"));
+    for (const std::string &entry : log)
+        EXPECT_NE(entry.rfind("m Saving", 0), 0u) << entry;
+}
+
 TEST(HostOptions, ANamedScreenshotIsWrittenInItsFormat) {
     HostFolder folder;
     ProcessResult result = folder.run({"-video_app", "null", "-sound_app", "null", "-video_mode",
