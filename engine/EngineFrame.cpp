@@ -6,6 +6,7 @@
 #include "corelib/CPUExt.h"
 #include "corelib/ConsoleVariable.h"
 #include "corelib/Dir.h"
+#include "corelib/Interrupt.h"
 #include "corelib/Memory.h"
 #include "corelib/Timer.h"
 #include "platform/App.h"
@@ -145,14 +146,20 @@ void Engine::install_callbacks() {
     App::setKeyPressUnicodeFunc(onKeyPressUnicode);
 }
 
+// Ctrl+C and SIGTERM end the loop as the "quit" command does, once the frame is whole, so the
+// shutdown that follows runs in full; a second one ends the process (Interrupt).
 int Engine::main() {
     App *app = engine_globals.app;
+    Interrupt::catchSignals();
     int done;
     while ((done = app->isDone()) == 0) {
         app->runUpdate();
         app->runRender();
         app->runSwap();
+        if (Interrupt::isRequested())
+            quit();
     }
+    Interrupt::releaseSignals();
     return done;
 }
 

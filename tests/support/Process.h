@@ -144,8 +144,9 @@ public:
             kill(pid, number);
     }
 
-    // Waits for the program to end: its exit code, or -1 when a signal ended it. With a
-    // timeout (milliseconds) a program still running then is killed, giving -1.
+    // Waits for the program to end: its exit code, or -1 when a signal ended it (endSignal
+    // then names it). With a timeout (milliseconds) a program still running then is killed,
+    // giving -1 and SIGKILL.
     int wait(int timeout_ms = 0) {
         if (!started || reaped)
             return -1;
@@ -163,8 +164,10 @@ public:
         if (ended != pid)
             return -1;
         reaped = true;
+        end_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    int endSignal() const { return end_signal; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -177,6 +180,7 @@ private:
     pid_t pid = 0;
     bool started = false;
     bool reaped = false;
+    int end_signal = 0;
     int input = -1;
     int output = -1;
 };
