@@ -5,6 +5,7 @@
 #include "engine/ConsoleView.h"
 #include "engine/Engine.h"
 
+#include <algorithm>
 #include <cstring>
 
 // Exactly one of the three variables is set.
@@ -83,6 +84,10 @@ int splitWords(const char *line, Vector<String> &words) {
 
 StringStack<256> bindingItem(int key) {
     return String::format("console_key_binding_%s", keyName(key).get());
+}
+
+StringStack<256> historyItem(int num) {
+    return String::format("console_history_%d", num);
 }
 
 } // namespace
@@ -662,15 +667,23 @@ void Console::save_history() {
         const char *line = view->getHistory(i);
         if (previous && !strcmp(previous, line))
             continue;
-        config->setString(String::format("console_history_%d", saved++).get(), line);
+        config->setString(historyItem(saved++).get(), line);
         previous = line;
     }
     config->setInt("console_num_history", saved);
 }
 
+/* The count comes from a file anyone can edit: it is bounded by what save_history writes, and
+ * the lines run from the newest until the first one missing, so a count larger than the lines
+ * saved costs nothing.
+ */
 void Console::restore_history() {
     if (config == nullptr || !config->isExist("console_num_history"))
         return;
-    for (int i = config->getInt("console_num_history") - 1; i >= 0; i--)
-        view->addHistory(config->getString(String::format("console_history_%d", i).get()));
+    int count = std::clamp(config->getInt("console_num_history"), 0, MAX_HISTORY);
+    int found = 0;
+    while (found < count && config->isExist(historyItem(found).get()))
+        found++;
+    for (int i = found - 1; i >= 0; i--)
+        view->addHistory(config->getString(historyItem(i).get()));
 }

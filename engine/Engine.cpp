@@ -38,7 +38,12 @@ int Engine::getNumArgs() const {
     return args.size();
 }
 
+// Scripts and plugins pass any number here.
 const char *Engine::getArg(int num) const {
+    if (num < 0 || num >= args.size()) {
+        Log::error("Engine::getArg(): bad argument number %d\n", num);
+        return "";
+    }
     return args[num].get();
 }
 

@@ -60,7 +60,8 @@ public:
     const char *getSavePath() const { return save_path.get(); }
     const char *getCachePath() const { return cache_path.get(); }
 
-    // The main loop: runs frames until the window is done and returns its isDone value.
+    // The main loop: runs frames until the window is done and returns its isDone value. Ctrl+C
+    // and SIGTERM quit after the frame; a second one ends the process.
     int main();
 
     // The frame's three steps and the device-lost handler, which the window's callbacks run.

@@ -27,9 +27,13 @@ namespace {
 
 constexpr int CALIBRATION_USEC = 100000;
 
+unsigned long long timeStamp() {
+    return __rdtsc();
+}
+
 // The engine timer paces the counter over a short sleep: the counter's rate is not known
 // otherwise, and it is the same for the whole run on processors with an invariant counter.
-double secondsPerTick() {
+double calibratedSecondsPerTick() {
     long long time = Timer::getTime();
     unsigned long long ticks = __rdtsc();
     Timer::usleep(CALIBRATION_USEC);
@@ -60,7 +64,9 @@ void writeReport(const char *name, const String &text) {
 
 } // namespace
 
-EngineAnalyzer::EngineAnalyzer() {
+EngineAnalyzer::EngineAnalyzer(Clock clock)
+    : clock{clock.ticks ? clock.ticks : timeStamp,
+            clock.secondsPerTick ? clock.secondsPerTick : calibratedSecondsPerTick} {
     commands.add(COMMAND_NAME, COMMAND_HELP,
                  new ConsoleCommand_Args<EngineAnalyzer>(this, &EngineAnalyzer::engine_analyze));
 }
@@ -78,7 +84,7 @@ void EngineAnalyzer::beginFunction(const char *name, const void *key) {
         node->data = new Function();
         node->data->name = name;
     }
-    node->data->stamps.append(__rdtsc());
+    node->data->stamps.append(clock.ticks());
     stack.append(node->data);
 }
 
@@ -90,7 +96,7 @@ void EngineAnalyzer::endFunction(const void *key) {
     Function *function = node->data;
     if (function->stamps.size() == 0)
         Log::fatal("EngineAnalyzer::endFunction(): stack underflow\n");
-    unsigned long long ticks = __rdtsc() - *function->stamps.last();
+    unsigned long long ticks = clock.ticks() - *function->stamps.last();
     function->stamps.remove(function->stamps.size() - 1, 1);
     function->total += ticks;
     function->self += ticks;
@@ -103,7 +109,7 @@ void EngineAnalyzer::endFunction(const void *key) {
 void EngineAnalyzer::engine_analyze(int argc, char **argv) {
     SpinLockGuard guard(lock);
     StringStack<256> text;
-    double seconds = secondsPerTick();
+    double seconds = clock.secondsPerTick();
 
     VectorStack<Function *, 128> sorted;
     for (auto it = functions.begin(); it != functions.end(); ++it)

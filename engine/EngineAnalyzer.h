@@ -15,6 +15,8 @@
  * - Nesting is one stack for the process: calls that overlap on different threads are charged
  *   to each other as if they were nested.
  * - Every begin needs its end: ending a key that has no open call is fatal. Names are copied.
+ * - The clock given to the constructor (a tick counter and its calibration) is what calls are
+ *   timed with; tests give their own.
  */
 
 #pragma once
@@ -29,7 +31,14 @@ public:
     static constexpr const char *COMMAND_NAME = "engine_analyze";
     static constexpr const char *COMMAND_HELP = "performance analyzer of engine";
 
-    EngineAnalyzer();
+    // The ticks of the calls and the seconds per tick that a report converts them with.
+    struct Clock {
+        unsigned long long (*ticks)();
+        double (*secondsPerTick)();
+    };
+
+    // Without a clock: the time-stamp counter, calibrated against the engine timer.
+    explicit EngineAnalyzer(Clock clock = {nullptr, nullptr});
     virtual ~EngineAnalyzer();
     EngineAnalyzer(const EngineAnalyzer &) = delete;
     EngineAnalyzer &operator=(const EngineAnalyzer &) = delete;
@@ -43,6 +52,7 @@ public:
 private:
     struct Function;
 
+    Clock clock;
     SpinLock lock;
     Map<const void *, Function *> functions;
     Vector<Function *> stack;

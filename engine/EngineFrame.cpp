@@ -6,6 +6,7 @@
 #include "corelib/CPUExt.h"
 #include "corelib/ConsoleVariable.h"
 #include "corelib/Dir.h"
+#include "corelib/Interrupt.h"
 #include "corelib/Memory.h"
 #include "corelib/Timer.h"
 #include "platform/App.h"
@@ -145,14 +146,20 @@ void Engine::install_callbacks() {
     App::setKeyPressUnicodeFunc(onKeyPressUnicode);
 }
 
+// Ctrl+C and SIGTERM end the loop as the "quit" command does, once the frame is whole, so the
+// shutdown that follows runs in full; a second one ends the process (Interrupt).
 int Engine::main() {
     App *app = engine_globals.app;
+    Interrupt::catchSignals();
     int done;
     while ((done = app->isDone()) == 0) {
         app->runUpdate();
         app->runRender();
         app->runSwap();
+        if (Interrupt::isRequested())
+            quit();
     }
+    Interrupt::releaseSignals();
     return done;
 }
 
@@ -320,9 +327,26 @@ void Engine::report_statistics() {
     }
 }
 
+namespace {
+
 /* An unnamed screenshot takes the first number whose file exists in none of the four formats,
- * so pictures of earlier runs are never overwritten whatever format they were saved in.
+ * so pictures of earlier runs are never overwritten whatever format they were saved in. Empty
+ * when every number is taken.
  */
+StringStack<256> freeScreenshotName(const StringStack<256> &folder) {
+    for (int num = 0; num <= MAX_SCREENSHOTS; num++) {
+        StringStack<256> base = folder + String::format("%05d", num);
+        int taken = 0;
+        for (const char *extension : EXTENSIONS)
+            taken |= Dir::isFile((base + extension).get());
+        if (!taken)
+            return base + EXTENSIONS[*video_extension.get()];
+    }
+    return StringStack<256>();
+}
+
+} // namespace
+
 void Engine::save_screenshot() {
     App *app = engine_globals.app;
     app->stopFps();
@@ -330,24 +354,15 @@ void Engine::save_screenshot() {
     engine_globals.render->getScreenshot(image);
     StringStack<256> folder = save_path + "screenshots/";
     Dir::mkdir(folder.get());
-    StringStack<256> name;
-    if (grab_name.empty()) {
-        for (int num = 0; num <= MAX_SCREENSHOTS; num++) {
-            StringStack<256> base = folder + String::format("%05d", num);
-            int taken = 0;
-            for (const char *extension : EXTENSIONS)
-                taken |= Dir::isFile((base + extension).get());
-            if (!taken) {
-                name = base + EXTENSIONS[*video_extension.get()];
-                break;
-            }
-        }
+    StringStack<256> name = grab_name.empty() ? freeScreenshotName(folder) : folder + grab_name;
+    grab_name.clear();
+    if (name.empty()) {
+        Log::error("Engine::save_screenshot(): every screenshot name in \"%s\" is taken\n",
+                   folder.get());
     } else {
-        name = folder + grab_name;
-        grab_name.clear();
+        Log::message("Saving %s\n", name.get());
+        image.save(name.get(), SCREENSHOT_QUALITY);
     }
-    Log::message("Saving %s\n", name.get());
-    image.save(name.get(), SCREENSHOT_QUALITY);
     app->startFps();
     grab_pending = 0;
 }

@@ -193,13 +193,16 @@ void Engine::init(const char *app_name, const char *home_name, int argc, char **
     engine_globals.analyzer = new EngineAnalyzer();
 
     setCommandLine(argc, argv);
-    data_path = String::pathname((app_path + ::data_path.get()->get() + "data/").get());
+    // A relative data path starts in the application's folder, an absolute one stands alone.
+    data_path = String::pathname(
+        (String::absname(app_path.get(), ::data_path.get()->get()) + "data/").get());
     cache_path = files.project.empty() ? data_path : save_path;
     StringArray plugins = String::split(extern_plugin.get()->get(), ",");
     for (int i = 0; i < plugins.size(); i++)
         engine_globals.plugins->addPlugin(plugins[i], 0);
     if (!engine_globals.filesystem->init(app_path.get(), data_path.get()))
-        Log::fatal("Engine::init(): can't initialize filesystem\n");
+        Log::fatal("Engine::init(): can't initialize filesystem in \"%s\" folder\n",
+                   data_path.get());
 
     init_back_ends();
     init_window();

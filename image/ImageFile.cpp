@@ -92,6 +92,10 @@ int ImageFile::load(Image &image, const char *name, int skip) {
 
 int ImageFile::load(Image &image, const void *data, size_t size) {
     image.clear();
+    if (data == nullptr || size == 0) {
+        Log::error("ImageFile::load(): wrong source\n");
+        return 0;
+    }
     auto bytes = static_cast<const unsigned char *>(data);
     if (size > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8)
         return ImageFileJPEG::load(image, data, size);

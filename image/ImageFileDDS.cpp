@@ -269,8 +269,10 @@ int ImageFileDDS::read_header(Header &header, Extension &extension, int &format,
 
     if (!(header.flags & FLAG_DEPTH))
         header.depth = 1;
+    // A count of 0 under the flag is a file that holds the first level only, as writers that
+    // set the flag on every file make it.
     if (!(header.flags & FLAG_MIPMAP_COUNT) || !(header.caps & CAPS_COMPLEX) ||
-        !(header.caps & CAPS_MIPMAP))
+        !(header.caps & CAPS_MIPMAP) || header.mipmaps == 0)
         header.mipmaps = 1;
     return 1;
 }

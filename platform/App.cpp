@@ -89,7 +89,11 @@ void App::stopFps() {
         state->stopped_elapsed = now - state->time;
 }
 
+// Scripts call this too: a resume without a pause leaves the timer running rather than
+// pausing it for the rest of the run.
 void App::startFps() {
+    if (state->stop_count == 0)
+        return;
     if (--state->stop_count == 0)
         state->time = state->clock() - state->stopped_elapsed;
 }

@@ -14,7 +14,7 @@
  * The frame timer counts microseconds: updateFps measures one frame, clamps the step to
  * 0..1 s and filters the frame time, ifps = ftime * (1 - filter) + ifps * filter. stopFps
  * and startFps pause it, nested, so that modal phases (waiting for events, loading) do not
- * count as frame time.
+ * count as frame time; a startFps without a pending stopFps does nothing.
  *
  * Rules of use:
  * - One App at a time: its constructor registers it for App::get and as the FramePause timer,

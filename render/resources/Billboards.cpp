@@ -2,6 +2,7 @@
 // saved state.
 #include "render/resources/Billboards.h"
 
+#include "corelib/Log.h"
 #include "math/QuickSort.h"
 #include "render/resources/StateStream.h"
 
@@ -37,6 +38,11 @@ void Billboards::allocateBillboards(int num) {
 }
 
 int Billboards::addBillboard(float width, float height) {
+    if (billboards.size() >= MAX_BILLBOARDS) {
+        Log::error("Billboards::addBillboard(): can't add more than %d billboards\n",
+                   MAX_BILLBOARDS);
+        return -1;
+    }
     Billboard b = {};
     b.texcoord = vec4(1.0f, 1.0f, 0.0f, 0.0f);
     b.width = width;
@@ -163,6 +169,10 @@ int Billboards::restoreState(Stream &stream) {
     in.f32(radius);
     if (!in.ok)
         return 0;
+    if (read_billboards.size() > MAX_BILLBOARDS) {
+        Log::error("Billboards::restoreState(): more than %d billboards\n", MAX_BILLBOARDS);
+        return 0;
+    }
     depth_sort = sort;
     billboards = read_billboards;
     sort_pairs.clear();

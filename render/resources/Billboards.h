@@ -12,9 +12,11 @@
  * - Indices of billboards are not checked: keep them below getNumBillboards().
  * - addBillboard does not recompute the bounds; the position and size setters and
  *   removeBillboard do.
- * - Indices are 16-bit: a set drawn in one call holds at most MAX_BILLBOARDS billboards.
+ * - Indices are 16-bit: a set holds at most MAX_BILLBOARDS billboards. addBillboard past it
+ *   logs an error and returns -1.
  * - saveState returns 0 when the stream refuses a write. restoreState reads outside bytes: it
- *   returns 0 on a short record or a negative count and then leaves the set as it was.
+ *   returns 0 on a short record, a negative count or more than MAX_BILLBOARDS billboards (with
+ *   an error) and then leaves the set as it was.
  * - One thread drives a set at a time.
  */
 

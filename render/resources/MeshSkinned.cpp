@@ -226,6 +226,11 @@ int MeshSkinned::findBone(const char *name) const {
 }
 
 void MeshSkinned::addBone(const char *name, int parent) {
+    if (parent < -1 || parent >= base.bones.size()) {
+        Log::error("MeshSkinned::addBone(): bad parent %d of \"%s\" bone\n", parent,
+                   name ? name : "");
+        return;
+    }
     MeshSkinnedBone bone;
     copy_name(bone.name, name);
     bone.parent = parent;
@@ -250,24 +255,18 @@ void MeshSkinned::addFrame(const MeshSkinnedTransform *transforms) {
     update_inverse_binds();
 }
 
+// Parents come before their children, so one pass in bone order meets every parent first.
 void MeshSkinned::update_inverse_binds() {
     inverse_bind.resize(base.bones.size());
-    for (int i = 0; i < base.bones.size(); i++) {
-        if (base.bones[i].parent == -1)
-            update_inverse_bind(i);
+    for (int bone = 0; bone < base.bones.size(); bone++) {
+        const MeshSkinnedTransform &t = base.frames[0][bone];
+        mat4 inverse_local = inverse4(composeTransform(t.position, t.rotation));
+        int parent = base.bones[bone].parent;
+        if (parent == -1)
+            inverse_bind[bone] = inverse_local;
+        else
+            mul4(inverse_bind[bone], inverse_local, inverse_bind[parent]);
     }
-}
-
-void MeshSkinned::update_inverse_bind(int bone) {
-    const MeshSkinnedTransform &t = base.frames[0][bone];
-    mat4 inverse_local = inverse4(composeTransform(t.position, t.rotation));
-    int parent = base.bones[bone].parent;
-    if (parent == -1)
-        inverse_bind[bone] = inverse_local;
-    else
-        mul4(inverse_bind[bone], inverse_local, inverse_bind[parent]);
-    for (int child : base.bones[bone].childs)
-        update_inverse_bind(child);
 }
 
 /******************************************************************************\

@@ -15,6 +15,9 @@
  * Rules of use:
  * - Files are read with every count, index and weight checked: a bad file is reported and
  *   leaves the mesh empty (or the record unused).
+ * - A bone's parent comes before it (so the hierarchy has no cycles and every walk of it goes
+ *   in bone order, without recursion): a file whose parents do not is refused, and addBone
+ *   refuses such a parent with an error and adds nothing.
  * - Bones, frames and surfaces are only appended; clear empties everything. Accessors and
  *   getSurface do not check their arguments.
  * - addFrame reads one transform per mesh bone; add the bones first.
@@ -429,7 +432,6 @@ protected:
 private:
     // The inverse bind matrix of every bone, from frame 0.
     void update_inverse_binds();
-    void update_inverse_bind(int bone);
     // Checks, mends and appends a surface from copies of the arrays; null when refused.
     MeshSkinnedSurface *append_surface(const char *name, const MeshSkinnedVertex *vertex,
                                        int num_vertex);

@@ -3,6 +3,7 @@
 #include "render/resources/MeshSkinned.h"
 
 #include "corelib/Log.h"
+#include "corelib/VectorStack.h"
 #include "math/MathLib.h"
 #include "math/Transform.h"
 
@@ -12,6 +13,23 @@
 #include <memory>
 
 namespace {
+
+/* Visits the marked bones and every bone below them in the children lists, in bone order from
+ * `from`. A bone's children come after it, so one pass reaches the whole hierarchy without
+ * recursion, however deep. A bone added after the bind frame is in no children list: it is
+ * reached only when marked itself.
+ */
+template <class Visit>
+void walkDown(const ShortVector<MeshSkinnedBone> &bones, Vector<unsigned char> &marked, int from,
+              Visit visit) {
+    for (int bone = from; bone < bones.size(); bone++) {
+        if (!marked[bone])
+            continue;
+        visit(bone);
+        for (int child : bones[bone].childs)
+            marked[child] = 1;
+    }
+}
 
 constexpr float EPSILON = 1e-6f;
 
@@ -457,8 +475,6 @@ void MeshSkinned::update_bone(MeshSkinnedInstance &instance, int bone) const {
     else
         mul4(instance.bones[bone], instance.bones[parent], local);
     mul4(instance.skin[bone], instance.bones[bone], inverse_bind[bone]);
-    for (int child : base.bones[bone].childs)
-        update_bone(instance, child);
 }
 
 void MeshSkinned::mark_surfaces(MeshSkinnedInstance &instance, int bone) const {
@@ -476,10 +492,10 @@ void MeshSkinned::update_bones(MeshSkinnedInstance &instance) {
     if (!(instance.flags & MeshSkinnedInstance::BONES_DIRTY))
         return;
     instance.flags &= ~MeshSkinnedInstance::BONES_DIRTY;
-    for (int bone = 0; bone < getNumBones(); bone++) {
-        if (getBoneParent(bone) == -1)
-            update_bone(instance, bone);
-    }
+    VectorStack<unsigned char, 1024> marked(getNumBones());
+    for (int bone = 0; bone < getNumBones(); bone++)
+        marked[bone] = getBoneParent(bone) == -1;
+    walkDown(base.bones, marked, 0, [&](int bone) { update_bone(instance, bone); });
     instance.flags |= MeshSkinnedInstance::BOUNDS_DIRTY;
     mark_surfaces(instance, -1);
 }
@@ -505,19 +521,22 @@ void MeshSkinned::setBoneTransform(int bone, const mat4 &m, int id) {
     mark_surfaces(instance, bone);
 }
 
+// The whole subtree moves with the bone: every bone below it takes the bone's change, the new
+// matrix times the inverse of the old one, in front of its own matrix.
 void MeshSkinned::setBoneChildsTransform(int bone, const mat4 &m, int id) {
     MeshSkinnedInstance &instance = *instances[id];
     update_frame(instance);
     update_bones(instance);
-    mat4 delta;
-    if (getNumBoneChilds(bone))
-        mul4(delta, m, inverse4(instance.bones[bone]));
-    setBoneTransform(bone, m, id);
-    for (int child : base.bones[bone].childs) {
-        mat4 moved;
-        mul4(moved, delta, instance.bones[child]);
-        setBoneChildsTransform(child, moved, id);
-    }
+    mat4 change;
+    mul4(change, m, inverse4(instance.bones[bone]));
+    VectorStack<unsigned char, 1024> marked(getNumBones(), 0);
+    marked[bone] = 1;
+    walkDown(base.bones, marked, bone, [&](int moving) {
+        mat4 moved = m;
+        if (moving != bone)
+            mul4(moved, change, instance.bones[moving]);
+        setBoneTransform(moving, moved, id);
+    });
 }
 
 void MeshSkinned::setBoneTransforms(const int *bones, const mat4 *m, int num, int id) {

@@ -59,7 +59,8 @@ int open_file(File &file, const char *name, int magic, const char *function) {
     return 1;
 }
 
-// Bones with their parents and children; a parent must be another bone of the file.
+// Bones with their parents and children; a parent must come before its bone, which also rules
+// out cycles and lets every walk of the hierarchy go in bone order.
 const char *read_bones(MeshFileReader &in, MeshSkinnedAnimation &record) {
     int num;
     if (!in.readInt(num) || num < 0 || num > MAX_LIST || !in.has(MIN_BONE_BYTES * num))
@@ -68,7 +69,7 @@ const char *read_bones(MeshFileReader &in, MeshSkinnedAnimation &record) {
         MeshSkinnedBone bone;
         if (!in.readName(bone.name, sizeof(bone.name)) || !in.readInt(bone.parent))
             return "truncated bones";
-        if (bone.parent < -1 || bone.parent >= num || bone.parent == i)
+        if (bone.parent < -1 || bone.parent >= i)
             return "bad bone parent";
         record.bones.append(bone);
     }

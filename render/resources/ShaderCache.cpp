@@ -110,7 +110,8 @@ void *readBlock(File &file, const CacheEntry &entry, int &size) {
         Log::error("Shader::load_cache(): can't read cache from \"%s\" file\n", cache.name.get());
         return nullptr;
     }
-    void *data = ::operator new(size_t(bytes));
+    // An empty block is a hit: the engine allocator gives no block at all for 0 bytes.
+    void *data = ::operator new(size_t(bytes > 0 ? bytes : 1));
     if (file.read(data, 1, size_t(bytes)) != size_t(bytes)) {
         Log::error("Shader::load_cache(): can't read cache from \"%s\" file\n", cache.name.get());
         ::operator delete(data);

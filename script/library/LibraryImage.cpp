@@ -197,10 +197,8 @@ void addImageMethods(ExternClass<Image> *image) {
     image->addFunction("createMipmaps", &Image::createMipmaps, "IMAGE_FILTER_BOX,1.0f");
     image->addFunction("convertToType", &Image::convertToType);
     image->addFunction("convertToFormat", &Image::convertToFormat);
-    // Scripts have always reached the packed formats through convertToFormat: their combine
-    // and decombine are compress and decompress.
-    image->addFunction("decombine", &Image::decompress);
-    image->addFunction("combine", &Image::compress, "-1");
+    image->addFunction("decombine", &Image::decombine);
+    image->addFunction("combine", &Image::combine, "-1");
     image->addFunction("decompress", &Image::decompress);
     image->addFunction("compress", &Image::compress, "-1");
 }

@@ -451,6 +451,33 @@ TEST_F(ConsoleTest, ConfigurationIsReadBackByTheNextConsole) {
     EXPECT_EQ(view->history, (std::vector<std::string>{"oldest", "newest"}));
 }
 
+// The count is outside input: it is bounded by the 32 lines a save keeps, and the first
+// missing line ends the restore, so a huge or negative count neither stalls start-up nor adds
+// empty lines.
+TEST_F(ConsoleTest, HistoryCountIsBoundedByTheLinesSaved) {
+    struct Case {
+        int count;
+        int lines;
+        size_t restored;
+    } cases[] = {{5, 3, 3}, {2000000000, 3, 3}, {-7, 3, 0}, {0, 3, 0}, {40, 40, 32}, {2, 3, 2}};
+    for (const Case &c : cases) {
+        console.reset();
+        config.reset();
+        unlink(path.c_str());
+        config = std::make_unique<Config>(path.c_str());
+        config->setInt("console_num_history", c.count);
+        for (int i = 0; i < c.lines; i++)
+            config->setString(("console_history_" + std::to_string(i)).c_str(),
+                              ("line " + std::to_string(i)).c_str());
+        start();
+        ASSERT_EQ(view->history.size(), c.restored) << "count " << c.count;
+        if (c.restored > 0) {
+            EXPECT_EQ(view->history.back(), "line 0") << "count " << c.count;
+            EXPECT_EQ(view->history.front(), "line " + std::to_string(c.restored - 1));
+        }
+    }
+}
+
 TEST_F(ConsoleTest, ConfigurationSurvivesTheFile) {
     run("bind f6 echo kept");
     test_int.set(4);

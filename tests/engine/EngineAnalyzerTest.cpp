@@ -1,6 +1,6 @@
-// The analyzer on the real time-stamp counter: the report's format and the arithmetic of
-// nesting, accumulation and reset. Times are only compared with each other, within the
-// rounding of the printed columns, except where a sleep makes a lower bound certain.
+// The analyzer on an injected clock whose ticks are microseconds: the report's format and the
+// exact arithmetic of nesting, accumulation and reset. The time-stamp counter itself is only
+// checked to time a call at all: how long a sleep takes is not a test's business.
 
 #include "engine/EngineAnalyzer.h"
 
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -67,19 +68,32 @@ Report analyze(EngineAnalyzer &analyzer) {
     return parse(text.str());
 }
 
-// Each printed column is rounded to its last digit: seconds to 0.0005, milliseconds to 0.00005.
-constexpr double SECONDS_ROUNDING = 0.0005;
+// A clock that the tests move by hand: one tick is a microsecond, and every report's
+// calibration is counted.
+struct HandClock {
+    static inline std::atomic<unsigned long long> now = 0;
+    static inline std::atomic<int> calibrations = 0;
+    static unsigned long long ticks() { return now; }
+    static double secondsPerTick() {
+        calibrations++;
+        return 0.000001;
+    }
+};
+
+constexpr EngineAnalyzer::Clock HAND_CLOCK = {HandClock::ticks, HandClock::secondsPerTick};
 
 int leafKey, parentKey, outerKey, innerKey, recursiveKey;
 
 void leaf(EngineAnalyzer &analyzer, int usec) {
     analyzer.beginFunction("leaf", &leafKey);
-    Timer::usleep(usec);
+    HandClock::now += usec;
     analyzer.endFunction(&leafKey);
 }
 
+// 0.5 ms of its own around a 2 ms leaf.
 void parent(EngineAnalyzer &analyzer) {
     analyzer.beginFunction("parent", &parentKey);
+    HandClock::now += 500;
     leaf(analyzer, 2000);
     analyzer.endFunction(&parentKey);
 }
@@ -109,7 +123,7 @@ TEST(EngineAnalyzer, WithoutConsoleTheReportGoesToStandardOutput) {
 }
 
 TEST(EngineAnalyzer, ChildTimeIsSubtractedFromTheCallersSelf) {
-    EngineAnalyzer analyzer;
+    EngineAnalyzer analyzer(HAND_CLOCK);
     for (int i = 0; i < 4; i++)
         parent(analyzer);
     Report report = analyze(analyzer);
@@ -119,36 +133,37 @@ TEST(EngineAnalyzer, ChildTimeIsSubtractedFromTheCallersSelf) {
     EXPECT_EQ(caller.name, "parent");
     EXPECT_EQ(child.calls, 4);
     EXPECT_EQ(caller.calls, 4);
-    // Four sleeps of at least 2 ms each.
-    EXPECT_GE(child.self, 0.006);
-    EXPECT_NEAR(child.self, child.total, 2 * SECONDS_ROUNDING);
-    EXPECT_NEAR(caller.self, caller.total - child.total, 3 * SECONDS_ROUNDING);
-    EXPECT_GE(caller.total + SECONDS_ROUNDING, child.total);
+    EXPECT_DOUBLE_EQ(child.total, 0.008);
+    EXPECT_DOUBLE_EQ(child.self, 0.008);
+    EXPECT_DOUBLE_EQ(caller.total, 0.010);
+    EXPECT_DOUBLE_EQ(caller.self, 0.002);
 }
 
+// Sorted by self time; the per-call columns in milliseconds.
 TEST(EngineAnalyzer, LinesFollowTheTableFormat) {
-    EngineAnalyzer analyzer;
-    for (int i = 0; i < 3; i++)
+    EngineAnalyzer analyzer(HAND_CLOCK);
+    for (int i = 0; i < 4; i++)
         parent(analyzer);
+    EXPECT_EQ(analyze(analyzer).text,
+              HEADER + "     0.008     0.008         4     2.0000     2.0000  leaf\n"
+                       "     0.010     0.002         4     2.5000     0.5000  parent\n");
+}
+
+// The time-stamp counter times a call that sleeps: some time, whatever the machine's load.
+TEST(EngineAnalyzer, TheTimeStampCounterTimesACall) {
+    EngineAnalyzer analyzer;
+    analyzer.beginFunction("sleeper", &leafKey);
+    Timer::usleep(2000);
+    analyzer.endFunction(&leafKey);
     Report report = analyze(analyzer);
-    ASSERT_EQ(report.text.substr(0, HEADER.size()), HEADER);
-    std::string expected = HEADER;
-    for (const Row &row : report.rows) {
-        char line[256];
-        snprintf(line, sizeof(line), " %9.3f %9.3f %9d %10.4f %10.4f  %s\n", row.total, row.self,
-                 row.calls, row.total_per_call, row.self_per_call, row.name.c_str());
-        expected += line;
-        // Per-call columns come from the unrounded seconds.
-        EXPECT_NEAR(row.total_per_call, row.total * 1000 / row.calls,
-                    SECONDS_ROUNDING * 1000 / row.calls + 0.00005);
-        EXPECT_NEAR(row.self_per_call, row.self * 1000 / row.calls,
-                    SECONDS_ROUNDING * 1000 / row.calls + 0.00005);
-    }
-    EXPECT_EQ(report.text, expected);
+    ASSERT_EQ(report.rows.size(), 1u) << report.text;
+    EXPECT_EQ(report.rows[0].calls, 1);
+    EXPECT_GT(report.rows[0].total, 0.0);
+    EXPECT_EQ(report.rows[0].self, report.rows[0].total);
 }
 
 TEST(EngineAnalyzer, ReportResetsTheCounters) {
-    EngineAnalyzer analyzer;
+    EngineAnalyzer analyzer(HAND_CLOCK);
     for (int i = 0; i < 4; i++)
         parent(analyzer);
     Report first = analyze(analyzer);
@@ -163,37 +178,45 @@ TEST(EngineAnalyzer, ReportResetsTheCounters) {
 // An open call keeps its record out of the report and its counters intact; recursion deeper
 // than the inline stamp room counts every level.
 TEST(EngineAnalyzer, OpenCallsWaitForTheirEnd) {
-    EngineAnalyzer analyzer;
+    EngineAnalyzer analyzer(HAND_CLOCK);
     analyzer.beginFunction("outer", &outerKey);
     analyzer.beginFunction("inner", &innerKey);
-    Timer::usleep(3000);
+    HandClock::now += 3000;
     analyzer.endFunction(&innerKey);
-    for (int i = 0; i < 6; i++)
+    // Six levels, each 1 ms longer than the one inside it: 1 + 2 + ... + 6 ms.
+    for (int i = 0; i < 6; i++) {
         analyzer.beginFunction("recursive", &recursiveKey);
-    for (int i = 0; i < 6; i++)
+        HandClock::now += 500;
+    }
+    for (int i = 0; i < 6; i++) {
+        HandClock::now += 500;
         analyzer.endFunction(&recursiveKey);
+    }
+    int calibrations = HandClock::calibrations;
     Report during = analyze(analyzer);
+    HandClock::now += 1000;
     analyzer.endFunction(&outerKey);
     Report after = analyze(analyzer);
 
+    EXPECT_EQ(HandClock::calibrations, calibrations + 2);
     EXPECT_EQ(during.byName.count("outer"), 0u);
     EXPECT_EQ(during.byName["inner"].calls, 1);
+    EXPECT_DOUBLE_EQ(during.byName["inner"].total, 0.003);
     EXPECT_EQ(during.byName["recursive"].calls, 6);
+    EXPECT_DOUBLE_EQ(during.byName["recursive"].total, 0.021);
+    // Each level's self time is its own millisecond.
+    EXPECT_DOUBLE_EQ(during.byName["recursive"].self, 0.006);
     ASSERT_EQ(after.rows.size(), 1u) << after.text;
     const Row &outer = after.rows[0];
     EXPECT_EQ(outer.name, "outer");
     EXPECT_EQ(outer.calls, 1);
-    // The first report's calibration sleep ran inside outer's call.
-    EXPECT_GE(outer.total, 0.09);
-    // The two reports convert ticks to seconds with calibrations of their own, which differ by
-    // a few percent on a loaded machine; the children's time is at least the 3 ms sleep, so a
-    // self time that ignored them would still be far outside this margin.
-    double children = during.byName["inner"].total + during.byName["recursive"].total;
-    EXPECT_NEAR(outer.self, outer.total - children, 4 * SECONDS_ROUNDING + 0.1 * children);
+    // 3 ms in inner, 6 ms in the outermost recursive level, 1 ms of its own.
+    EXPECT_DOUBLE_EQ(outer.total, 0.010);
+    EXPECT_DOUBLE_EQ(outer.self, 0.001);
 }
 
 TEST(EngineAnalyzer, ThreadsRecordEveryCall) {
-    EngineAnalyzer analyzer;
+    EngineAnalyzer analyzer(HAND_CLOCK);
     static int keys[4];
     const char *names[4] = {"t0", "t1", "t2", "t3"};
     std::vector<std::thread> threads;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -63,6 +64,19 @@ TEST(Engine, ErrorTextAccumulatesUntilTaken) {
     engine.error("%s", "third");
     EXPECT_STREQ(engine.getError().get(), "first\nsecond 2\nthird");
     EXPECT_STREQ(engine.getError().get(), "");
+}
+
+// Scripts and plugins choose the number: outside the command line it is an error and the
+// empty string, never a read past the arguments.
+TEST(Engine, ArgumentOutsideTheCommandLineIsAnErrorAndEmpty) {
+    Engine engine;
+    for (int num : {0, 1, -1, INT_MIN, INT_MAX}) {
+        CaptureStderr();
+        EXPECT_STREQ(engine.getArg(num), "") << num;
+        GetCapturedStderr();
+        EXPECT_EQ(std::string(engine.getError().get()),
+                  "Engine::getArg(): bad argument number " + std::to_string(num) + "\n");
+    }
 }
 
 struct ExpiryCase {

@@ -2,6 +2,7 @@
 // including under the log lock and from inside an allocation, without allocating itself.
 
 #include "corelib/Log.h"
+#include "corelib/Memory.h"
 #include "engine/Engine.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/LogFiles.h"
@@ -10,10 +11,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <thread>
+
+/* The fatal report must allocate nothing, whichever allocator the build has. The sanitizer
+ * build keeps the platform's operators, so this program replaces them with a stand-in for the
+ * engine allocator; the build with the engine allocator meets the allocator itself.
+ */
+#ifdef VELORIN_SYSTEM_MALLOC
 
 namespace {
 
@@ -76,6 +84,8 @@ void operator delete[](void *block, size_t) noexcept {
     free(block);
 }
 
+#endif
+
 namespace {
 
 class LogFatal : public testing::Test {
@@ -131,6 +141,8 @@ TEST_F(LogFatal, RaisedFromASinkUnderTheLogLock) {
               "<div class=\"f\">@ console failed</div>\n");
 }
 
+#ifdef VELORIN_SYSTEM_MALLOC
+
 // The first message makes the engine's list allocate, under the log lock; that allocation
 // fails fatally, and the fatal report may allocate nothing.
 TEST_F(LogFatal, RaisedFromInsideAnAllocationDuringAReport) {
@@ -145,6 +157,48 @@ TEST_F(LogFatal, RaisedFromInsideAnAllocationDuringAReport) {
     expectLog("<div class=\"m\">@ grows the list</div>\n"
               "<div class=\"f\">@ heap corrupted at 42</div>\n");
 }
+
+#else
+
+// Frees its block at the first report: a block freed before, so the engine allocator finds the
+// corruption under its own lock and the log's.
+class FreeingConsole : public LogRecorder {
+public:
+    explicit FreeingConsole(char *block) : block(block) {}
+    void message(const char *) override { delete[] block; }
+
+private:
+    char *block;
+};
+
+// The engine allocator raises Log::fatal on a block freed twice while it holds its lock; an
+// allocation inside the report would wait for that lock for ever, which the watchdog turns into
+// an abort that no test accepts as an exit with code 1.
+TEST_F(LogFatal, RaisedFromInsideTheAllocatorDuringAReport) {
+    EXPECT_EXIT(
+        {
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(120));
+                fputs("the fatal report waited for a lock it holds\n", stderr);
+                abort();
+            }).detach();
+            Memory::init();
+            Engine engine;
+            char *block = new char[100];
+            char *neighbour = new char[100];
+            FreeingConsole console(block);
+            delete[] block;
+            Log::open(path.c_str());
+            Log::message("frees a freed block\n");
+            delete[] neighbour;
+        },
+        testing::ExitedWithCode(1),
+        "\nVelorin fatal error\nHeapChunk::deallocate\\(\\): chunk is not allocated\n$");
+    expectLog("<div class=\"m\">@ frees a freed block</div>\n"
+              "<div class=\"f\">@ HeapChunk::deallocate(): chunk is not allocated</div>\n");
+}
+
+#endif
 
 // Another thread holds the log lock and never lets go (as when it waits for a lock that the
 // fatal thread holds): the fatal report stops waiting after a bounded time.

@@ -100,6 +100,9 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     EXPECT_STREQ(engine->getHomePath(), (folder.path + "home/").c_str());
     EXPECT_STREQ(engine->getCachePath(), (folder.path + "data/").c_str());
     EXPECT_EQ(engine->getNumArgs(), 7);
+    EXPECT_STREQ(engine->getArg(6), "core/velorin.cpp");
+    EXPECT_STREQ(engine->getArg(7), "");
+    EXPECT_STREQ(engine->getArg(-1), "");
 
     engine->update();
     EXPECT_EQ(taken(trace), UPDATE);

@@ -52,6 +52,38 @@ void PrintTo(const ScriptCase &test, std::ostream *out) {
 
 class EngineScript : public testing::TestWithParam<ScriptCase> {};
 
+/* The engine.memory counters count the engine allocator's pool blocks, which builds that keep
+ * the platform's malloc (the sanitizer build) never fill. The golden files hold that build's
+ * lines; with the engine allocator in force the counters are live.
+ */
+struct AllocatorLine {
+    const char *system;
+    const char *engine;
+};
+const AllocatorLine ALLOCATOR_LINES[] = {
+    {"m memory: 0 0 0\n", "m memory: 1 1 1\n"},
+    {"m frame allocations: 0 1\n", "m frame allocations: 1 1\n"},
+};
+
+#ifdef VELORIN_SYSTEM_MALLOC
+constexpr bool ENGINE_ALLOCATOR = false;
+#else
+constexpr bool ENGINE_ALLOCATOR = true;
+#endif
+
+// The golden text as this build logs it (to_engine), or a log as the golden file keeps it.
+std::string replaced(std::string text, bool to_engine) {
+    if (!ENGINE_ALLOCATOR)
+        return text;
+    for (const AllocatorLine &line : ALLOCATOR_LINES) {
+        std::string from = to_engine ? line.system : line.engine;
+        std::string to = to_engine ? line.engine : line.system;
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+            text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 // Runs the case in the folder and compares the log with its golden file.
 void expectGoldenLog(const HostFolder &folder, const ScriptCase &test) {
     std::filesystem::create_directories(folder.path + "data/scripts");
@@ -71,8 +103,8 @@ void expectGoldenLog(const HostFolder &folder, const ScriptCase &test) {
     std::string golden_path = std::string(SCRIPTS_DIR) + "/" + test.name + ".golden";
     std::string log = scriptLog(folder);
     if (getenv("VELORIN_UPDATE_GOLDEN"))
-        std::ofstream(golden_path, std::ios::binary) << log;
-    EXPECT_EQ(log, readFile(golden_path));
+        std::ofstream(golden_path, std::ios::binary) << replaced(log, false);
+    EXPECT_EQ(log, replaced(readFile(golden_path), true));
 }
 
 TEST_P(EngineScript, LogsItsGoldenOutput) {

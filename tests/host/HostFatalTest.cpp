@@ -54,8 +54,6 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"host", nullVideo({"-system_script", "core/missing.cpp"}),
                   "Engine::init(): can't load \"core/missing.cpp\" system script",
                   "Interpreter::load(): can't open \"core/missing.cpp\" file"},
-        FatalCase{"host", nullVideo({"-data_path", "nowhere/"}),
-                  "Engine::init(): can't initialize filesystem", ""},
         FatalCase{"host", {"-video_app", "direct3d11"}, "Can't initialize render manager", ""},
         FatalCase{"host", {"-video_app", "auto"}, "Can't initialize render manager", ""},
         FatalCase{"host", {"-video_app", "opengles"}, "Can't initialize render manager",
@@ -80,6 +78,26 @@ INSTANTIATE_TEST_SUITE_P(
                   "Velorin::Engine::init(): bad version", ""},
         FatalCase{"engine_driver", {"shutdown_twice", "-video_app", "null"},
                   "Velorin::Engine::shutdown(): is not initialized", "", false}));
+
+/* A data folder without files is fatal, and the message names the folder that was tried: a
+ * relative path from the application's folder, an absolute one as given. */
+TEST(HostFatalDataPath, NamesTheFolderTried) {
+    HostFolder folder;
+    struct {
+        std::string option;
+        std::string tried;
+    } cases[] = {{"nowhere/", folder.path + "nowhere/data/"},
+                 {"/velorin-nowhere/x/../", "/velorin-nowhere/data/"}};
+    for (const auto &c : cases) {
+        ProcessResult result = folder.run(nullVideo({"-sound_app", "null", "-data_path", c.option}));
+        std::string message =
+            "Engine::init(): can't initialize filesystem in \"" + c.tried + "\" folder";
+        EXPECT_EQ(result.status, 1) << result.output;
+        EXPECT_NE(result.output.find("\nVelorin fatal error\n"), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find(message + "\n"), std::string::npos) << result.output;
+        EXPECT_EQ(inOrder(folder.logEntries(), {"=f " + message, "=m Shutdown"}), "");
+    }
+}
 
 /* A system script whose "init" returns 0 is fatal. */
 TEST(HostFatalScript, AnInitThatReturnsZeroIsFatal) {

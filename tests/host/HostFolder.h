@@ -4,7 +4,8 @@
  *
  * Rules of use:
  * - run starts the copy without a shell, with HOME set to the home folder; standard error joins
- *   the output.
+ *   the output. start does the same and leaves the program running beside the test, which
+ *   waits for what it logs with waitForEntry (bounded, never a blind sleep).
  * - logEntries reads a log file back as "<class> <text>" per entry ("m", "w", "e", "f"), the
  *   time stamps dropped and the text unescaped; inOrder finds entries in order, each by its
  *   start, or whole when the expected text begins with "=".
@@ -18,11 +19,35 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+// Finds each expected start of an entry after the previous one: empty when all are found, else
+// what is missing.
+inline std::string inOrder(const std::vector<std::string> &entries,
+                           const std::vector<std::string> &starts) {
+    size_t at = 0;
+    for (const std::string &start : starts) {
+        bool whole = start[0] == '=';
+        std::string text = whole ? start.substr(1) : start;
+        while (at < entries.size() && (whole ? entries[at] != text : entries[at].rfind(text, 0) != 0))
+            at++;
+        if (at == entries.size())
+            return "missing in order: [" + start + "]";
+        at++;
+    }
+    return "";
+}
+
+inline bool contains(const std::vector<std::string> &entries, const std::string &start) {
+    return inOrder(entries, {start}).empty();
+}
 
 class HostFolder {
 public:
@@ -51,14 +76,41 @@ public:
     }
     bool exists(const std::string &name) const { return std::filesystem::exists(path + name); }
 
+    // Runs a start of the program with HOME set to the home folder.
+    template <class Run>
+    auto withHome(Run run) const {
+        std::string saved = getenv("HOME") ? getenv("HOME") : "";
+        setenv("HOME", (path + "home").c_str(), 1);
+        auto result = run();
+        setenv("HOME", saved.c_str(), 1);
+        return result;
+    }
+
     // program is "host" or "engine_driver".
     ProcessResult run(std::vector<std::string> args, const std::string &program = "host") const {
         args.insert(args.begin(), path + program);
-        std::string saved = getenv("HOME") ? getenv("HOME") : "";
-        setenv("HOME", (path + "home").c_str(), 1);
-        ProcessResult result = runProgram(args, {.errors_too = true});
-        setenv("HOME", saved.c_str(), 1);
-        return result;
+        return withHome([&] { return runProgram(args, {.errors_too = true}); });
+    }
+    // The program runs beside the test until the test ends it or it ends by itself.
+    std::unique_ptr<ChildProcess> start(std::vector<std::string> args,
+                                        const std::string &program = "host") const {
+        args.insert(args.begin(), path + program);
+        return withHome([&] {
+            return std::make_unique<ChildProcess>(args, ProcessOptions{.errors_too = true});
+        });
+    }
+
+    // Waits until the log holds an entry that starts with the text; false when none has come
+    // after timeout_ms, which is far beyond the time a loaded machine needs.
+    bool waitForEntry(const std::string &start, int timeout_ms = 120000,
+                      const std::string &name = "log.html") const {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (!contains(logEntries(name), start)) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
     }
 
     std::vector<std::string> logEntries(const std::string &name = "log.html") const {
@@ -94,27 +146,6 @@ private:
         return text;
     }
 };
-
-// Finds each expected start of an entry after the previous one: empty when all are found, else
-// what is missing.
-inline std::string inOrder(const std::vector<std::string> &entries,
-                           const std::vector<std::string> &starts) {
-    size_t at = 0;
-    for (const std::string &start : starts) {
-        bool whole = start[0] == '=';
-        std::string text = whole ? start.substr(1) : start;
-        while (at < entries.size() && (whole ? entries[at] != text : entries[at].rfind(text, 0) != 0))
-            at++;
-        if (at == entries.size())
-            return "missing in order: [" + start + "]";
-        at++;
-    }
-    return "";
-}
-
-inline bool contains(const std::vector<std::string> &entries, const std::string &start) {
-    return inOrder(entries, {start}).empty();
-}
 
 // The lines of a run's output that the test plugin printed ("plugin: <call>\n" each).
 inline std::string pluginCalls(const std::string &output) {

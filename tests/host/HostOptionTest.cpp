@@ -112,6 +112,18 @@ TEST(HostOptions, DataPathIsRelativeToTheApplication) {
     EXPECT_TRUE(contains(folder.logEntries(), "=m Data path: " + folder.path + "games/one/data/"));
 }
 
+// An absolute data path does not start in the application's folder.
+TEST(HostOptions, AnAbsoluteDataPathIsUsedAsGiven) {
+    HostFolder folder;
+    std::string outside = testing::TempDir() + "velorin_data_" + std::to_string(getpid()) + "/";
+    std::filesystem::create_directories(outside + "data/core");
+    std::filesystem::copy_file(SYSTEM_SCRIPT, outside + "data/core/velorin.cpp");
+    ProcessResult result = folder.run(withQuit({"-data_path", outside + "./"}));
+    std::filesystem::remove_all(outside);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(contains(folder.logEntries(), "=m Data path: " + outside + "data/"));
+}
+
 TEST(HostOptions, EngineLogAndConfigNameTheFilesInTheSavePath) {
     HostFolder folder;
     ProcessResult result =
@@ -191,6 +203,26 @@ INSTANTIATE_TEST_SUITE_P(
                     ScreenshotCase{"video_extension 2 && video_grab", {"00000.tga", "00001.jpg"},
                                    {"00002.png"}},
                     ScreenshotCase{"video_grab shot.png", {}, {"shot.png"}}));
+
+// With all 65536 numbers taken the grab saves nothing and says why.
+TEST(HostOptions, AScreenshotWithoutAFreeNumberIsAnError) {
+    HostFolder folder;
+    std::filesystem::create_directories(folder.path + "screenshots");
+    for (int num = 0; num <= 65535; num++) {
+        char name[32];
+        snprintf(name, sizeof(name), "screenshots/%05d.%s", num, num % 2 ? "jpg" : "dds");
+        std::ofstream(folder.path + name);
+    }
+    ProcessResult result = folder.run({"-video_app", "null", "-sound_app", "null",
+                                       "-extern_plugin", TEST_PLUGIN, "-console_command",
+                                       "video_grab"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::vector<std::string> log = folder.logEntries();
+    EXPECT_TRUE(contains(log, "=e Engine::save_screenshot(): every screenshot name in \"" +
+                                  folder.path + "screenshots/\" is taken"));
+    for (const std::string &entry : log)
+        EXPECT_NE(entry.rfind("m Saving", 0), 0u) << entry;
+}
 
 TEST(HostOptions, ANamedScreenshotIsWrittenInItsFormat) {
     HostFolder folder;

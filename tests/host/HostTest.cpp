@@ -60,6 +60,8 @@ TEST(Host, QuitOnTheCommandLineStartsAndShutsDownInOrder) {
                   "e Xml::load(): can't open \"" + folder.path + "velorin.cfg\" file",
                   "e Config::load(): can't open \"" + folder.path + "velorin.cfg\" file"}));
     EXPECT_TRUE(folder.exists("velorin.cfg"));
+    // The compiled system script is made by the run, so a checkout need not carry it.
+    EXPECT_TRUE(folder.exists("data/velorin.cache"));
     EXPECT_NE(result.output.find("Shutdown\n"), std::string::npos);
 }
 

@@ -161,11 +161,11 @@ TEST(ImageAtlas, PlacedImagesAreCutBackOutUnchanged) {
               "-crop", size + "+" + std::to_string(p.x) + "+" + std::to_string(p.y), "+repage",
               "rgba:" + cut_path});
         // compare exits with 0 only when the absolute error count is 0.
-        EXPECT_EQ(runProgram({"compare", "-metric", "AE", "-size", size, "-depth", "8",
-                              "rgba:" + cut_path, "rgba:" + source_path, "null:"},
-                             {.timeout_ms = 60000})
-                      .status,
-                  0);
+        ProcessResult compare =
+            runProgram({"compare", "-metric", "AE", "-size", size, "-depth", "8",
+                        "rgba:" + cut_path, "rgba:" + source_path, "null:"},
+                       {.errors_too = true, .timeout_ms = TOOL_TIMEOUT_MS});
+        EXPECT_EQ(compare.status, 0) << compare.output;
         std::remove(cut_path.c_str());
         std::remove(source_path.c_str());
         cells.push_back({p.x - border / 2, p.y - border / 2, p.width + border, p.height + border});

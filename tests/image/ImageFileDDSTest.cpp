@@ -341,6 +341,12 @@ TEST_F(ImageFileDDSTest, HeaderDefaultsAndMasks) {
     plain.words[CAPS] |= 0x400000;
     ASSERT_EQ(load(image, plain.bytes()), 1);
     EXPECT_EQ(image.getNumMipmaps(), 5);
+    // With the flag and the caps, a count of 0 is one level, as a missing flag is.
+    plain.words[MIPMAPS] = 0;
+    ASSERT_EQ(load(image, plain.bytes()), 1) << log.errors;
+    EXPECT_EQ(image.getNumMipmaps(), 1);
+    EXPECT_EQ(Bytes(image.getPixels(), image.getPixels() + 256),
+              Bytes(plain.data.begin(), plain.data.begin() + 256));
 
     // 24-bit in either byte order.
     DdsFile rgb(2, 1, 24, {0xFF, 0xFF00, 0xFF0000});

@@ -97,6 +97,23 @@ TEST(ImageFile, MemoryBlocksByTheirFirstBytes) {
     }
 }
 
+// No byte is read from a block that is not there, whatever size comes with it.
+TEST(ImageFile, MissingOrEmptyBlockIsAWrongSource) {
+    const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0};
+    const struct {
+        const void *data;
+        size_t size;
+    } cases[] = {{nullptr, 16}, {nullptr, 0}, {jpeg, 0}};
+    for (const auto &c : cases) {
+        LogRecorder log;
+        Image image;
+        ASSERT_TRUE(image.create2D(4, 4, Image::IMAGE_FORMAT_R8));
+        EXPECT_EQ(image.load(c.data, c.size), 0);
+        EXPECT_FALSE(image.isLoaded());
+        EXPECT_EQ(log.errors, "ImageFile::load(): wrong source\n");
+    }
+}
+
 TEST(ImageFile, SaveByExtension) {
     std::string tga = tempPath("saved.TGA"), psd = tempPath("saved.psd");
     LogRecorder log;

@@ -38,8 +38,9 @@ inline void writeBytes(const std::string &path, const Bytes &bytes) {
 
 // Runs a tool that must succeed; its standard output is returned.
 inline std::string tool(const std::vector<std::string> &args) {
-    ProcessResult result = runProgram(args, {.timeout_ms = 60000});
-    EXPECT_EQ(result.status, 0) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+    ProcessResult result = runProgram(args, {.timeout_ms = TOOL_TIMEOUT_MS});
+    EXPECT_EQ(result.status, 0) << args[0] << " " << (args.size() > 1 ? args[1] : "")
+                                << (result.timed_out ? ": still running at the time limit" : "");
     return result.output;
 }
 

@@ -356,8 +356,8 @@ std::vector<unsigned char> fromHex(const std::string &hex) {
 TEST(ImageFormatPvr, EncoderWritesTheBlocksOfItsModel) {
     std::string script = testing::TempDir() + "pvr_model_" + std::to_string(getpid()) + ".py";
     std::ofstream(script) << PVR_MODEL;
-    ProcessResult model = runProgram({"python3", script, "1"}, {.timeout_ms = 60000});
-    ASSERT_EQ(model.status, 0);
+    ProcessResult model = runProgram({"python3", script, "1"}, {.timeout_ms = TOOL_TIMEOUT_MS});
+    ASSERT_EQ(model.status, 0) << model.output;
     std::string output = model.output;
     std::remove(script.c_str());
     std::istringstream lines(output);

@@ -347,8 +347,9 @@ TEST(ImageFormatEtc, EncodersPickTheBlocksOfTheirSearchModel) {
     std::string script = testing::TempDir() + "etc_model_" + std::to_string(getpid()) + ".py";
     std::ofstream(script) << ENCODER_MODEL;
     ProcessResult model =
-        runProgram({"python3", script, "1", std::to_string(BLOCKS)}, {.timeout_ms = 60000});
-    ASSERT_EQ(model.status, 0);
+        runProgram({"python3", script, "1", std::to_string(BLOCKS)},
+                   {.timeout_ms = TOOL_TIMEOUT_MS});
+    ASSERT_EQ(model.status, 0) << model.output;
     std::string output = model.output;
     std::remove(script.c_str());
     std::istringstream lines(output);
@@ -527,16 +528,14 @@ TEST(ImageFormatEtc, Etc1QualityNextToEtc1tool) {
         std::ofstream(base + ".rgb", std::ios::binary)
             .write(reinterpret_cast<const char *>(picture.rgb.data()),
                    std::streamsize(picture.rgb.size()));
-        ASSERT_EQ(runProgram({"python3", base + ".py", base + ".rgb", base + ".png",
-                              std::to_string(picture.size)},
-                             {.timeout_ms = 60000})
-                      .status,
-                  0);
-        ASSERT_EQ(runProgram({"etc1tool", base + ".png", "--encodeNoHeader", "-o", base + ".etc"},
-                             {.timeout_ms = 60000})
-                      .status,
-                  0)
-            << "etc1tool must be installed";
+        ProcessResult png = runProgram(
+            {"python3", base + ".py", base + ".rgb", base + ".png", std::to_string(picture.size)},
+            {.errors_too = true, .timeout_ms = TOOL_TIMEOUT_MS});
+        ASSERT_EQ(png.status, 0) << png.output;
+        ProcessResult etc1 =
+            runProgram({"etc1tool", base + ".png", "--encodeNoHeader", "-o", base + ".etc"},
+                       {.errors_too = true, .timeout_ms = TOOL_TIMEOUT_MS});
+        ASSERT_EQ(etc1.status, 0) << etc1.output;
         std::ifstream file(base + ".etc", std::ios::binary);
         std::vector<unsigned char> theirs((std::istreambuf_iterator<char>(file)),
                                           std::istreambuf_iterator<char>());

@@ -131,6 +131,24 @@ TEST_F(FrameTimer, NestedPausesAreNotCounted) {
     EXPECT_FLOAT_EQ(app.getFTime(), 0.03f);
 }
 
+// A script may resume more often than it paused: the extra resumes are lost, so the next
+// pause still pauses and its resume lets the frames count again.
+TEST_F(FrameTimer, ResumeWithoutAPauseKeepsTheTimerRunning) {
+    app.setFilter(0.0f);
+    app.startFps();
+    app.startFps();
+    EXPECT_TRUE(app.isFpsStarted());
+    step(40000);
+    EXPECT_FLOAT_EQ(app.getFTime(), 0.04f);
+    app.stopFps();
+    EXPECT_FALSE(app.isFpsStarted());
+    now += 2000000;
+    app.startFps();
+    EXPECT_TRUE(app.isFpsStarted());
+    step(10000);
+    EXPECT_FLOAT_EQ(app.getFTime(), 0.01f);
+}
+
 TEST_F(FrameTimer, PauseBeforeTheFirstFrameStartsTheTimer) {
     HeadlessWindow fresh;
     now = 100;

@@ -213,10 +213,16 @@ TEST_F(ScriptImage, OperationsReshapeAndConvert) {
         {"image.call(\"convertToType\", IMAGE_3D);"
          "return image.call(\"getTypeName\") + \" \" + image.call(\"getDepth\", 0);",
          "string: \"3D 1\""},
-        // combine and decombine are compress and decompress.
+        // combine packs into 16 or 32 bits a pixel, decombine unpacks.
         {"image.call(\"combine\", -1); string text = image.call(\"getFormatName\");"
          "image.call(\"decombine\"); return text + \" \" + image.call(\"getFormatName\");",
-         "string: \"DXT5 RGBA8\""},
+         "string: \"RGB5A1 RGBA8\""},
+        {"image.call(\"combine\", IMAGE_FORMAT_RGBA4); string text = image.call(\"getFormatName\");"
+         "return text + \" \" + image.call(\"decombine\") + image.call(\"getFormatName\");",
+         "string: \"RGBA4 1RGBA8\""},
+        // Refused where nothing is packed: logged, the image unchanged.
+        {"return image.call(\"decombine\");",
+         "error: Image::decombine(): can't decombine RGBA8 image\n"},
         {"image.call(\"compress\", IMAGE_FORMAT_ETC5); string text = image.call(\"getFormatName\");"
          "image.call(\"decompress\"); return text + \" \" + image.call(\"isCompressedFormat\");",
          "string: \"ETC5 0\""},
@@ -238,6 +244,26 @@ TEST_F(ScriptImage, OperationsReshapeAndConvert) {
          "vec4: 1 0 0 0"},
     };
     check("2D\", 4, 4, IMAGE_FORMAT_RGBA8", cases, std::size(cases));
+}
+
+TEST_F(ScriptImage, CombineOfEachCombinableFormat) {
+    static const Case rgb[] = {
+        {"int done = image.call(\"combine\", IMAGE_FORMAT_R5G6B5);"
+         "return image.call(\"getFormatName\") + \" \" + done;",
+         "string: \"R5G6B5 1\""},
+    };
+    check("2D\", 4, 4, IMAGE_FORMAT_RGB8", rgb, std::size(rgb));
+    static const Case wide[] = {
+        {"image.call(\"set2D\", 0, 0, vec4(0.2, 0.4, 0.6, 1.0)); image.call(\"combine\", -1);"
+         "string text = image.call(\"getFormatName\"); image.call(\"decombine\");"
+         "return text + \" \" + image.call(\"getFormatName\") + \" \" + image.call(\"get2D\", 0, 0);",
+         "string: \"RGB10A2 RGBA16 0.200381 0.399802 0.600183 1\""},
+    };
+    check("2D\", 4, 4, IMAGE_FORMAT_RGBA16", wide, std::size(wide));
+    static const Case refused[] = {
+        {"return image.call(\"combine\", -1);", "error: Image::combine(): can't combine R8 image\n"},
+    };
+    check("2D\", 4, 4, IMAGE_FORMAT_R8", refused, std::size(refused));
 }
 
 TEST_F(ScriptImage, ScriptErrorsNameTheFormatOrTheCoordinateTypes) {

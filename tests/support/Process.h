@@ -9,8 +9,10 @@
  *   (tools/setup installs every one), it never skips it.
  * - ChildProcess is a program that runs beside the test (a network peer, an X server) until it
  *   is destroyed, which kills it. Its standard input stays open until closeInput.
- * - A timeout bounds the whole run: a program still running then is killed and gives status -1,
- *   so a tool that hangs fails its test instead of stalling the suite.
+ * - A timeout bounds the whole run: a program still running then is killed and gives status -1
+ *   with timed_out set and a line saying so at the end of its output, so a tool that hangs
+ *   fails its test with that message instead of stalling the suite. The default,
+ *   TOOL_TIMEOUT_MS, is far beyond what any oracle or peer takes even on a loaded machine.
  */
 
 #pragma once
@@ -30,16 +32,21 @@
 
 extern char **environ;
 
+// The bound on an outside program that a test waits for: minutes where the slowest oracle takes
+// seconds, and still well inside the time limit of a test shard.
+constexpr int TOOL_TIMEOUT_MS = 300000;
+
 struct ProcessOptions {
     std::string directory = {}; // where the program runs; empty: the test's own directory
     std::string input = {};     // what runProgram writes to its standard input
     bool errors_too = false;    // standard error joins the output
-    int timeout_ms = 0;         // how long runProgram may take; 0: no limit
+    int timeout_ms = TOOL_TIMEOUT_MS; // how long runProgram may take; 0: no limit
 };
 
 struct ProcessResult {
     int status = -1; // the exit code; -1 when the program did not start or was killed
     std::string output;
+    bool timed_out = false; // killed when the timeout had passed
 };
 
 class ChildProcess {
@@ -144,8 +151,9 @@ public:
             kill(pid, number);
     }
 
-    // Waits for the program to end: its exit code, or -1 when a signal ended it. With a
-    // timeout (milliseconds) a program still running then is killed, giving -1.
+    // Waits for the program to end: its exit code, or -1 when a signal ended it (endSignal
+    // then names it). With a timeout (milliseconds) a program still running then is killed,
+    // giving -1 and SIGKILL.
     int wait(int timeout_ms = 0) {
         if (!started || reaped)
             return -1;
@@ -154,6 +162,7 @@ public:
         pid_t ended = 0;
         while ((ended = waitpid(pid, &status, timeout_ms > 0 ? WNOHANG : 0)) == 0) {
             if (remaining(deadline) == 0) {
+                timed_out = true;
                 kill(pid, SIGKILL);
                 ended = waitpid(pid, &status, 0);
                 break;
@@ -163,8 +172,12 @@ public:
         if (ended != pid)
             return -1;
         reaped = true;
+        end_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    int endSignal() const { return end_signal; }
+    // Whether wait killed the program because its timeout had passed.
+    bool timedOut() const { return timed_out; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -177,6 +190,8 @@ private:
     pid_t pid = 0;
     bool started = false;
     bool reaped = false;
+    int end_signal = 0;
+    bool timed_out = false;
     int input = -1;
     int output = -1;
 };
@@ -205,5 +220,9 @@ inline ProcessResult runProgram(std::vector<std::string> args,
     // A program killed here closes its input, which ends the writer's blocked write.
     result.status = child.wait(left);
     writer.join();
+    result.timed_out = child.timedOut();
+    if (result.timed_out)
+        result.output += "\n" + name + " was still running after " +
+                         std::to_string(options.timeout_ms) + " ms and was killed\n";
     return result;
 }

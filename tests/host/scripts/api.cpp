@@ -15,6 +15,7 @@ void log_functions() {
 
 void engine_functions() {
 	show("args", "" + engine.getNumArgs() + " " + engine.getArg(1) + " " + engine.getArg(2));
+	show("args outside", "[" + engine.getArg(engine.getNumArgs()) + "] [" + engine.getArg(-1) + "]");
 	show("app path", engine.getAppPath());
 	show("data path", engine.getDataPath());
 	show("home path", engine.getHomePath());

@@ -2,6 +2,7 @@
 
 #include "corelib/Buffer.h"
 #include "tests/render/resources/ResourceTestUtil.h"
+#include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,38 @@ TEST(Billboards, StateRestoresEqualAndRefusesDamage) {
     std::memcpy(negative.data() + 1, &minus, 4);
     EXPECT_EQ(restore(other, negative, negative.size()), 0);
     EXPECT_EQ(save(other), kept);
+}
+
+// Indices are 16-bit: the set stops at MAX_BILLBOARDS, from a script and from a saved state,
+// before an index would wrap.
+TEST(Billboards, FullSetRefusesMoreWithAnError) {
+    CpuBillboards b;
+    for (int i = 0; i < Billboards::MAX_BILLBOARDS; i++)
+        ASSERT_EQ(b.addBillboard(1.0f, 1.0f), i);
+    LogRecorder log;
+    EXPECT_EQ(b.addBillboard(1.0f, 1.0f), -1);
+    EXPECT_EQ(b.getNumBillboards(), Billboards::MAX_BILLBOARDS);
+    EXPECT_EQ(log.errors, "Billboards::addBillboard(): can't add more than 16384 billboards\n");
+    b.setDepthSort(1);
+    b.render(vec3(0.0f));
+    EXPECT_EQ(*std::max_element(b.indices.begin(), b.indices.end()), 65535);
+
+    // The full set's state, with one record more: refused, the set left as it was.
+    auto full = save(b);
+    const size_t record = 40;
+    auto over = full;
+    over.insert(over.begin() + 5, full.begin() + 5, full.begin() + 5 + record);
+    const int count = Billboards::MAX_BILLBOARDS + 1;
+    std::memcpy(over.data() + 1, &count, 4);
+    CpuBillboards other;
+    other.addBillboard(7.0f, 7.0f);
+    const auto kept = save(other);
+    log.clear();
+    EXPECT_EQ(restore(other, over, over.size()), 0);
+    EXPECT_EQ(save(other), kept);
+    EXPECT_EQ(log.errors, "Billboards::restoreState(): more than 16384 billboards\n");
+    EXPECT_EQ(restore(other, full, full.size()), 1);
+    EXPECT_EQ(other.getNumBillboards(), Billboards::MAX_BILLBOARDS);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "render/resources/MeshSkinned.h"
 
 #include "corelib/File.h"
+#include "math/Transform.h"
 #include "tests/render/resources/AnimatedMesh.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/MeshSkinnedImporter.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <pthread.h>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -281,6 +284,8 @@ TEST(MeshSkinnedFile, AbsurdCountsWeightsAndBones) {
         {4, {0xff, 0xff, 0xff, 0x7f}, "bad number of bones"},
         {4 + 4 + 11 + 7, {5, 0, 0, 0}, "bad bone parent"},
         {4 + 4 + 11 + 7, {1, 0, 0, 0}, "bad bone parent"},
+        // The first bone's parent after it: the two bones would be each other's parent.
+        {4 + 4 + 7, {1, 0, 0, 0}, "bad bone parent"},
         {4 + 4 + 22, {0, 0, 0, 0}, "bad number of frames"},
         {4 + 4 + 22 + 4 + 64, {0, 0, 0, 0x40}, "bad number of surfaces"},
         {vertex - 4, {0xff, 0xff, 0xff, 0x0f}, "bad number of vertices"},
@@ -307,6 +312,81 @@ TEST(MeshSkinnedFile, AbsurdCountsWeightsAndBones) {
     EXPECT_EQ(loaded.getSurface(0).vertex[0].num_weights, 1);
     EXPECT_EQ(loaded.getSurface(0).vertex[0].weights[0].weight, 1.0f);
     std::remove(path.c_str());
+}
+
+// A parent must come before its bone: parents that form a cycle are refused by both readers,
+// whether the file is loaded as a mesh or attached as an animation.
+TEST(MeshSkinnedFile, ParentsAfterTheirBonesAreRefused) {
+    AnimatedMesh chain;
+    AnimatedMesh::buildChain(chain, 3);
+    for (const char *extension : {"smesh", "sanim"}) {
+        std::string path = tempPath(std::string("cycle.") + extension);
+        ASSERT_EQ(chain.save(path.c_str()), 1);
+        std::vector<char> bytes = readBytes(path);
+        // Bones "b0", "b1", "b2" of 11 bytes each after the magic and the count, the parent
+        // last: -1, 2, 1.
+        for (int bone : {1, 2}) {
+            int parent = 3 - bone;
+            std::memcpy(&bytes[size_t(4 + 4 + 11 * bone + 7)], &parent, 4);
+        }
+        writeBytes(path, bytes);
+        std::string error = std::string("MeshSkinned::load_") + extension +
+                            "(): bad bone parent in \"" + path + "\" file\n";
+        LogRecorder log;
+        MeshSkinned loaded;
+        EXPECT_EQ(loaded.load(path.c_str()), 0);
+        EXPECT_EQ(loaded.getNumBones(), 0);
+        EXPECT_EQ(log.errors, error);
+        log.clear();
+        AnimatedMesh mesh;
+        AnimatedMesh::buildChain(mesh, 3);
+        EXPECT_EQ(mesh.setAnimation(path.c_str(), mesh.addInstance()), 0);
+        EXPECT_TRUE(log.has(error)) << log.errors;
+        std::remove(path.c_str());
+    }
+}
+
+// The hierarchy is walked in bone order, never by recursion: a 6000-bone chain loads, poses and
+// moves as a subtree on a 1 MiB stack, as the file system's loader thread has.
+TEST(MeshSkinnedFile, LongChainOnASmallStack) {
+    constexpr int BONES = 6000;
+    std::string path = tempPath("long.smesh");
+    {
+        AnimatedMesh chain;
+        AnimatedMesh::buildChain(chain, BONES);
+        ASSERT_EQ(chain.save(path.c_str()), 1);
+    }
+    struct Work {
+        std::string path;
+        int bones = 0;
+        mat4 tip;
+        mat4 moved_tip;
+    } work;
+    work.path = path;
+    auto run = [](void *argument) -> void * {
+        Work &work = *static_cast<Work *>(argument);
+        MeshSkinned mesh(work.path.c_str());
+        work.bones = mesh.getNumBones();
+        if (work.bones != BONES)
+            return nullptr;
+        work.tip = mesh.getBoneTransform(BONES - 1, 0);
+        mesh.setBoneChildsTransform(1, translate(0.0f, 5.0f, 0.0f), 0);
+        work.moved_tip = mesh.getBoneTransform(BONES - 1, 0);
+        return nullptr;
+    };
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 1 << 20);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    std::remove(path.c_str());
+    ASSERT_EQ(work.bones, BONES);
+    // Bone i stands at (i, 0, 0); moving bone 1 to (0, 5, 0) moves its subtree by (-1, 5, 0).
+    EXPECT_NEAR(work.tip.m03, float(BONES - 1), 1e-2f);
+    EXPECT_NEAR(work.moved_tip.m03, float(BONES - 2), 1e-2f);
+    EXPECT_NEAR(work.moved_tip.m13, 5.0f, 1e-2f);
 }
 
 }  // namespace

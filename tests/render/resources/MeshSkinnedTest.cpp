@@ -163,6 +163,23 @@ TEST(MeshSkinned, BonesFramesAndLookups) {
     EXPECT_EQ(mesh.findSurface("Quad"), -1);
 }
 
+// A bone's parent must already be there: a later or unknown parent is refused, and nothing is
+// added, so the hierarchy stays walkable in bone order.
+TEST(MeshSkinned, AddBoneRefusesAParentNotYetAdded) {
+    LogRecorder log;
+    MeshSkinned mesh;
+    mesh.addBone("root", -1);
+    mesh.addBone("ahead", 1);
+    mesh.addBone("self", 1);
+    mesh.addBone("below", -2);
+    mesh.addBone("child", 0);
+    ASSERT_EQ(mesh.getNumBones(), 2);
+    EXPECT_STREQ(mesh.getBoneName(1), "child");
+    EXPECT_EQ(log.errors, "MeshSkinned::addBone(): bad parent 1 of \"ahead\" bone\n"
+                          "MeshSkinned::addBone(): bad parent 1 of \"self\" bone\n"
+                          "MeshSkinned::addBone(): bad parent -2 of \"below\" bone\n");
+}
+
 TEST(MeshSkinned, BaseSlotsKeepFlagsAndDrawNothing) {
     MeshSkinned mesh;
     addChain(mesh, 1);
