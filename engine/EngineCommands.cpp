@@ -260,7 +260,7 @@ void Engine::state_save(int argc, char **argv) {
 
 void Engine::save_state_picture(const char *name) {
     Image image;
-    engine_globals.render->getScreenshot(image);
+    engine_globals.render->grabScreen(image);
     image.resize(STATE_PICTURE_SIZE, STATE_PICTURE_SIZE);
     image.save((save_path + "save/" + name + ".png").get(), STATE_PICTURE_QUALITY);
 }

@@ -4,7 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
-#include "engine/seams/RenderSeams.h"
+#include "render/core/Material.h"
 #include "engine/seams/WorldSeams.h"
 #include "math/MathConstants.h"
 #include "math/Quat.h"

@@ -21,6 +21,8 @@
 #include "engine/seams/SoundSeams.h"
 #include "engine/seams/WorldSeams.h"
 #include "image/Image.h"
+#include "render/core/RenderState.h"
+#include "render/core/Visualizer.h"
 
 namespace {
 
@@ -167,7 +169,7 @@ void Engine::destroy() {
     App *app = engine_globals.app;
     app->stopFps();
     engine_globals.gui->destroy(1);
-    engine_globals.render->destroy();
+    engine_globals.render->releaseResources();
     engine_globals.render_manager->destroy();
     engine_globals.material_manager->destroy();
     engine_globals.plugins->destroy();
@@ -233,7 +235,7 @@ void Engine::render() {
     if (isSplashShown())
         return;
     App *app = engine_globals.app;
-    engine_globals.render->setViewport(0, 0, app->getWidth(), app->getHeight());
+    engine_globals.render->getState()->setViewport(0, 0, app->getWidth(), app->getHeight());
     Profiler *profiler = engine_globals.profiler;
     profiler->begin("Render: ");
     int grab = app->getMouseGrab();
@@ -351,7 +353,7 @@ void Engine::save_screenshot() {
     App *app = engine_globals.app;
     app->stopFps();
     Image image;
-    engine_globals.render->getScreenshot(image);
+    engine_globals.render->grabScreen(image);
     StringStack<256> folder = save_path + "screenshots/";
     Dir::mkdir(folder.get());
     StringStack<256> name = grab_name.empty() ? freeScreenshotName(folder) : folder + grab_name;

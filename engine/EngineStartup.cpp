@@ -18,6 +18,7 @@
 #include "engine/WidgetCallback.h"
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
+#include "engine/EngineRenderHost.h"
 #include "engine/Game.h"
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/GuiSeams.h"
@@ -25,12 +26,16 @@
 #include "engine/seams/SoundSeams.h"
 #include "engine/seams/WorldSeams.h"
 #include "math/Simd.h"
+#include "render/core/Visualizer.h"
 
 #include <unistd.h>
 
 #include <cstring>
 
 namespace {
+
+// What the render object asks of the engine, while it exists.
+EngineRenderHost render_host;
 
 // Start-up.
 ConsoleVariableString data_path("data_path", "path to data directory", 1, "./");
@@ -444,6 +449,7 @@ void Engine::init_subsystems() {
     engine_globals.material_manager = new MaterialManager();
     engine_globals.property_manager = new PropertyManager();
     engine_globals.sound = engine_globals.sound_manager->createSound();
+    RenderHost::set(&render_host);
     engine_globals.render = engine_globals.render_manager->createRender();
     engine_globals.visualizer = new Visualizer();
     engine_globals.physics = new Physics();
@@ -561,6 +567,7 @@ void Engine::shutdown() {
     deleteGlobal(engine_globals.physics);
     deleteGlobal(engine_globals.visualizer);
     deleteGlobal(engine_globals.render);
+    RenderHost::set(nullptr);
     deleteGlobal(engine_globals.sound);
     deleteGlobal(engine_globals.property_manager);
     deleteGlobal(engine_globals.material_manager);

@@ -4,6 +4,11 @@
 #include "engine/seams/GuiSeams.h"
 #include "engine/seams/SeamCalls.h"
 #include "image/Image.h"
+#include "render/core/RenderLights.h"
+#include "render/core/RenderPost.h"
+#include "render/core/RenderRenderer.h"
+
+#include <cmath>
 
 namespace {
 
@@ -18,33 +23,6 @@ protected:
 };
 
 } // namespace
-
-int Material::addState(const char *name, int value) {
-    states.append(State{name, value});
-    return states.size() - 1;
-}
-
-int Material::addParameter(const char *name, const vec4 &value) {
-    parameters.append(Parameter{name, value});
-    return parameters.size() - 1;
-}
-
-int Material::findState(const char *name) const {
-    return find(states, name);
-}
-
-int Material::findParameter(const char *name) const {
-    return find(parameters, name);
-}
-
-template <class Item>
-int Material::find(const Vector<Item> &items, const char *name) {
-    for (int i = 0; i < items.size(); i++) {
-        if (items[i].name == name)
-            return i;
-    }
-    return -1;
-}
 
 RenderManager::~RenderManager() {
     SeamCalls::record("RenderManager::~RenderManager");
@@ -62,11 +40,15 @@ Gui *RenderManager::createGui(const char *path) {
 
 Render *RenderManager::createRender() {
     SeamCalls::record("RenderManager::createRender");
-    return new Render();
+    return new NULLRender();
 }
 
 void RenderManager::update() {
     SeamCalls::record("RenderManager::update");
+}
+
+void RenderManager::reloadTextures() {
+    SeamCalls::record("RenderManager::reloadTextures");
 }
 
 void RenderManager::destroy() {
@@ -122,6 +104,10 @@ void MaterialManager::checkShaders() {
     SeamCalls::record("MaterialManager::checkShaders");
 }
 
+void MaterialManager::createShaders() {
+    SeamCalls::record("MaterialManager::createShaders");
+}
+
 PropertyManager::PropertyManager() {
     SeamCalls::record("PropertyManager::PropertyManager");
 }
@@ -130,52 +116,110 @@ PropertyManager::~PropertyManager() {
     SeamCalls::record("PropertyManager::~PropertyManager");
 }
 
-Render::Render() {
+NULLRender::NULLRender() {
     SeamCalls::record("Render::Render");
+    state = new NULLRenderState();
+    renderer = new RenderRenderer(this);
+    lights = new RenderLights(this);
+    post = new RenderPost(this);
+    renderer->init();
+    lights->init();
+    restart();
 }
 
-Render::~Render() {
+NULLRender::~NULLRender() {
     SeamCalls::record("Render::~Render");
 }
 
-void Render::beginFrame() {
+void NULLRender::releaseResources() {
+    SeamCalls::record("Render::releaseResources");
+    Render::releaseResources();
+}
+
+void NULLRender::beginFrame() {
     SeamCalls::record("Render::beginFrame");
+    Render::beginFrame();
 }
 
-void Render::endFrame() {
+void NULLRender::endFrame() {
     SeamCalls::record("Render::endFrame");
+    Render::endFrame();
 }
 
-void Render::update() {
+void NULLRender::update() {
     SeamCalls::record("Render::update");
+    Render::update();
 }
 
-void Render::setViewport(int, int, int, int) {
-    SeamCalls::record("Render::setViewport");
-}
-
-void Render::renderWorld() {
+void NULLRender::renderWorld() {
     SeamCalls::record("Render::renderWorld");
+    Render::renderWorld();
 }
 
-void Render::destroy() {
-    SeamCalls::record("Render::destroy");
-}
-
-void Render::getScreenshot(Image &image) {
-    SeamCalls::record("Render::getScreenshot");
+void NULLRender::grabScreen(Image &image) {
+    SeamCalls::record("Render::grabScreen");
     App *app = App::get();
     image.create2D(app->getWidth(), app->getHeight(), Image::IMAGE_FORMAT_RGB8);
 }
 
-Visualizer::Visualizer() {
-    SeamCalls::record("Visualizer::Visualizer");
+void NULLRenderState::restore() {
+    setScissor(0.0f, 0.0f, 1.0f, 1.0f);
+    for (int target = 0; target < NUM_TARGETS; target++)
+        setBufferMask(target, BUFFER_ALL);
+    setDepthFunc(DEPTH_NONE);
+    setBlendFunc(BLEND_NONE, BLEND_NONE);
+    setAlphaToCoverage(0);
+    setFrontFace(front_face);
+    setCullFace(CULL_NONE);
+    setPolygonMode(POLYGON_FILL);
+    setPolygonOffset(0.0f, 0.0f, nullptr);
+    setShader(nullptr);
+    setMaterial(nullptr);
+    clearTextures();
+    reset();
 }
 
-Visualizer::~Visualizer() {
-    SeamCalls::record("Visualizer::~Visualizer");
+void NULLRenderState::clearTextures() {
+    for (int stage = 0; stage < NUM_STAGES; stage++) {
+        for (int unit = 0; unit < NUM_UNITS; unit++) {
+            if (textures[stage][unit])
+                setTexture(stage, unit, nullptr);
+        }
+    }
 }
 
-void Visualizer::setEnabled(int value) {
-    enabled = value;
+void NULLRenderState::setViewport(int x, int y, int width, int height) {
+    SeamCalls::record("RenderState::setViewport");
+    viewport[0] = x;
+    viewport[1] = y;
+    viewport[2] = width;
+    viewport[3] = height;
+}
+
+void NULLRenderState::setScissor(float x, float y, float width, float height) {
+    scissor = !(x <= 1e-6f && y <= 1e-6f && width >= 0.999999f && height >= 0.999999f);
+}
+
+void NULLRenderState::setBlendFunc(int src, int dest) {
+    int on = src != BLEND_NONE && dest != BLEND_NONE;
+    blend_src = on ? src : BLEND_NONE;
+    blend_dest = on ? dest : BLEND_NONE;
+}
+
+void NULLRenderState::setFrontFace(int face) {
+    if (face != FRONT_INVERT)
+        front_face = face;
+    else if (front_face == FRONT_CCW || front_face == FRONT_CW)
+        front_face = front_face == FRONT_CCW ? FRONT_CW : FRONT_CCW;
+}
+
+void NULLRenderState::setPolygonOffset(float bias, float slope, Texture *) {
+    if (fabsf(bias - polygon_offset_bias) > 1e-6f || fabsf(slope - polygon_offset_slope) > 1e-6f) {
+        polygon_offset_bias = bias;
+        polygon_offset_slope = slope;
+    }
+}
+
+void NULLRenderState::setTexture(int stage, int unit, Texture *texture) {
+    textures[stage][unit] = texture;
 }

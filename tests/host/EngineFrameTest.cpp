@@ -2,6 +2,7 @@
 // of each subsystem, in order, as the subsystems' stand-ins record it.
 
 #include "platform/App.h"
+#include "platform/EngineGlobals.h"
 #include "engine/EngineInterface.h"
 #include "engine/seams/SeamCalls.h"
 #include "tests/host/HostFolder.h"
@@ -33,7 +34,6 @@ const std::vector<std::string> START_UP = {
     "Sound::Sound",
     "RenderManager::createRender",
     "Render::Render",
-    "Visualizer::Visualizer",
     "Physics::Physics",
     "PathFind::PathFind",
     "ControlsApp::ControlsApp",
@@ -51,7 +51,7 @@ const std::vector<std::string> UPDATE = {
 };
 
 const std::vector<std::string> RENDER = {
-    "Render::setViewport", "Sound::renderWorld", "Render::renderWorld", "Physics::update",
+    "RenderState::setViewport", "Sound::renderWorld", "Render::renderWorld", "Physics::update",
     "PathFind::update",    "Gui::beginFrame",    "Gui::setMouse",       "Gui::render",
 };
 
@@ -68,7 +68,6 @@ const std::vector<std::string> SHUTDOWN = {
     "ControlsApp::~ControlsApp",
     "PathFind::~PathFind",
     "Physics::~Physics",
-    "Visualizer::~Visualizer",
     "Render::~Render",
     "Sound::~Sound",
     "PropertyManager::~PropertyManager",
@@ -97,6 +96,7 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(Velorin::Engine::get(), engine);
     EXPECT_EQ(taken(trace), START_UP);
+    EXPECT_NE(engine_globals.visualizer, nullptr);
     EXPECT_STREQ(engine->getHomePath(), (folder.path + "home/").c_str());
     EXPECT_STREQ(engine->getCachePath(), (folder.path + "data/").c_str());
     EXPECT_EQ(engine->getNumArgs(), 7);
@@ -114,7 +114,7 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     // A lost device releases the graphics objects; the next render reloads them.
     App *app = App::get();
     app->destroy();
-    EXPECT_EQ(taken(trace), (std::vector<std::string>{"Gui::destroy", "Render::destroy",
+    EXPECT_EQ(taken(trace), (std::vector<std::string>{"Gui::destroy", "Render::releaseResources",
                                                       "RenderManager::destroy",
                                                       "MaterialManager::destroy"}));
     engine->render();
@@ -160,6 +160,8 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     Velorin::Engine::shutdown();
     SeamCalls::setTrace(nullptr);
     EXPECT_EQ(taken(trace), SHUTDOWN);
+    EXPECT_EQ(engine_globals.visualizer, nullptr);
+    EXPECT_EQ(engine_globals.render, nullptr);
 }
 
 } // namespace

@@ -45,6 +45,7 @@ TEST(Host, QuitOnTheCommandLineStartsAndShutsDownInOrder) {
                             "=m ---- MathLib ----",
                             "m Set ",
                             "=m ",
+                            "m ---- Render ----",
                             "=m ---- Interpreter ----",
                             "=m Version: 2.52\n",
                             "m  quit",

@@ -1,0 +1,58 @@
+#include "engine/EngineRenderHost.h"
+
+#include "engine/Game.h"
+#include "engine/seams/GuiSeams.h"
+#include "engine/seams/RenderSeams.h"
+#include "engine/seams/WorldSeams.h"
+#include "platform/EngineGlobals.h"
+
+int EngineRenderHost::isGameEnabled() const {
+    return engine_globals.game && engine_globals.game->isEnabled();
+}
+
+float EngineRenderHost::getGameIFps() const {
+    return engine_globals.game ? engine_globals.game->getIFps() : 0.0f;
+}
+
+Player *EngineRenderHost::getGamePlayer() const {
+    return engine_globals.game ? engine_globals.game->getPlayer() : nullptr;
+}
+
+Player *EngineRenderHost::getEditorPlayer() const {
+    return engine_globals.editor ? engine_globals.editor->getPlayer() : nullptr;
+}
+
+void EngineRenderHost::getPlayerView(const Player *player, RenderPlayerView &view) const {
+    view.projection = player->getProjection();
+    view.modelview = player->getModelview();
+    view.offset = player->getOffset();
+    view.post_materials = player->getPostMaterials();
+    view.viewport_mask = player->getViewportMask();
+    view.reflection_mask = player->getReflectionMask();
+}
+
+int EngineRenderHost::isSplashEnabled() const {
+    return engine_globals.splash && engine_globals.splash->isEnabled();
+}
+
+int EngineRenderHost::isProfilerEnabled() const {
+    return engine_globals.profiler && engine_globals.profiler->isEnabled();
+}
+
+void EngineRenderHost::beginProfiler(const char *name) {
+    engine_globals.profiler->begin(name);
+}
+
+void EngineRenderHost::endProfiler() {
+    engine_globals.profiler->end();
+}
+
+void EngineRenderHost::createShaders() {
+    if (engine_globals.material_manager)
+        engine_globals.material_manager->createShaders();
+}
+
+void EngineRenderHost::reloadTextures() {
+    if (engine_globals.render_manager)
+        engine_globals.render_manager->reloadTextures();
+}

@@ -1,0 +1,31 @@
+/* EngineRenderHost: the render object's view of the engine, over the engine's singletons.
+ *
+ * It answers the render object's questions (the game's clock and player, the editor's player,
+ * the splash screen, the profiler) and passes its requests on to the material and render
+ * managers. Each singleton may be missing during start-up and shutdown: the answer is then
+ * that of an engine without it.
+ *
+ * Rules of use: the engine installs one (RenderHost::set) before it creates the render object
+ * and removes it after the render object is gone.
+ */
+
+#pragma once
+
+#include "render/core/RenderHost.h"
+
+class EngineRenderHost : public RenderHost {
+public:
+    int isGameEnabled() const override;
+    float getGameIFps() const override;
+    Player *getGamePlayer() const override;
+    Player *getEditorPlayer() const override;
+    void getPlayerView(const Player *player, RenderPlayerView &view) const override;
+
+    int isSplashEnabled() const override;
+    int isProfilerEnabled() const override;
+    void beginProfiler(const char *name) override;
+    void endProfiler() override;
+
+    void createShaders() override;
+    void reloadTextures() override;
+};

@@ -1,0 +1,216 @@
+#include "render/core/RenderState.h"
+
+#include "corelib/Log.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/Material.h"
+#include "render/core/Render.h"
+#include "render/resources/Shader.h"
+
+RenderState::RenderState() {
+    front_face = FRONT_CCW;
+    setDeferredTextures(nullptr);
+    setScreenTextures(nullptr);
+    RenderState::reset();
+}
+
+void RenderState::reset() {
+    scissor = 0;
+    for (unsigned char &mask : buffer_masks)
+        mask = BUFFER_ALL;
+    depth_func = DEPTH_NONE;
+    blend_src = BLEND_NONE;
+    blend_dest = BLEND_NONE;
+    alpha_to_coverage = 0;
+    cull_face = CULL_NONE;
+    polygon_mode = POLYGON_FILL;
+    polygon_offset_bias = 0.0f;
+    polygon_offset_slope = 0.0f;
+    shader = nullptr;
+    material = nullptr;
+    for (auto &stage : textures) {
+        for (Texture *&texture : stage)
+            texture = nullptr;
+    }
+}
+
+void RenderState::begin() {
+    setDeferredTextures(nullptr);
+    setScreenTextures(nullptr);
+}
+
+void RenderState::end() {
+    setDeferredTextures(nullptr);
+    setScreenTextures(nullptr);
+}
+
+void RenderState::setDeferredTextures(const RenderDeferredTextures *value) {
+    deferred = value ? *value : RenderDeferredTextures{};
+}
+
+void RenderState::setScreenTextures(const RenderScreenTextures *value) {
+    screen = value ? *value : RenderScreenTextures{};
+}
+
+void RenderState::setMaterial(Material *value) {
+    if (value == material)
+        return;
+    material = value;
+    if (material)
+        material->update_expressions();
+}
+
+/* Each binding takes the unit after the previous one unless it names its own; an entry that is
+ * not bound in this pass leaves the running unit where it was. A material with many textures in
+ * one pass can run the unit past the last one: such an entry binds nothing, so nothing is
+ * written outside the 6 x 16 table, and the following entries go on counting.
+ */
+void RenderState::setMaterialTextures(int pass, Material *value) {
+    setMaterial(value);
+    if (material == nullptr)
+        return;
+    const Vector<Material::TextureBinding> &bindings = material->getTextureBindings();
+    int unit = 0;
+    for (int i = 0; i < bindings.size(); i++) {
+        const Material::TextureBinding &binding = bindings[i];
+        if ((binding.flags & Material::BINDING_ENABLED) == 0 ||
+            (unsigned(binding.pass_mask) & (1u << pass)) == 0)
+            continue;
+        Texture *texture = select_texture(binding.type, i, material);
+        if (binding.unit != -1)
+            unit = binding.unit;
+        int stage = binding.stage;
+        if (stage < 0 || stage >= NUM_STAGES || unit < 0 || unit >= NUM_UNITS) {
+            if (!material->isUnitOverflowReported()) {
+                Log::error("RenderState::setMaterialTextures(): no texture unit %d in stage %d\n",
+                           unit, stage);
+                material->setUnitOverflowReported();
+            }
+        } else if (texture) {
+            setTexture(stage, unit, texture);
+        }
+        unit++;
+    }
+}
+
+Texture *RenderState::select_texture(int type, int num, const Material *m) const {
+    const Render *render = engine_globals.render;
+    switch (type) {
+    case Material::TEXTURE_IMAGE:
+        return m->getTexture(num);
+    case Material::TEXTURE_DEFERRED_DEPTH:
+        return deferred.depth;
+    case Material::TEXTURE_DEFERRED_COLOR:
+        return deferred.color;
+    case Material::TEXTURE_DEFERRED_NORMAL:
+        return deferred.normal;
+    case Material::TEXTURE_DEFERRED_PARALLAX:
+        return deferred.parallax;
+    case Material::TEXTURE_SCREEN_DEPTH:
+        return screen.depth;
+    case Material::TEXTURE_SCREEN_COLOR:
+        return screen.color;
+    case Material::TEXTURE_LIGHT_IMAGE:
+        return m->getLightImage();
+    case Material::TEXTURE_LIGHT_COLOR:
+        return m->getLightColor();
+    case Material::TEXTURE_LIGHT_DEPTH:
+        return m->getLightDepth();
+    }
+    // The other types name the render's own textures.
+    if (render == nullptr)
+        return nullptr;
+    switch (type) {
+    case Material::TEXTURE_ALPHA_FADE:
+        return render->getAlphaFadeTexture();
+    case Material::TEXTURE_ENVIRONMENT:
+        return render->getEnvironmentTexture();
+    case Material::TEXTURE_DEFERRED_AMBIENT:
+        return deferred.ambient ? deferred.ambient : render->getWhiteTexture2D();
+    case Material::TEXTURE_DEFERRED_LIGHT:
+        return deferred.light ? deferred.light : render->getBlackTexture2D();
+    case Material::TEXTURE_LIGHT_NOISE:
+        return render->getLightNoiseTexture();
+    case Material::TEXTURE_LIGHT_VCUBE:
+        return render->getLightVCubeTexture();
+    case Material::TEXTURE_REFLECTION_2D: {
+        Texture *texture = m->getReflectionTexture2D();
+        return texture ? texture : render->getBlackTexture2D();
+    }
+    case Material::TEXTURE_REFLECTION_CUBE: {
+        Texture *texture = m->getReflectionTextureCube();
+        return texture ? texture : render->getBlackTextureCube();
+    }
+    case Material::TEXTURE_PROCEDURAL: {
+        Texture *texture = m->getProceduralTexture(num);
+        return render->isProceduralRendered(texture) ? texture : nullptr;
+    }
+    }
+    return nullptr;
+}
+
+int RenderState::findShaderParameter(const char *name) const {
+    return shader ? shader->findParameter(name) : -1;
+}
+
+int RenderState::findShaderParameter(const char *name, int slot) const {
+    return shader ? shader->findParameter(name, slot) : -1;
+}
+
+void RenderState::setShaderParameterBool(int location, int value) {
+    shader->setParameterBool(location, value);
+}
+
+void RenderState::setShaderParameterInt(int location, const int *value, int count) {
+    shader->setParameterInt(location, value, count);
+}
+
+void RenderState::setShaderParameterInt(int location, int value) {
+    shader->setParameterInt(location, &value, 1);
+}
+
+void RenderState::setShaderParameterIVec2(int location, int x, int y) {
+    const int value[2] = {x, y};
+    shader->setParameterInt(location, value, 2);
+}
+
+void RenderState::setShaderParameterIVec3(int location, int x, int y, int z) {
+    const int value[3] = {x, y, z};
+    shader->setParameterInt(location, value, 3);
+}
+
+void RenderState::setShaderParameterIVec4(int location, int x, int y, int z, int w) {
+    const int value[4] = {x, y, z, w};
+    shader->setParameterInt(location, value, 4);
+}
+
+void RenderState::setShaderParameterFloat(int location, const float *value, int count) {
+    shader->setParameterFloat(location, value, count);
+}
+
+void RenderState::setShaderParameterFloat(int location, float value) {
+    shader->setParameterFloat(location, &value, 1);
+}
+
+void RenderState::setShaderParameterVec2(int location, float x, float y) {
+    const float value[2] = {x, y};
+    shader->setParameterFloat(location, value, 2);
+}
+
+void RenderState::setShaderParameterVec3(int location, float x, float y, float z) {
+    const float value[3] = {x, y, z};
+    shader->setParameterFloat(location, value, 3);
+}
+
+void RenderState::setShaderParameterVec4(int location, float x, float y, float z, float w) {
+    const float value[4] = {x, y, z, w};
+    shader->setParameterFloat(location, value, 4);
+}
+
+void RenderState::setShaderParameterFloatArray(int location, const float *value, int size,
+                                               int count) {
+    shader->setParameterFloatArray(location, value, size, count);
+}
+
+void RenderState::setShaderParameterArray(int location, const void *value, int bytes) {
+    shader->setParameter(location, value, bytes);
+}
