@@ -8,6 +8,7 @@
 #include "corelib/PackageZip.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
+#include "tests/support/RandomBytes.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -29,14 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>; // entry name -> content
-
-std::string randomBytes(int size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char &c : bytes)
-        c = static_cast<char>(random());
-    return bytes;
-}
 
 std::string readDisk(const std::string &path) {
     std::ifstream stream(path, std::ios::binary);

@@ -31,7 +31,7 @@ std::string engineResult(const std::string &pattern, const std::string &subject)
 
 TEST(RegExp, AgreesWithPythonOnTheCorpus) {
     std::vector<std::pair<std::string, std::string>> cases;
-    for (const Case &c : corpus) {
+    for (const PatternCase &c : corpus) {
         for (const std::string &subject : c.subjects) {
             cases.emplace_back(c.pattern, subject);
         }

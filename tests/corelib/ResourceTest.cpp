@@ -5,6 +5,7 @@
 #include "corelib/Resource.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
+#include "tests/support/RandomBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,6 @@
 #include <zlib.h>
 
 namespace {
-
-std::string randomBytes(int size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char &c : bytes)
-        c = static_cast<char>(random());
-    return bytes;
-}
 
 std::string saved(const char *name, const std::string &data) {
     char *text = Resource::save(name, data.data(), static_cast<int>(data.size()));

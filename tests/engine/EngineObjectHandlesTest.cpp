@@ -62,7 +62,7 @@ TEST(EngineObjectHandles, ProgramsThatDeleteAnOwnerEndInObjectIsNull) {
 // One class a script can hold: how the engine makes an object, hands it over (to take(CLASS),
 // unless the row hands it through the saved state), deletes it, and what the script does with
 // the old handle. An untouched object answers 1 to the check.
-struct Row {
+struct HandleRow {
     const char *name;
     const char *type;
     const char *use;
@@ -77,7 +77,7 @@ std::function<void(void *)> deleter() {
     return [](void *object) { delete static_cast<T *>(object); };
 }
 
-const Row ROWS[] = {
+const HandleRow ROWS[] = {
     {"BufferThroughRunFunction", "Stream", "kept.writeInt(7);", [] { return (void *)new Buffer(); },
      deleter<Buffer>(), [](void *o) { return static_cast<Buffer *>(o)->getSize() == 0; }},
     {"BufferThroughSave", "Stream", "kept.writeInt(7);", [] { return (void *)new Buffer(); },
@@ -100,7 +100,7 @@ const Row ROWS[] = {
      [](void *o) { return static_cast<Node *>(o)->getID() == 5; }},
 };
 
-class EngineObjectHandlesTable : public testing::TestWithParam<Row> {
+class EngineObjectHandlesTable : public testing::TestWithParam<HandleRow> {
 protected:
     void SetUp() override {
         ExternClass<Node> *nodes = new ExternClass<Node>();
@@ -113,7 +113,7 @@ protected:
     }
 
     // An Xml row keeps the root's child, every other row the object itself.
-    static std::string program(const Row &row) {
+    static std::string program(const HandleRow &row) {
         std::string keep = std::string(row.type) == "Xml" ? "object.getChild(0)" : "object";
         std::string take = row.through_save ? "void __save__" : "int take";
         return std::string(row.type) + " kept;\n" + row.type + " a;\n" + row.type + " b;\n" +
@@ -125,7 +125,7 @@ protected:
 };
 
 TEST_P(EngineObjectHandlesTable, AnObjectTheEngineDeletedIsNullToTheScript) {
-    const Row &row = GetParam();
+    const HandleRow &row = GetParam();
     std::string path = testing::TempDir() + "handles_" + std::to_string(getpid()) + ".cpp";
     std::ofstream(path) << program(row);
     LogRecorder log;
@@ -157,7 +157,7 @@ TEST_P(EngineObjectHandlesTable, AnObjectTheEngineDeletedIsNullToTheScript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryClass, EngineObjectHandlesTable, testing::ValuesIn(ROWS),
-                         [](const testing::TestParamInfo<Row> &info) {
+                         [](const testing::TestParamInfo<HandleRow> &info) {
                              return std::string(info.param.name);
                          });
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int SIDE = 256;
+constexpr int PACKED_SIDE = 256;
 
 struct Packing {
     int format;
@@ -42,7 +42,8 @@ class ImageConvertGL : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(context.error(), ""); }
 
-    // Mesa's RGBA unpacking of a SIDE x SIDE image of packed pixels, 8 or 16 bits a channel.
+    // Mesa's RGBA unpacking of a square image of packed pixels (PACKED_SIDE), 8 or 16 bits a
+    // channel.
     std::vector<unsigned> unpack(const Packing &packing, const unsigned char *pixels) {
         GLuint texture = 0;
         glGenTextures(1, &texture);
@@ -50,9 +51,9 @@ protected:
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         GLenum internal = packing.read_type == GL_UNSIGNED_SHORT ? GL_RGBA16 : GL_RGBA8;
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), SIDE, SIDE, 0, packing.gl_format,
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), PACKED_SIDE, PACKED_SIDE, 0, packing.gl_format,
                      packing.gl_type, pixels);
-        size_t count = size_t(SIDE) * SIDE * 4;
+        size_t count = size_t(PACKED_SIDE) * PACKED_SIDE * 4;
         std::vector<unsigned> out(count);
         if (packing.read_type == GL_UNSIGNED_SHORT) {
             std::vector<uint16_t> read(count);
@@ -93,10 +94,10 @@ TEST_F(ImageConvertGL, DecombineEqualsMesaUnpacking) {
     for (const Packing &packing : PACKINGS) {
         SCOPED_TRACE(packing.format);
         Image image;
-        ASSERT_TRUE(image.create2D(SIDE, SIDE, packing.format));
+        ASSERT_TRUE(image.create2D(PACKED_SIDE, PACKED_SIDE, packing.format));
         unsigned char *p = image.getPixels();
         if (image.getPixelSize() == 2) {
-            for (unsigned v = 0; v < SIDE * SIDE; v++) {
+            for (unsigned v = 0; v < PACKED_SIDE * PACKED_SIDE; v++) {
                 p[2 * v] = uint8_t(v);
                 p[2 * v + 1] = uint8_t(v >> 8);
             }
@@ -117,7 +118,7 @@ TEST_F(ImageConvertGL, DecombineEqualsMesaUnpacking) {
 // The example where Mesa's rounding shows: 565 (31, 32, 0) is (255, 130, 0) in Mesa and
 // (255, 129, 0) here.
 TEST_F(ImageConvertGL, Mesa565Rounds) {
-    std::vector<uint16_t> pixels(SIDE * SIDE, uint16_t(31 << 11 | 32 << 5));
+    std::vector<uint16_t> pixels(PACKED_SIDE * PACKED_SIDE, uint16_t(31 << 11 | 32 << 5));
     std::vector<unsigned> mesa =
         unpack(PACKINGS[0], reinterpret_cast<const unsigned char *>(pixels.data()));
     EXPECT_EQ(mesa[0], 255u);
@@ -133,7 +134,7 @@ TEST_F(ImageConvertGL, CombinedPixelsUnpackToTheOriginal) {
                    : packing.format == Image::IMAGE_FORMAT_RGB10A2 ? Image::IMAGE_FORMAT_RGBA16
                                                                    : Image::IMAGE_FORMAT_RGBA8;
         Image image;
-        ASSERT_TRUE(image.create2D(SIDE, SIDE, base));
+        ASSERT_TRUE(image.create2D(PACKED_SIDE, PACKED_SIDE, base));
         unsigned char *p = image.getPixels();
         for (size_t i = 0; i < image.getSize(); i++)
             p[i] = uint8_t(random());

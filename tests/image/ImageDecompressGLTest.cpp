@@ -30,12 +30,12 @@
 
 namespace {
 
-constexpr int SIDE = 128;
+constexpr int ROSE_SIDE = 128;
 
-// The rose stretched to SIDE x SIDE, its alpha rising from left to right, as a PNG file.
+// The rose stretched to a square of ROSE_SIDE, its alpha rising from left to right, as a PNG.
 std::string rosePng() {
     std::string png = tempPath("rose_square.png");
-    tool({"convert", "rose:", "-resize", std::to_string(SIDE) + "x" + std::to_string(SIDE) + "!",
+    tool({"convert", "rose:", "-resize", std::to_string(ROSE_SIDE) + "x" + std::to_string(ROSE_SIDE) + "!",
           "-alpha", "set", "-channel", "A", "-fx", "i/w", "PNG32:" + png});
     return png;
 }
@@ -217,7 +217,7 @@ TEST_F(ImageDecompressGL, Etc1toolBlocksDecompressAsMesaDecodes) {
     ASSERT_GE(bytes.size(), 16u);
     ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "PKM 10");
     Image image;
-    ASSERT_EQ(image.create2D(SIDE, SIDE, Image::IMAGE_FORMAT_ETC1), 1);
+    ASSERT_EQ(image.create2D(ROSE_SIDE, ROSE_SIDE, Image::IMAGE_FORMAT_ETC1), 1);
     ASSERT_EQ(bytes.size(), 16 + image.getSize());
     std::memcpy(image.getPixels(), bytes.data() + 16, image.getSize());
     expectDecompressAsMesa(image);

@@ -52,12 +52,8 @@ rgb = numpy.ldexp(rgbe[:, :3].astype(numpy.float32), rgbe[:, 3:4].astype(numpy.i
 sys.stdout.buffer.write(rgb.astype('<f4').tobytes())
 )";
 
-int loadBytes(Image &image, const Bytes &bytes) {
-    std::string path = tempPath("bytes.hdr");
-    writeBytes(path, bytes);
-    int result = ImageFileHDR::load(image, path.c_str());
-    std::remove(path.c_str());
-    return result;
+int loadHdrBytes(Image &image, const Bytes &bytes) {
+    return loadFileBytes(ImageFileHDR::load, "bytes.hdr", image, bytes);
 }
 
 Bytes hdr(const std::string &header, const Bytes &data) {
@@ -87,7 +83,7 @@ TEST(ImageFileHDR, MagickFilesEqualLdexpOfTheirBytes) {
 TEST(ImageFileHDR, ScanlinesBuiltByHand) {
     // Width 4 is flat even where the bytes look like a scanline marker.
     Image image;
-    ASSERT_EQ(loadBytes(image, hdr(HEADER + "-Y 1 +X 4\n",
+    ASSERT_EQ(loadHdrBytes(image, hdr(HEADER + "-Y 1 +X 4\n",
                                    {2, 2, 0, 4, 1, 2, 3, 137, 0, 0, 0, 0, 255, 255, 255, 0})),
               1);
     const float *p = reinterpret_cast<const float *>(image.getPixels());
@@ -100,7 +96,7 @@ TEST(ImageFileHDR, ScanlinesBuiltByHand) {
     Bytes data = {2, 2, 0, 8, 0x88, 128, 2, 1, 2, 0x86, 64, 0x84, 0, 0x84, 16, 0x88, 136};
     for (int i = 0; i < 8; i++)
         data.insert(data.end(), {(unsigned char)i, 0, 0, 137});
-    ASSERT_EQ(loadBytes(image, hdr(HEADER + "EXPOSURE=1\n-Y 2 +X 8\n", data)), 1);
+    ASSERT_EQ(loadHdrBytes(image, hdr(HEADER + "EXPOSURE=1\n-Y 2 +X 8\n", data)), 1);
     p = reinterpret_cast<const float *>(image.getPixels());
     EXPECT_EQ(p[0], 128.0f);
     EXPECT_EQ(p[1], 1.0f);
@@ -143,7 +139,7 @@ TEST(ImageFileHDR, RefusalsLeaveTheImageCleared) {
         LogRecorder log;
         Image image;
         ASSERT_TRUE(image.create2D(4, 4, Image::IMAGE_FORMAT_R8));
-        EXPECT_EQ(loadBytes(image, c.bytes), 0);
+        EXPECT_EQ(loadHdrBytes(image, c.bytes), 0);
         EXPECT_TRUE(log.has(std::string("ImageFileHDR::load(): ") + c.error)) << log.errors;
         EXPECT_FALSE(image.isLoaded());
     }
@@ -155,8 +151,8 @@ TEST(ImageFileHDR, DamagedFilesFailWithAnError) {
     for (const Bytes &sample :
          {hdr(HEADER + "-Y 2 +X 8\n", scanlines), hdr(HEADER + "-Y 2 +X 2\n", Bytes(16, 130))}) {
         Image image;
-        ASSERT_EQ(loadBytes(image, sample), 1);
-        walkDamage(sample, loadBytes);
+        ASSERT_EQ(loadHdrBytes(image, sample), 1);
+        walkDamage(sample, loadHdrBytes);
     }
 }
 

@@ -13,12 +13,8 @@
 
 namespace {
 
-int loadBytes(Image &image, const Bytes &bytes) {
-    std::string path = tempPath("bytes.pgm");
-    writeBytes(path, bytes);
-    int result = ImageFilePPM::load(image, path.c_str());
-    std::remove(path.c_str());
-    return result;
+int loadPpmBytes(Image &image, const Bytes &bytes) {
+    return loadFileBytes(ImageFilePPM::load, "bytes.pgm", image, bytes);
 }
 
 Bytes text(const std::string &s) {
@@ -87,7 +83,7 @@ TEST(ImageFilePPM, ScalingAndComments) {
         SCOPED_TRACE(c.what);
         LogRecorder log;
         Image image;
-        ASSERT_EQ(loadBytes(image, text(c.file)), 1) << log.errors;
+        ASSERT_EQ(loadPpmBytes(image, text(c.file)), 1) << log.errors;
         ASSERT_EQ(image.getFormat(), c.format);
         bool wide = c.format == Image::IMAGE_FORMAT_R16;
         for (size_t i = 0; i < c.samples.size(); i++) {
@@ -121,7 +117,7 @@ TEST(ImageFilePPM, RefusalsLeaveTheImageCleared) {
         LogRecorder log;
         Image image;
         ASSERT_TRUE(image.create2D(4, 4, Image::IMAGE_FORMAT_R8));
-        EXPECT_EQ(loadBytes(image, text(c.file)), 0);
+        EXPECT_EQ(loadPpmBytes(image, text(c.file)), 0);
         EXPECT_TRUE(log.has(std::string("ImageFilePPM::load(): ") + c.error)) << log.errors;
         EXPECT_FALSE(image.isLoaded());
     }
@@ -131,8 +127,8 @@ TEST(ImageFilePPM, DamagedFilesFailWithAnError) {
     for (const char *sample : {"P2\n# grey\n3 2\n1000\n0 1 2\n300 400 1000\n",
                                "P6 2 1 65535\n\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C"}) {
         Image image;
-        ASSERT_EQ(loadBytes(image, text(sample)), 1);
-        walkDamage(text(sample), loadBytes);
+        ASSERT_EQ(loadPpmBytes(image, text(sample)), 1);
+        walkDamage(text(sample), loadPpmBytes);
     }
 }
 

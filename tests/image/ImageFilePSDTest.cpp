@@ -15,16 +15,6 @@
 
 namespace {
 
-void put16(Bytes &bytes, unsigned value) {
-    bytes.push_back((unsigned char)(value >> 8));
-    bytes.push_back((unsigned char)value);
-}
-
-void put32(Bytes &bytes, unsigned value) {
-    put16(bytes, value >> 16);
-    put16(bytes, value & 0xFFFF);
-}
-
 // A header, three sections of the given lengths (filled with 0x55), the compression word and
 // what follows it.
 Bytes psd(int channels, unsigned height, unsigned width, int depth, int mode, int compression,
@@ -50,12 +40,8 @@ Bytes psd(int channels, unsigned height, unsigned width, int depth, int mode, in
 // white where alpha is below 1 and undo that.
 const std::vector<std::string> UNBLENDED = {"-define", "psd:alpha-unblend=off"};
 
-int loadBytes(Image &image, const Bytes &bytes) {
-    std::string path = tempPath("bytes.psd");
-    writeBytes(path, bytes);
-    int result = ImageFilePSD::load(image, path.c_str());
-    std::remove(path.c_str());
-    return result;
+int loadPsdBytes(Image &image, const Bytes &bytes) {
+    return loadFileBytes(ImageFilePSD::load, "bytes.psd", image, bytes);
 }
 
 TEST(ImageFilePSD, MagickFilesLoadAsMagickDecodes) {
@@ -139,7 +125,7 @@ TEST(ImageFilePSD, MultichannelFilesAreVolumes) {
     }
     Image image;
     LogRecorder log;
-    ASSERT_EQ(loadBytes(image, psd(5, 2, 3, 8, 7, 1, rest, 3)), 1) << log.errors;
+    ASSERT_EQ(loadPsdBytes(image, psd(5, 2, 3, 8, 7, 1, rest, 3)), 1) << log.errors;
     ASSERT_EQ(image.getType(), Image::IMAGE_3D);
     ASSERT_EQ(image.getFormat(), Image::IMAGE_FORMAT_R8);
     ASSERT_EQ(image.getDepth(), 5);
@@ -196,7 +182,7 @@ TEST(ImageFilePSD, RefusalsLeaveTheImageCleared) {
         LogRecorder log;
         Image image;
         ASSERT_TRUE(image.create2D(4, 4, Image::IMAGE_FORMAT_R8));
-        EXPECT_EQ(loadBytes(image, c.bytes), 0);
+        EXPECT_EQ(loadPsdBytes(image, c.bytes), 0);
         EXPECT_TRUE(log.has(std::string("ImageFilePSD::load(): ") + c.error)) << log.errors;
         EXPECT_FALSE(image.isLoaded());
     }
@@ -225,8 +211,8 @@ TEST(ImageFilePSD, DamagedFilesFailWithAnError) {
     Bytes raw = psd(3, 1, 2, 16, 3, 0, Bytes(12, 0x31), 2);
     for (const Bytes &sample : {packed, raw}) {
         Image image;
-        ASSERT_EQ(loadBytes(image, sample), 1);
-        walkDamage(sample, loadBytes);
+        ASSERT_EQ(loadPsdBytes(image, sample), 1);
+        walkDamage(sample, loadPsdBytes);
     }
 }
 

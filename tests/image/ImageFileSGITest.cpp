@@ -13,12 +13,8 @@
 
 namespace {
 
-int loadBytes(Image &image, const Bytes &bytes) {
-    std::string path = tempPath("bytes.sgi");
-    writeBytes(path, bytes);
-    int result = ImageFileSGI::load(image, path.c_str());
-    std::remove(path.c_str());
-    return result;
+int loadSgiBytes(Image &image, const Bytes &bytes) {
+    return loadFileBytes(ImageFileSGI::load, "bytes.sgi", image, bytes);
 }
 
 // A 512-byte header, then the data.
@@ -38,11 +34,6 @@ Bytes sgi(int storage, int bytes_per_channel, int width, int height, int channel
     bytes[107] = (unsigned char)colormap;
     bytes.insert(bytes.end(), data.begin(), data.end());
     return bytes;
-}
-
-void put32(Bytes &bytes, unsigned value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.push_back((unsigned char)(value >> shift));
 }
 
 // Run-length data for rows given as their encoded bytes, in table order (channel, then row).
@@ -136,12 +127,12 @@ TEST(ImageFileSGI, RowsBuiltByHand) {
     Bytes data = runLength({{0x03, 7, 0}, {0x82, 1, 2, 0x01, 3, 0}, {0x83, 4, 5, 6}, {0x03, 9}});
     Image image;
     LogRecorder log;
-    ASSERT_EQ(loadBytes(image, sgi(1, 1, 3, 2, 2, data)), 1) << log.errors;
+    ASSERT_EQ(loadSgiBytes(image, sgi(1, 1, 3, 2, 2, data)), 1) << log.errors;
     ASSERT_EQ(image.getFormat(), Image::IMAGE_FORMAT_RG8);
     EXPECT_EQ(Bytes(image.getPixels(), image.getPixels() + 12),
               Bytes({1, 9, 2, 9, 3, 9, 7, 4, 7, 5, 7, 6}));
     Bytes verbatim = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
-    ASSERT_EQ(loadBytes(image, sgi(0, 2, 2, 2, 1, verbatim)), 1);
+    ASSERT_EQ(loadSgiBytes(image, sgi(0, 2, 2, 2, 1, verbatim)), 1);
     ASSERT_EQ(image.getFormat(), Image::IMAGE_FORMAT_R16);
     EXPECT_EQ(Bytes(image.getPixels(), image.getPixels() + 8),
               Bytes({0x06, 0x05, 0x08, 0x07, 0x02, 0x01, 0x04, 0x03}));
@@ -181,7 +172,7 @@ TEST(ImageFileSGI, RefusalsLeaveTheImageCleared) {
         LogRecorder log;
         Image image;
         ASSERT_TRUE(image.create2D(4, 4, Image::IMAGE_FORMAT_R8));
-        EXPECT_EQ(loadBytes(image, c.bytes), 0);
+        EXPECT_EQ(loadSgiBytes(image, c.bytes), 0);
         EXPECT_TRUE(log.has(std::string("ImageFileSGI::load(): ") + c.error)) << log.errors;
         EXPECT_FALSE(image.isLoaded());
     }
@@ -194,8 +185,8 @@ TEST(ImageFileSGI, DamagedFilesFailWithAnError) {
     Bytes verbatim = sgi(0, 2, 2, 1, 2, {1, 2, 3, 4, 5, 6, 7, 8});
     for (const Bytes &sample : {rle, verbatim}) {
         Image image;
-        ASSERT_EQ(loadBytes(image, sample), 1);
-        walkDamage(sample, loadBytes);
+        ASSERT_EQ(loadSgiBytes(image, sample), 1);
+        walkDamage(sample, loadSgiBytes);
     }
 }
 

@@ -39,12 +39,8 @@ Bytes tga(int type, int map_length, int entry, int width, int height, int depth,
     return bytes;
 }
 
-int loadBytes(Image &image, const Bytes &bytes) {
-    std::string path = tempPath("bytes.tga");
-    writeBytes(path, bytes);
-    int result = ImageFileTGA::load(image, path.c_str());
-    std::remove(path.c_str());
-    return result;
+int loadTgaBytes(Image &image, const Bytes &bytes) {
+    return loadFileBytes(ImageFileTGA::load, "bytes.tga", image, bytes);
 }
 
 TEST(ImageFileTGA, MagickFilesOfEveryTypeAndOrderLoadAsMagickDecodes) {
@@ -150,7 +146,7 @@ TEST(ImageFileTGA, PacketsMapsAndGreyBuiltByHand) {
         packets.push_back((unsigned char)i);
     packets.insert(packets.end(), {0x00, 200});
     Image image;
-    ASSERT_EQ(loadBytes(image, tga(11, 0, 0, 129, 2, 8, 0x20, packets)), 1);
+    ASSERT_EQ(loadTgaBytes(image, tga(11, 0, 0, 129, 2, 8, 0x20, packets)), 1);
     const unsigned char *p = image.getPixels();
     EXPECT_EQ(p[0], 9);
     EXPECT_EQ(p[1], 7);
@@ -161,13 +157,13 @@ TEST(ImageFileTGA, PacketsMapsAndGreyBuiltByHand) {
 
     // A 32-bit colour map, B G R A entries, indices from 0; rows stored bottom-up.
     Bytes mapped = {10, 20, 30, 40, 50, 60, 70, 80, 1, 0};
-    ASSERT_EQ(loadBytes(image, tga(1, 2, 32, 1, 2, 8, 0, mapped)), 1);
+    ASSERT_EQ(loadTgaBytes(image, tga(1, 2, 32, 1, 2, 8, 0, mapped)), 1);
     ASSERT_EQ(image.getFormat(), Image::IMAGE_FORMAT_RGBA8);
     EXPECT_EQ(Bytes(image.getPixels(), image.getPixels() + 8),
               Bytes({30, 20, 10, 40, 70, 60, 50, 80}));
 
     // 16-bit grey: the first byte of each pixel in channel 0.
-    ASSERT_EQ(loadBytes(image, tga(3, 0, 0, 2, 1, 16, 0x20, {1, 2, 3, 4})), 1);
+    ASSERT_EQ(loadTgaBytes(image, tga(3, 0, 0, 2, 1, 16, 0x20, {1, 2, 3, 4})), 1);
     ASSERT_EQ(image.getFormat(), Image::IMAGE_FORMAT_RG8);
     EXPECT_EQ(Bytes(image.getPixels(), image.getPixels() + 4), Bytes({1, 2, 3, 4}));
 }
@@ -198,7 +194,7 @@ TEST(ImageFileTGA, RefusalsLeaveTheImageCleared) {
         LogRecorder log;
         Image image;
         ASSERT_TRUE(image.create2D(4, 4, Image::IMAGE_FORMAT_R8));
-        EXPECT_EQ(loadBytes(image, c.bytes), 0);
+        EXPECT_EQ(loadTgaBytes(image, c.bytes), 0);
         EXPECT_TRUE(log.has(std::string("ImageFileTGA::load(): ") + c.error)) << log.errors;
         EXPECT_FALSE(image.isLoaded());
     }
@@ -231,8 +227,8 @@ TEST(ImageFileTGA, DamagedFilesFailWithAnError) {
                        {0x82, 1, 2, 3, 4, 0x02, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     for (const Bytes &sample : {mapped, colour}) {
         Image image;
-        ASSERT_EQ(loadBytes(image, sample), 1);
-        walkDamage(sample, loadBytes);
+        ASSERT_EQ(loadTgaBytes(image, sample), 1);
+        walkDamage(sample, loadTgaBytes);
     }
 }
 

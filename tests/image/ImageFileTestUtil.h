@@ -36,6 +36,27 @@ inline void writeBytes(const std::string &path, const Bytes &bytes) {
     out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// Loads bytes through a reader that takes a file name: they go to a temporary file NAME first.
+inline int loadFileBytes(int (*load)(Image &, const char *), const char *name, Image &image,
+                         const Bytes &bytes) {
+    std::string path = tempPath(name);
+    writeBytes(path, bytes);
+    int result = load(image, path.c_str());
+    std::remove(path.c_str());
+    return result;
+}
+
+// Big-endian fields, as the SGI and PSD headers store them.
+inline void put16(Bytes &bytes, unsigned value) {
+    bytes.push_back((unsigned char)(value >> 8));
+    bytes.push_back((unsigned char)value);
+}
+
+inline void put32(Bytes &bytes, unsigned value) {
+    put16(bytes, value >> 16);
+    put16(bytes, value & 0xFFFF);
+}
+
 // Runs a tool that must succeed; its standard output is returned.
 inline std::string tool(const std::vector<std::string> &args) {
     ProcessResult result = runProgram(args, {.timeout_ms = TOOL_TIMEOUT_MS});

@@ -83,7 +83,7 @@ Pixels randomBlock(int n, std::mt19937 &random) {
  * blocks of five kinds in turn: noise, planes, two colours, two clusters of two shades, and
  * narrow noise.
  */
-const char *ENCODER_MODEL = R"py(import random, struct, sys
+const char *ETC_ENCODER_MODEL = R"py(import random, struct, sys
 
 def f32(x):
     return struct.unpack('<f', struct.pack('<f', x))[0]
@@ -345,7 +345,7 @@ main()
 TEST(ImageFormatEtc, EncodersPickTheBlocksOfTheirSearchModel) {
     constexpr int BLOCKS = 15;
     std::string script = testing::TempDir() + "etc_model_" + std::to_string(getpid()) + ".py";
-    std::ofstream(script) << ENCODER_MODEL;
+    std::ofstream(script) << ETC_ENCODER_MODEL;
     ProcessResult model =
         runProgram({"python3", script, "1", std::to_string(BLOCKS)},
                    {.timeout_ms = TOOL_TIMEOUT_MS});

@@ -64,7 +64,7 @@ std::array<unsigned char, 16> zerosAnd255() {
  * strictly better. It prints "codec input output" lines (hexadecimal) for blocks of several
  * kinds: uniform, two-valued, narrow and wide noise.
  */
-const char *ENCODER_MODEL = R"py(import random, struct, sys
+const char *BLOCK_ENCODER_MODEL = R"py(import random, struct, sys
 from collections import Counter
 
 def f32(x):
@@ -226,7 +226,7 @@ main()
 
 TEST(ImageFormat, EncodersPickTheBlocksOfTheirSearchModel) {
     std::string script = testing::TempDir() + "block_model_" + std::to_string(getpid()) + ".py";
-    std::ofstream(script) << ENCODER_MODEL;
+    std::ofstream(script) << BLOCK_ENCODER_MODEL;
     std::istringstream output(runProgram({"python3", script, "1"}).output);
     std::vector<std::string> lines;
     for (std::string line; std::getline(output, line);)

@@ -92,7 +92,7 @@ vec3 nearFrustum(MathRandom &random, const mat4 &iclip) {
     return proj(ret, iclip, vec3(random(-1.5f, 1.5f), random(-1.5f, 1.5f), random(-1.2f, 1.0f)));
 }
 
-vec3 sampleSphere(MathRandom &random, const BoundSphere &bs) {
+vec3 sampleBall(MathRandom &random, const BoundSphere &bs) {
     vec3 d;
     do {
         d = random.vector();
@@ -191,7 +191,7 @@ void checkScene(MathRandom &random, const Scene &scene) {
         vec3 half(random(0.01f, 3.0f), random(0.01f, 3.0f), random(0.01f, 3.0f));
         BoundBox bb(centre - half, centre + half);
         checkVolume(random, scene, transform, local.inside(bs), local.insideAll(bs),
-                    [&](MathRandom &r) { return sampleSphere(r, bs); });
+                    [&](MathRandom &r) { return sampleBall(r, bs); });
         checkVolume(random, scene, transform, local.inside(bb), local.insideAll(bb),
                     [&](MathRandom &r) { return sampleBox(r, bb); });
         if (scene.portals.empty()) {
@@ -534,7 +534,7 @@ TEST(BoundFrustumShadow, PointLightHullIsConservative) {
             BoundSphere object(position + random.vector(light.getRadius()), random(0.05f, 2.0f));
             int result = scene.frustum.insideShadow(light, position, object);
             for (int k = 0; k < 48 && !result; k++) {
-                vec3 y = sampleSphere(random, object);
+                vec3 y = sampleBall(random, object);
                 vec3 x = position + (y - position) * random(1.0f, 30.0f);
                 if (length(x - position) > light.getRadius())
                     continue;

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr float tolerance = 1e-4f;
-
 // A point of the box or the sphere, uniformly in its volume or on its boundary.
 vec3 sampleBox(MathRandom &random, const vec3 &lo, const vec3 &hi) {
     return vec3(random(lo.x, hi.x), random(lo.y, hi.y), random(lo.z, hi.z));

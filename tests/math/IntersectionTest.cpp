@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double tolerance = 1e-4;
+constexpr double hit_tolerance = 1e-4;
 
 // Both point types run the twin routines with the same cases.
 template <class V>
@@ -234,12 +234,12 @@ TYPED_TEST(IntersectionTwin, OrthoBasisIsOrthonormalAndKeepsOtherElements) {
         orthoBasis(point<V>(axis), basis);
         V c0 = basis.getColumn3(0), c1 = basis.getColumn3(1), c2 = basis.getColumn3(2);
         EXPECT_TRUE(near(c2, point<V>(axis), 1e-6));
-        EXPECT_NEAR(length(c0), 1.0, tolerance);
-        EXPECT_NEAR(length(c1), 1.0, tolerance);
-        EXPECT_NEAR(dot(c0, c1), 0.0, tolerance);
-        EXPECT_NEAR(dot(c0, c2), 0.0, tolerance);
+        EXPECT_NEAR(length(c0), 1.0, hit_tolerance);
+        EXPECT_NEAR(length(c1), 1.0, hit_tolerance);
+        EXPECT_NEAR(dot(c0, c1), 0.0, hit_tolerance);
+        EXPECT_NEAR(dot(c0, c2), 0.0, hit_tolerance);
         // Right-handed: t1 x t2 = axis.
-        EXPECT_TRUE(near(cross(c0, c1), c2, tolerance));
+        EXPECT_TRUE(near(cross(c0, c1), c2, hit_tolerance));
         for (int r = 3; r < M::StoredRows; r++)
             for (int c = 0; c < 4; c++)
                 EXPECT_EQ(basis.mat[M::index(r, c)], 7);
@@ -258,7 +258,7 @@ TYPED_TEST(IntersectionTwin, TriangleAreaNormalAndPlane) {
                     1e-3 * std::max(1.0, n.norm()));
         V normal;
         getTriangleNormal(normal, point<V>(a), point<V>(b), point<V>(c));
-        EXPECT_LT((toEigen(normal) - n.normalized()).norm(), tolerance);
+        EXPECT_LT((toEigen(normal) - n.normalized()).norm(), hit_tolerance);
         PlaneOf<V> plane;
         getTrianglePlane(plane, point<V>(a), point<V>(b), point<V>(c));
         for (const vec3 &corner : {a, b, c})
@@ -345,8 +345,8 @@ TEST(Triangle, BarycentricCoordinatesRecoverTheWeights) {
             continue;
         float w1 = random(0.0f, 0.5f), w2 = random(0.0f, 0.5f), b1, b2;
         getBarycentricCoordinates(a + (b - a) * w1 + (c - a) * w2, a, b, c, b1, b2);
-        EXPECT_NEAR(b1, w1, tolerance);
-        EXPECT_NEAR(b2, w2, tolerance);
+        EXPECT_NEAR(b1, w1, hit_tolerance);
+        EXPECT_NEAR(b2, w2, hit_tolerance);
     }
 }
 
@@ -372,7 +372,7 @@ TYPED_TEST(IntersectionTwin, ClosestPointOnTriangleMatchesSampling) {
         int interior =
             getClosestPointOnTriangle(point<V>(p), point<V>(a), point<V>(b), point<V>(c), ret);
         double found = (toEigen(ret) - toEigen(p)).norm();
-        EXPECT_LE(found, sampled + tolerance);
+        EXPECT_LE(found, sampled + hit_tolerance);
         EXPECT_GE(found, sampled - step);
         if (trial == 0) {
             EXPECT_EQ(interior, 0);
@@ -380,7 +380,7 @@ TYPED_TEST(IntersectionTwin, ClosestPointOnTriangleMatchesSampling) {
         if constexpr (std::is_same_v<V, vec3>) {
             vec4 plane;
             getTrianglePlane(plane, a, b, c);
-            EXPECT_NEAR(getTriangleDistance(p, a, b, c, plane), found, tolerance);
+            EXPECT_NEAR(getTriangleDistance(p, a, b, c, plane), found, hit_tolerance);
         }
     }
     V ret;
@@ -431,7 +431,7 @@ TYPED_TEST(IntersectionTwin, PointInConvexPolygonMatchesCircles) {
                     distance = std::fabs(dot(p, plane));
                 }
                 EXPECT_NEAR(getPolygonDistance(p, vertices.data(), indices.data(), num, plane),
-                            distance, tolerance);
+                            distance, hit_tolerance);
             }
         }
     }
@@ -554,8 +554,8 @@ TYPED_TEST(IntersectionTwin, ClosestPointsOnSegmentsMatchOracle) {
         general += flag;
         Eigen::Vector3d e0 = toEigen(r0), e1 = toEigen(r1);
         double scale = trial % 4 == 3 ? 5e4 * 1e-6 : 0.0;
-        EXPECT_NEAR(segmentPointDistance(e0, toEigen(p0), toEigen(p1)), 0.0, tolerance) << trial;
-        EXPECT_NEAR(segmentPointDistance(e1, toEigen(q0), toEigen(q1)), 0.0, tolerance + scale)
+        EXPECT_NEAR(segmentPointDistance(e0, toEigen(p0), toEigen(p1)), 0.0, hit_tolerance) << trial;
+        EXPECT_NEAR(segmentPointDistance(e1, toEigen(q0), toEigen(q1)), 0.0, hit_tolerance + scale)
             << trial;
         double expected =
             segmentSegmentDistance(toEigen(p0), toEigen(p1), toEigen(q0), toEigen(q1));

@@ -7,8 +7,18 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <cmath>
 #include <cstring>
 #include <random>
+
+// The tolerance of single-precision results against their references.
+inline constexpr float tolerance = 1e-4f;
+
+// Two unit quaternions describe the same rotation when they agree up to sign.
+inline bool sameRotation(const quat &a, const quat &b, float epsilon = 1e-4f) {
+    float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
+    return std::fabs(d - 1.0f) < epsilon;
+}
 
 struct MathRandom {
     std::mt19937 engine{20240601};

@@ -15,8 +15,6 @@ static_assert(sizeof(mat2) == 16 && sizeof(mat3) == 48 && sizeof(mat4) == 64);
 static_assert(sizeof(dmat4) == 96 && alignof(dmat4) == 16);
 static_assert(offsetof(mat4, m03) == 48 && offsetof(mat3, m01) == 16 && offsetof(dmat4, m03) == 72);
 
-static constexpr float tolerance = 1e-4f;
-
 static bool allFinite(const mat4 &m) {
     return std::all_of(std::begin(m.mat), std::end(m.mat),
                        [](float e) { return std::isfinite(e); });

@@ -4,11 +4,6 @@
 
 #include <cmath>
 
-static bool sameRotation(const quat &a, const quat &b, float epsilon = 1e-4f) {
-    float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-    return std::fabs(d - 1.0f) < epsilon;
-}
-
 static quat components(float x, float y, float z, float w) {
     quat q;
     q.x = x;

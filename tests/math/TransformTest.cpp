@@ -9,8 +9,6 @@
 
 #include <cmath>
 
-static constexpr float tolerance = 1e-4f;
-
 static glm::vec3 toGlm(const vec3 &v) {
     return glm::vec3(v.x, v.y, v.z);
 }
@@ -18,12 +16,6 @@ static glm::vec3 toGlm(const vec3 &v) {
 static vec4 transformPoint(const mat4 &m, const vec3 &p) {
     vec4 ret;
     return mul(ret, m, vec4(p, 1.0f));
-}
-
-// Two unit quaternions describe the same rotation when they agree up to sign.
-static bool sameRotation(const quat &a, const quat &b, float epsilon) {
-    float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-    return std::fabs(d - 1.0f) < epsilon;
 }
 
 TEST(Transform, BuildersMatchGlm) {

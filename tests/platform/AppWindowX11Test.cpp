@@ -17,15 +17,15 @@ namespace {
 
 // The callbacks in order ("press 1", "char 97", "key 97", "up 97", "release 1"), and what the
 // update callbacks saw of the states the tests watch.
-std::vector<std::string> calls;
+std::vector<std::string> window_calls;
 int updates;
 int watched_key;
 int watched_button;
 std::vector<int> key_seen;
 std::vector<int> button_seen;
 
-void record(const char *what, unsigned int value) {
-    calls.push_back(std::string(what) + " " + std::to_string(value));
+void recordCall(const char *what, unsigned int value) {
+    window_calls.push_back(std::string(what) + " " + std::to_string(value));
 }
 
 void onUpdate() {
@@ -39,7 +39,7 @@ void onUpdate() {
 class ResizingWindow : public AppWindow {
 public:
     void resize_window(unsigned long) override {
-        calls.push_back("resize " + std::to_string(getWidth()) + "x" + std::to_string(getHeight()));
+        window_calls.push_back("resize " + std::to_string(getWidth()) + "x" + std::to_string(getHeight()));
     }
 };
 
@@ -50,11 +50,11 @@ ProcessResult runTool(const std::vector<std::string> &args) {
 
 void installCallbacks() {
     App::setUpdateFunc(onUpdate);
-    App::setButtonPressFunc([](int button) { record("press", unsigned(button)); });
-    App::setButtonReleaseFunc([](int button) { record("release", unsigned(button)); });
-    App::setKeyPressFunc([](unsigned int key) { record("key", key); });
-    App::setKeyReleaseFunc([](unsigned int key) { record("up", key); });
-    App::setKeyPressUnicodeFunc([](unsigned int key) { record("char", key); });
+    App::setButtonPressFunc([](int button) { recordCall("press", unsigned(button)); });
+    App::setButtonReleaseFunc([](int button) { recordCall("release", unsigned(button)); });
+    App::setKeyPressFunc([](unsigned int key) { recordCall("key", key); });
+    App::setKeyReleaseFunc([](unsigned int key) { recordCall("up", key); });
+    App::setKeyPressUnicodeFunc([](unsigned int key) { recordCall("char", key); });
 }
 
 class Xvfb : public testing::Test {
@@ -84,7 +84,7 @@ public:
 
 protected:
     void SetUp() override {
-        calls.clear();
+        window_calls.clear();
         key_seen.clear();
         button_seen.clear();
         updates = 0;
@@ -128,10 +128,10 @@ protected:
         app->runSwap();
     }
 
-    // Frames until the calls hold count entries; the events of one xdotool run may reach the
+    // Frames until the window calls hold count entries; the events of one xdotool run may reach the
     // window over several reads.
     void framesUntil(size_t count) {
-        for (int i = 0; i < 500 && calls.size() < count; i++) {
+        for (int i = 0; i < 500 && window_calls.size() < count; i++) {
             frame();
             usleep(2000);
         }
@@ -144,7 +144,7 @@ protected:
             frame();
             usleep(2000);
         }
-        calls.clear();
+        window_calls.clear();
         key_seen.clear();
         button_seen.clear();
     }
@@ -173,7 +173,7 @@ TEST_P(XvfbKeys, GiveCharacterThenKeyThenRelease) {
     const KeyCase &c = GetParam();
     ASSERT_EQ(xdotool({"key", c.keys}), 0);
     framesUntil(c.expected.size());
-    EXPECT_EQ(calls, c.expected);
+    EXPECT_EQ(window_calls, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,7 +205,7 @@ TEST_F(Xvfb, TypedTextArrivesAsCharacters) {
     for (int i = 0; i < 500 && typed != expected; i++) {
         frame();
         typed.clear();
-        for (const std::string &call : calls) {
+        for (const std::string &call : window_calls) {
             unsigned code = unsigned(atoi(call.c_str() + 5));
             if (call.rfind("char ", 0) == 0 && (code < App::KEY_ESC || code >= App::NUM_KEYS))
                 typed.push_back(code);
@@ -220,7 +220,7 @@ TEST_F(Xvfb, TappedKeyIsSeenForOneFrame) {
     ASSERT_EQ(xdotool({"key", "a"}), 0);
     framesUntil(3);
     frame();
-    ASSERT_EQ(calls, (Calls{"char 97", "key 97", "up 97"}));
+    ASSERT_EQ(window_calls, (Calls{"char 97", "key 97", "up 97"}));
     ASSERT_GE(key_seen.size(), 2u);
     EXPECT_EQ(key_seen[key_seen.size() - 3], 1);
     EXPECT_EQ(key_seen.back(), 0);
@@ -238,7 +238,7 @@ TEST_P(XvfbButtons, PressThenRelease) {
     const ButtonCase &c = GetParam();
     ASSERT_EQ(xdotool({"click", c.button}), 0);
     framesUntil(c.expected.size());
-    EXPECT_EQ(calls, c.expected);
+    EXPECT_EQ(window_calls, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, XvfbButtons,
@@ -255,7 +255,7 @@ TEST_F(Xvfb, WheelLastsOneFrame) {
     ASSERT_EQ(xdotool({"click", "4"}), 0);
     framesUntil(2);
     frame();
-    ASSERT_EQ(calls, (Calls{"press 8", "release 8"}));
+    ASSERT_EQ(window_calls, (Calls{"press 8", "release 8"}));
     int frames_pressed = 0;
     for (int seen : button_seen)
         frames_pressed += seen;
@@ -266,14 +266,14 @@ TEST_F(Xvfb, WheelLastsOneFrame) {
 TEST_F(Xvfb, DoubleClickReplacesTheSecondPress) {
     ASSERT_EQ(xdotool({"click", "--repeat", "2", "--delay", "40", "1"}), 0);
     framesUntil(4);
-    EXPECT_EQ(calls, (Calls{"press 1", "release 1", "press 32", "release 32"}));
+    EXPECT_EQ(window_calls, (Calls{"press 1", "release 1", "press 32", "release 32"}));
     EXPECT_EQ(app->getMouseButton() & App::BUTTON_DCLICK, 0);
 }
 
 TEST_F(Xvfb, ClicksFarApartInTimeAreSingle) {
     ASSERT_EQ(xdotool({"click", "--repeat", "2", "--delay", "700", "1"}), 0);
     framesUntil(4);
-    EXPECT_EQ(calls, (Calls{"press 1", "release 1", "press 1", "release 1"}));
+    EXPECT_EQ(window_calls, (Calls{"press 1", "release 1", "press 1", "release 1"}));
 }
 
 TEST_F(Xvfb, PointerPositionIsInClientPixels) {
@@ -326,7 +326,7 @@ TEST_F(Xvfb, CursorIconAndGammaRequestsSucceed) {
     EXPECT_EQ(app->setGamma(1.0f), 1);
     ASSERT_EQ(xdotool({"key", "x"}), 0);
     framesUntil(3);
-    EXPECT_EQ(calls, (Calls{"char 120", "key 120", "up 120"}));
+    EXPECT_EQ(window_calls, (Calls{"char 120", "key 120", "up 120"}));
 }
 
 std::string rootWindow() {
@@ -338,11 +338,11 @@ std::string rootWindow() {
 TEST_F(Xvfb, FocusLossReleasesHeldKeys) {
     ASSERT_EQ(xdotool({"keydown", "a"}), 0);
     framesUntil(2);
-    ASSERT_EQ(calls, (Calls{"char 97", "key 97"}));
+    ASSERT_EQ(window_calls, (Calls{"char 97", "key 97"}));
     EXPECT_EQ(app->getKeyState('a'), 1);
     ASSERT_EQ(xdotool({"windowfocus", rootWindow()}), 0);
     framesUntil(3);
-    EXPECT_EQ(calls, (Calls{"char 97", "key 97", "up 97"}));
+    EXPECT_EQ(window_calls, (Calls{"char 97", "key 97", "up 97"}));
     EXPECT_EQ(app->getKeyState('a'), 0);
     ASSERT_EQ(xdotool({"keyup", "a"}), 0);
 }
@@ -355,7 +355,7 @@ TEST_F(Xvfb, InactiveWindowWaitsForEvents) {
     framesUntil(2);
     ASSERT_EQ(xdotool({"windowfocus", rootWindow()}), 0);
     framesUntil(3);
-    ASSERT_EQ(calls, (Calls{"char 97", "key 97", "up 97"}));
+    ASSERT_EQ(window_calls, (Calls{"char 97", "key 97", "up 97"}));
     ASSERT_EQ(xdotool({"keyup", "a"}), 0);
 
     app->setUpdate(0);
@@ -388,12 +388,12 @@ TEST_F(Xvfb, ResizableWindowFollowsItsSize) {
     ASSERT_EQ(xdotool({"windowsize", id, "500", "400"}), 0);
     framesUntil(1);
     EXPECT_EQ(app->getWidth(), 320);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(window_calls.empty());
     ASSERT_EQ(app->setVideoMode(320, 240, App::VIDEO_DEFAULT | App::VIDEO_RESIZABLE, 0), 1);
     findWindow();
     ASSERT_EQ(xdotool({"windowsize", id, "500", "400"}), 0);
     framesUntil(1);
-    EXPECT_EQ(calls, Calls{"resize 500x400"});
+    EXPECT_EQ(window_calls, Calls{"resize 500x400"});
     EXPECT_EQ(app->getHeight(), 400);
 }
 

@@ -11,7 +11,7 @@ namespace {
 using CoreLibrary = LibraryFixture;
 
 TEST_F(CoreLibrary, ConstantsHoldTheEngineValues) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"vec3_epsilon", "vec3: 1e-06 1e-06 1e-06"},
         {"vec4_infinity", "vec4: 1e+09 1e+09 1e+09 1e+09"},
         {"dvec3_one", "dvec3: 1 1 1"},
@@ -28,7 +28,7 @@ TEST_F(CoreLibrary, ConstantsHoldTheEngineValues) {
 }
 
 TEST_F(CoreLibrary, NumbersConvertAndStringsParse) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"int(\"-12abc\")", "int: -12"},
         {"int(\"0x1F\")", "int: 31"},
         {"int(\"0X1f\")", "int: 31"},
@@ -52,7 +52,7 @@ TEST_F(CoreLibrary, NumbersConvertAndStringsParse) {
 }
 
 TEST_F(CoreLibrary, VectorsConvertAndStringsParse) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"vec3(2)", "vec3: 2 2 2"},
         {"vec3(\"1 2 3 4\")", "vec3: 1 2 3"},
         {"vec3(vec4(1, 2, 3, 4))", "vec3: 1 2 3"},
@@ -76,7 +76,7 @@ TEST_F(CoreLibrary, VectorsConvertAndStringsParse) {
 }
 
 TEST_F(CoreLibrary, MatricesAreBuiltFromValuesNotNumbers) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"mat4(0)", "mat4: (0 0 0 0) (0 0 0 0) (0 0 0 0) (0 0 0 0)"},
         {"mat4(vec3(1, 2, 3))", "mat4: (1 0 0 0) (0 1 0 0) (0 0 1 0) (1 2 3 1)"},
         {"mat4(1, 2, 3)", "mat4: (1 0 0 0) (0 1 0 0) (0 0 1 0) (1 2 3 1)"},
@@ -97,7 +97,7 @@ TEST_F(CoreLibrary, MatricesAreBuiltFromValuesNotNumbers) {
 }
 
 TEST_F(CoreLibrary, StringFormsReadBack) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"string(float(\"0.1\"))", "string: \"0.1\""},
         {"string(long(\"123456789012\"))", "string: \"123456789012\""},
         {"string(ivec4(1, 2, 3, 4))", "string: \"1 2 3 4\""},
@@ -120,7 +120,7 @@ TEST_F(CoreLibrary, StringFormsReadBack) {
 }
 
 TEST_F(CoreLibrary, ConversionErrorsNameTheSourceType) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"vec3(\"1 2\")", "vec3(): can't convert string to vec3\n"},
         {"vec3(ivec4(1, 2, 3, 4))", "vec3(): can't convert ivec4 to vec3\n"},
         {"vec4(ivec3(1, 2, 3))", "vec4(): can't convert ivec3 to vec4\n"},
@@ -134,14 +134,14 @@ TEST_F(CoreLibrary, ConversionErrorsNameTheSourceType) {
         {"vec4(ivec3(1, 2, 3), 2)", "vec4(): can't convert ivec3 to vec4\n"},
         {"quat(mat4(1), 30)", "quat(): can't convert mat4 to quat\n"},
     };
-    for (const Case &c : cases) {
+    for (const ExpressionCase &c : cases) {
         std::string result = evaluate(c.expression);
         EXPECT_NE(result.find(c.expected), std::string::npos) << c.expression << ": " << result;
     }
 }
 
 TEST_F(CoreLibrary, MathEdgeCases) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"sqrt(4)", "float: 2"},
         {"sqrt(double(\"4\"))", "double: 2"},
         {"abs(-3)", "int: 3"},
@@ -225,7 +225,7 @@ TEST_F(CoreLibrary, RandomNumbersFollowTheSeed) {
 }
 
 TEST_F(CoreLibrary, MathErrorsNameTheArgumentTypes) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"abs(ivec3(1, 2, 3))", "abs(): unknown type of argument (ivec3)\n"},
         {"sqrt(\"4\")", "sqrt_func(): unknown type of argument (string)\n"},
         {"sign(ivec4(1, 2, 3, 4))", "sign_func(): unknown type of argument (ivec4)\n"},
@@ -252,7 +252,7 @@ TEST_F(CoreLibrary, MathErrorsNameTheArgumentTypes) {
         {"cubeTransform(-1)", "cubeTransform(): bad face number -1\n"},
         {"udiv(1, 0)", "udiv(): division by zero\n"},
     };
-    for (const Case &c : cases) {
+    for (const ExpressionCase &c : cases) {
         std::string result = evaluate(c.expression);
         EXPECT_NE(result.find(c.expected), std::string::npos) << c.expression << ": " << result;
     }

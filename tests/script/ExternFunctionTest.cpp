@@ -4,6 +4,7 @@
 #include "Assembler.h"
 
 #include "FakeHooks.h"
+#include "VariableValues.h"
 
 #include "math/Transform.h"
 #include "script/ExternFunction.h"
@@ -51,27 +52,6 @@ protected:
 
     Assembler as;
 };
-
-Variable intValue(int v) {
-    Variable value;
-    value.setInt(v);
-    return value;
-}
-Variable floatValue(float v) {
-    Variable value;
-    value.setFloat(v);
-    return value;
-}
-Variable stringValue(const char *v) {
-    Variable value;
-    value.setString(v);
-    return value;
-}
-Variable vec3Value(const vec3 &v) {
-    Variable value;
-    value.setVec3(v);
-    return value;
-}
 
 // Digits of the arguments in order: f(1, 2, 3) = 123.
 template <class... A>

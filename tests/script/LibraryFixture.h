@@ -13,7 +13,7 @@
 
 #include <string>
 
-struct Case {
+struct ExpressionCase {
     const char *expression;
     const char *expected;
 };
@@ -39,7 +39,7 @@ protected:
         return info.get();
     }
 
-    void check(const Case *cases, int count) {
+    void check(const ExpressionCase *cases, int count) {
         for (int i = 0; i < count; i++) {
             EXPECT_EQ(evaluate(cases[i].expression), cases[i].expected) << cases[i].expression;
         }

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Case {
+struct ImageCase {
     const char *body;
     const char *expected;
 };
@@ -30,7 +30,7 @@ protected:
                    create + ", 1, 1, 1); " + body + " }");
     }
 
-    void check(const char *create, const Case *cases, int count) {
+    void check(const char *create, const ImageCase *cases, int count) {
         for (int i = 0; i < count; i++) {
             EXPECT_EQ(runWithImage(create, cases[i].body), cases[i].expected)
                 << create << ": " << cases[i].body;
@@ -137,7 +137,7 @@ TEST_F(ScriptImage, ColoursConvertByFormatFamily) {
 }
 
 TEST_F(ScriptImage, CoordinatesWrapAndFloatsSampleCornerToCorner) {
-    static const Case cases[] = {
+    static const ImageCase cases[] = {
         // Only x and y: black with alpha 1.
         {"image.call(\"set2D\", 1, 0, 0.0, 0.0, 0.0, 1.0); return image.call(\"get2D\", 1, 0);",
          "vec4: 0 0 0 1"},
@@ -154,7 +154,7 @@ TEST_F(ScriptImage, CoordinatesWrapAndFloatsSampleCornerToCorner) {
          "vec4: 0.25098 0.25098 0.25098 0.25098"},
     };
     check("2D\", 4, 3, IMAGE_FORMAT_RGBA8", cases, std::size(cases));
-    static const Case volume[] = {
+    static const ImageCase volume[] = {
         {"image.call(\"set3D\", 1, 1, 2, vec4(1.0, 0.0, 0.0, 1.0));"
          "return image.call(\"get3D\", 1, 1, 0);",
          "vec4: 1 0 0 1"},
@@ -170,7 +170,7 @@ TEST_F(ScriptImage, CoordinatesWrapAndFloatsSampleCornerToCorner) {
 }
 
 TEST_F(ScriptImage, CubeFacesAndArrayLayersHoldTheirOwnPixels) {
-    static const Case cube[] = {
+    static const ImageCase cube[] = {
         {"forloop(int f = 0; 6) image.call(\"setCube\", 0, 0, f, f / 5.0, 0.0, 0.0, 1.0);"
          "return string(image.call(\"getCube\", vec3(-1.0, 0.2, 0.1))) + \" \" +"
          "string(image.call(\"getCube\", vec3(0.0, 0.0, -2.0))) + \" \" +"
@@ -181,7 +181,7 @@ TEST_F(ScriptImage, CubeFacesAndArrayLayersHoldTheirOwnPixels) {
          "vec4: 0 1 0 1"},
     };
     check("Cube\", 1, 1, IMAGE_FORMAT_RGBA8", cube, std::size(cube));
-    static const Case layers[] = {
+    static const ImageCase layers[] = {
         {"image.call(\"set2DArray\", 1, 0, 1, vec4(0.0, 0.0, 1.0, 1.0));"
          "return string(image.call(\"get2DArray\", 1, 0, 1)) + \" \" +"
          "string(image.call(\"get2DArray\", 1, 0, 0)) + \" \" +"
@@ -194,7 +194,7 @@ TEST_F(ScriptImage, CubeFacesAndArrayLayersHoldTheirOwnPixels) {
 }
 
 TEST_F(ScriptImage, OperationsReshapeAndConvert) {
-    static const Case cases[] = {
+    static const ImageCase cases[] = {
         {"image.call(\"set2D\", 0, 0, vec4(1.0, 0.0, 0.0, 1.0)); image.call(\"flipX\");"
          "return image.call(\"get2D\", 3, 0);",
          "vec4: 1 0 0 1"},
@@ -247,27 +247,27 @@ TEST_F(ScriptImage, OperationsReshapeAndConvert) {
 }
 
 TEST_F(ScriptImage, CombineOfEachCombinableFormat) {
-    static const Case rgb[] = {
+    static const ImageCase rgb[] = {
         {"int done = image.call(\"combine\", IMAGE_FORMAT_R5G6B5);"
          "return image.call(\"getFormatName\") + \" \" + done;",
          "string: \"R5G6B5 1\""},
     };
     check("2D\", 4, 4, IMAGE_FORMAT_RGB8", rgb, std::size(rgb));
-    static const Case wide[] = {
+    static const ImageCase wide[] = {
         {"image.call(\"set2D\", 0, 0, vec4(0.2, 0.4, 0.6, 1.0)); image.call(\"combine\", -1);"
          "string text = image.call(\"getFormatName\"); image.call(\"decombine\");"
          "return text + \" \" + image.call(\"getFormatName\") + \" \" + image.call(\"get2D\", 0, 0);",
          "string: \"RGB10A2 RGBA16 0.200381 0.399802 0.600183 1\""},
     };
     check("2D\", 4, 4, IMAGE_FORMAT_RGBA16", wide, std::size(wide));
-    static const Case refused[] = {
+    static const ImageCase refused[] = {
         {"return image.call(\"combine\", -1);", "error: Image::combine(): can't combine R8 image\n"},
     };
     check("2D\", 4, 4, IMAGE_FORMAT_R8", refused, std::size(refused));
 }
 
 TEST_F(ScriptImage, ScriptErrorsNameTheFormatOrTheCoordinateTypes) {
-    static const Case cases[] = {
+    static const ImageCase cases[] = {
         {"return image.call(\"get2D\", 0, 0.5f);",
          "error: Image::get2D(): unknown type of arguments (int,float)\n"},
         {"return image.call(\"get2D\", 0.5, 0.5);",
@@ -291,7 +291,7 @@ TEST_F(ScriptImage, ScriptErrorsNameTheFormatOrTheCoordinateTypes) {
     EXPECT_EQ(runWithImage("2D\", 4, 4, IMAGE_FORMAT_DXT1",
                            "image.call(\"set2D\", 0, 0, vec4(1.0, 1.0, 1.0, 1.0)); return 0;"),
               "error: Image::vec4_to_pixel(): unknown image format \"DXT1\"\n");
-    static const Case packed[] = {
+    static const ImageCase packed[] = {
         {"return image.call(\"get2D\", 0, 0);",
          "error: Image::pixel_to_vec4(): unknown image format \"R5G6B5\"\n"},
         {"return image.call(\"getCube\", vec3(1.0, 0.0, 0.0));",

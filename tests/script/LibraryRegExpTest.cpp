@@ -106,7 +106,7 @@ Expected scriptNumbering(const std::string &line) {
 TEST_F(ScriptRegExp, CorpusAgreesWithPythonWithTheWholeMatchAsGroupZero) {
     ASSERT_TRUE(compile(corpusProgram)) << log.errors;
     std::vector<std::pair<std::string, std::string>> cases;
-    for (const Case &c : corpus) {
+    for (const PatternCase &c : corpus) {
         for (const std::string &subject : c.subjects) {
             cases.emplace_back(c.pattern, subject);
         }

@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(LibraryRuntime, TypesAreTestedWithoutConversion) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"typeid(1) * 100 + typeid(\"a\") * 10 + typeid(vec3(1, 2, 3))", "int: 134"},
         {"typeid(spare())", "int: 15"},
         {"typeof(float(1))", "string: \"float\""},
@@ -64,7 +64,7 @@ TEST_F(LibraryRuntime, TypesAreTestedWithoutConversion) {
 }
 
 TEST_F(LibraryRuntime, BitsAreReinterpreted) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"as_int(1.0)", "int: 1065353216"},
         {"as_int(1)", "int: 1065353216"},
         {"as_int(-0.0)", "int: -2147483648"},
@@ -128,7 +128,7 @@ TEST_F(LibraryRuntime, GlobalsAndFunctionsByName) {
 }
 
 TEST_F(LibraryRuntime, ScriptsRaiseErrors) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"throw()", "error: throw\n"},
         {"throw(0)", "error: throw\n"},
         {"throw(\"bad %d\", 5)", "error: throw(): bad 5"},
@@ -146,7 +146,7 @@ TEST_F(LibraryRuntime, ListingsComeFromTheInterpreter) {
     Variable ret;
     interpreter.runFunction(ret, "main");
     EXPECT_STREQ(ret.getStringSafe(), info.get());
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"stack_dump()", "string: \"this binary is built without debugging support\\n\""},
         {"call_stack()", "string: \"this binary is built without debugging support\\n\""},
         {"disassemble()", "string: \"this binary is built without debugging support\\n\""},

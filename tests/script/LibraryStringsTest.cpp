@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(LibraryStrings, FormatFollowsPrintfExceptThatStringsAreNeverPadded) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"format(\"%5.2f|%-4d|%x\", 3.14159, 7, 255)", "string: \" 3.14|7   |ff\""},
         {"format(\"%s\", \"ab\")", "string: \"ab\""},
         {"format(\"%5s|%-5s|\", \"ab\", \"cd\")", "string: \"ab|cd|\""},
@@ -90,7 +90,7 @@ TEST_F(LibraryStrings, PrintfWritesTheTextToStandardOutput) {
 }
 
 TEST_F(LibraryStrings, SscanfAppendsOneValuePerConversion) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"sscanf(\"10 20\", \"%d %d\", a)", "2|int: 10|int: 20"},
         {"sscanf(\"12,34\", \"%d,%d\", a)", "2|int: 12|int: 34"},
         {"sscanf(\"0x1f\", \"%d\", a)", "1|int: 31"},
@@ -110,7 +110,7 @@ TEST_F(LibraryStrings, SscanfAppendsOneValuePerConversion) {
         {"strsplit(\" x\\ty\\n\", 0, a)", "2|string: \"x\"|string: \"y\""},
         {"strsplit(\"\", \",\", a)", "0"},
     };
-    for (const Case &c : cases) {
+    for (const ExpressionCase &c : cases) {
         EXPECT_EQ(scan(c.expression), c.expected) << c.expression;
     }
     EXPECT_NE(run("int main() { return sscanf(\"1\", \"%d\"); }").find("too few arguments"),
@@ -118,7 +118,7 @@ TEST_F(LibraryStrings, SscanfAppendsOneValuePerConversion) {
 }
 
 TEST_F(LibraryStrings, SearchAndCompare) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"strlen(\"abc\") * 10 + strlen(0)", "int: 30"},
         {"strchr(\"abc\", 'c')", "int: 2"},
         {"strchr(\"abc\", 'z')", "int: -1"},
@@ -141,7 +141,7 @@ TEST_F(LibraryStrings, SearchAndCompare) {
 }
 
 TEST_F(LibraryStrings, EditingAndPaths) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"lower(\"AbC\xc9\") + upper(\"aBc\")", "string: \"abc\xc9"
                                                 "ABC\""},
         {"trim(\"  a b  \")", "string: \"a b\""},
@@ -172,7 +172,7 @@ TEST_F(LibraryStrings, EditingAndPaths) {
 // A piece longer than a string holds, or than the machine can give, is the script's error; the
 // sizes near the ends of int count without overflow.
 TEST_F(LibraryStrings, PiecesPastTheLargestSizeAreErrors) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"substr(\"abc\", 0, 2147483647)", "error: String::substr(): string is too long\n"},
         {"substr(\"abc\", -2147483647 - 1)", "error: String::substr(): string is too long\n"},
         {"utf8substr(\"abc\", 0, 2147483647)",
@@ -182,7 +182,7 @@ TEST_F(LibraryStrings, PiecesPastTheLargestSizeAreErrors) {
 }
 
 TEST_F(LibraryStrings, Utf8CountsCharacters) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"utf8strlen(\"a\xc3\xa9\xe2\x82\xac\")", "int: 3"},
         {"utf8substr(\"a\xc3\xa9\xe2\x82\xac\", 1, 1)", "string: \"\xc3\xa9\""},
         {"utf8substr(\"a\xc3\xa9\", 1)", "string: \"\xc3\xa9\""},

@@ -84,7 +84,7 @@ TEST_F(LibrarySystem, EnvironmentVariables) {
 }
 
 TEST_F(LibrarySystem, DirectoriesAndFiles) {
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"mkdir(\"a/b/c\", 1)", "int: 1"},
         {"is_dir(\"a\") + is_dir(\"a/b\") + is_dir(\"a/b/c/\") + is_dir(\"a\\\\\")", "int: 4"},
         {"mkdir(\"x/y\")", "int: 0"},
@@ -134,7 +134,7 @@ TEST_F(LibrarySystem, ClockAndCalendar) {
     ASSERT_EQ(ret.getType(), Variable::LONG);
     EXPECT_GE(ret.getLong(), before);
     EXPECT_LE(ret.getLong(), std::time(nullptr));
-    static const Case cases[] = {
+    static const ExpressionCase cases[] = {
         {"is_double(clock()) * 10 + (clock() >= 0.0)", "int: 11"},
         {"usleep(999)", "int: 0"},
         {"date(0)", "string: \"\""},

@@ -2,6 +2,7 @@
 // compiling and the saved form.
 
 #include "Assembler.h"
+#include "VariableValues.h"
 
 #include "corelib/Buffer.h"
 #include "tests/support/LogRecorder.h"
@@ -10,12 +11,6 @@
 #include <vector>
 
 namespace {
-
-Variable intValue(int v) {
-    Variable ret;
-    ret.setInt(v);
-    return ret;
-}
 
 // The text of the script error that an action raises, or "" when it raises none.
 template <class Action>

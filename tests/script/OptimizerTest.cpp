@@ -2,6 +2,8 @@
 // NaN comparisons right, inlining and prologue removal (never for reference arguments), and
 // code addresses that still land on instructions after the NOP words are gone.
 
+#include "Mnemonics.h"
+
 #include "script/Interpreter.h"
 #include "script/NameSpace.h"
 #include "script/Opcode.h"
@@ -18,15 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string mnemonics(Interpreter &interpreter) {
-    std::string text;
-    Vector<int> &code = interpreter.getCode();
-    for (int i = 0; i < code.size(); i += 1 + Opcode::getNumOperands(code[i])) {
-        text += (text.empty() ? "" : " ") + std::string(Opcode::getName(code[i]));
-    }
-    return text;
-}
 
 // An interpreter with the core library, as scripts see it.
 struct Script {

@@ -1,6 +1,8 @@
 // The compiler and the loader seen from the engine: the code of expressions, compile errors,
 // an interpreter that stays usable after a failed load, and the calls into a loaded program.
 
+#include "Mnemonics.h"
+
 #include "corelib/Buffer.h"
 #include "script/Interpreter.h"
 #include "script/NameSpace.h"
@@ -14,14 +16,6 @@
 namespace {
 
 // The mnemonics of a program's code, operands left out.
-std::string mnemonics(Interpreter &interpreter) {
-    std::string text;
-    Vector<int> &code = interpreter.getCode();
-    for (int i = 0; i < code.size(); i += 1 + Opcode::getNumOperands(code[i])) {
-        text += (text.empty() ? "" : " ") + std::string(Opcode::getName(code[i]));
-    }
-    return text;
-}
 
 int intResult(Interpreter &interpreter, const char *name) {
     Variable ret;

@@ -2,6 +2,7 @@
 // equality within the epsilon, int 0 as nothing, shifts at their limits, and script objects.
 
 #include "FakeHooks.h"
+#include "VariableValues.h"
 
 #include <gtest/gtest.h>
 
@@ -13,80 +14,44 @@ namespace {
 
 using V = Variable;
 
-V intValue(int v) {
-    V ret;
-    ret.setInt(v);
-    return ret;
-}
-
-V longValue(long long v) {
-    V ret;
-    ret.setLong(v);
-    return ret;
-}
-
-V floatValue(float v) {
-    V ret;
-    ret.setFloat(v);
-    return ret;
-}
-
-V doubleValue(double v) {
-    V ret;
-    ret.setDouble(v);
-    return ret;
-}
-
-V stringValue(const char *s) {
-    V ret;
-    ret.setString(s);
-    return ret;
-}
-
-V vec3Value(float x, float y, float z) {
-    V ret;
-    ret.setVec3(vec3(x, y, z));
-    return ret;
-}
-
 template <class Op>
 V applied(V left, const V &right, Op op) {
     op(left, right);
     return left;
 }
 
-const auto DIV = [](V &a, const V &b) { a.div(b); };
-const auto MOD = [](V &a, const V &b) { a.mod(b); };
+const auto DIVIDE = [](V &a, const V &b) { a.div(b); };
+const auto MODULO = [](V &a, const V &b) { a.mod(b); };
 
 TEST(VariableOperators, IntegerQuotientsAndRemainders) {
-    V q = applied(intValue(7), intValue(2), DIV);
+    V q = applied(intValue(7), intValue(2), DIVIDE);
     EXPECT_EQ(q.getType(), V::INT);
     EXPECT_EQ(q.getInt(), 3);
-    q = applied(intValue(-7), intValue(2), DIV);
+    q = applied(intValue(-7), intValue(2), DIVIDE);
     EXPECT_EQ(q.getInt(), -3);
-    q = applied(intValue(7), floatValue(2.0f), DIV);
+    q = applied(intValue(7), floatValue(2.0f), DIVIDE);
     EXPECT_EQ(q.getType(), V::FLOAT);
     EXPECT_EQ(q.getFloat(), 3.5f);
-    q = applied(intValue(-7), intValue(2), MOD);
+    q = applied(intValue(-7), intValue(2), MODULO);
     EXPECT_EQ(q.getInt(), -1);
-    q = applied(intValue(7), longValue(0x100000002LL), MOD);
+    q = applied(intValue(7), longValue(0x100000002LL), MODULO);
     EXPECT_EQ(q.getType(), V::INT);
     EXPECT_EQ(q.getInt(), 7);
-    q = applied(floatValue(7.0f), intValue(2), MOD);
+    q = applied(floatValue(7.0f), intValue(2), MODULO);
     EXPECT_EQ(q.getType(), V::FLOAT);
     EXPECT_EQ(q.getFloat(), 1.0f);
-    q = applied(floatValue(7.5f), doubleValue(2.0), MOD);
+    q = applied(floatValue(7.5f), doubleValue(2.0), MODULO);
     EXPECT_EQ(q.getType(), V::DOUBLE);
     EXPECT_EQ(q.getDouble(), 1.5);
-    EXPECT_EQ(scriptErrorOf([] { applied(intValue(7), floatValue(2.0f), MOD); }),
+    EXPECT_EQ(scriptErrorOf([] { applied(intValue(7), floatValue(2.0f), MODULO); }),
               "Variable::mod(): bad operands int and float\n");
-    q = applied(floatValue(1.0f), intValue(0), DIV);
+    q = applied(floatValue(1.0f), intValue(0), DIVIDE);
     EXPECT_TRUE(std::isinf(q.getFloat()));
     // The most negative number by -1: its remainder is 0.
-    EXPECT_EQ(applied(intValue(INT_MIN), intValue(-1), MOD).getInt(), 0);
-    EXPECT_EQ(applied(longValue(LLONG_MIN), intValue(-1), MOD).getLong(), 0);
+    EXPECT_EQ(applied(intValue(INT_MIN), intValue(-1), MODULO).getInt(), 0);
+    EXPECT_EQ(applied(longValue(LLONG_MIN), intValue(-1), MODULO).getLong(), 0);
     // The int is sign-extended: INT_MIN / -1 in 64 bits does not overflow.
-    EXPECT_EQ(applied(intValue(INT_MIN), longValue(-1), DIV).getLong(), 2147483648LL);
+    EXPECT_EQ(applied(intValue(INT_MIN), longValue(-1), DIVIDE).getLong(), 2147483648LL);
 }
 
 // A zero divisor and the one overflowing quotient are script errors, never processor traps.
@@ -98,19 +63,19 @@ TEST(VariableOperators, DivisionTrapsBecomeScriptErrors) {
     const std::string zero = "Variable::div(): division by zero\n";
     const std::string overflow = "Variable::div(): integer overflow\n";
     const std::pair<std::function<void()>, std::string> cases[] = {
-        {[] { applied(intValue(1), intValue(0), DIV); }, zero},
-        {[] { applied(intValue(1), longValue(0), DIV); }, zero},
-        {[] { applied(longValue(1), intValue(0), DIV); }, zero},
-        {[] { applied(longValue(1), longValue(0), DIV); }, zero},
-        {[&] { applied(ivec, zeroComponent, DIV); }, zero},
-        {[&] { applied(ivec, intValue(0), DIV); }, zero},
-        {[] { applied(intValue(1), intValue(0), MOD); }, "Variable::mod(): division by zero\n"},
-        {[] { applied(longValue(1), longValue(0), MOD); }, "Variable::mod(): division by zero\n"},
-        {[] { applied(intValue(1), longValue(0), MOD); }, "Variable::mod(): division by zero\n"},
-        {[] { applied(intValue(INT_MIN), intValue(-1), DIV); }, overflow},
-        {[] { applied(longValue(LLONG_MIN), longValue(-1), DIV); }, overflow},
-        {[] { applied(longValue(LLONG_MIN), intValue(-1), DIV); }, overflow},
-        {[&] { applied(minimum, intValue(-1), DIV); }, overflow},
+        {[] { applied(intValue(1), intValue(0), DIVIDE); }, zero},
+        {[] { applied(intValue(1), longValue(0), DIVIDE); }, zero},
+        {[] { applied(longValue(1), intValue(0), DIVIDE); }, zero},
+        {[] { applied(longValue(1), longValue(0), DIVIDE); }, zero},
+        {[&] { applied(ivec, zeroComponent, DIVIDE); }, zero},
+        {[&] { applied(ivec, intValue(0), DIVIDE); }, zero},
+        {[] { applied(intValue(1), intValue(0), MODULO); }, "Variable::mod(): division by zero\n"},
+        {[] { applied(longValue(1), longValue(0), MODULO); }, "Variable::mod(): division by zero\n"},
+        {[] { applied(intValue(1), longValue(0), MODULO); }, "Variable::mod(): division by zero\n"},
+        {[] { applied(intValue(INT_MIN), intValue(-1), DIVIDE); }, overflow},
+        {[] { applied(longValue(LLONG_MIN), longValue(-1), DIVIDE); }, overflow},
+        {[] { applied(longValue(LLONG_MIN), intValue(-1), DIVIDE); }, overflow},
+        {[&] { applied(minimum, intValue(-1), DIVIDE); }, overflow},
     };
     for (const auto &[operation, error] : cases) {
         EXPECT_EQ(scriptErrorOf(operation), error);

@@ -1,6 +1,7 @@
 // Script values: storage, copies, setters, conversions and their error texts, the text forms.
 
 #include "FakeHooks.h"
+#include "VariableValues.h"
 
 #include "corelib/Buffer.h"
 #include "math/MathConstants.h"
@@ -13,18 +14,6 @@
 #include <string>
 
 namespace {
-
-Variable intValue(int v) {
-    Variable ret;
-    ret.setInt(v);
-    return ret;
-}
-
-Variable stringValue(const char *s) {
-    Variable ret;
-    ret.setString(s);
-    return ret;
-}
 
 std::string typeInfo(const Variable &v) {
     StringStack<256> text;

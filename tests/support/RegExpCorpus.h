@@ -24,7 +24,7 @@
 
 namespace regexp_corpus {
 
-struct Case {
+struct PatternCase {
     const char *pattern;
     std::vector<std::string> subjects;
 };
@@ -37,7 +37,7 @@ inline std::string x(int n) {
 // Patterns in the engine's dialect. The Python side translates them (word tests without '_',
 // '\b' true at both ends of the text, sets as explicit byte lists, '$' and '^' per line) and
 // compiles them with re.MULTILINE.
-inline const std::vector<Case> corpus = {
+inline const std::vector<PatternCase> corpus = {
     {"abc", {"abc", "xabcx", "ab", "", "abcabc"}},
     {"a|ab", {"ab", "a", "b", "cab"}},
     {"ab|a", {"ab", "a", "xaab"}},

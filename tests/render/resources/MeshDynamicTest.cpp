@@ -13,7 +13,7 @@
 namespace {
 
 // A back end that records the calls of render and draws nothing.
-class RecordingMesh : public MeshDynamic {
+class RecordingDynamicMesh : public MeshDynamic {
 public:
     using MeshDynamic::MeshDynamic;
     void destroy() override {}
@@ -56,7 +56,7 @@ TEST(MeshDynamic, VertexSizeFollowsTheLastAttribute) {
     };
     for (const Case &c : cases) {
         MeshDynamicAttribute format[] = {{0, 0, 3}, c.last};
-        RecordingMesh mesh(0, format, 2);
+        RecordingDynamicMesh mesh(0, format, 2);
         EXPECT_EQ(mesh.getVertexSize(), c.size);
         EXPECT_EQ(mesh.getNumAttributes(), 2);
         EXPECT_EQ(mesh.getAttributes()[1].offset, c.last.offset);
@@ -64,7 +64,7 @@ TEST(MeshDynamic, VertexSizeFollowsTheLastAttribute) {
 }
 
 TEST(MeshDynamic, NoFormatMeansNoVertices) {
-    RecordingMesh mesh(1);
+    RecordingDynamicMesh mesh(1);
     EXPECT_EQ(mesh.getMode(), 1);
     EXPECT_EQ(mesh.getVertexSize(), 0);
     mesh.addVertex(nullptr);
@@ -86,7 +86,7 @@ TEST(MeshDynamic, NoFormatMeansNoVertices) {
 }
 
 TEST(MeshDynamic, VerticesAreWholeCopiesOrZeros) {
-    RecordingMesh mesh(0, FORMAT_28, 3);
+    RecordingDynamicMesh mesh(0, FORMAT_28, 3);
     unsigned char bytes[2 * 28];
     for (int i = 0; i < 56; i++)
         bytes[i] = (unsigned char)(i + 1);
@@ -115,7 +115,7 @@ TEST(MeshDynamic, VerticesAreWholeCopiesOrZeros) {
 }
 
 TEST(MeshDynamic, AttributeWritersFillTheLastVertex) {
-    RecordingMesh mesh(0, FORMAT_28, 3);
+    RecordingDynamicMesh mesh(0, FORMAT_28, 3);
     float v[2] = {1.5f, -2.0f};
     mesh.addVertexFloat(1, v, 2);
     ASSERT_EQ(mesh.getNumVertex(), 1);
@@ -133,7 +133,7 @@ TEST(MeshDynamic, AttributeWritersFillTheLastVertex) {
     EXPECT_EQ(halves[1], 0xc000);
 
     MeshDynamicAttribute colours[] = {{0, 2, 4}};
-    RecordingMesh bytes(0, colours, 1);
+    RecordingDynamicMesh bytes(0, colours, 1);
     bytes.addVertexUByte(0, (unsigned char)1, (unsigned char)2, (unsigned char)3,
                          (unsigned char)4);
     bytes.addVertexUByte(0, (unsigned char)9);
@@ -145,7 +145,7 @@ TEST(MeshDynamic, AttributeWritersFillTheLastVertex) {
 }
 
 TEST(MeshDynamic, AttributeWritersRefuseWhatDoesNotFit) {
-    RecordingMesh mesh(0, FORMAT_28, 3);
+    RecordingDynamicMesh mesh(0, FORMAT_28, 3);
     float v[4] = {1, 2, 3, 4};
     LogRecorder log;
     mesh.setVertexFloat(0, v, 1);
@@ -191,7 +191,7 @@ TEST(MeshDynamic, IndexPatterns) {
     };
     for (const Case &c : cases) {
         MeshDynamicAttribute format[] = {{0, 2, 1}};
-        RecordingMesh mesh(0, format, 1);
+        RecordingDynamicMesh mesh(0, format, 1);
         mesh.addVertexArray(nullptr, c.base);
         (mesh.*c.add)(c.num);
         EXPECT_EQ(indicesOf(mesh), c.indices) << c.name;
@@ -199,7 +199,7 @@ TEST(MeshDynamic, IndexPatterns) {
 }
 
 TEST(MeshDynamic, IndexStore) {
-    RecordingMesh mesh(0, FORMAT_28, 3);
+    RecordingDynamicMesh mesh(0, FORMAT_28, 3);
     mesh.addIndex(70000);
     unsigned short *raw = mesh.addIndices(2);
     raw[0] = 5;
@@ -216,7 +216,7 @@ TEST(MeshDynamic, IndexStore) {
 
 TEST(MeshDynamic, AppendsDoubleAndAllocationsAreExact) {
     MeshDynamicAttribute format[] = {{0, 0, 1}};
-    RecordingMesh mesh(0, format, 1);
+    RecordingDynamicMesh mesh(0, format, 1);
     mesh.allocateVertex(40);
     unsigned char *storage = mesh.getVertex();
     mesh.addVertexArray(nullptr, 10);
@@ -242,7 +242,7 @@ TEST(MeshDynamic, AppendsDoubleAndAllocationsAreExact) {
 }
 
 TEST(MeshDynamic, RenderRunsTheBackEndSequence) {
-    RecordingMesh mesh(0, FORMAT_28, 3);
+    RecordingDynamicMesh mesh(0, FORMAT_28, 3);
     mesh.addQuads(2);
     mesh.addVertexArray(nullptr, 8);
     EXPECT_EQ(mesh.render(MeshDynamic::PRIMITIVE_TRIANGLES, 1), 4);

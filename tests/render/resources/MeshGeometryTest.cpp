@@ -23,8 +23,6 @@
 
 namespace {
 
-const std::string MODELS = "/usr/share/assimp/models/";
-
 // Exposes the tree over the surfaces.
 class InspectedMesh : public Mesh {
 public:
@@ -593,11 +591,11 @@ float acmr(const MeshSurface &s, const int *indices) {
     return meshopt_analyzeVertexCache(u.data(), u.size(), s.num_vertex, 12, 0, 0).acmr;
 }
 
-struct ModelCase {
+struct GeometryModelCase {
     const char *path;
 };
 
-class MeshWeldModels : public testing::TestWithParam<ModelCase> {};
+class MeshWeldModels : public testing::TestWithParam<GeometryModelCase> {};
 
 // The model's triangles that face up (within 26 degrees), mapped from above (u and v along x and y in both sets,
 // scaled so that no triangle's texture area falls below the tangent's threshold): every welded
@@ -670,10 +668,10 @@ TEST_P(MeshWeldModels, OptimizedOrderNeverRaisesCacheMisses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, MeshWeldModels,
-                         testing::Values(ModelCase{"OBJ/WusonOBJ.obj"}, ModelCase{"OBJ/spider.obj"},
-                                         ModelCase{"STL/sphereWithHole.stl"},
-                                         ModelCase{"PLY/cube_uv.ply"}),
-                         [](const testing::TestParamInfo<ModelCase> &info) {
+                         testing::Values(GeometryModelCase{"OBJ/WusonOBJ.obj"}, GeometryModelCase{"OBJ/spider.obj"},
+                                         GeometryModelCase{"STL/sphereWithHole.stl"},
+                                         GeometryModelCase{"PLY/cube_uv.ply"}),
+                         [](const testing::TestParamInfo<GeometryModelCase> &info) {
                              std::string name = info.param.path;
                              for (char &c : name)
                                  c = std::isalnum((unsigned char)c) ? c : '_';

@@ -17,8 +17,6 @@
 
 namespace {
 
-const std::string MODELS = "/usr/share/assimp/models/";
-
 // The "Meshes:", "Vertices:" and "Faces:" lines of `assimp info`.
 std::map<std::string, long> assimpInfo(const std::string &path) {
     std::map<std::string, long> counts;

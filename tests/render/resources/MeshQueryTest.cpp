@@ -23,12 +23,6 @@
 
 namespace {
 
-const std::string MODELS = "/usr/share/assimp/models/";
-
-vec3 xyz(const vec4 &v) {
-    return vec3(v.x, v.y, v.z);
-}
-
 // The meshes under test: sample models and the three primitives.
 struct MeshCase {
     const char *name;

@@ -530,12 +530,12 @@ TEST_F(Animated, EightThreadsQueryOneInstance) {
 
 // Assimp's animated models against glm
 
-struct ModelCase {
+struct AnimationModelCase {
     const char *path;
     unsigned animation;
 };
 
-class AnimatedModel : public testing::TestWithParam<ModelCase> {};
+class AnimatedModel : public testing::TestWithParam<AnimationModelCase> {};
 
 glm::dmat4 interpolatedWorld(const MeshSkinnedImporter &importer, const aiAnimation *animation,
                              double t0, double t1, double k, const std::string &name) {
@@ -620,8 +620,8 @@ TEST_P(AnimatedModel, BonesMatchGlmInterpolationOfTheKeys) {
 
 INSTANTIATE_TEST_SUITE_P(
     Models, AnimatedModel,
-    testing::Values(ModelCase{"/usr/share/assimp/models/BVH/01_01.bvh", 0},
-                    ModelCase{"/usr/share/assimp/models/X/BCN_Epileptic.X", 0},
-                    ModelCase{"/usr/share/assimp/models/glTF2/simple_skin/simple_skin.gltf", 0}));
+    testing::Values(AnimationModelCase{"/usr/share/assimp/models/BVH/01_01.bvh", 0},
+                    AnimationModelCase{"/usr/share/assimp/models/X/BCN_Epileptic.X", 0},
+                    AnimationModelCase{"/usr/share/assimp/models/glTF2/simple_skin/simple_skin.gltf", 0}));
 
 }  // namespace

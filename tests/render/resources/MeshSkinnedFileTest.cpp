@@ -39,7 +39,7 @@ std::vector<char> readBytes(const std::string &path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void writeBytes(const std::string &path, const std::vector<char> &bytes) {
+void writeCharBytes(const std::string &path, const std::vector<char> &bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
@@ -242,7 +242,7 @@ TEST(MeshSkinnedFile, DamagedFilesAreReportedNeverRead) {
         std::vector<char> bytes = readBytes(path);
         std::string damaged = tempPath(std::string("damaged.") + extension);
         for (size_t cut = 0; cut < bytes.size(); cut++) {
-            writeBytes(damaged, std::vector<char>(bytes.begin(), bytes.begin() + cut));
+            writeCharBytes(damaged, std::vector<char>(bytes.begin(), bytes.begin() + cut));
             LogRecorder log;
             MeshSkinned loaded;
             EXPECT_EQ(loaded.load(damaged.c_str()), 0) << extension << " cut at " << cut;
@@ -253,7 +253,7 @@ TEST(MeshSkinnedFile, DamagedFilesAreReportedNeverRead) {
         for (size_t i = 0; i < bytes.size(); i++) {
             std::vector<char> flipped = bytes;
             flipped[i] = char(~flipped[i]);
-            writeBytes(damaged, flipped);
+            writeCharBytes(damaged, flipped);
             LogRecorder log;
             MeshSkinned loaded;
             if (!loaded.load(damaged.c_str())) {
@@ -295,7 +295,7 @@ TEST(MeshSkinnedFile, AbsurdCountsWeightsAndBones) {
     for (const Case &c : cases) {
         std::vector<char> changed = bytes;
         std::copy(c.value.begin(), c.value.end(), changed.begin() + long(c.offset));
-        writeBytes(path, changed);
+        writeCharBytes(path, changed);
         LogRecorder log;
         MeshSkinned loaded;
         EXPECT_EQ(loaded.load(path.c_str()), 0) << c.error;
@@ -306,7 +306,7 @@ TEST(MeshSkinnedFile, AbsurdCountsWeightsAndBones) {
     // A vertex whose weights are all 0 follows its first bone.
     std::vector<char> zero = bytes;
     zero[vertex + 21] = 0;
-    writeBytes(path, zero);
+    writeCharBytes(path, zero);
     MeshSkinned loaded(path.c_str());
     ASSERT_EQ(loaded.getNumSurfaces(), 1);
     EXPECT_EQ(loaded.getSurface(0).vertex[0].num_weights, 1);
@@ -329,7 +329,7 @@ TEST(MeshSkinnedFile, ParentsAfterTheirBonesAreRefused) {
             int parent = 3 - bone;
             std::memcpy(&bytes[size_t(4 + 4 + 11 * bone + 7)], &parent, 4);
         }
-        writeBytes(path, bytes);
+        writeCharBytes(path, bytes);
         std::string error = std::string("MeshSkinned::load_") + extension +
                             "(): bad bone parent in \"" + path + "\" file\n";
         LogRecorder log;

@@ -74,12 +74,12 @@ float maxAbs(const mat4 &m) {
     return ret;
 }
 
-struct ModelCase {
+struct SkinnedModelCase {
     const char *path;
     int min_bones;
 };
 
-class MeshSkinnedModel : public testing::TestWithParam<ModelCase> {};
+class MeshSkinnedModel : public testing::TestWithParam<SkinnedModelCase> {};
 
 TEST_P(MeshSkinnedModel, SkeletonAndBindPoseMatchAssimp) {
     MeshSkinnedImporter importer(GetParam().path);
@@ -133,9 +133,9 @@ TEST_P(MeshSkinnedModel, SkeletonAndBindPoseMatchAssimp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Models, MeshSkinnedModel,
-    testing::Values(ModelCase{"/usr/share/assimp/models/glTF2/simple_skin/simple_skin.gltf", 2},
-                    ModelCase{"/usr/share/assimp/models/X/BCN_Epileptic.X", 10},
-                    ModelCase{"/usr/share/assimp/models/X/Testwuson.X", 10}));
+    testing::Values(SkinnedModelCase{"/usr/share/assimp/models/glTF2/simple_skin/simple_skin.gltf", 2},
+                    SkinnedModelCase{"/usr/share/assimp/models/X/BCN_Epileptic.X", 10},
+                    SkinnedModelCase{"/usr/share/assimp/models/X/Testwuson.X", 10}));
 
 TEST(MeshSkinned, BonesFramesAndLookups) {
     MeshSkinned mesh;
@@ -204,7 +204,7 @@ TEST(MeshSkinned, BaseSlotsKeepFlagsAndDrawNothing) {
 }
 
 // A back end that records the slots the base calls, in order.
-class RecordingMesh : public MeshSkinned {
+class RecordingSkinnedMesh : public MeshSkinned {
 public:
     std::string calls;
     void bind() override { calls += "bind "; }
@@ -230,7 +230,7 @@ protected:
 };
 
 TEST(MeshSkinned, DrawsAndAddsThroughTheSlots) {
-    RecordingMesh mesh;
+    RecordingSkinnedMesh mesh;
     addChain(mesh, 1);
     std::vector<MeshSkinnedVertex> quad = quadList(0);
     mesh.addSurface("welded", quad.data(), 6, 0);
@@ -387,10 +387,6 @@ TEST(MeshSkinned, CopiesSurfacesByBoneName) {
     EXPECT_EQ(grown.getSurface(0).bone_boxes[0].getMin(), vec3(0, 0, 0));
     EXPECT_EQ(grown.getSurface(0).bone_boxes[0].getMax(), vec3(6, 6, 5));
     EXPECT_EQ(grown.getNumSurfaceBones(0), 2);
-}
-
-__attribute__((target("f16c"))) uint16_t f16cTruncate(float f) {
-    return uint16_t(_mm_extract_epi16(_mm_cvtps_ph(_mm_set_ss(f), _MM_FROUND_TO_ZERO), 0));
 }
 
 // The packed records of both layouts as Python's struct reads them, one line per vertex of the

@@ -47,14 +47,6 @@ void expectVec(const vec3 &actual, const vec3 &expected, float tolerance = 1e-6f
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-vec3 xyz(const vec4 &v) {
-    return vec3(v.x, v.y, v.z);
-}
-
-__attribute__((target("f16c"))) uint16_t f16cTruncate(float f) {
-    return uint16_t(_mm_extract_epi16(_mm_cvtps_ph(_mm_set_ss(f), _MM_FROUND_TO_ZERO), 0));
-}
-
 TEST(Mesh, BaseSlotsDrawNothing) {
     Mesh mesh;
     Quad().addTo(mesh, "quad");

@@ -5,12 +5,25 @@
 #include "render/resources/Mesh.h"
 
 #include <gtest/gtest.h>
+#include <immintrin.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+// Where the assimp-testmodels package keeps its sample models.
+inline const std::string MODELS = "/usr/share/assimp/models/";
+
+inline vec3 xyz(const vec4 &v) {
+    return vec3(v.x, v.y, v.z);
+}
+
+// A float to half as the F16C instruction truncates it, the reference of the mesh's halves.
+__attribute__((target("f16c"))) inline uint16_t f16cTruncate(float f) {
+    return uint16_t(_mm_extract_epi16(_mm_cvtps_ph(_mm_set_ss(f), _MM_FROUND_TO_ZERO), 0));
+}
 
 inline MeshVertex meshVertex(vec3 position, vec3 normal, float u = 0.0f, float v = 0.0f) {
     MeshVertex ret;

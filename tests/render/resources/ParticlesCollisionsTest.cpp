@@ -10,12 +10,6 @@
 
 namespace {
 
-constexpr float FRAME = 1.0f / 60.0f;
-
-vec3 at(float x, float y, float z) {
-    return vec3(x, y, z);
-}
-
 void expectNear(const vec3 &got, const vec3 &want, float tolerance) {
     EXPECT_NEAR(got.x, want.x, tolerance);
     EXPECT_NEAR(got.y, want.y, tolerance);

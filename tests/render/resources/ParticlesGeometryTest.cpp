@@ -24,10 +24,6 @@ using Vertex = Particles::Vertex;
 
 constexpr float DEG2RAD = 0.017453292f;
 
-vec3 at(float x, float y, float z) {
-    return vec3(x, y, z);
-}
-
 vec3 position(const Vertex &v) {
     return vec3(v.x, v.y, v.z);
 }

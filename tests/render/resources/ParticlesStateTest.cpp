@@ -16,12 +16,6 @@
 
 namespace {
 
-constexpr float FRAME = 1.0f / 60.0f;
-
-vec3 at(float x, float y, float z) {
-    return vec3(x, y, z);
-}
-
 // A system with every kind of record: forces, deflectors that bounce particles (contacts in
 // every update), particles of many texture rows.
 void configure(Particles &p) {
@@ -72,7 +66,7 @@ int restore(Particles &p, const std::vector<unsigned char> &bytes, size_t size) 
 }
 
 // Everything a save and a later update must reproduce, compared as bits.
-std::vector<uint32_t> fingerprint(const Particles &p) {
+std::vector<uint32_t> stateFingerprint(const Particles &p) {
     std::vector<uint32_t> bits;
     auto add = [&](const float *f, int n) {
         for (int i = 0; i < n; i++) {
@@ -136,7 +130,7 @@ TEST(ParticlesState, RestoreIntoAFreshSystemReproducesIt) {
         original.update(FRAME);
         copy.update(FRAME);
     }
-    EXPECT_EQ(fingerprint(copy), fingerprint(original));
+    EXPECT_EQ(stateFingerprint(copy), stateFingerprint(original));
 }
 
 std::string oracle(const std::string &text, const std::vector<unsigned char> &bytes) {

@@ -1,5 +1,6 @@
 #include "render/resources/Particles.h"
 
+#include "tests/render/resources/ParticlesTestUtil.h"
 #include "tests/render/resources/ResourceTestUtil.h"
 #include "tests/support/Process.h"
 
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float FRAME = 1.0f / 60.0f;
 
 // The base with the back end's slots filled and every sub-step recorded.
 class TestParticles : public Particles {
@@ -38,19 +37,8 @@ void makeQuiet(Particles &p, unsigned int seed = 7) {
     p.setEmitterEnabled(1);
 }
 
-vec3 at(float x, float y, float z) {
-    return vec3(x, y, z);
-}
-
-mat4 translation(const vec3 &t) {
-    mat4 m;
-    m.setIdentity();
-    m.setColumn3(3, t);
-    return m;
-}
-
 // The state a seeded run must reproduce exactly, field by field (no padding bytes).
-std::vector<uint32_t> fingerprint(const Particles &p) {
+std::vector<uint32_t> motionFingerprint(const Particles &p) {
     std::vector<uint32_t> bits;
     auto add = [&](float f) {
         uint32_t u;
@@ -368,7 +356,7 @@ TEST(Particles, SeededSystemRepeatsBitForBit) {
             p.update(i % 7 == 0 ? 0.05f : FRAME);
         }
         ASSERT_GT(p.getNumParticles(), 0);
-        run = fingerprint(p);
+        run = motionFingerprint(p);
     }
     EXPECT_EQ(runs[0], runs[1]);
 }

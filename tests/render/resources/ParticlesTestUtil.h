@@ -31,6 +31,13 @@ public:
     int getNumUpdates() const { return num_updates; }
 };
 
+// One frame of a 60 Hz update.
+constexpr float FRAME = 1.0f / 60.0f;
+
+inline vec3 at(float x, float y, float z) {
+    return vec3(x, y, z);
+}
+
 inline mat4 translation(const vec3 &t) {
     mat4 m;
     m.setIdentity();

@@ -47,7 +47,7 @@ void main() {
 )";
 
 constexpr int SIZE = 384;
-constexpr float SCALE = 120.0f;
+constexpr float GL_SCALE = 120.0f;
 
 // Triangles over one surface's patch buffer, already offset by their batch base.
 struct Batch {
@@ -90,7 +90,7 @@ protected:
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, mvp.mat);
-        glUniform1f(glGetUniformLocation(program, "unit"), SCALE / 65535.0f);
+        glUniform1f(glGetUniformLocation(program, "unit"), GL_SCALE / 65535.0f);
         for (const Batch &batch : batches) {
             const TerrainSurface *surface = terrain.getSurface(batch.col, batch.row);
             std::vector<unsigned short> vertices = terrain.buffer(surface->patch_buffer);
@@ -157,7 +157,7 @@ int enclosedBackground(const std::vector<char> &covered) {
 }
 
 TEST_F(TerrainDrawGL, StitchedPatchesLeaveNoCracks) {
-    DrawingTerrain terrain(513, 513, 1.0f, SCALE);
+    DrawingTerrain terrain(513, 513, 1.0f, GL_SCALE);
     for (int y = 0; y < 513; y++) {
         for (int x = 0; x < 513; x++) {
             unsigned h = (unsigned(x) * 2654435761u) ^ (unsigned(y) * 2246822519u);

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr float SCALE = 100.0f;
 constexpr int PATCH_VERTICES = 289;
 
 // The whole terrain seen from high above.

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr float SCALE = 100.0f;
 constexpr int RECORD = 132676;
 constexpr int SAMPLES_BYTES = 132098;
 

@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr float SCALE = 100.0f;
-
 // A terrain of size x size samples whose heights follow value(x, y) in 0..65535.
 void createTerrain(Terrain &terrain, int size, float step,
                    const std::function<int(int, int)> &value) {

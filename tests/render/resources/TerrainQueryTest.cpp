@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr float SCALE = 100.0f;
-
 // Rolling hills with some roughness, and a few blocks of hole cells.
 void fillHills(Terrain &terrain, bool holes) {
     for (int y = 0; y < terrain.getSizeY(); y++) {

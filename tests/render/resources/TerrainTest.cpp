@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr float SCALE = 100.0f;
-
 struct SizeCase {
     int size_x;
     int size_y;

@@ -9,6 +9,9 @@
 #include <functional>
 #include <vector>
 
+// The height scale of the terrains the tests build.
+constexpr float SCALE = 100.0f;
+
 // Records every released vertex buffer id.
 class RecordingTerrain : public Terrain {
 public:
