@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,12 @@ TEST(ImageFileTGA, PamtotgaFilesLoadAsMagickDecodes) {
             std::vector<std::string> args = {"pamtotga", kind};
             if (!rle)
                 args.push_back("-norle");
-            args.push_back(std::string(kind) == "-mono" ? pgm : ppm);
-            std::string out = tool(args);
+            // pamtotga writes the input's name into the image identification field, and
+            // ImageMagick takes a file with a long one for another format: the input goes by
+            // its name in the temporary folder.
+            std::filesystem::path input = std::string(kind) == "-mono" ? pgm : ppm;
+            args.push_back(input.filename().string());
+            std::string out = tool(args, input.parent_path().string());
             writeBytes(path, Bytes(out.begin(), out.end()));
             LogRecorder log;
             Image image;

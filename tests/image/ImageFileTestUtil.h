@@ -57,9 +57,11 @@ inline void put32(Bytes &bytes, unsigned value) {
     put16(bytes, value & 0xFFFF);
 }
 
-// Runs a tool that must succeed; its standard output is returned.
-inline std::string tool(const std::vector<std::string> &args) {
-    ProcessResult result = runProgram(args, {.timeout_ms = TOOL_TIMEOUT_MS});
+// Runs a tool that must succeed, in DIRECTORY when one is given; its standard output is
+// returned.
+inline std::string tool(const std::vector<std::string> &args, const std::string &directory = {}) {
+    ProcessResult result =
+        runProgram(args, {.directory = directory, .timeout_ms = TOOL_TIMEOUT_MS});
     EXPECT_EQ(result.status, 0) << args[0] << " " << (args.size() > 1 ? args[1] : "")
                                 << (result.timed_out ? ": still running at the time limit" : "");
     return result.output;
