@@ -205,11 +205,13 @@ int Game::restoreState(Stream *stream) {
         return 1;
     int id = stream->readInt();
     int type = stream->readUChar();
+    // The id and type come from the state: the node they name must really be a player.
     Node *node = Node::getNode(id);
-    if (node == nullptr || node->getType() != type) {
+    Player *player_node = dynamic_cast<Player *>(node);
+    if (player_node == nullptr || node->getType() != type) {
         Log::error("Game::restoreState(): can't find 0x%08x player node id\n", id);
         return 0;
     }
-    setPlayer(static_cast<Player *>(node));
+    setPlayer(player_node);
     return 1;
 }

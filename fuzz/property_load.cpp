@@ -8,76 +8,13 @@
 #include "corelib/Buffer.h"
 #include "corelib/Xml.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/PropertySample.h"
 #include "world/Property.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
-
-const char *const SAMPLE = R"(<properties version="1.00">
-<property name="base">
-	<state name="lit">1</state>
-	<state name="mode" type="switch" items="off,low,high">1</state>
-	<parameter name="count" min="-5" max="10">3</parameter>
-	<parameter name="friction" type="float">0.5</parameter>
-	<parameter name="mass" type="double">2.5</parameter>
-	<parameter name="visible" type="toggle">1</parameter>
-	<parameter name="shape" type="switch" items="box,sphere">1</parameter>
-	<parameter name="texture" type="string" flags="file">rock.png</parameter>
-	<parameter name="tint" type="color" collision="0">1 0.5 0.25 1</parameter>
-	<parameter name="offset" type="vec3" mode="0 2">1 2 3</parameter>
-	<parameter name="plane" type="vec4" lit="1">0 0 1 -2</parameter>
-</property>
-<property name="wall" parent="base">
-	<options intersection="0"/>
-	<parameter name="friction">0.75</parameter>
-	<parameter name="rough" type="float">0.1</parameter>
-</property>
-</properties>)";
-
-class Library : public PropertyFinder {
-public:
-    Library() {
-        Xml xml;
-        FUZZ_CHECK(xml.parse(SAMPLE));
-        FUZZ_CHECK(load(xml) == 2);
-    }
-    ~Library() override {
-        for (auto it = order.rbegin(); it != order.rend(); ++it) {
-            delete *it;
-        }
-    }
-
-    Property *findProperty(const char *name) override {
-        auto it = names.find(name);
-        return it != names.end() ? it->second : nullptr;
-    }
-
-    // Loads the property elements in order, as the property manager does; returns how many
-    // loaded.
-    int load(const Xml &xml) {
-        int loaded = 0;
-        for (int i = 0; i < xml.getNumChilds(); i++) {
-            Property *property = new Property();
-            if (!property->load(xml.getChild(i), this) || names.count(property->getName()) != 0) {
-                delete property;
-                continue;
-            }
-            names[property->getName()] = property;
-            order.push_back(property);
-            loaded++;
-        }
-        return loaded;
-    }
-
-    const std::vector<Property *> &properties() const { return order; }
-
-private:
-    std::map<std::string, Property *> names;
-    std::vector<Property *> order;
-};
 
 // Reads every entry through the getters, from one index before the list to one past it.
 void readAll(Property *property) {
@@ -105,7 +42,7 @@ void readAll(Property *property) {
     property->find_state_cached("lit", Property::SLOT_FRICTION);
 }
 
-void fuzzLibrary(Library &library, const std::string &text) {
+void fuzzLibrary(PropertySample &library, const std::string &text) {
     Xml xml;
     if (!xml.parse(text.c_str())) {
         return;
@@ -124,7 +61,7 @@ void fuzzLibrary(Library &library, const std::string &text) {
     }
 }
 
-void fuzzWorld(Library &library, const std::string &text) {
+void fuzzWorld(PropertySample &library, const std::string &text) {
     Xml xml;
     if (!xml.parse(text.c_str())) {
         return;
@@ -141,7 +78,7 @@ void fuzzWorld(Library &library, const std::string &text) {
 }
 
 // Restores the bytes onto a fresh instance of "wall"; on success gives what it saves back.
-bool restoreAndSave(Library &library, const uint8_t *data, size_t size, std::string &saved) {
+bool restoreAndSave(PropertySample &library, const uint8_t *data, size_t size, std::string &saved) {
     Buffer input;
     input.write(data, 1, size);
     input.seekSet(0);
@@ -159,7 +96,7 @@ bool restoreAndSave(Library &library, const uint8_t *data, size_t size, std::str
 
 // A saved state restores, and saves back unchanged once it has been through one instance
 // (the first pass may drop options beyond the two that states carry).
-void fuzzState(Library &library, const uint8_t *data, size_t size) {
+void fuzzState(PropertySample &library, const uint8_t *data, size_t size) {
     std::string first, second, third;
     if (!restoreAndSave(library, data, size, first)) {
         return;
@@ -177,7 +114,7 @@ void fuzzState(Library &library, const uint8_t *data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzInput input(data, size);
     int reader = input.byte() % 3;
-    Library library;
+    PropertySample library;
     if (reader == 0) {
         fuzzLibrary(library, input.rest());
     } else if (reader == 1) {

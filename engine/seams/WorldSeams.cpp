@@ -1,7 +1,6 @@
 #include "engine/seams/WorldSeams.h"
 
 #include "corelib/ConsoleVariable.h"
-#include "corelib/DestroyListeners.h"
 #include "corelib/FramePause.h"
 #include "corelib/Log.h"
 #include "engine/Engine.h"
@@ -128,34 +127,6 @@ void World::world_quit() {
     }
     FramePause pause;
     clear();
-}
-
-Node::Node(int id, int type) : id(id), type(type) {}
-
-Node::~Node() {
-    DestroyListeners::notify(this);
-    setParent(nullptr);
-    for (Node *child : childs)
-        child->parent = nullptr;
-}
-
-void Node::setParent(Node *node) {
-    if (parent)
-        parent->remove_child(this);
-    parent = node;
-    if (parent)
-        parent->childs.append(this);
-}
-
-void Node::remove_child(Node *node) {
-    Node **it = childs.find(node);
-    if (it != childs.end())
-        childs.remove(int(it - childs.begin()), 1);
-}
-
-Node *Node::getNode(int id) {
-    Log::error("Node::getNode(): can't find 0x%08x node id\n", id);
-    return nullptr;
 }
 
 void Player::update(float) {

@@ -14,39 +14,12 @@
 
 #include "corelib/ConsoleCommand.h"
 #include "corelib/String.h"
-#include "corelib/Vector.h"
 #include "math/MathConstants.h"
 #include "math/Mat4.h"
+#include "world/Node.h"
 
 class EngineInterpreter;
 class Stream;
-
-// A node: its id, type, parent and children. No node is registered by id, so getNode finds
-// none. A deleted node leaves its parent, and its children lose their parent.
-class Node {
-public:
-    explicit Node(int id = 0, int type = 0);
-    virtual ~Node();
-    Node(const Node &) = delete;
-    Node &operator=(const Node &) = delete;
-    int getID() const { return id; }
-    int getType() const { return type; }
-    static Node *getNode(int id);
-
-    // Moves the node to the end of the parent's children (null: no parent).
-    void setParent(Node *node);
-    Node *getParent() const { return parent; }
-    int getNumChilds() const { return childs.size(); }
-    Node *getChild(int num) const { return childs[num]; }
-
-private:
-    void remove_child(Node *node);
-
-    int id;
-    int type;
-    Node *parent = nullptr;
-    Vector<Node *> childs;
-};
 
 // A camera: its view (the projection given for a square view, the modelview of this and of the
 // previous frame, an offset applied in front of the modelview, the post materials and the
@@ -54,7 +27,7 @@ private:
 // the game drives.
 class Player : public Node {
 public:
-    using Node::Node;
+    explicit Player(int type = PLAYER_DUMMY) : Node(type) {}
     virtual void update(float ifps);
     virtual void flushTransform();
     void setProjection(const mat4 &m) { projection = m; }

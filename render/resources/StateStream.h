@@ -1,6 +1,7 @@
 /* StateWriter and StateReader: the typed little-endian transfers behind the saved states of
- * render resources (particles, billboards). A record is written and read field by field through
- * one description shared by both directions, so saving and restoring cannot drift apart.
+ * render resources (particles, billboards) and of world nodes. A record is written and read
+ * field by field through one description shared by both directions, so saving and restoring
+ * cannot drift apart.
  *
  * Rules of use:
  * - Both remember the first failure in ok and transfer nothing after it; check ok once at the
@@ -12,6 +13,7 @@
 #pragma once
 
 #include "corelib/Stream.h"
+#include "corelib/String.h"
 #include "corelib/Vector.h"
 #include "math/Mat4.h"
 #include "math/Vec4.h"
@@ -28,6 +30,7 @@ public:
     void v3(const vec3 &v) { ok = ok && stream.writeFloatArray(&v.x, 3); }
     void v4(const vec4 &v) { ok = ok && stream.writeFloatArray(&v.x, 4); }
     void m4(const mat4 &m) { ok = ok && stream.writeFloatArray(m.mat, 16); }
+    void text(const char *value) { ok = ok && stream.writeString(value); }
 
     bool ok = true;
 
@@ -54,6 +57,16 @@ public:
     void v3(vec3 &v) { ok = ok && stream.readFloatArray(&v.x, 3); }
     void v4(vec4 &v) { ok = ok && stream.readFloatArray(&v.x, 4); }
     void m4(mat4 &m) { ok = ok && stream.readFloatArray(m.mat, 16); }
+    // A string that is cut off or lacks its terminator counts as a short read.
+    void text(String &value) {
+        if (!ok)
+            return;
+        try {
+            value = stream.readString().get();
+        } catch (const char *) {
+            ok = false;
+        }
+    }
     // A count that cannot be negative; nothing is allocated from it.
     void count(int &value) {
         i32(value);

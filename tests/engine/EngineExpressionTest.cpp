@@ -241,7 +241,9 @@ TEST_F(EngineExpressionTest, NoiseAndRandomReachTheGame) {
 }
 
 TEST_F(EngineExpressionTest, NodeFunctionsDescribeTheOwner) {
-    Node parent(1), node(2), first(3), second(4);
+    Node parent(Node::NODE_DUMMY), node(Node::NODE_DUMMY), first(Node::NODE_DUMMY),
+        second(Node::NODE_DUMMY);
+    ASSERT_EQ(parent.setID(1) && node.setID(2) && first.setID(3) && second.setID(4), 1);
     node.setParent(&parent);
     first.setParent(&node);
     second.setParent(&node);

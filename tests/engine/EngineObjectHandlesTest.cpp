@@ -10,15 +10,16 @@
 #include "corelib/Socket.h"
 #include "corelib/Xml.h"
 #include "engine/EngineInterpreter.h"
-#include "engine/seams/WorldSeams.h"
 #include "image/Image.h"
 #include "script/ExternClass.h"
 #include "script/Interpreter.h"
 #include "tests/support/LogRecorder.h"
+#include "world/Node.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -96,8 +97,9 @@ const HandleRow ROWS[] = {
          return (void *)root;
      },
      deleter<Xml>(), [](void *o) { return static_cast<Xml *>(o)->getName() == "root"; }},
-    {"NodeStandIn", "Node", "nodeID(kept);", [] { return (void *)new Node(5); }, deleter<Node>(),
-     [](void *o) { return static_cast<Node *>(o)->getID() == 5; }},
+    {"Node", "Node", "kept.setName(\"overwritten\");",
+     [] { return (void *)new Node(Node::NODE_DUMMY); }, deleter<Node>(),
+     [](void *o) { return strcmp(static_cast<Node *>(o)->getName(), "") == 0; }},
 };
 
 class EngineObjectHandlesTable : public testing::TestWithParam<HandleRow> {
@@ -105,6 +107,7 @@ protected:
     void SetUp() override {
         ExternClass<Node> *nodes = new ExternClass<Node>();
         nodes->addFunction("getID", &Node::getID);
+        nodes->addFunction("setName", &Node::setName);
         EngineInterpreter::addExternClass("Node", nodes);
     }
     void TearDown() override {

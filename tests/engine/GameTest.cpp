@@ -87,7 +87,7 @@ TEST_F(GameTest, UpdateCountsFramesAndAdvancesTime) {
 }
 
 TEST_F(GameTest, UpdateDrivesThePlayer) {
-    Player player(5, 3);
+    Player player;
     mat4 view = mat4_identity;
     view.m03 = 2.0f;
     player.setModelview(view);
@@ -202,16 +202,45 @@ TEST_F(GameTest, TheGeneratorIsTheEnginesLinearCongruentialOne) {
 
 TEST_F(GameTest, AStateWhosePlayerIsGoneFailsToRestore) {
     LogRecorder log;
-    Player player(0x1234, 7);
-    game.setPlayer(&player);
     Buffer saved;
-    game.saveState(&saved);
+    {
+        Player player;
+        ASSERT_EQ(player.setID(0x1234), 1);
+        game.setPlayer(&player);
+        game.saveState(&saved);
+        game.setPlayer(nullptr);
+    }
     EXPECT_EQ(saved.getSize(), 1 + 4 * 5 + 1 + 4 + 1);
     saved.seekSet(0);
     Game restored(&StepClock::read);
     EXPECT_EQ(restored.restoreState(&saved), 0);
     EXPECT_EQ(restored.getPlayer(), nullptr);
     EXPECT_TRUE(log.has("Game::restoreState(): can't find 0x00001234 player node id\n"));
+}
+
+// The state names its player by id and type: a live player comes back; a node that has the
+// id and the type but is no player is refused.
+TEST_F(GameTest, AStateBringsBackOnlyALivePlayer) {
+    LogRecorder log;
+    Player player;
+    game.setPlayer(&player);
+    Buffer saved;
+    game.saveState(&saved);
+    saved.seekSet(0);
+    Game restored(&StepClock::read);
+    EXPECT_EQ(restored.restoreState(&saved), 1);
+    EXPECT_EQ(restored.getPlayer(), &player);
+
+    int id = player.getID();
+    game.setPlayer(nullptr);
+    ASSERT_EQ(player.setID(id == 0 ? 1 : id - 1), 1);
+    Node impostor(Node::PLAYER_DUMMY);
+    ASSERT_EQ(impostor.setID(id), 1);
+    saved.seekSet(0);
+    Game fooled(&StepClock::read);
+    EXPECT_EQ(fooled.restoreState(&saved), 0);
+    EXPECT_EQ(fooled.getPlayer(), nullptr);
+    EXPECT_TRUE(log.has("Game::restoreState(): can't find"));
 }
 
 } // namespace

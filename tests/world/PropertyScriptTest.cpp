@@ -6,21 +6,11 @@
 #include "script/Interpreter.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/world/PropertyLibrary.h"
+#include "tests/world/ScriptCall.h"
 
 namespace {
 
 Property *held = nullptr;
-
-std::string call(Interpreter &interpreter, LogRecorder &log, const char *function) {
-    log.clear();
-    Variable ret;
-    interpreter.runFunction(ret, function);
-    if (!log.errors.empty())
-        return "error: " + log.errors;
-    StringStack<256> info;
-    ret.getTypeInfo(info);
-    return info.get();
-}
 
 TEST(PropertyScript, HandleToADeletedPropertyReadsAsNull) {
     PropertyLibrary library;
@@ -37,10 +27,10 @@ TEST(PropertyScript, HandleToADeletedPropertyReadsAsNull) {
                                   "property.cpp"),
               1)
         << log.errors;
-    EXPECT_EQ(call(interpreter, log, "hold"), "int: 1");
-    EXPECT_EQ(call(interpreter, log, "name"), "string: \"wall\"");
+    EXPECT_EQ(callScript(interpreter, log, "hold"), "int: 1");
+    EXPECT_EQ(callScript(interpreter, log, "name"), "string: \"wall\"");
     delete held;
-    EXPECT_EQ(call(interpreter, log, "name"),
+    EXPECT_EQ(callScript(interpreter, log, "name"),
               std::string("error: ExternClass::run_function(): object is NULL in \"") +
                   typeName<Property *>() + "\" class\n");
 }

@@ -1,0 +1,412 @@
+// Node: the registry of live nodes, construction and destruction, flags, texts, the script value
+// and the property, the frame passes, velocities and bounds.
+
+#include "world/Node.h"
+
+#include "corelib/DestroyListeners.h"
+#include "corelib/Log.h"
+#include "corelib/Map.h"
+#include "math/MathConstants.h"
+#include "platform/EngineGlobals.h"
+#include "script/Variable.h"
+#include "world/BodyBase.h"
+#include "world/NodeWorld.h"
+#include "world/ObjectBase.h"
+#include "world/Property.h"
+#include "world/SpatialItem.h"
+#include "world/WorldSectorBase.h"
+#include "world/WorldTriggerBase.h"
+
+#include <cstdint>
+#include <ctime>
+
+namespace {
+
+// The live nodes by identifier and by address, and the generator of identifiers. Made once and
+// never torn down, so that nodes may be deleted at any time, exit included.
+struct Registry {
+    Map<int, Node *> ids;
+    Map<const Node *> nodes;
+    uint64_t state = uint64_t(time(nullptr));
+
+    int random_byte() {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 20) & 0xff);
+    }
+};
+
+Registry &registry() {
+    static Registry *instance = new Registry();
+    return *instance;
+}
+
+} // namespace
+
+/******************************************************************************\
+*
+* Registry
+*
+\******************************************************************************/
+
+Node::Node(int type) : id(draw_id()), type(static_cast<signed char>(type)) {
+    spatial = new SpatialItem(this);
+    local.setIdentity();
+    world.setIdentity();
+    iworld.setIdentity();
+    registry().ids.append(id)->data = this;
+    registry().nodes.append(this);
+}
+
+// The node leaves every place that still names it before its memory goes: scripts and the
+// world's queues first, then the hierarchy, its sector and triggers, and the index.
+Node::~Node() {
+    DestroyListeners::notify(this);
+    if (parent != nullptr)
+        parent->removeChild(this);
+    for (Node *child : childs)
+        child->parent = nullptr;
+    childs.clear();
+    leave_sector();
+    for (WorldTriggerBase *trigger : world_triggers)
+        trigger->removeNode(this);
+    world_triggers.clear();
+    delete spatial;
+    delete variable;
+    delete property;
+    unregister();
+}
+
+int Node::draw_id() {
+    Registry &r = registry();
+    for (;;) {
+        int b0 = r.random_byte(), b1 = r.random_byte(), b2 = r.random_byte();
+        int b3 = r.random_byte();
+        int id = b0 | b1 << 8 | b2 << 16 | (b3 & 0x7f) << 24;
+        if (!r.ids.contains(id))
+            return id;
+    }
+}
+
+void Node::unregister() {
+    delete registry().ids.remove(id);
+    delete registry().nodes.remove(this);
+}
+
+int Node::setID(int new_id) {
+    if (new_id == id)
+        return 1;
+    if (new_id < 0 || isNodeID(new_id))
+        return 0;
+    delete registry().ids.remove(id);
+    id = new_id;
+    registry().ids.append(id)->data = this;
+    return 1;
+}
+
+Node *Node::getNode(int id) {
+    Map<int, Node *>::Node *entry = registry().ids.find(id);
+    if (entry == nullptr) {
+        Log::error("Node::getNode(): can't find 0x%08x node id\n", id);
+        return nullptr;
+    }
+    return entry->data;
+}
+
+int Node::isNode(const Node *node) {
+    return registry().nodes.contains(node);
+}
+
+int Node::isNodeID(int id) {
+    return registry().ids.contains(id);
+}
+
+int Node::getNumNodes() {
+    return registry().nodes.size();
+}
+
+void Node::getNodes(Vector<Node *> &nodes) {
+    nodes.clear();
+    for (auto it = registry().nodes.begin(); it != registry().nodes.end(); ++it)
+        nodes.append(const_cast<Node *>(it->key));
+}
+
+/******************************************************************************\
+*
+* Flags
+*
+\******************************************************************************/
+
+void Node::set_flag(int flag, int value) {
+    if (value)
+        flags |= flag;
+    else
+        flags &= ~flag;
+}
+
+void Node::setEnabled(int enabled) {
+    set_flag(FLAG_ENABLED, enabled);
+    update_enabled();
+    update_spatial();
+}
+
+int Node::isEnabled() const {
+    for (const Node *node = this; node != nullptr; node = node->parent) {
+        if (!node->get_flag(FLAG_ENABLED))
+            return 0;
+    }
+    return 1;
+}
+
+void Node::setCollider(int collider) {
+    set_flag(FLAG_COLLIDER, collider);
+    update_spatial();
+}
+
+void Node::setClutter(int clutter) {
+    set_flag(FLAG_CLUTTER, clutter);
+    update_spatial();
+}
+
+void Node::setSpatial(int spatial) {
+    set_flag(FLAG_SPATIAL, spatial);
+    update_transform();
+}
+
+void Node::setVisible(int visible) {
+    if (visible)
+        this->visible = 2;
+}
+
+int Node::isVisible() const {
+    return frame == engine_globals.frame && visible != 0;
+}
+
+void Node::setShadow(int shadow) {
+    if (shadow)
+        this->shadow = 2;
+}
+
+int Node::isShadow() const {
+    return frame == engine_globals.frame && shadow != 0;
+}
+
+/******************************************************************************\
+*
+* Texts, value and property
+*
+\******************************************************************************/
+
+namespace {
+
+void setText(String &text, const char *value) {
+    if (value == nullptr || *value == '\0')
+        text.destroy();
+    else
+        text = value;
+}
+
+} // namespace
+
+void Node::setName(const char *name) {
+    setText(this->name, name);
+}
+
+void Node::setData(const char *data) {
+    setText(this->data, data);
+}
+
+void Node::setVariable(const Variable &value) {
+    if (variable == nullptr)
+        variable = new Variable(value);
+    else
+        *variable = value;
+}
+
+const Variable &Node::getVariable() const {
+    static const Variable none;
+    return variable != nullptr ? *variable : none;
+}
+
+void Node::setProperty(const char *name) {
+    delete property;
+    property = nullptr;
+    if (name == nullptr)
+        return;
+    NodeWorld *node_world = NodeWorld::get();
+    Property *library = node_world != nullptr ? node_world->findProperty(name) : nullptr;
+    if (library == nullptr) {
+        Log::error("Node::setProperty(): can't find \"%s\" property\n", name);
+        return;
+    }
+    property = library->inherit();
+}
+
+const char *Node::getPropertyName() const {
+    return property != nullptr ? property->getName() : nullptr;
+}
+
+void Node::clearProperties(const Property *property) {
+    if (property == nullptr)
+        return;
+    for (auto it = registry().nodes.begin(); it != registry().nodes.end(); ++it) {
+        Node *node = const_cast<Node *>(it->key);
+        if (node->property != nullptr &&
+            (node->property == property || node->property->getParent() == property))
+            node->setProperty(nullptr);
+    }
+}
+
+/******************************************************************************\
+*
+* Frame passes
+*
+\******************************************************************************/
+
+int Node::need_update() const {
+    return frame != engine_globals.frame;
+}
+
+void Node::update(float) {
+    if (need_update())
+        frame = engine_globals.frame;
+}
+
+void Node::flush(float) {
+    if (!need_flush())
+        return;
+    frame = engine_globals.frame;
+    spatial->update();
+    if (visible > 0)
+        visible--;
+    if (shadow > 0)
+        shadow--;
+}
+
+namespace {
+
+// A pass may delete nodes: each one is looked up again before it runs.
+template <class Pass>
+void runPass(Pass pass) {
+    Vector<Node *> nodes;
+    Node::getNodes(nodes);
+    for (Node *node : nodes) {
+        if (Node::isNode(node))
+            pass(node);
+    }
+}
+
+} // namespace
+
+void Node::updateNodes(float ifps) {
+    runPass([ifps](Node *node) {
+        node->frame = engine_globals.frame + 1;
+        node->update(ifps);
+    });
+}
+
+void Node::flushNodes(float ifps) {
+    runPass([ifps](Node *node) {
+        node->frame = engine_globals.frame + 1;
+        node->flush(ifps);
+    });
+}
+
+/******************************************************************************\
+*
+* Bodies and velocities
+*
+\******************************************************************************/
+
+namespace {
+
+// The first body that the accessor gives, from the node up through its ancestors.
+template <class Body>
+Body *findObjectBody(const Node *node, Body *(ObjectBase::*accessor)() const) {
+    for (; node != nullptr; node = node->getParent()) {
+        const ObjectBase *object = ObjectBase::cast(node);
+        Body *body = object != nullptr ? (object->*accessor)() : nullptr;
+        if (body != nullptr)
+            return body;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+BodyBase *Node::getObjectBody() const {
+    return findObjectBody(this, &ObjectBase::getBody);
+}
+
+BodyRigidBase *Node::getObjectBodyRigid() const {
+    return findObjectBody(this, &ObjectBase::getBodyRigid);
+}
+
+const vec3 &Node::getLinearVelocity() const {
+    BodyRigidBase *body = getObjectBodyRigid();
+    return body != nullptr ? body->getLinearVelocity() : vec3_zero;
+}
+
+const vec3 &Node::getAngularVelocity() const {
+    BodyRigidBase *body = getObjectBodyRigid();
+    return body != nullptr ? body->getAngularVelocity() : vec3_zero;
+}
+
+vec3 Node::getWorldVelocity(const vec3 &point) const {
+    BodyRigidBase *body = getObjectBodyRigid();
+    return body != nullptr ? body->getWorldVelocity(point) : vec3_zero;
+}
+
+// Children follow their own enabled bits again, which the parent's state now masks or not.
+void Node::update_enabled() {
+    for (Node *child : childs)
+        child->setEnabled(child->get_flag(FLAG_ENABLED));
+    if (BodyBase *body = ObjectBase::bodyOf(this))
+        body->update_enabled();
+}
+
+/******************************************************************************\
+*
+* Bounds
+*
+\******************************************************************************/
+
+// The storage is per thread: node updates run on the worker threads, one hierarchy each.
+const BoundBox &Node::getBoundBox() const {
+    BoundBox bb;
+    for (const Node *child : childs) {
+        mat4 transform;
+        mul(transform, iworld, child->world);
+        bb.expand(BoundBox(child->getBoundBox(), transform));
+    }
+    if (!bb.isValid())
+        bb.set(vec3(-1e-6f), vec3(1e-6f));
+    thread_local BoundBox bound_box;
+    bound_box = bb;
+    return bound_box;
+}
+
+const BoundSphere &Node::getBoundSphere() const {
+    thread_local BoundSphere bound_sphere;
+    bound_sphere.set(getBoundBox());
+    return bound_sphere;
+}
+
+BoundBox Node::calcWorldBoundBox() const {
+    return BoundBox(getBoundBox(), world);
+}
+
+BoundSphere Node::calcWorldBoundSphere() const {
+    return BoundSphere(getBoundSphere(), world);
+}
+
+const BoundBox &Node::getWorldBoundBox() const {
+    return spatial->getBoundBox();
+}
+
+const BoundSphere &Node::getWorldBoundSphere() const {
+    return spatial->getBoundSphere();
+}
+
+void Node::update_spatial() {
+    spatial->update();
+}

@@ -1,0 +1,185 @@
+// Node hierarchy and transforms: moving nodes between parents with their local or their world
+// transform kept, and the propagation of world transforms down the hierarchy.
+
+#include "world/Node.h"
+
+#include "corelib/Log.h"
+#include "world/NodeWorld.h"
+#include "world/ObjectBase.h"
+#include "world/SpatialItem.h"
+
+#include <algorithm>
+#include <cstring>
+
+/******************************************************************************\
+*
+* Hierarchy
+*
+\******************************************************************************/
+
+Node *Node::getChild(int num) const {
+    return num >= 0 && num < childs.size() ? childs[num] : nullptr;
+}
+
+int Node::findChild(const char *name) const {
+    if (name == nullptr)
+        return -1;
+    for (int i = 0; i < childs.size(); i++) {
+        if (strcmp(childs[i]->getName(), name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int Node::isChild(const Node *node) const {
+    for (const Node *p = node != nullptr ? node->parent : nullptr; p != nullptr; p = p->parent) {
+        if (p == this)
+            return 1;
+    }
+    return 0;
+}
+
+int Node::depth() const {
+    int depth = 0;
+    for (const Node *p = parent; p != nullptr; p = p->parent)
+        depth++;
+    return depth;
+}
+
+int Node::height() const {
+    int height = 0;
+    for (const Node *child : childs)
+        height = std::max(height, child->height() + 1);
+    return height;
+}
+
+// Whether child may go under this node: never under itself or one of its own descendants,
+// where the transform and enabled passes would never end, and never deeper than the passes'
+// recursion allows.
+int Node::can_adopt(const Node *child, const char *function) const {
+    if (child == nullptr) {
+        Log::error("Node::%s(): node is NULL\n", function);
+        return 0;
+    }
+    if (child == this || child->isChild(this)) {
+        Log::error("Node::%s(): a node can't be its own ancestor\n", function);
+        return 0;
+    }
+    if (depth() + 1 + child->height() >= MAX_DEPTH) {
+        Log::error("Node::%s(): hierarchy is deeper than %d nodes\n", function, MAX_DEPTH);
+        return 0;
+    }
+    return 1;
+}
+
+void Node::unlink_child(Node *node) {
+    Node **it = childs.find(node);
+    if (it != childs.end())
+        childs.remove(int(it - childs.begin()), 1);
+    node->parent = nullptr;
+}
+
+// The moved node keeps its local transform (placed below its new parent) or its world
+// transform (its local one recomputed).
+void Node::place(int keep_world) {
+    if (keep_world)
+        setWorldTransform(world);
+    else
+        setTransform(local);
+}
+
+void Node::detach(Node *node, int keep_world) {
+    if (node == nullptr || node->parent != this)
+        return;
+    unlink_child(node);
+    node->place(keep_world);
+}
+
+void Node::attach(Node *node, int keep_world, const char *function) {
+    if (node != nullptr && node->parent == this)
+        return;
+    if (!can_adopt(node, function))
+        return;
+    if (node->parent != nullptr)
+        node->parent->detach(node, keep_world);
+    node->parent = this;
+    childs.append(node);
+    node->place(keep_world);
+}
+
+void Node::removeChild(Node *node) {
+    detach(node, 0);
+}
+
+void Node::removeWorldChild(Node *node) {
+    detach(node, 1);
+}
+
+void Node::addChild(Node *node) {
+    attach(node, 0, "addChild");
+}
+
+void Node::addWorldChild(Node *node) {
+    attach(node, 1, "addWorldChild");
+}
+
+void Node::setParent(Node *node) {
+    if (node != nullptr)
+        node->attach(this, 0, "setParent");
+    else if (parent != nullptr)
+        parent->detach(this, 0);
+}
+
+void Node::setWorldParent(Node *node) {
+    if (node != nullptr)
+        node->attach(this, 1, "setWorldParent");
+    else if (parent != nullptr)
+        parent->detach(this, 1);
+}
+
+void Node::getHierarchy(Vector<Node *> &nodes) {
+    nodes.append(this);
+    for (Node *child : childs)
+        child->getHierarchy(nodes);
+}
+
+/******************************************************************************\
+*
+* Transforms
+*
+\******************************************************************************/
+
+void Node::setTransform(const mat4 &transform) {
+    local = transform;
+    if (parent != nullptr)
+        mul4(world, parent->getChildTransform(), local);
+    else
+        world = local;
+    inverse(iworld, world);
+    transform_changed();
+    update_childs();
+    spatial->update_transform();
+}
+
+void Node::setWorldTransform(const mat4 &transform) {
+    world = transform;
+    inverse(iworld, world);
+    if (parent != nullptr)
+        mul4(local, parent->getIChildTransform(), world);
+    else
+        local = world;
+    transform_changed();
+    update_childs();
+    spatial->update_transform();
+}
+
+// While physics writes simulated transforms back, objects with a body stay where the
+// simulation put them. Children are visited by index: a hook may rearrange the hierarchy.
+void Node::update_childs() {
+    NodeWorld *node_world = NodeWorld::get();
+    int flushing = node_world != nullptr && node_world->isPhysicsFlushing();
+    for (int i = 0; i < childs.size(); i++) {
+        Node *child = childs[i];
+        child->place(flushing && ObjectBase::bodyOf(child) != nullptr);
+    }
+}

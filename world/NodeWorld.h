@@ -1,0 +1,39 @@
+/* NodeWorld: what nodes ask of the engine around them that the world subsystem does not hold
+ * yet: the library properties by name (the property manager), the nodes of a type whose bounds
+ * meet a box (the world's query, which finds the sectors and triggers a node may lie in), and
+ * whether physics is writing simulated transforms back into objects.
+ *
+ * The engine plugs one in while it runs; without one no property is found, a node finds no
+ * sector or trigger but those it is in already, and physics never writes back.
+ *
+ * Rules of use:
+ * - Main thread only, like the node calls that use it.
+ * - The plugged-in world must outlive every node call made while it is plugged in.
+ */
+
+#pragma once
+
+#include "corelib/Vector.h"
+#include "math/BoundBox.h"
+
+class Node;
+class Property;
+
+class NodeWorld {
+public:
+    virtual ~NodeWorld() = default;
+
+    // The library property of that name, or null (also for a null name).
+    virtual Property *findProperty(const char *name) = 0;
+    // Appends the nodes of exactly that type whose bounds meet the box.
+    virtual void getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) = 0;
+    // 1 while physics writes simulated body transforms back into their objects.
+    virtual int isPhysicsFlushing() const = 0;
+
+    static NodeWorld *get() { return current; }
+    // Null unplugs the world.
+    static void set(NodeWorld *world) { current = world; }
+
+private:
+    static inline NodeWorld *current = nullptr;
+};

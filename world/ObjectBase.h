@@ -1,0 +1,52 @@
+/* ObjectBase: what the world reads of a scene object (node types 27 to 46).
+ *
+ * The objects derive from it and give their surfaces, surface flags, materials and properties,
+ * and their body, through these accessors; the world's queries and the nodes' body links read
+ * an object through them alone.
+ *
+ * Rules of use:
+ * - Every per-surface accessor takes a surface number from 0 to getNumSurfaces() - 1; the
+ *   caller ensures it, the accessors do not test the range. They only read.
+ * - getBodyRigid gives the object's body when it is a rigid body, the rigid body held by a
+ *   fracture body, and null otherwise.
+ * - cast gives the object behind a node, or null for a node of another type or class.
+ * - isEnabled and getProperty have a node form and a surface form: a class that overrides the
+ *   surface form brings the node form back with a using-declaration.
+ */
+
+#pragma once
+
+#include "world/Node.h"
+
+class Material;
+
+class ObjectBase : public Node {
+public:
+    explicit ObjectBase(int type) : Node(type) {}
+
+    static ObjectBase *cast(Node *node) {
+        return node != nullptr && node->isObject() ? dynamic_cast<ObjectBase *>(node) : nullptr;
+    }
+    static const ObjectBase *cast(const Node *node) { return cast(const_cast<Node *>(node)); }
+    // The body of the object behind a node; null for a node that is no object or has none.
+    static BodyBase *bodyOf(const Node *node) {
+        const ObjectBase *object = cast(node);
+        return object != nullptr ? object->getBody() : nullptr;
+    }
+
+    using Node::getProperty;
+    using Node::isEnabled;
+
+    virtual int getNumSurfaces() const = 0;
+    virtual int isEnabled(int surface) const = 0;
+    // 1 when the surface's intersection flag (bit 5 of its flags) is set.
+    virtual int getIntersection(int surface) const = 0;
+    virtual int getIntersectionMask(int surface) const = 0;
+    // Null when the surface has none.
+    virtual Material *getMaterial(int surface) const = 0;
+    virtual Property *getProperty(int surface) const = 0;
+
+    // Null when the object has no body (of that kind).
+    virtual BodyBase *getBody() const = 0;
+    virtual BodyRigidBase *getBodyRigid() const = 0;
+};
