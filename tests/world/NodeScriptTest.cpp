@@ -12,7 +12,7 @@
 
 namespace {
 
-Node *held = nullptr;
+Node *held_node = nullptr;
 
 TEST(NodeScript, HandleToADeletedNodeReadsAsNull) {
     LogRecorder log;
@@ -21,7 +21,7 @@ TEST(NodeScript, HandleToADeletedNodeReadsAsNull) {
     binding->addFunction("getName", &Node::getName);
     binding->addFunction("setName", &Node::setName);
     interpreter.addExternClass("Node", binding);
-    interpreter.addExternFunction("held", makeExternFunction(+[]() { return held; }));
+    interpreter.addExternFunction("held", makeExternFunction(+[]() { return held_node; }));
     ASSERT_EQ(interpreter.compile("Node n;\n"
                                   "int hold() { n = held(); return 1; }\n"
                                   "string name() { return n.getName(); }\n"
@@ -29,21 +29,21 @@ TEST(NodeScript, HandleToADeletedNodeReadsAsNull) {
                                   "node.cpp"),
               1)
         << log.errors;
-    held = new Node(Node::NODE_DUMMY);
-    held->setName("lamp");
+    held_node = new Node(Node::NODE_DUMMY);
+    held_node->setName("lamp");
     EXPECT_EQ(callScript(interpreter, log, "hold"), "int: 1");
     EXPECT_EQ(callScript(interpreter, log, "name"), "string: \"lamp\"");
-    delete held;
-    held = new Node(Node::NODE_DUMMY);
-    held->setName("fresh");
+    delete held_node;
+    held_node = new Node(Node::NODE_DUMMY);
+    held_node->setName("fresh");
     const std::string object_is_null = std::string("error: ExternClass::run_function(): object "
                                                    "is NULL in \"") +
                                        typeName<Node *>() + "\" class\n";
     EXPECT_EQ(callScript(interpreter, log, "name"), object_is_null);
     EXPECT_EQ(callScript(interpreter, log, "rename"), object_is_null);
-    EXPECT_STREQ(held->getName(), "fresh");
-    delete held;
-    held = nullptr;
+    EXPECT_STREQ(held_node->getName(), "fresh");
+    delete held_node;
+    held_node = nullptr;
 }
 
 } // namespace
