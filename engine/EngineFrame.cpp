@@ -19,6 +19,7 @@
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
 #include "engine/seams/WorldSeams.h"
+#include "world/WorldManager.h"
 #include "image/Image.h"
 
 namespace {

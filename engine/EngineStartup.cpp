@@ -24,6 +24,7 @@
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
 #include "engine/seams/WorldSeams.h"
+#include "world/WorldManager.h"
 #include "math/Simd.h"
 
 #include <unistd.h>
