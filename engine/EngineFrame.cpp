@@ -20,6 +20,7 @@
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
 #include "engine/seams/WorldSeams.h"
+#include "world/WorldManager.h"
 #include "image/Image.h"
 #include "render/core/RenderState.h"
 #include "render/core/Visualizer.h"

@@ -7,6 +7,7 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
 #include "engine/seams/SeamCalls.h"
+#include "world/WorldManager.h"
 
 namespace {
 
@@ -14,18 +15,6 @@ namespace {
 ConsoleVariableString editor_script("editor_script", "editor script file name", 1, "");
 
 } // namespace
-
-WorldManager::WorldManager() {
-    SeamCalls::record("WorldManager::WorldManager");
-}
-
-WorldManager::~WorldManager() {
-    SeamCalls::record("WorldManager::~WorldManager");
-}
-
-void WorldManager::update() {
-    SeamCalls::record("WorldManager::update");
-}
 
 World::World() {
     SeamCalls::record("World::World");
@@ -67,6 +56,8 @@ void World::clear() {
     name.clear();
     if (engine_globals.game)
         engine_globals.game->clear();
+    if (engine_globals.world_manager)
+        engine_globals.world_manager->clear();
 }
 
 int World::loadWorld(const char *world, const char *cache) {

@@ -1,11 +1,12 @@
-/* Stand-ins of the world, its manager and the editor, until they are built.
+/* Stand-ins of the world and the editor, until they are built.
  *
  * A world here is its script alone: "world_load name [cache]" loads name + ".cpp" into the
  * world's engine interpreter (with the compiled-script cache cache + ".cache" in the cache
  * path), runs its "init" and then "update", the queued callbacks and the waiting threads;
- * "world_quit" and clear run its "shutdown" and drop it, and reset the game. Each frame the
- * world runs the script's "update", callbacks, waits and "render". A world's saved state is the
- * game's state followed by the world interpreter's. No editor script runs.
+ * "world_quit" and clear run its "shutdown" and drop it, reset the game and free the world
+ * manager's entries that no handle names. Each frame the world runs the script's "update",
+ * callbacks, waits and "render". A world's saved state is the game's state followed by the
+ * world interpreter's. No editor script runs.
  *
  * Rules of use: see SeamCalls. The names are those of the real classes, which replace them.
  */
@@ -54,13 +55,6 @@ private:
     String post_materials;
     int viewport_mask = -1;
     int reflection_mask = -1;
-};
-
-class WorldManager {
-public:
-    WorldManager();
-    ~WorldManager();
-    void update();
 };
 
 class World {

@@ -1,11 +1,15 @@
 // The engine in this process: what start-up, one frame, a lost device, input and shutdown ask
-// of each subsystem, in order, as the subsystems' stand-ins record it.
+// of each subsystem, in order, as the subsystems' stand-ins record it, and the frame's work of
+// the subsystems that are built.
 
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
 #include "engine/EngineInterface.h"
 #include "engine/seams/SeamCalls.h"
+#include "image/Image.h"
+#include "platform/EngineGlobals.h"
 #include "tests/host/HostFolder.h"
+#include "world/WorldManager.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +31,6 @@ const std::vector<std::string> START_UP = {
     "Gui::Gui",
     "Splash::Splash",
     "Profiler::Profiler",
-    "WorldManager::WorldManager",
     "MaterialManager::MaterialManager",
     "PropertyManager::PropertyManager",
     "SoundManager::createSound",
@@ -45,9 +48,9 @@ const std::vector<std::string> START_UP = {
 };
 
 const std::vector<std::string> UPDATE = {
-    "Render::beginFrame", "WorldManager::update", "SoundManager::update", "RenderManager::update",
-    "ControlsApp::update", "Render::update",      "Editor::update",
-    "Gui::update",        "Sound::update",        "World::update",        "Editor::render",
+    "Render::beginFrame", "SoundManager::update", "RenderManager::update", "ControlsApp::update",
+    "Render::update",     "Editor::update",       "Gui::update",           "Sound::update",
+    "World::update",      "Editor::render",
 };
 
 const std::vector<std::string> RENDER = {
@@ -72,7 +75,6 @@ const std::vector<std::string> SHUTDOWN = {
     "Sound::~Sound",
     "PropertyManager::~PropertyManager",
     "MaterialManager::~MaterialManager",
-    "WorldManager::~WorldManager",
     "SoundManager::~SoundManager",
     "Splash::~Splash",
     "Profiler::~Profiler",
@@ -80,19 +82,23 @@ const std::vector<std::string> SHUTDOWN = {
     "RenderManager::~RenderManager",
 };
 
-TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
-    HostFolder folder;
+// The null back ends and the system script of the folder, with seven arguments.
+Velorin::Engine *startEngine(const HostFolder &folder) {
     std::vector<std::string> words = {"test",          "-video_app",     "null",
                                       "-sound_app",    "null",           "-system_script",
                                       "core/velorin.cpp"};
     std::vector<char *> argv;
     for (std::string &word : words)
         argv.push_back(word.data());
+    return Velorin::Engine::init(Velorin::Engine::VERSION, nullptr, folder.path.c_str(),
+                                 (folder.path + "home").c_str(), int(argv.size()), argv.data());
+}
+
+TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
+    HostFolder folder;
     Vector<String> trace;
     SeamCalls::setTrace(&trace);
-    Velorin::Engine *engine =
-        Velorin::Engine::init(Velorin::Engine::VERSION, nullptr, folder.path.c_str(),
-                              (folder.path + "home").c_str(), int(argv.size()), argv.data());
+    Velorin::Engine *engine = startEngine(folder);
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(Velorin::Engine::get(), engine);
     EXPECT_EQ(taken(trace), START_UP);
@@ -162,6 +168,30 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     EXPECT_EQ(taken(trace), SHUTDOWN);
     EXPECT_EQ(engine_globals.visualizer, nullptr);
     EXPECT_EQ(engine_globals.render, nullptr);
+}
+
+// The engine's world manager: every frame update unloads what no handle resolved for more than
+// 128 frames, and shutdown withdraws the manager.
+TEST(EngineFrame, TheWorldManagerUnloadsIdleImagesOnceAFrame) {
+    HostFolder folder;
+    Image picture;
+    ASSERT_EQ(picture.create2D(4, 2, Image::IMAGE_FORMAT_RGBA8), 1);
+    ASSERT_EQ(picture.save((folder.path + "data/flat.tga").c_str()), 1);
+    Velorin::Engine *engine = startEngine(folder);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(engine_globals.world_manager, nullptr);
+    {
+        WorldStreamPtr<Image> image = engine_globals.world_manager->loadStreamImage("flat.tga");
+        ASSERT_NE(image.get(), nullptr);
+        EXPECT_EQ(image.get()->getWidth(), 4);
+        for (int frame = 0; frame < 128; frame++)
+            engine->update();
+        EXPECT_EQ(image.isLoaded(), 1);
+        engine->update();
+        EXPECT_EQ(image.isLoaded(), 0);
+    }
+    Velorin::Engine::shutdown();
+    EXPECT_EQ(engine_globals.world_manager, nullptr);
 }
 
 } // namespace

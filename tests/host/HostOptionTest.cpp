@@ -84,7 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"video_restart gamma mode", {"=m Set 1.00 gamma value", "=m Velorin engine",
                                                  "=m Set 1.00 gamma value"}},
         CommandCase{"video_restart size", {"=w Available arguments are: mode, gamma"}},
-        CommandCase{"state_save", {"=w Engine::state_save(): world is not loaded"}}));
+        CommandCase{"state_save", {"=w Engine::state_save(): world is not loaded"}},
+        CommandCase{"world_manager_info",
+                    {"=m ImageManaged:    0/0   0B", "=m SplineManaged:   0/0   0B",
+                     "=m ImageStream:     0/0   0B"}}));
 
 // A relative name is written through the file system, into the data folder.
 TEST(HostOptions, ConfigSaveWritesTheNamedFile) {
