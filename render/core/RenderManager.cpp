@@ -2,7 +2,6 @@
 
 #include "corelib/ConsoleVariable.h"
 #include "corelib/Log.h"
-#include "corelib/Map.h"
 #include "corelib/String.h"
 #include "render/core/RenderPtr.h"
 #include "render/resources/Texture.h"
@@ -42,10 +41,12 @@ Type *created(Type *object, Create create, const char *message) {
 } // namespace
 
 /* The registry of render-object handles, and the tables of the resource caches once they
- * exist.
+ * exist. The handles are linked through themselves, so that joining and leaving it costs no
+ * allocation: scene objects copy their handles often.
  */
 struct RenderManager::Cache {
-    Map<RenderPtrBase *, int> render_ptrs;
+    RenderPtrBase *first_render_ptr = nullptr;
+    int num_render_ptrs = 0;
 };
 
 RenderManager::RenderManager() : cache(new Cache()) {
@@ -59,6 +60,8 @@ RenderManager::RenderManager() : cache(new Cache()) {
 
 RenderManager::~RenderManager() {
     purge();
+    for (RenderPtrBase *ptr = cache->first_render_ptr; ptr; ptr = ptr->next)
+        ptr->manager = nullptr;
     delete cache;
 }
 
@@ -195,17 +198,36 @@ TextureRender *RenderManager::createTextureRender2DArray(int width, int height, 
 
 void RenderManager::addRenderPtr(RenderPtrBase *ptr) {
     SpinLockGuard guard(lock);
-    cache->render_ptrs.append(ptr);
+    if (ptr->manager)
+        return;
+    ptr->manager = this;
+    ptr->prev = nullptr;
+    ptr->next = cache->first_render_ptr;
+    if (ptr->next)
+        ptr->next->prev = ptr;
+    cache->first_render_ptr = ptr;
+    cache->num_render_ptrs++;
 }
 
+// A handle of another manager is not in this registry.
 void RenderManager::removeRenderPtr(RenderPtrBase *ptr) {
     SpinLockGuard guard(lock);
-    delete cache->render_ptrs.remove(ptr);
+    if (ptr->manager != this)
+        return;
+    if (ptr->prev)
+        ptr->prev->next = ptr->next;
+    else
+        cache->first_render_ptr = ptr->next;
+    if (ptr->next)
+        ptr->next->prev = ptr->prev;
+    ptr->manager = nullptr;
+    ptr->prev = ptr->next = nullptr;
+    cache->num_render_ptrs--;
 }
 
 int RenderManager::getNumRenderPtrs() const {
     SpinLockGuard guard(lock);
-    return cache->render_ptrs.size();
+    return cache->num_render_ptrs;
 }
 
 /* The cache passes; with the caches empty only the handles have something to do. A handle's
@@ -216,8 +238,8 @@ int RenderManager::getNumRenderPtrs() const {
 void RenderManager::update() {}
 
 void RenderManager::deviceLost() {
-    for (auto &node : cache->render_ptrs)
-        node.key->lost();
+    for (RenderPtrBase *ptr = cache->first_render_ptr; ptr; ptr = ptr->next)
+        ptr->lost();
 }
 
 void RenderManager::reloadMeshes() {}

@@ -17,7 +17,7 @@ void RenderPtrBase::add_render_ptr() {
 }
 
 void RenderPtrBase::remove_render_ptr() {
-    if (RenderManager *manager = engine_globals.render_manager)
+    if (manager)
         manager->removeRenderPtr(this);
 }
 

@@ -18,7 +18,9 @@
  * Rules of use:
  * - Main thread only: the shared count is a plain int. Only the registry is locked (the
  *   manager's spin lock), so handles may be made and dropped while the manager exists, or
- *   before and after it (they are then simply not registered).
+ *   before and after it (they are then simply not registered). A handle leaves the manager it
+ *   joined, even when the engine's manager has changed since; a manager that goes first lets
+ *   its handles go.
  * - lost() does nothing for an empty handle. The types: RenderSmartPtr of MeshDynamic,
  *   Billboards and Terrain; RenderPtr of Grass, Particles, Gui, TextureImage and TextureRender;
  *   RenderClearPtr of TextureRender.
@@ -33,6 +35,7 @@ class Grass;
 class Gui;
 class MeshDynamic;
 class Particles;
+class RenderManager;
 class Terrain;
 class TextureImage;
 class TextureRender;
@@ -51,6 +54,15 @@ protected:
 
     void add_render_ptr();
     void remove_render_ptr();
+
+private:
+    friend class RenderManager;
+
+    // The registry's links: the manager this handle is registered with, and its neighbours
+    // there.
+    RenderManager *manager = nullptr;
+    RenderPtrBase *prev = nullptr;
+    RenderPtrBase *next = nullptr;
 };
 
 // What a lost device does to each kind of held object.

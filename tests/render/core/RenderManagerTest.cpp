@@ -325,6 +325,30 @@ TEST_F(RenderManagerTest, TheRegistryHoldsTheLiveHandlesThatALostDeviceReaches) 
     EXPECT_EQ(manager.getNumRenderPtrs(), 0);
 }
 
+// A handle leaves the manager it joined, whichever manager the engine has by then; a manager
+// that goes before its handles lets them go (ASan sees no use of it afterwards).
+TEST_F(RenderManagerTest, HandlesLeaveTheManagerTheyJoined) {
+    auto joined_first = std::make_unique<RegistryProbe>();
+    std::unique_ptr<RegistryProbe> orphan;
+    {
+        NULLRenderManager other;
+        engine_globals.render_manager = &other;
+        RegistryProbe stays;
+        orphan = std::make_unique<RegistryProbe>();
+        EXPECT_EQ(other.getNumRenderPtrs(), 2);
+        joined_first.reset();
+        EXPECT_EQ(manager.getNumRenderPtrs(), 0);
+        EXPECT_EQ(other.getNumRenderPtrs(), 2);
+        other.deviceLost();
+        EXPECT_EQ(stays.losses, 1);
+        EXPECT_EQ(orphan->losses, 1);
+        engine_globals.render_manager = &manager;
+    }
+    orphan.reset();
+    RegistryProbe later;
+    EXPECT_EQ(manager.getNumRenderPtrs(), 1);
+}
+
 TEST_F(RenderManagerTest, ConsoleCommandsComeAndGoWithTheManager) {
     std::map<std::string, std::string> helps;
     for (const auto &[name, entry] : console.commands)
