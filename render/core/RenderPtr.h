@@ -11,7 +11,7 @@
  * - RenderPtr<Type>: the sole owner of its object; assignment from another one moves the object
  *   over and leaves that one empty.
  * - RenderSmartPtr<Type>: shared owners with one count; the last owner to go deletes the object.
- *   Each handle draws a serial number per Type when it is made; assignment copies it with the
+ *   Each new handle draws a serial number per Type; a copy and an assignment take it with the
  *   object, so handles with equal serials hold the same object.
  * - RenderClearPtr<Type>: a RenderPtr whose object goes at a device loss.
  *
@@ -131,7 +131,12 @@ public:
         : object(object), count(object ? new int(1) : nullptr), serial(next_serial++) {
         add_render_ptr();
     }
-    RenderSmartPtr(const RenderSmartPtr &other) : RenderSmartPtr() { *this = other; }
+    RenderSmartPtr(const RenderSmartPtr &other)
+        : object(other.object), count(other.count), serial(other.serial) {
+        add_render_ptr();
+        if (count)
+            ++*count;
+    }
     ~RenderSmartPtr() override {
         remove_render_ptr();
         drop();
