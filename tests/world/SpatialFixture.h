@@ -35,6 +35,21 @@ inline BoundBox boxAt(const vec3 &center, float half) {
     return BoundBox(center - vec3(half), center + vec3(half));
 }
 
+// The names of a query's nodes, and its nodes, sorted.
+inline std::vector<std::string> names(const Vector<Node *> &found) {
+    std::vector<std::string> out;
+    for (Node *node : found)
+        out.push_back(node->getName());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+inline std::vector<Node *> sorted(const Vector<Node *> &found) {
+    std::vector<Node *> out(found.begin(), found.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 class SpatialTest : public testing::Test {
 protected:
     SpatialNode *add(int type, const BoundBox &bb, const char *name = "") {
@@ -51,19 +66,6 @@ protected:
     void erase(Node *node) {
         nodes.erase(std::find_if(nodes.begin(), nodes.end(),
                                  [node](const auto &owned) { return owned.get() == node; }));
-    }
-
-    static std::vector<std::string> names(const Vector<Node *> &found) {
-        std::vector<std::string> out;
-        for (Node *node : found)
-            out.push_back(node->getName());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    static std::vector<Node *> sorted(const Vector<Node *> &found) {
-        std::vector<Node *> out(found.begin(), found.end());
-        std::sort(out.begin(), out.end());
-        return out;
     }
 
     // Every tree holds together and holds each enabled, indexed node once.

@@ -12,6 +12,7 @@
 #include "math/Occluder.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
+#include "tests/render/core/RenderDoubles.h"
 
 #include <spatialindex/SpatialIndex.h>
 
@@ -413,6 +414,25 @@ TEST_F(SpatialQueryTest, VisibleDistanceIsJudgedOnTheTreeNodeSphere) {
     EXPECT_EQ(names(found), std::vector<std::string>{"near"});
 }
 
+TEST_F(SpatialQueryTest, AnOccluderHidesWhatLiesBehindIt) {
+    add(boxAt(vec3(0.0f), 1.0f), "behind");
+    add(boxAt(vec3(0.0f, -10.0f, 0.0f), 1.0f), "in front");
+    add(boxAt(vec3(17.0f, 0.0f, 0.0f), 1.0f), "beside");
+    spatial->update();
+    mat4 projection = perspective(90.0f, 1.0f, 0.1f, 100.0f);
+    mat4 modelview = lookAt(vec3(0.0f, -20.0f, 0.0f), vec3(0.0f), vec3(0.0f, 0.0f, 1.0f));
+    BoundFrustum bf(projection, modelview);
+    // A wall across the view at y = -5, from x, z = -10 to 10.
+    Occluder occluder(projection, modelview);
+    const vec3 wall[] = {vec3(-10.0f, -5.0f, -10.0f), vec3(10.0f, -5.0f, -10.0f),
+                         vec3(10.0f, -5.0f, 10.0f), vec3(-10.0f, -5.0f, 10.0f)};
+    const unsigned short indices[] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    occluder.addTriangles(wall, 4, indices, 12);
+    Vector<Node *> found;
+    spatial->getRoot(6)->getNodes(bf, occluder, mat4_identity, bf.getCamera(), 1e9f, found);
+    EXPECT_EQ(names(found), (std::vector<std::string>{"beside", "in front"}));
+}
+
 TEST_F(SpatialQueryTest, SegmentsParallelToAnAxisAndSweptSegments) {
     add(Node::OBSTACLE_BOX, boxAt(vec3(10.0f, 0.0f, 0.0f), 1.0f), "obstacle");
     add(boxAt(vec3(10.0f, 5.0f, 0.0f), 1.0f), "object");
@@ -427,6 +447,50 @@ TEST_F(SpatialQueryTest, SegmentsParallelToAnAxisAndSweptSegments) {
     EXPECT_EQ(spatial->getObstacleNodes(p0, vec3(8.5f, 0.0f, 0.0f), found), 0);
     EXPECT_EQ(spatial->getObstacleNodes(p0, vec3(8.5f, 0.0f, 0.0f), 0.6f, found), 1);
     EXPECT_EQ(spatial->getObstacleNodes(vec3(10.0f, 0.0f, 0.0f), vec3(10.0f), found), 1);
+}
+
+// The render's distance scale and visible distances, with the render of the render tests.
+class SpatialRenderTest : public RenderFixture {};
+
+TEST_F(SpatialRenderTest, TheRenderScalesTheVisibleDistances) {
+    TestRender &render = makeRender();
+    WorldSpatial spatial;
+    auto object = [](float y, int clutter) {
+        auto node = std::make_unique<SpatialNode>(Node::OBJECT_DUMMY, boxAt(vec3(0.0f, y, 0.0f), 1.0f));
+        node->setCollider(0);
+        node->setClutter(clutter);
+        return node;
+    };
+    auto far_object = object(50.0f, 0), farther_object = object(70.0f, 0);
+    auto near_clutter = object(15.0f, 1), far_clutter = object(40.0f, 1);
+    // Alone in the collider tree, with a maximum distance below its own.
+    SpatialNode lone(Node::OBJECT_DUMMY, boxAt(vec3(0.0f, 50.0f, 0.0f), 1.0f));
+    lone.max_distance = 30.0f;
+    lone.update_spatial();
+    spatial.update();
+
+    BoundFrustum bf(perspective(60.0f, 1.0f, 0.1f, 1000.0f),
+                    lookAt(vec3(0.0f), vec3(0.0f, 1.0f, 0.0f), vec3(0.0f, 0.0f, 1.0f)));
+    Vector<Node *> found;
+    spatial.getVisibleObjects(bf, vec3(0.0f), 1e9f, 1e9f, found);
+    EXPECT_EQ(found.size(), 4);
+    render.setObjectDistance(30.0f);
+    render.setClutterDistance(10.0f);
+    render.setDistanceScale(2.0f);
+    spatial.getVisibleObjects(bf, vec3(0.0f), 1e9f, 1e9f, found);
+    std::vector<Node *> expected = {far_object.get(), near_clutter.get(), &lone};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted(found), expected);
+    // The world distance and the caller's limit the objects as well.
+    spatial.getVisibleObjects(bf, vec3(0.0f), 20.0f, 1e9f, found);
+    EXPECT_EQ(sorted(found), std::vector<Node *>{near_clutter.get()});
+    render.setDistanceScale(1.0f);
+    found.clear();
+    spatial.getRoot(7)->getNodes(bf, found);
+    EXPECT_EQ(found.size(), 0);
+    render.setDistanceScale(2.0f);
+    spatial.getRoot(7)->getNodes(bf, found);
+    EXPECT_EQ(sorted(found), std::vector<Node *>{&lone});
 }
 
 } // namespace
