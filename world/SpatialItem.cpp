@@ -2,25 +2,104 @@
 
 #include "world/BodyBase.h"
 #include "world/ObjectBase.h"
+#include "world/WorldSpatial.h"
 
-SpatialItem::SpatialItem(Node *node) : node(node) {}
+#include <cmath>
 
+namespace {
+
+// Inverted boxes and boxes with a coordinate that is not finite are no bounds: one NaN in a
+// tree node's box would hide its whole subtree from every query.
+int isUsable(const BoundBox &bb) {
+    const vec3 &min = bb.getMin();
+    const vec3 &max = bb.getMax();
+    for (int i = 0; i < 3; i++) {
+        if (!std::isfinite(min[i]) || !std::isfinite(max[i]))
+            return 0;
+    }
+    return bb.isValid();
+}
+
+} // namespace
+
+SpatialItem::SpatialItem(Node *node) : node(node), type(static_cast<signed char>(node->getType())) {
+    if (WorldSpatial *spatial = WorldSpatial::get())
+        spatial->queue_item(this);
+}
+
+SpatialItem::~SpatialItem() {
+    if (WorldSpatial *spatial = WorldSpatial::get())
+        spatial->remove_item(this);
+}
+
+int SpatialItem::getCategory() const {
+    return WorldSpatial::getTree(type, collider, clutter);
+}
+
+void SpatialItem::requeue() {
+    if (WorldSpatial *spatial = WorldSpatial::get()) {
+        spatial->remove_item(this);
+        spatial->queue_item(this);
+    }
+}
+
+// The copies change only after the item left the tree of its old category.
 void SpatialItem::update() {
-    enabled = node->isEnabled();
-    update_transform();
+    unsigned char e = node->isEnabled() != 0;
+    if (e != enabled) {
+        requeue();
+        enabled = e;
+    }
+    if (!enabled) {
+        refresh_bounds();
+        return;
+    }
+    unsigned char c = node->isCollider() != 0;
+    if (c != collider) {
+        requeue();
+        collider = c;
+    }
+    c = node->isClutter() != 0;
+    if (c != clutter) {
+        requeue();
+        clutter = c;
+    }
+    max_distance = node->getMaxDistance();
+    refresh_enabled_bounds();
 }
 
 void SpatialItem::update_transform() {
+    if (enabled)
+        refresh_enabled_bounds();
+    else
+        refresh_bounds();
+}
+
+void SpatialItem::update_bounds() {
+    if (WorldSpatial *spatial = WorldSpatial::get())
+        spatial->record_bounds(this);
+}
+
+int SpatialItem::refresh_bounds() {
     BoundBox bb;
     get_bound_box(bb);
-    if (enabled && !bb.isValid()) {
-        clear_bounds();
+    if (!isUsable(bb)) {
+        if (enabled)
+            clear_bounds();
+        return 0;
+    }
+    if (bb.compare(bound_box))
+        return 0;
+    bound_box = bb;
+    get_bound_sphere(bound_sphere);
+    return 1;
+}
+
+void SpatialItem::refresh_enabled_bounds() {
+    if (!refresh_bounds() || tree == nullptr)
         return;
-    }
-    if (bb.isValid() && !bb.compare(bound_box)) {
-        bound_box = bb;
-        get_bound_sphere(bound_sphere);
-    }
+    if (WorldSpatial *spatial = WorldSpatial::get())
+        spatial->move_item(this);
 }
 
 void SpatialItem::clear_bounds() {

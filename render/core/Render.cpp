@@ -203,6 +203,11 @@ void Render::setDefaults() {
     enabled = 1;
     setStereoSeparation(0.0f);
     setStereoDistance(1.0f);
+    setDistanceScale(1.0f);
+    setLightDistance(1e9f);
+    setDecalDistance(1e9f);
+    setObjectDistance(1e9f);
+    setClutterDistance(1e9f);
     setAnimationScale(1.0f);
     setBackgroundColor(vec4(0.0f, 0.0f, 0.0f, 1.0f));
     setPostMaterials(nullptr);
@@ -217,6 +222,11 @@ void Render::setStereoSeparation(float separation) {
 
 void Render::setStereoDistance(float distance) {
     stereo_distance = distance >= 1e-6f ? distance : 1e-6f;
+}
+
+void Render::setDistanceScale(float scale) {
+    distance_scale = scale >= 1e-6f ? scale : 1e-6f;
+    idistance_scale = 1.0f / distance_scale;
 }
 
 void Render::setAnimationScale(float scale) {

@@ -292,6 +292,20 @@ public:
     float getStereoSeparation() const { return stereo_separation; }
     void setStereoDistance(float distance);
     float getStereoDistance() const { return stereo_distance; }
+    // Every visible distance is multiplied by the distance scale before use; the scale keeps its
+    // inverse for the tests that divide by it.
+    void setDistanceScale(float scale);
+    float getDistanceScale() const { return distance_scale; }
+    float getIDistanceScale() const { return idistance_scale; }
+    // The visible distances of lights, decals, objects and clutter objects, stored as given.
+    void setLightDistance(float distance) { light_distance = distance; }
+    float getLightDistance() const { return light_distance; }
+    void setDecalDistance(float distance) { decal_distance = distance; }
+    float getDecalDistance() const { return decal_distance; }
+    void setObjectDistance(float distance) { object_distance = distance; }
+    float getObjectDistance() const { return object_distance; }
+    void setClutterDistance(float distance) { clutter_distance = distance; }
+    float getClutterDistance() const { return clutter_distance; }
     void setAnimationScale(float scale);
     float getAnimationScale() const { return animation_scale; }
     float getAnimationTime() const { return animation_time; }
@@ -364,6 +378,12 @@ private:
 
     float stereo_separation = 0.0f;
     float stereo_distance = 1.0f;
+    float distance_scale = 1.0f;
+    float idistance_scale = 1.0f;
+    float light_distance = 1e9f;
+    float decal_distance = 1e9f;
+    float object_distance = 1e9f;
+    float clutter_distance = 1e9f;
     float animation_scale = 1.0f;
     float animation_time = 0.0f;
     vec4 background_color;

@@ -4,5 +4,11 @@
 
 Visualizer::Visualizer() : projection(mat4_identity), modelview(mat4_identity) {}
 
-// Nothing is queued yet: the queues come with the visualizer's drawing.
-void Visualizer::clear() {}
+void Visualizer::clear() {
+    boxes.clear();
+}
+
+void Visualizer::renderBox(const vec3 &size, const mat4 &transform, const vec4 &color) {
+    if (enabled)
+        boxes.append({size, transform, color});
+}

@@ -3,7 +3,8 @@
  * It is switched on and off once per frame by the engine's show_visualizer setting, and the
  * render object hands it the view of every frame it renders (projection and modelview), so that
  * what is queued for the frame is drawn from the right camera; clear drops what was queued for
- * the frame when the frame draws no world.
+ * the frame when the frame draws no world. Wire boxes are queued so far (renderBox): a box of
+ * the given size centred on the origin of its transform, in one colour.
  *
  * Rules of use: one Visualizer, created by the engine right after the render object and reached
  * through the engine's visualizer global; main thread only.
@@ -11,7 +12,9 @@
 
 #pragma once
 
+#include "corelib/Vector.h"
 #include "math/Mat4.h"
+#include "math/Vec4.h"
 
 class Visualizer {
 public:
@@ -24,8 +27,19 @@ public:
     const mat4 &getModelview() const { return modelview; }
     void clear();
 
+    struct Box {
+        vec3 size;
+        mat4 transform;
+        vec4 color;
+    };
+    // Queues a wire box; nothing while the visualizer is disabled.
+    void renderBox(const vec3 &size, const mat4 &transform, const vec4 &color);
+    int getNumBoxes() const { return boxes.size(); }
+    const Box &getBox(int num) const { return boxes[num]; }
+
 private:
     int enabled = 0;
+    Vector<Box> boxes;
     mat4 projection;
     mat4 modelview;
 };

@@ -1,6 +1,7 @@
 // The render object: construction, the quality cache and its rebuilds, device loss, the
 // profiler sections, the texture flags, the settings it reads and its console commands.
 
+#include "math/Transform.h"
 #include "tests/render/core/RenderDoubles.h"
 #include "tests/support/ConsoleVariables.h"
 
@@ -274,6 +275,15 @@ TEST_F(RenderTest, SettingsAreClampedAndReset) {
         {&Render::setStereoDistance, &Render::getStereoDistance, 0.0f, 1e-6f},
         {&Render::setStereoDistance, &Render::getStereoDistance, NAN, 1e-6f},
         {&Render::setStereoDistance, &Render::getStereoDistance, 5.0f, 5.0f},
+        {&Render::setDistanceScale, &Render::getDistanceScale, 0.0f, 1e-6f},
+        {&Render::setDistanceScale, &Render::getDistanceScale, -5.0f, 1e-6f},
+        {&Render::setDistanceScale, &Render::getDistanceScale, NAN, 1e-6f},
+        {&Render::setDistanceScale, &Render::getIDistanceScale, NAN, 1.0f / 1e-6f},
+        {&Render::setDistanceScale, &Render::getIDistanceScale, 4.0f, 0.25f},
+        {&Render::setLightDistance, &Render::getLightDistance, 50.0f, 50.0f},
+        {&Render::setDecalDistance, &Render::getDecalDistance, 40.0f, 40.0f},
+        {&Render::setObjectDistance, &Render::getObjectDistance, 30.0f, 30.0f},
+        {&Render::setClutterDistance, &Render::getClutterDistance, -1.0f, -1.0f},
         {&Render::setAnimationScale, &Render::getAnimationScale, -3.0f, 0.0f},
         {&Render::setAnimationScale, &Render::getAnimationScale, 0.5f, 0.5f},
     };
@@ -291,6 +301,11 @@ TEST_F(RenderTest, SettingsAreClampedAndReset) {
     EXPECT_EQ(r.isEnabled(), 1);
     EXPECT_EQ(r.getStereoSeparation(), 0.0f);
     EXPECT_EQ(r.getStereoDistance(), 1.0f);
+    EXPECT_EQ(r.getDistanceScale(), 1.0f);
+    EXPECT_EQ(r.getIDistanceScale(), 1.0f);
+    for (auto get : {&Render::getLightDistance, &Render::getDecalDistance,
+                     &Render::getObjectDistance, &Render::getClutterDistance})
+        EXPECT_EQ((r.*get)(), 1e9f);
     EXPECT_EQ(r.getBackgroundColor(), vec4(0.0f, 0.0f, 0.0f, 1.0f));
     EXPECT_STREQ(r.getPostMaterials(), "");
     EXPECT_EQ(r.getStatistics(Render::STATISTICS_DIPS), 0);
@@ -315,6 +330,20 @@ TEST_F(RenderTest, InfoNamesTheRenderer) {
     console.run("render_list");
     std::string line = String::format("Renderer: INTEL HD %dMB\n", r.getGPUMemory()).get();
     EXPECT_EQ(log.texts("mwe"), std::vector<std::string>{line});
+}
+
+TEST_F(RenderTest, VisualizerQueuesBoxesOnlyWhileEnabled) {
+    mat4 at = translate(vec3(1.0f, 2.0f, 3.0f));
+    visualizer.renderBox(vec3(1.0f), at, vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(visualizer.getNumBoxes(), 0);
+    visualizer.setEnabled(1);
+    visualizer.renderBox(vec3(2.0f, 4.0f, 6.0f), at, vec4(1.0f, 1.0f, 0.0f, 1.0f));
+    ASSERT_EQ(visualizer.getNumBoxes(), 1);
+    EXPECT_EQ(visualizer.getBox(0).size, vec3(2.0f, 4.0f, 6.0f));
+    EXPECT_EQ(visualizer.getBox(0).transform, at);
+    EXPECT_EQ(visualizer.getBox(0).color, vec4(1.0f, 1.0f, 0.0f, 1.0f));
+    visualizer.clear();
+    EXPECT_EQ(visualizer.getNumBoxes(), 0);
 }
 
 } // namespace

@@ -1,0 +1,314 @@
+// SpatialTree: building, inserting, removing, moving and refreshing the bound trees, and their
+// debug drawing. The queries are in SpatialQueries.cpp.
+
+#include "world/SpatialTree.h"
+
+#include "math/Transform.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/Visualizer.h"
+#include "world/SpatialDistance.h"
+#include "world/SpatialItem.h"
+
+namespace {
+
+// Which side of a split plane a point lies on: 1 for left.
+int isLeft(const vec4 &plane, const vec3 &p) {
+    return plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w < 0.0f;
+}
+
+int lessEqual3(const vec3 &a, const vec3 &b) {
+    return a.x <= b.x && a.y <= b.y && a.z <= b.z;
+}
+
+// Overlap on x, y and z, with touching faces overlapping; a cleared box meets nothing.
+int overlaps(const BoundBox &a, const BoundBox &b) {
+    return lessEqual3(a.getMin(), b.getMax()) && lessEqual3(b.getMin(), a.getMax());
+}
+
+} // namespace
+
+/******************************************************************************\
+*
+* Building
+*
+\******************************************************************************/
+
+void SpatialTree::add_item(SpatialItem *item) {
+    item->prev = nullptr;
+    item->next = items;
+    if (items != nullptr)
+        items->prev = item;
+    items = item;
+    item->tree = this;
+    num_items++;
+}
+
+void SpatialTree::remove_item(SpatialItem *item) {
+    if (item->prev != nullptr)
+        item->prev->next = item->next;
+    else
+        items = item->next;
+    if (item->next != nullptr)
+        item->next->prev = item->prev;
+    item->prev = item->next = nullptr;
+    item->tree = nullptr;
+    num_items--;
+}
+
+void SpatialTree::mark() {
+    for (SpatialTree *n = this; n != nullptr && !n->dirty; n = n->parent)
+        n->dirty = 1;
+}
+
+void SpatialTree::update_bounds() {
+    BoundBox bb;
+    for (const SpatialItem *item = items; item != nullptr; item = item->next)
+        bb.expand(item->bound_box);
+    if (left != nullptr) {
+        bb.expand(left->bound_box);
+        bb.expand(right->bound_box);
+    }
+    bound_box = bb;
+    bound_sphere.set(bb);
+    dirty = 0;
+}
+
+// The mean of the centres along the longest axis of the node's box; equal extents choose the
+// later axis.
+void SpatialTree::get_split_plane(const Vector<SpatialItem *> &list) {
+    vec3 m(0.0f);
+    for (const SpatialItem *item : list)
+        m += item->bound_sphere.getCenter();
+    m *= 1.0f / float(list.size());
+    vec3 d = bound_box.getMax() - bound_box.getMin();
+    if (d.x > d.y && d.x > d.z)
+        plane = vec4(1.0f, 0.0f, 0.0f, -m.x);
+    else if (d.y > d.z)
+        plane = vec4(0.0f, 1.0f, 0.0f, -m.y);
+    else
+        plane = vec4(0.0f, 0.0f, 1.0f, -m.z);
+}
+
+SpatialTree *SpatialTree::build(SpatialTree *parent, Vector<SpatialItem *> &list) {
+    SpatialTree *n = new SpatialTree();
+    n->parent = parent;
+    for (const SpatialItem *item : list)
+        n->bound_box.expand(item->bound_box);
+    n->bound_sphere.set(n->bound_box);
+    vec3 center = (n->bound_box.getMin() + n->bound_box.getMax()) * 0.5f;
+    vec3 reach = (n->bound_box.getMax() - n->bound_box.getMin()) * 0.75f;
+    n->enlarged_box.set(center - reach, center + reach);
+
+    float large = n->bound_sphere.getRadius() * 0.5f;
+    for (int i = 0; i < list.size();) {
+        if (list[i]->bound_sphere.getRadius() > large) {
+            n->add_item(list[i]);
+            list[i] = list[list.size() - 1];
+            list.remove(list.size() - 1, 1);
+        } else {
+            i++;
+        }
+    }
+    if (list.size() > MAX_LEAF_ITEMS) {
+        n->get_split_plane(list);
+        Vector<SpatialItem *> sides[2];
+        for (SpatialItem *item : list)
+            sides[isLeft(n->plane, item->bound_sphere.getCenter()) ? 0 : 1].append(item);
+        if (sides[0].size() != 0 && sides[1].size() != 0) {
+            n->left = build(n, sides[0]);
+            n->right = build(n, sides[1]);
+            return n;
+        }
+    }
+    for (SpatialItem *item : list)
+        n->add_item(item);
+    return n;
+}
+
+void SpatialTree::get_items(Vector<SpatialItem *> &out) const {
+    for (SpatialItem *item = items; item != nullptr; item = item->next)
+        out.append(item);
+    if (left != nullptr) {
+        left->get_items(out);
+        right->get_items(out);
+    }
+}
+
+void SpatialTree::destroy(SpatialTree *&root) {
+    if (root == nullptr)
+        return;
+    destroy(root->left);
+    destroy(root->right);
+    while (root->items != nullptr)
+        root->remove_item(root->items);
+    delete root;
+    root = nullptr;
+}
+
+/******************************************************************************\
+*
+* Changes
+*
+\******************************************************************************/
+
+// The descent stops at the item's own node, at a leaf, or where the item is too large to go
+// further.
+SpatialTree *SpatialTree::find(SpatialTree *p, const SpatialItem *item) {
+    while (p != item->tree && p->left != nullptr &&
+           p->bound_sphere.getRadius() * 0.5f > item->bound_sphere.getRadius())
+        p = isLeft(p->plane, item->bound_sphere.getCenter()) ? p->left : p->right;
+    return p;
+}
+
+void SpatialTree::insert(SpatialTree *&root, SpatialItem *item) {
+    if (root == nullptr) {
+        Vector<SpatialItem *> list;
+        list.append(item);
+        root = build(nullptr, list);
+        return;
+    }
+    SpatialTree *p = find(root, item);
+    if (p->num_items < MAX_LEAF_ITEMS) {
+        const BoundBox &bb = item->bound_box;
+        if (lessEqual3(p->bound_box.getMin(), bb.getMin()) &&
+            lessEqual3(bb.getMax(), p->bound_box.getMax())) {
+            p->add_item(item);
+            p->mark();
+            return;
+        }
+        if (overlaps(bb, p->enlarged_box)) {
+            p->add_item(item);
+            p->update_bounds();
+            p->mark();
+            return;
+        }
+    }
+    rebuild(root, p, item);
+}
+
+// The subtree at p is built again with the new item, in p's place.
+void SpatialTree::rebuild(SpatialTree *&root, SpatialTree *p, SpatialItem *item) {
+    Vector<SpatialItem *> list;
+    p->get_items(list);
+    list.append(item);
+    SpatialTree *q = p->parent;
+    SpatialTree **link = q == nullptr ? &root : (q->left == p ? &q->left : &q->right);
+    destroy(*link);
+    *link = build(q, list);
+    (*link)->update_bounds();
+    if (q != nullptr)
+        q->mark();
+}
+
+void SpatialTree::remove(SpatialTree *&root, SpatialItem *item) {
+    SpatialTree *p = item->tree;
+    p->remove_item(item);
+    if (p->left != nullptr || p->num_items != 0) {
+        p->mark();
+        return;
+    }
+    SpatialTree *q = p->parent;
+    if (q == nullptr) {
+        root = nullptr;
+        delete p;
+        return;
+    }
+    SpatialTree *sibling = q->left == p ? q->right : q->left;
+    delete p;
+    collapse(q, sibling);
+}
+
+// The sibling's items, split plane and children move up into the parent.
+void SpatialTree::collapse(SpatialTree *q, SpatialTree *sibling) {
+    while (sibling->items != nullptr) {
+        SpatialItem *moved = sibling->items;
+        sibling->remove_item(moved);
+        q->add_item(moved);
+    }
+    q->plane = sibling->plane;
+    q->left = sibling->left;
+    q->right = sibling->right;
+    if (q->left != nullptr) {
+        q->left->parent = q;
+        q->right->parent = q;
+    }
+    delete sibling;
+    q->mark();
+}
+
+void SpatialTree::update(SpatialTree *&root, SpatialItem *item) {
+    if (root == nullptr || item->tree == nullptr)
+        return;
+    SpatialTree *p = find(root, item);
+    if (p == item->tree) {
+        p->mark();
+        return;
+    }
+    remove(root, item);
+    insert(root, item);
+}
+
+void SpatialTree::flush(SpatialTree *n) {
+    if (n->left != nullptr) {
+        if (n->left->dirty)
+            flush(n->left);
+        if (n->right->dirty)
+            flush(n->right);
+    }
+    if (n->dirty)
+        n->update_bounds();
+}
+
+/******************************************************************************\
+*
+* Checks and drawing
+*
+\******************************************************************************/
+
+int SpatialTree::check_node() const {
+    int count = 0;
+    for (const SpatialItem *item = items; item != nullptr; item = item->next) {
+        if (item->tree != this || (item->next != nullptr && item->next->prev != item))
+            return 0;
+        if (!dirty && item->bound_box.isValid() &&
+            !(lessEqual3(bound_box.getMin(), item->bound_box.getMin()) &&
+              lessEqual3(item->bound_box.getMax(), bound_box.getMax())))
+            return 0;
+        count++;
+    }
+    if (count != num_items || (left == nullptr) != (right == nullptr))
+        return 0;
+    if (left == nullptr)
+        return num_items != 0;
+    for (const SpatialTree *child : {left, right}) {
+        if (child->parent != this || (child->dirty && !dirty))
+            return 0;
+        if (!dirty && child->bound_box.isValid() &&
+            !(lessEqual3(bound_box.getMin(), child->bound_box.getMin()) &&
+              lessEqual3(child->bound_box.getMax(), bound_box.getMax())))
+            return 0;
+    }
+    return left->check_node() && right->check_node();
+}
+
+int SpatialTree::check(const SpatialTree *root) {
+    return root == nullptr || (root->parent == nullptr && root->check_node());
+}
+
+void SpatialTree::render(const vec3 &camera, float distance) const {
+    Visualizer *visualizer = engine_globals.visualizer;
+    if (visualizer == nullptr)
+        return;
+    for (const SpatialTree *n = this; n != nullptr;) {
+        const BoundBox &bb = n->bound_box;
+        vec4 color = n->left != nullptr ? vec4(1.0f, 0.0f, 0.0f, 1.0f) : vec4(1.0f, 1.0f, 0.0f, 1.0f);
+        visualizer->renderBox(bb.getMax() - bb.getMin(),
+                              translate((bb.getMin() + bb.getMax()) * 0.5f), color);
+        if (n->left == nullptr)
+            return;
+        if (distance > SpatialDistance::surface(n->left->bound_sphere, camera))
+            n->left->render(camera, distance);
+        n = distance > SpatialDistance::surface(n->right->bound_sphere, camera) ? n->right
+                                                                                 : nullptr;
+    }
+}

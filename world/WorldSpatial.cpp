@@ -1,0 +1,325 @@
+// WorldSpatial: the categories, the pending and moved items, the frame update and the queries
+// over several trees.
+
+#include "world/WorldSpatial.h"
+
+#include "corelib/ConsoleVariable.h"
+#include "math/BoundFrustum.h"
+#include "math/QuickSort.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/Render.h"
+#include "world/Node.h"
+#include "world/SpatialItem.h"
+#include "world/SpatialTree.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace {
+
+ConsoleVariableBool world_show_spatial("world_show_spatial",
+                                       "show spatial tree\n"
+                                       "0 is not to show spatial tree\n"
+                                       "1 is to show spatial tree\n",
+                                       1, 0);
+
+constexpr int OBJECT_TREES[] = {6, 7, 8};
+
+// The render's view distances, each times the distance scale; unlimited without a render.
+struct Distances {
+    float scale = 1.0f;
+    float light = 1e9f;
+    float decal = 1e9f;
+    float object = 1e9f;
+    float clutter = 1e9f;
+
+    Distances() {
+        if (const Render *render = engine_globals.render) {
+            scale = render->getDistanceScale();
+            light = render->getLightDistance();
+            decal = render->getDecalDistance();
+            object = render->getObjectDistance();
+            clutter = render->getClutterDistance();
+        }
+    }
+};
+
+} // namespace
+
+WorldSpatial::WorldSpatial() {
+    assert(current == nullptr);
+    current = this;
+    pending_list.reserve(1024);
+    moved.reserve(1024);
+    Vector<Node *> nodes;
+    Node::getNodes(nodes);
+    for (Node *node : nodes)
+        queue_item(node->getSpatialItem());
+}
+
+WorldSpatial::~WorldSpatial() {
+    for (SpatialTree *&root : roots)
+        SpatialTree::destroy(root);
+    for (SpatialItem *item : bounds_list)
+        item->bounds_queued = 0;
+    current = nullptr;
+}
+
+/******************************************************************************\
+*
+* Categories
+*
+\******************************************************************************/
+
+int WorldSpatial::getTree(int type, int collider, int clutter) {
+    if (type >= Node::OBJECT_DUMMY && type <= Node::OBJECT_SKY)
+        return collider ? 7 : (clutter ? 8 : 6);
+    int trees[NUM_TREES];
+    return type >= 0 && getTrees(type, trees) == 1 ? trees[0] : -1;
+}
+
+int WorldSpatial::getTrees(int type, int *trees) {
+    struct Range {
+        int first, last, tree;
+    };
+    static constexpr Range ranges[] = {
+        {Node::WORLD_SPACER, Node::WORLD_SPACER, 1},
+        {Node::WORLD_SECTOR, Node::WORLD_EXPRESSION, 0},
+        {Node::LIGHT_PROB, Node::LIGHT_PROB, 3},
+        {Node::LIGHT_WORLD, Node::LIGHT_WORLD, 4},
+        {Node::LIGHT_SPOT, Node::LIGHT_PROJ, 2},
+        {Node::DECAL_OMNI, Node::DECAL_ORTHO, 5},
+        {Node::PLAYER_DUMMY, Node::PLAYER_ACTOR, 9},
+        {Node::PHYSICAL_WIND, Node::PHYSICAL_TRIGGER, 10},
+        {Node::NAVIGATION_SECTOR, Node::NAVIGATION_MESH, 11},
+        {Node::OBSTACLE_BOX, Node::OBSTACLE_CAPSULE, 12},
+        {Node::SOUND_SOURCE, Node::SOUND_REVERB, 13},
+    };
+    if (type == -1) {
+        for (int i = 0; i < NUM_TREES; i++)
+            trees[i] = i;
+        return NUM_TREES;
+    }
+    if (type >= Node::OBJECT_DUMMY && type <= Node::OBJECT_SKY) {
+        std::copy(std::begin(OBJECT_TREES), std::end(OBJECT_TREES), trees);
+        return 3;
+    }
+    for (const Range &range : ranges) {
+        if (type >= range.first && type <= range.last) {
+            trees[0] = range.tree;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+/******************************************************************************\
+*
+* Items
+*
+\******************************************************************************/
+
+void WorldSpatial::queue_item(SpatialItem *item) {
+    live.append(item);
+    pending.append(item);
+}
+
+void WorldSpatial::remove_item(SpatialItem *item) {
+    if (item->tree != nullptr)
+        SpatialTree::remove(roots[item->getCategory()], item);
+    delete live.remove(item);
+    delete pending.remove(item);
+    SpinLockGuard guard(bounds_lock);
+    if (item->bounds_queued) {
+        item->bounds_queued = 0;
+        bounds_list.remove(int(bounds_list.find(item) - bounds_list.begin()), 1);
+    }
+}
+
+void WorldSpatial::move_item(SpatialItem *item) {
+    if (item->tree == nullptr)
+        return;
+    SpatialTree::update(roots[item->getCategory()], item);
+    moved.append(item);
+}
+
+void WorldSpatial::record_bounds(SpatialItem *item) {
+    SpinLockGuard guard(bounds_lock);
+    if (!item->bounds_queued) {
+        item->bounds_queued = 1;
+        bounds_list.append(item);
+    }
+}
+
+// The recorded items keep their tree nodes; the boxes grow with them at the flush.
+void WorldSpatial::apply_bounds() {
+    bounds_work.clear();
+    {
+        SpinLockGuard guard(bounds_lock);
+        for (SpatialItem *item : bounds_list)
+            item->bounds_queued = 0;
+        bounds_work.append(bounds_list);
+        bounds_list.clear();
+    }
+    for (SpatialItem *item : bounds_work) {
+        if (item->enabled && item->refresh_bounds() && item->tree != nullptr)
+            item->tree->mark();
+    }
+}
+
+// Items whose enabled state or flags change while they are refreshed here are queued again for
+// the next frame.
+void WorldSpatial::update_items() {
+    pending_list.clear();
+    pending_list.reserve(pending.size());
+    for (auto it = pending.begin(); it != pending.end(); ++it)
+        pending_list.append(it->key);
+    pending.clear();
+    for (SpatialItem *item : pending_list)
+        item->update();
+    quickSort(pending_list.get(), pending_list.size(), [](SpatialItem *a, SpatialItem *b) {
+        float ra = a->bound_sphere.getRadius(), rb = b->bound_sphere.getRadius();
+        return ra < rb ? 1 : (ra > rb ? -1 : 0);
+    });
+    // The second refresh sees changed bounds and lists every inserted item as moved.
+    for (SpatialItem *item : pending_list) {
+        if (!item->enabled || item->tree != nullptr)
+            continue;
+        int tree = item->getCategory();
+        if (tree >= 0)
+            SpatialTree::insert(roots[tree], item);
+        item->clear_bounds();
+        item->update();
+    }
+}
+
+void WorldSpatial::update() {
+    apply_bounds();
+    update_items();
+    for (SpatialTree *root : roots) {
+        if (root != nullptr)
+            SpatialTree::flush(root);
+    }
+    // Hooks may move items again: those wait for the next update.
+    int num = moved.size();
+    for (int i = 0; i < num; i++) {
+        SpatialItem *item = moved[i];
+        if (live.contains(item) && item->enabled)
+            item->node->update_transform();
+    }
+    moved.remove(0, num);
+}
+
+void WorldSpatial::flush() {
+    apply_bounds();
+    for (SpatialTree *root : roots) {
+        if (root != nullptr)
+            SpatialTree::flush(root);
+    }
+}
+
+void WorldSpatial::render(const vec3 &camera, float world_distance) const {
+    if (!*world_show_spatial.get())
+        return;
+    Distances d;
+    float world = world_distance * d.scale;
+    float object = std::min(world, d.object * d.scale);
+    float limits[NUM_TREES] = {
+        world, world, std::min(world, d.light * d.scale), std::min(world, d.light * d.scale),
+        std::min(world, d.light * d.scale), std::min(world, d.decal * d.scale), object, object,
+        std::min(object, d.clutter * d.scale), world, world, world, world, world,
+    };
+    for (int i = 0; i < NUM_TREES; i++) {
+        if (roots[i] != nullptr)
+            roots[i]->render(camera, limits[i]);
+    }
+}
+
+/******************************************************************************\
+*
+* Queries
+*
+\******************************************************************************/
+
+template <class Query>
+int WorldSpatial::collect(Vector<Node *> &nodes, const int *trees, int num, Query query) const {
+    nodes.clear();
+    for (int i = 0; i < num; i++) {
+        if (const SpatialTree *root = roots[trees[i]])
+            query(root);
+    }
+    return nodes.size() != 0;
+}
+
+namespace {
+
+constexpr int allTrees[WorldSpatial::NUM_TREES] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+constexpr int OBSTACLE_TREE[] = {12};
+
+} // namespace
+
+int WorldSpatial::getNodes(const BoundBox &bb, Vector<Node *> &nodes) const {
+    return collect(nodes, allTrees, NUM_TREES,
+                   [&](const SpatialTree *root) { root->getNodes(bb, nodes); });
+}
+
+int WorldSpatial::getNodes(const BoundSphere &bs, Vector<Node *> &nodes) const {
+    return collect(nodes, allTrees, NUM_TREES,
+                   [&](const SpatialTree *root) { root->getNodes(bs, nodes); });
+}
+
+int WorldSpatial::getNodes(const BoundSphere &bs, int type, Vector<Node *> &nodes) const {
+    if (type == -1)
+        return getNodes(bs, nodes);
+    int trees[NUM_TREES];
+    return collect(nodes, trees, getTrees(type, trees),
+                   [&](const SpatialTree *root) { root->getNodes(bs, type, nodes); });
+}
+
+int WorldSpatial::getNodes(const BoundFrustum &bf, const BoundSphere &bs, int type,
+                           Vector<Node *> &nodes) const {
+    int trees[NUM_TREES];
+    if (type == -1)
+        return collect(nodes, allTrees, NUM_TREES,
+                       [&](const SpatialTree *root) { root->getNodes(bf, bs, nodes); });
+    return collect(nodes, trees, getTrees(type, trees),
+                   [&](const SpatialTree *root) { root->getNodes(bf, bs, type, nodes); });
+}
+
+int WorldSpatial::getVisibleObjects(const BoundFrustum &bf, const vec3 &point,
+                                    float world_distance, float distance,
+                                    Vector<Node *> &nodes) const {
+    Distances d;
+    float radius = d.scale * std::min(std::min(d.object, world_distance), distance);
+    float clutter = std::min(radius, d.scale * d.clutter);
+    return collect(nodes, OBJECT_TREES, 3, [&](const SpatialTree *root) {
+        root->getNodes(bf, point, root == roots[8] ? clutter : radius, nodes);
+    });
+}
+
+int WorldSpatial::getIntersectionNodes(const vec3 &p0, const vec3 &p1,
+                                       Vector<Node *> &nodes) const {
+    return segment(OBJECT_TREES, 3, p0, p1, 0.0f, nodes);
+}
+
+int WorldSpatial::getIntersectionNodes(const vec3 &p0, const vec3 &p1, float radius,
+                                       Vector<Node *> &nodes) const {
+    return segment(OBJECT_TREES, 3, p0, p1, radius, nodes);
+}
+
+int WorldSpatial::getObstacleNodes(const vec3 &p0, const vec3 &p1, Vector<Node *> &nodes) const {
+    return segment(OBSTACLE_TREE, 1, p0, p1, 0.0f, nodes);
+}
+
+int WorldSpatial::getObstacleNodes(const vec3 &p0, const vec3 &p1, float radius,
+                                   Vector<Node *> &nodes) const {
+    return segment(OBSTACLE_TREE, 1, p0, p1, radius, nodes);
+}
+
+// A radius of 0 is the plain segment query.
+int WorldSpatial::segment(const int *trees, int num, const vec3 &p0, const vec3 &p1, float radius,
+                          Vector<Node *> &nodes) const {
+    return collect(nodes, trees, num, [&](const SpatialTree *root) {
+        root->getIntersectionNodes(p0, p1, radius, nodes);
+    });
+}
