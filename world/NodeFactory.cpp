@@ -71,8 +71,11 @@ void Node::copy(Node *clone) const {
     clone->setData(data.get());
     if (parent != nullptr)
         parent->addChild(clone);
-    for (const Node *child : childs) {
-        if (Node *child_clone = child->clone())
+    // A child's clone joins this node first (it has the child's parent) and then moves to the
+    // clone: the count is taken before, and the list is read by index as it changes.
+    int num = childs.size();
+    for (int i = 0; i < num; i++) {
+        if (Node *child_clone = childs[i]->clone())
             clone->addChild(child_clone);
     }
     if (property != nullptr) {

@@ -21,6 +21,11 @@ const FlagAttribute FLAG_ATTRIBUTES[] = {
     {"clutter", 1 << 4}, {"spatial", 1 << 5}, {"query", 1 << 6},     {"latest", 1 << 7},
 };
 
+// The child of that name, or null without the lookup's error: every child here is optional.
+const Xml *optionalChild(const Xml *xml, const char *name) {
+    return xml->isChild(name) ? xml->getChild(name) : nullptr;
+}
+
 } // namespace
 
 int Node::loadWorld(const Xml *xml) {
@@ -34,19 +39,19 @@ int Node::loadWorld(const Xml *xml) {
         setFolded(xml->getBoolArg("folded"));
     if (xml->isArg("name"))
         setName(xml->getArg("name").get());
-    if (const Xml *child = xml->getChild("data"))
+    if (const Xml *child = optionalChild(xml, "data"))
         setData(const_cast<Xml *>(child)->getSubTree().get());
     if (xml->isArg("property")) {
         const String &property_name = xml->getArg("property");
         setProperty(property_name.get());
-        const Xml *child = xml->getChild("property");
+        const Xml *child = optionalChild(xml, "property");
         if (property != nullptr && child != nullptr && !property->loadWorld(child)) {
             Log::error("Node::loadWorld(): can't load \"%s\" property\n", property_name.get());
             return 0;
         }
     }
     mat4 transform = local;
-    if (const Xml *child = xml->getChild("transform")) {
+    if (const Xml *child = optionalChild(xml, "transform")) {
         if (!xml_get_mat4(child, transform) || !is_finite(transform)) {
             Log::error("Node::loadWorld(): bad transform in \"%s\" node\n", getTypeName());
             return 0;
