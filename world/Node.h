@@ -6,6 +6,13 @@
  * stamp that lets the per-frame update and flush passes touch it once a frame, its entry in the
  * spatial index (SpatialItem) and its membership in a world sector and in world triggers.
  *
+ * Each concrete node class registers one creator for its type id in the node factory
+ * (Factory<Node>, corelib/Factory.h), so that world files and saved states make nodes by type
+ * name or id. A node is written three ways: its "node" element (loadWorld, saveWorld), its
+ * binary state (saveState, restoreState) and, once every node of a state is back, its links to
+ * children and possessor (the hierarchy records). A concrete type writes its own fields first
+ * and then calls the base form, and reads them in the same order.
+ *
  * Identifiers are random in 0 .. 2^31-1 and unique among live nodes; the registry of live nodes
  * (by identifier and by address) is process-wide. Transforms follow one invariant: world =
  * parent's child transform x local (the affine product), or world = local for a root, and the
@@ -27,6 +34,9 @@
  *   null.
  * - The plain forms of setParent, addChild and removeChild keep the moved node's local
  *   transform, the World forms keep its world transform.
+ * - Records read from files and saved states are outside input: every count and size is checked
+ *   against the bytes that arrive, and a link that names a missing node, a node of another type
+ *   or an ancestor (a cycle) fails the restore with a logged error.
  * - Types 27..46 are objects. The body links (getObjectBody, update_enabled) read the body
  *   through ObjectBase; a node of an object type that does not derive from it has no body.
  */

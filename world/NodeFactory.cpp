@@ -83,6 +83,8 @@ void Node::copy(Node *clone) const {
         clone->property = property->clone();
     }
     clone->setTransform(local);
+    // The flags were copied as bits: the index learns the enabled and collider state here.
+    clone->update_spatial();
 }
 
 /******************************************************************************\

@@ -58,6 +58,8 @@ int Node::loadWorld(const Xml *xml) {
         }
     }
     setTransform(transform);
+    // The flags were read as bits: the index learns the enabled and collider state here.
+    update_spatial();
     return 1;
 }
 
