@@ -6,27 +6,12 @@
 
 #include "corelib/Buffer.h"
 #include "fuzz/FuzzInput.h"
-#include "fuzz/PropertySample.h"
+#include "fuzz/FuzzWorld.h"
 #include "world/Node.h"
-#include "world/NodeWorld.h"
 
 #include <string>
 
 namespace {
-
-class FuzzWorld : public NodeWorld {
-public:
-    FuzzWorld() { NodeWorld::set(this); }
-    ~FuzzWorld() override { NodeWorld::set(nullptr); }
-
-    Property *findProperty(const char *name) override {
-        return name != nullptr ? library.findProperty(name) : nullptr;
-    }
-    void getIntersectionNodes(const BoundBox &, int, Vector<Node *> &) override {}
-    int isPhysicsFlushing() const override { return 0; }
-
-    PropertySample library;
-};
 
 // Restores the bytes onto the node; on success gives what it saves back.
 bool restoreAndSave(Node &node, const std::string &data, std::string &saved) {

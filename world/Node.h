@@ -6,6 +6,13 @@
  * stamp that lets the per-frame update and flush passes touch it once a frame, its entry in the
  * spatial index (SpatialItem) and its membership in a world sector and in world triggers.
  *
+ * Each concrete node class registers one creator for its type id in the node factory
+ * (Factory<Node>, corelib/Factory.h), so that world files and saved states make nodes by type
+ * name or id. A node is written three ways: its "node" element (loadWorld, saveWorld), its
+ * binary state (saveState, restoreState) and, once every node of a state is back, its links to
+ * children and possessor (the hierarchy records). A concrete type writes its own fields first
+ * and then calls the base form, and reads them in the same order.
+ *
  * Identifiers are random in 0 .. 2^31-1 and unique among live nodes; the registry of live nodes
  * (by identifier and by address) is process-wide. Transforms follow one invariant: world =
  * parent's child transform x local (the affine product), or world = local for a root, and the
@@ -27,6 +34,9 @@
  *   null.
  * - The plain forms of setParent, addChild and removeChild keep the moved node's local
  *   transform, the World forms keep its world transform.
+ * - Records read from files and saved states are outside input: every count and size is checked
+ *   against the bytes that arrive, and a link that names a missing node, a node of another type
+ *   or an ancestor (a cycle) fails the restore with a logged error.
  * - Types 27..46 are objects. The body links (getObjectBody, update_enabled) read the body
  *   through ObjectBase; a node of an object type that does not derive from it has no body.
  */
@@ -118,6 +128,8 @@ public:
         SOUND_REVERB,
         NUM_NODES,
     };
+    // The size of the node factory's table (Factory<Node>).
+    static constexpr int NUM_TYPES = NUM_NODES;
 
     // The longest chain of nodes from a root down to a leaf.
     static constexpr int MAX_DEPTH = 1024;
@@ -133,6 +145,9 @@ public:
     // it or it is negative (the node keeps its id).
     int setID(int id);
     int getType() const { return type; }
+    const char *getTypeName() const { return getTypeName(type); }
+    // The name of a type id, null outside 0 .. NUM_NODES - 1.
+    static const char *getTypeName(int type);
     static Node *getNode(int id);
     static int isNode(const Node *node);
     static int isNodeID(int id);
@@ -260,12 +275,36 @@ public:
 
     virtual void renderHandler() {}
     virtual void renderVisualizer() {}
-    // A new node of the same type; the base has none to make.
+    // A new node of the same type, with a fresh id, added to the same parent, over clones of
+    // the children (see copy); the base has none to make.
     virtual Node *clone() const { return nullptr; }
+
+    // Factory: a new node of a type id or of an exact type name; an unknown one is logged and
+    // gives null. The caller owns the node.
+    static Node *createNode(int type);
+    static Node *createNode(const char *name);
+
+    // The node's "node" element (attributes and the data, property and transform children;
+    // nested nodes are the editor's): 1, or 0 after a logged error.
+    virtual int loadWorld(const Xml *xml);
+    virtual int saveWorld(Xml *xml) const;
 
     // The node's saved state: 1, or 0 after a logged error.
     virtual int saveState(Stream &stream) const;
     virtual int restoreState(Stream &stream);
+
+    // The links of a saved state, restored once every node exists again: the children and the
+    // possessor, by id and type. The block of all live nodes keeps each node's record with its
+    // size, so that the record of a node that no longer exists is skipped.
+    virtual int saveHierarchy(Stream &stream) const;
+    virtual int restoreHierarchy(Stream &stream);
+    static int saveNodesHierarchy(Stream &stream);
+    static int restoreNodesHierarchy(Stream &stream);
+
+    // A node named inside another record: a byte 1 and its id for a live node, else a byte 0.
+    // Restoring gives null for a 0 byte, a short record or a node that is gone (logged).
+    static int saveNodeLink(Stream &stream, const Node *node);
+    static Node *restoreNodeLink(Stream &stream);
 
     // Hooks: the enabled state changed (children follow, the object's body hears of it); the
     // bounds moved (sector and triggers are looked up again); the world transform changed.
@@ -280,6 +319,11 @@ public:
     virtual BoundSphere calcWorldBoundSphere() const;
 
 protected:
+    // The base part of every clone, called last: flags, folded bit, name and data, the same
+    // parent, clones of the children, a copy of the property instance, the local transform.
+    // The id, the script value, the possessor and the memberships stay the clone's own.
+    void copy(Node *clone) const;
+
     // Whether the current engine frame has not yet run the update or flush pass.
     int need_update() const;
     int need_flush() const { return need_update(); }
@@ -334,6 +378,11 @@ private:
     int restore_property(StateReader &in, Stream &stream);
     int restore_transforms(StateReader &in);
     static int end_of_stream();
+    static int is_finite(const mat4 &m);
+    static Node *find_linked(int id, int type);
+    int restore_childs(StateReader &in);
+    int restore_possessor(StateReader &in);
+    void adopt_restored(Node *node);
 
     int id;
     int frame = -1;

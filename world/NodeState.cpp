@@ -22,14 +22,6 @@ namespace {
 
 constexpr int NUM_FLAGS = 8;
 
-int isFinite(const mat4 &m) {
-    for (float value : m.mat) {
-        if (!std::isfinite(value))
-            return 0;
-    }
-    return 1;
-}
-
 } // namespace
 
 int Node::saveState(Stream &stream) const {
@@ -93,6 +85,14 @@ int Node::restore_state(Stream &stream) {
     return restore_variable(in, stream) && restore_property(in, stream) && restore_transforms(in);
 }
 
+int Node::is_finite(const mat4 &m) {
+    for (float value : m.mat) {
+        if (!std::isfinite(value))
+            return 0;
+    }
+    return 1;
+}
+
 int Node::end_of_stream() {
     Log::error("Node::restoreState(): unexpected end of stream\n");
     return 0;
@@ -149,7 +149,7 @@ int Node::restore_transforms(StateReader &in) {
     in.m4(saved_world);
     if (!in.ok)
         return end_of_stream();
-    if (!isFinite(saved_local) || !isFinite(saved_world)) {
+    if (!is_finite(saved_local) || !is_finite(saved_world)) {
         Log::error("Node::restoreState(): bad transform\n");
         return 0;
     }

@@ -81,8 +81,13 @@ Type *WorldManagerHandle<Type, Streamed>::resolve(int async) const {
 
 template <class Type, bool Streamed>
 int WorldManagerHandle<Type, Streamed>::isLoaded() const requires Streamed {
+    // Clang 14 instantiates a constrained member in an explicit instantiation anyway, so the
+    // body of a handle that is not streamed must still compile.
     WorldManager *manager = engine_globals.world_manager;
-    return manager ? manager->isStreamImageLoaded(*this) : 0;
+    if constexpr (Streamed)
+        return manager ? manager->isStreamImageLoaded(*this) : 0;
+    else
+        return 0;
 }
 
 template class WorldManagerHandle<Image, false>;

@@ -1,6 +1,5 @@
 #include "engine/seams/WorldSeams.h"
 
-#include "corelib/ConsoleVariable.h"
 #include "corelib/FramePause.h"
 #include "corelib/Log.h"
 #include "engine/Engine.h"
@@ -8,13 +7,6 @@
 #include "engine/Game.h"
 #include "engine/seams/SeamCalls.h"
 #include "world/WorldManager.h"
-
-namespace {
-
-// The editor's script, which the command line may name.
-ConsoleVariableString editor_script("editor_script", "editor script file name", 1, "");
-
-} // namespace
 
 World::World() {
     SeamCalls::record("World::World");

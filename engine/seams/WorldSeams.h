@@ -1,4 +1,4 @@
-/* Stand-ins of the world and the editor, until they are built.
+/* Stand-ins of the world and of the editor's frame (editor/Editor.h), until they are built.
  *
  * A world here is its script alone: "world_load name [cache]" loads name + ".cpp" into the
  * world's engine interpreter (with the compiled-script cache cache + ".cache" in the cache
@@ -15,6 +15,7 @@
 
 #include "corelib/ConsoleCommand.h"
 #include "corelib/String.h"
+#include "editor/Editor.h"
 #include "math/MathConstants.h"
 #include "math/Mat4.h"
 #include "world/Node.h"
@@ -81,14 +82,3 @@ private:
     ConsoleCommands commands;
 };
 
-class Editor {
-public:
-    Editor();
-    ~Editor();
-    void update();
-    void render();
-    void shutdown();
-    int isLoaded() const { return 0; }
-    EngineInterpreter *getInterpreter() const { return nullptr; }
-    Player *getPlayer() const { return nullptr; }
-};

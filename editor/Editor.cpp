@@ -1,0 +1,160 @@
+// Editor: the readers and writers of node trees and the save buffers.
+
+#include "editor/Editor.h"
+
+#include "corelib/ConsoleVariable.h"
+#include "corelib/Log.h"
+#include "corelib/Map.h"
+#include "corelib/Xml.h"
+#include "world/Node.h"
+
+#include <cstring>
+
+namespace {
+
+// The editor's script, which the configuration or the command line may name.
+ConsoleVariableString editor_script("editor_script", "editor script file name", 1,
+                                    "core/editor/editor.cpp");
+
+struct Buffers {
+    Map<const void *> written;
+    Map<const void *, int> ids;
+};
+
+// Made once and never torn down, like the registry of the nodes whose data it names.
+Buffers &buffers() {
+    static Buffers *instance = new Buffers();
+    return *instance;
+}
+
+// Deletes a node with every descendant: deleting a node leaves its children behind.
+void deleteTree(Node *root) {
+    Vector<Node *> nodes;
+    root->getHierarchy(nodes);
+    for (Node *node : nodes)
+        delete node;
+}
+
+int isNodeElement(const Xml *xml) {
+    return strcmp(xml->getName().get(), "node") == 0;
+}
+
+} // namespace
+
+/******************************************************************************\
+*
+* Node trees
+*
+\******************************************************************************/
+
+Node *Editor::load_node(const Xml *xml) {
+    if (!isNodeElement(xml)) {
+        Log::error("Editor::load_node(): bad node name \"%s\"\n", xml->getName().get());
+        return nullptr;
+    }
+    if (!xml->isArg("type")) {
+        Log::error("Editor::load_node(): can't find node type\n");
+        return nullptr;
+    }
+    const char *type = xml->getArg("type").get();
+    Node *node = Node::createNode(type);
+    if (node == nullptr) {
+        Log::error("Editor::load_node(): unknown node type \"%s\"\n", type);
+        return nullptr;
+    }
+    if (!node->loadWorld(xml)) {
+        Log::error("Editor::load_node(): can't load \"%s\" node\n", type);
+        delete node;
+        return nullptr;
+    }
+    for (int i = 0; i < xml->getNumChilds(); i++) {
+        const Xml *child_xml = xml->getChild(i);
+        Node *child = isNodeElement(child_xml) ? load_node(child_xml) : nullptr;
+        if (child == nullptr)
+            continue;
+        // A child the hierarchy refuses (logged: too deep) would be left without an owner.
+        node->addChild(child);
+        if (child->getParent() != node)
+            deleteTree(child);
+    }
+    node->setEnabled(node->isEnabled());
+    return node;
+}
+
+int Editor::save_node(Xml *xml, Node *node) {
+    if (!node->saveWorld(xml)) {
+        Log::error("Editor::save_node(): can't save \"%s\" node\n", node->getTypeName());
+        return 0;
+    }
+    if (node->getType() == Node::NODE_LAYER)
+        return 1;
+    int ret = 1;
+    for (int i = 0; i < node->getNumChilds(); i++) {
+        Xml *child = xml->addChild("node");
+        if (!save_node(child, node->getChild(i))) {
+            delete xml->removeChild(child);
+            ret = 0;
+        }
+    }
+    return ret;
+}
+
+Node *Editor::loadNode(const Xml *xml) {
+    clearBuffers();
+    return load_node(xml);
+}
+
+int Editor::saveNode(Xml *xml, Node *node) {
+    clearBuffers();
+    return save_node(xml, node);
+}
+
+int Editor::loadNodes(const Xml *xml, Vector<Node *> &nodes) {
+    clearBuffers();
+    for (int i = 0; i < xml->getNumChilds(); i++) {
+        const Xml *child = xml->getChild(i);
+        if (!isNodeElement(child))
+            continue;
+        Node *node = load_node(child);
+        if (node == nullptr)
+            return 0;
+        nodes.append(node);
+    }
+    return 1;
+}
+
+int Editor::saveNodes(Xml *xml, const Vector<Node *> &nodes) {
+    for (Node *node : nodes) {
+        if (!save_node(xml->addChild("node"), node))
+            return 0;
+    }
+    return 1;
+}
+
+/******************************************************************************\
+*
+* Save buffers
+*
+\******************************************************************************/
+
+void Editor::clearBuffers() {
+    buffers().written.clear();
+    buffers().ids.clear();
+}
+
+int Editor::isBuffer(const void *data) {
+    return buffers().written.contains(data);
+}
+
+void Editor::addBuffer(const void *data) {
+    buffers().written.append(data);
+}
+
+void Editor::setBufferID(const void *data, int id) {
+    buffers().ids.append(data)->data = id;
+}
+
+int Editor::getBufferID(const void *data) {
+    Map<const void *, int>::Node *entry = buffers().ids.find(data);
+    return entry != nullptr ? entry->data : -1;
+}

@@ -1,0 +1,61 @@
+/* Editor: the engine's editing side. So far it holds what the world needs of it: the readers and
+ * writers of "node" elements, which build and write whole node trees for world and node files,
+ * and the save buffers, which let data shared by several nodes (a mesh, an image) be written
+ * once per saved file.
+ *
+ * A "node" element is read by creating the node of its "type" attribute through the node
+ * factory, letting the node read the element (Node::loadWorld) and then every nested "node"
+ * element the same way, attached as a child; a nested element that fails is skipped. Writing
+ * is the reverse: the node writes the element and each child a nested one, except below a
+ * NodeLayer, whose children live in a node file of their own.
+ *
+ * Rules of use:
+ * - The node readers and the buffers are process-wide (static), like the registry of live
+ *   nodes; main thread only.
+ * - A reader gives the caller a new root that it owns (with its children); on failure it
+ *   leaves no node behind.
+ * - loadNode, saveNode and loadNodes empty the buffers first: one file is one save.
+ * - The editor object's frame, its script and its player are stand-ins kept by the engine
+ *   (engine/seams) until the editor tools are built.
+ */
+
+#pragma once
+
+#include "corelib/Vector.h"
+
+class EngineInterpreter;
+class Node;
+class Player;
+class Xml;
+
+class Editor {
+public:
+    Editor();
+    ~Editor();
+    void update();
+    void render();
+    void shutdown();
+    int isLoaded() const { return 0; }
+    EngineInterpreter *getInterpreter() const { return nullptr; }
+    Player *getPlayer() const { return nullptr; }
+
+    // One "node" element with its nested nodes: a new root, or null after a logged error.
+    static Node *load_node(const Xml *xml);
+    // Writes the node into the element and its children into nested ones: 1, or 0 after a
+    // logged error (a child that failed has no element).
+    static int save_node(Xml *xml, Node *node);
+    static Node *loadNode(const Xml *xml);
+    static int saveNode(Xml *xml, Node *node);
+    // Every top-level "node" child, appended to the vector; 0 at the first that fails.
+    static int loadNodes(const Xml *xml, Vector<Node *> &nodes);
+    // One "node" child per node; 0 at the first that fails.
+    static int saveNodes(Xml *xml, const Vector<Node *> &nodes);
+
+    // Save buffers: the shared objects already written in this save, and the id of the node
+    // that wrote each one (-1 when none did).
+    static void clearBuffers();
+    static int isBuffer(const void *data);
+    static void addBuffer(const void *data);
+    static void setBufferID(const void *data, int id);
+    static int getBufferID(const void *data);
+};
