@@ -62,7 +62,8 @@ std::array<unsigned char, 16> zerosAnd255() {
 /* A plain model of the three searching encoders, written from their rules with nothing shared
  * with ours: every candidate scored in full, in the stated order, a later one kept only when
  * strictly better. It prints "codec input output" lines (hexadecimal) for blocks of several
- * kinds: uniform, two-valued, narrow and wide noise.
+ * kinds: uniform, two-valued, narrow and wide noise; the interpolated blocks' lines end with
+ * the decoded error of the exhaustive search that their endpoint refinement replaced.
  */
 const char *BLOCK_ENCODER_MODEL = R"py(import random, struct, sys
 from collections import Counter
