@@ -3,12 +3,15 @@
 // picture next to libsquish's CompressImage (its default cluster fit and its range fit).
 //
 // convertToFormat allocates its new buffer and frees the old one each time, as it does in use;
-// pixman composites into a destination made once. The pictures are a smooth shading with
+// pixman composites into a destination made once. libsquish's CompressImage runs its blocks on
+// OpenMP threads: it is held to one thread, as our compress runs, and the compress benchmarks
+// count wall-clock time. The pictures are a smooth shading with
 // hard-edged shapes and fine grain, so neither side meets only flat blocks.
 
 #include "image/Image.h"
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
 #include <pixman.h>
 #include <squish.h>
 
@@ -132,7 +135,7 @@ void BM_Dxt5Compress2048_Velorin(benchmark::State &state) {
     }
     bytesOf(state, original);
 }
-BENCHMARK(BM_Dxt5Compress2048_Velorin)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Dxt5Compress2048_Velorin)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void Squish(benchmark::State &state, int fit) {
     const Image &original = compressSource();
@@ -148,13 +151,27 @@ void Squish(benchmark::State &state, int fit) {
 void BM_Dxt5Compress2048_SquishClusterFit(benchmark::State &state) {
     Squish(state, squish::kColourClusterFit);
 }
-BENCHMARK(BM_Dxt5Compress2048_SquishClusterFit)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Dxt5Compress2048_SquishClusterFit)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 void BM_Dxt5Compress2048_SquishRangeFit(benchmark::State &state) {
     Squish(state, squish::kColourRangeFit);
 }
-BENCHMARK(BM_Dxt5Compress2048_SquishRangeFit)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Dxt5Compress2048_SquishRangeFit)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    omp_set_num_threads(1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,6 @@
 // PNG and JPEG loading from memory: ImageFilePNG and ImageFileJPEG next to libpng's and
-// libjpeg's own simplest use and stb_image, on the same 512x512 pictures in the same run.
+// libjpeg's own simplest use and stb_image, on the same 512x512 pictures in the same run. Every
+// side allocates the pixels it decodes into on each load, as ours creates its image.
 
 #include "image/Image.h"
 #include "image/ImageFileJPEG.h"
@@ -69,8 +70,8 @@ void PngImageFile(benchmark::State &state) {
 BENCHMARK(PngImageFile);
 
 void PngLibpng(benchmark::State &state) {
-    std::vector<unsigned char> buffer(SIZE * SIZE * 3);
     for (auto _ : state) {
+        std::vector<unsigned char> buffer(SIZE * SIZE * 3);
         png_image image = {};
         image.version = PNG_IMAGE_VERSION;
         png_image_begin_read_from_memory(&image, png().data(), png().size());
@@ -103,8 +104,8 @@ void JpegImageFile(benchmark::State &state) {
 BENCHMARK(JpegImageFile);
 
 void JpegLibjpeg(benchmark::State &state) {
-    std::vector<unsigned char> buffer(SIZE * SIZE * 3);
     for (auto _ : state) {
+        std::vector<unsigned char> buffer(SIZE * SIZE * 3);
         jpeg_decompress_struct cinfo;
         jpeg_error_mgr error;
         cinfo.err = jpeg_std_error(&error);
@@ -127,7 +128,8 @@ BENCHMARK(JpegLibjpeg);
 void JpegStbImage(benchmark::State &state) {
     for (auto _ : state) {
         int w, h, n;
-        unsigned char *data = stbi_load_from_memory(jpeg().data(), int(jpeg().size()), &w, &h, &n, 0);
+        unsigned char *data =
+            stbi_load_from_memory(jpeg().data(), int(jpeg().size()), &w, &h, &n, 0);
         benchmark::DoNotOptimize(data);
         stbi_image_free(data);
     }

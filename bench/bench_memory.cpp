@@ -5,15 +5,21 @@
 // linked, which would leave nothing to compare. It is therefore loaded with dlopen and kept
 // local, and only its own mi_malloc and mi_free are called; without it its benchmarks are
 // skipped.
+//
+// The threaded replays measure contention only when the threads run at once: they are
+// registered up to as many threads as the process may run on, so a run pinned to one core has
+// none of them.
 
 #include "corelib/Memory.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <new>
 #include <random>
+#include <sched.h>
 #include <vector>
 
 namespace {
@@ -163,15 +169,32 @@ BENCHMARK(SmallBlocks<EngineAllocator>);
 BENCHMARK(SmallBlocks<GlibcMalloc>);
 BENCHMARK(SmallBlocks<Mimalloc>);
 
-BENCHMARK(MixedSizes<EngineAllocator>)->ThreadRange(1, 4)->UseRealTime();
-BENCHMARK(MixedSizes<GlibcMalloc>)->ThreadRange(1, 4)->UseRealTime();
-BENCHMARK(MixedSizes<Mimalloc>)->ThreadRange(1, 4)->UseRealTime();
+BENCHMARK(MixedSizes<EngineAllocator>)->UseRealTime();
+BENCHMARK(MixedSizes<GlibcMalloc>)->UseRealTime();
+BENCHMARK(MixedSizes<Mimalloc>)->UseRealTime();
+
+template <class Allocator>
+void registerThreads(const char *name, int threads) {
+    benchmark::RegisterBenchmark(name, MixedSizes<Allocator>)->Threads(threads)->UseRealTime();
+}
+
+// 2 and 4 threads, those that the cores this process may run on can hold at once.
+void registerThreaded() {
+    cpu_set_t cores;
+    int count = sched_getaffinity(0, sizeof(cores), &cores) == 0 ? CPU_COUNT(&cores) : 1;
+    for (int threads = 2; threads <= std::min(count, 4); threads *= 2) {
+        registerThreads<EngineAllocator>("MixedSizes<EngineAllocator>", threads);
+        registerThreads<GlibcMalloc>("MixedSizes<GlibcMalloc>", threads);
+        registerThreads<Mimalloc>("MixedSizes<Mimalloc>", threads);
+    }
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
     Memory::init();
     Mimalloc::load();
+    registerThreaded();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -32,22 +32,31 @@ void report(benchmark::State &state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * NUM_VERTICES);
 }
 
+// Builds once untimed, so that every timed build finds the storage at its full size: otherwise
+// the first build's growth and page faults weigh on the result as much as the run is short.
+template <class Build>
+void intoKeptStorage(benchmark::State &state, Build build) {
+    build();
+    for (auto _ : state)
+        build();
+    report(state);
+}
+
 void MeshDynamicAddVertex(benchmark::State &state) {
     CpuMeshDynamic mesh(1, FORMAT, 2);
-    for (auto _ : state) {
+    intoKeptStorage(state, [&] {
         mesh.clearVertex();
         for (int i = 0; i < NUM_VERTICES; i++) {
             Vertex v = vertexAt(i);
             mesh.addVertex(&v);
         }
         benchmark::DoNotOptimize(mesh.getVertex());
-    }
-    report(state);
+    });
 }
 
 void MeshDynamicAttributeWriters(benchmark::State &state) {
     CpuMeshDynamic mesh(1, FORMAT, 2);
-    for (auto _ : state) {
+    intoKeptStorage(state, [&] {
         mesh.clearVertex();
         for (int i = 0; i < NUM_VERTICES; i++) {
             Vertex v = vertexAt(i);
@@ -55,36 +64,33 @@ void MeshDynamicAttributeWriters(benchmark::State &state) {
             mesh.setVertexUByte(1, v.colour, 4);
         }
         benchmark::DoNotOptimize(mesh.getVertex());
-    }
-    report(state);
+    });
 }
 
 void MeshDynamicAddVertexBlock(benchmark::State &state) {
     CpuMeshDynamic mesh(1, FORMAT, 2);
-    for (auto _ : state) {
+    intoKeptStorage(state, [&] {
         mesh.clearVertex();
         Vertex *v = static_cast<Vertex *>(mesh.addVertex(NUM_VERTICES));
         for (int i = 0; i < NUM_VERTICES; i++)
             v[i] = vertexAt(i);
         benchmark::DoNotOptimize(mesh.getVertex());
-    }
-    report(state);
+    });
 }
 
 void StdVectorPushBack(benchmark::State &state) {
     std::vector<Vertex> vertices;
-    for (auto _ : state) {
+    intoKeptStorage(state, [&] {
         vertices.clear();
         for (int i = 0; i < NUM_VERTICES; i++)
             vertices.push_back(vertexAt(i));
         benchmark::DoNotOptimize(vertices.data());
-    }
-    report(state);
+    });
 }
 
 void StdVectorBytes(benchmark::State &state) {
     std::vector<unsigned char> bytes;
-    for (auto _ : state) {
+    intoKeptStorage(state, [&] {
         bytes.clear();
         for (int i = 0; i < NUM_VERTICES; i++) {
             Vertex v = vertexAt(i);
@@ -92,8 +98,7 @@ void StdVectorBytes(benchmark::State &state) {
             bytes.insert(bytes.end(), p, p + sizeof(v));
         }
         benchmark::DoNotOptimize(bytes.data());
-    }
-    report(state);
+    });
 }
 
 // Growth from empty storage each time: the doubling itself.
@@ -122,25 +127,23 @@ void StdVectorPushBackFresh(benchmark::State &state) {
 // Quads over 10^6 vertices: 1.5 * 10^6 indices.
 void MeshDynamicQuads(benchmark::State &state) {
     CpuMeshDynamic mesh(1, FORMAT, 2);
-    for (auto _ : state) {
+    intoKeptStorage(state, [&] {
         mesh.clearIndices();
         mesh.addQuads(NUM_VERTICES / 4);
         benchmark::DoNotOptimize(mesh.getIndices());
-    }
-    report(state);
+    });
 }
 
 void StdVectorQuads(benchmark::State &state) {
     std::vector<unsigned short> indices;
-    for (auto _ : state) {
+    intoKeptStorage(state, [&] {
         indices.clear();
         for (int q = 0; q < NUM_VERTICES / 4; q++) {
             for (int corner : {0, 1, 2, 2, 3, 0})
                 indices.push_back((unsigned short)(4 * q + corner));
         }
         benchmark::DoNotOptimize(indices.data());
-    }
-    report(state);
+    });
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // encrypted ZIP archive, PackageVrn on the same files, and the peers on the same archives in
 // the same run: Python's zipfile and `unzip -p`. The peers run as programs, once per
 // iteration, so their times include starting the program; PythonStartup and UnzipList give
-// that fixed cost alone, to subtract.
+// that fixed cost alone, to subtract. Every benchmark counts wall-clock time, which is all the
+// peers' programs can be measured by.
 
 #include "corelib/PackageVrn.h"
 #include "corelib/PackageZip.h"
@@ -169,13 +170,13 @@ void UnzipList(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(PackageZipPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(PackageZipPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PythonZipfilePlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(UnzipPipePlain)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PackageZipEncrypted)->Unit(benchmark::kMillisecond);
+BENCHMARK(PackageZipEncrypted)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PythonZipfileEncrypted)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(UnzipPipeEncrypted)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PackageVrnRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(PackageVrnRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PythonStartup)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(UnzipList)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -125,9 +125,10 @@ void BM_WriteTinyxml2(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_ParseXml)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParsePugixml)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseTinyxml2)->Unit(benchmark::kMillisecond);
+// A warm-up first: the first parses take their memory from the system, page by page.
+BENCHMARK(BM_ParseXml)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_ParsePugixml)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_ParseTinyxml2)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(BM_WriteXml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePugixml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteTinyxml2)->Unit(benchmark::kMillisecond);

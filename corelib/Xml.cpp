@@ -6,6 +6,8 @@
 #include "corelib/Log.h"
 #include "corelib/XmlArena.h"
 
+#include <memory>
+
 namespace {
 
 const String &emptyString() {
@@ -141,7 +143,11 @@ void Xml::copyFrom(const Xml &xml) {
 
 void Xml::clear() {
     name.clear();
-    args.clear();
+    if (args.isOwned()) {
+        args.clear();
+    } else {
+        releaseArgs();
+    }
     data.clear();
     flags = 0;
     if (parent != nullptr) {
@@ -152,7 +158,11 @@ void Xml::clear() {
         child->parent = nullptr;
         delete child;
     }
-    childs.clear();
+    if (childs.isOwned()) {
+        childs.clear();
+    } else {
+        childs.destroy();
+    }
     freeArena();
 }
 
@@ -163,7 +173,7 @@ void Xml::freeArena() {
         return;
     }
     name.destroy();
-    args.destroy();
+    releaseArgs();
     data.destroy();
     delete arena;
     arena = nullptr;
@@ -183,6 +193,24 @@ void ownText(String &text) {
 
 } // namespace
 
+// Arguments in an arena are destroyed here, before it goes; owned ones by the vector.
+void Xml::releaseArgs() {
+    if (!args.isOwned()) {
+        std::destroy_n(args.get(), args.capacity());
+    }
+    args.destroy();
+}
+
+// A node's arguments move out of the arena before they change, so that none in the arena ever
+// holds storage of its own.
+void Xml::ownArgs() {
+    if (!args.isOwned() && args.capacity() != 0) {
+        ShortVector<Arg> owned = args;
+        releaseArgs();
+        args = owned;
+    }
+}
+
 // Copies every text of the subtree that lives in an arena (its own or an ancestor's) into
 // storage of its own.
 void Xml::ownTexts() {
@@ -190,8 +218,13 @@ void Xml::ownTexts() {
     ownText(data);
     // Copied whole: arguments past the size keep their storage for reuse, arena texts included.
     ShortVector<Arg> owned = args;
-    args.destroy();
+    releaseArgs();
     args = owned;
+    if (!childs.isOwned()) {
+        Vector<Xml *> list = childs;
+        childs.destroy();
+        childs = list;
+    }
     for (Xml *child : childs) {
         child->ownTexts();
     }
@@ -294,6 +327,7 @@ const String &Xml::getArg(const char *name) const {
 }
 
 int Xml::setArg(const char *name, const char *value) {
+    ownArgs();
     Arg *arg = const_cast<Arg *>(findArg(name));
     if (arg == nullptr) {
         args.append(Arg());

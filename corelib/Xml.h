@@ -20,8 +20,9 @@
  *   Other operations report failure by logging and returning 0, null or an empty string.
  * - Data can be set only on a node without children.
  * - One thread at a time per tree; trees may be built on several threads.
- * - Parsed texts live in an arena owned by the node that parsed (see XmlArena.h); a node taken
- *   out of its tree by removeChild() gets copies of its texts, so it outlives that tree.
+ * - Parsed texts, argument lists and child lists live in an arena owned by the node that parsed
+ *   (see XmlArena.h); a node taken out of its tree by removeChild() gets copies of them, so it
+ *   outlives that tree.
  */
 
 #pragma once
@@ -174,6 +175,8 @@ private:
     void adoptChildren(ParseContext &context, int first);
     int parse_text(const char *str, ParseContext &context);
     void ownTexts();
+    void releaseArgs();
+    void ownArgs();
     void freeArena();
     const Arg *findArg(const char *name) const;
     void copyFrom(const Xml &xml);
@@ -190,11 +193,18 @@ private:
     int setText(const char *str, int raw, const char *op);
     int getBool(const String &value, const char *op) const;
 
+    // A list that can point at storage in the parse arena instead of its own.
+    template <class List>
+    struct ArenaList : List {
+        using List::borrow;
+        using List::operator=;
+    };
+
     String name;
-    ShortVector<Arg> args;
+    ArenaList<ShortVector<Arg>> args;
     String data;
     mutable unsigned char flags = 0;
     Xml *parent = nullptr;
-    Vector<Xml *> childs;
+    ArenaList<Vector<Xml *>> childs;
     XmlArena *arena = nullptr;
 };

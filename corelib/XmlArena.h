@@ -1,7 +1,8 @@
 /* XmlArena: the text store of a parsed Xml tree.
  *
  * The parser copies every name, argument and text of a document into an arena instead of a heap
- * block per string; the tree's Strings point into it without owning it. Memory comes in blocks
+ * block per string, and the argument and child lists of its nodes too; the tree's Strings and
+ * lists point into it without owning it. Memory comes in blocks
  * that grow geometrically, and is returned only when the whole arena is deleted.
  *
  * Rules of use:
@@ -13,6 +14,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
 
 class XmlArena {
 public:
@@ -23,6 +26,18 @@ public:
 
     // size bytes, without alignment: texts only.
     char *allocate(size_t size);
+    // count default-constructed objects, aligned for their type; the caller destroys them
+    // before the arena goes.
+    template <class Type>
+    Type *construct(int count) {
+        size_t size = sizeof(Type) * static_cast<size_t>(count) + alignof(Type) - 1;
+        uintptr_t address = reinterpret_cast<uintptr_t>(allocate(size));
+        address = (address + alignof(Type) - 1) & ~uintptr_t(alignof(Type) - 1);
+        Type *objects = reinterpret_cast<Type *>(address);
+        for (int i = 0; i < count; i++)
+            new (objects + i) Type();
+        return objects;
+    }
     // Bytes taken from the system, block headers included.
     size_t getMemory() const;
 

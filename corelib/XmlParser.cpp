@@ -5,6 +5,7 @@
 #include "corelib/Log.h"
 #include "corelib/XmlArena.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 namespace {
@@ -408,8 +409,11 @@ int Xml::parse_args(const char *str, ParseContext &context) {
 // twice.
 void Xml::setArgs(ParseContext &context) {
     const Vector<ParseContext::ArgText> &texts = context.argTexts;
-    args.clear();
-    args.resize(texts.size());
+    releaseArgs();
+    if (texts.size() != 0) {
+        args.borrow(context.arena.construct<Arg>(texts.size()), texts.size());
+        args.resize(texts.size());
+    }
     for (int i = 0; i < texts.size(); i++) {
         Arg &arg = args[i];
         context.store(arg.name, texts[i].nameBegin, texts[i].nameEnd);
@@ -441,12 +445,20 @@ int Xml::parse_content(const char *str, int depth, ParseContext &context) {
     return length;
 }
 
+// The child list goes to the arena at its full size; children that the node already had come
+// first.
 void Xml::adoptChildren(ParseContext &context, int first) {
     Vector<Xml *> &children = context.children;
-    childs.allocate(childs.size() + children.size() - first);
-    for (int i = first; i < children.size(); i++) {
-        childs.append(children[i]);
+    int count = childs.size() + children.size() - first;
+    if (count == childs.size()) {
+        return;
     }
+    Xml **list = context.arena.construct<Xml *>(count);
+    std::copy(childs.begin(), childs.end(), list);
+    std::copy(children.begin() + first, children.end(), list + childs.size());
+    childs.destroy();
+    childs.borrow(list, count);
+    childs.resize(count);
     children.resize(first);
 }
 

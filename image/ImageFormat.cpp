@@ -60,37 +60,147 @@ int nearest(int value, const int palette[8]) {
     return index;
 }
 
-// The interpolated block's two palettes in 10-bit units, in index order.
-void sixValues(int lo, int hi, int palette[8]) {
-    palette[0] = lo;
-    palette[1] = hi;
-    for (int k = 2; k < 6; k++)
-        palette[k] = ((6 - k) * lo + (k - 1) * hi) / 5;
-    palette[6] = 0;
-    palette[7] = 1023;
+/* The interpolated block's palette as the decoder builds it: eight values when a0 > a1, else six
+ * with 0 and 255 at indices 6 and 7.
+ */
+void alpha8Palette(int a0, int a1, unsigned char palette[8]) {
+    palette[0] = static_cast<unsigned char>(a0);
+    palette[1] = static_cast<unsigned char>(a1);
+    if (a0 > a1) {
+        for (int k = 2; k < 8; k++)
+            palette[k] = static_cast<unsigned char>(((8 - k) * a0 + (k - 1) * a1) / 7);
+    } else {
+        for (int k = 2; k < 6; k++)
+            palette[k] = static_cast<unsigned char>(((6 - k) * a0 + (k - 1) * a1) / 5);
+        palette[6] = 0;
+        palette[7] = 255;
+    }
 }
 
-void eightValues(int lo, int hi, int palette[8]) {
-    palette[0] = hi;
-    palette[1] = lo;
-    for (int k = 2; k < 8; k++)
-        palette[k] = ((8 - k) * hi + (k - 1) * lo) / 7;
+// The squared error of the sixteen values against their nearest palette entries. The loops
+// run over all sixteen values per entry, which the compiler turns into a few vector operations.
+int alpha8Error(const unsigned char values[16], const unsigned char palette[8]) {
+    unsigned char distance[16];
+    for (int i = 0; i < 16; i++)
+        distance[i] = 255;
+    for (int k = 0; k < 8; k++)
+        for (int i = 0; i < 16; i++) {
+            unsigned char d = static_cast<unsigned char>(
+                values[i] > palette[k] ? values[i] - palette[k] : palette[k] - values[i]);
+            distance[i] = std::min(distance[i], d);
+        }
+    int sum = 0;
+    for (int i = 0; i < 16; i++)
+        sum += distance[i] * distance[i];
+    return sum;
 }
 
-// One palette's best (lo, hi) pair and its score.
-struct Alpha8Choice {
-    int lo, hi, score;
+// The index of each value's nearest entry, the lower index on equal distances: the smallest of
+// distance * 8 + index over the entries, one vector minimum per entry as in alpha8Error.
+void alpha8Indices(const unsigned char values[16], const unsigned char palette[8],
+                   unsigned char indices[16]) {
+    int16_t keys[16];
+    for (int i = 0; i < 16; i++)
+        keys[i] = INT16_MAX;
+    for (int k = 0; k < 8; k++)
+        for (int i = 0; i < 16; i++) {
+            int d = values[i] > palette[k] ? values[i] - palette[k] : palette[k] - values[i];
+            keys[i] = std::min(keys[i], static_cast<int16_t>(d << 3 | k));
+        }
+    for (int i = 0; i < 16; i++)
+        indices[i] = static_cast<unsigned char>(keys[i] & 7);
+}
 
-    void consider(const int values[16], int new_lo, int new_hi, void (*fill)(int, int, int *)) {
-        int palette[8];
-        fill(new_lo, new_hi, palette);
-        int candidate = paletteError(values, palette, score);
-        if (candidate < score) {
-            lo = new_lo;
-            hi = new_hi;
-            score = candidate;
+/* The endpoint search of one interpolated mode, scored on the decoded palette. Eight values
+ * need a0 > a1, six values a0 <= a1; low and high name the smaller and the larger endpoint.
+ * Two rounds fit the endpoints to the current indices by least squares, then a walk moves one
+ * endpoint by one step at a time while the error falls. The work is a few dozen palettes
+ * per block whatever the block's range.
+ */
+class Alpha8Search {
+public:
+    Alpha8Search(const unsigned char values[16], bool eight) : values(values), eight(eight) {}
+
+    void start(int low, int high) { consider(low, high); }
+
+    void refine() {
+        for (int round = 0; round < 2 && error > 0; round++)
+            if (!fit())
+                break;
+        walk();
+    }
+
+    int getError() const { return error; }
+    int getA0() const { return eight ? high : low; }
+    int getA1() const { return eight ? low : high; }
+
+private:
+    bool valid(int l, int h) const { return l >= 0 && h <= 255 && (eight ? l < h : l <= h); }
+
+    bool consider(int l, int h) {
+        if (!valid(l, h))
+            return false;
+        unsigned char palette[8];
+        alpha8Palette(eight ? h : l, eight ? l : h, palette);
+        int e = alpha8Error(values, palette);
+        if (e >= error)
+            return false;
+        error = e;
+        low = l;
+        high = h;
+        return true;
+    }
+
+    /* Least squares over the values that sit on the interpolated line (not the 0 and 255 of the
+     * six-value mode), in integers: each index gives the weight of the high endpoint in
+     * sevenths or fifths.
+     */
+    bool fit() {
+        static constexpr int EIGHT_WEIGHTS[8] = {7, 0, 6, 5, 4, 3, 2, 1};
+        static constexpr int SIX_WEIGHTS[8] = {0, 5, 1, 2, 3, 4, -1, -1};
+        const int *weights = eight ? EIGHT_WEIGHTS : SIX_WEIGHTS;
+        const int total = eight ? 7 : 5;
+        unsigned char palette[8], indices[16];
+        alpha8Palette(getA0(), getA1(), palette);
+        alpha8Indices(values, palette, indices);
+        int64_t aa = 0, ab = 0, bb = 0, av = 0, bv = 0;
+        for (int i = 0; i < 16; i++) {
+            int w = weights[indices[i]];
+            if (w < 0)
+                continue;
+            int u = total - w, v = values[i];
+            aa += u * u;
+            ab += u * w;
+            bb += w * w;
+            av += u * v;
+            bv += w * v;
+        }
+        int64_t det = aa * bb - ab * ab;
+        if (det <= 0)
+            return false;
+        auto endpoint = [&](int64_t numerator) {
+            double x = double(numerator) * total / double(det);
+            return int(std::clamp(x, 0.0, 255.0) + 0.5);
+        };
+        return consider(endpoint(av * bb - bv * ab), endpoint(bv * aa - av * ab));
+    }
+
+    // One endpoint at a time by one step, while the error falls.
+    void walk() {
+        static constexpr int MOVES[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        for (int step = 0; step < 32 && error > 0; step++) {
+            int l = low, h = high;
+            bool moved = false;
+            for (const auto &move : MOVES)
+                moved |= consider(l + move[0], h + move[1]);
+            if (!moved)
+                break;
         }
     }
+
+    const unsigned char *values;
+    bool eight;
+    int low = 0, high = 0, error = INT_MAX;
 };
 
 void eacPalette(int base, int multiplier, int table, int palette[8]) {
@@ -362,68 +472,52 @@ void ImageFormat::decode_alpha4(unsigned char *dst, const unsigned char *block, 
 
 void ImageFormat::encode_alpha8(unsigned char *block, const unsigned char *src, int width,
                                 int height, int pixel_stride, size_t row_stride) {
-    unsigned char bytes[16];
-    gather(bytes, 1, src, width, height, pixel_stride, row_stride);
-    int values[16];
-    for (int i = 0; i < 16; i++)
-        values[i] = bytes[i] * 4;
+    unsigned char values[16];
+    gather(values, 1, src, width, height, pixel_stride, row_stride);
     int min = *std::min_element(values, values + 16);
     int max = *std::max_element(values, values + 16);
 
-    Alpha8Choice six = {min, max, INT_MAX}, eight = {min, max, INT_MAX};
-    six.consider(values, min, max, sixValues);
-    eight.consider(values, min, max, eightValues);
-    int f = (max - min) >> 3;
-    for (int lo = min - f; lo < min + f; lo += 4) {
-        if (lo < 0 || lo > 1023)
-            continue;
-        for (int hi = max - f; hi < max + f; hi += 4) {
-            if (hi < 0 || hi > 1023)
-                continue;
-            six.consider(values, lo, hi, sixValues);
-            eight.consider(values, lo, hi, eightValues);
+    // Eight values around the whole range; a uniform block takes endpoints one apart.
+    Alpha8Search eight(values, true);
+    eight.start(max == min && min > 0 ? min - 1 : min, max == min && min == 0 ? 1 : max);
+    eight.refine();
+
+    // Six values around the range without the 0s and 255s, which the palette holds anyway; they
+    // are refined only when they start within twice the error the eight values reached.
+    int inner_min = 255, inner_max = 0;
+    for (unsigned char v : values)
+        if (v != 0 && v != 255) {
+            inner_min = std::min<int>(inner_min, v);
+            inner_max = std::max<int>(inner_max, v);
         }
+    Alpha8Search six(values, false);
+    if (eight.getError() > 0 && inner_min <= inner_max) {
+        six.start(inner_min, inner_max);
+        if (six.getError() < eight.getError() * 2)
+            six.refine();
     }
 
-    int palette[8];
-    if (six.score < eight.score) {
-        block[0] = static_cast<unsigned char>(six.lo / 4);
-        block[1] = static_cast<unsigned char>(six.hi / 4);
-        sixValues(six.lo, six.hi, palette);
-    } else {
-        // Equal 8-bit endpoints would decode as six values: pull them apart.
-        int lo = eight.lo, hi = eight.hi;
-        while (hi / 4 == lo / 4) {
-            hi = std::min(hi + 1, 1023);
-            lo = std::max(lo - 1, 0);
-        }
-        block[0] = static_cast<unsigned char>(hi / 4);
-        block[1] = static_cast<unsigned char>(lo / 4);
-        eightValues(lo, hi, palette);
-    }
+    const Alpha8Search &best = six.getError() < eight.getError() ? six : eight;
+    block[0] = static_cast<unsigned char>(best.getA0());
+    block[1] = static_cast<unsigned char>(best.getA1());
+    unsigned char palette[8];
+    alpha8Palette(best.getA0(), best.getA1(), palette);
+    unsigned char indices[16];
+    alpha8Indices(values, palette, indices);
     uint64_t bits = 0;
     for (int i = 0; i < 16; i++)
-        bits |= uint64_t(nearest(values[i], palette)) << (3 * i);
+        bits |= uint64_t(indices[i]) << (3 * i);
     writeLittle(block + 2, 6, bits);
 }
 
 void ImageFormat::decode_alpha8(unsigned char *dst, const unsigned char *block, int width,
                                 int height, int pixel_stride, size_t row_stride) {
-    int a0 = block[0], a1 = block[1];
-    int palette[8] = {a0, a1};
-    if (a0 > a1) {
-        for (int k = 2; k < 8; k++)
-            palette[k] = ((8 - k) * a0 + (k - 1) * a1) / 7;
-    } else {
-        for (int k = 2; k < 6; k++)
-            palette[k] = ((6 - k) * a0 + (k - 1) * a1) / 5;
-        palette[6] = 0;
-        palette[7] = 255;
-    }
+    unsigned char palette[8];
+    alpha8Palette(block[0], block[1], palette);
     uint64_t bits = readLittle(block + 2, 6);
     unsigned char values[16];
     for (int i = 0; i < 16; i++)
-        values[i] = static_cast<unsigned char>(palette[(bits >> (3 * i)) & 7]);
+        values[i] = palette[(bits >> (3 * i)) & 7];
     scatter(dst, values, 1, width, height, pixel_stride, row_stride);
 }
 

@@ -29,8 +29,9 @@
  *   call them.
  * - An encoder writes exactly its 8 bytes; a decoder accepts any 8 bytes. The PVRTC codecs
  *   work on whole levels instead and allocate their working images.
- * - The encoders are exhaustive searches: the interpolated, EAC and ETC encoders are slow (up to
- *   thousands of candidate palettes per block); call them off the frame.
+ * - The EAC and ETC encoders are exhaustive searches and slow (up to thousands of candidate
+ *   palettes per block); call them off the frame. The interpolated encoder refines its
+ *   endpoints on the decoded palette, a few dozen palettes per block.
  * - The colour half of DXT3 and DXT5 blocks always has four colours: decode it with
  *   alpha_half set. DXT1 blocks use three colours and transparent black when c0 <= c1.
  */

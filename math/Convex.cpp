@@ -37,6 +37,85 @@ int comparePlanes(const dvec4 &a, const dvec4 &b) {
     return 0;
 }
 
+// Clouds from this size on are thinned before the sort (see keptPoints).
+constexpr int ThinFrom = 1024;
+
+// The outward unit planes of the hull of a few points; false when it is flat. Each face's
+// normal is the sum of its fan's normals, which collinear vertices on an edge cannot spoil.
+bool innerPlanes(const dvec3 *points, int num, Vector<dvec4> &planes) {
+    Convex inner;
+    if (!inner.create(points, num, 0.0f))
+        return false;
+    for (int f = 0; f < inner.getNumFaces(); f++) {
+        const dvec3 &p0 = inner.getVertex(inner.getFaceVertex(f, 0));
+        dvec3 normal(0.0, 0.0, 0.0);
+        for (int k = 2; k < inner.getNumFaceVertices(f); k++)
+            normal += cross(inner.getVertex(inner.getFaceVertex(f, k - 1)) - p0,
+                            inner.getVertex(inner.getFaceVertex(f, k)) - p0);
+        double size = length(normal);
+        if (!(size > 0.0))
+            return false;
+        normal *= 1.0 / size;
+        planes.append(dvec4(normal.x, normal.y, normal.z, -dot(normal, p0)));
+    }
+    return true;
+}
+
+/* The points of a large cloud that may matter to its hull, in their order. The extreme points
+ * in 26 directions (the axes, the face and the space diagonals) span an inner hull that lies
+ * inside the cloud's; a point deeper inside it than the margin can be no vertex of the hull,
+ * never the farthest point above any plane, and never within the merge tolerance of a point
+ * that is, so it is dropped. The margin covers the tolerance of a point to a vertex (1e-6 per
+ * coordinate) and the rounding of the planes. Clouds whose inner hull is flat are kept whole.
+ */
+void keptPoints(const dvec3 *points, int num, Vector<dvec3> &kept) {
+    kept.clear();
+    constexpr int Directions = 13;
+    dvec3 directions[Directions];
+    int count = 0;
+    for (int x = -1; x <= 1; x++)
+        for (int y = -1; y <= 1; y++)
+            for (int z = -1; z <= 1; z++)
+                if (x > 0 || (x == 0 && y > 0) || (x == 0 && y == 0 && z > 0))
+                    directions[count++] = dvec3(x, y, z);
+    int lowest[Directions] = {}, highest[Directions] = {};
+    double scale = 0.0;
+    for (int i = 0; i < num; i++) {
+        const dvec3 &p = points[i];
+        scale =
+            std::fmax(scale, std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z))));
+        for (int k = 0; k < Directions; k++) {
+            double d = dot(directions[k], p);
+            if (d < dot(directions[k], points[lowest[k]]))
+                lowest[k] = i;
+            if (d > dot(directions[k], points[highest[k]]))
+                highest[k] = i;
+        }
+    }
+    dvec3 extremes[2 * Directions];
+    for (int k = 0; k < Directions; k++) {
+        extremes[2 * k] = points[lowest[k]];
+        extremes[2 * k + 1] = points[highest[k]];
+    }
+    Vector<dvec4> planes;
+    if (!innerPlanes(extremes, 2 * Directions, planes)) {
+        kept.resize(num);
+        for (int i = 0; i < num; i++)
+            kept[i] = points[i];
+        return;
+    }
+    double margin = 4.0 * Epsilon + 1e-12 * scale;
+    for (int i = 0; i < num; i++) {
+        const dvec3 &p = points[i];
+        for (const dvec4 &plane : planes) {
+            if (plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w > -margin) {
+                kept.append(p);
+                break;
+            }
+        }
+    }
+}
+
 // The fan triangles (p0, p(k-1), pk) of a face with their unnormalised normals.
 template <class Visit>
 void forFanTriangles(const Vector<dvec3> &vertices, const VectorStack<int, 16> &face, Visit visit) {
@@ -112,15 +191,19 @@ int Convex::create(const dvec3 *points, int num, float threshold_) {
     if (num < 4)
         return 0;
 
-    vertices.resize(num);
-    for (int i = 0; i < num; i++)
-        vertices[i] = points[i];
+    if (num >= ThinFrom) {
+        keptPoints(points, num, vertices);
+    } else {
+        vertices.resize(num);
+        for (int i = 0; i < num; i++)
+            vertices[i] = points[i];
+    }
     // Through a lambda rather than the function's address, so that the sort inlines the
     // comparison: same comparisons, same order, about a fifth less time.
-    quickSort(vertices.get(), num,
+    quickSort(vertices.get(), vertices.size(),
               [](const dvec3 &a, const dvec3 &b) { return comparePoints(a, b); });
     int kept = 1;
-    for (int i = 1; i < num; i++) {
+    for (int i = 1; i < vertices.size(); i++) {
         if (comparePoints(vertices[i], vertices[kept - 1]) != 0)
             vertices[kept++] = vertices[i];
     }

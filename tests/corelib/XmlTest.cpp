@@ -600,6 +600,31 @@ TEST(Xml, ParsedTextsOutliveTheirTree) {
     EXPECT_EQ(dump(again), "after_clear[]");
 }
 
+// Parsed argument and child lists live in the arena too: changing, growing and shrinking them
+// moves them to storage of their own without losing or leaking anything.
+TEST(Xml, ParsedListsChangeAndGrow) {
+    Xml *root = new Xml();
+    ASSERT_TRUE(root->parse("<root_node><first first_key=\"first value\" second_key=\"x\"/>"
+                            "<second><leaf_node leaf_key=\"leaf value\"/></second></root_node>"));
+    Xml *first = root->getChild("first");
+    first->setArg("first_key", "a value long enough to need storage of its own");
+    first->setArg("third_key", "appended past the parsed list");
+    root->addChild("third", "added_key=\"added value\"");
+    Xml *leaf = root->getChild("second")->getChild(0);
+    EXPECT_EQ(root->removeChild(leaf), leaf);
+    EXPECT_EQ(dump(*root), "root_node[]{first[first_key=a value long enough to need storage of "
+                           "its own,second_key=x,third_key=appended past the parsed list]"
+                           "second[]third[added_key=added value]}");
+    Xml copy = *root;
+    delete root;
+    EXPECT_EQ(dump(*leaf), "leaf_node[leaf_key=leaf value]");
+    leaf->setArg("leaf_key", "changed");
+    leaf->addChild("under_leaf");
+    EXPECT_EQ(dump(*leaf), "leaf_node[leaf_key=changed]{under_leaf[]}");
+    delete leaf;
+    EXPECT_STREQ(copy.getChild(0)->getArg("third_key").get(), "appended past the parsed list");
+}
+
 // An argument list cut by an error keeps the arguments read before it, as read_args does.
 TEST(Xml, ArgumentsBeforeAParseErrorStay) {
     LogRecorder log;

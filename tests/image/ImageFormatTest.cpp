@@ -62,7 +62,8 @@ std::array<unsigned char, 16> zerosAnd255() {
 /* A plain model of the three searching encoders, written from their rules with nothing shared
  * with ours: every candidate scored in full, in the stated order, a later one kept only when
  * strictly better. It prints "codec input output" lines (hexadecimal) for blocks of several
- * kinds: uniform, two-valued, narrow and wide noise.
+ * kinds: uniform, two-valued, narrow and wide noise; the interpolated blocks' lines end with
+ * the decoded error of the exhaustive search that their endpoint refinement replaced.
  */
 const char *BLOCK_ENCODER_MODEL = R"py(import random, struct, sys
 from collections import Counter
@@ -75,29 +76,96 @@ TO4, TO5, TO6 = f32(0.05882353), f32(0.12156863), f32(0.24705882)
 def bits(v, factor):
     return int(f32(f32(v * factor) + 0.5))
 
+def alpha8_palette(a0, a1):
+    if a0 > a1:
+        return [a0, a1] + [((8-k)*a0 + (k-1)*a1)//7 for k in range(2, 8)]
+    return [a0, a1] + [((6-k)*a0 + (k-1)*a1)//5 for k in range(2, 6)] + [0, 255]
+
+def alpha8_error(v, p):
+    return sum(min((x-e)**2 for e in p) for x in v)
+
+def alpha8_index(x, p):
+    d = [abs(x-e) for e in p]
+    return d.index(min(d))
+
+class Alpha8Mode:
+    """One mode's endpoint search on the decoded palette: least-squares fits, then single steps."""
+    def __init__(self, v, eight):
+        self.v, self.eight, self.best = v, eight, [0, 0, float('inf')]
+    def ends(self, l, h):
+        return (h, l) if self.eight else (l, h)
+    def consider(self, l, h):
+        if l < 0 or h > 255 or (l >= h if self.eight else l > h):
+            return False
+        e = alpha8_error(self.v, alpha8_palette(*self.ends(l, h)))
+        if e >= self.best[2]:
+            return False
+        self.best = [l, h, e]
+        return True
+    def fit(self):
+        w8, t = ([7, 0, 6, 5, 4, 3, 2, 1], 7) if self.eight else ([0, 5, 1, 2, 3, 4, -1, -1], 5)
+        p = alpha8_palette(*self.ends(*self.best[:2]))
+        aa = ab = bb = av = bv = 0
+        for x in self.v:
+            w = w8[alpha8_index(x, p)]
+            if w < 0:
+                continue
+            u = t - w
+            aa += u*u; ab += u*w; bb += w*w; av += u*x; bv += w*x
+        det = aa*bb - ab*ab
+        if det <= 0:
+            return False
+        end = lambda n: int(min(max(float(n) * t / float(det), 0.0), 255.0) + 0.5)
+        return self.consider(end(av*bb - bv*ab), end(bv*aa - av*ab))
+    def refine(self):
+        for _ in range(2):
+            if self.best[2] == 0 or not self.fit():
+                break
+        for _ in range(32):
+            if self.best[2] == 0:
+                break
+            l, h = self.best[:2]
+            moved = [self.consider(l+dl, h+dh) for dl, dh in ((-1, 0), (1, 0), (0, -1), (0, 1))]
+            if not any(moved):
+                break
+
 def alpha8(values):
+    lo, hi = min(values), max(values)
+    eight = Alpha8Mode(values, True)
+    eight.consider(lo - 1 if lo == hi and lo > 0 else lo, 1 if lo == hi == 0 else hi)
+    eight.refine()
+    inner = [x for x in values if x not in (0, 255)]
+    six = Alpha8Mode(values, False)
+    if eight.best[2] > 0 and inner:
+        six.consider(min(inner), max(inner))
+        if six.best[2] < eight.best[2] * 2:
+            six.refine()
+    mode = six if six.best[2] < eight.best[2] else eight
+    a0, a1 = mode.ends(*mode.best[:2])
+    p = alpha8_palette(a0, a1)
+    idx = 0
+    for i, x in enumerate(values):
+        idx |= alpha8_index(x, p) << (3*i)
+    return bytes([a0, a1]) + idx.to_bytes(6, 'little')
+
+def alpha8_exhaustive_error(values):
+    """The decoded error of the earlier encoder, which scored every low and high pair around
+    the range in 10-bit units; the endpoint search must do no worse over all blocks."""
     v = [x * 4 for x in values]
     lo_, hi_ = min(v), max(v)
     def six(lo, hi):
         return [lo, hi, (4*lo+hi)//5, (3*lo+2*hi)//5, (2*lo+3*hi)//5, (lo+4*hi)//5, 0, 1023]
     def eight(lo, hi):
         return [hi, lo, (6*hi+lo)//7, (5*hi+2*lo)//7, (4*hi+3*lo)//7, (3*hi+4*lo)//7, (2*hi+5*lo)//7, (hi+6*lo)//7]
-    def score(p):
-        return sum(min((x-e)**2 for e in p) for x in v)
-    best = {six: [lo_, hi_, score(six(lo_, hi_))], eight: [lo_, hi_, score(eight(lo_, hi_))]}
+    best = {six: [lo_, hi_, alpha8_error(v, six(lo_, hi_))], eight: [lo_, hi_, alpha8_error(v, eight(lo_, hi_))]}
     f = (hi_ - lo_) >> 3
-    lo = lo_ - f
-    while lo < lo_ + f:
-        if 0 <= lo <= 1023:
-            hi = hi_ - f
-            while hi < hi_ + f:
-                if 0 <= hi <= 1023:
-                    for pal in (six, eight):
-                        s = score(pal(lo, hi))
-                        if s < best[pal][2]:
-                            best[pal] = [lo, hi, s]
-                hi += 4
-        lo += 4
+    for lo in range(lo_ - f, lo_ + f, 4):
+        for hi in range(hi_ - f, hi_ + f, 4):
+            if 0 <= lo <= 1023 and 0 <= hi <= 1023:
+                for pal in (six, eight):
+                    s = alpha8_error(v, pal(lo, hi))
+                    if s < best[pal][2]:
+                        best[pal] = [lo, hi, s]
     if best[six][2] < best[eight][2]:
         lo, hi = best[six][:2]
         a0, a1, p = lo // 4, hi // 4, six(lo, hi)
@@ -107,11 +175,9 @@ def alpha8(values):
             hi = min(hi + 1, 1023)
             lo = max(lo - 1, 0)
         a0, a1, p = hi // 4, lo // 4, eight(lo, hi)
-    idx = 0
-    for i, x in enumerate(v):
-        d = [(x-e)**2 for e in p]
-        idx |= d.index(min(d)) << (3*i)
-    return bytes([a0, a1]) + idx.to_bytes(6, 'little')
+    decoded = alpha8_palette(a0, a1)
+    nearest = lambda x: min(range(8), key=lambda k: ((x - p[k])**2, k))
+    return sum((decoded[nearest(x)] - y) ** 2 for x, y in zip(v, values))
 
 EAC = [[-3,-6,-9,-15,2,5,8,14],[-3,-7,-10,-13,2,6,9,12],[-2,-5,-8,-13,1,4,7,12],[-2,-4,-6,-13,1,3,5,12],
        [-3,-6,-8,-12,2,5,7,11],[-3,-7,-9,-11,2,6,8,10],[-4,-7,-8,-11,3,6,7,10],[-3,-5,-8,-11,2,4,7,10],
@@ -212,7 +278,7 @@ def main():
     out = sys.stdout
     for n in range(40):
         v = channel_block(rng, n if n < 10 else n % 4)
-        out.write('alpha8 %s %s\n' % (bytes(v).hex(), alpha8(v).hex()))
+        out.write('alpha8 %s %s %d\n' % (bytes(v).hex(), alpha8(v).hex(), alpha8_exhaustive_error(v)))
     for n in range(20):
         v = channel_block(rng, n % 4)
         out.write('eac %s %s\n' % (bytes(v).hex(), eac(v).hex()))
@@ -240,21 +306,33 @@ TEST(ImageFormat, EncodersPickTheBlocksOfTheirSearchModel) {
             out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
         return out;
     };
+    // The interpolated blocks decode over all with no more error than the exhaustive search
+    // that the endpoint search replaced.
+    int alpha8_error = 0, exhaustive_error = 0;
     for (const std::string &line : lines) {
         std::istringstream words(line);
         std::string codec, input, output;
         words >> codec >> input >> output;
         std::vector<unsigned char> pixels = bytes(input);
         Block block;
-        if (codec == "dxt")
+        if (codec == "dxt") {
             ImageFormat::encode_dxt(block.data(), pixels.data(), 4, 4, 3, 12, ImageFormat::WEIGHTS);
-        else if (codec == "eac")
+        } else if (codec == "eac") {
             ImageFormat::encode_eac(block.data(), pixels.data(), 4, 4, 1, 4);
-        else
+        } else {
             ImageFormat::encode_alpha8(block.data(), pixels.data(), 4, 4, 1, 4);
+            std::array<unsigned char, 16> decoded = decode16(ImageFormat::decode_alpha8, block);
+            for (int i = 0; i < 16; i++)
+                alpha8_error += (decoded[i] - pixels[i]) * (decoded[i] - pixels[i]);
+            int exhaustive = -1;
+            words >> exhaustive;
+            exhaustive_error += exhaustive;
+        }
         EXPECT_EQ(std::vector<unsigned char>(block.begin(), block.end()), bytes(output))
             << codec << " " << input;
     }
+    EXPECT_LE(alpha8_error, exhaustive_error);
+    EXPECT_GT(exhaustive_error, 0);
 }
 
 TEST(ImageFormat, UniformBlocksTakeTheirFixedEncodings) {

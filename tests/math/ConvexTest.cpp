@@ -287,7 +287,11 @@ TEST(Convex, DegenerateInputFailsAndLeavesItEmpty) {
     Points flat = {dvec3(0, 0, 1), dvec3(1, 0, 1), dvec3(0, 1, 1), dvec3(1, 1, 1),
                    dvec3(0.5, 0.2, 1)};
     Points line = {dvec3(0, 0, 0), dvec3(1, 1, 1), dvec3(2, 2, 2), dvec3(3, 3, 3)};
-    for (const Points *points : {&tooFew, &twoDistinct, &flat, &line}) {
+    // Large enough to be thinned first: its inner hull is as flat as it is.
+    Points largeFlat;
+    for (int i = 0; i < 2000; i++)
+        largeFlat.push_back(dvec3(i % 50, i / 50, 0.5 * (i % 50) - 2.0 * (i / 50)));
+    for (const Points *points : {&tooFew, &twoDistinct, &flat, &line, &largeFlat}) {
         Convex convex;
         EXPECT_EQ(convex.create(points->data(), int(points->size()), 0.0f), 0);
         EXPECT_EQ(convex.getNumVertices(), 0);
