@@ -90,7 +90,7 @@ public:
     // (scoped id, -1 for none), the values it was still computing with (the stack entries above
     // its base, bottom first, as the left operand of 1 + f()), and its locals: the values and
     // array ids of the scope that holds them (its id, -1 for none: a function's body scope, or
-    // an expression block's own scope) in NameSpace::pushVariables and pushArrays order. Locals
+    // an expression block's own scope) in NameSpace::collectVariables and collectArrayIds order. Locals
     // are static, so without its own copy the frame would resume with whatever a later
     // activation (its recursion, or the next call from the engine) left in the scope.
     struct SuspendedFrame {

@@ -28,8 +28,7 @@ void Machine::save_locals(FunctionDecl &f, int num_args) {
     for (int i = 0; i < num_args; i++) {
         f.arguments[i].swap.swap(stack.pop());
     }
-    f.scope->pushVariables();
-    f.scope->pushArrays();
+    f.scope->saveLocals();
     for (int i = num_args - 1; i >= 0; i--) {
         stack.push().swap(f.arguments[i].swap);
     }
@@ -46,8 +45,7 @@ void Machine::end_activation(FunctionDecl &f) {
 }
 
 void Machine::restore_locals(FunctionDecl &f) {
-    f.scope->popArrays();
-    f.scope->popVariables();
+    f.scope->restoreLocals();
 }
 
 void Machine::enter_function(Frames &frames, int id, int return_address) {

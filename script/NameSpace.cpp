@@ -271,45 +271,34 @@ void NameSpace::updateStorage() {
     function_addresses = addresses.get();
 }
 
-// Run-time save of locals. The pops mirror the pushes exactly, children last to first.
-
-void NameSpace::pushVariables() {
-    ValueStack &stack = interpreter->stack;
+// Run-time save of locals. The restore mirrors the save exactly, children last to first. Each
+// scope's block of slots is taken with one room check: a recursing function saves and restores
+// its locals on every call.
+void NameSpace::saveLocals() {
+    Variable *slot = interpreter->stack.push(values.size() + array_ids.size());
     for (const Variable &value : values) {
-        stack.push(value);
+        (slot++)->set(value);
+    }
+    for (int array_id : array_ids) {
+        (slot++)->setInt(array_id);
     }
     for (NameSpace *child : childs) {
-        child->pushVariables();
+        child->saveLocals();
     }
 }
 
-void NameSpace::popVariables() {
-    ValueStack &stack = interpreter->stack;
+void NameSpace::restoreLocals() {
     for (int i = childs.size() - 1; i >= 0; i--) {
-        childs[i]->popVariables();
+        childs[i]->restoreLocals();
+    }
+    // Last value first, as single pops would: the overwritten values release their objects in
+    // that order.
+    Variable *slot = interpreter->stack.pop(values.size() + array_ids.size());
+    for (int i = array_ids.size() - 1; i >= 0; i--) {
+        array_ids[i] = slot[values.size() + i].getIntSafe();
     }
     for (int i = values.size() - 1; i >= 0; i--) {
-        values[i] = stack.pop();
-    }
-}
-
-void NameSpace::pushArrays() {
-    ValueStack &stack = interpreter->stack;
-    for (int array_id : array_ids) {
-        stack.push().setInt(array_id);
-    }
-    for (NameSpace *child : childs) {
-        child->pushArrays();
-    }
-}
-
-void NameSpace::popArrays() {
-    ValueStack &stack = interpreter->stack;
-    for (int i = childs.size() - 1; i >= 0; i--) {
-        childs[i]->popArrays();
-    }
-    for (int i = array_ids.size() - 1; i >= 0; i--) {
-        array_ids[i] = stack.pop().getIntSafe();
+        values[i].set(slot[i]);
     }
 }
 

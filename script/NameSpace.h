@@ -22,7 +22,7 @@
  * - Declarations raise a script error on a bad or duplicate name or at the limits: 65535 scopes
  *   per interpreter, 32767 entries per table and scope, 32767 child scopes per scope.
  * - Locals of a function live once, in its body scope; the machine saves them on the value
- *   stack only when the function recurses (pushVariables/pushArrays and the pops).
+ *   stack only when the function recurses (saveLocals and restoreLocals).
  * - Pointers to declarations stay valid until the next declaration in the same table.
  */
 
@@ -152,14 +152,14 @@ public:
     ShortVector<int> breaks;
     ShortVector<int> continues;
 
-    // The machine's save of a recursing function's locals, this scope and its descendants.
-    void pushVariables();
-    void popVariables();
-    void pushArrays();
-    void popArrays();
+    // The machine's save of a recursing function's locals on the value stack, in one walk of
+    // this scope and its descendants: each scope's values, then its array ids (as ints), then
+    // its children. restoreLocals takes them back, copies both ways.
+    void saveLocals();
+    void restoreLocals();
     void clearVariables();
-    // The values of this scope and its descendants in pushVariables order (a thread's locals),
-    // and their array ids in pushArrays order.
+    // The values of this scope and its descendants, parents first (a thread's locals), and
+    // their array ids in the same order.
     void collectVariables(Vector<Variable *> &ret);
     void collectArrayIds(Vector<int *> &ret);
 

@@ -209,8 +209,8 @@ TEST_F(NameSpaceTest, ChildScopesStopAtTheLimit) {
     EXPECT_EQ(as.interpreter.getNumScopes(), NameSpace::MAX_ENTRIES + 1);
 }
 
-// Locals pushed and popped in mirror order, children included, arrays by id only.
-TEST_F(NameSpaceTest, PushAndPopRestoreValuesAndArrayIds) {
+// Locals saved and restored in mirror order, children included, arrays by id only.
+TEST_F(NameSpaceTest, SaveAndRestoreLocalsKeepValuesAndArrayIds) {
     NameSpace *body = new NameSpace(global);
     NameSpace *nested = new NameSpace(body);
     body->addVariable(Variable::INT, -1, "x");
@@ -220,15 +220,13 @@ TEST_F(NameSpaceTest, PushAndPopRestoreValuesAndArrayIds) {
     nested->getValue(0).setString("two");
     int array_id = nested->getArrayId(list >> 16);
 
-    body->pushVariables();
-    body->pushArrays();
+    body->saveLocals();
     EXPECT_EQ(as.interpreter.getStackDepth(), 3);
     body->getValue(0).setInt(10);
     nested->getValue(0).setInt(20);
     as.interpreter.getStack().push().setInt(99);
     as.interpreter.getStack().pop();
-    body->popArrays();
-    body->popVariables();
+    body->restoreLocals();
     EXPECT_EQ(body->getValue(0).getInt(), 1);
     EXPECT_STREQ(nested->getValue(0).getStringSafe(), "two");
     EXPECT_EQ(nested->getArrayId(list >> 16), array_id);
