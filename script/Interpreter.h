@@ -377,6 +377,10 @@ private:
     friend class Optimizer;
     friend class UserClass;
 
+    // The first entry of the constant table that a new unnamed constant of the value may share
+    // (the same type and value; floating values exactly), or -1.
+    int find_constant(const Variable &value);
+
     // The first free id takes the item (the last free id moves into its place), else a new id.
     template <class T>
     static int add_with_free_id(Vector<T *> &table, Vector<int> &free_ids, T *item) {
@@ -665,6 +669,11 @@ private:
     int depth = 0;
     int position = -1;
     Vector<Variable> constants;
+    // find_constant's index of the ints, longs, floats, doubles and strings among the first
+    // indexed_constants entries of the table (by type and value bytes, to the first index);
+    // the other types compare with a tolerance and are searched for entry by entry.
+    Map<String, int> constant_index;
+    int indexed_constants = 0;
     Vector<UserArray *> arrays;
     Vector<int> free_arrays;
     Vector<UserClass *> classes;

@@ -131,31 +131,11 @@ void NameSpace::checkNewName(const char *name, const char *format) const {
     }
 }
 
-// Float and double constants compare by their own type, so 0.0 and -0.0 share a slot and no
-// tolerance merges two different literals.
-static bool sameConstant(const Variable &a, const Variable &b) {
-    if (a.getType() != b.getType()) {
-        return false;
-    }
-    if (a.getType() == Variable::FLOAT) {
-        return a.getFloat() == b.getFloat();
-    }
-    if (a.getType() == Variable::DOUBLE) {
-        return a.getDouble() == b.getDouble();
-    }
-    return a == b;
-}
-
 int NameSpace::addConstant(const Variable &value) {
     checkLimit(constants.size(),
                "NameSpace::addConstant(): maximum constants count per namespace is %d\n");
-    Vector<Variable> &table = interpreter->constants;
-    for (int i = 0; i < table.size(); i++) {
-        if (sameConstant(table[i], value)) {
-            return i;
-        }
-    }
-    return appendConstant(nullptr, value);
+    int index = interpreter->find_constant(value);
+    return index != -1 ? index : appendConstant(nullptr, value);
 }
 
 int NameSpace::addConstant(const char *name, const Variable &value) {
@@ -221,10 +201,15 @@ int NameSpace::addFunction(const char *name, int num_args) {
     FunctionDecl decl;
     decl.name = name;
     decl.access = access;
-    functions.append(decl);
+    appendFunction(decl);
     addresses.append(-1);
     function_addresses = addresses.get();
     return scopedId(functions.size() - 1);
+}
+
+void NameSpace::appendFunction(const FunctionDecl &decl) {
+    functions.append(decl);
+    function_index.append(decl.name)->data.append(functions.size() - 1);
 }
 
 int NameSpace::addClass(const char *name) {

@@ -210,6 +210,7 @@ private:
     void updateStorage();
     NameSpace *readScope(Stream *s) const;
     FunctionDecl readFunction(Stream *s) const;
+    void appendFunction(const FunctionDecl &decl);
     int appendConstant(const char *name, const Variable &value);
 
     Interpreter *interpreter = nullptr;
@@ -223,6 +224,9 @@ private:
     ShortVector<VariableDecl> variables;
     ShortVector<ArrayDecl> arrays;
     ShortVector<FunctionDecl> functions;
+    // The indices of the functions of each name, in declaration order: a program's global scope
+    // may hold thousands, and every call and declaration looks a name up.
+    Map<String, ShortVector<int>> function_index;
     ShortVector<ClassDecl> classes;
     ShortVector<Variable> values;
     ShortVector<int> array_ids;

@@ -7,6 +7,7 @@
 #include "corelib/Buffer.h"
 #include "tests/support/LogRecorder.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,33 @@ TEST_F(NameSpaceTest, UnnamedConstantsShareEqualValuesOfTheSameType) {
     EXPECT_NE(global->addConstant(intValue(1)), global->addConstant(one_float));
     // A named constant never reuses a value.
     EXPECT_NE(global->addConstant("h", half), first);
+}
+
+// Exactly equal values of one type share the first slot that holds them, however the slot got
+// into the table; values that differ only in bytes a text would end at stay apart.
+TEST_F(NameSpaceTest, UnnamedConstantsFindTheFirstEqualSlot) {
+    Vector<Variable> &table = as.interpreter.getConstants();
+    const Variable distinct[] = {intValue(0),        intValue(256),     intValue(65536),
+                                 longValue(256),     doubleValue(256),  stringValue(""),
+                                 stringValue("256"), stringValue("25"), doubleValue(-1e300)};
+    std::vector<int> slots;
+    for (const Variable &value : distinct) {
+        slots.push_back(global->addConstant(value));
+    }
+    for (size_t i = 0; i < slots.size(); i++) {
+        EXPECT_EQ(global->addConstant(distinct[i]), slots[i]) << i;
+        for (size_t j = 0; j < i; j++) {
+            EXPECT_NE(slots[i], slots[j]) << i << " " << j;
+        }
+    }
+    // The optimizer appends to the table itself; a later search finds its slot, and a
+    // duplicate appended after it never replaces the first.
+    table.append(intValue(7));
+    int seven = table.size() - 1;
+    table.append(intValue(7));
+    EXPECT_EQ(global->addConstant(intValue(7)), seven);
+    // NaN equals nothing, not even itself.
+    EXPECT_NE(global->addConstant(doubleValue(NAN)), global->addConstant(doubleValue(NAN)));
 }
 
 TEST_F(NameSpaceTest, ConstantRecordsStopAtTheLimit) {
