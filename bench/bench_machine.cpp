@@ -1,7 +1,8 @@
 // The virtual machine next to Lua 5.4's (through its C interface), measured in the same run:
-// a counting loop that adds into a global, a doubly recursive Fibonacci whose calls save and
-// restore the callee's static locals, and a loop of calls of a bound native function (a C
-// function in Lua). The machine's code is assembled by hand, the form the compiler will give it.
+// a counting loop over the function's own variables (locals in Lua), a doubly recursive
+// Fibonacci whose calls save and restore the callee's static locals, and a loop of calls of a
+// bound native function (a C function in Lua, reached through a local). The machine's code is
+// assembled by hand, the form the compiler will give it.
 
 #include "script/ExternFunction.h"
 #include "script/Interpreter.h"
@@ -145,26 +146,25 @@ void LuaProgram(benchmark::State &state, const char *source, const char *functio
     lua_close(lua);
 }
 
-// Globals, as the script's s and i are; then Lua's register locals and numeric for.
-const char *const lua_loop = "function loop(n) s = 0 i = 0 while i < n do s = s + i i = i + 1 "
-                             "end return s end";
-const char *const lua_local_loop = "function local_loop(n) local s = 0 for i = 0, n - 1 do "
-                                   "s = s + i end return s end";
-const char *const lua_fib = "function fib(n) if n < 2 then return n end "
-                            "return fib(n - 1) + fib(n - 2) end";
+// The machine's s and i are its function's own variables: Lua's are locals (registers) too, in
+// the same while loop; then Lua's numeric for.
+const char *const lua_loop = "function loop(n) local s, i = 0, 0 while i < n do s = s + i "
+                             "i = i + 1 end return s end";
+const char *const lua_for_loop = "function for_loop(n) local s = 0 for i = 0, n - 1 do "
+                                 "s = s + i end return s end";
+const char *const lua_fib = "local function fib(n) if n < 2 then return n end "
+                            "return fib(n - 1) + fib(n - 2) end function bench_fib(n) "
+                            "return fib(n) end";
 BENCHMARK_CAPTURE(LuaProgram, loop, lua_loop, "loop", LOOP_COUNT, LOOP_COUNT)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LuaProgram, local_loop, lua_local_loop, "local_loop", LOOP_COUNT, LOOP_COUNT)
+BENCHMARK_CAPTURE(LuaProgram, for_loop, lua_for_loop, "for_loop", LOOP_COUNT, LOOP_COUNT)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LuaProgram, fib, lua_fib, "fib", FIB_ARGUMENT, 0)->Unit(benchmark::kMillisecond);
-// The bound native through a global, as the script reaches its bindings; then through a local.
-const char *const lua_call = "function call(n) s = 0 i = 0 while i < n do s = s + cabs(i) "
-                             "i = i + 1 end return s end";
-const char *const lua_local_call = "function local_call(n) local f = cabs local s = 0 "
-                                   "for i = 0, n - 1 do s = s + f(i) end return s end";
+BENCHMARK_CAPTURE(LuaProgram, fib, lua_fib, "bench_fib", FIB_ARGUMENT, 0)
+    ->Unit(benchmark::kMillisecond);
+// The bound native through a local, as the machine calls its binding by its index.
+const char *const lua_call = "function call(n) local f = cabs local s, i = 0, 0 while i < n do "
+                             "s = s + f(i) i = i + 1 end return s end";
 BENCHMARK_CAPTURE(LuaProgram, call, lua_call, "call", CALL_COUNT, CALL_COUNT)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(LuaProgram, local_call, lua_local_call, "local_call", CALL_COUNT, CALL_COUNT)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

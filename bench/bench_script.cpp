@@ -1,8 +1,9 @@
 // The script language next to Lua 5.4 and LuaJIT with its JIT off (its interpreter), measured
 // in the same run on the same programs: bench/script/NAME.cpp for ours and NAME.lua for both
 // Luas, each defining bench(n). Every timed call's result is checked against the program's
-// checksum. Last, the compile time of one large generated program in each language, and ours of
-// one expression over its depth of nesting.
+// checksum: an int result itself, a string result by a hash of its whole text. Last, the compile
+// time of one large generated program in each language, and ours of one expression over its depth
+// of nesting.
 //
 // Lua 5.4 is linked; LuaJIT speaks the Lua 5.1 interface under the same symbol names, so it is
 // opened at run time with its own symbols first (RTLD_DEEPBIND) and called through pointers.
@@ -18,6 +19,7 @@
 #include <lualib.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,8 +33,9 @@ struct Program {
 };
 
 constexpr Program programs[] = {
-    {"loop", 10000000, 30000000},    {"fib", 30, 832040},     {"mandelbrot", 400, 63572},
-    {"sieve", 1000000, 78498},       {"strings", 100000, 100000}, {"maps", 200000, 99900000},
+    {"loop", 10000000, 30000000},    {"fib", 30, 832040},
+    {"mandelbrot", 400, 63572},      {"sieve", 1000000, 78498},
+    {"strings", 100000, 2168780112}, {"maps", 200000, 99900000},
     {"sort", 1000000, 578888},       {"methods", 10000000, 9999999},
     {"natives", 10000000, 17142858},
 };
@@ -53,6 +56,15 @@ public:
     void warning(const char *) override {}
     void error(const char *) override {}
 };
+
+// The checksum of a string result: a polynomial hash of its bytes, modulo 2^32.
+long long textChecksum(const char *text, size_t size) {
+    uint32_t hash = 0;
+    for (size_t i = 0; i < size; i++) {
+        hash = hash * 31 + static_cast<unsigned char>(text[i]);
+    }
+    return hash;
+}
 
 void checkResult(benchmark::State &state, long long result, long long checksum) {
     if (result != checksum) {
@@ -80,10 +92,20 @@ void Script(benchmark::State &state, const Program &program, bool optimize) {
     for (auto _ : state) {
         Variable ret;
         interpreter.runFunction(ret, id, 1, "int", &argument);
-        long long result =
-            ret.getType() == Variable::STRING ? ret.getString().size() : ret.getInt();
+        long long result = ret.getType() == Variable::STRING
+                               ? textChecksum(ret.getString().get(), ret.getString().size())
+                               : ret.getInt();
         checkResult(state, result, program.checksum);
     }
+}
+
+long long luaResult(lua_State *lua) {
+    if (lua_type(lua, -1) == LUA_TSTRING) {
+        size_t size = 0;
+        const char *text = lua_tolstring(lua, -1, &size);
+        return textChecksum(text, size);
+    }
+    return static_cast<long long>(lua_tonumber(lua, -1));
 }
 
 void Lua54(benchmark::State &state, const Program &program) {
@@ -97,7 +119,7 @@ void Lua54(benchmark::State &state, const Program &program) {
         lua_getglobal(lua, "bench");
         lua_pushinteger(lua, program.argument);
         lua_call(lua, 1, 1);
-        checkResult(state, static_cast<long long>(lua_tonumber(lua, -1)), program.checksum);
+        checkResult(state, luaResult(lua), program.checksum);
         lua_pop(lua, 1);
     }
     lua_close(lua);
@@ -118,6 +140,8 @@ public:
         bind(getfield, "lua_getfield");
         bind(pushinteger, "lua_pushinteger");
         bind(tonumber, "lua_tonumber");
+        bind(type, "lua_type");
+        bind(tolstring, "lua_tolstring");
         bind(settop, "lua_settop");
         bind(close, "lua_close");
         bind(setmode, "luaJIT_setmode");
@@ -141,6 +165,8 @@ public:
     void (*getfield)(void *, int, const char *) = nullptr;
     void (*pushinteger)(void *, std::ptrdiff_t) = nullptr;
     double (*tonumber)(void *, int) = nullptr;
+    int (*type)(void *, int) = nullptr;
+    const char *(*tolstring)(void *, int, size_t *) = nullptr;
     void (*settop)(void *, int) = nullptr;
     void (*close)(void *) = nullptr;
     int (*setmode)(void *, int, int) = nullptr;
@@ -165,6 +191,15 @@ void LuaJitOff(benchmark::State &state, const Program &program) {
         return;
     }
     void *lua = jit.open();
+    auto result = [&jit, lua]() -> long long {
+        constexpr int STRING = 4; // LUA_TSTRING of Lua 5.1
+        if (jit.type(lua, -1) == STRING) {
+            size_t size = 0;
+            const char *text = jit.tolstring(lua, -1, &size);
+            return textChecksum(text, size);
+        }
+        return static_cast<long long>(jit.tonumber(lua, -1));
+    };
     std::string source = readSource(std::string(program.name) + ".lua");
     if (jit.loadstring(lua, source.c_str()) != 0 || jit.pcall(lua, 0, 0, 0) != 0) {
         state.SkipWithError("LuaJIT failed to load the program");
@@ -173,7 +208,7 @@ void LuaJitOff(benchmark::State &state, const Program &program) {
         jit.getfield(lua, LuaJit::GLOBALS, "bench");
         jit.pushinteger(lua, program.argument);
         jit.pcall(lua, 1, 1, 0);
-        checkResult(state, static_cast<long long>(jit.tonumber(lua, -1)), program.checksum);
+        checkResult(state, result(), program.checksum);
         jit.settop(lua, 0);
     }
     jit.close(lua);

@@ -42,12 +42,29 @@ public:
         return slots[depth++];
     }
     void push(const Type &value) { push() = value; }
+    // n new top slots at once, the first of them returned; they keep what they held before.
+    Type *push(int n) {
+        if (n > capacity - depth) [[unlikely]] {
+            script_error("%s", overflow);
+        }
+        Type *first = &slots[depth];
+        depth += n;
+        return first;
+    }
 
     Type &pop() {
         if (depth == 0) [[unlikely]] {
             script_error("%s", underflow);
         }
         return slots[--depth];
+    }
+    // The top n entries taken at once, the lowest of them returned.
+    Type *pop(int n) {
+        if (n > depth) [[unlikely]] {
+            script_error("%s", underflow);
+        }
+        depth -= n;
+        return &slots[depth];
     }
     Type &top() {
         if (depth == 0) [[unlikely]] {

@@ -94,6 +94,8 @@ void Interpreter::clear() {
     position = -1;
     depth = 0;
     constants.clear();
+    constant_index.clear();
+    indexed_constants = 0;
     arrays.clear();
     delete_user_classes();
     classes.clear();

@@ -90,7 +90,7 @@ public:
     // (scoped id, -1 for none), the values it was still computing with (the stack entries above
     // its base, bottom first, as the left operand of 1 + f()), and its locals: the values and
     // array ids of the scope that holds them (its id, -1 for none: a function's body scope, or
-    // an expression block's own scope) in NameSpace::pushVariables and pushArrays order. Locals
+    // an expression block's own scope) in NameSpace::collectVariables and collectArrayIds order. Locals
     // are static, so without its own copy the frame would resume with whatever a later
     // activation (its recursion, or the next call from the engine) left in the scope.
     struct SuspendedFrame {
@@ -376,6 +376,10 @@ private:
     friend class Machine;
     friend class Optimizer;
     friend class UserClass;
+
+    // The first entry of the constant table that a new unnamed constant of the value may share
+    // (the same type and value; floating values exactly), or -1.
+    int find_constant(const Variable &value);
 
     // The first free id takes the item (the last free id moves into its place), else a new id.
     template <class T>
@@ -665,6 +669,11 @@ private:
     int depth = 0;
     int position = -1;
     Vector<Variable> constants;
+    // find_constant's index of the ints, longs, floats, doubles and strings among the first
+    // indexed_constants entries of the table (by type and value bytes, to the first index);
+    // the other types compare with a tolerance and are searched for entry by entry.
+    Map<String, int> constant_index;
+    int indexed_constants = 0;
     Vector<UserArray *> arrays;
     Vector<int> free_arrays;
     Vector<UserClass *> classes;

@@ -246,3 +246,87 @@ int Interpreter::get_swizzle(const char *text) {
     }
     return code | count;
 }
+
+namespace {
+
+// Float and double constants compare by their own type, so 0.0 and -0.0 share a slot and no
+// tolerance merges two different literals.
+bool sameConstant(const Variable &a, const Variable &b) {
+    if (a.getType() != b.getType()) {
+        return false;
+    }
+    if (a.getType() == Variable::FLOAT) {
+        return a.getFloat() == b.getFloat();
+    }
+    if (a.getType() == Variable::DOUBLE) {
+        return a.getDouble() == b.getDouble();
+    }
+    return a == b;
+}
+
+// Appends bytes as hex digits: map keys are texts that end at their first zero byte.
+void appendHex(String &key, const void *data, int size) {
+    static const char digits[] = "0123456789abcdef";
+    const unsigned char *bytes = static_cast<const unsigned char *>(data);
+    for (int i = 0; i < size; i++) {
+        key.append(digits[bytes[i] >> 4]);
+        key.append(digits[bytes[i] & 15]);
+    }
+}
+
+// The index key of a constant that compares exactly: its type, then its value bytes (zero
+// without its sign, as 0.0 equals -0.0). False for the types compared with a tolerance, and for
+// NaN, which equals nothing.
+bool exactKey(const Variable &value, String &key) {
+    auto bytes = [&key, &value](const void *data, int size) {
+        key.append(static_cast<char>('a' + value.getType()));
+        appendHex(key, data, size);
+        return true;
+    };
+    switch (value.getType()) {
+    case Variable::INT: {
+        int i = value.getInt();
+        return bytes(&i, sizeof(i));
+    }
+    case Variable::LONG: {
+        long long l = value.getLong();
+        return bytes(&l, sizeof(l));
+    }
+    case Variable::FLOAT: {
+        float f = value.getFloat() == 0.0f ? 0.0f : value.getFloat();
+        return f == f && bytes(&f, sizeof(f));
+    }
+    case Variable::DOUBLE: {
+        double d = value.getDouble() == 0.0 ? 0.0 : value.getDouble();
+        return d == d && bytes(&d, sizeof(d));
+    }
+    case Variable::STRING:
+        return bytes(value.getString().get(), value.getString().size());
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// The index takes in the entries appended since the last search (the compiler's, the
+// optimizer's and a restored state's alike), keeping the first index of each key.
+int Interpreter::find_constant(const Variable &value) {
+    StringStack<64> key;
+    if (!exactKey(value, key)) {
+        for (int i = 0; i < constants.size(); i++) {
+            if (sameConstant(constants[i], value)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    for (; indexed_constants < constants.size(); indexed_constants++) {
+        StringStack<64> entry;
+        if (exactKey(constants[indexed_constants], entry) && !constant_index.contains(entry)) {
+            constant_index.append(entry)->data = indexed_constants;
+        }
+    }
+    const auto *node = constant_index.find(key);
+    return node != nullptr ? node->data : -1;
+}

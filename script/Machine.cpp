@@ -28,8 +28,7 @@ void Machine::save_locals(FunctionDecl &f, int num_args) {
     for (int i = 0; i < num_args; i++) {
         f.arguments[i].swap.swap(stack.pop());
     }
-    f.scope->pushVariables();
-    f.scope->pushArrays();
+    f.scope->saveLocals();
     for (int i = num_args - 1; i >= 0; i--) {
         stack.push().swap(f.arguments[i].swap);
     }
@@ -46,8 +45,7 @@ void Machine::end_activation(FunctionDecl &f) {
 }
 
 void Machine::restore_locals(FunctionDecl &f) {
-    f.scope->popArrays();
-    f.scope->popVariables();
+    f.scope->restoreLocals();
 }
 
 void Machine::enter_function(Frames &frames, int id, int return_address) {
@@ -477,9 +475,19 @@ void Machine::execute(const Start &start) {
     op_POP_R2:
         r2.swap(stack.pop());
         NEXT(0);
-    op_POP_V:
-        VAR(0) = stack.pop();
+    op_POP_V : {
+        // A popped slot is dead: a string changes places with the variable's old value instead
+        // of being copied, unless that value holds an object reference, whose release must not
+        // wait for the slot's reuse. s += x so copies the text once, on its push.
+        Variable &value = stack.pop();
+        Variable &target = VAR(0);
+        if (value.getType() == Variable::STRING && target.getType() <= Variable::STRING) {
+            target.swap(value);
+        } else {
+            target = value;
+        }
         NEXT(1);
+    }
     op_SET_ELEM_V : {
         Variable &index = stack.pop();
         VAR(0).setElement(index, stack.pop());

@@ -131,31 +131,11 @@ void NameSpace::checkNewName(const char *name, const char *format) const {
     }
 }
 
-// Float and double constants compare by their own type, so 0.0 and -0.0 share a slot and no
-// tolerance merges two different literals.
-static bool sameConstant(const Variable &a, const Variable &b) {
-    if (a.getType() != b.getType()) {
-        return false;
-    }
-    if (a.getType() == Variable::FLOAT) {
-        return a.getFloat() == b.getFloat();
-    }
-    if (a.getType() == Variable::DOUBLE) {
-        return a.getDouble() == b.getDouble();
-    }
-    return a == b;
-}
-
 int NameSpace::addConstant(const Variable &value) {
     checkLimit(constants.size(),
                "NameSpace::addConstant(): maximum constants count per namespace is %d\n");
-    Vector<Variable> &table = interpreter->constants;
-    for (int i = 0; i < table.size(); i++) {
-        if (sameConstant(table[i], value)) {
-            return i;
-        }
-    }
-    return appendConstant(nullptr, value);
+    int index = interpreter->find_constant(value);
+    return index != -1 ? index : appendConstant(nullptr, value);
 }
 
 int NameSpace::addConstant(const char *name, const Variable &value) {
@@ -221,10 +201,15 @@ int NameSpace::addFunction(const char *name, int num_args) {
     FunctionDecl decl;
     decl.name = name;
     decl.access = access;
-    functions.append(decl);
+    appendFunction(decl);
     addresses.append(-1);
     function_addresses = addresses.get();
     return scopedId(functions.size() - 1);
+}
+
+void NameSpace::appendFunction(const FunctionDecl &decl) {
+    functions.append(decl);
+    function_index.append(decl.name)->data.append(functions.size() - 1);
 }
 
 int NameSpace::addClass(const char *name) {
@@ -271,45 +256,34 @@ void NameSpace::updateStorage() {
     function_addresses = addresses.get();
 }
 
-// Run-time save of locals. The pops mirror the pushes exactly, children last to first.
-
-void NameSpace::pushVariables() {
-    ValueStack &stack = interpreter->stack;
+// Run-time save of locals. The restore mirrors the save exactly, children last to first. Each
+// scope's block of slots is taken with one room check: a recursing function saves and restores
+// its locals on every call.
+void NameSpace::saveLocals() {
+    Variable *slot = interpreter->stack.push(values.size() + array_ids.size());
     for (const Variable &value : values) {
-        stack.push(value);
+        (slot++)->set(value);
+    }
+    for (int array_id : array_ids) {
+        (slot++)->setInt(array_id);
     }
     for (NameSpace *child : childs) {
-        child->pushVariables();
+        child->saveLocals();
     }
 }
 
-void NameSpace::popVariables() {
-    ValueStack &stack = interpreter->stack;
+void NameSpace::restoreLocals() {
     for (int i = childs.size() - 1; i >= 0; i--) {
-        childs[i]->popVariables();
+        childs[i]->restoreLocals();
+    }
+    // Last value first, as single pops would: the overwritten values release their objects in
+    // that order.
+    Variable *slot = interpreter->stack.pop(values.size() + array_ids.size());
+    for (int i = array_ids.size() - 1; i >= 0; i--) {
+        array_ids[i] = slot[values.size() + i].getIntSafe();
     }
     for (int i = values.size() - 1; i >= 0; i--) {
-        values[i] = stack.pop();
-    }
-}
-
-void NameSpace::pushArrays() {
-    ValueStack &stack = interpreter->stack;
-    for (int array_id : array_ids) {
-        stack.push().setInt(array_id);
-    }
-    for (NameSpace *child : childs) {
-        child->pushArrays();
-    }
-}
-
-void NameSpace::popArrays() {
-    ValueStack &stack = interpreter->stack;
-    for (int i = childs.size() - 1; i >= 0; i--) {
-        childs[i]->popArrays();
-    }
-    for (int i = array_ids.size() - 1; i >= 0; i--) {
-        array_ids[i] = stack.pop().getIntSafe();
+        values[i].set(slot[i]);
     }
 }
 

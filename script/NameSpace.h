@@ -22,7 +22,7 @@
  * - Declarations raise a script error on a bad or duplicate name or at the limits: 65535 scopes
  *   per interpreter, 32767 entries per table and scope, 32767 child scopes per scope.
  * - Locals of a function live once, in its body scope; the machine saves them on the value
- *   stack only when the function recurses (pushVariables/pushArrays and the pops).
+ *   stack only when the function recurses (saveLocals and restoreLocals).
  * - Pointers to declarations stay valid until the next declaration in the same table.
  */
 
@@ -152,14 +152,14 @@ public:
     ShortVector<int> breaks;
     ShortVector<int> continues;
 
-    // The machine's save of a recursing function's locals, this scope and its descendants.
-    void pushVariables();
-    void popVariables();
-    void pushArrays();
-    void popArrays();
+    // The machine's save of a recursing function's locals on the value stack, in one walk of
+    // this scope and its descendants: each scope's values, then its array ids (as ints), then
+    // its children. restoreLocals takes them back, copies both ways.
+    void saveLocals();
+    void restoreLocals();
     void clearVariables();
-    // The values of this scope and its descendants in pushVariables order (a thread's locals),
-    // and their array ids in pushArrays order.
+    // The values of this scope and its descendants, parents first (a thread's locals), and
+    // their array ids in the same order.
     void collectVariables(Vector<Variable *> &ret);
     void collectArrayIds(Vector<int *> &ret);
 
@@ -210,6 +210,7 @@ private:
     void updateStorage();
     NameSpace *readScope(Stream *s) const;
     FunctionDecl readFunction(Stream *s) const;
+    void appendFunction(const FunctionDecl &decl);
     int appendConstant(const char *name, const Variable &value);
 
     Interpreter *interpreter = nullptr;
@@ -223,6 +224,9 @@ private:
     ShortVector<VariableDecl> variables;
     ShortVector<ArrayDecl> arrays;
     ShortVector<FunctionDecl> functions;
+    // The indices of the functions of each name, in declaration order: a program's global scope
+    // may hold thousands, and every call and declaration looks a name up.
+    Map<String, ShortVector<int>> function_index;
     ShortVector<ClassDecl> classes;
     ShortVector<Variable> values;
     ShortVector<int> array_ids;

@@ -27,18 +27,22 @@ int NameSpace::findName(const char *name) const {
 // The first function with the name and count; failing that, with defaults, the first one with
 // more arguments whose arguments from num_args on all have a default.
 int NameSpace::findFunction(const char *name, int num_args, bool defaults) const {
-    for (int i = 0; i < functions.size(); i++) {
-        const FunctionDecl &decl = functions[i];
-        if (decl.name == name && (num_args == ANY_COUNT || decl.getNumArgs() == num_args)) {
+    const auto *node = function_index.find(StringStack<64>(name));
+    if (node == nullptr) {
+        return -1;
+    }
+    const ShortVector<int> &named = node->data;
+    for (int i : named) {
+        if (num_args == ANY_COUNT || functions[i].getNumArgs() == num_args) {
             return i;
         }
     }
     if (!defaults) {
         return -1;
     }
-    for (int i = 0; i < functions.size(); i++) {
+    for (int i : named) {
         const FunctionDecl &decl = functions[i];
-        if (decl.name != name || decl.getNumArgs() <= num_args || num_args < 0) {
+        if (decl.getNumArgs() <= num_args || num_args < 0) {
             continue;
         }
         int a = num_args;

@@ -200,7 +200,7 @@ void NameSpace::restoreState(Stream *s) {
         arrays.append(decl);
     }
     for (int count = readCount(s); count > 0; count--) {
-        functions.append(readFunction(s));
+        appendFunction(readFunction(s));
     }
     for (int count = readCount(s); count > 0; count--) {
         ClassDecl decl;

@@ -31,14 +31,23 @@ class UserArray : public Allocator<UserArray, 128> {
 public:
     enum { NONE = 0, VECTOR, MAP };
 
-    // A map key: keys are equal when neither is less than the other.
+    // A map key: keys are equal when neither is less than the other. Int and long keys, the
+    // common ones, are compared here in one step; every other pair through the operator, which
+    // may run a script class's own.
     struct Key {
         Variable value;
         static int compare(const Key &a, const Key &b) {
+            if (a.value.getType() <= Variable::LONG && b.value.getType() <= Variable::LONG) {
+                long long x = wholeOf(a.value), y = wholeOf(b.value);
+                return (x > y) - (x < y);
+            }
             if (a.value < b.value) {
                 return -1;
             }
             return b.value < a.value ? 1 : 0;
+        }
+        static long long wholeOf(const Variable &v) {
+            return v.getType() == Variable::INT ? v.getInt() : v.getLong();
         }
     };
     using ValueMap = Map<Key, Variable>;

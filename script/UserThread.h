@@ -66,5 +66,5 @@ private:
     int running = 0;
     int killed = 0;
     Vector<Variable> arguments; // stack order: the last entry was the top
-    Vector<Variable> values;    // the body scope's values in NameSpace::pushVariables order
+    Vector<Variable> values;    // the body scope's values in NameSpace::collectVariables order
 };

@@ -345,6 +345,32 @@ TEST_F(MachineTest, DeleteAcceptsNothingAndRefusesNumbers) {
     EXPECT_EQ(log.errors, "Machine::do_callcd(): \"float: 1.5\" is not a suitable class\n");
 }
 
+// A string popped into a variable moves there from its dead slot: the variable it was pushed
+// from keeps its own text, and an append to one changes only that one.
+TEST_F(MachineTest, PoppedStringsLeaveTheirSourceAlone) {
+    int a = as.variable("a");
+    int b = as.variable("b");
+    Variable abc;
+    abc.setString("abc");
+    Variable d;
+    d.setString("d");
+    int start = as.emit(Opcode::PUSH_C, {as.constant(abc)});
+    as.emit(Opcode::POP_V, {a});
+    as.emit(Opcode::PUSH_V, {a});
+    as.emit(Opcode::POP_V, {b});
+    as.emit(Opcode::PUSH_V, {a});
+    as.emit(Opcode::PUSH_C, {as.constant(d)});
+    as.emit(Opcode::ADD);
+    as.emit(Opcode::POP_V, {a});
+    as.emit(Opcode::PUSH_C, {as.intConstant(0)});
+    as.emit(Opcode::RET);
+    EXPECT_EQ(as.run(start), 0);
+    EXPECT_STREQ(as.global->getValue(a >> 16).getStringSafe(), "abcd");
+    EXPECT_STREQ(as.global->getValue(b >> 16).getStringSafe(), "abc");
+    EXPECT_STREQ(abc.getStringSafe(), "abc");
+    EXPECT_STREQ(as.interpreter.getConstants()[as.constant(abc)].getStringSafe(), "abc");
+}
+
 TEST_F(MachineTest, ComputedGotoFindsLabels) {
     Variable label;
     label.setString("there");

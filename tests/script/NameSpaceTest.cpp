@@ -7,6 +7,7 @@
 #include "corelib/Buffer.h"
 #include "tests/support/LogRecorder.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,33 @@ TEST_F(NameSpaceTest, UnnamedConstantsShareEqualValuesOfTheSameType) {
     EXPECT_NE(global->addConstant("h", half), first);
 }
 
+// Exactly equal values of one type share the first slot that holds them, however the slot got
+// into the table; values that differ only in bytes a text would end at stay apart.
+TEST_F(NameSpaceTest, UnnamedConstantsFindTheFirstEqualSlot) {
+    Vector<Variable> &table = as.interpreter.getConstants();
+    const Variable distinct[] = {intValue(0),        intValue(256),     intValue(65536),
+                                 longValue(256),     doubleValue(256),  stringValue(""),
+                                 stringValue("256"), stringValue("25"), doubleValue(-1e300)};
+    std::vector<int> slots;
+    for (const Variable &value : distinct) {
+        slots.push_back(global->addConstant(value));
+    }
+    for (size_t i = 0; i < slots.size(); i++) {
+        EXPECT_EQ(global->addConstant(distinct[i]), slots[i]) << i;
+        for (size_t j = 0; j < i; j++) {
+            EXPECT_NE(slots[i], slots[j]) << i << " " << j;
+        }
+    }
+    // The optimizer appends to the table itself; a later search finds its slot, and a
+    // duplicate appended after it never replaces the first.
+    table.append(intValue(7));
+    int seven = table.size() - 1;
+    table.append(intValue(7));
+    EXPECT_EQ(global->addConstant(intValue(7)), seven);
+    // NaN equals nothing, not even itself.
+    EXPECT_NE(global->addConstant(doubleValue(NAN)), global->addConstant(doubleValue(NAN)));
+}
+
 TEST_F(NameSpaceTest, ConstantRecordsStopAtTheLimit) {
     for (int i = 0; i < NameSpace::MAX_ENTRIES; i++) {
         global->addConstant(String::format("c%d", i).get(), intValue(i));
@@ -209,8 +237,8 @@ TEST_F(NameSpaceTest, ChildScopesStopAtTheLimit) {
     EXPECT_EQ(as.interpreter.getNumScopes(), NameSpace::MAX_ENTRIES + 1);
 }
 
-// Locals pushed and popped in mirror order, children included, arrays by id only.
-TEST_F(NameSpaceTest, PushAndPopRestoreValuesAndArrayIds) {
+// Locals saved and restored in mirror order, children included, arrays by id only.
+TEST_F(NameSpaceTest, SaveAndRestoreLocalsKeepValuesAndArrayIds) {
     NameSpace *body = new NameSpace(global);
     NameSpace *nested = new NameSpace(body);
     body->addVariable(Variable::INT, -1, "x");
@@ -220,15 +248,13 @@ TEST_F(NameSpaceTest, PushAndPopRestoreValuesAndArrayIds) {
     nested->getValue(0).setString("two");
     int array_id = nested->getArrayId(list >> 16);
 
-    body->pushVariables();
-    body->pushArrays();
+    body->saveLocals();
     EXPECT_EQ(as.interpreter.getStackDepth(), 3);
     body->getValue(0).setInt(10);
     nested->getValue(0).setInt(20);
     as.interpreter.getStack().push().setInt(99);
     as.interpreter.getStack().pop();
-    body->popArrays();
-    body->popVariables();
+    body->restoreLocals();
     EXPECT_EQ(body->getValue(0).getInt(), 1);
     EXPECT_STREQ(nested->getValue(0).getStringSafe(), "two");
     EXPECT_EQ(nested->getArrayId(list >> 16), array_id);
