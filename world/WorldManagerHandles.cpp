@@ -79,10 +79,15 @@ Type *WorldManagerHandle<Type, Streamed>::resolve(int async) const {
     return resource;
 }
 
+// The body compiles for every handle: clang 14 instantiates constrained members in the explicit
+// instantiations below even when their constraint fails.
 template <class Type, bool Streamed>
 int WorldManagerHandle<Type, Streamed>::isLoaded() const requires Streamed {
     WorldManager *manager = engine_globals.world_manager;
-    return manager ? manager->isStreamImageLoaded(*this) : 0;
+    if constexpr (Streamed)
+        return manager ? manager->isStreamImageLoaded(*this) : 0;
+    else
+        return 0;
 }
 
 template class WorldManagerHandle<Image, false>;
