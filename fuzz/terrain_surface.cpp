@@ -1,8 +1,10 @@
 // Fuzz target of the surface file reader. A valid 513 x 257 terrain is saved once; each input
 // then damages its surface file (the first byte chooses: odd bytes cut the file at the length
 // in the next three bytes, even bytes overwrite the bytes at the offset in the next three
-// bytes with the rest of the input), and the terrain is loaded and read at samples of both
-// surfaces: each height is -1 (data unreadable) or within the height scale.
+// bytes with the rest of the input), and the terrain is loaded and read at samples of the
+// surfaces whose records the damage reaches: each height is -1 (data unreadable) or within the
+// height scale. Reading a surface decodes all its 66049 samples; an undamaged one would decode
+// the same bytes on every input, so it is left unread.
 #include "fuzz/FuzzInput.h"
 #include "render/resources/Terrain.h"
 
@@ -46,16 +48,36 @@ size_t number(FuzzInput &input) {
     return value | size_t(input.byte()) << 16;
 }
 
-std::vector<uint8_t> damaged(const std::vector<uint8_t> &surfaces, FuzzInput &input) {
-    std::vector<uint8_t> bytes = surfaces;
+// The surface file damaged by the input, and the bytes [first, last) that the damage reaches.
+struct Damage {
+    std::vector<uint8_t> bytes;
+    size_t first = 0, last = 0;
+};
+
+Damage damaged(const std::vector<uint8_t> &surfaces, FuzzInput &input) {
+    Damage damage{surfaces};
+    std::vector<uint8_t> &bytes = damage.bytes;
     if (input.byte() & 1) {
         bytes.resize(std::min(number(input), bytes.size()));
-        return bytes;
+        damage.first = bytes.size();
+        damage.last = surfaces.size();
+        return damage;
     }
     size_t offset = number(input);
-    for (size_t i = offset; i < bytes.size() && input.left() > 0; i++)
+    damage.first = damage.last = offset;
+    for (size_t i = offset; i < bytes.size() && input.left() > 0; i++, damage.last++)
         bytes[i] = input.byte();
-    return bytes;
+    return damage;
+}
+
+void checkSurface(Terrain &terrain, int col) {
+    for (int y = 0; y < 257; y += 64) {
+        for (int x = col * 256 + 1; x < col * 256 + 256; x += 51) {
+            float h = terrain.getHeight(x, y);
+            FUZZ_CHECK(h == -1.0f || (h >= 0.0f && h <= SCALE));
+            terrain.getHole(x, y);
+        }
+    }
 }
 
 }  // namespace
@@ -63,17 +85,16 @@ std::vector<uint8_t> damaged(const std::vector<uint8_t> &surfaces, FuzzInput &in
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static SavedTerrain saved;
     FuzzInput input(data, size);
-    std::vector<uint8_t> bytes = damaged(saved.surfaces, input);
+    Damage damage = damaged(saved.surfaces, input);
     std::ofstream(saved.name + "0000", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+        .write(reinterpret_cast<const char *>(damage.bytes.data()),
+               std::streamsize(damage.bytes.size()));
     Terrain terrain(saved.name.c_str());
     FUZZ_CHECK(terrain.isLoaded());
-    for (int y = 0; y < 257; y += 64) {
-        for (int x = 0; x < 513; x += 100) {
-            float h = terrain.getHeight(x, y);
-            FUZZ_CHECK(h == -1.0f || (h >= 0.0f && h <= SCALE));
-            terrain.getHole(x, y);
-        }
+    const size_t record = saved.surfaces.size() / 2;
+    for (int col = 0; col < 2; col++) {
+        if (damage.first < record * size_t(col + 1) && damage.last > record * size_t(col))
+            checkSurface(terrain, col);
     }
     terrain.update();
     return 0;
