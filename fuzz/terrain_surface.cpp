@@ -8,25 +8,29 @@
 #include "fuzz/FuzzInput.h"
 #include "render/resources/Terrain.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr float SCALE = 50.0f;
 
+// The saved terrain stays alive for the whole process: while it holds surfaces, their pool keeps
+// its chunk, which every input's terrain would otherwise allocate and clear again.
 struct SavedTerrain {
     std::string name;
     std::vector<uint8_t> surfaces;
+    Terrain terrain{513, 257, 1.0f, SCALE};
 
     SavedTerrain() {
         const char *dir = getenv("TMPDIR");
         name = std::string(dir && *dir ? dir : "/tmp") + "/velorin-fuzz-" +
                std::to_string(getpid()) + ".surfaces";
-        Terrain terrain(513, 257, 1.0f, SCALE);
         for (int y = 0; y < 257; y += 3) {
             for (int x = 0; x < 513; x += 2)
                 terrain.setHeight(x, y, float((x + y) % 50));
@@ -48,26 +52,25 @@ size_t number(FuzzInput &input) {
     return value | size_t(input.byte()) << 16;
 }
 
-// The surface file damaged by the input, and the bytes [first, last) that the damage reaches.
-struct Damage {
-    std::vector<uint8_t> bytes;
-    size_t first = 0, last = 0;
-};
-
-Damage damaged(const std::vector<uint8_t> &surfaces, FuzzInput &input) {
-    Damage damage{surfaces};
-    std::vector<uint8_t> &bytes = damage.bytes;
+// Writes the surface file damaged by the input; returns the bytes [first, last) that the damage
+// reaches.
+std::pair<size_t, size_t> writeDamaged(const std::string &path,
+                                       const std::vector<uint8_t> &surfaces, FuzzInput &input) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    auto write = [&](const uint8_t *bytes, size_t count) {
+        file.write(reinterpret_cast<const char *>(bytes), std::streamsize(count));
+    };
     if (input.byte() & 1) {
-        bytes.resize(std::min(number(input), bytes.size()));
-        damage.first = bytes.size();
-        damage.last = surfaces.size();
-        return damage;
+        size_t length = std::min(number(input), surfaces.size());
+        write(surfaces.data(), length);
+        return {length, surfaces.size()};
     }
-    size_t offset = number(input);
-    damage.first = damage.last = offset;
-    for (size_t i = offset; i < bytes.size() && input.left() > 0; i++, damage.last++)
-        bytes[i] = input.byte();
-    return damage;
+    size_t offset = std::min(number(input), surfaces.size());
+    size_t count = std::min(input.left(), surfaces.size() - offset);
+    write(surfaces.data(), offset);
+    write(input.remaining(), count);
+    write(surfaces.data() + offset + count, surfaces.size() - offset - count);
+    return {offset, offset + count};
 }
 
 void checkSurface(Terrain &terrain, int col) {
@@ -80,20 +83,17 @@ void checkSurface(Terrain &terrain, int col) {
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static SavedTerrain saved;
     FuzzInput input(data, size);
-    Damage damage = damaged(saved.surfaces, input);
-    std::ofstream(saved.name + "0000", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char *>(damage.bytes.data()),
-               std::streamsize(damage.bytes.size()));
+    auto [first, last] = writeDamaged(saved.name + "0000", saved.surfaces, input);
     Terrain terrain(saved.name.c_str());
     FUZZ_CHECK(terrain.isLoaded());
     const size_t record = saved.surfaces.size() / 2;
     for (int col = 0; col < 2; col++) {
-        if (damage.first < record * size_t(col + 1) && damage.last > record * size_t(col))
+        if (first < record * size_t(col + 1) && last > record * size_t(col))
             checkSurface(terrain, col);
     }
     terrain.update();
