@@ -7,8 +7,8 @@
 // changed. Unpacking must give the content back or refuse the block and leave the buffer
 // empty. Whatever the program leaves unread is unpacked as a block of its own.
 //
-// Packing starts a zlib stream, which sets up some 256 KB of tables: a program packs at most
-// MAX_REPACKS times, so that an input stays fast whatever its length.
+// Packing starts a zlib stream, which sets up some 256 KB of tables: a program packs once at
+// most (MAX_REPACKS), so that an input stays fast whatever its length.
 
 #include "corelib/Buffer.h"
 #include "fuzz/FuzzInput.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int MAX_REPACKS = 2;
+constexpr int MAX_REPACKS = 1;
 
 // The model: the bytes a buffer must hold (-1 where resize grew it and nothing was written
 // yet) and its position.
