@@ -5,7 +5,9 @@
  * about as much as running a small program many times over: a target that made new ones for
  * every input would run a few dozen inputs a second. clear() drops everything an input leaves
  * behind (the program, its values, arrays, classes, threads and expressions, the objects of the
- * bound classes) and keeps only the registry, the defines and the pragmas.
+ * bound classes) and keeps only the registry, the defines and the pragmas. It also keeps one
+ * unregistered scope alive: while a scope lives, the scopes' pool keeps its chunk, which every
+ * compile would otherwise allocate and clear again.
  *
  * Rules of use:
  * - Declare it as a static of the target's LLVMFuzzerTestOneInput (one per role, say the
@@ -17,6 +19,9 @@
 #pragma once
 
 #include "script/Interpreter.h"
+#include "script/NameSpace.h"
+
+#include <memory>
 
 class ReusedInterpreter {
 public:
@@ -36,4 +41,5 @@ public:
 
 private:
     Interpreter interpreter;
+    std::unique_ptr<NameSpace> pooled_scope = std::make_unique<NameSpace>();
 };
