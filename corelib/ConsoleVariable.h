@@ -1,9 +1,9 @@
 /* ConsoleVariable: the named, typed settings that every subsystem exposes to the console.
  *
  * A console variable holds one int, float or text value with a name and a help text (lines
- * separated by "\n"). Numbers are clamped to their range on every set; the default value is
- * stored as given. Flags 1 mark a variable that the console saves into the configuration;
- * start-up information variables use 0.
+ * separated by "\n"). Numbers are clamped to their range on every set (a NaN takes the lower
+ * bound); the default value is stored as given. Flags 1 mark a variable that the console saves
+ * into the configuration; start-up information variables use 0.
  *
  * Every variable links itself at the head of one global list when it is constructed. When the
  * console starts it attaches to the list (attachConsole), which registers every listed variable
@@ -21,6 +21,7 @@
 
 #pragma once
 
+#include "corelib/Clamp.h"
 #include "corelib/String.h"
 
 #include <type_traits>
@@ -78,7 +79,7 @@ private:
     static ConsoleVariableRegistry *console;
 };
 
-// An int or float variable; NaN passes both range tests of a float and is stored.
+// An int or float variable; a float NaN is stored as the lower bound.
 template <class Type>
 class ConsoleVariable : public ConsoleVariableBase {
     static_assert(std::is_same_v<Type, int> || std::is_same_v<Type, float>);
@@ -94,7 +95,7 @@ public:
     void release() override {}
     int isNumber() const override { return 1; }
 
-    void set(Type v) { value = v < min ? min : (v > max ? max : v); }
+    void set(Type v) { value = clampRange(v, min, max); }
     Type *get() { return &value; }
     const Type *get() const { return &value; }
     Type getMin() const { return min; }

@@ -1,5 +1,6 @@
 #include "engine/Game.h"
 
+#include "corelib/Clamp.h"
 #include "corelib/Log.h"
 #include "corelib/Stream.h"
 #include "corelib/Timer.h"
@@ -60,7 +61,7 @@ void Game::setFTime(float value) {
 }
 
 void Game::setScale(float value) {
-    scale = value < 0.0f ? 0.0f : value > MAX_SCALE ? MAX_SCALE : value;
+    scale = clampRange(value, 0.0f, MAX_SCALE);
 }
 
 void Game::setTime(float value) {

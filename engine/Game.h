@@ -3,10 +3,11 @@
  * Game time runs while the game is enabled: every update counts a frame (back to 0 after
  * 0x3fffffff) and adds the frame time to the game time. The frame time is a fixed ifps when one
  * is set (above 0.000001), else the engine's measured one, multiplied by the time scale (kept
- * within 0..32); a disabled game reports 0. A minimum frame time (ftime above 0.000001) limits
- * the frame rate: the swap busy-waits until that much time has passed since the frame's update
- * began. The game's random generator and gradient noise are seeded 0 by clear, and a saved
- * state brings both back exactly. The player is the camera the game drives (not owned).
+ * within 0..32, a NaN taken as 0); a disabled game reports 0. A minimum frame time (ftime
+ * above 0.000001) limits the frame rate: the swap busy-waits until that much time has passed
+ * since the frame's update began. The game's random generator and gradient noise are seeded 0
+ * by clear, and a saved state brings both back exactly. The player is the camera the game drives
+ * (not owned).
  *
  * World files keep the settings that differ from the defaults in a `game` element; saved states
  * keep enabled, ifps, scale, time, both seeds and the player's node.

@@ -9,9 +9,7 @@
 
 #include "corelib/Buffer.h"
 #include "fuzz/FuzzInput.h"
-#include "script/Interpreter.h"
-
-#include <memory>
+#include "fuzz/ReusedInterpreter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Buffer cache;
@@ -19,19 +17,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     cache.seekSet(0);
     cache.readInt();
     cache.readInt();
-    std::unique_ptr<Interpreter> interpreter = std::make_unique<Interpreter>();
-    if (!interpreter->restore_state(&cache)) {
-        FUZZ_CHECK(interpreter->getGlobal() == nullptr);
-        FUZZ_CHECK(interpreter->getStackDepth() == 0);
+    static ReusedInterpreter restored, restored_again;
+    Interpreter &interpreter = restored.next();
+    if (!interpreter.restore_state(&cache)) {
+        FUZZ_CHECK(interpreter.getGlobal() == nullptr);
+        FUZZ_CHECK(interpreter.getStackDepth() == 0);
         return 0;
     }
     Buffer first;
-    FUZZ_CHECK(interpreter->save_state(&first) == 1);
+    FUZZ_CHECK(interpreter.save_state(&first) == 1);
     first.seekSet(0);
-    std::unique_ptr<Interpreter> again = std::make_unique<Interpreter>();
-    FUZZ_CHECK(again->restore_state(&first) == 1);
+    Interpreter &again = restored_again.next();
+    FUZZ_CHECK(again.restore_state(&first) == 1);
     Buffer second;
-    FUZZ_CHECK(again->save_state(&second) == 1);
+    FUZZ_CHECK(again.save_state(&second) == 1);
     FUZZ_CHECK(second.getSize() == first.getSize());
     FUZZ_CHECK(std::memcmp(second.getData(), first.getData(), first.getSize()) == 0);
     return 0;

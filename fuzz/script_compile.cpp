@@ -11,8 +11,8 @@
 // take the freed memory: the program cannot name those classes itself, but reaches them here.
 
 #include "fuzz/FuzzInput.h"
+#include "fuzz/ReusedInterpreter.h"
 #include "fuzz/ScriptFuzzText.h"
-#include "script/Interpreter.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (skippedScriptText(text)) {
         return 0;
     }
-    Interpreter interpreter;
+    static ReusedInterpreter reused;
+    Interpreter &interpreter = reused.next();
     if (interpreter.compile((HELD_OBJECTS + text).c_str(), "fuzz.cpp") != 1) {
         FUZZ_CHECK(interpreter.getGlobal() == nullptr);
         FUZZ_CHECK(interpreter.getStackDepth() == 0);

@@ -1,17 +1,19 @@
 // Fuzz target: expressions compiled into a loaded program at run time, and the saved form of the
 // script class Expression. The first byte chooses: 0 compiles the rest as an expression with
-// Interpreter::addExpression and runs it; 1 restores an Expression object from the rest. After
-// a compile, failed or not, the program must still run and the value stack must be empty; a
-// restored object must hold what it saves again.
+// Interpreter::addExpression and runs it; 1 restores an Expression object from the rest, through
+// the reader of saved interpreter states as the engine does. After a compile, failed or not, the
+// program must still run and the value stack must be empty; a restored object must hold what it
+// saves again.
 //
 // Sources that could loop for ever, wait, or reach this machine through the core library are
 // skipped (ScriptFuzzText.h): the compiler is the subject here, not the programs.
 
 #include "corelib/Buffer.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/ReusedInterpreter.h"
 #include "fuzz/ScriptFuzzText.h"
 #include "script/ExternClass.h"
-#include "script/Interpreter.h"
+#include "script/ScriptStateReader.h"
 #include "script/library/Expression.h"
 
 #include <memory>
@@ -22,7 +24,8 @@ void compileExpression(const std::string &source) {
     if (skippedScriptText(source, {"wait"})) {
         return;
     }
-    Interpreter interpreter;
+    static ReusedInterpreter reused;
+    Interpreter &interpreter = reused.next();
     FUZZ_CHECK(interpreter.compile("int g = 2; int main() { return g + 1; }", "main.cpp") == 1);
     int id = interpreter.addExpression(source.c_str());
     if (id != -1) {
@@ -41,9 +44,10 @@ void restoreExpression(const uint8_t *data, size_t size) {
     Buffer saved;
     saved.write(data, 1, size);
     saved.seekSet(0);
+    ScriptStateReader reader(&saved);
     std::unique_ptr<Expression> expression;
     try {
-        expression.reset(ExternClassRestoreState<Expression>(&saved));
+        expression.reset(ExternClassRestoreState<Expression>(&reader));
     } catch (const char *) {
         return;
     }

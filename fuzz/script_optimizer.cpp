@@ -7,8 +7,8 @@
 
 #include "corelib/Log.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/ReusedInterpreter.h"
 #include "fuzz/ScriptFuzzText.h"
-#include "script/Interpreter.h"
 
 #include <cstring>
 #include <string>
@@ -26,13 +26,9 @@ public:
     std::string texts;
 };
 
-// What a program does: its load, then main's value or error.
-std::string outcome(const std::string &text, bool optimize) {
+// What a program does in the given interpreter: its load, then main's value or error.
+std::string outcome(const std::string &text, Interpreter &interpreter) {
     Errors errors;
-    Interpreter interpreter;
-    if (!optimize) {
-        interpreter.addPragma("no_optimize");
-    }
     std::string result = interpreter.compile(text.c_str(), "fuzz.cpp") ? "loaded" : "failed";
     if (result == "loaded" && interpreter.isFunction("main", 0)) {
         Variable ret;
@@ -52,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (skippedScriptText(text)) {
         return 0;
     }
-    std::string optimized = outcome(text, true);
-    std::string compiled = outcome(text, false);
+    static ReusedInterpreter optimizing;
+    static ReusedInterpreter as_compiled([](Interpreter &i) { i.addPragma("no_optimize"); });
+    std::string optimized = outcome(text, optimizing.next());
+    std::string compiled = outcome(text, as_compiled.next());
     if (optimized.find("overflow") == std::string::npos &&
         compiled.find("overflow") == std::string::npos) {
         FUZZ_CHECK(optimized == compiled);

@@ -2,14 +2,17 @@
 // back. The first byte chooses the reader: a run of values (Variable::restoreState), a whole
 // scope tree (Interpreter::restore_scopes), the tables of two bound classes (the constructed
 // and object sections) or one script array (UserArray::restoreState), which must then answer
-// its methods and loops without a fault, or one script class (UserClass::restoreState). Damage must end in a script error, never a fault; a tree
-// that restores saves to bytes that restore to the same tree, and class tables that restore save to
+// its methods and loops without a fault, or one script class (UserClass::restoreState). Each
+// reads through the reader of saved states, which ends the restore at the first short read, as
+// Interpreter::restore_state does. Damage must end in a script error, never a fault; a tree that
+// restores saves to bytes that restore to the same tree, and class tables that restore save to
 // bytes that restore.
 
 #include "corelib/Buffer.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/ReusedInterpreter.h"
 #include "script/ExternClass.h"
-#include "script/Interpreter.h"
+#include "script/ScriptStateReader.h"
 #include "script/UserArray.h"
 #include "script/UserClass.h"
 #include "script/Variable.h"
@@ -18,11 +21,11 @@
 
 namespace {
 
-void restoreValues(Buffer &saved) {
+void restoreValues(Buffer &saved, Stream &reader) {
     while (saved.tell() < saved.getSize()) {
         Variable value;
         try {
-            value.restoreState(&saved);
+            value.restoreState(&reader);
         } catch (const char *) {
             return;
         }
@@ -31,8 +34,9 @@ void restoreValues(Buffer &saved) {
     }
 }
 
-void restoreTree(Buffer &saved) {
-    Interpreter interpreter;
+void restoreTree(Stream &saved) {
+    static ReusedInterpreter restored, restored_again;
+    Interpreter &interpreter = restored.next();
     try {
         interpreter.restore_scopes(&saved);
     } catch (const char *) {
@@ -41,7 +45,7 @@ void restoreTree(Buffer &saved) {
     Buffer first;
     interpreter.save_scopes(&first);
     first.seekSet(0);
-    Interpreter again;
+    Interpreter &again = restored_again.next();
     again.restore_scopes(&first);
     Buffer second;
     again.save_scopes(&second);
@@ -88,10 +92,10 @@ void bindClasses(Interpreter &interpreter) {
     interpreter.addExternClass("Unsaved", new ExternClass<Unsaved>());
 }
 
-void restoreClassTables(Buffer &saved) {
-    Interpreter interpreter;
+void restoreClassTables(Stream &saved) {
+    static ReusedInterpreter restored(bindClasses), restored_again(bindClasses);
+    Interpreter &interpreter = restored.next();
     Interpreter::Entry entry(&interpreter);
-    bindClasses(interpreter);
     try {
         restoreClasses(interpreter, saved);
     } catch (const char *) {
@@ -100,15 +104,15 @@ void restoreClassTables(Buffer &saved) {
     Buffer first;
     saveClasses(interpreter, first);
     first.seekSet(0);
-    Interpreter again;
+    Interpreter &again = restored_again.next();
     Interpreter::Entry again_entry(&again);
-    bindClasses(again);
     restoreClasses(again, first);
 }
 
 // A vector saves to bytes that restore and save the same; any array then walks its loop.
-void restoreArray(Buffer &saved) {
-    Interpreter interpreter;
+void restoreArray(Stream &saved) {
+    static ReusedInterpreter reused;
+    Interpreter &interpreter = reused.next();
     Interpreter::Entry entry(&interpreter);
     UserArray array(Variable::INT, -1);
     try {
@@ -142,8 +146,9 @@ void restoreArray(Buffer &saved) {
 }
 
 // A class that restores saves to bytes that restore and save the same.
-void restoreClass(Buffer &saved) {
-    Interpreter interpreter;
+void restoreClass(Stream &saved) {
+    static ReusedInterpreter reused;
+    Interpreter &interpreter = reused.next();
     Interpreter::Entry entry(&interpreter);
     UserClass user_class;
     try {
@@ -170,15 +175,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Buffer saved;
     saved.write(input.remaining(), 1, input.left());
     saved.seekSet(0);
+    ScriptStateReader reader(&saved);
     if (choice & 8)
-        restoreClass(saved);
+        restoreClass(reader);
     else if (choice & 4)
-        restoreArray(saved);
+        restoreArray(reader);
     else if (choice & 2)
-        restoreClassTables(saved);
+        restoreClassTables(reader);
     else if (choice & 1)
-        restoreTree(saved);
+        restoreTree(reader);
     else
-        restoreValues(saved);
+        restoreValues(saved, reader);
     return 0;
 }

@@ -9,8 +9,8 @@
 #include "corelib/Buffer.h"
 #include "corelib/Xml.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/ReusedInterpreter.h"
 #include "script/ExternClass.h"
-#include "script/Interpreter.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -164,7 +164,8 @@ void readXml(Methods &methods, FuzzInput &input, int array) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    Interpreter interpreter;
+    static ReusedInterpreter reused;
+    Interpreter &interpreter = reused.next();
     FUZZ_CHECK(interpreter.compile("int bytes[1]; int main() { return bytes.size(); }",
                                    "fuzz.cpp") == 1);
     Interpreter::Entry entry(&interpreter);

@@ -7,6 +7,7 @@
 // File) live in the callers around them.
 #include "image/ImageFileJPEG.h"
 
+#include "corelib/Clamp.h"
 #include "corelib/File.h"
 #include "corelib/Log.h"
 #include "image/Image.h"
@@ -235,12 +236,10 @@ Result encode(const Image &image, File &file, int quality) {
 }
 
 // Quality 0.9 as a float lies just below 0.9; the product is taken in double precision so that
-// it truncates to 89 on every machine (single precision would round it up to 90).
+// it truncates to 89 on every machine (single precision would round it up to 90). A NaN
+// quality is the lowest.
 int to_quality(float quality) {
-    double value = double(quality) * 100.0;
-    if (!(value > 1.0))
-        return 1;
-    return value < 100.0 ? int(value) : 100;
+    return int(clampRange(double(quality) * 100.0, 1.0, 100.0));
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 // and from four floats.
 #include "image/Image.h"
 
-#include "corelib/String.h"
+#include "corelib/Clamp.h"
 #include "corelib/Log.h"
+#include "corelib/String.h"
 #include "math/Half.h"
 
 #include <bit>
@@ -48,12 +49,7 @@ vec4 lanes(const Image::Pixel &p, bool is_float) {
 
 // Scaled and truncated toward zero, clamped to 0..maximum; NaN gives 0.
 int toUnsigned(float value, float scale, int maximum) {
-    float scaled = value * scale;
-    if (!(scaled > 0.0f))
-        return 0;
-    if (scaled >= float(maximum))
-        return maximum;
-    return int(scaled);
+    return int(clampRange(value * scale, 0.0f, float(maximum)));
 }
 
 // Script conversions report failure by throwing the message, which the caller's entry point

@@ -1,6 +1,7 @@
 // Image: rectangles of level 0 (first layer and slice) copied or blended from another image.
 // Rectangles are clipped to both images, so that no pixel outside either is read or written;
 // compressed images copy whole 4x4 blocks.
+#include "corelib/Clamp.h"
 #include "corelib/Log.h"
 #include "image/Image.h"
 #include "image/ImageKernels.h"
@@ -131,10 +132,7 @@ namespace {
 // Truncated toward zero and clamped to 0..maximum; NaN gives 0.
 template <class T>
 T saturate(double value) {
-    constexpr double maximum = double(T(~T(0)));
-    if (!(value > 0.0))
-        return 0;
-    return value >= maximum ? T(~T(0)) : T(value);
+    return T(clampRange(value, 0.0, double(T(~T(0)))));
 }
 
 // Each channel of this image gains the source channel times scale.

@@ -1,6 +1,7 @@
 // Image: resampling to another size (resize) and the mipmap chain (createMipmaps). Both work on
 // uchar, ushort and float channels; half images go through float, and mipmaps of uchar images
 // through ushort, so that averages keep their low bits until the end.
+#include "corelib/Clamp.h"
 #include "corelib/Log.h"
 #include "image/Image.h"
 #include "image/ImageKernels.h"
@@ -186,7 +187,9 @@ T reduce(const T (&s)[Samples], float gamma, float inverse_gamma) {
     if constexpr (std::is_floating_point_v<T>)
         return mean;
     else
-        return T(mean * 65535.0f);
+        // A gamma from a script may be NaN or give a mean past 1: the 16-bit result stays
+        // defined.
+        return T(clampRange(mean * 65535.0f, 0.0f, 65535.0f));
 }
 
 struct Level {

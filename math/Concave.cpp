@@ -1,5 +1,6 @@
 #include "math/Concave.h"
 
+#include "corelib/Clamp.h"
 #include "corelib/Log.h"
 #include "math/BoundBox.h"
 #include "math/Mat4.h"
@@ -138,7 +139,7 @@ void Concave::clear() {
 int Concave::create(const vec3 *vertices, int num, int depth, float threshold_, float concavity_) {
     clear();
     threshold = threshold_;
-    concavity = concavity_ < 1e-6f ? 1e-6f : concavity_ > 1.0f ? 1.0f : concavity_;
+    concavity = clampRange(concavity_, 1e-6f, 1.0f);
     Convex *hull = new Convex;
     if (!hull->create(vertices, num, threshold)) {
         Log::error("Concave::create(): can't create convex\n");

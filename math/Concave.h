@@ -31,7 +31,7 @@ public:
 
     void clear();
 
-    // threshold goes to every Convex::create; concavity is clamped to [1e-6, 1].
+    // threshold goes to every Convex::create; concavity is clamped to [1e-6, 1] (NaN to 1e-6).
     int create(const vec3 *vertices, int num, int depth, float threshold, float concavity);
 
     float getThreshold() const { return threshold; }

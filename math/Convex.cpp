@@ -1,5 +1,6 @@
 #include "math/Convex.h"
 
+#include "corelib/Clamp.h"
 #include "corelib/Log.h"
 #include "math/Intersection.h"
 #include "math/QuickSort.h"
@@ -216,7 +217,7 @@ int Convex::create(const dvec3 *points, int num, float threshold_) {
     dvec3 min, max;
     getBoundBox(min, max);
     dvec3 extent = max - min;
-    double t = threshold_ < 0.0f ? 0.0 : threshold_ > 1.0f ? 1.0 : double(threshold_);
+    double t = double(clampRange(threshold_, 0.0f, 1.0f));
     threshold = t * length(extent) * 0.5 + Epsilon;
 
     int axis = 0;

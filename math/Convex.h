@@ -9,7 +9,8 @@
  *
  * Rules of use:
  * - threshold is relative to the cloud: a point outside the hull of the others by less than
- *   clamp(threshold, 0, 1) times half the cloud's diagonal (plus 1e-6) does not become a vertex.
+ *   clamp(threshold, 0, 1) (a NaN as 0) times half the cloud's diagonal (plus 1e-6) does not
+ *   become a vertex.
  *   Points equal within 1e-6 per coordinate count once.
  * - create returns 0 and leaves the hull empty for fewer than 4 points, for a cloud without
  *   volume (all points on one plane) and when the hull needs more than 1000 steps (logged).

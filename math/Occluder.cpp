@@ -1,5 +1,6 @@
 #include "math/Occluder.h"
 
+#include "corelib/Clamp.h"
 #include "math/MathConstants.h"
 #include "math/MathLib.h"
 #include "math/Projection.h"
@@ -30,7 +31,7 @@ vec3 lerpAt(const vec3 &a, const vec3 &b, float da, float db) {
 }
 
 int clampCell(float v, int last) {
-    return int(std::clamp(v, 0.0f, float(last)));
+    return int(clampRange(v, 0.0f, float(last)));
 }
 
 float laneMin(__m128 v) {

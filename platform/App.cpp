@@ -1,5 +1,6 @@
 #include "platform/App.h"
 
+#include "corelib/Clamp.h"
 #include "corelib/String.h"
 #include "corelib/Timer.h"
 
@@ -127,7 +128,7 @@ float App::getFTime() {
 }
 
 void App::setFilter(float filter) {
-    state->filter = filter < 0.0f ? 0.0f : (filter > 1.0f ? 1.0f : filter);
+    state->filter = clampRange(filter, 0.0f, 1.0f);
 }
 
 void App::setClock(Clock clock) {

@@ -12,6 +12,7 @@
 #include "script/ExternBinding.h"
 #include "script/NameSpace.h"
 #include "script/ScriptError.h"
+#include "script/ScriptStateReader.h"
 #include "script/UserArray.h"
 #include "script/UserClass.h"
 #include "script/UserThread.h"
@@ -21,25 +22,6 @@
 namespace {
 
 constexpr int STATE_MAGIC = 0x32353269; // "i252"
-
-// Reads through to a stream; a read that comes up short ends the restore at once, so a damaged
-// count cannot make a restore read zeros for ever.
-class StateReader : public Stream {
-public:
-    explicit StateReader(Stream *stream) : stream(stream) {}
-    int isOpened() override { return stream->isOpened(); }
-    size_t read(void *ptr, size_t size, size_t nmemb) override {
-        size_t done = stream->read(ptr, size, nmemb);
-        if (done != nmemb) {
-            script_error("Interpreter::restore_state(): unexpected end of state\n");
-        }
-        return done;
-    }
-    size_t write(const void *, size_t, size_t) override { return 0; }
-
-private:
-    Stream *stream;
-};
 
 // A count read from the state: never negative.
 int readCount(Stream *s) {
@@ -146,7 +128,7 @@ int Interpreter::restore_state(Stream *stream) {
     clear();
     try {
         Entry entry(this);
-        StateReader s(stream);
+        ScriptStateReader s(stream);
         // Read past the reader: a stream too short for the magic has no magic either.
         if (stream->readInt() != STATE_MAGIC) {
             script_error("Interpreter::restore_state(): bad magic\n");

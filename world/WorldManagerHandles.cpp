@@ -79,6 +79,8 @@ Type *WorldManagerHandle<Type, Streamed>::resolve(int async) const {
     return resource;
 }
 
+// The body compiles for every handle: clang 14 instantiates constrained members in the explicit
+// instantiations below even when their constraint fails.
 template <class Type, bool Streamed>
 int WorldManagerHandle<Type, Streamed>::isLoaded() const requires Streamed {
     // Clang 14 instantiates a constrained member in an explicit instantiation anyway, so the

@@ -1,5 +1,6 @@
 #include "render/core/Render.h"
 
+#include "corelib/Clamp.h"
 #include "corelib/ConsoleVariable.h"
 #include "corelib/Log.h"
 #include "corelib/SystemInfo.h"
@@ -217,11 +218,11 @@ void Render::setDefaults() {
 }
 
 void Render::setStereoSeparation(float separation) {
-    stereo_separation = separation >= 0.0f ? separation : 0.0f;
+    stereo_separation = clampAtLeast(separation, 0.0f);
 }
 
 void Render::setStereoDistance(float distance) {
-    stereo_distance = distance >= 1e-6f ? distance : 1e-6f;
+    stereo_distance = clampAtLeast(distance, 1e-6f);
 }
 
 void Render::setDistanceScale(float scale) {
@@ -230,7 +231,7 @@ void Render::setDistanceScale(float scale) {
 }
 
 void Render::setAnimationScale(float scale) {
-    animation_scale = scale >= 0.0f ? scale : 0.0f;
+    animation_scale = clampAtLeast(scale, 0.0f);
 }
 
 void Render::setPostMaterials(const char *materials) {

@@ -2,6 +2,7 @@
 // saved state.
 #include "render/resources/Billboards.h"
 
+#include "corelib/Clamp.h"
 #include "corelib/Log.h"
 #include "math/QuickSort.h"
 #include "render/resources/StateStream.h"
@@ -16,10 +17,7 @@ constexpr double DEG2RAD = 0.017453292;
 
 // A texture coordinate as a byte: x * 255 rounded to the nearest integer, clamped.
 unsigned char packTexCoord(float x) {
-    float value = x * 255.0f;
-    if (!(value > 0.0f))
-        return 0;
-    return (unsigned char)std::lround(std::min(value, 255.0f));
+    return (unsigned char)std::lround(clampRange(x * 255.0f, 0.0f, 255.0f));
 }
 
 template <class Billboard, class Io>

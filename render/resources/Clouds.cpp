@@ -1,6 +1,7 @@
 // The clouds automaton: probability tables, the seven stages of a step, and the saved state.
 #include "render/resources/Clouds.h"
 
+#include "corelib/Clamp.h"
 #include "corelib/Log.h"
 #include "corelib/Stream.h"
 #include "image/Image.h"
@@ -91,15 +92,15 @@ void Clouds::create_tables() {
 }
 
 void Clouds::setHumidity(float value) {
-    humidity = std::clamp(value, 0.0f, 1.0f);
+    humidity = clampRange(value, 0.0f, 1.0f);
 }
 
 void Clouds::setTransition(float value) {
-    transition = std::clamp(value, 0.0f, 1.0f);
+    transition = clampRange(value, 0.0f, 1.0f);
 }
 
 void Clouds::setExtinction(float value) {
-    extinction = std::clamp(value, 0.0f, 1.0f);
+    extinction = clampRange(value, 0.0f, 1.0f);
 }
 
 void Clouds::setLightDirection(const vec4 &direction) {

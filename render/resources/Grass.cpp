@@ -3,6 +3,7 @@
 // generation lives in GrassCells.cpp.
 #include "render/resources/Grass.h"
 
+#include "corelib/Clamp.h"
 #include "math/BoundFrustum.h"
 #include "math/Occluder.h"
 #include "math/QuickSort.h"
@@ -15,8 +16,8 @@ namespace {
 constexpr float EPSILON = 1e-6f;
 
 vec4 atLeast(const vec4 &v, float least) {
-    return vec4(std::max(v.x, least), std::max(v.y, least), std::max(v.z, least),
-                std::max(v.w, least));
+    return vec4(clampAtLeast(v.x, least), clampAtLeast(v.y, least), clampAtLeast(v.z, least),
+                clampAtLeast(v.w, least));
 }
 
 float largest(const vec4 &v) {
@@ -111,7 +112,7 @@ int Grass::get_num_vertices(const Cell &cell, const vec3 &camera) const {
         fade = 1.0f - (near - max_visible_distance) / std::max(max_fade_distance, EPSILON);
     else
         return cell.num_vertices;
-    fade = std::clamp(fade, 0.0f, 1.0f);
+    fade = clampRange(fade, 0.0f, 1.0f);
     return 4 * int(fade * fade * float(cell.num_vertices / 4));
 }
 
@@ -235,37 +236,37 @@ void Grass::setSeed(int value) {
 }
 
 void Grass::setSizeX(float size) {
-    size_x = std::max(size, 0.0f);
+    size_x = clampAtLeast(size, 0.0f);
     clear();
 }
 
 void Grass::setSizeY(float size) {
-    size_y = std::max(size, 0.0f);
+    size_y = clampAtLeast(size, 0.0f);
     clear();
 }
 
 void Grass::setStep(float value) {
-    step = std::max(value, EPSILON);
+    step = clampAtLeast(value, EPSILON);
     clear();
 }
 
 void Grass::setSubdivision(int value) {
-    subdivision = std::clamp(value, 1, 32);
+    subdivision = clampRange(value, 1, 32);
     clear();
 }
 
 void Grass::setDensity(float value) {
-    density = std::max(value, 0.0f);
+    density = clampAtLeast(value, 0.0f);
     clear();
 }
 
 void Grass::setThreshold(float value) {
-    threshold = std::clamp(value, 0.0f, 1.0f);
+    threshold = clampRange(value, 0.0f, 1.0f);
     clear();
 }
 
 void Grass::setAngle(float value) {
-    angle = std::clamp(value, 0.0f, 1.0f);
+    angle = clampRange(value, 0.0f, 1.0f);
     clear();
 }
 
@@ -295,9 +296,9 @@ void Grass::setOffset(const vec4 &mean, const vec4 &spread) {
 }
 
 void Grass::setMinFadeDistance(float distance) {
-    min_fade_distance = std::max(distance, 0.0f);
+    min_fade_distance = clampAtLeast(distance, 0.0f);
 }
 
 void Grass::setMaxFadeDistance(float distance) {
-    max_fade_distance = std::max(distance, 0.0f);
+    max_fade_distance = clampAtLeast(distance, 0.0f);
 }

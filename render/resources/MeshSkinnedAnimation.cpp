@@ -2,6 +2,7 @@
 // blending layers into the final frame, bone matrices, bone overrides and per-surface bone data.
 #include "render/resources/MeshSkinned.h"
 
+#include "corelib/Clamp.h"
 #include "corelib/Log.h"
 #include "corelib/VectorStack.h"
 #include "math/MathLib.h"
@@ -225,7 +226,7 @@ void MeshSkinned::setLayer(int layer, int id) {
 }
 
 void MeshSkinned::setWeight(float weight, int id) {
-    current_layer(id).weight = std::max(weight, 0.0f);
+    current_layer(id).weight = clampAtLeast(weight, 0.0f);
 }
 
 float MeshSkinned::getWeight(int id) const {

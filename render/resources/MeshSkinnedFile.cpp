@@ -5,6 +5,7 @@
 // reason and its name.
 #include "render/resources/MeshSkinned.h"
 
+#include "corelib/Clamp.h"
 #include "corelib/File.h"
 #include "corelib/Log.h"
 #include "render/resources/MeshFileIO.h"
@@ -215,7 +216,7 @@ int write_vertex(File &file, const MeshSkinnedVertex &v) {
     for (int j = 0; j < v.num_weights; j++) {
         float packed = v.weights[j].weight * (255.0f / max);
         ok &= file.writeUShort((unsigned short)v.weights[j].bone);
-        ok &= file.writeUChar(packed > 0.0f ? (unsigned char)std::min(packed, 255.0f) : 0);
+        ok &= file.writeUChar((unsigned char)clampRange(packed, 0.0f, 255.0f));
     }
     return ok;
 }

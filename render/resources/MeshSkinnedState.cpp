@@ -3,6 +3,7 @@
 // Reading checks every count against the mesh and stops at the first value the stream lacks.
 #include "render/resources/MeshSkinned.h"
 
+#include "corelib/Clamp.h"
 #include "corelib/Log.h"
 #include "corelib/Stream.h"
 
@@ -102,7 +103,7 @@ int restore_layer(MeshSkinned &mesh, StateReader &in, int id) {
         return animation_error(name.get());
     MeshSkinnedInstance &instance = mesh.getInstance(id);
     MeshSkinnedLayer &layer = instance.layers[instance.layer];
-    layer.weight = std::max(weight, 0.0f);
+    layer.weight = clampAtLeast(weight, 0.0f);
     layer.time = in.readFloat();
     layer.from = std::max(in.readInt(), -1);
     layer.to = std::max(in.readInt(), -1);

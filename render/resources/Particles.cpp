@@ -1,5 +1,6 @@
 #include "render/resources/Particles.h"
 
+#include "corelib/Clamp.h"
 #include "corelib/Log.h"
 #include "math/Intersection.h"
 #include "render/resources/RandomDraw.h"
@@ -14,16 +15,12 @@ namespace {
 constexpr float DEG2RAD = 0.017453292f;
 constexpr float EPSILON = 1e-6f;
 
-float atLeast(float value, float low) {
-    return std::max(value, low);
-}
-
 float clamp01(float value) {
-    return std::clamp(value, 0.0f, 1.0f);
+    return clampRange(value, 0.0f, 1.0f);
 }
 
 vec3 atLeastZero(const vec3 &v) {
-    return vec3(atLeast(v.x, 0.0f), atLeast(v.y, 0.0f), atLeast(v.z, 0.0f));
+    return vec3(clampAtLeast(v.x, 0.0f), clampAtLeast(v.y, 0.0f), clampAtLeast(v.z, 0.0f));
 }
 
 vec3 randomVector(Random &random) {
@@ -441,7 +438,7 @@ void Particles::setParticlesType(int type) {
 }
 
 void Particles::setSpawnRate(float rate) {
-    spawn_rate = atLeast(rate, 0.0f);
+    spawn_rate = clampAtLeast(rate, 0.0f);
 }
 
 void Particles::setSpawnScale(float scale) {
@@ -449,29 +446,29 @@ void Particles::setSpawnScale(float scale) {
 }
 
 void Particles::setSpawnThreshold(float threshold) {
-    spawn_threshold = atLeast(threshold, 0.0f);
+    spawn_threshold = clampAtLeast(threshold, 0.0f);
 }
 
 void Particles::setPhysicalMass(float mass) {
-    physical_mass = atLeast(mass, 0.0f);
+    physical_mass = clampAtLeast(mass, 0.0f);
     iphysical_mass = physical_mass > 0.0f ? 1.0f / physical_mass : 0.0f;
 }
 
 void Particles::setLengthStretch(float stretch) {
-    length_stretch = atLeast(stretch, 0.0f);
+    length_stretch = clampAtLeast(stretch, 0.0f);
     update_bounds();
 }
 
 void Particles::setLinearDamping(float damping) {
-    linear_damping = atLeast(damping, 0.0f);
+    linear_damping = clampAtLeast(damping, 0.0f);
 }
 
 void Particles::setAngularDamping(float damping) {
-    angular_damping = atLeast(damping, 0.0f);
+    angular_damping = clampAtLeast(damping, 0.0f);
 }
 
 void Particles::setGrowthDamping(float damping) {
-    growth_damping = atLeast(damping, 0.0f);
+    growth_damping = clampAtLeast(damping, 0.0f);
 }
 
 void Particles::setRestitution(float restitution) {
@@ -512,23 +509,23 @@ void Particles::setEmitterSpread(const vec3 &spread) {
 }
 
 void Particles::setDelay(float mean, float spread) {
-    delay = {atLeast(mean, 0.0f), spread};
+    delay = {clampAtLeast(mean, 0.0f), spread};
 }
 
 void Particles::setPeriod(float mean, float spread) {
-    period = {atLeast(mean, 0.0f), spread};
+    period = {clampAtLeast(mean, 0.0f), spread};
     period_time = -1.0f;
     duration_time = -1.0f;
 }
 
 void Particles::setDuration(float mean, float spread) {
-    duration = {atLeast(mean, 0.0f), spread};
+    duration = {clampAtLeast(mean, 0.0f), spread};
     period_time = -1.0f;
     duration_time = -1.0f;
 }
 
 void Particles::setLife(float mean, float spread) {
-    life = {atLeast(mean, EPSILON), spread};
+    life = {clampAtLeast(mean, EPSILON), spread};
     update_bounds();
 }
 
@@ -546,7 +543,7 @@ void Particles::setRotation(float mean, float spread) {
 }
 
 void Particles::setRadius(float mean, float spread) {
-    radius = {atLeast(mean, EPSILON), spread};
+    radius = {clampAtLeast(mean, EPSILON), spread};
     update_bounds();
 }
 
@@ -577,11 +574,11 @@ void Particles::removeForce(int num) {
 }
 
 void Particles::setForceRadius(int num, float radius) {
-    forces[num].radius = atLeast(radius, 0.0f);
+    forces[num].radius = clampAtLeast(radius, 0.0f);
 }
 
 void Particles::setForceAttenuation(int num, float attenuation) {
-    forces[num].attenuation = atLeast(attenuation, EPSILON);
+    forces[num].attenuation = clampAtLeast(attenuation, EPSILON);
 }
 
 int Particles::addDeflector() {

@@ -2,6 +2,7 @@
 // type, with the texture corners of the particle's row and its age in every vertex.
 #include "render/resources/Particles.h"
 
+#include "corelib/Clamp.h"
 #include "math/FastTrig.h"
 #include "math/QuickSort.h"
 
@@ -56,11 +57,7 @@ constexpr CornerTable CORNERS;
 
 // 0 at birth, 65535 at the end of life; out-of-range or undefined values clamp to the ends.
 unsigned int age(const Particles::Particle &p) {
-    float left = p.life * p.life_scale;
-    if (!(left > 0.0f))
-        left = 0.0f;
-    if (left > 65535.0f)
-        left = 65535.0f;
+    float left = clampRange(p.life * p.life_scale, 0.0f, 65535.0f);
     return 65535u - (unsigned int)(left + 0.5f);
 }
 

@@ -3,6 +3,7 @@
 // quantised to 16 bits, scale floats). An absent field keeps the previous frame's value.
 #include "render/resources/Spline.h"
 
+#include "corelib/Clamp.h"
 #include "corelib/File.h"
 #include "corelib/Log.h"
 
@@ -27,10 +28,7 @@ int is_spline_name(const char *name) {
 }
 
 unsigned short pack_rotation(float c) {
-    float v = std::trunc((c + 1.0f) * 0.5f * 65535.0f);
-    if (!(v > 0.0f))
-        return 0;
-    return v >= 65535.0f ? 65535 : (unsigned short)v;
+    return (unsigned short)clampRange(std::trunc((c + 1.0f) * 0.5f * 65535.0f), 0.0f, 65535.0f);
 }
 
 float unpack_rotation(unsigned short u) {

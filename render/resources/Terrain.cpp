@@ -1,5 +1,6 @@
 #include "render/resources/Terrain.h"
 
+#include "corelib/Clamp.h"
 #include "corelib/File.h"
 #include "corelib/Log.h"
 #include "image/Image.h"
@@ -203,7 +204,7 @@ int Terrain::create_terrain(int size_x, int size_y, float step, float height) {
 }
 
 void Terrain::setLodDistance(float distance) {
-    lod_distance = distance >= 0.0f ? distance : 0.0f;
+    lod_distance = clampAtLeast(distance, 0.0f);
     for (int i = 0; i < NUM_LODS; i++)
         lod_thresholds[i] = lod_distance * LOD_FACTORS[i];
 }
@@ -273,8 +274,5 @@ const TerrainCoarseVertex &Terrain::getCoarseVertex(int col, int row) const {
 }
 
 int Terrain::quantize(float value, float scale, int max) {
-    float v = std::trunc(value * float(max) / scale);
-    if (!(v > 0.0f))
-        return 0;
-    return v >= float(max) ? max : int(v);
+    return int(clampRange(std::trunc(value * float(max) / scale), 0.0f, float(max)));
 }

@@ -3,6 +3,7 @@
 // corner sample also in its coarse vertex.
 #include "render/resources/Terrain.h"
 
+#include "corelib/Clamp.h"
 #include "corelib/Log.h"
 #include "image/Image.h"
 #include "render/resources/TerrainSurface.h"
@@ -62,7 +63,7 @@ void Terrain::locate(int x, int y, TerrainSurface *&surface, int &lx, int &ly) c
 void Terrain::setHeight(int x, int y, float h) {
     if (root == nullptr || x < 0 || y < 0 || x >= size_x || y >= size_y)
         return;
-    h = h > 0.0f ? std::min(h, height) : 0.0f;
+    h = clampRange(h, 0.0f, height);
     if ((x & SURFACE_MASK) == 0 && (y & SURFACE_MASK) == 0) {
         TerrainCoarseVertex &corner =
             coarse_vertices[(x >> SURFACE_SHIFT) + (y >> SURFACE_SHIFT) * (surfaces_x + 1)];

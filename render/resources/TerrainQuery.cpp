@@ -3,6 +3,7 @@
 // surfaces' ensure_heights, so surfaces load on demand and stay resident while they are asked.
 #include "render/resources/Terrain.h"
 
+#include "corelib/Clamp.h"
 #include "corelib/Log.h"
 #include "image/Image.h"
 #include "math/Intersection.h"
@@ -37,8 +38,7 @@ int hole_at(const TerrainSurface *surface, int i) {
 // The index of a window edge: trunc(ceil(v)) + margin clamped to 0..size, clamped before the
 // conversion so that far coordinates (and NaN, as 0) stay defined.
 int window_edge(float v, int margin, int size) {
-    float edge = std::ceil(v) + float(margin);
-    return edge > 0.0f ? int(std::min(edge, float(size))) : 0;
+    return int(clampRange(std::ceil(v) + float(margin), 0.0f, float(size)));
 }
 
 } // namespace
@@ -166,7 +166,7 @@ int Terrain::getHeights(int x, int y, int width, int h, Image &image) {
     return make_image(x, y, width, h, Image::IMAGE_FORMAT_R16, image,
                       [&](int sx, int sy, unsigned char *pixel) {
                           float v = std::trunc(getHeight(sx, sy) / height * 65535.0f);
-                          unsigned short value = (unsigned short)std::clamp(v, 0.0f, 65535.0f);
+                          unsigned short value = (unsigned short)clampRange(v, 0.0f, 65535.0f);
                           std::memcpy(pixel, &value, sizeof(value));
                       });
 }
@@ -206,7 +206,7 @@ int Terrain::getNormals(int x, int y, int width, int height, Image &image) {
     }
     Simd::normalize3(sums.data(), sizeof(vec4), int(sums.size()));
     auto encode = [](float v) {
-        return (unsigned char)std::clamp(std::trunc((v + 1.0f) * 0.5f * 255.0f), 0.0f, 255.0f);
+        return (unsigned char)clampRange(std::trunc((v + 1.0f) * 0.5f * 255.0f), 0.0f, 255.0f);
     };
     return make_image(x, y, width, height, Image::IMAGE_FORMAT_RG8, image,
                       [&](int sx, int sy, unsigned char *pixel) {

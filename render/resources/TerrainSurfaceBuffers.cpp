@@ -2,6 +2,8 @@
 // 17 x 17 vertices and the surface-level buffer of 17 x 17 vertices every 16 samples.
 
 #include "render/resources/Terrain.h"
+
+#include "corelib/Clamp.h"
 #include "render/resources/TerrainMorph.h"
 #include "render/resources/TerrainPatch.h"
 #include "render/resources/TerrainSurface.h"
@@ -19,10 +21,7 @@ constexpr int COARSE_SPACING = 16;
 
 template <class Real>
 unsigned short quantize(Real height, Real scale) {
-    Real h = std::trunc(height * scale);
-    if (!(h > 0))
-        return 0;
-    return h >= Real(65535) ? 65535 : (unsigned short)h;
+    return (unsigned short)clampRange(std::trunc(height * scale), Real(0), Real(65535));
 }
 
 TerrainVertex vertex(int x, int y, unsigned short h) {

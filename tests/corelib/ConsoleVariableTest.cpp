@@ -34,13 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConsoleVariableFloatSet,
                          testing::Values(FloatCase{0.1f, 0.5f}, FloatCase{4.0f, 3.5f},
                                          FloatCase{0.5f, 0.5f}, FloatCase{3.5f, 3.5f},
                                          FloatCase{2.25f, 2.25f}, FloatCase{-INFINITY, 0.5f},
-                                         FloatCase{INFINITY, 3.5f}));
-
-TEST(ConsoleVariable, FloatStoresNaN) {
-    ConsoleVariable<float> gamma("test_gamma", "", 0, 1.0f, 0.5f, 3.5f);
-    gamma.set(NAN);
-    EXPECT_TRUE(std::isnan(*gamma.get()));
-}
+                                         FloatCase{INFINITY, 3.5f}, FloatCase{NAN, 0.5f},
+                                         FloatCase{-NAN, 0.5f}));
 
 TEST(ConsoleVariable, DefaultIsStoredWithoutClamping) {
     ConsoleVariable<int> number("test_number", "", 0, 99, 0, 10);

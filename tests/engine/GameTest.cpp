@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 namespace {
 
 // A clock that advances by a fixed step at every reading, and counts the readings.
@@ -188,6 +191,50 @@ TEST_F(GameTest, ARestoredStateContinuesTheRandomNumbersAndTheNoise) {
     EXPECT_EQ(restored.getRandomInt(0, 1000), ranged);
     EXPECT_FLOAT_EQ(restored.getTime(), 3.5f);
     EXPECT_EQ(restored.getScale(), 0.25f);
+}
+
+// A scale reaches the game from the console, a world file and a saved state; a NaN among them
+// would make every later frame time NaN. The engine's number reader gives a world file's NaN
+// as 0 x infinity.
+TEST_F(GameTest, NaNAndInfiniteScalesAreClampedOnEveryPath) {
+    struct Case {
+        float scale;
+        const char *text;
+        float stored;
+    } cases[] = {{NAN, "0e99999", 0.0f},
+                 {-NAN, "-0e99999", 0.0f},
+                 {INFINITY, "1e99999", 32.0f},
+                 {-INFINITY, "-1e99999", 0.0f}};
+    struct Path {
+        const char *name;
+        std::function<void(Game &, const Case &)> set;
+    } paths[] = {
+        {"setter", [](Game &g, const Case &c) { g.setScale(c.scale); }},
+        {"world file",
+         [](Game &g, const Case &c) {
+             Xml element("game");
+             element.addChild("scale")->setData(c.text);
+             ASSERT_EQ(std::isnan(c.scale), std::isnan(element.getChild("scale")->getFloatData()));
+             g.load(&element);
+         }},
+        {"saved state",
+         [](Game &g, const Case &c) {
+             Buffer state;
+             seededState(state, 1, 2);
+             state.seekSet(5);
+             state.writeFloat(c.scale);
+             state.seekSet(0);
+             ASSERT_EQ(g.restoreState(&state), 1);
+         }},
+    };
+    for (const Path &path : paths) {
+        for (const Case &c : cases) {
+            Game restored(&StepClock::read);
+            path.set(restored, c);
+            EXPECT_EQ(restored.getScale(), c.stored) << path.name << " " << c.text;
+            EXPECT_EQ(restored.getIFps(), c.stored * 0.05f) << path.name << " " << c.text;
+        }
+    }
 }
 
 TEST_F(GameTest, TheGeneratorIsTheEnginesLinearCongruentialOne) {

@@ -80,6 +80,28 @@ TEST_F(StateFileTest, TheGameStateRoundTrips) {
     EXPECT_EQ(restored.getTime(), 2.5f);
 }
 
+// A short game state with a valid CRC: enabled, a frame time of 0 and a NaN scale, nothing
+// after them. The NaN must not reach the frame times.
+TEST_F(StateFileTest, ANaNScaleInAShortStateIsClamped) {
+    std::string make =
+        "import struct, sys, zlib\n"
+        "data = struct.pack('<i', 4) + b'0.4\\0' + b'\\1' + "
+        "struct.pack('<f', 0.0) + struct.pack('<f', float('nan'))\n"
+        "open(sys.argv[1], 'wb').write(data + struct.pack('<I', zlib.crc32(data)))\n";
+    ASSERT_EQ(runProgram({"/usr/bin/python3", "-c", make, path}).status, 0);
+    ASSERT_EQ(std::filesystem::file_size(path), 21u);
+    engine_globals = {};
+    engine_globals.ifps = 0.02f;
+    Game restored;
+    ASSERT_EQ(
+        file.restore(path.c_str(), [&](Stream *stream) { return restored.restoreState(stream); }),
+        StateFile::DONE);
+    EXPECT_EQ(restored.isEnabled(), 1);
+    EXPECT_EQ(restored.getScale(), 0.0f);
+    EXPECT_EQ(restored.getIFps(), 0.0f);
+    engine_globals = {};
+}
+
 TEST_F(StateFileTest, ASaveKeepsThePreviousFileAndAFailedOnePutsItBack) {
     ASSERT_EQ(file.save(path.c_str(), writeText("first")), StateFile::DONE);
     std::string first = read(path);

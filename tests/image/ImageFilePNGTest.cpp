@@ -33,7 +33,7 @@ std::vector<std::string> magick(const std::string &setup, const std::string &typ
     return args;
 }
 
-struct Sample {
+struct PngSample {
     const char *name;
     std::vector<std::string> command; // "@" stands for the output file
     int format;
@@ -46,7 +46,7 @@ const std::string ALPHA = "-alpha set -channel A -fx j/h";
 
 // "@" at the end of an argument stands for the output file, "<name" for one of the suite's
 // pictures; pnmtopng makes the transparency and interlaced samples from them.
-std::vector<Sample> samples() {
+std::vector<PngSample> pngSamples() {
     return {
         {"g1.png", magick(GREY, "0", 1), Image::IMAGE_FORMAT_R8, false},
         {"g2.png", magick(GREY, "0", 2), Image::IMAGE_FORMAT_R8, false},
@@ -87,7 +87,7 @@ protected:
     static std::string input(const std::string &name) { return tempPath(name + ".pnm"); }
 
     // Runs the sample's command; pnmtopng writes to its standard output.
-    static std::string make(const Sample &sample) {
+    static std::string make(const PngSample &sample) {
         std::string path = tempPath(sample.name);
         std::vector<std::string> args;
         for (std::string arg : sample.command) {
@@ -120,7 +120,7 @@ protected:
 };
 
 TEST_F(ImageFilePNGTest, EveryTypeAndDepthEqualsPngtopam) {
-    for (const Sample &sample : samples()) {
+    for (const PngSample &sample : pngSamples()) {
         SCOPED_TRACE(sample.name);
         std::string path = make(sample);
         Pnm expected = reference(path, sample.alpha);
@@ -181,7 +181,7 @@ TEST_F(ImageFilePNGTest, GammaChunkCorrectsForScreenGamma) {
 }
 
 TEST_F(ImageFilePNGTest, RefusalsAndTheirMessages) {
-    std::string path = make(samples()[3]);
+    std::string path = make(pngSamples()[3]);
     Bytes bytes = readBytes(path);
     LogRecorder log;
     Image image;
@@ -254,7 +254,7 @@ TEST_F(ImageFilePNGTest, DamagedFilesLoadOrFailCleanly) {
     std::string grey = tempPath("small16.png");
     tool({"convert", "-size", "5x3", "gradient:", "-define", NO_CHUNKS, "-define",
           "png:color-type=0", "-define", "png:bit-depth=16", grey});
-    Bytes small = readBytes(make(samples()[17]));
+    Bytes small = readBytes(make(pngSamples()[17]));
     for (const Bytes &sample : {readBytes(grey), small}) {
         walkDamage(sample, [](Image &image, const Bytes &bytes) {
             return ImageFilePNG::load(image, bytes.data(), bytes.size());

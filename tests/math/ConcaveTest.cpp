@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,8 @@ TEST(Concave, ConcavityIsClamped) {
     appendBox(mesh, vec3(0, 0, 0), vec3(1, 1, 1));
     struct Case {
         float given, stored;
-    } cases[] = {{-1.0f, 1e-6f}, {0.0f, 1e-6f}, {0.25f, 0.25f}, {7.0f, 1.0f}};
+    } cases[] = {{-1.0f, 1e-6f}, {0.0f, 1e-6f},      {0.25f, 0.25f},  {7.0f, 1.0f},
+                 {NAN, 1e-6f},   {-INFINITY, 1e-6f}, {INFINITY, 1.0f}};
     for (const Case &c : cases) {
         Concave concave;
         ASSERT_EQ(concave.create(mesh.data(), int(mesh.size()), 1, 0.5f, c.given), 1);

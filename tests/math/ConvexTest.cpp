@@ -272,7 +272,8 @@ TEST(Convex, ThresholdDropsPointsBarelyOutside) {
     struct Case {
         float threshold;
         int vertices;
-    } cases[] = {{0.0f, 5}, {0.01f, 5}, {0.02f, 4}, {5.0f, 4}};
+    } cases[] = {{0.0f, 5}, {0.01f, 5},     {0.02f, 4},   {5.0f, 4},
+                 {NAN, 5},  {-INFINITY, 5}, {INFINITY, 4}};
     for (const Case &c : cases) {
         Convex convex;
         ASSERT_EQ(convex.create(points.data(), int(points.size()), c.threshold), 1);

@@ -111,6 +111,10 @@ TEST_F(FrameTimer, FilterIsClampedToZeroOne) {
     app.setFilter(7.0f);
     step(10000);
     EXPECT_FLOAT_EQ(app.getIFps(), 0.04f);
+    // A NaN filter would turn every later frame time into NaN: it counts as 0.
+    app.setFilter(NAN);
+    step(20000);
+    EXPECT_FLOAT_EQ(app.getIFps(), 0.02f);
 }
 
 // Nested pauses need as many resumes; the paused time does not count in the next frame.

@@ -286,6 +286,12 @@ TEST_F(RenderTest, SettingsAreClampedAndReset) {
         {&Render::setClutterDistance, &Render::getClutterDistance, -1.0f, -1.0f},
         {&Render::setAnimationScale, &Render::getAnimationScale, -3.0f, 0.0f},
         {&Render::setAnimationScale, &Render::getAnimationScale, 0.5f, 0.5f},
+        {&Render::setStereoSeparation, &Render::getStereoSeparation, -INFINITY, 0.0f},
+        {&Render::setStereoSeparation, &Render::getStereoSeparation, INFINITY, INFINITY},
+        {&Render::setStereoDistance, &Render::getStereoDistance, -INFINITY, 1e-6f},
+        {&Render::setAnimationScale, &Render::getAnimationScale, NAN, 0.0f},
+        {&Render::setAnimationScale, &Render::getAnimationScale, -NAN, 0.0f},
+        {&Render::setAnimationScale, &Render::getAnimationScale, -INFINITY, 0.0f},
     };
     for (const Case &c : cases) {
         (r.*c.set)(c.value);

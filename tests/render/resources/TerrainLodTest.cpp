@@ -49,7 +49,7 @@ std::function<int(int, int)> rough(unsigned seed, int amplitude) {
 }
 
 // A view from above of the whole terrain.
-BoundFrustum topView(const Terrain &terrain) {
+BoundFrustum lodTopView(const Terrain &terrain) {
     float side = float(terrain.getSizeX()) * terrain.getStep();
     vec3 centre(side * 0.5f, side * 0.5f, 0.0f);
     return BoundFrustum(ortho(-side, side, -side, side, 1.0f, 1e5f),
@@ -242,7 +242,7 @@ TEST(TerrainLod, NearestBranchesComeFirst) {
     DrawingTerrain terrain;
     createTerrain(terrain, 1025, 1.0f, rough(3, 100));
     TerrainRenderList list;
-    terrain.findVisible(list, vec3(900.0f, 100.0f, 50.0f), 1e9f, topView(terrain));
+    terrain.findVisible(list, vec3(900.0f, 100.0f, 50.0f), 1e9f, lodTopView(terrain));
     EXPECT_TRUE(list.surfaces.empty());
     EXPECT_TRUE(list.coarse.empty());
     ASSERT_EQ(list.patches.size(), 16u * 256u);
@@ -301,7 +301,7 @@ TEST(TerrainLod, NeighboursShareTheirEdgeVerticesOnRandomLevelFields) {
         terrain.setFlatnessThreshold(int(random() % 400));
         std::uniform_real_distribution<float> across(-200.0f, 1200.0f);
         vec3 camera(across(random), across(random), 20.0f);
-        terrain.findVisible(list, camera, 1e9f, topView(terrain));
+        terrain.findVisible(list, camera, 1e9f, lodTopView(terrain));
         terrain.renderPatches(list); // builds the table
         std::map<std::pair<int, int>, const char *> codes; // by global patch column and row
         for (const TerrainPatchItem &item : list.patches)
