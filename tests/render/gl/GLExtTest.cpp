@@ -310,6 +310,7 @@ TEST_F(GLExtRecording, CheckErrorsReportsEveryQueuedError) {
 }
 
 TEST(GLExtLife, ShutdownWithoutInitDoesNothing) {
+    GLWrapper::shutdown(); // what an earlier test of the program opened
     LogRecorder log;
     EXPECT_EQ(GLExt::shutdown(), 1);
     EXPECT_EQ(GLExt::isInitialized(), 0);
