@@ -28,6 +28,7 @@
 #include "world/WorldManager.h"
 #include "math/Simd.h"
 #include "render/core/Visualizer.h"
+#include "render/gl/GLWrapper.h"
 
 #include <unistd.h>
 

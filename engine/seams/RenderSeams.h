@@ -59,10 +59,6 @@ public:
 };
 
 // Binding the system library of a back end: 1 when it is (or now becomes) bound.
-struct GLWrapper {
-    static int init();
-};
-
 struct D3D9Wrapper {
     static int init();
 };

@@ -12,6 +12,28 @@ struct GLAppWindow::Context {
     EGLConfig config = nullptr;
     EGLSurface surface = EGL_NO_SURFACE;
     EGLContext context = EGL_NO_CONTEXT;
+
+    void releaseCurrent() const {
+        egl.eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+
+    void deleteContext() {
+        releaseCurrent();
+        egl.eglDestroyContext(display, context);
+        context = EGL_NO_CONTEXT;
+    }
+
+    void deleteSurface() {
+        if (surface != EGL_NO_SURFACE)
+            egl.eglDestroySurface(display, surface);
+        surface = EGL_NO_SURFACE;
+    }
+
+    void closeDisplay() {
+        if (display != EGL_NO_DISPLAY)
+            egl.eglTerminate(display);
+        display = EGL_NO_DISPLAY;
+    }
 };
 
 namespace {
@@ -34,10 +56,6 @@ EGLConfig findConfig(EGLDisplay display, const EGLint *attributes, EGLint visual
             return configs[i];
     }
     return nullptr;
-}
-
-void releaseCurrent(EGLDisplay display) {
-    egl.eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 } // namespace
@@ -65,14 +83,9 @@ int GLAppWindow::create_context(unsigned long window) {
         GLExt::shutdown();
     if ((getFlags() & VIDEO_DEFAULT) && c.context != EGL_NO_CONTEXT) {
         destroy();
-        releaseCurrent(c.display);
-        egl.eglDestroyContext(c.display, c.context);
-        c.context = EGL_NO_CONTEXT;
+        c.deleteContext();
     }
-    if (c.surface != EGL_NO_SURFACE) {
-        egl.eglDestroySurface(c.display, c.surface);
-        c.surface = EGL_NO_SURFACE;
-    }
+    c.deleteSurface();
     if (!openDisplay())
         return 0;
     if (!chooseConfig(window))
@@ -189,18 +202,12 @@ int GLAppWindow::createContext() {
 int GLAppWindow::fail(const char *function, int created) {
     Context &c = *context;
     Log::error("GLAppWindow::create_context(): %s(): failed\n", function);
-    releaseCurrent(c.display);
-    if (created) {
-        egl.eglDestroyContext(c.display, c.context);
-        c.context = EGL_NO_CONTEXT;
-    }
-    if (c.surface != EGL_NO_SURFACE)
-        egl.eglDestroySurface(c.display, c.surface);
-    c.surface = EGL_NO_SURFACE;
-    if (c.context == EGL_NO_CONTEXT) {
-        egl.eglTerminate(c.display);
-        c.display = EGL_NO_DISPLAY;
-    }
+    c.releaseCurrent();
+    if (created)
+        c.deleteContext();
+    c.deleteSurface();
+    if (c.context == EGL_NO_CONTEXT)
+        c.closeDisplay();
     return 0;
 }
 
@@ -208,18 +215,10 @@ int GLAppWindow::destroy_context(unsigned long) {
     Context &c = *context;
     if (c.context != EGL_NO_CONTEXT) {
         GLExt::shutdown();
-        releaseCurrent(c.display);
-        egl.eglDestroyContext(c.display, c.context);
-        c.context = EGL_NO_CONTEXT;
+        c.deleteContext();
     }
-    if (c.surface != EGL_NO_SURFACE) {
-        egl.eglDestroySurface(c.display, c.surface);
-        c.surface = EGL_NO_SURFACE;
-    }
-    if (c.display != EGL_NO_DISPLAY) {
-        egl.eglTerminate(c.display);
-        c.display = EGL_NO_DISPLAY;
-    }
+    c.deleteSurface();
+    c.closeDisplay();
     return 1;
 }
 

@@ -269,34 +269,27 @@ void GLExt::deleteTexture(unsigned int texture) {
  */
 
 int GLExt::checkError(unsigned int code) {
-    switch (code) {
-    case GL_NO_ERROR:
+    static const struct {
+        GLenum code;
+        const char *text;
+    } errors[] = {
+        {GL_INVALID_ENUM, "invalid enum"},
+        {GL_INVALID_VALUE, "invalid value"},
+        {GL_INVALID_OPERATION, "invalid operation"},
+        {GL_STACK_OVERFLOW, "stack overflow"},
+        {GL_STACK_UNDERFLOW, "stack underflow"},
+        {GL_OUT_OF_MEMORY, "out of memory"},
+        {GL_INVALID_FRAMEBUFFER_OPERATION, "invalid framebuffer operation"},
+    };
+    if (code == GL_NO_ERROR)
         return 0;
-    case GL_INVALID_ENUM:
-        Log::error("OpenGL error: invalid enum\n");
-        break;
-    case GL_INVALID_VALUE:
-        Log::error("OpenGL error: invalid value\n");
-        break;
-    case GL_INVALID_OPERATION:
-        Log::error("OpenGL error: invalid operation\n");
-        break;
-    case GL_STACK_OVERFLOW:
-        Log::error("OpenGL error: stack overflow\n");
-        break;
-    case GL_STACK_UNDERFLOW:
-        Log::error("OpenGL error: stack underflow\n");
-        break;
-    case GL_OUT_OF_MEMORY:
-        Log::error("OpenGL error: out of memory\n");
-        break;
-    case GL_INVALID_FRAMEBUFFER_OPERATION:
-        Log::error("OpenGL error: invalid framebuffer operation\n");
-        break;
-    default:
-        Log::error("OpenGL error: 0x%04X\n", code);
-        break;
+    for (const auto &error : errors) {
+        if (error.code == code) {
+            Log::error("OpenGL error: %s\n", error.text);
+            return 1;
+        }
     }
+    Log::error("OpenGL error: 0x%04X\n", code);
     return 1;
 }
 

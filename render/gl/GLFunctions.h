@@ -25,6 +25,7 @@
 #include <EGL/egl.h>
 #include <GL/glcorearb.h>
 
+// clang-format off
 #define VELORIN_EGL_FUNCTIONS(F) \
     F(eglGetPlatformDisplay) F(eglInitialize) F(eglTerminate) F(eglBindAPI) F(eglChooseConfig) \
     F(eglGetConfigAttrib) F(eglCreateContext) F(eglDestroyContext) F(eglCreateWindowSurface) \
@@ -117,6 +118,7 @@
     F(glSampleMaski) F(glPatchParameteri) F(glPatchParameterfv) F(glDebugMessageControlARB) \
     F(glDebugMessageInsertARB) F(glDebugMessageCallbackARB) F(glGetDebugMessageLogARB) \
     F(glDispatchCompute) F(glDispatchComputeIndirect)
+// clang-format on
 
 #define VELORIN_FUNCTION_ENTRY(name) decltype(&::name) name = nullptr;
 

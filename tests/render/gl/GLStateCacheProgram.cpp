@@ -7,28 +7,7 @@
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLWrapper.h"
-
-namespace {
-
-// A program that glUseProgram accepts: linked from a vertex and a fragment shader.
-GLuint linkProgram() {
-    const char *sources[] = {
-        "#version 150\nvoid main() { gl_Position = vec4(0.0); }\n",
-        "#version 150\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n"};
-    GLenum kinds[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-    GLuint program = gl.glCreateProgram();
-    for (int i = 0; i < 2; i++) {
-        GLuint shader = gl.glCreateShader(kinds[i]);
-        gl.glShaderSource(shader, 1, &sources[i], nullptr);
-        gl.glCompileShader(shader);
-        gl.glAttachShader(program, shader);
-        gl.glDeleteShader(shader);
-    }
-    gl.glLinkProgram(program);
-    return program;
-}
-
-} // namespace
+#include "tests/render/gl/GLTestProgram.h"
 
 int main() {
     if (!GLWrapper::init())
@@ -45,7 +24,7 @@ int main() {
     GLExt::bindTexture(0, GL_TEXTURE_2D, textures[1]);
     for (int i = 0; i < 3; i++)
         GLExt::setViewport(0, 0, 64, 64);
-    GLuint programs[2] = {linkProgram(), linkProgram()};
+    GLuint programs[2] = {linkTestProgram(), linkTestProgram()};
     for (int i = 0; i < 3; i++)
         GLExt::setProgram(programs[0]);
     GLExt::setProgram(programs[1]);
