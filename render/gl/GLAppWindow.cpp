@@ -115,7 +115,9 @@ int GLAppWindow::openDisplay() {
     if (c.display == EGL_NO_DISPLAY) {
         void *native = getDisplay();
         EGLenum platform = native ? EGL_PLATFORM_X11_KHR : EGL_PLATFORM_SURFACELESS_MESA;
-        c.display = egl.eglGetPlatformDisplay(platform, native, nullptr);
+        // An EGL before 1.5, or none loaded, has no entry for it: the mode fails.
+        if (egl.eglGetPlatformDisplay != nullptr)
+            c.display = egl.eglGetPlatformDisplay(platform, native, nullptr);
         if (c.display == EGL_NO_DISPLAY) {
             Log::error("GLAppWindow::create_context(): eglGetPlatformDisplay(): failed\n");
             return 0;

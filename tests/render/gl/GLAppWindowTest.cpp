@@ -244,6 +244,15 @@ TEST_F(GLAppWindowRecording, FailuresLeaveNothingBehind) {
     }
 }
 
+// EGL before 1.5, or no EGL loaded: no entry point to open the display with.
+TEST_F(GLAppWindowRecording, MissingPlatformDisplayFails) {
+    egl.eglGetPlatformDisplay = nullptr;
+    LogRecorder log;
+    EXPECT_EQ(window->setVideoMode(64, 48, 0, 0), 0);
+    EXPECT_EQ(log.errors, "GLAppWindow::create_context(): eglGetPlatformDisplay(): failed\n");
+    EXPECT_EQ(takeCalls(), Calls());
+}
+
 TEST_F(GLAppWindowRecording, NoConfigurationFails) {
     driver.configs = {{0x21, 2}};
     LogRecorder log;
