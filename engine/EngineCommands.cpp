@@ -17,6 +17,7 @@
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/WorldSeams.h"
 #include "image/Image.h"
+#include "render/core/Render.h"
 
 #include <cstring>
 

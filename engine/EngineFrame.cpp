@@ -22,6 +22,7 @@
 #include "engine/seams/WorldSeams.h"
 #include "world/WorldManager.h"
 #include "image/Image.h"
+#include "render/core/Render.h"
 #include "render/core/RenderState.h"
 #include "render/core/Visualizer.h"
 
@@ -171,7 +172,7 @@ void Engine::destroy() {
     app->stopFps();
     engine_globals.gui->destroy(1);
     engine_globals.render->releaseResources();
-    engine_globals.render_manager->destroy();
+    engine_globals.render_manager->deviceLost();
     engine_globals.material_manager->destroy();
     engine_globals.plugins->destroy();
     app->startFps();
@@ -249,7 +250,7 @@ void Engine::render() {
     engine_globals.sound->renderWorld(0);
     engine_globals.render->renderWorld();
     if (restore_pending) {
-        engine_globals.render_manager->reload();
+        engine_globals.render_manager->purge();
         app->setMouseGrab(grab);
         app->setMouseShow(show);
         app->startFps();
@@ -316,10 +317,10 @@ void Engine::report_statistics() {
                        0.0f);
     profiler->setValue("Allocations: ", nullptr, float(Memory::getNumFrameAllocations()), 0.0f);
     RenderManager *render_manager = engine_globals.render_manager;
-    profiler->setValue("Meshes: ", "MB", float(unsigned(render_manager->getMeshMemory())) * mebibyte,
-                       0.0f);
+    profiler->setValue("Meshes: ", "MB",
+                       float(unsigned(render_manager->getMeshesMemory())) * mebibyte, 0.0f);
     profiler->setValue("Textures: ", "MB",
-                       float(unsigned(render_manager->getTextureMemory())) * mebibyte, 0.0f);
+                       float(unsigned(render_manager->getTexturesMemory())) * mebibyte, 0.0f);
     profiler->setValue("Samples: ", "MB",
                        float(unsigned(engine_globals.sound_manager->getSampleMemory())) * mebibyte,
                        0.0f);

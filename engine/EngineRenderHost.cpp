@@ -56,3 +56,8 @@ void EngineRenderHost::reloadTextures() {
     if (engine_globals.render_manager)
         engine_globals.render_manager->reloadTextures();
 }
+
+TextureRender *EngineRenderHost::createTextureRender2D(int width, int height, int flags) {
+    RenderManager *manager = engine_globals.render_manager;
+    return manager ? manager->createTextureRender2D(width, height, flags) : nullptr;
+}

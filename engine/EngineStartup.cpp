@@ -27,6 +27,7 @@
 #include "engine/seams/WorldSeams.h"
 #include "world/WorldManager.h"
 #include "math/Simd.h"
+#include "render/core/Render.h"
 #include "render/core/Visualizer.h"
 #include "render/gl/GLWrapper.h"
 
@@ -268,7 +269,7 @@ void Engine::init_back_ends() {
     init_render_manager();
     init_sound_manager();
     if (!engine_globals.app) {
-        engine_globals.app = engine_globals.render_manager->createApp();
+        engine_globals.app = engine_globals.render_manager->createAppWindow();
         if (engine_globals.app == nullptr)
             Log::fatal("Can't create video app\n");
         app_owned = 1;
@@ -293,7 +294,7 @@ void Engine::init_window() {
     engine_globals.gui = gui;
     gui->setSize(app->getWidth(), app->getHeight());
     engine_globals.console->init(
-        gui->createConsoleView(console_font.get()->get(), *console_size.get()));
+        createConsoleView(gui, console_font.get()->get(), *console_size.get()));
     engine_globals.splash = new Splash(gui);
     engine_globals.profiler = new Profiler(gui, profiler_font.get()->get(), *profiler_size.get());
 }

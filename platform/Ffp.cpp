@@ -1,5 +1,7 @@
 #include "platform/Ffp.h"
 
+#include "math/MathConstants.h"
+
 #include <initializer_list>
 
 namespace {
@@ -20,6 +22,24 @@ Ffp *Ffp::get() {
 void Ffp::set(Ffp *ffp) {
     installed = ffp;
 }
+
+int Ffp::isEnabled() const {
+    return 0;
+}
+
+void Ffp::enable(int) {}
+
+void Ffp::disable() {}
+
+void Ffp::setOrtho(int, int) {}
+
+void Ffp::setTransform(const mat4 &) {}
+
+void Ffp::getTransform(mat4 &transform) const {
+    transform = mat4_identity;
+}
+
+void Ffp::renderScreen() {}
 
 void Ffp::beginTriangles() {
     vertices.clear();

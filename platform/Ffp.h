@@ -9,6 +9,12 @@
  * The engine's layer keeps the batch; a graphics back end derives from it, implements render
  * and installs itself with set while it runs. Without one, batches are built and dropped.
  *
+ * Around the batches a back end keeps its drawing state: whether the layer is switched on (and
+ * in which mode: 0 draws vertex colours, 1 to 5 a texture without or with 2, 4, 8 or 16
+ * samples), the transform that takes the following vertices to clip space, and the one
+ * triangle that covers the screen for full-screen passes. The engine's own layer is never on
+ * and ignores them.
+ *
  * Rules of use:
  * - Used by the rendering thread only; one batch at a time.
  * - addIndices (count) makes quads of the last count vertices (count a multiple of 4): 0, 1, 2,
@@ -19,6 +25,7 @@
 #pragma once
 
 #include "corelib/Vector.h"
+#include "math/Mat4.h"
 
 class Ffp {
 public:
@@ -35,6 +42,15 @@ public:
     // The installed layer, or the engine's own one that draws nothing. Null restores that one.
     static Ffp *get();
     static void set(Ffp *ffp);
+
+    virtual int isEnabled() const;
+    virtual void enable(int mode);
+    virtual void disable();
+    // The transform of a 2D overlay of width x height pixels.
+    virtual void setOrtho(int width, int height);
+    virtual void setTransform(const mat4 &transform);
+    virtual void getTransform(mat4 &transform) const;
+    virtual void renderScreen();
 
     void beginTriangles();
     void endTriangles();

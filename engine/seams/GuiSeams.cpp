@@ -31,45 +31,7 @@ private:
 
 } // namespace
 
-Gui::Gui(const char *) {
-    SeamCalls::record("Gui::Gui");
-}
-
-Gui::~Gui() {
-    SeamCalls::record("Gui::~Gui");
-}
-
-void Gui::setSize(int new_width, int new_height) {
-    width = new_width;
-    height = new_height;
-}
-
-void Gui::update(float) {
-    SeamCalls::record("Gui::update");
-}
-
-void Gui::beginFrame(int new_width, int new_height) {
-    SeamCalls::record("Gui::beginFrame");
-    setSize(new_width, new_height);
-}
-
-void Gui::render() {
-    SeamCalls::record("Gui::render");
-}
-
-void Gui::destroy(int) {
-    SeamCalls::record("Gui::destroy");
-}
-
-void Gui::setMouse(int, int, int, int) {
-    SeamCalls::record("Gui::setMouse");
-}
-
-void Gui::keyPressUnicode(unsigned int) {
-    SeamCalls::record("Gui::keyPressUnicode");
-}
-
-ConsoleView *Gui::createConsoleView(const char *, int) {
+ConsoleView *createConsoleView(Gui *, const char *, int) {
     return new NullConsoleView();
 }
 

@@ -1,8 +1,8 @@
-/* Stand-ins of the GUI, the splash screen, the profiler and the engine's message dialog, until
- * they are built.
+/* Stand-ins of the GUI's widgets, the splash screen, the profiler and the engine's message
+ * dialog, until they are built.
  *
- * The GUI keeps its size and draws nothing; its console view keeps the typed history (which
- * the console saves) and drops the lines. The splash is never shown. While enabled, the
+ * The GUI itself is the back end's (gui/Gui.h); its console view keeps the typed history
+ * (which the console saves) and drops the lines. The splash is never shown. While enabled, the
  * profiler's sections measure time (end gives the milliseconds, 0 while disabled), so the
  * frame's work time is real; its values are not shown.
  *
@@ -11,35 +11,14 @@
 
 #pragma once
 
-#include "corelib/String.h"
 #include "corelib/Vector.h"
+#include "gui/Gui.h"
 
 class ConsoleView;
 class WidgetCallbackBase;
 
-class Gui {
-public:
-    explicit Gui(const char *path);
-    ~Gui();
-    void setSize(int width, int height);
-    int getWidth() const { return width; }
-    int getHeight() const { return height; }
-    void update(float ifps);
-    void beginFrame(int width, int height);
-    void render();
-    void destroy(int release);
-    void setMouseEnabled(int enabled) { mouse_enabled = enabled; }
-    int isMouseEnabled() const { return mouse_enabled; }
-    void setMouse(int x, int y, int buttons, int hidden);
-    void keyPressUnicode(unsigned int key);
-    // The console's on-screen view in a font and size.
-    ConsoleView *createConsoleView(const char *font, int size);
-
-private:
-    int width = 0;
-    int height = 0;
-    int mouse_enabled = 1;
-};
+// The console's on-screen view on the GUI, in a font and size.
+ConsoleView *createConsoleView(Gui *gui, const char *font, int size);
 
 class Splash {
 public:

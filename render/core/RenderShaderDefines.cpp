@@ -7,13 +7,15 @@
 
 #include <cstring>
 
-namespace {
-
+// Also read by the render manager, which makes textures without sRGB while it is 0.
 ConsoleVariableBool render_use_srgb("render_use_srgb",
                                     "use srgb color correction toggle\n"
                                     "0 is not to use srgb color correction\n"
                                     "1 is to use srgb color correction\n",
                                     1, 0);
+
+namespace {
+
 ConsoleVariableBool render_use_rgb10a2("render_use_rgb10a2",
                                        "use rgb10a2 texture format toggle\n"
                                        "0 is not to use rgb10a2 texture format\n"

@@ -216,6 +216,9 @@ public:
 
     // The units in which back ends size their patch and coarse index scratch arrays.
     static int getPatchIndicesSize() { return 32768; }
+    // The most indices one patch batch writes into the scratch of render_patch_begin: 114
+    // patches (32768 vertices of 17 x 17) of at most 1536 indices.
+    static int getPatchScratchSize() { return 114 * 1536; }
     int getCoarseIndicesSize() const { return surfaces_x * surfaces_y * 3; }
 
     // The index of a code of five levels (own, left, right, down, up), 0..3124.

@@ -12,9 +12,8 @@
 namespace {
 
 constexpr int GRID = TerrainPatch::SIZE;
-// The scratch of render_patch_begin holds 114 patches of at most 1536 indices: a batch spans
-// at most getPatchIndicesSize vertices of one surface's patch buffer.
-constexpr int PATCH_SCRATCH = 114 * 1536;
+// The scratch of render_patch_begin holds getPatchScratchSize indices: a batch spans at most
+// getPatchIndicesSize vertices of one surface's patch buffer.
 constexpr int MAX_PATCH_INDICES = 1536;
 // The float nearest to 1 / 65535.
 constexpr float HEIGHT_UNIT = 1.5259022e-05f;
@@ -84,7 +83,7 @@ int Terrain::render_patches(const TerrainRenderList &list, const BoundBox *box) 
             int e = item.offset - base;
             // A list from findVisible never fills the scratch; one put together by hand (the
             // same patch twice) could, and then starts a batch instead of writing past it.
-            bool full = end - scratch > PATCH_SCRATCH - MAX_PATCH_INDICES;
+            bool full = end - scratch > getPatchScratchSize() - MAX_PATCH_INDICES;
             if (e < 0 || e > getPatchIndicesSize() || full) {
                 next_batch();
                 base = item.offset;

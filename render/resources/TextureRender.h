@@ -6,8 +6,10 @@
  * reads the sample count of the flags.
  *
  * Rules of use:
- * - The render-target flags are not the texture flags: 0x800, 0x1000, 0x2000 and 0x4000 ask
- *   for 2, 4, 8 and 16 samples.
+ * - The render-target flags are not the texture flags. They ask for the format of the colour
+ *   buffer (COLOR_*) and of the depth buffer (DEPTH_*, with DEPTH_STENCIL for a stencil), for
+ *   2, 4, 8 or 16 samples (MULTISAMPLE_*), for textures of the target's own to render into
+ *   (OWN_COLOR, OWN_DEPTH) and for how those are sampled (NO_CLAMP, LINEAR).
  * - enable renders into the target until disable returns to the previous one; a multisampled
  *   target is copied into its texture with resolve.
  * - Used by the rendering thread only.
@@ -29,10 +31,25 @@ public:
     };
 
     enum {
+        COLOR_R5G6B5 = 0x1,
+        COLOR_RGBA8 = 0x2,
+        COLOR_RGB10A2 = 0x4,
+        COLOR_RGBA16 = 0x8,
+        COLOR_RGBA16F = 0x10,
+        COLOR_RGBA32F = 0x20,
+        COLOR_RG11B10F = 0x40,
+        DEPTH_16 = 0x80,
+        DEPTH_24 = 0x100,
+        DEPTH_32F = 0x200,
+        DEPTH_STENCIL = 0x400,
         MULTISAMPLE_2 = 0x800,
         MULTISAMPLE_4 = 0x1000,
         MULTISAMPLE_8 = 0x2000,
         MULTISAMPLE_16 = 0x4000,
+        OWN_COLOR = 0x8000,
+        OWN_DEPTH = 0x10000,
+        NO_CLAMP = 0x20000,
+        LINEAR = 0x40000,
     };
 
     TextureRender() = default;

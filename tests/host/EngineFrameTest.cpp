@@ -1,19 +1,98 @@
 // The engine in this process: what start-up, one frame, a lost device, input and shutdown ask
 // of each subsystem, in order, as the subsystems' stand-ins record it, and the frame's work of
-// the subsystems that are built.
+// the subsystems that are built. The null back end is real: once the engine has started,
+// tracing subclasses of its render object, GUI and manager take the places of the engine's own,
+// and a handle registered with the manager notes the loss of the device, so that their calls
+// join the trace.
 
-#include "platform/App.h"
-#include "platform/EngineGlobals.h"
 #include "engine/EngineInterface.h"
 #include "engine/seams/SeamCalls.h"
 #include "image/Image.h"
+#include "platform/App.h"
 #include "platform/EngineGlobals.h"
+#include "platform/Ffp.h"
+#include "render/core/NULLAppWindow.h"
+#include "render/core/NULLFfp.h"
+#include "render/core/NULLGui.h"
+#include "render/core/NULLLayer.h"
+#include "render/core/NULLRender.h"
+#include "render/core/NULLRenderManager.h"
+#include "render/core/RenderPtr.h"
 #include "tests/host/HostFolder.h"
 #include "world/WorldManager.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+class FrameTracingRender : public NULLRender {
+public:
+    ~FrameTracingRender() override { SeamCalls::record("Render::~Render"); }
+    void beginFrame() override {
+        SeamCalls::record("Render::beginFrame");
+        NULLRender::beginFrame();
+    }
+    void endFrame() override {
+        SeamCalls::record("Render::endFrame");
+        NULLRender::endFrame();
+    }
+    void update() override {
+        SeamCalls::record("Render::update");
+        NULLRender::update();
+    }
+    void renderWorld() override {
+        SeamCalls::record("Render::renderWorld");
+        NULLRender::renderWorld();
+    }
+    void releaseResources() override {
+        SeamCalls::record("Render::releaseResources");
+        NULLRender::releaseResources();
+    }
+};
+
+class FrameTracingGui : public NULLGui {
+public:
+    using NULLGui::NULLGui;
+    ~FrameTracingGui() override { SeamCalls::record("Gui::~Gui"); }
+    void update(float ifps) override {
+        SeamCalls::record("Gui::update");
+        NULLGui::update(ifps);
+    }
+    void beginFrame(int width, int height) override {
+        SeamCalls::record("Gui::beginFrame");
+        NULLGui::beginFrame(width, height);
+    }
+    void render() override {
+        SeamCalls::record("Gui::render");
+        NULLGui::render();
+    }
+    void destroy(int release) override {
+        SeamCalls::record("Gui::destroy");
+        NULLGui::destroy(release);
+    }
+};
+
+class FrameTracingManager : public NULLRenderManager {
+public:
+    ~FrameTracingManager() override { SeamCalls::record("RenderManager::~RenderManager"); }
+};
+
+class FrameTracingHandle : public RenderPtrBase {
+public:
+    FrameTracingHandle() { add_render_ptr(); }
+    ~FrameTracingHandle() override { remove_render_ptr(); }
+    void lost() override { SeamCalls::record("RenderPtr::lost"); }
+};
+
+// The engine's render object, GUI and render manager give way to tracing ones.
+void traceBackEnd() {
+    delete engine_globals.render;
+    engine_globals.render = new FrameTracingRender();
+    delete engine_globals.gui;
+    engine_globals.gui = new FrameTracingGui("core/gui/");
+    delete engine_globals.render_manager;
+    engine_globals.render_manager = new FrameTracingManager();
+}
 
 std::vector<std::string> taken(Vector<String> &trace) {
     std::vector<std::string> calls;
@@ -24,38 +103,30 @@ std::vector<std::string> taken(Vector<String> &trace) {
 }
 
 const std::vector<std::string> START_UP = {
-    "NULLRenderManager::init",
     "NULLSoundManager::init",
-    "RenderManager::createApp",
-    "RenderManager::createGui",
-    "Gui::Gui",
     "Splash::Splash",
     "Profiler::Profiler",
     "MaterialManager::MaterialManager",
     "PropertyManager::PropertyManager",
     "SoundManager::createSound",
     "Sound::Sound",
-    "RenderManager::createRender",
-    "Render::Render",
     "Physics::Physics",
     "PathFind::PathFind",
     "ControlsApp::ControlsApp",
     "World::World",
     "Editor::Editor",
     "WidgetDialogMessage::WidgetDialogMessage",
-    "Render::beginFrame",
-    "Render::endFrame",
 };
 
 const std::vector<std::string> UPDATE = {
-    "Render::beginFrame", "SoundManager::update", "RenderManager::update", "ControlsApp::update",
-    "Render::update",     "Editor::update",       "Gui::update",           "Sound::update",
+    "Render::beginFrame", "SoundManager::update", "ControlsApp::update", "Render::update",
+    "Editor::update",     "Gui::update",          "Sound::update",
     "World::update",      "Editor::render",
 };
 
 const std::vector<std::string> RENDER = {
-    "RenderState::setViewport", "Sound::renderWorld", "Render::renderWorld", "Physics::update",
-    "PathFind::update",    "Gui::beginFrame",    "Gui::setMouse",       "Gui::render",
+    "Sound::renderWorld", "Render::renderWorld", "Physics::update",
+    "PathFind::update",   "Gui::beginFrame",     "Gui::render",
 };
 
 const std::vector<std::string> SWAP = {"Physics::render_visualizer", "Render::endFrame"};
@@ -102,7 +173,15 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(Velorin::Engine::get(), engine);
     EXPECT_EQ(taken(trace), START_UP);
+    // The null back end made the window, its fixed-function layer, the GUI and the render.
+    EXPECT_NE(dynamic_cast<NULLRenderManager *>(engine_globals.render_manager), nullptr);
+    EXPECT_NE(dynamic_cast<NULLAppWindow *>(App::get()), nullptr);
+    EXPECT_NE(dynamic_cast<NULLGui *>(engine_globals.gui), nullptr);
+    EXPECT_NE(dynamic_cast<NULLRender *>(engine_globals.render), nullptr);
+    EXPECT_NE(dynamic_cast<NULLFfp *>(Ffp::get()), nullptr);
     EXPECT_NE(engine_globals.visualizer, nullptr);
+    traceBackEnd();
+    taken(trace);
     EXPECT_STREQ(engine->getHomePath(), (folder.path + "home/").c_str());
     EXPECT_STREQ(engine->getCachePath(), (folder.path + "data/").c_str());
     EXPECT_EQ(engine->getNumArgs(), 7);
@@ -114,19 +193,22 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     EXPECT_EQ(taken(trace), UPDATE);
     engine->render();
     EXPECT_EQ(taken(trace), RENDER);
+    App *app = App::get();
+    EXPECT_EQ(NULLLayer::getWidth(), app->getWidth());
+    EXPECT_EQ(NULLLayer::getHeight(), app->getHeight());
     engine->swap();
     EXPECT_EQ(taken(trace), SWAP);
 
     // A lost device releases the graphics objects; the next render reloads them.
-    App *app = App::get();
-    app->destroy();
-    EXPECT_EQ(taken(trace), (std::vector<std::string>{"Gui::destroy", "Render::releaseResources",
-                                                      "RenderManager::destroy",
-                                                      "MaterialManager::destroy"}));
+    {
+        FrameTracingHandle handle;
+        app->destroy();
+        EXPECT_EQ(taken(trace),
+                  (std::vector<std::string>{"Gui::destroy", "Render::releaseResources",
+                                            "RenderPtr::lost", "MaterialManager::destroy"}));
+    }
     engine->render();
-    std::vector<std::string> restored = RENDER;
-    restored.insert(restored.begin() + 3, "RenderManager::reload");
-    EXPECT_EQ(taken(trace), restored);
+    EXPECT_EQ(taken(trace), RENDER);
     engine->render();
     EXPECT_EQ(taken(trace), RENDER);
 
@@ -137,8 +219,7 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     app->keyRelease('a');
     EXPECT_EQ(taken(trace),
               (std::vector<std::string>{"ControlsApp::buttonPress", "ControlsApp::buttonRelease",
-                                        "Gui::keyPressUnicode", "ControlsApp::keyPress",
-                                        "ControlsApp::keyRelease"}));
+                                        "ControlsApp::keyPress", "ControlsApp::keyRelease"}));
 
     // With the profiler shown, the swap reports the frame's statistics. The console runs the
     // line in the next update, after the profiler was switched for that frame.

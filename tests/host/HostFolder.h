@@ -1,6 +1,6 @@
 /* A folder of its own for one run of the host: a copy of the host program (its application
- * folder, where it writes its log and configuration), a data folder with the system script,
- * and a home folder for projects. The folder is named after the test and removed at its end.
+ * folder, where it writes its log and configuration), a data folder with the system script
+ * and the GUI's default font, and a home folder for projects. The folder is named after the test and removed at its end.
  *
  * Rules of use:
  * - run starts the copy without a shell, with HOME set to the home folder; standard error joins
@@ -65,6 +65,8 @@ public:
         std::filesystem::copy_file(HOST_PROGRAM, path + "host");
         std::filesystem::copy_file(ENGINE_DRIVER, path + "engine_driver");
         std::filesystem::copy_file(SYSTEM_SCRIPT, path + "data/core/velorin.cpp");
+        std::filesystem::create_directories(path + "data/core/gui");
+        std::filesystem::copy_file(GUI_FONT, path + "data/core/gui/font.ttf");
     }
     ~HostFolder() { std::filesystem::remove_all(path); }
     HostFolder(const HostFolder &) = delete;

@@ -237,7 +237,8 @@ TEST(HostOptions, ANamedScreenshotIsWrittenInItsFormat) {
     ProcessResult identify =
         runProgram({"identify", "-format", "%m %wx%h", folder.path + "screenshots/shot.png"},
                    {.errors_too = true});
-    EXPECT_EQ(identify.output, "PNG 16x8");
+    // The null back end has no back buffer to read: the render's grab is its 4 x 4 image.
+    EXPECT_EQ(identify.output, "PNG 4x4");
 }
 
 /* A system script other than the default one is compiled without a cache file. */

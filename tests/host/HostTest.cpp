@@ -46,6 +46,8 @@ TEST(Host, QuitOnTheCommandLineStartsAndShutsDownInOrder) {
                             "m Set ",
                             "=m ",
                             "m ---- Render ----",
+                            "=m NULL",
+                            "=m ",
                             "=m ---- Interpreter ----",
                             "=m Version: 2.52\n",
                             "m  quit",

@@ -484,6 +484,7 @@ class RenderFixture : public testing::Test {
 protected:
     void SetUp() override {
         saved_globals = engine_globals;
+        saved_defines = shaderDefines().get()->get();
         engine_globals.frame = 100;
         engine_globals.visualizer = &visualizer;
         RenderHost::set(&host);
@@ -492,6 +493,8 @@ protected:
         destroyRender();
         RenderHost::set(nullptr);
         engine_globals = saved_globals;
+        // Every frame of a render writes its defines there.
+        shaderDefines().set(saved_defines.c_str());
     }
 
     TestRender &makeRender(TestRender::Limits limits = {0, 0}) {
@@ -513,5 +516,10 @@ protected:
     Events events;
 
 private:
+    static ConsoleVariableString &shaderDefines() {
+        return consoleVariable<ConsoleVariableString>("render_shader_defines");
+    }
+
     EngineGlobals saved_globals;
+    std::string saved_defines;
 };

@@ -1,0 +1,3 @@
+#include "flash/Flash.h"
+
+Flash::Flash(const char *name) : name(name) {}

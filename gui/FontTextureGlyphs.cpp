@@ -1,0 +1,161 @@
+#include "gui/FontTextureGlyphs.h"
+
+#include "corelib/Log.h"
+
+#include <algorithm>
+
+namespace {
+
+// A pixel at or below this value is blank.
+constexpr int BLANK_LEVEL = 2;
+
+constexpr unsigned int BITMAP_TAB = 9;
+constexpr unsigned int BITMAP_LF = 10;
+constexpr unsigned int BITMAP_CR = 13;
+constexpr unsigned int BITMAP_ESC = 27;
+constexpr unsigned int BITMAP_SPACE = 32;
+
+// The characters of a text one at a time, 0 at its end; a char text is read byte by byte.
+struct BitmapCodeReader {
+    const unsigned int *text;
+
+    unsigned int peek() const { return *text; }
+    unsigned int next() { return *text ? *text++ : 0; }
+};
+
+struct BitmapByteReader {
+    const unsigned char *text;
+
+    unsigned int peek() const { return *text; }
+    unsigned int next() { return *text ? *text++ : 0; }
+};
+
+} // namespace
+
+FontTextureGlyphs::FontTextureGlyphs(const char *name) {
+    if (!open(name)) {
+        image.clear();
+        return;
+    }
+    cell = image.getWidth() / NUM_COLUMNS;
+    for (int row = 0; row < NUM_ROWS; row++) {
+        for (int column = 0; column < NUM_COLUMNS; column++)
+            measure_cell(column, row);
+    }
+    equalise_digits();
+}
+
+// A cell must be at least one pixel wide: a narrower image would give cells of no size.
+int FontTextureGlyphs::open(const char *name) {
+    if (name == nullptr || !image.load(name)) {
+        Log::error("FontTextureGlyphs::FontTextureGlyphs(): can't open font image\n");
+        return 0;
+    }
+    if (!image.convertToFormat(Image::IMAGE_FORMAT_R8)) {
+        Log::error("FontTextureGlyphs::FontTextureGlyphs(): can't convert to luminance\n");
+        return 0;
+    }
+    int width = image.getWidth(), height = image.getHeight();
+    if (width != 2 * height || width < NUM_COLUMNS) {
+        Log::error("FontTextureGlyphs::FontTextureGlyphs(): bad image size %dx%d\n", width, height);
+        return 0;
+    }
+    return 1;
+}
+
+void FontTextureGlyphs::measure_cell(int column, int row) {
+    const int width = image.getWidth();
+    const unsigned char *pixels = image.getPixels(0);
+    auto ink = [&](int x) {
+        for (int y = cell * row; y < cell * row + cell; y++) {
+            if (pixels[size_t(y) * size_t(width) + size_t(x)] > BLANK_LEVEL)
+                return true;
+        }
+        return false;
+    };
+    const int x0 = cell * column;
+    int left = 0;
+    while (left < cell && !ink(x0 + left))
+        left++;
+    int run = 0;
+    while (left + run < cell && ink(x0 + left + run))
+        run++;
+    Glyph &glyph = glyphs[NUM_COLUMNS * row + column];
+    glyph.x_offset = 0;
+    glyph.bottom_offset = short(cell);
+    glyph.width = short(run);
+    glyph.height = short(cell);
+    glyph.advance = short(run > 0 ? run + 1 : 0);
+    glyph.s0 = float(x0 + left) / float(width);
+    glyph.s1 = float(x0 + left + run) / float(width);
+    glyph.t0 = float(cell * row) / float(image.getHeight());
+    glyph.t1 = float(cell * row + cell) / float(image.getHeight());
+}
+
+void FontTextureGlyphs::equalise_digits() {
+    short widest = 0;
+    for (int code = '0'; code <= '9'; code++)
+        widest = std::max(widest, glyphs[code].advance);
+    for (int code = '0'; code <= '9'; code++) {
+        Glyph &glyph = glyphs[code];
+        if (widest - glyph.advance > 1)
+            glyph.x_offset = short(glyph.x_offset + (widest - glyph.advance - 1) / 2);
+        glyph.advance = widest;
+    }
+}
+
+float FontTextureGlyphs::get_scale(int size) const {
+    return float(size) / float(cell);
+}
+
+int FontTextureGlyphs::getHeight() const {
+    return cell + vspacing;
+}
+
+int FontTextureGlyphs::getWidth(unsigned int code) const {
+    if (code == BITMAP_TAB)
+        return 4 * hspacing + 2 * cell;
+    if (code == BITMAP_SPACE)
+        return cell / 2 + hspacing;
+    if (code == 0 || code == BITMAP_LF || code == BITMAP_CR || code >= NUM_CODES)
+        return 0;
+    return glyphs[code].advance + hspacing;
+}
+
+void FontTextureGlyphs::getSize(const unsigned int *str, int &width, int &height) const {
+    measure(BitmapCodeReader{str}, width, height);
+}
+
+void FontTextureGlyphs::getSize(const char *str, int &width, int &height) const {
+    measure(BitmapByteReader{reinterpret_cast<const unsigned char *>(str)}, width, height);
+}
+
+template <class Reader>
+void FontTextureGlyphs::measure(Reader reader, int &width, int &height) const {
+    width = height = 0;
+    const int line = cell + vspacing;
+    int total = line;
+    int pen = 0;
+    while (unsigned int code = reader.next()) {
+        if (code == BITMAP_ESC && reader.peek() == '[') {
+            unsigned int skipped;
+            while ((skipped = reader.next()) != 0 && skipped != 'm') {
+            }
+        } else if (code == BITMAP_LF) {
+            width = std::max(width, pen);
+            total += line;
+            pen = 0;
+        } else if (code == BITMAP_CR) {
+            width = std::max(width, pen);
+            pen = 0;
+        } else if (code == BITMAP_TAB) {
+            int stop = 4 * hspacing + 2 * cell;
+            if (stop != 0)
+                pen = (pen / stop + 1) * stop;
+        } else if (code < NUM_CODES) {
+            pen += getWidth(code);
+        }
+    }
+    width = std::max(width, pen);
+    height = std::max(height, total);
+}

@@ -1,0 +1,72 @@
+// The fonts of the null back end: TrueType and bitmap.
+
+#include "render/core/NULLFontTTF.h"
+#include "render/core/NULLFontTexture.h"
+
+#include "platform/Ffp.h"
+
+FontTTFGlyphs *NULLFontTTFFace::create_glyphs(int size) {
+    return new NULLFontTTFGlyphs(getFace(), size);
+}
+
+NULLFontTTF::NULLFontTTF(const char *name) : face(new NULLFontTTFFace(name)) {}
+
+NULLFontTTF::~NULLFontTTF() {
+    delete face;
+}
+
+void NULLFontTTF::begin(int, int) {
+    Ffp::get()->enable(0);
+}
+
+void NULLFontTTF::end() {
+    Ffp::get()->disable();
+}
+
+int NULLFontTTF::getSize(int size, const unsigned int *str, int &width, int &height) {
+    return face->getSize(size, str, width, height);
+}
+
+int NULLFontTTF::getSize(int size, const char *str, int &width, int &height) {
+    return face->getSize(size, str, width, height);
+}
+
+NULLFontTexture::NULLFontTexture(const char *name) : glyphs(new NULLFontTextureGlyphs(name)) {}
+
+NULLFontTexture::~NULLFontTexture() {
+    delete glyphs;
+}
+
+void NULLFontTexture::begin(int, int) {
+    Ffp::get()->enable(0);
+}
+
+void NULLFontTexture::end() {
+    Ffp::get()->disable();
+}
+
+int NULLFontTexture::getHeight(int size) {
+    return int(glyphs->get_scale(size) * float(glyphs->getHeight()));
+}
+
+int NULLFontTexture::getWidth(int size, unsigned int code) {
+    return int(glyphs->get_scale(size) * float(glyphs->getWidth(code)));
+}
+
+int NULLFontTexture::getSize(int size, const unsigned int *str, int &width, int &height) {
+    glyphs->getSize(str, width, height);
+    scale(size, width, height);
+    return 1;
+}
+
+int NULLFontTexture::getSize(int size, const char *str, int &width, int &height) {
+    glyphs->getSize(str, width, height);
+    scale(size, width, height);
+    return 1;
+}
+
+void NULLFontTexture::scale(int size, int &width, int &height) const {
+    float factor = glyphs->get_scale(size);
+    width = int(float(width) * factor);
+    height = int(float(height) * factor);
+}

@@ -1,0 +1,135 @@
+/* RenderManager: the factory of a graphics back end, through which the engine obtains every
+ * object of it: the window, the render object, the GUI, Flash players, shaders, queries,
+ * meshes, terrain, grass, particles, billboards, textures and render targets.
+ *
+ * The base is abstract; each back end derives its factory and implements the create_*
+ * operations with objects of its own classes (the null back end's NULLRenderManager, the
+ * OpenGL and Direct3D ones). The public create* operations forward to them; createGui without a
+ * path takes the default skin directory "core/gui/". The texture and render-target creators
+ * make the empty object and create it: a creation that fails is logged ("can't create ...")
+ * and gives null, which every caller takes as "not now" (a frame-texture pool leaves its entry
+ * empty and asks again next frame, a managed texture keeps its placeholder). createTexture
+ * alone drops the sRGB flag (bit 0) while render_use_srgb is 0.
+ *
+ * The manager also keeps the registry of live render-object handles (RenderPtr.h), which
+ * deviceLost walks, and the record of its resource caches, with the commands
+ * "render_manager_reload", "render_manager_info" and "render_manager_list". The caches of
+ * meshes and textures are not built yet: the cache passes (update, purge, the reloads) find
+ * them empty and the memory they report is 0.
+ *
+ * Rules of use:
+ * - The engine makes one, chosen by video_app, keeps it in its render_manager global from init
+ *   (which it calls once; 0 makes it try the next back end) until late in shutdown, after the
+ *   window and the render object.
+ * - The caller owns what the factory gives. The factory and the creators take no lock; the
+ *   registry is changed under the manager's spin lock. Everything else runs on the main thread.
+ */
+
+#pragma once
+
+#include "corelib/ConsoleCommand.h"
+#include "corelib/SpinLock.h"
+
+#include <cstddef>
+
+class App;
+class Billboards;
+class Flash;
+class Grass;
+class Gui;
+class Image;
+class Mesh;
+class MeshDynamic;
+class MeshSkinned;
+class Particles;
+class Query;
+class Render;
+class RenderPtrBase;
+class Shader;
+class Terrain;
+class Texture;
+class TextureImage;
+class TextureRender;
+
+class RenderManager {
+public:
+    RenderManager();
+    virtual ~RenderManager();
+    RenderManager(const RenderManager &) = delete;
+    RenderManager &operator=(const RenderManager &) = delete;
+
+    // 1 when the back end can be used.
+    virtual int init() = 0;
+
+    App *createAppWindow();
+    Render *createRender();
+    Gui *createGui(const char *path);
+    Flash *createFlash(const char *name);
+    Shader *createShader();
+    Query *createQuery();
+    Mesh *createMesh();
+    MeshSkinned *createMeshSkinned();
+    MeshDynamic *createMeshDynamic(int mode);
+    Terrain *createTerrain();
+    Grass *createGrass();
+    Particles *createParticles();
+    Billboards *createBillboards();
+
+    // format is an image format id (Image::IMAGE_FORMAT_*); null after a logged failure.
+    Texture *createTexture(const Image &image, int flags);
+    Texture *createTexture2D(int width, int height, int format, int flags);
+    Texture *createTexture3D(int width, int height, int depth, int format, int flags);
+    Texture *createTextureCube(int width, int height, int format, int flags);
+    Texture *createTexture2DArray(int width, int height, int layers, int format, int flags);
+    TextureImage *createTextureImage(const Image &image, int flags);
+    TextureRender *createTextureRender2D(int width, int height, int flags);
+    TextureRender *createTextureRender3D(int width, int height, int depth, int flags);
+    TextureRender *createTextureRenderCube(int width, int height, int flags);
+    TextureRender *createTextureRender2DArray(int width, int height, int layers, int flags);
+
+    // The registry of render-object handles.
+    void addRenderPtr(RenderPtrBase *ptr);
+    void removeRenderPtr(RenderPtrBase *ptr);
+    int getNumRenderPtrs() const;
+
+    // The per-frame eviction pass over the caches.
+    void update();
+    // Tells every registered handle that the graphics device is lost.
+    void deviceLost();
+    void reloadMeshes();
+    void reloadTextures();
+    // Drops loaded resources that nothing refers to any more.
+    void purge();
+    size_t getMeshesMemory() const;
+    size_t getTexturesMemory() const;
+
+protected:
+    virtual App *create_app_window() = 0;
+    virtual Render *create_render() = 0;
+    virtual Gui *create_gui(const char *path) = 0;
+    virtual Flash *create_flash(const char *name) = 0;
+    virtual Shader *create_shader() = 0;
+    virtual Query *create_query() = 0;
+    virtual Mesh *create_mesh() = 0;
+    virtual MeshSkinned *create_mesh_skinned() = 0;
+    virtual MeshDynamic *create_mesh_dynamic(int mode) = 0;
+    virtual Terrain *create_terrain() = 0;
+    virtual Grass *create_grass() = 0;
+    virtual Particles *create_particles() = 0;
+    virtual Billboards *create_billboards() = 0;
+    virtual Texture *create_texture() = 0;
+    virtual TextureImage *create_texture_image() = 0;
+    virtual TextureRender *create_texture_render() = 0;
+
+private:
+    struct Cache;
+
+    // The console commands.
+    void reload_resources(int argc, char **argv);
+    void info() const;
+    void list() const;
+
+    mutable SpinLock lock;
+    Cache *cache;
+    ConsoleCommands commands;
+};
