@@ -29,6 +29,7 @@
 #include "math/Simd.h"
 #include "render/core/Render.h"
 #include "render/core/Visualizer.h"
+#include "render/gl/GLWrapper.h"
 
 #include <unistd.h>
 

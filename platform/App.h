@@ -191,6 +191,13 @@ public:
     int getMultisample();
     const char *getVideoModeName();
 
+    // An application that owns its window and OpenGL context hands the context to the OpenGL
+    // back end, which defines these: initGL starts it on the current context (1, or 0 when
+    // OpenGL cannot be loaded), shutdownGL stops it; isGLInitialized is 1 in between.
+    int initGL();
+    int shutdownGL();
+    int isGLInitialized();
+
 private:
     struct State;
     static State *state;

@@ -112,6 +112,8 @@ public:
 
     // The X display connection (a Display *), null in the headless form.
     void *getDisplay() const;
+    // The visual id of the windows this App creates (the screen's default), 0 when headless.
+    unsigned long getVisual() const;
 
 protected:
     // The window system's events. X11 events come through here; tests of the headless form

@@ -283,6 +283,13 @@ void *AppWindow::getDisplay() const {
     return native ? native->display : nullptr;
 }
 
+// Windows are created with the visual of their parent, the root window.
+unsigned long AppWindow::getVisual() const {
+    if (native == nullptr)
+        return 0;
+    return XVisualIDFromVisual(DefaultVisual(native->display, DefaultScreen(native->display)));
+}
+
 /* Windows and modes.
  */
 

@@ -14,10 +14,6 @@ int D3D11RenderManager::init() {
     return 0;
 }
 
-int GLWrapper::init() {
-    return 0;
-}
-
 int D3D9Wrapper::init() {
     return 0;
 }

@@ -2,9 +2,9 @@
  * managers.
  *
  * The engine creates the render manager that video_app names and falls back to another one
- * (see Engine). The OpenGL and Direct3D managers are not built: their init fails and their
- * libraries are reported as unbindable, so the engine's fallback ends at the null manager
- * (render/core) or at its fatal error.
+ * (see Engine). The OpenGL and Direct3D managers are not built: their init fails (the Direct3D
+ * libraries are reported as unbindable as well), so the engine's fallback ends at the null
+ * manager (render/core) or at its fatal error.
  *
  * Rules of use: see SeamCalls. The names are those of the real classes, which replace them.
  */
@@ -30,10 +30,6 @@ public:
 };
 
 // Binding the system library of a back end: 1 when it is (or now becomes) bound.
-struct GLWrapper {
-    static int init();
-};
-
 struct D3D9Wrapper {
     static int init();
 };

@@ -5,6 +5,7 @@
 
 #include "tests/support/Deadline.h"
 #include "tests/support/Process.h"
+#include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,8 @@ void onUpdate() {
 class ResizingWindow : public AppWindow {
 public:
     void resize_window(unsigned long) override {
-        window_calls.push_back("resize " + std::to_string(getWidth()) + "x" + std::to_string(getHeight()));
+        window_calls.push_back("resize " + std::to_string(getWidth()) + "x" +
+                               std::to_string(getHeight()));
     }
 };
 
@@ -59,28 +61,8 @@ void installCallbacks() {
 
 class Xvfb : public testing::Test {
 public:
-    // A server of its own on a free display: Xvfb chooses it and names it on its standard
-    // output. Without -noreset it would reset whenever its last client leaves, refusing
-    // connections meanwhile.
-    static void SetUpTestSuite() {
-        server = std::make_unique<ChildProcess>(std::vector<std::string>{
-            "Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-            "-noreset"});
-        ASSERT_TRUE(server->isStarted()) << "Xvfb did not start";
-        std::string number = server->readLine();
-        ASSERT_FALSE(number.empty()) << "Xvfb named no display";
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-    }
-
-    // Asked to end, the server removes its lock file and socket.
-    static void TearDownTestSuite() {
-        if (server != nullptr) {
-            server->signal(SIGTERM);
-            server->wait(10000);
-            server.reset();
-        }
-        unsetenv("DISPLAY");
-    }
+    static void SetUpTestSuite() { server.start(); }
+    static void TearDownTestSuite() { server.stop(); }
 
 protected:
     void SetUp() override {
@@ -149,13 +131,13 @@ protected:
         button_seen.clear();
     }
 
-    static std::unique_ptr<ChildProcess> server;
+    static XvfbServer server;
     const std::string title = "Velorin window test";
     std::unique_ptr<AppWindow> app;
     std::string id;
 };
 
-std::unique_ptr<ChildProcess> Xvfb::server;
+XvfbServer Xvfb::server;
 
 using Calls = std::vector<std::string>;
 
