@@ -77,6 +77,15 @@ public:
         return count;
     }
 
+    // The bytes a table may hold: the share (4 a quarter, 2 a half) of the GPU memory in
+    // megabytes. A memory of 0 is unknown (the null back end, an adapter that reports none):
+    // nothing is over budget then, rather than everything.
+    static uint64_t budget(int megabytes, int share) {
+        if (megabytes <= 0)
+            return UINT64_MAX;
+        return uint64_t(megabytes) * 1048576u / uint64_t(share);
+    }
+
     /* The eviction pass: each entry's turn comes once every 128 frames, and an entry that
      * evicts itself lowers the running total, so eviction stops once the table is within its
      * budget.

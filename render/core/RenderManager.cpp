@@ -325,14 +325,6 @@ RenderStreamPtr<Texture> RenderManager::loadTextureStream(const char *name, int 
 
 namespace {
 
-// A GPU memory of 0 is unknown (the null back end, an adapter that reports none): nothing is
-// over budget then, rather than everything.
-uint64_t budget(int megabytes, int share) {
-    if (megabytes <= 0)
-        return UINT64_MAX;
-    return uint64_t(megabytes) * 1048576u / uint64_t(share);
-}
-
 // Pauses the frame timer while the files are read again.
 template <class F>
 void withoutFps(F f) {
@@ -349,9 +341,10 @@ void withoutFps(F f) {
 void RenderManager::update() {
     int memory = engine_globals.render ? engine_globals.render->getGPUMemory() : 0;
     int frame = engine_globals.frame;
-    cache->meshes.update(budget(memory, 4), frame);
-    cache->textures.update(budget(memory, 2), frame);
-    cache->textures_stream.update(budget(memory, 2), frame);
+    cache->meshes.update(RenderCacheTable<RenderManagedMesh>::budget(memory, 4), frame);
+    uint64_t textures = RenderCacheTable<RenderManagedTexture>::budget(memory, 2);
+    cache->textures.update(textures, frame);
+    cache->textures_stream.update(textures, frame);
 }
 
 void RenderManager::deviceLost() {
