@@ -14,7 +14,7 @@
  *   cache; clear and the destructor drop the reference. These run on the main thread.
  * - The resolves may run on any thread (the handle's lock, then the entry's).
  * - A handle reaches the engine's render manager; with none, or with id -1, it does nothing and
- *   resolves to null.
+ *   resolves to null. Handles go before the manager does.
  */
 
 #pragma once

@@ -65,7 +65,7 @@ public:
             free_slots.remove(free_slots.size() - 1, 1);
         } else {
             reserve(length + 1);
-            length++;
+            length.fetch_add(1, std::memory_order_release);
         }
         construct(index, std::forward<Args>(args)...);
         return index;
@@ -83,7 +83,7 @@ public:
             reserve(index + 1);
             for (int i = length; i < index; i++)
                 free_slots.append(i);
-            length = index + 1;
+            length.store(index + 1, std::memory_order_release);
         }
         construct(index, std::forward<Args>(args)...);
     }
@@ -157,6 +157,7 @@ private:
     }
 
     Slot *blocks[MaxBlocks] = {};
-    int length = 0;
+    // Read by resolving threads while the owner appends.
+    std::atomic<int> length{0};
     Vector<int> free_slots;
 };

@@ -296,6 +296,23 @@ TEST_F(RenderCacheTest, ReloadCommand) {
     EXPECT_EQ(mesh.getEntry()->getResource(), loaded_mesh);
 }
 
+// A skinned mesh is read when its entry is made; a reload reads it again and gives the new mesh
+// the animation instances its users hold ids of.
+TEST_F(RenderCacheTest, SkinnedReloadKeepsTheAnimationInstances) {
+    MeshSkinned written;
+    written.addBone("root", -1);
+    ASSERT_EQ(written.save(path("body.smesh").c_str()), 1);
+    RenderSharedPtr<MeshSkinned> mesh = manager.loadMeshSkinned(path("body.smesh").c_str(), 0);
+    ASSERT_TRUE(mesh.getEntry()->isLoaded());
+    MeshSkinned *first = mesh.get();
+    while (first->getNumInstances() < 3)
+        first->addInstance();
+    runCommand({"render_manager_reload", "mesh"});
+    MeshSkinned *second = mesh.getEntry()->getResource();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getNumInstances(), 3);
+}
+
 TEST_F(RenderCacheTest, InfoOnAnEmptyCache) {
     log.messages.clear();
     runCommand({"render_manager_info"});
