@@ -1,6 +1,6 @@
 /* The render settings whose readers are not part of the render core yet: the frame passes, the
  * light passes and the post effects (use, force, skip and show switches), the frame-texture and
- * occluder views of the render object, and the render manager's loading switches. They exist
+ * occluder views of the render object, and the render manager's shader switches. They exist
  * from the start so that the console, the configuration file and scripts know them; each moves
  * beside the code that reads it when that code lands.
  */
@@ -24,11 +24,6 @@ ConsoleVariableBool render_use_d32f("render_use_d32f",
                                     "0 is not to use d32f texture format\n"
                                     "1 is to use d32f texture format\n",
                                     1, 0);
-ConsoleVariableBool render_use_vertex_float("render_use_vertex_float",
-                                            "use floating point vertex format\n"
-                                            "0 is not to use floating point vertex format\n"
-                                            "1 is to use floating point vertex format\n",
-                                            1, 0);
 ConsoleVariableBool render_force_deferred("render_force_deferred",
                                           "force enable deferred lighting\n"
                                           "0 is default lighting\n"
@@ -177,25 +172,5 @@ ConsoleVariableBool render_manager_create_shaders("render_manager_create_shaders
                                                   "0 is not to create shaders\n"
                                                   "1 is to create shaders",
                                                   1, 0);
-ConsoleVariableBool render_manager_create_meshes("render_manager_create_meshes",
-                                                 "create meshes at world loading\n"
-                                                 "0 is not to create meshes\n"
-                                                 "1 is to create meshes",
-                                                 1, 0);
-ConsoleVariableBool render_manager_create_textures("render_manager_create_textures",
-                                                   "create textures at world loading\n"
-                                                   "0 is not to create tetxures\n"
-                                                   "1 is to create textures",
-                                                   1, 0);
-ConsoleVariableBool render_manager_create_dummy_meshes("render_manager_create_dummy_meshes",
-                                                       "create dummy meshes at world loading\n"
-                                                       "0 is not to create dummy meshes\n"
-                                                       "1 is to create dummy meshes\n",
-                                                       1, 1);
-ConsoleVariableBool render_manager_create_dummy_textures("render_manager_create_dummy_textures",
-                                                         "create dummy textures at world loading\n"
-                                                         "0 is not to create dummy textures\n"
-                                                         "1 is to create dummy textures\n",
-                                                         1, 1);
 
 } // namespace

@@ -3,12 +3,19 @@
 #include "corelib/ConsoleVariable.h"
 #include "corelib/Log.h"
 #include "corelib/String.h"
+#include "platform/App.h"
+#include "render/core/Render.h"
+#include "render/core/RenderCacheTable.h"
+#include "render/core/RenderManagedMesh.h"
+#include "render/core/RenderManagedTexture.h"
 #include "render/core/RenderPtr.h"
 #include "render/resources/Texture.h"
 #include "render/resources/TextureImage.h"
 #include "render/resources/TextureRender.h"
 
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // Also read by the shader defines (RenderShaderDefines.cpp).
 extern ConsoleVariableBool render_use_srgb;
@@ -40,14 +47,50 @@ Type *created(Type *object, Create create, const char *message) {
 
 } // namespace
 
-/* The registry of render-object handles, and the tables of the resource caches once they
- * exist. The handles are linked through themselves, so that joining and leaving it costs no
- * allocation: scene objects copy their handles often.
+/* The registry of render-object handles and the tables of the resource caches. The handles
+ * are linked through themselves, so that joining and leaving it costs no allocation: scene
+ * objects copy their handles often.
  */
 struct RenderManager::Cache {
     RenderPtrBase *first_render_ptr = nullptr;
     int num_render_ptrs = 0;
+    RenderCacheTable<RenderManagedMesh> meshes;
+    RenderCacheTable<RenderManagedMeshSkinned> meshes_skinned;
+    RenderCacheTable<RenderManagedMeshDynamic> meshes_dynamic;
+    RenderCacheTable<RenderManagedTexture> textures;
+    RenderCacheTable<RenderStreamTexture> textures_stream;
+
+    // Calls f on each table in order, with its heading.
+    template <class F>
+    void forEach(F f) {
+        f(meshes, "Mesh:");
+        f(meshes_skinned, "MeshSkinned:");
+        f(meshes_dynamic, "MeshDynamic:");
+        f(textures, "TextureManaged:");
+        f(textures_stream, "TextureStream:");
+    }
 };
+
+template <>
+RenderCacheTable<RenderManagedMesh> &RenderManager::getTable() {
+    return cache->meshes;
+}
+template <>
+RenderCacheTable<RenderManagedMeshSkinned> &RenderManager::getTable() {
+    return cache->meshes_skinned;
+}
+template <>
+RenderCacheTable<RenderManagedMeshDynamic> &RenderManager::getTable() {
+    return cache->meshes_dynamic;
+}
+template <>
+RenderCacheTable<RenderManagedTexture> &RenderManager::getTable() {
+    return cache->textures;
+}
+template <>
+RenderCacheTable<RenderStreamTexture> &RenderManager::getTable() {
+    return cache->textures_stream;
+}
 
 RenderManager::RenderManager() : cache(new Cache()) {
     commands.add("render_manager_reload", "reload render manager's resources",
@@ -230,30 +273,116 @@ int RenderManager::getNumRenderPtrs() const {
     return cache->num_render_ptrs;
 }
 
-/* The cache passes; with the caches empty only the handles have something to do. A handle's
- * lost() only frees graphics objects (a RenderClearPtr deletes its render target), so the
- * registry does not change while it is walked.
+/* Loading by name. A new entry may read its stand-in, or its file, while the lock is held. The
+ * handle takes its reference after the lock: it finds the entry through the engine's manager.
  */
 
-void RenderManager::update() {}
+namespace {
+
+// The handle of the entry that find gives under the lock.
+template <class Handle, class Find>
+Handle loaded(SpinLock &lock, Find find) {
+    int id;
+    {
+        SpinLockGuard guard(lock);
+        id = find();
+    }
+    return Handle(id);
+}
+
+} // namespace
+
+RenderSharedPtr<Mesh> RenderManager::loadMesh(const char *name, int unique) {
+    auto &table = cache->meshes;
+    return loaded<RenderSharedPtr<Mesh>>(
+        lock, [&] { return unique ? table.addUnique(name, 1) : table.find(name, 0); });
+}
+
+RenderSharedPtr<MeshSkinned> RenderManager::loadMeshSkinned(const char *name, int unique) {
+    auto &table = cache->meshes_skinned;
+    return loaded<RenderSharedPtr<MeshSkinned>>(
+        lock, [&] { return unique ? table.addUnique(name, 1) : table.find(name, 0); });
+}
+
+RenderSharedPtr<MeshDynamic> RenderManager::loadMeshDynamic(const char *name, int mode) {
+    return loaded<RenderSharedPtr<MeshDynamic>>(
+        lock, [&] { return cache->meshes_dynamic.find(name, mode); });
+}
+
+RenderSharedPtr<Texture> RenderManager::loadTexture(const char *name, int flags) {
+    return loaded<RenderSharedPtr<Texture>>(lock,
+                                            [&] { return cache->textures.find(name, flags); });
+}
+
+RenderStreamPtr<Texture> RenderManager::loadTextureStream(const char *name, int flags) {
+    return loaded<RenderStreamPtr<Texture>>(
+        lock, [&] { return cache->textures_stream.find(name, flags); });
+}
+
+/* The cache passes. A handle's lost() only frees graphics objects (a RenderClearPtr deletes its
+ * render target), so the registry does not change while it is walked.
+ */
+
+namespace {
+
+// Pauses the frame timer while the files are read again.
+template <class F>
+void withoutFps(F f) {
+    App *app = engine_globals.app;
+    if (app)
+        app->stopFps();
+    f();
+    if (app)
+        app->startFps();
+}
+
+} // namespace
+
+void RenderManager::update() {
+    int memory = engine_globals.render ? engine_globals.render->getGPUMemory() : 0;
+    int frame = engine_globals.frame;
+    cache->meshes.update(RenderCacheTable<RenderManagedMesh>::budget(memory, 4), frame);
+    uint64_t textures = RenderCacheTable<RenderManagedTexture>::budget(memory, 2);
+    cache->textures.update(textures, frame);
+    cache->textures_stream.update(textures, frame);
+}
 
 void RenderManager::deviceLost() {
     for (RenderPtrBase *ptr = cache->first_render_ptr; ptr; ptr = ptr->next)
         ptr->lost();
+    cache->forEach([](auto &table, const char *) { table.deviceLost(); });
 }
 
-void RenderManager::reloadMeshes() {}
+void RenderManager::reload_meshes() {
+    cache->meshes.reload();
+    cache->meshes_skinned.reload();
+    cache->meshes_dynamic.reload();
+}
 
-void RenderManager::reloadTextures() {}
+void RenderManager::reload_textures() {
+    cache->textures.reload();
+    cache->textures_stream.reload();
+}
 
-void RenderManager::purge() {}
+void RenderManager::reloadMeshes() {
+    withoutFps([this] { reload_meshes(); });
+}
+
+void RenderManager::reloadTextures() {
+    withoutFps([this] { reload_textures(); });
+}
+
+void RenderManager::purge() {
+    cache->forEach([](auto &table, const char *) { table.purge(); });
+}
 
 size_t RenderManager::getMeshesMemory() const {
-    return 0;
+    return cache->meshes.getMemory() + cache->meshes_skinned.getMemory() +
+           cache->meshes_dynamic.getMemory();
 }
 
 size_t RenderManager::getTexturesMemory() const {
-    return 0;
+    return cache->textures.getMemory() + cache->textures_stream.getMemory();
 }
 
 /* The console commands. Only the first argument chooses what reloads; every one must be a
@@ -267,16 +396,51 @@ void RenderManager::reload_resources(int argc, char **argv) {
             return;
         }
     }
-    if (argc < 2 || strcmp(argv[1], "mesh") == 0)
-        reloadMeshes();
-    if (argc < 2 || strcmp(argv[1], "texture") == 0)
-        reloadTextures();
+    withoutFps([&] {
+        if (argc < 2 || strcmp(argv[1], "mesh") == 0)
+            reload_meshes();
+        if (argc < 2 || strcmp(argv[1], "texture") == 0)
+            reload_textures();
+    });
 }
 
 void RenderManager::info() const {
-    for (const char *line : CACHE_INFO_LINES)
-        Log::message(line, 0, 0, String::memory(0).get());
+    int line = 0;
+    cache->forEach([&](auto &table, const char *) {
+        Log::message(CACHE_INFO_LINES[line++], table.getEntries().size(), table.getNumLoaded(),
+                     String::memory(table.getMemory()).get());
+    });
 }
 
-// Per table with named entries: its heading and one line per name; the empty caches list none.
-void RenderManager::list() const {}
+namespace {
+
+// A loaded texture also shows its format and size; listing it counts as using it.
+template <class Entry>
+void listEntry(const char *name, Entry &entry) {
+    StringStack<256> text = String::memory(entry.get_memory());
+    const char *memory = text.get();
+    if constexpr (std::is_base_of_v<RenderTextureFile, Entry>) {
+        if (entry.isLoaded()) {
+            Texture *texture = entry.resolveForce();
+            Log::message("%s: %s %dx%d %s\n", name, texture->getFormatName(),
+                         texture->getWidth(), texture->getHeight(), memory);
+            return;
+        }
+    }
+    Log::message("%s: %s\n", name, memory);
+}
+
+} // namespace
+
+// Per table with named entries: its heading and one line per name, in name order.
+void RenderManager::list() const {
+    withoutFps([this] {
+        cache->forEach([](auto &table, const char *heading) {
+            if (table.getNames().size() == 0)
+                return;
+            Log::message("%s\n", heading);
+            for (auto node = table.getNames().begin(); node != table.getNames().end(); ++node)
+                listEntry(node->key.get(), table[node->data]);
+        });
+    });
+}

@@ -12,23 +12,33 @@
  * alone drops the sRGB flag (bit 0) while render_use_srgb is 0.
  *
  * The manager also keeps the registry of live render-object handles (RenderPtr.h), which
- * deviceLost walks, and the record of its resource caches, with the commands
- * "render_manager_reload", "render_manager_info" and "render_manager_list". The caches of
- * meshes and textures are not built yet: the cache passes (update, purge, the reloads) find
- * them empty and the memory they report is 0.
+ * deviceLost walks, and the five resource caches (RenderCacheTable.h) of mesh files, skinned
+ * mesh files, shared dynamic meshes, texture files and streamed texture files, with the
+ * commands "render_manager_reload", "render_manager_info" and "render_manager_list".
+ *
+ * The load operations find an entry by its name, or make it, and give a handle holding one
+ * reference (RenderSharedPtr.h); a unique mesh load makes an entry no name finds. The passes:
+ * update evicts idle meshes and textures while their table is over its budget (a quarter and
+ * a half of the GPU memory; nothing while the memory is unknown, reported as 0), deviceLost
+ * makes the handles and entries forget their graphics-API objects, the reloads read the files
+ * again, and purge drops loaded entries that nothing refers to.
  *
  * Rules of use:
  * - The engine makes one, chosen by video_app, keeps it in its render_manager global from init
  *   (which it calls once; 0 makes it try the next back end) until late in shutdown, after the
  *   window and the render object.
  * - The caller owns what the factory gives. The factory and the creators take no lock; the
- *   registry is changed under the manager's spin lock. Everything else runs on the main thread.
+ *   registry and the caches' tables are changed under the manager's spin lock (the loads), and
+ *   entries are resolved under their own. Everything else runs on the main thread.
+ * - Handles reach the engine's manager (engine_globals.render_manager): load through that one.
  */
 
 #pragma once
 
 #include "corelib/ConsoleCommand.h"
 #include "corelib/SpinLock.h"
+
+#include "render/core/RenderSharedPtr.h"
 
 #include <cstddef>
 
@@ -44,6 +54,8 @@ class MeshSkinned;
 class Particles;
 class Query;
 class Render;
+template <class Entry>
+class RenderCacheTable;
 class RenderPtrBase;
 class Shader;
 class Terrain;
@@ -92,6 +104,16 @@ public:
     void removeRenderPtr(RenderPtrBase *ptr);
     int getNumRenderPtrs() const;
 
+    // The caches. A second load of a name ignores its other arguments.
+    RenderSharedPtr<Mesh> loadMesh(const char *name, int unique);
+    RenderSharedPtr<MeshSkinned> loadMeshSkinned(const char *name, int unique);
+    RenderSharedPtr<MeshDynamic> loadMeshDynamic(const char *name, int mode);
+    RenderSharedPtr<Texture> loadTexture(const char *name, int flags);
+    RenderStreamPtr<Texture> loadTextureStream(const char *name, int flags);
+    // The table of an entry class (RenderManagedMesh ... RenderStreamTexture).
+    template <class Entry>
+    RenderCacheTable<Entry> &getTable();
+
     // The per-frame eviction pass over the caches.
     void update();
     // Tells every registered handle that the graphics device is lost.
@@ -126,6 +148,8 @@ private:
 
     // The console commands.
     void reload_resources(int argc, char **argv);
+    void reload_meshes();
+    void reload_textures();
     void info() const;
     void list() const;
 

@@ -1,0 +1,152 @@
+/* RenderSharedPtr and RenderStreamPtr: handles of the render manager's cache entries. A handle
+ * holds one reference to the entry with its id (-1 for none) and remembers the last result it
+ * resolved, so that a node or material asking many times in one frame reaches the entry once.
+ *
+ * - RenderSharedPtr<Type> (Mesh, MeshSkinned, MeshDynamic, Texture): three cached resolves.
+ *   get gives what can be drawn now (the stand-in while the file streams in); getInfo gives at
+ *   least the stand-in and queues nothing (bounds, surface names, sizes); getForce gives the
+ *   loaded resource, waiting for its file. getInfo takes what get or getForce cached in the same
+ *   frame, get takes what getForce cached, not the reverse.
+ * - RenderStreamPtr<Type> (Texture): get gives null until the streamed file has arrived.
+ *
+ * Rules of use:
+ * - Copies and assignments add a reference to the other handle's entry and start with an empty
+ *   cache; clear and the destructor drop the reference. These run on the main thread.
+ * - The resolves may run on any thread (the handle's lock, then the entry's).
+ * - A handle reaches the engine's render manager; with none, or with id -1, it does nothing and
+ *   resolves to null. Handles go before the manager does.
+ */
+
+#pragma once
+
+#include "corelib/SpinLock.h"
+#include "platform/EngineGlobals.h"
+
+class Mesh;
+class MeshDynamic;
+class MeshSkinned;
+class Texture;
+class RenderManagedMesh;
+class RenderManagedMeshSkinned;
+class RenderManagedMeshDynamic;
+class RenderManagedTexture;
+class RenderStreamTexture;
+
+template <class Entry, class Type>
+class RenderCacheHandle {
+public:
+    enum {
+        MODE_NONE = 0,
+        MODE_FORCED = 1,
+        MODE_PLACEHOLDER = 2,
+        MODE_NORMAL = 3,
+    };
+
+    RenderCacheHandle() = default;
+    explicit RenderCacheHandle(int id) : id(id) { retain(); }
+    RenderCacheHandle(const RenderCacheHandle &other) : id(other.id) { retain(); }
+    virtual ~RenderCacheHandle() { drop(); }
+
+    RenderCacheHandle &operator=(const RenderCacheHandle &other) {
+        if (this == &other)
+            return *this;
+        drop();
+        id = other.id;
+        retain();
+        mode = MODE_NONE;
+        stamp = -1;
+        pointer = nullptr;
+        return *this;
+    }
+
+    void clear() {
+        drop();
+        id = -1;
+        mode = MODE_NONE;
+        stamp = -1;
+        pointer = nullptr;
+    }
+
+    int getId() const { return id; }
+    // The entry, or null for id -1 or without a render manager.
+    Entry *getEntry() const;
+
+protected:
+    // The cached result when it was resolved in this frame by one of the accepted modes
+    // (a bit per mode); otherwise the entry's resolve, cached under mode.
+    template <class Resolve>
+    Type *cached(int accepted, int new_mode, Resolve resolve) {
+        SpinLockGuard guard(lock);
+        int frame = engine_globals.frame;
+        if ((accepted & (1 << mode)) && stamp == frame && pointer)
+            return pointer;
+        Entry *entry = getEntry();
+        pointer = entry ? resolve(*entry) : nullptr;
+        mode = new_mode;
+        stamp = frame;
+        return pointer;
+    }
+
+private:
+    void retain();
+    void drop();
+
+    int id = -1;
+    SpinLock lock;
+    int mode = MODE_NONE;
+    int stamp = -1;
+    Type *pointer = nullptr;
+};
+
+template <class Type>
+struct RenderManagedEntry;
+template <>
+struct RenderManagedEntry<Mesh> {
+    using type = RenderManagedMesh;
+};
+template <>
+struct RenderManagedEntry<MeshSkinned> {
+    using type = RenderManagedMeshSkinned;
+};
+template <>
+struct RenderManagedEntry<MeshDynamic> {
+    using type = RenderManagedMeshDynamic;
+};
+template <>
+struct RenderManagedEntry<Texture> {
+    using type = RenderManagedTexture;
+};
+
+template <class Type>
+class RenderSharedPtr : public RenderCacheHandle<typename RenderManagedEntry<Type>::type, Type> {
+    using Base = RenderCacheHandle<typename RenderManagedEntry<Type>::type, Type>;
+
+public:
+    using Base::Base;
+
+    Type *get() {
+        return this->cached((1 << Base::MODE_FORCED) | (1 << Base::MODE_NORMAL), Base::MODE_NORMAL,
+                            [](auto &entry) { return entry.resolve(); });
+    }
+    Type *getInfo() {
+        return this->cached(~1, Base::MODE_PLACEHOLDER,
+                            [](auto &entry) { return entry.resolveInfo(); });
+    }
+    Type *getForce() {
+        return this->cached(1 << Base::MODE_FORCED, Base::MODE_FORCED,
+                            [](auto &entry) { return entry.resolveForce(); });
+    }
+};
+
+template <class Type>
+class RenderStreamPtr : public RenderCacheHandle<RenderStreamTexture, Type> {
+    using Base = RenderCacheHandle<RenderStreamTexture, Type>;
+
+public:
+    using Base::Base;
+
+    Type *get() {
+        return this->cached(~1, Base::MODE_PLACEHOLDER,
+                            [](auto &entry) { return entry.resolve(); });
+    }
+};

@@ -1,0 +1,326 @@
+// The render manager's caches over a small tree of generated mesh and DDS files: loading by
+// name, unique loads, the resolves through the file system's queue (driven by hand, no loader
+// thread), the texture quality and stand-ins, the budgets and the commands.
+
+#include "corelib/FileSystem.h"
+#include "image/Image.h"
+#include "render/core/RenderCacheTable.h"
+#include "render/core/RenderManagedMesh.h"
+#include "render/core/RenderManagedTexture.h"
+#include "tests/render/core/NULLBackEnd.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file system's loader without its thread: queued files stay queued until the test reads
+// them with process().
+struct HeldLoader : FileSystemLoader {
+    SpinLock &getLoaderLock() override { return lock; }
+    void stopLoader() override {}
+    int getFrame() const override { return 0; }
+    SpinLock lock;
+};
+
+class RenderCacheTest : public NULLBackEndFixture {
+protected:
+    void SetUp() override {
+        NULLBackEndFixture::SetUp();
+        std::string pattern = testing::TempDir() + "velorin-cache-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern + "/";
+        fs::create_directory(root + "data");
+        writeTexture("tex_1024.dds", 1024, 1024, 11);
+        writeTexture("tex_300.dds", 300, 300, 9);
+        writeTexture("tex_200.dds", 200, 200, 8);
+        writeTexture("tex_128x64.dds", 128, 64, 8);
+        writeTexture("tex_single.dds", 256, 256, 1);
+        writeMesh("box.mesh");
+        writeMesh("other.mesh");
+    }
+    void TearDown() override {
+        stopFileSystem();
+        NULLBackEndFixture::TearDown();
+        fs::remove_all(root);
+    }
+
+    std::string path(const char *name) const { return root + "data/" + name; }
+    void writeTexture(const char *name, int width, int height, int mipmaps) {
+        Image image;
+        ASSERT_TRUE(image.create2D(width, height, Image::IMAGE_FORMAT_RGBA8, mipmaps));
+        ASSERT_TRUE(image.save(path(name).c_str())) << name;
+    }
+    void writeMesh(const char *name) {
+        Mesh mesh;
+        mesh.addBoxSurface(vec3(2.0f, 2.0f, 2.0f));
+        ASSERT_TRUE(mesh.save(path(name).c_str())) << name;
+    }
+    // The engine's file system over the tree, its queue held.
+    void startFileSystem() {
+        cwd = fs::current_path();
+        fs::current_path(root);
+        FileSystem::setLoader(&loader);
+        filesystem = std::make_unique<FileSystem>("");
+        ASSERT_EQ(filesystem->init(root.c_str(), (root + "data/").c_str()), 1);
+        FileSystem::set(filesystem.get());
+    }
+    void stopFileSystem() {
+        if (!filesystem)
+            return;
+        FileSystem::set(nullptr);
+        filesystem.reset();
+        FileSystem::setLoader(nullptr);
+        fs::current_path(cwd);
+    }
+    void runCommand(std::vector<const char *> words) {
+        std::vector<char *> argv;
+        for (const char *word : words)
+            argv.push_back(const_cast<char *>(word));
+        console.commands.at(words[0]).command->run(int(argv.size()), argv.data(), nullptr);
+    }
+
+    std::string root;
+    fs::path cwd;
+    HeldLoader loader;
+    std::unique_ptr<FileSystem> filesystem;
+};
+
+// One entry per name; a second load ignores its other arguments; the last reference releases
+// the resource but keeps the entry for the next load of the name.
+TEST_F(RenderCacheTest, OneEntryPerName) {
+    RenderSharedPtr<MeshDynamic> a = manager.loadMeshDynamic("object_decal", 1);
+    RenderSharedPtr<MeshDynamic> b = manager.loadMeshDynamic("object_decal", 2);
+    RenderSharedPtr<MeshDynamic> other = manager.loadMeshDynamic("./object_decal", 2);
+    EXPECT_EQ(a.getId(), b.getId());
+    EXPECT_NE(other.getId(), a.getId()) << "names are compared byte by byte";
+    EXPECT_EQ(a.getEntry()->getReferences(), 2);
+    ASSERT_NE(b.get(), nullptr);
+    EXPECT_EQ(b.get()->getMode(), 1) << "the second load's mode is ignored";
+    int id = a.getId();
+    a.clear();
+    b.clear();
+    EXPECT_FALSE(manager.getTable<RenderManagedMeshDynamic>()[id].isLoaded());
+    RenderSharedPtr<MeshDynamic> c = manager.loadMeshDynamic("object_decal", 3);
+    EXPECT_EQ(c.getId(), id);
+    EXPECT_EQ(c.getEntry()->getReferences(), 1);
+
+    RenderSharedPtr<Texture> t0 = manager.loadTexture(path("tex_200.dds").c_str(), 0);
+    RenderSharedPtr<Texture> t1 = manager.loadTexture(path("tex_200.dds").c_str(), 4096);
+    EXPECT_EQ(t0.getId(), t1.getId());
+    EXPECT_EQ(t1.getEntry()->getFlags(), 0);
+}
+
+// A unique load takes the first slot nothing refers to; the name of its entry is gone.
+TEST_F(RenderCacheTest, UniqueLoadsReuseTheFirstUnreferencedSlot) {
+    const std::string box = path("box.mesh");
+    RenderSharedPtr<Mesh> kept = manager.loadMesh(path("other.mesh").c_str(), 0);
+    RenderSharedPtr<Mesh> dropped = manager.loadMesh(box.c_str(), 0);
+    int id = dropped.getId();
+    dropped.clear();
+    RenderSharedPtr<Mesh> unique = manager.loadMesh(box.c_str(), 1);
+    EXPECT_EQ(unique.getId(), id);
+    log.messages.clear();
+    runCommand({"render_manager_list"});
+    EXPECT_EQ(log.messages.find("box.mesh"), std::string::npos) << log.messages;
+    EXPECT_NE(log.messages.find("other.mesh"), std::string::npos) << log.messages;
+    RenderSharedPtr<Mesh> second = manager.loadMesh(box.c_str(), 1);
+    EXPECT_NE(second.getId(), id) << "with every slot referenced a unique load appends";
+    ASSERT_NE(unique.get(), nullptr);
+    EXPECT_EQ(unique.get()->getNumSurfaces(), 1);
+}
+
+// With the file queued and not yet read, a normal resolve shows the stand-in and leaves the
+// entry streaming; a forced one reads the file and leaves it loaded.
+TEST_F(RenderCacheTest, PlaceholderThenForcedResolve) {
+    startFileSystem();
+    RenderSharedPtr<Texture> texture = manager.loadTexture("tex_1024.dds", 0);
+    RenderManagedTexture *entry = texture.getEntry();
+    ASSERT_NE(entry->getDummy(), nullptr);
+    EXPECT_EQ(entry->getDummy()->getWidth(), 64);
+    Texture *shown = texture.get();
+    EXPECT_EQ(shown, entry->getDummy());
+    EXPECT_EQ(entry->getState(), RenderManagedTexture::STATE_STREAMING);
+    EXPECT_EQ(filesystem->checkFile("tex_1024.dds"), 1) << "the file is queued";
+
+    // The loader's thread, until the forced resolve has its texture.
+    std::atomic<bool> done = false;
+    auto loader_thread = std::async(std::launch::async, [&] {
+        while (!done)
+            filesystem->process();
+    });
+    Texture *full = texture.getForce();
+    done = true;
+    loader_thread.wait();
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->getWidth(), 1024);
+    EXPECT_EQ(entry->getState(), RenderManagedTexture::STATE_LOADED);
+    EXPECT_EQ(entry->getBias(), 4) << "it starts at the stand-in's 64 x 64";
+    for (int bias = 3; bias >= 0; bias--) {
+        manager.update();
+        EXPECT_EQ(full->getLod(), bias);
+    }
+}
+
+// A file that leaves the file system after its read, before the waiting resolve took it (its
+// block evicted or dropped by another reader), ends a forced resolve's wait: it is read at once.
+TEST_F(RenderCacheTest, AForcedResolveDoesNotWaitForAFileThatLeftTheQueue) {
+    startFileSystem();
+    RenderSharedPtr<Texture> texture = manager.loadTexture("tex_1024.dds", 0);
+    texture.get();
+    ASSERT_EQ(filesystem->checkFile("tex_1024.dds"), 1);
+    auto loader_thread = std::async(std::launch::async, [&] {
+        // Until the file is read (or already taken by the resolve).
+        while (filesystem->checkFile("tex_1024.dds") && !filesystem->validateFile("tex_1024.dds"))
+            filesystem->process();
+        filesystem->removeFile("tex_1024.dds");
+    });
+    auto forced = std::async(std::launch::async, [&] { return texture.getForce(); });
+    ASSERT_EQ(forced.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    loader_thread.wait();
+    Texture *full = forced.get();
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->getWidth(), 1024);
+}
+
+// In one frame getInfo takes what get cached, while get after getInfo resolves again.
+TEST_F(RenderCacheTest, HandlesCacheOneResultPerFrame) {
+    startFileSystem();
+    RenderSharedPtr<Texture> a = manager.loadTexture("tex_1024.dds", 0);
+    RenderSharedPtr<Texture> b = a;
+    Texture *placeholder = b.getInfo();
+    EXPECT_EQ(b.getEntry()->getState(), RenderManagedTexture::STATE_PLACEHOLDER);
+    b.get();
+    EXPECT_EQ(b.getEntry()->getState(), RenderManagedTexture::STATE_STREAMING)
+        << "get after getInfo reached the entry";
+    EXPECT_EQ(a.get(), placeholder);
+    engine_globals.frame += 5;
+    int stamp = a.getEntry()->getStamp();
+    a.getInfo();
+    EXPECT_EQ(a.getEntry()->getStamp(), stamp + 5);
+    a.get();
+    a.getInfo();
+    EXPECT_EQ(a.getEntry()->getStamp(), stamp + 5);
+}
+
+struct QualityCase {
+    const char *file;
+    int quality;
+    int width;   // of the loaded texture
+    bool dummy;
+};
+
+// The texture quality skips top levels of mipmapped 2D files; small files get no stand-in; a
+// single-level file drops its mipmap filter for linear.
+TEST_F(RenderCacheTest, TextureQualityAndStandIns) {
+    const QualityCase cases[] = {
+        {"tex_1024.dds", 0, 256, true},  {"tex_300.dds", 0, 150, true},
+        {"tex_200.dds", 1, 200, true},   {"tex_1024.dds", 1, 512, true},
+        {"tex_1024.dds", 2, 1024, true}, {"tex_300.dds", 2, 300, true},
+        {"tex_128x64.dds", 2, 128, false},
+    };
+    for (const QualityCase &c : cases) {
+        ScopedVariable quality("render_textures", c.quality);
+        makeNullRender();
+        {
+            RenderManagedTexture entry(path(c.file).c_str(), 0);
+            EXPECT_EQ(entry.getDummy() != nullptr, c.dummy) << c.file;
+            Texture *texture = entry.resolveForce();
+            ASSERT_NE(texture, nullptr) << c.file;
+            EXPECT_EQ(texture->getWidth(), c.width) << c.file << " at " << c.quality;
+        }
+        // The render writes its quality back as it goes: before the setting is put back.
+        dropNullRender();
+    }
+    RenderManagedTexture single(path("tex_single.dds").c_str(), Texture::FILTER_TRILINEAR | 0x10);
+    Texture *texture = single.resolveForce();
+    EXPECT_EQ(single.getFlags(), Texture::FILTER_LINEAR | 0x10);
+    EXPECT_EQ(texture->getFlags() & 0x7800, Texture::FILTER_LINEAR);
+}
+
+TEST_F(RenderCacheTest, BudgetsAreShareOfTheGpuMemory) {
+    using Table = RenderCacheTable<RenderManagedMesh>;
+    EXPECT_EQ(Table::budget(1024, 4), 268435456u);
+    EXPECT_EQ(Table::budget(1024, 2), 536870912u);
+    EXPECT_EQ(Table::budget(4096, 4), 1073741824u);
+    EXPECT_EQ(Table::budget(4096, 2), 2147483648u);
+    EXPECT_EQ(Table::budget(0, 2), UINT64_MAX) << "an unknown memory evicts nothing";
+}
+
+// An idle mesh over budget goes back to its stand-in; one used lately, or within budget, stays.
+TEST_F(RenderCacheTest, EvictionNeedsIdleFramesAndAnOverBudgetTable) {
+    RenderSharedPtr<Mesh> mesh = manager.loadMesh(path("box.mesh").c_str(), 0);
+    RenderManagedMesh *entry = mesh.getEntry();
+    Mesh *dummy = entry->getDummy();
+    ASSERT_NE(dummy, nullptr);
+    mesh.getForce();
+    // The null back end's meshes hold no graphics memory: the table's total stands for it.
+    uint64_t total = 1;
+    engine_globals.frame += 128;
+    entry->update(&total, 0, 0);
+    EXPECT_TRUE(entry->isLoaded()) << "128 frames idle is not yet too long";
+    engine_globals.frame += 1;
+    entry->update(&total, total, 0);
+    EXPECT_TRUE(entry->isLoaded()) << "within budget";
+    entry->update(&total, 0, 0);
+    EXPECT_FALSE(entry->isLoaded());
+    EXPECT_EQ(entry->getDummy(), dummy) << "the stand-in stays";
+    // Without a file system to queue with, the next resolve reads the file at once.
+    EXPECT_NE(mesh.get(), dummy);
+    EXPECT_TRUE(entry->isLoaded());
+}
+
+// Only the first argument chooses; an unknown word anywhere reloads nothing.
+TEST_F(RenderCacheTest, ReloadCommand) {
+    RenderSharedPtr<Mesh> mesh = manager.loadMesh(path("box.mesh").c_str(), 0);
+    RenderSharedPtr<Texture> texture = manager.loadTexture(path("tex_200.dds").c_str(), 0);
+    Mesh *loaded_mesh = mesh.getForce();
+    Texture *loaded_texture = texture.getForce();
+    runCommand({"render_manager_reload", "texture", "mesh"});
+    EXPECT_TRUE(mesh.getEntry()->isLoaded());
+    EXPECT_EQ(mesh.getEntry()->getResource(), loaded_mesh);
+    EXPECT_NE(texture.getEntry()->getState(), RenderManagedTexture::STATE_LOADED);
+    (void)loaded_texture;
+    runCommand({"render_manager_reload", "mesh", "textures"});
+    EXPECT_NE(log.warnings.find("Available arguments are: mesh, texture\n"), std::string::npos);
+    EXPECT_EQ(mesh.getEntry()->getResource(), loaded_mesh);
+}
+
+// A skinned mesh is read when its entry is made; a reload reads it again and gives the new mesh
+// the animation instances its users hold ids of.
+TEST_F(RenderCacheTest, SkinnedReloadKeepsTheAnimationInstances) {
+    MeshSkinned written;
+    written.addBone("root", -1);
+    ASSERT_EQ(written.save(path("body.smesh").c_str()), 1);
+    RenderSharedPtr<MeshSkinned> mesh = manager.loadMeshSkinned(path("body.smesh").c_str(), 0);
+    ASSERT_TRUE(mesh.getEntry()->isLoaded());
+    MeshSkinned *first = mesh.get();
+    while (first->getNumInstances() < 3)
+        first->addInstance();
+    runCommand({"render_manager_reload", "mesh"});
+    MeshSkinned *second = mesh.getEntry()->getResource();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getNumInstances(), 3);
+}
+
+TEST_F(RenderCacheTest, InfoOnAnEmptyCache) {
+    log.messages.clear();
+    runCommand({"render_manager_info"});
+    std::string zero = String::memory(0).get();
+    EXPECT_EQ(log.messages, "Mesh:              0/0    " + zero + "\nMeshSkinned:       0/0    " +
+                                zero + "\nMeshDynamic:       0/0    " + zero +
+                                "\nTextureManaged:    0/0    " + zero +
+                                "\nTextureStream:     0/0    " + zero + "\n");
+}
+
+} // namespace
