@@ -25,16 +25,16 @@ void BM_FfpQuadBatches(benchmark::State &state) {
                 Ffp::addQuadIndices(1);
                 Ffp::addVertex(x, 0.0f, 0.0f);
                 Ffp::setTexCoord(0.0f, 0.0f, 0.0f, 0.0f);
-                Ffp::setColor(WHITE, 4);
+                Ffp::setColor(WHITE[0], WHITE[1], WHITE[2], WHITE[3]);
                 Ffp::addVertex(x + 1.0f, 0.0f, 0.0f);
                 Ffp::setTexCoord(1.0f, 0.0f, 0.0f, 0.0f);
-                Ffp::setColor(WHITE, 4);
+                Ffp::setColor(WHITE[0], WHITE[1], WHITE[2], WHITE[3]);
                 Ffp::addVertex(x + 1.0f, 1.0f, 0.0f);
                 Ffp::setTexCoord(1.0f, 1.0f, 0.0f, 0.0f);
-                Ffp::setColor(WHITE, 4);
+                Ffp::setColor(WHITE[0], WHITE[1], WHITE[2], WHITE[3]);
                 Ffp::addVertex(x, 1.0f, 0.0f);
                 Ffp::setTexCoord(0.0f, 1.0f, 0.0f, 0.0f);
-                Ffp::setColor(WHITE, 4);
+                Ffp::setColor(WHITE[0], WHITE[1], WHITE[2], WHITE[3]);
             }
             benchmark::DoNotOptimize(Ffp::getVertex());
             Ffp::endTriangles();

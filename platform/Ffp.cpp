@@ -7,7 +7,15 @@
 #include <initializer_list>
 #include <memory>
 
+Ffp::Batch Ffp::batch;
+
+struct FfpBatch {
+    static constexpr Ffp::Batch &get() { return Ffp::batch; }
+};
+
 namespace {
+
+auto &batch = FfpBatch::get();
 
 enum {
     MODE_NONE = 0,
@@ -18,21 +26,6 @@ enum {
 // Far past what 16-bit indices reach, and small enough that the growth never overflows.
 constexpr int MAX_ENTRIES = 1 << 22;
 constexpr int MIN_CAPACITY = 1024;
-
-struct Batch {
-    Ffp *owner = nullptr;
-    int mode = MODE_NONE;
-    int num_vertices = 0;
-    int vertex_capacity = 0;
-    std::unique_ptr<Ffp::Vertex[]> vertices;
-    int num_indices = 0;
-    int index_capacity = 0;
-    std::unique_ptr<unsigned short[]> indices;
-    // The largest index added, or MAX_ENTRIES after one that 16 bits cannot hold.
-    int max_index = -1;
-};
-
-Batch batch;
 
 template <class Type>
 bool reserve(std::unique_ptr<Type[]> &data, int count, int &capacity, int needed,
@@ -204,7 +197,7 @@ void Ffp::addVertex(const float *position, int count) {
     addVertex(xyz[0], xyz[1], xyz[2]);
 }
 
-void Ffp::addVertex(float x, float y, float z) {
+void Ffp::add_vertex_growing(float x, float y, float z) {
     if (Vertex *v = reserveVertices(1, "addVertex"))
         *v = Vertex{{x, y, z}, {0.0f, 0.0f, 0.0f, 0.0f}, {255, 255, 255, 255}};
 }
@@ -212,10 +205,6 @@ void Ffp::addVertex(float x, float y, float z) {
 Ffp::Vertex *Ffp::addVertex() {
     addVertex(0.0f, 0.0f, 0.0f);
     return getVertex();
-}
-
-Ffp::Vertex *Ffp::getVertex() {
-    return batch.num_vertices ? &batch.vertices[batch.num_vertices - 1] : nullptr;
 }
 
 int Ffp::getNumVertices() {
@@ -232,15 +221,6 @@ void Ffp::setTexCoord(const float *texcoord, int count) {
     setTexCoord(stpq[0], stpq[1], stpq[2], stpq[3]);
 }
 
-void Ffp::setTexCoord(float s, float t, float p, float q) {
-    if (Vertex *v = getVertex()) {
-        v->texcoord[0] = s;
-        v->texcoord[1] = t;
-        v->texcoord[2] = p;
-        v->texcoord[3] = q;
-    }
-}
-
 void Ffp::setColor(const float *color, int count) {
     unsigned char rgba[4] = {255, 255, 255, 255};
     std::transform(color, color + std::clamp(count, 0, 4), rgba, toByte);
@@ -255,15 +235,6 @@ void Ffp::setColor(const unsigned char *color, int count) {
     unsigned char rgba[4] = {255, 255, 255, 255};
     std::copy_n(color, std::clamp(count, 0, 4), rgba);
     setColor(rgba[0], rgba[1], rgba[2], rgba[3]);
-}
-
-void Ffp::setColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
-    if (Vertex *v = getVertex()) {
-        v->color[0] = r;
-        v->color[1] = g;
-        v->color[2] = b;
-        v->color[3] = a;
-    }
 }
 
 void Ffp::addIndices(int i0, int i1) {

@@ -26,6 +26,8 @@
 
 #include "math/Mat4.h"
 
+#include <memory>
+
 class Ffp {
 public:
     struct Vertex {
@@ -72,23 +74,46 @@ public:
     static void addVertex(const Vertex *vertices, int count);
     // A position of count components (1 to 3; missing ones 0).
     static void addVertex(const float *position, int count);
-    static void addVertex(float x, float y, float z);
+    static void addVertex(float x, float y, float z) {
+        // The common case inline: drawing code adds vertices one by one, many per frame.
+        if (batch.num_vertices < batch.vertex_capacity)
+            batch.vertices[batch.num_vertices++] = {{x, y, z}, {0.0f, 0.0f, 0.0f, 0.0f},
+                                                    {255, 255, 255, 255}};
+        else
+            add_vertex_growing(x, y, z);
+    }
     // A new vertex at the origin for the caller to fill.
     static Vertex *addVertex();
     // The last vertex, or null in an empty batch.
-    static Vertex *getVertex();
+    static Vertex *getVertex() {
+        return batch.num_vertices ? &batch.vertices[batch.num_vertices - 1] : nullptr;
+    }
     static int getNumVertices();
     static int getVertexCapacity();
 
     // On the last vertex: up to 4 coordinates, missing ones 0.
     static void setTexCoord(const float *texcoord, int count);
-    static void setTexCoord(float s, float t, float p, float q);
+    static void setTexCoord(float s, float t, float p, float q) {
+        if (Vertex *v = getVertex()) {
+            v->texcoord[0] = s;
+            v->texcoord[1] = t;
+            v->texcoord[2] = p;
+            v->texcoord[3] = q;
+        }
+    }
     // On the last vertex: floats are scaled by 255 and truncated, bytes taken as they are;
     // missing components are 255.
     static void setColor(const float *color, int count);
     static void setColor(float r, float g, float b, float a);
     static void setColor(const unsigned char *color, int count);
-    static void setColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+    static void setColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
+        if (Vertex *v = getVertex()) {
+            v->color[0] = r;
+            v->color[1] = g;
+            v->color[2] = b;
+            v->color[3] = a;
+        }
+    }
 
     static void addIndices(int i0, int i1);
     static void addIndices(int i0, int i1, int i2);
@@ -102,6 +127,27 @@ public:
     static int getIndexCapacity();
 
 private:
+    // Gives the helpers of Ffp.cpp the batch.
+    friend struct FfpBatch;
+
+    struct Batch {
+        Ffp *owner = nullptr;
+        int mode = 0; // 0 none, 1 lines, 2 triangles
+        int num_vertices = 0;
+        int vertex_capacity = 0;
+        std::unique_ptr<Vertex[]> vertices;
+        int num_indices = 0;
+        int index_capacity = 0;
+        std::unique_ptr<unsigned short[]> indices;
+        // The largest index added; past 16 bits for one that they cannot hold.
+        int max_index = -1;
+    };
+
+    static void add_vertex_growing(float x, float y, float z);
+
+    // The process-wide batch.
+    static Batch batch;
+
     Ffp *previous = nullptr;
 };
 
