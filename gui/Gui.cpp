@@ -77,21 +77,26 @@ void Gui::update(float ifps) {
         children[i].widget->update(ifps);
     if (!mouse_enabled)
         return;
-    // The pointer goes to the topmost child under it.
-    for (auto child = children.rbegin(); child != children.rend(); ++child) {
-        Widget *widget = child->widget;
-        int x = mouse_x - widget->getPositionX(), y = mouse_y - widget->getPositionY();
-        if (x >= 0 && y >= 0 && x < widget->getWidth() && y < widget->getHeight()) {
-            widget->checkCallbacks(x, y);
-            break;
-        }
-    }
+    if (Widget *widget = getChildAt(mouse_x, mouse_y))
+        widget->checkCallbacks(mouse_x - widget->getPositionX(), mouse_y - widget->getPositionY());
 }
 
+// The GUI handles the buttons pressed over one of its children or while a widget grabs the
+// pointer; the others are the engine's.
 void Gui::setMouse(int x, int y, int buttons, int) {
     mouse_x = x;
     mouse_y = y;
-    mouse_button = buttons;
+    mouse_button = mouse_grab || getChildAt(x, y) ? buttons : 0;
+}
+
+Widget *Gui::getChildAt(int x, int y) const {
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        Widget *widget = child->widget;
+        int wx = x - widget->getPositionX(), wy = y - widget->getPositionY();
+        if (wx >= 0 && wy >= 0 && wx < widget->getWidth() && wy < widget->getHeight())
+            return widget;
+    }
+    return nullptr;
 }
 
 void Gui::beginFrame(int new_width, int new_height) {

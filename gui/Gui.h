@@ -182,6 +182,8 @@ private:
     // The drawing offset of the widget being drawn.
     void translate(int x, int y);
     void renderChild(Widget *widget, int x, int y);
+    // The topmost child under the point, or null.
+    Widget *getChildAt(int x, int y) const;
     // Forgets a widget that is going: child, focus and permanent focus.
     void forget(const Widget *widget);
 

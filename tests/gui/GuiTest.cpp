@@ -225,6 +225,37 @@ TEST(Gui, KeysGoToTheFocusedWidgetFirst) {
     EXPECT_EQ(gui.keyPress('a'), 0);
 }
 
+// The GUI handles the buttons pressed over a child (the topmost gets the pointer) or while a
+// widget grabs the pointer; elsewhere they are the engine's.
+TEST(Gui, PointerButtonsOverChildrenAreTheGuis) {
+    RecordingGui gui;
+    std::string log;
+    struct Pointed : public NamedWidget {
+        using NamedWidget::NamedWidget;
+        void checkCallbacks(int x, int y) override { points.push_back({x, y}); }
+        std::vector<std::vector<int>> points;
+    } below(&gui, 'a', log), above(&gui, 'b', log);
+    below.setWidth(100);
+    below.setHeight(100);
+    above.setPosition(50, 50);
+    above.setWidth(20);
+    above.setHeight(20);
+    gui.addChild(&below, GUI_ALIGN_OVERLAP);
+    gui.addChild(&above, GUI_ALIGN_OVERLAP);
+    struct Case {
+        int x, y, grab, handled;
+    };
+    const Case cases[] = {{10, 10, 0, 1}, {60, 60, 0, 1}, {150, 10, 0, 0}, {150, 10, 1, 1}};
+    for (const Case &c : cases) {
+        gui.setMouseGrab(c.grab);
+        gui.setMouse(c.x, c.y, 1, 0);
+        EXPECT_EQ(gui.getMouseButton(), c.handled) << c.x << " " << c.y;
+        gui.update(0.01f);
+    }
+    EXPECT_EQ(below.points, (std::vector<std::vector<int>>{{10, 10}}));
+    EXPECT_EQ(above.points, (std::vector<std::vector<int>>{{10, 10}}));
+}
+
 TEST(Gui, TexturesAreSharedByNameUntilTheLastRelease) {
     RecordingGui gui;
     LogRecorder log;
