@@ -56,12 +56,14 @@ void BM_VectorQuadBatches(benchmark::State &state) {
                 unsigned short v = (unsigned short)vertices.size();
                 for (int corner : {0, 1, 2, 2, 3, 0})
                     indices.push_back((unsigned short)(v + corner));
-                vertices.push_back({{x, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, {255, 255, 255, 255}});
+                vertices.push_back(
+                    {{x, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, {255, 255, 255, 255}});
                 vertices.push_back(
                     {{x + 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {255, 255, 255, 255}});
                 vertices.push_back(
                     {{x + 1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f}, {255, 255, 255, 255}});
-                vertices.push_back({{x, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {255, 255, 255, 255}});
+                vertices.push_back(
+                    {{x, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {255, 255, 255, 255}});
             }
             benchmark::DoNotOptimize(vertices.data());
             benchmark::DoNotOptimize(indices.data());

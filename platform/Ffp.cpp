@@ -68,9 +68,8 @@ void addIndexList(std::initializer_list<int> list) {
         return;
     for (int index : list) {
         *indices++ = (unsigned short)index;
-        batch.max_index = std::max(batch.max_index, index >= 0 && index < Ffp::MAX_VERTICES
-                                                        ? index
-                                                        : MAX_ENTRIES);
+        batch.max_index = std::max(batch.max_index,
+                                   index >= 0 && index < Ffp::MAX_VERTICES ? index : MAX_ENTRIES);
     }
 }
 
@@ -171,8 +170,8 @@ void Ffp::beginTriangles() {
 void Ffp::endTriangles() {
     batch.mode = MODE_NONE;
     if (drawable("endTriangles"))
-        batch.owner->renderTriangles(batch.vertices.get(), batch.num_vertices,
-                                     batch.indices.get(), batch.num_indices);
+        batch.owner->renderTriangles(batch.vertices.get(), batch.num_vertices, batch.indices.get(),
+                                     batch.num_indices);
 }
 
 int Ffp::isTriangles() {

@@ -77,8 +77,8 @@ public:
     static void addVertex(float x, float y, float z) {
         // The common case inline: drawing code adds vertices one by one, many per frame.
         if (batch.num_vertices < batch.vertex_capacity)
-            batch.vertices[batch.num_vertices++] = {{x, y, z}, {0.0f, 0.0f, 0.0f, 0.0f},
-                                                    {255, 255, 255, 255}};
+            batch.vertices[batch.num_vertices++] = {
+                {x, y, z}, {0.0f, 0.0f, 0.0f, 0.0f}, {255, 255, 255, 255}};
         else
             add_vertex_growing(x, y, z);
     }

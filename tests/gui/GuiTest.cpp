@@ -1,8 +1,8 @@
 // The GUI root and the widget base under a recording back end: colour texts, the drawing order
 // of overlapping children, keys through the focused widget, the texture cache, the release of
 // device objects, and the widgets' batches through the fixed-function layer.
-#include "gui/Font.h"
 #include "gui/Gui.h"
+#include "gui/Font.h"
 #include "gui/Widget.h"
 #include "image/Image.h"
 #include "render/resources/TextureImage.h"
@@ -126,9 +126,9 @@ TEST(Gui, ColorTexts) {
         int rgba[4];
     };
     const Case good[] = {
-        {"ff8000", {255, 128, 0, 255}},       {"#FF8000", {255, 128, 0, 255}},
-        {"#12345678", {18, 52, 86, 120}},     {"00000000", {0, 0, 0, 0}},
-        {"abcdef80", {171, 205, 239, 128}},   {"#ddddff", {221, 221, 255, 255}},
+        {"ff8000", {255, 128, 0, 255}},     {"#FF8000", {255, 128, 0, 255}},
+        {"#12345678", {18, 52, 86, 120}},   {"00000000", {0, 0, 0, 0}},
+        {"abcdef80", {171, 205, 239, 128}}, {"#ddddff", {221, 221, 255, 255}},
         {"7F7F7F", {127, 127, 127, 255}},
     };
     for (const Case &c : good) {
@@ -139,8 +139,8 @@ TEST(Gui, ColorTexts) {
         EXPECT_FLOAT_EQ(color.z, c.rgba[2] / 255.0f);
         EXPECT_FLOAT_EQ(color.w, c.rgba[3] / 255.0f);
     }
-    const char *bad[] = {"", "#", "fff", "ff80000", "#ff8000ff0", "gg8000", "##ff8000",
-                         " ff8000", "ff 800", "0x1234"};
+    const char *bad[] = {"",       "#",        "fff",     "ff80000", "#ff8000ff0",
+                         "gg8000", "##ff8000", " ff8000", "ff 800",  "0x1234"};
     for (const char *text : bad) {
         SCOPED_TRACE(text);
         LogRecorder log;
@@ -181,8 +181,8 @@ TEST(Gui, OverlappingChildrenDrawLastAddedOnTop) {
         EXPECT_EQ(log, step.order);
     }
     EXPECT_EQ(ffp.isEnabled(), 0);
-    EXPECT_EQ(gui.blending.front(), std::make_pair(int(Gui::BLEND_SRC_ALPHA),
-                                                   int(Gui::BLEND_ONE_MINUS_SRC_ALPHA)));
+    EXPECT_EQ(gui.blending.front(),
+              std::make_pair(int(Gui::BLEND_SRC_ALPHA), int(Gui::BLEND_ONE_MINUS_SRC_ALPHA)));
     EXPECT_EQ(gui.blending.back(), std::make_pair(0, 0));
 
     // The last frame's batches: c, a, then b drawn at its position in its colour.

@@ -99,8 +99,7 @@ TEST(Ffp, BatchCases) {
          [](const auto &batches) {
              ASSERT_EQ(batches.size(), 1u);
              EXPECT_FALSE(batches[0].lines);
-             EXPECT_EQ(batches[0].indices,
-                       (std::vector<int>{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}));
+             EXPECT_EQ(batches[0].indices, (std::vector<int>{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}));
          }},
         {"lines and triangles numbered after the vertices already there",
          [] {
