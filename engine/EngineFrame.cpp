@@ -121,8 +121,9 @@ void onButtonRelease(int button) {
         engine_globals.controls->buttonRelease(button);
 }
 
+// A key the focused widget takes does not reach the controls.
 void onKeyPress(unsigned int key) {
-    if (isKeyForEngine(key))
+    if (isKeyForEngine(key) && !engine_globals.gui->keyPress(key))
         engine_globals.controls->keyPress(key);
 }
 

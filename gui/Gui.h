@@ -5,14 +5,23 @@
  * and blending, and stencil clipping. The base keeps what every back end shares: its skin
  * directory, its size, its default font (the directory's "font.ttf"), size and colour, and the
  * optional material that takes over the mask and the blending. The engine's window GUI is made
- * by the render manager and driven once per frame; widgets, the skin images and the drawing of
- * the tree are not built yet, so the frame operations only keep the size and the mouse switch.
+ * by the render manager and driven once per frame.
+ *
+ * The root holds its child widgets (gui/Widget.h). Children added with GUI_ALIGN_OVERLAP
+ * overlap the others: they are drawn after them at their own positions, in the order added, the
+ * last on top; raise moves one to the top. Keys and typed characters go to the focused widget
+ * first; keyPress answers whether it took the key, so the engine handles only the others.
+ * GUI textures come from image files through a cache keyed by name with a reference count: a
+ * file that cannot be loaded gives a 2 x 2 transparent placeholder under its name, and the
+ * texture goes at its last releaseTexture.
  *
  * Rules of use:
  * - A back end's constructor stores the skin directory (with its slash) and then calls init,
  *   which makes the default font through the back end's create_font.
- * - destroy releases what the GUI made on the graphics device (the font's glyph pages); it is
- *   made again on next use. The engine calls it when the device is lost.
+ * - destroy releases what the GUI made on the graphics device (the font's glyph pages and every
+ *   texture); it is made again on next use. The engine calls it when the device is lost.
+ * - Widgets are owned by their creator; a widget leaves the GUI (its child list and the focus)
+ *   when it is deleted. Textures still held when the GUI goes are deleted with it.
  * - Main thread only.
  */
 
@@ -21,10 +30,18 @@
 #include "corelib/String.h"
 #include "math/Vec4.h"
 
+#include <vector>
+
 class Font;
 class Image;
 class Texture;
 class TextureImage;
+class Widget;
+
+// Alignment flags of a child; an overlapping child keeps its own position above the others.
+enum {
+    GUI_ALIGN_OVERLAP = 64,
+};
 
 // What a material that draws a GUI (a GUI object in a world) takes over from the back end.
 class GuiMaterialBase {
@@ -67,18 +84,49 @@ public:
     void setSize(int width, int height);
     int getWidth() const { return width; }
     int getHeight() const { return height; }
+    // What the GUI made on the graphics device goes (the font's glyph pages and the textures)
+    // and is made again on next use. The engine's device-lost handler passes 1, a handle of a
+    // lost device 0; both free the same.
+    virtual void destroy(int release);
     virtual void update(float ifps);
+    virtual void setMouse(int x, int y, int buttons, int hidden);
     virtual void beginFrame(int width, int height);
-    virtual void render();
+    virtual void endFrame();
     void setMouseEnabled(int enabled) { mouse_enabled = enabled; }
     int isMouseEnabled() const { return mouse_enabled; }
-    void setMouse(int x, int y, int buttons, int hidden);
+    int getMouseX() const { return mouse_x; }
+    int getMouseY() const { return mouse_y; }
+    // The pointer buttons the GUI is handling, and whether a widget grabbed the pointer.
+    int getMouseButton() const { return mouse_button; }
+    void setMouseGrab(int grab) { mouse_grab = grab; }
+    int getMouseGrab() const { return mouse_grab; }
+    // A key press, given to the focused widget: 1 when it took the key.
+    int keyPress(unsigned int key);
+    // A typed character, given to the focused widget.
     void keyPressUnicode(unsigned int key);
+    // Non-zero when the focused widget takes that key.
+    int getKeyActivity(unsigned int key) const;
 
-    // What the GUI made on the graphics device goes (the font's glyph pages) and is made again
-    // on next use. The engine's device-lost handler passes 1, a handle of a lost device 0; both
-    // free the same so far.
-    virtual void destroy(int release);
+    void setFocus(Widget *widget) { focus = widget; }
+    Widget *getFocus() const { return focus; }
+    void setPermanentFocus(Widget *widget) { permanent_focus = widget; }
+    Widget *getPermanentFocus() const { return permanent_focus; }
+
+    void addChild(Widget *widget, int flags);
+    void removeChild(Widget *widget);
+    int isChild(const Widget *widget) const;
+    // Draws an overlapping child above the other overlapping ones.
+    void raise(Widget *widget);
+    int getNumChildren() const { return int(children.size()); }
+    Widget *getChild(int num) const;
+
+    // Six or eight hexadecimal digits (red, green, blue, alpha), with or without "#", as 0..1;
+    // anything else is reported and gives opaque red.
+    static vec4 getColor(const char *str);
+
+    TextureImage *loadTexture(const char *name);
+    TextureImage *createTexture(const Image &image);
+    void releaseTexture(TextureImage *texture);
 
     const char *getPath() const { return path.get(); }
     Font *getFont() const { return font; }
@@ -86,6 +134,10 @@ public:
     const vec4 &getDefaultColor() const { return default_color; }
     void setMaterial(GuiMaterialBase *value) { material = value; }
     GuiMaterialBase *getMaterial() const { return material; }
+
+    // The back end's drawing, in the order a back end replaces it. render draws the children
+    // through the fixed-function layer with alpha blending.
+    virtual void render();
 
 protected:
     Gui();
@@ -114,6 +166,27 @@ protected:
     String path;
 
 private:
+    friend class Widget;
+
+    struct Child {
+        Widget *widget;
+        int flags;
+    };
+
+    struct CachedTexture {
+        String name; // empty for a texture made from an image
+        TextureImage *texture;
+        int references;
+    };
+
+    // The drawing offset of the widget being drawn.
+    void translate(int x, int y);
+    void renderChild(Widget *widget, int x, int y);
+    // The topmost child under the point, or null.
+    Widget *getChildAt(int x, int y) const;
+    // Forgets a widget that is going: child, focus and permanent focus.
+    void forget(const Widget *widget);
+
     Font *font = nullptr;
     GuiMaterialBase *material = nullptr;
     int width = 1024;
@@ -121,4 +194,14 @@ private:
     int default_size = 14;
     vec4 default_color;
     int mouse_enabled = 1;
+    int mouse_x = 0;
+    int mouse_y = 0;
+    int mouse_button = 0;
+    int mouse_grab = 0;
+    int translate_x = 0;
+    int translate_y = 0;
+    Widget *focus = nullptr;
+    Widget *permanent_focus = nullptr;
+    std::vector<Child> children;
+    std::vector<CachedTexture> textures;
 };

@@ -5,12 +5,10 @@
 #include "render/core/NULLLayer.h"
 
 NULLAppWindow::NULLAppWindow() : ffp(new NULLFfp()) {
-    Ffp::set(ffp);
     NULLLayer::reset();
 }
 
 NULLAppWindow::~NULLAppWindow() {
-    Ffp::set(nullptr);
     delete ffp;
     NULLLayer::reset();
 }

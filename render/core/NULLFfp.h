@@ -1,6 +1,6 @@
 /* NULLFfp: the fixed-function layer of the null back end. It keeps the enabled flag and the
- * transform that callers set and read back, builds batches like every layer, and draws nothing.
- * The null window installs one for its lifetime. Main thread only.
+ * transform that callers set and read back, takes batches like every layer, and draws nothing.
+ * The null window makes one for its lifetime. Main thread only.
  */
 
 #pragma once
@@ -17,6 +17,8 @@ public:
     void setOrtho(int, int) override { transform = mat4(0.0f); }
     void setTransform(const mat4 &value) override { transform = value; }
     void getTransform(mat4 &value) const override { value = transform; }
+    void renderLines(const Vertex *, int, const unsigned short *, int) override {}
+    void renderTriangles(const Vertex *, int, const unsigned short *, int) override {}
     void renderScreen() override {}
 
 private:

@@ -5,6 +5,21 @@
 
 #include "platform/Ffp.h"
 
+namespace {
+
+// Text is drawn with the plain program 0 of the fixed-function layer, when there is one.
+void enableText(bool enable) {
+    Ffp *ffp = Ffp::get();
+    if (!ffp)
+        return;
+    if (enable)
+        ffp->enable(0);
+    else
+        ffp->disable();
+}
+
+} // namespace
+
 FontTTFGlyphs *NULLFontTTFFace::create_glyphs(int size) {
     return new NULLFontTTFGlyphs(getFace(), size);
 }
@@ -16,11 +31,11 @@ NULLFontTTF::~NULLFontTTF() {
 }
 
 void NULLFontTTF::begin(int, int) {
-    Ffp::get()->enable(0);
+    enableText(true);
 }
 
 void NULLFontTTF::end() {
-    Ffp::get()->disable();
+    enableText(false);
 }
 
 int NULLFontTTF::getSize(int size, const unsigned int *str, int &width, int &height) {
@@ -38,11 +53,11 @@ NULLFontTexture::~NULLFontTexture() {
 }
 
 void NULLFontTexture::begin(int, int) {
-    Ffp::get()->enable(0);
+    enableText(true);
 }
 
 void NULLFontTexture::end() {
-    Ffp::get()->disable();
+    enableText(false);
 }
 
 int NULLFontTexture::getHeight(int size) {

@@ -143,14 +143,13 @@ bool Texture::check_type(const char *function, int needed) const {
 
 void Texture::render_quad(float x0, float y0, float x1, float y1, const float (*texcoords)[4]) {
     const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    Ffp *ffp = Ffp::get();
-    ffp->beginTriangles();
+    Ffp::beginTriangles();
+    Ffp::addQuadIndices(1);
     for (int i = 0; i < 4; i++) {
-        ffp->setTexCoord(texcoords[i][0], texcoords[i][1], texcoords[i][2], texcoords[i][3]);
-        ffp->addVertex(corners[i][0], corners[i][1], 0.0f);
+        Ffp::addVertex(corners[i][0], corners[i][1], 0.0f);
+        Ffp::setTexCoord(texcoords[i], 4);
     }
-    ffp->addIndices(4);
-    ffp->endTriangles();
+    Ffp::endTriangles();
 }
 
 void Texture::render2D(float x0, float y0, float x1, float y1) {
@@ -163,16 +162,15 @@ void Texture::render2D(float x0, float y0, float x1, float y1) {
 void Texture::render2DScreen(float x0, float y0, float x1, float y1) {
     if (!check_type("render2DScreen", TEXTURE_2D))
         return;
-    Ffp *ffp = Ffp::get();
-    ffp->beginTriangles();
-    ffp->setTexCoord(0.0f, 0.0f, 0.0f, 1.0f);
-    ffp->addVertex(x0, y0, 0.0f);
-    ffp->setTexCoord(2.0f, 0.0f, 0.0f, 1.0f);
-    ffp->addVertex(2.0f * x1 - x0, y0, 0.0f);
-    ffp->setTexCoord(0.0f, 2.0f, 0.0f, 1.0f);
-    ffp->addVertex(x0, 2.0f * y1 - y0, 0.0f);
-    ffp->addTriangleIndices(3);
-    ffp->endTriangles();
+    Ffp::beginTriangles();
+    Ffp::addTriangleIndices(1);
+    Ffp::addVertex(x0, y0, 0.0f);
+    Ffp::setTexCoord(0.0f, 0.0f, 0.0f, 1.0f);
+    Ffp::addVertex(2.0f * x1 - x0, y0, 0.0f);
+    Ffp::setTexCoord(2.0f, 0.0f, 0.0f, 1.0f);
+    Ffp::addVertex(x0, 2.0f * y1 - y0, 0.0f);
+    Ffp::setTexCoord(0.0f, 2.0f, 0.0f, 1.0f);
+    Ffp::endTriangles();
 }
 
 void Texture::renderCube(int face, float x0, float y0, float x1, float y1) {

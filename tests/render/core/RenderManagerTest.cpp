@@ -58,6 +58,33 @@ TEST_F(RenderManagerTest, TheNullFactoryMakesNullObjects) {
     std::unique_ptr<Flash> flash(manager.createFlash("intro.swf"));
     EXPECT_NE(dynamic_cast<NULLFlash *>(flash.get()), nullptr);
     EXPECT_STREQ(flash->getName(), "intro.swf");
+    // No player yet: the movie is not loaded and shows nothing.
+    EXPECT_EQ(flash->isLoaded(), 0);
+    EXPECT_EQ(flash->getWidth(), 0);
+    flash->setFrame(5);
+    EXPECT_EQ(flash->getFrame(), 0);
+}
+
+// The movie header's twips give pixels; the current frame stays within the movie's frames.
+TEST(FlashMovie, SizeInPixelsAndClampedFrames) {
+    struct Movie : public Flash {
+        Movie() : Flash("movie.swf") {
+            loaded = 1;
+            width_twips = 12810; // 640.5 pixels
+            height_twips = 9600;
+            num_frames = 30;
+            frame_rate = 24.0f;
+        }
+    } movie;
+    EXPECT_EQ(movie.getWidth(), 640);
+    EXPECT_EQ(movie.getHeight(), 480);
+    EXPECT_EQ(movie.getNumFrames(), 30);
+    EXPECT_EQ(movie.getFrameRate(), 24.0f);
+    const int frames[][2] = {{0, 0}, {12, 12}, {29, 29}, {30, 29}, {-1, 0}, {1 << 30, 29}};
+    for (const auto &f : frames) {
+        movie.setFrame(f[0]);
+        EXPECT_EQ(movie.getFrame(), f[1]) << f[0];
+    }
 }
 
 // Without a path the GUI takes the default skin directory; a path is passed on as it is.

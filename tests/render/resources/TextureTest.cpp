@@ -6,9 +6,9 @@
 #include "render/resources/TextureImage.h"
 #include "render/resources/TextureRender.h"
 
-#include "platform/Ffp.h"
 #include "image/Image.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/RecordingFfp.h"
 
 #include <gtest/gtest.h>
 
@@ -70,19 +70,15 @@ public:
     int destroyed = 0;
 };
 
-// Records each batch the drawing helpers finish.
-class RecordingFfp : public Ffp {
+// Keeps the finished batches of the drawing helpers as rows x, y, z, s, t, p, q.
+class TextureFfp : public RecordingFfp {
 public:
-    RecordingFfp() { Ffp::set(this); }
-    ~RecordingFfp() override { Ffp::set(nullptr); }
-
-    std::vector<std::vector<float>> vertices; // x, y, z, s, t, p, q
+    std::vector<std::vector<float>> vertices;
     std::vector<int> indices;
     int batches = 0;
 
-protected:
-    void render(const Vertex *v, int num_vertices, const unsigned short *i,
-                int num_indices) override {
+    void renderTriangles(const Vertex *v, int num_vertices, const unsigned short *i,
+                         int num_indices) override {
         batches++;
         for (int k = 0; k < num_vertices; k++)
             vertices.push_back({v[k].position[0], v[k].position[1], v[k].position[2],
@@ -218,7 +214,7 @@ TEST(Texture, SampleCountIsTheFirstFlagSet) {
 
 TEST(Texture, DrawingHelpersSendOneBatch) {
     using Rows = std::vector<std::vector<float>>;
-    RecordingFfp ffp;
+    TextureFfp ffp;
     PlainTexture t;
     t.create2D(4, 4, Texture::FORMAT_RGBA8, 0);
     t.render2D(10, 20, 30, 50);
@@ -262,7 +258,7 @@ TEST(Texture, CubeFacesDrawTheirDirections) {
                                   (row[2] / ma + 1) / 2};
     };
     const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    RecordingFfp ffp;
+    TextureFfp ffp;
     PlainTexture t;
     t.createCube(4, 4, Texture::FORMAT_RGBA8, 0);
     for (int face = 0; face < 6; face++) {
@@ -283,7 +279,7 @@ TEST(Texture, CubeFacesDrawTheirDirections) {
 }
 
 TEST(Texture, DrawingHelpersRefuseOtherTypes) {
-    RecordingFfp ffp;
+    TextureFfp ffp;
     PlainTexture t;
     LogRecorder log;
     t.create3D(4, 4, 4, Texture::FORMAT_RGBA8, 0);
