@@ -1,7 +1,7 @@
 #include "render/gl/GLExt.h"
 
 #include "corelib/Log.h"
-#include "platform/Ffp.h"
+#include "render/core/NULLFfp.h"
 #include "render/gl/GLFunctions.h"
 
 #include <cstdio>
@@ -13,8 +13,9 @@ void *resolveByEGL(const char *name) {
     return egl.eglGetProcAddress ? reinterpret_cast<void *>(egl.eglGetProcAddress(name)) : nullptr;
 }
 
+// Until the back end supplies its own layer, batches are taken and drawn by no one.
 Ffp *createEngineFfp() {
-    return new Ffp();
+    return new NULLFfp();
 }
 
 GLExt::Resolver resolver = resolveByEGL;
@@ -126,7 +127,6 @@ int GLExt::init() {
     clearTextures();
     delete state.ffp;
     state.ffp = ffp_creator();
-    Ffp::set(state.ffp);
     gl.glDepthFunc(GL_LEQUAL);
     gl.glEnable(GL_DEPTH_TEST);
     gl.glCullFace(GL_BACK);
@@ -135,8 +135,6 @@ int GLExt::init() {
 }
 
 int GLExt::shutdown() {
-    if (state.ffp != nullptr)
-        Ffp::set(nullptr);
     delete state.ffp;
     delete[] state.extensions;
     state = State();
