@@ -10,6 +10,8 @@
 #include "math/Vec2.h"
 #include "math/Vec3.h"
 
+#include <cmath>
+
 namespace {
 
 // Frame times and minimum frame times at or below this are not set.
@@ -52,12 +54,14 @@ void Game::setFrame(int value) {
     frame = value;
 }
 
+// A frame time that is not a finite number (from a world file, a saved state or a script)
+// leaves none set: an infinite minimum frame time would hold the swap for ever.
 void Game::setIFps(float value) {
-    ifps = value;
+    ifps = std::isfinite(value) ? value : -1.0f;
 }
 
 void Game::setFTime(float value) {
-    ftime = value;
+    ftime = std::isfinite(value) ? value : -1.0f;
 }
 
 void Game::setScale(float value) {

@@ -5,8 +5,9 @@
  * is set (above 0.000001), else the engine's measured one, multiplied by the time scale (kept
  * within 0..32, a NaN taken as 0); a disabled game reports 0. A minimum frame time (ftime
  * above 0.000001) limits the frame rate: the swap busy-waits until that much time has passed
- * since the frame's update began. The game's random generator and gradient noise are seeded 0
- * by clear, and a saved state brings both back exactly. The player is the camera the game drives
+ * since the frame's update began. An ifps or ftime that is not a finite number leaves none set.
+ * The game's random generator and gradient noise are seeded 0 by clear, and a saved state brings
+ * both back exactly. The player is the camera the game drives
  * (not owned).
  *
  * World files keep the settings that differ from the defaults in a `game` element; saved states

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -113,6 +114,8 @@ TEST_F(GameTest, SwapWaitsUntilTheMinimumFrameTimeHasPassed) {
         {1.0f / 30.0f, 0.05, 1 + 1},  // work longer than the frame: one look, no wait
         {-1.0f, 0.0, 0},              // no limit: the clock is not read
         {0.000001f, 0.0, 0},
+        {std::numeric_limits<float>::infinity(), 0.0, 0}, // not finite: no limit, no endless wait
+        {std::numeric_limits<float>::quiet_NaN(), 0.0, 0},
     };
     for (const Case &c : cases) {
         StepClock::readings = 0;
