@@ -3,6 +3,7 @@
 // a std::shared_ptr dereference, and the eviction walk over a mesh table of 10,000 entries
 // against calling the same entries' update from a std::vector.
 
+#include "bench/BenchThreadedMain.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/core/RenderCacheTable.h"
@@ -14,7 +15,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -78,10 +78,4 @@ BENCHMARK(BM_VectorWalk)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    std::thread([] {}).join();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELORIN_BENCHMARK_MAIN_WITH_THREADS()

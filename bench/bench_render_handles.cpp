@@ -5,6 +5,7 @@
 // in a small scene. The engine runs worker threads, so the run starts one first: a process that
 // never had a second thread lets std::shared_ptr count without atomic instructions.
 
+#include "bench/BenchThreadedMain.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLBillboards.h"
 #include "render/core/NULLRenderManager.h"
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -47,10 +47,4 @@ BENCHMARK(BM_SharedPtrCopyRelease);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    std::thread([] {}).join();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELORIN_BENCHMARK_MAIN_WITH_THREADS()
