@@ -177,22 +177,21 @@ int PropertyManager::move_blocked(const Property *property, int parent_library, 
     return 0;
 }
 
-// A property goes before its first child in the target library, so that the file defines it
-// before the child names it; without a child there it goes last.
+// A property goes to the front of the target library when a child of it lives there, so that
+// the file defines it before the child names it; otherwise it goes last.
 void PropertyManager::move_to(Property *property, int current, int target) {
     Vector<Property *> &from = libraries[current]->properties;
     from.remove(findLibraryProperty(current, property), 1);
     Vector<Property *> &to = libraries[target]->properties;
-    int position = to.size();
-    for (const Property *child : library_childs(property)) {
-        int index = findLibraryProperty(target, child);
-        if (index != -1 && index < position)
-            position = index;
-    }
     to.append(property);
-    for (int i = to.size() - 1; i > position; i--)
-        to[i] = to[i - 1];
-    to[position] = property;
+    for (const Property *child : library_childs(property)) {
+        if (findLibraryProperty(target, child) != -1) {
+            for (int i = to.size() - 1; i > 0; i--)
+                to[i] = to[i - 1];
+            to[0] = property;
+            break;
+        }
+    }
 }
 
 /******************************************************************************\

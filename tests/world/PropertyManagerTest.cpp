@@ -290,20 +290,20 @@ TEST_F(PropertyManagerEditTest, MoveKeepsParentsBeforeChildren) {
     std::vector<std::string> before = snapshot();
     EXPECT_EQ(manager.moveProperty("wet", nullptr, "wet"), 1);
     EXPECT_EQ(snapshot(), before);
-    // A child of "stone" lives in "top", so "stone" goes in front of it there.
+    // A child of "stone" lives in "top", so "stone" goes to the front there.
     ASSERT_EQ(manager.inheritProperty("stone", "top", "pebble"), 1);
     EXPECT_EQ(manager.moveProperty("stone", "top", "rock"), 1);
     EXPECT_EQ(snapshot(), (std::vector<std::string>{"base: root mud", "mid: wet dry",
-                                                     "top: puddle rock pebble"}));
+                                                     "top: rock puddle pebble"}));
     EXPECT_EQ(manager.findProperty("stone"), nullptr);
     EXPECT_EQ(manager.findProperty("pebble")->getParent(), manager.findProperty("rock"));
     EXPECT_STREQ(manager.findProperty("rock")->getName(), "rock");
     // Without a child there, a moved property goes last.
     EXPECT_EQ(manager.moveProperty("dry", "top", "dry"), 1);
-    EXPECT_EQ(names(2), (std::vector<std::string>{"puddle", "rock", "pebble", "dry"}));
+    EXPECT_EQ(names(2), (std::vector<std::string>{"rock", "puddle", "pebble", "dry"}));
 }
 
-// Moved into the library of its child puddle, wet goes in front of it, so the saved library
+// Moved into the library of its child puddle, wet goes to the front, so the saved library
 // defines wet before puddle names it.
 TEST_F(PropertyManagerEditTest, MoveIntoTheLibraryOfAChildPutsItFirst) {
     write("last", "");
