@@ -152,16 +152,17 @@ protected:
     }
 
     // Every library with its properties, as "library: a b c".
-    std::vector<std::string> snapshot() const {
+    static std::vector<std::string> snapshot(const PropertyManager &of) {
         std::vector<std::string> list;
-        for (int i = 0; i < manager.getNumLibraries(); i++) {
-            std::string line = std::string(manager.getLibraryName(i)) + ":";
-            for (const std::string &name : names(i))
-                line += " " + name;
+        for (int i = 0; i < of.getNumLibraries(); i++) {
+            std::string line = std::string(of.getLibraryName(i)) + ":";
+            for (int num = 0; num < of.getNumProperties(i); num++)
+                line += std::string(" ") + of.getPropertyName(i, num);
             list.push_back(line);
         }
         return list;
     }
+    std::vector<std::string> snapshot() const { return snapshot(manager); }
 };
 
 TEST_F(PropertyManagerEditTest, ClearRefusesALibraryOthersInheritFromAndResetsUsers) {
@@ -311,6 +312,15 @@ TEST_F(PropertyManagerEditTest, MoveIntoTheLibraryOfAChildPutsItFirst) {
     ASSERT_EQ(manager.moveProperty("dry", "last", "dry"), 1);
     ASSERT_EQ(manager.moveProperty("wet", "top", "wet"), 1);
     EXPECT_EQ(names(2), (std::vector<std::string>{"wet", "puddle"}));
+    // Saved and read again in the same order, every library holds the same properties.
+    std::vector<std::string> edited = snapshot();
+    for (const char *name : {"base", "mid", "top", "last"})
+        ASSERT_EQ(manager.save(name), 1);
+    PropertyManager reread;
+    for (const char *name : {"base", "mid", "top", "last"})
+        ASSERT_EQ(reread.load(name), 1);
+    EXPECT_EQ(reread.findProperty("dry")->getParent(), reread.findProperty("wet"));
+    EXPECT_EQ(snapshot(reread), edited);
 }
 
 /******************************************************************************\
