@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -216,7 +217,7 @@ TEST_F(RenderCacheTest, HandlesCacheOneResultPerFrame) {
 struct QualityCase {
     const char *file;
     int quality;
-    int width;   // of the loaded texture
+    int width; // of the loaded texture
     bool dummy;
 };
 
@@ -224,9 +225,9 @@ struct QualityCase {
 // single-level file drops its mipmap filter for linear.
 TEST_F(RenderCacheTest, TextureQualityAndStandIns) {
     const QualityCase cases[] = {
-        {"tex_1024.dds", 0, 256, true},  {"tex_300.dds", 0, 150, true},
-        {"tex_200.dds", 1, 200, true},   {"tex_1024.dds", 1, 512, true},
-        {"tex_1024.dds", 2, 1024, true}, {"tex_300.dds", 2, 300, true},
+        {"tex_1024.dds", 0, 256, true},    {"tex_300.dds", 0, 150, true},
+        {"tex_200.dds", 1, 200, true},     {"tex_1024.dds", 1, 512, true},
+        {"tex_1024.dds", 2, 1024, true},   {"tex_300.dds", 2, 300, true},
         {"tex_128x64.dds", 2, 128, false},
     };
     for (const QualityCase &c : cases) {
@@ -311,6 +312,103 @@ TEST_F(RenderCacheTest, SkinnedReloadKeepsTheAnimationInstances) {
     MeshSkinned *second = mesh.getEntry()->getResource();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->getNumInstances(), 3);
+}
+
+// The manager's functions of one kind, their results as untyped pointers.
+struct CacheKindCase {
+    const char *kind;
+    std::function<int()> load;                        // the id of a new entry; its handle is gone
+    std::function<void(int)> retain, release, reload; // no reload for streamed textures
+    std::function<int(int)> is_loaded;
+    std::function<const void *(int)> force, info, get; // no info for streamed textures
+    bool info_loads;   // the kind has no stand-in: the placeholder resolve loads
+    bool reload_loads; // a loaded entry is loaded again by its reload
+};
+
+template <class Type>
+std::function<const void *(int)> cacheResolve(RenderManager &m, Type *(RenderManager::*f)(int)) {
+    return [&m, f](int id) -> const void * { return (m.*f)(id); };
+}
+
+std::function<void(int)> cacheCall(RenderManager &m, void (RenderManager::*f)(int)) {
+    return [&m, f](int id) { (m.*f)(id); };
+}
+
+std::function<int(int)> cacheTest(RenderManager &m, int (RenderManager::*f)(int)) {
+    return [&m, f](int id) { return (m.*f)(id); };
+}
+
+// Every kind's functions by id: nothing for an id without an entry; references counted by id;
+// the three resolves and the reload move the entry as the kind says.
+TEST_F(RenderCacheTest, PerKindFunctionsById) {
+    MeshSkinned written;
+    written.addBone("root", -1);
+    ASSERT_EQ(written.save(path("body.smesh").c_str()), 1);
+    using M = RenderManager;
+    RenderManager &m = manager;
+    const std::string mesh = path("box.mesh"), skinned = path("body.smesh"),
+                      texture = path("tex_1024.dds"), stream = path("tex_200.dds");
+    const CacheKindCase cases[] = {
+        {"mesh", [&] { return m.loadMesh(mesh.c_str(), 0).getId(); }, cacheCall(m, &M::retainMesh),
+         cacheCall(m, &M::releaseMesh), cacheCall(m, &M::reloadMesh),
+         cacheTest(m, &M::isMeshLoaded), cacheResolve(m, &M::forceMesh),
+         cacheResolve(m, &M::getMeshInfo), cacheResolve(m, &M::getMesh), false, true},
+        {"skinned mesh", [&] { return m.loadMeshSkinned(skinned.c_str(), 0).getId(); },
+         cacheCall(m, &M::retainMeshSkinned), cacheCall(m, &M::releaseMeshSkinned),
+         cacheCall(m, &M::reloadMeshSkinned), cacheTest(m, &M::isMeshSkinnedLoaded),
+         cacheResolve(m, &M::forceMeshSkinned), cacheResolve(m, &M::getMeshSkinnedInfo),
+         cacheResolve(m, &M::getMeshSkinned), true, true},
+        {"dynamic mesh", [&] { return m.loadMeshDynamic("object_volume_sphere", 0).getId(); },
+         cacheCall(m, &M::retainMeshDynamic), cacheCall(m, &M::releaseMeshDynamic),
+         cacheCall(m, &M::reloadMeshDynamic), cacheTest(m, &M::isMeshDynamicLoaded),
+         cacheResolve(m, &M::forceMeshDynamic), cacheResolve(m, &M::getMeshDynamicInfo),
+         cacheResolve(m, &M::getMeshDynamic), true, true},
+        {"texture", [&] { return m.loadTexture(texture.c_str(), 0).getId(); },
+         cacheCall(m, &M::retainTexture), cacheCall(m, &M::releaseTexture),
+         cacheCall(m, &M::reloadTexture), cacheTest(m, &M::isTextureLoaded),
+         cacheResolve(m, &M::forceTexture), cacheResolve(m, &M::getTextureInfo),
+         cacheResolve(m, &M::getTexture), false, false},
+        {"streamed texture", [&] { return m.loadTextureStream(stream.c_str(), 0).getId(); },
+         cacheCall(m, &M::retainTextureStream), cacheCall(m, &M::releaseTextureStream), nullptr,
+         cacheTest(m, &M::isTextureStreamLoaded), cacheResolve(m, &M::forceTextureStream), nullptr,
+         cacheResolve(m, &M::getTextureStream), false, false},
+    };
+    for (const CacheKindCase &c : cases) {
+        for (int id : {-1, 1000}) {
+            c.retain(id);
+            c.release(id);
+            if (c.reload)
+                c.reload(id);
+            EXPECT_EQ(c.is_loaded(id), 0) << c.kind;
+            EXPECT_EQ(c.force(id), nullptr) << c.kind;
+            if (c.info) {
+                EXPECT_EQ(c.info(id), nullptr) << c.kind;
+            }
+            EXPECT_EQ(c.get(id), nullptr) << c.kind;
+        }
+        // The entry outlives its last handle; a reference by id keeps it loaded.
+        int id = c.load();
+        c.retain(id);
+        if (c.info) {
+            EXPECT_NE(c.info(id), nullptr) << c.kind;
+            EXPECT_EQ(c.is_loaded(id), c.info_loads) << c.kind;
+        }
+        // Without a file system to queue with, a normal resolve reads the file at once.
+        const void *got = c.get(id);
+        ASSERT_NE(got, nullptr) << c.kind;
+        EXPECT_EQ(c.is_loaded(id), 1) << c.kind;
+        EXPECT_EQ(c.force(id), got) << c.kind;
+        if (c.reload) {
+            c.reload(id);
+            EXPECT_EQ(c.is_loaded(id), c.reload_loads) << c.kind;
+        }
+        c.force(id);
+        c.retain(id);
+        c.release(id);
+        EXPECT_EQ(c.is_loaded(id), 1) << c.kind << ": one reference is left";
+        c.release(id);
+        EXPECT_EQ(c.is_loaded(id), 0) << c.kind << ": the last reference released it";
+    }
 }
 
 TEST_F(RenderCacheTest, InfoOnAnEmptyCache) {
