@@ -411,6 +411,80 @@ TEST_F(RenderCacheTest, PerKindFunctionsById) {
     }
 }
 
+struct EditorReloadCase {
+    const char *name;
+    int editor;   // the editor is loaded
+    int idle;     // frames since the texture was last resolved
+    int off_turn; // frames past the entry's turn
+    bool touched; // the file's time moves on
+    bool reloaded;
+};
+
+// In the editor, a texture in use whose file changed is read again when its turn of the
+// eviction pass comes (one slot index out of 128 per frame): its new stand-in shows at once.
+TEST_F(RenderCacheTest, EditorReloadsAChangedTextureInUse) {
+    const EditorReloadCase cases[] = {
+        {"touched, in use, its turn", 1, 0, 0, true, true},
+        {"used 127 frames ago", 1, 127, 0, true, true},
+        {"idle for 128 frames", 1, 128, 0, true, false},
+        {"not its turn", 1, 0, 1, true, false},
+        {"not touched", 1, 0, 0, false, false},
+        {"no editor", 0, 0, 0, true, false},
+    };
+    for (size_t i = 0; i < std::size(cases); i++)
+        writeTexture(("edit_" + std::to_string(i) + ".dds").c_str(), 1024, 1024, 11);
+    startFileSystem();
+    int n = 0;
+    for (const EditorReloadCase &c : cases) {
+        std::string name = "edit_" + std::to_string(n++) + ".dds";
+        host.editor_loaded = c.editor;
+        RenderSharedPtr<Texture> texture = manager.loadTexture(name.c_str(), 0);
+        RenderManagedTexture *entry = texture.getEntry();
+        // The entry's turn: the frame is its slot index modulo 128.
+        engine_globals.frame = 1024 + texture.getId() + c.off_turn;
+        engine_globals.frame -= c.idle;
+        ASSERT_NE(entry->resolveForce(), nullptr) << c.name;
+        engine_globals.frame += c.idle;
+        if (c.touched) {
+            fs::path file = path(name.c_str());
+            fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(10));
+        }
+        log.messages.clear();
+        manager.update();
+        EXPECT_EQ(log.messages.find("Reloading \"" + name + "\" texture\n") != std::string::npos,
+                  c.reloaded)
+            << c.name << ": " << log.messages;
+        EXPECT_EQ(entry->isLoaded(), !c.reloaded) << c.name;
+        if (!c.reloaded)
+            continue;
+        EXPECT_EQ(entry->getState(), RenderManagedTexture::STATE_PLACEHOLDER) << c.name;
+        EXPECT_EQ(texture.get(), entry->getDummy()) << c.name << ": the file streams in again";
+        filesystem->process();
+        engine_globals.frame += 128;
+        ASSERT_NE(texture.get(), entry->getDummy()) << c.name << ": the file has arrived";
+        log.messages.clear();
+        manager.update();
+        EXPECT_TRUE(entry->isLoaded()) << c.name;
+        EXPECT_EQ(log.messages, "") << c.name << ": the new time was noted";
+    }
+}
+
+// A streamed texture whose file changed is released; its next resolve streams it again.
+TEST_F(RenderCacheTest, EditorReleasesAChangedStreamedTexture) {
+    startFileSystem();
+    host.editor_loaded = 1;
+    RenderStreamPtr<Texture> texture = manager.loadTextureStream("tex_200.dds", 0);
+    engine_globals.frame = 1024 + texture.getId();
+    ASSERT_NE(texture.getEntry()->resolveForce(), nullptr);
+    fs::path file = path("tex_200.dds");
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(10));
+    manager.update();
+    EXPECT_NE(log.messages.find("Reloading \"tex_200.dds\" texture\n"), std::string::npos);
+    EXPECT_FALSE(texture.getEntry()->isLoaded());
+    EXPECT_EQ(texture.get(), nullptr) << "queued again, not yet read";
+    EXPECT_EQ(filesystem->checkFile("tex_200.dds"), 1);
+}
+
 TEST_F(RenderCacheTest, InfoOnAnEmptyCache) {
     log.messages.clear();
     runCommand({"render_manager_info"});
