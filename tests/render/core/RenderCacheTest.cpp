@@ -249,6 +249,41 @@ TEST_F(RenderCacheTest, TextureQualityAndStandIns) {
     EXPECT_EQ(texture->getFlags() & 0x7800, Texture::FILTER_LINEAR);
 }
 
+struct FadeCase {
+    int quality;
+    int width; // of the loaded texture
+    int bias;  // the levels hidden at first: its stand-in is 64 x 64
+};
+
+// A texture with a stand-in starts sampled from the level of the stand-in's size and shows one
+// level more per update, until all show.
+TEST_F(RenderCacheTest, LoadedTexturesFadeInFromTheStandInsResolution) {
+    const FadeCase cases[] = {{2, 1024, 4}, {1, 512, 3}, {0, 256, 2}};
+    for (const FadeCase &c : cases) {
+        ScopedVariable quality("render_textures", c.quality);
+        makeNullRender();
+        {
+            RenderSharedPtr<Texture> handle = manager.loadTexture(path("tex_1024.dds").c_str(), 0);
+            RenderManagedTexture *entry = handle.getEntry();
+            // The entry outlives the last round's handle, without its stand-in: make it again.
+            handle.getInfo();
+            ASSERT_NE(entry->getDummy(), nullptr);
+            Texture *texture = handle.getForce();
+            ASSERT_EQ(texture->getWidth(), c.width) << c.quality;
+            EXPECT_EQ(texture->getWidth() >> texture->getLod(), entry->getDummy()->getWidth());
+            for (int bias = c.bias; bias > 0; bias--) {
+                EXPECT_EQ(entry->getBias(), bias) << c.quality;
+                EXPECT_EQ(texture->getLod(), bias) << c.quality;
+                manager.update();
+            }
+            EXPECT_EQ(texture->getLod(), 0) << c.quality;
+            manager.update();
+            EXPECT_EQ(texture->getLod(), 0) << c.quality;
+        }
+        dropNullRender();
+    }
+}
+
 TEST_F(RenderCacheTest, BudgetsAreShareOfTheGpuMemory) {
     using Table = RenderCacheTable<RenderManagedMesh>;
     EXPECT_EQ(Table::budget(1024, 4), 268435456u);
