@@ -19,6 +19,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -212,6 +213,37 @@ TEST_F(RenderCacheTest, HandlesCacheOneResultPerFrame) {
     a.get();
     a.getInfo();
     EXPECT_EQ(a.getEntry()->getStamp(), stamp + 5);
+}
+
+// Eight threads resolving one entry, through one shared handle and through copies of their own,
+// read its file once and all get that mesh.
+TEST_F(RenderCacheTest, ResolvesFromEightThreadsLoadOnce) {
+    for (int round = 0; round < 10; round++) {
+        RenderSharedPtr<Mesh> shared = manager.loadMesh(path("box.mesh").c_str(), 0);
+        std::vector<RenderSharedPtr<Mesh>> own(8, shared);
+        // The last round's release took the stand-in that the entry made when it was new.
+        shared.getEntry()->makeDummy();
+        Mesh *dummy = shared.getEntry()->getDummy();
+        ASSERT_NE(dummy, nullptr);
+        std::vector<Mesh *> got(8 * 3);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; t++) {
+            threads.emplace_back([&, t] {
+                Mesh *info = (t % 2 ? shared : own[t]).getInfo();
+                got[t * 3] = (t % 2 ? own[t] : shared).get();
+                got[t * 3 + 1] = (t % 3 ? shared : own[t]).getForce();
+                got[t * 3 + 2] = info == dummy ? got[t * 3] : info;
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        Mesh *mesh = shared.getEntry()->getResource();
+        ASSERT_TRUE(shared.getEntry()->isLoaded());
+        EXPECT_NE(mesh, dummy);
+        for (Mesh *result : got)
+            EXPECT_EQ(result, mesh) << "round " << round;
+        // Dropping every handle releases the mesh: the next round loads it anew.
+    }
 }
 
 struct QualityCase {
