@@ -4,6 +4,7 @@
 
 #include "corelib/FileSystem.h"
 #include "image/Image.h"
+#include "render/core/NULLMeshSkinned.h"
 #include "render/core/RenderCacheTable.h"
 #include "render/core/RenderManagedMesh.h"
 #include "render/core/RenderManagedTexture.h"
@@ -50,6 +51,7 @@ protected:
         writeTexture("tex_single.dds", 256, 256, 1);
         writeMesh("box.mesh");
         writeMesh("other.mesh");
+        writeSkinned("body.smesh");
     }
     void TearDown() override {
         stopFileSystem();
@@ -67,6 +69,11 @@ protected:
         Mesh mesh;
         mesh.addBoxSurface(vec3(2.0f, 2.0f, 2.0f));
         ASSERT_TRUE(mesh.save(path(name).c_str())) << name;
+    }
+    void writeSkinned(const char *name) {
+        MeshSkinned mesh;
+        mesh.addBone("root", -1);
+        ASSERT_EQ(mesh.save(path(name).c_str()), 1) << name;
     }
     // The engine's file system over the tree, its queue held.
     void startFileSystem() {
@@ -367,9 +374,6 @@ TEST_F(RenderCacheTest, ReloadCommand) {
 // A skinned mesh is read when its entry is made; a reload reads it again and gives the new mesh
 // the animation instances its users hold ids of.
 TEST_F(RenderCacheTest, SkinnedReloadKeepsTheAnimationInstances) {
-    MeshSkinned written;
-    written.addBone("root", -1);
-    ASSERT_EQ(written.save(path("body.smesh").c_str()), 1);
     RenderSharedPtr<MeshSkinned> mesh = manager.loadMeshSkinned(path("body.smesh").c_str(), 0);
     ASSERT_TRUE(mesh.getEntry()->isLoaded());
     MeshSkinned *first = mesh.get();
@@ -408,9 +412,6 @@ std::function<int(int)> cacheTest(RenderManager &m, int (RenderManager::*f)(int)
 // Every kind's functions by id: nothing for an id without an entry; references counted by id;
 // the three resolves and the reload move the entry as the kind says.
 TEST_F(RenderCacheTest, PerKindFunctionsById) {
-    MeshSkinned written;
-    written.addBone("root", -1);
-    ASSERT_EQ(written.save(path("body.smesh").c_str()), 1);
     using M = RenderManager;
     RenderManager &m = manager;
     const std::string mesh = path("box.mesh"), skinned = path("body.smesh"),
@@ -550,6 +551,38 @@ TEST_F(RenderCacheTest, EditorReleasesAChangedStreamedTexture) {
     EXPECT_FALSE(texture.getEntry()->isLoaded());
     EXPECT_EQ(texture.get(), nullptr) << "queued again, not yet read";
     EXPECT_EQ(filesystem->checkFile("tex_200.dds"), 1);
+}
+
+// A skinned mesh that counts the makings of its buffers.
+struct CacheCountingSkinned : NULLMeshSkinned {
+    explicit CacheCountingSkinned(int &created) : created(created) {}
+    void create() override { created++; }
+    int &created;
+};
+
+struct CacheCountingManager : NULLRenderManager {
+    int created = 0;
+
+protected:
+    MeshSkinned *create_mesh_skinned() override { return new CacheCountingSkinned(created); }
+};
+
+// A skinned mesh loaded by name gets its buffers at once; a reload makes them again only while
+// meshes are made at once.
+TEST_F(RenderCacheTest, SkinnedMeshBuffers) {
+    for (int create_meshes : {0, 1}) {
+        ScopedVariable variable("render_manager_create_meshes", create_meshes);
+        CacheCountingManager counting;
+        engine_globals.render_manager = &counting;
+        {
+            RenderSharedPtr<MeshSkinned> mesh =
+                counting.loadMeshSkinned(path("body.smesh").c_str(), 0);
+            EXPECT_EQ(counting.created, 1) << create_meshes;
+            counting.reloadMeshSkinned(mesh.getId());
+            EXPECT_EQ(counting.created, 1 + create_meshes);
+        }
+        engine_globals.render_manager = &manager;
+    }
 }
 
 TEST_F(RenderCacheTest, InfoOnAnEmptyCache) {
