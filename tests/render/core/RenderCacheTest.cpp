@@ -500,7 +500,7 @@ TEST_F(RenderCacheTest, EditorReloadsAChangedTextureInUse) {
         {"no editor", 0, 0, 0, true, false},
     };
     for (size_t i = 0; i < std::size(cases); i++)
-        writeTexture(("edit_" + std::to_string(i) + ".dds").c_str(), 1024, 1024, 11);
+        writeTexture(("edit_" + std::to_string(i) + ".dds").c_str(), 256, 256, 9);
     startFileSystem();
     int n = 0;
     for (const EditorReloadCase &c : cases) {
