@@ -202,6 +202,31 @@ TEST_F(RenderCacheTest, AForcedResolveDoesNotWaitForAFileThatLeftTheQueue) {
     EXPECT_EQ(full->getWidth(), 1024);
 }
 
+// A queued file whose read fails (it left the disk after it was queued) ends a forced resolve's
+// wait: the texture is then the 2 x 2 placeholder of a file that cannot be read.
+TEST_F(RenderCacheTest, AForcedResolveOfAFailedReadReturns) {
+    startFileSystem();
+    RenderSharedPtr<Texture> texture = manager.loadTexture("tex_1024.dds", 0);
+    texture.get();
+    ASSERT_EQ(filesystem->checkFile("tex_1024.dds"), 1);
+    fs::remove(path("tex_1024.dds"));
+    std::atomic<bool> done = false;
+    auto loader_thread = std::async(std::launch::async, [&] {
+        while (!done)
+            filesystem->process();
+    });
+    auto forced = std::async(std::launch::async, [&] { return texture.getForce(); });
+    bool ready = forced.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    done = true;
+    loader_thread.wait();
+    ASSERT_TRUE(ready);
+    Texture *placeholder = forced.get();
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->getWidth(), 2);
+    EXPECT_EQ(placeholder->getHeight(), 2);
+    EXPECT_TRUE(texture.getEntry()->isLoaded());
+}
+
 // In one frame getInfo takes what get cached, while get after getInfo resolves again.
 TEST_F(RenderCacheTest, HandlesCacheOneResultPerFrame) {
     startFileSystem();
