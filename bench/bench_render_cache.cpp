@@ -1,6 +1,6 @@
 // The two frame-time paths of the render manager's caches, each next to its plain peer: a warm
-// RenderSharedPtr::get (the result cached for this frame, under the handle's spin lock) against
-// a std::shared_ptr dereference, and the eviction walk over a mesh table of 10,000 entries
+// RenderSharedPtr::get (the result cached for this frame, read without a lock) against a
+// std::shared_ptr dereference, and the eviction walk over a mesh table of 10,000 entries
 // against calling the same entries' update from a std::vector.
 
 #include "bench/BenchThreadedMain.h"

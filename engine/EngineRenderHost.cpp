@@ -18,6 +18,10 @@ Player *EngineRenderHost::getGamePlayer() const {
     return engine_globals.game ? engine_globals.game->getPlayer() : nullptr;
 }
 
+int EngineRenderHost::isEditorLoaded() const {
+    return engine_globals.editor && engine_globals.editor->isLoaded();
+}
+
 Player *EngineRenderHost::getEditorPlayer() const {
     return engine_globals.editor ? engine_globals.editor->getPlayer() : nullptr;
 }

@@ -1,7 +1,7 @@
 /* EngineRenderHost: the render object's view of the engine, over the engine's singletons.
  *
- * It answers the render object's questions (the game's clock and player, the editor's player,
- * the splash screen, the profiler) and passes its requests on to the material and render
+ * It answers the render object's questions (the game's clock and player, the editor and its
+ * player, the splash screen, the profiler) and passes its requests on to the material and render
  * managers. Each singleton may be missing during start-up and shutdown: the answer is then
  * that of an engine without it.
  *
@@ -18,6 +18,7 @@ public:
     int isGameEnabled() const override;
     float getGameIFps() const override;
     Player *getGamePlayer() const override;
+    int isEditorLoaded() const override;
     Player *getEditorPlayer() const override;
     void getPlayerView(const Player *player, RenderPlayerView &view) const override;
 

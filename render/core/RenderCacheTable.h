@@ -5,6 +5,9 @@
  *   arguments. Names are compared byte by byte, so two spellings of a path make two entries.
  * - addUnique: a private entry that no name finds; it takes the slot of the first entry that
  *   nothing refers to (that entry is released and forgotten with its name), else a new slot.
+ * - The operations by id (retain, drop, reloadEntry, isLoaded and the three resolves) are the
+ *   render manager's per-kind functions: an id without an entry (-1 among them) does nothing and
+ *   gives null or 0.
  * - The passes (memory, eviction, device loss, reload, purge) walk the used slots in id order.
  *
  * Rules of use:
@@ -30,8 +33,39 @@ public:
 
     int isEntry(int id) const { return entries.isUsed(id); }
     Entry &operator[](int id) { return entries[id]; }
+    // The entry of an id, or null when it has none.
+    Entry *entry(int id) { return entries.isUsed(id) ? &entries[id] : nullptr; }
     SlotVector<Entry> &getEntries() { return entries; }
     const Names &getNames() const { return names; }
+
+    void retain(int id) {
+        if (Entry *e = entry(id))
+            e->retain();
+    }
+    void drop(int id) {
+        if (Entry *e = entry(id))
+            e->drop();
+    }
+    void reloadEntry(int id) {
+        if (Entry *e = entry(id))
+            e->reload();
+    }
+    int isLoaded(int id) {
+        Entry *e = entry(id);
+        return e ? e->isLoaded() : 0;
+    }
+    auto *resolve(int id) {
+        Entry *e = entry(id);
+        return e ? e->resolve() : nullptr;
+    }
+    auto *resolveInfo(int id) {
+        Entry *e = entry(id);
+        return e ? e->resolveInfo() : nullptr;
+    }
+    auto *resolveForce(int id) {
+        Entry *e = entry(id);
+        return e ? e->resolveForce() : nullptr;
+    }
 
     template <class... Args>
     int find(const char *name, Args &&...args) {

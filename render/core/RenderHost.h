@@ -1,14 +1,16 @@
-/* RenderHost: what the render object asks of the engine around it.
+/* RenderHost: what the render object and the render manager's caches ask of the engine around
+ * them.
  *
  * The render core stands below the engine core, so it cannot include the classes it calls there:
- * the game's clock and player, the editor's player, the splash screen, the profiler, and (until
- * they join the render core) the material and render managers. The engine implements this
- * interface over its singletons and installs it before it creates the render object.
+ * the game's clock and player, the editor (whether it is loaded, its player), the splash screen,
+ * the profiler, and (until they join the render core) the material and render managers. The
+ * engine implements this interface over its singletons and installs it before it creates the
+ * render object.
  *
  * The base answers as an engine with nothing loaded: no game and no players, no splash, the
- * profiler off, no shaders to rebuild, no textures to reload and no render targets. It is what
- * RenderHost::get gives while none is installed, so a render object works in a test without an
- * engine.
+ * profiler off, no editor, no shaders to rebuild, no textures to reload and no render
+ * targets. It is what RenderHost::get gives while none is installed, so a render object works
+ * in a test without an engine.
  *
  * Rules of use:
  * - Install with set before the render object exists and remove (set null) after it is gone;
@@ -47,6 +49,8 @@ public:
     // The game's frame duration in seconds, scaled by the game's time scale.
     virtual float getGameIFps() const { return 0.0f; }
     virtual Player *getGamePlayer() const { return nullptr; }
+    // 1 while the editor is loaded: cached textures then follow changes of their files.
+    virtual int isEditorLoaded() const { return 0; }
     // Null when the editor has no player (the editor exists whether or not one is loaded).
     virtual Player *getEditorPlayer() const { return nullptr; }
     virtual void getPlayerView(const Player *, RenderPlayerView &) const {}

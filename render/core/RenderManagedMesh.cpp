@@ -124,7 +124,7 @@ void RenderManagedMesh::update(uint64_t *total, uint64_t budget, int turn) {
 RenderManagedMeshSkinned::RenderManagedMeshSkinned(const char *name, int unique)
     : name(name), unique(unique) {
     if (!unique)
-        load_now();
+        load_now(1);
 }
 
 RenderManagedMeshSkinned::~RenderManagedMeshSkinned() {
@@ -137,13 +137,13 @@ MeshSkinned *RenderManagedMeshSkinned::load() {
     return mesh;
 }
 
-void RenderManagedMeshSkinned::load_now() {
+void RenderManagedMeshSkinned::load_now(int create) {
     {
         SpinLockGuard guard(lock);
         loaded(load());
         stamp = frame();
     }
-    if (createMeshes())
+    if (create)
         resource->create();
 }
 
@@ -153,7 +153,7 @@ void RenderManagedMeshSkinned::reload() {
         return;
     int instances = resource->getNumInstances();
     release();
-    load_now();
+    load_now(createMeshes());
     while (resource->getNumInstances() < instances)
         resource->addInstance();
 }

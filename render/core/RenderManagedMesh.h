@@ -55,8 +55,9 @@ public:
     void reload() override;
 
 private:
-    // Reads the file under the entry's lock and makes its buffers.
-    void load_now();
+    // Reads the file under the entry's lock, then makes its buffers when create is set: always
+    // for a new entry, on a reload only while meshes are made at once.
+    void load_now(int create);
 
     String name;
     int unique;

@@ -5,6 +5,7 @@
 #include "corelib/Log.h"
 #include "image/Image.h"
 #include "render/core/Render.h"
+#include "render/core/RenderHost.h"
 #include "render/core/RenderManager.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ ConsoleVariableBool render_manager_create_dummy_textures("render_manager_create_
 
 constexpr int TEXTURE_PRIORITY = -3;
 constexpr float STREAM_WEIGHT = 16384.0f;
+// An entry not resolved for more than this many frames is idle: it may be evicted, and the
+// editor no longer checks its file.
 constexpr int EVICT_FRAMES = 128;
 constexpr int MIPMAP_FILTERS = Texture::FILTER_BILINEAR | Texture::FILTER_TRILINEAR;
 constexpr int SRGB = 0x1;
@@ -112,6 +115,18 @@ int RenderTextureFile::creation_flags() const {
     if (*render_use_srgb.get() == 0)
         made &= ~SRGB;
     return made;
+}
+
+int RenderTextureFile::changed(int loaded, int stamp, int turn) {
+    if (!turn || !loaded || engine_globals.frame - stamp >= EVICT_FRAMES ||
+        !RenderHost::get()->isEditorLoaded())
+        return 0;
+    int64_t now = mtime(name.get());
+    if (now == time)
+        return 0;
+    Log::message("Reloading \"%s\" texture\n", name.get());
+    time = now;
+    return 1;
 }
 
 Texture *RenderTextureFile::create_texture(Image &image) {
@@ -222,16 +237,19 @@ size_t RenderManagedTexture::get_memory() const {
     return (dummy ? dummy->getMemoryUsage() : 0) + RenderManaged<Texture>::get_memory();
 }
 
-// Fades a loaded texture in by one level, then evicts it when it is idle and the table is over
-// budget (the stand-in stays).
+// Fades a loaded texture in by one level, evicts it when it is idle and the table is over
+// budget (the stand-in stays), and in the editor reads a changed file again.
 void RenderManagedTexture::update(uint64_t *total, uint64_t budget, int turn) {
-    (void)turn;
     if (isLoaded() && dummy && bias > 0)
         resource->setLod(--bias);
-    if (createTextures() || !isLoaded() || frame() - stamp <= EVICT_FRAMES || *total <= budget)
-        return;
-    *total -= get_memory();
-    RenderManaged<Texture>::release();
+    if (!createTextures() && isLoaded() && frame() - stamp > EVICT_FRAMES && *total > budget) {
+        *total -= get_memory();
+        RenderManaged<Texture>::release();
+    }
+    if (changed(isLoaded(), stamp, turn)) {
+        release();
+        makeDummy();
+    }
 }
 
 /* Streamed texture files.
@@ -250,7 +268,7 @@ Texture *RenderStreamTexture::load() {
 
 Texture *RenderStreamTexture::load_stream(int wait) {
     return RenderCacheFile::stream(name.get(), TEXTURE_PRIORITY, STREAM_WEIGHT, wait) ? load()
-                                                                                       : nullptr;
+                                                                                      : nullptr;
 }
 
 void RenderStreamTexture::release() {
@@ -270,10 +288,12 @@ void RenderStreamTexture::reload() {
         release();
 }
 
+// A changed file streams in again on the next resolve.
 void RenderStreamTexture::update(uint64_t *total, uint64_t budget, int turn) {
-    (void)turn;
-    if (!isLoaded() || frame() - stamp <= EVICT_FRAMES || *total <= budget)
-        return;
-    *total -= get_memory();
-    RenderStream<Texture>::release();
+    if (isLoaded() && frame() - stamp > EVICT_FRAMES && *total > budget) {
+        *total -= get_memory();
+        RenderStream<Texture>::release();
+    }
+    if (changed(isLoaded(), stamp, turn))
+        release();
 }

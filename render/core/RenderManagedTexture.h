@@ -10,6 +10,9 @@
  * - A streamed texture file has no stand-in: its resolve gives null until the file has arrived.
  * - A file that cannot be read, or whose type the back end cannot hold, gives a 2 x 2 red
  *   texture with zero alpha; a single-level file turns a mipmapped filter into linear filtering.
+ * - While the editor is loaded, a texture in use whose file has changed since it was read is
+ *   released when its turn of the eviction pass comes: a texture file's entry shows its new
+ *   stand-in at once, a streamed one streams the file again on its next resolve.
  *
  * Rules of use: as for every cache entry (RenderManaged.h); textures come from the engine's
  * render manager and read the engine's render object for the quality and the capabilities.
@@ -40,6 +43,9 @@ protected:
     Texture *create_texture(Image &image);
     // The flags a texture of this entry is made with.
     int creation_flags() const;
+    // 1, after the message, when the editor is loaded, the entry is loaded and was used in the
+    // last 128 frames, it is its turn and the file's time has changed; the new time is noted.
+    int changed(int loaded, int stamp, int turn);
     static void placeholder_image(Image &image);
 
     String name;

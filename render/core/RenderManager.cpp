@@ -319,6 +319,141 @@ RenderStreamPtr<Texture> RenderManager::loadTextureStream(const char *name, int 
         lock, [&] { return cache->textures_stream.find(name, flags); });
 }
 
+/* The per-kind functions, on the kind's table.
+ */
+
+void RenderManager::retainMesh(int id) {
+    cache->meshes.retain(id);
+}
+
+void RenderManager::releaseMesh(int id) {
+    cache->meshes.drop(id);
+}
+
+void RenderManager::reloadMesh(int id) {
+    cache->meshes.reloadEntry(id);
+}
+
+int RenderManager::isMeshLoaded(int id) {
+    return cache->meshes.isLoaded(id);
+}
+
+Mesh *RenderManager::forceMesh(int id) {
+    return cache->meshes.resolveForce(id);
+}
+
+Mesh *RenderManager::getMeshInfo(int id) {
+    return cache->meshes.resolveInfo(id);
+}
+
+Mesh *RenderManager::getMesh(int id) {
+    return cache->meshes.resolve(id);
+}
+
+void RenderManager::retainMeshSkinned(int id) {
+    cache->meshes_skinned.retain(id);
+}
+
+void RenderManager::releaseMeshSkinned(int id) {
+    cache->meshes_skinned.drop(id);
+}
+
+void RenderManager::reloadMeshSkinned(int id) {
+    cache->meshes_skinned.reloadEntry(id);
+}
+
+int RenderManager::isMeshSkinnedLoaded(int id) {
+    return cache->meshes_skinned.isLoaded(id);
+}
+
+MeshSkinned *RenderManager::forceMeshSkinned(int id) {
+    return cache->meshes_skinned.resolveForce(id);
+}
+
+MeshSkinned *RenderManager::getMeshSkinnedInfo(int id) {
+    return cache->meshes_skinned.resolveInfo(id);
+}
+
+MeshSkinned *RenderManager::getMeshSkinned(int id) {
+    return cache->meshes_skinned.resolve(id);
+}
+
+void RenderManager::retainMeshDynamic(int id) {
+    cache->meshes_dynamic.retain(id);
+}
+
+void RenderManager::releaseMeshDynamic(int id) {
+    cache->meshes_dynamic.drop(id);
+}
+
+void RenderManager::reloadMeshDynamic(int id) {
+    cache->meshes_dynamic.reloadEntry(id);
+}
+
+int RenderManager::isMeshDynamicLoaded(int id) {
+    return cache->meshes_dynamic.isLoaded(id);
+}
+
+MeshDynamic *RenderManager::forceMeshDynamic(int id) {
+    return cache->meshes_dynamic.resolveForce(id);
+}
+
+MeshDynamic *RenderManager::getMeshDynamicInfo(int id) {
+    return cache->meshes_dynamic.resolveInfo(id);
+}
+
+MeshDynamic *RenderManager::getMeshDynamic(int id) {
+    return cache->meshes_dynamic.resolve(id);
+}
+
+void RenderManager::retainTexture(int id) {
+    cache->textures.retain(id);
+}
+
+void RenderManager::releaseTexture(int id) {
+    cache->textures.drop(id);
+}
+
+void RenderManager::reloadTexture(int id) {
+    cache->textures.reloadEntry(id);
+}
+
+int RenderManager::isTextureLoaded(int id) {
+    return cache->textures.isLoaded(id);
+}
+
+Texture *RenderManager::forceTexture(int id) {
+    return cache->textures.resolveForce(id);
+}
+
+Texture *RenderManager::getTextureInfo(int id) {
+    return cache->textures.resolveInfo(id);
+}
+
+Texture *RenderManager::getTexture(int id) {
+    return cache->textures.resolve(id);
+}
+
+void RenderManager::retainTextureStream(int id) {
+    cache->textures_stream.retain(id);
+}
+
+void RenderManager::releaseTextureStream(int id) {
+    cache->textures_stream.drop(id);
+}
+
+int RenderManager::isTextureStreamLoaded(int id) {
+    return cache->textures_stream.isLoaded(id);
+}
+
+Texture *RenderManager::forceTextureStream(int id) {
+    return cache->textures_stream.resolveForce(id);
+}
+
+Texture *RenderManager::getTextureStream(int id) {
+    return cache->textures_stream.resolve(id);
+}
+
 /* The cache passes. A handle's lost() only frees graphics objects (a RenderClearPtr deletes its
  * render target), so the registry does not change while it is walked.
  */
@@ -422,8 +557,8 @@ void listEntry(const char *name, Entry &entry) {
     if constexpr (std::is_base_of_v<RenderTextureFile, Entry>) {
         if (entry.isLoaded()) {
             Texture *texture = entry.resolveForce();
-            Log::message("%s: %s %dx%d %s\n", name, texture->getFormatName(),
-                         texture->getWidth(), texture->getHeight(), memory);
+            Log::message("%s: %s %dx%d %s\n", name, texture->getFormatName(), texture->getWidth(),
+                         texture->getHeight(), memory);
             return;
         }
     }

@@ -110,6 +110,53 @@ public:
     RenderSharedPtr<MeshDynamic> loadMeshDynamic(const char *name, int mode);
     RenderSharedPtr<Texture> loadTexture(const char *name, int flags);
     RenderStreamPtr<Texture> loadTextureStream(const char *name, int flags);
+
+    /* Per kind, by the id a handle holds: add or drop a reference (dropping the last releases
+     * the resource), reload the entry, 1 when it is loaded, and the forced, placeholder and
+     * normal resolves (RenderManaged.h). An id without an entry, -1 among them, does nothing
+     * and gives null or 0. References are counted on the main thread; the resolves may run on
+     * any thread.
+     */
+    void retainMesh(int id);
+    void releaseMesh(int id);
+    void reloadMesh(int id);
+    int isMeshLoaded(int id);
+    Mesh *forceMesh(int id);
+    Mesh *getMeshInfo(int id);
+    Mesh *getMesh(int id);
+
+    void retainMeshSkinned(int id);
+    void releaseMeshSkinned(int id);
+    void reloadMeshSkinned(int id);
+    int isMeshSkinnedLoaded(int id);
+    MeshSkinned *forceMeshSkinned(int id);
+    MeshSkinned *getMeshSkinnedInfo(int id);
+    MeshSkinned *getMeshSkinned(int id);
+
+    void retainMeshDynamic(int id);
+    void releaseMeshDynamic(int id);
+    void reloadMeshDynamic(int id);
+    int isMeshDynamicLoaded(int id);
+    MeshDynamic *forceMeshDynamic(int id);
+    MeshDynamic *getMeshDynamicInfo(int id);
+    MeshDynamic *getMeshDynamic(int id);
+
+    void retainTexture(int id);
+    void releaseTexture(int id);
+    void reloadTexture(int id);
+    int isTextureLoaded(int id);
+    Texture *forceTexture(int id);
+    Texture *getTextureInfo(int id);
+    Texture *getTexture(int id);
+
+    // A streamed texture has no stand-in and is reloaded only with its table; getTextureStream
+    // gives null until the file has arrived.
+    void retainTextureStream(int id);
+    void releaseTextureStream(int id);
+    int isTextureStreamLoaded(int id);
+    Texture *forceTextureStream(int id);
+    Texture *getTextureStream(int id);
+
     // The table of an entry class (RenderManagedMesh ... RenderStreamTexture).
     template <class Entry>
     RenderCacheTable<Entry> &getTable();

@@ -10,8 +10,7 @@ Entry *RenderCacheHandle<Entry, Type>::getEntry() const {
     RenderManager *manager = engine_globals.render_manager;
     if (id < 0 || manager == nullptr)
         return nullptr;
-    RenderCacheTable<Entry> &table = manager->getTable<Entry>();
-    return table.isEntry(id) ? &table[id] : nullptr;
+    return manager->getTable<Entry>().entry(id);
 }
 
 template <class Entry, class Type>

@@ -12,7 +12,8 @@
  * Rules of use:
  * - Copies and assignments add a reference to the other handle's entry and start with an empty
  *   cache; clear and the destructor drop the reference. These run on the main thread.
- * - The resolves may run on any thread (the handle's lock, then the entry's).
+ * - The resolves may run on any thread. A result cached in this frame is read without a lock;
+ *   otherwise the handle's lock, then the entry's, are taken.
  * - A handle reaches the engine's render manager; with none, or with id -1, it does nothing and
  *   resolves to null. Handles go before the manager does.
  */
@@ -21,6 +22,8 @@
 
 #include "corelib/SpinLock.h"
 #include "platform/EngineGlobals.h"
+
+#include <atomic>
 
 class Mesh;
 class MeshDynamic;
@@ -53,18 +56,14 @@ public:
         drop();
         id = other.id;
         retain();
-        mode = MODE_NONE;
-        stamp = -1;
-        pointer = nullptr;
+        fill(MODE_NONE, -1, nullptr);
         return *this;
     }
 
     void clear() {
         drop();
         id = -1;
-        mode = MODE_NONE;
-        stamp = -1;
-        pointer = nullptr;
+        fill(MODE_NONE, -1, nullptr);
     }
 
     int getId() const { return id; }
@@ -73,29 +72,57 @@ public:
 
 protected:
     // The cached result when it was resolved in this frame by one of the accepted modes
-    // (a bit per mode); otherwise the entry's resolve, cached under mode.
+    // (a bit per mode); otherwise the entry's resolve, cached under mode. A hit takes no lock.
     template <class Resolve>
     Type *cached(int accepted, int new_mode, Resolve resolve) {
-        SpinLockGuard guard(lock);
         int frame = engine_globals.frame;
-        if ((accepted & (1 << mode)) && stamp == frame && pointer)
-            return pointer;
+        if (Type *hit = peek(accepted, frame))
+            return hit;
+        SpinLockGuard guard(lock);
+        if (Type *hit = peek(accepted, frame))
+            return hit;
         Entry *entry = getEntry();
-        pointer = entry ? resolve(*entry) : nullptr;
-        mode = new_mode;
-        stamp = frame;
-        return pointer;
+        Type *result = entry ? resolve(*entry) : nullptr;
+        fill(new_mode, frame, result);
+        return result;
     }
 
 private:
     void retain();
     void drop();
 
+    /* The cache is read without the lock as a sequence lock: a fill makes the sequence odd,
+     * writes the fields and makes it even again, and a reader takes the fields only when it saw
+     * one even value before and after reading them. Mode, stamp and pointer are thus always of
+     * one fill, never a mix of two racing resolves.
+     */
+    Type *peek(int accepted, int frame) const {
+        unsigned before = sequence.load(std::memory_order_acquire);
+        int m = mode.load(std::memory_order_relaxed);
+        int s = stamp.load(std::memory_order_relaxed);
+        Type *p = pointer.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if ((before & 1) || sequence.load(std::memory_order_relaxed) != before)
+            return nullptr;
+        return (accepted & (1 << m)) && s == frame ? p : nullptr;
+    }
+    // Under the lock, or on the main thread while nothing resolves.
+    void fill(int m, int s, Type *p) {
+        unsigned next = sequence.load(std::memory_order_relaxed) + 1;
+        sequence.store(next, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        mode.store(m, std::memory_order_relaxed);
+        stamp.store(s, std::memory_order_relaxed);
+        pointer.store(p, std::memory_order_relaxed);
+        sequence.store(next + 1, std::memory_order_release);
+    }
+
     int id = -1;
     SpinLock lock;
-    int mode = MODE_NONE;
-    int stamp = -1;
-    Type *pointer = nullptr;
+    std::atomic<unsigned> sequence{0};
+    std::atomic<int> mode{MODE_NONE};
+    std::atomic<int> stamp{-1};
+    std::atomic<Type *> pointer{nullptr};
 };
 
 template <class Type>

@@ -129,7 +129,7 @@ public:
     virtual int isDepthFormat() const;
 
     virtual void setFlags(int flags) = 0;
-    virtual void setLod(int lod) = 0;
+    virtual void setLod(int lod) = 0; // the first mipmap level sampled; finer ones are left out
 
     // Rectangles of the current render target into level 0; a negative size is the texture's.
     virtual void copy2D(int dst_x, int dst_y, int src_x, int src_y, int width, int height) = 0;

@@ -4,6 +4,7 @@
 
 #include "corelib/FileSystem.h"
 #include "image/Image.h"
+#include "render/core/NULLMeshSkinned.h"
 #include "render/core/RenderCacheTable.h"
 #include "render/core/RenderManagedMesh.h"
 #include "render/core/RenderManagedTexture.h"
@@ -15,9 +16,11 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -48,6 +51,7 @@ protected:
         writeTexture("tex_single.dds", 256, 256, 1);
         writeMesh("box.mesh");
         writeMesh("other.mesh");
+        writeSkinned("body.smesh");
     }
     void TearDown() override {
         stopFileSystem();
@@ -65,6 +69,11 @@ protected:
         Mesh mesh;
         mesh.addBoxSurface(vec3(2.0f, 2.0f, 2.0f));
         ASSERT_TRUE(mesh.save(path(name).c_str())) << name;
+    }
+    void writeSkinned(const char *name) {
+        MeshSkinned mesh;
+        mesh.addBone("root", -1);
+        ASSERT_EQ(mesh.save(path(name).c_str()), 1) << name;
     }
     // The engine's file system over the tree, its queue held.
     void startFileSystem() {
@@ -193,6 +202,31 @@ TEST_F(RenderCacheTest, AForcedResolveDoesNotWaitForAFileThatLeftTheQueue) {
     EXPECT_EQ(full->getWidth(), 1024);
 }
 
+// A queued file whose read fails (it left the disk after it was queued) ends a forced resolve's
+// wait: the texture is then the 2 x 2 placeholder of a file that cannot be read.
+TEST_F(RenderCacheTest, AForcedResolveOfAFailedReadReturns) {
+    startFileSystem();
+    RenderSharedPtr<Texture> texture = manager.loadTexture("tex_1024.dds", 0);
+    texture.get();
+    ASSERT_EQ(filesystem->checkFile("tex_1024.dds"), 1);
+    fs::remove(path("tex_1024.dds"));
+    std::atomic<bool> done = false;
+    auto loader_thread = std::async(std::launch::async, [&] {
+        while (!done)
+            filesystem->process();
+    });
+    auto forced = std::async(std::launch::async, [&] { return texture.getForce(); });
+    bool ready = forced.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    done = true;
+    loader_thread.wait();
+    ASSERT_TRUE(ready);
+    Texture *placeholder = forced.get();
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->getWidth(), 2);
+    EXPECT_EQ(placeholder->getHeight(), 2);
+    EXPECT_TRUE(texture.getEntry()->isLoaded());
+}
+
 // In one frame getInfo takes what get cached, while get after getInfo resolves again.
 TEST_F(RenderCacheTest, HandlesCacheOneResultPerFrame) {
     startFileSystem();
@@ -213,10 +247,41 @@ TEST_F(RenderCacheTest, HandlesCacheOneResultPerFrame) {
     EXPECT_EQ(a.getEntry()->getStamp(), stamp + 5);
 }
 
+// Eight threads resolving one entry, through one shared handle and through copies of their own,
+// read its file once and all get that mesh.
+TEST_F(RenderCacheTest, ResolvesFromEightThreadsLoadOnce) {
+    for (int round = 0; round < 10; round++) {
+        RenderSharedPtr<Mesh> shared = manager.loadMesh(path("box.mesh").c_str(), 0);
+        std::vector<RenderSharedPtr<Mesh>> own(8, shared);
+        // The last round's release took the stand-in that the entry made when it was new.
+        shared.getEntry()->makeDummy();
+        Mesh *dummy = shared.getEntry()->getDummy();
+        ASSERT_NE(dummy, nullptr);
+        std::vector<Mesh *> got(8 * 3);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; t++) {
+            threads.emplace_back([&, t] {
+                Mesh *info = (t % 2 ? shared : own[t]).getInfo();
+                got[t * 3] = (t % 2 ? own[t] : shared).get();
+                got[t * 3 + 1] = (t % 3 ? shared : own[t]).getForce();
+                got[t * 3 + 2] = info == dummy ? got[t * 3] : info;
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        Mesh *mesh = shared.getEntry()->getResource();
+        ASSERT_TRUE(shared.getEntry()->isLoaded());
+        EXPECT_NE(mesh, dummy);
+        for (Mesh *result : got)
+            EXPECT_EQ(result, mesh) << "round " << round;
+        // Dropping every handle releases the mesh: the next round loads it anew.
+    }
+}
+
 struct QualityCase {
     const char *file;
     int quality;
-    int width;   // of the loaded texture
+    int width; // of the loaded texture
     bool dummy;
 };
 
@@ -224,9 +289,9 @@ struct QualityCase {
 // single-level file drops its mipmap filter for linear.
 TEST_F(RenderCacheTest, TextureQualityAndStandIns) {
     const QualityCase cases[] = {
-        {"tex_1024.dds", 0, 256, true},  {"tex_300.dds", 0, 150, true},
-        {"tex_200.dds", 1, 200, true},   {"tex_1024.dds", 1, 512, true},
-        {"tex_1024.dds", 2, 1024, true}, {"tex_300.dds", 2, 300, true},
+        {"tex_1024.dds", 0, 256, true},    {"tex_300.dds", 0, 150, true},
+        {"tex_200.dds", 1, 200, true},     {"tex_1024.dds", 1, 512, true},
+        {"tex_1024.dds", 2, 1024, true},   {"tex_300.dds", 2, 300, true},
         {"tex_128x64.dds", 2, 128, false},
     };
     for (const QualityCase &c : cases) {
@@ -246,6 +311,41 @@ TEST_F(RenderCacheTest, TextureQualityAndStandIns) {
     Texture *texture = single.resolveForce();
     EXPECT_EQ(single.getFlags(), Texture::FILTER_LINEAR | 0x10);
     EXPECT_EQ(texture->getFlags() & 0x7800, Texture::FILTER_LINEAR);
+}
+
+struct FadeCase {
+    int quality;
+    int width; // of the loaded texture
+    int bias;  // the levels hidden at first: its stand-in is 64 x 64
+};
+
+// A texture with a stand-in starts sampled from the level of the stand-in's size and shows one
+// level more per update, until all show.
+TEST_F(RenderCacheTest, LoadedTexturesFadeInFromTheStandInsResolution) {
+    const FadeCase cases[] = {{2, 1024, 4}, {1, 512, 3}, {0, 256, 2}};
+    for (const FadeCase &c : cases) {
+        ScopedVariable quality("render_textures", c.quality);
+        makeNullRender();
+        {
+            RenderSharedPtr<Texture> handle = manager.loadTexture(path("tex_1024.dds").c_str(), 0);
+            RenderManagedTexture *entry = handle.getEntry();
+            // The entry outlives the last round's handle, without its stand-in: make it again.
+            handle.getInfo();
+            ASSERT_NE(entry->getDummy(), nullptr);
+            Texture *texture = handle.getForce();
+            ASSERT_EQ(texture->getWidth(), c.width) << c.quality;
+            EXPECT_EQ(texture->getWidth() >> texture->getLod(), entry->getDummy()->getWidth());
+            for (int bias = c.bias; bias > 0; bias--) {
+                EXPECT_EQ(entry->getBias(), bias) << c.quality;
+                EXPECT_EQ(texture->getLod(), bias) << c.quality;
+                manager.update();
+            }
+            EXPECT_EQ(texture->getLod(), 0) << c.quality;
+            manager.update();
+            EXPECT_EQ(texture->getLod(), 0) << c.quality;
+        }
+        dropNullRender();
+    }
 }
 
 TEST_F(RenderCacheTest, BudgetsAreShareOfTheGpuMemory) {
@@ -299,9 +399,6 @@ TEST_F(RenderCacheTest, ReloadCommand) {
 // A skinned mesh is read when its entry is made; a reload reads it again and gives the new mesh
 // the animation instances its users hold ids of.
 TEST_F(RenderCacheTest, SkinnedReloadKeepsTheAnimationInstances) {
-    MeshSkinned written;
-    written.addBone("root", -1);
-    ASSERT_EQ(written.save(path("body.smesh").c_str()), 1);
     RenderSharedPtr<MeshSkinned> mesh = manager.loadMeshSkinned(path("body.smesh").c_str(), 0);
     ASSERT_TRUE(mesh.getEntry()->isLoaded());
     MeshSkinned *first = mesh.get();
@@ -311,6 +408,206 @@ TEST_F(RenderCacheTest, SkinnedReloadKeepsTheAnimationInstances) {
     MeshSkinned *second = mesh.getEntry()->getResource();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->getNumInstances(), 3);
+}
+
+// The manager's functions of one kind, their results as untyped pointers.
+struct CacheKindCase {
+    const char *kind;
+    std::function<int()> load;                        // the id of a new entry; its handle is gone
+    std::function<void(int)> retain, release, reload; // no reload for streamed textures
+    std::function<int(int)> is_loaded;
+    std::function<const void *(int)> force, info, get; // no info for streamed textures
+    bool info_loads;   // the kind has no stand-in: the placeholder resolve loads
+    bool reload_loads; // a loaded entry is loaded again by its reload
+};
+
+template <class Type>
+std::function<const void *(int)> cacheResolve(RenderManager &m, Type *(RenderManager::*f)(int)) {
+    return [&m, f](int id) -> const void * { return (m.*f)(id); };
+}
+
+std::function<void(int)> cacheCall(RenderManager &m, void (RenderManager::*f)(int)) {
+    return [&m, f](int id) { (m.*f)(id); };
+}
+
+std::function<int(int)> cacheTest(RenderManager &m, int (RenderManager::*f)(int)) {
+    return [&m, f](int id) { return (m.*f)(id); };
+}
+
+// Every kind's functions by id: nothing for an id without an entry; references counted by id;
+// the three resolves and the reload move the entry as the kind says.
+TEST_F(RenderCacheTest, PerKindFunctionsById) {
+    using M = RenderManager;
+    RenderManager &m = manager;
+    const std::string mesh = path("box.mesh"), skinned = path("body.smesh"),
+                      texture = path("tex_1024.dds"), stream = path("tex_200.dds");
+    const CacheKindCase cases[] = {
+        {"mesh", [&] { return m.loadMesh(mesh.c_str(), 0).getId(); }, cacheCall(m, &M::retainMesh),
+         cacheCall(m, &M::releaseMesh), cacheCall(m, &M::reloadMesh),
+         cacheTest(m, &M::isMeshLoaded), cacheResolve(m, &M::forceMesh),
+         cacheResolve(m, &M::getMeshInfo), cacheResolve(m, &M::getMesh), false, true},
+        {"skinned mesh", [&] { return m.loadMeshSkinned(skinned.c_str(), 0).getId(); },
+         cacheCall(m, &M::retainMeshSkinned), cacheCall(m, &M::releaseMeshSkinned),
+         cacheCall(m, &M::reloadMeshSkinned), cacheTest(m, &M::isMeshSkinnedLoaded),
+         cacheResolve(m, &M::forceMeshSkinned), cacheResolve(m, &M::getMeshSkinnedInfo),
+         cacheResolve(m, &M::getMeshSkinned), true, true},
+        {"dynamic mesh", [&] { return m.loadMeshDynamic("object_volume_sphere", 0).getId(); },
+         cacheCall(m, &M::retainMeshDynamic), cacheCall(m, &M::releaseMeshDynamic),
+         cacheCall(m, &M::reloadMeshDynamic), cacheTest(m, &M::isMeshDynamicLoaded),
+         cacheResolve(m, &M::forceMeshDynamic), cacheResolve(m, &M::getMeshDynamicInfo),
+         cacheResolve(m, &M::getMeshDynamic), true, true},
+        {"texture", [&] { return m.loadTexture(texture.c_str(), 0).getId(); },
+         cacheCall(m, &M::retainTexture), cacheCall(m, &M::releaseTexture),
+         cacheCall(m, &M::reloadTexture), cacheTest(m, &M::isTextureLoaded),
+         cacheResolve(m, &M::forceTexture), cacheResolve(m, &M::getTextureInfo),
+         cacheResolve(m, &M::getTexture), false, false},
+        {"streamed texture", [&] { return m.loadTextureStream(stream.c_str(), 0).getId(); },
+         cacheCall(m, &M::retainTextureStream), cacheCall(m, &M::releaseTextureStream), nullptr,
+         cacheTest(m, &M::isTextureStreamLoaded), cacheResolve(m, &M::forceTextureStream), nullptr,
+         cacheResolve(m, &M::getTextureStream), false, false},
+    };
+    for (const CacheKindCase &c : cases) {
+        for (int id : {-1, 1000}) {
+            c.retain(id);
+            c.release(id);
+            if (c.reload)
+                c.reload(id);
+            EXPECT_EQ(c.is_loaded(id), 0) << c.kind;
+            EXPECT_EQ(c.force(id), nullptr) << c.kind;
+            if (c.info) {
+                EXPECT_EQ(c.info(id), nullptr) << c.kind;
+            }
+            EXPECT_EQ(c.get(id), nullptr) << c.kind;
+        }
+        // The entry outlives its last handle; a reference by id keeps it loaded.
+        int id = c.load();
+        c.retain(id);
+        if (c.info) {
+            EXPECT_NE(c.info(id), nullptr) << c.kind;
+            EXPECT_EQ(c.is_loaded(id), c.info_loads) << c.kind;
+        }
+        // Without a file system to queue with, a normal resolve reads the file at once.
+        const void *got = c.get(id);
+        ASSERT_NE(got, nullptr) << c.kind;
+        EXPECT_EQ(c.is_loaded(id), 1) << c.kind;
+        EXPECT_EQ(c.force(id), got) << c.kind;
+        if (c.reload) {
+            c.reload(id);
+            EXPECT_EQ(c.is_loaded(id), c.reload_loads) << c.kind;
+        }
+        c.force(id);
+        c.retain(id);
+        c.release(id);
+        EXPECT_EQ(c.is_loaded(id), 1) << c.kind << ": one reference is left";
+        c.release(id);
+        EXPECT_EQ(c.is_loaded(id), 0) << c.kind << ": the last reference released it";
+    }
+}
+
+struct EditorReloadCase {
+    const char *name;
+    int editor;   // the editor is loaded
+    int idle;     // frames since the texture was last resolved
+    int off_turn; // frames past the entry's turn
+    bool touched; // the file's time moves on
+    bool reloaded;
+};
+
+// In the editor, a texture in use whose file changed is read again when its turn of the
+// eviction pass comes (one slot index out of 128 per frame): its new stand-in shows at once.
+TEST_F(RenderCacheTest, EditorReloadsAChangedTextureInUse) {
+    const EditorReloadCase cases[] = {
+        {"touched, in use, its turn", 1, 0, 0, true, true},
+        {"used 127 frames ago", 1, 127, 0, true, true},
+        {"idle for 128 frames", 1, 128, 0, true, false},
+        {"not its turn", 1, 0, 1, true, false},
+        {"not touched", 1, 0, 0, false, false},
+        {"no editor", 0, 0, 0, true, false},
+    };
+    for (size_t i = 0; i < std::size(cases); i++)
+        writeTexture(("edit_" + std::to_string(i) + ".dds").c_str(), 256, 256, 9);
+    startFileSystem();
+    int n = 0;
+    for (const EditorReloadCase &c : cases) {
+        std::string name = "edit_" + std::to_string(n++) + ".dds";
+        host.editor_loaded = c.editor;
+        RenderSharedPtr<Texture> texture = manager.loadTexture(name.c_str(), 0);
+        RenderManagedTexture *entry = texture.getEntry();
+        // The entry's turn: the frame is its slot index modulo 128.
+        engine_globals.frame = 1024 + texture.getId() + c.off_turn;
+        engine_globals.frame -= c.idle;
+        ASSERT_NE(entry->resolveForce(), nullptr) << c.name;
+        engine_globals.frame += c.idle;
+        if (c.touched) {
+            fs::path file = path(name.c_str());
+            fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(10));
+        }
+        log.messages.clear();
+        manager.update();
+        EXPECT_EQ(log.messages.find("Reloading \"" + name + "\" texture\n") != std::string::npos,
+                  c.reloaded)
+            << c.name << ": " << log.messages;
+        EXPECT_EQ(entry->isLoaded(), !c.reloaded) << c.name;
+        if (!c.reloaded)
+            continue;
+        EXPECT_EQ(entry->getState(), RenderManagedTexture::STATE_PLACEHOLDER) << c.name;
+        EXPECT_EQ(texture.get(), entry->getDummy()) << c.name << ": the file streams in again";
+        filesystem->process();
+        engine_globals.frame += 128;
+        ASSERT_NE(texture.get(), entry->getDummy()) << c.name << ": the file has arrived";
+        log.messages.clear();
+        manager.update();
+        EXPECT_TRUE(entry->isLoaded()) << c.name;
+        EXPECT_EQ(log.messages, "") << c.name << ": the new time was noted";
+    }
+}
+
+// A streamed texture whose file changed is released; its next resolve streams it again.
+TEST_F(RenderCacheTest, EditorReleasesAChangedStreamedTexture) {
+    startFileSystem();
+    host.editor_loaded = 1;
+    RenderStreamPtr<Texture> texture = manager.loadTextureStream("tex_200.dds", 0);
+    engine_globals.frame = 1024 + texture.getId();
+    ASSERT_NE(texture.getEntry()->resolveForce(), nullptr);
+    fs::path file = path("tex_200.dds");
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(10));
+    manager.update();
+    EXPECT_NE(log.messages.find("Reloading \"tex_200.dds\" texture\n"), std::string::npos);
+    EXPECT_FALSE(texture.getEntry()->isLoaded());
+    EXPECT_EQ(texture.get(), nullptr) << "queued again, not yet read";
+    EXPECT_EQ(filesystem->checkFile("tex_200.dds"), 1);
+}
+
+// A skinned mesh that counts the makings of its buffers.
+struct CacheCountingSkinned : NULLMeshSkinned {
+    explicit CacheCountingSkinned(int &created) : created(created) {}
+    void create() override { created++; }
+    int &created;
+};
+
+struct CacheCountingManager : NULLRenderManager {
+    int created = 0;
+
+protected:
+    MeshSkinned *create_mesh_skinned() override { return new CacheCountingSkinned(created); }
+};
+
+// A skinned mesh loaded by name gets its buffers at once; a reload makes them again only while
+// meshes are made at once.
+TEST_F(RenderCacheTest, SkinnedMeshBuffers) {
+    for (int create_meshes : {0, 1}) {
+        ScopedVariable variable("render_manager_create_meshes", create_meshes);
+        CacheCountingManager counting;
+        engine_globals.render_manager = &counting;
+        {
+            RenderSharedPtr<MeshSkinned> mesh =
+                counting.loadMeshSkinned(path("body.smesh").c_str(), 0);
+            EXPECT_EQ(counting.created, 1) << create_meshes;
+            counting.reloadMeshSkinned(mesh.getId());
+            EXPECT_EQ(counting.created, 1 + create_meshes);
+        }
+        engine_globals.render_manager = &manager;
+    }
 }
 
 TEST_F(RenderCacheTest, InfoOnAnEmptyCache) {

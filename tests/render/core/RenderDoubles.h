@@ -419,6 +419,7 @@ public:
     int isGameEnabled() const override { return game_enabled; }
     float getGameIFps() const override { return game_ifps; }
     Player *getGamePlayer() const override { return reinterpret_cast<Player *>(game_player); }
+    int isEditorLoaded() const override { return editor_loaded; }
     Player *getEditorPlayer() const override { return reinterpret_cast<Player *>(editor_player); }
     void getPlayerView(const Player *player, RenderPlayerView &view) const override {
         view = reinterpret_cast<const TestPlayer *>(player)->view;
@@ -443,6 +444,7 @@ public:
     int game_enabled = 0;
     float game_ifps = 0.0f;
     TestPlayer *game_player = nullptr;
+    int editor_loaded = 0;
     TestPlayer *editor_player = nullptr;
     int splash = 0;
     int profiler = 0;
