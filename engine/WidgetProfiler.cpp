@@ -24,6 +24,14 @@ float profilerGraphValue(double value, double max) {
     return max > 0.0 ? float(value / max * GRAPH_SCALE) : 0.0f;
 }
 
+// FNV-1a of the text.
+unsigned int profilerHash(const char *name) {
+    unsigned int hash = 2166136261u;
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(name); *c; c++)
+        hash = (hash ^ *c) * 16777619u;
+    return hash;
+}
+
 // The row of a sample: 0 at the bottom, 1 at the top of a screen of that height.
 int profilerGraphRow(int height, float sample) {
     float y = float(height) - float(height) * (std::isfinite(sample) ? sample : 0.0f);
@@ -44,23 +52,42 @@ WidgetProfiler::~WidgetProfiler() = default;
 /* Counters.
  */
 
+WidgetProfiler::Counter *WidgetProfiler::lookup(const char *name, unsigned int hash) const {
+    for (const std::unique_ptr<Counter> &counter : counters) {
+        if (counter->hash == hash && strcmp(counter->name.get(), name) == 0)
+            return counter.get();
+    }
+    return nullptr;
+}
+
 // Scripts may pass a null text for a name.
 WidgetProfiler::Counter *WidgetProfiler::find(const char *name) {
     if (name == nullptr)
         name = "";
-    for (const std::unique_ptr<Counter> &counter : counters) {
-        if (strcmp(counter->name.get(), name) != 0)
-            continue;
+    unsigned int hash = profilerHash(name);
+    Counter *counter = lookup(name, hash);
+    if (counter == nullptr) {
+        counters.push_back(std::make_unique<Counter>());
+        counter = counters.back().get();
+        counter->name = name;
+        counter->hash = hash;
+    } else if (counter->idle != 0) {
         // The first use after a drawing starts the counter's next frame.
-        if (counter->idle != 0) {
-            counter->idle = 0;
-            counter->value *= 0.9f;
-        }
-        return counter.get();
+        counter->idle = 0;
+        counter->value *= 0.9f;
     }
-    counters.push_back(std::make_unique<Counter>());
-    counters.back()->name = name;
-    return counters.back().get();
+    return counter;
+}
+
+/* A section's text is made when it is drawn: its value changes only through its sections
+ * (and a statistic, which sets its own text) until then.
+ */
+const String &WidgetProfiler::text_of(Counter &counter) {
+    if (counter.timed) {
+        counter.text = String::format("%.3fms", counter.value);
+        counter.timed = 0;
+    }
+    return counter.text;
 }
 
 void WidgetProfiler::start_graph(Counter &counter, const vec4 *color) {
@@ -99,7 +126,7 @@ float WidgetProfiler::end() {
     }
     Counter *counter = sections[--depth];
     counter->value += float(clock() - counter->start) * 0.001f * 0.1f;
-    counter->text = String::format("%.3fms", counter->value);
+    counter->timed = 1;
     return counter->value;
 }
 
@@ -107,6 +134,7 @@ void WidgetProfiler::set_value(const char *name, const char *text, const char *u
                                float graph_value, const vec4 *color) {
     Counter *counter = find(name);
     counter->text = text;
+    counter->timed = 0;
     if (unit)
         counter->text += unit;
     if (color == nullptr)
@@ -131,11 +159,8 @@ void WidgetProfiler::setValue(const char *name, const char *unit, float value, f
 float WidgetProfiler::getValue(const char *name) const {
     if (name == nullptr)
         name = "";
-    for (const std::unique_ptr<Counter> &counter : counters) {
-        if (strcmp(counter->name.get(), name) == 0)
-            return counter->value;
-    }
-    return 0.0f;
+    const Counter *counter = lookup(name, profilerHash(name));
+    return counter ? counter->value : 0.0f;
 }
 
 /* Drawing.
@@ -179,7 +204,7 @@ void WidgetProfiler::render_box() {
         int width = 0, height = 0;
         get_text_size(counter->name.get(), width, height);
         name_width = std::max(name_width, width);
-        get_text_size(counter->text.get(), width, height);
+        get_text_size(text_of(*counter).get(), width, height);
         text_width = std::max(text_width, width);
         total += getFontSize();
     }

@@ -63,7 +63,11 @@ private:
     struct Counter {
         vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
         String name;
+        // Of the name: most counters are told apart without comparing texts.
+        unsigned int hash = 0;
         float value = 0.0f;
+        // Shown as milliseconds of the value (a section's), else as the text set.
+        int timed = 0;
         String text;
         long long start = 0;
         std::unique_ptr<float[]> samples;
@@ -72,6 +76,9 @@ private:
     };
 
     Counter *find(const char *name);
+    Counter *lookup(const char *name, unsigned int hash) const;
+    // The text shown for a counter.
+    static const String &text_of(Counter &counter);
     // The colour and a graph for a counter that has none yet.
     static void start_graph(Counter &counter, const vec4 *color);
     static void add_sample(Counter &counter, float sample);

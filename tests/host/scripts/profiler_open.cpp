@@ -1,5 +1,5 @@
 // Sections begun in each of the first 100 frames and never ended while the profiler is shown.
-// The engine's own ends close one of the two each frame, so the other stays open below the
+// The engine's own ends close two of the three each frame, so the third stays open below the
 // engine's sections until the stack is full. Thirty frames after their last use, long after
 // their counter went idle, one frame ends every open section and more.
 
@@ -9,6 +9,7 @@ int update() {
 	frame++;
 	if(frame <= 100) {
 		engine.profiler.begin("script: ",vec4(1.0f,1.0f,1.0f,1.0f));
+		engine.profiler.begin("script: ");
 		engine.profiler.begin("script: ");
 	}
 	if(frame == 130) {
