@@ -220,7 +220,8 @@ namespace {
 
 /* Sections that a script opens and never closes, under the engine's own sections: the profiler
  * reports the full stack and the ends without a section, and the counters of sections that
- * stay open are still there when their ends come, long after their last use.
+ * stay open are still there when their ends come, long after their last use. Then a statistic
+ * of an int value with a float maximum, and one of a string value.
  */
 TEST(EngineProfiler, ASectionLeftOpenForAHundredFramesEndsSafely) {
     HostFolder folder;
@@ -235,7 +236,8 @@ TEST(EngineProfiler, ASectionLeftOpenForAHundredFramesEndsSafely) {
     std::vector<std::string> entries = folder.logEntries();
     EXPECT_EQ(inOrder(entries, {"e WidgetProfiler::begin(): stack overflow",
                                 "e WidgetProfiler::end(): stack underflow",
-                                "m ended all at 1"}),
+                                "m ended all at 1", "m graph value 21.4286",
+                                "e profiler_set_value(): unknown type of argument (string)"}),
               "");
 }
 

@@ -16,5 +16,11 @@ int update() {
 		for(int i = 0; i < 70; i++) engine.profiler.end();
 		log.message("ended all at %d\n",engine.profiler.isEnabled());
 	}
+	// An int value takes its maximum as an int (7.9 is 7): 3 / 7 * 50.
+	if(frame == 131) {
+		engine.profiler.setValue("statistic: ","ms",3,7.9,vec4(1.0f,0.0f,0.0f,1.0f));
+		log.message("graph value %.4f\n",engine.profiler.getValue("statistic: "));
+	}
+	if(frame == 132) engine.profiler.setValue("statistic: ","ms","3",7);
 	return 1;
 }
