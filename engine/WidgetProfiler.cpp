@@ -219,7 +219,7 @@ void WidgetProfiler::render_box() {
         if (counter->idle != 0)
             continue;
         render_text(4, y, counter->color, counter->name.get());
-        render_text(name_width + 4, y, counter->color, counter->text.get());
+        render_text(name_width + 4, y, counter->color, text_of(*counter).get());
         y += getFontSize();
     }
 }

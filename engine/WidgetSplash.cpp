@@ -103,9 +103,9 @@ void WidgetSplash::draw_movie(int progress) {
     ffp->disable();
 }
 
-/* One quad over the window shows the texture's upper half. The splash program compares each
- * threshold texel (t + 0.5) with the progress: its alpha is threshold * k + q, with k the
- * sharpness of the edge and q the progress scaled to it.
+/* One quad over the window shows the texture's upper half; the lower half is the threshold map.
+ * The splash program reveals the picture where the progress has passed the threshold: k is
+ * the sharpness of the edge and q the progress scaled by it.
  */
 void WidgetSplash::draw_picture(int threshold, int progress, int width, int height) {
     struct Corner {
