@@ -15,12 +15,14 @@
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
+#include "engine/Profiler.h"
+#include "engine/Splash.h"
 #include "engine/seams/GameSeams.h"
-#include "engine/seams/GuiSeams.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
 #include "engine/seams/WorldSeams.h"
 #include "world/WorldManager.h"
+#include "gui/Gui.h"
 #include "image/Image.h"
 #include "render/core/Render.h"
 #include "render/core/RenderState.h"
@@ -62,6 +64,14 @@ ConsoleVariable<int> show_profiler("show_profiler",
                                    1, 0, 0, 5);
 
 const char *const EXTENSIONS[] = {".tga", ".dds", ".png", ".jpg"};
+
+// The colours of the frame's sections and of its timed statistics in the profiler's graphs.
+const vec4 PROFILER_TOTAL(1.0f, 1.0f, 0.0f, 1.0f);
+const vec4 PROFILER_UPDATE(0.0f, 1.0f, 0.0f, 1.0f);
+const vec4 PROFILER_RENDER(1.0f, 0.0f, 0.0f, 1.0f);
+const vec4 PROFILER_INTERFACE(1.0f, 0.0f, 1.0f, 1.0f);
+const vec4 PROFILER_PHYSICS(0.0f, 1.0f, 1.0f, 1.0f);
+const vec4 PROFILER_PRESENT(0.0f, 0.0f, 1.0f, 1.0f);
 
 // The frame number restarts at 0 after this value.
 constexpr int MAX_FRAME = 0x3fffffff;
@@ -194,14 +204,14 @@ void Engine::do_update() {
     engine_globals.visualizer->setEnabled(*show_visualizer.get() != 0);
     Profiler *profiler = engine_globals.profiler;
     profiler->setEnabled(*show_profiler.get() != 0);
-    profiler->setDetailed(*show_profiler.get() != 1);
+    profiler->setGraphs(*show_profiler.get() != 1);
 
-    profiler->begin("Total: ");
+    profiler->begin("Total: ", &PROFILER_TOTAL);
     engine_globals.console->update();
     engine_globals.render->beginFrame();
     engine_globals.plugins->update();
 
-    profiler->begin("Update: ");
+    profiler->begin("Update: ", &PROFILER_UPDATE);
     engine_globals.world_manager->update();
     engine_globals.sound_manager->update();
     engine_globals.render_manager->update();
@@ -240,7 +250,7 @@ void Engine::render() {
     App *app = engine_globals.app;
     engine_globals.render->getState()->setViewport(0, 0, app->getWidth(), app->getHeight());
     Profiler *profiler = engine_globals.profiler;
-    profiler->begin("Render: ");
+    profiler->begin("Render: ", &PROFILER_RENDER);
     int grab = app->getMouseGrab();
     int show = app->getMouseShow();
     if (restore_pending) {
@@ -264,7 +274,7 @@ void Engine::render() {
         engine_globals.pathfind->update();
 
     engine_globals.plugins->gui();
-    profiler->begin("Interface: ");
+    profiler->begin("Interface: ", &PROFILER_INTERFACE);
     Gui *gui = engine_globals.gui;
     gui->beginFrame(app->getWidth(), app->getHeight());
     if (*show_messages.get())
@@ -311,8 +321,10 @@ void Engine::report_statistics() {
     const float graph = 50.0f;
     const float mebibyte = 1.0f / 1048576.0f;
     float present = engine_globals.ifps * 1000.0f - frame_work_time;
-    profiler->setValue("Physics: ", "ms", engine_globals.physics->getTime() * 1000.0f, graph);
-    profiler->setValue("Present: ", "ms", present < 0.0f ? 0.0f : present, graph);
+    profiler->setValue("Physics: ", "ms", engine_globals.physics->getTime() * 1000.0f, graph,
+                       &PROFILER_PHYSICS);
+    profiler->setValue("Present: ", "ms", present < 0.0f ? 0.0f : present, graph,
+                       &PROFILER_PRESENT);
     profiler->setValue("Heap: ", "MB", float(unsigned(Memory::getHeapUsage())) * mebibyte, 0.0f);
     profiler->setValue("Memory: ", "MB", float(unsigned(Memory::getMemoryUsage())) * mebibyte,
                        0.0f);

@@ -1,7 +1,8 @@
 #include "engine/EngineRenderHost.h"
 
 #include "engine/Game.h"
-#include "engine/seams/GuiSeams.h"
+#include "engine/Profiler.h"
+#include "engine/Splash.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/WorldSeams.h"
 #include "platform/EngineGlobals.h"

@@ -20,6 +20,8 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineRenderHost.h"
 #include "engine/Game.h"
+#include "engine/Profiler.h"
+#include "engine/Splash.h"
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/GuiSeams.h"
 #include "engine/seams/RenderSeams.h"

@@ -1,6 +1,11 @@
 #include "engine/seams/InterpreterSeams.h"
 
+#include "engine/ScreenExterns.h"
 #include "script/Interpreter.h"
+
+GuiInterpreter::GuiInterpreter(EngineInterpreter *owner) : EngineInterpreterInstance(owner) {
+    addScreenExterns(owner->getInterpreter());
+}
 
 void SoundInterpreter::add_defines() {
     owner->getInterpreter()->setDefine("HAS_OPENAL");

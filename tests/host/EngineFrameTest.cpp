@@ -6,6 +6,8 @@
 // join the trace.
 
 #include "engine/EngineInterface.h"
+#include "engine/Profiler.h"
+#include "engine/Splash.h"
 #include "engine/seams/SeamCalls.h"
 #include "image/Image.h"
 #include "platform/App.h"
@@ -85,12 +87,17 @@ public:
     void lost() override { SeamCalls::record("RenderPtr::lost"); }
 };
 
-// The engine's render object, GUI and render manager give way to tracing ones.
+// The engine's render object, GUI and render manager give way to tracing ones; the splash and
+// the profiler, whose widgets belong to the GUI, are made again on the new one.
 void traceBackEnd() {
     delete engine_globals.render;
     engine_globals.render = new FrameTracingRender();
+    delete engine_globals.splash;
+    delete engine_globals.profiler;
     delete engine_globals.gui;
     engine_globals.gui = new FrameTracingGui("core/gui/");
+    engine_globals.splash = new Splash(engine_globals.gui);
+    engine_globals.profiler = new Profiler(engine_globals.gui, "core/gui/font.ttf", 13);
     delete engine_globals.render_manager;
     engine_globals.render_manager = new FrameTracingManager();
 }
@@ -105,8 +112,6 @@ std::vector<std::string> taken(Vector<String> &trace) {
 
 const std::vector<std::string> START_UP = {
     "NULLSoundManager::init",
-    "Splash::Splash",
-    "Profiler::Profiler",
     "MaterialManager::MaterialManager",
     "SoundManager::createSound",
     "Sound::Sound",
@@ -146,8 +151,6 @@ const std::vector<std::string> SHUTDOWN = {
     "Sound::~Sound",
     "MaterialManager::~MaterialManager",
     "SoundManager::~SoundManager",
-    "Splash::~Splash",
-    "Profiler::~Profiler",
     "Gui::~Gui",
     "RenderManager::~RenderManager",
 };
@@ -221,21 +224,23 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
               (std::vector<std::string>{"ControlsApp::buttonPress", "ControlsApp::buttonRelease",
                                         "ControlsApp::keyPress", "ControlsApp::keyRelease"}));
 
-    // With the profiler shown, the swap reports the frame's statistics. The console runs the
-    // line in the next update, after the profiler was switched for that frame.
+    // With the profiler shown, the frame times its four sections and the swap reports the
+    // frame's statistics. The console runs the line in the next update, after the profiler was
+    // switched for that frame.
     engine->runConsole("show_profiler 5");
     engine->update();
     engine->render();
     engine->swap();
+    EXPECT_EQ(engine_globals.profiler->isEnabled(), 0);
     engine->update();
     engine->render();
     taken(trace);
     engine->swap();
-    std::vector<std::string> statistics = SWAP;
-    for (const char *name : {"Physics: ", "Present: ", "Heap: ", "Memory: ", "Allocations: ",
-                             "Meshes: ", "Textures: ", "Samples: ", "Sound: ", "PathFind: "})
-        statistics.push_back(std::string("Profiler::") + name);
-    EXPECT_EQ(taken(trace), statistics);
+    EXPECT_EQ(taken(trace), SWAP);
+    WidgetProfiler *counters = engine_globals.profiler->getWidget();
+    EXPECT_EQ(counters->getNumCounters(), 14);
+    EXPECT_GT(engine_globals.profiler->getValue("Total: "), 0.0f);
+    EXPECT_EQ(engine_globals.gui->isChild(counters), 1);
     engine->runConsole("show_profiler 0");
 
     engine->runConsole("quit");

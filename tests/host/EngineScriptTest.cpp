@@ -215,3 +215,30 @@ TEST(EngineStates, AStateSavedByOneRunGoesOnInTheNext) {
 }
 
 } // namespace
+
+namespace {
+
+/* Sections that a script opens and never closes, under the engine's own sections: the profiler
+ * reports the full stack and the ends without a section, and the counters of sections that
+ * stay open are still there when their ends come, long after their last use. Then a statistic
+ * of an int value with a float maximum, and one of a string value.
+ */
+TEST(EngineProfiler, ASectionLeftOpenForAHundredFramesEndsSafely) {
+    HostFolder folder;
+    std::filesystem::create_directories(folder.path + "data/scripts");
+    std::filesystem::copy_file(std::string(SCRIPTS_DIR) + "/profiler_open.cpp",
+                               folder.path + "data/scripts/profiler_open.cpp");
+    ProcessResult result = folder.run({"-video_app", "null", "-sound_app", "null",
+                                       "-extern_plugin", LONG_PLUGIN, "-system_script",
+                                       "scripts/profiler_open.cpp", "-console_command",
+                                       "show_profiler 2"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::vector<std::string> entries = folder.logEntries();
+    EXPECT_EQ(inOrder(entries, {"e WidgetProfiler::begin(): stack overflow",
+                                "e WidgetProfiler::end(): stack underflow",
+                                "m ended all at 1", "m graph value 21.4286",
+                                "e profiler_set_value(): unknown type of argument (string)"}),
+              "");
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#include "engine/ScreenExterns.h"
+
+#include "engine/Profiler.h"
+#include "engine/Splash.h"
+#include "image/Image.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/Render.h"
+#include "script/ExternFunction.h"
+#include "script/Interpreter.h"
+#include "script/ScriptError.h"
+
+namespace {
+
+/* While the splash is shown no engine render frame stays open: the splash presents frames of
+ * its own. Any non-zero value shows it, so a second show ends no second frame.
+ */
+void splashSetEnabled(int value) {
+    Splash *splash = engine_globals.splash;
+    if (splash->isEnabled() == (value != 0))
+        return;
+    splash->setEnabled(value);
+    if (value)
+        engine_globals.render->endFrame();
+    else
+        engine_globals.render->beginFrame();
+}
+
+void profilerBegin(const char *name) {
+    engine_globals.profiler->begin(name);
+}
+
+void profilerBeginColor(const char *name, const vec4 &color) {
+    engine_globals.profiler->begin(name, &color);
+}
+
+/* The colour is a vector or 0 for none; a single float is not four components. The value's
+ * type chooses the form: an int value takes an int maximum, a float value a float one.
+ */
+void profilerSetValue(const char *name, const char *unit, const Variable &value,
+                      const Variable &max, const Variable &color) {
+    const float *components = color.getFloatArray();
+    if (components && color.getType() == Variable::FLOAT)
+        script_error("profiler_set_value(): bad color type (float)\n");
+    vec4 rgba;
+    if (components)
+        rgba = vec4(components[0], components[1], components[2], components[3]);
+    const vec4 *given = components ? &rgba : nullptr;
+    Profiler *profiler = engine_globals.profiler;
+    if (value.getType() == Variable::INT)
+        profiler->setValue(name, unit, value.getInt(), max.getIntSafe(), given);
+    else if (value.getType() == Variable::FLOAT)
+        profiler->setValue(name, unit, value.getFloat(), max.getFloatSafe(), given);
+    else
+        script_error("profiler_set_value(): unknown type of argument (%s)\n",
+                     Variable::getTypeName(value.getType()));
+}
+
+void addSplash(Interpreter *interpreter) {
+    Splash *splash = engine_globals.splash;
+    auto add = [&](const char *name, auto method, const char *args = nullptr) {
+        interpreter->addExternFunction(name, makeExternObjectFunction(splash, method, args));
+    };
+    interpreter->addExternLibrary("engine.splash");
+    add("engine.splash.setColor", &Splash::setColor);
+    add("engine.splash.setSplash", &Splash::setSplash, ",0");
+    add("engine.splash.setSplashImage", &Splash::setSplashImage, ",0");
+    add("engine.splash.setSystem", &Splash::setSystem, ",0");
+    add("engine.splash.setSystemImage", &Splash::setSystemImage, ",0");
+    add("engine.splash.setWorld", &Splash::setWorld, ",0");
+    add("engine.splash.setWorldImage", &Splash::setWorldImage, ",0");
+    interpreter->addExternFunction("engine.splash.setEnabled",
+                                   makeExternFunction(&splashSetEnabled));
+    add("engine.splash.isEnabled", &Splash::isEnabled);
+    add("engine.splash.renderSplash", &Splash::renderSplash);
+    add("engine.splash.renderSystem", &Splash::renderSystem);
+    add("engine.splash.renderWorld", &Splash::renderWorld);
+    add("engine.splash.renderInterface", &Splash::renderInterface);
+}
+
+void addProfiler(Interpreter *interpreter) {
+    Profiler *profiler = engine_globals.profiler;
+    auto addFree = [&](const char *name, auto function, const char *args = nullptr) {
+        interpreter->addExternFunction(name, makeExternFunction(function, args));
+    };
+    interpreter->addExternLibrary("engine.profiler");
+    interpreter->addExternFunction("engine.profiler.isEnabled",
+                                   makeExternObjectFunction(profiler, &Profiler::isEnabled));
+    addFree("engine.profiler.begin", &profilerBegin);
+    addFree("engine.profiler.begin", &profilerBeginColor);
+    interpreter->addExternFunction("engine.profiler.end",
+                                   makeExternObjectFunction(profiler, &Profiler::end));
+    addFree("engine.profiler.setValue", &profilerSetValue, ",,,0,0");
+    interpreter->addExternFunction("engine.profiler.getValue",
+                                   makeExternObjectFunction(profiler, &Profiler::getValue));
+}
+
+} // namespace
+
+void addScreenExterns(Interpreter *interpreter) {
+    addSplash(interpreter);
+    addProfiler(interpreter);
+}
