@@ -1,5 +1,6 @@
 #include "engine/seams/RenderSeams.h"
 
+#include "corelib/Xml.h"
 #include "engine/seams/SeamCalls.h"
 
 int GLRenderManager::init() {
@@ -42,6 +43,16 @@ void MaterialManager::createShaders() {
     SeamCalls::record("MaterialManager::createShaders");
 }
 
+int MaterialManager::loadNode(const Xml *xml) {
+    KeptSection::markRead(xml);
+    return 1;
+}
+
+int MaterialManager::saveNode(Xml *xml, Node *) {
+    KeptSection::drop(xml);
+    return 1;
+}
+
 PropertyManager::PropertyManager() {
     SeamCalls::record("PropertyManager::PropertyManager");
 }
@@ -49,3 +60,23 @@ PropertyManager::PropertyManager() {
 PropertyManager::~PropertyManager() {
     SeamCalls::record("PropertyManager::~PropertyManager");
 }
+
+int PropertyManager::loadWorld(Xml *) {
+    return 1;
+}
+
+int PropertyManager::saveWorld(Xml *xml) {
+    KeptSection::drop(xml);
+    return 1;
+}
+
+int PropertyManager::loadNode(Xml *) {
+    return 1;
+}
+
+int PropertyManager::saveNode(Xml *xml, Node *) {
+    KeptSection::drop(xml);
+    return 1;
+}
+
+void PropertyManager::clearWorld() {}
