@@ -11,6 +11,7 @@
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzWorld.h"
 #include "world/Node.h"
+#include "world/PropertyManager.h"
 
 #include <cstdio>
 #include <string>

@@ -52,31 +52,3 @@ int MaterialManager::saveNode(Xml *xml, Node *) {
     KeptSection::drop(xml);
     return 1;
 }
-
-PropertyManager::PropertyManager() {
-    SeamCalls::record("PropertyManager::PropertyManager");
-}
-
-PropertyManager::~PropertyManager() {
-    SeamCalls::record("PropertyManager::~PropertyManager");
-}
-
-int PropertyManager::loadWorld(Xml *) {
-    return 1;
-}
-
-int PropertyManager::saveWorld(Xml *xml) {
-    KeptSection::drop(xml);
-    return 1;
-}
-
-int PropertyManager::loadNode(Xml *) {
-    return 1;
-}
-
-int PropertyManager::saveNode(Xml *xml, Node *) {
-    KeptSection::drop(xml);
-    return 1;
-}
-
-void PropertyManager::clearWorld() {}

@@ -1,5 +1,4 @@
-/* Stand-ins of the graphics back ends that are not built yet, and of the material and property
- * managers.
+/* Stand-ins of the graphics back ends that are not built yet, and of the material manager.
  *
  * The engine creates the render manager that video_app names and falls back to another one
  * (see Engine). The OpenGL and Direct3D managers are not built: their init fails (the Direct3D
@@ -60,17 +59,4 @@ public:
 
 private:
     KeptSection world_libraries;
-};
-
-// The world's and the node files' "properties" sections, answered as an empty manager.
-class PropertyManager {
-public:
-    PropertyManager();
-    ~PropertyManager();
-
-    int loadWorld(Xml *xml);
-    int saveWorld(Xml *xml);
-    int loadNode(Xml *xml);
-    int saveNode(Xml *xml, Node *node);
-    void clearWorld();
 };

@@ -15,6 +15,7 @@
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
 #include "render/core/Render.h"
+#include "world/PropertyManager.h"
 #include "world/WorldSpatial.h"
 
 #include <cmath>

@@ -10,6 +10,7 @@
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SeamCalls.h"
 #include "engine/seams/SoundSeams.h"
+#include "world/PropertyManager.h"
 #include "world/WorldManager.h"
 
 World::World() {
