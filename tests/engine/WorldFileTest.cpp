@@ -13,6 +13,7 @@
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
 #include "world/NodeDummy.h"
+#include "world/PropertyManager.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -274,6 +275,24 @@ TEST_F(WorldFileTest, UnloadedAndNonEditableWorldsRefuseNamesAndSaves) {
                                         "World::setName(): world is non-editable\n",
                                         "World::saveWorld(): world is non-editable\n"}));
     EXPECT_FALSE(std::filesystem::exists(folder + "w.world_"));
+}
+
+// The world's property libraries come and go with the world, and a saved world names them again.
+TEST_F(WorldFileTest, PropertyLibrariesFollowTheWorld) {
+    std::string library = folder + "stones.prop";
+    worldFileWrite(library, "<properties version=\"1.00\"><property name=\"stone\"/></properties>");
+    ASSERT_EQ(load("<world version=\"1\"><properties><library>" + library +
+                   "</library></properties></world>"),
+              1);
+    EXPECT_NE(properties.findProperty("stone"), nullptr);
+    ASSERT_EQ(world.saveWorld(), 1);
+    Xml saved;
+    ASSERT_EQ(saved.load((folder + "w.world").c_str()), 1);
+    ASSERT_TRUE(saved.isChild("properties"));
+    EXPECT_EQ(saved.getChild("properties")->getChild("library")->getData(), library.c_str());
+    world.clear();
+    EXPECT_EQ(properties.findProperty("stone"), nullptr);
+    EXPECT_EQ(properties.getNumLibraries(), 0);
 }
 
 // The distance is written only when one is set, and reads back either way.
