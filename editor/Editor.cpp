@@ -82,6 +82,10 @@ Node *Editor::load_node(const Xml *xml) {
 }
 
 int Editor::save_node(Xml *xml, Node *node) {
+    return save_tree(xml, node, nullptr);
+}
+
+int Editor::save_tree(Xml *xml, Node *node, const Map<const Node *> *listed) {
     if (!node->saveWorld(xml)) {
         Log::error("Editor::save_node(): can't save \"%s\" node\n", node->getTypeName());
         return 0;
@@ -90,8 +94,10 @@ int Editor::save_node(Xml *xml, Node *node) {
         return 1;
     int ret = 1;
     for (int i = 0; i < node->getNumChilds(); i++) {
+        if (listed != nullptr && !listed->contains(node->getChild(i)))
+            continue;
         Xml *child = xml->addChild("node");
-        if (!save_node(child, node->getChild(i))) {
+        if (!save_tree(child, node->getChild(i), listed)) {
             delete xml->removeChild(child);
             ret = 0;
         }
@@ -123,12 +129,86 @@ int Editor::loadNodes(const Xml *xml, Vector<Node *> &nodes) {
     return 1;
 }
 
+// The node that cannot be written loses its element, so the document holds only whole nodes.
 int Editor::saveNodes(Xml *xml, const Vector<Node *> &nodes) {
     for (Node *node : nodes) {
-        if (!save_node(xml->addChild("node"), node))
+        Xml *child = xml->addChild("node");
+        if (!save_node(child, node)) {
+            delete xml->removeChild(child);
             return 0;
+        }
     }
     return 1;
+}
+
+/******************************************************************************\
+*
+* The world's nodes
+*
+\******************************************************************************/
+
+int Editor::loadWorld(const Xml *xml) {
+    clearBuffers();
+    for (int i = 0; i < xml->getNumChilds(); i++) {
+        const Xml *child = xml->getChild(i);
+        if (!isNodeElement(child))
+            continue;
+        Node *root = load_node(child);
+        if (root == nullptr)
+            return 0;
+        Vector<Node *> hierarchy;
+        root->getHierarchy(hierarchy);
+        for (Node *node : hierarchy)
+            nodes.append({node, node->getID()});
+    }
+    return 1;
+}
+
+int Editor::saveWorld(Xml *xml) {
+    clearBuffers();
+    prune();
+    Map<const Node *> listed;
+    for (const Listed &entry : nodes)
+        listed.append(entry.node);
+    int ret = 1;
+    for (const Listed &entry : nodes) {
+        if (entry.node->getParent() != nullptr)
+            continue;
+        if (!save_tree(xml->addChild("node"), entry.node, &listed)) {
+            ret = 0;
+            break;
+        }
+    }
+    if (xml->getNumChilds() == 0 && xml->getParent() != nullptr)
+        delete xml->getParent()->removeChild(xml);
+    return ret;
+}
+
+void Editor::clearWorld() {
+    prune();
+    for (const Listed &entry : nodes)
+        delete entry.node;
+    nodes.clear();
+    clearBuffers();
+}
+
+int Editor::getNumNodes() {
+    prune();
+    return nodes.size();
+}
+
+Node *Editor::getNode(int num) {
+    prune();
+    return nodes[num].node;
+}
+
+void Editor::prune() {
+    int kept = 0;
+    for (const Listed &entry : nodes) {
+        if (Node::getNode(entry.id) == entry.node)
+            nodes[kept++] = entry;
+    }
+    nodes.resize(kept);
 }
 
 /******************************************************************************\

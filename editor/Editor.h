@@ -9,6 +9,10 @@
  * is the reverse: the node writes the element and each child a nested one, except below a
  * NodeLayer, whose children live in a node file of their own.
  *
+ * The editor's node list holds the nodes of the loaded world: the world file's "editor" section
+ * is read into it (loadWorld) and written from it (saveWorld), and clearWorld deletes them. A
+ * node deleted elsewhere simply leaves the list.
+ *
  * Rules of use:
  * - The node readers and the buffers are process-wide (static), like the registry of live
  *   nodes; main thread only.
@@ -21,6 +25,7 @@
 
 #pragma once
 
+#include "corelib/Map.h"
 #include "corelib/Vector.h"
 
 class EngineInterpreter;
@@ -38,6 +43,18 @@ public:
     int isLoaded() const { return 0; }
     EngineInterpreter *getInterpreter() const { return nullptr; }
     Player *getPlayer() const { return nullptr; }
+
+    // The "editor" section of a world file: every top-level "node" element with its nested
+    // nodes, each node entered in the list; 0 at the first that fails.
+    int loadWorld(const Xml *xml);
+    // One "node" element per listed node without a parent, nesting the listed children; an
+    // element left empty is removed from its document.
+    int saveWorld(Xml *xml);
+    // Deletes every listed node, empties the list and the save buffers.
+    void clearWorld();
+    // The listed nodes that are still alive, in the order they were entered.
+    int getNumNodes();
+    Node *getNode(int num);
 
     // One "node" element with its nested nodes: a new root, or null after a logged error.
     static Node *load_node(const Xml *xml);
@@ -58,4 +75,17 @@ public:
     static void addBuffer(const void *data);
     static void setBufferID(const void *data, int id);
     static int getBufferID(const void *data);
+
+private:
+    // A listed node with its id: a node deleted elsewhere no longer answers to its id.
+    struct Listed {
+        Node *node;
+        int id;
+    };
+
+    void prune();
+    // save_node, nesting only the children in listed when it is given.
+    static int save_tree(Xml *xml, Node *node, const Map<const Node *> *listed);
+
+    Vector<Listed> nodes;
 };

@@ -9,6 +9,10 @@
 
 #pragma once
 
+#include "engine/seams/KeptSection.h"
+
+class Xml;
+
 class Physics {
 public:
     Physics();
@@ -19,6 +23,14 @@ public:
     void update();
     void render_visualizer();
     float getTime() const { return 0.0f; }
+
+    // The world file's "physics" section, kept as read (KeptSection); clearWorld resets it.
+    int loadWorld(const Xml *xml) { return settings.load(xml); }
+    int saveWorld(Xml *xml) const { return settings.save(xml); }
+    void clearWorld() { settings.clear(); }
+
+private:
+    KeptSection settings;
 };
 
 class PathFind {

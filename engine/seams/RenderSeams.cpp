@@ -1,5 +1,6 @@
 #include "engine/seams/RenderSeams.h"
 
+#include "corelib/Xml.h"
 #include "engine/seams/SeamCalls.h"
 
 int GLRenderManager::init() {
@@ -40,4 +41,14 @@ void MaterialManager::checkShaders() {
 
 void MaterialManager::createShaders() {
     SeamCalls::record("MaterialManager::createShaders");
+}
+
+int MaterialManager::loadNode(const Xml *xml) {
+    KeptSection::markRead(xml);
+    return 1;
+}
+
+int MaterialManager::saveNode(Xml *xml, Node *) {
+    KeptSection::drop(xml);
+    return 1;
 }

@@ -10,7 +10,11 @@
 
 #pragma once
 
+#include "engine/seams/KeptSection.h"
 #include "render/core/NULLRenderManager.h"
+
+class Node;
+class Xml;
 
 // The back ends that are not built: a factory whose init fails.
 class GLRenderManager : public NULLRenderManager {
@@ -37,6 +41,8 @@ struct D3D11Wrapper {
     static int init();
 };
 
+// The world's material libraries are kept as the world file names them (KeptSection); a node
+// file's libraries are read and not written.
 class MaterialManager {
 public:
     MaterialManager();
@@ -44,4 +50,13 @@ public:
     void destroy();
     void checkShaders();
     void createShaders();
+
+    int loadWorld(const Xml *xml) { return world_libraries.load(xml); }
+    int saveWorld(Xml *xml) const { return world_libraries.save(xml); }
+    int loadNode(const Xml *xml);
+    int saveNode(Xml *xml, Node *node);
+    void clearWorldLibraries() { world_libraries.clear(); }
+
+private:
+    KeptSection world_libraries;
 };

@@ -9,7 +9,11 @@
 
 #pragma once
 
+#include "engine/seams/KeptSection.h"
+
 #include <cstddef>
+
+class Xml;
 
 class Sound;
 
@@ -55,4 +59,12 @@ public:
     void renderWorld(int force);
     // Seconds of the sound thread's last step.
     float getTime() const { return 0.0f; }
+
+    // The world file's "sound" section, kept as read (KeptSection); clearWorld resets it.
+    int loadWorld(const Xml *xml) { return settings.load(xml); }
+    int saveWorld(Xml *xml) const { return settings.save(xml); }
+    void clearWorld() { settings.clear(); }
+
+private:
+    KeptSection settings;
 };

@@ -3,9 +3,14 @@
 #include "corelib/FramePause.h"
 #include "corelib/Log.h"
 #include "engine/Engine.h"
+#include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
+#include "engine/seams/GameSeams.h"
+#include "engine/seams/RenderSeams.h"
 #include "engine/seams/SeamCalls.h"
+#include "engine/seams/SoundSeams.h"
+#include "world/PropertyManager.h"
 #include "world/WorldManager.h"
 
 World::World() {
@@ -17,79 +22,75 @@ World::World() {
 
 World::~World() {
     SeamCalls::record("World::~World");
-    delete interpreter;
+    release();
 }
 
 void World::update() {
     SeamCalls::record("World::update");
-    if (!interpreter)
+    if (!loaded)
         return;
     run_update("World::update");
     if (interpreter->runFunction("render", 0) == 0)
         Log::error("World::update(): world render function return 0\n");
 }
 
-void World::run_update(const char *caller) {
+int World::run_update(const char *caller) {
     int updated = interpreter->runFunction("update", 1) != 0;
     updated = interpreter->runCallbacks() != 0 && updated;
     updated = interpreter->runWaits() != 0 && updated;
     if (!updated)
         Log::error("%s(): world update function return 0 in \"%s\" file\n", caller, name.get());
+    return updated;
 }
 
 void World::clear() {
     SeamCalls::record("World::clear");
-    if (interpreter) {
-        if (interpreter->runFunction("shutdown", 1) == 0)
-            Log::error("World::clear(): world shutdown function return 0\n");
-        delete interpreter;
-        interpreter = nullptr;
-    }
-    name.clear();
+    if (loaded && interpreter->runFunction("shutdown", 1) == 0)
+        Log::error("World::clear(): world shutdown function return 0\n");
+    release();
     if (engine_globals.game)
         engine_globals.game->clear();
     if (engine_globals.world_manager)
         engine_globals.world_manager->clear();
 }
 
-int World::loadWorld(const char *world, const char *cache) {
-    clear();
-    StringStack<256> script = String::format("%s.cpp", world);
-    StringStack<256> cache_name;
-    if (cache)
-        cache_name = String::format("%s%s.cache", engine_globals.engine->getCachePath(), cache);
-    interpreter = new EngineInterpreter();
-    if (!interpreter->load(script.get(), cache ? cache_name.get() : nullptr)) {
-        delete interpreter;
-        interpreter = nullptr;
-        return 0;
-    }
-    name = world;
-    if (interpreter->runFunction("init", 1) == 0) {
-        Log::error("World::loadWorld(): world init function return 0 in \"%s\" file\n",
-                   script.get());
-        clear();
-        return 0;
-    }
-    run_update("World::loadWorld");
-    return 1;
+// The nodes go before the libraries whose properties and materials they hold.
+void World::release() {
+    EngineGlobals &g = engine_globals;
+    if (g.editor)
+        g.editor->clearWorld();
+    clear_nodes();
+    if (g.property_manager)
+        g.property_manager->clearWorld();
+    if (g.material_manager)
+        g.material_manager->clearWorldLibraries();
+    if (g.sound)
+        g.sound->clearWorld();
+    if (g.physics)
+        g.physics->clearWorld();
+    render_section.clear();
+    delete interpreter;
+    interpreter = nullptr;
+    delete expression;
+    expression = nullptr;
+    name.clear();
+    loaded = 0;
+    editable = 0;
+    distance = 1e9f;
 }
 
 int World::saveState(Stream *stream) const {
-    return interpreter && engine_globals.game->saveState(stream) &&
-           interpreter->saveState(stream);
+    return loaded && engine_globals.game->saveState(stream) && interpreter->saveState(stream);
 }
 
 // A world whose state was only partly read cannot go on: it is unloaded without its shutdown
 // function, which the emptied interpreter no longer has.
 int World::restoreState(Stream *stream) {
-    if (!interpreter)
+    if (!loaded)
         return 0;
     if (engine_globals.game->restoreState(stream) && interpreter->restoreState(stream))
         return 1;
-    delete interpreter;
-    interpreter = nullptr;
-    name.clear();
+    release();
     return 0;
 }
 
@@ -104,7 +105,7 @@ void World::world_load(int argc, char **argv) {
 }
 
 void World::world_quit() {
-    if (!interpreter) {
+    if (!loaded) {
         Log::warning("World::world_quit(): world is not loaded\n");
         return;
     }

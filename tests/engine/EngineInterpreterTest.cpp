@@ -1,6 +1,6 @@
 // The engine interpreter without a running engine: results of script functions, the defines a
 // load sees, queued callbacks, the extern registry, and the cross-interpreter calls between a
-// system interpreter and a world loaded by the world's stand-in.
+// system interpreter and a loaded world.
 
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
@@ -328,6 +328,7 @@ protected:
         engine_globals.world = &world;
         ASSERT_EQ(system->load(script("system.cpp", SYSTEM_SCRIPT).c_str(), nullptr), 1);
         std::string world_path = script("world.cpp", WORLD_SCRIPT);
+        script("world.world", "<world version=\"1.17\"/>");
         ASSERT_EQ(world.loadWorld(world_path.substr(0, world_path.size() - 4).c_str(), nullptr),
                   1);
         log.clear();

@@ -84,12 +84,22 @@ std::string replaced(std::string text, bool to_engine) {
     return text;
 }
 
+// Copies the scripts into the folder's data, each world script with its world file.
+void copyScripts(const HostFolder &folder, const std::vector<std::string> &scripts) {
+    std::filesystem::create_directories(folder.path + "data/scripts");
+    for (const std::string &script : scripts) {
+        for (const char *extension : {".cpp", ".world"}) {
+            std::string source = std::string(SCRIPTS_DIR) + "/" + script + extension;
+            std::string target = folder.path + "data/scripts/" + script + extension;
+            if (std::filesystem::exists(source))
+                std::filesystem::copy_file(source, target);
+        }
+    }
+}
+
 // Runs the case in the folder and compares the log with its golden file.
 void expectGoldenLog(const HostFolder &folder, const ScriptCase &test) {
-    std::filesystem::create_directories(folder.path + "data/scripts");
-    for (const std::string &script : test.scripts)
-        std::filesystem::copy_file(std::string(SCRIPTS_DIR) + "/" + script + ".cpp",
-                                   folder.path + "data/scripts/" + script + ".cpp");
+    copyScripts(folder, test.scripts);
     std::vector<std::string> args = {"-video_app",     "null",
                                      "-sound_app",     "null",
                                      "-extern_plugin", SCRIPT_PLUGIN,
@@ -183,10 +193,7 @@ std::vector<std::string> scoreLines(const HostFolder &folder) {
  */
 TEST(EngineStates, AStateSavedByOneRunGoesOnInTheNext) {
     HostFolder folder;
-    std::filesystem::create_directories(folder.path + "data/scripts");
-    for (const char *script : {"states", "world_state", "world_other"})
-        std::filesystem::copy_file(std::string(SCRIPTS_DIR) + "/" + script + ".cpp",
-                                   folder.path + "data/scripts/" + script + ".cpp");
+    copyScripts(folder, {"states", "world_state", "world_other"});
     auto run = [&folder](const char *commands) {
         ProcessResult result = folder.run({"-video_app", "null", "-sound_app", "null",
                                            "-extern_plugin", SCRIPT_PLUGIN, "-system_script",
