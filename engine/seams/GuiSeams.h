@@ -1,8 +1,7 @@
-/* Stand-ins of the GUI's widgets, the splash screen, the profiler and the engine's message
- * dialog, until they are built.
+/* Stand-ins of the splash screen, the profiler and the engine's message dialog, until they
+ * are built.
  *
- * The GUI itself is the back end's (gui/Gui.h); its console view keeps the typed history
- * (which the console saves) and drops the lines. The splash is never shown. While enabled, the
+ * The GUI itself is the back end's (gui/Gui.h). The splash is never shown. While enabled, the
  * profiler's sections measure time (end gives the milliseconds, 0 while disabled), so the
  * frame's work time is real; its values are not shown.
  *
@@ -14,11 +13,7 @@
 #include "corelib/Vector.h"
 #include "gui/Gui.h"
 
-class ConsoleView;
 class WidgetCallbackBase;
-
-// The console's on-screen view on the GUI, in a font and size.
-ConsoleView *createConsoleView(Gui *gui, const char *font, int size);
 
 class Splash {
 public:
