@@ -85,6 +85,8 @@ void BM_VectorU32StringAppend(benchmark::State &state) {
         benchmark::DoNotOptimize(widths.data());
     }
     state.SetItemsProcessed(state.iterations() * CONSOLE_LINES);
+    // The advance of "a": 0 would mean that the font was not found.
+    state.counters["advance"] = font->getWidth(CONSOLE_SIZE, 'a');
 }
 BENCHMARK(BM_VectorU32StringAppend)->Unit(benchmark::kMillisecond);
 
