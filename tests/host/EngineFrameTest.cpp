@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class FrameTracingRender : public NULLRender {
@@ -84,14 +86,16 @@ public:
     void lost() override { SeamCalls::record("RenderPtr::lost"); }
 };
 
-// The engine's render object, GUI and render manager give way to tracing ones.
-void traceBackEnd() {
+// The engine's render object, GUI and render manager give way to tracing ones. The engine's
+// own GUI is handed back, not deleted: the console's widget lives on it until shutdown.
+std::unique_ptr<Gui> traceBackEnd() {
     delete engine_globals.render;
     engine_globals.render = new FrameTracingRender();
-    delete engine_globals.gui;
+    std::unique_ptr<Gui> engine_gui(engine_globals.gui);
     engine_globals.gui = new FrameTracingGui("core/gui/");
     delete engine_globals.render_manager;
     engine_globals.render_manager = new FrameTracingManager();
+    return engine_gui;
 }
 
 std::vector<std::string> taken(Vector<String> &trace) {
@@ -180,7 +184,7 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     EXPECT_NE(dynamic_cast<NULLRender *>(engine_globals.render), nullptr);
     EXPECT_NE(dynamic_cast<NULLFfp *>(Ffp::get()), nullptr);
     EXPECT_NE(engine_globals.visualizer, nullptr);
-    traceBackEnd();
+    std::unique_ptr<Gui> engine_gui = traceBackEnd();
     taken(trace);
     EXPECT_STREQ(engine->getHomePath(), (folder.path + "home/").c_str());
     EXPECT_STREQ(engine->getCachePath(), (folder.path + "data/").c_str());
@@ -245,6 +249,7 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     taken(trace);
 
     Velorin::Engine::shutdown();
+    engine_gui.reset();
     SeamCalls::setTrace(nullptr);
     EXPECT_EQ(taken(trace), SHUTDOWN);
     EXPECT_EQ(engine_globals.visualizer, nullptr);
