@@ -52,9 +52,7 @@ protected:
                             nullptr);
     }
 
-    void TearDown() override {
-        console.reset();
-    }
+    void TearDown() override { console.reset(); }
 
     // One frame of the given length: the update, then the layout of the next drawing.
     void frame(float ifps) {
@@ -112,12 +110,12 @@ TEST_F(WidgetConsoleTest, ToggleTimingsAndLocks) {
         {"a first press opens at once; a second within 0.2 s is swallowed",
          0,
          {{0.0f, TOGGLE, 1, 1}, {0.05f, TOGGLE, 1, 1}, {0.05f, TOGGLE, 1, 1}}},
-        {"after 0.2 s the second press closes",
-         0,
-         {{0.0f, TOGGLE, 1, 1}, {0.21f, TOGGLE, 0, 1}}},
+        {"after 0.2 s the second press closes", 0, {{0.0f, TOGGLE, 1, 1}, {0.21f, TOGGLE, 0, 1}}},
         {"reopening waits 0.1 s after a close",
          0,
-         {{0.0f, TOGGLE, 1, 1}, {0.25f, TOGGLE, 0, 1}, {0.05f, TOGGLE, 0, 1},
+         {{0.0f, TOGGLE, 1, 1},
+          {0.25f, TOGGLE, 0, 1},
+          {0.05f, TOGGLE, 0, 1},
           {0.11f, TOGGLE, 1, 1}}},
         {"lock 1 opens only with CTRL and ALT",
          1,
@@ -241,8 +239,8 @@ TEST_F(WidgetConsoleTest, ReturnRunsTheLineAndStoresARepeatOnce) {
 
     // UP walks back and stops at the oldest; DOWN walks forward and then empties the line.
     const std::pair<unsigned int, const char *> walk[] = {
-        {App::KEY_UP, "said two"},   {App::KEY_UP, "said one"},   {App::KEY_UP, "said one"},
-        {App::KEY_DOWN, "said two"}, {App::KEY_DOWN, ""},         {App::KEY_UP, "said two"},
+        {App::KEY_UP, "said two"},   {App::KEY_UP, "said one"}, {App::KEY_UP, "said one"},
+        {App::KEY_DOWN, "said two"}, {App::KEY_DOWN, ""},       {App::KEY_UP, "said two"},
     };
     for (const auto &[code, text] : walk) {
         key(code);
@@ -253,8 +251,7 @@ TEST_F(WidgetConsoleTest, ReturnRunsTheLineAndStoresARepeatOnce) {
 TEST_F(WidgetConsoleTest, TabCyclesThroughCompletions) {
     console->addCommand("qcmp_alpha", "a", new ConsoleCommandFunction_ArgsData(consoleSay),
                         nullptr);
-    console->addCommand("qcmp_beta", "b", new ConsoleCommandFunction_ArgsData(consoleSay),
-                        nullptr);
+    console->addCommand("qcmp_beta", "b", new ConsoleCommandFunction_ArgsData(consoleSay), nullptr);
     console->addCommand("qcmp_gamma", "g", new ConsoleCommandFunction_ArgsData(consoleSay),
                         nullptr);
     gui.setSize(800, 600);

@@ -46,8 +46,8 @@ std::vector<LeafPlace> leafLayout(Gui *gui, int space_x, int space_y, int box_fl
     box.expand(room_w, room_h);
     places.push_back({0, 0, box.getWidth(), box.getHeight()});
     for (const auto &child : children)
-        places.push_back({child->getPositionX(), child->getPositionY(), child->getWidth(),
-                          child->getHeight()});
+        places.push_back(
+            {child->getPositionX(), child->getPositionY(), child->getWidth(), child->getHeight()});
     return places;
 }
 
@@ -63,18 +63,22 @@ bool operator==(const LeafPlace &a, const LeafPlace &b) {
 // of the transposed children with the transposed flags is the transposed layout.
 TEST(WidgetLeaves, BoxesStackTheirChildren) {
     FixedFontGui gui;
-    std::vector<LeafPlace> column = leafLayout<WidgetVBox>(
-        &gui, 2, 3, GUI_ALIGN_EXPAND,
-        {{10, 5, GUI_ALIGN_LEFT}, {20, 7, GUI_ALIGN_EXPAND}, {4, 4, GUI_ALIGN_RIGHT | GUI_ALIGN_BOTTOM}},
-        50, 60);
+    std::vector<LeafPlace> column =
+        leafLayout<WidgetVBox>(&gui, 2, 3, GUI_ALIGN_EXPAND,
+                               {{10, 5, GUI_ALIGN_LEFT},
+                                {20, 7, GUI_ALIGN_EXPAND},
+                                {4, 4, GUI_ALIGN_RIGHT | GUI_ALIGN_BOTTOM}},
+                               50, 60);
     const std::vector<LeafPlace> expected = {
         {0, 0, 24, 28}, {0, 0, 50, 60}, {2, 3, 46, 5}, {2, 11, 46, 39}, {2, 53, 46, 4}};
     EXPECT_EQ(column, expected);
 
-    std::vector<LeafPlace> row = leafLayout<WidgetHBox>(
-        &gui, 3, 2, GUI_ALIGN_EXPAND,
-        {{5, 10, GUI_ALIGN_TOP}, {7, 20, GUI_ALIGN_EXPAND}, {4, 4, GUI_ALIGN_BOTTOM | GUI_ALIGN_RIGHT}},
-        60, 50);
+    std::vector<LeafPlace> row =
+        leafLayout<WidgetHBox>(&gui, 3, 2, GUI_ALIGN_EXPAND,
+                               {{5, 10, GUI_ALIGN_TOP},
+                                {7, 20, GUI_ALIGN_EXPAND},
+                                {4, 4, GUI_ALIGN_BOTTOM | GUI_ALIGN_RIGHT}},
+                               60, 50);
     for (size_t i = 0; i < row.size(); i++) {
         SCOPED_TRACE(i);
         EXPECT_EQ(row[i], (LeafPlace{column[i].y, column[i].x, column[i].height, column[i].width}));
@@ -128,9 +132,9 @@ TEST(WidgetLeaves, ScrollSizesAndValueStayInRange) {
         int object, frame, step, value;
         int expected_object, expected_frame, expected_step, expected_value;
     } cases[] = {
-        {100, 10, 1, 0, 100, 10, 1, 0},   {100, 10, 1, 95, 100, 10, 1, 90},
-        {100, 10, 1, -5, 100, 10, 1, 0},  {5, 10, 0, 3, 10, 10, 1, 0},
-        {0, 0, -4, 7, 1, 1, 1, 0},        {101, 28, 1, 73, 101, 28, 1, 73},
+        {100, 10, 1, 0, 100, 10, 1, 0},  {100, 10, 1, 95, 100, 10, 1, 90},
+        {100, 10, 1, -5, 100, 10, 1, 0}, {5, 10, 0, 3, 10, 10, 1, 0},
+        {0, 0, -4, 7, 1, 1, 1, 0},       {101, 28, 1, 73, 101, 28, 1, 73},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.object);
@@ -222,9 +226,11 @@ TEST(WidgetLeaves, EditLineClaimsItsKeysOnlyWhileFocused) {
     EXPECT_STREQ(line.getText(), "text");
     EXPECT_EQ(line.getKeyActivity('x'), 0);
     line.setFocus();
-    const std::pair<unsigned int, int> claimed[] = {
-        {'x', 1}, {' ', 1}, {0xe9, 1}, {App::KEY_BACKSPACE, 1}, {App::KEY_HOME, 1},
-        {App::KEY_RETURN, 0}, {App::KEY_TAB, 0}, {App::KEY_UP, 0}, {App::KEY_F5, 0}, {9, 0}};
+    const std::pair<unsigned int, int> claimed[] = {{'x', 1},           {' ', 1},
+                                                    {0xe9, 1},          {App::KEY_BACKSPACE, 1},
+                                                    {App::KEY_HOME, 1}, {App::KEY_RETURN, 0},
+                                                    {App::KEY_TAB, 0},  {App::KEY_UP, 0},
+                                                    {App::KEY_F5, 0},   {9, 0}};
     for (const auto &[key, expected] : claimed)
         EXPECT_EQ(line.getKeyActivity(key), expected) << key;
     line.setFontSize(16);
