@@ -17,7 +17,7 @@
  *
  * Rules of use:
  * - Console::init creates it on the GUI in the console font and size and adds it as an
- *   overlapping child; the console deletes it.
+ *   overlapping child; the console deletes it, before the GUI goes.
  * - addLine may be called from any thread. On the thread that created the widget (the main
  *   thread) the text is laid out at once; from any other it waits in a queue under the lock
  *   word and is laid out by the next update. The lines, their widths in the font and the

@@ -31,7 +31,6 @@ public:
     int getSelection() const { return selection; }
     // 0 draws no background behind the text.
     void setBackground(int value) { background = value; }
-    int getBackground() const { return background; }
 
     void keyPressUnicode(unsigned int key) override;
     int getKeyActivity(unsigned int key) const override;

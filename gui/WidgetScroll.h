@@ -23,7 +23,6 @@ public:
     explicit WidgetScroll(Gui *gui, int object = 100, int frame = 10, int step = 1, int value = 0);
 
     void setOrientation(int value) { orientation = value == HORIZONTAL ? HORIZONTAL : VERTICAL; }
-    int getOrientation() const { return orientation; }
     void setObjectSize(int size);
     int getObjectSize() const { return object_size; }
     void setFrameSize(int size);

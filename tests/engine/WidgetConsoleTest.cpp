@@ -222,6 +222,38 @@ TEST_F(WidgetConsoleTest, LinesKeepTheirColourSlots) {
     EXPECT_EQ(widget->getLineColor(1), ConsoleView::COLOR_TEXT);
 }
 
+// Expected bytes of the default colour texts, from Python: bytes.fromhex(text).
+TEST_F(WidgetConsoleTest, ColoursStartFromTextsAndTheTextColourIsTheFonts) {
+    const int defaults[5][4] = {
+        {0, 0, 0, 170}, {186, 221, 237, 255}, {255, 160, 0, 255}, {255, 0, 0, 255},
+        {186, 221, 237, 255}};
+    for (int slot = 0; slot < 5; slot++) {
+        const vec4 &color = widget->getColor(slot);
+        EXPECT_FLOAT_EQ(color.x, defaults[slot][0] / 255.0f) << slot;
+        EXPECT_FLOAT_EQ(color.y, defaults[slot][1] / 255.0f) << slot;
+        EXPECT_FLOAT_EQ(color.z, defaults[slot][2] / 255.0f) << slot;
+        EXPECT_FLOAT_EQ(color.w, defaults[slot][3] / 255.0f) << slot;
+    }
+    EXPECT_EQ(widget->getFontColor().x, defaults[4][0] / 255.0f);
+    const vec4 green(0.0f, 1.0f, 0.0f, 1.0f), blue(0.0f, 0.0f, 1.0f, 1.0f);
+    console->setErrorColor(green);
+    EXPECT_EQ(widget->getColor(ConsoleView::COLOR_ERROR).y, 1.0f);
+    EXPECT_EQ(widget->getFontColor().y, defaults[4][1] / 255.0f);
+    console->setTextColor(blue);
+    EXPECT_EQ(widget->getFontColor().z, 1.0f);
+    // The edit line draws its cursor in the text colour.
+    RecordingFfp ffp;
+    open();
+    gui.render();
+    bool blue_cursor = false;
+    for (const RecordingFfp::Batch &batch : ffp.batches) {
+        for (const Ffp::Vertex &v : batch.vertices)
+            blue_cursor |= v.color[2] == 255 && v.color[0] == 0 && v.color[1] == 0;
+    }
+    EXPECT_TRUE(blue_cursor);
+    widget->setColor(7, green); // no such slot
+}
+
 TEST_F(WidgetConsoleTest, ReturnRunsTheLineAndStoresARepeatOnce) {
     open();
     type("said one");

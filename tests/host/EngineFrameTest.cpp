@@ -7,6 +7,7 @@
 
 #include "engine/EngineInterface.h"
 #include "engine/seams/SeamCalls.h"
+#include "gui/Widget.h"
 #include "image/Image.h"
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
@@ -184,6 +185,11 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     EXPECT_NE(dynamic_cast<NULLRender *>(engine_globals.render), nullptr);
     EXPECT_NE(dynamic_cast<NULLFfp *>(Ffp::get()), nullptr);
     EXPECT_NE(engine_globals.visualizer, nullptr);
+    // The console's widget (kind 27) is on the GUI.
+    int consoles = 0;
+    for (int i = 0; i < engine_globals.gui->getNumChildren(); i++)
+        consoles += engine_globals.gui->getChild(i)->getType() == 27;
+    EXPECT_EQ(consoles, 1);
     std::unique_ptr<Gui> engine_gui = traceBackEnd();
     taken(trace);
     EXPECT_STREQ(engine->getHomePath(), (folder.path + "home/").c_str());
