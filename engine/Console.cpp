@@ -3,6 +3,8 @@
 #include "corelib/Config.h"
 #include "platform/App.h"
 #include "engine/ConsoleView.h"
+#include "engine/WidgetConsole.h"
+#include "gui/Gui.h"
 #include "engine/Engine.h"
 
 #include <algorithm>
@@ -114,6 +116,12 @@ Console::~Console() {
     delete view;
     if (engine_globals.console == this)
         engine_globals.console = nullptr;
+}
+
+void Console::init(Gui *gui, const char *font, int size) {
+    auto *widget = new WidgetConsole(gui, font, size);
+    gui->addChild(widget, GUI_ALIGN_OVERLAP);
+    init(widget);
 }
 
 void Console::init(ConsoleView *console_view) {

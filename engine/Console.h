@@ -40,6 +40,7 @@
 
 class Config;
 class ConsoleView;
+class Gui;
 struct vec4;
 
 class Console : public ConsoleVariableRegistry, public ConsoleCommandRegistry {
@@ -49,9 +50,10 @@ public:
     Console(const Console &) = delete;
     Console &operator=(const Console &) = delete;
 
+    // Creates the on-screen console on the GUI in the font and size, adds it to the GUI as an
+    // overlapping child and takes it as the view.
+    void init(Gui *gui, const char *font, int size);
     // Takes the on-screen view, restores its history and hands it the lines printed so far.
-    // The GUI creates the view (its console widget, in the console font and size) and adds it
-    // to itself before handing it here.
     void init(ConsoleView *view);
 
     // Variables.

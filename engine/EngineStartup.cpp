@@ -296,8 +296,7 @@ void Engine::init_window() {
     Gui *gui = engine_globals.render_manager->createGui(gui_path.get()->get());
     engine_globals.gui = gui;
     gui->setSize(app->getWidth(), app->getHeight());
-    engine_globals.console->init(
-        createConsoleView(gui, console_font.get()->get(), *console_size.get()));
+    engine_globals.console->init(gui, console_font.get()->get(), *console_size.get());
     engine_globals.splash = new Splash(gui);
     engine_globals.profiler = new Profiler(gui, profiler_font.get()->get(), *profiler_size.get());
 }

@@ -113,9 +113,20 @@ int Gui::keyPress(unsigned int key) {
     return focus ? focus->keyPress(key) : 0;
 }
 
+// The child that holds the focus has the character first; every other child sees it too, so
+// that a widget without the focus (a closed console running key bindings) can act on it.
 void Gui::keyPressUnicode(unsigned int key) {
-    if (focus)
-        focus->keyPressUnicode(key);
+    std::vector<Child> receivers = children;
+    auto holder = std::find_if(receivers.begin(), receivers.end(), [this](const Child &c) {
+        return focus && (c.widget == focus || c.widget->isChild(focus));
+    });
+    Widget *first = holder != receivers.end() ? holder->widget : focus;
+    if (first)
+        first->keyPressUnicode(key);
+    for (const Child &child : receivers) {
+        if (child.widget != first && isChild(child.widget))
+            child.widget->keyPressUnicode(key);
+    }
 }
 
 int Gui::getKeyActivity(unsigned int key) const {

@@ -9,8 +9,10 @@
  *
  * The root holds its child widgets (gui/Widget.h). Children added with GUI_ALIGN_OVERLAP
  * overlap the others: they are drawn after them at their own positions, in the order added, the
- * last on top; raise moves one to the top. Keys and typed characters go to the focused widget
- * first; keyPress answers whether it took the key, so the engine handles only the others.
+ * last on top; raise moves one to the top. Keys go to the focused widget; keyPress answers
+ * whether it took the key, so the engine handles only the others. A typed character goes to
+ * the child that holds the focus (or the focused widget outside the children) first, then to
+ * every other child.
  * GUI textures come from image files through a cache keyed by name with a reference count: a
  * file that cannot be loaded gives a 2 x 2 transparent placeholder under its name, and the
  * texture goes at its last releaseTexture.
@@ -38,8 +40,15 @@ class Texture;
 class TextureImage;
 class Widget;
 
-// Alignment flags of a child; an overlapping child keeps its own position above the others.
+// Alignment flags of a child. In a box, left, right, top and bottom place a child, and expand
+// lets it take the room left over; an overlapping child of the GUI keeps its own position above
+// the others.
 enum {
+    GUI_ALIGN_LEFT = 2,
+    GUI_ALIGN_RIGHT = 4,
+    GUI_ALIGN_TOP = 8,
+    GUI_ALIGN_BOTTOM = 16,
+    GUI_ALIGN_EXPAND = 32,
     GUI_ALIGN_OVERLAP = 64,
 };
 
@@ -102,7 +111,7 @@ public:
     int getMouseGrab() const { return mouse_grab; }
     // A key press, given to the focused widget: 1 when it took the key.
     int keyPress(unsigned int key);
-    // A typed character, given to the focused widget.
+    // A typed character, given to the holder of the focus first, then to the other children.
     void keyPressUnicode(unsigned int key);
     // Non-zero when the focused widget takes that key.
     int getKeyActivity(unsigned int key) const;

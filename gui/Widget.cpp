@@ -5,6 +5,8 @@
 #include "platform/Ffp.h"
 #include "render/resources/TextureImage.h"
 
+#include <algorithm>
+
 Widget::Widget(int type, Gui *gui)
     : type(type), gui(gui), font_size(gui->getDefaultSize()), font_color(gui->getDefaultColor()) {}
 
@@ -20,11 +22,16 @@ void Widget::setPosition(int x, int y) {
 }
 
 void Widget::setWidth(int value) {
-    width = value > 0 ? value : 0;
+    width = request_width = value > 0 ? value : 0;
 }
 
 void Widget::setHeight(int value) {
-    height = value > 0 ? value : 0;
+    height = request_height = value > 0 ? value : 0;
+}
+
+void Widget::resize(int new_width, int new_height) {
+    width = std::max(new_width, request_width);
+    height = std::max(new_height, request_height);
 }
 
 void Widget::setFont(const char *name) {
@@ -47,6 +54,8 @@ void Widget::setPermanentFocus() {
 void Widget::removeFocus() {
     if (gui->getFocus() == this)
         gui->setFocus(nullptr);
+    if (gui->getPermanentFocus() == this)
+        gui->setPermanentFocus(nullptr);
 }
 
 int Widget::isChild(const Widget *) const {
@@ -71,6 +80,11 @@ void Widget::raise(Widget *) {}
 
 void Widget::arrange() {}
 
+void Widget::expand(int new_width, int new_height) {
+    width = std::max(width, new_width);
+    height = std::max(height, new_height);
+}
+
 void Widget::render() {}
 
 Font *Widget::getTextFont() const {
@@ -83,7 +97,8 @@ void Widget::get_text_size(const char *str, int &text_width, int &text_height) c
         text_font->getSize(font_size, str, text_width, text_height);
 }
 
-void Widget::render_text(int x, int y, const vec4 &color, const char *str) {
+template <typename Char>
+void Widget::render_any_text(int x, int y, const vec4 &color, const Char *str) {
     Font *text_font = getTextFont();
     if (text_font == nullptr)
         return;
@@ -92,6 +107,14 @@ void Widget::render_text(int x, int y, const vec4 &color, const char *str) {
     text_font->begin(gui->getWidth(), gui->getHeight());
     text_font->render(x + gui->translate_x, y + gui->translate_y, font_size, str);
     text_font->end();
+}
+
+void Widget::render_text(int x, int y, const vec4 &color, const char *str) {
+    render_any_text(x, y, color, str);
+}
+
+void Widget::render_text(int x, int y, const vec4 &color, const unsigned int *str) {
+    render_any_text(x, y, color, str);
 }
 
 int Widget::get_glyph_width(unsigned int code) const {

@@ -8,7 +8,9 @@
  *
  * Derived widgets replace the virtual operations: the per-frame update, the pointer at a
  * position inside the widget, the key press (1 when taken) and the keys it takes, raise (of a
- * child), arrange (of its children and its own size) and the drawing.
+ * child), arrange (of its children and its own size), expand (growing to the room a container
+ * gives it) and the drawing. The size set with setWidth and setHeight is the least that
+ * arrange leaves; arrange and expand may make a widget larger.
  *
  * Rules of use:
  * - Owned by whoever created it; deleting it removes it from the GUI's children and focus.
@@ -57,6 +59,7 @@ public:
 
     void setFocus();
     void setPermanentFocus();
+    // Gives up the focus and the permanent focus, where this widget holds them.
     void removeFocus();
 
     virtual int isChild(const Widget *widget) const;
@@ -67,11 +70,20 @@ public:
     virtual int getKeyActivity(unsigned int key) const;
     virtual void raise(Widget *widget);
     virtual void arrange();
+    // Grows to at least width x height.
+    virtual void expand(int width, int height);
     virtual void render();
 
 protected:
+    // The arranged size, never below the size that was set.
+    void resize(int width, int height);
+    int getRequestWidth() const { return request_width; }
+    int getRequestHeight() const { return request_height; }
+
     void get_text_size(const char *str, int &width, int &height) const;
     void render_text(int x, int y, const vec4 &color, const char *str);
+    // The same for zero-terminated code points.
+    void render_text(int x, int y, const vec4 &color, const unsigned int *str);
     // The advance of one character in the widget's font.
     int get_glyph_width(unsigned int code) const;
 
@@ -93,6 +105,8 @@ private:
     friend class Gui;
 
     Font *getTextFont() const;
+    template <typename Char>
+    void render_any_text(int x, int y, const vec4 &color, const Char *str);
 
     int type;
     Gui *gui;
@@ -101,6 +115,8 @@ private:
     int position_y = 0;
     int width = 0;
     int height = 0;
+    int request_width = 0;
+    int request_height = 0;
     Font *font = nullptr;
     int font_size;
     vec4 font_color;

@@ -1,7 +1,6 @@
 /* Stand-ins of the GUI's widgets and the engine's message dialog, until they are built.
  *
- * The GUI itself is the back end's (gui/Gui.h); its console view keeps the typed history
- * (which the console saves) and drops the lines.
+ * The GUI itself is the back end's (gui/Gui.h).
  *
  * Rules of use: see SeamCalls. The names are those of the real classes, which replace them.
  */
@@ -10,11 +9,7 @@
 
 #include "gui/Gui.h"
 
-class ConsoleView;
 class WidgetCallbackBase;
-
-// The console's on-screen view on the GUI, in a font and size.
-ConsoleView *createConsoleView(Gui *gui, const char *font, int size);
 
 class WidgetDialogMessage {
 public:

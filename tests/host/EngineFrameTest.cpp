@@ -9,6 +9,7 @@
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
 #include "engine/seams/SeamCalls.h"
+#include "gui/Widget.h"
 #include "image/Image.h"
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
@@ -25,6 +26,8 @@
 #include "world/WorldManager.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -87,19 +90,21 @@ public:
     void lost() override { SeamCalls::record("RenderPtr::lost"); }
 };
 
-// The engine's render object, GUI and render manager give way to tracing ones; the splash and
-// the profiler, whose widgets belong to the GUI, are made again on the new one.
-void traceBackEnd() {
+// The engine's render object, GUI and render manager give way to tracing ones. The engine's
+// own GUI is handed back, not deleted: the console's widget lives on it until shutdown. The
+// splash and the profiler, whose widgets belong to the GUI, are made again on the new one.
+std::unique_ptr<Gui> traceBackEnd() {
     delete engine_globals.render;
     engine_globals.render = new FrameTracingRender();
     delete engine_globals.splash;
     delete engine_globals.profiler;
-    delete engine_globals.gui;
+    std::unique_ptr<Gui> engine_gui(engine_globals.gui);
     engine_globals.gui = new FrameTracingGui("core/gui/");
     engine_globals.splash = new Splash(engine_globals.gui);
     engine_globals.profiler = new Profiler(engine_globals.gui, "core/gui/font.ttf", 13);
     delete engine_globals.render_manager;
     engine_globals.render_manager = new FrameTracingManager();
+    return engine_gui;
 }
 
 std::vector<std::string> taken(Vector<String> &trace) {
@@ -183,7 +188,12 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     EXPECT_NE(dynamic_cast<NULLFfp *>(Ffp::get()), nullptr);
     EXPECT_NE(engine_globals.visualizer, nullptr);
     EXPECT_EQ(engine_globals.property_manager->getNumLibraries(), 0);
-    traceBackEnd();
+    // The console's widget (kind 27) is on the GUI.
+    int consoles = 0;
+    for (int i = 0; i < engine_globals.gui->getNumChildren(); i++)
+        consoles += engine_globals.gui->getChild(i)->getType() == 27;
+    EXPECT_EQ(consoles, 1);
+    std::unique_ptr<Gui> engine_gui = traceBackEnd();
     taken(trace);
     EXPECT_STREQ(engine->getHomePath(), (folder.path + "home/").c_str());
     EXPECT_STREQ(engine->getCachePath(), (folder.path + "data/").c_str());
@@ -250,6 +260,7 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     taken(trace);
 
     Velorin::Engine::shutdown();
+    engine_gui.reset();
     SeamCalls::setTrace(nullptr);
     EXPECT_EQ(taken(trace), SHUTDOWN);
     EXPECT_EQ(engine_globals.visualizer, nullptr);

@@ -1,6 +1,6 @@
 /* A folder of its own for one run of the host: a copy of the host program (its application
  * folder, where it writes its log and configuration), a data folder with the system script
- * and the GUI's default font, and a home folder for projects. The folder is named after the test and removed at its end.
+ * and the GUI's default and console fonts, and a home folder for projects. The folder is named after the test and removed at its end.
  *
  * Rules of use:
  * - run starts the copy without a shell, with HOME set to the home folder; standard error joins
@@ -67,6 +67,7 @@ public:
         std::filesystem::copy_file(SYSTEM_SCRIPT, path + "data/core/velorin.cpp");
         std::filesystem::create_directories(path + "data/core/gui");
         std::filesystem::copy_file(GUI_FONT, path + "data/core/gui/font.ttf");
+        std::filesystem::copy_file(CONSOLE_FONT, path + "data/core/gui/console.ttf");
     }
     ~HostFolder() { std::filesystem::remove_all(path); }
     HostFolder(const HostFolder &) = delete;

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"-sound_app", "playstation3"},
                    "=e Engine::init(): this binary is built without PlayStation3 support"},
         OptionCase{{"-console_command", "  video_restart gamma && quit  "},
-                   "=m  video_restart gamma && quit"}));
+                   "=m Velorin~# video_restart gamma && quit"}));
 
 // The engine's console commands, run as the initial console command.
 struct CommandCase {

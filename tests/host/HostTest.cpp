@@ -50,7 +50,7 @@ TEST(Host, QuitOnTheCommandLineStartsAndShutsDownInOrder) {
                             "=m ",
                             "=m ---- Interpreter ----",
                             "=m Version: 2.52\n",
-                            "m  quit",
+                            "m Velorin~# quit",
                             "m Loading \"core/velorin.cpp\" ",
                             "m Memory usage: ",
                             "=m Shutdown"}),
