@@ -287,10 +287,16 @@ void Object::addObjectDecal(ObjectDecal *decal, int surface) {
     surface_options[surface].decals.append(decal);
 }
 
+// The lists are emptied under the lock and the pieces deleted after it, since a piece's
+// destructor may look for itself in this object's lists.
 void Object::removeObjectDecals() {
     for (SurfaceOptions &options : surface_options) {
-        ShortVector<ObjectDecal *> pieces = options.decals;
-        options.decals.clear();
+        ShortVector<ObjectDecal *> pieces;
+        {
+            SpinLockGuard guard(decal_lock);
+            pieces = options.decals;
+            options.decals.clear();
+        }
         for (ObjectDecal *piece : pieces)
             delete piece;
     }
