@@ -25,6 +25,7 @@
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
 #include "engine/seams/WorldSeams.h"
+#include "world/PropertyManager.h"
 #include "world/WorldManager.h"
 #include "math/Simd.h"
 #include "render/core/Render.h"

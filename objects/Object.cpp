@@ -356,14 +356,17 @@ void Object::removeMaterial(const Material *material) {
     }
 }
 
-void Object::removeProperty(const Property *property) {
-    for (Object *object : objectNodes()) {
-        for (int i = 0; i < object->getNumSurfaces(); i++) {
-            const Property *p = object->surface_options[i].property;
-            if (p != nullptr && (p == property || p->getParent() == property))
-                object->setProperty(nullptr, i);
-        }
+void Object::clearSurfaceProperties(const Property *property) {
+    for (int i = 0; i < getNumSurfaces(); i++) {
+        const Property *p = surface_options[i].property;
+        if (p != nullptr && (p == property || p->getParent() == property))
+            setProperty(nullptr, i);
     }
+}
+
+void Object::removeProperty(const Property *property) {
+    for (Object *object : objectNodes())
+        object->clearSurfaceProperties(property);
 }
 
 void Object::clearMaterialTextures() {

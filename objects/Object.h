@@ -188,6 +188,8 @@ public:
     void setProperty(const char *name, const char *pattern);
     Property *getProperty(int surface) const override { return surface_options[surface].property; }
     Property *getPropertyInherit(int surface);
+    // Every surface whose property is the property or a direct child of it gets none.
+    void clearSurfaceProperties(const Property *property) override;
     int isPropertyInherited(int surface) const { return surface_options[surface].property_private; }
     const char *getPropertyName(int surface) const;
 

@@ -10,6 +10,8 @@
  * - getBodyRigid gives the object's body when it is a rigid body, the rigid body held by a
  *   fracture body, and null otherwise.
  * - cast gives the object behind a node, or null for a node of another type or class.
+ * - clearSurfaceProperties is the surface half of Node::clearProperties: an object must
+ *   drop every surface property that a removed library property would leave dangling.
  * - isEnabled and getProperty have a node form and a surface form: a class that overrides the
  *   surface form brings the node form back with a using-declaration.
  */
@@ -45,6 +47,9 @@ public:
     // Null when the surface has none.
     virtual Material *getMaterial(int surface) const = 0;
     virtual Property *getProperty(int surface) const = 0;
+    // Every surface whose property is the property or a direct child of it gets none; the
+    // property manager calls it before it deletes a library property.
+    virtual void clearSurfaceProperties(const Property *property) = 0;
 
     // Null when the object has no body (of that kind).
     virtual BodyBase *getBody() const = 0;

@@ -41,11 +41,3 @@ void MaterialManager::checkShaders() {
 void MaterialManager::createShaders() {
     SeamCalls::record("MaterialManager::createShaders");
 }
-
-PropertyManager::PropertyManager() {
-    SeamCalls::record("PropertyManager::PropertyManager");
-}
-
-PropertyManager::~PropertyManager() {
-    SeamCalls::record("PropertyManager::~PropertyManager");
-}

@@ -1,5 +1,4 @@
-/* Stand-ins of the graphics back ends that are not built yet, and of the material and property
- * managers.
+/* Stand-ins of the graphics back ends that are not built yet, and of the material manager.
  *
  * The engine creates the render manager that video_app names and falls back to another one
  * (see Engine). The OpenGL and Direct3D managers are not built: their init fails (the Direct3D
@@ -45,10 +44,4 @@ public:
     void destroy();
     void checkShaders();
     void createShaders();
-};
-
-class PropertyManager {
-public:
-    PropertyManager();
-    ~PropertyManager();
 };

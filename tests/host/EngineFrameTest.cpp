@@ -19,6 +19,7 @@
 #include "render/core/NULLRenderManager.h"
 #include "render/core/RenderPtr.h"
 #include "tests/host/HostFolder.h"
+#include "world/PropertyManager.h"
 #include "world/WorldManager.h"
 
 #include <gtest/gtest.h>
@@ -107,7 +108,6 @@ const std::vector<std::string> START_UP = {
     "Splash::Splash",
     "Profiler::Profiler",
     "MaterialManager::MaterialManager",
-    "PropertyManager::PropertyManager",
     "SoundManager::createSound",
     "Sound::Sound",
     "Physics::Physics",
@@ -144,7 +144,6 @@ const std::vector<std::string> SHUTDOWN = {
     "Physics::~Physics",
     "Render::~Render",
     "Sound::~Sound",
-    "PropertyManager::~PropertyManager",
     "MaterialManager::~MaterialManager",
     "SoundManager::~SoundManager",
     "Splash::~Splash",
@@ -180,6 +179,7 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     EXPECT_NE(dynamic_cast<NULLRender *>(engine_globals.render), nullptr);
     EXPECT_NE(dynamic_cast<NULLFfp *>(Ffp::get()), nullptr);
     EXPECT_NE(engine_globals.visualizer, nullptr);
+    EXPECT_EQ(engine_globals.property_manager->getNumLibraries(), 0);
     traceBackEnd();
     taken(trace);
     EXPECT_STREQ(engine->getHomePath(), (folder.path + "home/").c_str());

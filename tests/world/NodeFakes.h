@@ -86,6 +86,7 @@ public:
     int getIntersectionMask(int) const override { return 0; }
     Material *getMaterial(int) const override { return nullptr; }
     Property *getProperty(int) const override { return nullptr; }
+    void clearSurfaceProperties(const Property *) override {}
     BodyBase *getBody() const override { return body; }
     BodyRigidBase *getBodyRigid() const override { return rigid ? body : nullptr; }
 

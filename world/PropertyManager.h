@@ -1,0 +1,117 @@
+/* PropertyManager: the property libraries that are loaded, and the one place that finds a library
+ * property by name for nodes, object surfaces, bodies and scripts.
+ *
+ * A library is an XML file with the root "properties" (a non-empty "version"; "editable",
+ * default 1) whose "property" children are library properties in file order. Libraries are kept
+ * in load order and a property may only name a parent that is already loaded, so a property
+ * lives in its parent's library or in a later one; every edit keeps that order. Names are unique
+ * across all libraries. Some libraries belong to the loaded world (the world libraries): the
+ * world file names them, the world saves them with itself and clears them with itself.
+ *
+ * Rules of use:
+ * - One manager exists from start-up to shutdown (engine_globals.property_manager). Main thread
+ *   only; threads that read properties reach them through the instances nodes and surfaces
+ *   hold, never through the manager.
+ * - Libraries come in through load (by the world, node files, world libraries and scripts) and
+ *   leave only through clear. isLibrary matches a name's end at a '/' boundary ("walls" is
+ *   "data/walls", never "stonewalls"); findLibrary, save and clear compare names exactly.
+ * - Every edit (clone, inherit, move, remove, clear) checks everything before it changes
+ *   anything: a refused edit leaves libraries, names and nodes as they were. Removing a
+ *   property or a library first takes it away from every node and object surface that uses it.
+ * - A saved library is written whole beside the old file, which then becomes the backup with
+ *   "_" appended; a failed write leaves the old file in place.
+ * - Library and property indices outside their lists read as 0, null or -1.
+ */
+
+#pragma once
+
+#include "corelib/Map.h"
+#include "corelib/String.h"
+#include "corelib/Vector.h"
+
+class Node;
+class Property;
+class Stream;
+class Xml;
+
+class PropertyManager {
+public:
+    PropertyManager();
+    virtual ~PropertyManager();
+    PropertyManager(const PropertyManager &) = delete;
+    PropertyManager &operator=(const PropertyManager &) = delete;
+
+    // Libraries.
+    int load(const char *name);
+    int save(const char *name) const;
+    int clear(const char *name);
+
+    int getNumLibraries() const;
+    const char *getLibraryName(int num) const;
+    int isLibraryEditable(int num) const;
+    int isLibrary(const char *name) const;
+    int findLibrary(const char *name) const;
+
+    // Properties.
+    int getNumProperties(int library) const;
+    Property *getProperty(int library, int num) const;
+    const char *getPropertyName(int library, int num) const;
+
+    int isProperty(const char *name) const;
+    Property *findProperty(const char *name) const;
+    int findPropertyLibrary(const char *name) const;
+    int findPropertyLibrary(const Property *property) const;
+    int findLibraryProperty(int library, const char *name) const;
+    int findLibraryProperty(int library, const Property *property) const;
+
+    // Edits; a null library means the property's own one.
+    int cloneProperty(const char *name, const char *library, const char *new_name);
+    int inheritProperty(const char *name, const char *library, const char *new_name);
+    int moveProperty(const char *name, const char *library, const char *new_name);
+    int removeProperty(const char *name);
+
+    // World libraries.
+    int getNumWorldLibraries() const;
+    const char *getWorldLibraryName(int num) const;
+    int addWorldLibrary(const char *name);
+    int removeWorldLibrary(const char *name);
+
+    // The "properties" element of a world file and of a node file. saveWorld and saveNode
+    // delete the element when it is left empty and has a parent.
+    int loadWorld(const Xml *xml);
+    int saveWorld(Xml *xml) const;
+    int loadNode(const Xml *xml);
+    int saveNode(Xml *xml, Node *node) const;
+    void clearWorld();
+
+    int saveState(Stream &stream) const;
+    int restoreState(Stream &stream);
+
+private:
+    struct Library {
+        String name;
+        int editable = 1;
+        Vector<Property *> properties;
+    };
+
+    int is_library_index(int library) const;
+    void add_property(int library, Property *property);
+    void take_property(Property *property);
+    void delete_property(Property *property);
+    Vector<Property *> library_childs(const Property *property) const;
+
+    // The target of an edit: the named library, else the property's own one; -1 after the
+    // "can't find new property library" message of the function.
+    int target_library(const char *library, int own, const char *function) const;
+    int move_blocked(const Property *property, int parent_library, int target) const;
+    void move_to(Property *property, int current, int target);
+    int can_remove(const Property *property) const;
+
+    // Appends the libraries of the chains to the list, in ascending order, each once.
+    void add_chain_libraries(const Vector<const Property *> &chains, Vector<int> &libraries) const;
+    void add_node_libraries(const Node *node, Vector<int> &libraries) const;
+
+    Vector<Library *> libraries;
+    Map<String, Property *> properties;
+    Vector<String> world_libraries;
+};
