@@ -1,10 +1,11 @@
 /* NodeWorld: what nodes ask of the engine around them that the world subsystem does not hold
- * yet: the library properties by name (the property manager), the nodes of a type whose bounds
- * meet a box (the world's query, which finds the sectors and triggers a node may lie in), and
- * whether physics is writing simulated transforms back into objects.
+ * yet: the library properties and materials by name (the property and material managers), the
+ * nodes of a type whose bounds meet a box (the world's query, which finds the sectors and
+ * triggers a node may lie in), and whether physics is writing simulated transforms back into
+ * objects.
  *
- * The engine plugs one in while it runs; without one no property is found, a node finds no
- * sector or trigger but those it is in already, and physics never writes back.
+ * The engine plugs one in while it runs; without one no property or material is found, a node
+ * finds no sector or trigger but those it is in already, and physics never writes back.
  *
  * Rules of use:
  * - Main thread only, like the node calls that use it.
@@ -16,6 +17,7 @@
 #include "corelib/Vector.h"
 #include "math/BoundBox.h"
 
+class Material;
 class Node;
 class Property;
 
@@ -25,6 +27,9 @@ public:
 
     // The library property of that name, or null (also for a null name).
     virtual Property *findProperty(const char *name) = 0;
+    // The library material of that name, or null (also for a null name); a world that loads
+    // no materials finds none.
+    virtual Material *findMaterial(const char *) { return nullptr; }
     // Appends the nodes of exactly that type whose bounds meet the box.
     virtual void getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) = 0;
     // 1 while physics writes simulated body transforms back into their objects.

@@ -32,6 +32,9 @@ public:
     virtual int inside(const BoundSphere &bs, const mat4 &transform) const = 0;
     virtual void addNode(Node *node) = 0;
     virtual void removeNode(Node *node) = 0;
+    // A surface of an object that the sector holds on its own (the object as a whole lies in
+    // no sector) leaves it; sectors that hold no surfaces have nothing to do.
+    virtual void removeObjectSurface(Node *, int) {}
 
 protected:
     // Forgets a member without a call back: a sector that is disabled or destroyed empties its

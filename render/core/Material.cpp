@@ -12,8 +12,98 @@ int Material::addParameter(const char *name, const vec4 &value) {
     return parameters.size() - 1;
 }
 
+const char *Material::getName() const {
+    for (const Material *m = this; m; m = m->parent) {
+        if (!m->name.empty())
+            return m->name.get();
+    }
+    return nullptr;
+}
+
+Material *Material::inherit(const char *name) {
+    Material *child = new Material(this);
+    child->name = name;
+    return child;
+}
+
+Material *Material::clone() const {
+    Material *copy = new Material(parent);
+    copy->name = name;
+    copy->options = options;
+    copy->order = order;
+    copy->overrides = overrides;
+    copy->states = states;
+    copy->parameters = parameters;
+    copy->textures = textures;
+    copy->bindings = bindings;
+    return copy;
+}
+
+// An override that repeats what the parent gives is dropped, so the child follows the parent.
+void Material::set_override(int bit, int own) {
+    if (parent == nullptr || own)
+        overrides |= 1 << bit;
+    else
+        overrides &= ~(1 << bit);
+}
+
+void Material::setOption(int option, int enable) {
+    if (option < FIRST_OPTION || option >= NUM_OPTIONS)
+        return;
+    int bit = 1 << option;
+    options = enable ? options | bit : options & ~bit;
+    set_override(option, parent == nullptr || parent->getOption(option) != (enable != 0));
+}
+
+int Material::getOption(int option) const {
+    if (option < FIRST_OPTION || option >= NUM_OPTIONS)
+        return 0;
+    const Material *m = this;
+    while (m->parent != nullptr && !m->is_overridden(option))
+        m = m->parent;
+    return (m->options >> option) & 1;
+}
+
+void Material::setOrder(int order) {
+    this->order = order;
+    set_override(OVERRIDE_ORDER, parent == nullptr || parent->getOrder() != order);
+}
+
+int Material::getOrder() const {
+    const Material *m = this;
+    while (m->parent != nullptr && !m->is_overridden(OVERRIDE_ORDER))
+        m = m->parent;
+    return m->order;
+}
+
+const Material *Material::state_holder() const {
+    const Material *holder = this;
+    while (holder->states.size() == 0 && holder->parent != nullptr)
+        holder = holder->parent;
+    return holder;
+}
+
 int Material::findState(const char *name) const {
-    return find(states, name);
+    return find(state_holder()->states, name);
+}
+
+int Material::getStateValue(int num) const {
+    const Material *m = this;
+    while (m->parent != nullptr && (m->states.size() == 0 || !m->states[num].own))
+        m = m->parent;
+    return m->states[num].value;
+}
+
+// The first own state of a child copies the nearest list, every entry inherited but this one.
+void Material::setState(int num, int value) {
+    if (states.size() == 0) {
+        states = state_holder()->states;
+        for (State &state : states)
+            state.own = 0;
+    }
+    State &state = states[num];
+    state.value = value;
+    state.own = parent == nullptr || parent->getStateValue(num) != value;
 }
 
 int Material::findParameter(const char *name) const {

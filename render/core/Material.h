@@ -12,10 +12,18 @@
  *   reflections (none of them owned);
  * - the frame in which its expression parameters were last refreshed: update_expressions runs
  *   for the material and then each ancestor, stopping at the first already refreshed in this
- *   engine frame, so a chain is refreshed at most once per frame however often it is bound.
+ *   engine frame, so a chain is refreshed at most once per frame however often it is bound;
+ * - a name (empty for the private children that objects make with inherit), the option bits
+ *   6 to 19 and the order, each either overridden by the material or taken from its parent;
+ * - the override marks of its states: a child's state list is empty until it sets a state, and
+ *   then a copy of the nearest list in which only the entries it set are its own.
+ *
+ * Private children (inherit with no name) carry what one object changes of a library material;
+ * loadWorld/saveWorld and saveState/restoreState move exactly those overrides.
  *
  * Rules of use:
- * - Indices are not checked: find them first, or keep them below the counts.
+ * - Indices are not checked: find them first, or keep them below the counts. State indices are
+ *   those of the nearest state list, the same at every level of a chain.
  * - A material owns none of its textures, nor its parent; delete children before parents.
  * - Main thread only.
  */
@@ -26,7 +34,9 @@
 #include "corelib/Vector.h"
 #include "math/Vec4.h"
 
+class Stream;
 class Texture;
+class Xml;
 
 class Material {
 public:
@@ -67,16 +77,65 @@ public:
         int pass_mask;
     };
 
-    explicit Material(Material *parent = nullptr) : parent(parent) {}
+    // Options that objects and the renderer name by number.
+    enum {
+        OPTION_POST_DEFERRED = 6,
+        OPTION_POST_REFRACTION,
+        OPTION_POST_SCATTERING,
+        OPTION_DEPTH_MASK,
+        OPTION_GLOW_MASK,
+        OPTION_PARALLAX_MASK,
+        OPTION_ALPHA_TEST,
+        OPTION_TWO_SIDED,
+        OPTION_CAST_SHADOW,
+        OPTION_RECEIVE_SHADOW,
+        OPTION_CAST_WORLD_SHADOW,
+        OPTION_RECEIVE_WORLD_SHADOW,
+        NUM_OPTIONS,
+    };
+    static constexpr int FIRST_OPTION = OPTION_POST_DEFERRED;
+
+    // A root material overrides everything; a child starts with nothing of its own.
+    explicit Material(Material *parent = nullptr)
+        : parent(parent), overrides(parent != nullptr ? 0 : ~0) {}
     Material(const Material &) = delete;
     Material &operator=(const Material &) = delete;
 
     Material *getParent() const { return parent; }
+    // The name of the nearest material of the chain that has one; null when none has.
+    const char *getName() const;
+    void setName(const char *name) { this->name = name; }
+
+    // A new child with that name (none: a private child) that overrides nothing; the caller
+    // owns it.
+    Material *inherit(const char *name = nullptr);
+    // A copy with the same parent, name, overrides, states, parameters and textures.
+    Material *clone() const;
+
+    // Options FIRST_OPTION .. NUM_OPTIONS - 1: a set value is own only while it differs from the
+    // parent's, so a child that sets its parent's value follows the parent again.
+    void setOption(int option, int enable);
+    int getOption(int option) const;
+    void setOrder(int order);
+    int getOrder() const;
 
     int addState(const char *name, int value);
     int addParameter(const char *name, const vec4 &value);
     int findState(const char *name) const;
-    int getStateValue(int num) const { return states[num].value; }
+    // The value of the nearest level that owns the entry.
+    int getStateValue(int num) const;
+    // Makes the state the material's own.
+    void setState(int num, int value);
+
+    // Overrides in a surface's "material" element: an "options" child (order and option
+    // booleans) and "state" children (name and value as text). Reading changes existing
+    // entries only; unknown names are logged and skipped. Both always give 1.
+    int loadWorld(const Xml *xml);
+    int saveWorld(Xml *xml) const;
+    // Overrides in a saved state: 1, or 0 after a logged error (a short record, a state the
+    // material lacks).
+    int saveState(Stream &stream) const;
+    int restoreState(Stream &stream);
     int findParameter(const char *name) const;
     const vec4 &getParameterValue(int num) const { return parameters[num].value; }
 
@@ -113,10 +172,20 @@ private:
 
     template <class Item>
     static int find(const Vector<Item> &items, const char *name);
+    // The first material up the chain with states (this one when none has any).
+    const Material *state_holder() const;
+    int is_overridden(int bit) const { return (overrides >> bit) & 1; }
+    void set_override(int bit, int own);
+    int restore_options(Stream &stream);
+    int restore_states(Stream &stream);
+
+    // Override bits: the order, then the options by number.
+    enum { OVERRIDE_ORDER = 2 };
 
     struct State {
         String name;
         int value;
+        int own = 1;
     };
     struct Parameter {
         String name;
@@ -128,6 +197,10 @@ private:
     };
 
     Material *parent;
+    String name;
+    int options = 0;
+    int order = 0;
+    int overrides;
     Vector<State> states;
     Vector<Parameter> parameters;
     Vector<TextureRecord> textures;

@@ -7,6 +7,7 @@
 #include "script/Variable.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
+#include "tests/support/RecordReader.h"
 #include "tests/world/NodeFakes.h"
 
 #include <gtest/gtest.h>
@@ -38,19 +39,6 @@ public:
 
 // Reads the record as the layout gives it and prints its fields, one per line.
 const char *const RECORD_READER = R"py(
-import struct, sys
-data = sys.stdin.buffer.read()
-at = 0
-def take(form):
-    global at
-    values = struct.unpack_from('<' + form, data, at)
-    at += struct.calcsize('<' + form)
-    return values
-def text():
-    (size,) = take('i')
-    (raw,) = take('%ds' % size)
-    assert raw[-1] == 0
-    return raw[:-1].decode()
 print('id', take('i')[0])
 print('flags', ''.join(str(b) for b in take('8B')))
 print('folded', take('B')[0])
@@ -90,7 +78,7 @@ TEST(NodeState, TheRecordFollowsTheLayout) {
     node.setTransform(translate(1.0f, 2.0f, 3.0f));
     ProcessOptions options;
     options.input = saved(node);
-    ProcessResult python = runProgram({"python3", "-c", RECORD_READER}, options);
+    ProcessResult python = runProgram({"python3", "-c", recordReader(RECORD_READER)}, options);
     EXPECT_EQ(python.status, 0) << python.output;
     EXPECT_EQ(python.output, "id 19088743\n"
                              "flags 11100101\n"

@@ -1,0 +1,97 @@
+/* Body: the physical body that a scene object may carry.
+ *
+ * A body and its object point at each other: Object::setBody and Body::setObject keep the two
+ * links consistent, and the object owns and deletes its body. Bodies are made by type id or
+ * type name through the body factory (Factory<Body>), in which each body class registers
+ * itself; until the simulation's classes exist no type is registered, so createBody finds none.
+ * A body reads and writes its "body" element (saveWorld writes the type first), its saved
+ * state, its links to other nodes (the hierarchy records) and clones itself for another object.
+ *
+ * The base holds the link and the transform; the world box and sphere of a body without
+ * simulation are cleared. The body classes override what they simulate.
+ *
+ * Rules of use:
+ * - Main thread only.
+ * - setObject with update set makes a body that is given a new object update itself and take
+ *   the object's world transform; without update it only stores the link (the loaders use it
+ *   while the object is not complete yet).
+ */
+
+#pragma once
+
+#include "math/BoundBox.h"
+#include "math/Mat4.h"
+#include "world/BodyBase.h"
+
+class Object;
+class Stream;
+class Xml;
+
+class Body : public BodyBase {
+public:
+    // Body type ids, in the order of their names.
+    enum {
+        BODY_DUMMY = 0,
+        BODY_RIGID,
+        BODY_RAG_DOLL,
+        BODY_FRACTURE,
+        BODY_ROPE,
+        BODY_CLOTH,
+        BODY_WATER,
+        BODY_RAIL,
+        NUM_BODIES,
+    };
+    // The size of the body factory's table (Factory<Body>).
+    static constexpr int NUM_TYPES = NUM_BODIES;
+
+    explicit Body(int type) : type(type) {}
+    ~Body() override = default;
+    Body(const Body &) = delete;
+    Body &operator=(const Body &) = delete;
+
+    // A new body of a registered type, or null (nothing is logged: callers report it).
+    static Body *createBody(int type);
+    static Body *createBody(const char *name);
+    // The name of a type id, null outside 0 .. NUM_BODIES - 1.
+    static const char *getTypeName(int type);
+
+    int getType() const { return type; }
+    const char *getTypeName() const { return getTypeName(type); }
+
+    void setObject(Object *object, int update);
+    Object *getObject() const { return object; }
+
+    virtual void setTransform(const mat4 &transform) { this->transform = transform; }
+    const mat4 &getTransform() const { return transform; }
+
+    // The rigid part of the body: the body itself for a rigid body, a fracture body's rigid
+    // body, else null.
+    virtual BodyRigidBase *getBodyRigid() { return nullptr; }
+
+    void update_enabled() override {}
+    const BoundBox &getWorldBoundBox() const override { return bound_box; }
+    virtual const BoundSphere &getWorldBoundSphere() const { return bound_sphere; }
+
+    // A new body of the same type and settings for another object (linked without update).
+    virtual Body *clone(Object *object) const = 0;
+
+    // The "body" element: the base writes the type; 1, or 0 after a logged error.
+    virtual int loadWorld(const Xml *xml);
+    virtual int saveWorld(Xml *xml) const;
+    virtual int saveState(Stream &stream) const;
+    virtual int restoreState(Stream &stream);
+    virtual int saveHierarchy(Stream &stream) const;
+    virtual int restoreHierarchy(Stream &stream);
+
+protected:
+    // The body's own step when it is given a new object.
+    virtual void update() {}
+
+    BoundBox bound_box;
+    BoundSphere bound_sphere;
+
+private:
+    int type;
+    Object *object = nullptr;
+    mat4 transform;
+};
