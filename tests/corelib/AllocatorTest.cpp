@@ -124,7 +124,10 @@ TEST(AllocatorDeathTest, DeletingAnObjectFromElsewhereIsReported) {
             Object *pooled = new Object;
             alignas(Object) static unsigned char elsewhere[sizeof(Object)];
             (void)pooled;
-            Object::operator delete(elsewhere, sizeof(Object));
+            // Hidden from the compiler, which would otherwise warn about the deliberate fault.
+            void *address = elsewhere;
+            asm volatile("" : "+r"(address));
+            Object::operator delete(address, sizeof(Object));
         },
         testing::ExitedWithCode(1), "Allocator::deallocate\\(\\): bad pointer\n");
 }
