@@ -550,6 +550,7 @@ private:
     int parse_switch(const char *text, NameSpace *scope);
     int parse_case(const char *text, NameSpace *scope);
     void patch_loop(NameSpace *body, int exit, int next);
+    void repeat_code(int from, int to);
 
     // Expressions (InterpreterExpressions.cpp).
     int compile_expression(const char *source);
