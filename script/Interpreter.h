@@ -550,6 +550,7 @@ private:
     int parse_switch(const char *text, NameSpace *scope);
     int parse_case(const char *text, NameSpace *scope);
     void patch_loop(NameSpace *body, int exit, int next);
+    void repeat_code(int from, int to);
 
     // Expressions (InterpreterExpressions.cpp).
     int compile_expression(const char *source);
@@ -683,6 +684,9 @@ private:
     Vector<NameSpace *> scopes;
     Vector<Variable *> scope_values;
     Vector<int *> scope_array_ids;
+    // Counts every change of the scope tree's layout (a scope, a variable or an array added):
+    // what a scope derived from its subtree holds while the count stays.
+    unsigned scope_layout = 0;
     Map<String, int> labels;
     Map<String, int> function_cache;
     Vector<SuspendedFrame> waits;

@@ -1,7 +1,9 @@
 // Control-flow statements: if, forloop, foreach, foreachkey, for, while, do, switch and case.
 // Each runs in the new scope that the statement dispatch made for it; bodies get a child scope
 // of their own. Forward jumps are patched once their targets are known; break and continue
-// leave their jumps in the nearest loop or switch scope.
+// leave their jumps in the nearest loop or switch scope. The condition of for and while is
+// tested once before the first turn and again, from a copy of its code, at the bottom of every
+// turn, so a turn ends in one branch back instead of a jump to the top and a test there.
 
 #include "script/Interpreter.h"
 
@@ -64,6 +66,22 @@ void Interpreter::patch_loop(NameSpace *body, int exit, int next) {
     }
     body->breaks.clear();
     body->continues.clear();
+}
+
+// Appends a copy of the code from from to to (an expression's code): its jumps within that code
+// land in the copy; a jump out of it keeps its target.
+void Interpreter::repeat_code(int from, int to) {
+    int shift = code.size() - from;
+    for (int address = from; address < to;) {
+        int count = Opcode::getNumOperands(code[address]);
+        int jump = Opcode::getJumpOperand(code[address]);
+        for (int i = 0; i <= count; i++) {
+            int word = code[address + i];
+            bool inside = jump != -1 && i == jump + 1 && word >= from && word <= to;
+            emit1(inside ? word + shift : word);
+        }
+        address += 1 + count;
+    }
 }
 
 // if (cond) then-part [else else-part]; "else" is recognised by its four letters. The then-part
@@ -200,7 +218,9 @@ int Interpreter::parse_for(const char *text, NameSpace *scope) {
     } else {
         parse_expression(parts[1].get(), scope);
     }
+    int condition_end = code.size();
     int exit = emit2(Opcode::JZ, 0);
+    int body_start = code.size();
     NameSpace *body = new NameSpace(scope);
     body->loop = 1;
     size += parse_statement(text + size, body);
@@ -210,7 +230,8 @@ int Interpreter::parse_for(const char *text, NameSpace *scope) {
     for (const String &step : steps) {
         parse((trimmedText(step.get()) + ";").get(), scope);
     }
-    emit2(Opcode::JMP, condition);
+    repeat_code(condition, condition_end);
+    emit2(Opcode::JNZ, body_start);
     patch(exit);
     patch_loop(body, code.size(), next);
     return size;
@@ -223,13 +244,17 @@ int Interpreter::parse_while(const char *text, NameSpace *scope) {
     size += Parser::readBlock(text + size, condition, '(', ')');
     int start = code.size();
     parse_expression(condition.get(), scope);
+    int condition_end = code.size();
     int exit = emit2(Opcode::JZ, 0);
+    int body_start = code.size();
     NameSpace *body = new NameSpace(scope);
     body->loop = 1;
     size += parse_statement(text + size, body);
-    emit2(Opcode::JMP, start);
+    int next = code.size();
+    repeat_code(start, condition_end);
+    emit2(Opcode::JNZ, body_start);
     patch(exit);
-    patch_loop(body, code.size(), start);
+    patch_loop(body, code.size(), next);
     return size;
 }
 

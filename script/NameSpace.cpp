@@ -29,6 +29,7 @@ NameSpace::NameSpace(NameSpace *parent, const char *name) : interpreter(Interpre
     if (parent != nullptr) {
         parent->childs.append(this);
     }
+    interpreter->scope_layout++;
 }
 
 NameSpace::NameSpace() : interpreter(Interpreter::get()) {}
@@ -251,39 +252,64 @@ int NameSpace::renameArray(const char *name, const char *new_name) {
 }
 
 void NameSpace::updateStorage() {
+    interpreter->scope_layout++;
     interpreter->scope_values[id] = values.get();
     interpreter->scope_array_ids[id] = array_ids.get();
     function_addresses = addresses.get();
 }
 
-// Run-time save of locals. The restore mirrors the save exactly, children last to first. Each
-// scope's block of slots is taken with one room check: a recursing function saves and restores
-// its locals on every call.
-void NameSpace::saveLocals() {
-    Variable *slot = interpreter->stack.push(values.size() + array_ids.size());
-    for (const Variable &value : values) {
-        (slot++)->set(value);
+// Run-time save of locals. The restore mirrors the save exactly, scopes last to first. Only the
+// scopes that hold something are visited, and each scope's block of slots is taken with one room
+// check: a recursing function saves and restores its locals on every call.
+const NameSpace::Locals &NameSpace::getLocals() {
+    if (!locals.valid || locals.layout != interpreter->scope_layout) {
+        locals.scopes.clear();
+        locals.count = 0;
+        collectLocals(locals);
+        locals.layout = interpreter->scope_layout;
+        locals.valid = true;
     }
-    for (int array_id : array_ids) {
-        (slot++)->setInt(array_id);
+    return locals;
+}
+
+void NameSpace::collectLocals(Locals &ret) {
+    if (values.size() + array_ids.size() > 0) {
+        ret.scopes.append(this);
+        ret.count += values.size() + array_ids.size();
     }
     for (NameSpace *child : childs) {
-        child->saveLocals();
+        child->collectLocals(ret);
     }
 }
 
+void NameSpace::saveLocals() {
+    const Locals &saved = getLocals();
+    Variable *slot = interpreter->stack.push(saved.count);
+    for (const NameSpace *scope : saved.scopes) {
+        for (const Variable &value : scope->values) {
+            (slot++)->set(value);
+        }
+        for (int array_id : scope->array_ids) {
+            (slot++)->setInt(array_id);
+        }
+    }
+}
+
+// Last value first, as single pops would: the overwritten values release their objects in that
+// order.
 void NameSpace::restoreLocals() {
-    for (int i = childs.size() - 1; i >= 0; i--) {
-        childs[i]->restoreLocals();
-    }
-    // Last value first, as single pops would: the overwritten values release their objects in
-    // that order.
-    Variable *slot = interpreter->stack.pop(values.size() + array_ids.size());
-    for (int i = array_ids.size() - 1; i >= 0; i--) {
-        array_ids[i] = slot[values.size() + i].getIntSafe();
-    }
-    for (int i = values.size() - 1; i >= 0; i--) {
-        values[i].set(slot[i]);
+    const Locals &saved = getLocals();
+    for (int k = saved.scopes.size() - 1; k >= 0; k--) {
+        NameSpace *scope = saved.scopes[k];
+        ShortVector<Variable> &scope_values = scope->values;
+        ShortVector<int> &scope_arrays = scope->array_ids;
+        Variable *slot = interpreter->stack.pop(scope_values.size() + scope_arrays.size());
+        for (int i = scope_arrays.size() - 1; i >= 0; i--) {
+            scope_arrays[i] = slot[scope_values.size() + i].getIntSafe();
+        }
+        for (int i = scope_values.size() - 1; i >= 0; i--) {
+            scope_values[i].set(slot[i]);
+        }
     }
 }
 

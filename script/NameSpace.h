@@ -152,9 +152,9 @@ public:
     ShortVector<int> breaks;
     ShortVector<int> continues;
 
-    // The machine's save of a recursing function's locals on the value stack, in one walk of
-    // this scope and its descendants: each scope's values, then its array ids (as ints), then
-    // its children. restoreLocals takes them back, copies both ways.
+    // The machine's save of a recursing function's locals on the value stack, scope by scope
+    // in the order of a walk of this scope and its descendants (parents first): each scope's
+    // values, then its array ids (as ints). restoreLocals takes them back, copies both ways.
     void saveLocals();
     void restoreLocals();
     void clearVariables();
@@ -208,6 +208,16 @@ private:
     void checkNewName(const char *name, const char *format) const;
     int findName(const char *name) const;
     void updateStorage();
+    // The scopes of this subtree that hold values or arrays, parents first, and the count of
+    // their slots: collected at the first save after the scope tree last changed.
+    struct Locals {
+        Vector<NameSpace *> scopes;
+        int count = 0;
+        unsigned layout = 0;
+        bool valid = false;
+    };
+    const Locals &getLocals();
+    void collectLocals(Locals &ret);
     NameSpace *readScope(Stream *s) const;
     FunctionDecl readFunction(Stream *s) const;
     void appendFunction(const FunctionDecl &decl);
@@ -232,4 +242,5 @@ private:
     ShortVector<int> array_ids;
     ShortVector<int> addresses;
     int *function_addresses = nullptr;
+    Locals locals;
 };

@@ -3,7 +3,8 @@
  * After a program (or an added expression) is compiled and its scopes checked, the interpreter
  * runs optimize(start) over the code from start to the end. Four passes each fold operations on
  * constants (pure built-in functions included), merge a push with the instruction that consumes
- * it, fuse comparisons with the branch that follows, inline trivial script functions, thread
+ * it, fuse comparisons with the branch that follows, fuse a counter's increment with the test
+ * that closes its loop into one loop instruction, inline trivial script functions, thread
  * jumps, drop the argument shuffle of functions that only pass their arguments on (last pass),
  * and squeeze out the NOP words the rewrites leave, moving every stored code address with them.
  *
@@ -78,6 +79,7 @@ private:
     bool merge_branch(int previous, int address);
     bool merge_compare_branch(int previous, int address);
     bool merge_jump(int previous, int address);
+    bool merge_loop(int previous, int address);
     bool inline_call(int address);
     void thread_jump(int address);
     // The body of a function at its entry, when the function may be inlined; -1 otherwise.

@@ -1,5 +1,6 @@
 // Instruction fusion: a push merges into the instruction that consumes it, a comparison into
-// the branch that tests it; jumps to jumps are threaded; calls of trivial script functions are
+// the branch that tests it, a counter's increment into the test that closes its loop; jumps to
+// jumps are threaded; calls of trivial script functions are
 // replaced by their one instruction.
 //
 // A merge rewrites the previous instruction in place and turns the current one into NOP words,
@@ -83,7 +84,8 @@ void Optimizer::optimize_opcodes() {
 
 bool Optimizer::merge(int previous, int address) {
     return merge_push(previous, address) || merge_pop(previous, address) ||
-           merge_branch(previous, address) || merge_jump(previous, address);
+           merge_branch(previous, address) || merge_jump(previous, address) ||
+           merge_loop(previous, address);
 }
 
 // A push and what consumes it: an array read, an operator, a variable load, a comparison.
@@ -259,6 +261,25 @@ bool Optimizer::merge_jump(int previous, int address) {
     word(previous) = invertedBranch(last);
     target = word(address + 1);
     nop(address, 2);
+    return true;
+}
+
+// INC_V i, then "jump back while i < limit" (a variable or a constant): the loop instruction
+// that steps a counter by one and tests it against its limit, exactly as the two do. The six
+// words hold its five and a NOP.
+bool Optimizer::merge_loop(int previous, int address) {
+    int current = op(address);
+    if (op(previous) != O::INC_V || (current != O::JLT_VV && current != O::JLT_VC) ||
+        word(previous + 1) != word(address + 1)) {
+        return false;
+    }
+    int limit = word(address + 2);
+    int target = word(address + 3);
+    word(previous) = current == O::JLT_VV ? O::FOR_V : O::FOR_C;
+    word(previous + 2) = limit;
+    word(previous + 3) = -1;
+    word(previous + 4) = target;
+    word(previous + 5) = O::NOP;
     return true;
 }
 

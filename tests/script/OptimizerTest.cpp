@@ -100,13 +100,52 @@ TEST(OptimizerTest, ConstantConditionsBecomeJumpsOrNothing) {
         {"if (0) a = 1; else a = 2;", "JMP MOV_VC JMP MOV_VC"},
         // The branch that && leaves is a jump target: it is kept.
         {"if (2 > 1 && 0) a = 1;", "PUSH_C JMP PUSH_C JZ MOV_VC"},
-        {"while (0) a++;", "JMP INC_V JMP"},
+        {"while (0) a++;", "JMP INC_V"},
     };
     for (const Case &c : cases) {
         Script script(true);
         ASSERT_TRUE(script.compile(std::string("int a; ") + c.statement)) << c.statement;
         EXPECT_EQ(mnemonics(script.interpreter), std::string(c.code) + " PUSH_C RET")
             << c.statement;
+    }
+}
+
+// A for or while loop tests its condition before the first turn and at the bottom of each turn;
+// a counter stepped by one up to a limit closes its loop with one instruction. continue, short
+// circuits and a limit changed by the body behave as before, optimized or not.
+TEST(OptimizerTest, LoopsTestAtTheBottomAndCountersCloseInOneInstruction) {
+    struct Case {
+        const char *source;
+        int result;
+        const char *code; // an instruction the optimized code holds, or empty
+    } cases[] = {
+        {"int n = 5; int f() { int s = 0; for (int i = 0; i < n; i++) s += i; return s; }", 10,
+         "FOR_V"},
+        {"int f() { int s = 0; for (int i = 0; i < 5; i++) { if (i == 2) continue; s += i; } "
+         "return s; }",
+         8, "FOR_C"},
+        {"int n; int f() { int s = 7; for (int i = 0; i < n; i++) s = 0; return s; }", 7, ""},
+        {"int f() { int n = 3; int s = 0; for (int i = 0; i < n; i++) { if (i == 0) n = 5; s++; "
+         "} return s; }",
+         5, ""},
+        {"int c; int t() { c++; return 1; } int f() { int i = 0; while (i < 3 && t()) i++; "
+         "return i * 10 + c; }",
+         33, ""},
+        {"int f() { int i = 0; int s = 0; while (i < 6) { i++; if (i % 2) continue; s += i; } "
+         "return s; }",
+         12, ""},
+        {"int f() { int s = 0; for (int i = 0;; i++) { if (i > 3) break; s += i; } return s; }", 6,
+         ""},
+    };
+    for (const Case &c : cases) {
+        Script plain(false), optimized(true);
+        ASSERT_TRUE(plain.compile(c.source)) << c.source;
+        ASSERT_TRUE(optimized.compile(c.source)) << c.source;
+        std::string result = "int: " + std::to_string(c.result);
+        EXPECT_EQ(plain.run("f"), result) << c.source;
+        EXPECT_EQ(optimized.run("f"), result) << c.source;
+        EXPECT_NE(mnemonics(optimized.interpreter).find(c.code), std::string::npos)
+            << c.source << ": " << mnemonics(optimized.interpreter);
     }
 }
 
