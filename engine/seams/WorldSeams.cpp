@@ -18,11 +18,19 @@ World::World() {
     commands.add("world_load", "load world",
                  new ConsoleCommand_Args<World>(this, &World::world_load));
     commands.add("world_quit", "quit world", new ConsoleCommand_<World>(this, &World::world_quit));
+    NodeWorld::set(this);
 }
 
 World::~World() {
     SeamCalls::record("World::~World");
     release();
+    if (NodeWorld::get() == this)
+        NodeWorld::set(nullptr);
+}
+
+Property *World::findProperty(const char *name) {
+    PropertyManager *properties = engine_globals.property_manager;
+    return properties != nullptr ? properties->findProperty(name) : nullptr;
 }
 
 void World::update() {

@@ -25,6 +25,7 @@
 #include "math/Mat4.h"
 #include "math/MathConstants.h"
 #include "world/Node.h"
+#include "world/NodeWorld.h"
 
 class EngineExpression;
 class EngineInterpreter;
@@ -84,11 +85,14 @@ private:
  * - The caller owns the nodes that loadNodes and loadNode give.
  * - The world's per-frame update, clear and saved state are stand-ins of what the real world
  *   does (see above); the files are the world's own.
+ * - While it exists the world is what nodes ask for library properties (the property manager's);
+ *   it finds no materials, no nodes by bounds (it has no spatial index yet) and never has
+ *   physics writing back.
  */
-class World {
+class World : public NodeWorld {
 public:
     World();
-    ~World();
+    ~World() override;
     World(const World &) = delete;
     World &operator=(const World &) = delete;
 
@@ -118,6 +122,10 @@ public:
 
     int saveState(Stream *stream) const;
     int restoreState(Stream *stream);
+
+    Property *findProperty(const char *name) override;
+    void getIntersectionNodes(const BoundBox &, int, Vector<Node *> &) override {}
+    int isPhysicsFlushing() const override { return 0; }
 
 private:
     // A node file's tree as read, kept disabled, and the enabled state its root had.

@@ -285,6 +285,12 @@ TEST_F(WorldFileTest, PropertyLibrariesFollowTheWorld) {
                    "</library></properties></world>"),
               1);
     EXPECT_NE(properties.findProperty("stone"), nullptr);
+    // Nodes find the world's library properties by name.
+    NodeDummy node;
+    node.setProperty("stone");
+    ASSERT_NE(node.getProperty(), nullptr);
+    EXPECT_STREQ(node.getPropertyName(), "stone");
+    node.setProperty(nullptr);
     ASSERT_EQ(world.saveWorld(), 1);
     Xml saved;
     ASSERT_EQ(saved.load((folder + "w.world").c_str()), 1);
