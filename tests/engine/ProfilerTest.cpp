@@ -3,7 +3,7 @@
 // sections, statistics and their graphs, the box of values and the removal of idle counters.
 
 #include "engine/Profiler.h"
-#include "tests/engine/ScreenDoubles.h"
+#include "tests/support/FixedFontGui.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/RecordingFfp.h"
 
@@ -42,7 +42,7 @@ protected:
     }
     void draw() {
         ffp.batches.clear();
-        gui.texts.clear();
+        gui.drawn.clear();
         gui.render();
     }
     std::vector<const RecordingFfp::Batch *> lineBatches() const {
@@ -55,9 +55,9 @@ protected:
     }
     // The texts drawn for the counter of that name: its name and its value.
     std::string shownText(const std::string &name) const {
-        for (size_t i = 0; i + 1 < gui.texts.size(); i++) {
-            if (gui.texts[i].text == name)
-                return gui.texts[i + 1].text;
+        for (size_t i = 0; i + 1 < gui.drawn.size(); i++) {
+            if (gui.drawn[i].text == name)
+                return gui.drawn[i + 1].text;
         }
         return "(not shown)";
     }
@@ -67,7 +67,7 @@ protected:
     static constexpr int HEIGHT = 600;
 
     RecordingFfp ffp;
-    ScreenGui gui;
+    FixedFontGui gui;
     Profiler profiler{&gui, "profiler.ttf", 13, profilerTestClock};
     LogRecorder log;
 };
@@ -259,21 +259,21 @@ TEST_F(ProfilerTest, TheBoxListsTheUsedCountersAndGraphsFollowTheSwitch) {
         EXPECT_EQ(gui.blending[gui.blending.size() - 3], std::make_pair(0, 0));
         EXPECT_EQ(gui.blending[gui.blending.size() - 2],
                   std::make_pair(int(Gui::BLEND_SRC_ALPHA), int(Gui::BLEND_ONE_MINUS_SRC_ALPHA)));
-        ASSERT_EQ(gui.texts.size(), 4u);
+        ASSERT_EQ(gui.drawn.size(), 4u);
         const int y = HEIGHT - total - 4;
         const vec4 white(1.0f, 1.0f, 1.0f, 1.0f);
-        const ScreenText expected[] = {{4, y, 13, "Heap: ", white, 0, 0},
-                                       {name_width + 4, y, 13, "1.500MB", white, 0, 0},
-                                       {4, y + 13, 13, "Present: ", PROFILER_GREEN, 0, 0},
-                                       {name_width + 4, y + 13, 13, "5.000ms", PROFILER_GREEN, 0,
-                                        0}};
+        const FixedFontText expected[] = {
+            {4, y, 13, "Heap: ", white, 0, 0},
+            {name_width + 4, y, 13, "1.500MB", white, 0, 0},
+            {4, y + 13, 13, "Present: ", PROFILER_GREEN, 0, 0},
+            {name_width + 4, y + 13, 13, "5.000ms", PROFILER_GREEN, 0, 0}};
         for (size_t i = 0; i < 4; i++) {
-            EXPECT_EQ(gui.texts[i].text, expected[i].text);
-            EXPECT_EQ(gui.texts[i].x, expected[i].x) << i;
-            EXPECT_EQ(gui.texts[i].y, expected[i].y) << i;
-            EXPECT_EQ(gui.texts[i].size, 13);
-            EXPECT_EQ(gui.texts[i].color.y, expected[i].color.y) << i;
-            EXPECT_EQ(gui.texts[i].color.x, expected[i].color.x) << i;
+            EXPECT_EQ(gui.drawn[i].text, expected[i].text);
+            EXPECT_EQ(gui.drawn[i].x, expected[i].x) << i;
+            EXPECT_EQ(gui.drawn[i].y, expected[i].y) << i;
+            EXPECT_EQ(gui.drawn[i].size, 13);
+            EXPECT_EQ(gui.drawn[i].color.y, expected[i].color.y) << i;
+            EXPECT_EQ(gui.drawn[i].color.x, expected[i].color.x) << i;
         }
     }
 }

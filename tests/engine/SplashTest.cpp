@@ -8,8 +8,8 @@
 #include "platform/App.h"
 #include "render/core/NULLAppWindow.h"
 #include "render/core/NULLRenderManager.h"
-#include "tests/engine/ScreenDoubles.h"
 #include "tests/render/core/RenderDoubles.h"
+#include "tests/support/FixedFontGui.h"
 #include "tests/support/RecordingFfp.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +41,8 @@ public:
     ~SplashMovie() override { live--; }
     void update(float ifps) override { steps.push_back(ifps); }
     void render(int x, int y) override {
-        splash_events.push_back("movie " + std::to_string(getFrame()) + " at " +
-                                std::to_string(x) + "," + std::to_string(y));
+        splash_events.push_back("movie " + std::to_string(getFrame()) + " at " + std::to_string(x) +
+                                "," + std::to_string(y));
     }
 
     static inline int live = 0;
@@ -89,7 +89,7 @@ protected:
         ffp = std::make_unique<RecordingFfp>();
         splash_render = std::make_unique<SplashRender>();
         engine_globals.render = splash_render.get();
-        gui = std::make_unique<ScreenGui>();
+        gui = std::make_unique<FixedFontGui>();
         splash = std::make_unique<Splash>(gui.get());
     }
     void TearDown() override {
@@ -105,7 +105,7 @@ protected:
     std::vector<std::string> presented(const std::function<void()> &call) {
         splash_events.clear();
         ffp->batches.clear();
-        gui->texts.clear();
+        gui->drawn.clear();
         call();
         return splash_events;
     }
@@ -129,7 +129,7 @@ protected:
     std::unique_ptr<NULLAppWindow> window;
     std::unique_ptr<RecordingFfp> ffp;
     std::unique_ptr<SplashRender> splash_render;
-    std::unique_ptr<ScreenGui> gui;
+    std::unique_ptr<FixedFontGui> gui;
     std::unique_ptr<Splash> splash;
 };
 
@@ -196,8 +196,8 @@ TEST_F(SplashTest, APictureIsRevealedByProgressAndAnExactSwfIsAMovie) {
          ""},
         {"mixed case", SPLASH, [](Splash &s) { s.setSplash("intro.SwF", 0); }, 0, 0, 25500.0, 0.0,
          ""},
-        {"negative", SYSTEM, [](Splash &s) { s.setSystem("a.tga", -5); }, 100, 0, 25500.0,
-         -25500.0, ""},
+        {"negative", SYSTEM, [](Splash &s) { s.setSystem("a.tga", -5); }, 100, 0, 25500.0, -25500.0,
+         ""},
         {"dot in folder", WORLD, [](Splash &s) { s.setWorld("x.swf/b.tga", 10); }, 50, 10,
          25.474525474525475, -12.737262737262737, ""},
         {"image", SPLASH, [&](Splash &s) { s.setSplashImage(image, 3); }, 37, 3, 84.71760797342193,
@@ -238,9 +238,9 @@ TEST_F(SplashTest, APictureIsRevealedByProgressAndAnExactSwfIsAMovie) {
             EXPECT_NEAR(vertex.texcoord[3], c.q, 1e-6 * (1.0 + std::fabs(c.q))) << v;
         }
         // The next frame draws the texture it holds.
-        int made = gui->made_textures;
+        int made = gui->textures->made;
         presented([&] { renderScreen(screen, c.progress + 1); });
-        EXPECT_EQ(gui->made_textures, made);
+        EXPECT_EQ(gui->textures->made, made);
     }
 }
 
@@ -265,7 +265,7 @@ TEST_F(SplashTest, WithoutASourceTheDotsGrowWithTheProgress) {
         int progress;
         int dots;
     };
-    const Case cases[] = {{0, 1},   {1, 1},    {2, 1},   {3, 2},  {37, 13},
+    const Case cases[] = {{0, 1},   {1, 1},    {2, 1},    {3, 2}, {37, 13},
                           {99, 34}, {100, 34}, {250, 34}, {-5, 0}};
     const vec4 red(1.0f, 0.0f, 0.0f, 1.0f);
     splash->setColor(red);
@@ -280,8 +280,8 @@ TEST_F(SplashTest, WithoutASourceTheDotsGrowWithTheProgress) {
         EXPECT_EQ(fill.vertices[2].position[0], float(WIDTH));
         EXPECT_EQ(fill.vertices[2].position[1], float(HEIGHT));
         EXPECT_EQ(fill.vertices[2].color[3], 0);
-        ASSERT_EQ(gui->texts.size(), c.dots ? 2u : 1u);
-        const ScreenText &loading = gui->texts[0];
+        ASSERT_EQ(gui->drawn.size(), c.dots ? 2u : 1u);
+        const FixedFontText &loading = gui->drawn[0];
         EXPECT_EQ(loading.text, "LOADING");
         EXPECT_EQ(loading.x, (WIDTH - 7 * size / 2) / 2);
         EXPECT_EQ(loading.y, HEIGHT / 2 - size);
@@ -292,7 +292,7 @@ TEST_F(SplashTest, WithoutASourceTheDotsGrowWithTheProgress) {
         EXPECT_EQ(loading.color.y, 0.0f);
         if (c.dots == 0)
             continue;
-        const ScreenText &dots = gui->texts[1];
+        const FixedFontText &dots = gui->drawn[1];
         EXPECT_EQ(dots.text, std::string(size_t(c.dots), '.'));
         EXPECT_EQ(dots.x, (WIDTH - 33 * size / 2) / 2);
         EXPECT_EQ(dots.y, HEIGHT / 2);
@@ -319,11 +319,11 @@ TEST_F(SplashTest, ItHoldsOneMovieOrTextureUntilAScreenChangesOrItIsHidden) {
     };
     for (size_t i = 0; i < std::size(steps); i++) {
         steps[i].call();
-        EXPECT_EQ(gui->live_textures, steps[i].textures) << i;
+        EXPECT_EQ(gui->textures->live, steps[i].textures) << i;
         EXPECT_EQ(SplashMovie::live, steps[i].movies) << i;
     }
     splash.reset();
-    EXPECT_EQ(gui->live_textures, 0);
+    EXPECT_EQ(gui->textures->live, 0);
 }
 
 // The frame timer stops for the splash: the first frame after it measures the time before and

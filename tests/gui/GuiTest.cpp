@@ -6,6 +6,7 @@
 #include "gui/Widget.h"
 #include "image/Image.h"
 #include "render/resources/TextureImage.h"
+#include "tests/support/FixedFontGui.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/RecordingFfp.h"
 
@@ -17,82 +18,6 @@
 #include <vector>
 
 namespace {
-
-class CountingFont : public Font {
-public:
-    int clears = 0;
-    int isLoaded() const override { return 1; }
-    void clear() override { clears++; }
-    void begin(int, int) override {}
-    void end() override {}
-    void setColor(float, float, float, float) override {}
-    void setColor(const vec4 &) override {}
-    void setOutline(int) override {}
-    void setHSpacing(int) override {}
-    void setVSpacing(int) override {}
-    int getHeight(int size) override { return size; }
-    int getWidth(int size, unsigned int) override { return size / 2; }
-    int getSize(int size, const unsigned int *, int &width, int &height) override {
-        width = height = size;
-        return 1;
-    }
-    int getSize(int size, const char *str, int &width, int &height) override {
-        width = int(strlen(str)) * size / 2;
-        height = size;
-        return 1;
-    }
-    void render(int, int, int, const unsigned int *) override {}
-    void render(int, int, int, const char *) override {}
-    void render(int, const unsigned int *) override {}
-    void render(int, const char *) override {}
-    void renderf(int, int, int, const char *, ...) override {}
-    void renderf(int, const char *, ...) override {}
-    void vrenderf(int, int, int, const char *, va_list) override {}
-    void vrenderf(int, const char *, va_list) override {}
-};
-
-// Textures deleted so far, also those a GUI deletes as it goes.
-int textures_deleted = 0;
-
-class CountedTexture : public TextureImage {
-public:
-    ~CountedTexture() override { textures_deleted++; }
-
-protected:
-    Texture *create_texture() override { return nullptr; }
-};
-
-// Keeps what the GUI asked of its back end.
-class RecordingGui : public Gui {
-public:
-    RecordingGui() {
-        textures_deleted = 0;
-        init();
-    }
-    CountingFont *font() const { return static_cast<CountingFont *>(getFont()); }
-
-    int textures_made = 0;
-    std::vector<std::pair<int, int>> blending;
-
-protected:
-    Font *create_font(const char *) override { return new CountingFont(); }
-    TextureImage *create_texture(const Image &image, int) override {
-        textures_made++;
-        auto *texture = new CountedTexture();
-        texture->setImage(image, 0);
-        return texture;
-    }
-    void bind_texture(Texture *) override {}
-    void setBufferMask(int) override {}
-    void setBlendFunc(int src, int dest) override { blending.emplace_back(src, dest); }
-    void beginStencil() override {}
-    void endStencil() override {}
-    void enableStencil() override {}
-    void disableStencil() override {}
-    void incrementStencil() override {}
-    void decrementStencil() override {}
-    void testStencil() override {}
-};
 
 // Draws a 10 x 10 rectangle in its own colour and logs its name; takes the key it names.
 class NamedWidget : public Widget {
@@ -153,7 +78,7 @@ TEST(Gui, ColorTexts) {
 
 TEST(Gui, OverlappingChildrenDrawLastAddedOnTop) {
     RecordingFfp ffp;
-    RecordingGui gui;
+    FixedFontGui gui;
     std::string log;
     NamedWidget a(&gui, 'a', log), b(&gui, 'b', log), c(&gui, 'c', log);
     b.setPosition(100, 50);
@@ -197,7 +122,7 @@ TEST(Gui, OverlappingChildrenDrawLastAddedOnTop) {
 }
 
 TEST(Gui, KeysGoToTheFocusedWidgetFirst) {
-    RecordingGui gui;
+    FixedFontGui gui;
     std::string log;
     auto *a = new NamedWidget(&gui, 'a', log);
     NamedWidget b(&gui, 'b', log);
@@ -228,7 +153,7 @@ TEST(Gui, KeysGoToTheFocusedWidgetFirst) {
 // The GUI handles the buttons pressed over a child (the topmost gets the pointer) or while a
 // widget grabs the pointer; elsewhere they are the engine's.
 TEST(Gui, PointerButtonsOverChildrenAreTheGuis) {
-    RecordingGui gui;
+    FixedFontGui gui;
     std::string log;
     struct Pointed : public NamedWidget {
         using NamedWidget::NamedWidget;
@@ -257,7 +182,7 @@ TEST(Gui, PointerButtonsOverChildrenAreTheGuis) {
 }
 
 TEST(Gui, TexturesAreSharedByNameUntilTheLastRelease) {
-    RecordingGui gui;
+    FixedFontGui gui;
     LogRecorder log;
     TextureImage *missing = gui.loadTexture("no such picture.png");
     ASSERT_NE(missing, nullptr);
@@ -270,26 +195,28 @@ TEST(Gui, TexturesAreSharedByNameUntilTheLastRelease) {
     image.create2D(3, 5, Image::IMAGE_FORMAT_RGBA8);
     TextureImage *made = gui.createTexture(image);
     EXPECT_EQ(made->getWidth(), 3);
-    EXPECT_EQ(gui.textures_made, 3);
+    EXPECT_EQ(gui.textures->made, 3);
 
     gui.releaseTexture(missing);
-    EXPECT_EQ(textures_deleted, 0);
+    EXPECT_EQ(gui.textures->made - gui.textures->live, 0);
     gui.releaseTexture(missing);
-    EXPECT_EQ(textures_deleted, 1);
+    EXPECT_EQ(gui.textures->made - gui.textures->live, 1);
     gui.releaseTexture(made);
-    EXPECT_EQ(textures_deleted, 2);
+    EXPECT_EQ(gui.textures->made - gui.textures->live, 2);
     // Loaded again after its last release: a new texture.
     gui.loadTexture("no such picture.png");
-    EXPECT_EQ(gui.textures_made, 4);
+    EXPECT_EQ(gui.textures->made, 4);
     log.clear();
     gui.releaseTexture(made);
     EXPECT_EQ(log.errors, "Gui::releaseTexture(): unknown texture\n");
-    EXPECT_EQ(textures_deleted, 2);
+    EXPECT_EQ(gui.textures->made - gui.textures->live, 2);
 }
 
 TEST(Gui, DestroyReleasesDeviceObjectsAndKeepsTheRest) {
+    std::shared_ptr<FixedFontGuiTextures> textures;
     {
-        RecordingGui gui;
+        FixedFontGui gui;
+        textures = gui.textures;
         LogRecorder log;
         TextureImage *texture = gui.loadTexture("no such picture.png");
         gui.loadTexture("another.png");
@@ -297,15 +224,15 @@ TEST(Gui, DestroyReleasesDeviceObjectsAndKeepsTheRest) {
         EXPECT_EQ(gui.font()->clears, 1);
         // The image stays for the texture to be made again.
         EXPECT_EQ(texture->getWidth(), 2);
-        EXPECT_EQ(textures_deleted, 0);
+        EXPECT_EQ(gui.textures->made - gui.textures->live, 0);
     }
     // Textures still held go with the GUI.
-    EXPECT_EQ(textures_deleted, 2);
+    EXPECT_EQ(textures->made - textures->live, 2);
 }
 
 TEST(Widget, DrawsTranslatedLinesAndText) {
     RecordingFfp ffp;
-    RecordingGui gui;
+    FixedFontGui gui;
     struct Lines : public Widget {
         explicit Lines(Gui *gui) : Widget(0, gui) {}
         void render() override {

@@ -1,6 +1,7 @@
 /* A GUI for widget tests without a graphics device: its fonts give every character half the
- * font size as its advance and one font size as its height, and keep every text they draw;
- * textures are none and the back end's state calls do nothing.
+ * font size as its advance and one font size as its height, and keep every text they draw in
+ * the GUI's one record; its textures are counted while they live, its blending is recorded and
+ * the back end's other state calls do nothing.
  */
 
 #pragma once
@@ -8,51 +9,68 @@
 #include "corelib/String.h"
 #include "gui/Font.h"
 #include "gui/Gui.h"
+#include "image/Image.h"
+#include "math/Vec4.h"
+#include "render/resources/TextureImage.h"
+#include "tests/render/core/FakeTexture.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-// Text that the font drew: where, and what.
+// Text that the font drew: where, at what size, what, in which colour, and the target size
+// the font was begun with.
 struct FixedFontText {
-    int x, y;
+    int x, y, size;
     std::string text;
+    vec4 color;
+    int width, height;
 };
 
 class FixedFont : public Font {
 public:
     explicit FixedFont(std::vector<FixedFontText> &drawn) : drawn(drawn) {}
+
+    int clears = 0;
+
     int isLoaded() const override { return 1; }
-    void clear() override {}
-    void begin(int, int) override {}
+    void clear() override { clears++; }
+    void begin(int w, int h) override {
+        width = w;
+        height = h;
+    }
     void end() override {}
-    void setColor(float, float, float, float) override {}
-    void setColor(const vec4 &) override {}
+    void setColor(float r, float g, float b, float a) override { color = vec4(r, g, b, a); }
+    void setColor(const vec4 &value) override { color = value; }
     void setOutline(int) override {}
     void setHSpacing(int) override {}
     void setVSpacing(int) override {}
     int getHeight(int size) override { return size; }
     int getWidth(int size, unsigned int) override { return size / 2; }
-    int getSize(int size, const unsigned int *str, int &width, int &height) override {
+    int getSize(int size, const unsigned int *str, int &w, int &h) override {
         int count = 0;
         while (str[count])
             count++;
-        width = count * size / 2;
-        height = size;
+        w = count * size / 2;
+        h = size;
         return 1;
     }
-    int getSize(int size, const char *str, int &width, int &height) override {
-        width = String::utf8strlen(str) * size / 2;
-        height = size;
+    int getSize(int size, const char *str, int &w, int &h) override {
+        w = String::utf8strlen(str) * size / 2;
+        h = size;
         return 1;
     }
-    void render(int x, int y, int, const unsigned int *str) override {
+    void render(int x, int y, int size, const unsigned int *str) override {
         std::vector<unsigned int> codes;
         for (; *str; str++)
             codes.push_back(*str);
         codes.push_back(0);
-        drawn.push_back({x, y, String::unicodeToUtf8(codes.data()).get()});
+        render(x, y, size, String::unicodeToUtf8(codes.data()).get());
     }
-    void render(int x, int y, int, const char *str) override { drawn.push_back({x, y, str}); }
+    void render(int x, int y, int size, const char *str) override {
+        drawn.push_back({x, y, size, str, color, width, height});
+    }
     void render(int, const unsigned int *) override {}
     void render(int, const char *) override {}
     void renderf(int, int, int, const char *, ...) override {}
@@ -62,19 +80,54 @@ public:
 
 private:
     std::vector<FixedFontText> &drawn;
+    vec4 color;
+    int width = 0;
+    int height = 0;
+};
+
+// The textures a GUI made from images, and those of them not yet deleted; shared with the
+// textures, which the GUI may delete as its own life ends.
+struct FixedFontGuiTextures {
+    int made = 0;
+    int live = 0;
+};
+
+class FixedFontGuiTexture : public TextureImage {
+public:
+    explicit FixedFontGuiTexture(std::shared_ptr<FixedFontGuiTextures> counts)
+        : counts(std::move(counts)) {
+        this->counts->live++;
+    }
+    ~FixedFontGuiTexture() override { counts->live--; }
+
+protected:
+    Texture *create_texture() override { return new FakeTexture(); }
+
+private:
+    std::shared_ptr<FixedFontGuiTextures> counts;
 };
 
 class FixedFontGui : public Gui {
 public:
     FixedFontGui() { init(); }
+    FixedFont *font() const { return static_cast<FixedFont *>(getFont()); }
+
+    // Every text any of the GUI's fonts drew.
     std::vector<FixedFontText> drawn;
+    std::shared_ptr<FixedFontGuiTextures> textures = std::make_shared<FixedFontGuiTextures>();
+    std::vector<std::pair<int, int>> blending;
 
 protected:
     Font *create_font(const char *) override { return new FixedFont(drawn); }
-    TextureImage *create_texture(const Image &, int) override { return nullptr; }
+    TextureImage *create_texture(const Image &image, int) override {
+        textures->made++;
+        auto *texture = new FixedFontGuiTexture(textures);
+        texture->setImage(image, 0);
+        return texture;
+    }
     void bind_texture(Texture *) override {}
     void setBufferMask(int) override {}
-    void setBlendFunc(int, int) override {}
+    void setBlendFunc(int src, int dest) override { blending.emplace_back(src, dest); }
     void beginStencil() override {}
     void endStencil() override {}
     void enableStencil() override {}
