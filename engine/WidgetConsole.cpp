@@ -30,8 +30,8 @@ int consoleBreaksAfter(unsigned int code) {
 } // namespace
 
 WidgetConsole::WidgetConsole(Gui *gui, const char *font, int size)
-    : Widget(27, gui), main_box(gui), text_column(gui), scroll_column(gui), scroll(gui, 1, 1),
-      prompt_box(gui), prompt_row(gui), prompt(gui, "Velorin~#"), edit_line(gui),
+    : Widget(WIDGET_UNKNOWN, gui), main_box(gui), text_column(gui), scroll_column(gui),
+      scroll(gui, 1, 1), prompt_box(gui), prompt_row(gui), prompt(gui, "Velorin~#"), edit_line(gui),
       main_thread(std::this_thread::get_id()) {
     for (int i = 0; i < 5; i++)
         setColor(i, Gui::getColor(CONSOLE_COLORS[i]));

@@ -10,9 +10,6 @@
 
 namespace {
 
-// The kind of the widgets that scripts do not make.
-constexpr int PROFILER_WIDGET_KIND = 27;
-
 // A value at the graph's maximum is drawn this high, and a sample is the value over it.
 constexpr float GRAPH_SCALE = 50.0f;
 
@@ -41,7 +38,7 @@ int profilerGraphRow(int height, float sample) {
 } // namespace
 
 WidgetProfiler::WidgetProfiler(Gui *gui, const char *font, int size, Clock clock)
-    : Widget(PROFILER_WIDGET_KIND, gui), clock(clock ? clock : Timer::getTime) {
+    : Widget(WIDGET_UNKNOWN, gui), clock(clock ? clock : Timer::getTime) {
     setFont(font);
     setFontSize(size);
     setFontOutline(1);
@@ -146,8 +143,7 @@ void WidgetProfiler::set_value(const char *name, const char *text, const char *u
 // The graph value in floating point: an int maximum of 0 divides nothing.
 void WidgetProfiler::setValue(const char *name, const char *unit, int value, int max,
                               const vec4 *color) {
-    set_value(name, String::format("%d", value).get(), unit, profilerGraphValue(value, max),
-              color);
+    set_value(name, String::format("%d", value).get(), unit, profilerGraphValue(value, max), color);
 }
 
 void WidgetProfiler::setValue(const char *name, const char *unit, float value, float max,

@@ -12,9 +12,6 @@
 
 namespace {
 
-// The kind of the widgets that scripts do not make.
-constexpr int SPLASH_WIDGET_KIND = 27;
-
 // The row of dots at progress 100 (34); the row starts where 33 dots would start when centred.
 constexpr char SPLASH_DOTS[] = "..................................";
 constexpr int SPLASH_MAX_DOTS = sizeof(SPLASH_DOTS) - 1;
@@ -33,7 +30,7 @@ bool isSplashMovie(const char *name) {
 
 } // namespace
 
-WidgetSplash::WidgetSplash(Gui *gui) : Widget(SPLASH_WIDGET_KIND, gui) {}
+WidgetSplash::WidgetSplash(Gui *gui) : Widget(WIDGET_UNKNOWN, gui) {}
 
 WidgetSplash::~WidgetSplash() {
     release();

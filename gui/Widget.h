@@ -28,6 +28,37 @@ class Font;
 class Gui;
 class TextureImage;
 
+// The type ids that getType returns, one per widget class; dialogs (9) have no constant.
+enum {
+    WIDGET_VBOX = 0,
+    WIDGET_HBOX = 1,
+    WIDGET_VPANED = 2,
+    WIDGET_HPANED = 3,
+    WIDGET_GRIDBOX = 4,
+    WIDGET_GROUPBOX = 5,
+    WIDGET_TABBOX = 6,
+    WIDGET_SCROLLBOX = 7,
+    WIDGET_WINDOW = 8,
+    WIDGET_LABEL = 10,
+    WIDGET_SPRITE = 11,
+    WIDGET_CANVAS = 12,
+    WIDGET_ICON = 13,
+    WIDGET_BUTTON = 14,
+    WIDGET_CHECKBOX = 15,
+    WIDGET_COMBOBOX = 16,
+    WIDGET_MENUBAR = 17,
+    WIDGET_MENUBOX = 18,
+    WIDGET_LISTBOX = 19,
+    WIDGET_TREEBOX = 20,
+    WIDGET_SPACER = 21,
+    WIDGET_SLIDER = 22,
+    WIDGET_SCROLL = 23,
+    WIDGET_SPINBOX = 24,
+    WIDGET_EDITLINE = 25,
+    WIDGET_EDITTEXT = 26,
+    WIDGET_UNKNOWN = 27,
+};
+
 class Widget {
 public:
     Widget(int type, Gui *gui);

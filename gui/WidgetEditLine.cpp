@@ -12,7 +12,7 @@ constexpr float EDIT_LINE_SELECTION_ALPHA = 0.5f;
 
 } // namespace
 
-WidgetEditLine::WidgetEditLine(Gui *gui, const char *str) : Widget(25, gui) {
+WidgetEditLine::WidgetEditLine(Gui *gui, const char *str) : Widget(WIDGET_EDITLINE, gui) {
     setText(str);
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-WidgetLabel::WidgetLabel(Gui *gui, const char *str) : Widget(10, gui) {
+WidgetLabel::WidgetLabel(Gui *gui, const char *str) : Widget(WIDGET_LABEL, gui) {
     setText(str);
 }
 

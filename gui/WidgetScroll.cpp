@@ -16,7 +16,8 @@ constexpr float SCROLL_THUMB_ALPHA = 0.75f;
 
 } // namespace
 
-WidgetScroll::WidgetScroll(Gui *gui, int object, int frame, int step, int start) : Widget(23, gui) {
+WidgetScroll::WidgetScroll(Gui *gui, int object, int frame, int step, int start)
+    : Widget(WIDGET_SCROLL, gui) {
     setFrameSize(frame);
     setObjectSize(object);
     setStepSize(step);

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 WidgetVBox::WidgetVBox(Gui *gui, int space_x, int space_y)
-    : WidgetVBox(0, gui, space_x, space_y, {1, GUI_ALIGN_LEFT, GUI_ALIGN_RIGHT, GUI_ALIGN_BOTTOM}) {
-}
+    : WidgetVBox(WIDGET_VBOX, gui, space_x, space_y,
+                 {1, GUI_ALIGN_LEFT, GUI_ALIGN_RIGHT, GUI_ALIGN_BOTTOM}) {}
 
 WidgetVBox::WidgetVBox(int type, Gui *gui, int space_x, int space_y, const Axes &axes)
     : Widget(type, gui), axes(axes), space{std::max(space_x, 0), std::max(space_y, 0)} {}
