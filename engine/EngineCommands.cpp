@@ -15,7 +15,7 @@
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/GuiSeams.h"
 #include "engine/seams/RenderSeams.h"
-#include "engine/seams/WorldSeams.h"
+#include "engine/World.h"
 #include "image/Image.h"
 #include "render/core/Render.h"
 

@@ -4,7 +4,8 @@
 #include "platform/App.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
-#include "engine/seams/WorldSeams.h"
+#include "engine/World.h"
+#include "editor/Editor.h"
 
 #include <new>
 

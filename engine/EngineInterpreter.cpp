@@ -11,7 +11,8 @@
 #include "engine/Engine.h"
 #include "engine/FileSystemInterpreter.h"
 #include "engine/seams/InterpreterSeams.h"
-#include "engine/seams/WorldSeams.h"
+#include "engine/World.h"
+#include "editor/Editor.h"
 #include "script/Interpreter.h"
 
 namespace {

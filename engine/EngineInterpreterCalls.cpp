@@ -12,7 +12,8 @@
 #include "engine/EngineInterpreter.h"
 
 #include "engine/Engine.h"
-#include "engine/seams/WorldSeams.h"
+#include "editor/Editor.h"
+#include "engine/World.h"
 #include "script/ExternFunction.h"
 #include "script/Interpreter.h"
 #include "script/ScriptError.h"

@@ -4,6 +4,7 @@
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
 #include "engine/seams/RenderSeams.h"
+#include "engine/World.h"
 #include "engine/seams/WorldSeams.h"
 #include "platform/EngineGlobals.h"
 

@@ -6,6 +6,7 @@
 #include "corelib/Timer.h"
 #include "corelib/Xml.h"
 #include "engine/Engine.h"
+#include "engine/World.h"
 #include "engine/seams/WorldSeams.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"

@@ -8,7 +8,7 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
 #include "render/core/Material.h"
-#include "engine/seams/WorldSeams.h"
+#include "engine/World.h"
 #include "math/MathConstants.h"
 #include "math/Quat.h"
 #include "math/Transform.h"

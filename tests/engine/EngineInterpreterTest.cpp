@@ -8,7 +8,7 @@
 #include "platform/AppWindow.h"
 #include "image/Image.h"
 #include "engine/seams/InterpreterSeams.h"
-#include "engine/seams/WorldSeams.h"
+#include "engine/World.h"
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
 #include "script/Interpreter.h"

@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Game.h"
 #include "engine/seams/SeamCalls.h"
+#include "engine/World.h"
 #include "engine/seams/WorldSeams.h"
 #include "corelib/Buffer.h"
 #include "corelib/Xml.h"

@@ -1,6 +1,6 @@
 // The world's files: loading, merging and saving world files, and node files with their cache.
 
-#include "engine/seams/WorldSeams.h"
+#include "engine/World.h"
 
 #include "corelib/Dir.h"
 #include "corelib/File.h"
@@ -14,6 +14,7 @@
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
+#include "editor/Editor.h"
 #include "render/core/Render.h"
 #include "world/PropertyManager.h"
 #include "world/WorldSpatial.h"
