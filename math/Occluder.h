@@ -43,6 +43,9 @@ public:
     void clear();
     void set(const mat4 &projection, const mat4 &modelview);
     void setTransform(const mat4 &transform);
+    // The matrix from the space of the last setTransform to buffer x, y and depth (after the
+    // division by w): code that writes depth through getBuffer projects with it.
+    const mat4 &getTransformedProjection() const { return tprojection; }
 
     void enable();
     int isEnabled() const { return enabled; }
