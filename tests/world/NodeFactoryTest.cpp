@@ -68,8 +68,11 @@ TEST(NodeFactory, EveryRegisteredCreatorBuildsItsType) {
         EXPECT_EQ(named->getType(), type);
     }
     std::vector<int> not_built_yet;
-    for (int type = Node::NODE_PIVOT; type < Node::NUM_NODES; type++)
-        not_built_yet.push_back(type);
+    for (int type = Node::NODE_PIVOT; type < Node::NUM_NODES; type++) {
+        bool occluder = type >= Node::WORLD_OCCLUDER && type <= Node::WORLD_OCCLUDER_TERRAIN;
+        if (!occluder)
+            not_built_yet.push_back(type);
+    }
     EXPECT_EQ(missing, not_built_yet);
 }
 
