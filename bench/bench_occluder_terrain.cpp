@@ -5,6 +5,7 @@
 // of each; and the cone pass over a 1024 x 1024 image.
 
 #include "image/Image.h"
+#include "math/MathConstants.h"
 #include "math/Occluder.h"
 #include "math/Projection.h"
 #include "math/Transform.h"

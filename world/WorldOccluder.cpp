@@ -114,13 +114,15 @@ Node *WorldOccluder::clone() const {
 
 int WorldOccluder::loadWorld(const Xml *xml) {
     const char *function = "WorldOccluder::loadWorld()";
+    int new_back_face = back_face;
     vec3 new_size = size;
     float new_distance = distance;
     if (xml->isChild("back_face"))
-        setBackFace(xml->getChild("back_face")->getBoolData());
+        new_back_face = xml->getChild("back_face")->getBoolData();
     if (!occluder_load_vec3(xml, "size", new_size, function) ||
         !occluder_load_float(xml, "distance", new_distance, function))
         return 0;
+    setBackFace(new_back_face);
     setSize(new_size);
     setDistance(new_distance);
     return Node::loadWorld(xml);

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int W = Occluder::WIDTH, H = Occluder::HEIGHT;
+constexpr int MESA_COLUMNS = Occluder::WIDTH, MESA_ROWS = Occluder::HEIGHT;
 
 const char *OCCLUDER_GL_VERTEX = R"(#version 320 es
 layout(location = 0) in vec3 position;
@@ -55,16 +55,16 @@ std::vector<float> mesaDepths(const std::vector<vec3> &triangles, const mat4 &pr
     GLuint renderbuffers[2], framebuffer;
     glGenRenderbuffers(2, renderbuffers);
     glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA32F, W, H);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA32F, MESA_COLUMNS, MESA_ROWS);
     glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32F, W, H);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32F, MESA_COLUMNS, MESA_ROWS);
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                               renderbuffers[0]);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                               renderbuffers[1]);
-    glViewport(0, 0, W, H);
+    glViewport(0, 0, MESA_COLUMNS, MESA_ROWS);
     GLuint program = MesaGL::useProgram(OCCLUDER_GL_VERTEX, OCCLUDER_GL_FRAGMENT, log);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -88,16 +88,16 @@ std::vector<float> mesaDepths(const std::vector<vec3> &triangles, const mat4 &pr
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(triangles.size()));
-    std::vector<vec4> target(W * H);
-    glReadPixels(0, 0, W, H, GL_RGBA, GL_FLOAT, target.data());
+    std::vector<vec4> target(MESA_COLUMNS * MESA_ROWS);
+    glReadPixels(0, 0, MESA_COLUMNS, MESA_ROWS, GL_RGBA, GL_FLOAT, target.data());
     if (GLenum error = glGetError())
         log += "GL error " + std::to_string(error);
     glDeleteBuffers(1, &buffer);
     glDeleteProgram(program);
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteRenderbuffers(2, renderbuffers);
-    std::vector<float> depths(W * H);
-    for (int i = 0; i < W * H; i++)
+    std::vector<float> depths(MESA_COLUMNS * MESA_ROWS);
+    for (int i = 0; i < MESA_COLUMNS * MESA_ROWS; i++)
         depths[i] = target[i].y > 0.5f ? 200.0f * (1.0f - target[i].x) : -1.0f;
     return depths;
 }
@@ -133,9 +133,11 @@ protected:
         for (int dy = -1; dy <= 1; dy++) {
             for (int dx = -1; dx <= 1; dx++) {
                 int nx = x + dx, ny = y + dy;
-                if (nx < 0 || ny < 0 || nx >= W || ny >= H || mesa[ny * W + nx] < 0.0f)
+                if (nx < 0 || ny < 0 || nx >= MESA_COLUMNS || ny >= MESA_ROWS ||
+                    mesa[ny * MESA_COLUMNS + nx] < 0.0f)
                     return -1.0f;
-                step = std::max(step, std::fabs(mesa[ny * W + nx] - mesa[y * W + x]));
+                step = std::max(
+                    step, std::fabs(mesa[ny * MESA_COLUMNS + nx] - mesa[y * MESA_COLUMNS + x]));
             }
         }
         return step;
@@ -147,20 +149,21 @@ protected:
     void expectRasterMatch(const Occluder &occluder, const std::vector<float> &mesa) {
         const float *cells = occluder.getBuffer();
         int compared = 0;
-        for (int y = 0; y < H; y++) {
-            for (int x = 0; x < W; x++) {
+        for (int y = 0; y < MESA_ROWS; y++) {
+            for (int x = 0; x < MESA_COLUMNS; x++) {
                 float step = neighbourStep(mesa, x, y);
-                float cell = cells[y * W + x];
+                float cell = cells[y * MESA_COLUMNS + x];
                 if (step >= 0.0f) {
                     compared++;
-                    ASSERT_NEAR(cell, mesa[y * W + x], 2.0f * step + 1e-3f) << x << " " << y;
+                    ASSERT_NEAR(cell, mesa[y * MESA_COLUMNS + x], 2.0f * step + 1e-3f)
+                        << x << " " << y;
                 } else if (cell > 0.0f) {
                     bool near_picture = false;
                     for (int dy = -1; dy <= 1; dy++) {
                         for (int dx = -1; dx <= 1; dx++) {
-                            int nx = std::clamp(x + dx, 0, W - 1),
-                                ny = std::clamp(y + dy, 0, H - 1);
-                            near_picture = near_picture || mesa[ny * W + nx] >= 0.0f;
+                            int nx = std::clamp(x + dx, 0, MESA_COLUMNS - 1),
+                                ny = std::clamp(y + dy, 0, MESA_ROWS - 1);
+                            near_picture = near_picture || mesa[ny * MESA_COLUMNS + nx] >= 0.0f;
                         }
                     }
                     ASSERT_TRUE(near_picture) << x << " " << y;
@@ -297,9 +300,9 @@ TEST_F(WorldOccluderGL, TerrainDepths) {
         terrain.renderOccluder(projection, modelview, &occluder);
         const float *cells = occluder.getBuffer();
         TerrainMatch match;
-        for (int y = 0; y < H; y++) {
-            for (int x = 0; x < W; x++) {
-                float cell = cells[y * W + x], reference = mesa[y * W + x];
+        for (int y = 0; y < MESA_ROWS; y++) {
+            for (int x = 0; x < MESA_COLUMNS; x++) {
+                float cell = cells[y * MESA_COLUMNS + x], reference = mesa[y * MESA_COLUMNS + x];
                 match.extra += cell > 0.0f && reference < 0.0f;
                 if (reference < 0.0f)
                     continue;
@@ -323,7 +326,7 @@ TEST_F(WorldOccluderGL, TerrainDepths) {
     for (const char *name : {"walk.png", "hill.png"}) {
         SCOPED_TRACE(name);
         TerrainMatch match = compare(name);
-        EXPECT_GT(match.both, W * H / 4);
+        EXPECT_GT(match.both, MESA_COLUMNS * MESA_ROWS / 4);
         EXPECT_EQ(match.extra, 0);
         EXPECT_EQ(match.nearer, 0);
         EXPECT_LE(match.far, match.both * 3 / 100);

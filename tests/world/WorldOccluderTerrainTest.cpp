@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int NUM_CELLS = Occluder::WIDTH * Occluder::HEIGHT;
+constexpr int TERRAIN_CELLS = Occluder::WIDTH * Occluder::HEIGHT;
 
 class WorldOccluderTerrainTest : public WorldManagerTest {
 protected:
@@ -50,7 +50,7 @@ protected:
         if (before)
             before(occluder.getBuffer());
         terrain.renderOccluder(projection, lookAt(eye, target, up), &occluder);
-        return std::vector<float>(occluder.getBuffer(), occluder.getBuffer() + NUM_CELLS);
+        return std::vector<float>(occluder.getBuffer(), occluder.getBuffer() + TERRAIN_CELLS);
     }
 
     FakeWorld world;
@@ -217,7 +217,7 @@ TEST_F(WorldOccluderTerrainTest, CameraBelowTheSurface) {
     std::vector<float> cells = render(terrain, vec3(50.0f, 50.0f, 5.0f), vec3(80.0f, 60.0f, 5.0f));
     float n = 0.5f, f = 1000.0f;
     float expected = 100.0f * (1.0f - n / (f - n));
-    for (int i = 0; i < NUM_CELLS; i++)
+    for (int i = 0; i < TERRAIN_CELLS; i++)
         ASSERT_NEAR(cells[i], expected, 1e-3f) << "cell " << i;
 }
 
@@ -230,7 +230,7 @@ TEST_F(WorldOccluderTerrainTest, SubTexelSegments) {
     ASSERT_EQ(terrain.setHeightsImageName("coarse.png"), 1);
     std::vector<float> cells = render(terrain, vec3(50.0f, 50.0f, 50.0f), vec3(50.0f, 50.0f, 0.0f),
                                       nullptr, vec3(0.0f, 1.0f, 0.0f));
-    for (int i = 0; i < NUM_CELLS; i++)
+    for (int i = 0; i < TERRAIN_CELLS; i++)
         ASSERT_EQ(cells[i], 0.0f) << "cell " << i;
 }
 
@@ -245,7 +245,7 @@ TEST_F(WorldOccluderTerrainTest, RaysBesideTheBox) {
     // Above the box's right edge, looking down and along it: the left half of the view sees
     // the ground, the right half the empty plane beside it.
     auto mark = [](float *buffer) {
-        for (int i = 0; i < NUM_CELLS; i++)
+        for (int i = 0; i < TERRAIN_CELLS; i++)
             buffer[i] = 0.25f;
     };
     std::vector<float> cells =
