@@ -31,6 +31,7 @@
 class EngineInterpreter;
 class Node;
 class Player;
+class Stream;
 class Xml;
 
 class Editor {
@@ -52,6 +53,10 @@ public:
     int saveWorld(Xml *xml);
     // Deletes every listed node, empties the list and the save buffers.
     void clearWorld();
+    // The listed nodes' saved state: their count, then per node its type (a byte) and its state.
+    // Restoring adds the nodes to the list; 0 after a logged error leaves none of them behind.
+    int saveState(Stream &stream);
+    int restoreState(Stream &stream);
     // The listed nodes that are still alive, in the order they were entered.
     int getNumNodes();
     Node *getNode(int num);
@@ -84,6 +89,7 @@ private:
     };
 
     void prune();
+    static Node *restore_node(Stream &stream);
     // save_node, nesting only the children in listed when it is given.
     static int save_tree(Xml *xml, Node *node, const Map<const Node *> *listed);
 

@@ -11,6 +11,7 @@
 #include "platform/App.h"
 #include "engine/Console.h"
 #include "engine/EngineInterpreter.h"
+#include "engine/MouseSettings.h"
 #include "engine/StateFile.h"
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/GuiSeams.h"
@@ -239,7 +240,8 @@ void Engine::state_save(int argc, char **argv) {
         return;
     }
     StateFile file;
-    switch (file.save(path.get(), [world](Stream *stream) { return world->saveState(stream); })) {
+    auto save = [&](Stream *stream) { return world->saveState(stream, path.get()); };
+    switch (file.save(path.get(), save)) {
     case StateFile::DONE:
         break;
     case StateFile::CANT_CREATE:
@@ -271,26 +273,13 @@ void Engine::save_state_picture(const char *name) {
  */
 void Engine::state_restore(int argc, char **argv) {
     FramePause pause;
-    App *app = engine_globals.app;
-    Gui *gui = engine_globals.gui;
-    ControlsApp *controls = engine_globals.controls;
-    int grab = app->getMouseGrab();
-    int show = app->getMouseShow();
-    int gui_mouse = gui->isMouseEnabled();
-    int controls_mouse = controls->isMouseEnabled();
-    app->setMouseGrab(0);
-    app->setMouseShow(1);
-    gui->setMouseEnabled(1);
-    controls->setMouseEnabled(0);
+    MouseSettings mouse;
     if (restore_state(argument(argc, argv, 1, "quicksave"))) {
         restore_pending = 1;
         return;
     }
     dialogError("Can't restore state");
-    app->setMouseGrab(grab);
-    app->setMouseShow(show);
-    gui->setMouseEnabled(gui_mouse);
-    controls->setMouseEnabled(controls_mouse);
+    mouse.restore();
 }
 
 int Engine::restore_state(const char *name) {
@@ -299,7 +288,8 @@ int Engine::restore_state(const char *name) {
         return 0;
     World *world = engine_globals.world;
     StateFile file;
-    switch (file.restore(path.get(), [world](Stream *stream) { return world->restoreState(stream); })) {
+    auto restore = [&](Stream *stream) { return world->restoreState(stream, path.get()); };
+    switch (file.restore(path.get(), restore)) {
     case StateFile::DONE:
         return 1;
     case StateFile::CANT_OPEN:

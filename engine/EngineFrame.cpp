@@ -269,8 +269,10 @@ void Engine::render() {
         restore_pending = 0;
     }
     profiler->end();
-    if (!physicsInBackground())
+    if (!physicsInBackground()) {
         engine_globals.physics->update();
+        engine_globals.world->flush();
+    }
     if (!pathfindInBackground())
         engine_globals.pathfind->update();
 
@@ -300,8 +302,10 @@ void Engine::swap() {
     if (grab_pending)
         save_screenshot();
     engine_globals.plugins->swap();
-    if (physicsInBackground())
+    if (physicsInBackground()) {
         engine_globals.physics->wait();
+        engine_globals.world->flush();
+    }
     engine_globals.physics->render_visualizer();
     if (pathfindInBackground())
         engine_globals.pathfind->wait();

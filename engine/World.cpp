@@ -1,6 +1,7 @@
+// The world's life: making it, ending a loaded world, and the properties nodes ask it for.
+
 #include "engine/World.h"
 
-#include "corelib/FramePause.h"
 #include "corelib/Log.h"
 #include "editor/Editor.h"
 #include "engine/Engine.h"
@@ -11,22 +12,25 @@
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SeamCalls.h"
 #include "engine/seams/SoundSeams.h"
+#include "render/core/Visualizer.h"
 #include "world/PropertyManager.h"
 #include "world/WorldManager.h"
+#include "world/WorldSpatial.h"
 
-World::World() {
+World::World() : spatial(new WorldSpatial()) {
     SeamCalls::record("World::World");
-    commands.add("world_load", "load world",
-                 new ConsoleCommand_Args<World>(this, &World::world_load));
-    commands.add("world_quit", "quit world", new ConsoleCommand_<World>(this, &World::world_quit));
+    add_commands();
     NodeWorld::set(this);
 }
 
 World::~World() {
     SeamCalls::record("World::~World");
-    release();
+    clear();
     if (NodeWorld::get() == this)
         NodeWorld::set(nullptr);
+    delete spatial;
+    delete update_job;
+    delete[] part_lists;
 }
 
 Property *World::findProperty(const char *name) {
@@ -34,90 +38,72 @@ Property *World::findProperty(const char *name) {
     return properties != nullptr ? properties->findProperty(name) : nullptr;
 }
 
-void World::update() {
-    SeamCalls::record("World::update");
-    if (!loaded)
-        return;
-    run_update("World::update");
-    if (interpreter->runFunction("render", 0) == 0)
-        Log::error("World::update(): world render function return 0\n");
-}
-
-int World::run_update(const char *caller) {
-    int updated = interpreter->runFunction("update", 1) != 0;
-    updated = interpreter->runCallbacks() != 0 && updated;
-    updated = interpreter->runWaits() != 0 && updated;
-    if (!updated)
-        Log::error("%s(): world update function return 0 in \"%s\" file\n", caller, name.get());
-    return updated;
-}
-
+/* The script says goodbye while everything it knows still exists; then the lists that name
+ * nodes go before the nodes, and the nodes before the libraries whose properties and materials
+ * they hold.
+ */
 void World::clear() {
     SeamCalls::record("World::clear");
-    if (loaded && interpreter->runFunction("shutdown", 1) == 0)
-        Log::error("World::clear(): world shutdown function return 0\n");
-    release();
-    if (engine_globals.game)
-        engine_globals.game->clear();
-    if (engine_globals.world_manager)
-        engine_globals.world_manager->clear();
-}
-
-// The nodes go before the libraries whose properties and materials they hold.
-void World::release() {
-    EngineGlobals &g = engine_globals;
-    if (g.editor)
-        g.editor->clearWorld();
+    if (loaded)
+        run_shutdown();
+    loaded = 0;
+    editable = 0;
+    name.clear();
+    distance = 1e9f;
+    if (interpreter)
+        interpreter->clear();
+    clear_lists();
     clear_nodes();
-    if (g.property_manager)
-        g.property_manager->clearWorld();
-    if (g.material_manager)
-        g.material_manager->clearWorldLibraries();
-    if (g.sound)
-        g.sound->clearWorld();
-    if (g.physics)
-        g.physics->clearWorld();
-    render_section.clear();
+    clear_owners();
     delete interpreter;
     interpreter = nullptr;
     delete expression;
     expression = nullptr;
-    name.clear();
-    loaded = 0;
-    editable = 0;
-    distance = 1e9f;
+    // The nodes deleted above are gone for good: their addresses may come back as new nodes.
+    dead_nodes.clear();
 }
 
-int World::saveState(Stream *stream) const {
-    return loaded && engine_globals.game->saveState(stream) && interpreter->saveState(stream);
+void World::run_shutdown() {
+    Editor *editor = engine_globals.editor;
+    if (editor && editor->isLoaded() &&
+        editor->getInterpreter()->runFunction("world_shutdown", 1) == 0)
+        Log::error("World::clear(): editor world shutdown function return 0\n");
+    if (interpreter->runFunction("shutdown", 1) == 0)
+        Log::error("World::clear(): world shutdown function return 0\n");
 }
 
-// A world whose state was only partly read cannot go on: it is unloaded without its shutdown
-// function, which the emptied interpreter no longer has.
-int World::restoreState(Stream *stream) {
-    if (!loaded)
-        return 0;
-    if (engine_globals.game->restoreState(stream) && interpreter->restoreState(stream))
-        return 1;
-    release();
-    return 0;
+void World::clear_lists() {
+    dead_nodes.clear();
+    update_list.clear();
+    enabled_callbacks.clear();
+    position_callbacks.clear();
+    enter_callbacks.clear();
+    leave_callbacks.clear();
 }
 
-void World::world_load(int argc, char **argv) {
-    if (argc < 2) {
-        Log::warning("World::world_load(): usage: %s name\n", argv[0]);
-        return;
-    }
-    FramePause pause;
-    if (!loadWorld(argv[1], argc > 2 ? argv[2] : nullptr))
-        engine_globals.engine->dialogError("Can't load world");
+void World::clear_owners() {
+    EngineGlobals &g = engine_globals;
+    if (g.controls)
+        g.controls->clearStates();
+    if (g.sound)
+        g.sound->clearWorld();
+    if (g.world_manager)
+        g.world_manager->clear();
+    if (g.physics)
+        g.physics->clearWorld();
+    if (g.game)
+        g.game->clear();
+    if (g.editor)
+        g.editor->clearWorld();
+    clear_render_settings();
+    if (g.visualizer)
+        g.visualizer->clear();
+    if (g.material_manager)
+        g.material_manager->clearWorldLibraries();
+    if (g.property_manager)
+        g.property_manager->clearWorld();
 }
 
-void World::world_quit() {
-    if (!loaded) {
-        Log::warning("World::world_quit(): world is not loaded\n");
-        return;
-    }
-    FramePause pause;
-    clear();
+void World::clear_render_settings() {
+    render_section.clear();
 }

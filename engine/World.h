@@ -1,17 +1,27 @@
-/* The world: its nodes' files, its script and its frame.
+/* The world: its nodes' files, its script, its per-frame life and its saved state.
  *
  * "world_load name [cache]" loads the world (see World); "world_quit" and clear run the script's
- * "shutdown" and drop the world with its nodes, its node-file cache and the sections its
- * subsystems read, reset the game and free the world manager's entries that no handle names.
- * Each frame the world runs the script's "update", callbacks, waits and "render". A world's saved
- * state is the game's state followed by the world interpreter's. No editor script runs.
+ * "shutdown" and end the world in a fixed order: the interpreter's modules, the world's lists,
+ * the node-file cache, then the owners of the world's state (controls, sound, world manager,
+ * physics, game, the editor's nodes, render settings, visualizer, material and property
+ * libraries), and last the interpreter and the expression.
+ *
+ * Each frame update filters the update list (destroyed nodes and duplicates out), runs the
+ * script's "update", filters again, sorts the list (latest nodes last), updates its nodes, on
+ * the CPU workers when world_threaded is set and there is more than one processor, flushes
+ * them, runs the queued trigger callbacks and the script's "render", and updates the spatial
+ * index. flush runs after each physics update. A world's saved state holds its name and
+ * distance, the states of the managers, the interpreter, the game, every node's links, the
+ * update list, physics, path finding, render, sound, the script's own part and the controls.
  *
  * The world lives beside the engine: it owns the engine interpreter and expression that run its
- * script and calls the game, sound, physics and materials through the engine's globals.
+ * script, and the spatial index, and calls the game, sound, physics and materials through the
+ * engine's globals.
  */
 
 #pragma once
 
+#include "corelib/CPUShader.h"
 #include "corelib/ConsoleCommand.h"
 #include "corelib/Map.h"
 #include "corelib/String.h"
@@ -22,6 +32,7 @@
 class EngineExpression;
 class EngineInterpreter;
 class Stream;
+class WorldSpatial;
 class Xml;
 
 /* World: the loaded world, its world script and its files.
@@ -40,11 +51,13 @@ class Xml;
  * Rules of use:
  * - One World, created at start-up; main thread only.
  * - The caller owns the nodes that loadNodes and loadNode give.
- * - The world's per-frame update, clear and saved state are stand-ins of what the real world
- *   does (see above); the files are the world's own.
- * - While it exists the world is what nodes ask for library properties (the property manager's);
- *   it finds no materials, no nodes by bounds (it has no spatial index yet) and never has
- *   physics writing back.
+ * - While it exists the world is what nodes ask for library properties (the property manager's)
+ *   and what they tell of their destruction; it finds no materials, no nodes by type and bounds
+ *   and never has physics writing back.
+ * - The update list, the trigger callback queues and the destroyed-node set are main-thread
+ *   only; a node's update on a worker touches only its own hierarchy and adds, removes or
+ *   re-parents no node.
+ * - A state restore that fails anywhere leaves no world loaded.
  */
 class World : public NodeWorld {
 public:
@@ -54,8 +67,29 @@ public:
     World &operator=(const World &) = delete;
 
     void update();
+    // After each physics update: the script's "flush" and the spatial trees' bounds.
+    void flush();
+    void updateSpatial();
     // Runs the world script's "shutdown" and unloads the world with everything it read.
     void clear();
+
+    // Nodes to update in this frame; duplicates and destroyed nodes are dropped by update.
+    void addUpdateNode(Node *node);
+    void addUpdateNodes(const Vector<Node *> &nodes);
+    int getNumUpdateNodes() const { return update_list.size(); }
+    Node *getUpdateNode(int num) const;
+    // Fill the vector with the indexed nodes that meet the volume and add them to the list:
+    // 1 when there was any.
+    int addUpdateNodesInBox(const BoundBox &bb, Vector<Node *> &nodes);
+    int addUpdateNodesInSphere(const BoundSphere &bs, Vector<Node *> &nodes);
+
+    void addEnabledCallback(WorldCallback *callback, Node *trigger) override;
+    void addPositionCallback(WorldCallback *callback, Node *trigger) override;
+    void addEnterCallback(WorldCallback *callback, WorldTriggerBase *trigger, Node *node) override;
+    void addLeaveCallback(WorldCallback *callback, WorldTriggerBase *trigger, Node *node) override;
+    void removeNodeTriggerCallbacks(Node *trigger) override;
+    void removeWorldTriggerCallbacks(WorldTriggerBase *trigger) override;
+    void node_destroyed(Node *node) override;
 
     int loadWorld(const char *name, const char *cache);
     int addWorld(const char *path);
@@ -77,12 +111,22 @@ public:
     EngineInterpreter *getInterpreter() const { return interpreter; }
     EngineExpression *getExpression() const { return expression; }
 
-    int saveState(Stream *stream) const;
-    int restoreState(Stream *stream);
+    // The world's part of a saved state, with the name of the state file for the messages; a
+    // failed restore leaves no world loaded.
+    int saveState(Stream *stream, const char *file);
+    int restoreState(Stream *stream, const char *file);
 
     Property *findProperty(const char *name) override;
     void getIntersectionNodes(const BoundBox &, int, Vector<Node *> &) override {}
     int isPhysicsFlushing() const override { return 0; }
+
+    // A queued trigger callback: the trigger, and the node for enter and leave; a trigger that
+    // goes away blanks the callback.
+    struct QueuedCallback {
+        WorldCallback *callback;
+        Node *trigger;
+        Node *node;
+    };
 
 private:
     // A node file's tree as read, kept disabled, and the enabled state its root had.
@@ -91,11 +135,44 @@ private:
         int enabled = 0;
     };
 
-    void world_load(int argc, char **argv);
+    using UpdateJob = CPUShaderObject1<World, void (World::*)(int, int, float), float>;
+    static constexpr int NUM_PARTS = 8;
+
+    void add_commands();
     void world_quit();
-    int run_update(const char *caller);
-    // Unloads the world without running its script.
-    void release();
+    void world_load(int argc, char **argv);
+    void world_save(int argc, char **argv);
+    void world_reload();
+    void world_analyze(int argc, char **argv);
+    void world_disassemble(int argc, char **argv);
+    void world_memory_usage(int argc, char **argv);
+    // Loads a world with the mouse free; a failure gives the mouse settings back.
+    void load_with_mouse(const char *name, const char *cache);
+    int run_update();
+    void run_shutdown();
+
+    void filter_dead(int mark);
+    void filter_duplicates(int taken, int mark);
+    void sort_update_list();
+    void update_nodes(float ifps);
+    void fill_part(Vector<Node *> &part, Node *node, int frame);
+    void update_part(int part, int num, float ifps);
+    void flush_update_list(float ifps);
+    void run_callbacks();
+    void render_spatial();
+    void clear_lists();
+    void clear_owners();
+    // The render settings' reset and state section, until the renderer keeps its own.
+    void clear_render_settings();
+    int save_render_state(Stream *stream) const;
+    int restore_render_state(Stream *stream);
+    int save_world_sections(Stream &stream);
+    int save_update_list(Stream &stream);
+    int save_subsystems(Stream &stream);
+    const char *restore_sections(Stream &stream);
+    const char *restore_world_sections(Stream &stream);
+    int restore_update_list(Stream &stream);
+    const char *restore_subsystems(Stream &stream);
 
     int load_sections(Xml &xml, const char *file);
     int load_section(int id, Xml *xml);
@@ -115,6 +192,15 @@ private:
     EngineInterpreter *interpreter = nullptr;
     // The render section until the renderer reads and writes its own.
     KeptSection render_section;
+    WorldSpatial *spatial;
+    Map<Node *> dead_nodes;
+    Vector<Node *> update_list;
+    UpdateJob *update_job = nullptr;
+    Vector<Node *> *part_lists = nullptr;
     Map<String, CachedNode> node_files;
+    Vector<QueuedCallback> enabled_callbacks;
+    Vector<QueuedCallback> position_callbacks;
+    Vector<QueuedCallback> enter_callbacks;
+    Vector<QueuedCallback> leave_callbacks;
     ConsoleCommands commands;
 };

@@ -63,11 +63,6 @@ float gameIFps() {
     return engine_globals.game ? engine_globals.game->getIFps() : 0.0f;
 }
 
-void updateSpatial() {
-    if (WorldSpatial::get())
-        WorldSpatial::get()->update();
-}
-
 // The disk path of a file the file system can open for reading, or an empty one.
 String diskPath(const char *name) {
     File file;
@@ -183,7 +178,10 @@ int World::run_init(const char *script) {
         Log::error("World::loadWorld(): world init function return 0 in \"%s\" file\n", script);
     } else {
         updateSpatial();
-        ret = run_update("World::loadWorld");
+        ret = run_update();
+        if (!ret)
+            Log::error("World::loadWorld(): world update function return 0 in \"%s\" file\n",
+                       name.get());
     }
     if (render)
         render->endFrame();

@@ -61,6 +61,8 @@ Node::Node(int type) : id(draw_id()), type(static_cast<signed char>(type)) {
 // world's queues first, then the hierarchy, its sector and triggers, and the index.
 Node::~Node() {
     DestroyListeners::notify(this);
+    if (NodeWorld *node_world = NodeWorld::get())
+        node_world->node_destroyed(this);
     if (parent != nullptr)
         parent->removeChild(this);
     for (Node *child : childs)

@@ -258,6 +258,11 @@ public:
     static void updateNodes(float ifps);
     static void flushNodes(float ifps);
 
+    // The frame stamp: the engine frame of the node's last update or flush pass. The world marks
+    // the nodes it will update with the next frame, which makes the passes run once more.
+    int getFrame() const { return frame; }
+    void setFrame(int frame) { this->frame = frame; }
+
     // Per-frame passes: each stamps the node with the engine frame and runs once per frame.
     virtual void update(float ifps);
     virtual void flush(float ifps);

@@ -1,8 +1,8 @@
 /* NodeWorld: what nodes ask of the engine around them that the world subsystem does not hold
  * yet: the library properties and materials by name (the property and material managers), the
  * nodes of a type whose bounds meet a box (the world's query, which finds the sectors and
- * triggers a node may lie in), and whether physics is writing simulated transforms back into
- * objects.
+ * triggers a node may lie in), whether physics is writing simulated transforms back into
+ * objects, the news of a node's destruction and the queues of trigger callbacks.
  *
  * The engine plugs one in while it runs; without one no property or material is found, a node
  * finds no sector or trigger but those it is in already, and physics never writes back.
@@ -20,6 +20,16 @@
 class Material;
 class Node;
 class Property;
+class WorldTriggerBase;
+
+// A trigger's script callback, queued by the world and run once when it empties its queues; the
+// argument is the trigger (enabled and position callbacks) or the node (enter and leave). The
+// trigger owns it and takes its entries out of the queues before it deletes it.
+class WorldCallback {
+public:
+    virtual ~WorldCallback() = default;
+    virtual void run(Node *argument) = 0;
+};
 
 class NodeWorld {
 public:
@@ -34,6 +44,18 @@ public:
     virtual void getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) = 0;
     // 1 while physics writes simulated body transforms back into their objects.
     virtual int isPhysicsFlushing() const = 0;
+    // The node's destructor: the world drops the node from its lists before touching them again.
+    virtual void node_destroyed(Node *) {}
+
+    // The trigger callback queues: a node trigger's enabled and position callbacks, a world
+    // trigger's enter and leave callbacks with the node; the remove forms are the triggers'
+    // destructors. Without a world nothing is queued.
+    virtual void addEnabledCallback(WorldCallback *, Node *) {}
+    virtual void addPositionCallback(WorldCallback *, Node *) {}
+    virtual void addEnterCallback(WorldCallback *, WorldTriggerBase *, Node *) {}
+    virtual void addLeaveCallback(WorldCallback *, WorldTriggerBase *, Node *) {}
+    virtual void removeNodeTriggerCallbacks(Node *) {}
+    virtual void removeWorldTriggerCallbacks(WorldTriggerBase *) {}
 
     static NodeWorld *get() { return current; }
     // Null unplugs the world.

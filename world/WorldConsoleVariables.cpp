@@ -5,6 +5,8 @@
  * the code that reads it when that code lands.
  */
 
+#include "world/WorldConsoleVariables.h"
+
 #include "corelib/ConsoleVariable.h"
 
 namespace {
@@ -76,3 +78,7 @@ ConsoleVariableBool world_show_sounds("world_show_sounds",
                                       1, 0);
 
 } // namespace
+
+int isWorldThreaded() {
+    return *world_threaded.get();
+}

@@ -10,7 +10,9 @@
 #pragma once
 
 #include "engine/seams/KeptSection.h"
+#include "engine/seams/SeamState.h"
 
+class Stream;
 class Xml;
 
 class Physics {
@@ -28,6 +30,8 @@ public:
     int loadWorld(const Xml *xml) { return settings.load(xml); }
     int saveWorld(Xml *xml) const { return settings.save(xml); }
     void clearWorld() { settings.clear(); }
+    int saveState(Stream &stream) const { return SeamState::save(stream); }
+    int restoreState(Stream &stream) { return SeamState::restore(stream); }
 
 private:
     KeptSection settings;
@@ -42,6 +46,8 @@ public:
     void wait();
     void update();
     float getTime() const { return 0.0f; }
+    int saveState(Stream &stream) const { return SeamState::save(stream); }
+    int restoreState(Stream &stream) { return SeamState::restore(stream); }
 };
 
 class ControlsApp {
@@ -55,6 +61,10 @@ public:
     void keyRelease(unsigned int key);
     void setMouseEnabled(int enabled) { mouse_enabled = enabled; }
     int isMouseEnabled() const { return mouse_enabled; }
+    // The states of the controls: none are kept yet.
+    void clearStates() {}
+    int saveState(Stream &stream) const { return SeamState::save(stream); }
+    int restoreState(Stream &stream) { return SeamState::restore(stream); }
 
 private:
     int mouse_enabled = 1;

@@ -11,9 +11,11 @@
 #pragma once
 
 #include "engine/seams/KeptSection.h"
+#include "engine/seams/SeamState.h"
 #include "render/core/NULLRenderManager.h"
 
 class Node;
+class Stream;
 class Xml;
 
 // The back ends that are not built: a factory whose init fails.
@@ -56,6 +58,8 @@ public:
     int loadNode(const Xml *xml);
     int saveNode(Xml *xml, Node *node);
     void clearWorldLibraries() { world_libraries.clear(); }
+    int saveState(Stream &stream) const { return SeamState::save(stream); }
+    int restoreState(Stream &stream) { return SeamState::restore(stream); }
 
 private:
     KeptSection world_libraries;

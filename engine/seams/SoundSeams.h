@@ -10,9 +10,11 @@
 #pragma once
 
 #include "engine/seams/KeptSection.h"
+#include "engine/seams/SeamState.h"
 
 #include <cstddef>
 
+class Stream;
 class Xml;
 
 class Sound;
@@ -64,6 +66,8 @@ public:
     int loadWorld(const Xml *xml) { return settings.load(xml); }
     int saveWorld(Xml *xml) const { return settings.save(xml); }
     void clearWorld() { settings.clear(); }
+    int saveState(Stream &stream) const { return SeamState::save(stream); }
+    int restoreState(Stream &stream) { return SeamState::restore(stream); }
 
 private:
     KeptSection settings;

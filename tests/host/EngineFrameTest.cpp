@@ -148,6 +148,7 @@ const std::vector<std::string> SHUTDOWN = {
     "Render::endFrame",
     "WidgetDialogMessage::~WidgetDialogMessage",
     "World::~World",
+    "World::clear",
     "Editor::~Editor",
     "ControlsApp::~ControlsApp",
     "PathFind::~PathFind",

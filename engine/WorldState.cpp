@@ -1,0 +1,204 @@
+/* The world's part of the engine's saved state, in this order: the world's name and distance;
+ * the states of the materials, the properties, the editor's nodes, the world expression, the
+ * world interpreter (with its script) and the game; the links of every live node; the update
+ * list (per entry a byte 0, or a byte 1 and the node's id); the states of physics, path finding,
+ * render and sound; what the script's "save" writes; the controls' state.
+ *
+ * A state is outside input. A restore that fails anywhere reports what failed together with the
+ * world it was restoring and leaves no world loaded: nothing half restored stays.
+ */
+
+#include "engine/World.h"
+
+#include "corelib/Log.h"
+#include "editor/Editor.h"
+#include "engine/EngineExpression.h"
+#include "engine/EngineInterpreter.h"
+#include "engine/Game.h"
+#include "engine/seams/GameSeams.h"
+#include "engine/seams/RenderSeams.h"
+#include "engine/seams/SoundSeams.h"
+#include "render/resources/StateStream.h"
+#include "world/PropertyManager.h"
+
+#include <cmath>
+
+namespace {
+
+// An owner that does not exist in this engine has no part in the state.
+template <class Owner>
+int worldstate_save(Owner *owner, Stream &stream) {
+    return owner == nullptr || owner->saveState(stream);
+}
+
+template <class Owner>
+int worldstate_restore(Owner *owner, Stream &stream) {
+    return owner == nullptr || owner->restoreState(stream);
+}
+
+} // namespace
+
+/******************************************************************************\
+*
+* Saving
+*
+\******************************************************************************/
+
+int World::saveState(Stream *stream, const char *file) {
+    if (!loaded) {
+        Log::warning("World::saveState(): world is not loaded\n");
+        return 0;
+    }
+    Editor *editor = engine_globals.editor;
+    if (editor && editor->isLoaded() &&
+        editor->getInterpreter()->runFunction("world_save", 1) == 0) {
+        Log::error("World::saveState(): editor world save function return 0\n");
+        return 0;
+    }
+    Log::message("Saving \"%s\" world state to \"%s\" file\n", name.get(), file);
+    if (!save_world_sections(*stream) || !save_update_list(*stream) || !save_subsystems(*stream))
+        return 0;
+    if (interpreter->runFunction("save", stream, 1) == 0) {
+        Log::error("World::saveState(): world save function return 0\n");
+        return 0;
+    }
+    return worldstate_save(engine_globals.controls, *stream);
+}
+
+int World::save_world_sections(Stream &stream) {
+    EngineGlobals &g = engine_globals;
+    StateWriter out(stream);
+    out.text(name.get());
+    out.f32(distance);
+    return out.ok && worldstate_save(g.material_manager, stream) &&
+           worldstate_save(g.property_manager, stream) && worldstate_save(g.editor, stream) &&
+           expression->saveState(&stream) && interpreter->saveState(&stream) &&
+           (g.game == nullptr || g.game->saveState(&stream)) && Node::saveNodesHierarchy(stream);
+}
+
+int World::save_update_list(Stream &stream) {
+    StateWriter out(stream);
+    out.i32(update_list.size());
+    for (Node *node : update_list) {
+        int live = dead_nodes.find(node) == nullptr;
+        out.byte(live);
+        if (live)
+            out.i32(node->getID());
+    }
+    return out.ok ? 1 : 0;
+}
+
+int World::save_subsystems(Stream &stream) {
+    EngineGlobals &g = engine_globals;
+    return worldstate_save(g.physics, stream) && worldstate_save(g.pathfind, stream) &&
+           save_render_state(&stream) && worldstate_save(g.sound, stream);
+}
+
+// The renderer's settings have no state of their own yet.
+int World::save_render_state(Stream *) const {
+    return 1;
+}
+
+/******************************************************************************\
+*
+* Restoring
+*
+\******************************************************************************/
+
+int World::restoreState(Stream *stream, const char *file) {
+    clear();
+    StateReader in(*stream);
+    in.text(name);
+    in.f32(distance);
+    if (!in.ok || !std::isfinite(distance)) {
+        Log::error("World::restoreState(): can't restore world state from \"%s\" file\n", file);
+        clear();
+        return 0;
+    }
+    expression = new EngineExpression();
+    interpreter = new EngineInterpreter();
+    Log::message("Restoring \"%s\" world state from \"%s\" file\n", name.get(), file);
+    if (const char *failure = restore_sections(*stream)) {
+        Log::error("%sWorld::restoreState(): can't restore \"%s\" world state from \"%s\" file\n",
+                   failure, name.get(), file);
+        clear();
+        return 0;
+    }
+    float ifps = engine_globals.game ? engine_globals.game->getIFps() : 0.0f;
+    for (Node *node : update_list)
+        node->update(ifps);
+    loaded = 1;
+    editable = 1;
+    return 1;
+}
+
+// Null when every part came back, else the message of the first that failed.
+const char *World::restore_sections(Stream &stream) {
+    if (const char *failure = restore_world_sections(stream))
+        return failure;
+    updateSpatial();
+    if (!restore_update_list(stream))
+        return "World::restoreState(): can't restore update list\n";
+    if (const char *failure = restore_subsystems(stream))
+        return failure;
+    if (interpreter->runFunction("restore", &stream, 1) == 0)
+        return "World::restoreState(): world restore function return 0\n";
+    if (!worldstate_restore(engine_globals.controls, stream))
+        return "World::restoreState(): can't restore controls state\n";
+    return nullptr;
+}
+
+const char *World::restore_world_sections(Stream &stream) {
+    EngineGlobals &g = engine_globals;
+    if (!worldstate_restore(g.material_manager, stream))
+        return "World::restoreState(): can't restore materials state\n";
+    if (!worldstate_restore(g.property_manager, stream))
+        return "World::restoreState(): can't restore properties state\n";
+    if (!worldstate_restore(g.editor, stream))
+        return "World::restoreState(): can't restore editor state\n";
+    if (!expression->restoreState(&stream))
+        return "World::restoreState(): can't restore expression state\n";
+    if (!interpreter->restoreState(&stream))
+        return "World::restoreState(): can't restore interpreter state\n";
+    if (g.game != nullptr && !g.game->restoreState(&stream))
+        return "World::restoreState(): can't restore game state\n";
+    if (!Node::restoreNodesHierarchy(stream))
+        return "World::restoreState(): can't restore nodes hierarchy\n";
+    return nullptr;
+}
+
+// A node that no longer exists is left out after Node::getNode has reported it.
+int World::restore_update_list(Stream &stream) {
+    StateReader in(stream);
+    int num = 0;
+    in.count(num);
+    for (int i = 0; i < num && in.ok; i++) {
+        unsigned char live = 0;
+        in.byte(live);
+        if (!in.ok || live == 0)
+            continue;
+        int id = 0;
+        in.i32(id);
+        Node *node = in.ok ? Node::getNode(id) : nullptr;
+        if (node != nullptr)
+            update_list.append(node);
+    }
+    return in.ok ? 1 : 0;
+}
+
+const char *World::restore_subsystems(Stream &stream) {
+    EngineGlobals &g = engine_globals;
+    if (!worldstate_restore(g.physics, stream))
+        return "World::restoreState(): can't restore physics state\n";
+    if (!worldstate_restore(g.pathfind, stream))
+        return "World::restoreState(): can't restore pathfind state\n";
+    if (!restore_render_state(&stream))
+        return "World::restoreState(): can't restore render state\n";
+    if (!worldstate_restore(g.sound, stream))
+        return "World::restoreState(): can't restore sound state\n";
+    return nullptr;
+}
+
+int World::restore_render_state(Stream *) {
+    return 1;
+}

@@ -1,0 +1,346 @@
+/* The world's frame: the update list, the node updates (on the CPU workers or in list order),
+ * the flush, the trigger callback queues and the spatial index.
+ *
+ * A node's frame stamp marks where it is in the frame F: the filters mark the list's nodes F + 1
+ * (to update), a node the threaded pass has taken is marked F, and Node::update and flush stamp
+ * F again when they run, so each runs once.
+ */
+
+#include "engine/World.h"
+
+#include "corelib/Log.h"
+#include "corelib/SystemInfo.h"
+#include "engine/EngineExpression.h"
+#include "engine/EngineInterpreter.h"
+#include "engine/Game.h"
+#include "engine/seams/SeamCalls.h"
+#include "math/MathConstants.h"
+#include "platform/EngineGlobals.h"
+#include "world/WorldConsoleVariables.h"
+#include "world/WorldSpatial.h"
+#include "world/WorldTriggerBase.h"
+
+#include <utility>
+
+namespace {
+
+float worldupdate_ifps() {
+    return engine_globals.game ? engine_globals.game->getIFps() : 0.0f;
+}
+
+// Latest nodes sort after every type.
+int worldupdate_key(const Node *node) {
+    return node->isLatest() ? 62 : node->getType();
+}
+
+void worldupdate_remove(Vector<Node *> &list, int &i) {
+    list[i] = list[list.size() - 1];
+    list.resize(list.size() - 1);
+    i--;
+}
+
+// Non-recursive quicksort with an explicit stack of ranges; the smaller side is pushed last so
+// the stack stays within log2 of the list's size.
+void worldupdate_sort(Vector<Node *> &list) {
+    struct Range {
+        int begin, end;
+    };
+    Range stack[1024];
+    int depth = 0;
+    stack[depth++] = {0, list.size() - 1};
+    while (depth > 0) {
+        Range range = stack[--depth];
+        if (range.begin >= range.end)
+            continue;
+        int pivot = worldupdate_key(list[(range.begin + range.end) / 2]);
+        int i = range.begin;
+        int j = range.end;
+        while (i <= j) {
+            while (worldupdate_key(list[i]) < pivot)
+                i++;
+            while (worldupdate_key(list[j]) > pivot)
+                j--;
+            if (i <= j)
+                std::swap(list[i++], list[j--]);
+        }
+        Range left = {range.begin, j};
+        Range right = {i, range.end};
+        if (left.end - left.begin > right.end - right.begin)
+            std::swap(left, right);
+        stack[depth++] = right;
+        stack[depth++] = left;
+    }
+}
+
+/* Runs each queued callback once and empties the queue. A callback may delete a trigger, which
+ * blanks the trigger's entries in place, and may queue new entries, which wait for the next
+ * frame.
+ */
+void worldupdate_run_queue(Vector<World::QueuedCallback> &queue, int node_argument) {
+    int count = queue.size();
+    for (int i = 0; i < count; i++) {
+        World::QueuedCallback entry = queue[i];
+        if (entry.callback != nullptr)
+            entry.callback->run(node_argument ? entry.node : entry.trigger);
+    }
+    queue.remove(0, count);
+}
+
+} // namespace
+
+/******************************************************************************\
+*
+* Update list
+*
+\******************************************************************************/
+
+// A node being added is alive: a node destroyed earlier at the same address is no reason to drop
+// it, and any entry left from that node now names this one.
+void World::addUpdateNode(Node *node) {
+    if (node == nullptr)
+        return;
+    delete dead_nodes.remove(node);
+    update_list.append(node);
+}
+
+void World::addUpdateNodes(const Vector<Node *> &nodes) {
+    for (Node *node : nodes)
+        addUpdateNode(node);
+}
+
+Node *World::getUpdateNode(int num) const {
+    if (num < 0 || num >= update_list.size()) {
+        Log::error("World::getUpdateNode(): bad node number %d\n", num);
+        return nullptr;
+    }
+    return update_list[num];
+}
+
+int World::addUpdateNodesInBox(const BoundBox &bb, Vector<Node *> &nodes) {
+    int found = spatial->getNodes(bb, nodes);
+    addUpdateNodes(nodes);
+    return found;
+}
+
+int World::addUpdateNodesInSphere(const BoundSphere &bs, Vector<Node *> &nodes) {
+    int found = spatial->getNodes(bs, nodes);
+    addUpdateNodes(nodes);
+    return found;
+}
+
+void World::node_destroyed(Node *node) {
+    dead_nodes.append(node);
+}
+
+// Destroyed nodes leave the list; the others are marked.
+void World::filter_dead(int mark) {
+    for (int i = 0; i < update_list.size(); i++) {
+        if (dead_nodes.find(update_list[i]))
+            worldupdate_remove(update_list, i);
+        else
+            update_list[i]->setFrame(mark);
+    }
+    dead_nodes.clear();
+}
+
+// An entry already marked taken is a duplicate; the first of each node is marked.
+void World::filter_duplicates(int taken, int mark) {
+    for (int i = 0; i < update_list.size(); i++) {
+        if (update_list[i]->getFrame() == taken)
+            worldupdate_remove(update_list, i);
+        else
+            update_list[i]->setFrame(mark);
+    }
+}
+
+void World::sort_update_list() {
+    if (update_list.size() > 1)
+        worldupdate_sort(update_list);
+}
+
+/******************************************************************************\
+*
+* Frame
+*
+\******************************************************************************/
+
+void World::update() {
+    SeamCalls::record("World::update");
+    if (!loaded)
+        return;
+    expression->update();
+    int frame = engine_globals.frame;
+    filter_dead(frame + 1);
+    filter_duplicates(frame, frame);
+    if (!run_update())
+        Log::error("World::update(): world update function return 0\n");
+    // The script may have added and deleted nodes.
+    filter_dead(frame);
+    filter_duplicates(frame + 1, frame + 1);
+    sort_update_list();
+    float ifps = worldupdate_ifps();
+    if (System::getCPUCount() > 1 && isWorldThreaded())
+        update_nodes(ifps);
+    else
+        for (Node *node : update_list)
+            node->update(ifps);
+    flush_update_list(ifps);
+    run_callbacks();
+    if (interpreter->runFunction("render", 0) == 0)
+        Log::error("World::update(): world render function return 0\n");
+    updateSpatial();
+    render_spatial();
+}
+
+int World::run_update() {
+    int updated = interpreter->runFunction("update", 1) != 0;
+    updated = interpreter->runCallbacks() != 0 && updated;
+    updated = interpreter->runWaits() != 0 && updated;
+    return updated;
+}
+
+void World::flush_update_list(float ifps) {
+    int mark = engine_globals.frame + 1;
+    for (Node *node : update_list) {
+        node->setFrame(mark);
+        node->flush(ifps);
+    }
+    update_list.clear();
+}
+
+void World::run_callbacks() {
+    worldupdate_run_queue(enabled_callbacks, 0);
+    worldupdate_run_queue(position_callbacks, 0);
+    worldupdate_run_queue(enter_callbacks, 1);
+    worldupdate_run_queue(leave_callbacks, 1);
+}
+
+void World::flush() {
+    if (loaded && interpreter->runFunction("flush", 0) == 0)
+        Log::error("World::flush(): world flush function return 0\n");
+    spatial->flush();
+}
+
+void World::updateSpatial() {
+    spatial->update();
+}
+
+// The spatial trees as seen from the world's origin, within the world's distance.
+void World::render_spatial() {
+    spatial->render(vec3_zero, distance);
+}
+
+/******************************************************************************\
+*
+* Threaded update
+*
+\******************************************************************************/
+
+/* Whole hierarchies go into one part, parents before children, so no two workers share a parent
+ * chain. A root already marked F has had its hierarchy taken.
+ */
+void World::update_nodes(float ifps) {
+    if (update_job == nullptr) {
+        update_job = new UpdateJob(this, &World::update_part);
+        part_lists = new Vector<Node *>[NUM_PARTS];
+    }
+    for (int i = 0; i < NUM_PARTS; i++)
+        part_lists[i].clear();
+    int frame = engine_globals.frame;
+    for (Node *node : update_list) {
+        if (node->getFrame() != frame + 1)
+            continue;
+        Vector<Node *> *smallest = &part_lists[0];
+        for (int i = 1; i < NUM_PARTS; i++) {
+            if (part_lists[i].size() < smallest->size())
+                smallest = &part_lists[i];
+        }
+        fill_part(*smallest, node, frame);
+    }
+    int num = 0;
+    while (num < NUM_PARTS && part_lists[num].size() > 0)
+        num++;
+    if (num == 0)
+        return;
+    update_job->setArgument(0, ifps);
+    update_job->runSync(num, 0);
+}
+
+void World::fill_part(Vector<Node *> &part, Node *node, int frame) {
+    Node *root = node;
+    while (root->getParent() != nullptr)
+        root = root->getParent();
+    if (root->getFrame() == frame)
+        return;
+    Vector<Node *> hierarchy;
+    root->getHierarchy(hierarchy);
+    for (Node *member : hierarchy) {
+        if (member->getFrame() == frame + 1) {
+            member->setFrame(frame);
+            part.append(member);
+        }
+    }
+}
+
+void World::update_part(int part, int, float ifps) {
+    int mark = engine_globals.frame + 1;
+    for (Node *node : part_lists[part]) {
+        node->setFrame(mark);
+        node->update(ifps);
+    }
+}
+
+/******************************************************************************\
+*
+* Trigger callbacks
+*
+\******************************************************************************/
+
+namespace {
+
+// An entry with the same callback and node (and trigger, when the trigger counts) is queued once.
+void worldupdate_queue(Vector<World::QueuedCallback> &queue, const World::QueuedCallback &added,
+                       int same_trigger) {
+    for (const World::QueuedCallback &entry : queue) {
+        if (entry.callback == added.callback && entry.node == added.node &&
+            (!same_trigger || entry.trigger == added.trigger))
+            return;
+    }
+    queue.append(added);
+}
+
+// Blanks every entry of the trigger: its callbacks go with it.
+void worldupdate_remove_trigger(Vector<World::QueuedCallback> &queue, const Node *trigger) {
+    for (World::QueuedCallback &entry : queue) {
+        if (entry.trigger == trigger)
+            entry.callback = nullptr;
+    }
+}
+
+} // namespace
+
+void World::addEnabledCallback(WorldCallback *callback, Node *trigger) {
+    worldupdate_queue(enabled_callbacks, {callback, trigger, nullptr}, 1);
+}
+
+void World::addPositionCallback(WorldCallback *callback, Node *trigger) {
+    worldupdate_queue(position_callbacks, {callback, trigger, nullptr}, 1);
+}
+
+void World::addEnterCallback(WorldCallback *callback, WorldTriggerBase *trigger, Node *node) {
+    worldupdate_queue(enter_callbacks, {callback, trigger, node}, 0);
+}
+
+void World::addLeaveCallback(WorldCallback *callback, WorldTriggerBase *trigger, Node *node) {
+    worldupdate_queue(leave_callbacks, {callback, trigger, node}, 0);
+}
+
+void World::removeNodeTriggerCallbacks(Node *trigger) {
+    worldupdate_remove_trigger(enabled_callbacks, trigger);
+    worldupdate_remove_trigger(position_callbacks, trigger);
+}
+
+void World::removeWorldTriggerCallbacks(WorldTriggerBase *trigger) {
+    worldupdate_remove_trigger(enter_callbacks, trigger);
+    worldupdate_remove_trigger(leave_callbacks, trigger);
+}

@@ -1,0 +1,483 @@
+// The world's frame: the update list (duplicates and deleted nodes dropped, latest nodes last,
+// each hierarchy in one worker part, threaded and unthreaded updates ending in the same node
+// state), the trigger callback queues, the saved state with its restore failures, and the
+// world's console commands.
+
+#include "corelib/Buffer.h"
+#include "corelib/CPUExt.h"
+#include "editor/Editor.h"
+#include "engine/EngineInterpreter.h"
+#include "engine/Game.h"
+#include "engine/World.h"
+#include "engine/seams/GameSeams.h"
+#include "engine/seams/RenderSeams.h"
+#include "engine/seams/SoundSeams.h"
+#include "math/MathLib.h"
+#include "script/ExternFunction.h"
+#include "tests/support/ConsoleVariables.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/Process.h"
+#include "world/PropertyManager.h"
+#include "world/WorldTriggerBase.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+
+namespace {
+
+std::atomic<int> runtime_sequence{0};
+
+// A node that counts its passes, notes when and on which thread it was updated, and turns its
+// local transform a little at each update.
+class RuntimeNode : public Node {
+public:
+    explicit RuntimeNode(int type = NODE_DUMMY, float turn = 0.0f) : Node(type), turn(turn) {}
+
+    void update(float ifps) override {
+        if (need_update()) {
+            updates++;
+            order = runtime_sequence++;
+            thread = std::this_thread::get_id();
+            if (turn != 0.0f) {
+                mat4 rotation, move, turned, moved;
+                rotation.setRotateZ(turn);
+                move.setTranslate(vec3(turn, 0.0f, 0.0f));
+                mul(turned, getTransform(), rotation);
+                setTransform(mul(moved, turned, move));
+            }
+        }
+        Node::update(ifps);
+    }
+    void flush(float ifps) override {
+        if (need_flush())
+            flushes++;
+        Node::flush(ifps);
+    }
+
+    float turn;
+    int updates = 0;
+    int flushes = 0;
+    int order = -1;
+    std::thread::id thread;
+};
+
+// The node the world script deletes from its "update" (through runtimeDeleteVictim).
+Node *runtime_victim = nullptr;
+
+void runtimeDeleteVictim() {
+    delete runtime_victim;
+    runtime_victim = nullptr;
+}
+
+// The console as the world registers its commands with it.
+class RuntimeConsole : public ConsoleCommandRegistry {
+public:
+    RuntimeConsole() { attachConsole(this); }
+    ~RuntimeConsole() override { attachConsole(nullptr); }
+
+    int addCommand(const char *name, const char *help, ConsoleCommandBase *command,
+                   void *) override {
+        commands[name] = {help, std::unique_ptr<ConsoleCommandBase>(command)};
+        return 1;
+    }
+    int removeCommand(const char *name) override { return int(commands.erase(name)); }
+
+    void run(std::vector<std::string> args) {
+        std::vector<char *> argv;
+        for (std::string &arg : args)
+            argv.push_back(arg.data());
+        commands.at(args[0]).command->run(int(argv.size()), argv.data(), nullptr);
+    }
+
+    struct Entry {
+        std::string help;
+        std::unique_ptr<ConsoleCommandBase> command;
+    };
+    std::map<std::string, Entry> commands;
+};
+
+// A recorded trigger callback: each run notes its argument.
+struct RuntimeCallback : WorldCallback {
+    explicit RuntimeCallback(std::vector<std::pair<const RuntimeCallback *, Node *>> *runs)
+        : runs(runs) {}
+    void run(Node *argument) override { runs->push_back({this, argument}); }
+    std::vector<std::pair<const RuntimeCallback *, Node *>> *runs;
+};
+
+const char *const RUNTIME_SCRIPT = "int init() { return 1; }\n"
+                                   "int update() { runtimeDeleteVictim(); return 1; }\n";
+
+class WorldRuntimeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder = testing::TempDir() + "world_runtime_" + std::to_string(getpid()) + "/";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        EngineInterpreter::addExternFunction("runtimeDeleteVictim",
+                                             makeExternFunction(&runtimeDeleteVictim));
+        saved = engine_globals;
+        engine_globals.game = &game;
+        engine_globals.editor = &editor;
+        engine_globals.sound = &sound;
+        engine_globals.physics = &physics;
+        engine_globals.pathfind = &pathfind;
+        engine_globals.controls = &controls;
+        engine_globals.material_manager = &materials;
+        engine_globals.property_manager = &properties;
+        engine_globals.world = world.get();
+        engine_globals.frame = 100;
+        threaded.set(1);
+    }
+    void TearDown() override {
+        world.reset();
+        threaded.set(1);
+        engine_globals = saved;
+        delete EngineInterpreter::removeExternFunction("runtimeDeleteVictim");
+        std::filesystem::remove_all(folder);
+    }
+
+    std::string writeWorld(const std::string &name, const std::string &file) {
+        std::ofstream(folder + name + ".cpp") << RUNTIME_SCRIPT;
+        std::ofstream(folder + name + ".world") << file;
+        return folder + name;
+    }
+    void load() {
+        ASSERT_EQ(world->loadWorld(writeWorld("w", "<world version=\"1.17\"/>").c_str(), nullptr),
+                  1)
+            << log.errors;
+    }
+    void nextFrame() {
+        engine_globals.frame++;
+        world->update();
+    }
+
+    ConsoleVariableBool &threaded = consoleVariable<ConsoleVariableBool>("world_threaded");
+    std::string folder;
+    EngineGlobals saved;
+    RuntimeConsole console;
+    Game game;
+    Editor editor;
+    Sound sound;
+    Physics physics;
+    PathFind pathfind;
+    ControlsApp controls;
+    MaterialManager materials;
+    PropertyManager properties;
+    std::unique_ptr<World> world = std::make_unique<World>();
+    LogRecorder log;
+};
+
+/******************************************************************************\
+*
+* Update list
+*
+\******************************************************************************/
+
+// Both ways of updating: a node added three times is updated and flushed once, a node deleted
+// before the frame or by the script's "update" is never touched (the address sanitizer would
+// see it), and the list is empty afterwards. The second round's nodes take the addresses of
+// the first round's deleted ones.
+TEST_F(WorldRuntimeTest, EachListedNodeIsUpdatedOnceAndDeletedNodesNever) {
+    ASSERT_EQ(CPUExt::init(4), 1);
+    load();
+    for (int mode : {0, 1}) {
+        threaded.set(mode);
+        RuntimeNode kept;
+        auto *deleted_before = new RuntimeNode();
+        runtime_victim = new RuntimeNode();
+        for (Node *node : {(Node *)&kept, (Node *)deleted_before, runtime_victim, (Node *)&kept})
+            world->addUpdateNode(node);
+        Vector<Node *> more;
+        more.append(&kept);
+        more.append(runtime_victim);
+        world->addUpdateNodes(more);
+        delete deleted_before;
+        nextFrame();
+        EXPECT_EQ(runtime_victim, nullptr) << mode;
+        EXPECT_EQ(kept.updates, 1) << mode;
+        EXPECT_EQ(kept.flushes, 1) << mode;
+        EXPECT_EQ(world->getNumUpdateNodes(), 0) << mode;
+        nextFrame();
+        EXPECT_EQ(kept.updates, 1) << mode;
+    }
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+    CPUExt::shutdown();
+}
+
+// Without threads the nodes run by type, and a latest node after every other one.
+TEST_F(WorldRuntimeTest, UnthreadedUpdatesRunByTypeWithLatestNodesLast) {
+    threaded.set(0);
+    load();
+    std::vector<std::unique_ptr<RuntimeNode>> nodes;
+    for (int type : {Node::NODE_REFERENCE, Node::NODE_DUMMY, Node::NODE_TRIGGER, Node::NODE_DUMMY,
+                     Node::NODE_PIVOT, Node::NODE_SECTOR})
+        nodes.push_back(std::make_unique<RuntimeNode>(type));
+    nodes[1]->setLatest(1);
+    for (auto &node : nodes)
+        world->addUpdateNode(node.get());
+    nextFrame();
+    std::vector<std::pair<int, int>> runs; // (order, key)
+    for (auto &node : nodes)
+        runs.push_back({node->order, node->isLatest() ? 62 : node->getType()});
+    std::sort(runs.begin(), runs.end());
+    for (size_t i = 1; i < runs.size(); i++)
+        EXPECT_LE(runs[i - 1].second, runs[i].second) << i;
+    EXPECT_EQ(runs.back().second, 62);
+}
+
+// Listed children come before or without their parents; each hierarchy runs on one thread,
+// parents first, and a node of the hierarchy that was not listed is not updated.
+TEST_F(WorldRuntimeTest, ThreadedUpdatesKeepEachHierarchyInOnePartParentsFirst) {
+    ASSERT_EQ(CPUExt::init(4), 1);
+    load();
+    struct Tree {
+        RuntimeNode root, child, grandchild, unlisted;
+    };
+    std::vector<std::unique_ptr<Tree>> trees;
+    for (int i = 0; i < 16; i++) {
+        auto tree = std::make_unique<Tree>();
+        tree->root.addChild(&tree->child);
+        tree->child.addChild(&tree->grandchild);
+        tree->root.addChild(&tree->unlisted);
+        world->addUpdateNode(&tree->grandchild);
+        world->addUpdateNode(&tree->child);
+        world->addUpdateNode(&tree->root);
+        trees.push_back(std::move(tree));
+    }
+    nextFrame();
+    for (auto &tree : trees) {
+        EXPECT_EQ(tree->root.updates, 1);
+        EXPECT_EQ(tree->child.updates, 1);
+        EXPECT_EQ(tree->grandchild.updates, 1);
+        EXPECT_EQ(tree->unlisted.updates, 0);
+        EXPECT_LT(tree->root.order, tree->child.order);
+        EXPECT_LT(tree->child.order, tree->grandchild.order);
+        EXPECT_EQ(tree->root.thread, tree->child.thread);
+        EXPECT_EQ(tree->root.thread, tree->grandchild.thread);
+    }
+    CPUExt::shutdown();
+}
+
+// A world of 10000 nodes in hierarchies that turn their nodes at each update: after a few
+// frames every world transform is the same whether the updates ran on the workers or not.
+TEST_F(WorldRuntimeTest, ThreadedAndUnthreadedUpdatesGiveTheSameNodeState) {
+    ASSERT_EQ(CPUExt::init(4), 1);
+    load();
+    auto run = [&](int mode) {
+        threaded.set(mode);
+        std::vector<std::unique_ptr<RuntimeNode>> nodes;
+        for (int i = 0; i < 10000; i++) {
+            nodes.push_back(std::make_unique<RuntimeNode>(i % 6, 0.001f * float(i % 97)));
+            if (i % 10 != 0)
+                nodes[i - 1 - (i % 3 == 0)]->addChild(nodes[i].get());
+        }
+        for (int frame = 0; frame < 3; frame++) {
+            for (auto &node : nodes)
+                world->addUpdateNode(node.get());
+            nextFrame();
+        }
+        std::vector<mat4> state;
+        for (auto &node : nodes) {
+            EXPECT_EQ(node->updates, 3);
+            state.push_back(node->getWorldTransform());
+        }
+        return state;
+    };
+    std::vector<mat4> threaded_state = run(1);
+    std::vector<mat4> unthreaded_state = run(0);
+    ASSERT_EQ(threaded_state.size(), unthreaded_state.size());
+    for (size_t i = 0; i < threaded_state.size(); i++)
+        ASSERT_EQ(memcmp(&threaded_state[i], &unthreaded_state[i], sizeof(mat4)), 0) << i;
+    CPUExt::shutdown();
+}
+
+/******************************************************************************\
+*
+* Trigger callbacks
+*
+\******************************************************************************/
+
+// The queues run in their order at the end of the update, each entry once; the same event
+// queued again is one entry, and a trigger that goes away takes its entries with it.
+TEST_F(WorldRuntimeTest, TriggerCallbacksRunOnceInQueueOrder) {
+    load();
+    std::vector<std::pair<const RuntimeCallback *, Node *>> runs;
+    RuntimeCallback enabled(&runs), position(&runs), enter(&runs), leave(&runs), gone(&runs);
+    RuntimeNode trigger, node, other, removed;
+    WorldTriggerBase *world_trigger = nullptr;
+    world->addLeaveCallback(&leave, world_trigger, &node);
+    world->addEnterCallback(&enter, world_trigger, &node);
+    world->addEnterCallback(&enter, world_trigger, &node);
+    world->addEnterCallback(&enter, world_trigger, &other);
+    world->addPositionCallback(&position, &trigger);
+    world->addEnabledCallback(&enabled, &trigger);
+    world->addEnabledCallback(&enabled, &trigger);
+    world->addEnabledCallback(&gone, &removed);
+    world->addPositionCallback(&gone, &removed);
+    world->removeNodeTriggerCallbacks(&removed);
+    nextFrame();
+    std::vector<std::pair<const RuntimeCallback *, Node *>> expected = {
+        {&enabled, &trigger}, {&position, &trigger}, {&enter, &node},
+        {&enter, &other},     {&leave, &node},
+    };
+    EXPECT_EQ(runs, expected);
+    runs.clear();
+    nextFrame();
+    EXPECT_TRUE(runs.empty());
+}
+
+/******************************************************************************\
+*
+* Saved state
+*
+\******************************************************************************/
+
+class WorldStateTest : public WorldRuntimeTest {
+protected:
+    void loadSample() {
+        std::string sample = std::string(VELORIN_SOURCE_DIR) + "/tests/data/world/sample";
+        std::filesystem::copy_file(sample + ".world", folder + "sample.world");
+        std::filesystem::copy_file(sample + ".cpp", folder + "sample.cpp");
+        ASSERT_EQ(world->loadWorld((folder + "sample").c_str(), nullptr), 1) << log.errors;
+    }
+    std::set<std::pair<int, int>> editorNodes() {
+        std::set<std::pair<int, int>> nodes;
+        for (int i = 0; i < editor.getNumNodes(); i++) {
+            Node *node = editor.getNode(i);
+            nodes.insert({node->getID(), node->getParent() ? node->getParent()->getID() : 0});
+        }
+        return nodes;
+    }
+    std::string save() {
+        Buffer buffer;
+        EXPECT_EQ(world->saveState(&buffer, "state"), 1) << log.errors;
+        return std::string(reinterpret_cast<const char *>(buffer.getData()), buffer.getSize());
+    }
+    int restore(const std::string &bytes) {
+        Buffer buffer;
+        buffer.write(bytes.data(), 1, bytes.size());
+        buffer.seekSet(0);
+        return world->restoreState(&buffer, "state");
+    }
+};
+
+// The editor's nodes, their links and the listed nodes come back with their ids.
+TEST_F(WorldStateTest, ARestoredStateBringsBackTheWorldAndItsNodes) {
+    loadSample();
+    std::set<std::pair<int, int>> nodes = editorNodes();
+    ASSERT_FALSE(nodes.empty());
+    world->setDistance(250.0f);
+    world->addUpdateNode(editor.getNode(0));
+    int listed = editor.getNode(0)->getID();
+    std::string state = save();
+    ASSERT_EQ(restore(state), 1) << log.errors;
+    EXPECT_TRUE(world->isLoaded());
+    EXPECT_EQ(world->getName(), folder + "sample");
+    EXPECT_EQ(world->getDistance(), 250.0f);
+    EXPECT_EQ(editorNodes(), nodes);
+    ASSERT_EQ(world->getNumUpdateNodes(), 1);
+    EXPECT_EQ(world->getUpdateNode(0)->getID(), listed);
+    EXPECT_EQ(save(), state);
+}
+
+// The last records are the update list, physics, path finding, sound and the controls (the
+// sample script writes nothing of its own): a damaged one fails the restore with its message
+// and the world's line, and leaves no world loaded.
+TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndLeavesNoWorld) {
+    struct Case {
+        size_t from_end;
+        const char *message;
+    };
+    const Case cases[] = {
+        {16, "World::restoreState(): can't restore physics state\n"},
+        {12, "World::restoreState(): can't restore pathfind state\n"},
+        {8, "World::restoreState(): can't restore sound state\n"},
+        {4, "World::restoreState(): can't restore controls state\n"},
+    };
+    loadSample();
+    std::string state = save();
+    std::string name = folder + "sample";
+    for (const Case &test : cases) {
+        std::string damaged = state;
+        damaged[damaged.size() - test.from_end] = 1;
+        log.clear();
+        EXPECT_EQ(restore(damaged), 0) << test.message;
+        EXPECT_FALSE(world->isLoaded());
+        EXPECT_EQ(editor.getNumNodes(), 0);
+        EXPECT_EQ(log.texts("e"),
+                  std::vector<std::string>{std::string(test.message) +
+                                           "World::restoreState(): can't restore \"" + name +
+                                           "\" world state from \"state\" file\n"});
+        ASSERT_EQ(restore(state), 1) << log.errors;
+    }
+    for (size_t size : {size_t(0), size_t(3), state.size() / 2, state.size() - 1}) {
+        EXPECT_EQ(restore(state.substr(0, size)), 0) << size;
+        EXPECT_FALSE(world->isLoaded()) << size;
+    }
+}
+
+/******************************************************************************\
+*
+* Console commands
+*
+\******************************************************************************/
+
+TEST_F(WorldRuntimeTest, CommandsHaveTheirHelpAndWarnWithoutAWorld) {
+    struct Case {
+        const char *name;
+        const char *help;
+    };
+    const Case cases[] = {
+        {"world_quit", "quit world"},
+        {"world_load", "load world"},
+        {"world_save", "save world"},
+        {"world_reload", "reload world"},
+        {"world_analyze", "performance analyzer of world script"},
+        {"world_disassemble", "disassemble world"},
+        {"world_memory_usage", "memory usage of world"},
+    };
+    ASSERT_EQ(console.commands.size(), std::size(cases));
+    for (const Case &test : cases) {
+        EXPECT_EQ(console.commands.at(test.name).help, test.help);
+        if (std::string(test.name) == "world_load")
+            continue;
+        log.clear();
+        console.run({test.name});
+        EXPECT_EQ(log.texts("we"), std::vector<std::string>{"World::" + std::string(test.name) +
+                                                            "(): world is not loaded\n"});
+    }
+}
+
+TEST_F(WorldRuntimeTest, WorldLoadWithoutANameWarnsAndKeepsTheWorld) {
+    load();
+    log.clear();
+    console.run({"world_load"});
+    EXPECT_EQ(log.texts("we"),
+              std::vector<std::string>{"World::world_load(): usage: world_load name\n"});
+    EXPECT_TRUE(world->isLoaded());
+}
+
+// "world_save name" writes that file, which xmllint reads and which loads to the same nodes;
+// the world keeps its own name.
+TEST_F(WorldStateTest, WorldSaveWithANameWritesThatFileOnly) {
+    loadSample();
+    std::set<std::pair<int, int>> nodes = editorNodes();
+    std::string copy = folder + "copy";
+    console.run({"world_save", copy});
+    EXPECT_EQ(world->getName(), folder + "sample");
+    ProcessResult lint = runProgram({"xmllint", "--noout", copy + ".world"});
+    EXPECT_EQ(lint.status, 0) << lint.output;
+    std::filesystem::copy_file(folder + "sample.cpp", copy + ".cpp");
+    ASSERT_EQ(world->loadWorld(copy.c_str(), nullptr), 1) << log.errors;
+    EXPECT_EQ(editorNodes().size(), nodes.size());
+}
+
+} // namespace
