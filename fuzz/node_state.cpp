@@ -4,45 +4,23 @@
 // bytes (the first pass may drop what a record carries beyond the layout, such as the high bits
 // of a flag byte).
 
-#include "corelib/Buffer.h"
-#include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzStateRoundTrip.h"
 #include "fuzz/FuzzWorld.h"
 #include "world/Node.h"
 
 #include <string>
-
-namespace {
-
-// Restores the bytes onto the node; on success gives what it saves back.
-bool restoreAndSave(Node &node, const std::string &data, std::string &saved) {
-    Buffer input;
-    input.write(data.data(), 1, data.size());
-    input.seekSet(0);
-    if (!node.restoreState(input)) {
-        return false;
-    }
-    node.getBoundBox();
-    node.calcWorldBoundSphere();
-    Buffer output;
-    FUZZ_CHECK(node.saveState(output));
-    saved.assign(reinterpret_cast<const char *>(output.getData()), size_t(output.getSize()));
-    return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzWorld world;
     Node parent(Node::NODE_DUMMY), node(Node::NODE_DUMMY), child(Node::NODE_DUMMY);
     parent.addChild(&node);
     node.addChild(&child);
-    std::string first, second, third;
-    if (!restoreAndSave(node, std::string(reinterpret_cast<const char *>(data), size), first)) {
+    std::string record(reinterpret_cast<const char *>(data), size);
+    if (!fuzzStateRoundTrip(node, record, [&] {
+            node.getBoundBox();
+            node.calcWorldBoundSphere();
+        }))
         return 0;
-    }
-    FUZZ_CHECK(restoreAndSave(node, first, second));
-    FUZZ_CHECK(restoreAndSave(node, second, third));
-    FUZZ_CHECK(second == third);
     node.setTransform(node.getTransform());
     return 0;
 }

@@ -13,6 +13,8 @@
 #include "render/core/RenderState.h"
 #include "render/resources/Texture.h"
 
+#include <algorithm>
+
 namespace {
 
 ConsoleVariable<int> render_shaders("render_shaders",
@@ -308,8 +310,8 @@ void Render::releaseResources() {
 
 void Render::destroy_builtins(int release) {
     for (Texture **texture :
-         {&black_texture_2d, &black_texture_cube, &white_texture_2d, &alpha_fade_texture,
-          &environment_texture, &light_noise_texture, &light_vcube_texture}) {
+         {&black_texture_2d, &black_texture_cube, &white_texture_2d, &white_texture_cube,
+          &alpha_fade_texture, &environment_texture, &light_noise_texture, &light_vcube_texture}) {
         if (*texture && release)
             (*texture)->destroy();
         delete *texture;
@@ -480,6 +482,17 @@ int Render::getHDR() const {
 
 int Render::getMaxTextureSize() const {
     return 0;
+}
+
+// A render that reports no texture size limit (0) leaves 1024 as the only one; a large shadow
+// size stops at the limit instead of overflowing the shift.
+int Render::getWorldShadowSize(int size) const {
+    int limit = getMaxTextureSize() > 0 ? std::min(getMaxTextureSize(), 1024) : 1024;
+    if (size < 0)
+        return limit / 2;
+    int shift = std::min(std::max(size, 1) + 7, 30);
+    int max_size = getMaxTextureSize() > 0 ? getMaxTextureSize() : 1 << 30;
+    return std::min(1 << shift, max_size);
 }
 
 int Render::getMaxTextureUnits() const {

@@ -306,6 +306,13 @@ public:
     float getObjectDistance() const { return object_distance; }
     void setClutterDistance(float distance) { clutter_distance = distance; }
     float getClutterDistance() const { return clutter_distance; }
+    // The shadow distance that shadow casters cap their own distances with, stored as given.
+    void setShadowDistance(float distance) { shadow_distance = distance; }
+    float getShadowDistance() const { return shadow_distance; }
+    // The shadow-map size of a world light for its shadow size (-1 for the default): half the
+    // smaller of the texture size limit and 1024 by default, else 2^(size + 7) with sizes below
+    // 1 counted as 1, never above the texture size limit.
+    int getWorldShadowSize(int size) const;
     void setAnimationScale(float scale);
     float getAnimationScale() const { return animation_scale; }
     float getAnimationTime() const { return animation_time; }
@@ -326,6 +333,7 @@ public:
     Texture *getBlackTexture2D() const { return black_texture_2d; }
     Texture *getBlackTextureCube() const { return black_texture_cube; }
     Texture *getWhiteTexture2D() const { return white_texture_2d; }
+    Texture *getWhiteTextureCube() const { return white_texture_cube; }
     Texture *getAlphaFadeTexture() const { return alpha_fade_texture; }
     Texture *getEnvironmentTexture() const { return environment_texture; }
     Texture *getLightNoiseTexture() const { return light_noise_texture; }
@@ -351,6 +359,7 @@ protected:
     Texture *black_texture_2d = nullptr;
     Texture *black_texture_cube = nullptr;
     Texture *white_texture_2d = nullptr;
+    Texture *white_texture_cube = nullptr;
     Texture *alpha_fade_texture = nullptr;
     Texture *environment_texture = nullptr;
     Texture *light_noise_texture = nullptr;
@@ -382,6 +391,7 @@ private:
     float idistance_scale = 1.0f;
     float light_distance = 1e9f;
     float decal_distance = 1e9f;
+    float shadow_distance = 1e9f;
     float object_distance = 1e9f;
     float clutter_distance = 1e9f;
     float animation_scale = 1.0f;

@@ -6,9 +6,43 @@ Visualizer::Visualizer() : projection(mat4_identity), modelview(mat4_identity) {
 
 void Visualizer::clear() {
     boxes.clear();
+    shapes.clear();
 }
 
 void Visualizer::renderBox(const vec3 &size, const mat4 &transform, const vec4 &color) {
     if (enabled)
         boxes.append({size, transform, color});
+}
+
+void Visualizer::add_shape(const Shape &shape) {
+    if (enabled)
+        shapes.append(shape);
+}
+
+void Visualizer::renderSphere(float radius, const mat4 &transform, const vec4 &color) {
+    add_shape({Shape::SPHERE, vec3(radius), vec3_zero, transform, mat4_identity, color, nullptr});
+}
+
+void Visualizer::renderEllipse(const vec3 &radius, const mat4 &transform, const vec4 &color) {
+    add_shape({Shape::ELLIPSE, radius, vec3_zero, transform, mat4_identity, color, nullptr});
+}
+
+void Visualizer::renderFrustum(const mat4 &projection, const mat4 &transform, const vec4 &color) {
+    add_shape({Shape::FRUSTUM, vec3_zero, vec3_zero, transform, projection, color, nullptr});
+}
+
+void Visualizer::renderDirection(const vec3 &point, const vec3 &direction, const vec4 &color) {
+    add_shape({Shape::DIRECTION, direction, point, mat4_identity, mat4_identity, color, nullptr});
+}
+
+void Visualizer::renderSphereHandler(const Node *node, const mat4 &transform, float size,
+                                     const vec4 &color) {
+    add_shape(
+        {Shape::SPHERE_HANDLER, vec3(size), vec3_zero, transform, mat4_identity, color, node});
+}
+
+void Visualizer::renderLightProbHandler(const Node *node, const mat4 &transform, float size,
+                                        const vec4 &color) {
+    add_shape(
+        {Shape::LIGHT_PROB_HANDLER, vec3(size), vec3_zero, transform, mat4_identity, color, node});
 }

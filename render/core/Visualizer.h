@@ -3,8 +3,10 @@
  * It is switched on and off once per frame by the engine's show_visualizer setting, and the
  * render object hands it the view of every frame it renders (projection and modelview), so that
  * what is queued for the frame is drawn from the right camera; clear drops what was queued for
- * the frame when the frame draws no world. Wire boxes are queued so far (renderBox): a box of
- * the given size centred on the origin of its transform, in one colour.
+ * the frame when the frame draws no world. Wire boxes are queued (renderBox): a box of the given
+ * size centred on the origin of its transform, in one colour. The shapes of lights are queued
+ * as shape records: spheres, ellipses and frusta placed by a transform, direction arrows, and
+ * the handlers of nodes (a small sphere or light-probe glyph at the node's world transform).
  *
  * Rules of use: one Visualizer, created by the engine right after the render object and reached
  * through the engine's visualizer global; main thread only.
@@ -15,6 +17,8 @@
 #include "corelib/Vector.h"
 #include "math/Mat4.h"
 #include "math/Vec4.h"
+
+class Node;
 
 class Visualizer {
 public:
@@ -37,9 +41,43 @@ public:
     int getNumBoxes() const { return boxes.size(); }
     const Box &getBox(int num) const { return boxes[num]; }
 
+    // A queued shape: size holds the radius or the radii (a handler's size in x); a frustum's
+    // projection is in extra; a direction arrow has its point in position and the direction
+    // in size.
+    struct Shape {
+        enum Kind {
+            SPHERE,
+            ELLIPSE,
+            FRUSTUM,
+            DIRECTION,
+            SPHERE_HANDLER,
+            LIGHT_PROB_HANDLER,
+        };
+        Kind kind;
+        vec3 size;
+        vec3 position;
+        mat4 transform;
+        mat4 extra;
+        vec4 color;
+        const Node *node;
+    };
+    void renderSphere(float radius, const mat4 &transform, const vec4 &color);
+    void renderEllipse(const vec3 &radius, const mat4 &transform, const vec4 &color);
+    void renderFrustum(const mat4 &projection, const mat4 &transform, const vec4 &color);
+    void renderDirection(const vec3 &point, const vec3 &direction, const vec4 &color);
+    void renderSphereHandler(const Node *node, const mat4 &transform, float size,
+                             const vec4 &color);
+    void renderLightProbHandler(const Node *node, const mat4 &transform, float size,
+                                const vec4 &color);
+    int getNumShapes() const { return shapes.size(); }
+    const Shape &getShape(int num) const { return shapes[num]; }
+
 private:
+    void add_shape(const Shape &shape);
+
     int enabled = 0;
     Vector<Box> boxes;
+    Vector<Shape> shapes;
     mat4 projection;
     mat4 modelview;
 };

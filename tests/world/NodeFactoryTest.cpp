@@ -67,10 +67,18 @@ TEST(NodeFactory, EveryRegisteredCreatorBuildsItsType) {
         ASSERT_NE(named, nullptr) << NAMES[type];
         EXPECT_EQ(named->getType(), type);
     }
+    // The node types whose classes exist, as ranges of type ids; every other type above the
+    // dummy has no creator yet.
+    const std::pair<int, int> built[] = {
+        {Node::WORLD_OCCLUDER, Node::WORLD_OCCLUDER_TERRAIN},
+        {Node::LIGHT_PROB, Node::LIGHT_WORLD},
+    };
     std::vector<int> not_built_yet;
     for (int type = Node::NODE_PIVOT; type < Node::NUM_NODES; type++) {
-        bool occluder = type >= Node::WORLD_OCCLUDER && type <= Node::WORLD_OCCLUDER_TERRAIN;
-        if (!occluder)
+        bool is_built = false;
+        for (auto [first, last] : built)
+            is_built = is_built || (type >= first && type <= last);
+        if (!is_built)
             not_built_yet.push_back(type);
     }
     EXPECT_EQ(missing, not_built_yet);

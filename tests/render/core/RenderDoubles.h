@@ -353,6 +353,7 @@ public:
         black_texture_cube = black_cube;
         white_texture_2d = white_2d;
     }
+    void setWhiteCube(Texture *white_cube) { white_texture_cube = white_cube; }
     void setGeneratedTextures(Texture *alpha_fade, Texture *environment, Texture *noise,
                               Texture *vcube) {
         alpha_fade_texture = alpha_fade;
