@@ -18,9 +18,11 @@
 #include "engine/seams/KeptSection.h"
 #include "world/Node.h"
 #include "world/NodeWorld.h"
+#include "world/WorldVisibility.h"
 
 class EngineExpression;
 class EngineInterpreter;
+class Occluder;
 class Stream;
 class Xml;
 
@@ -80,6 +82,14 @@ public:
     int saveState(Stream *stream) const;
     int restoreState(Stream *stream);
 
+    // Visibility (engine/WorldVisibility.cpp): the nodes the renderer draws for a view, the
+    // frustum moved into the world by transform, each visible sector followed by its nodes and
+    // the objects of its surfaces; the debug drawing follows while the visualizer is on and an
+    // editor is loaded. The occluder form also drops what the occluder hides. 1 when any.
+    int getVisibleNodes(const BoundFrustum &frustum, const mat4 &transform, Vector<Node *> &nodes);
+    int getVisibleNodes(const BoundFrustum &frustum, const Occluder &occluder,
+                        const mat4 &transform, Vector<Node *> &nodes);
+
     Property *findProperty(const char *name) override;
     void getIntersectionNodes(const BoundBox &, int, Vector<Node *> &) override {}
     int isPhysicsFlushing() const override { return 0; }
@@ -117,4 +127,8 @@ private:
     KeptSection render_section;
     Map<String, CachedNode> node_files;
     ConsoleCommands commands;
+
+    // Visibility.
+    void add_sector_nodes(Vector<Node *> &nodes) const;
+    WorldVisibility visibility;
 };

@@ -68,8 +68,10 @@ TEST(NodeFactory, EveryRegisteredCreatorBuildsItsType) {
         EXPECT_EQ(named->getType(), type);
     }
     std::vector<int> not_built_yet;
-    for (int type = Node::NODE_PIVOT; type < Node::NUM_NODES; type++)
-        not_built_yet.push_back(type);
+    for (int type = Node::NODE_PIVOT; type < Node::NUM_NODES; type++) {
+        if (type != Node::WORLD_SECTOR && type != Node::WORLD_PORTAL)
+            not_built_yet.push_back(type);
+    }
     EXPECT_EQ(missing, not_built_yet);
 }
 
