@@ -8,6 +8,8 @@
 #include "world/WorldSector.h"
 #include "world/WorldSpatial.h"
 
+#include <climits>
+
 namespace {
 
 // The debug drawing of the pass, all saved in the configuration.
@@ -147,7 +149,8 @@ private:
 
 int WorldVisibility::begin(const BoundFrustum &f, const mat4 &transform, float world_distance) {
     spatial = WorldSpatial::get();
-    pass++;
+    // Wraps rather than overflows; a stamp that old cannot be mistaken in practice.
+    pass = pass == INT_MAX ? 0 : pass + 1;
     candidates.clear();
     camera_sectors.clear();
     outside_sectors.clear();

@@ -4,6 +4,7 @@
 
 #include "world/WorldVisibility.h"
 #include "corelib/ConsoleVariable.h"
+#include "math/Occluder.h"
 #include "math/Projection.h"
 #include "render/core/Visualizer.h"
 #include "tests/support/ConsoleVariables.h"
@@ -186,6 +187,20 @@ TEST_F(VisibilityTest, DisabledPortalsAndSectorsAreNeverCrossed) {
     bc->setEnabled(1);
     b->setEnabled(0);
     EXPECT_EQ(look(vec3(0.0f), vec3(0.0f, 0.0f, 10.0f)), Names({"a"}));
+}
+
+TEST_F(VisibilityTest, AnEmptyOccluderHidesNothing) {
+    corridor();
+    box("tree", vec3(0.0f, 0.0f, 30.0f), 0.5f)->setSpatial(0);
+    Names plain = look(vec3(0.0f), vec3(0.0f, 0.0f, 10.0f));
+    mat4 projection = perspective(90.0f, 1.0f, 0.1f, 1000.0f);
+    mat4 modelview = lookAt(vec3(0.0f), vec3(0.0f, 0.0f, 10.0f), vec3(0.0f, 1.0f, 0.0f));
+    Occluder occluder(projection, modelview);
+    EXPECT_EQ(visibility.getVisibleNodes(BoundFrustum(projection, modelview), occluder,
+                                         mat4_identity, 1e9f, out),
+              1);
+    EXPECT_EQ(names(out), plain);
+    EXPECT_EQ(plain, Names({"a", "b", "c", "tree"}));
 }
 
 TEST_F(VisibilityTest, WithoutCandidatesNothingIsReturned) {
