@@ -28,9 +28,11 @@
 #include "engine/seams/KeptSection.h"
 #include "world/Node.h"
 #include "world/NodeWorld.h"
+#include "world/WorldVisibility.h"
 
 class EngineExpression;
 class EngineInterpreter;
+class Occluder;
 class Stream;
 class WorldSpatial;
 class Xml;
@@ -80,7 +82,7 @@ public:
     Node *getUpdateNode(int num) const;
     // Fill the vector with the indexed nodes that meet the volume and add them to the list:
     // 1 when there was any.
-    int addUpdateNodesInBox(const BoundBox &bb, Vector<Node *> &nodes);
+    int addUpdateNodesInBox(const BoundBox &bb, Vector<Node *> &nodes) override;
     int addUpdateNodesInSphere(const BoundSphere &bs, Vector<Node *> &nodes);
 
     void addEnabledCallback(WorldCallback *callback, Node *trigger) override;
@@ -115,6 +117,14 @@ public:
     // failed restore leaves no world loaded.
     int saveState(Stream *stream, const char *file);
     int restoreState(Stream *stream, const char *file);
+
+    // Visibility (engine/WorldVisibility.cpp): the nodes the renderer draws for a view, the
+    // frustum moved into the world by transform, each visible sector followed by its nodes and
+    // the objects of its surfaces; the debug drawing follows while the visualizer is on and an
+    // editor is loaded. The occluder form also drops what the occluder hides. 1 when any.
+    int getVisibleNodes(const BoundFrustum &frustum, const mat4 &transform, Vector<Node *> &nodes);
+    int getVisibleNodes(const BoundFrustum &frustum, const Occluder &occluder,
+                        const mat4 &transform, Vector<Node *> &nodes);
 
     Property *findProperty(const char *name) override;
     void getIntersectionNodes(const BoundBox &, int, Vector<Node *> &) override {}
@@ -203,4 +213,8 @@ private:
     Vector<QueuedCallback> enter_callbacks;
     Vector<QueuedCallback> leave_callbacks;
     ConsoleCommands commands;
+
+    // Visibility.
+    void add_sector_nodes(Vector<Node *> &nodes) const;
+    WorldVisibility visibility;
 };

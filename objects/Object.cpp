@@ -364,6 +364,12 @@ void Object::clearSurfaceProperties(const Property *property) {
     }
 }
 
+// The sector asks for a surface it listed: a number out of range names none.
+void Object::releaseSurfaceSector(int surface, const WorldSectorBase *sector) {
+    if (surface >= 0 && surface < getNumSurfaces() && surface_options[surface].sector == sector)
+        surface_options[surface].sector = nullptr;
+}
+
 void Object::removeProperty(const Property *property) {
     for (Object *object : objectNodes())
         object->clearSurfaceProperties(property);

@@ -1,8 +1,9 @@
 /* NodeWorld: what nodes ask of the engine around them that the world subsystem does not hold
  * yet: the library properties and materials by name (the property and material managers), the
  * nodes of a type whose bounds meet a box (the world's query, which finds the sectors and
- * triggers a node may lie in), whether physics is writing simulated transforms back into
- * objects, the news of a node's destruction and the queues of trigger callbacks.
+ * triggers a node may lie in), the nodes a sector that rebuilds its membership asks again,
+ * whether physics is writing simulated transforms back into objects, the news of a node's
+ * destruction and the queues of trigger callbacks.
  *
  * The engine plugs one in while it runs; without one no property or material is found, a node
  * finds no sector or trigger but those it is in already, and physics never writes back.
@@ -16,6 +17,7 @@
 
 #include "corelib/Vector.h"
 #include "math/BoundBox.h"
+#include "world/WorldSpatial.h"
 
 class Material;
 class Node;
@@ -40,6 +42,13 @@ public:
     // The library material of that name, or null (also for a null name); a world that loads
     // no materials finds none.
     virtual Material *findMaterial(const char *) { return nullptr; }
+    // Fills the vector with the nodes of every type whose bounds meet the box, which a sector
+    // asks when it rebuilds its membership; the world also queues them for this frame's update.
+    // Without that, the index's box query alone.
+    virtual int addUpdateNodesInBox(const BoundBox &bb, Vector<Node *> &nodes) {
+        nodes.clear();
+        return WorldSpatial::get() != nullptr && WorldSpatial::get()->getNodes(bb, nodes);
+    }
     // Appends the nodes of exactly that type whose bounds meet the box.
     virtual void getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) = 0;
     // 1 while physics writes simulated body transforms back into their objects.

@@ -21,6 +21,7 @@
 #include "world/Node.h"
 
 class Material;
+class WorldSectorBase;
 
 class ObjectBase : public Node {
 public:
@@ -50,6 +51,10 @@ public:
     // Every surface whose property is the property or a direct child of it gets none; the
     // property manager calls it before it deletes a library property.
     virtual void clearSurfaceProperties(const Property *property) = 0;
+
+    // A sector that is disabled, destroyed or rebuilt lets go of a surface it holds: the surface
+    // names no sector afterwards if it named that one.
+    virtual void releaseSurfaceSector(int, const WorldSectorBase *) {}
 
     // Null when the object has no body (of that kind).
     virtual BodyBase *getBody() const = 0;

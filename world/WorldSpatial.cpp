@@ -218,17 +218,26 @@ void WorldSpatial::flush() {
     }
 }
 
+void WorldSpatial::getViewDistances(float world_distance, float *limits) {
+    Distances d;
+    float world = world_distance * d.scale;
+    float light = std::min(world, d.light * d.scale);
+    float object = std::min(world, d.object * d.scale);
+    const float view[NUM_TREES] = {
+        world,  world,  light,
+        light,  light,  std::min(world, d.decal * d.scale),
+        object, object, std::min(object, d.clutter * d.scale),
+        world,  world,  world,
+        world,  world,
+    };
+    std::copy(view, view + NUM_TREES, limits);
+}
+
 void WorldSpatial::render(const vec3 &camera, float world_distance) const {
     if (!*world_show_spatial.get())
         return;
-    Distances d;
-    float world = world_distance * d.scale;
-    float object = std::min(world, d.object * d.scale);
-    float limits[NUM_TREES] = {
-        world, world, std::min(world, d.light * d.scale), std::min(world, d.light * d.scale),
-        std::min(world, d.light * d.scale), std::min(world, d.decal * d.scale), object, object,
-        std::min(object, d.clutter * d.scale), world, world, world, world, world,
-    };
+    float limits[NUM_TREES];
+    getViewDistances(world_distance, limits);
     for (int i = 0; i < NUM_TREES; i++) {
         if (roots[i] != nullptr)
             roots[i]->render(camera, limits[i]);
@@ -286,9 +295,8 @@ int WorldSpatial::getNodes(const BoundFrustum &bf, const BoundSphere &bs, int ty
                    [&](const SpatialTree *root) { root->getNodes(bf, bs, type, nodes); });
 }
 
-int WorldSpatial::getVisibleObjects(const BoundFrustum &bf, const vec3 &point,
-                                    float world_distance, float distance,
-                                    Vector<Node *> &nodes) const {
+int WorldSpatial::getVisibleObjects(const BoundFrustum &bf, const vec3 &point, float world_distance,
+                                    float distance, Vector<Node *> &nodes) const {
     Distances d;
     float radius = d.scale * std::min(std::min(d.object, world_distance), distance);
     float clutter = std::min(radius, d.scale * d.clutter);

@@ -69,6 +69,11 @@ public:
     int getNumItems() const { return live.size(); }
     int getNumPendingItems() const { return pending.size(); }
 
+    // The distance from a camera within which each tree's nodes are seen: the world distance
+    // for most, limited by the render's light, decal, object and clutter distances, all times
+    // the render's distance scale.
+    static void getViewDistances(float world_distance, float *limits);
+
     // Draws every non-empty tree from the camera while world_show_spatial is set, each within
     // its category's distance (the world distance, limited by the render's).
     void render(const vec3 &camera, float world_distance) const;

@@ -3,10 +3,12 @@
  * It is switched on and off once per frame by the engine's show_visualizer setting, and the
  * render object hands it the view of every frame it renders (projection and modelview), so that
  * what is queued for the frame is drawn from the right camera; clear drops what was queued for
- * the frame when the frame draws no world. Wire boxes are queued (renderBox): a box of the given
- * size centred on the origin of its transform, in one colour. The shapes of lights are queued
- * as shape records: spheres, ellipses and frusta placed by a transform, direction arrows, and
- * the handlers of nodes (a small sphere or light-probe glyph at the node's world transform).
+ * the frame when the frame draws no world. Boxes are queued, each of the given size centred on
+ * the origin of its transform in one colour: wire boxes (renderBox), solid boxes
+ * (renderSolidBox) and the handles by which the editor picks nodes (renderBoxHandler); lines and
+ * filled quads given by their world points. The shapes of lights are queued as shape records:
+ * spheres, ellipses and frusta placed by a transform, direction arrows, and the handlers of
+ * nodes (a small sphere or light-probe glyph at the node's world transform).
  *
  * Rules of use: one Visualizer, created by the engine right after the render object and reached
  * through the engine's visualizer global; main thread only.
@@ -40,6 +42,30 @@ public:
     void renderBox(const vec3 &size, const mat4 &transform, const vec4 &color);
     int getNumBoxes() const { return boxes.size(); }
     const Box &getBox(int num) const { return boxes[num]; }
+    void renderSolidBox(const vec3 &size, const mat4 &transform, const vec4 &color);
+    int getNumSolidBoxes() const { return solid_boxes.size(); }
+    const Box &getSolidBox(int num) const { return solid_boxes[num]; }
+    void renderBoxHandler(const vec3 &size, const mat4 &transform, const vec4 &color);
+    int getNumHandlers() const { return handlers.size(); }
+    const Box &getHandler(int num) const { return handlers[num]; }
+
+    struct Line {
+        vec3 p0;
+        vec3 p1;
+        vec4 color;
+    };
+    void renderLine3D(const vec3 &p0, const vec3 &p1, const vec4 &color);
+    int getNumLines() const { return lines.size(); }
+    const Line &getLine(int num) const { return lines[num]; }
+
+    struct Quad {
+        vec3 points[4];
+        vec4 color;
+    };
+    void renderQuad3D(const vec3 &p0, const vec3 &p1, const vec3 &p2, const vec3 &p3,
+                      const vec4 &color);
+    int getNumQuads() const { return quads.size(); }
+    const Quad &getQuad(int num) const { return quads[num]; }
 
     // A queued shape: size holds the radius or the radii (a handler's size in x); a frustum's
     // projection is in extra; a direction arrow has its point in position and the direction
@@ -78,6 +104,10 @@ private:
     int enabled = 0;
     Vector<Box> boxes;
     Vector<Shape> shapes;
+    Vector<Box> solid_boxes;
+    Vector<Box> handlers;
+    Vector<Line> lines;
+    Vector<Quad> quads;
     mat4 projection;
     mat4 modelview;
 };
