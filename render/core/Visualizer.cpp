@@ -49,6 +49,8 @@ void Visualizer::renderLightProbHandler(const Node *node, const mat4 &transform,
                                         const vec4 &color) {
     add_shape(
         {Shape::LIGHT_PROB_HANDLER, vec3(size), vec3_zero, transform, mat4_identity, color, node});
+}
+
 void Visualizer::renderSolidBox(const vec3 &size, const mat4 &transform, const vec4 &color) {
     if (enabled)
         solid_boxes.append({size, transform, color});
