@@ -15,10 +15,9 @@ namespace {
 
 TEST(WorldVisibility, VisibleSectorsBringTheirNodesAndObjectsOnce) {
     World world;
-    WorldSpatial spatial;
     NodeDummy member, object;
     WorldSector room(vec3(10.0f));
-    spatial.update();
+    WorldSpatial::get()->update();
     room.addNode(&member);
     room.addObjectSurface(&object, 0);
     room.addObjectSurface(&object, 1);
