@@ -337,6 +337,10 @@ protected:
 
     // Set by the owner that holds this node from outside the hierarchy.
     Node *possessor = nullptr;
+    // An owner of nodes outside its hierarchy (a reference's loaded nodes) marks them as its own.
+    static void possess(Node *node, Node *owner) { node->possessor = owner; }
+    // Whether all 16 values are finite: transforms from files and saved states must be.
+    static int is_finite(const mat4 &m);
 
 private:
     // The sector and trigger bases release nodes that still name them.
@@ -378,7 +382,6 @@ private:
     int restore_property(StateReader &in, Stream &stream);
     int restore_transforms(StateReader &in);
     static int end_of_stream();
-    static int is_finite(const mat4 &m);
     static Node *find_linked(int id, int type);
     int restore_childs(StateReader &in);
     int restore_possessor(StateReader &in);

@@ -30,6 +30,13 @@ public:
     // The library material of that name, or null (also for a null name); a world that loads
     // no materials finds none.
     virtual Material *findMaterial(const char *) { return nullptr; }
+
+    // Node files, as the world reads and writes them for layers and references: a list of
+    // trees, and the tree of a file read once and handed out as independent copies. The caller
+    // owns the nodes it is given. Without a world no file is read or written.
+    virtual int loadNodes(const char *, Vector<Node *> &) { return 0; }
+    virtual int saveNodes(const char *, const Vector<Node *> &) { return 0; }
+    virtual Node *loadNode(const char *) { return nullptr; }
     // Appends the nodes of exactly that type whose bounds meet the box.
     virtual void getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) = 0;
     // 1 while physics writes simulated body transforms back into their objects.

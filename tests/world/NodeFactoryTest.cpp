@@ -67,8 +67,8 @@ TEST(NodeFactory, EveryRegisteredCreatorBuildsItsType) {
         ASSERT_NE(named, nullptr) << NAMES[type];
         EXPECT_EQ(named->getType(), type);
     }
-    std::vector<int> not_built_yet;
-    for (int type = Node::NODE_PIVOT; type < Node::NUM_NODES; type++)
+    std::vector<int> not_built_yet = {Node::NODE_SECTOR, Node::NODE_TRIGGER};
+    for (int type = Node::WORLD_SECTOR; type < Node::NUM_NODES; type++)
         not_built_yet.push_back(type);
     EXPECT_EQ(missing, not_built_yet);
 }
