@@ -37,8 +37,9 @@ public:
     virtual int loadNodes(const char *, Vector<Node *> &) { return 0; }
     virtual int saveNodes(const char *, const Vector<Node *> &) { return 0; }
     virtual Node *loadNode(const char *) { return nullptr; }
-    // Appends the nodes of exactly that type whose bounds meet the box.
-    virtual void getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) = 0;
+    // Fills the vector with the nodes of exactly that type whose bounds meet the box: 1 when
+    // there is any.
+    virtual int getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) = 0;
     // 1 while physics writes simulated body transforms back into their objects.
     virtual int isPhysicsFlushing() const = 0;
 
