@@ -7,7 +7,7 @@
 #include "math/Transform.h"
 #include "render/core/Material.h"
 #include "tests/support/EmbreeScene.h"
-#include "tests/world/MeshObject.h"
+#include "tests/support/MeshObject.h"
 #include "tests/world/SpatialFixture.h"
 #include "world/ObstacleBase.h"
 #include "world/Property.h"

@@ -1,8 +1,8 @@
-/* MeshObject: an object for the world's query tests whose surfaces are those of a real Mesh. It
- * answers the object queries the world makes (surface flags, masks, material and property, the
- * surfaces near a segment and the exact hits) from the mesh, in the object's own space, and is
- * indexed by the mesh's bounds. Each surface starts enabled, with the intersection flag and
- * mask 1 and the material and property the test gives.
+/* MeshObject: an object for the world's query tests and benchmarks whose surfaces are those of
+ * a real Mesh. It answers the object queries the world makes (surface flags, masks, material
+ * and property, the surfaces near a segment and the exact hits) from the mesh, in the object's
+ * own space, and is indexed by the mesh's bounds. Each surface starts enabled, with the
+ * intersection flag and mask 1 and the material and property the test gives.
  *
  * Rules of use:
  * - The mesh, the material and the property belong to the test and outlive the object.
