@@ -1,6 +1,5 @@
 /* The subsystems that world and node files reach, published in the engine's globals for the
- * life of the object (one input), with the world that reads the files; and the deletion of a
- * node tree that a reader handed out.
+ * life of the object (one input), with the world that reads the files.
  */
 
 #pragma once
@@ -43,10 +42,3 @@ struct FuzzWorldEngine {
     PropertyManager properties;
     World world;
 };
-
-inline void fuzzDeleteTree(Node *root) {
-    Vector<Node *> nodes;
-    root->getHierarchy(nodes);
-    for (Node *node : nodes)
-        delete node;
-}

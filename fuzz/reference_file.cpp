@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             NodeLayer layer;
             layer.loadWorld(&xml);
             for (int i = layer.getNumChilds() - 1; i >= 0; i--)
-                fuzzDeleteTree(layer.getChild(i));
+                Node::deleteHierarchy(layer.getChild(i));
         }
         if (Node *node = engine.world.loadNode("b.node"))
-            fuzzDeleteTree(node);
+            Node::deleteHierarchy(node);
     }
     FUZZ_CHECK(Node::getNumNodes() == before);
     return 0;

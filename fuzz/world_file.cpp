@@ -29,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
         for (int i = 0; i < 2; i++) {
             if (Node *node = world.loadNode(file.get()))
-                fuzzDeleteTree(node);
+                Node::deleteHierarchy(node);
         }
         Vector<Node *> nodes;
         world.loadNodes(file.get(), nodes);
         for (Node *node : nodes)
-            fuzzDeleteTree(node);
+            Node::deleteHierarchy(node);
     }
     FUZZ_CHECK(Node::getNumNodes() == before);
     return 0;

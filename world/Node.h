@@ -228,6 +228,8 @@ public:
     void removeWorldChild(Node *node);
     // Appends the node and then, depth first in child order, every descendant.
     void getHierarchy(Vector<Node *> &nodes);
+    // Deletes the node and every node below it.
+    static void deleteHierarchy(Node *root);
 
     // Transforms: the local one, and the node's own world and inverse world transforms.
     void setTransform(const mat4 &transform);

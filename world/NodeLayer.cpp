@@ -9,14 +9,7 @@
 
 namespace {
 
-FactoryCreator<Node, NodeLayer> creator(Node::NODE_LAYER);
-
-void layer_delete_tree(Node *root) {
-    Vector<Node *> nodes;
-    root->getHierarchy(nodes);
-    for (Node *node : nodes)
-        delete node;
-}
+FactoryCreator<Node, NodeLayer> layer_creator(Node::NODE_LAYER);
 
 } // namespace
 
@@ -41,7 +34,7 @@ int NodeLayer::loadWorld(const Xml *xml) {
         Log::error("NodeLayer::loadWorld(): can't load \"%s\" node\n", name.get());
         // A list that failed part way holds the trees read before the failure.
         for (Node *node : nodes)
-            layer_delete_tree(node);
+            deleteHierarchy(node);
         return 0;
     }
     node_name = name;

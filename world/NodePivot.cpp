@@ -8,7 +8,7 @@
 
 namespace {
 
-FactoryCreator<Node, NodePivot> creator(Node::NODE_PIVOT);
+FactoryCreator<Node, NodePivot> pivot_creator(Node::NODE_PIVOT);
 
 int pivot_is_identity(const mat4 &m) {
     for (int i = 0; i < 16; i++) {

@@ -9,17 +9,10 @@
 
 namespace {
 
-FactoryCreator<Node, NodeReference> creator(Node::NODE_REFERENCE);
+FactoryCreator<Node, NodeReference> reference_creator(Node::NODE_REFERENCE);
 
 // Saved states nest references inside references' records: their restore recurses.
 int reference_restore_depth = 0;
-
-void reference_delete_tree(Node *root) {
-    Vector<Node *> nodes;
-    root->getHierarchy(nodes);
-    for (Node *node : nodes)
-        delete node;
-}
 
 } // namespace
 
@@ -33,7 +26,7 @@ NodeReference::~NodeReference() {
 
 void NodeReference::release() {
     if (node != nullptr)
-        reference_delete_tree(node);
+        deleteHierarchy(node);
     node = nullptr;
     bound_box.clear();
     bound_sphere.clear();

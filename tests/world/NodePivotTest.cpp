@@ -17,12 +17,12 @@
 
 namespace {
 
-void expectNear(const vec3 &actual, const vec3 &expected) {
+void expectPivotNear(const vec3 &actual, const vec3 &expected) {
     for (int i = 0; i < 3; i++)
         EXPECT_NEAR(actual[i], expected[i], 1e-5f) << "component " << i;
 }
 
-vec3 position(const Node &node) {
+vec3 pivotPosition(const Node &node) {
     const mat4 &m = node.getWorldTransform();
     return vec3(m.m03, m.m13, m.m23);
 }
@@ -45,9 +45,9 @@ TEST(NodePivot, ChildrenTurnAboutThePivotPoint) {
     PivotWithChild tree;
     tree.pivot->setPivotTransform(translate(1.0f, 0.0f, 0.0f));
     tree.pivot->setLocalTransform(rotateZ(90.0f));
-    expectNear(position(*tree.child), vec3(1.0f, 1.0f, 0.0f));
+    expectPivotNear(pivotPosition(*tree.child), vec3(1.0f, 1.0f, 0.0f));
     tree.pivot->setTransform(translate(0.0f, 0.0f, 5.0f));
-    expectNear(position(*tree.child), vec3(1.0f, 1.0f, 5.0f));
+    expectPivotNear(pivotPosition(*tree.child), vec3(1.0f, 1.0f, 5.0f));
     // The children's frame and its inverse agree.
     mat4 product;
     mul(product, tree.pivot->getChildTransform(), tree.pivot->getIChildTransform());
@@ -88,7 +88,7 @@ TEST(NodePivot, ElementWritesOnlyTransformsOtherThanIdentity) {
 
     PivotWithChild read;
     ASSERT_EQ(read.pivot->loadWorld(&xml), 1);
-    expectNear(position(*read.child), vec3(1.0f, 1.0f, 0.0f));
+    expectPivotNear(pivotPosition(*read.child), vec3(1.0f, 1.0f, 0.0f));
 }
 
 TEST(NodePivot, ElementWithBadTransformIsRefused) {
