@@ -30,9 +30,12 @@
 #include "world/NodeWorld.h"
 #include "world/WorldVisibility.h"
 
+class BoundFrustum;
 class EngineExpression;
 class EngineInterpreter;
 class Occluder;
+class ObjectBase;
+class ObstacleBase;
 class Stream;
 class WorldSpatial;
 class Xml;
@@ -127,7 +130,6 @@ public:
                         const mat4 &transform, Vector<Node *> &nodes);
 
     Property *findProperty(const char *name) override;
-    void getIntersectionNodes(const BoundBox &, int, Vector<Node *> &) override {}
     int isPhysicsFlushing() const override { return 0; }
 
     // A queued trigger callback: the trigger, and the node for enter and leave; a trigger that
@@ -137,6 +139,56 @@ public:
         Node *trigger;
         Node *node;
     };
+    /* Queries over the world's spatial index (WorldQueries): nodes by kind and volume, the
+     * first or nearest surface a segment hits, and obstacles. Each node query empties its
+     * vector and returns 1 when it found a node; the typed box query is also what nodes ask
+     * for the sectors and triggers they lie in. The hit outputs may be null.
+     */
+    int getCollisionObjects(const BoundBox &bb, Vector<Node *> &nodes) const;
+    int getCollisionObjects(const BoundSphere &bs, Vector<Node *> &nodes) const;
+    int getCollisionObjects(const vec3 &p0, const vec3 &p1, Vector<Node *> &nodes) const;
+    int getIntersectionObjects(const BoundBox &bb, Vector<Node *> &nodes) const;
+    int getIntersectionObjects(const BoundSphere &bs, Vector<Node *> &nodes) const;
+    int getIntersectionObjects(const BoundFrustum &bf, Vector<Node *> &nodes) const;
+    int getIntersectionObjects(const vec3 &p0, const vec3 &p1, Vector<Node *> &nodes) const;
+    int getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) override;
+    int getIntersectionNodes(const BoundSphere &bs, int type, Vector<Node *> &nodes) const;
+    int getIntersectionNodes(const BoundFrustum &bf, int type, Vector<Node *> &nodes) const;
+    int getIntersectionNodes(const BoundFrustum &bf, const vec3 &camera, int type,
+                             Vector<Node *> &nodes) const;
+    int getIntersectionNodes(const BoundFrustum &bf, const BoundSphere &bs, int type,
+                             Vector<Node *> &nodes) const;
+    int getIntersectionLights(const BoundSphere &bs, Vector<Node *> &nodes) const;
+    int getIntersectionLightProbs(const BoundSphere &bs, Vector<Node *> &nodes) const;
+    int getIntersectionLightProbs(const BoundFrustum &bf, Vector<Node *> &nodes) const;
+    int getIntersectionLightWorlds(const BoundSphere &bs, Vector<Node *> &nodes) const;
+    int getIntersectionPhysicals(const BoundSphere &bs, Vector<Node *> &nodes) const;
+    int getIntersectionNavigations(const BoundBox &bb, Vector<Node *> &nodes) const;
+    int getIntersectionNavigations(const BoundSphere &bs, Vector<Node *> &nodes) const;
+    int getIntersectionObstacles(const vec3 &p0, const vec3 &p1, Vector<Node *> &nodes) const;
+    int getVisibleObjects(const BoundFrustum &bf, const vec3 &point, float distance,
+                          Vector<Node *> &nodes) const;
+    ObjectBase *getIntersection(const vec3 &p0, const vec3 &p1, int mask, int *surface) const;
+    ObjectBase *getIntersection(const vec3 &p0, const vec3 &p1, int mask,
+                                const Vector<Node *> &exclude, int *surface) const;
+    ObjectBase *getIntersection(const vec3 &p0, const vec3 &p1, int mask, vec3 *point,
+                                vec3 *normal, int *surface) const;
+    ObjectBase *getIntersection(const vec3 &p0, const vec3 &p1, int mask,
+                                const Vector<Node *> &exclude, vec3 *point, vec3 *normal,
+                                int *surface) const;
+    ObjectBase *getIntersection(const vec3 &p0, const vec3 &p1, int mask, vec3 *point,
+                                vec3 *normal, vec4 *texcoord, int *surface) const;
+    ObjectBase *getIntersection(const vec3 &p0, const vec3 &p1, int mask,
+                                const Vector<Node *> &exclude, vec3 *point, vec3 *normal,
+                                vec4 *texcoord, int *surface) const;
+    ObstacleBase *getObstacleIntersection(const vec3 &p0, const vec3 &p1, float radius,
+                                          int mask) const;
+    ObstacleBase *getObstacleIntersection(const vec3 &p0, const vec3 &p1, float radius, int mask,
+                                          const Vector<Node *> &exclude) const;
+    ObstacleBase *getObstacleIntersection(const vec3 &p0, const vec3 &p1, float radius, int mask,
+                                          vec3 *point) const;
+    ObstacleBase *getObstacleIntersection(const vec3 &p0, const vec3 &p1, float radius, int mask,
+                                          const Vector<Node *> &exclude, vec3 *point) const;
 
 private:
     // A node file's tree as read, kept disabled, and the enabled state its root had.

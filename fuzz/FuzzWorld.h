@@ -30,7 +30,10 @@ public:
                    ? &material
                    : nullptr;
     }
-    void getIntersectionNodes(const BoundBox &, int, Vector<Node *> &) override {}
+    int getIntersectionNodes(const BoundBox &, int, Vector<Node *> &nodes) override {
+        nodes.clear();
+        return 0;
+    }
     int isPhysicsFlushing() const override { return 0; }
 
     PropertySample library;

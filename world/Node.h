@@ -228,6 +228,8 @@ public:
     void removeWorldChild(Node *node);
     // Appends the node and then, depth first in child order, every descendant.
     void getHierarchy(Vector<Node *> &nodes);
+    // Deletes the node and every node below it.
+    static void deleteHierarchy(Node *root);
 
     // Transforms: the local one, and the node's own world and inverse world transforms.
     void setTransform(const mat4 &transform);
@@ -342,6 +344,10 @@ protected:
 
     // Set by the owner that holds this node from outside the hierarchy.
     Node *possessor = nullptr;
+    // An owner of nodes outside its hierarchy (a reference's loaded nodes) marks them as its own.
+    static void possess(Node *node, Node *owner) { node->possessor = owner; }
+    // Whether all 16 values are finite: transforms from files and saved states must be.
+    static int is_finite(const mat4 &m);
 
 private:
     // The sector and trigger bases release nodes that still name them.
@@ -383,7 +389,6 @@ private:
     int restore_property(StateReader &in, Stream &stream);
     int restore_transforms(StateReader &in);
     static int end_of_stream();
-    static int is_finite(const mat4 &m);
     static Node *find_linked(int id, int type);
     int restore_childs(StateReader &in);
     int restore_possessor(StateReader &in);

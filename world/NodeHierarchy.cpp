@@ -143,6 +143,14 @@ void Node::getHierarchy(Vector<Node *> &nodes) {
         child->getHierarchy(nodes);
 }
 
+// The list is taken first: each deletion changes the links below it.
+void Node::deleteHierarchy(Node *root) {
+    Vector<Node *> nodes;
+    root->getHierarchy(nodes);
+    for (Node *node : nodes)
+        delete node;
+}
+
 /******************************************************************************\
 *
 * Transforms

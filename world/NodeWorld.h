@@ -49,8 +49,16 @@ public:
         nodes.clear();
         return WorldSpatial::get() != nullptr && WorldSpatial::get()->getNodes(bb, nodes);
     }
-    // Appends the nodes of exactly that type whose bounds meet the box.
-    virtual void getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) = 0;
+
+    // Node files, as the world reads and writes them for layers and references: a list of
+    // trees, and the tree of a file read once and handed out as independent copies. The caller
+    // owns the nodes it is given. Without a world no file is read or written.
+    virtual int loadNodes(const char *, Vector<Node *> &) { return 0; }
+    virtual int saveNodes(const char *, const Vector<Node *> &) { return 0; }
+    virtual Node *loadNode(const char *) { return nullptr; }
+    // Fills the vector with the nodes of exactly that type whose bounds meet the box: 1 when
+    // there is any.
+    virtual int getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) = 0;
     // 1 while physics writes simulated body transforms back into their objects.
     virtual int isPhysicsFlushing() const = 0;
     // The node's destructor: the world drops the node from its lists before touching them again.

@@ -18,10 +18,19 @@
 
 #pragma once
 
+#include "math/Vec4.h"
 #include "world/Node.h"
 
 class Material;
 class WorldSectorBase;
+
+// A segment's hit on a surface, in the object's space: the point, the unit normal and both
+// texture coordinate sets (xy and zw).
+struct ObjectIntersection {
+    vec3 point;
+    vec3 normal;
+    vec4 texcoord;
+};
 
 class ObjectBase : public Node {
 public:
@@ -59,4 +68,17 @@ public:
     // Null when the object has no body (of that kind).
     virtual BodyBase *getBody() const = 0;
     virtual BodyRigidBase *getBodyRigid() const = 0;
+
+    // Segment queries in the object's space (the world's ray tests). getIntersectionSurfaces
+    // fills the list with the surfaces whose bounds the segment p0 .. p1 meets: 1 when any.
+    // getSurfaceIntersection tests one surface exactly; given a record, it gives the hit nearest
+    // to p0. An object without geometry meets nothing.
+    virtual int getIntersectionSurfaces(const vec3 &, const vec3 &, Vector<int> &surfaces) const {
+        surfaces.clear();
+        return 0;
+    }
+    virtual int getSurfaceIntersection(const vec3 &, const vec3 &, ObjectIntersection *,
+                                       int) const {
+        return 0;
+    }
 };

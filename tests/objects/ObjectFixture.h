@@ -51,7 +51,10 @@ public:
         auto it = name != nullptr ? materials.find(name) : materials.end();
         return it != materials.end() ? it->second : nullptr;
     }
-    void getIntersectionNodes(const BoundBox &, int, Vector<Node *> &) override {}
+    int getIntersectionNodes(const BoundBox &, int, Vector<Node *> &nodes) override {
+        nodes.clear();
+        return 0;
+    }
     int isPhysicsFlushing() const override { return 0; }
 
     Material *operator[](const char *name) { return materials.at(name); }

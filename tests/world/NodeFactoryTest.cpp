@@ -70,6 +70,8 @@ TEST(NodeFactory, EveryRegisteredCreatorBuildsItsType) {
     // The node types whose classes exist, as ranges of type ids; every other type above the
     // dummy has no creator yet.
     const std::pair<int, int> built[] = {
+        {Node::NODE_PIVOT, Node::NODE_LAYER},
+        {Node::NODE_REFERENCE, Node::NODE_REFERENCE},
         {Node::WORLD_SECTOR, Node::WORLD_PORTAL},
         {Node::WORLD_OCCLUDER, Node::WORLD_OCCLUDER_TERRAIN},
         {Node::LIGHT_PROB, Node::LIGHT_WORLD},

@@ -30,11 +30,13 @@ public:
     Property *findProperty(const char *name) override {
         return name != nullptr ? library.findProperty(name) : nullptr;
     }
-    void getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) override {
+    int getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) override {
+        nodes.clear();
         for (Node *node : indexed) {
             if (node->getType() == type && node->getWorldBoundBox().inside(bb))
                 nodes.append(node);
         }
+        return nodes.size() != 0;
     }
     int isPhysicsFlushing() const override { return flushing; }
 

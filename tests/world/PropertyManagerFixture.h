@@ -66,7 +66,10 @@ protected:
     }
 
     Property *findProperty(const char *name) override { return manager.findProperty(name); }
-    void getIntersectionNodes(const BoundBox &, int, Vector<Node *> &) override {}
+    int getIntersectionNodes(const BoundBox &, int, Vector<Node *> &nodes) override {
+        nodes.clear();
+        return 0;
+    }
     int isPhysicsFlushing() const override { return 0; }
 
     // A library file of the given property elements.
