@@ -22,9 +22,8 @@ public:
 
 TEST(WorldQueries, WorldAnswersFromTheSpatialIndex) {
     World world;
-    WorldSpatial spatial;
     QueryNode trigger(Node::WORLD_TRIGGER), probe(Node::LIGHT_PROB);
-    spatial.update();
+    WorldSpatial::get()->update();
     BoundBox box(vec3(-5.0f), vec3(5.0f));
     Vector<Node *> nodes;
     ASSERT_EQ(NodeWorld::get(), &world);

@@ -25,13 +25,15 @@ public:
     ~SectorWorld() override { NodeWorld::set(nullptr); }
 
     Property *findProperty(const char *) override { return nullptr; }
-    void getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) override {
+    int getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) override {
+        nodes.clear();
         Vector<Node *> found;
         WorldSpatial::get()->getNodes(bb, found);
         for (Node *node : found) {
             if (node->getType() == type)
                 nodes.append(node);
         }
+        return nodes.size() > 0;
     }
     int isPhysicsFlushing() const override { return 0; }
 };

@@ -6,6 +6,7 @@
 #include "corelib/Buffer.h"
 #include "corelib/Xml.h"
 #include "math/Occluder.h"
+#include "math/Projection.h"
 #include "math/Transform.h"
 #include "render/resources/Mesh.h"
 #include "tests/support/LogRecorder.h"
