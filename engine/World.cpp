@@ -11,6 +11,7 @@
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SeamCalls.h"
 #include "engine/seams/SoundSeams.h"
+#include "render/core/Render.h"
 #include "world/PropertyManager.h"
 #include "world/WorldManager.h"
 
@@ -77,7 +78,8 @@ void World::release() {
         g.sound->clearWorld();
     if (g.physics)
         g.physics->clearWorld();
-    render_section.clear();
+    if (g.render)
+        g.render->setDefaults();
     delete interpreter;
     interpreter = nullptr;
     delete expression;

@@ -15,7 +15,6 @@
 #include "corelib/ConsoleCommand.h"
 #include "corelib/Map.h"
 #include "corelib/String.h"
-#include "engine/seams/KeptSection.h"
 #include "world/Node.h"
 #include "world/NodeWorld.h"
 
@@ -113,8 +112,6 @@ private:
     float distance = 1e9f;
     EngineExpression *expression = nullptr;
     EngineInterpreter *interpreter = nullptr;
-    // The render section until the renderer reads and writes its own.
-    KeptSection render_section;
     Map<String, CachedNode> node_files;
     ConsoleCommands commands;
 };
