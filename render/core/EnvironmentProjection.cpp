@@ -81,6 +81,9 @@ void projectEnvironmentCube(const Image &image, vec4 coefficients[9]) {
         for (int j = 0; j < height; j++) {
             float v = (j + 0.5f) * 2.0f / height - 1.0f;
             const unsigned char *row = pixels ? pixels + texels.rowSize(width) * j : nullptr;
+            // A row is summed in single precision, the rows in double.
+            float row_sums[9][3] = {};
+            float row_weights = 0.0f;
             for (int k = 0; k < width; k++) {
                 float u = (k + 0.5f) * 2.0f / width - 1.0f;
                 vec3 d;
@@ -89,12 +92,12 @@ void projectEnvironmentCube(const Image &image, vec4 coefficients[9]) {
                 float x = d.x / length, y = d.y / length, z = d.z / length;
                 float t = u * u + v * v + 1.0f;
                 float a = 1.0f / (t * std::sqrt(t));
-                weights += a;
+                row_weights += a;
                 if (row == nullptr)
                     continue;
                 float rgb[3];
                 texels.read(row, k, rgb);
-                float basis[9] = {
+                const float basis[9] = {
                     0.282095f * a,
                     0.488603f * a * y,
                     0.488603f * a * z,
@@ -106,11 +109,15 @@ void projectEnvironmentCube(const Image &image, vec4 coefficients[9]) {
                     0.546274f * a * (x * x - y * y),
                 };
                 for (int i = 0; i < 9; i++) {
-                    float b = basis[i] * ENVIRONMENT_BAND[i];
-                    sums[i][0] += b * rgb[0];
-                    sums[i][1] += b * rgb[1];
-                    sums[i][2] += b * rgb[2];
+                    row_sums[i][0] += basis[i] * rgb[0];
+                    row_sums[i][1] += basis[i] * rgb[1];
+                    row_sums[i][2] += basis[i] * rgb[2];
                 }
+            }
+            weights += row_weights;
+            for (int i = 0; i < 9; i++) {
+                for (int c = 0; c < 3; c++)
+                    sums[i][c] += double(row_sums[i][c]) * ENVIRONMENT_BAND[i];
             }
         }
     }
