@@ -3,10 +3,14 @@
 #include "engine/Game.h"
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
-#include "engine/seams/RenderSeams.h"
 #include "engine/World.h"
+#include "engine/seams/RenderSeams.h"
 #include "engine/seams/WorldSeams.h"
 #include "platform/EngineGlobals.h"
+
+int EngineRenderHost::isWorldLoaded() const {
+    return engine_globals.world && engine_globals.world->isLoaded();
+}
 
 int EngineRenderHost::isGameEnabled() const {
     return engine_globals.game && engine_globals.game->isEnabled();

@@ -22,6 +22,8 @@ public:
     Player *getEditorPlayer() const override;
     void getPlayerView(const Player *player, RenderPlayerView &view) const override;
 
+    int isWorldLoaded() const override;
+
     int isSplashEnabled() const override;
     int isProfilerEnabled() const override;
     void beginProfiler(const char *name) override;

@@ -12,6 +12,7 @@
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SeamCalls.h"
 #include "engine/seams/SoundSeams.h"
+#include "render/core/Render.h"
 #include "render/core/Visualizer.h"
 #include "world/PropertyManager.h"
 #include "world/WorldManager.h"
@@ -95,15 +96,12 @@ void World::clear_owners() {
         g.game->clear();
     if (g.editor)
         g.editor->clearWorld();
-    clear_render_settings();
+    if (g.render)
+        g.render->setDefaults();
     if (g.visualizer)
         g.visualizer->clear();
     if (g.material_manager)
         g.material_manager->clearWorldLibraries();
     if (g.property_manager)
         g.property_manager->clearWorld();
-}
-
-void World::clear_render_settings() {
-    render_section.clear();
 }

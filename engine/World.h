@@ -25,7 +25,6 @@
 #include "corelib/ConsoleCommand.h"
 #include "corelib/Map.h"
 #include "corelib/String.h"
-#include "engine/seams/KeptSection.h"
 #include "world/Node.h"
 #include "world/NodeWorld.h"
 #include "world/WorldVisibility.h"
@@ -224,10 +223,6 @@ private:
     void render_spatial();
     void clear_lists();
     void clear_owners();
-    // The render settings' reset and state section, until the renderer keeps its own.
-    void clear_render_settings();
-    int save_render_state(Stream *stream) const;
-    int restore_render_state(Stream *stream);
     int save_world_sections(Stream &stream);
     int save_update_list(Stream &stream);
     int save_subsystems(Stream &stream);
@@ -252,8 +247,6 @@ private:
     float distance = 1e9f;
     EngineExpression *expression = nullptr;
     EngineInterpreter *interpreter = nullptr;
-    // The render section until the renderer reads and writes its own.
-    KeptSection render_section;
     WorldSpatial *spatial;
     Map<Node *> dead_nodes;
     Vector<Node *> update_list;

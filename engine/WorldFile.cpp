@@ -157,7 +157,7 @@ int World::load_section(int id, Xml *xml) {
     case SOUND:
         return g.sound == nullptr || g.sound->loadWorld(xml);
     case RENDER:
-        return render_section.load(xml);
+        return g.render == nullptr || g.render->loadWorld(xml);
     case PHYSICS:
         return g.physics == nullptr || g.physics->loadWorld(xml);
     case GAME:
@@ -284,7 +284,7 @@ int World::save_section(int id, Xml *xml) {
         ret = g.sound ? g.sound->saveWorld(xml) : -1;
         break;
     case RENDER:
-        ret = render_section.save(xml);
+        ret = g.render ? g.render->saveWorld(xml) : -1;
         break;
     case PHYSICS:
         ret = g.physics ? g.physics->saveWorld(xml) : -1;

@@ -18,6 +18,7 @@
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
+#include "render/core/Render.h"
 #include "render/resources/StateStream.h"
 #include "world/PropertyManager.h"
 
@@ -91,12 +92,8 @@ int World::save_update_list(Stream &stream) {
 int World::save_subsystems(Stream &stream) {
     EngineGlobals &g = engine_globals;
     return worldstate_save(g.physics, stream) && worldstate_save(g.pathfind, stream) &&
-           save_render_state(&stream) && worldstate_save(g.sound, stream);
-}
-
-// The renderer's settings have no state of their own yet.
-int World::save_render_state(Stream *) const {
-    return 1;
+           (g.render == nullptr || g.render->saveState(&stream)) &&
+           worldstate_save(g.sound, stream);
 }
 
 /******************************************************************************\
@@ -192,13 +189,10 @@ const char *World::restore_subsystems(Stream &stream) {
         return "World::restoreState(): can't restore physics state\n";
     if (!worldstate_restore(g.pathfind, stream))
         return "World::restoreState(): can't restore pathfind state\n";
-    if (!restore_render_state(&stream))
+    if (g.render != nullptr && !g.render->restoreState(&stream))
         return "World::restoreState(): can't restore render state\n";
     if (!worldstate_restore(g.sound, stream))
         return "World::restoreState(): can't restore sound state\n";
     return nullptr;
 }
 
-int World::restore_render_state(Stream *) {
-    return 1;
-}

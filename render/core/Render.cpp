@@ -177,6 +177,8 @@ Render::Render() {
     Log::message("---- Render ----\n");
     gpu = findGPU(System::getGPUInfo());
     gpu_memory = System::getGPUMemory();
+    // The reset below then leaves the environment untouched and marks the colour changed.
+    settings.environment_exposure = 1.0f;
     Render::setDefaults();
     for (int i = 0; i < NUM_QUALITIES; i++)
         quality[i] = static_cast<signed char>(*QUALITY_VARIABLES[i]->get());
@@ -200,50 +202,13 @@ Render::~Render() {
     delete post;
     destroy_builtins(0);
     destroy_frame_textures();
-}
-
-void Render::setDefaults() {
-    enabled = 1;
-    setStereoSeparation(0.0f);
-    setStereoDistance(1.0f);
-    setDistanceScale(1.0f);
-    setLightDistance(1e9f);
-    setDecalDistance(1e9f);
-    setObjectDistance(1e9f);
-    setClutterDistance(1e9f);
-    setAnimationScale(1.0f);
-    setBackgroundColor(vec4(0.0f, 0.0f, 0.0f, 1.0f));
-    setPostMaterials(nullptr);
-    animation_time = 0.0f;
-    for (int &counter : statistics)
-        counter = 0;
-}
-
-void Render::setStereoSeparation(float separation) {
-    stereo_separation = clampAtLeast(separation, 0.0f);
-}
-
-void Render::setStereoDistance(float distance) {
-    stereo_distance = clampAtLeast(distance, 1e-6f);
-}
-
-void Render::setDistanceScale(float scale) {
-    distance_scale = scale >= 1e-6f ? scale : 1e-6f;
-    idistance_scale = 1.0f / distance_scale;
-}
-
-void Render::setAnimationScale(float scale) {
-    animation_scale = clampAtLeast(scale, 0.0f);
-}
-
-void Render::setPostMaterials(const char *materials) {
-    post_materials = materials;
+    delete color_image;
 }
 
 void Render::update() {
     RenderHost *host = RenderHost::get();
     if (host->isGameEnabled())
-        animation_time += host->getGameIFps() * animation_scale;
+        animation_time += host->getGameIFps() * settings.animation_scale;
 }
 
 void Render::load_qualities(const int *indices, int num) {

@@ -11,8 +11,9 @@
  *   with. It follows the variables at construction and when "render_restart" runs, and is
  *   written back into them when the object is destroyed, so the configuration saves what was
  *   in force. The quality getters return the cache;
- * - the settings this object reads itself (stereo, animation, background colour, post
- *   materials), the statistics counters and the procedural stamps;
+ * - the render settings (RenderSettings.h) with their files and saved state, the
+ *   environment lighting coefficients, the colour table and the lens texture, the statistics
+ *   counters and the procedural stamps;
  * - the frame: beginFrame, update and renderWorld each frame, endFrame at the swap, and
  *   releaseResources when the device is lost;
  * - rendering into a caller's target (renderView and its siblings) and into images;
@@ -42,6 +43,8 @@
 #include "math/Mat4.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
+#include "render/core/RenderSettings.h"
+#include "render/core/RenderSharedPtr.h"
 
 class Image;
 class Material;
@@ -51,8 +54,10 @@ class RenderLights;
 class RenderPost;
 class RenderRenderer;
 class RenderState;
+class Stream;
 class Texture;
 class TextureRender;
+class Xml;
 
 class Render {
 public:
@@ -284,43 +289,345 @@ public:
     RenderLights *getLights() const { return lights; }
     RenderPost *getPost() const { return post; }
 
-    void setEnabled(int value) { enabled = value; }
-    int isEnabled() const { return enabled; }
+    /* The render settings (RenderSettings.h), one accessor pair each; setters clamp as their
+     * definitions say, a NaN taking the lower bound. The texture-name setters load their images
+     * and return 1, or 0 after logging a failure (the setting is then cleared).
+     */
+    void setEnabled(int enable) { settings.enabled = enable; }
+    int isEnabled() const { return settings.enabled; }
+    void setDistanceScale(float value);
+    float getDistanceScale() const { return settings.distance_scale; }
+    void setLightDistance(float value) { settings.light_distance = value; }
+    float getLightDistance() const { return settings.light_distance; }
+    void setDecalDistance(float value) { settings.decal_distance = value; }
+    float getDecalDistance() const { return settings.decal_distance; }
+    void setObjectDistance(float value) { settings.object_distance = value; }
+    float getObjectDistance() const { return settings.object_distance; }
+    void setClutterDistance(float value) { settings.clutter_distance = value; }
+    float getClutterDistance() const { return settings.clutter_distance; }
+    void setShadowDistance(float value) { settings.shadow_distance = value; }
+    float getShadowDistance() const { return settings.shadow_distance; }
+    void setReflectionDistance(float value) { settings.reflection_distance = value; }
+    float getReflectionDistance() const { return settings.reflection_distance; }
+    void setStereoSeparation(float value);
+    float getStereoSeparation() const { return settings.stereo_separation; }
+    void setStereoDistance(float value);
+    float getStereoDistance() const { return settings.stereo_distance; }
+    void setTessellationScale(float value);
+    float getTessellationScale() const { return settings.tessellation_scale; }
+    void setTessellationFactor(float value);
+    float getTessellationFactor() const { return settings.tessellation_factor; }
+    void setTessellationDistance(float value);
+    float getTessellationDistance() const { return settings.tessellation_distance; }
+    void setAnimationStem(float value);
+    float getAnimationStem() const { return settings.animation_stem; }
+    void setAnimationLeaf(float value);
+    float getAnimationLeaf() const { return settings.animation_leaf; }
+    void setAnimationScale(float value);
+    float getAnimationScale() const { return settings.animation_scale; }
+    void setAnimationWind(const vec3 &value) { settings.animation_wind = value; }
+    const vec3 &getAnimationWind() const { return settings.animation_wind; }
+    void setAmbientColor(const vec4 &value) { settings.ambient_color = value; }
+    const vec4 &getAmbientColor() const { return settings.ambient_color; }
+    void setReflectionColor(const vec4 &value) { settings.reflection_color = value; }
+    const vec4 &getReflectionColor() const { return settings.reflection_color; }
+    void setBackgroundColor(const vec4 &value) { settings.background_color = value; }
+    const vec4 &getBackgroundColor() const { return settings.background_color; }
+    int setEnvironmentTextureName(const char *name);
+    const char *getEnvironmentTextureName() const { return settings.environment_texture.get(); }
+    void setEnvironmentExposure(float value);
+    float getEnvironmentExposure() const { return settings.environment_exposure; }
+    void setLightProbMask(int value) { settings.light_prob_mask = value; }
+    int getLightProbMask() const { return settings.light_prob_mask; }
+    void setLightProbDistance(float value) { settings.light_prob_distance = value; }
+    float getLightProbDistance() const { return settings.light_prob_distance; }
+    void setLightProbAttenuation(float value);
+    float getLightProbAttenuation() const { return settings.light_prob_attenuation; }
+    void setLightProbFresnelBias(float value);
+    float getLightProbFresnelBias() const { return settings.light_prob_fresnel_bias; }
+    void setLightProbFresnelPower(float value);
+    float getLightProbFresnelPower() const { return settings.light_prob_fresnel_power; }
+    void setLightProbDiffuseScale(float value);
+    float getLightProbDiffuseScale() const { return settings.light_prob_diffuse_scale; }
+    void setLightProbSpecularScale(float value);
+    float getLightProbSpecularScale() const { return settings.light_prob_specular_scale; }
+    void setOcclusionAmbientScreenRadius(float value);
+    float getOcclusionAmbientScreenRadius() const {
+        return settings.occlusion_ambient_screen_radius;
+    }
+    void setOcclusionAmbientSampleRadius(float value);
+    float getOcclusionAmbientSampleRadius() const {
+        return settings.occlusion_ambient_sample_radius;
+    }
+    void setOcclusionAmbientPerspective(float value);
+    float getOcclusionAmbientPerspective() const { return settings.occlusion_ambient_perspective; }
+    void setOcclusionAmbientAttenuation(float value);
+    float getOcclusionAmbientAttenuation() const { return settings.occlusion_ambient_attenuation; }
+    void setOcclusionAmbientThreshold(float value);
+    float getOcclusionAmbientThreshold() const { return settings.occlusion_ambient_threshold; }
+    void setOcclusionAmbientEmitter(float value);
+    float getOcclusionAmbientEmitter() const { return settings.occlusion_ambient_emitter; }
+    void setOcclusionAmbientReceiver(float value);
+    float getOcclusionAmbientReceiver() const { return settings.occlusion_ambient_receiver; }
+    void setOcclusionAmbientScale(float value);
+    float getOcclusionAmbientScale() const { return settings.occlusion_ambient_scale; }
+    void setOcclusionAmbientPower(float value);
+    float getOcclusionAmbientPower() const { return settings.occlusion_ambient_power; }
+    void setOcclusionLightScreenRadius(float value);
+    float getOcclusionLightScreenRadius() const { return settings.occlusion_light_screen_radius; }
+    void setOcclusionLightSampleRadius(float value);
+    float getOcclusionLightSampleRadius() const { return settings.occlusion_light_sample_radius; }
+    void setOcclusionLightPerspective(float value);
+    float getOcclusionLightPerspective() const { return settings.occlusion_light_perspective; }
+    void setOcclusionLightAttenuation(float value);
+    float getOcclusionLightAttenuation() const { return settings.occlusion_light_attenuation; }
+    void setOcclusionLightThreshold(float value);
+    float getOcclusionLightThreshold() const { return settings.occlusion_light_threshold; }
+    void setOcclusionLightEmitter(float value);
+    float getOcclusionLightEmitter() const { return settings.occlusion_light_emitter; }
+    void setOcclusionLightReceiver(float value);
+    float getOcclusionLightReceiver() const { return settings.occlusion_light_receiver; }
+    void setOcclusionLightScale(float value);
+    float getOcclusionLightScale() const { return settings.occlusion_light_scale; }
+    void setOcclusionLightPower(float value);
+    float getOcclusionLightPower() const { return settings.occlusion_light_power; }
+    void setRefractionDispersion(const vec3 &value) { settings.refraction_dispersion = value; }
+    const vec3 &getRefractionDispersion() const { return settings.refraction_dispersion; }
+    void setMotionBlurLinearScale(float value);
+    float getMotionBlurLinearScale() const { return settings.motion_blur_linear_scale; }
+    void setMotionBlurAngularScale(float value);
+    float getMotionBlurAngularScale() const { return settings.motion_blur_angular_scale; }
+    void setMotionBlurVelocityScale(float value);
+    float getMotionBlurVelocityScale() const { return settings.motion_blur_velocity_scale; }
+    void setMotionBlurMaxVelocity(float value);
+    float getMotionBlurMaxVelocity() const { return settings.motion_blur_max_velocity; }
+    void setScatteringSunColor(const vec4 &value);
+    const vec4 &getScatteringSunColor() const { return settings.scattering_sun_color; }
+    void setScatteringRayColor(const vec4 &value);
+    const vec4 &getScatteringRayColor() const { return settings.scattering_ray_color; }
+    void setScatteringMieColor(const vec4 &value);
+    const vec4 &getScatteringMieColor() const { return settings.scattering_mie_color; }
+    void setScatteringInnerAngle(float value);
+    float getScatteringInnerAngle() const { return settings.scattering_inner_angle; }
+    void setScatteringOuterAngle(float value);
+    float getScatteringOuterAngle() const { return settings.scattering_outer_angle; }
+    void setScatteringRefractive(float value);
+    float getScatteringRefractive() const { return settings.scattering_refractive; }
+    void setScatteringDensity(float value);
+    float getScatteringDensity() const { return settings.scattering_density; }
+    void setScatteringDepolarization(float value);
+    float getScatteringDepolarization() const { return settings.scattering_depolarization; }
+    void setScatteringTurbidity(float value);
+    float getScatteringTurbidity() const { return settings.scattering_turbidity; }
+    void setScatteringDirection(const vec3 &value) { settings.scattering_direction = value; }
+    const vec3 &getScatteringDirection() const { return settings.scattering_direction; }
+    void setScatteringGround(float value) { settings.scattering_ground = value; }
+    float getScatteringGround() const { return settings.scattering_ground; }
+    void setScatteringAreal(float value);
+    float getScatteringAreal() const { return settings.scattering_areal; }
+    void setScatteringRayHeight(float value);
+    float getScatteringRayHeight() const { return settings.scattering_ray_height; }
+    void setScatteringMieHeight(float value);
+    float getScatteringMieHeight() const { return settings.scattering_mie_height; }
+    void setScatteringGreenstein(float value);
+    float getScatteringGreenstein() const { return settings.scattering_greenstein; }
+    void setScatteringAngularity(float value);
+    float getScatteringAngularity() const { return settings.scattering_angularity; }
+    void setScatteringThreshold(float value);
+    float getScatteringThreshold() const { return settings.scattering_threshold; }
+    void setScatteringEnergy(float value);
+    float getScatteringEnergy() const { return settings.scattering_energy; }
+    void setScatteringPower(float value);
+    float getScatteringPower() const { return settings.scattering_power; }
+    void setScatteringSun(float value);
+    float getScatteringSun() const { return settings.scattering_sun; }
+    void setScatteringRay(float value);
+    float getScatteringRay() const { return settings.scattering_ray; }
+    void setScatteringMie(float value);
+    float getScatteringMie() const { return settings.scattering_mie; }
+    void setVolumetricExposure(float value);
+    float getVolumetricExposure() const { return settings.volumetric_exposure; }
+    void setVolumetricLength(float value);
+    float getVolumetricLength() const { return settings.volumetric_length; }
+    void setVolumetricAttenuation(float value);
+    float getVolumetricAttenuation() const { return settings.volumetric_attenuation; }
+    void setGlowThreshold(float value);
+    float getGlowThreshold() const { return settings.glow_threshold; }
+    void setGlowSmallExposure(float value);
+    float getGlowSmallExposure() const { return settings.glow_small_exposure; }
+    void setGlowMediumExposure(float value);
+    float getGlowMediumExposure() const { return settings.glow_medium_exposure; }
+    void setGlowLargeExposure(float value);
+    float getGlowLargeExposure() const { return settings.glow_large_exposure; }
+    void setDOFFocalDistance(float value);
+    float getDOFFocalDistance() const { return settings.dof_focal_distance; }
+    void setDOFFarBlurRange(float value);
+    float getDOFFarBlurRange() const { return settings.dof_far_blur_range; }
+    void setDOFFarBlurRadius(float value);
+    float getDOFFarBlurRadius() const { return settings.dof_far_blur_radius; }
+    void setDOFFarBlurPower(float value);
+    float getDOFFarBlurPower() const { return settings.dof_far_blur_power; }
+    void setDOFFarFocalRange(float value);
+    float getDOFFarFocalRange() const { return settings.dof_far_focal_range; }
+    void setDOFFarFocalScale(float value);
+    float getDOFFarFocalScale() const { return settings.dof_far_focal_scale; }
+    void setDOFFarFocalPower(float value);
+    float getDOFFarFocalPower() const { return settings.dof_far_focal_power; }
+    void setDOFNearBlurRange(float value);
+    float getDOFNearBlurRange() const { return settings.dof_near_blur_range; }
+    void setDOFNearBlurRadius(float value);
+    float getDOFNearBlurRadius() const { return settings.dof_near_blur_radius; }
+    void setDOFNearBlurPower(float value);
+    float getDOFNearBlurPower() const { return settings.dof_near_blur_power; }
+    void setDOFNearFocalRange(float value);
+    float getDOFNearFocalRange() const { return settings.dof_near_focal_range; }
+    void setDOFNearFocalScale(float value);
+    float getDOFNearFocalScale() const { return settings.dof_near_focal_scale; }
+    void setDOFNearFocalPower(float value);
+    float getDOFNearFocalPower() const { return settings.dof_near_focal_power; }
+    void setHDRExposure(float value);
+    float getHDRExposure() const { return settings.hdr_exposure; }
+    void setHDRAdaptation(float value);
+    float getHDRAdaptation() const { return settings.hdr_adaptation; }
+    void setHDRMinLuminance(float value);
+    float getHDRMinLuminance() const { return settings.hdr_min_luminance; }
+    void setHDRMaxLuminance(float value);
+    float getHDRMaxLuminance() const { return settings.hdr_max_luminance; }
+    void setHDRThreshold(float value);
+    float getHDRThreshold() const { return settings.hdr_threshold; }
+    void setHDRSmallExposure(float value);
+    float getHDRSmallExposure() const { return settings.hdr_small_exposure; }
+    void setHDRMediumExposure(float value);
+    float getHDRMediumExposure() const { return settings.hdr_medium_exposure; }
+    void setHDRLargeExposure(float value);
+    float getHDRLargeExposure() const { return settings.hdr_large_exposure; }
+    void setHDRBrightExposure(float value);
+    float getHDRBrightExposure() const { return settings.hdr_bright_exposure; }
+    void setHDRCrossEnabled(int enable) { settings.hdr_cross_enabled = enable; }
+    int isHDRCrossEnabled() const { return settings.hdr_cross_enabled; }
+    void setHDRCrossColor(const vec4 &value) { settings.hdr_cross_color = value; }
+    const vec4 &getHDRCrossColor() const { return settings.hdr_cross_color; }
+    void setHDRCrossScale(float value);
+    float getHDRCrossScale() const { return settings.hdr_cross_scale; }
+    void setHDRCrossShafts(int value);
+    int getHDRCrossShafts() const { return settings.hdr_cross_shafts; }
+    void setHDRCrossLength(float value);
+    float getHDRCrossLength() const { return settings.hdr_cross_length; }
+    void setHDRCrossAngle(float value) { settings.hdr_cross_angle = value; }
+    float getHDRCrossAngle() const { return settings.hdr_cross_angle; }
+    void setHDRCrossThreshold(float value);
+    float getHDRCrossThreshold() const { return settings.hdr_cross_threshold; }
+    void setHDRBokehEnabled(int enable) { settings.hdr_bokeh_enabled = enable; }
+    int isHDRBokehEnabled() const { return settings.hdr_bokeh_enabled; }
+    void setHDRBokehColor(const vec4 &value) { settings.hdr_bokeh_color = value; }
+    const vec4 &getHDRBokehColor() const { return settings.hdr_bokeh_color; }
+    void setHDRBokehScale(float value);
+    float getHDRBokehScale() const { return settings.hdr_bokeh_scale; }
+    void setHDRBokehFarSize(float value);
+    float getHDRBokehFarSize() const { return settings.hdr_bokeh_far_size; }
+    void setHDRBokehFarPower(float value);
+    float getHDRBokehFarPower() const { return settings.hdr_bokeh_far_power; }
+    void setHDRBokehNearSize(float value);
+    float getHDRBokehNearSize() const { return settings.hdr_bokeh_near_size; }
+    void setHDRBokehNearPower(float value);
+    float getHDRBokehNearPower() const { return settings.hdr_bokeh_near_power; }
+    void setHDRBokehThreshold(float value);
+    float getHDRBokehThreshold() const { return settings.hdr_bokeh_threshold; }
+    int setHDRBokehTextureName(const char *name);
+    const char *getHDRBokehTextureName() const { return settings.hdr_bokeh_texture_name.get(); }
+    void setHDRShaftEnabled(int enable) { settings.hdr_shaft_enabled = enable; }
+    int isHDRShaftEnabled() const { return settings.hdr_shaft_enabled; }
+    void setHDRShaftColor(const vec4 &value) { settings.hdr_shaft_color = value; }
+    const vec4 &getHDRShaftColor() const { return settings.hdr_shaft_color; }
+    void setHDRShaftScale(float value);
+    float getHDRShaftScale() const { return settings.hdr_shaft_scale; }
+    void setHDRShaftLength(float value);
+    float getHDRShaftLength() const { return settings.hdr_shaft_length; }
+    void setHDRShaftAttenuation(float value);
+    float getHDRShaftAttenuation() const { return settings.hdr_shaft_attenuation; }
+    void setHDRShaftThreshold(float value);
+    float getHDRShaftThreshold() const { return settings.hdr_shaft_threshold; }
+    void setHDRLensEnabled(int enable) { settings.hdr_lens_enabled = enable; }
+    int isHDRLensEnabled() const { return settings.hdr_lens_enabled; }
+    void setHDRLensColor(const vec4 &value) { settings.hdr_lens_color = value; }
+    const vec4 &getHDRLensColor() const { return settings.hdr_lens_color; }
+    void setHDRLensScale(float value);
+    float getHDRLensScale() const { return settings.hdr_lens_scale; }
+    void setHDRLensLength(float value);
+    float getHDRLensLength() const { return settings.hdr_lens_length; }
+    void setHDRLensRadius(float value);
+    float getHDRLensRadius() const { return settings.hdr_lens_radius; }
+    void setHDRLensThreshold(float value);
+    float getHDRLensThreshold() const { return settings.hdr_lens_threshold; }
+    void setHDRLensDispersion(const vec3 &value) { settings.hdr_lens_dispersion = value; }
+    const vec3 &getHDRLensDispersion() const { return settings.hdr_lens_dispersion; }
+    int setHDRLensTextureName(const char *name);
+    const char *getHDRLensTextureName() const { return settings.hdr_lens_texture_name.get(); }
+    void setColorBrightness(float value);
+    float getColorBrightness() const { return settings.color_brightness; }
+    void setColorContrast(float value);
+    float getColorContrast() const { return settings.color_contrast; }
+    void setColorSaturation(float value);
+    float getColorSaturation() const { return settings.color_saturation; }
+    void setColorGamma(float value);
+    float getColorGamma() const { return settings.color_gamma; }
+    int setColorTextureName(const char *name);
+    const char *getColorTextureName() const { return settings.color_texture.get(); }
+    void setRenderMaterials(const char *names);
+    const char *getRenderMaterials() const { return settings.render_materials.get(); }
+    void setCompositeMaterial(const char *names);
+    const char *getCompositeMaterial() const { return settings.composite_material.get(); }
+    void setPostMaterials(const char *names);
+    const char *getPostMaterials() const { return settings.post_materials.get(); }
+    void setFadeColor(const vec4 &value) { settings.fade_color = value; }
+    const vec4 &getFadeColor() const { return settings.fade_color; }
 
-    // Settings; the setters clamp (a NaN takes the lower bound).
-    void setStereoSeparation(float separation);
-    float getStereoSeparation() const { return stereo_separation; }
-    void setStereoDistance(float distance);
-    float getStereoDistance() const { return stereo_distance; }
-    // Every visible distance is multiplied by the distance scale before use; the scale keeps its
-    // inverse for the tests that divide by it.
-    void setDistanceScale(float scale);
-    float getDistanceScale() const { return distance_scale; }
+    // Every visible distance is multiplied by the distance scale before use; its inverse is
+    // kept for the tests that divide by it.
     float getIDistanceScale() const { return idistance_scale; }
-    // The visible distances of lights, decals, objects and clutter objects, stored as given.
-    void setLightDistance(float distance) { light_distance = distance; }
-    float getLightDistance() const { return light_distance; }
-    void setDecalDistance(float distance) { decal_distance = distance; }
-    float getDecalDistance() const { return decal_distance; }
-    void setObjectDistance(float distance) { object_distance = distance; }
-    float getObjectDistance() const { return object_distance; }
-    void setClutterDistance(float distance) { clutter_distance = distance; }
-    float getClutterDistance() const { return clutter_distance; }
-    // The shadow distance that shadow casters cap their own distances with, stored as given.
-    void setShadowDistance(float distance) { shadow_distance = distance; }
-    float getShadowDistance() const { return shadow_distance; }
     // The shadow-map size of a world light for its shadow size (-1 for the default): half the
     // smaller of the texture size limit and 1024 by default, else 2^(size + 7) with sizes below
     // 1 counted as 1, never above the texture size limit.
     int getWorldShadowSize(int size) const;
-    void setAnimationScale(float scale);
-    float getAnimationScale() const { return animation_scale; }
+    // Advanced by update while the game runs, at the animation scale; 0 after the reset.
     float getAnimationTime() const { return animation_time; }
-    void setBackgroundColor(const vec4 &color) { background_color = color; }
-    const vec4 &getBackgroundColor() const { return background_color; }
-    // A null text clears the list.
-    void setPostMaterials(const char *materials);
-    const char *getPostMaterials() const { return post_materials.get(); }
+    // The eye adaptation blend of this frame: the frame time over the adaptation time, in [0, 1].
+    float getHDRAdaptationFactor() const;
+
+    // The nine spherical-harmonics coefficients of the environment lighting (rgb in x, y, z);
+    // null sets nine zeros. Only the entries from the first one that differs are copied.
+    void setEnvironmentCoefficients(const vec4 *coefficients);
+    const vec4 *getEnvironmentCoefficients() const { return environment_coefficients; }
+    // The coefficients times the environment exposure, w 0: what the shaders receive.
+    const vec4 *getEnvironmentScaledCoefficients() const { return environment_scaled; }
+
+    // The 3D colour table. The setter keeps a copy, clearing the colour texture name; an empty
+    // image drops the table. The getter copies it out and returns 0 when there is none.
+    int setColorTextureImage(const Image &image);
+    int getColorTextureImage(Image &image) const;
+    const Image *getColorImage() const { return color_image; }
+    const RenderSharedPtr<Texture> &getHDRLensTexture() const { return hdr_lens_texture; }
+
+    // Set when the environment coefficients or the colour correction changed; the builders of
+    // the environment and colour textures clear them.
+    int isEnvironmentChanged() const { return environment_changed; }
+    void clearEnvironmentChanged() { environment_changed = 0; }
+    int isColorChanged() const { return color_changed; }
+    void clearColorChanged() { color_changed = 0; }
+
+    // The render element of world and settings files: the writer lists the settings that differ
+    // from their defaults and removes an element it leaves empty from its document; the reader
+    // applies the children present. Both return 1.
+    int loadWorld(const Xml *xml);
+    int saveWorld(Xml *xml);
+    // The settings file, while a world is loaded: 1, or 0 after logging why not.
+    int loadSettings(const char *name);
+    int saveSettings(const char *name);
+    // Every setting and the environment coefficients in a binary record. restoreState reads
+    // the whole record before it applies anything: a short or damaged record is refused (0)
+    // and changes nothing.
+    int saveState(Stream *stream) const;
+    int restoreState(Stream *stream);
 
     // Sections of the engine profiler, only while render_profiler and the profiler are on.
     void beginProfiler(const char *name);
@@ -382,22 +689,26 @@ private:
     // Reads the colour texture of a flushed target; the image stays empty when it cannot.
     static int read_target(TextureRender *target, Image &image, int flip);
 
-    signed char quality[NUM_QUALITIES];
-    int enabled = 0;
+    // The setting side effects (RenderSettings.cpp, RenderSettingsTextures.cpp).
+    void update_environment_scaled();
+    void set_color_setting(float &setting, float value, float low, float high);
+    void drop_color_image();
+    int check_color_image(const char *function, const char *name);
+    // The setting readers (RenderSettingsFile.cpp, RenderSettingsState.cpp).
+    void load_setting(const RenderSettingInfo &info, const Xml *xml);
+    void get_setting(const RenderSettingInfo &info, float *values) const;
+    void apply_setting(const RenderSettingInfo &info, const float *values);
 
-    float stereo_separation = 0.0f;
-    float stereo_distance = 1.0f;
-    float distance_scale = 1.0f;
+    signed char quality[NUM_QUALITIES];
+    RenderSettings settings{};
     float idistance_scale = 1.0f;
-    float light_distance = 1e9f;
-    float decal_distance = 1e9f;
-    float shadow_distance = 1e9f;
-    float object_distance = 1e9f;
-    float clutter_distance = 1e9f;
-    float animation_scale = 1.0f;
     float animation_time = 0.0f;
-    vec4 background_color;
-    String post_materials;
+    vec4 environment_coefficients[9];
+    vec4 environment_scaled[9];
+    int environment_changed = 0;
+    int color_changed = 0;
+    Image *color_image = nullptr;
+    RenderSharedPtr<Texture> hdr_lens_texture;
 
     int statistics[NUM_STATISTICS] = {};
     Map<Texture *, int> procedurals;

@@ -91,7 +91,7 @@ void Render::endFrame() {}
  * target to the background colour and drops what the visualizer queued.
  */
 void Render::renderWorld() {
-    if (!enabled)
+    if (!settings.enabled)
         return;
     RenderHost *host = RenderHost::get();
     Player *player = host->getEditorPlayer();
@@ -110,14 +110,14 @@ void Render::renderWorld() {
         engine_globals.visualizer->setModelview(modelview);
         StringStack<256> materials(view.post_materials);
         materials += ",";
-        materials += post_materials;
+        materials += settings.post_materials;
         if (*render_skip_post_materials.get() || getStereo() == 0)
             renderer->renderWorld(materials.get(), view.viewport_mask, view.reflection_mask, 1);
         else
             render_stereo(projection, modelview, materials.get(), view.viewport_mask,
                           view.reflection_mask);
     } else {
-        state->clear(RenderState::BUFFER_ALL, &background_color, 1.0f, 0);
+        state->clear(RenderState::BUFFER_ALL, &settings.background_color, 1.0f, 0);
         engine_globals.visualizer->clear();
     }
     renderer->end();
@@ -128,8 +128,8 @@ void Render::renderWorld() {
  */
 void Render::render_stereo(const mat4 &projection, const mat4 &modelview, const char *materials,
                            int viewport, int reflection) {
-    float half = stereo_separation * 0.5f;
-    float shift = half * projection.m00 / stereo_distance;
+    float half = settings.stereo_separation * 0.5f;
+    float shift = half * projection.m00 / settings.stereo_distance;
     mat4 projections[2] = {projection, projection};
     projections[0].m02 += shift;
     projections[1].m02 -= shift;

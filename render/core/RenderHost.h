@@ -7,7 +7,7 @@
  * engine implements this interface over its singletons and installs it before it creates the
  * render object.
  *
- * The base answers as an engine with nothing loaded: no game and no players, no splash, the
+ * The base answers as an engine with nothing loaded: no game, world or players, no splash, the
  * profiler off, no editor, no shaders to rebuild, no textures to reload and no render
  * targets. It is what RenderHost::get gives while none is installed, so a render object works
  * in a test without an engine.
@@ -54,6 +54,9 @@ public:
     // Null when the editor has no player (the editor exists whether or not one is loaded).
     virtual Player *getEditorPlayer() const { return nullptr; }
     virtual void getPlayerView(const Player *, RenderPlayerView &) const {}
+
+    // 1 while a world is loaded: the render settings file is read and written only then.
+    virtual int isWorldLoaded() const { return 0; }
 
     virtual int isSplashEnabled() const { return 0; }
     virtual int isProfilerEnabled() const { return 0; }

@@ -11,6 +11,7 @@
 #include "engine/seams/SoundSeams.h"
 #include "engine/World.h"
 #include "editor/Editor.h"
+#include "render/core/NULLRender.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
 #include "world/NodeDummy.h"
@@ -55,6 +56,7 @@ protected:
         engine_globals.material_manager = &materials;
         engine_globals.property_manager = &properties;
         engine_globals.world = &world;
+        engine_globals.render = &render;
     }
     void TearDown() override {
         world.clear();
@@ -86,6 +88,7 @@ protected:
 
     std::string folder;
     EngineGlobals saved;
+    NULLRender render;
     Game game;
     Editor editor;
     Sound sound;
@@ -314,6 +317,27 @@ TEST_F(WorldFileTest, TheUnsetDistanceIsNotWritten) {
         ASSERT_EQ(world.loadWorld((folder + "w").c_str(), nullptr), 1);
         EXPECT_EQ(world.getDistance(), distance);
     }
+}
+
+// The world's render element is the render's: a world starts from the default settings, applies
+// its element, and writes only what differs; clearing the world resets them.
+TEST_F(WorldFileTest, TheRenderElementCarriesTheRenderSettings) {
+    render.setShadowDistance(5.0f);
+    ASSERT_EQ(load("<world version=\"1\"><render><hdr_exposure>2</hdr_exposure></render></world>"),
+              1);
+    EXPECT_EQ(render.getShadowDistance(), 100.0f);
+    EXPECT_EQ(render.getHDRExposure(), 2.0f);
+    ASSERT_EQ(world.saveWorld(), 1);
+    Xml saved;
+    ASSERT_EQ(saved.load((folder + "w.world").c_str()), 1);
+    ASSERT_TRUE(saved.isChild("render"));
+    EXPECT_EQ(saved.getChild("render")->getNumChilds(), 1);
+    world.clear();
+    EXPECT_EQ(render.getHDRExposure(), 0.15f);
+    ASSERT_EQ(load("<world version=\"1\"/>"), 1);
+    ASSERT_EQ(world.saveWorld(), 1);
+    ASSERT_EQ(saved.load((folder + "w.world").c_str()), 1);
+    EXPECT_FALSE(saved.isChild("render"));
 }
 
 // A single-node file is read once: later loads clone the kept tree, whatever happens to the

@@ -425,6 +425,7 @@ public:
     void getPlayerView(const Player *player, RenderPlayerView &view) const override {
         view = reinterpret_cast<const TestPlayer *>(player)->view;
     }
+    int isWorldLoaded() const override { return world_loaded; }
     int isSplashEnabled() const override { return splash; }
     int isProfilerEnabled() const override { return profiler; }
     void beginProfiler(const char *name) override { sections.push_back(std::string("+") + name); }
@@ -444,6 +445,7 @@ public:
 
     int game_enabled = 0;
     float game_ifps = 0.0f;
+    int world_loaded = 0;
     TestPlayer *game_player = nullptr;
     int editor_loaded = 0;
     TestPlayer *editor_player = nullptr;
