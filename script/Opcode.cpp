@@ -175,6 +175,8 @@ constexpr OpcodeInfo opcodes[Opcode::NUM_OPCODES] = {
     {"FOREACHKEY_INIT", 3, 2},
     {"FOREACHKEY_STEP", 3, 2},
     {"BREAKPOINT", 1, -1},
+    {"PUSH_VT", 1, -1},
+    {"ADD_VT", 1, -1},
 };
 
 bool isOpcode(int op) {

@@ -42,6 +42,10 @@ public:
 
     void optimize(int start);
 
+    // Whether a built-in function has no side effects and a result that depends on its
+    // arguments alone.
+    static bool isPureFunction(const char *name);
+
 private:
     static constexpr int NUM_PASSES = 4;
     static constexpr int MAX_CONSTANTS = 1024;
