@@ -350,6 +350,25 @@ inline int truth(const Variable &value) {
         NEXT(4);                                                                                   \
     }
 
+// v += w or v += c: in place for values without objects, else (or for v += v) on a copy on the
+// stack, above which an operator function of a script class pushes its operands, stored back as
+// POP_V does.
+#define ADD_TO(NAME, OPERAND)                                                                      \
+    op_##NAME : {                                                                                  \
+        Variable &target = VAR(0);                                                                 \
+        const Variable &right = OPERAND(1);                                                        \
+        if (target.getType() <= Variable::STRING && right.getType() <= Variable::STRING &&         \
+            &target != &right) {                                                                   \
+            add(target, right);                                                                    \
+        } else {                                                                                   \
+            Variable &left = stack.push();                                                         \
+            left = target;                                                                         \
+            add(left, OPERAND(1));                                                                 \
+            store_popped(VAR(0), stack.pop());                                                     \
+        }                                                                                          \
+        NEXT(2);                                                                                   \
+    }
+
 void Machine::execute(const Start &start) {
     static const void *const dispatch[Opcode::NUM_OPCODES] = {
         &&op_NOP, &&op_MOV_VV, &&op_MOV_VC, &&op_MOV_VE, &&op_MOV_VS, &&op_PUSH_R0, &&op_PUSH_R1,
@@ -377,6 +396,7 @@ void Machine::execute(const Start &start) {
         &&op_JGT_VC, &&op_GOTOD, &&op_YIELD, &&op_WAIT, &&op_RET, &&op_SWITCH, &&op_FOR_V,
         &&op_FOR_C, &&op_FOREACH_INIT, &&op_FOREACH_STEP, &&op_FOREACHKEY_INIT,
         &&op_FOREACHKEY_STEP, &&op_BREAKPOINT, &&op_PUSH_VT, &&op_ADD_VT,
+        &&op_ADD_VV, &&op_ADD_VC,
     };
 
     ValueStack &stack = interpreter->stack;
@@ -722,6 +742,8 @@ void Machine::execute(const Start &start) {
         store_popped(VAR(0), stack.pop());
         NEXT(1);
     }
+        ADD_TO(ADD_VV, VAR)
+        ADD_TO(ADD_VC, CONST)
 
     unknown:
         script_error("Machine::run(): unknown opcode 0x%02x at 0x%08x address\n", op,

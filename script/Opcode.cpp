@@ -177,6 +177,8 @@ constexpr OpcodeInfo opcodes[Opcode::NUM_OPCODES] = {
     {"BREAKPOINT", 1, -1},
     {"PUSH_VT", 1, -1},
     {"ADD_VT", 1, -1},
+    {"ADD_VV", 2, -1},
+    {"ADD_VC", 2, -1},
 };
 
 bool isOpcode(int op) {

@@ -83,6 +83,7 @@ private:
     bool merge_branch(int previous, int address);
     bool merge_compare_branch(int previous, int address);
     bool merge_jump(int previous, int address);
+    bool merge_addition(int before, int address);
     bool merge_loop(int previous, int address);
     bool inline_call(int address);
     void thread_jump(int address);

@@ -258,9 +258,9 @@ TEST(OpcodeTest, TableDescribesEveryInstruction) {
         ASSERT_NE(Opcode::getName(op), nullptr);
         names.insert(Opcode::getName(op));
     }
-    EXPECT_EQ(Opcode::NUM_OPCODES, 165);
-    EXPECT_EQ(names.size(), 165u);
-    EXPECT_EQ(Opcode::getName(165), nullptr);
+    EXPECT_EQ(Opcode::NUM_OPCODES, 167);
+    EXPECT_EQ(names.size(), 167u);
+    EXPECT_EQ(Opcode::getName(167), nullptr);
     EXPECT_EQ(Opcode::getNumOperands(-1), -1);
 
     struct Row {
@@ -280,6 +280,7 @@ TEST(OpcodeTest, TableDescribesEveryInstruction) {
         {Opcode::SWITCH, "SWITCH", 3, 2},    {Opcode::FOR_C, "FOR_C", 4, 3},
         {Opcode::FOREACHKEY_STEP, "FOREACHKEY_STEP", 3, 2}, {Opcode::BREAKPOINT, "BREAKPOINT", 1, -1},
         {Opcode::PUSH_VT, "PUSH_VT", 1, -1}, {Opcode::ADD_VT, "ADD_VT", 1, -1},
+        {Opcode::ADD_VV, "ADD_VV", 2, -1},   {Opcode::ADD_VC, "ADD_VC", 2, -1},
     };
     for (const Row &row : rows) {
         EXPECT_STREQ(Opcode::getName(row.op), row.name);
