@@ -451,6 +451,8 @@ private:
                                   NameSpace *scope);
     void parse_array_statement(int id, const char *rest, NameSpace *scope);
     void emit_new_value(int operation, const char *e, NameSpace *scope);
+    void emit_addition(int id, const char *e, NameSpace *scope);
+    bool reads_only(int address) const;
     void emit_element_statement(int read, int write, int id, const char *index, int operation,
                                 const char *e, NameSpace *scope, int swizzle = -1);
     void emit_element2_statement(int id, const char *index, const char *second, int operation,

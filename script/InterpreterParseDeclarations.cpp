@@ -6,6 +6,7 @@
 
 #include "script/NameSpace.h"
 #include "script/Opcode.h"
+#include "script/Optimizer.h"
 #include "script/ParseText.h"
 #include "script/ScriptError.h"
 #include "script/UserArray.h"
@@ -257,6 +258,8 @@ void Interpreter::parse_variable(int id, const char *rest, NameSpace *scope) {
         emit3(Opcode::SET_SWIZZLE_V, id, swizzle);
     } else if (isUpdate(operation)) {
         emit2(operation == Opcode::INC ? Opcode::INC_V : Opcode::DEC_V, id);
+    } else if (operation == Opcode::ADD) {
+        emit_addition(id, e, scope);
     } else {
         if (operation != -1) {
             emit2(Opcode::PUSH_V, id);
@@ -264,6 +267,42 @@ void Interpreter::parse_variable(int id, const char *rest, NameSpace *scope) {
         emit_new_value(operation, e, scope);
         emit2(Opcode::POP_V, id);
     }
+}
+
+// v += e. When the code of e only reads values and calls pure built-ins, nothing but a run of
+// script code started by an operator can change v before the addition, and the machine settles
+// that case: PUSH_VT and ADD_VT then add to v in place, without copying v (a string that grows
+// by += so grows in linear time).
+void Interpreter::emit_addition(int id, const char *e, NameSpace *scope) {
+    int push = emit2(Opcode::PUSH_V, id) - 1;
+    parse_expression(e, scope);
+    if (!reads_only(push + 2)) {
+        emit1(Opcode::ADD);
+        emit2(Opcode::POP_V, id);
+        return;
+    }
+    code[push] = Opcode::PUSH_VT;
+    emit2(Opcode::ADD_VT, id);
+}
+
+// Whether the code from address to the end only pushes and reads values, computes with them
+// (the arithmetic, bitwise and comparison operators in all their forms) and calls pure
+// built-ins: no jump, store, call of script code or other bound function.
+bool Interpreter::reads_only(int address) const {
+    using O = Opcode;
+    auto between = [](int op, int first, int last) { return op >= first && op <= last; };
+    for (int at = address; at < code.size(); at += 1 + O::getNumOperands(code[at])) {
+        int op = code[at];
+        if (op == O::CALLEF) {
+            if (!Optimizer::isPureFunction(extern_functions[code[at + 1]].name.get())) {
+                return false;
+            }
+        } else if (!between(op, O::PUSH_V, O::SWIZZLE_V) && !between(op, O::PUSH_A, O::SWIZZLE_A) &&
+                   !between(op, O::NOT, O::NEG) && !between(op, O::MUL, O::GT_C)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // What follows a function's argument list: ';' declares it, a '{' body defines it. Answers the

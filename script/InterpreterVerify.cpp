@@ -54,6 +54,7 @@ const char *const operand_kinds[Opcode::NUM_OPCODES] = {
     "VVvL", "VCvL",                                        // FOR_V, FOR_C
     "AVL", "AVL", "AVL", "AVL",                            // FOREACH*
     "N",                                                   // BREAKPOINT
+    "V", "V", "VV", "VC",                                  // PUSH_VT .. ADD_VC
 };
 // clang-format on
 

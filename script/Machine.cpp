@@ -112,6 +112,17 @@ void Machine::resume(SuspendedFrame &frame, bool innermost) {
     execute(Start{frame.address, frame.function, nullptr, ENTRY, &frame, innermost});
 }
 
+// A run begins inside the right side of v += e: the slot takes the copy of v now, before any
+// code can change v.
+void Machine::settle_update() {
+    ValueStack &stack = interpreter->stack;
+    int id = update.variable;
+    if (update.slot >= 0 && update.slot < stack.getDepth()) {
+        stack[update.slot] = interpreter->scope_values[id & 0xffff][static_cast<unsigned>(id) >> 16];
+    }
+    update = PendingUpdate{};
+}
+
 // Operands: a variable and an array slot by scoped id (index << 16 | scope id), a constant by
 // index. The cached tables are reloaded after every instruction that can run other code.
 #define VAR(n) values[ip[n] & 0xffff][static_cast<unsigned>(ip[n]) >> 16]
@@ -239,6 +250,17 @@ inline void mod(Variable &left, const Variable &right) {
     }
 }
 
+// A popped slot is dead: a string changes places with the variable's old value instead of
+// being copied, unless that value holds an object reference, whose release must not wait for
+// the slot's reuse.
+inline void store_popped(Variable &target, Variable &value) {
+    if (value.getType() == Variable::STRING && target.getType() <= Variable::STRING) {
+        target.swap(value);
+    } else {
+        target = value;
+    }
+}
+
 inline void inc(Variable &value) {
     value.getType() == Variable::INT ? value.setInt(wrapAdd(value.getInt(), 1)) : value.inc();
 }
@@ -328,6 +350,25 @@ inline int truth(const Variable &value) {
         NEXT(4);                                                                                   \
     }
 
+// v += w or v += c: in place for values without objects, else (or for v += v) on a copy on the
+// stack, above which an operator function of a script class pushes its operands, stored back as
+// POP_V does.
+#define ADD_TO(NAME, OPERAND)                                                                      \
+    op_##NAME : {                                                                                  \
+        Variable &target = VAR(0);                                                                 \
+        const Variable &right = OPERAND(1);                                                        \
+        if (target.getType() <= Variable::STRING && right.getType() <= Variable::STRING &&         \
+            &target != &right) {                                                                   \
+            add(target, right);                                                                    \
+        } else {                                                                                   \
+            Variable &left = stack.push();                                                         \
+            left = target;                                                                         \
+            add(left, OPERAND(1));                                                                 \
+            store_popped(VAR(0), stack.pop());                                                     \
+        }                                                                                          \
+        NEXT(2);                                                                                   \
+    }
+
 void Machine::execute(const Start &start) {
     static const void *const dispatch[Opcode::NUM_OPCODES] = {
         &&op_NOP, &&op_MOV_VV, &&op_MOV_VC, &&op_MOV_VE, &&op_MOV_VS, &&op_PUSH_R0, &&op_PUSH_R1,
@@ -354,7 +395,8 @@ void Machine::execute(const Start &start) {
         &&op_JLT_VV, &&op_JGT_VV, &&op_JEQ_VC, &&op_JNE_VC, &&op_JLE_VC, &&op_JGE_VC, &&op_JLT_VC,
         &&op_JGT_VC, &&op_GOTOD, &&op_YIELD, &&op_WAIT, &&op_RET, &&op_SWITCH, &&op_FOR_V,
         &&op_FOR_C, &&op_FOREACH_INIT, &&op_FOREACH_STEP, &&op_FOREACHKEY_INIT,
-        &&op_FOREACHKEY_STEP, &&op_BREAKPOINT,
+        &&op_FOREACHKEY_STEP, &&op_BREAKPOINT, &&op_PUSH_VT, &&op_ADD_VT,
+        &&op_ADD_VV, &&op_ADD_VC,
     };
 
     ValueStack &stack = interpreter->stack;
@@ -370,22 +412,27 @@ void Machine::execute(const Start &start) {
         array_ids = interpreter->scope_array_ids.get();
     };
     // Each run keeps its frames on the C++ stack: runs nested through operators, constructors
-    // or callbacks end as a script error before that stack does.
+    // or callbacks end as a script error before that stack does. A run settles the update it
+    // starts inside and leaves none behind.
     class Nested {
     public:
-        explicit Nested(int &runs) : runs(runs) {
-            if (runs == MAX_RUNS) {
+        explicit Nested(Machine &machine) : machine(machine) {
+            machine.settle_update();
+            if (machine.runs == MAX_RUNS) {
                 script_error("Machine::run(): nested run stack overflow\n");
             }
-            runs++;
+            machine.runs++;
         }
-        ~Nested() { runs--; }
+        ~Nested() {
+            machine.runs--;
+            machine.update = PendingUpdate{};
+        }
         Nested(const Nested &) = delete;
         Nested &operator=(const Nested &) = delete;
 
     private:
-        int &runs;
-    } nested(runs);
+        Machine &machine;
+    } nested(*this);
     int op = 0;
     Frames frames;
     frames.frames[0] = Frame{nullptr, start.function, start.address, stack.getDepth()};
@@ -475,19 +522,9 @@ void Machine::execute(const Start &start) {
     op_POP_R2:
         r2.swap(stack.pop());
         NEXT(0);
-    op_POP_V : {
-        // A popped slot is dead: a string changes places with the variable's old value instead
-        // of being copied, unless that value holds an object reference, whose release must not
-        // wait for the slot's reuse. s += x so copies the text once, on its push.
-        Variable &value = stack.pop();
-        Variable &target = VAR(0);
-        if (value.getType() == Variable::STRING && target.getType() <= Variable::STRING) {
-            target.swap(value);
-        } else {
-            target = value;
-        }
+    op_POP_V:
+        store_popped(VAR(0), stack.pop());
         NEXT(1);
-    }
     op_SET_ELEM_V : {
         Variable &index = stack.pop();
         VAR(0).setElement(index, stack.pop());
@@ -681,6 +718,32 @@ void Machine::execute(const Start &start) {
         NEXT(3);
     op_BREAKPOINT:
         NEXT(1);
+    op_PUSH_VT:
+        // The slot is overwritten as the copy would overwrite it, releasing what it held.
+        stack.push().setInt(0);
+        update = PendingUpdate{ip[0], stack.getDepth() - 1};
+        NEXT(1);
+    op_ADD_VT : {
+        // The copy stays on the stack while it is added to: an operator function of a script
+        // class pushes its operands above it.
+        Variable &right = stack.pop();
+        Variable &left = stack.top();
+        Variable &target = VAR(0);
+        if (update.slot == stack.getDepth() - 1 && update.variable == ip[0]) {
+            update = PendingUpdate{};
+            if (target.getType() <= Variable::STRING && right.getType() <= Variable::STRING) {
+                add(target, right);
+                stack.pop();
+                NEXT(1);
+            }
+            left = target;
+        }
+        add(left, right);
+        store_popped(VAR(0), stack.pop());
+        NEXT(1);
+    }
+        ADD_TO(ADD_VV, VAR)
+        ADD_TO(ADD_VC, CONST)
 
     unknown:
         script_error("Machine::run(): unknown opcode 0x%02x at 0x%08x address\n", op,

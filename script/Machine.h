@@ -31,6 +31,10 @@
  * - An opcode outside the instruction set is a script error naming it and its address.
  * - A run that fails leaves the script objects it entered, so the classes point at the
  *   storage they had before the run.
+ * - v += e, when e only reads values and calls pure built-ins (PUSH_VT ... ADD_VT), adds to
+ *   v in place instead of pushing a copy of v first; any run of script code that starts on the
+ *   way (an operator or destructor of a script class) first takes that copy, so the result is
+ *   the one of the copy in every order of events.
  */
 
 #pragma once
@@ -134,6 +138,16 @@ private:
     void keep_locals(SuspendedFrame &suspended, NameSpace *scope);
     void put_locals(SuspendedFrame &suspended, NameSpace *scope);
 
+    // The update that PUSH_VT began and ADD_VT ends: the variable (scoped id) and the stack
+    // slot that stands for its copy. A run that starts gives the slot its copy first, since its
+    // code may change the variable; a run that ends forgets the update.
+    struct PendingUpdate {
+        int variable = -1;
+        int slot = -1;
+    };
+    void settle_update();
+
     Interpreter *interpreter;
     int runs = 0; // runs in progress, nested in one another
+    PendingUpdate update;
 };

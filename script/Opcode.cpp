@@ -175,6 +175,10 @@ constexpr OpcodeInfo opcodes[Opcode::NUM_OPCODES] = {
     {"FOREACHKEY_INIT", 3, 2},
     {"FOREACHKEY_STEP", 3, 2},
     {"BREAKPOINT", 1, -1},
+    {"PUSH_VT", 1, -1},
+    {"ADD_VT", 1, -1},
+    {"ADD_VV", 2, -1},
+    {"ADD_VC", 2, -1},
 };
 
 bool isOpcode(int op) {

@@ -12,6 +12,10 @@
  *   A word of NUM_OPCODES or above is no instruction.
  * - getJumpOperand tells which operand word holds a code address (the optimizer relocates
  *   those words); the others never do.
+ * - PUSH_VT v and ADD_VT v enclose the right side of v += e when that side only reads values
+ *   and calls pure built-ins: v is added to in place, unless a run of script code during e
+ *   (an operator or destructor of a script class) took the copy that PUSH_V would have pushed.
+ *   ADD_VV v w and ADD_VC v c are v += w and v += c in one instruction.
  */
 
 #pragma once
@@ -54,6 +58,7 @@ public:
         FOR_V, FOR_C,
         FOREACH_INIT, FOREACH_STEP, FOREACHKEY_INIT, FOREACHKEY_STEP,
         BREAKPOINT,
+        PUSH_VT, ADD_VT, ADD_VV, ADD_VC,
         NUM_OPCODES,
     };
 

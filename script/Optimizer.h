@@ -42,6 +42,10 @@ public:
 
     void optimize(int start);
 
+    // Whether a built-in function has no side effects and a result that depends on its
+    // arguments alone.
+    static bool isPureFunction(const char *name);
+
 private:
     static constexpr int NUM_PASSES = 4;
     static constexpr int MAX_CONSTANTS = 1024;
@@ -79,6 +83,7 @@ private:
     bool merge_branch(int previous, int address);
     bool merge_compare_branch(int previous, int address);
     bool merge_jump(int previous, int address);
+    bool merge_addition(int before, int address);
     bool merge_loop(int previous, int address);
     bool inline_call(int address);
     void thread_jump(int address);

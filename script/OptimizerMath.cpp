@@ -32,10 +32,6 @@ constexpr std::string_view pure_functions[] = {
 };
 // clang-format on
 
-bool isPure(const char *name) {
-    return std::find(std::begin(pure_functions), std::end(pure_functions), name) !=
-           std::end(pure_functions);
-}
 
 // Runs op on a copy of value; false when the operator refuses it.
 template <class Operation>
@@ -118,6 +114,11 @@ bool isConstantOperator(int opcode) {
 }
 
 } // namespace
+
+bool Optimizer::isPureFunction(const char *name) {
+    return std::find(std::begin(pure_functions), std::end(pure_functions), name) !=
+           std::end(pure_functions);
+}
 
 int Optimizer::add_constant(const Variable &value) const {
     interpreter->constants.append(value);
@@ -232,7 +233,7 @@ bool Optimizer::fold_call(int address, Vector<int> &list) {
     auto *function = static_cast<ExternFunctionBase *>(entry.binding);
     int count = function->get_num_args();
     const char *args = function->get_args().get();
-    if (count < 1 || count > list.size() || !isPure(entry.name.get()) ||
+    if (count < 1 || count > list.size() || !isPureFunction(entry.name.get()) ||
         std::strstr(args, "...") != nullptr || std::strstr(args, "[]") != nullptr) {
         return false;
     }

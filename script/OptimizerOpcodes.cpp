@@ -71,7 +71,9 @@ void Optimizer::optimize_opcodes() {
             rewritten = inline_call(address);
         } else if (previous != -1 && !isTarget(address)) {
             rewritten =
-                merge(previous, address) || (before != -1 && merge_compare_branch(before, address));
+                merge(previous, address) ||
+                (before != -1 &&
+                 (merge_compare_branch(before, address) || merge_addition(before, address)));
         }
         if (op(address) == O::JMP) {
             thread_jump(address);
@@ -267,6 +269,19 @@ bool Optimizer::merge_jump(int previous, int address) {
 // INC_V i, then "jump back while i < limit" (a variable or a constant): the loop instruction
 // that steps a counter by one and tests it against its limit, exactly as the two do. The six
 // words hold its five and a NOP.
+// PUSH_VT v, PUSH_V w or PUSH_C c, ADD_VT v: v += w or v += c in one instruction.
+bool Optimizer::merge_addition(int before, int address) {
+    int push = next(before);
+    if (op(before) != O::PUSH_VT || op(address) != O::ADD_VT || isTarget(push) ||
+        word(before + 1) != word(address + 1) || (op(push) != O::PUSH_V && op(push) != O::PUSH_C)) {
+        return false;
+    }
+    word(before) = op(push) == O::PUSH_V ? O::ADD_VV : O::ADD_VC;
+    word(before + 2) = word(push + 1);
+    nop(before + 3, 3);
+    return true;
+}
+
 bool Optimizer::merge_loop(int previous, int address) {
     int current = op(address);
     if (op(previous) != O::INC_V || (current != O::JLT_VV && current != O::JLT_VC) ||

@@ -258,9 +258,9 @@ TEST(OpcodeTest, TableDescribesEveryInstruction) {
         ASSERT_NE(Opcode::getName(op), nullptr);
         names.insert(Opcode::getName(op));
     }
-    EXPECT_EQ(Opcode::NUM_OPCODES, 163);
-    EXPECT_EQ(names.size(), 163u);
-    EXPECT_EQ(Opcode::getName(163), nullptr);
+    EXPECT_EQ(Opcode::NUM_OPCODES, 167);
+    EXPECT_EQ(names.size(), 167u);
+    EXPECT_EQ(Opcode::getName(167), nullptr);
     EXPECT_EQ(Opcode::getNumOperands(-1), -1);
 
     struct Row {
@@ -279,6 +279,8 @@ TEST(OpcodeTest, TableDescribesEveryInstruction) {
         {Opcode::GOTOD, "GOTOD", 0, -1},     {Opcode::YIELD, "YIELD", 1, -1},
         {Opcode::SWITCH, "SWITCH", 3, 2},    {Opcode::FOR_C, "FOR_C", 4, 3},
         {Opcode::FOREACHKEY_STEP, "FOREACHKEY_STEP", 3, 2}, {Opcode::BREAKPOINT, "BREAKPOINT", 1, -1},
+        {Opcode::PUSH_VT, "PUSH_VT", 1, -1}, {Opcode::ADD_VT, "ADD_VT", 1, -1},
+        {Opcode::ADD_VV, "ADD_VV", 2, -1},   {Opcode::ADD_VC, "ADD_VC", 2, -1},
     };
     for (const Row &row : rows) {
         EXPECT_STREQ(Opcode::getName(row.op), row.name);
@@ -287,6 +289,7 @@ TEST(OpcodeTest, TableDescribesEveryInstruction) {
     }
     EXPECT_EQ(Opcode::YIELD, 152);
     EXPECT_EQ(Opcode::CALLCD, 62);
+    EXPECT_EQ(Opcode::ADD_VT, 164);
 }
 
 } // namespace

@@ -371,6 +371,69 @@ TEST_F(MachineTest, PoppedStringsLeaveTheirSourceAlone) {
     EXPECT_STREQ(as.interpreter.getConstants()[as.constant(abc)].getStringSafe(), "abc");
 }
 
+// PUSH_VT and ADD_VT add to the variable in place; a run that starts in between (here from a
+// bound function) first gives the slot the copy, so the run's change of the variable is
+// overwritten as it would be after PUSH_V. Unpaired, ADD_VT adds the values on the stack, and a
+// PUSH_VT whose run ended leaves nothing behind for later runs.
+TEST_F(MachineTest, AdditionInPlaceKeepsTheOrderOfTheCopy) {
+    int a = as.variable("a");
+    Variable abc, zzz, d;
+    abc.setString("abc");
+    zzz.setString("zzz");
+    d.setString("d");
+    int change = as.emit(Opcode::MOV_VC, {a, as.constant(zzz)});
+    as.emit(Opcode::PUSH_C, {as.intConstant(0)});
+    as.emit(Opcode::RET);
+    as.interpreter.addExternFunction("change", new TestFunction(0, [&](ValueStack &) {
+                                         as.run(change);
+                                         return 5;
+                                     }));
+    int abc_constant = as.constant(abc);
+    int reset = as.emit(Opcode::MOV_VC, {a, abc_constant});
+    as.emit(Opcode::PUSH_C, {as.intConstant(0)});
+    as.emit(Opcode::RET);
+    auto text = [&] { return std::string(as.global->getValue(a >> 16).getStringSafe()); };
+
+    int in_place = as.emit(Opcode::PUSH_VT, {a});
+    as.emit(Opcode::PUSH_C, {as.constant(d)});
+    as.emit(Opcode::ADD_VT, {a});
+    as.emit(Opcode::PUSH_C, {as.intConstant(0)});
+    as.emit(Opcode::RET);
+    int nested = as.emit(Opcode::PUSH_VT, {a});
+    as.emit(Opcode::CALLEF, {as.interpreter.get_extern_function("change", 0)});
+    as.emit(Opcode::ADD_VT, {a});
+    as.emit(Opcode::PUSH_C, {as.intConstant(0)});
+    as.emit(Opcode::RET);
+    int unpaired = as.emit(Opcode::PUSH_C, {as.constant(zzz)});
+    as.emit(Opcode::PUSH_C, {as.constant(d)});
+    as.emit(Opcode::ADD_VT, {a});
+    as.emit(Opcode::PUSH_C, {as.intConstant(0)});
+    as.emit(Opcode::RET);
+    int dangling = as.emit(Opcode::PUSH_VT, {a});
+    as.emit(Opcode::POP);
+    as.emit(Opcode::PUSH_C, {as.intConstant(0)});
+    as.emit(Opcode::RET);
+    int later = as.emit(Opcode::PUSH_C, {as.intConstant(7)});
+    as.emit(Opcode::CALLEF, {as.interpreter.get_extern_function("change", 0)});
+    as.emit(Opcode::ADD);
+    as.emit(Opcode::RET);
+
+    struct Case {
+        int address;
+        const char *text;
+    };
+    for (const Case &c : {Case{in_place, "abcd"}, Case{nested, "abc5"}, Case{unpaired, "zzzd"}}) {
+        EXPECT_EQ(as.run(reset), 0);
+        EXPECT_EQ(as.run(c.address), 0);
+        EXPECT_EQ(text(), c.text);
+        EXPECT_EQ(as.interpreter.getStackDepth(), 0);
+    }
+    EXPECT_STREQ(as.interpreter.getConstants()[abc_constant].getStringSafe(), "abc");
+    EXPECT_EQ(as.run(reset), 0);
+    EXPECT_EQ(as.run(dangling), 0);
+    EXPECT_EQ(as.run(later), 12);
+}
+
 TEST_F(MachineTest, ComputedGotoFindsLabels) {
     Variable label;
     label.setString("there");

@@ -46,6 +46,18 @@ struct Script {
     Interpreter interpreter;
 };
 
+// f() of source gives int result optimized and as compiled, and the optimized code holds code.
+void expectResultAndCode(const std::string &source, int result, const char *code) {
+    Script plain(false), optimized(true);
+    ASSERT_TRUE(plain.compile(source)) << source;
+    ASSERT_TRUE(optimized.compile(source)) << source;
+    std::string expected = "int: " + std::to_string(result);
+    EXPECT_EQ(plain.run("f"), expected) << source;
+    EXPECT_EQ(optimized.run("f"), expected) << source;
+    EXPECT_NE(mnemonics(optimized.interpreter).find(code), std::string::npos)
+        << source << ": " << mnemonics(optimized.interpreter);
+}
+
 TEST(OptimizerTest, FoldsGiveExactlyWhatRunningGives) {
     struct Case {
         const char *expression;
@@ -110,6 +122,28 @@ TEST(OptimizerTest, ConstantConditionsBecomeJumpsOrNothing) {
     }
 }
 
+// v += e adds in place when e only reads values and calls pure built-ins, in one instruction
+// for a variable or a constant; a call of script code on the right side keeps the copy of the
+// old value (g sets a, and the sum uses the value before the call).
+TEST(OptimizerTest, AdditionsToVariablesWorkInPlace) {
+    struct Case {
+        const char *statement;
+        const char *code;
+        int result;
+    } cases[] = {
+        {"a += b;", "ADD_VV", 12},
+        {"a += 2;", "ADD_VC", 7},
+        {"a += b * 3 + abs(b);", "PUSH_VT PUSH_V MUL_C PUSH_V CALLEF ADD ADD_VT", 33},
+        {"a += g();", "PUSH_V CALLF ADD MOV_VS", 6},
+        {"a += a;", "ADD_VV", 10},
+    };
+    for (const Case &c : cases) {
+        expectResultAndCode(std::string("int a; int b = 7; int g() { a = 100; return b / 7; } ") +
+                                "int f() { a = 5; " + c.statement + " return a; }",
+                            c.result, c.code);
+    }
+}
+
 // A for or while loop tests its condition before the first turn and at the bottom of each turn;
 // a counter stepped by one up to a limit closes its loop with one instruction. continue, short
 // circuits and a limit changed by the body behave as before, optimized or not.
@@ -138,14 +172,7 @@ TEST(OptimizerTest, LoopsTestAtTheBottomAndCountersCloseInOneInstruction) {
          ""},
     };
     for (const Case &c : cases) {
-        Script plain(false), optimized(true);
-        ASSERT_TRUE(plain.compile(c.source)) << c.source;
-        ASSERT_TRUE(optimized.compile(c.source)) << c.source;
-        std::string result = "int: " + std::to_string(c.result);
-        EXPECT_EQ(plain.run("f"), result) << c.source;
-        EXPECT_EQ(optimized.run("f"), result) << c.source;
-        EXPECT_NE(mnemonics(optimized.interpreter).find(c.code), std::string::npos)
-            << c.source << ": " << mnemonics(optimized.interpreter);
+        expectResultAndCode(c.source, c.result, c.code);
     }
 }
 
