@@ -12,11 +12,11 @@
 namespace {
 
 // Blocks of up to this many bytes are packed and unpacked on the stack.
-constexpr int STACK_SIZE = 4096;
+constexpr int BUFFER_STACK_SIZE = 4096;
 
 // Deflate cannot expand data by more than this factor, so a stored uncompressed size above it
 // times the compressed size is damage, refused before the buffer is sized for it.
-constexpr long long MAX_INFLATE_RATIO = 1032;
+constexpr long long BUFFER_MAX_INFLATE_RATIO = 1032;
 
 size_t saturatedProduct(size_t size, size_t nmemb) {
     size_t bytes;
@@ -166,10 +166,10 @@ int Buffer::tell() const {
 
 int Buffer::compress(Stream &dest) const {
     uLong bound = compressBound(static_cast<uLong>(block->size));
-    unsigned char stack[STACK_SIZE];
+    unsigned char stack[BUFFER_STACK_SIZE];
     std::unique_ptr<unsigned char[]> heap;
     unsigned char *area = stack;
-    if (bound > STACK_SIZE) {
+    if (bound > BUFFER_STACK_SIZE) {
         heap.reset(new unsigned char[bound]);
         area = heap.get();
     }
@@ -190,13 +190,13 @@ namespace {
 // rather than into an area sized by the stored count: a damaged count then costs no more
 // memory than the data behind it.
 int readCompressed(Stream &src, int size, unsigned char *stack, Buffer &heap) {
-    if (size <= STACK_SIZE) {
+    if (size <= BUFFER_STACK_SIZE) {
         size_t bytes = static_cast<size_t>(std::max(size, 0));
         return size >= 0 && src.read(stack, 1, bytes) == bytes;
     }
     int received = 0;
     while (received < size) {
-        int chunk = std::min(size - received, std::max(received, STACK_SIZE));
+        int chunk = std::min(size - received, std::max(received, BUFFER_STACK_SIZE));
         heap.resize(received + chunk);
         size_t bytes = static_cast<size_t>(chunk);
         if (src.read(heap.getData() + received, 1, bytes) != bytes) {
@@ -212,15 +212,15 @@ int readCompressed(Stream &src, int size, unsigned char *stack, Buffer &heap) {
 int Buffer::decompress(Stream &src) {
     int size = src.readInt();
     int compressed_size = src.readInt();
-    unsigned char stack[STACK_SIZE];
+    unsigned char stack[BUFFER_STACK_SIZE];
     Buffer heap;
     const char *error = nullptr;
     if (!readCompressed(src, compressed_size, stack, heap)) {
         error = "Buffer::decompress(): can't read data\n";
-    } else if (size < 0 || size > MAX_INFLATE_RATIO * compressed_size) {
+    } else if (size < 0 || size > BUFFER_MAX_INFLATE_RATIO * compressed_size) {
         error = "Buffer::decompress(): can't decompress data\n";
     } else {
-        const unsigned char *data = compressed_size <= STACK_SIZE ? stack : heap.getData();
+        const unsigned char *data = compressed_size <= BUFFER_STACK_SIZE ? stack : heap.getData();
         resize(size);
         uLongf length = static_cast<uLongf>(size);
         int ret = uncompress(block->data, &length, data, static_cast<uLong>(compressed_size));

@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr int TEXT_SIZE = 1024;
+constexpr int DIR_TEXT_SIZE = 1024;
 constexpr int GROW_STEP = 256;
 
-char *copyText(const char *text) {
-    int size = static_cast<int>(strnlen(text, TEXT_SIZE - 1));
+char *dirCopyText(const char *text) {
+    int size = static_cast<int>(strnlen(text, DIR_TEXT_SIZE - 1));
     char *copy = new char[size + 1];
     memcpy(copy, text, size);
     copy[size] = '\0';
@@ -77,7 +77,7 @@ void appendEntry(int &count, char **&entries, const char *entry) {
         delete[] entries;
         entries = grown;
     }
-    entries[count++] = copyText(entry);
+    entries[count++] = dirCopyText(entry);
 }
 
 void freeEntries(int &count, char **&entries) {
@@ -116,14 +116,14 @@ int Dir::open(const char *path) {
     const char *slash = strrchr(path, '/');
     const char *prefix = slash != nullptr ? slash + 1 : path;
     size_t prefixSize = strlen(prefix);
-    char folder[TEXT_SIZE];
+    char folder[DIR_TEXT_SIZE];
     snprintf(folder, sizeof(folder), "%.*s", static_cast<int>(prefix - path), path);
     DIR *dir = opendir(folder[0] != '\0' ? folder : ".");
     if (dir == nullptr)
         return 0;
     int matched = 0;
-    char entry[TEXT_SIZE];
-    char located[2 * TEXT_SIZE]; // the folder and a name of at most 255 bytes
+    char entry[DIR_TEXT_SIZE];
+    char located[2 * DIR_TEXT_SIZE]; // the folder and a name of at most 255 bytes
     while (const dirent *found = readdir(dir)) {
         if (strncmp(found->d_name, prefix, prefixSize) != 0)
             continue;
@@ -146,7 +146,7 @@ int Dir::open(const char *path) {
     }
     std::sort(listing->dirs, listing->dirs + listing->numDirs, entryLess);
     std::sort(listing->files, listing->files + listing->numFiles, entryLess);
-    listing->name = copyText(path);
+    listing->name = dirCopyText(path);
     return 1;
 }
 
@@ -183,14 +183,14 @@ const char *Dir::getFileName(int num) const {
 }
 
 const char *Dir::getHomePath() {
-    static char path[TEXT_SIZE];
+    static char path[DIR_TEXT_SIZE];
     const char *home = getenv("HOME");
     snprintf(path, sizeof(path), "%s", home ? home : "");
     return normalizePath(path);
 }
 
 const char *Dir::getCurrentPath() {
-    static char path[TEXT_SIZE];
+    static char path[DIR_TEXT_SIZE];
     if (getcwd(path, sizeof(path)) == nullptr)
         path[0] = '\0';
     return normalizePath(path);
@@ -217,7 +217,7 @@ int Dir::rename(const char *from, const char *to) {
 }
 
 int Dir::isDir(const char *path) {
-    char name[TEXT_SIZE];
+    char name[DIR_TEXT_SIZE];
     snprintf(name, sizeof(name), "%s", path);
     size_t size = strlen(name);
     if (size > 1 && (name[size - 1] == '/' || name[size - 1] == '\\'))

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int MAX_NAME = 1023;
+constexpr int MAP_MAX_NAME = 1023;
 
 // The size of a regular, non-empty file that fits the engine's int sizes, or 0.
 int mappableSize(int descriptor) {
@@ -23,7 +23,7 @@ int mappableSize(int descriptor) {
 } // namespace
 
 FileMap *FileMap::open(const char *name) {
-    if (String::utf8strlen(name) > MAX_NAME)
+    if (String::utf8strlen(name) > MAP_MAX_NAME)
         return nullptr;
     int descriptor = ::open(name, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)

@@ -5,7 +5,7 @@
 namespace {
 
 // The longest name and mode the engine hands to the system, in characters.
-constexpr int MAX_NAME = 1023;
+constexpr int STDIO_MAX_NAME = 1023;
 constexpr int MAX_MODE = 63;
 
 int isDirectory(FILE *file) {
@@ -16,7 +16,7 @@ int isDirectory(FILE *file) {
 } // namespace
 
 FileStdio *FileStdio::open(const char *name, const char *mode) {
-    if (String::utf8strlen(name) > MAX_NAME || String::utf8strlen(mode) > MAX_MODE)
+    if (String::utf8strlen(name) > STDIO_MAX_NAME || String::utf8strlen(mode) > MAX_MODE)
         return nullptr;
     FILE *file = fopen(name, mode);
     if (file == nullptr)

@@ -10,7 +10,7 @@ constexpr int SIGNALS[] = {SIGINT, SIGTERM};
 constexpr int NUM_SIGNALS = sizeof(SIGNALS) / sizeof(SIGNALS[0]);
 
 volatile sig_atomic_t requested = 0;
-struct sigaction previous_actions[NUM_SIGNALS];
+struct sigaction interrupt_previous_actions[NUM_SIGNALS];
 
 // A handler may only set the flag, or give the signal back to the system.
 void onSignal(int number) {
@@ -33,15 +33,15 @@ void Interrupt::catchSignals() {
         sigaddset(&action.sa_mask, number);
     action.sa_flags = SA_RESTART;
     for (int i = 0; i < NUM_SIGNALS; i++) {
-        sigaction(SIGNALS[i], nullptr, &previous_actions[i]);
-        if (previous_actions[i].sa_handler != SIG_IGN)
+        sigaction(SIGNALS[i], nullptr, &interrupt_previous_actions[i]);
+        if (interrupt_previous_actions[i].sa_handler != SIG_IGN)
             sigaction(SIGNALS[i], &action, nullptr);
     }
 }
 
 void Interrupt::releaseSignals() {
     for (int i = 0; i < NUM_SIGNALS; i++)
-        sigaction(SIGNALS[i], &previous_actions[i], nullptr);
+        sigaction(SIGNALS[i], &interrupt_previous_actions[i], nullptr);
 }
 
 int Interrupt::isRequested() {

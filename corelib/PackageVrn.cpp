@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr unsigned int MAGIC = 0x33307261; // "ar03"
-constexpr int MAX_NAME = 1024;             // bytes of a stored name, its zero included
+constexpr unsigned int VRN_MAGIC = 0x33307261; // "ar03"
+constexpr int VRN_MAX_NAME = 1024;             // bytes of a stored name, its zero included
 
 // The generator: a Lehmer-style step (state x multiplier mod 2^32, then mod a 31-bit prime)
 // that a password perturbs. Archives depend on every value here; never change them.
@@ -27,7 +27,7 @@ constexpr int MASK_ORDER[4] = {1, 3, 0, 2};
 
 // zlib's deflate never shrinks data by more than this factor, so a larger uncompressed size
 // is a lie that would only make the reader allocate for nothing.
-constexpr long long MAX_RATIO = 1032;
+constexpr long long VRN_MAX_RATIO = 1032;
 
 unsigned char rotate(unsigned int byte, unsigned int amount, bool left) {
     amount &= 7;
@@ -63,7 +63,7 @@ int PackageVrn::load(const char *name) {
         return 0;
     }
     unsigned int magic = file.readUInt();
-    if (magic != MAGIC) {
+    if (magic != VRN_MAGIC) {
         Log::error("PackageVrn::load(): wrong magic 0x%x in \"%s\" file\n", magic, name);
         file.close();
         return 0;
@@ -85,7 +85,7 @@ int PackageVrn::create(const char *name) {
         Log::error("PackageVrn::create() can't create \"%s\" file\n", name);
         return 0;
     }
-    file.writeUInt(MAGIC);
+    file.writeUInt(VRN_MAGIC);
     mode = 2;
     return 1;
 }
@@ -138,7 +138,7 @@ int PackageVrn::remainingBytes() {
 }
 
 void PackageVrn::loadEntries(const char *name) {
-    char entry_name[MAX_NAME];
+    char entry_name[VRN_MAX_NAME];
     int remaining = file.getSize();
     while (remaining > 4) {
         int start = file.tell();
@@ -152,7 +152,7 @@ void PackageVrn::loadEntries(const char *name) {
             throw "PackageVrn::load(): bad file size\n";
         // Both sizes must fit the archive before anyone allocates for them.
         if (entry.size < 0 || compressed + 4ll > remainingBytes() ||
-            entry.size > compressed * MAX_RATIO)
+            entry.size > compressed * VRN_MAX_RATIO)
             throw "PackageVrn::load(): bad file size\n";
         state = entry.state;
         entry.offset = file.tell() - 8;
@@ -300,12 +300,12 @@ void PackageVrn::write_int(unsigned int value) {
     writeBytes(stored, 4, "PackageVrn::write_int(): can't write int\n");
 }
 
-// Reads a name of at most MAX_NAME bytes with its zero into name.
+// Reads a name of at most VRN_MAX_NAME bytes with its zero into name.
 void PackageVrn::read_string(char *name) {
     unsigned int check = read_int();
     unsigned char previous = 0;
     for (int i = 0;; i++) {
-        if (i == MAX_NAME)
+        if (i == VRN_MAX_NAME)
             throw "PackageVrn::read_string(): buffer overflow\n";
         int stored = file.getc();
         if (stored < 0)
@@ -322,10 +322,10 @@ void PackageVrn::read_string(char *name) {
 void PackageVrn::write_string(const char *name) {
     int size = static_cast<int>(strlen(name)) + 1;
     // A longer name would make an archive that no reader accepts.
-    if (size > MAX_NAME)
+    if (size > VRN_MAX_NAME)
         throw "PackageVrn::write_string(): can't write string\n";
     write_int(CRC32::calc(name, size - 1));
-    unsigned char bytes[MAX_NAME];
+    unsigned char bytes[VRN_MAX_NAME];
     memcpy(bytes, name, size);
     scramble(bytes, size, 0);
     writeBytes(bytes, size, "PackageVrn::write_string(): can't write string\n");

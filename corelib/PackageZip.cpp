@@ -14,7 +14,7 @@ constexpr int HEADER_SIZE = 12; // the encryption header in front of a ciphered 
 constexpr int CHUNK = 65536;
 
 // zlib's deflate never shrinks data by more than this factor.
-constexpr unsigned long MAX_RATIO = 1032;
+constexpr unsigned long ZIP_MAX_RATIO = 1032;
 
 /* The traditional PKWARE stream cipher: three 32-bit keys that every plain byte updates. */
 unsigned int crcStep(unsigned int crc, unsigned char byte) {
@@ -55,7 +55,7 @@ bool plausibleSizes(const unz_file_info &info, long long archive_size) {
     if (info.compression_method == 0)
         return info.uncompressed_size == data;
     if (info.compression_method == Z_DEFLATED)
-        return info.uncompressed_size <= data * MAX_RATIO;
+        return info.uncompressed_size <= data * ZIP_MAX_RATIO;
     return true;
 }
 

@@ -17,13 +17,13 @@ int isDelimiter(char c) {
     return c != 0 && strchr(" \t\n\r,.=:;()[]{}<>+-*/%!&|^\"'#", c) != nullptr;
 }
 
-int isNameStart(char c) {
+int preprocessorIsNameStart(char c) {
     return String::isalpha(c) || c == '_' || c == ':' || c == '~';
 }
 
 int nameSize(const char *s) {
     int size = 0;
-    while (isNameStart(s[size]) || String::isdigit(s[size]))
+    while (preprocessorIsNameStart(s[size]) || String::isdigit(s[size]))
         size++;
     return size;
 }
@@ -563,7 +563,7 @@ void Parser::substitute(const Define &define, const Vector<String> &raw,
             s += quoted;
             continue;
         }
-        if (atStart && isNameStart(*s)) {
+        if (atStart && preprocessorIsNameStart(*s)) {
             int size = nameSize(s);
             StringStack<256> name;
             name.copy(s, size);
@@ -605,7 +605,7 @@ void Parser::expand_text(const char *text, String &dest, const Expansion *parent
             s += quoted;
             continue;
         }
-        if (atStart && isNameStart(*s)) {
+        if (atStart && preprocessorIsNameStart(*s)) {
             int size = nameSize(s);
             StringStack<256> name;
             name.copy(s, size);

@@ -8,16 +8,16 @@
 
 namespace {
 
-int isBlank(char c) {
+int tokenIsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-int isNameStart(char c) {
+int tokenIsNameStart(char c) {
     return String::isalpha(c) || c == '_' || c == ':' || c == '~';
 }
 
 int isNameByte(char c) {
-    return isNameStart(c) || String::isdigit(c);
+    return tokenIsNameStart(c) || String::isdigit(c);
 }
 
 int isQuote(char c) {
@@ -68,7 +68,7 @@ int copyQuotedByte(const char *s, char &quote, String &dest) {
 
 int readRun(const char *str, String &dest) {
     const char *s = str;
-    while (*s && !isBlank(*s))
+    while (*s && !tokenIsBlank(*s))
         s++;
     dest.copy(str, static_cast<int>(s - str));
     return static_cast<int>(s - str);
@@ -123,7 +123,7 @@ void Parser::raise(const char *format, ...) {
 
 int Parser::skipSpaces(const char *str) {
     const char *s = str;
-    while (isBlank(*s))
+    while (tokenIsBlank(*s))
         s++;
     return static_cast<int>(s - str);
 }
@@ -177,7 +177,7 @@ int Parser::readName(const char *str, String &dest) {
     const char *s = str + skipSpaces(str);
     if (*s == 0)
         raise("Parser::readName(): bad name\n");
-    if (!isNameStart(*s))
+    if (!tokenIsNameStart(*s))
         raise("Parser::readName(): bad name '%c'\n", *s);
     const char *start = s;
     while (isNameByte(*s))

@@ -13,7 +13,7 @@ constexpr int LINE_BYTES = 120;
 constexpr int LINE_CHARS = LINE_BYTES / 3 * 4;
 // zlib's deflate packs at most 1032 bytes into one: a header that promises more data than its
 // stream can hold is damaged, and is refused before anything is allocated for it.
-constexpr long long MAX_INFLATE_RATIO = 1032;
+constexpr long long RESOURCE_MAX_INFLATE_RATIO = 1032;
 
 int decodeChar(char c) {
     const char *found = c ? strchr(ALPHABET, c) : nullptr;
@@ -76,7 +76,7 @@ void encodeLine(String &text, const unsigned char *data, int size) {
     }
 }
 
-char *copyText(const String &text) {
+char *resourceCopyText(const String &text) {
     char *copy = new char[text.size() + 1];
     memcpy(copy, text.get(), text.size() + 1);
     return copy;
@@ -98,7 +98,7 @@ char *Resource::load(const char **resource, int &size) {
         return nullptr;
     }
     if (!decodeStream(resource + 1, nullptr, compressed) ||
-        uncompressed > MAX_INFLATE_RATIO * compressed) {
+        uncompressed > RESOURCE_MAX_INFLATE_RATIO * compressed) {
         Log::error("Resource::load(): can't decompress resource\n");
         return nullptr;
     }
@@ -145,5 +145,5 @@ char *Resource::save(const char *name, const void *data, int size) {
     }
     text += "};\n";
     delete[] stream;
-    return copyText(text);
+    return resourceCopyText(text);
 }

@@ -18,7 +18,7 @@ const char *const READ_STRING_ERROR = "Stream::readString(): can't read string\n
 const char *const TEXT_TOO_LONG_ERROR = "StreamString::resize(): string is too long\n";
 
 // Transfers of up to this many bytes go through the stack.
-constexpr size_t STACK_SIZE = 4096;
+constexpr size_t STREAM_STACK_SIZE = 4096;
 
 template <class Type>
 void swapBytes(Type &value) {
@@ -26,7 +26,7 @@ void swapBytes(Type &value) {
     std::reverse(bytes, bytes + sizeof(Type));
 }
 
-int isSpace(int c) {
+int streamIsSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
@@ -424,7 +424,7 @@ int Stream::readString(char *str, int size) {
 template <class Store>
 int Stream::readTokenInto(Store &store) {
     int c = getByte();
-    while (c != -1 && isSpace(c)) {
+    while (c != -1 && streamIsSpace(c)) {
         c = getByte();
     }
     if (c == '"') {
@@ -434,7 +434,7 @@ int Stream::readTokenInto(Store &store) {
             prev = c;
         }
     } else {
-        while (c != -1 && !isSpace(c)) {
+        while (c != -1 && !streamIsSpace(c)) {
             store.append(static_cast<char>(c));
             c = store.full() ? -1 : getByte();
         }
@@ -492,7 +492,7 @@ StreamString Stream::readLine() {
 
 StreamString Stream::readAll() {
     StreamString ret;
-    char chunk[STACK_SIZE];
+    char chunk[STREAM_STACK_SIZE];
     size_t got;
     while ((got = read(chunk, 1, sizeof(chunk))) > 0) {
         int length = ret.size();
@@ -511,7 +511,7 @@ int Stream::puts(const char *str) {
 }
 
 int Stream::printf(const char *format, ...) {
-    char buffer[STACK_SIZE];
+    char buffer[STREAM_STACK_SIZE];
     va_list args;
     va_start(args, format);
     vsnprintf(buffer, sizeof(buffer), format, args);
@@ -530,10 +530,10 @@ size_t Stream::readStream(Stream &dest, size_t size, size_t nmemb) {
     if (size == 0 || __builtin_mul_overflow(size, nmemb, &bytes)) {
         return 0;
     }
-    unsigned char stack[STACK_SIZE];
+    unsigned char stack[STREAM_STACK_SIZE];
     std::unique_ptr<unsigned char[]> heap;
     unsigned char *buffer = stack;
-    if (bytes > STACK_SIZE) {
+    if (bytes > STREAM_STACK_SIZE) {
         heap.reset(new unsigned char[bytes]);
         buffer = heap.get();
     }

@@ -39,7 +39,7 @@ bool isScanSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isBlank(char c) {
+bool formatIsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
@@ -413,7 +413,7 @@ namespace {
 // Integer parsing in wrap-around arithmetic: a leading "0x" or "0X" reads hexadecimal.
 template <typename Unsigned>
 Unsigned parseInteger(const char *str) {
-    while (isBlank(*str)) {
+    while (formatIsBlank(*str)) {
         str++;
     }
     bool negative = false;
@@ -444,7 +444,7 @@ long long String::atol(const char *str) {
 }
 
 double String::atod(const char *str) {
-    while (isBlank(*str)) {
+    while (formatIsBlank(*str)) {
         str++;
     }
     bool negative = false;

@@ -19,18 +19,18 @@
 
 namespace {
 
-constexpr int TEXT_SIZE = 1024;
+constexpr int INFO_TEXT_SIZE = 1024;
 constexpr int MAX_ADAPTERS = 16;
 
 struct Record {
     int initialized;
-    char binaryInfo[TEXT_SIZE];
-    char systemInfo[TEXT_SIZE];
+    char binaryInfo[INFO_TEXT_SIZE];
+    char systemInfo[INFO_TEXT_SIZE];
     int systemMemory;
-    char cpuInfo[TEXT_SIZE];
+    char cpuInfo[INFO_TEXT_SIZE];
     int cpuFrequency;
     int cpuCount;
-    char gpuInfo[TEXT_SIZE];
+    char gpuInfo[INFO_TEXT_SIZE];
     int gpuMemory;
     int gpuCount;
 };
@@ -45,7 +45,7 @@ void appendText(char *text, const char *format, ...) {
     size_t used = strlen(text);
     va_list args;
     va_start(args, format);
-    vsnprintf(text + used, TEXT_SIZE - used, format, args);
+    vsnprintf(text + used, INFO_TEXT_SIZE - used, format, args);
     va_end(args);
 }
 
@@ -68,7 +68,7 @@ void readOSName(char *name, int size) {
         file = fopen("/usr/lib/os-release", "r");
     if (file == nullptr)
         return;
-    char line[TEXT_SIZE];
+    char line[INFO_TEXT_SIZE];
     while (fgets(line, sizeof(line), file)) {
         if (strncmp(line, "PRETTY_NAME=", 12) != 0)
             continue;
@@ -95,7 +95,7 @@ void setBrand(char *text, const SystemCPUID &cpuid) {
         memcpy(brand + (leaf - 0x80000002) * 16, cpuid.extended[leaf - 0x80000000], 16);
     for (int end = static_cast<int>(strlen(brand)) - 1; end >= 0 && brand[end] == ' '; end--)
         brand[end] = '\0';
-    snprintf(text, TEXT_SIZE, "%s", brand + strspn(brand, " "));
+    snprintf(text, INFO_TEXT_SIZE, "%s", brand + strspn(brand, " "));
 }
 
 void setVendor(char *text, const SystemCPUID &cpuid) {
@@ -104,11 +104,11 @@ void setVendor(char *text, const SystemCPUID &cpuid) {
     memcpy(vendor + 4, &cpuid.basic[0][EDX], 4);
     memcpy(vendor + 8, &cpuid.basic[0][ECX], 4);
     if (strcmp(vendor, "AuthenticAMD") == 0)
-        snprintf(text, TEXT_SIZE, "AMD CPU");
+        snprintf(text, INFO_TEXT_SIZE, "AMD CPU");
     else if (strcmp(vendor, "GenuineIntel") == 0)
-        snprintf(text, TEXT_SIZE, "Intel CPU");
+        snprintf(text, INFO_TEXT_SIZE, "Intel CPU");
     else
-        snprintf(text, TEXT_SIZE, "%s", vendor + strspn(vendor, " "));
+        snprintf(text, INFO_TEXT_SIZE, "%s", vendor + strspn(vendor, " "));
 }
 
 int measureFrequency() {
@@ -187,7 +187,7 @@ int isCard(const char *entry) {
 
 // One adapter from its sysfs device folder: "PCI vendor:device" and the driver with its version.
 int readAdapter(const char *card, char *text, int &memory) {
-    char path[TEXT_SIZE];
+    char path[INFO_TEXT_SIZE];
     char vendor[64];
     char device[64];
     snprintf(path, sizeof(path), "%sdevice/vendor", card);
@@ -196,7 +196,7 @@ int readAdapter(const char *card, char *text, int &memory) {
     readLine(path, device, sizeof(device));
     if (vendor[0] == '\0')
         return 0;
-    snprintf(text, TEXT_SIZE, "PCI %s:%s", vendor + 2 * (strncmp(vendor, "0x", 2) == 0),
+    snprintf(text, INFO_TEXT_SIZE, "PCI %s:%s", vendor + 2 * (strncmp(vendor, "0x", 2) == 0),
              device + 2 * (strncmp(device, "0x", 2) == 0));
     char driver[256];
     snprintf(path, sizeof(path), "%sdevice/driver", card);
@@ -250,7 +250,8 @@ void System::shutdown() {
 }
 
 void System::build_binary_info() {
-    snprintf(record.binaryInfo, TEXT_SIZE, "Linux %dbit", static_cast<int>(sizeof(void *) * 8));
+    snprintf(record.binaryInfo, INFO_TEXT_SIZE, "Linux %dbit",
+             static_cast<int>(sizeof(void *) * 8));
 #if defined(__clang__)
     appendText(record.binaryInfo, " Clang %s", __clang_version__);
 #else
@@ -267,11 +268,11 @@ void System::build_binary_info() {
 void System::build_system_info() {
     struct utsname name;
     if (uname(&name) != 0) {
-        snprintf(record.systemInfo, TEXT_SIZE, "Unknown Linux OS");
+        snprintf(record.systemInfo, INFO_TEXT_SIZE, "Unknown Linux OS");
     } else {
-        char distribution[TEXT_SIZE];
+        char distribution[INFO_TEXT_SIZE];
         readOSName(distribution, sizeof(distribution));
-        snprintf(record.systemInfo, TEXT_SIZE, "%s %s", name.sysname, name.release);
+        snprintf(record.systemInfo, INFO_TEXT_SIZE, "%s %s", name.sysname, name.release);
         if (distribution[0])
             appendText(record.systemInfo, " (%s)", distribution);
         appendText(record.systemInfo, strstr(name.machine, "64") ? " 64bit" : " 32bit");
@@ -299,7 +300,7 @@ void System::build_cpu_info(const SystemCPUID &cpuid) {
     }
     record.cpuCount = count_cores();
     if (record.cpuInfo[0] == '\0')
-        snprintf(record.cpuInfo, TEXT_SIZE, "Unknown CPU");
+        snprintf(record.cpuInfo, INFO_TEXT_SIZE, "Unknown CPU");
 }
 
 /* Physical cores among the processors this process may run on: a worker per hyper-thread
@@ -323,7 +324,7 @@ int System::count_cores() {
 
 void System::build_gpu_info() {
     Dir dir;
-    char texts[MAX_ADAPTERS][TEXT_SIZE];
+    char texts[MAX_ADAPTERS][INFO_TEXT_SIZE];
     const char *names[MAX_ADAPTERS];
     int memories[MAX_ADAPTERS];
     int num = 0;
@@ -354,7 +355,7 @@ void System::build_gpu_info(int num, const char *const *texts, const int *memori
             appendText(record.gpuInfo, "%s%s", record.gpuInfo[0] ? "/" : "", texts[i]);
     }
     if (record.gpuInfo[0] == '\0')
-        snprintf(record.gpuInfo, TEXT_SIZE, "Unknown GPU");
+        snprintf(record.gpuInfo, INFO_TEXT_SIZE, "Unknown GPU");
     if (record.gpuMemory == 0)
         record.gpuMemory = 256;
 }

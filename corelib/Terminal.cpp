@@ -32,7 +32,7 @@ int raw_users = 0;
 int raw_fd = -1;
 termios raw_saved;
 volatile sig_atomic_t raw_active = 0;
-struct sigaction previous_actions[NUM_FATAL_SIGNALS];
+struct sigaction terminal_previous_actions[NUM_FATAL_SIGNALS];
 int exit_hook = 0;
 
 // Only async-signal-safe calls: it runs from signal handlers.
@@ -52,7 +52,7 @@ void onFatalSignal(int signal) {
     restoreTty();
     for (int i = 0; i < NUM_FATAL_SIGNALS; i++) {
         if (FATAL_SIGNALS[i] == signal)
-            sigaction(signal, &previous_actions[i], nullptr);
+            sigaction(signal, &terminal_previous_actions[i], nullptr);
     }
     raise(signal);
 }
@@ -62,9 +62,9 @@ void installHandlers() {
     action.sa_handler = onFatalSignal;
     sigemptyset(&action.sa_mask);
     for (int i = 0; i < NUM_FATAL_SIGNALS; i++) {
-        sigaction(FATAL_SIGNALS[i], nullptr, &previous_actions[i]);
+        sigaction(FATAL_SIGNALS[i], nullptr, &terminal_previous_actions[i]);
         // An ignored signal ends nothing, so there is nothing to restore for it.
-        if (previous_actions[i].sa_handler != SIG_IGN)
+        if (terminal_previous_actions[i].sa_handler != SIG_IGN)
             sigaction(FATAL_SIGNALS[i], &action, nullptr);
     }
 }
@@ -75,7 +75,7 @@ void removeHandlers() {
         struct sigaction current;
         sigaction(FATAL_SIGNALS[i], nullptr, &current);
         if (current.sa_handler == onFatalSignal)
-            sigaction(FATAL_SIGNALS[i], &previous_actions[i], nullptr);
+            sigaction(FATAL_SIGNALS[i], &terminal_previous_actions[i], nullptr);
     }
 }
 
@@ -115,7 +115,7 @@ int isOpen(int fd) {
     return fcntl(fd, F_GETFD) != -1;
 }
 
-int isBlank(char c) {
+int terminalIsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
@@ -335,7 +335,7 @@ void Terminal::complete() {
         return;
     if (completions.size() == 0) {
         int start = cursor;
-        while (start > 0 && !isBlank(line[start - 1]))
+        while (start > 0 && !terminalIsBlank(line[start - 1]))
             start--;
         if (start == cursor)
             return;

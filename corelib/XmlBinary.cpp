@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr unsigned int MAGIC = 0x306C6D78; // "xml0"
+constexpr unsigned int XML_BINARY_MAGIC = 0x306C6D78; // "xml0"
 
 // Table indices are as wide as the table needs.
 int indexSize(int count) {
@@ -129,7 +129,7 @@ int Xml::save_binary(Stream &stream) const {
     if (!writer.collect_strings(*this)) {
         return 0;
     }
-    stream.writeUInt(MAGIC);
+    stream.writeUInt(XML_BINARY_MAGIC);
     writer.save_strings();
     writer.save_node(*this);
     return 1;
@@ -149,7 +149,7 @@ public:
     XmlBinaryReader(const unsigned char *data, int size) : data(data), end(data + size) {}
 
     void load_strings() {
-        if (readUInt() != MAGIC) {
+        if (readUInt() != XML_BINARY_MAGIC) {
             Xml::raise("Xml::load_strings(): bad magic\n");
         }
         load_strings(names);

@@ -10,7 +10,7 @@
 
 namespace {
 
-int isSpace(char c) {
+int xmlIsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
@@ -61,7 +61,7 @@ struct TokenEnds {
 constexpr TokenEnds isTokenEnd;
 
 const char *skipSpaces(const char *s) {
-    while (isSpace(*s)) {
+    while (xmlIsSpace(*s)) {
         s++;
     }
     return s;
@@ -135,7 +135,7 @@ void Xml::raise(const char *format, ...) {
 
 int Xml::skip_spaces(const char *str) {
     const char *s = str;
-    while (isSpace(*s)) {
+    while (xmlIsSpace(*s)) {
         s++;
     }
     return static_cast<int>(s - str);

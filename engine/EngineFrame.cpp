@@ -75,7 +75,7 @@ const vec4 PROFILER_PHYSICS(0.0f, 1.0f, 1.0f, 1.0f);
 const vec4 PROFILER_PRESENT(0.0f, 0.0f, 1.0f, 1.0f);
 
 // The frame number restarts at 0 after this value.
-constexpr int MAX_FRAME = 0x3fffffff;
+constexpr int FRAME_MAX_FRAME = 0x3fffffff;
 
 // Screenshots without a name are numbered from 0 to this value.
 constexpr int MAX_SCREENSHOTS = 65535;
@@ -196,7 +196,7 @@ void Engine::do_update() {
         return;
     App *app = engine_globals.app;
     update_time = double(Timer::getTime());
-    if (++engine_globals.frame > MAX_FRAME)
+    if (++engine_globals.frame > FRAME_MAX_FRAME)
         engine_globals.frame = 0;
     engine_globals.fps = app->getFps();
     engine_globals.ifps = app->getIFps();

@@ -21,7 +21,7 @@ constexpr float TIME_SET = 0.000001f;
 constexpr float MAX_SCALE = 32.0f;
 
 // The frame counter continues at 0 after this value.
-constexpr int MAX_FRAME = 0x3fffffff;
+constexpr int GAME_MAX_FRAME = 0x3fffffff;
 
 double systemClock() {
     return Timer::getSeconds();
@@ -142,7 +142,7 @@ void Game::setPlayer(Player *value) {
 void Game::update() {
     if (!enabled)
         return;
-    if (++frame > MAX_FRAME)
+    if (++frame > GAME_MAX_FRAME)
         frame = 0;
     time += getIFps();
     if (player && (engine_globals.editor == nullptr || engine_globals.editor->getPlayer() == nullptr)) {

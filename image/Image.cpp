@@ -17,7 +17,7 @@ struct FormatInfo {
     int size; // bytes per pixel, or per 4x4 block for the compressed formats
 };
 
-constexpr FormatInfo FORMATS[Image::NUM_IMAGE_FORMATS] = {
+constexpr FormatInfo IMAGE_FORMATS[Image::NUM_IMAGE_FORMATS] = {
     {"R8", 1},     {"RG8", 2},     {"RGB8", 3},    {"RGBA8", 4},    {"R16", 2},    {"RG16", 4},
     {"RGB16", 6},  {"RGBA16", 8},  {"R16F", 2},    {"RG16F", 4},    {"RGB16F", 6}, {"RGBA16F", 8},
     {"R32F", 4},   {"RG32F", 8},   {"RGB32F", 12}, {"RGBA32F", 16}, {"R5G6B5", 2}, {"RGBA4", 2},
@@ -32,7 +32,7 @@ bool isKnownFormat(int format) {
     return format >= 0 && format < Image::NUM_IMAGE_FORMATS;
 }
 
-bool inRange(int format, int first, int last) {
+bool imageInRange(int format, int first, int last) {
     return format >= first && format <= last;
 }
 
@@ -53,7 +53,7 @@ bool levelBytes(int format, size_t width, size_t height, size_t depth, size_t &b
         bytes = 0;
         return true;
     }
-    size_t size = size_t(FORMATS[format].size);
+    size_t size = size_t(IMAGE_FORMATS[format].size);
     if (format >= Image::IMAGE_FORMAT_DXT1) {
         width = (width + 3) / 4;
         height = (height + 3) / 4;
@@ -274,36 +274,36 @@ const char *Image::getTypeName() const {
 }
 
 const char *Image::getFormatName() const {
-    return FORMATS[format].name;
+    return IMAGE_FORMATS[format].name;
 }
 
 int Image::isRawFormat() const {
-    return inRange(format, 0, 19);
+    return imageInRange(format, 0, 19);
 }
 
 // The compressed formats count as uchar formats: their blocks are bytes.
 int Image::isUCharFormat() const {
-    return inRange(format, 0, 3) || inRange(format, 20, 33);
+    return imageInRange(format, 0, 3) || imageInRange(format, 20, 33);
 }
 
 int Image::isUShortFormat() const {
-    return inRange(format, 4, 7);
+    return imageInRange(format, 4, 7);
 }
 
 int Image::isHalfFormat() const {
-    return inRange(format, 8, 11);
+    return imageInRange(format, 8, 11);
 }
 
 int Image::isFloatFormat() const {
-    return inRange(format, 12, 15);
+    return imageInRange(format, 12, 15);
 }
 
 int Image::isCombinedFormat() const {
-    return inRange(format, 16, 19);
+    return imageInRange(format, 16, 19);
 }
 
 int Image::isCompressedFormat() const {
-    return inRange(format, 20, 33);
+    return imageInRange(format, 20, 33);
 }
 
 int Image::getComponentSize() const {
@@ -329,7 +329,7 @@ int Image::getDepth(int level) const {
 }
 
 int Image::getPixelSize() const {
-    return isKnownFormat(format) ? FORMATS[format].size : 0;
+    return isKnownFormat(format) ? IMAGE_FORMATS[format].size : 0;
 }
 
 int Image::getBlockSize() const {

@@ -18,7 +18,7 @@ namespace {
 // Integer sums are exact; float sums run in double, so that taking samples out of the running
 // sum does not leave their rounding behind.
 template <class T>
-using Sum = std::conditional_t<std::is_floating_point_v<T>, double, uint64_t>;
+using BlurSum = std::conditional_t<std::is_floating_point_v<T>, double, uint64_t>;
 
 // Box filters lanes parallel lines of count samples each: sample k of lane l lies at
 // k * step + l * sizeof(T) bytes. Each sample becomes the mean of the 2 * radius + 1 samples
@@ -26,42 +26,42 @@ using Sum = std::conditional_t<std::is_floating_point_v<T>, double, uint64_t>;
 // truncated.
 template <class T>
 void boxLines(const unsigned char *src, unsigned char *dst, size_t lanes, int count, size_t step,
-              int radius, std::vector<Sum<T>> &sums) {
+              int radius, std::vector<BlurSum<T>> &sums) {
     const int64_t r = radius, last = count - 1;
-    const auto window = Sum<T>(2 * r + 1);
+    const auto window = BlurSum<T>(2 * r + 1);
     auto line = [&](int64_t k) { return src + size_t(std::clamp<int64_t>(k, 0, last)) * step; };
-    auto add = [&](const unsigned char *at, Sum<T> times) {
+    auto add = [&](const unsigned char *at, BlurSum<T> times) {
         for (size_t l = 0; l < lanes; l++)
-            sums[l] += times * Sum<T>(fetch<T>(at + l * sizeof(T)));
+            sums[l] += times * BlurSum<T>(fetch<T>(at + l * sizeof(T)));
     };
-    sums.assign(lanes, Sum<T>(0));
-    add(line(0), Sum<T>(r + 1));
+    sums.assign(lanes, BlurSum<T>(0));
+    add(line(0), BlurSum<T>(r + 1));
     for (int64_t k = 1; k <= std::min(r, last); k++)
-        add(line(k), Sum<T>(1));
+        add(line(k), BlurSum<T>(1));
     if (r > last)
-        add(line(last), Sum<T>(r - last));
+        add(line(last), BlurSum<T>(r - last));
     for (int64_t k = 0; k <= last; k++) {
         unsigned char *out = dst + size_t(k) * step;
         for (size_t l = 0; l < lanes; l++)
             put<T>(out + l * sizeof(T), T(sums[l] / window));
         const unsigned char *in = line(k + r + 1), *leaving = line(k - r);
         for (size_t l = 0; l < lanes; l++)
-            sums[l] += Sum<T>(fetch<T>(in + l * sizeof(T))) -
-                       Sum<T>(fetch<T>(leaving + l * sizeof(T)));
+            sums[l] += BlurSum<T>(fetch<T>(in + l * sizeof(T))) -
+                       BlurSum<T>(fetch<T>(leaving + l * sizeof(T)));
     }
 }
 
 // The vertical pass runs over whole rows at once, which keeps it in row order.
 template <class T>
-void verticalPass(const unsigned char *src, unsigned char *dst, int width, int height,
-                  int channels, int radius, std::vector<Sum<T>> &sums) {
+void verticalPass(const unsigned char *src, unsigned char *dst, int width, int height, int channels,
+                  int radius, std::vector<BlurSum<T>> &sums) {
     size_t lanes = size_t(width) * size_t(channels);
     boxLines<T>(src, dst, lanes, height, lanes * sizeof(T), radius, sums);
 }
 
 template <class T>
 void horizontalPass(const unsigned char *src, unsigned char *dst, int width, int height,
-                    int channels, int radius, std::vector<Sum<T>> &sums) {
+                    int channels, int radius, std::vector<BlurSum<T>> &sums) {
     size_t pixel = size_t(channels) * sizeof(T), pitch = size_t(width) * pixel;
     for (int y = 0; y < height; y++)
         boxLines<T>(src + size_t(y) * pitch, dst + size_t(y) * pitch, size_t(channels), width,
@@ -122,7 +122,7 @@ int Image::blur(int radius) {
     const size_t face_size = getMipmapSize(0);
     withSample(getComponentSize(), isFloatFormat(), [&](auto sample) {
         using T = decltype(sample);
-        std::vector<Sum<T>> sums;
+        std::vector<BlurSum<T>> sums;
         if (type == IMAGE_2D) {
             std::vector<unsigned char> scratch(face_size);
             verticalPass<T>(data, scratch.data(), width, height, channels, radius, sums);

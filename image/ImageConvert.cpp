@@ -15,16 +15,16 @@
 
 namespace {
 
-bool inRange(int format, int first, int last) {
+bool convertInRange(int format, int first, int last) {
     return format >= first && format <= last;
 }
 
 bool isCombined(int format) {
-    return inRange(format, Image::IMAGE_FORMAT_R5G6B5, Image::IMAGE_FORMAT_RGB10A2);
+    return convertInRange(format, Image::IMAGE_FORMAT_R5G6B5, Image::IMAGE_FORMAT_RGB10A2);
 }
 
 bool isCompressed(int format) {
-    return inRange(format, Image::IMAGE_FORMAT_DXT1, Image::IMAGE_FORMAT_PVR4);
+    return convertInRange(format, Image::IMAGE_FORMAT_DXT1, Image::IMAGE_FORMAT_PVR4);
 }
 
 // The raw format that a combined or compressed format packs.
@@ -298,18 +298,18 @@ enum class Codec { NONE, DXT, ALPHA4, ALPHA8, EAC, ETC1, ETC2, ATC };
 
 // One 8-byte half of a block: its codec, its byte offset in the block and the channel of the
 // pixel it covers. Halves are listed colour first, the order in which they decode.
-struct Half {
+struct HalfFloat {
     Codec codec;
     int offset;
     int channel;
 };
 
 struct BlockLayout {
-    Half halves[2];
+    HalfFloat halves[2];
 };
 
 BlockLayout blockLayout(int format) {
-    constexpr Half none = {Codec::NONE, 0, 0};
+    constexpr HalfFloat none = {Codec::NONE, 0, 0};
     switch (format) {
     case Image::IMAGE_FORMAT_DXT1:
         return {{{Codec::DXT, 0, 0}, none}};
@@ -350,7 +350,7 @@ struct BlockSite {
     size_t pitch;
 };
 
-void encodeHalf(const Half &half, const BlockSite &s) {
+void encodeHalf(const HalfFloat &half, const BlockSite &s) {
     unsigned char *block = s.block + half.offset;
     const unsigned char *src = s.pixels + half.channel;
     const auto &w = ImageFormat::WEIGHTS;
@@ -375,7 +375,7 @@ void encodeHalf(const Half &half, const BlockSite &s) {
 }
 
 // alpha_half: the colour half of a two-part DXT block, which always has four colours.
-void decodeHalf(const Half &half, const BlockSite &s, int alpha_half) {
+void decodeHalf(const HalfFloat &half, const BlockSite &s, int alpha_half) {
     const unsigned char *block = s.block + half.offset;
     unsigned char *dst = s.pixels + half.channel;
     switch (half.codec) {
@@ -480,7 +480,7 @@ int Image::convertToFormat(int new_format) {
         Log::error("Image::convertToFormat(): image is not loaded\n");
         return 0;
     }
-    if (!inRange(new_format, 0, NUM_IMAGE_FORMATS - 1)) {
+    if (!convertInRange(new_format, 0, NUM_IMAGE_FORMATS - 1)) {
         Log::error("Image::convertToFormat(): can't convert %s to %d\n", getFormatName(),
                    new_format);
         return 0;
@@ -649,7 +649,7 @@ int Image::compress(int new_format) {
                      auto *pixels = const_cast<unsigned char *>(src);
                      forEachBlock(dst, block_size, pixels, pixel_size, w, h,
                                   [&](const BlockSite &site) {
-                                      for (const Half &half : layout.halves)
+                                      for (const HalfFloat &half : layout.halves)
                                           encodeHalf(half, site);
                                   });
                  });
@@ -691,7 +691,7 @@ int Image::decompress() {
                      auto *blocks = const_cast<unsigned char *>(src);
                      forEachBlock(blocks, block_size, dst, pixel_size, w, h,
                                   [&](const BlockSite &site) {
-                                      for (const Half &half : layout.halves)
+                                      for (const HalfFloat &half : layout.halves)
                                           decodeHalf(half, site, alpha_half);
                                   });
                  });

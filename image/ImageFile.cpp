@@ -30,7 +30,7 @@ int withoutQuality(const Image &image, const char *name, float) {
     return save(image, name);
 }
 
-const Format FORMATS[] = {
+const Format FILE_FORMATS[] = {
     {{".tga"}, ImageFileTGA::load, withoutQuality<ImageFileTGA::save>},
     {{".jpg"}, ImageFileJPEG::load, ImageFileJPEG::save},
     {{".png"}, ImageFilePNG::load, withoutQuality<ImageFilePNG::save>},
@@ -60,7 +60,7 @@ const char *orEmpty(const char *name) {
 }
 
 const Format *formatOf(const char *name) {
-    for (const Format &format : FORMATS)
+    for (const Format &format : FILE_FORMATS)
         for (const char *extension : format.extensions)
             if (hasExtension(name, extension))
                 return &format;

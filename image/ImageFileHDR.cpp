@@ -124,7 +124,7 @@ const char *scanlines(ImageFileBytes &file, Image &image, int y0) {
     return nullptr;
 }
 
-int read(Image &image, ImageFileBytes &file, const char *name) {
+int hdrRead(Image &image, ImageFileBytes &file, const char *name) {
     const unsigned char *magic = file.take(10);
     if (!magic || std::memcmp(magic, "#?RADIANCE", 10) != 0) {
         Log::error("ImageFileHDR::load(): wrong header in \"%s\" file\n", name);
@@ -181,7 +181,7 @@ int ImageFileHDR::load(Image &image, const char *name) {
         Log::error("ImageFileHDR::load(): can't open \"%s\" file\n", name);
         return 0;
     }
-    int ok = read(image, file, name);
+    int ok = hdrRead(image, file, name);
     if (!ok)
         image.clear();
     return ok;

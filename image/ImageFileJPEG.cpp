@@ -2,8 +2,8 @@
 // and the row loops of loading and saving.
 //
 // libjpeg reports fatal errors by calling error_exit, which must not return. We leave with
-// longjmp, which skips destructors: every function that calls setjmp (decode, encode) and every
-// callback that libjpeg may leave through holds only plain C data, and the C++ objects (the
+// longjmp, which skips destructors: every function that calls setjmp (jpegDecode, jpegEncode) and
+// every callback that libjpeg may leave through holds only plain C data, and the C++ objects (the
 // File) live in the callers around them.
 #include "image/ImageFileJPEG.h"
 
@@ -161,16 +161,16 @@ void term_destination(j_compress_ptr cinfo) {
 *
 \******************************************************************************/
 
-enum Result { FAILED, DONE, UNSUPPORTED };
+enum JpegResult { JPEG_FAILED, JPEG_DONE, JPEG_UNSUPPORTED };
 
-Result decode(Image &image, Source &source) {
+JpegResult jpegDecode(Image &image, Source &source) {
     jpeg_decompress_struct cinfo;
     ErrorManager error;
     init_error(error);
     cinfo.err = &error.pub;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        return FAILED;
+        return JPEG_FAILED;
     }
     jpeg_create_decompress(&cinfo);
     cinfo.src = &source.pub;
@@ -184,11 +184,11 @@ Result decode(Image &image, Source &source) {
         format = Image::IMAGE_FORMAT_RGB8;
     if (format < 0) {
         jpeg_destroy_decompress(&cinfo);
-        return UNSUPPORTED;
+        return JPEG_UNSUPPORTED;
     }
     if (!image.create2D(int(cinfo.output_width), int(cinfo.output_height), format)) {
         jpeg_destroy_decompress(&cinfo);
-        return FAILED;
+        return JPEG_FAILED;
     }
     size_t stride = size_t(cinfo.output_width) * size_t(cinfo.output_components);
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -197,17 +197,17 @@ Result decode(Image &image, Source &source) {
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    return DONE;
+    return JPEG_DONE;
 }
 
-Result encode(const Image &image, File &file, int quality) {
+JpegResult jpegEncode(const Image &image, File &file, int quality) {
     jpeg_compress_struct cinfo;
     ErrorManager error;
     init_error(error);
     cinfo.err = &error.pub;
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&cinfo);
-        return FAILED;
+        return JPEG_FAILED;
     }
     jpeg_create_compress(&cinfo);
     Destination destination;
@@ -232,7 +232,7 @@ Result encode(const Image &image, File &file, int quality) {
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    return DONE;
+    return JPEG_DONE;
 }
 
 // Quality 0.9 as a float lies just below 0.9; the product is taken in double precision so that
@@ -265,11 +265,11 @@ int ImageFileJPEG::load(Image &image, const char *name) {
     }
     Source source;
     init_source_mgr(source, &file, nullptr, 0);
-    Result result = decode(image, source);
-    if (result == DONE)
+    JpegResult result = jpegDecode(image, source);
+    if (result == JPEG_DONE)
         return 1;
     image.clear();
-    if (result == UNSUPPORTED)
+    if (result == JPEG_UNSUPPORTED)
         Log::error("ImageFileJPEG::load(): unsupported format in \"%s\" file\n", name);
     else
         Log::error("ImageFileJPEG::load(): can't load \"%s\" file\n", name);
@@ -284,11 +284,11 @@ int ImageFileJPEG::load(Image &image, const void *data, size_t size) {
     }
     Source source;
     init_source_mgr(source, nullptr, data, size);
-    Result result = decode(image, source);
-    if (result == DONE)
+    JpegResult result = jpegDecode(image, source);
+    if (result == JPEG_DONE)
         return 1;
     image.clear();
-    if (result == UNSUPPORTED)
+    if (result == JPEG_UNSUPPORTED)
         Log::error("ImageFileJPEG::load(): unsupported format\n");
     else
         Log::error("ImageFileJPEG::load(): can't load image\n");
@@ -311,7 +311,7 @@ int ImageFileJPEG::save(const Image &image, const char *name, float quality) {
         Log::error("ImageFileJPEG::save(): can't create \"%s\" file\n", name);
         return 0;
     }
-    if (encode(image, file, to_quality(quality)) != DONE || file.flush() != 0) {
+    if (jpegEncode(image, file, to_quality(quality)) != JPEG_DONE || file.flush() != 0) {
         Log::error("ImageFileJPEG::save(): can't save \"%s\" file\n", name);
         return 0;
     }

@@ -2,7 +2,7 @@
 // and the format mapping.
 //
 // libpng reports errors by calling our error hook, which leaves with png_longjmp and so skips
-// destructors: the functions that call setjmp (decode, encode) and the callbacks hold only
+// destructors: the functions that call setjmp (pngDecode, pngEncode) and the callbacks hold only
 // plain C data, and the C++ objects (the File) live in the callers around them.
 #include "image/ImageFilePNG.h"
 
@@ -113,16 +113,16 @@ const Mapping *find_png(int color_type, int bit_depth) {
 *
 \******************************************************************************/
 
-enum Result { FAILED, DONE, NO_READ_STRUCT, NO_INFO_STRUCT, UNSUPPORTED, NO_WRITE_STRUCT };
+enum PngResult { FAILED, DONE, NO_READ_STRUCT, NO_INFO_STRUCT, UNSUPPORTED, NO_WRITE_STRUCT };
 
-struct Header {
+struct PngHeader {
     png_uint_32 width;
     png_uint_32 height;
     int bit_depth;
     int color_type;
 };
 
-void set_transforms(png_structp png, png_infop info, const Header &header) {
+void set_transforms(png_structp png, png_infop info, const PngHeader &header) {
     if (header.bit_depth < 8)
         png_set_expand(png);
     if (header.bit_depth == 16)
@@ -138,7 +138,7 @@ void set_transforms(png_structp png, png_infop info, const Header &header) {
 
 // Reads the info and the image of an input past its signature; available is the number of
 // bytes after the signature. header returns the colour type and depth after the transforms.
-Result decode(Image &image, Input &input, size_t available, Header &header) {
+PngResult pngDecode(Image &image, Input &input, size_t available, PngHeader &header) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, error_hook,
                                              warning_hook);
     if (!png)
@@ -182,7 +182,7 @@ Result decode(Image &image, Input &input, size_t available, Header &header) {
     return DONE;
 }
 
-Result encode(const Image &image, const Mapping &mapping, File &file) {
+PngResult pngEncode(const Image &image, const Mapping &mapping, File &file) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, error_hook,
                                               warning_hook);
     if (!png)
@@ -212,7 +212,7 @@ Result encode(const Image &image, const Mapping &mapping, File &file) {
 }
 
 // The messages of a failed load; the file form adds the name in " in \"%s\" file" style.
-void report(Result result, const Header &header, const char *name) {
+void report(PngResult result, const PngHeader &header, const char *name) {
     char where[1024] = "";
     if (name)
         std::snprintf(where, sizeof(where), " for \"%s\" file", name);
@@ -240,7 +240,7 @@ void report(Result result, const Header &header, const char *name) {
     }
 }
 
-int finish_load(Image &image, Result result, const Header &header, const char *name) {
+int finish_load(Image &image, PngResult result, const PngHeader &header, const char *name) {
     if (result == DONE)
         return 1;
     image.clear();
@@ -270,10 +270,10 @@ int ImageFilePNG::load(Image &image, const char *name) {
         return 0;
     }
     Input input = {&file, nullptr, 0, 0};
-    Header header = {};
+    PngHeader header = {};
     int size = file.getSize();
     size_t available = size > SIGNATURE_SIZE ? size_t(size - SIGNATURE_SIZE) : 0;
-    return finish_load(image, decode(image, input, available, header), header, name);
+    return finish_load(image, pngDecode(image, input, available, header), header, name);
 }
 
 int ImageFilePNG::load(Image &image, const void *data, size_t size) {
@@ -288,8 +288,8 @@ int ImageFilePNG::load(Image &image, const void *data, size_t size) {
         return 0;
     }
     Input input = {nullptr, bytes, size, SIGNATURE_SIZE};
-    Header header = {};
-    return finish_load(image, decode(image, input, size - SIGNATURE_SIZE, header), header,
+    PngHeader header = {};
+    return finish_load(image, pngDecode(image, input, size - SIGNATURE_SIZE, header), header,
                        nullptr);
 }
 
@@ -309,7 +309,7 @@ int ImageFilePNG::save(const Image &image, const char *name) {
         Log::error("ImageFilePNG::save(): can't create \"%s\" file\n", name);
         return 0;
     }
-    Result result = encode(image, *mapping, file);
+    PngResult result = pngEncode(image, *mapping, file);
     int ok = result == DONE && file.flush() == 0;
     if (result == NO_WRITE_STRUCT)
         Log::error("ImageFilePNG::save(): can't create write struct for \"%s\" file\n", name);

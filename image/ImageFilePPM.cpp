@@ -58,7 +58,7 @@ int next(ImageFileBytes &file) {
     return token(file, text) ? number(text) : -1;
 }
 
-int read(Image &image, ImageFileBytes &file, const char *name) {
+int ppmRead(Image &image, ImageFileBytes &file, const char *name) {
     std::string magic;
     if (!token(file, magic))
         magic.clear();
@@ -131,7 +131,7 @@ int ImageFilePPM::load(Image &image, const char *name) {
         Log::error("ImageFilePPM::load(): can't open \"%s\" file\n", name);
         return 0;
     }
-    int ok = read(image, file, name);
+    int ok = ppmRead(image, file, name);
     if (!ok)
         image.clear();
     return ok;

@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr int HEADER_SIZE = 26;
+constexpr int PSD_HEADER_SIZE = 26;
 
 enum { MODE_GRAYSCALE = 1, MODE_RGB = 3, MODE_MULTICHANNEL = 7 };
 
-struct Header {
+struct PsdHeader {
     int version, channels, depth, mode;
     uint32_t height, width;
 };
@@ -63,8 +63,8 @@ void scatter(Image &image, const unsigned char *plane, int c, int channels, size
             dst[b] = plane[i * sample + sample - 1 - b];
 }
 
-bool readHeader(ImageFileBytes &file, Header &h, bool &signature) {
-    const unsigned char *p = file.take(HEADER_SIZE);
+bool psdReadHeader(ImageFileBytes &file, PsdHeader &h, bool &signature) {
+    const unsigned char *p = file.take(PSD_HEADER_SIZE);
     if (!p)
         return false;
     signature = std::memcmp(p, "8BPS", 4) == 0;
@@ -87,7 +87,7 @@ bool skipSections(ImageFileBytes &file) {
     return true;
 }
 
-int create(Image &image, const Header &h) {
+int create(Image &image, const PsdHeader &h) {
     int width = sizeOf(h.width), height = sizeOf(h.height);
     if (h.mode == MODE_MULTICHANNEL)
         return image.create3D(width, height, h.channels,
@@ -97,10 +97,10 @@ int create(Image &image, const Header &h) {
     return image.create2D(width, height, format, 1, 0, 1);
 }
 
-int read(Image &image, ImageFileBytes &file, const char *name) {
-    Header h;
+int psdRead(Image &image, ImageFileBytes &file, const char *name) {
+    PsdHeader h;
     bool signature = false;
-    if (!readHeader(file, h, signature)) {
+    if (!psdReadHeader(file, h, signature)) {
         Log::error("ImageFilePSD::load(): unexpected end of \"%s\" file\n", name);
         return 0;
     }
@@ -187,7 +187,7 @@ int ImageFilePSD::load(Image &image, const char *name) {
         Log::error("ImageFilePSD::load(): can't open \"%s\" file\n", name);
         return 0;
     }
-    int ok = read(image, file, name);
+    int ok = psdRead(image, file, name);
     if (!ok)
         image.clear();
     return ok;

@@ -15,13 +15,13 @@ namespace {
 constexpr int MAGIC = 474;
 constexpr size_t DATA_OFFSET = 512;
 
-struct Header {
+struct SgiHeader {
     int magic, storage, bytes, width, height, channels;
     uint32_t colormap;
 };
 
 // The fields the reader uses: magic, storage, bytes per channel, sizes and the colour map.
-bool readHeader(ImageFileBytes &file, Header &h) {
+bool sgiReadHeader(ImageFileBytes &file, SgiHeader &h) {
     int dimension = 0;
     if (!file.u16Big(h.magic) || !file.u8(h.storage) || !file.u8(h.bytes) ||
         !file.u16Big(dimension) || !file.u16Big(h.width) || !file.u16Big(h.height) ||
@@ -66,7 +66,7 @@ void putRow(Image &image, const unsigned char *row, int y, int c, int channels, 
             dst[b] = row[x * size_t(bytes) + size_t(bytes - 1 - b)];
 }
 
-const char *readVerbatim(ImageFileBytes &file, Image &image, const Header &h) {
+const char *readVerbatim(ImageFileBytes &file, Image &image, const SgiHeader &h) {
     size_t row = size_t(h.width) * size_t(h.bytes);
     if (!file.seek(DATA_OFFSET))
         return "unexpected end of data";
@@ -80,7 +80,7 @@ const char *readVerbatim(ImageFileBytes &file, Image &image, const Header &h) {
     return nullptr;
 }
 
-const char *readRunLength(ImageFileBytes &file, Image &image, const Header &h) {
+const char *readRunLength(ImageFileBytes &file, Image &image, const SgiHeader &h) {
     size_t rows = size_t(h.height) * size_t(h.channels);
     std::vector<uint32_t> starts(rows), lengths(rows);
     if (!file.seek(DATA_OFFSET))
@@ -104,9 +104,9 @@ const char *readRunLength(ImageFileBytes &file, Image &image, const Header &h) {
     return nullptr;
 }
 
-int read(Image &image, ImageFileBytes &file, const char *name) {
-    Header h;
-    if (!readHeader(file, h)) {
+int sgiRead(Image &image, ImageFileBytes &file, const char *name) {
+    SgiHeader h;
+    if (!sgiReadHeader(file, h)) {
         Log::error("ImageFileSGI::load(): unexpected end of \"%s\" file\n", name);
         return 0;
     }
@@ -162,7 +162,7 @@ int ImageFileSGI::load(Image &image, const char *name) {
         Log::error("ImageFileSGI::load(): can't open \"%s\" file\n", name);
         return 0;
     }
-    int ok = read(image, file, name);
+    int ok = sgiRead(image, file, name);
     if (!ok)
         image.clear();
     return ok;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int HEADER_SIZE = 18;
+constexpr int TGA_HEADER_SIZE = 18;
 constexpr int DESCRIPTOR_TOP_DOWN = 0x20;
 constexpr int DESCRIPTOR_ALPHA_BITS = 0x08;
 
@@ -23,13 +23,13 @@ enum {
     TYPE_RLE = 8, // added to the three kinds
 };
 
-struct Header {
+struct TgaHeader {
     int id_length, type, map_length, map_entry_size, width, height, pixel_size, descriptor;
 };
 
 // The fields the reader uses; the colour-map type, first entry and origin are ignored.
-bool readHeader(ImageFileBytes &file, Header &h) {
-    const unsigned char *p = file.take(HEADER_SIZE);
+bool tgaReadHeader(ImageFileBytes &file, TgaHeader &h) {
+    const unsigned char *p = file.take(TGA_HEADER_SIZE);
     if (!p)
         return false;
     h.id_length = p[0];
@@ -78,9 +78,9 @@ bool canHold(const ImageFileBytes &file, size_t count, size_t size, bool rle) {
     return rle ? count <= left / (size + 1) * 128 : count <= left / size;
 }
 
-int read(Image &image, ImageFileBytes &file, const char *name) {
-    Header h;
-    if (!readHeader(file, h) || !file.skip(size_t(h.id_length))) {
+int tgaRead(Image &image, ImageFileBytes &file, const char *name) {
+    TgaHeader h;
+    if (!tgaReadHeader(file, h) || !file.skip(size_t(h.id_length))) {
         Log::error("ImageFileTGA::load(): unexpected end of \"%s\" file\n", name);
         return 0;
     }
@@ -160,7 +160,7 @@ int ImageFileTGA::load(Image &image, const char *name) {
         Log::error("ImageFileTGA::load(): can't open \"%s\" file\n", name);
         return 0;
     }
-    int ok = read(image, file, name);
+    int ok = tgaRead(image, file, name);
     if (!ok)
         image.clear();
     return ok;
@@ -194,7 +194,7 @@ int ImageFileTGA::save(const Image &image, const char *name) {
         return 0;
     }
     int channels = image.getPixelSize();
-    unsigned char header[HEADER_SIZE] = {};
+    unsigned char header[TGA_HEADER_SIZE] = {};
     header[2] = channels < 3 ? TYPE_GREY : TYPE_COLOUR;
     header[12] = (unsigned char)width;
     header[13] = (unsigned char)(width >> 8);
@@ -208,7 +208,7 @@ int ImageFileTGA::save(const Image &image, const char *name) {
     if (channels >= 3)
         for (size_t i = 0; i < size; i += size_t(channels))
             std::swap(pixels[i], pixels[i + 2]);
-    if (file.write(header, 1, HEADER_SIZE) != HEADER_SIZE ||
+    if (file.write(header, 1, TGA_HEADER_SIZE) != TGA_HEADER_SIZE ||
         file.write(pixels.data(), 1, size) != size) {
         Log::error("ImageFileTGA::save(): can't write \"%s\" file\n", name);
         return 0;

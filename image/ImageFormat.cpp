@@ -34,7 +34,7 @@ int eacShift(int pixel) {
 
 // Sum over the values of the squared distance to the nearest of the eight palette entries. The
 // callers only keep a score strictly below limit, so the sum stops once it reaches it.
-int paletteError(const int values[16], const int palette[8], int limit) {
+int formatPaletteError(const int values[16], const int palette[8], int limit) {
     int sum = 0;
     for (int i = 0; i < 16 && sum < limit; i++) {
         int best = INT_MAX;
@@ -48,7 +48,7 @@ int paletteError(const int values[16], const int palette[8], int limit) {
 }
 
 // The index of the entry nearest to value, the lower index on equal distances.
-int nearest(int value, const int palette[8]) {
+int formatNearest(int value, const int palette[8]) {
     int index = 0, best = INT_MAX;
     for (int k = 0; k < 8; k++) {
         int d = value - palette[k];
@@ -534,12 +534,12 @@ void ImageFormat::encode_eac(unsigned char *block, const unsigned char *src, int
     int best_base = (min + max) / 2, best_multiplier = std::min(range >> 3, 15), best_table = 0;
     int palette[8];
     eacPalette(best_base, best_multiplier, best_table, palette);
-    int best = paletteError(values, palette, INT_MAX);
+    int best = formatPaletteError(values, palette, INT_MAX);
     for (int base = min + (range >> 2); base < max - (range >> 2); base++)
         for (int multiplier = 1; multiplier <= 15; multiplier++)
             for (int table = 0; table < 16; table++) {
                 eacPalette(base, multiplier, table, palette);
-                int score = paletteError(values, palette, best);
+                int score = formatPaletteError(values, palette, best);
                 if (score < best) {
                     best = score;
                     best_base = base;
@@ -553,7 +553,7 @@ void ImageFormat::encode_eac(unsigned char *block, const unsigned char *src, int
     eacPalette(best_base, best_multiplier, best_table, palette);
     uint64_t bits = 0;
     for (int i = 0; i < 16; i++)
-        bits |= uint64_t(nearest(values[i], palette)) << eacShift(i);
+        bits |= uint64_t(formatNearest(values[i], palette)) << eacShift(i);
     for (int i = 0; i < 6; i++)
         block[2 + i] = static_cast<unsigned char>(bits >> (40 - 8 * i));
 }

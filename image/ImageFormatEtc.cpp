@@ -27,7 +27,7 @@ int field(uint64_t bits, int lowest, int width) {
     return int(bits >> lowest & ((uint64_t(1) << width) - 1));
 }
 
-void put(uint64_t &bits, int value, int lowest, int width) {
+void etcPut(uint64_t &bits, int value, int lowest, int width) {
     bits |= (uint64_t(value) & ((uint64_t(1) << width) - 1)) << lowest;
 }
 
@@ -93,7 +93,7 @@ Colour expanded(const Colour &q, int (*expand)(int)) {
     return {expand(q[0]), expand(q[1]), expand(q[2])};
 }
 
-Colour quantised(const Colour &colour, float factor) {
+Colour etcQuantised(const Colour &colour, float factor) {
     return {ImageFormat::to_bits(colour[0], factor), ImageFormat::to_bits(colour[1], factor),
             ImageFormat::to_bits(colour[2], factor)};
 }
@@ -103,15 +103,15 @@ int indexShift(int pixel) {
     return 4 * (pixel % 4) + pixel / 4;
 }
 
-int pixelIndex(uint64_t bits, int pixel) {
+int etcPixelIndex(uint64_t bits, int pixel) {
     int shift = indexShift(pixel);
     return field(bits, shift + 16, 1) << 1 | field(bits, shift, 1);
 }
 
 void putIndex(uint64_t &bits, int pixel, int index) {
     int shift = indexShift(pixel);
-    put(bits, index & 1, shift, 1);
-    put(bits, index >> 1, shift + 16, 1);
+    etcPut(bits, index & 1, shift, 1);
+    etcPut(bits, index >> 1, shift + 16, 1);
 }
 
 /* Where the T, H and planar modes keep their numbers. Each field holds bits from..from+width-1
@@ -144,16 +144,16 @@ std::array<int, 9> readLayout(uint64_t bits, Layout layout) {
 
 uint64_t writeLayout(const std::array<int, 9> &values, Layout layout) {
     uint64_t bits = 0;
-    put(bits, 1, 33, 1); // the differential bit
+    etcPut(bits, 1, 33, 1); // the differential bit
     for (const Field &f : layout)
-        put(bits, values[size_t(f.value)] >> f.from, f.lowest, f.width);
+        etcPut(bits, values[size_t(f.value)] >> f.from, f.lowest, f.width);
     return bits;
 }
 
 // The halves of a block: top (rows 0-1), bottom, left (columns 0-1), right.
-enum Half { TOP, BOTTOM, LEFT, RIGHT, WHOLE };
+enum EtcHalf { TOP, BOTTOM, LEFT, RIGHT, WHOLE };
 
-bool inHalf(Half half, int pixel) {
+bool inHalf(EtcHalf half, int pixel) {
     int x = pixel % 4, y = pixel / 4;
     switch (half) {
     case TOP:
@@ -169,8 +169,8 @@ bool inHalf(Half half, int pixel) {
     }
 }
 
-int nearest(const Colour &pixel, const Palette &palette, const ImageFormat::Weights &weights,
-            int &error) {
+int etcNearest(const Colour &pixel, const Palette &palette, const ImageFormat::Weights &weights,
+               int &error) {
     int index = 0;
     error = INT_MAX;
     for (int k = 0; k < 4; k++) {
@@ -184,13 +184,13 @@ int nearest(const Colour &pixel, const Palette &palette, const ImageFormat::Weig
 }
 
 // Sum over the half's pixels of the weighted distance to the nearest palette colour.
-int paletteError(const Colour pixels[16], Half half, const Palette &palette,
-                 const ImageFormat::Weights &weights) {
+int etcPaletteError(const Colour pixels[16], EtcHalf half, const Palette &palette,
+                    const ImageFormat::Weights &weights) {
     int sum = 0;
     for (int i = 0; i < 16; i++)
         if (inHalf(half, i)) {
             int error;
-            nearest(pixels[i], palette, weights, error);
+            etcNearest(pixels[i], palette, weights, error);
             sum += error;
         }
     return sum;
@@ -229,7 +229,7 @@ Pixels decodeIndividual(uint64_t bits, Mode mode) {
     Pixels pixels;
     for (int i = 0; i < 16; i++) {
         bool second = flip ? i / 4 >= 2 : i % 4 >= 2;
-        pixels[i] = palettes[second][pixelIndex(bits, i)];
+        pixels[i] = palettes[second][etcPixelIndex(bits, i)];
     }
     return pixels;
 }
@@ -237,7 +237,7 @@ Pixels decodeIndividual(uint64_t bits, Mode mode) {
 Pixels decodePalette(uint64_t bits, const Palette &palette) {
     Pixels pixels;
     for (int i = 0; i < 16; i++)
-        pixels[i] = palette[pixelIndex(bits, i)];
+        pixels[i] = palette[etcPixelIndex(bits, i)];
     return pixels;
 }
 
@@ -318,7 +318,7 @@ struct ImageFormat::EtcSearch {
     // A pairing of two halves in one quantisation: its colours (4 or 5 bits), tables and errors.
     struct Pairing {
         bool differential;
-        Half halves[2];
+        EtcHalf halves[2];
         Colour quantised[2];
         int tables[2];
         int errors[2];
@@ -330,21 +330,21 @@ struct ImageFormat::EtcSearch {
 
     static void quantise(const Colour averages[2], bool differential, Colour out[2]) {
         if (!differential) {
-            out[0] = quantised(averages[0], TO_4_BITS);
-            out[1] = quantised(averages[1], TO_4_BITS);
+            out[0] = etcQuantised(averages[0], TO_4_BITS);
+            out[1] = etcQuantised(averages[1], TO_4_BITS);
             return;
         }
-        out[0] = quantised(averages[0], TO_5_BITS);
-        out[1] = quantised(averages[1], TO_5_BITS);
+        out[0] = etcQuantised(averages[0], TO_5_BITS);
+        out[1] = etcQuantised(averages[1], TO_5_BITS);
         for (int c = 0; c < 3; c++)
             out[1][c] = std::clamp(out[1][c], out[0][c] - 4, out[0][c] + 3);
     }
 
     // The best table for a half and colour (the first of equal errors) and its error.
-    int bestTable(Half half, const Colour &colour, int &table) const {
+    int bestTable(EtcHalf half, const Colour &colour, int &table) const {
         int best = INT_MAX;
         for (int t = 0; t < 8; t++) {
-            int error = paletteError(pixels, half, tablePalette(colour, t), weights);
+            int error = etcPaletteError(pixels, half, tablePalette(colour, t), weights);
             if (error < best) {
                 best = error;
                 table = t;
@@ -353,7 +353,7 @@ struct ImageFormat::EtcSearch {
         return best;
     }
 
-    Colour average(Half half) const {
+    Colour average(EtcHalf half) const {
         Colour sum = {0, 0, 0};
         for (int i = 0; i < 16; i++)
             if (inHalf(half, i))
@@ -374,7 +374,7 @@ struct ImageFormat::EtcSearch {
 };
 
 void ImageFormat::EtcSearch::encodeEtc1() {
-    static constexpr Half PAIRS[2][2] = {{TOP, BOTTOM}, {LEFT, RIGHT}};
+    static constexpr EtcHalf PAIRS[2][2] = {{TOP, BOTTOM}, {LEFT, RIGHT}};
     Colour averages[4] = {average(TOP), average(BOTTOM), average(LEFT), average(RIGHT)};
     Pairing best = {};
     int best_sum = INT_MAX;
@@ -402,7 +402,8 @@ void ImageFormat::EtcSearch::refine(Pairing &pairing, const Colour averages[2]) 
         for (int c = 0; c < 3; c++)
             steps[k][c] = std::max(averages[k][c] >> 5, 1);
     auto halfError = [&](const Pairing &p, int k) {
-        return paletteError(pixels, p.halves[k], tablePalette(p.colour(k), p.tables[k]), weights);
+        return etcPaletteError(pixels, p.halves[k], tablePalette(p.colour(k), p.tables[k]),
+                               weights);
     };
     BlockSearch::forLattice(
         averages[0], steps[0], averages[1], steps[1], 255, [&](const Colour &p0, const Colour &p1) {
@@ -432,22 +433,22 @@ uint64_t ImageFormat::EtcSearch::write(const Pairing &pairing) const {
         int lowest = 56 - 8 * c;
         const Colour &q0 = pairing.quantised[0], &q1 = pairing.quantised[1];
         if (pairing.differential) {
-            put(block, q0[c], lowest + 3, 5);
-            put(block, q1[c] - q0[c], lowest, 3);
+            etcPut(block, q0[c], lowest + 3, 5);
+            etcPut(block, q1[c] - q0[c], lowest, 3);
         } else {
-            put(block, q0[c], lowest + 4, 4);
-            put(block, q1[c], lowest, 4);
+            etcPut(block, q0[c], lowest + 4, 4);
+            etcPut(block, q1[c], lowest, 4);
         }
     }
-    put(block, pairing.tables[0], 37, 3);
-    put(block, pairing.tables[1], 34, 3);
-    put(block, pairing.differential, 33, 1);
-    put(block, pairing.halves[0] == TOP, 32, 1);
+    etcPut(block, pairing.tables[0], 37, 3);
+    etcPut(block, pairing.tables[1], 34, 3);
+    etcPut(block, pairing.differential, 33, 1);
+    etcPut(block, pairing.halves[0] == TOP, 32, 1);
     Palette palettes[2] = {tablePalette(pairing.colour(0), pairing.tables[0]),
                            tablePalette(pairing.colour(1), pairing.tables[1])};
     for (int i = 0; i < 16; i++) {
         int k = inHalf(pairing.halves[0], i) ? 0 : 1, error;
-        putIndex(block, i, nearest(pixels[i], palettes[k], weights, error));
+        putIndex(block, i, etcNearest(pixels[i], palettes[k], weights, error));
     }
     return block;
 }
@@ -463,7 +464,7 @@ uint64_t withModeBits(uint64_t block, Mode mode, std::initializer_list<int> free
         uint64_t candidate = block;
         int k = 0;
         for (int bit : free)
-            put(candidate, int(counter >> k++ & 1), bit, 1);
+            etcPut(candidate, int(counter >> k++ & 1), bit, 1);
         if (modeOf(candidate) == mode)
             return candidate;
     }
@@ -474,7 +475,7 @@ uint64_t withIndices(uint64_t block, const Colour pixels[16], const Palette &pal
                      const ImageFormat::Weights &weights) {
     for (int i = 0; i < 16; i++) {
         int error;
-        putIndex(block, i, nearest(pixels[i], palette, weights, error));
+        putIndex(block, i, etcNearest(pixels[i], palette, weights, error));
     }
     return block;
 }
@@ -514,7 +515,7 @@ void ImageFormat::EtcSearch::tryTH() {
         Colour colour;
         for (int c = 0; c < 3; c++)
             colour[c] = (e[c] * (4 - k) + mean[c] * k) >> 2;
-        return quantised(colour, TO_4_BITS);
+        return etcQuantised(colour, TO_4_BITS);
     };
     for (int k = 0; k <= 2; k++)
         for (int m = 0; m <= 2; m++) {
@@ -524,8 +525,8 @@ void ImageFormat::EtcSearch::tryTH() {
             Colour a = expanded(qa, expand4), b = expanded(qb, expand4);
             for (int d = 0; d < 8; d++) {
                 Palette t = tPalette(a, b, d), h = hPalette(a, b, d);
-                int t_error = paletteError(pixels, WHOLE, t, weights);
-                int h_error = paletteError(pixels, WHOLE, h, weights);
+                int t_error = etcPaletteError(pixels, WHOLE, t, weights);
+                int h_error = etcPaletteError(pixels, WHOLE, h, weights);
                 if (std::min(t_error, h_error) >= error)
                     continue;
                 if (h_error <= t_error) {

@@ -94,11 +94,11 @@ Pixel modulate(const Pixel &a, const Pixel &b, int mode, int index) {
  * whose top-left pixel is (4 bx, 4 by); pixel (x, y) blends the texels of blocks
  * floor((x - 2) / 4) and the next, by ((x - 2) mod 4) / 4, the same in y, wrapping around.
  */
-struct Level {
+struct PvrLevel {
     int width, height;      // padded, in pixels
     int blocks_x, blocks_y; // in blocks
 
-    Level(int width, int height)
+    PvrLevel(int width, int height)
         : width(width), height(height), blocks_x(width / 4), blocks_y(height / 4) {}
 
     size_t texelAt(int bx, int by) const { return size_t(by) * size_t(blocks_x) + size_t(bx); }
@@ -177,7 +177,7 @@ void ImageFormat::decode_pvr4(unsigned char *dst, const unsigned char *src, int 
                               int padded_width, int padded_height) {
     if (!validLevel(padded_width, padded_height, width, height))
         return;
-    Level level(padded_width, padded_height);
+    PvrLevel level(padded_width, padded_height);
     size_t count = size_t(level.blocks_x) * size_t(level.blocks_y);
     std::vector<Texel> a(count), b(count);
     std::vector<int> modes(count);
@@ -235,7 +235,7 @@ std::vector<Pixel> reduce(const std::vector<Pixel> &image, int width, int height
     return out;
 }
 
-Texel quantised(const Pixel &pixel) {
+Texel pvrQuantised(const Pixel &pixel) {
     return {ImageFormat::to_bits(pixel[0], ImageFormat::TO_5_BITS),
             ImageFormat::to_bits(pixel[1], ImageFormat::TO_5_BITS),
             ImageFormat::to_bits(pixel[2], ImageFormat::TO_5_BITS),
@@ -254,7 +254,7 @@ using BlockPixels = std::array<Pixel, 16>;
  * forms. Every score is over one block's sixteen pixels.
  */
 struct PvrEncoder {
-    Level level;
+    PvrLevel level;
     const ImageFormat::Weights &weights;
     std::vector<Pixel> source;
     std::vector<Texel> a, b;
@@ -309,8 +309,8 @@ struct PvrEncoder {
                     colour_a[size_t(c)] = std::clamp(base[size_t(c)] + lowest[size_t(c)], 0, 255);
                     colour_b[size_t(c)] = std::clamp(base[size_t(c)] + highest[size_t(c)], 0, 255);
                 }
-                a[t] = quantised(colour_a);
-                b[t] = quantised(colour_b);
+                a[t] = pvrQuantised(colour_a);
+                b[t] = pvrQuantised(colour_b);
             }
         upper = level.upscaleAll(a);
         lower = level.upscaleAll(b);
@@ -370,8 +370,8 @@ void ImageFormat::encode_pvr4(unsigned char *dst, const unsigned char *src, int 
                               int padded_height, int width, int height, const Weights &weights) {
     if (!validLevel(padded_width, padded_height, width, height))
         return;
-    PvrEncoder encoder = {Level(padded_width, padded_height), weights, {}, {}, {}, {}, {}};
-    const Level &level = encoder.level;
+    PvrEncoder encoder = {PvrLevel(padded_width, padded_height), weights, {}, {}, {}, {}, {}};
+    const PvrLevel &level = encoder.level;
     encoder.source.resize(size_t(padded_width) * size_t(padded_height));
     for (int y = 0; y < padded_height; y++)
         for (int x = 0; x < padded_width; x++) {
@@ -382,7 +382,7 @@ void ImageFormat::encode_pvr4(unsigned char *dst, const unsigned char *src, int 
     std::vector<Pixel> texels = reduce(reduce(encoder.source, padded_width, padded_height),
                                        padded_width / 2, padded_height / 2);
     std::vector<Texel> quantised_texels(texels.size());
-    std::transform(texels.begin(), texels.end(), quantised_texels.begin(), quantised);
+    std::transform(texels.begin(), texels.end(), quantised_texels.begin(), pvrQuantised);
     encoder.startColours(quantised_texels);
     for (int by = 0; by < level.blocks_y; by++)
         for (int bx = 0; bx < level.blocks_x; bx++)

@@ -20,7 +20,7 @@ namespace {
 
 // uint64_t sums cannot overflow for any image that fits in memory.
 template <class T>
-using Sum = std::conditional_t<std::is_floating_point_v<T>, float, uint64_t>;
+using ResampleSum = std::conditional_t<std::is_floating_point_v<T>, float, uint64_t>;
 
 // The format of the same channels one step wider: uchar to ushort, half to float.
 int widerFormat(int format) {
@@ -62,12 +62,12 @@ void boxShrink(const unsigned char *src, int sw, int sh, unsigned char *dst, int
                int channels, float sx, float sy) {
     std::vector<Span> columns = boxSpans(sw, dw, sx), rows = boxSpans(sh, dh, sy);
     const size_t pixel = size_t(channels) * sizeof(T);
-    std::vector<Sum<T>> sums(size_t(dw) * size_t(channels));
+    std::vector<ResampleSum<T>> sums(size_t(dw) * size_t(channels));
     for (const Span &row : rows) {
-        std::fill(sums.begin(), sums.end(), Sum<T>(0));
+        std::fill(sums.begin(), sums.end(), ResampleSum<T>(0));
         for (int y = row.first; y < row.first + row.count; y++) {
             const unsigned char *line = src + size_t(y) * size_t(sw) * pixel;
-            Sum<T> *sum = sums.data();
+            ResampleSum<T> *sum = sums.data();
             for (const Span &column : columns) {
                 for (int x = column.first; x < column.first + column.count; x++)
                     for (int c = 0; c < channels; c++)
@@ -75,9 +75,9 @@ void boxShrink(const unsigned char *src, int sw, int sh, unsigned char *dst, int
                 sum += channels;
             }
         }
-        const Sum<T> *sum = sums.data();
+        const ResampleSum<T> *sum = sums.data();
         for (const Span &column : columns) {
-            auto count = Sum<T>(int64_t(column.count) * row.count);
+            auto count = ResampleSum<T>(int64_t(column.count) * row.count);
             for (int c = 0; c < channels; c++)
                 put<T>(dst + size_t(c) * sizeof(T), count ? T(sum[c] / count) : T(0));
             sum += channels;
@@ -192,7 +192,7 @@ T reduce(const T (&s)[Samples], float gamma, float inverse_gamma) {
         return T(clampRange(mean * 65535.0f, 0.0f, 65535.0f));
 }
 
-struct Level {
+struct ResampleLevel {
     const unsigned char *pixels;
     int width, height, depth;
 };
@@ -211,7 +211,7 @@ T widen(Src v) {
 // and 2z + {0, dz}, each d 1 when the source has more than one pixel along its axis. A last
 // odd column, row or slice is left out. The source holds Src channels, the result T ones.
 template <class T, int Samples, class Src, Reduce How, int Channels>
-void halve(const Level &src, unsigned char *dst, float gamma) {
+void halve(const ResampleLevel &src, unsigned char *dst, float gamma) {
     constexpr int channels = Channels;
     const int w = std::max(src.width / 2, 1), h = std::max(src.height / 2, 1);
     const int d = Samples == 8 ? std::max(src.depth / 2, 1) : 1;
@@ -241,7 +241,7 @@ void halve(const Level &src, unsigned char *dst, float gamma) {
 // halve with the way of reducing and the channel count as constants, so that the pixel loop
 // holds no choice and unrolls over the channels.
 template <class T, int Samples, class Src, Reduce How>
-void halve(const Level &src, unsigned char *dst, int channels, float gamma) {
+void halve(const ResampleLevel &src, unsigned char *dst, int channels, float gamma) {
     switch (channels) {
     case 1:
         return halve<T, Samples, Src, How, 1>(src, dst, gamma);
@@ -255,7 +255,7 @@ void halve(const Level &src, unsigned char *dst, int channels, float gamma) {
 }
 
 template <class T, int Samples, class Src>
-void halve(const Level &src, unsigned char *dst, int channels, Reduce how, float gamma) {
+void halve(const ResampleLevel &src, unsigned char *dst, int channels, Reduce how, float gamma) {
     switch (how) {
     case Reduce::POINT:
         return halve<T, Samples, Src, Reduce::POINT>(src, dst, channels, gamma);
@@ -369,7 +369,7 @@ int Image::createMipmaps(int filter, float gamma) {
     const size_t level_pixels = size_t(width) * size_t(height) * size_t(depth);
     withSample(target.getComponentSize(), target.isFloatFormat(), [&](auto sample) {
         using T = decltype(sample);
-        auto halveLevel = [&](auto source, const Level &src, unsigned char *dst) {
+        auto halveLevel = [&](auto source, const ResampleLevel &src, unsigned char *dst) {
             using Src = decltype(source);
             if (type == IMAGE_3D)
                 halve<T, 8, Src>(src, dst, channels, how, gamma);

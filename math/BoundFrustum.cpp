@@ -16,7 +16,7 @@ const vec3 DEVICE_CORNERS[8] = {
     vec3(-1.0f, 1.0f, 1.0f),   vec3(1.0f, 1.0f, 1.0f),
 };
 
-vec4 normalizePlane(const vec4 &plane) {
+vec4 frustumNormalizePlane(const vec4 &plane) {
     float ilength = 1.0f / std::sqrt(plane.x * plane.x + plane.y * plane.y + plane.z * plane.z);
     vec4 ret;
     return mul(ret, plane, ilength);
@@ -117,8 +117,8 @@ void BoundFrustum::set(const mat4 &projection, const mat4 &modelview) {
     vec4 w = m.getRow(3);
     for (int axis = 0; axis < 3; axis++) {
         vec4 row = m.getRow(axis);
-        planes[2 * axis] = normalizePlane(w + row);
-        planes[2 * axis + 1] = normalizePlane(w - row);
+        planes[2 * axis] = frustumNormalizePlane(w + row);
+        planes[2 * axis + 1] = frustumNormalizePlane(w - row);
     }
     updateTransposed();
     portals.clear();
@@ -140,12 +140,12 @@ void BoundFrustum::setTransform(const mat4 &transform) {
     mul(camera, itransform, camera);
     transformPoints(points, itransform, 8);
     for (vec4 &plane : planes)
-        plane = normalizePlane(plane * transform);
+        plane = frustumNormalizePlane(plane * transform);
     updateTransposed();
     for (Portal &portal : portals) {
-        portal.plane = normalizePlane(portal.plane * transform);
+        portal.plane = frustumNormalizePlane(portal.plane * transform);
         for (vec4 &side : portal.sides)
-            side = normalizePlane(side * transform);
+            side = frustumNormalizePlane(side * transform);
         transposePlanes(portal.tsides, portal.sides, 4);
         transformPoints(portal.points, itransform, 4);
     }

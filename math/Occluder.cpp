@@ -22,7 +22,7 @@ const mat4 &viewport() {
     return m;
 }
 
-vec4 normalizePlane(const vec4 &plane) {
+vec4 occluderNormalizePlane(const vec4 &plane) {
     return plane * (1.0f / std::sqrt(plane.x * plane.x + plane.y * plane.y + plane.z * plane.z));
 }
 
@@ -120,11 +120,11 @@ void Occluder::set(const mat4 &proj, const mat4 &modelview) {
     clear();
     mat4 m = proj * modelview;
     vec4 w = m.getRow(3);
-    planes[0] = normalizePlane(w + m.getRow(0));
-    planes[1] = normalizePlane(w - m.getRow(0));
-    planes[2] = normalizePlane(w - m.getRow(1));
-    planes[3] = normalizePlane(w + m.getRow(1));
-    planes[4] = normalizePlane(w + m.getRow(2));
+    planes[0] = occluderNormalizePlane(w + m.getRow(0));
+    planes[1] = occluderNormalizePlane(w - m.getRow(0));
+    planes[2] = occluderNormalizePlane(w - m.getRow(1));
+    planes[3] = occluderNormalizePlane(w + m.getRow(1));
+    planes[4] = occluderNormalizePlane(w + m.getRow(2));
     // Widened sides and a near plane at twice the near distance keep every drawn vertex well in
     // front of the eye, so its projection stays finite.
     float znear, zfar;

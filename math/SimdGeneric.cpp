@@ -7,11 +7,11 @@
 
 namespace {
 
-const char *recordAt(const void *base, int stride, int i) {
+const char *genericRecordAt(const void *base, int stride, int i) {
     return static_cast<const char *>(base) + ptrdiff_t(i) * stride;
 }
 
-char *recordAt(void *base, int stride, int i) {
+char *genericRecordAt(void *base, int stride, int i) {
     return static_cast<char *>(base) + ptrdiff_t(i) * stride;
 }
 
@@ -19,13 +19,13 @@ char *recordAt(void *base, int stride, int i) {
 template <class V>
 V loadValue(const void *base, int stride, int i) {
     V v;
-    std::memcpy(&v.x, recordAt(base, stride, i), V::Size * sizeof(typename V::Scalar));
+    std::memcpy(&v.x, genericRecordAt(base, stride, i), V::Size * sizeof(typename V::Scalar));
     return v;
 }
 
 template <class V>
 void storeValue(void *base, int stride, int i, const V &v) {
-    std::memcpy(recordAt(base, stride, i), &v.x, V::Size * sizeof(typename V::Scalar));
+    std::memcpy(genericRecordAt(base, stride, i), &v.x, V::Size * sizeof(typename V::Scalar));
 }
 
 template <class V>
@@ -63,7 +63,7 @@ template <class R, class V, class F>
 void transformRecords(R *ret, int ret_stride, const void *v, int v_stride, int n, F f) {
     for (int i = 0; i < n; i++) {
         R r = f(loadValue<V>(v, v_stride, i));
-        std::memcpy(recordAt(ret, ret_stride, i), &r, sizeof(R));
+        std::memcpy(genericRecordAt(ret, ret_stride, i), &r, sizeof(R));
     }
 }
 
@@ -71,7 +71,7 @@ template <class V>
 void dotRecords(float *ret, int ret_stride, const V &k, const void *src, int src_stride, int n) {
     for (int i = 0; i < n; i++) {
         float d = ::dot(loadValue<V>(src, src_stride, i), k);
-        std::memcpy(recordAt(ret, ret_stride, i), &d, sizeof(float));
+        std::memcpy(genericRecordAt(ret, ret_stride, i), &d, sizeof(float));
     }
 }
 
@@ -105,7 +105,7 @@ void affineRowsArray(float *ret, const M &m, const M *const *matrices, int n) {
         affineRows(ret + 12 * i, m, *matrices[i]);
 }
 
-mat4 blend(const mat4 *const *matrices, const float *weights, int n) {
+mat4 genericBlend(const mat4 *const *matrices, const float *weights, int n) {
     mat4 sum;
     for (int e = 0; e < 16; e++)
         sum.mat[e] = weights[0] * matrices[0]->mat[e];
@@ -279,12 +279,12 @@ void SimdGeneric::mulMat4Rows(float *ret, const mat4 &m, const mat4 *const *matr
 
 void SimdGeneric::skinNormal(vec3 &ret, const mat4 *const *matrices, const float *weights, int n,
                              const vec3 &v) const {
-    ::mul3(ret, blend(matrices, weights, n), v);
+    ::mul3(ret, genericBlend(matrices, weights, n), v);
 }
 
 void SimdGeneric::skinPosition(vec3 &ret, const mat4 *const *matrices, const float *weights, int n,
                                const vec3 &v) const {
-    ::mul(ret, blend(matrices, weights, n), v);
+    ::mul(ret, genericBlend(matrices, weights, n), v);
 }
 
 void SimdGeneric::eliminate(float *dst, const float *v, const float *c, int stride, int n) const {

@@ -9,19 +9,19 @@
 
 namespace {
 
-constexpr int PREFETCH_DISTANCE = 1024;
+constexpr int SSE_PREFETCH_DISTANCE = 1024;
 
-const char *recordAt(const void *base, int stride, int i) {
+const char *sseRecordAt(const void *base, int stride, int i) {
     return static_cast<const char *>(base) + ptrdiff_t(i) * stride;
 }
 
-char *recordAt(void *base, int stride, int i) {
+char *sseRecordAt(void *base, int stride, int i) {
     return static_cast<char *>(base) + ptrdiff_t(i) * stride;
 }
 
-__m128 loadRecord(const void *base, int stride, int i) {
-    const char *record = recordAt(base, stride, i);
-    _mm_prefetch(record + PREFETCH_DISTANCE, _MM_HINT_NTA);
+__m128 sseLoadRecord(const void *base, int stride, int i) {
+    const char *record = sseRecordAt(base, stride, i);
+    _mm_prefetch(record + SSE_PREFETCH_DISTANCE, _MM_HINT_NTA);
     return _mm_load_ps(reinterpret_cast<const float *>(record));
 }
 
@@ -77,11 +77,11 @@ __m128 reciprocalLength(__m128 length2) {
 }
 
 template <class F>
-void bounds(float *min, float *max, const void *v, int stride, int n, F transform) {
+void sseBounds(float *min, float *max, const void *v, int stride, int n, F transform) {
     __m128 lo = _mm_set1_ps(MATH_INFINITY);
     __m128 hi = _mm_set1_ps(-MATH_INFINITY);
     for (int i = 0; i < n; i++) {
-        __m128 r = transform(loadRecord(v, stride, i));
+        __m128 r = transform(sseLoadRecord(v, stride, i));
         lo = _mm_min_ps(lo, r);
         hi = _mm_max_ps(hi, r);
     }
@@ -92,8 +92,8 @@ void bounds(float *min, float *max, const void *v, int stride, int n, F transfor
 template <class F>
 void transformArray(void *ret, int ret_stride, const void *v, int v_stride, int n, F transform) {
     for (int i = 0; i < n; i++) {
-        float *out = reinterpret_cast<float *>(recordAt(ret, ret_stride, i));
-        _mm_stream_ps(out, transform(loadRecord(v, v_stride, i)));
+        float *out = reinterpret_cast<float *>(sseRecordAt(ret, ret_stride, i));
+        _mm_stream_ps(out, transform(sseLoadRecord(v, v_stride, i)));
     }
 }
 
@@ -133,7 +133,7 @@ void madArray(float *ret, const float *a, float k, const float *b, int n, Load l
 }
 
 // The weighted sum of the bone matrices, column by column.
-Columns blend(const mat4 *const *matrices, const float *weights, int n) {
+Columns sseBlend(const mat4 *const *matrices, const float *weights, int n) {
     Columns sum(*matrices[0]);
     __m128 w = _mm_set1_ps(weights[0]);
     for (__m128 &c : sum.c)
@@ -203,31 +203,31 @@ void SimdSSE::sub(float *ret, const float *a, const float *b, int n) const {
 }
 
 void SimdSSE::minMaxVec3(vec3 &min, vec3 &max, const void *v, int stride, int n) const {
-    bounds(&min.x, &max.x, v, stride, n, [](__m128 r) { return r; });
+    sseBounds(&min.x, &max.x, v, stride, n, [](__m128 r) { return r; });
 }
 
 void SimdSSE::minMaxVec4(vec4 &min, vec4 &max, const void *v, int stride, int n) const {
-    bounds(&min.x, &max.x, v, stride, n, [](__m128 r) { return r; });
+    sseBounds(&min.x, &max.x, v, stride, n, [](__m128 r) { return r; });
 }
 
 void SimdSSE::minMaxMat4Vec3(vec3 &min, vec3 &max, const mat4 &m, const void *v, int stride,
                              int n) const {
     Columns columns(m);
-    bounds(&min.x, &max.x, v, stride, n, [&](__m128 r) { return columns.point(r); });
+    sseBounds(&min.x, &max.x, v, stride, n, [&](__m128 r) { return columns.point(r); });
 }
 
 void SimdSSE::minMaxMat4Vec4(vec4 &min, vec4 &max, const mat4 &m, const void *v, int stride,
                              int n) const {
     Columns columns(m);
-    bounds(&min.x, &max.x, v, stride, n, [&](__m128 r) { return columns.full(r); });
+    sseBounds(&min.x, &max.x, v, stride, n, [&](__m128 r) { return columns.full(r); });
 }
 
 void SimdSSE::dotVec3(float *ret, int ret_stride, const vec3 &v, const void *src, int src_stride,
                       int n) const {
     __m128 k = _mm_and_ps(loadVector(v), xyzMask());
     for (int i = 0; i < n; i++) {
-        __m128 d = horizontalSum(_mm_mul_ps(loadRecord(src, src_stride, i), k));
-        _mm_store_ss(reinterpret_cast<float *>(recordAt(ret, ret_stride, i)), d);
+        __m128 d = horizontalSum(_mm_mul_ps(sseLoadRecord(src, src_stride, i), k));
+        _mm_store_ss(reinterpret_cast<float *>(sseRecordAt(ret, ret_stride, i)), d);
     }
 }
 
@@ -235,8 +235,8 @@ void SimdSSE::dotVec4(float *ret, int ret_stride, const vec4 &v, const void *src
                       int n) const {
     __m128 k = _mm_load_ps(&v.x);
     for (int i = 0; i < n; i++) {
-        __m128 d = horizontalSum(_mm_mul_ps(loadRecord(src, src_stride, i), k));
-        _mm_store_ss(reinterpret_cast<float *>(recordAt(ret, ret_stride, i)), d);
+        __m128 d = horizontalSum(_mm_mul_ps(sseLoadRecord(src, src_stride, i), k));
+        _mm_store_ss(reinterpret_cast<float *>(sseRecordAt(ret, ret_stride, i)), d);
     }
 }
 
@@ -244,19 +244,19 @@ void SimdSSE::normalize3(void *v, int stride, int n) const {
     __m128 mask = xyzMask();
     __m128 one_w = _mm_andnot_ps(mask, _mm_set1_ps(1.0f));
     for (int i = 0; i < n; i++) {
-        __m128 r = loadRecord(v, stride, i);
+        __m128 r = sseLoadRecord(v, stride, i);
         __m128 xyz = _mm_and_ps(r, mask);
         __m128 length2 = _mm_set1_ps(_mm_cvtss_f32(horizontalSum(_mm_mul_ps(xyz, xyz))));
         __m128 scale = _mm_or_ps(_mm_and_ps(reciprocalLength(length2), mask), one_w);
-        _mm_store_ps(reinterpret_cast<float *>(recordAt(v, stride, i)), _mm_mul_ps(r, scale));
+        _mm_store_ps(reinterpret_cast<float *>(sseRecordAt(v, stride, i)), _mm_mul_ps(r, scale));
     }
 }
 
 void SimdSSE::normalize4(void *v, int stride, int n) const {
     for (int i = 0; i < n; i++) {
-        __m128 r = loadRecord(v, stride, i);
+        __m128 r = sseLoadRecord(v, stride, i);
         __m128 length2 = _mm_set1_ps(_mm_cvtss_f32(horizontalSum(_mm_mul_ps(r, r))));
-        _mm_store_ps(reinterpret_cast<float *>(recordAt(v, stride, i)),
+        _mm_store_ps(reinterpret_cast<float *>(sseRecordAt(v, stride, i)),
                      _mm_mul_ps(r, reciprocalLength(length2)));
     }
 }
@@ -314,12 +314,12 @@ void SimdSSE::mulMat4Rows(float *ret, const mat4 &m, const mat4 *const *matrices
 
 void SimdSSE::skinNormal(vec3 &ret, const mat4 *const *matrices, const float *weights, int n,
                          const vec3 &v) const {
-    _mm_store_ps(&ret.x, blend(matrices, weights, n).rotate(loadVector(v)));
+    _mm_store_ps(&ret.x, sseBlend(matrices, weights, n).rotate(loadVector(v)));
 }
 
 void SimdSSE::skinPosition(vec3 &ret, const mat4 *const *matrices, const float *weights, int n,
                            const vec3 &v) const {
-    _mm_store_ps(&ret.x, blend(matrices, weights, n).point(loadVector(v)));
+    _mm_store_ps(&ret.x, sseBlend(matrices, weights, n).point(loadVector(v)));
 }
 
 void SimdSSE::eliminate(float *dst, const float *v, const float *c, int stride, int n) const {

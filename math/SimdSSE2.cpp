@@ -7,15 +7,15 @@
 
 namespace {
 
-constexpr int PREFETCH_DISTANCE = 1024;
+constexpr int SSE2_PREFETCH_DISTANCE = 1024;
 
 struct Pairs {
     __m128d low, high;
 };
 
-Pairs loadRecord(const void *base, int stride, int i) {
+Pairs sse2LoadRecord(const void *base, int stride, int i) {
     const char *record = static_cast<const char *>(base) + ptrdiff_t(i) * stride;
-    _mm_prefetch(record + PREFETCH_DISTANCE, _MM_HINT_NTA);
+    _mm_prefetch(record + SSE2_PREFETCH_DISTANCE, _MM_HINT_NTA);
     const double *d = reinterpret_cast<const double *>(record);
     return {_mm_load_pd(d), _mm_load_pd(d + 2)};
 }
@@ -55,11 +55,11 @@ private:
 };
 
 template <class V>
-void bounds(V &min, V &max, const void *v, int stride, int n) {
+void sse2Bounds(V &min, V &max, const void *v, int stride, int n) {
     Pairs lo = {_mm_set1_pd(MATH_INFINITY), _mm_set1_pd(MATH_INFINITY)};
     Pairs hi = {_mm_set1_pd(-MATH_INFINITY), _mm_set1_pd(-MATH_INFINITY)};
     for (int i = 0; i < n; i++) {
-        Pairs r = loadRecord(v, stride, i);
+        Pairs r = sse2LoadRecord(v, stride, i);
         lo = {_mm_min_pd(lo.low, r.low), _mm_min_pd(lo.high, r.high)};
         hi = {_mm_max_pd(hi.low, r.low), _mm_max_pd(hi.high, r.high)};
     }
@@ -76,23 +76,23 @@ const char *SimdSSE2::getName() const {
 }
 
 void SimdSSE2::minMaxDVec3(dvec3 &min, dvec3 &max, const void *v, int stride, int n) const {
-    bounds(min, max, v, stride, n);
+    sse2Bounds(min, max, v, stride, n);
 }
 
 void SimdSSE2::minMaxDVec4(dvec4 &min, dvec4 &max, const void *v, int stride, int n) const {
-    bounds(min, max, v, stride, n);
+    sse2Bounds(min, max, v, stride, n);
 }
 
 void SimdSSE2::mul3DMat4DVec3(dvec3 *ret, int ret_stride, const dmat4 &m, const void *v,
                               int v_stride, int n) const {
     DColumns columns(m);
     for (int i = 0; i < n; i++)
-        streamRecord(ret, ret_stride, i, columns.rotate(loadRecord(v, v_stride, i)));
+        streamRecord(ret, ret_stride, i, columns.rotate(sse2LoadRecord(v, v_stride, i)));
 }
 
 void SimdSSE2::mulDMat4DVec3(dvec3 *ret, int ret_stride, const dmat4 &m, const void *v,
                              int v_stride, int n) const {
     DColumns columns(m);
     for (int i = 0; i < n; i++)
-        streamRecord(ret, ret_stride, i, columns.point(loadRecord(v, v_stride, i)));
+        streamRecord(ret, ret_stride, i, columns.point(sse2LoadRecord(v, v_stride, i)));
 }

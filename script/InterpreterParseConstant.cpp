@@ -11,7 +11,7 @@ namespace {
 
 const char *const constant_prefix = "Interpreter::parse_expression_constant(): ";
 
-bool isBlank(char c) {
+bool constantIsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
@@ -41,7 +41,7 @@ int readCharacter(const char *s, const char *text) {
 bool checkFloat(const char *s, const char *text) {
     bool dot = false, exponent = false, suffix = false;
     const char *p = s;
-    for (; *p != '\0' && !isBlank(*p); p++) {
+    for (; *p != '\0' && !constantIsBlank(*p); p++) {
         char c = *p;
         auto fail = [&](const char *what) {
             script_error("%sbad float constant \"%s\" %s\n", constant_prefix, text, what);
@@ -105,7 +105,7 @@ bool isFloatLiteral(const char *s) {
     if (!String::isdigit(*s) && *s != '.') {
         return false;
     }
-    for (; *s != '\0' && !isBlank(*s); s++) {
+    for (; *s != '\0' && !constantIsBlank(*s); s++) {
         if (*s == '.' || *s == 'e' || *s == 'E') {
             return true;
         }

@@ -84,7 +84,7 @@ const char *readSuffix(const char *s, String &index, String &member, String &arg
 }
 
 // ".call(" after an object: the dynamic method call, which works on every object.
-bool isDynamicCall(const char *s) {
+bool declarationIsDynamicCall(const char *s) {
     String name;
     const char *p = s + 1 + Parser::readName(s + 1, name);
     return name == "call" && Parser::getSymbol(p) == '(';
@@ -228,7 +228,7 @@ void Interpreter::parse_variable(int id, const char *rest, NameSpace *scope) {
     int type = declared.getType();
     const char *s = rest + Parser::skipSpaces(rest);
     if ((type == Variable::USER_CLASS || type == Variable::EXTERN_CLASS) && *s == '.' &&
-        !isDynamicCall(s)) {
+        !declarationIsDynamicCall(s)) {
         if (type == Variable::USER_CLASS) {
             emit2(Opcode::PUSH_V, id);
             parse_user_class(declared.getClassId(), Opcode::END_OBJECT_DROP, s + 1, scope);
@@ -394,7 +394,7 @@ void Interpreter::parse_user_array_variable(int id, const char *index, const cha
     UserArray *declared = getUserArray(scopes[id & 0xffff]->getArrayId(id >> 16));
     int element = declared->getElementType();
     if ((element == Variable::USER_CLASS || element == Variable::EXTERN_CLASS) && *s == '.' &&
-        !isDynamicCall(s)) {
+        !declarationIsDynamicCall(s)) {
         parse_expression(index, scope);
         emit2(Opcode::PUSH_A, id);
         emit_object_member(element, declared->getElementClass(), Opcode::END_OBJECT_DROP, s + 1,

@@ -195,7 +195,7 @@ bool isObject(int type) {
 }
 
 // ".call(" after an object: the dynamic method call, which works on every object.
-bool isDynamicCall(const char *s) {
+bool expressionIsDynamicCall(const char *s) {
     s += Parser::skipSpaces(s);
     String name;
     const char *p = s + 1 + Parser::readName(s + 1, name);
@@ -443,7 +443,7 @@ int Interpreter::scan_name(const char *s, const char *text, NameSpace *scope,
         token.kind = ARRAY_ELEMENT;
         UserArray *declared = getUserArray(scopes[token.index & 0xffff]->getArrayId(token.index >> 16));
         token.type = declared->getElementType();
-        if (isObject(token.type) && Parser::getSymbol(p) == '.' && !isDynamicCall(p)) {
+        if (isObject(token.type) && Parser::getSymbol(p) == '.' && !expressionIsDynamicCall(p)) {
             token.kind = OBJECT_ELEMENT;
             token.class_id = declared->getElementClass();
             p += read_member(p, token.member);
@@ -501,7 +501,7 @@ int Interpreter::scan_variable(const char *s, NameSpace *scope, ExpressionToken 
     if (token.kind == -1) {
         token.kind = VARIABLE;
         const Variable &declared = scopes[token.index & 0xffff]->getValue(token.index >> 16);
-        if (isObject(declared.getType()) && *p == '.' && !isDynamicCall(p)) {
+        if (isObject(declared.getType()) && *p == '.' && !expressionIsDynamicCall(p)) {
             token.kind = OBJECT_VARIABLE;
             token.type = declared.getType();
             token.class_id = declared.getClassId();

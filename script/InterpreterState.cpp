@@ -24,7 +24,7 @@ namespace {
 constexpr int STATE_MAGIC = 0x32353269; // "i252"
 
 // A count read from the state: never negative.
-int readCount(Stream *s) {
+int stateReadCount(Stream *s) {
     int count = s->readInt();
     if (count < 0) {
         script_error("Interpreter::restore_state(): bad count %d\n", count);
@@ -40,7 +40,7 @@ void saveInts(Stream *s, const Vector<int> &values) {
 }
 
 void restoreInts(Stream *s, Vector<int> &values) {
-    for (int count = readCount(s); count > 0; count--) {
+    for (int count = stateReadCount(s); count > 0; count--) {
         values.append(s->readInt());
     }
 }
@@ -54,7 +54,7 @@ void saveMap(Stream *s, const Map<String, int> &map) {
 }
 
 void restoreMap(Stream *s, Map<String, int> &map) {
-    for (int count = readCount(s); count > 0; count--) {
+    for (int count = stateReadCount(s); count > 0; count--) {
         StreamString key = s->readString();
         int value = s->readInt();
         map.append(key.get())->data = value;
@@ -75,7 +75,7 @@ void saveObjects(Stream *s, const Vector<Object *> &objects) {
 
 template <class Object, class Make>
 void restoreObjects(Stream *s, Vector<Object *> &objects, Make make) {
-    for (int count = readCount(s); count > 0; count--) {
+    for (int count = stateReadCount(s); count > 0; count--) {
         unsigned char used = s->readUChar();
         objects.append(nullptr);
         if (used != 0) {
@@ -284,7 +284,7 @@ void Interpreter::save_values(Stream *s) const {
 
 // Values are swapped into place, not copied: each holds the reference the state counted for it.
 void Interpreter::restore_values(Stream *s) {
-    for (int count = readCount(s); count > 0; count--) {
+    for (int count = stateReadCount(s); count > 0; count--) {
         Variable value;
         value.restoreState(s);
         constants.append(Variable());
@@ -305,7 +305,7 @@ void Interpreter::save_user_classes(Stream *s) const {
 
 // Each class is in the table before it reads itself, so a failed restore still deletes it.
 void Interpreter::restore_user_classes(Stream *s) {
-    for (int count = readCount(s); count > 0; count--) {
+    for (int count = stateReadCount(s); count > 0; count--) {
         classes.append(new UserClass);
         (*classes.last())->restoreState(s);
     }
@@ -361,7 +361,7 @@ void Interpreter::save_waits(Stream *s) const {
 }
 
 void Interpreter::restore_waits(Stream *s) {
-    for (int count = readCount(s); count > 0; count--) {
+    for (int count = stateReadCount(s); count > 0; count--) {
         waits.append(SuspendedFrame());
         SuspendedFrame &frame = *waits.last();
         frame.address = s->readInt();
@@ -387,7 +387,7 @@ void Interpreter::save_expressions(Stream *s) const {
 }
 
 void Interpreter::restore_expressions(Stream *s) {
-    for (int count = readCount(s); count > 0; count--) {
+    for (int count = stateReadCount(s); count > 0; count--) {
         ExpressionRecord record;
         record.removed = s->readUChar();
         record.begin = s->readInt();

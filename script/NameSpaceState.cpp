@@ -138,7 +138,7 @@ void NameSpace::saveState(Stream *s) const {
 // Restoring trusts no count or id: each is checked against the limits and the scope table.
 namespace {
 
-int readCount(Stream *s) {
+int nameSpaceReadCount(Stream *s) {
     int count = s->readInt();
     if (count < 0 || count > NameSpace::MAX_ENTRIES) {
         script_error("NameSpace::restoreState(): bad count %d\n", count);
@@ -169,7 +169,7 @@ void NameSpace::restoreState(Stream *s) {
         script_error("NameSpace::restoreState(): bad namespace id %d\n", id);
     }
     parent = readScope(s);
-    for (int count = readCount(s); count > 0; count--) {
+    for (int count = nameSpaceReadCount(s); count > 0; count--) {
         NameSpace *child = readScope(s);
         if (child == nullptr) {
             script_error("NameSpace::restoreState(): bad namespace id %d\n", -1);
@@ -180,29 +180,29 @@ void NameSpace::restoreState(Stream *s) {
     function = s->readInt();
     class_id = s->readInt();
     access = s->readUChar();
-    for (int count = readCount(s); count > 0; count--) {
+    for (int count = nameSpaceReadCount(s); count > 0; count--) {
         ConstantDecl decl;
         decl.name = readText(s);
         decl.index = s->readInt();
         constants.append(decl);
     }
-    for (int count = readCount(s); count > 0; count--) {
+    for (int count = nameSpaceReadCount(s); count > 0; count--) {
         VariableDecl decl;
         decl.name = readText(s);
         decl.access = s->readUChar();
         decl.reserved = static_cast<unsigned char>(s->readInt());
         variables.append(decl);
     }
-    for (int count = readCount(s); count > 0; count--) {
+    for (int count = nameSpaceReadCount(s); count > 0; count--) {
         ArrayDecl decl;
         decl.name = readText(s);
         decl.access = s->readUChar();
         arrays.append(decl);
     }
-    for (int count = readCount(s); count > 0; count--) {
+    for (int count = nameSpaceReadCount(s); count > 0; count--) {
         appendFunction(readFunction(s));
     }
-    for (int count = readCount(s); count > 0; count--) {
+    for (int count = nameSpaceReadCount(s); count > 0; count--) {
         ClassDecl decl;
         decl.name = readText(s);
         decl.begin = s->readInt();
@@ -211,19 +211,19 @@ void NameSpace::restoreState(Stream *s) {
         decl.scope = readScope(s);
         classes.append(decl);
     }
-    for (int count = readCount(s); count > 0; count--) {
+    for (int count = nameSpaceReadCount(s); count > 0; count--) {
         int key = s->readInt();
         cases.append(key)->data = s->readInt();
     }
-    for (int count = readCount(s); count > 0; count--) {
+    for (int count = nameSpaceReadCount(s); count > 0; count--) {
         Variable value;
         value.restoreState(s);
         values.append(value);
     }
-    for (int count = readCount(s); count > 0; count--) {
+    for (int count = nameSpaceReadCount(s); count > 0; count--) {
         array_ids.append(s->readInt());
     }
-    for (int count = readCount(s); count > 0; count--) {
+    for (int count = nameSpaceReadCount(s); count > 0; count--) {
         addresses.append(s->readInt());
     }
     updateStorage();

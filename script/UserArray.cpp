@@ -274,7 +274,7 @@ void UserArray::saveState(Stream *s) const {
 
 namespace {
 
-int readCount(Stream *s) {
+int arrayReadCount(Stream *s) {
     int count = s->readInt();
     if (count < 0 || count > MAX_SAVED_ELEMENTS) {
         script_error("UserArray::restoreState(): bad array size %d\n", count);
@@ -299,7 +299,7 @@ void UserArray::restoreState(Stream *s) {
     element_type = static_cast<unsigned char>(saved_element_type);
     element_class = s->readInt();
     if (saved_type == VECTOR) {
-        int count = readCount(s);
+        int count = arrayReadCount(s);
         vector.reserve(count < RESERVED_ELEMENTS ? count : RESERVED_ELEMENTS);
         for (int i = 0; i < count; i++) {
             Variable value;
@@ -307,7 +307,7 @@ void UserArray::restoreState(Stream *s) {
             vector.append(value);
         }
     } else if (saved_type == MAP) {
-        for (int count = readCount(s); count > 0; count--) {
+        for (int count = arrayReadCount(s); count > 0; count--) {
             Key key;
             key.value.restoreState(s);
             map.append(key)->data.restoreState(s);

@@ -10,9 +10,9 @@ namespace {
 
 // Reads values in order and remembers whether the stream ran out; after that every value reads
 // as zero. A string that is cut off or has no terminator counts as running out.
-class StateReader {
+class PropertyStateReader {
 public:
-    explicit StateReader(Stream &stream) : stream(stream) {}
+    explicit PropertyStateReader(Stream &stream) : stream(stream) {}
 
     bool ok = true;
 
@@ -75,7 +75,7 @@ bool isStateParameter(int type) {
 // cannot apply, and 1 when its list ended or the stream ran out. A value is applied only to an
 // entry of the record's own type: a record saved before the library changed an entry's type is
 // read and skipped, so that no value lands in a field the entry does not use.
-int restoreOptions(StateReader &in, Property &property) {
+int restoreOptions(PropertyStateReader &in, Property &property) {
     if (in.byte() == 0) {
         return 1;
     }
@@ -98,7 +98,7 @@ int restoreOptions(StateReader &in, Property &property) {
 // The records of one list up to its zero byte: type, name, then a value that apply(num, type)
 // reads; a name that find does not know stops the restore.
 template <class Find, class Apply>
-int restoreRecords(StateReader &in, const char *kind, Find find, Apply apply) {
+int restoreRecords(PropertyStateReader &in, const char *kind, Find find, Apply apply) {
     while (in.byte() != 0) {
         int type = in.byte();
         String name = in.text();
@@ -117,13 +117,13 @@ int restoreRecords(StateReader &in, const char *kind, Find find, Apply apply) {
 
 // The value is read in every case, so that the records after it stay in step.
 template <class Type, class Set>
-void applyValue(const StateReader &in, bool apply, const Type &value, Set set) {
+void applyValue(const PropertyStateReader &in, bool apply, const Type &value, Set set) {
     if (apply && in.ok) {
         set(value);
     }
 }
 
-int restoreStates(StateReader &in, Property &property) {
+int restoreStates(PropertyStateReader &in, Property &property) {
     return restoreRecords(
         in, "state", [&](const char *name) { return property.findState(name); },
         [&](int num, int type) {
@@ -136,7 +136,7 @@ int restoreStates(StateReader &in, Property &property) {
         });
 }
 
-int restoreParameters(StateReader &in, Property &property) {
+int restoreParameters(PropertyStateReader &in, Property &property) {
     return restoreRecords(
         in, "parameter", [&](const char *name) { return property.findParameter(name); },
         [&](int num, int type) {
@@ -215,7 +215,7 @@ int Property::saveState(Stream &stream) const {
 // Records are applied as they are read; the first name that is not in the chain, an option bit
 // that a mask cannot hold, or the end of the stream stops the restore with a failure.
 int Property::restoreState(Stream &stream) {
-    StateReader in(stream);
+    PropertyStateReader in(stream);
     if (!restoreOptions(in, *this) || !restoreStates(in, *this) || !restoreParameters(in, *this)) {
         return 0;
     }

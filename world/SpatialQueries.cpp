@@ -63,7 +63,7 @@ int meets(const BoundFrustum &bf, const BoundSphere &bs, const BoundBox &bb) {
 }
 
 // The sphere s reaches the sphere b, and holds it whole.
-int overlaps(const BoundSphere &s, const BoundSphere &b) {
+int queriesOverlaps(const BoundSphere &s, const BoundSphere &b) {
     float r = s.getRadius() + b.getRadius();
     return distance2(s.getCenter(), b.getCenter()) <= r * r;
 }
@@ -273,9 +273,9 @@ struct SphereQuery {
     int shortcut = 1;
 
     int whole(const SpatialTree *n) const { return shortcut && contains(bs, n->getBoundSphere()); }
-    int visit(const SpatialTree *n) const { return overlaps(bs, n->getBoundSphere()); }
+    int visit(const SpatialTree *n) const { return queriesOverlaps(bs, n->getBoundSphere()); }
     int accept(const SpatialItem &item) const {
-        return overlaps(bs, item.getBoundSphere()) && bb.inside(item.getBoundBox());
+        return queriesOverlaps(bs, item.getBoundSphere()) && bb.inside(item.getBoundBox());
     }
     void collect(const SpatialTree *n, Vector<Node *> &nodes) const {
         collect_nodes(n, type, nodes);

@@ -21,7 +21,7 @@ int lessEqual3(const vec3 &a, const vec3 &b) {
 }
 
 // Overlap on x, y and z, with touching faces overlapping; a cleared box meets nothing.
-int overlaps(const BoundBox &a, const BoundBox &b) {
+int treeOverlaps(const BoundBox &a, const BoundBox &b) {
     return lessEqual3(a.getMin(), b.getMax()) && lessEqual3(b.getMin(), a.getMax());
 }
 
@@ -176,7 +176,7 @@ void SpatialTree::insert(SpatialTree *&root, SpatialItem *item) {
             p->mark();
             return;
         }
-        if (overlaps(bb, p->enlarged_box)) {
+        if (treeOverlaps(bb, p->enlarged_box)) {
             p->add_item(item);
             p->update_bounds();
             p->mark();

@@ -24,7 +24,7 @@ ConsoleVariableBool render_manager_create_dummy_meshes("render_manager_create_du
 // Meshes are queued before textures, the larger ones first.
 constexpr int MESH_PRIORITY = -2;
 // An entry not drawn for longer than this many frames may be evicted.
-constexpr int EVICT_FRAMES = 128;
+constexpr int MESH_EVICT_FRAMES = 128;
 
 int createMeshes() {
     return *render_manager_create_meshes.get();
@@ -111,7 +111,7 @@ void RenderManagedMesh::reload() {
 // The stand-in stays, so the next normal resolve shows it and streams the file anew.
 void RenderManagedMesh::update(uint64_t *total, uint64_t budget, int turn) {
     (void)turn;
-    if (unique || createMeshes() || !isLoaded() || frame() - stamp <= EVICT_FRAMES ||
+    if (unique || createMeshes() || !isLoaded() || frame() - stamp <= MESH_EVICT_FRAMES ||
         *total <= budget)
         return;
     *total -= get_memory();

@@ -29,7 +29,7 @@ constexpr int TEXTURE_PRIORITY = -3;
 constexpr float STREAM_WEIGHT = 16384.0f;
 // An entry not resolved for more than this many frames is idle: it may be evicted, and the
 // editor no longer checks its file.
-constexpr int EVICT_FRAMES = 128;
+constexpr int TEXTURE_EVICT_FRAMES = 128;
 constexpr int MIPMAP_FILTERS = Texture::FILTER_BILINEAR | Texture::FILTER_TRILINEAR;
 constexpr int SRGB = 0x1;
 
@@ -118,7 +118,7 @@ int RenderTextureFile::creation_flags() const {
 }
 
 int RenderTextureFile::changed(int loaded, int stamp, int turn) {
-    if (!turn || !loaded || engine_globals.frame - stamp >= EVICT_FRAMES ||
+    if (!turn || !loaded || engine_globals.frame - stamp >= TEXTURE_EVICT_FRAMES ||
         !RenderHost::get()->isEditorLoaded())
         return 0;
     int64_t now = mtime(name.get());
@@ -242,7 +242,8 @@ size_t RenderManagedTexture::get_memory() const {
 void RenderManagedTexture::update(uint64_t *total, uint64_t budget, int turn) {
     if (isLoaded() && dummy && bias > 0)
         resource->setLod(--bias);
-    if (!createTextures() && isLoaded() && frame() - stamp > EVICT_FRAMES && *total > budget) {
+    if (!createTextures() && isLoaded() && frame() - stamp > TEXTURE_EVICT_FRAMES &&
+        *total > budget) {
         *total -= get_memory();
         RenderManaged<Texture>::release();
     }
@@ -290,7 +291,7 @@ void RenderStreamTexture::reload() {
 
 // A changed file streams in again on the next resolve.
 void RenderStreamTexture::update(uint64_t *total, uint64_t budget, int turn) {
-    if (isLoaded() && frame() - stamp > EVICT_FRAMES && *total > budget) {
+    if (isLoaded() && frame() - stamp > TEXTURE_EVICT_FRAMES && *total > budget) {
         *total -= get_memory();
         RenderStream<Texture>::release();
     }

@@ -13,7 +13,7 @@
 namespace {
 
 // Degrees to radians in double, rounded once to float: 90 degrees is stored as 1.5707963.
-constexpr double DEG2RAD = 0.017453292;
+constexpr double BILLBOARD_DEG2RAD = 0.017453292;
 
 // A texture coordinate as a byte: x * 255 rounded to the nearest integer, clamped.
 unsigned char packTexCoord(float x) {
@@ -117,7 +117,7 @@ void Billboards::create_vertices(Vertex *vertices) const {
             v.xyz[2] = b.position.z;
             v.width = b.width;
             v.height = b.height;
-            v.angle = float(double(b.angle) * DEG2RAD);
+            v.angle = float(double(b.angle) * BILLBOARD_DEG2RAD);
             v.corner[0] = corner[0];
             v.corner[1] = corner[1];
             v.texcoord[0] = corner[2];

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float EPSILON = 1e-6f;
+constexpr float GRASS_EPSILON = 1e-6f;
 
 vec4 atLeast(const vec4 &v, float least) {
     return vec4(clampAtLeast(v.x, least), clampAtLeast(v.y, least), clampAtLeast(v.z, least),
@@ -107,9 +107,9 @@ int Grass::get_num_vertices(const Cell &cell, const vec3 &camera) const {
     float fade;
     if (far < min_visible_distance + min_fade_distance)
         fade = 1.0f - (min_visible_distance + min_fade_distance - far) /
-                          std::max(min_fade_distance, EPSILON);
+                          std::max(min_fade_distance, GRASS_EPSILON);
     else if (near > max_visible_distance)
-        fade = 1.0f - (near - max_visible_distance) / std::max(max_fade_distance, EPSILON);
+        fade = 1.0f - (near - max_visible_distance) / std::max(max_fade_distance, GRASS_EPSILON);
     else
         return cell.num_vertices;
     fade = clampRange(fade, 0.0f, 1.0f);
@@ -246,7 +246,7 @@ void Grass::setSizeY(float size) {
 }
 
 void Grass::setStep(float value) {
-    step = clampAtLeast(value, EPSILON);
+    step = clampAtLeast(value, GRASS_EPSILON);
     clear();
 }
 
@@ -276,17 +276,17 @@ void Grass::setProbability(const vec4 &value) {
 }
 
 void Grass::setMinHeight(const vec4 &mean, const vec4 &spread) {
-    min_height = {atLeast(mean, EPSILON), spread};
+    min_height = {atLeast(mean, GRASS_EPSILON), spread};
     clear();
 }
 
 void Grass::setMaxHeight(const vec4 &mean, const vec4 &spread) {
-    max_height = {atLeast(mean, EPSILON), spread};
+    max_height = {atLeast(mean, GRASS_EPSILON), spread};
     clear();
 }
 
 void Grass::setAspect(const vec4 &mean, const vec4 &spread) {
-    aspect = {atLeast(mean, EPSILON), spread};
+    aspect = {atLeast(mean, GRASS_EPSILON), spread};
     clear();
 }
 

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr float EPSILON = 1e-6f;
-constexpr float PI = 3.1415927f;
+constexpr float CELLS_EPSILON = 1e-6f;
+constexpr float CELLS_PI = 3.1415927f;
 constexpr int PASS_SIDE = 8; // a pass visits an 8 x 8 grid of the sub-cell
 
 // A float index truncated and clamped to [lo, hi]; a value that is not a number gives lo.
@@ -152,7 +152,7 @@ void Grass::growSubCell(Cell &cell, Blades &blades, int column, int row, int lay
     vec4 mask(1.0f);
     if (world)
         world->getMask(mask, vec2(x0, y0), vec2(x0 + grid.w, y0 + grid.h));
-    const float sum = probability.x + probability.y + probability.z + probability.w + EPSILON;
+    const float sum = probability.x + probability.y + probability.z + probability.w + CELLS_EPSILON;
     // Signed sums wrap as the seed formula expects: computed in unsigned.
     const unsigned int sub_cell = unsigned(row) * unsigned(grid.sx) + unsigned(column);
     for (int k = 0; k < layers; k++) {
@@ -218,7 +218,7 @@ void Grass::accept(Blades &blades, float x, float y, int layer) {
     blade.layer = layer;
     if (world) {
         blade.mask = world->getMask(vec2(x, y), layer);
-        if (!(blade.mask >= EPSILON && blade.mask >= threshold))
+        if (!(blade.mask >= CELLS_EPSILON && blade.mask >= threshold))
             return;
         if (intersection) {
             GrassWorldBase::Intersection hit = {};
@@ -246,7 +246,7 @@ void Grass::keepLayer(Blades &blades, int first, int layer, float expected) {
         const float lift =
             offset.mean[layer] + random.getFloat(-offset.spread[layer], offset.spread[layer]);
         blade.position += blade.normal * lift;
-        blade.rotation = random.getFloat(-PI, PI);
+        blade.rotation = random.getFloat(-CELLS_PI, CELLS_PI);
     }
 }
 
@@ -287,12 +287,12 @@ Grass::Vertex Grass::createBlade(const Blade &blade, const vec3 &center, float &
     fast_sincos(blade.rotation, s, c);
     const vec3 facing = normalize(cross(blade.normal, cross(vec3(s, c, 0.0f), blade.normal)));
 
-    const float t =
-        std::clamp((blade.mask - threshold) / std::max(1.0f - threshold, EPSILON), 0.0f, 1.0f);
+    const float t = std::clamp((blade.mask - threshold) / std::max(1.0f - threshold, CELLS_EPSILON),
+                               0.0f, 1.0f);
     const float mean = min_height.mean[k] + t * (max_height.mean[k] - min_height.mean[k]);
     const float spread = min_height.spread[k] + t * (max_height.spread[k] - min_height.spread[k]);
-    const float height = drawAtLeast(random, mean, spread, EPSILON);
-    float width = drawAtLeast(random, aspect.mean[k], aspect.spread[k], EPSILON) * height;
+    const float height = drawAtLeast(random, mean, spread, CELLS_EPSILON);
+    float width = drawAtLeast(random, aspect.mean[k], aspect.spread[k], CELLS_EPSILON) * height;
     const float size = std::max(std::fabs(width), std::fabs(height));
     // The parity of the next state mirrors the blade; the state after it is skipped.
     random.getFloat(0.0f, 1.0f);

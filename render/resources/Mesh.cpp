@@ -14,7 +14,7 @@ float unit_sign(float w) {
     return std::copysign(1.0f, w);
 }
 
-vec3 xyz(const vec4 &v) {
+vec3 mesh_xyz(const vec4 &v) {
     return vec3(v.x, v.y, v.z);
 }
 
@@ -240,11 +240,11 @@ int Mesh::setSurfaceTransform(const mat4 &m, int surface) {
         vec3 position, normal, tangent;
         v.position = mul(position, m, v.position);
         v.normal = normalize(mul3(normal, m, v.normal));
-        v.tangent = vec4(normalize(mul3(tangent, m, xyz(v.tangent))), v.tangent.w);
+        v.tangent = vec4(normalize(mul3(tangent, m, mesh_xyz(v.tangent))), v.tangent.w);
     }
     for (int i = 0; i < s.num_points; i++) {
         vec3 point;
-        s.points[i] = vec4(mul(point, m, xyz(s.points[i])), s.points[i].w);
+        s.points[i] = vec4(mul(point, m, mesh_xyz(s.points[i])), s.points[i].w);
     }
     for (int i = 0; i < s.num_triangles; i++)
         s.triangles[i].plane = triangle_plane(s.points, s.triangles[i]);
@@ -323,13 +323,13 @@ void Mesh::create_tangents(MeshVertex *vertex, int num_vertex, const int *indice
         vec4 &t = v.tangent;
         // A vertex that no triangle gives a direction falls back to an axis away from its
         // normal.
-        if (length2(xyz(t)) < 1e-6f || std::fabs(t.w) < 1e-6f)
+        if (length2(mesh_xyz(t)) < 1e-6f || std::fabs(t.w) < 1e-6f)
             t = std::fabs(v.normal.z) < 0.5f ? vec4(0.0f, 0.0f, 1.0f, 1.0f)
                                              : vec4(1.0f, 0.0f, 0.0f, 1.0f);
-        t = vec4(cross(cross(v.normal, xyz(t)), v.normal), t.w);
+        t = vec4(cross(cross(v.normal, mesh_xyz(t)), v.normal), t.w);
         if (normalize) {
             v.normal = ::normalize(v.normal);
-            t = vec4(::normalize(xyz(t)), t.w);
+            t = vec4(::normalize(mesh_xyz(t)), t.w);
         }
         t.w = unit_sign(t.w);
     }

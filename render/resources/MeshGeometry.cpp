@@ -7,17 +7,17 @@
 
 namespace {
 
-constexpr float EPSILON = 1e-6f;
+constexpr float GEOMETRY_EPSILON = 1e-6f;
 
 // Greater by more than the tolerance gives 1 (sorted first), smaller by more gives -1.
-int compare_tolerant(float a, float b) {
+int geometry_compare_tolerant(float a, float b) {
     float d = a - b;
-    return d > EPSILON ? 1 : d < -EPSILON ? -1 : 0;
+    return d > GEOMETRY_EPSILON ? 1 : d < -GEOMETRY_EPSILON ? -1 : 0;
 }
 
-int compare_points(const vec4 &a, const vec4 &b) {
+int geometry_compare_points(const vec4 &a, const vec4 &b) {
     for (int i = 0; i < 3; i++) {
-        if (int ret = compare_tolerant(a[i], b[i]))
+        if (int ret = geometry_compare_tolerant(a[i], b[i]))
             return ret;
     }
     return 0;
@@ -36,7 +36,7 @@ int compare_edges(const Edge &a, const Edge &b) {
     return 0;
 }
 
-vec3 xyz(const vec4 &v) {
+vec3 geometry_xyz(const vec4 &v) {
     return vec3(v.x, v.y, v.z);
 }
 
@@ -49,10 +49,11 @@ struct EdgeNeighbours {
 // Flag 0 marks an edge between two triangles where the second lies on or above the first's
 // plane: a flat or concave join, which collision may ignore.
 unsigned char edge_flag(const MeshTriangle &g, const MeshTriangle &h, const vec4 *points) {
-    if (dot(xyz(g.plane), xyz(h.plane)) >= 0.999999f)
+    if (dot(geometry_xyz(g.plane), geometry_xyz(h.plane)) >= 0.999999f)
         return 0;
     for (int k = 0; k < 3; k++) {
-        if (dot(xyz(g.plane), xyz(points[h.point[k]])) + g.plane.w < -EPSILON)
+        if (dot(geometry_xyz(g.plane), geometry_xyz(points[h.point[k]])) + g.plane.w <
+            -GEOMETRY_EPSILON)
             return 1;
     }
     return 0;
@@ -89,8 +90,9 @@ void set_edge_flags(MeshTriangle *triangles, int num_triangles, const vec4 *poin
 }  // namespace
 
 vec4 Mesh::triangle_plane(const vec4 *points, const MeshTriangle &t) {
-    vec3 p0 = xyz(points[t.point[0]]);
-    vec3 normal = normalize(cross(xyz(points[t.point[1]]) - p0, xyz(points[t.point[2]]) - p0));
+    vec3 p0 = geometry_xyz(points[t.point[0]]);
+    vec3 normal = normalize(
+        cross(geometry_xyz(points[t.point[1]]) - p0, geometry_xyz(points[t.point[2]]) - p0));
     return vec4(normal, -dot(normal, p0));
 }
 
@@ -105,7 +107,7 @@ void Mesh::create_triangles(MeshSurface &s) {
     for (int i = 0; i < s.num_vertex; i++)
         points[i] = vec4(s.vertex[i].position, 1.0f);
     VertexMerger merger;
-    merger.merge(points.get(), s.num_vertex, compare_points);
+    merger.merge(points.get(), s.num_vertex, geometry_compare_points);
     s.points = new vec4[merger.num_unique];
     std::copy(points.get(), points.get() + merger.num_unique, s.points);
 

@@ -8,27 +8,28 @@
 
 namespace {
 
-constexpr float EPSILON = 1e-6f;
+constexpr float OPTIMIZE_EPSILON = 1e-6f;
 
-int compare_tolerant(float a, float b) {
+int optimize_compare_tolerant(float a, float b) {
     float d = a - b;
-    return d > EPSILON ? 1 : d < -EPSILON ? -1 : 0;
+    return d > OPTIMIZE_EPSILON ? 1 : d < -OPTIMIZE_EPSILON ? -1 : 0;
 }
 
 // Position, normal and texture coordinates within the tolerance; vertices equal in all of them
 // still differ when their tangents are not of one direction and handedness, so that a seam of
 // the tangent space survives the weld.
-int compare_vertices(const MeshVertex &a, const MeshVertex &b) {
+int optimize_compare_vertices(const MeshVertex &a, const MeshVertex &b) {
     const float fa[] = {a.position.x, a.position.y, a.position.z, a.normal.x, a.normal.y,
                         a.normal.z,   a.texcoord.x, a.texcoord.y, a.texcoord.z, a.texcoord.w};
     const float fb[] = {b.position.x, b.position.y, b.position.z, b.normal.x, b.normal.y,
                         b.normal.z,   b.texcoord.x, b.texcoord.y, b.texcoord.z, b.texcoord.w};
     for (int i = 0; i < 10; i++) {
-        if (int ret = compare_tolerant(fa[i], fb[i]))
+        if (int ret = optimize_compare_tolerant(fa[i], fb[i]))
             return ret;
     }
     const vec4 &ta = a.tangent, &tb = b.tangent;
-    if (dot(vec3(ta.x, ta.y, ta.z), vec3(tb.x, tb.y, tb.z)) < EPSILON || ta.w * tb.w < EPSILON)
+    if (dot(vec3(ta.x, ta.y, ta.z), vec3(tb.x, tb.y, tb.z)) < OPTIMIZE_EPSILON ||
+        ta.w * tb.w < OPTIMIZE_EPSILON)
         return 1;
     return 0;
 }
@@ -179,7 +180,7 @@ void Mesh::weld_vertices(MeshSurface &s) {
         for (int k = 0; k < 3; k++)
             s.vertex[i + k].tangent = tangent;
     }
-    VertexMerger().weld(s, compare_vertices);
+    VertexMerger().weld(s, optimize_compare_vertices);
 }
 
 void Mesh::unweld_vertices(MeshVertex *dst, const MeshSurface &s) {

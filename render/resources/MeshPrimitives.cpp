@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float PI = std::numbers::pi_v<float>;
+constexpr float PRIMITIVE_PI = std::numbers::pi_v<float>;
 
 MeshVertex primitive_vertex(const vec3 &position, const vec3 &normal, const vec4 &texcoord) {
     MeshVertex v;
@@ -49,8 +49,8 @@ int Mesh::addBoxSurface(const vec3 &size) {
 
 int Mesh::addSphereSurface(float radius, int stacks, int slices) {
     auto point = [&](int e, int i) {
-        float f = float(e) / float(stacks) * PI - PI * 0.5f;
-        float g = float(i) / float(slices) * 2.0f * PI - PI * 0.5f;
+        float f = float(e) / float(stacks) * PRIMITIVE_PI - PRIMITIVE_PI * 0.5f;
+        float g = float(i) / float(slices) * 2.0f * PRIMITIVE_PI - PRIMITIVE_PI * 0.5f;
         vec3 normal(std::cos(f) * std::cos(g), -std::cos(f) * std::sin(g), std::sin(f));
         float u = float(i) / float(slices), v = 1.0f - float(e) / float(stacks);
         return primitive_vertex(normal * radius, normal, vec4(u, v, u, v));

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float EPSILON = 1e-6f;
+constexpr float SKINNED_EPSILON = 1e-6f;
 
 void copy_name(char (&dst)[128], const char *src) {
     std::strncpy(dst, src ? src : "", sizeof(dst) - 1);
@@ -20,7 +20,7 @@ void copy_name(char (&dst)[128], const char *src) {
 
 // Positions, normals and texture coordinates within the tolerance, tangents of the same
 // direction and handedness, then the same weights.
-int compare_vertices(const MeshSkinnedVertex &a, const MeshSkinnedVertex &b) {
+int skinned_compare_vertices(const MeshSkinnedVertex &a, const MeshSkinnedVertex &b) {
     const float *fa[] = {&a.position.x, &a.position.y, &a.position.z, &a.normal.x, &a.normal.y,
                          &a.normal.z,   &a.texcoord.x, &a.texcoord.y, &a.texcoord.z,
                          &a.texcoord.w};
@@ -32,7 +32,7 @@ int compare_vertices(const MeshSkinnedVertex &a, const MeshSkinnedVertex &b) {
             return ret;
     }
     vec3 ta(a.tangent.x, a.tangent.y, a.tangent.z), tb(b.tangent.x, b.tangent.y, b.tangent.z);
-    if (dot(ta, tb) < EPSILON || a.tangent.w * b.tangent.w < EPSILON)
+    if (dot(ta, tb) < SKINNED_EPSILON || a.tangent.w * b.tangent.w < SKINNED_EPSILON)
         return 1;
     if (int ret = VertexMerger::compareInts(a.num_weights, b.num_weights))
         return ret;
@@ -371,7 +371,7 @@ void MeshSkinned::weld_vertices(MeshSkinnedSurface &s) {
         for (int k = 0; k < 3; k++)
             s.vertex[i + k].tangent = tangent;
     }
-    VertexMerger().weld(s, compare_vertices);
+    VertexMerger().weld(s, skinned_compare_vertices);
 }
 
 MeshSkinnedVertex *MeshSkinned::copy_vertices(const MeshSkinned *mesh, int surface) const {

@@ -32,7 +32,7 @@ void walkDown(const ShortVector<MeshSkinnedBone> &bones, Vector<unsigned char> &
     }
 }
 
-constexpr float EPSILON = 1e-6f;
+constexpr float ANIMATION_EPSILON = 1e-6f;
 
 mat4 identity_matrix() {
     mat4 m;
@@ -57,7 +57,7 @@ void grow(ShortVector<Type> &list, int num, const Type &value) {
 
 void MeshSkinned::lerp_bone(MeshSkinnedTransform &dest, const MeshSkinnedTransform &a,
                             const MeshSkinnedTransform &b, float k) {
-    if (k < EPSILON) {
+    if (k < ANIMATION_EPSILON) {
         dest = a;
         return;
     }
@@ -432,17 +432,17 @@ void MeshSkinned::blend_layers(MeshSkinnedInstance &instance) const {
     std::fill(instance.frame_flags.begin(), instance.frame_flags.end(), 0);
     int weighted = 0;
     for (const MeshSkinnedLayer &layer : instance.layers)
-        weighted += layer.weight >= EPSILON;
+        weighted += layer.weight >= ANIMATION_EPSILON;
     bool blend = instance.layers.size() > 1 && weighted > 1;
     std::fill(instance.frame_weights.begin(), instance.frame_weights.end(), 0.0f);
     for (const MeshSkinnedLayer &layer : instance.layers) {
-        if (instance.layers.size() > 1 && layer.weight < EPSILON)
+        if (instance.layers.size() > 1 && layer.weight < ANIMATION_EPSILON)
             continue;
         for (int bone = 0; bone < layer.flags.size(); bone++) {
             if (!layer.flags[bone])
                 continue;
             float &sum = instance.frame_weights[bone];
-            if (!blend || sum < EPSILON) {
+            if (!blend || sum < ANIMATION_EPSILON) {
                 sum = layer.weight;
                 instance.frame[bone] = layer.transforms[bone];
             } else {

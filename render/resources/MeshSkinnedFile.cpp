@@ -197,7 +197,7 @@ const char *read_sanim_frame(MeshFileReader &in, const float *min, const float *
     return nullptr;
 }
 
-int write_bones(File &file, const MeshSkinnedAnimation &record) {
+int file_write_bones(File &file, const MeshSkinnedAnimation &record) {
     int ok = file.writeInt(record.bones.size());
     for (const MeshSkinnedBone &bone : record.bones)
         ok &= file.writeString(bone.name) && file.writeInt(bone.parent);
@@ -396,7 +396,7 @@ int MeshSkinned::save_smesh(const char *name) const {
         Log::error("MeshSkinned::save_smesh(): can't create \"%s\" file\n", name);
         return 0;
     }
-    int ok = file.writeInt(SMESH_MAGIC) && write_bones(file, base);
+    int ok = file.writeInt(SMESH_MAGIC) && file_write_bones(file, base);
     ok &= file.writeInt(base.frames.size());
     for (const MeshSkinnedTransform *frame : base.frames) {
         for (int i = 0; i < base.bones.size(); i++)
@@ -433,7 +433,7 @@ int MeshSkinned::save_sanim(const char *name) const {
     }
     for (int c = 0; c < 4; c++)
         range[c] = range[c] - min[c] + 1.0f;
-    int ok = file.writeInt(SANIM_MAGIC) && write_bones(file, base);
+    int ok = file.writeInt(SANIM_MAGIC) && file_write_bones(file, base);
     ok &= file.writeFloatArray(min, 4) && file.writeFloatArray(range, 4);
     ok &= file.writeInt(base.frames.size());
     for (int f = 0; f < base.frames.size(); f++) {

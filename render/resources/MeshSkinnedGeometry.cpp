@@ -13,7 +13,7 @@
 namespace {
 
 // Positions within the tolerance, then the same weights.
-int compare_points(const MeshSkinnedPoint &a, const MeshSkinnedPoint &b) {
+int skinned_compare_points(const MeshSkinnedPoint &a, const MeshSkinnedPoint &b) {
     for (int i = 0; i < 3; i++) {
         if (int ret = VertexMerger::compareTolerant(a.position[i], b.position[i]))
             return ret;
@@ -161,7 +161,7 @@ void MeshSkinned::create_triangles(int surface) {
         std::copy(s.vertex[i].weights, s.vertex[i].weights + 4, points[i].weights);
     }
     VertexMerger merger;
-    merger.merge(points.data(), s.num_vertex, compare_points);
+    merger.merge(points.data(), s.num_vertex, skinned_compare_points);
     s.points = new MeshSkinnedPoint[merger.num_unique];
     std::copy(points.begin(), points.begin() + merger.num_unique, s.points);
     std::vector<MeshSkinnedTriangle> triangles;

@@ -15,7 +15,7 @@ int write_transform(Stream &stream, const MeshSkinnedTransform &t) {
     return stream.writeFloatArray(&t.position.x, 4) && stream.writeFloatArray(&t.rotation.x, 4);
 }
 
-int write_bones(Stream &stream, const MeshSkinnedBuffer &buffer) {
+int state_write_bones(Stream &stream, const MeshSkinnedBuffer &buffer) {
     int ok = 1;
     for (int bone = 0; bone < buffer.transforms.size(); bone++) {
         ok = ok && write_transform(stream, buffer.transforms[bone]);
@@ -25,9 +25,9 @@ int write_bones(Stream &stream, const MeshSkinnedBuffer &buffer) {
 }
 
 // Reads values in order and remembers whether the stream ran out.
-class StateReader {
+class SkinnedStateReader {
 public:
-    explicit StateReader(Stream &stream) : stream(stream) {}
+    explicit SkinnedStateReader(Stream &stream) : stream(stream) {}
 
     bool isComplete() const { return complete; }
 
@@ -86,7 +86,7 @@ int truncated() {
 }
 
 // Attaches the saved animations again, so that they get the ids they had.
-int restore_animations(MeshSkinned &mesh, StateReader &in, int id) {
+int restore_animations(MeshSkinned &mesh, SkinnedStateReader &in, int id) {
     int num = in.readInt();
     for (int i = 0; i < num && in.isComplete(); i++) {
         StreamString name = in.readString();
@@ -96,7 +96,7 @@ int restore_animations(MeshSkinned &mesh, StateReader &in, int id) {
     return in.isComplete() ? 1 : truncated();
 }
 
-int restore_layer(MeshSkinned &mesh, StateReader &in, int id) {
+int restore_layer(MeshSkinned &mesh, SkinnedStateReader &in, int id) {
     float weight = in.readFloat();
     StreamString name = in.readString();
     if (!mesh.setAnimation(name.get(), id))
@@ -113,7 +113,7 @@ int restore_layer(MeshSkinned &mesh, StateReader &in, int id) {
 }
 
 // Layers are added as they are read, so a state cut short allocates no more than it holds.
-int restore_layers(MeshSkinned &mesh, StateReader &in, int id) {
+int restore_layers(MeshSkinned &mesh, SkinnedStateReader &in, int id) {
     int num = in.readInt();
     if (!in.isComplete())
         return truncated();
@@ -134,7 +134,7 @@ int restore_layers(MeshSkinned &mesh, StateReader &in, int id) {
     return 1;
 }
 
-int restore_buffers(MeshSkinned &mesh, StateReader &in, int id) {
+int restore_buffers(MeshSkinned &mesh, SkinnedStateReader &in, int id) {
     int num = in.readInt();
     if (!in.isComplete())
         return truncated();
@@ -148,7 +148,7 @@ int restore_buffers(MeshSkinned &mesh, StateReader &in, int id) {
     return 1;
 }
 
-int restore_frame(StateReader &in, MeshSkinnedInstance &instance) {
+int restore_frame(SkinnedStateReader &in, MeshSkinnedInstance &instance) {
     if (in.readInt() != instance.frame.size())
         return in.isComplete() ? state_error("bad frames number") : truncated();
     for (MeshSkinnedTransform &t : instance.frame)
@@ -168,11 +168,11 @@ int MeshSkinned::saveState(Stream &stream, int id) const {
         ok = ok && stream.writeFloat(layer.weight) && stream.writeString(layer.animation->name);
         ok = ok && stream.writeFloat(layer.time) && stream.writeInt(layer.from) &&
              stream.writeInt(layer.to);
-        ok = ok && stream.writeInt(layer.transforms.size()) && write_bones(stream, layer);
+        ok = ok && stream.writeInt(layer.transforms.size()) && state_write_bones(stream, layer);
     }
     ok = ok && stream.writeInt(instance.layer) && stream.writeInt(instance.buffers.size());
     for (const MeshSkinnedBuffer &buffer : instance.buffers)
-        ok = ok && write_bones(stream, buffer);
+        ok = ok && state_write_bones(stream, buffer);
     ok = ok && stream.writeInt(instance.frame.size());
     for (const MeshSkinnedTransform &t : instance.frame)
         ok = ok && write_transform(stream, t);
@@ -184,7 +184,7 @@ int MeshSkinned::saveState(Stream &stream, int id) const {
 int MeshSkinned::restoreState(Stream &stream, int id) {
     MeshSkinnedInstance &instance = *instances[id];
     try {
-        StateReader in(stream);
+        SkinnedStateReader in(stream);
         if (!restore_animations(*this, in, id) || !restore_layers(*this, in, id) ||
             !restore_buffers(*this, in, id) || !restore_frame(in, instance))
             return 0;

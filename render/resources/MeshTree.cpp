@@ -14,7 +14,7 @@ namespace {
 
 constexpr int LEAF_TRIANGLES = 8;
 
-vec3 xyz(const vec4 &v) {
+vec3 tree_xyz(const vec4 &v) {
     return vec3(v.x, v.y, v.z);
 }
 
@@ -81,7 +81,8 @@ Iterator split_at_centre(MeshBoundNode &node, Iterator begin, Iterator end, Side
 }
 
 float perimeter(const MeshTriangle &t, const vec4 *points) {
-    vec3 p0 = xyz(points[t.point[0]]), p1 = xyz(points[t.point[1]]), p2 = xyz(points[t.point[2]]);
+    vec3 p0 = tree_xyz(points[t.point[0]]), p1 = tree_xyz(points[t.point[1]]),
+         p2 = tree_xyz(points[t.point[2]]);
     return length(p1 - p0) + length(p2 - p1) + length(p0 - p2);
 }
 
@@ -203,8 +204,8 @@ void PeelChain::plan(std::vector<const MeshTriangle *> &items, int begin, int en
     std::vector<int> first(m + 1, m);
     for (int k = m - 1; k >= 0; k--) {
         const MeshTriangle &t = *items[begin + order[k]];
-        vec3 p0 = xyz(points[t.point[0]]), p1 = xyz(points[t.point[1]]),
-             p2 = xyz(points[t.point[2]]);
+        vec3 p0 = tree_xyz(points[t.point[0]]), p1 = tree_xyz(points[t.point[1]]),
+             p2 = tree_xyz(points[t.point[2]]);
         vec3 sum;
         for (int a = 0; a < 3; a++)
             sum[a] = p0[a] + p1[a] + p2[a];
@@ -224,7 +225,7 @@ void PeelChain::plan(std::vector<const MeshTriangle *> &items, int begin, int en
     for (int k = 0; m - k > LEAF_TRIANGLES; k++) {
         if (k > 0) {
             box.clear();
-            box.expand(xyz(points[items[begin + first[k]]->point[0]]));
+            box.expand(tree_xyz(points[items[begin + first[k]]->point[0]]));
             box.expand(lo[k]);
             box.expand(hi[k]);
             vec3 centre = (box.getMin() + box.getMax()) * 0.5f;
@@ -309,7 +310,7 @@ void Mesh::build_surface_tree(const MeshSurface &s, SurfaceTree &tree) {
             return planned(node, step);
         for (int i = begin; i < end; i++) {
             for (int k = 0; k < 3; k++)
-                node.box.expand(xyz(points[items[i]->point[k]]));
+                node.box.expand(tree_xyz(points[items[i]->point[k]]));
         }
         if (end - begin <= LEAF_TRIANGLES)
             return begin;
@@ -494,14 +495,15 @@ int Mesh::intersect(const vec3 &p0, const vec3 &p1, int surface, int any, float 
         [&](int begin, int end) {
             for (int i = begin; i < end; i++) {
                 const MeshTriangle &triangle = *tree->leaves[i];
-                vec3 normal = xyz(triangle.plane);
+                vec3 normal = tree_xyz(triangle.plane);
                 float den = dot(normal, d);
                 float num = -(dot(normal, p0) + triangle.plane.w);
                 bool within = den > 0.0f ? 0.0f <= num && num <= den * t
                                          : den * t <= num && num <= 0.0f;
-                if (!within || !rayTriangleIntersection(p0, d, xyz(s.points[triangle.point[0]]),
-                                                        xyz(s.points[triangle.point[1]]),
-                                                        xyz(s.points[triangle.point[2]])))
+                if (!within ||
+                    !rayTriangleIntersection(p0, d, tree_xyz(s.points[triangle.point[0]]),
+                                             tree_xyz(s.points[triangle.point[1]]),
+                                             tree_xyz(s.points[triangle.point[2]])))
                     continue;
                 hit = &triangle;
                 if (any)

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr float DEG2RAD = 0.017453292f;
-constexpr float EPSILON = 1e-6f;
+constexpr float PARTICLE_DEG2RAD = 0.017453292f;
+constexpr float PARTICLE_EPSILON = 1e-6f;
 
 float clamp01(float value) {
     return clampRange(value, 0.0f, 1.0f);
@@ -61,7 +61,7 @@ void Particles::update(float ifps) {
 
     Winds winds;
     Fields fields;
-    if (world && physical_mass > EPSILON) {
+    if (world && physical_mass > PARTICLE_EPSILON) {
         world->getWinds(winds);
         world->getForces(fields);
     }
@@ -84,7 +84,7 @@ void Particles::update(float ifps) {
         updateForces();
         simulate(winds, fields, substep, step);
         time += step;
-        if (total - time <= EPSILON)
+        if (total - time <= PARTICLE_EPSILON)
             break;
     }
     if (spawned)
@@ -186,7 +186,7 @@ void Particles::spawnRandom(int num, float time, float step, float total) {
 }
 
 void Particles::spawnSparks(int num, float step) {
-    const float inv = spawn_threshold > EPSILON ? 1.0f / spawn_threshold : 1e9f;
+    const float inv = spawn_threshold > PARTICLE_EPSILON ? 1.0f / spawn_threshold : 1e9f;
     const mat4 saved = transform;
     for (const Spark &spark : sparks) {
         int count = int(clamp01(length(spark.velocity) * inv) * float(num));
@@ -220,8 +220,9 @@ void Particles::initParticle(Particle &p, float fraction, float step) {
     const float t = fraction * step;
     p.velocity -= gravity * t;
 
-    p.angle = (angle.mean - 45.0f + random.getFloat(-angle.spread, angle.spread)) * DEG2RAD;
-    p.angular_velocity = draw(rotation) * DEG2RAD;
+    p.angle =
+        (angle.mean - 45.0f + random.getFloat(-angle.spread, angle.spread)) * PARTICLE_DEG2RAD;
+    p.angular_velocity = draw(rotation) * PARTICLE_DEG2RAD;
 
     p.radius = drawPositive(radius);
     p.growth = draw(growth);
@@ -257,7 +258,7 @@ void Particles::initParticle(Particle &p, float fraction, float step) {
 }
 
 float Particles::drawPositive(const Distribution &d) {
-    return drawAtLeast(random, d.mean, d.spread, EPSILON);
+    return drawAtLeast(random, d.mean, d.spread, PARTICLE_EPSILON);
 }
 
 // A point of the emitter's shape, swept from the old to the new transform when continuous.
@@ -317,16 +318,16 @@ void Particles::applyForce(Particle &p, const vec3 &position, const vec3 &axis, 
                            float attenuation, float attractor, float rotator, float scale) {
     vec3 v = p.position - position;
     float dist = length(v);
-    if (dist < EPSILON)
+    if (dist < PARTICLE_EPSILON)
         return;
     float falloff = std::max(1.0f - dist * iradius, 0.0f);
     // pow(x, 1) is exactly x: the common linear falloff skips the library call.
     float a = scale * (attenuation == 1.0f ? falloff : std::pow(falloff, attenuation));
-    if (a < EPSILON)
+    if (a < PARTICLE_EPSILON)
         return;
     p.velocity += v * (a * attractor / dist);
     vec3 c = cross(v, axis);
-    if (length2(c) > EPSILON)
+    if (length2(c) > PARTICLE_EPSILON)
         p.velocity += normalize(c) * (a * rotator);
 }
 
@@ -391,7 +392,7 @@ void Particles::integrate(int substep, float dt) {
     }
     dead.clear();
     for (i = 0; i < num; i++)
-        if (particles[i].radius < EPSILON || particles[i].life < EPSILON)
+        if (particles[i].radius < PARTICLE_EPSILON || particles[i].life < PARTICLE_EPSILON)
             dead.append(i);
 }
 
@@ -525,7 +526,7 @@ void Particles::setDuration(float mean, float spread) {
 }
 
 void Particles::setLife(float mean, float spread) {
-    life = {clampAtLeast(mean, EPSILON), spread};
+    life = {clampAtLeast(mean, PARTICLE_EPSILON), spread};
     update_bounds();
 }
 
@@ -543,7 +544,7 @@ void Particles::setRotation(float mean, float spread) {
 }
 
 void Particles::setRadius(float mean, float spread) {
-    radius = {clampAtLeast(mean, EPSILON), spread};
+    radius = {clampAtLeast(mean, PARTICLE_EPSILON), spread};
     update_bounds();
 }
 
@@ -578,7 +579,7 @@ void Particles::setForceRadius(int num, float radius) {
 }
 
 void Particles::setForceAttenuation(int num, float attenuation) {
-    forces[num].attenuation = clampAtLeast(attenuation, EPSILON);
+    forces[num].attenuation = clampAtLeast(attenuation, PARTICLE_EPSILON);
 }
 
 int Particles::addDeflector() {

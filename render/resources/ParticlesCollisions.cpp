@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float EPSILON = 1e-6f;
+constexpr float COLLISION_EPSILON = 1e-6f;
 
 // Lifted this far off a surface after a bounce, so the next update does not hit it again.
 constexpr float LIFT = 0.001f;
@@ -25,7 +25,8 @@ vec3 componentMax(const vec3 &a, const vec3 &b) {
 
 bool moved(const Particles::Particle &p) {
     const vec3 d = p.position - p.old_position;
-    return std::fabs(d.x) >= EPSILON || std::fabs(d.y) >= EPSILON || std::fabs(d.z) >= EPSILON;
+    return std::fabs(d.x) >= COLLISION_EPSILON || std::fabs(d.y) >= COLLISION_EPSILON ||
+           std::fabs(d.z) >= COLLISION_EPSILON;
 }
 
 vec3 direction(const mat4 &m, const vec3 &v) {
@@ -146,7 +147,7 @@ void Particles::respond(Particle &p, const vec3 &point, const vec3 &normal,
     const float remaining = length(p.position - point) / length(p.velocity);
     p.velocity -= normal * ((1.0f + restitution * surface_restitution) * dot(p.velocity, normal));
     const float rough = roughness * surface_roughness;
-    if (rough > EPSILON) {
+    if (rough > COLLISION_EPSILON) {
         const float speed = length(p.velocity);
         const vec3 t1 = normalize(cross(normal, p.velocity));
         const vec3 t2 = normalize(cross(t1, p.velocity));
@@ -253,7 +254,7 @@ void Particles::setTransform(const mat4 &new_transform) {
     }
     transform = new_transform;
     if (num_updates == 0 || !emitter_enabled || !emitter_continuous ||
-        spawn_rate * spawn_scale < EPSILON)
+        spawn_rate * spawn_scale < COLLISION_EPSILON)
         old_transform = new_transform;
     update_bounds();
 }

@@ -17,7 +17,7 @@ namespace {
 // Multiples of the lod distance at which the levels of detail change (31 is not used).
 constexpr float LOD_FACTORS[Terrain::NUM_LODS] = {1, 3, 7, 15, 63, 127, 255, 511};
 constexpr int MIN_SIZE = TerrainSurface::SIZE;
-constexpr int SURFACE_SHIFT = 8;
+constexpr int TERRAIN_SURFACE_SHIFT = 8;
 
 const BoundBox &empty_box() {
     static const BoundBox box;
@@ -182,8 +182,8 @@ int Terrain::create_terrain(int size_x, int size_y, float step, float height) {
     this->height = height;
     this->size_x = size_x;
     this->size_y = size_y;
-    surfaces_x = (size_x - 1) >> SURFACE_SHIFT;
-    surfaces_y = (size_y - 1) >> SURFACE_SHIFT;
+    surfaces_x = (size_x - 1) >> TERRAIN_SURFACE_SHIFT;
+    surfaces_y = (size_y - 1) >> TERRAIN_SURFACE_SHIFT;
     surfaces.assign(size_t(surfaces_x) * surfaces_y, nullptr);
     root = new TerrainNode(this, nullptr, 0, 0, 0, 0, size_x, size_y);
     root->build(surfaces.data(), surfaces_x);

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int SURFACE_SHIFT = 8;
-constexpr int SURFACE_MASK = TerrainSurface::CELLS - 1;
+constexpr int EDIT_SURFACE_SHIFT = 8;
+constexpr int EDIT_SURFACE_MASK = TerrainSurface::CELLS - 1;
 constexpr int COARSE_MAX = 65535;
 // 1/255 and 1/65535 as the image pixels are scaled to heights.
 constexpr float R8_SCALE = 0.003921569f;
@@ -25,8 +25,8 @@ constexpr float R16_SCALE = 1.5259022e-05f;
 // The surfaces holding sample (x, y), with the sample's local position in each; returns how
 // many (1, 2 or 4).
 int Terrain::collect(int x, int y, Target *targets) const {
-    int col = x >> SURFACE_SHIFT, lx = x & SURFACE_MASK;
-    int row = y >> SURFACE_SHIFT, ly = y & SURFACE_MASK;
+    int col = x >> EDIT_SURFACE_SHIFT, lx = x & EDIT_SURFACE_MASK;
+    int row = y >> EDIT_SURFACE_SHIFT, ly = y & EDIT_SURFACE_MASK;
     if (col == surfaces_x) {
         col--;
         lx = TerrainSurface::CELLS;
@@ -53,20 +53,20 @@ int Terrain::collect(int x, int y, Target *targets) const {
 void Terrain::locate(int x, int y, TerrainSurface *&surface, int &lx, int &ly) const {
     x = std::clamp(x, 0, size_x - 1);
     y = std::clamp(y, 0, size_y - 1);
-    int col = std::min(x >> SURFACE_SHIFT, surfaces_x - 1);
-    int row = std::min(y >> SURFACE_SHIFT, surfaces_y - 1);
+    int col = std::min(x >> EDIT_SURFACE_SHIFT, surfaces_x - 1);
+    int row = std::min(y >> EDIT_SURFACE_SHIFT, surfaces_y - 1);
     surface = surface_at(col, row);
-    lx = x - (col << SURFACE_SHIFT);
-    ly = y - (row << SURFACE_SHIFT);
+    lx = x - (col << EDIT_SURFACE_SHIFT);
+    ly = y - (row << EDIT_SURFACE_SHIFT);
 }
 
 void Terrain::setHeight(int x, int y, float h) {
     if (root == nullptr || x < 0 || y < 0 || x >= size_x || y >= size_y)
         return;
     h = clampRange(h, 0.0f, height);
-    if ((x & SURFACE_MASK) == 0 && (y & SURFACE_MASK) == 0) {
-        TerrainCoarseVertex &corner =
-            coarse_vertices[(x >> SURFACE_SHIFT) + (y >> SURFACE_SHIFT) * (surfaces_x + 1)];
+    if ((x & EDIT_SURFACE_MASK) == 0 && (y & EDIT_SURFACE_MASK) == 0) {
+        TerrainCoarseVertex &corner = coarse_vertices[(x >> EDIT_SURFACE_SHIFT) +
+                                                      (y >> EDIT_SURFACE_SHIFT) * (surfaces_x + 1)];
         corner.height = (unsigned short)quantize(h, height, COARSE_MAX);
         coarse_dirty = 1;
     }

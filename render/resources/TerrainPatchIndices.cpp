@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int GRID = 17;
+constexpr int INDICES_GRID = 17;
 constexpr int CELLS = 16;
 constexpr int NUM_LEVELS = 5;
 constexpr int NUM_CODES = 3125;
@@ -26,9 +26,9 @@ public:
     int size() const { return num; }
 
     void triangle(int x0, int y0, int x1, int y1, int x2, int y2) {
-        out[num++] = (unsigned short)(y0 * GRID + x0);
-        out[num++] = (unsigned short)(y1 * GRID + x1);
-        out[num++] = (unsigned short)(y2 * GRID + x2);
+        out[num++] = (unsigned short)(y0 * INDICES_GRID + x0);
+        out[num++] = (unsigned short)(y1 * INDICES_GRID + x1);
+        out[num++] = (unsigned short)(y2 * INDICES_GRID + x2);
     }
 
     // Quads of size b over [from, to) on both axes, each split into two triangles.

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int SURFACE_SHIFT = 8;
-constexpr int SURFACE_MASK = TerrainSurface::CELLS - 1;
+constexpr int QUERY_SURFACE_SHIFT = 8;
+constexpr int QUERY_SURFACE_MASK = TerrainSurface::CELLS - 1;
 constexpr int MARCH_STEPS = 515;
 // Image windows with a longer side are refused before anything is allocated.
 constexpr int MAX_WINDOW = 16384;
@@ -54,10 +54,10 @@ int Terrain::find_cell(float x, float y, Cell &cell) {
     if (!(cx >= 0.0f && cy >= 0.0f && cx < float(size_x) && cy < float(size_y)))
         return 0;
     int ix = int(cx), iy = int(cy);
-    TerrainSurface *surface = surface_at(ix >> SURFACE_SHIFT, iy >> SURFACE_SHIFT);
+    TerrainSurface *surface = surface_at(ix >> QUERY_SURFACE_SHIFT, iy >> QUERY_SURFACE_SHIFT);
     if (surface == nullptr)
         return 0;
-    int lx = ix & SURFACE_MASK, ly = iy & SURFACE_MASK;
+    int lx = ix & QUERY_SURFACE_MASK, ly = iy & QUERY_SURFACE_MASK;
     surface->ensure_heights();
     const float *h = surface->heights.get() + sample(lx, ly);
     cell.h00 = h[0];
@@ -338,10 +338,10 @@ int Terrain::getRegion(const BoundBox &box, TerrainRegion &region) {
     }
     region.heights.resize(count);
     region.hole_flags.resize(count);
-    int col0 = std::min(region.x0 >> SURFACE_SHIFT, surfaces_x - 1);
-    int col1 = std::min(region.x1 >> SURFACE_SHIFT, surfaces_x - 1);
-    int row0 = std::min(region.y0 >> SURFACE_SHIFT, surfaces_y - 1);
-    int row1 = std::min(region.y1 >> SURFACE_SHIFT, surfaces_y - 1);
+    int col0 = std::min(region.x0 >> QUERY_SURFACE_SHIFT, surfaces_x - 1);
+    int col1 = std::min(region.x1 >> QUERY_SURFACE_SHIFT, surfaces_x - 1);
+    int row0 = std::min(region.y0 >> QUERY_SURFACE_SHIFT, surfaces_y - 1);
+    int row1 = std::min(region.y1 >> QUERY_SURFACE_SHIFT, surfaces_y - 1);
     for (int row = row0; row <= row1; row++) {
         for (int col = col0; col <= col1; col++)
             copy_region(surface_at(col, row), region);
@@ -359,10 +359,10 @@ int Terrain::getRegion(const BoundBox &box, TerrainRegion &region) {
 
 // Whether an enabled surface of the window's range has a box overlapping the query box.
 int Terrain::region_surfaces(const BoundBox &box, const TerrainRegion &region) const {
-    for (int row = std::min(region.y0 >> SURFACE_SHIFT, surfaces_y - 1);
-         row <= std::min(region.y1 >> SURFACE_SHIFT, surfaces_y - 1); row++) {
-        for (int col = std::min(region.x0 >> SURFACE_SHIFT, surfaces_x - 1);
-             col <= std::min(region.x1 >> SURFACE_SHIFT, surfaces_x - 1); col++) {
+    for (int row = std::min(region.y0 >> QUERY_SURFACE_SHIFT, surfaces_y - 1);
+         row <= std::min(region.y1 >> QUERY_SURFACE_SHIFT, surfaces_y - 1); row++) {
+        for (int col = std::min(region.x0 >> QUERY_SURFACE_SHIFT, surfaces_x - 1);
+             col <= std::min(region.x1 >> QUERY_SURFACE_SHIFT, surfaces_x - 1); col++) {
             const TerrainSurface *surface = surface_at(col, row);
             if (surface->enabled && surface->bound_box.inside(box))
                 return 1;

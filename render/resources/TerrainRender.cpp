@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int GRID = TerrainPatch::SIZE;
+constexpr int RENDER_GRID = TerrainPatch::SIZE;
 // The scratch of render_patch_begin holds getPatchScratchSize indices: a batch spans at most
 // getPatchIndicesSize vertices of one surface's patch buffer.
 constexpr int MAX_PATCH_INDICES = 1536;
@@ -119,13 +119,14 @@ unsigned short *Terrain::append_patch(unsigned short *end, const TerrainPatchIte
     if (item.holes) {
         const unsigned char *holes = item.surface->holes.get();
         const TerrainPatch *patch = item.patch;
-        for (int i = 0; i < GRID - 1; i++) {
-            for (int j = 0; j < GRID - 1; j++) {
+        for (int i = 0; i < RENDER_GRID - 1; i++) {
+            for (int j = 0; j < RENDER_GRID - 1; j++) {
                 int sample = (patch->y0 + i) * TerrainSurface::SIZE + patch->x0 + j;
                 if (holes != nullptr && holes[sample])
                     continue;
-                int c = e + i * GRID + j;
-                const int cell[6] = {c + GRID, c, c + GRID + 1, c + 1, c + GRID + 1, c};
+                int c = e + i * RENDER_GRID + j;
+                const int cell[6] = {c + RENDER_GRID,     c, c + RENDER_GRID + 1, c + 1,
+                                     c + RENDER_GRID + 1, c};
                 for (int index : cell)
                     *end++ = (unsigned short)index;
             }

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int GRID = TerrainPatch::SIZE;
-constexpr int GRID_VERTICES = GRID * GRID;
+constexpr int SURFACE_GRID = TerrainPatch::SIZE;
+constexpr int GRID_VERTICES = SURFACE_GRID * SURFACE_GRID;
 constexpr int PATCH_VERTICES = 256 * GRID_VERTICES;
 constexpr int COARSE_SPACING = 16;
 
@@ -44,12 +44,12 @@ void TerrainSurface::create_patch_buffer() {
     const float q = 65535.0f / terrain->getHeight();
     for (int p = 0; p < 256; p++) {
         TerrainVertex *grid = vertices.data() + p * GRID_VERTICES;
-        int px = (p % 16) * (GRID - 1);
-        int py = (p / 16) * (GRID - 1);
-        for (int i = 0; i < GRID; i++) {
-            for (int j = 0; j < GRID; j++) {
+        int px = (p % 16) * (SURFACE_GRID - 1);
+        int py = (p / 16) * (SURFACE_GRID - 1);
+        for (int i = 0; i < SURFACE_GRID; i++) {
+            for (int j = 0; j < SURFACE_GRID; j++) {
                 float h = heights[(py + i) * SIZE + px + j];
-                grid[i * GRID + j] = vertex(px + j, py + i, quantize(h, q));
+                grid[i * SURFACE_GRID + j] = vertex(px + j, py + i, quantize(h, q));
             }
         }
         terrain_morph_heights(grid);
@@ -71,10 +71,10 @@ void TerrainSurface::create_surface_buffer() {
     unsigned short samples[NUM_COARSE];
     if (heights != nullptr) {
         const double q = 65535.0 / double(terrain->getHeight());
-        for (int i = 0; i < GRID; i++) {
-            for (int j = 0; j < GRID; j++) {
+        for (int i = 0; i < SURFACE_GRID; i++) {
+            for (int j = 0; j < SURFACE_GRID; j++) {
                 float h = heights[i * COARSE_SPACING * SIZE + j * COARSE_SPACING];
-                samples[i * GRID + j] = quantize(double(h), q);
+                samples[i * SURFACE_GRID + j] = quantize(double(h), q);
             }
         }
     } else {
@@ -86,7 +86,7 @@ void TerrainSurface::create_surface_buffer() {
     }
     TerrainVertex vertices[GRID_VERTICES];
     for (int i = 0; i < GRID_VERTICES; i++)
-        vertices[i] = vertex(i % GRID, i / GRID, samples[i]);
+        vertices[i] = vertex(i % SURFACE_GRID, i / SURFACE_GRID, samples[i]);
     terrain_morph_heights(vertices);
     surface_buffer = terrain->create_vertex_buffer(vertices, int(sizeof(vertices)), 0);
 }

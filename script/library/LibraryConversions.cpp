@@ -355,7 +355,7 @@ StringStack<256> joinNumbers(const char *format, const S *numbers, int count) {
 }
 
 // A dmat4 as four columns of four numbers, with the implied last row.
-StringStack<256> dmat4Text(const dmat4 &m) {
+StringStack<256> conversionDmat4Text(const dmat4 &m) {
     StringStack<256> text;
     for (int column = 0; column < 4; column++) {
         text += joinNumbers("%g", m.mat + 3 * column, 3);
@@ -388,7 +388,7 @@ StringStack<256> valueText(const Variable &v) {
     case Variable::IVEC4:
         return joinNumbers("%d", &v.getIVec4().x, v.getType() == Variable::IVEC3 ? 3 : 4);
     case Variable::DMAT4:
-        return dmat4Text(v.getDMat4());
+        return conversionDmat4Text(v.getDMat4());
     default:
         cannotConvert("string", v);
     }

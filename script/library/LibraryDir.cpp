@@ -17,7 +17,7 @@ const Dir *opened(const Dir *dir, const char *method) {
     return dir;
 }
 
-void checkNumber(const char *method, int number, int count) {
+void dirCheckNumber(const char *method, int number, int count) {
     if (number < 0 || number >= count) {
         script_error("Dir::%s(): bad number %d\n", method, number);
     }
@@ -52,7 +52,7 @@ int numDirs(const Dir *dir) {
 }
 
 const char *subdirectoryName(const Dir *dir, int number) {
-    checkNumber("getDirName", number, opened(dir, "getDirName")->getNumDirs());
+    dirCheckNumber("getDirName", number, opened(dir, "getDirName")->getNumDirs());
     return dir->getDirName(number);
 }
 
@@ -61,7 +61,7 @@ int numFiles(const Dir *dir) {
 }
 
 const char *fileName(const Dir *dir, int number) {
-    checkNumber("getFileName", number, opened(dir, "getFileName")->getNumFiles());
+    dirCheckNumber("getFileName", number, opened(dir, "getFileName")->getNumFiles());
     return dir->getFileName(number);
 }
 

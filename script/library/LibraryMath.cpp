@@ -79,7 +79,7 @@ T valueAs(const Variable &v) {
 }
 
 template <class T>
-void store(Variable &ret, const T &value) {
+void mathStore(Variable &ret, const T &value) {
     TypeToVariable<T>::set(ret, value);
 }
 
@@ -168,9 +168,9 @@ void componentFunction(Variable &ret, const Variable &v) {
     bool done = visitValue(v, [&](auto tag) {
         using T = typename decltype(tag)::Type;
         if constexpr (isScalarType<T>) {
-            store(ret, F::apply(Computed<T>(valueAs<T>(v))));
+            mathStore(ret, F::apply(Computed<T>(valueAs<T>(v))));
         } else if constexpr (isRealVector<T>) {
-            store(ret, eachComponent(valueAs<T>(v), [](auto x) { return F::apply(x); }));
+            mathStore(ret, eachComponent(valueAs<T>(v), [](auto x) { return F::apply(x); }));
         } else {
             return false;
         }
@@ -189,9 +189,9 @@ void atan2Function(Variable &ret, const Variable &a, const Variable &b) {
         using T = typename decltype(tag)::Type;
         if constexpr (isScalarType<T>) {
             using S = Computed<T>;
-            store(ret, atan2(S(valueAs<T>(a)), valueAs<S>(b)));
+            mathStore(ret, atan2(S(valueAs<T>(a)), valueAs<S>(b)));
         } else if constexpr (isRealVector<T>) {
-            store(ret, eachPair(valueAs<T>(a), valueAs<T>(b), atan2));
+            mathStore(ret, eachPair(valueAs<T>(a), valueAs<T>(b), atan2));
         } else {
             return false;
         }
@@ -209,13 +209,14 @@ void powFunction(Variable &ret, const Variable &a, const Variable &b) {
         using T = typename decltype(tag)::Type;
         if constexpr (isScalarType<T>) {
             using S = Computed<T>;
-            store(ret, pow(S(valueAs<T>(a)), valueAs<S>(b)));
+            mathStore(ret, pow(S(valueAs<T>(a)), valueAs<S>(b)));
         } else if constexpr (isRealVector<T>) {
             if (b.getType() == a.getType()) {
-                store(ret, eachPair(valueAs<T>(a), valueAs<T>(b), pow));
+                mathStore(ret, eachPair(valueAs<T>(a), valueAs<T>(b), pow));
             } else {
                 auto exponent = valueAs<typename T::Scalar>(b);
-                store(ret, eachComponent(valueAs<T>(a), [&](auto x) { return pow(x, exponent); }));
+                mathStore(ret,
+                          eachComponent(valueAs<T>(a), [&](auto x) { return pow(x, exponent); }));
             }
         } else {
             return false;
@@ -242,9 +243,9 @@ void absFunction(Variable &ret, const Variable &a) {
     bool done = visitValue(a, [&](auto tag) {
         using T = typename decltype(tag)::Type;
         if constexpr (isScalarType<T>) {
-            store(ret, absolute(valueAs<T>(a)));
+            mathStore(ret, absolute(valueAs<T>(a)));
         } else if constexpr (isRealVector<T>) {
-            store(ret, eachComponent(valueAs<T>(a), [](auto x) { return absolute(x); }));
+            mathStore(ret, eachComponent(valueAs<T>(a), [](auto x) { return absolute(x); }));
         } else {
             return false;
         }
@@ -262,9 +263,10 @@ void extremumFunction(Variable &ret, const Variable &a, const Variable &b) {
         using T = typename decltype(tag)::Type;
         if constexpr (isScalarType<T>) {
             T x = valueAs<T>(a), y = valueAs<T>(b);
-            store(ret, (Max ? y < x : y > x) ? x : y);
+            mathStore(ret, (Max ? y < x : y > x) ? x : y);
         } else if constexpr (isAnyVector<T>) {
-            store(ret, Max ? max(valueAs<T>(a), valueAs<T>(b)) : min(valueAs<T>(a), valueAs<T>(b)));
+            mathStore(ret,
+                      Max ? max(valueAs<T>(a), valueAs<T>(b)) : min(valueAs<T>(a), valueAs<T>(b)));
         } else {
             return false;
         }
@@ -282,9 +284,9 @@ void clampFunction(Variable &ret, const Variable &v, const Variable &lo, const V
         using T = typename decltype(tag)::Type;
         if constexpr (isScalarType<T>) {
             T x = valueAs<T>(v), low = valueAs<T>(lo), high = valueAs<T>(hi);
-            store(ret, x < low ? low : (x > high ? high : x));
+            mathStore(ret, x < low ? low : (x > high ? high : x));
         } else if constexpr (isAnyVector<T>) {
-            store(ret, min(max(valueAs<T>(v), valueAs<T>(lo)), valueAs<T>(hi)));
+            mathStore(ret, min(max(valueAs<T>(v), valueAs<T>(lo)), valueAs<T>(hi)));
         } else {
             return false;
         }
@@ -300,9 +302,9 @@ void saturateFunction(Variable &ret, const Variable &v) {
         using T = typename decltype(tag)::Type;
         if constexpr (isScalarType<T>) {
             T x = valueAs<T>(v);
-            store(ret, x < T(0) ? T(0) : (x > T(1) ? T(1) : x));
+            mathStore(ret, x < T(0) ? T(0) : (x > T(1) ? T(1) : x));
         } else if constexpr (isRealVector<T>) {
-            store(ret, saturate(valueAs<T>(v)));
+            mathStore(ret, saturate(valueAs<T>(v)));
         } else {
             return false;
         }
@@ -327,11 +329,11 @@ void lerpFunction(Variable &ret, const Variable &a, const Variable &b, const Var
         if constexpr (isScalarType<T>) {
             using S = Computed<T>;
             S x = S(valueAs<T>(a)), y = valueAs<S>(b);
-            store(ret, x + (y - x) * valueAs<S>(k));
+            mathStore(ret, x + (y - x) * valueAs<S>(k));
         } else if constexpr (std::is_same_v<T, quat>) {
-            store(ret, slerp(valueAs<quat>(a), valueAs<quat>(b), valueAs<float>(k)));
+            mathStore(ret, slerp(valueAs<quat>(a), valueAs<quat>(b), valueAs<float>(k)));
         } else {
-            store(ret, lerp(valueAs<T>(a), valueAs<T>(b), valueAs<K>(k)));
+            mathStore(ret, lerp(valueAs<T>(a), valueAs<T>(b), valueAs<K>(k)));
         }
         return true;
     });
@@ -359,7 +361,7 @@ void compareFunction(Variable &ret, const Variable &a, const Variable &b, const 
     bool done = visitValue(a, [&](auto tag) {
         using T = typename decltype(tag)::Type;
         if constexpr (isFloatScalar<T>) {
-            store(ret, int(close(valueAs<T>(a), valueAs<T>(b), valueAs<T>(epsilon))));
+            mathStore(ret, int(close(valueAs<T>(a), valueAs<T>(b), valueAs<T>(epsilon))));
         } else if constexpr (isRealVector<T> || std::is_same_v<T, quat>) {
             using S = std::conditional_t<isDoubleVector<T>, double, float>;
             T x = valueAs<T>(a), y = valueAs<T>(b);
@@ -368,10 +370,10 @@ void compareFunction(Variable &ret, const Variable &a, const Variable &b, const 
             for (int i = 0; i < componentCount<T>(); i++) {
                 equal &= int(close<S>(x[i], y[i], e));
             }
-            store(ret, equal);
+            mathStore(ret, equal);
         } else if constexpr (std::is_same_v<T, mat4> || std::is_same_v<T, dmat4>) {
-            store(ret, int(compare(valueAs<T>(a), valueAs<T>(b),
-                                   typename T::Scalar(valueAs<float>(epsilon)))));
+            mathStore(ret, int(compare(valueAs<T>(a), valueAs<T>(b),
+                                       typename T::Scalar(valueAs<float>(epsilon)))));
         } else {
             return false;
         }
@@ -388,7 +390,7 @@ void lengthFunction(Variable &ret, const Variable &v) {
     bool done = visitValue(v, [&](auto tag) {
         using T = typename decltype(tag)::Type;
         if constexpr (isRealVector<T>) {
-            store(ret, length(valueAs<T>(v)));
+            mathStore(ret, length(valueAs<T>(v)));
             return true;
         }
         return false;
@@ -412,9 +414,9 @@ void length2Function(Variable &ret, const Variable &v) {
     bool done = visitValue(v, [&](auto tag) {
         using T = typename decltype(tag)::Type;
         if constexpr (isRealVector<T>) {
-            store(ret, length2(valueAs<T>(v)));
+            mathStore(ret, length2(valueAs<T>(v)));
         } else if constexpr (isIntVector<T>) {
-            store(ret, wrappingDot(valueAs<T>(v), valueAs<T>(v)));
+            mathStore(ret, wrappingDot(valueAs<T>(v), valueAs<T>(v)));
         } else {
             return false;
         }
@@ -429,7 +431,7 @@ void normalizeFunction(Variable &ret, const Variable &v) {
     bool done = visitValue(v, [&](auto tag) {
         using T = typename decltype(tag)::Type;
         if constexpr (isRealVector<T> || std::is_same_v<T, quat>) {
-            store(ret, normalize(valueAs<T>(v)));
+            mathStore(ret, normalize(valueAs<T>(v)));
             return true;
         }
         return false;
@@ -449,22 +451,22 @@ void dotFunction(Variable &ret, const Variable &a, const Variable &b) {
         visitValue(a, [&](auto tag) {
             using T = typename decltype(tag)::Type;
             if constexpr (isRealVector<T>) {
-                store(ret, dot(valueAs<T>(a), valueAs<T>(b)));
+                mathStore(ret, dot(valueAs<T>(a), valueAs<T>(b)));
             }
             return true;
         });
     } else if (pair(Variable::VEC3, Variable::VEC4) || pair(Variable::VEC4, Variable::VEC3)) {
         bool three = a.getType() == Variable::VEC3;
-        store(ret, three ? dot(a.getVec3(), b.getVec4()) : dot(a.getVec4(), b.getVec3()));
+        mathStore(ret, three ? dot(a.getVec3(), b.getVec4()) : dot(a.getVec4(), b.getVec3()));
     } else if (pair(Variable::DVEC3, Variable::DVEC4) || pair(Variable::DVEC4, Variable::DVEC3)) {
         bool three = a.getType() == Variable::DVEC3;
-        store(ret, three ? dot(a.getDVec3(), b.getDVec4()) : dot(a.getDVec4(), b.getDVec3()));
+        mathStore(ret, three ? dot(a.getDVec3(), b.getDVec4()) : dot(a.getDVec4(), b.getDVec3()));
     } else if (pair(Variable::IVEC3, Variable::IVEC3)) {
-        store(ret, wrappingDot(a.getIVec3(), b.getIVec3()));
+        mathStore(ret, wrappingDot(a.getIVec3(), b.getIVec3()));
     } else if (pair(Variable::IVEC4, Variable::IVEC4)) {
-        store(ret, wrappingDot(a.getIVec4(), b.getIVec4()));
+        mathStore(ret, wrappingDot(a.getIVec4(), b.getIVec4()));
     } else if (pair(Variable::QUAT, Variable::QUAT)) {
-        store(ret, quatDot(a.getQuat(), b.getQuat()));
+        mathStore(ret, quatDot(a.getQuat(), b.getQuat()));
     } else {
         unknownTypes("dot", a, b);
     }
@@ -480,9 +482,9 @@ bool isDoubleXYZ(const Variable &v) {
 
 void dot3Function(Variable &ret, const Variable &a, const Variable &b) {
     if (isFloatXYZ(a) && isFloatXYZ(b)) {
-        store(ret, dot(vec3(a.getVec4()), vec3(b.getVec4())));
+        mathStore(ret, dot(vec3(a.getVec4()), vec3(b.getVec4())));
     } else if (isDoubleXYZ(a) && isDoubleXYZ(b)) {
-        store(ret, dot(dvec3(a.getDVec4()), dvec3(b.getDVec4())));
+        mathStore(ret, dot(dvec3(a.getDVec4()), dvec3(b.getDVec4())));
     } else {
         unknownTypes("dot3", a, b);
     }
@@ -490,16 +492,16 @@ void dot3Function(Variable &ret, const Variable &a, const Variable &b) {
 
 void crossFunction(Variable &ret, const Variable &a, const Variable &b) {
     if (a.getType() == Variable::VEC3) {
-        store(ret, cross(a.getVec3(), b.getVec3Safe()));
+        mathStore(ret, cross(a.getVec3(), b.getVec3Safe()));
     } else if (a.getType() == Variable::DVEC3) {
-        store(ret, cross(a.getDVec3(), b.getDVec3Safe()));
+        mathStore(ret, cross(a.getDVec3(), b.getDVec3Safe()));
     } else if (a.getType() == Variable::IVEC3) {
         // Integer cross products wrap like every int operation of scripts.
         const ivec3 &x = a.getIVec3(), &y = b.getIVec3Safe();
         auto product = [](int p, int q) { return unsigned(p) * unsigned(q); };
-        store(ret, ivec3(int(product(x.y, y.z) - product(x.z, y.y)),
-                         int(product(x.z, y.x) - product(x.x, y.z)),
-                         int(product(x.x, y.y) - product(x.y, y.x))));
+        mathStore(ret, ivec3(int(product(x.y, y.z) - product(x.z, y.y)),
+                             int(product(x.z, y.x) - product(x.x, y.z)),
+                             int(product(x.x, y.y) - product(x.y, y.x))));
     } else {
         unknownTypes("cross", a, b);
     }
@@ -512,9 +514,9 @@ V reflected(const V &v, const V &n) {
 
 void reflectFunction(Variable &ret, const Variable &v, const Variable &n) {
     if (v.getType() == Variable::VEC3) {
-        store(ret, reflected(v.getVec3(), n.getVec3Safe()));
+        mathStore(ret, reflected(v.getVec3(), n.getVec3Safe()));
     } else if (v.getType() == Variable::DVEC3) {
-        store(ret, reflected(v.getDVec3(), n.getDVec3Safe()));
+        mathStore(ret, reflected(v.getDVec3(), n.getDVec3Safe()));
     } else {
         unknownTypes("reflect", v, n);
     }
@@ -559,10 +561,11 @@ void randRange(Variable &ret, const Variable &a, const Variable &b) {
     bool done = visitValue(a, [&](auto tag) {
         using T = typename decltype(tag)::Type;
         if constexpr (std::is_same_v<T, int> || isFloatScalar<T>) {
-            store(ret, draw(valueAs<T>(a), valueAs<T>(b)));
+            mathStore(ret, draw(valueAs<T>(a), valueAs<T>(b)));
         } else if constexpr (isAnyVector<T>) {
             // One draw per component, x first.
-            store(ret, eachPair(valueAs<T>(a), valueAs<T>(b), [](auto x, auto y) { return draw(x, y); }));
+            mathStore(ret, eachPair(valueAs<T>(a), valueAs<T>(b),
+                                    [](auto x, auto y) { return draw(x, y); }));
         } else {
             return false;
         }
@@ -577,9 +580,9 @@ void randRange(Variable &ret, const Variable &a, const Variable &b) {
 
 void bezierFunction(Variable &ret, const vec4 &times, const Variable &values, float x) {
     if (values.getType() == Variable::VEC4) {
-        store(ret, bezier(times, values.getVec4(), x));
+        mathStore(ret, bezier(times, values.getVec4(), x));
     } else if (values.getType() == Variable::DVEC4) {
-        store(ret, bezier(times, values.getDVec4(), x));
+        mathStore(ret, bezier(times, values.getDVec4(), x));
     } else {
         unknownType("bezier", values);
     }
@@ -587,9 +590,9 @@ void bezierFunction(Variable &ret, const vec4 &times, const Variable &values, fl
 
 void orthonormalizeFunction(Variable &ret, const Variable &m) {
     if (m.getType() == Variable::MAT4) {
-        store(ret, orthonormalize(m.getMat4()));
+        mathStore(ret, orthonormalize(m.getMat4()));
     } else if (m.getType() == Variable::DMAT4) {
-        store(ret, orthonormalize(m.getDMat4()));
+        mathStore(ret, orthonormalize(m.getDMat4()));
     } else {
         unknownType("orthonormalize", m);
     }
@@ -598,12 +601,12 @@ void orthonormalizeFunction(Variable &ret, const Variable &m) {
 void rotationFunction(Variable &ret, const Variable &m) {
     if (m.getType() == Variable::MAT4) {
         mat4 value;
-        store(ret, rotation(value, m.getMat4()));
+        mathStore(ret, rotation(value, m.getMat4()));
     } else if (m.getType() == Variable::DMAT4) {
         dmat4 value;
-        store(ret, rotation(value, m.getDMat4()));
+        mathStore(ret, rotation(value, m.getDMat4()));
     } else if (m.getType() == Variable::QUAT) {
-        store(ret, mat4(m.getQuat()));
+        mathStore(ret, mat4(m.getQuat()));
     } else {
         unknownType("rotation", m);
     }
@@ -612,12 +615,12 @@ void rotationFunction(Variable &ret, const Variable &m) {
 void inverseFunction(Variable &ret, const Variable &m) {
     if (m.getType() == Variable::MAT4) {
         mat4 value;
-        store(ret, inverse(value, m.getMat4()));
+        mathStore(ret, inverse(value, m.getMat4()));
     } else if (m.getType() == Variable::DMAT4) {
         dmat4 value;
-        store(ret, inverse(value, m.getDMat4()));
+        mathStore(ret, inverse(value, m.getDMat4()));
     } else if (m.getType() == Variable::QUAT) {
-        store(ret, inverse(m.getQuat()));
+        mathStore(ret, inverse(m.getQuat()));
     } else {
         unknownType("inverse", m);
     }
@@ -625,21 +628,23 @@ void inverseFunction(Variable &ret, const Variable &m) {
 
 void transposeFunction(Variable &ret, const mat4 &m) {
     mat4 value;
-    store(ret, transpose(value, m));
+    mathStore(ret, transpose(value, m));
 }
 
 void transpose3Function(Variable &ret, const mat4 &m) {
     mat4 value;
-    store(ret, transpose3(value, m));
+    mathStore(ret, transpose3(value, m));
 }
 
-void inverse4Function(Variable &ret, const mat4 &m) { store(ret, inverse4(m)); }
+void inverse4Function(Variable &ret, const mat4 &m) {
+    mathStore(ret, inverse4(m));
+}
 
 void translateVector(Variable &ret, const Variable &v) {
     if (v.getType() == Variable::VEC3) {
-        store(ret, translate(v.getVec3()));
+        mathStore(ret, translate(v.getVec3()));
     } else if (v.getType() == Variable::DVEC3) {
-        store(ret, translate(v.getDVec3()));
+        mathStore(ret, translate(v.getDVec3()));
     } else {
         unknownType("translate", v);
     }
@@ -648,9 +653,9 @@ void translateVector(Variable &ret, const Variable &v) {
 void translateComponents(Variable &ret, const Variable &x, const Variable &y, const Variable &z) {
     int type = x.getType();
     if (type == Variable::INT || type == Variable::FLOAT) {
-        store(ret, translate(x.getFloatSafe(), y.getFloatSafe(), z.getFloatSafe()));
+        mathStore(ret, translate(x.getFloatSafe(), y.getFloatSafe(), z.getFloatSafe()));
     } else if (type == Variable::DOUBLE) {
-        store(ret, translate(x.getDouble(), y.getDoubleSafe(), z.getDoubleSafe()));
+        mathStore(ret, translate(x.getDouble(), y.getDoubleSafe(), z.getDoubleSafe()));
     } else {
         script_error("translate(): unknown type of arguments (%s,%s,%s)\n",
                      scriptTypeName(x).get(), scriptTypeName(y).get(), scriptTypeName(z).get());
@@ -664,10 +669,10 @@ void placeFunction(Variable &ret, const Variable &position, const Variable &targ
     const char *name = View ? "lookAt" : "setTo";
     if (position.getType() == Variable::VEC3) {
         const vec3 &p = position.getVec3(), &t = target.getVec3Safe();
-        store(ret, View ? lookAt(p, t, up) : setTo(p, t, up));
+        mathStore(ret, View ? lookAt(p, t, up) : setTo(p, t, up));
     } else if (position.getType() == Variable::DVEC3) {
         const dvec3 &p = position.getDVec3(), &t = target.getDVec3Safe();
-        store(ret, View ? lookAt(p, t, up) : setTo(p, t, up));
+        mathStore(ret, View ? lookAt(p, t, up) : setTo(p, t, up));
     } else {
         script_error("%s(): unknown type of arguments (%s,%s,vec3)\n", name,
                      scriptTypeName(position).get(), scriptTypeName(target).get());
@@ -678,7 +683,7 @@ void cubeTransformFunction(Variable &ret, int face) {
     if (face < 0 || face > 5) {
         script_error("cubeTransform(): bad face number %d\n", face);
     }
-    store(ret, cubeTransform(face));
+    mathStore(ret, cubeTransform(face));
 }
 
 // A bound engine function of fixed argument types whose result becomes the script result.
@@ -687,7 +692,7 @@ struct Stored;
 
 template <class R, class... A, R (*Function)(A...)>
 struct Stored<Function> {
-    static void run(Variable &ret, A... arguments) { store(ret, Function(arguments...)); }
+    static void run(Variable &ret, A... arguments) { mathStore(ret, Function(arguments...)); }
 };
 
 } // namespace

@@ -108,7 +108,7 @@ void usleepFunction(int usec) {
     Timer::usleep(usec);
 }
 
-bool isBlank(char c) {
+bool systemIsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
@@ -140,7 +140,7 @@ const char *readBackslashes(const char *s, String &arg) {
 // text as it is, as shells read them.
 const char *readArgument(const char *s, String &arg) {
     bool quoted = false;
-    while (*s != '\0' && (quoted || !isBlank(*s))) {
+    while (*s != '\0' && (quoted || !systemIsBlank(*s))) {
         if (*s == '\\') {
             s = readBackslashes(s, arg);
         } else if (*s == '"') {
@@ -162,7 +162,7 @@ Vector<String> splitCommandLine(const char *command) {
     Vector<String> args;
     const char *s = command;
     while (true) {
-        while (isBlank(*s)) {
+        while (systemIsBlank(*s)) {
             s++;
         }
         if (*s == '\0') {

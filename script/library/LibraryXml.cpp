@@ -35,7 +35,7 @@ struct TextSafe<Method> {
 };
 
 // Children and arguments by number: the node itself does not check the number.
-void checkNumber(int number, int count, const char *error) {
+void xmlCheckNumber(int number, int count, const char *error) {
     if (number < 0 || number >= count) {
         script_error("%s", error);
     }
@@ -43,7 +43,7 @@ void checkNumber(int number, int count, const char *error) {
 
 Xml *getChild(Xml *xml, const Variable &value) {
     if (value.getType() == Variable::INT) {
-        checkNumber(value.getInt(), xml->getNumChilds(), "Xml::getChild(): bad child number\n");
+        xmlCheckNumber(value.getInt(), xml->getNumChilds(), "Xml::getChild(): bad child number\n");
         return xml->getChild(value.getInt());
     }
     if (value.getType() == Variable::STRING) {
@@ -63,12 +63,12 @@ Variable removeChild(Xml *xml, Xml *child) {
 }
 
 String getArgName(Xml *xml, int number) {
-    checkNumber(number, xml->getNumArgs(), "Xml::getArgName(): bad argument number\n");
+    xmlCheckNumber(number, xml->getNumArgs(), "Xml::getArgName(): bad argument number\n");
     return xml->getArgName(number);
 }
 
 String getArgValue(Xml *xml, int number) {
-    checkNumber(number, xml->getNumArgs(), "Xml::getArgValue(): bad argument number\n");
+    xmlCheckNumber(number, xml->getNumArgs(), "Xml::getArgValue(): bad argument number\n");
     return xml->getArgValue(number);
 }
 
@@ -95,17 +95,25 @@ void collect(int id, Vector<String> &values) {
     }
 }
 
-void store(Variable &v, int value) { v.setInt(value); }
-void store(Variable &v, float value) { v.setFloat(value); }
-void store(Variable &v, double value) { v.setDouble(value); }
-void store(Variable &v, const String &value) { v.setString(value); }
+void xmlStore(Variable &v, int value) {
+    v.setInt(value);
+}
+void xmlStore(Variable &v, float value) {
+    v.setFloat(value);
+}
+void xmlStore(Variable &v, double value) {
+    v.setDouble(value);
+}
+void xmlStore(Variable &v, const String &value) {
+    v.setString(value);
+}
 
 template <class T>
 int deliver(int id, const Vector<T> &values, int ret) {
     Vector<Variable> &array = Interpreter::get()->getArrayVector(id);
     array.resize(values.size());
     for (int i = 0; i < values.size(); i++) {
-        store(array[i], values[i]);
+        xmlStore(array[i], values[i]);
     }
     return ret;
 }
@@ -197,14 +205,14 @@ V getVectorData(Xml *xml) {
 
 // A dmat4 is written as the 16 numbers of a 4 x 4 matrix (its implied last row included), each
 // stored value with six significant digits.
-StringStack<256> dmat4Text(const dmat4 &m) {
+StringStack<256> xmlDmat4Text(const dmat4 &m) {
     const double *v = m.mat;
     return String::format("%lg %lg %lg %g %lg %lg %lg %g %lg %lg %lg %g %lg %lg %lg %g", v[0], v[1],
                           v[2], 0.0, v[3], v[4], v[5], 0.0, v[6], v[7], v[8], 0.0, v[9], v[10],
                           v[11], 1.0);
 }
 
-// Reads back the 16 numbers of dmat4Text; the implied last row is skipped.
+// Reads back the 16 numbers of xmlDmat4Text; the implied last row is skipped.
 dmat4 dmat4FromTokens(const Vector<String> &tokens, const Xml *xml, const char *method) {
     dmat4 ret;
     if (tokens.size() == 0) {
@@ -224,7 +232,7 @@ dmat4 dmat4FromTokens(const Vector<String> &tokens, const Xml *xml, const char *
 }
 
 int setDMat4Arg(Xml *xml, const char *name, const dmat4 &value) {
-    return xml->setArg(orEmpty(name), dmat4Text(value).get());
+    return xml->setArg(orEmpty(name), xmlDmat4Text(value).get());
 }
 
 dmat4 getDMat4Arg(Xml *xml, const char *name) {
@@ -233,7 +241,9 @@ dmat4 getDMat4Arg(Xml *xml, const char *name) {
     return dmat4FromTokens(tokens, xml, "getDMat4Arg");
 }
 
-int setDMat4Data(Xml *xml, const dmat4 &value) { return xml->setData(dmat4Text(value).get()); }
+int setDMat4Data(Xml *xml, const dmat4 &value) {
+    return xml->setData(xmlDmat4Text(value).get());
+}
 
 dmat4 getDMat4Data(Xml *xml) {
     VectorStack<String, 16> tokens;
