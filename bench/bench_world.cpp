@@ -5,14 +5,8 @@
 #include "corelib/CPUExt.h"
 #include "corelib/ConsoleVariable.h"
 #include "corelib/SystemInfo.h"
-#include "editor/Editor.h"
-#include "engine/Game.h"
-#include "engine/World.h"
-#include "engine/seams/GameSeams.h"
-#include "engine/seams/RenderSeams.h"
-#include "engine/seams/SoundSeams.h"
+#include "tests/support/WorldEngine.h"
 #include "world/NodeDummy.h"
-#include "world/PropertyManager.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -41,15 +35,7 @@ public:
         root = std::string(mkdtemp(pattern)) + "/";
         std::ofstream(root + "w.cpp") << "int init() { return 1; }\n";
         std::ofstream(root + "w.world") << "<world version=\"1.17\"/>\n";
-        engine_globals.game = &game;
-        engine_globals.editor = &editor;
-        engine_globals.sound = &sound;
-        engine_globals.physics = &physics;
-        engine_globals.material_manager = &materials;
-        engine_globals.property_manager = &properties;
-        world = std::make_unique<World>();
-        engine_globals.world = world.get();
-        world->loadWorld((root + "w").c_str(), nullptr);
+        engine.world->loadWorld((root + "w").c_str(), nullptr);
         for (int i = 0; i < num; i++) {
             nodes.push_back(std::make_unique<NodeDummy>());
             if (i % 10 != 0)
@@ -58,28 +44,20 @@ public:
     }
     ~Scene() {
         nodes.clear();
-        world.reset();
-        engine_globals = {};
         std::filesystem::remove_all(root);
     }
 
     void frame() {
         for (auto &node : nodes)
-            world->addUpdateNode(node.get());
+            engine.world->addUpdateNode(node.get());
         engine_globals.frame++;
-        world->update();
-        world->flush();
+        engine.world->update();
+        engine.world->flush();
     }
 
 private:
     std::string root;
-    Game game;
-    Editor editor;
-    Sound sound;
-    Physics physics;
-    MaterialManager materials;
-    PropertyManager properties;
-    std::unique_ptr<World> world;
+    WorldEngine engine;
     std::vector<std::unique_ptr<NodeDummy>> nodes;
 };
 

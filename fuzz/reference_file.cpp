@@ -6,7 +6,7 @@
 
 #include "corelib/Xml.h"
 #include "fuzz/FuzzInput.h"
-#include "fuzz/FuzzWorldEngine.h"
+#include "tests/support/WorldEngine.h"
 #include "world/NodeLayer.h"
 #include "world/NodeReference.h"
 
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int before = Node::getNumNodes();
     {
         ReferenceFileFolder folder;
-        FuzzWorldEngine engine;
+        WorldEngine engine;
         FuzzInput input(data, size);
         std::ofstream("a.node", std::ios::binary) << input.text('\0');
         std::ofstream("b.node", std::ios::binary) << input.rest();
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             for (int i = layer.getNumChilds() - 1; i >= 0; i--)
                 Node::deleteHierarchy(layer.getChild(i));
         }
-        if (Node *node = engine.world.loadNode("b.node"))
+        if (Node *node = engine.world->loadNode("b.node"))
             Node::deleteHierarchy(node);
     }
     FUZZ_CHECK(Node::getNumNodes() == before);

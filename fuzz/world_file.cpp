@@ -4,7 +4,7 @@
 // no node that the files made is left alive.
 
 #include "fuzz/FuzzInput.h"
-#include "fuzz/FuzzWorldEngine.h"
+#include "tests/support/WorldEngine.h"
 
 #include <cstdio>
 #include <string>
@@ -18,8 +18,8 @@ const char WORLD_SCRIPT[] = "int init() { return 1; }\n";
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int before = Node::getNumNodes();
     {
-        FuzzWorldEngine engine;
-        World &world = engine.world;
+        WorldEngine engine;
+        World &world = *engine.world;
         TempFile script(WORLD_SCRIPT, sizeof(WORLD_SCRIPT) - 1, "cpp");
         TempFile file(data, size, "world");
         std::string name(script.get(), std::string(script.get()).size() - 4);

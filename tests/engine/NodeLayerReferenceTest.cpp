@@ -13,6 +13,7 @@
 #include "math/Transform.h"
 #include "editor/Editor.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/WorldEngine.h"
 #include "world/NodeLayer.h"
 #include "world/NodeReference.h"
 #include "world/PropertyManager.h"
@@ -46,32 +47,17 @@ protected:
         std::filesystem::create_directories(folder);
         previous = std::filesystem::current_path();
         std::filesystem::current_path(folder);
-        saved = engine_globals;
-        engine_globals.game = &game;
-        engine_globals.editor = &editor;
-        engine_globals.sound = &sound;
-        engine_globals.physics = &physics;
-        engine_globals.material_manager = &materials;
-        engine_globals.property_manager = &properties;
-        engine_globals.world = &world;
     }
     void TearDown() override {
         world.clear();
-        engine_globals = saved;
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(folder);
     }
 
     std::string folder;
     std::filesystem::path previous;
-    EngineGlobals saved;
-    Game game;
-    Editor editor;
-    Sound sound;
-    Physics physics;
-    MaterialManager materials;
-    PropertyManager properties;
-    World world;
+    WorldEngine engine;
+    World &world = *engine.world;
     LogRecorder log;
 };
 
@@ -84,8 +70,8 @@ TEST_F(NodeLayerReferenceTest, LayerAdoptsItsFileAndRewritesItOnWorldSave) {
                               "<transform>1 0 0 0 0 1 0 0 0 0 1 0 0 0 3 1</transform>"
                               "</node></editor></world>");
     ASSERT_EQ(world.loadWorld("w", nullptr), 1) << testing::PrintToString(log.texts("ew"));
-    ASSERT_EQ(editor.getNumNodes(), 3) << "the layer's nodes are the editor's too";
-    auto *layer = dynamic_cast<NodeLayer *>(editor.getNode(0));
+    ASSERT_EQ(engine.editor.getNumNodes(), 3) << "the layer's nodes are the editor's too";
+    auto *layer = dynamic_cast<NodeLayer *>(engine.editor.getNode(0));
     ASSERT_NE(layer, nullptr);
     EXPECT_STREQ(layer->getNodeName(), "layer.node");
     ASSERT_EQ(layer->getNumChilds(), 2);

@@ -13,6 +13,7 @@
 #include "editor/Editor.h"
 #include "render/core/NULLRender.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/WorldEngine.h"
 #include "tests/support/Process.h"
 #include "world/NodeDummy.h"
 #include "world/PropertyManager.h"
@@ -48,19 +49,10 @@ protected:
         folder = testing::TempDir() + "world_file_" + std::to_string(getpid()) + "/";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        saved = engine_globals;
-        engine_globals.game = &game;
-        engine_globals.editor = &editor;
-        engine_globals.sound = &sound;
-        engine_globals.physics = &physics;
-        engine_globals.material_manager = &materials;
-        engine_globals.property_manager = &properties;
-        engine_globals.world = &world;
         engine_globals.render = &render;
     }
     void TearDown() override {
         world.clear();
-        engine_globals = saved;
         std::filesystem::remove_all(folder);
     }
 
@@ -78,8 +70,8 @@ protected:
 
     std::set<std::tuple<int, std::string, int>> editorNodes() {
         std::set<std::tuple<int, std::string, int>> nodes;
-        for (int i = 0; i < editor.getNumNodes(); i++) {
-            Node *node = editor.getNode(i);
+        for (int i = 0; i < engine.editor.getNumNodes(); i++) {
+            Node *node = engine.editor.getNode(i);
             nodes.insert({node->getID(), node->getName(),
                           node->getParent() ? node->getParent()->getID() : 0});
         }
@@ -87,15 +79,9 @@ protected:
     }
 
     std::string folder;
-    EngineGlobals saved;
     NULLRender render;
-    Game game;
-    Editor editor;
-    Sound sound;
-    Physics physics;
-    MaterialManager materials;
-    PropertyManager properties;
-    World world;
+    WorldEngine engine;
+    World &world = *engine.world;
     LogRecorder log;
 };
 
@@ -175,10 +161,10 @@ TEST_F(WorldFileTest, SectionsAreReadInFileOrderAndUnknownOnesReported) {
         EXPECT_EQ(load("<world version=\"1\">" + test.body + "</world>"), test.loaded) << test.body;
         EXPECT_EQ(log.texts("e"), test.errors) << test.body;
     }
-    EXPECT_EQ(game.getScale(), 3.0f);
+    EXPECT_EQ(engine.game.getScale(), 3.0f);
     EXPECT_EQ(world.getDistance(), 250.0f);
-    ASSERT_EQ(editor.getNumNodes(), 1);
-    EXPECT_STREQ(editor.getNode(0)->getName(), "a");
+    ASSERT_EQ(engine.editor.getNumNodes(), 1);
+    EXPECT_STREQ(engine.editor.getNode(0)->getName(), "a");
     EXPECT_EQ(log.texts("w"), std::vector<std::string>{}) << "sections report no unused data";
 }
 
@@ -204,7 +190,7 @@ TEST_F(WorldFileTest, InitAndUpdateResultsDecideTheLoad) {
                   test.loaded)
             << test.script;
         EXPECT_EQ(world.isLoaded(), test.loaded);
-        EXPECT_EQ(editor.getNumNodes(), test.loaded) << "a failed load keeps no node";
+        EXPECT_EQ(engine.editor.getNumNodes(), test.loaded) << "a failed load keeps no node";
         if (test.error) {
             EXPECT_TRUE(log.hasError(String::format(test.error, folder.c_str()).get()))
                 << log.errors;
@@ -225,8 +211,8 @@ TEST_F(WorldFileTest, AddedWorldsJoinTheirNodesAndAFailureClearsTheWorld) {
     ASSERT_EQ(world.addWorld((folder + "other.world").c_str()), 1);
     EXPECT_EQ(log.texts("e"), std::vector<std::string>{}) << "other sections are ignored";
     EXPECT_EQ(world.getDistance(), 7.0f);
-    ASSERT_EQ(editor.getNumNodes(), 2);
-    EXPECT_STREQ(editor.getNode(1)->getName(), "second");
+    ASSERT_EQ(engine.editor.getNumNodes(), 2);
+    EXPECT_STREQ(engine.editor.getNode(1)->getName(), "second");
 
     worldFileWrite(folder + "bad.world",
                    "<world version=\"1\"><editor><node type=\"NoSuchNode\"/></editor></world>");
@@ -234,7 +220,7 @@ TEST_F(WorldFileTest, AddedWorldsJoinTheirNodesAndAFailureClearsTheWorld) {
     EXPECT_TRUE(log.hasError("World::addWorld(): can't load editor from \"" + folder +
                              "bad.world\" file\n"));
     EXPECT_FALSE(world.isLoaded());
-    EXPECT_EQ(editor.getNumNodes(), 0);
+    EXPECT_EQ(engine.editor.getNumNodes(), 0);
 }
 
 // Saving over a world file keeps the previous one beside it with "_" appended; a write that
@@ -288,7 +274,7 @@ TEST_F(WorldFileTest, PropertyLibrariesFollowTheWorld) {
     ASSERT_EQ(load("<world version=\"1\"><properties><library>" + library +
                    "</library></properties></world>"),
               1);
-    EXPECT_NE(properties.findProperty("stone"), nullptr);
+    EXPECT_NE(engine.properties.findProperty("stone"), nullptr);
     // Nodes find the world's library properties by name.
     NodeDummy node;
     node.setProperty("stone");
@@ -301,8 +287,8 @@ TEST_F(WorldFileTest, PropertyLibrariesFollowTheWorld) {
     ASSERT_TRUE(saved.isChild("properties"));
     EXPECT_EQ(saved.getChild("properties")->getChild("library")->getData(), library.c_str());
     world.clear();
-    EXPECT_EQ(properties.findProperty("stone"), nullptr);
-    EXPECT_EQ(properties.getNumLibraries(), 0);
+    EXPECT_EQ(engine.properties.findProperty("stone"), nullptr);
+    EXPECT_EQ(engine.properties.getNumLibraries(), 0);
 }
 
 // The distance is written only when one is set, and reads back either way.

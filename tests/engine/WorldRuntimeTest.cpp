@@ -16,6 +16,7 @@
 #include "script/ExternFunction.h"
 #include "tests/support/ConsoleVariables.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/WorldEngine.h"
 #include "tests/support/Process.h"
 #include "world/PropertyManager.h"
 #include "world/WorldTriggerBase.h"
@@ -123,23 +124,12 @@ protected:
         std::filesystem::create_directories(folder);
         EngineInterpreter::addExternFunction("runtimeDeleteVictim",
                                              makeExternFunction(&runtimeDeleteVictim));
-        saved = engine_globals;
-        engine_globals.game = &game;
-        engine_globals.editor = &editor;
-        engine_globals.sound = &sound;
-        engine_globals.physics = &physics;
-        engine_globals.pathfind = &pathfind;
-        engine_globals.controls = &controls;
-        engine_globals.material_manager = &materials;
-        engine_globals.property_manager = &properties;
-        engine_globals.world = world.get();
         engine_globals.frame = 100;
         threaded.set(1);
     }
     void TearDown() override {
         world.reset();
         threaded.set(1);
-        engine_globals = saved;
         delete EngineInterpreter::removeExternFunction("runtimeDeleteVictim");
         std::filesystem::remove_all(folder);
     }
@@ -161,17 +151,9 @@ protected:
 
     ConsoleVariableBool &threaded = consoleVariable<ConsoleVariableBool>("world_threaded");
     std::string folder;
-    EngineGlobals saved;
     RuntimeConsole console;
-    Game game;
-    Editor editor;
-    Sound sound;
-    Physics physics;
-    PathFind pathfind;
-    ControlsApp controls;
-    MaterialManager materials;
-    PropertyManager properties;
-    std::unique_ptr<World> world = std::make_unique<World>();
+    WorldEngine engine;
+    std::unique_ptr<World> &world = engine.world;
     LogRecorder log;
 };
 
@@ -350,8 +332,8 @@ protected:
     }
     std::set<std::pair<int, int>> editorNodes() {
         std::set<std::pair<int, int>> nodes;
-        for (int i = 0; i < editor.getNumNodes(); i++) {
-            Node *node = editor.getNode(i);
+        for (int i = 0; i < engine.editor.getNumNodes(); i++) {
+            Node *node = engine.editor.getNode(i);
             nodes.insert({node->getID(), node->getParent() ? node->getParent()->getID() : 0});
         }
         return nodes;
@@ -375,8 +357,8 @@ TEST_F(WorldStateTest, ARestoredStateBringsBackTheWorldAndItsNodes) {
     std::set<std::pair<int, int>> nodes = editorNodes();
     ASSERT_FALSE(nodes.empty());
     world->setDistance(250.0f);
-    world->addUpdateNode(editor.getNode(0));
-    int listed = editor.getNode(0)->getID();
+    world->addUpdateNode(engine.editor.getNode(0));
+    int listed = engine.editor.getNode(0)->getID();
     std::string state = save();
     ASSERT_EQ(restore(state), 1) << log.errors;
     EXPECT_TRUE(world->isLoaded());
@@ -411,7 +393,7 @@ TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndLeavesNoWorld) {
         log.clear();
         EXPECT_EQ(restore(damaged), 0) << test.message;
         EXPECT_FALSE(world->isLoaded());
-        EXPECT_EQ(editor.getNumNodes(), 0);
+        EXPECT_EQ(engine.editor.getNumNodes(), 0);
         EXPECT_EQ(log.texts("e"),
                   std::vector<std::string>{std::string(test.message) +
                                            "World::restoreState(): can't restore \"" + name +
