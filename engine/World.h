@@ -92,6 +92,8 @@ public:
     void addEnterCallback(WorldCallback *callback, WorldTriggerBase *trigger, Node *node) override;
     void addLeaveCallback(WorldCallback *callback, WorldTriggerBase *trigger, Node *node) override;
     void removeNodeTriggerCallbacks(Node *trigger) override;
+    // Queued on the world script's interpreter; without a loaded script it is dropped.
+    void addScriptCallback(Node *trigger, const char *function) override;
     void removeWorldTriggerCallbacks(WorldTriggerBase *trigger) override;
     void node_destroyed(Node *node) override;
 

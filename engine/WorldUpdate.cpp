@@ -335,9 +335,16 @@ void World::addLeaveCallback(WorldCallback *callback, WorldTriggerBase *trigger,
     worldupdate_queue(leave_callbacks, {callback, trigger, node}, 0);
 }
 
+// The script's queue may also hold the trigger's calls by name.
 void World::removeNodeTriggerCallbacks(Node *trigger) {
     worldupdate_remove_trigger(enabled_callbacks, trigger);
     worldupdate_remove_trigger(position_callbacks, trigger);
+    EngineInterpreter::removeCallbacks(trigger);
+}
+
+void World::addScriptCallback(Node *trigger, const char *function) {
+    if (interpreter != nullptr)
+        interpreter->addCallback(trigger, function, "NodeTrigger", trigger);
 }
 
 void World::removeWorldTriggerCallbacks(WorldTriggerBase *trigger) {

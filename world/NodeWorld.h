@@ -3,7 +3,7 @@
  * nodes of a type whose bounds meet a box (the world's query, which finds the sectors and
  * triggers a node may lie in), the nodes a sector that rebuilds its membership asks again,
  * whether physics is writing simulated transforms back into objects, the news of a node's
- * destruction and the queues of trigger callbacks.
+ * destruction and the queues of trigger callbacks, by object or by world-script function name.
  *
  * The engine plugs one in while it runs; without one no property or material is found, a node
  * finds no sector or trigger but those it is in already, and physics never writes back.
@@ -72,6 +72,10 @@ public:
     virtual void addEnterCallback(WorldCallback *, WorldTriggerBase *, Node *) {}
     virtual void addLeaveCallback(WorldCallback *, WorldTriggerBase *, Node *) {}
     virtual void removeNodeTriggerCallbacks(Node *) {}
+    // A node trigger's callback by name: a call of the world script's function with the trigger
+    // as its argument, run with the script's queued callbacks after its update (queued once).
+    // removeNodeTriggerCallbacks takes these out too.
+    virtual void addScriptCallback(Node *, const char *) {}
     virtual void removeWorldTriggerCallbacks(WorldTriggerBase *) {}
 
     static NodeWorld *get() { return current; }

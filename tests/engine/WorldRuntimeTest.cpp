@@ -8,16 +8,21 @@
 #include "editor/Editor.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
+#include "engine/NodeTriggerCallback.h"
 #include "engine/World.h"
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
 #include "math/MathLib.h"
+#include "math/Transform.h"
+#include "script/ExternClass.h"
 #include "script/ExternFunction.h"
+#include "script/Interpreter.h"
 #include "tests/support/ConsoleVariables.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/WorldEngine.h"
 #include "tests/support/Process.h"
+#include "world/NodeTrigger.h"
 #include "world/PropertyManager.h"
 #include "world/WorldTriggerBase.h"
 
@@ -314,6 +319,86 @@ TEST_F(WorldRuntimeTest, TriggerCallbacksRunOnceInQueueOrder) {
     runs.clear();
     nextFrame();
     EXPECT_TRUE(runs.empty());
+}
+
+const char *runtimeTriggerName(const NodeTrigger *trigger) {
+    return trigger != nullptr ? trigger->getName() : "null";
+}
+
+// The world script of the node trigger test: what its callbacks heard, in order.
+const char *const RUNTIME_TRIGGER_SCRIPT =
+    "string trace = \"\";\n"
+    "int init() { return 1; }\n"
+    "int update() { return 1; }\n"
+    "void onEnabled(NodeTrigger t) { trace += \" enabled \" + runtimeTriggerName(t); }\n"
+    "void onMoved() { trace += \" moved\"; }\n"
+    "void onValues(NodeTrigger t, int a, int b) {\n"
+    "    trace += \" values \" + runtimeTriggerName(t) + \" \" + a + \" \" + b;\n"
+    "}\n"
+    "void onFirst(NodeTrigger t, int a) { trace += \" first \" + a; }\n";
+
+// Node triggers through the real world: a named function runs once per update with the
+// script's queued callbacks, however often the event fired; a callback object calls its
+// function with as many of (trigger, values) as it takes, and one that finds no function is
+// logged; a trigger deleted with queued calls takes them all with it.
+TEST_F(WorldRuntimeTest, NodeTriggersCallTheWorldScript) {
+    // The bindings stay until the world that cloned them is gone.
+    struct Bindings {
+        Bindings() {
+            EngineInterpreter::addExternClass("NodeTrigger", new ExternClass<NodeTrigger>());
+            EngineInterpreter::addExternFunction("runtimeTriggerName",
+                                                 makeExternFunction(&runtimeTriggerName));
+        }
+        ~Bindings() {
+            delete EngineInterpreter::removeExternFunction("runtimeTriggerName");
+            delete EngineInterpreter::removeExternClass("NodeTrigger");
+        }
+    } bindings;
+    std::ofstream(folder + "t.cpp") << RUNTIME_TRIGGER_SCRIPT;
+    std::ofstream(folder + "t.world") << "<world version=\"1.17\"/>";
+    ASSERT_EQ(world->loadWorld((folder + "t").c_str(), nullptr), 1) << log.errors;
+    auto trace = [&] {
+        return std::string(
+            world->getInterpreter()->getInterpreter()->getVariable("trace").getString().get());
+    };
+
+    auto trigger = std::make_unique<NodeTrigger>();
+    trigger->setName("t");
+    trigger->setEnabledCallbackName("onEnabled");
+    trigger->setPositionCallbackName("onMoved");
+    trigger->setEnabled(0);
+    trigger->setEnabled(1);
+    trigger->setTransform(translate(1.0f, 0.0f, 0.0f));
+    nextFrame();
+    EXPECT_EQ(trace(), " enabled t moved");
+
+    Variable values[2];
+    values[0].setInt(5);
+    values[1].setInt(7);
+    trigger->setEnabledCallback(new NodeTriggerCallback("onValues", 2, values));
+    trigger->setPositionCallback(new NodeTriggerCallback("onMissing"));
+    trigger->setEnabled(0);
+    trigger->setEnabled(1);
+    trigger->setTransform(translate(2.0f, 0.0f, 0.0f));
+    nextFrame();
+    EXPECT_EQ(trace(), " enabled t moved values t 5 7");
+    EXPECT_EQ(log.texts("e"),
+              std::vector<std::string>{
+                  "NodeTriggerCallback::run(): can't find \"onMissing\" callback function\n"});
+
+    trigger->setPositionCallback(new NodeTriggerCallback("onFirst", 2, values));
+    trigger->setTransform(translate(3.0f, 0.0f, 0.0f));
+    auto gone = std::make_unique<NodeTrigger>();
+    gone->setEnabledCallbackName("onEnabled");
+    gone->setPositionCallback(new NodeTriggerCallback("onMoved"));
+    gone->setEnabled(0);
+    gone->setTransform(translate(1.0f, 0.0f, 0.0f));
+    gone.reset();
+    nextFrame();
+    EXPECT_EQ(trace(), " enabled t moved values t 5 7 first 5");
+
+    trigger.reset();
+    world.reset();
 }
 
 /******************************************************************************\

@@ -71,7 +71,7 @@ TEST(NodeFactory, EveryRegisteredCreatorBuildsItsType) {
     // dummy has no creator yet.
     const std::pair<int, int> built[] = {
         {Node::NODE_PIVOT, Node::NODE_LAYER},
-        {Node::NODE_REFERENCE, Node::NODE_REFERENCE},
+        {Node::NODE_TRIGGER, Node::NODE_REFERENCE},
         {Node::WORLD_SECTOR, Node::WORLD_PORTAL},
         {Node::WORLD_OCCLUDER, Node::WORLD_OCCLUDER_TERRAIN},
         {Node::LIGHT_PROB, Node::LIGHT_WORLD},

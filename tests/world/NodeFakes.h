@@ -6,6 +6,7 @@
 
 #pragma once
 
+#include "corelib/Buffer.h"
 #include "math/MathConstants.h"
 #include "math/Transform.h"
 #include "platform/EngineGlobals.h"
@@ -20,6 +21,15 @@
 #include <cmath>
 #include <string>
 #include <vector>
+
+// The first cut bytes of a saved record, as a damaged file would end, ready to be read.
+inline void copyStatePrefix(Buffer &record, int cut, Buffer &prefix) {
+    record.seekSet(0);
+    std::vector<unsigned char> bytes(cut);
+    record.read(bytes.data(), 1, cut);
+    prefix.write(bytes.data(), 1, cut);
+    prefix.seekSet(0);
+}
 
 // Plugged in for the life of the object.
 class FakeWorld : public NodeWorld {

@@ -128,11 +128,7 @@ TEST(NodePivot, StateAndCloneKeepBothTransforms) {
     LogRecorder log;
     for (int cut : {0, 64, 127, size - 1}) {
         Buffer shorter;
-        buffer.seekSet(0);
-        std::vector<unsigned char> bytes(cut);
-        buffer.read(bytes.data(), 1, cut);
-        shorter.write(bytes.data(), 1, cut);
-        shorter.seekSet(0);
+        copyStatePrefix(buffer, cut, shorter);
         NodePivot target;
         EXPECT_EQ(target.restoreState(shorter), 0) << cut;
     }
