@@ -12,6 +12,7 @@
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderState.h"
 #include "render/resources/Texture.h"
+#include "render/resources/TextureRender.h"
 
 #include <algorithm>
 
@@ -201,7 +202,7 @@ Render::~Render() {
     delete lights;
     delete post;
     destroy_builtins(0);
-    destroy_frame_textures();
+    destroy_frame_textures(0);
     delete color_image;
 }
 
@@ -240,7 +241,7 @@ void Render::restart() {
         state->finish();
         host->createShaders();
         destroy_builtins(0);
-        destroy_frame_textures();
+        destroy_frame_textures(0);
     }
     if (qualities_changed(PASS_GROUP, count(PASS_GROUP)))
         load_qualities(PASS_GROUP, count(PASS_GROUP));
@@ -248,12 +249,12 @@ void Render::restart() {
         load_qualities(TEXTURE_GROUP, count(TEXTURE_GROUP));
         state->finish();
         host->reloadTextures();
-        destroy_frame_textures();
+        destroy_frame_textures(0);
     }
     if (qualities_changed(TARGET_GROUP, count(TARGET_GROUP))) {
         load_qualities(TARGET_GROUP, count(TARGET_GROUP));
         state->finish();
-        destroy_frame_textures();
+        destroy_frame_textures(0);
     }
 }
 
@@ -261,7 +262,7 @@ void Render::reload() {
     state->finish();
     RenderHost::get()->createShaders();
     destroy_builtins(0);
-    destroy_frame_textures();
+    destroy_frame_textures(0);
 }
 
 void Render::releaseResources() {
@@ -270,7 +271,7 @@ void Render::releaseResources() {
     lights->reset();
     post->destroyResources();
     destroy_builtins(1);
-    destroy_frame_textures();
+    destroy_frame_textures(1);
 }
 
 void Render::destroy_builtins(int release) {
@@ -282,11 +283,6 @@ void Render::destroy_builtins(int release) {
         delete *texture;
         *texture = nullptr;
     }
-}
-
-// The procedural stamps name frame textures: they go with them.
-void Render::destroy_frame_textures() {
-    procedurals.clear();
 }
 
 void Render::beginProfiler(const char *name) {

@@ -14,6 +14,8 @@
  * - the render settings (RenderSettings.h) with their files and saved state, the
  *   environment lighting coefficients, the colour table and the lens texture, the statistics
  *   counters and the procedural stamps;
+ * - the frame textures: one pool per kind (RenderFramePool.h) and the lists of what this frame
+ *   took from them (RenderFrameTextures.cpp);
  * - the frame: beginFrame, update and renderWorld each frame, endFrame at the swap, and
  *   releaseResources when the device is lost;
  * - rendering into a caller's target (renderView and its siblings) and into images;
@@ -43,6 +45,7 @@
 #include "math/Mat4.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
+#include "render/core/RenderFramePool.h"
 #include "render/core/RenderSettings.h"
 #include "render/core/RenderSharedPtr.h"
 
@@ -651,6 +654,68 @@ public:
     int isProceduralRendered(Texture *texture) const;
     void removeProcedural(Texture *texture);
 
+    /* Frame textures and render targets, one pool per kind. Each getter clamps its sizes, then
+     * hands out a pooled object of that size that this frame has not taken yet, or a new one
+     * from the kind's creator; null when the creator fails. What a getter returns stays valid
+     * until the end of the frame or until it is released, and belongs to the render. endFrame
+     * makes everything taken free again and deletes what no frame took for 256 frames.
+     * The render-target getters size their target by the given texture (null: no target).
+     */
+    // The size limited to [1, getMaxTextureSize()]; a back end reporting 0 has no upper limit.
+    int clampTextureSize(int size) const;
+    Texture *getTextureDeferred(int width, int height);
+    Texture *getTextureDeferredVelocity(int width, int height);
+    Texture *getTextureDeferredAuxiliary(int width, int height);
+    Texture *getTextureDeferredRefraction(int width, int height);
+    Texture *getTextureDeferredAmbient(int width, int height);
+    Texture *getTextureDeferredLight(int width, int height);
+    TextureRender *getTextureRenderDeferred(int width, int height);
+    Texture *getTextureScreenLDR(int width, int height);
+    Texture *getTextureScreenHDR(int width, int height);
+    // The HDR screen texture while HDR is on, else the LDR one.
+    Texture *getTextureScreen(int width, int height);
+    TextureRender *getTextureRenderScreen(int width, int height);
+    Texture *getTextureOcclusionSample(int width, int height);
+    Texture *getTextureOcclusionAmbient(int width, int height);
+    Texture *getTextureOcclusionLight(int width, int height);
+    Texture *getTextureTransparent(int width, int height);
+    Texture *getTextureVolumetric(int width, int height);
+    Texture *getTextureGlow(int width, int height);
+    Texture *getTextureDOF(int width, int height);
+    Texture *getTextureHDR(int width, int height);
+    // This frame's luminance; at the end of the frame it becomes the previous frame's.
+    Texture *getTextureHDRLuminance(int width, int height);
+    TextureRender *getTextureRenderPost(int width, int height);
+    Texture *getTextureShadowDepthOmni(int size);
+    Texture *getTextureShadowDepthProj(int size);
+    TextureRender *getTextureRenderShadowDepthOmni(const Texture *texture);
+    TextureRender *getTextureRenderShadowDepthProj(const Texture *texture);
+    Texture *getTextureShadowColorOmni(int size);
+    Texture *getTextureShadowColorProj(int size);
+    TextureRender *getTextureRenderShadowColorOmni(const Texture *texture);
+    TextureRender *getTextureRenderShadowColorProj(const Texture *texture);
+    Texture *getTextureReflection2D(int size);
+    Texture *getTextureReflectionCube(int size);
+    TextureRender *getTextureRenderReflection2D(const Texture *texture);
+    TextureRender *getTextureRenderReflectionCube(const Texture *texture);
+    // Procedural textures match on their image format too.
+    Texture *getTextureProcedural(int width, int height, int format);
+    TextureRender *getTextureRenderProcedural(const Texture *texture);
+    // Gives an object back before the end of the frame; it stays in its pool.
+    void releaseTexture(Texture *texture);
+    void releaseTextureRender(TextureRender *target);
+    /* Shadow-map sizes for a light's shadow size index (-1: the default). Omni lights get 512
+     * by default, else 2^(index + 6); projected lights 1024, else 2^(index + 7). Without
+     * texture arrays an omni map, like a world light's, is clamped at twice its size and
+     * halved. Indices past the largest texture size are limited before the shift.
+     */
+    int getShadowSizeOmni(int size) const;
+    int getShadowSizeProj(int size) const;
+    int getShadowSizeWorld(int size) const;
+    // 1 when the deferred passes are skipped: the back end cannot read them, or
+    // render_skip_deferred is on.
+    int skipDeferred() const;
+
 protected:
     // Makes the next restart rebuild every shader, whatever the console variables hold.
     void invalidate_shaders();
@@ -679,7 +744,8 @@ private:
 
     // What the rebuild paths share; release frees the GPU objects first (device lost).
     void destroy_builtins(int release);
-    void destroy_frame_textures();
+    // Deletes every frame texture; release frees their GPU objects first (device lost).
+    void destroy_frame_textures(int release);
 
     // The projection's element (0, 0) corrected to the viewport's aspect.
     void correct_aspect(mat4 &projection) const;
@@ -712,6 +778,65 @@ private:
 
     int statistics[NUM_STATISTICS] = {};
     Map<Texture *, int> procedurals;
+
+    // The frame-texture pools (RenderFrameTextures.cpp), in the order the listings print them;
+    // the two luminance pools take turns as this frame's and the previous frame's.
+    enum {
+        FRAME_DEFERRED = 0,
+        FRAME_DEFERRED_VELOCITY,
+        FRAME_DEFERRED_AUXILIARY,
+        FRAME_DEFERRED_REFRACTION,
+        FRAME_DEFERRED_AMBIENT,
+        FRAME_DEFERRED_LIGHT,
+        FRAME_SCREEN_LDR,
+        FRAME_SCREEN_HDR,
+        FRAME_OCCLUSION_SAMPLE,
+        FRAME_OCCLUSION_AMBIENT,
+        FRAME_OCCLUSION_LIGHT,
+        FRAME_TRANSPARENT,
+        FRAME_VOLUMETRIC,
+        FRAME_GLOW,
+        FRAME_DOF,
+        FRAME_HDR,
+        FRAME_LUMINANCE_0,
+        FRAME_LUMINANCE_1,
+        FRAME_SHADOW_DEPTH_OMNI,
+        FRAME_SHADOW_DEPTH_PROJ,
+        FRAME_SHADOW_COLOR_OMNI,
+        FRAME_SHADOW_COLOR_PROJ,
+        FRAME_REFLECTION_2D,
+        FRAME_REFLECTION_CUBE,
+        FRAME_PROCEDURAL,
+        NUM_FRAME_TEXTURES,
+    };
+    enum {
+        FRAME_TARGET_DEFERRED = 0,
+        FRAME_TARGET_SCREEN,
+        FRAME_TARGET_POST,
+        FRAME_TARGET_SHADOW_DEPTH_OMNI,
+        FRAME_TARGET_SHADOW_DEPTH_PROJ,
+        FRAME_TARGET_SHADOW_COLOR_OMNI,
+        FRAME_TARGET_SHADOW_COLOR_PROJ,
+        FRAME_TARGET_REFLECTION_2D,
+        FRAME_TARGET_REFLECTION_CUBE,
+        FRAME_TARGET_PROCEDURAL,
+        NUM_FRAME_TARGETS,
+    };
+    using TextureCreator = Texture *(Render::*)(int, int);
+    using SquareTextureCreator = Texture *(Render::*)(int);
+    using TargetCreator = TextureRender *(Render::*)(int, int);
+    using SquareTargetCreator = TextureRender *(Render::*)(int);
+    Texture *get_texture(int pool, int width, int height, TextureCreator create);
+    Texture *get_square_texture(int pool, int size, SquareTextureCreator create);
+    TextureRender *get_target(int pool, int width, int height, TargetCreator create);
+    TextureRender *get_square_target(int pool, const Texture *texture, SquareTargetCreator create);
+    void expire_frame_textures();
+
+    RenderFramePool<Texture> texture_pools[NUM_FRAME_TEXTURES];
+    RenderFramePool<TextureRender> target_pools[NUM_FRAME_TARGETS];
+    Vector<Texture *> taken_textures;
+    Vector<TextureRender *> taken_targets;
+    int luminance_current = FRAME_LUMINANCE_0;
 
     ConsoleCommands commands;
 };

@@ -44,11 +44,6 @@ ConsoleVariableBool render_skip_translucent("render_skip_translucent",
                                             "0 is to render translucent pass\n"
                                             "1 is to skip translucent pass\n",
                                             1, 0);
-ConsoleVariableBool render_skip_deferred("render_skip_deferred",
-                                         "skip deferred pass\n"
-                                         "0 is to render deferred pass\n"
-                                         "1 is to skip deferred pass\n",
-                                         1, 0);
 ConsoleVariableBool render_skip_light_prob("render_skip_light_prob",
                                            "skip light prob environment pass\n"
                                            "0 is to render light prob environment pass\n"

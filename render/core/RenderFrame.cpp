@@ -85,8 +85,6 @@ void Render::beginFrame() {
         counter = 0;
 }
 
-void Render::endFrame() {}
-
 /* A player's projection is given for a square view. Without a player the frame clears the
  * target to the background colour and drops what the visualizer queued.
  */

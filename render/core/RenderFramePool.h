@@ -1,0 +1,80 @@
+/* RenderFramePool: the textures or render targets of one kind that the frame passes share.
+ *
+ * A pass asks for an object of a size; it gets the first pooled one of that size that nobody
+ * took in this frame, or a new one from the back end's creator. What was taken goes into the
+ * frame's taken list, which the render object empties at the end of every frame; each entry
+ * remembers the frame in which it was last taken, so that objects no frame wanted for a while
+ * can be deleted.
+ *
+ * Rules of use:
+ * - The pool owns its objects: expire, clear and the destructor delete them.
+ * - The taken list is shared by every pool of the same object type and is the caller's.
+ * - A creator that fails (null) hands its null to the caller without pooling it: a null has no
+ *   size to match and would only grow the pool.
+ * - Frame numbers wrap to 0: an entry last taken before the wrap does not expire until it is
+ *   taken again.
+ */
+
+#pragma once
+
+#include "corelib/Vector.h"
+
+template <class Object>
+class RenderFramePool {
+public:
+    RenderFramePool() = default;
+    ~RenderFramePool() { clear(0); }
+    RenderFramePool(const RenderFramePool &) = delete;
+    RenderFramePool &operator=(const RenderFramePool &) = delete;
+
+    // The first free object for which matches(object) holds, else create(), taken in frame.
+    template <class Matches, class Create>
+    Object *get(Vector<Object *> &taken, int frame, Matches matches, Create create) {
+        for (Entry &entry : entries) {
+            if (matches(*entry.object) && taken.find(entry.object) == taken.end()) {
+                entry.frame = frame;
+                taken.append(entry.object);
+                return entry.object;
+            }
+        }
+        Object *object = create();
+        if (object) {
+            entries.append(Entry{object, frame});
+            taken.append(object);
+        }
+        return object;
+    }
+
+    // Deletes the objects last taken more than frames frames before frame.
+    void expire(int frame, int frames) {
+        int kept = 0;
+        for (Entry &entry : entries) {
+            if (frame - entry.frame > frames)
+                delete entry.object;
+            else
+                entries[kept++] = entry;
+        }
+        entries.remove(kept, entries.size() - kept);
+    }
+
+    // Deletes every object; release frees their GPU objects first (the device is lost).
+    void clear(int release) {
+        for (Entry &entry : entries) {
+            if (release)
+                entry.object->destroy();
+            delete entry.object;
+        }
+        entries.clear();
+    }
+
+    int size() const { return entries.size(); }
+    Object *getObject(int num) const { return entries[num].object; }
+    int getFrame(int num) const { return entries[num].frame; }
+
+private:
+    struct Entry {
+        Object *object;
+        int frame;
+    };
+    Vector<Entry> entries;
+};

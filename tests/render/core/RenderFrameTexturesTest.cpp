@@ -1,0 +1,338 @@
+// The frame-texture pools of the render object: what a frame takes and gives back, the sizes
+// it asks for, the end of the frame that frees and expires, and the shadow-map sizes.
+
+#include "render/core/NULLTexture.h"
+#include "tests/render/core/NULLBackEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A pooled texture that knows its size and format and notes its release and deletion.
+class PoolTexture : public FakeTexture {
+public:
+    PoolTexture(Events *events, const std::string &name, int size_x, int size_y, int fmt)
+        : FakeTexture(events, name.c_str()) {
+        width = size_x;
+        height = size_y;
+        format = fmt;
+    }
+};
+
+class PoolTarget : public FakeTextureRender {
+public:
+    PoolTarget(Events *events, const std::string &name, int size_x, int size_y)
+        : FakeTextureRender(events, nullptr), events(events), name(name) {
+        width = size_x;
+        height = size_y;
+    }
+    ~PoolTarget() override { events->push_back(name + " deleted"); }
+    void destroy() override { events->push_back(name + " destroyed"); }
+
+private:
+    Events *events;
+    std::string name;
+};
+
+// A render whose creators make textures named after their kind and creation number.
+class PoolRender : public TestRender {
+public:
+    explicit PoolRender(Events *events) : events(events) {}
+
+    int getMaxTextureSize() const override { return max_texture_size; }
+    int getTextureArray() const override { return texture_array; }
+    int isDeferredUnsupported() const override { return deferred_unsupported; }
+
+    Texture *createTextureGlow(int w, int h) override { return make("glow", w, h, 0); }
+    Texture *createTextureHDR(int w, int h) override { return make("hdr", w, h, 0); }
+    Texture *createTextureShadowDepthOmni(int size) override { return make("omni", size, size, 0); }
+    Texture *createTextureProcedural(int w, int h, int fmt) override {
+        return make("procedural", w, h, fmt);
+    }
+    TextureRender *createTextureRenderPost(int w, int h) override {
+        return new PoolTarget(events, "post " + std::to_string(++created), w, h);
+    }
+    TextureRender *createTextureRenderShadowDepthOmni(int size) override {
+        return new PoolTarget(events, "omni target " + std::to_string(++created), size, size);
+    }
+    TextureRender *createTextureRenderProcedural(int w, int h) override {
+        return new PoolTarget(events, "procedural target " + std::to_string(++created), w, h);
+    }
+
+    int max_texture_size = 4096;
+    int texture_array = 0;
+    int deferred_unsupported = 0;
+    int created = 0;
+
+private:
+    Texture *make(const char *kind, int w, int h, int fmt) {
+        return new PoolTexture(events, kind + (" " + std::to_string(++created)), w, h, fmt);
+    }
+
+    Events *events;
+};
+
+class RenderFrameTexturesTest : public RenderFixture {
+protected:
+    PoolRender &makePoolRender() {
+        destroyRender();
+        pool_render.reset();
+        events.clear();
+        pool_render = std::make_unique<PoolRender>(&events);
+        engine_globals.render = pool_render.get();
+        return *pool_render;
+    }
+    void TearDown() override {
+        pool_render.reset();
+        RenderFixture::TearDown();
+    }
+    // Ends the frame and starts the one count frames later.
+    void endFrames(int count) {
+        pool_render->endFrame();
+        engine_globals.frame += count;
+    }
+    int deleted(const std::string &name) const {
+        return int(std::count(events.begin(), events.end(), name + " deleted"));
+    }
+
+    std::unique_ptr<PoolRender> pool_render;
+};
+
+// Within a frame each request gets its own object until one is given back; the next frame
+// finds everything free again.
+TEST_F(RenderFrameTexturesTest, AFrameTakesEachPooledObjectOnce) {
+    PoolRender &r = makePoolRender();
+    Texture *first = r.getTextureGlow(512, 512);
+    Texture *second = r.getTextureGlow(512, 512);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    r.releaseTexture(first);
+    EXPECT_EQ(r.getTextureGlow(512, 512), first);
+    EXPECT_EQ(r.created, 2);
+    Texture *other_size = r.getTextureGlow(256, 512);
+    EXPECT_EQ(other_size->getWidth(), 256);
+    EXPECT_EQ(other_size->getHeight(), 512);
+    // Another kind of the same size has its own pool.
+    EXPECT_NE(r.getTextureHDR(512, 512), first);
+    EXPECT_EQ(r.created, 4);
+
+    endFrames(1);
+    EXPECT_EQ(r.getTextureGlow(512, 512), first);
+    EXPECT_EQ(r.getTextureGlow(512, 512), second);
+    EXPECT_EQ(r.created, 4);
+}
+
+TEST_F(RenderFrameTexturesTest, RenderTargetsArePooledByTheirTexture) {
+    PoolRender &r = makePoolRender();
+    Texture *omni = r.getTextureShadowDepthOmni(256);
+    TextureRender *target = r.getTextureRenderShadowDepthOmni(omni);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getWidth(), 256);
+    EXPECT_EQ(target->getHeight(), 256);
+    EXPECT_NE(r.getTextureRenderShadowDepthOmni(omni), target);
+    r.releaseTextureRender(target);
+    EXPECT_EQ(r.getTextureRenderShadowDepthOmni(omni), target);
+    // A failed texture gets no target.
+    EXPECT_EQ(r.getTextureRenderShadowDepthOmni(nullptr), nullptr);
+    EXPECT_EQ(r.getTextureRenderProcedural(nullptr), nullptr);
+
+    Texture *procedural = r.getTextureProcedural(64, 32, Texture::FORMAT_RGBA8);
+    TextureRender *procedural_target = r.getTextureRenderProcedural(procedural);
+    EXPECT_EQ(procedural_target->getWidth(), 64);
+    EXPECT_EQ(procedural_target->getHeight(), 32);
+}
+
+// The procedural pool matches the image format as well as the size.
+TEST_F(RenderFrameTexturesTest, ProceduralTexturesMatchTheirFormat) {
+    PoolRender &r = makePoolRender();
+    Texture *rgba = r.getTextureProcedural(64, 64, Texture::FORMAT_RGBA8);
+    r.releaseTexture(rgba);
+    Texture *half = r.getTextureProcedural(64, 64, Texture::FORMAT_RGBA16F);
+    EXPECT_NE(half, rgba);
+    EXPECT_EQ(half->getFormat(), Texture::FORMAT_RGBA16F);
+    EXPECT_EQ(r.getTextureProcedural(64, 64, Texture::FORMAT_RGBA8), rgba);
+}
+
+// A back end whose creator fails hands out null and keeps nothing.
+TEST_F(RenderFrameTexturesTest, AFailedCreatorGivesNull) {
+    PoolRender &r = makePoolRender();
+    EXPECT_EQ(r.getTextureDeferred(64, 64), nullptr);
+    EXPECT_EQ(r.getTextureRenderDeferred(64, 64), nullptr);
+    r.releaseTexture(nullptr);
+    r.releaseTextureRender(nullptr);
+    endFrames(300);
+    EXPECT_EQ(r.getTextureDeferred(64, 64), nullptr);
+}
+
+struct ExpiryCase {
+    int frames; // from the frame that last took the objects to the frame that ends
+    int deleted;
+};
+
+// Objects last taken more than 256 frames ago are deleted; the luminance textures stay.
+TEST_F(RenderFrameTexturesTest, UnusedObjectsExpireAfter256Frames) {
+    for (ExpiryCase c : {ExpiryCase{1, 0}, {256, 0}, {257, 1}, {1000, 1}}) {
+        SCOPED_TRACE(c.frames);
+        PoolRender &r = makePoolRender();
+        r.getTextureGlow(128, 128);
+        r.getTextureRenderPost(128, 128);
+        r.getTextureHDRLuminance(1, 1);
+        endFrames(c.frames);
+        r.endFrame();
+        EXPECT_EQ(deleted("glow 1"), c.deleted);
+        EXPECT_EQ(deleted("post 2"), c.deleted);
+        EXPECT_EQ(deleted("hdr 3"), 0);
+    }
+}
+
+// Taking an object again restarts its count, and the frame number's wrap to 0 keeps what was
+// taken just before it.
+TEST_F(RenderFrameTexturesTest, TakingAnObjectKeepsIt) {
+    PoolRender &r = makePoolRender();
+    Texture *glow = r.getTextureGlow(128, 128);
+    endFrames(200);
+    EXPECT_EQ(r.getTextureGlow(128, 128), glow);
+    endFrames(200);
+    r.endFrame();
+    EXPECT_EQ(deleted("glow 1"), 0);
+
+    engine_globals.frame = (1 << 30) - 1;
+    EXPECT_EQ(r.getTextureGlow(128, 128), glow);
+    r.endFrame();
+    engine_globals.frame = 300;
+    r.endFrame();
+    EXPECT_EQ(deleted("glow 1"), 0);
+}
+
+// Each frame's luminance texture is the next frame's previous one: two frames alternate.
+TEST_F(RenderFrameTexturesTest, LuminanceTexturesAlternate) {
+    PoolRender &r = makePoolRender();
+    Texture *even = r.getTextureHDRLuminance(1, 1);
+    endFrames(1);
+    Texture *odd = r.getTextureHDRLuminance(1, 1);
+    EXPECT_NE(odd, even);
+    endFrames(1);
+    EXPECT_EQ(r.getTextureHDRLuminance(1, 1), even);
+    endFrames(1);
+    EXPECT_EQ(r.getTextureHDRLuminance(1, 1), odd);
+}
+
+TEST_F(RenderFrameTexturesTest, ReloadDeletesAndDeviceLossReleasesFirst) {
+    PoolRender &r = makePoolRender();
+    r.getTextureGlow(8, 8);
+    r.getTextureRenderPost(8, 8);
+    r.reload();
+    EXPECT_EQ(deleted("glow 1"), 1);
+    EXPECT_EQ(deleted("post 2"), 1);
+    // The next request after the reload makes a new object.
+    r.getTextureGlow(8, 8);
+    EXPECT_EQ(r.created, 3);
+
+    events.clear();
+    r.getTextureRenderPost(8, 8);
+    r.releaseResources();
+    EXPECT_EQ(events, (Events{"glow 3 destroyed", "glow 3 deleted", "post 4 destroyed",
+                              "post 4 deleted", "target deleted"}));
+}
+
+struct ClampCase {
+    int max_texture_size;
+    int size;
+    int expected;
+};
+
+TEST_F(RenderFrameTexturesTest, SizesAreClampedToTheBackEnd) {
+    PoolRender &r = makePoolRender();
+    for (ClampCase c : {ClampCase{4096, 10000, 4096},
+                        {4096, 4096, 4096},
+                        {4096, 17, 17},
+                        {4096, 0, 1},
+                        {4096, -5, 1},
+                        {0, 10000, 10000},
+                        {0, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.max_texture_size << " " << c.size);
+        r.max_texture_size = c.max_texture_size;
+        EXPECT_EQ(r.clampTextureSize(c.size), c.expected);
+        Texture *texture = r.getTextureGlow(c.size, c.size);
+        EXPECT_EQ(texture->getWidth(), c.expected);
+        EXPECT_EQ(texture->getHeight(), c.expected);
+    }
+}
+
+class RenderFrameTexturesNullTest : public NULLBackEndFixture {};
+
+// The null back end makes the clamped sizes.
+TEST_F(RenderFrameTexturesNullTest, TheNullBackEndMakesClampedTextures) {
+    NULLRender &r = makeNullRender();
+    Texture *large = r.getTextureGlow(10000, 10000);
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(large->getWidth(), 4096);
+    EXPECT_EQ(large->getHeight(), 4096);
+    Texture *empty = r.getTextureGlow(0, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getWidth(), 1);
+    EXPECT_EQ(empty->getHeight(), 1);
+    Texture *shadow = r.getTextureShadowDepthProj(r.getShadowSizeProj(2));
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->getWidth(), 512);
+    TextureRender *target = r.getTextureRenderShadowDepthProj(shadow);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getWidth(), 512);
+    r.endFrame();
+}
+
+struct ShadowSizeCase {
+    int max_texture_size;
+    int texture_array;
+    int index;
+    int omni;
+    int proj;
+    int world;
+};
+
+TEST_F(RenderFrameTexturesTest, ShadowSizesFollowTheIndexAndTheLimits) {
+    PoolRender &r = makePoolRender();
+    const ShadowSizeCase cases[] = {
+        {512, 1, -1, 512, 512, 256},
+        {512, 0, -1, 256, 512, 256},
+        {4096, 1, -1, 512, 1024, 512},
+        {4096, 0, -1, 512, 1024, 512},
+        {4096, 1, 0, 64, 128, 64},
+        {4096, 0, 2, 256, 512, 256},
+        {4096, 1, 5, 2048, 4096, 2048},
+        {4096, 0, 6, 2048, 4096, 2048},
+        {512, 0, 3, 256, 512, 256},
+        // Indices no light should have stay within the limits.
+        {4096, 1, 1000, 4096, 4096, 2048},
+        {0, 0, 1000, 1 << 29, 1 << 29, 1 << 29},
+        {4096, 0, -100, 1, 1, 1},
+        {4096, 1, -7, 1, 1, 1},
+    };
+    for (const ShadowSizeCase &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.max_texture_size << " " << c.texture_array << " " << c.index);
+        r.max_texture_size = c.max_texture_size;
+        r.texture_array = c.texture_array;
+        EXPECT_EQ(r.getShadowSizeOmni(c.index), c.omni);
+        EXPECT_EQ(r.getShadowSizeProj(c.index), c.proj);
+        EXPECT_EQ(r.getShadowSizeWorld(c.index), c.world);
+    }
+}
+
+TEST_F(RenderFrameTexturesTest, DeferredPassesAreSkippedByTheBackEndOrTheVariable) {
+    PoolRender &r = makePoolRender();
+    for (int unsupported : {0, 1}) {
+        for (int skip : {0, 1}) {
+            ScopedVariable variable("render_skip_deferred", skip);
+            r.deferred_unsupported = unsupported;
+            EXPECT_EQ(r.skipDeferred(), unsupported || skip ? 1 : 0);
+        }
+    }
+}
+
+} // namespace
