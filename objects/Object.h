@@ -35,9 +35,21 @@
 #include "physics/Body.h"
 #include "world/ObjectBase.h"
 
+class Light;
 class Material;
 class ObjectDecal;
 class WorldSectorBase;
+
+// What the per-surface distance test reads of a view: the camera position, the reciprocal of the
+// render's distance scale and whether the render draws alpha fades. current takes the last two
+// from the engine's render (1 and off without one).
+struct ObjectCamera {
+    vec3 position;
+    float idistance_scale = 1.0f;
+    int alpha_fade = 0;
+
+    static ObjectCamera current(const vec3 &position);
+};
 
 class Object : public ObjectBase {
 public:
@@ -94,6 +106,41 @@ public:
     int usesFades() const { return uses_fades; }
     float getMinDistance() const override { return min_distance; }
     float getMaxDistance() const override { return max_distance; }
+
+    // Per-surface distance test: sets the visible and fading bytes of every enabled surface (of
+    // the one surface, enabled or not) from the camera's distance to the object or to the bounds
+    // its parent levels name. The camera form reads the engine's render.
+    void update_surfaces_visibility(const vec3 &camera);
+    void update_surfaces_visibility(const ObjectCamera &camera);
+    void update_surface_visibility(const vec3 &camera, int surface);
+    void update_surface_visibility(const ObjectCamera &camera, int surface);
+    int isVisible(int surface) const { return surface_distances[surface].visible; }
+    int isFading(int surface) const { return surface_distances[surface].fading; }
+    // Opacity of the surface at a distance inside its fade bands, 0 to 1.
+    float getFadeFactor(float distance, int surface) const;
+    // From the point to the surface's world bound sphere (negative inside) or box (0 inside).
+    virtual float getSurfaceSphereDistance(const vec3 &point, int surface) const;
+    virtual float getSurfaceBoxDistance(const vec3 &point, int surface) const;
+
+    // World bounds of the surfaces and sector membership. The object as a whole lies in at most
+    // one sector; when it lies in none, each surface may. The sphere form tests containment by
+    // the centres of the local bound spheres.
+    void update_transform() override;
+    void update_surfaces_bounds();
+    void update_sectors();
+    void update_sectors_sphere();
+    const BoundBox &getSurfaceWorldBoundBox(int surface) const {
+        return surface_bounds[surface].bound_box;
+    }
+    const BoundSphere &getSurfaceWorldBoundSphere(int surface) const {
+        return surface_bounds[surface].bound_sphere;
+    }
+    WorldSectorBase *getSurfaceSector(int surface) const;
+    // Every enabled surface, in index order, whose local bound box meets the box (object space).
+    virtual int getIntersectionSurfaces(const BoundBox &bb, Vector<int> &surfaces) const;
+    using ObjectBase::getIntersectionSurfaces;
+    // 1 makes the light passes and the shadow collection skip the surface.
+    virtual int isOutsideLight(Light *, int) const { return 0; }
 
     // Per-surface options.
     virtual void setEnabled(int enable, int surface);
@@ -274,6 +321,12 @@ protected:
 
 private:
     void set_option(int option, int enable, int surface);
+    float reference_distance(const ObjectCamera &camera, float d0, int levels, int surface) const;
+    void update_parent_visibility(const ObjectCamera &camera, float d0, int fades, int surface);
+    void update_surface_sectors(int sphere);
+    int surface_inside(const WorldSectorBase *sector, int sphere, int surface) const;
+    void join_surface_sector(WorldSectorBase *sector, int surface);
+    void leave_surface_sector(int surface);
     int get_option(int option, int surface) const {
         return (surface_options[surface].options & option) != 0;
     }
