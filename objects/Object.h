@@ -35,6 +35,7 @@
 #include "physics/Body.h"
 #include "world/ObjectBase.h"
 
+class BoundFrustum;
 class Light;
 class Material;
 class ObjectDecal;
@@ -136,9 +137,28 @@ public:
         return surface_bounds[surface].bound_sphere;
     }
     WorldSectorBase *getSurfaceSector(int surface) const;
-    // Every enabled surface, in index order, whose local bound box meets the box (object space).
+
+    // Every enabled surface, in index order, whose local bound box the segment or the volume
+    // meets, all in object space; 1 when any.
+    int getIntersectionSurfaces(const vec3 &p0, const vec3 &p1,
+                                Vector<int> &surfaces) const override;
+    virtual int getIntersectionSurfaces(const BoundFrustum &bf, Vector<int> &surfaces) const;
+    virtual int getIntersectionSurfaces(const BoundSphere &bs, Vector<int> &surfaces) const;
     virtual int getIntersectionSurfaces(const BoundBox &bb, Vector<int> &surfaces) const;
-    using ObjectBase::getIntersectionSurfaces;
+    // Exact segment hits with one surface in object space, 0 in the base: the hit nearest to p0
+    // with its unit interpolated normal, texture coordinates and triangle; the same with the
+    // triangle's plane; whether the segment hits at all.
+    virtual int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal,
+                                vec4 &texcoord, int &triangle, int surface) const;
+    virtual int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec4 &plane,
+                                int &triangle, int surface) const;
+    virtual int getIntersection(const vec3 &p0, const vec3 &p1, int surface) const;
+    // The nearest hit over the enabled surfaces whose intersection flag is set and whose mask
+    // shares a bit with mask. Without one, point is p1, plane zero and triangle and surface -1.
+    int getIntersection(const vec3 &p0, const vec3 &p1, int mask, vec3 &point, vec4 &plane,
+                        int &triangle, int &surface) const;
+    int getSurfaceIntersection(const vec3 &p0, const vec3 &p1, ObjectIntersection *hit,
+                               int surface) const override;
     // 1 makes the light passes and the shadow collection skip the surface.
     virtual int isOutsideLight(Light *, int) const { return 0; }
 

@@ -173,15 +173,6 @@ WorldSectorBase *Object::getSurfaceSector(int surface) const {
     return sector != nullptr ? sector : getWorldSector();
 }
 
-int Object::getIntersectionSurfaces(const BoundBox &bb, Vector<int> &surfaces) const {
-    surfaces.clear();
-    for (int i = 0; i < getNumSurfaces(); i++) {
-        if (isEnabled(i) && bb.inside(getBoundBox(i)))
-            surfaces.append(i);
-    }
-    return surfaces.size() > 0;
-}
-
 int Object::surface_inside(const WorldSectorBase *sector, int sphere, int surface) const {
     if (sphere)
         return sector->inside(getBoundSphere(surface), getWorldTransform());
