@@ -39,6 +39,7 @@ class BoundFrustum;
 class Light;
 class Material;
 class ObjectDecal;
+struct RenderSurface;
 class WorldSectorBase;
 
 // What the per-surface distance test reads of a view: the camera position, the reciprocal of the
@@ -161,6 +162,26 @@ public:
                                int surface) const override;
     // 1 makes the light passes and the shadow collection skip the surface.
     virtual int isOutsideLight(Light *, int) const { return 0; }
+
+    // Render hooks. Each draws the run of records that begins at the one given for the pass and
+    // returns the first record it did not draw, null at the end of the list; the base draws
+    // nothing. The sphere forms limit the draw to a world-space sphere, the light forms to the
+    // light's world bound sphere. renderPrepare runs once per run of records that need it.
+    virtual RenderSurface *render(int pass, RenderSurface *surface);
+    virtual RenderSurface *render(int pass, const BoundSphere &bs, RenderSurface *surface);
+    virtual RenderSurface *render(int pass, Light *light, RenderSurface *surface);
+    virtual RenderSurface *renderShadow(int pass, RenderSurface *surface);
+    virtual RenderSurface *renderShadow(int pass, const BoundSphere &bs, RenderSurface *surface);
+    virtual RenderSurface *renderShadow(int pass, Light *light, RenderSurface *surface);
+    virtual RenderSurface *renderVelocity(int pass, RenderSurface *surface);
+    virtual RenderSurface *renderPrepare(RenderSurface *surface);
+    // Per-view work on a transparent surface; the answer offsets its order in the sort.
+    virtual int update_transparent_surface(const vec3 &, int) { return 0; }
+    // The third key of the transparent sort.
+    virtual int getSequence(const vec3 &, int) const { return 0; }
+    // The scaled camera distance the renderer measured this frame, copied into the records.
+    void setRenderDistance(float distance) { render_distance = distance; }
+    float getRenderDistance() const { return render_distance; }
 
     // Per-surface options.
     virtual void setEnabled(int enable, int surface);
@@ -387,4 +408,5 @@ private:
     unsigned char uses_fades = 0;
     float min_distance = -1e9f;
     float max_distance = 1e9f;
+    float render_distance = 0.0f;
 };
