@@ -35,9 +35,23 @@
 #include "physics/Body.h"
 #include "world/ObjectBase.h"
 
+class BoundFrustum;
+class Light;
 class Material;
 class ObjectDecal;
+struct RenderSurface;
 class WorldSectorBase;
+
+// What the per-surface distance test reads of a view: the camera position, the reciprocal of the
+// render's distance scale and whether the render draws alpha fades. current takes the last two
+// from the engine's render (1 and off without one).
+struct ObjectCamera {
+    vec3 position;
+    float idistance_scale = 1.0f;
+    int alpha_fade = 0;
+
+    static ObjectCamera current(const vec3 &position);
+};
 
 class Object : public ObjectBase {
 public:
@@ -94,6 +108,80 @@ public:
     int usesFades() const { return uses_fades; }
     float getMinDistance() const override { return min_distance; }
     float getMaxDistance() const override { return max_distance; }
+
+    // Per-surface distance test: sets the visible and fading bytes of every enabled surface (of
+    // the one surface, enabled or not) from the camera's distance to the object or to the bounds
+    // its parent levels name. The camera form reads the engine's render.
+    void update_surfaces_visibility(const vec3 &camera);
+    void update_surfaces_visibility(const ObjectCamera &camera);
+    void update_surface_visibility(const vec3 &camera, int surface);
+    void update_surface_visibility(const ObjectCamera &camera, int surface);
+    int isVisible(int surface) const { return surface_distances[surface].visible; }
+    int isFading(int surface) const { return surface_distances[surface].fading; }
+    // Opacity of the surface at a distance inside its fade bands, 0 to 1.
+    float getFadeFactor(float distance, int surface) const;
+    // From the point to the surface's world bound sphere (negative inside) or box (0 inside).
+    virtual float getSurfaceSphereDistance(const vec3 &point, int surface) const;
+    virtual float getSurfaceBoxDistance(const vec3 &point, int surface) const;
+
+    // World bounds of the surfaces and sector membership. The object as a whole lies in at most
+    // one sector; when it lies in none, each surface may. The sphere form tests containment by
+    // the centres of the local bound spheres.
+    void update_transform() override;
+    void update_surfaces_bounds();
+    void update_sectors();
+    void update_sectors_sphere();
+    const BoundBox &getSurfaceWorldBoundBox(int surface) const {
+        return surface_bounds[surface].bound_box;
+    }
+    const BoundSphere &getSurfaceWorldBoundSphere(int surface) const {
+        return surface_bounds[surface].bound_sphere;
+    }
+    WorldSectorBase *getSurfaceSector(int surface) const;
+
+    // Every enabled surface, in index order, whose local bound box the segment or the volume
+    // meets, all in object space; 1 when any.
+    int getIntersectionSurfaces(const vec3 &p0, const vec3 &p1,
+                                Vector<int> &surfaces) const override;
+    virtual int getIntersectionSurfaces(const BoundFrustum &bf, Vector<int> &surfaces) const;
+    virtual int getIntersectionSurfaces(const BoundSphere &bs, Vector<int> &surfaces) const;
+    virtual int getIntersectionSurfaces(const BoundBox &bb, Vector<int> &surfaces) const;
+    // Exact segment hits with one surface in object space, 0 in the base: the hit nearest to p0
+    // with its unit interpolated normal, texture coordinates and triangle; the same with the
+    // triangle's plane; whether the segment hits at all.
+    virtual int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal,
+                                vec4 &texcoord, int &triangle, int surface) const;
+    virtual int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec4 &plane,
+                                int &triangle, int surface) const;
+    virtual int getIntersection(const vec3 &p0, const vec3 &p1, int surface) const;
+    // The nearest hit over the enabled surfaces whose intersection flag is set and whose mask
+    // shares a bit with mask. Without one, point is p1, plane zero and triangle and surface -1.
+    int getIntersection(const vec3 &p0, const vec3 &p1, int mask, vec3 &point, vec4 &plane,
+                        int &triangle, int &surface) const;
+    int getSurfaceIntersection(const vec3 &p0, const vec3 &p1, ObjectIntersection *hit,
+                               int surface) const override;
+    // 1 makes the light passes and the shadow collection skip the surface.
+    virtual int isOutsideLight(Light *, int) const { return 0; }
+
+    // Render hooks. Each draws the run of records that begins at the one given for the pass and
+    // returns the first record it did not draw, null at the end of the list; the base draws
+    // nothing. The sphere forms limit the draw to a world-space sphere, the light forms to the
+    // light's world bound sphere. renderPrepare runs once per run of records that need it.
+    virtual RenderSurface *render(int pass, RenderSurface *surface);
+    virtual RenderSurface *render(int pass, const BoundSphere &bs, RenderSurface *surface);
+    virtual RenderSurface *render(int pass, Light *light, RenderSurface *surface);
+    virtual RenderSurface *renderShadow(int pass, RenderSurface *surface);
+    virtual RenderSurface *renderShadow(int pass, const BoundSphere &bs, RenderSurface *surface);
+    virtual RenderSurface *renderShadow(int pass, Light *light, RenderSurface *surface);
+    virtual RenderSurface *renderVelocity(int pass, RenderSurface *surface);
+    virtual RenderSurface *renderPrepare(RenderSurface *surface);
+    // Per-view work on a transparent surface; the answer offsets its order in the sort.
+    virtual int update_transparent_surface(const vec3 &, int) { return 0; }
+    // The third key of the transparent sort.
+    virtual int getSequence(const vec3 &, int) const { return 0; }
+    // The scaled camera distance the renderer measured this frame, copied into the records.
+    void setRenderDistance(float distance) { render_distance = distance; }
+    float getRenderDistance() const { return render_distance; }
 
     // Per-surface options.
     virtual void setEnabled(int enable, int surface);
@@ -274,6 +362,12 @@ protected:
 
 private:
     void set_option(int option, int enable, int surface);
+    float reference_distance(const ObjectCamera &camera, float d0, int levels, int surface) const;
+    void update_parent_visibility(const ObjectCamera &camera, float d0, int fades, int surface);
+    void update_surface_sectors(int sphere);
+    int surface_inside(const WorldSectorBase *sector, int sphere, int surface) const;
+    void join_surface_sector(WorldSectorBase *sector, int surface);
+    void leave_surface_sector(int surface);
     int get_option(int option, int surface) const {
         return (surface_options[surface].options & option) != 0;
     }
@@ -314,4 +408,5 @@ private:
     unsigned char uses_fades = 0;
     float min_distance = -1e9f;
     float max_distance = 1e9f;
+    float render_distance = 0.0f;
 };

@@ -68,7 +68,7 @@ public:
     void removeNode(Node *node) override;
     void addWorldPortal(WorldPortal *portal);
     void removeWorldPortal(WorldPortal *portal);
-    void addObjectSurface(Node *object, int surface);
+    void addObjectSurface(Node *object, int surface) override;
     void removeObjectSurface(Node *object, int surface) override;
 
     // The lights the visibility pass found shining in through hidden portals.

@@ -33,7 +33,8 @@ public:
     virtual void addNode(Node *node) = 0;
     virtual void removeNode(Node *node) = 0;
     // A surface of an object that the sector holds on its own (the object as a whole lies in
-    // no sector) leaves it; sectors that hold no surfaces have nothing to do.
+    // no sector) joins or leaves it; sectors that hold no surfaces have nothing to do.
+    virtual void addObjectSurface(Node *, int) {}
     virtual void removeObjectSurface(Node *, int) {}
 
 protected:

@@ -2,6 +2,8 @@
 
 #include "platform/EngineGlobals.h"
 
+#include <algorithm>
+
 int Material::addState(const char *name, int value) {
     states.append(State{name, value});
     return states.size() - 1;
@@ -24,6 +26,19 @@ Material *Material::inherit(const char *name) {
     Material *child = new Material(this);
     child->name = name;
     return child;
+}
+
+Material *Material::getBaseMaterial() {
+    Material *material = this;
+    while (material->parent != nullptr && !material->has_own_settings())
+        material = material->parent;
+    return material;
+}
+
+int Material::has_own_settings() const {
+    if (overrides != 0 || parameters.size() > 0 || textures.size() > 0)
+        return 1;
+    return std::any_of(states.begin(), states.end(), [](const State &s) { return s.own != 0; });
 }
 
 Material *Material::clone() const {

@@ -111,6 +111,10 @@ public:
     Material *inherit(const char *name = nullptr);
     // A copy with the same parent, name, overrides, states, parameters and textures.
     Material *clone() const;
+    // The material a surface is drawn with: walking up from this one, the first that has
+    // settings of its own (options, order, states, parameters, textures) or no parent. A child
+    // that changes nothing draws exactly as its parent.
+    Material *getBaseMaterial();
 
     // Options FIRST_OPTION .. NUM_OPTIONS - 1: a set value is own only while it differs from the
     // parent's, so a child that sets its parent's value follows the parent again.
@@ -175,6 +179,7 @@ private:
     // The first material up the chain with states (this one when none has any).
     const Material *state_holder() const;
     int is_overridden(int bit) const { return (overrides >> bit) & 1; }
+    int has_own_settings() const;
     void set_override(int bit, int own);
     int restore_options(Stream &stream);
     int restore_states(Stream &stream);

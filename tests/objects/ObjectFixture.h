@@ -51,15 +51,21 @@ public:
         auto it = name != nullptr ? materials.find(name) : materials.end();
         return it != materials.end() ? it->second : nullptr;
     }
-    int getIntersectionNodes(const BoundBox &, int, Vector<Node *> &nodes) override {
+    // The nodes of the type among those the test placed, whatever the box.
+    int getIntersectionNodes(const BoundBox &, int type, Vector<Node *> &nodes) override {
         nodes.clear();
-        return 0;
+        for (Node *node : placed) {
+            if (node->getType() == type)
+                nodes.append(node);
+        }
+        return nodes.size() > 0;
     }
     int isPhysicsFlushing() const override { return 0; }
 
     Material *operator[](const char *name) { return materials.at(name); }
 
     PropertyLibrary properties;
+    std::vector<Node *> placed;
 
 private:
     Material *add(Material *material) {

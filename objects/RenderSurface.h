@@ -1,0 +1,62 @@
+/* RenderSurface: the renderer's record of one surface of one object in one frame.
+ *
+ * The renderer keeps these records in its frame lists and links each to its neighbours in the
+ * list it is drawn from (previous, next). An object's render hooks receive the first record of
+ * a run, draw it and any records after it that can share the draw, and return the first record
+ * they did not draw (null at the end of the list).
+ *
+ * Rules of use:
+ * - A default record names no surface (type and surface -1, pass 255, flags 0, pointers null,
+ *   distance unset); set fills it from an object and a surface index, which it does not check.
+ * - The material is the one the surface's material draws as (Material::getBaseMaterial); null
+ *   when the surface has none, and such a surface is never drawn. The record owns nothing.
+ * - Records are rebuilt every frame: they must not outlive the objects they name.
+ */
+
+#pragma once
+
+#include <cstdint>
+
+class Material;
+class Object;
+class Shader;
+struct mat4;
+
+struct RenderSurface {
+    // The material pass numbers the hooks receive.
+    enum {
+        PASS_WIREFRAME = 0,
+        PASS_DEFERRED,
+        PASS_AUXILIARY,
+        PASS_REFRACTION,
+        PASS_VELOCITY,
+        PASS_AMBIENT,
+        PASS_LIGHT_PROB,
+        PASS_LIGHT_SPOT,
+        PASS_LIGHT_OMNI,
+        PASS_LIGHT_PROJ,
+        PASS_LIGHT_WORLD,
+        PASS_TRANSLUCENT,
+        PASS_SHADOW,
+    };
+
+    int8_t type = -1;
+    uint8_t pass = 255;
+    int16_t surface = -1;
+    int8_t fading = 0;
+    int8_t prepare = 0;
+    int8_t shadows = 0;
+    Object *object = nullptr;
+    Material *material = nullptr;
+    float distance;
+    int resource = 0;
+    const mat4 *transform = nullptr;
+    Shader *shader = nullptr;
+    RenderSurface *previous = nullptr;
+    RenderSurface *next = nullptr;
+
+    RenderSurface &set(Object *object, int surface);
+    // Draws the surface with the object's private material, made on first call.
+    void setMaterialInherit();
+    int isMaterialInherited() const;
+};
