@@ -89,7 +89,7 @@ void LightWorld::update_splits() {
     mat4 imodelview;
     inverse(imodelview, renderer->getModelview());
     update_splits(renderer->getProjection(), imodelview, render->getShadowDistance(),
-                  render->getWorldShadowSize(getShadowSize()));
+                  render->getShadowSizeWorld(getShadowSize()));
 }
 
 // A camera with a near distance of 0 would put every logarithmic split at 0: it counts as

@@ -445,17 +445,6 @@ int Render::getMaxTextureSize() const {
     return 0;
 }
 
-// A render that reports no texture size limit (0) leaves 1024 as the only one; a large shadow
-// size stops at the limit instead of overflowing the shift.
-int Render::getWorldShadowSize(int size) const {
-    int limit = getMaxTextureSize() > 0 ? std::min(getMaxTextureSize(), 1024) : 1024;
-    if (size < 0)
-        return limit / 2;
-    int shift = std::min(std::max(size, 1) + 7, 30);
-    int max_size = getMaxTextureSize() > 0 ? getMaxTextureSize() : 1 << 30;
-    return std::min(1 << shift, max_size);
-}
-
 int Render::getMaxTextureUnits() const {
     return 0;
 }

@@ -588,10 +588,6 @@ public:
     // Every visible distance is multiplied by the distance scale before use; its inverse is
     // kept for the tests that divide by it.
     float getIDistanceScale() const { return idistance_scale; }
-    // The shadow-map size of a world light for its shadow size (-1 for the default): half the
-    // smaller of the texture size limit and 1024 by default, else 2^(size + 7) with sizes below
-    // 1 counted as 1, never above the texture size limit.
-    int getWorldShadowSize(int size) const;
     // Advanced by update while the game runs, at the animation scale; 0 after the reset.
     float getAnimationTime() const { return animation_time; }
     // The eye adaptation blend of this frame: the frame time over the adaptation time, in [0, 1].
