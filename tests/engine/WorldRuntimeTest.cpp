@@ -14,6 +14,7 @@
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
 #include "math/MathLib.h"
+#include "render/core/NULLRender.h"
 #include "math/Transform.h"
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
@@ -435,6 +436,37 @@ protected:
         return world->restoreState(&buffer, "state");
     }
 };
+
+// A render published for one test; the world forgets it before it goes.
+struct WorldStateRender {
+    WorldStateRender() { engine_globals.render = &render; }
+    ~WorldStateRender() { engine_globals.render = nullptr; }
+    NULLRender render;
+};
+
+// With a render, the world's state carries the render settings between the path-finding and
+// sound records: the restore clears the world (the settings go back to their defaults) and
+// brings back what was saved, and the state saves again to the same bytes.
+TEST_F(WorldStateTest, TheRenderSettingsTravelWithTheWorldState) {
+    WorldStateRender published;
+    loadSample();
+    published.render.setHDRExposure(2.0f);
+    published.render.setShadowDistance(40.0f);
+    std::string state = save();
+    published.render.setHDRExposure(3.0f);
+    published.render.setShadowDistance(7.0f);
+    ASSERT_EQ(restore(state), 1) << log.errors;
+    EXPECT_EQ(published.render.getHDRExposure(), 2.0f);
+    EXPECT_EQ(published.render.getShadowDistance(), 40.0f);
+    EXPECT_EQ(save(), state);
+    log.clear();
+    EXPECT_EQ(restore(state.substr(0, state.size() - 12)), 0);
+    EXPECT_NE(log.errors.find("World::restoreState(): can't restore render state\n"),
+              std::string::npos)
+        << log.errors;
+    EXPECT_FALSE(world->isLoaded());
+    EXPECT_EQ(published.render.getHDRExposure(), 0.15f);
+}
 
 // The editor's nodes, their links and the listed nodes come back with their ids.
 TEST_F(WorldStateTest, ARestoredStateBringsBackTheWorldAndItsNodes) {
