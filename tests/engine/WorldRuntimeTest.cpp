@@ -23,8 +23,10 @@
 #include "tests/support/LogRecorder.h"
 #include "tests/support/WorldEngine.h"
 #include "tests/support/Process.h"
+#include "render/core/Visualizer.h"
 #include "world/NodeTrigger.h"
 #include "world/PropertyManager.h"
+#include "world/WorldSector.h"
 #include "world/WorldTriggerBase.h"
 
 #include <gtest/gtest.h>
@@ -407,6 +409,37 @@ TEST_F(WorldRuntimeTest, NodeTriggersCallTheWorldScript) {
 * Saved state
 *
 \******************************************************************************/
+
+// With world_show_spatial set, each update draws the spatial trees as seen from the camera the
+// visualizer was last given: a camera among the nodes sees their boxes within the world's
+// distance, one far away sees only the roots.
+TEST_F(WorldRuntimeTest, TheSpatialTreesAreDrawnFromTheVisualizersCamera) {
+    load();
+    Visualizer visualizer;
+    visualizer.setEnabled(1);
+    engine_globals.visualizer = &visualizer;
+    std::vector<std::unique_ptr<WorldSector>> nodes;
+    for (int i = 0; i < 40; i++) {
+        nodes.push_back(std::make_unique<WorldSector>(vec3(1.0f)));
+        nodes.back()->setWorldTransform(translate(vec3(float(i) * 10.0f, 0.0f, 0.0f)));
+    }
+    world->setDistance(5.0f);
+    auto &show = consoleVariable<ConsoleVariableBool>("world_show_spatial");
+    show.set(1);
+    auto boxes_from = [&](const vec3 &camera) {
+        visualizer.clear();
+        visualizer.setModelview(translate(-camera));
+        EXPECT_EQ(visualizer.getPosition(), camera);
+        nextFrame();
+        return visualizer.getNumBoxes();
+    };
+    int near = boxes_from(vec3(195.0f, 0.0f, 0.0f));
+    int far = boxes_from(vec3(0.0f, 1e4f, 0.0f));
+    show.set(0);
+    engine_globals.visualizer = nullptr;
+    EXPECT_EQ(far, 1);
+    EXPECT_GT(near, far);
+}
 
 class WorldStateTest : public WorldRuntimeTest {
 protected:
