@@ -6,6 +6,7 @@
 #include "corelib/Buffer.h"
 #include "corelib/CPUExt.h"
 #include "editor/Editor.h"
+#include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
 #include "engine/NodeTriggerCallback.h"
@@ -13,6 +14,7 @@
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
+#include "platform/AppWindow.h"
 #include "math/MathLib.h"
 #include "render/core/NULLRender.h"
 #include "math/Transform.h"
@@ -20,6 +22,7 @@
 #include "script/ExternFunction.h"
 #include "script/Interpreter.h"
 #include "tests/support/ConsoleVariables.h"
+#include "tests/support/FixedFontGui.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/WorldEngine.h"
 #include "tests/support/Process.h"
@@ -595,6 +598,26 @@ TEST_F(WorldRuntimeTest, WorldLoadWithoutANameWarnsAndKeepsTheWorld) {
     EXPECT_EQ(log.texts("we"),
               std::vector<std::string>{"World::world_load(): usage: world_load name\n"});
     EXPECT_TRUE(world->isLoaded());
+}
+
+// A world loaded from the console has the next render update the resource caches; a world
+// that fails to load asks for nothing.
+TEST_F(WorldRuntimeTest, WorldLoadAsksForAResourceUpdateOnlyWhenItLoads) {
+    // The engine publishes itself over the fixture's globals: only it is kept.
+    EngineGlobals world_globals = engine_globals;
+    Engine host;
+    world_globals.engine = &host;
+    engine_globals = world_globals;
+    AppWindow app(1);
+    FixedFontGui gui;
+    engine_globals.app = &app;
+    engine_globals.gui = &gui;
+    console.run({"world_load", writeWorld("w", "<world version=\"1.17\"/>")});
+    EXPECT_TRUE(world->isLoaded()) << log.errors;
+    EXPECT_EQ(host.isRestorePending(), 1);
+    host.setRestorePending(0);
+    console.run({"world_load", folder + "missing"});
+    EXPECT_EQ(host.isRestorePending(), 0);
 }
 
 // "world_save name" writes that file, which xmllint reads and which loads to the same nodes;
