@@ -380,6 +380,37 @@ TEST_F(RenderTexturesTest, ColorTableForRandomCorrections) {
     }
 }
 
+/* The corrected colour looks up the colour image. A colour the gamma step takes to zero looks up
+ * the table's first entry (no brightening: black stays black), also at gamma below 1, where the fast exponent of zero's logarithm
+ * would leave the range of floats.
+ */
+TEST_F(RenderTexturesTest, ColorTableLooksUpTheColorImage) {
+    Image table;
+    table.create3D(3, 3, 3, Image::IMAGE_FORMAT_RGBA8);
+    for (int z = 0; z < 3; z++) {
+        for (int y = 0; y < 3; y++) {
+            for (int x = 0; x < 3; x++)
+                table.set3D(x, y, z, x * 255 / 2, y * 255 / 2, z * 255 / 2, 255);
+        }
+    }
+    TexturesRender &r = *textures;
+    r.texture_3d = 1;
+    ASSERT_EQ(r.setColorTextureImage(table), 1);
+    for (const ColorCase &c : {ColorCase{0.0f, 0.0f, 1.0f, 1.0f}, ColorCase{-0.2f, 0.3f, 1.4f, 0.5f},
+                               ColorCase{-0.3f, -0.2f, 0.6f, 0.7f}}) {
+        r.setColorBrightness(c.brightness);
+        r.setColorContrast(c.contrast);
+        r.setColorSaturation(c.saturation);
+        r.setColorGamma(c.gamma);
+        std::vector<std::string> arguments = lutArguments(c);
+        arguments.push_back("ramp");
+        const Image &image = imageOf(r.getColorTexture());
+        expectTexels(image, oracle(arguments), 1, "table, gamma " + arguments[4]);
+        Image::Pixel black = image.get3D(0, 0, 0);
+        EXPECT_EQ(black.i[0] + black.i[1] + black.i[2], 0) << "gamma " << c.gamma;
+    }
+}
+
 TEST_F(RenderTexturesTest, NoColorTableWithoutCorrectionOr3DTextures) {
     TexturesRender &r = *textures;
     r.texture_3d = 1;

@@ -8,8 +8,10 @@ spaces, channels innermost:
                               green and blue of the nine scaled coefficients
   light_noise                 16 x 16 x 16 RGBA8, slice, row, column
   vcube arrays|atlas          128 x 128 cube, face, row, column: RGBA16 or RG16
-  lut B C S G                 32 x 32 x 32 RGBA8, blue, green, red; brightness, contrast,
-                              saturation and gamma
+  lut B C S G [ramp]          32 x 32 x 32 RGBA8, blue, green, red; brightness, contrast,
+                              saturation and gamma; with "ramp", the corrected colour looks up
+                              a 3 x 3 x 3 table whose texels hold 0, 127 and 255 along each
+                              channel's own axis, sampled trilinearly and rounded
   power                       for each "x p" line on standard input, x ** p
 Floating-point values are computed in double precision; the engine works in single precision,
 so bytes derived from them may differ by one.
@@ -138,7 +140,7 @@ def vcube(layout):
     return np.stack(faces)
 
 
-def lut(brightness, contrast, saturation, gamma):
+def lut(brightness, contrast, saturation, gamma, table=None):
     b, c, g = brightness * 0.85, contrast * 0.85, 1.0 / gamma
     power = c + 1.0 if c < 0.0 else 1.0 / (1.0 - c)
 
@@ -157,7 +159,11 @@ def lut(brightness, contrast, saturation, gamma):
     out = [np.maximum(luminance + (t - luminance) * saturation, 0.0) for t in channels]
     if not abs(g - 1.0) < 1e-6:
         out = [np.power(t, g) for t in out]
-    rgb = [np.clip(np.floor(t * 255.0), 0, 255).astype(np.int64) for t in out]
+    if table == "ramp":
+        rgb = [np.rint(np.interp(2.0 * np.clip(t, 0.0, 1.0), [0, 1, 2], [0, 127, 255]))
+               .astype(np.int64) for t in out]
+    else:
+        rgb = [np.clip(np.floor(t * 255.0), 0, 255).astype(np.int64) for t in out]
     return np.stack(rgb + [np.full_like(rgb[0], 255)], axis=3)
 
 
@@ -181,7 +187,7 @@ def main():
     elif kind == "vcube":
         image = vcube(arguments[0])
     elif kind == "lut":
-        image = lut(*(float(v) for v in arguments))
+        image = lut(*(float(v) for v in arguments[:4]), *arguments[4:])
     else:
         sys.exit("unknown kind " + kind)
     sys.stdout.write(" ".join(str(v) for v in image.ravel().tolist()))
