@@ -4,6 +4,7 @@
 
 #include "math/MathLib.h"
 #include "render/core/NULLRenderManager.h"
+#include "tests/render/core/NULLBackEnd.h"
 #include "tests/render/core/RenderDoubles.h"
 #include "tests/support/Process.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -476,6 +478,22 @@ TEST_F(RenderTexturesTest, MipmapTexturesColourTheirLevels) {
     EXPECT_EQ(r.getMipmapTexture(0, 16), nullptr);
 }
 
+// The lens setting's texture, waiting for its file: a file that cannot be read gives the
+// manager's 2 x 2 stand-in, the same texture on every call.
+TEST_F(RenderTexturesTest, LensTextureIsTheSettingsFile) {
+    TexturesRender &r = *textures;
+    EXPECT_EQ(r.getHDRLensTexture(), nullptr);
+    r.setHDRLensTextureName("missing_lens.png");
+    Texture *lens = r.getHDRLensTexture();
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(imageOf(lens).getWidth(), 2);
+    EXPECT_EQ(r.getHDRLensTexture(), lens);
+    engine_globals.frame++;
+    EXPECT_EQ(r.getHDRLensTexture(), lens);
+    r.setHDRLensTextureName("");
+    EXPECT_EQ(r.getHDRLensTexture(), nullptr);
+}
+
 struct EmptyCase {
     const char *name;
     Texture *(Render::*get)();
@@ -558,6 +576,48 @@ TEST_F(RenderTexturesTest, EmptyShadowTexturesPerLightPass) {
     r.releaseResources();
     EXPECT_EQ(std::count(events.begin(), events.end(), "depth 2D deleted"), 1);
     EXPECT_EQ(std::count(events.begin(), events.end(), "depth 2D destroyed"), 1);
+}
+
+class RenderTexturesNullTest : public NULLBackEndFixture {};
+
+struct NullTextureCase {
+    const char *name;
+    std::function<Texture *(Render &)> get;
+    int type;
+    int format;
+    int mipmaps;
+};
+
+// The null back end's creators take every built-in image and description.
+TEST_F(RenderTexturesNullTest, TheNullBackEndMakesEveryBuiltinTexture) {
+    const NullTextureCase cases[] = {
+        {"black 2D", &Render::getBlackTexture2D, Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, 1},
+        {"white cube", &Render::getWhiteTextureCube, Texture::TEXTURE_CUBE, Texture::FORMAT_RGBA8,
+         1},
+        {"alpha fade", &Render::getAlphaFadeTexture, Texture::TEXTURE_2D, Texture::FORMAT_R8, 1},
+        {"environment", &Render::getEnvironmentTexture, Texture::TEXTURE_CUBE,
+         Texture::FORMAT_RGBA8, 1},
+        {"virtual cube", &Render::getLightVCubeTexture, Texture::TEXTURE_CUBE,
+         Texture::FORMAT_RG16, 1},
+        {"mipmap", [](Render &r) { return r.getMipmapTexture(64, 32); }, Texture::TEXTURE_2D,
+         Texture::FORMAT_RGBA8, 7},
+        {"empty deferred", &Render::getEmptyDeferredTexture, Texture::TEXTURE_2D,
+         Texture::FORMAT_RGBA8, 1},
+        {"empty depth", [](Render &r) { return r.getEmptyShadowDepthTexture(8); },
+         Texture::TEXTURE_2D, Texture::FORMAT_D24, 1},
+        {"empty colour cube", [](Render &r) { return r.getEmptyShadowColorTexture(8); },
+         Texture::TEXTURE_CUBE, Texture::FORMAT_RGBA16F, 1},
+    };
+    NULLRender &r = makeNullRender();
+    r.beginFrame();
+    for (const NullTextureCase &c : cases) {
+        Texture *texture = c.get(r);
+        ASSERT_NE(texture, nullptr) << c.name;
+        EXPECT_EQ(texture->getType(), c.type) << c.name;
+        EXPECT_EQ(texture->getFormat(), c.format) << c.name;
+        EXPECT_EQ(texture->getNumMipmaps(), c.mipmaps) << c.name;
+    }
+    r.endFrame();
 }
 
 } // namespace
