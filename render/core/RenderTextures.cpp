@@ -30,8 +30,9 @@ constexpr int TEXTURES_MIPMAP_FLAGS = Texture::FILTER_BILINEAR | 0x8000;
 
 constexpr int TEXTURES_CLASS_SIZE = 4;
 constexpr int TEXTURES_ALPHA_FADE_SIZE = 64;
-// Values 0 to 254 in buckets of four; a bucket takes a value while it holds at most this many.
-constexpr int TEXTURES_ALPHA_FADE_BUCKET = 64;
+// Values 0 to 254 in 64 buckets of four; a bucket takes a value while it holds at most 64.
+constexpr int TEXTURES_ALPHA_FADE_BUCKETS = 64;
+constexpr int TEXTURES_ALPHA_FADE_BUCKET_LIMIT = 64;
 constexpr int TEXTURES_ENVIRONMENT_SIZE = 32;
 constexpr int TEXTURES_NOISE_SIZE = 16;
 constexpr int TEXTURES_VCUBE_SIZE = 128;
@@ -45,8 +46,8 @@ constexpr int TEXTURES_PASS_LIGHT_WORLD = 10;
 
 // The colour of each of the first twelve mipmap levels; further levels stay black.
 constexpr unsigned char TEXTURES_MIPMAP_COLORS[12][3] = {
-    {255, 0, 0},   {0, 255, 0},   {0, 0, 255},   {255, 255, 0}, {255, 0, 255}, {0, 255, 255},
-    {127, 0, 0},   {0, 127, 0},   {0, 0, 127},   {127, 127, 0}, {127, 0, 127}, {0, 127, 127},
+    {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}, {0, 255, 255},
+    {127, 0, 0}, {0, 127, 0}, {0, 0, 127}, {127, 127, 0}, {127, 0, 127}, {0, 127, 127},
 };
 
 // The column and row of each cube face in the 3 x 2 atlas of the lookup without arrays, and the
@@ -70,22 +71,6 @@ void textures_fill_class(Image &image, int value, Texture *&texture, int flags) 
         texture = textures_manager()->createTexture(image, flags);
 }
 
-struct TexturesToneCurve {
-    float brightness;
-    float power;
-
-    float operator()(float t) const {
-        float e = brightness < 0.0f ? t * (1.0f + brightness) : t + brightness * (1.0f - t);
-        if (e < 0.0f)
-            return 0.0f;
-        if (e < 0.5f)
-            return 0.5f * std::pow(2.0f * e, power);
-        if (1.0f - e < 0.0f)
-            return 1.0f;
-        return 1.0f - 0.5f * std::pow(2.0f * (1.0f - e), power);
-    }
-};
-
 /* value^power through the fast base-2 logarithm and exponent. Zero stays zero: the fast
  * logarithm holds only for positive normal numbers, and the exponent of a result below the
  * smallest normal float would wrap into a large or negative one.
@@ -98,6 +83,53 @@ float textures_gamma(float value, float power) {
         return 0.0f;
     return fast_exp2(std::min(exponent, 127.0f));
 }
+
+/* Brightness and contrast shape a tone curve, saturation moves each channel away from the
+ * luminance, and gamma raises the result; the curve and the gamma step are left out where they
+ * change nothing.
+ */
+struct TexturesColorCorrection {
+    // The colour settings; brightness and contrast act at 0.85 of their value.
+    explicit TexturesColorCorrection(const RenderSettings &settings)
+        : brightness(settings.color_brightness * 0.85f), saturation(settings.color_saturation),
+          gamma(1.0f / settings.color_gamma) {
+        float contrast = settings.color_contrast * 0.85f;
+        power = contrast < 0.0f ? contrast + 1.0f : 1.0f / (1.0f - contrast);
+        use_curve = !(std::fabs(brightness) < 1e-6f && std::fabs(contrast) < 1e-6f);
+        use_gamma = !(std::fabs(gamma - 1.0f) < 1e-6f);
+    }
+
+    float curve(float t) const {
+        float e = brightness < 0.0f ? t * (1.0f + brightness) : t + brightness * (1.0f - t);
+        if (e < 0.0f)
+            return 0.0f;
+        if (e < 0.5f)
+            return 0.5f * std::pow(2.0f * e, power);
+        if (1.0f - e < 0.0f)
+            return 1.0f;
+        return 1.0f - 0.5f * std::pow(2.0f * (1.0f - e), power);
+    }
+
+    // The corrected colour, each channel at least 0.
+    void apply(const float (&in)[3], float (&out)[3]) const {
+        float t[3];
+        for (int i = 0; i < 3; i++)
+            t[i] = use_curve ? curve(in[i]) : in[i];
+        float luminance = 0.3f * t[0] + 0.59f * t[1] + 0.11f * t[2];
+        for (int i = 0; i < 3; i++) {
+            out[i] = std::max(luminance + (t[i] - luminance) * saturation, 0.0f);
+            if (use_gamma)
+                out[i] = textures_gamma(out[i], gamma);
+        }
+    }
+
+    float brightness;
+    float saturation;
+    float gamma;
+    float power;
+    bool use_curve;
+    bool use_gamma;
+};
 
 } // namespace
 
@@ -139,13 +171,13 @@ Texture *Render::getAlphaFadeTexture() {
     image.create2D(TEXTURES_ALPHA_FADE_SIZE, TEXTURES_ALPHA_FADE_SIZE, Image::IMAGE_FORMAT_R8);
     unsigned char *pixels = image.getPixels();
     Random random(0);
-    int buckets[TEXTURES_ALPHA_FADE_SIZE] = {};
+    int buckets[TEXTURES_ALPHA_FADE_BUCKETS] = {};
     for (int a = 0; a < 8; a++) {
         for (int b = 0; b < 8; b++) {
             for (int y = 0; y < TEXTURES_ALPHA_FADE_SIZE; y += 8) {
                 for (int x = 0; x < TEXTURES_ALPHA_FADE_SIZE; x += 8) {
                     int value = random.getInt(0, 255);
-                    while (buckets[value / 4] > TEXTURES_ALPHA_FADE_BUCKET)
+                    while (buckets[value / 4] > TEXTURES_ALPHA_FADE_BUCKET_LIMIT)
                         value = random.getInt(0, 255);
                     buckets[value / 4]++;
                     pixels[(y + a) * TEXTURES_ALPHA_FADE_SIZE + x + b] =
@@ -260,8 +292,8 @@ Texture *Render::getLightVCubeTexture() {
                 }
                 float u = float(x) / last * TEXTURES_VCUBE_SCALE +
                           float(TEXTURES_VCUBE_COLUMN[face]) + TEXTURES_VCUBE_BORDER;
-                float v = float(y) / last * TEXTURES_VCUBE_SCALE +
-                          float(TEXTURES_VCUBE_ROW[face]) + TEXTURES_VCUBE_BORDER;
+                float v = float(y) / last * TEXTURES_VCUBE_SCALE + float(TEXTURES_VCUBE_ROW[face]) +
+                          TEXTURES_VCUBE_BORDER;
                 image.setCube(x, y, face, int(std::floor(u * 65535.0f / 3.0f)),
                               int(std::floor(v * 65535.0f / 2.0f)), 0, 0);
             }
@@ -277,39 +309,22 @@ Texture *Render::getLightVCubeTexture() {
 *
 \******************************************************************************/
 
-/* Brightness and contrast shape a tone curve, saturation moves each colour from its luminance,
- * and gamma raises the result; a colour table then maps the corrected colour.
- */
+// A colour image, when there is one, maps the corrected colour.
 void Render::make_color_image(Image &image) const {
     constexpr int size = TEXTURES_COLOR_SIZE;
-    float brightness = settings.color_brightness * 0.85f;
-    float contrast = settings.color_contrast * 0.85f;
-    float saturation = settings.color_saturation;
-    float gamma = 1.0f / settings.color_gamma;
-    int use_curve = !(std::fabs(brightness) < 1e-6f && std::fabs(contrast) < 1e-6f);
-    int use_gamma = !(std::fabs(gamma - 1.0f) < 1e-6f);
-    TexturesToneCurve curve{brightness, contrast < 0.0f ? contrast + 1.0f : 1.0f / (1.0f - contrast)};
+    const TexturesColorCorrection correction(settings);
     image.create3D(size, size, size, Image::IMAGE_FORMAT_RGBA8);
     unsigned char *texel = image.getPixels();
     for (int z = 0; z < size; z++) {
         for (int y = 0; y < size; y++) {
             for (int x = 0; x < size; x++, texel += 4) {
-                float in[3] = {float(x) / (size - 1), float(y) / (size - 1), float(z) / (size - 1)};
-                if (use_curve) {
-                    for (float &c : in)
-                        c = curve(c);
-                }
-                float luminance = 0.3f * in[0] + 0.59f * in[1] + 0.11f * in[2];
+                const float in[3] = {float(x) / (size - 1), float(y) / (size - 1),
+                                     float(z) / (size - 1)};
                 float out[3];
-                for (int i = 0; i < 3; i++) {
-                    out[i] = std::max(luminance + (in[i] - luminance) * saturation, 0.0f);
-                    if (use_gamma)
-                        out[i] = textures_gamma(out[i], gamma);
-                }
+                correction.apply(in, out);
                 if (color_image) {
-                    Image::Pixel p = color_image->get3D(std::min(out[0], 1.0f),
-                                                        std::min(out[1], 1.0f),
-                                                        std::min(out[2], 1.0f));
+                    Image::Pixel p = color_image->get3D(
+                        std::min(out[0], 1.0f), std::min(out[1], 1.0f), std::min(out[2], 1.0f));
                     for (int i = 0; i < 3; i++)
                         texel[i] = static_cast<unsigned char>(p.i[i]);
                 } else {
@@ -326,8 +341,7 @@ Texture *Render::getColorTexture() {
     if (getTexture3D() == 0)
         return nullptr;
     if (settings.color_brightness == 0.0f && settings.color_contrast == 0.0f &&
-        settings.color_saturation == 1.0f && settings.color_gamma == 1.0f &&
-        color_image == nullptr)
+        settings.color_saturation == 1.0f && settings.color_gamma == 1.0f && color_image == nullptr)
         return nullptr;
     if (color_texture && !color_changed)
         return color_texture;

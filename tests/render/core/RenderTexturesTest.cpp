@@ -140,12 +140,20 @@ std::vector<int> texels(const Image &image) {
     return values;
 }
 
-std::vector<int> oracle(const std::vector<std::string> &arguments) {
-    std::vector<std::string> command = {
-        "/usr/bin/python3",
-        std::string(VELORIN_SOURCE_DIR) + "/tests/render/core/scripts/builtin_textures.py"};
+// The numpy recomputation of the built-in textures, given its arguments and standard input.
+ProcessResult runTexturesScript(const std::vector<std::string> &arguments,
+                                const std::string &input = "") {
+    std::vector<std::string> command = {"/usr/bin/python3",
+                                        std::string(VELORIN_SOURCE_DIR) +
+                                            "/tests/render/core/scripts/builtin_textures.py"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    ProcessResult result = runProgram(command);
+    ProcessOptions options;
+    options.input = input;
+    return runProgram(command, options);
+}
+
+std::vector<int> texturesOracle(const std::vector<std::string> &arguments) {
+    ProcessResult result = runTexturesScript(arguments);
     EXPECT_EQ(result.status, 0) << result.output;
     std::istringstream in(result.output);
     std::vector<int> values;
@@ -154,7 +162,7 @@ std::vector<int> oracle(const std::vector<std::string> &arguments) {
     return values;
 }
 
-std::string number(double value) {
+std::string texturesDecimal(double value) {
     char text[32];
     std::snprintf(text, sizeof(text), "%.9g", value);
     return text;
@@ -239,7 +247,7 @@ TEST_F(RenderTexturesTest, AlphaFadeSpreadsTheSeededValuesEvenly) {
     EXPECT_EQ(textures->images_made, 1);
     const Image &image = imageOf(texture);
     EXPECT_EQ(image.getFormat(), Image::IMAGE_FORMAT_R8);
-    expectTexels(image, oracle({"alpha_fade"}), 0, "alpha fade");
+    expectTexels(image, texturesOracle({"alpha_fade"}), 0, "alpha fade");
     int buckets[64] = {};
     for (int value : texels(image))
         buckets[value / 4]++;
@@ -269,9 +277,10 @@ TEST_F(RenderTexturesTest, EnvironmentCubeFollowsTheScaledCoefficients) {
         std::vector<std::string> arguments = {"environment"};
         for (int i = 0; i < 9; i++) {
             for (int channel = 0; channel < 3; channel++)
-                arguments.push_back(number(r.getEnvironmentScaledCoefficients()[i][channel]));
+                arguments.push_back(
+                    texturesDecimal(r.getEnvironmentScaledCoefficients()[i][channel]));
         }
-        expectTexels(imageOf(texture), oracle(arguments), 1,
+        expectTexels(imageOf(texture), texturesOracle(arguments), 1,
                      set ? "random coefficients" : "zero coefficients");
     }
     EXPECT_EQ(static_cast<KeptTexture *>(first)->updates, 1);
@@ -290,7 +299,10 @@ struct NoiseCase {
 
 TEST_F(RenderTexturesTest, LightNoiseNeeds3DTexturesAndHighShaders) {
     const NoiseCase cases[] = {
-        {0, 2, false}, {1, 0, false}, {1, 1, false}, {1, 2, true},
+        {0, 2, false},
+        {1, 0, false},
+        {1, 1, false},
+        {1, 2, true},
     };
     for (const NoiseCase &c : cases) {
         textures->texture_3d = c.texture_3d;
@@ -298,7 +310,7 @@ TEST_F(RenderTexturesTest, LightNoiseNeeds3DTexturesAndHighShaders) {
         Texture *texture = textures->getLightNoiseTexture();
         EXPECT_EQ(texture != nullptr, c.made) << c.texture_3d << " " << c.shaders;
         if (texture)
-            expectTexels(imageOf(texture), oracle({"light_noise"}), 1, "light noise");
+            expectTexels(imageOf(texture), texturesOracle({"light_noise"}), 1, "light noise");
     }
 }
 
@@ -318,7 +330,7 @@ TEST_F(RenderTexturesTest, VirtualCubeInBothLayouts) {
         const Image &image = imageOf(textures->getLightVCubeTexture());
         EXPECT_EQ(image.getType(), Image::IMAGE_CUBE) << layout.name;
         EXPECT_EQ(image.getFormat(), layout.format) << layout.name;
-        expectTexels(image, oracle({"vcube", layout.name}), layout.tolerance, layout.name);
+        expectTexels(image, texturesOracle({"vcube", layout.name}), layout.tolerance, layout.name);
     }
 }
 
@@ -327,16 +339,16 @@ struct ColorCase {
 };
 
 std::vector<std::string> lutArguments(const ColorCase &c) {
-    return {"lut", number(c.brightness), number(c.contrast), number(c.saturation),
-            number(c.gamma)};
+    return {"lut", texturesDecimal(c.brightness), texturesDecimal(c.contrast),
+            texturesDecimal(c.saturation), texturesDecimal(c.gamma)};
 }
 
 // The tone curve, saturation and the fast gamma, for random settings and the edges of their
 // ranges; rebuilt in place when a setting changes.
 TEST_F(RenderTexturesTest, ColorTableForRandomCorrections) {
     std::vector<ColorCase> cases = {
-        {0.0f, 0.0f, 0.0f, 1.0f},   {-1.0f, 1.0f, 2.0f, 0.5f}, {1.0f, -1.0f, 0.3f, 1.5f},
-        {0.0f, 0.7f, 1.0f, 1.0f},   {0.4f, 0.0f, 1.0f, 0.62f},
+        {0.0f, 0.0f, 0.0f, 1.0f}, {-1.0f, 1.0f, 2.0f, 0.5f}, {1.0f, -1.0f, 0.3f, 1.5f},
+        {0.0f, 0.7f, 1.0f, 1.0f}, {0.4f, 0.0f, 1.0f, 0.62f},
     };
     std::mt19937 generator(1105);
     auto uniform = [&](float low, float high) {
@@ -359,7 +371,7 @@ TEST_F(RenderTexturesTest, ColorTableForRandomCorrections) {
         EXPECT_EQ(texture, first);
         std::string what = lutArguments(c)[1] + " " + lutArguments(c)[2] + " " +
                            lutArguments(c)[3] + " " + lutArguments(c)[4];
-        expectTexels(imageOf(texture), oracle(lutArguments(c)), 1, what);
+        expectTexels(imageOf(texture), texturesOracle(lutArguments(c)), 1, what);
     }
     EXPECT_EQ(r.images_made, 1);
     EXPECT_EQ(static_cast<KeptTexture *>(first)->updates, int(cases.size()) - 1);
@@ -383,8 +395,8 @@ TEST_F(RenderTexturesTest, ColorTableForRandomCorrections) {
 }
 
 /* The corrected colour looks up the colour image. A colour the gamma step takes to zero looks up
- * the table's first entry (no brightening: black stays black), also at gamma below 1, where the fast exponent of zero's logarithm
- * would leave the range of floats.
+ * the table's first entry (no brightening: black stays black), also at gamma below 1, where the
+ * fast exponent of zero's logarithm would leave the range of floats.
  */
 TEST_F(RenderTexturesTest, ColorTableLooksUpTheColorImage) {
     Image table;
@@ -398,8 +410,9 @@ TEST_F(RenderTexturesTest, ColorTableLooksUpTheColorImage) {
     TexturesRender &r = *textures;
     r.texture_3d = 1;
     ASSERT_EQ(r.setColorTextureImage(table), 1);
-    for (const ColorCase &c : {ColorCase{0.0f, 0.0f, 1.0f, 1.0f}, ColorCase{-0.2f, 0.3f, 1.4f, 0.5f},
-                               ColorCase{-0.3f, -0.2f, 0.6f, 0.7f}}) {
+    for (const ColorCase &c :
+         {ColorCase{0.0f, 0.0f, 1.0f, 1.0f}, ColorCase{-0.2f, 0.3f, 1.4f, 0.5f},
+          ColorCase{-0.3f, -0.2f, 0.6f, 0.7f}}) {
         r.setColorBrightness(c.brightness);
         r.setColorContrast(c.contrast);
         r.setColorSaturation(c.saturation);
@@ -407,7 +420,7 @@ TEST_F(RenderTexturesTest, ColorTableLooksUpTheColorImage) {
         std::vector<std::string> arguments = lutArguments(c);
         arguments.push_back("ramp");
         const Image &image = imageOf(r.getColorTexture());
-        expectTexels(image, oracle(arguments), 1, "table, gamma " + arguments[4]);
+        expectTexels(image, texturesOracle(arguments), 1, "table, gamma " + arguments[4]);
         Image::Pixel black = image.get3D(0, 0, 0);
         EXPECT_EQ(black.i[0] + black.i[1] + black.i[2], 0) << "gamma " << c.gamma;
     }
@@ -433,14 +446,10 @@ TEST_F(RenderTexturesTest, FastGammaStaysCloseToNumpy) {
         for (float power : {2.0f / 3.0f, 0.8f, 1.0f / 1.1f, 1.25f, 1.6f, 2.0f})
             pairs.push_back({x, power});
     }
-    ProcessOptions options;
+    std::string input;
     for (const auto &[x, power] : pairs)
-        options.input += number(x) + " " + number(power) + "\n";
-    ProcessResult result = runProgram(
-        {"/usr/bin/python3",
-         std::string(VELORIN_SOURCE_DIR) + "/tests/render/core/scripts/builtin_textures.py",
-         "power"},
-        options);
+        input += texturesDecimal(x) + " " + texturesDecimal(power) + "\n";
+    ProcessResult result = runTexturesScript({"power"}, input);
     ASSERT_EQ(result.status, 0) << result.output;
     std::istringstream expected(result.output);
     for (const auto &[x, power] : pairs) {
@@ -516,9 +525,13 @@ TEST_F(RenderTexturesTest, EmptyTexturesAreClearedOnce) {
         return e;
     };
     const EmptyCase cases[] = {
-        {"deferred", &Render::getEmptyDeferredTexture, 0,
+        {"deferred",
+         &Render::getEmptyDeferredTexture,
+         0,
          {"colour 0 set", "enable", "flush", "disable", "colour 0 cleared"}},
-        {"depth 2D", &Render::getEmptyShadowDepth2D, 1,
+        {"depth 2D",
+         &Render::getEmptyShadowDepth2D,
+         1,
          {"depth set", "enable", "flush", "disable", "depth cleared"}},
         {"depth cube", &Render::getEmptyShadowDepthCube, 1, faces("depth set", "depth cleared")},
         {"colour cube", &Render::getEmptyShadowColorCube, 1,
@@ -597,8 +610,8 @@ TEST_F(RenderTexturesNullTest, TheNullBackEndMakesEveryBuiltinTexture) {
         {"alpha fade", &Render::getAlphaFadeTexture, Texture::TEXTURE_2D, Texture::FORMAT_R8, 1},
         {"environment", &Render::getEnvironmentTexture, Texture::TEXTURE_CUBE,
          Texture::FORMAT_RGBA8, 1},
-        {"virtual cube", &Render::getLightVCubeTexture, Texture::TEXTURE_CUBE,
-         Texture::FORMAT_RG16, 1},
+        {"virtual cube", &Render::getLightVCubeTexture, Texture::TEXTURE_CUBE, Texture::FORMAT_RG16,
+         1},
         {"mipmap", [](Render &r) { return r.getMipmapTexture(64, 32); }, Texture::TEXTURE_2D,
          Texture::FORMAT_RGBA8, 7},
         {"empty deferred", &Render::getEmptyDeferredTexture, Texture::TEXTURE_2D,
