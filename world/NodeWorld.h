@@ -78,6 +78,12 @@ public:
     // as its argument, run with the script's queued callbacks after its update (queued once).
     // removeNodeTriggerCallbacks takes these out too.
     virtual void addScriptCallback(Node *, const char *) {}
+    // A world trigger's enter or leave callback by name: a call of the world script's function
+    // with the node and the trigger as its arguments (queued once per node and trigger). The
+    // node's destruction (node_destroyed) takes out the calls that offer it, the trigger's those
+    // it owns.
+    virtual void addScriptCallback(WorldTriggerBase *, const char *, Node *) {}
+    // Blanks the queued enter and leave records of the trigger.
     virtual void removeWorldTriggerCallbacks(WorldTriggerBase *) {}
 
     // The position of the camera of the player that views the world: the editor's player when
