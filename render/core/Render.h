@@ -55,6 +55,7 @@ class Material;
 class Mesh;
 class MeshDynamic;
 class Node;
+class Query;
 class RenderLights;
 class RenderPost;
 class RenderRenderer;
@@ -737,6 +738,18 @@ public:
     int getNumDecals() const { return statistics[STATISTICS_DECALS]; }
     int getNumDips() const { return statistics[STATISTICS_DIPS]; }
 
+    /* Occlusion queries (RenderQueries.cpp), pooled per key: the key is what the query tests,
+     * chosen by the caller. getQuery issues a query for the key (a free one, or a new one
+     * from the render manager; null without one), which the caller begins and ends around
+     * its draw. The results come back in issue order: hasQueryResult tells whether the oldest
+     * pending query of the key has its result, and getQueryResult takes it (1: visible; 1 as
+     * well for a key with nothing pending). Queries of a key that issued none for more than
+     * 64 frames are retired at the end of the frame. The render owns every query.
+     */
+    Query *getQuery(const void *key);
+    int hasQueryResult(const void *key);
+    int getQueryResult(const void *key);
+
     /* The shared dynamic mesh (RenderQueries.cpp): objects draw their bounding boxes with it
      * for occlusion queries. Its vertices are 16-byte positions (four floats). It is made
      * through the render manager on first use (null without one) and belongs to the render,
@@ -914,8 +927,19 @@ private:
     Map<Texture *, int> procedurals;
 
     // The occlusion queries and the shared dynamic mesh (RenderQueries.cpp).
+    struct PendingQueries {
+        Vector<Query *> queries;
+        int frame = 0;
+    };
+    Query *make_query();
+    // Moves the oldest pending query to the free list and returns it.
+    Query *take_query(Vector<Query *> &pending);
+    void retire_queries();
     // Deletes them; release frees their GPU objects first (device lost).
     void destroy_queries(int release);
+    Map<const void *, PendingQueries> queries;
+    Vector<Query *> all_queries;
+    Vector<Query *> free_queries;
     MeshDynamic *dynamic_mesh = nullptr;
 
     ConsoleCommands commands;

@@ -298,6 +298,7 @@ void Render::endFrame() {
     luminance_current =
         luminance_current == FRAME_LUMINANCE_0 ? FRAME_LUMINANCE_1 : FRAME_LUMINANCE_0;
     age_frame_records();
+    retire_queries();
 }
 
 // The reflection records and procedural stamps name frame textures: they go with them.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,25 +95,29 @@ TEST_F(RenderQueriesTest, TheDynamicMeshIsMadeOnceWithPositionVertices) {
     EXPECT_EQ(mesh->getVertexSize(), 16);
 }
 
-struct MeshLossCase {
+struct QueryLossCase {
     const char *path;
-    Events events; // what happens to the mesh on that path
+    Events events; // what happens to the query and the mesh on that path
 };
 
-// Reload and the destructor delete the mesh, device loss releases its buffers first, and
-// restart keeps it; the next request after a deletion makes a new one.
-TEST_F(RenderQueriesTest, TheDynamicMeshGoesWithReloadDeviceLossAndTheRender) {
-    const MeshLossCase cases[] = {
-        {"reload", {"mesh deleted"}},
-        {"device lost", {"mesh destroyed", "mesh deleted"}},
-        {"destructor", {"mesh deleted"}},
+// Reload and the destructor delete the queries and the mesh, device loss releases their GPU
+// objects first, and restart keeps them; afterwards the key has nothing pending, and the next
+// requests make new ones.
+TEST_F(RenderQueriesTest, QueriesAndTheDynamicMeshGoWithReloadDeviceLossAndTheRender) {
+    const QueryLossCase cases[] = {
+        {"reload", {"query 1 deleted", "mesh deleted"}},
+        {"device lost", {"query 1 destroyed", "query 1 deleted", "mesh destroyed", "mesh deleted"}},
+        {"destructor", {"query 1 deleted", "mesh deleted"}},
         {"restart", {}},
     };
-    for (const MeshLossCase &c : cases) {
+    int key = 0;
+    for (const QueryLossCase &c : cases) {
         SCOPED_TRACE(c.path);
         TestRender &r = makeRender();
         manager.meshes = 0;
+        manager.queries = 0;
         r.getDynamicMesh();
+        r.getQuery(&key);
         events.clear();
         std::string path = c.path;
         if (path == "reload")
@@ -124,19 +129,136 @@ TEST_F(RenderQueriesTest, TheDynamicMeshGoesWithReloadDeviceLossAndTheRender) {
         else
             console.run("render_restart");
         EXPECT_EQ(events, c.events);
-        if (render) {
-            ASSERT_NE(r.getDynamicMesh(), nullptr);
-            EXPECT_EQ(manager.meshes, c.events.empty() ? 1 : 2);
-        }
+        if (render == nullptr)
+            continue;
+        EXPECT_EQ(r.hasQueryResult(&key), c.events.empty() ? 1 : 0);
+        ASSERT_NE(r.getDynamicMesh(), nullptr);
+        ASSERT_NE(r.getQuery(&key), nullptr);
+        EXPECT_EQ(manager.meshes, c.events.empty() ? 1 : 2);
+        // Nothing was free: the query kept by restart is still pending.
+        EXPECT_EQ(manager.queries, 2);
     }
 }
 
-TEST_F(RenderQueriesTest, WithoutARenderManagerThereIsNoDynamicMesh) {
+TEST_F(RenderQueriesTest, WithoutARenderManagerThereIsNoMeshNorQuery) {
     TestRender &r = makeRender();
     engine_globals.render_manager = nullptr;
+    int key = 0;
     EXPECT_EQ(r.getDynamicMesh(), nullptr);
+    EXPECT_EQ(r.getQuery(&key), nullptr);
+    EXPECT_EQ(r.hasQueryResult(&key), 0);
+    EXPECT_EQ(r.getQueryResult(&key), 1);
     engine_globals.render_manager = &manager;
     EXPECT_NE(r.getDynamicMesh(), nullptr);
+    EXPECT_NE(r.getQuery(&key), nullptr);
+}
+
+// The null back end's queries always have their result: six pending give up two at once,
+// then one per call.
+TEST_F(RenderQueriesTest, SixPendingNullQueriesLeaveFour) {
+    NULLRenderManager null_manager;
+    engine_globals.render_manager = &null_manager;
+    TestRender &r = makeRender();
+    int key = 0;
+    EXPECT_EQ(r.getQueryResult(&key), 1);
+    EXPECT_EQ(r.hasQueryResult(&key), 0);
+    for (int i = 0; i < 6; i++)
+        ASSERT_NE(r.getQuery(&key), nullptr);
+    EXPECT_EQ(r.hasQueryResult(&key), 1);
+    EXPECT_EQ(r.getQueryResult(&key), 1);
+    int remaining = 0;
+    while (r.hasQueryResult(&key)) {
+        EXPECT_EQ(r.getQueryResult(&key), 1);
+        remaining++;
+    }
+    EXPECT_EQ(remaining, 4);
+    destroyRender();
+}
+
+struct QueryResultCase {
+    std::vector<int> available; // of the pending queries, oldest first
+    std::vector<int> results;
+    int result;    // what getQueryResult answers
+    int remaining; // pending afterwards
+};
+
+// getQueryResult takes the oldest query, then more while over four are pending and the next
+// has its result, and answers with the last one taken.
+TEST_F(RenderQueriesTest, ResultsAreTakenOldestFirstDownToFourPending) {
+    const QueryResultCase cases[] = {
+        {{1, 1, 1, 1, 1, 1}, {1, 0, 1, 1, 1, 1}, 0, 4},
+        {{1, 1, 1, 1, 1, 1}, {0, 1, 0, 0, 0, 0}, 1, 4},
+        {{1, 1, 1, 1, 1, 1, 1}, {1, 1, 5, 0, 0, 0, 0}, 1, 4},
+        {{1, 0, 1, 1, 1, 1}, {7, 0, 0, 0, 0, 0}, 1, 5},
+        {{0, 1, 1, 1, 1, 1}, {0, 1, 1, 1, 1, 1}, 1, 4},
+        {{1, 1, 1}, {0, 1, 1}, 0, 2},
+        {{0}, {1}, 1, 0},
+    };
+    int key = 0;
+    for (const QueryResultCase &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.available) + " " + testing::PrintToString(c.results));
+        TestRender &r = makeRender();
+        std::vector<QueryTestQuery *> issued;
+        for (size_t i = 0; i < c.available.size(); i++) {
+            issued.push_back(static_cast<QueryTestQuery *>(r.getQuery(&key)));
+            issued.back()->available = c.available[i];
+            issued.back()->result = c.results[i];
+        }
+        EXPECT_EQ(r.hasQueryResult(&key), c.available[0]);
+        EXPECT_EQ(r.getQueryResult(&key), c.result);
+        int remaining = 0;
+        for (QueryTestQuery *query : issued) {
+            query->available = 1;
+            query->reads = 0;
+        }
+        while (r.hasQueryResult(&key)) {
+            r.getQueryResult(&key);
+            remaining++;
+        }
+        EXPECT_EQ(remaining, c.remaining);
+    }
+}
+
+// A taken query is the next one issued, for any key; a result it still holds is read first.
+TEST_F(RenderQueriesTest, TakenQueriesAreIssuedAgain) {
+    TestRender &r = makeRender();
+    int first_key = 0, second_key = 0;
+    auto *first = static_cast<QueryTestQuery *>(r.getQuery(&first_key));
+    auto *second = static_cast<QueryTestQuery *>(r.getQuery(&first_key));
+    r.getQueryResult(&first_key);
+    r.getQueryResult(&first_key);
+    EXPECT_EQ(r.hasQueryResult(&first_key), 0);
+    first->reads = second->reads = 0;
+    EXPECT_EQ(r.getQuery(&second_key), second);
+    EXPECT_EQ(second->reads, 1);
+    first->available = 0;
+    EXPECT_EQ(r.getQuery(&second_key), first);
+    EXPECT_EQ(first->reads, 0);
+    EXPECT_EQ(manager.queries, 2);
+    EXPECT_EQ(r.hasQueryResult(&first_key), 0);
+    EXPECT_EQ(r.hasQueryResult(&second_key), 1);
+}
+
+struct QueryRetireCase {
+    int frames; // from the last query of the key to the end of the frame
+    int pending;
+};
+
+// A key that issued no query for more than 64 frames gives its pending queries back.
+TEST_F(RenderQueriesTest, IdleKeysAreRetiredAfter64Frames) {
+    for (QueryRetireCase c : {QueryRetireCase{0, 1}, {64, 1}, {65, 0}, {1000, 0}}) {
+        SCOPED_TRACE(c.frames);
+        TestRender &r = makeRender();
+        manager.queries = 0;
+        int key = 0;
+        Query *query = r.getQuery(&key);
+        engine_globals.frame += c.frames;
+        r.endFrame();
+        EXPECT_EQ(r.hasQueryResult(&key), c.pending);
+        int other = 0;
+        EXPECT_EQ(r.getQuery(&other) == query, c.pending == 0);
+        engine_globals.frame = 100;
+    }
 }
 
 } // namespace
