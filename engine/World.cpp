@@ -12,6 +12,7 @@
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SeamCalls.h"
 #include "engine/seams/SoundSeams.h"
+#include "engine/seams/WorldSeams.h"
 #include "render/core/Render.h"
 #include "render/core/Visualizer.h"
 #include "world/PropertyManager.h"
@@ -104,4 +105,16 @@ void World::clear_owners() {
         g.material_manager->clearWorldLibraries();
     if (g.property_manager)
         g.property_manager->clearWorld();
+}
+
+// The editor's camera wins over the game's.
+int World::getCameraPosition(vec3 &position) {
+    EngineGlobals &g = engine_globals;
+    Player *player = g.editor != nullptr ? g.editor->getPlayer() : nullptr;
+    if (player == nullptr && g.game != nullptr)
+        player = g.game->getPlayer();
+    if (player == nullptr)
+        return 0;
+    position = player->getIModelview().getColumn3(3);
+    return 1;
 }

@@ -94,8 +94,14 @@ public:
     void removeNodeTriggerCallbacks(Node *trigger) override;
     // Queued on the world script's interpreter; without a loaded script it is dropped.
     void addScriptCallback(Node *trigger, const char *function) override;
+    using NodeWorld::addScriptCallback;
+    // Queued on the world script's interpreter with (node, trigger); without a loaded script it
+    // is dropped.
+    void addScriptCallback(WorldTriggerBase *trigger, const char *function, Node *node) override;
     void removeWorldTriggerCallbacks(WorldTriggerBase *trigger) override;
+    // A destroyed node also leaves the enter and leave queues and the script's queued calls.
     void node_destroyed(Node *node) override;
+    int getCameraPosition(vec3 &position) override;
 
     int loadWorld(const char *name, const char *cache);
     int addWorld(const char *path);

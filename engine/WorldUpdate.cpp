@@ -34,6 +34,14 @@ int worldupdate_key(const Node *node) {
     return node->isLatest() ? 62 : node->getType();
 }
 
+// Blanks every enter or leave record of the node.
+void worldupdate_remove_node(Vector<World::QueuedCallback> &queue, const Node *node) {
+    for (World::QueuedCallback &entry : queue) {
+        if (entry.node == node)
+            entry.callback = nullptr;
+    }
+}
+
 void worldupdate_remove(Vector<Node *> &list, int &i) {
     list[i] = list[list.size() - 1];
     list.resize(list.size() - 1);
@@ -129,8 +137,12 @@ int World::addUpdateNodesInSphere(const BoundSphere &bs, Vector<Node *> &nodes) 
     return found;
 }
 
+// No queued callback may be handed the node once it is gone, nor be run by it.
 void World::node_destroyed(Node *node) {
     dead_nodes.append(node);
+    worldupdate_remove_node(enter_callbacks, node);
+    worldupdate_remove_node(leave_callbacks, node);
+    EngineInterpreter::removeCallbacks(node);
 }
 
 // Destroyed nodes leave the list; the others are marked.
@@ -348,6 +360,11 @@ void World::removeNodeTriggerCallbacks(Node *trigger) {
 void World::addScriptCallback(Node *trigger, const char *function) {
     if (interpreter != nullptr)
         interpreter->addCallback(trigger, function, "NodeTrigger", trigger);
+}
+
+void World::addScriptCallback(WorldTriggerBase *trigger, const char *function, Node *node) {
+    if (interpreter != nullptr)
+        interpreter->addCallback(trigger, function, "Node,WorldTrigger", node, trigger);
 }
 
 void World::removeWorldTriggerCallbacks(WorldTriggerBase *trigger) {

@@ -3,10 +3,12 @@
  * nodes of a type whose bounds meet a box (the world's query, which finds the sectors and
  * triggers a node may lie in), the nodes a sector that rebuilds its membership asks again,
  * whether physics is writing simulated transforms back into objects, the news of a node's
- * destruction and the queues of trigger callbacks, by object or by world-script function name.
+ * destruction, the queues of trigger callbacks, by object or by world-script function name, and
+ * the camera of the player that views the world.
  *
  * The engine plugs one in while it runs; without one no property or material is found, a node
- * finds no sector or trigger but those it is in already, and physics never writes back.
+ * finds no sector or trigger but those it is in already, physics never writes back and there is
+ * no camera.
  *
  * Rules of use:
  * - Main thread only, like the node calls that use it.
@@ -76,7 +78,17 @@ public:
     // as its argument, run with the script's queued callbacks after its update (queued once).
     // removeNodeTriggerCallbacks takes these out too.
     virtual void addScriptCallback(Node *, const char *) {}
+    // A world trigger's enter or leave callback by name: a call of the world script's function
+    // with the node and the trigger as its arguments (queued once per node and trigger). The
+    // node's destruction (node_destroyed) takes out the calls that offer it, the trigger's those
+    // it owns.
+    virtual void addScriptCallback(WorldTriggerBase *, const char *, Node *) {}
+    // Blanks the queued enter and leave records of the trigger.
     virtual void removeWorldTriggerCallbacks(WorldTriggerBase *) {}
+
+    // The position of the camera of the player that views the world: the editor's player when
+    // it has one, else the game's. 0 without either (the position is left as it was).
+    virtual int getCameraPosition(vec3 &) { return 0; }
 
     static NodeWorld *get() { return current; }
     // Null unplugs the world.

@@ -8,6 +8,7 @@
 #include "platform/EngineGlobals.h"
 #include "render/core/Visualizer.h"
 #include "render/resources/StateStream.h"
+#include "world/NodeBoxSize.h"
 #include "world/NodeWorld.h"
 #include "world/ObjectBase.h"
 #include "world/WorldPortal.h"
@@ -19,13 +20,6 @@
 namespace {
 
 FactoryCreator<Node, WorldSector> sector_creator(Node::WORLD_SECTOR);
-
-int sector_is_finite(const vec3 &v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// Written only when some component differs from 1 by at least this much.
-constexpr float SECTOR_SIZE_EPSILON = 1e-6f;
 
 // Two spheres meet when their centres lie no further apart than the sum of their radii.
 int sector_touches(const BoundSphere &light, const WorldPortal *portal) {
@@ -49,8 +43,7 @@ WorldSector::~WorldSector() {
 
 // NaN fails the comparison and reads as 0.
 void WorldSector::setSize(const vec3 &s) {
-    for (int i = 0; i < 3; i++)
-        size[i] = s[i] > 0.0f ? s[i] : 0.0f;
+    size = node_box_size_clamp(s);
     update_bounds();
 }
 
@@ -299,21 +292,14 @@ Node *WorldSector::clone() const {
 
 int WorldSector::loadWorld(const Xml *xml) {
     vec3 s = size;
-    if (xml->isChild("size")) {
-        if (!xml->getChild("size")->getFloatArrayData(&s.x, 3) || !sector_is_finite(s)) {
-            Log::error("WorldSector::loadWorld(): bad size\n");
-            return 0;
-        }
-    }
+    if (!node_box_size_load(xml, "WorldSector::loadWorld", s))
+        return 0;
     setSize(s);
     return Node::loadWorld(xml);
 }
 
 int WorldSector::saveWorld(Xml *xml) const {
-    vec3 d = size - vec3(1.0f);
-    if (std::fabs(d.x) >= SECTOR_SIZE_EPSILON || std::fabs(d.y) >= SECTOR_SIZE_EPSILON ||
-        std::fabs(d.z) >= SECTOR_SIZE_EPSILON)
-        xml->addChild("size")->setFloatArrayData(&size.x, 3);
+    node_box_size_save(xml, size);
     return Node::saveWorld(xml);
 }
 
@@ -327,14 +313,8 @@ int WorldSector::restoreState(Stream &stream) {
     StateReader in(stream);
     vec3 s;
     in.v3(s);
-    if (!in.ok) {
-        Log::error("WorldSector::restoreState(): unexpected end of stream\n");
+    if (!node_box_size_restore(in, "WorldSector::restoreState", s))
         return 0;
-    }
-    if (!sector_is_finite(s)) {
-        Log::error("WorldSector::restoreState(): bad size\n");
-        return 0;
-    }
     setSize(s);
     return Node::restoreState(stream);
 }

@@ -24,6 +24,8 @@ public:
     const mat4 &getProjection() const { return projection; }
     void setModelview(const mat4 &m) { modelview = m; }
     const mat4 &getModelview() const { return modelview; }
+    // The camera's own transform: its translation is the camera's position in the world.
+    mat4 getIModelview() const { return inverse4(modelview); }
     void setOldModelview(const mat4 &m) { old_modelview = m; }
     const mat4 &getOldModelview() const { return old_modelview; }
     void setOffset(const mat4 &m) { offset = m; }

@@ -162,6 +162,8 @@ public:
 
     Texture *getTexture(int stage, int unit) const { return textures[stage][unit]; }
     int getBufferMask(int target) const { return buffer_masks[target]; }
+    Shader *getShader() const { return shader; }
+    Material *getMaterial() const { return material; }
 
     // Null clears them.
     void setDeferredTextures(const RenderDeferredTextures *textures);

@@ -73,6 +73,8 @@ TEST(NodeFactory, EveryRegisteredCreatorBuildsItsType) {
         {Node::NODE_PIVOT, Node::NODE_LAYER},
         {Node::NODE_TRIGGER, Node::NODE_REFERENCE},
         {Node::WORLD_SECTOR, Node::WORLD_PORTAL},
+        {Node::WORLD_SPACER, Node::WORLD_TRIGGER},
+        {Node::WORLD_SWITCHER, Node::WORLD_SWITCHER},
         {Node::WORLD_OCCLUDER, Node::WORLD_OCCLUDER_TERRAIN},
         {Node::LIGHT_PROB, Node::LIGHT_WORLD},
     };
