@@ -17,8 +17,9 @@
  *   modelview, w = 1);
  * - getFrustum: the view frustum in view space (projection and identity), getOccluder: the
  *   software occlusion buffer set from the same; both rebuilt by setModelview;
- * - pushView and popView save and restore the whole view (up to VIEW_STACK_SIZE levels),
- *   saveCamera and restoreCamera only the camera position, znear and zfar.
+ * - pushView and popView save and restore the whole view (up to VIEW_STACK_SIZE levels, the
+ *   levels in use is getNumViews), saveCamera and restoreCamera only the camera position,
+ *   znear and zfar.
  *
  * Masks and mode flags: getViewportMask and getReflectionMask (-1 outside a render call, set by
  * begin and by the entry points), getNodeFlag (renderNode), getStereoFlag (the stereo world),
