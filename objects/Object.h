@@ -175,6 +175,10 @@ public:
     virtual RenderSurface *renderShadow(int pass, Light *light, RenderSurface *surface);
     virtual RenderSurface *renderVelocity(int pass, RenderSurface *surface);
     virtual RenderSurface *renderPrepare(RenderSurface *surface);
+    // The occlusion-query draw: the local bound box as 12 triangles of the render's dynamic
+    // mesh, its corners under the renderer's modelview times the world transform; one draw and
+    // its triangles go to the frame's counters. Nothing without a render or a dynamic mesh.
+    virtual void renderBoundBox();
     // Per-view work on a transparent surface; the answer offsets its order in the sort.
     virtual int update_transparent_surface(const vec3 &, int) { return 0; }
     // The third key of the transparent sort.

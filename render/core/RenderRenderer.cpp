@@ -163,6 +163,7 @@ void RenderRenderer::setShader(int, Shader *shader) {
     current_material = nullptr;
     if (shader == nullptr)
         return;
+    render->addShaders(1);
     setTransform(mat4_identity);
     state->flushShader();
 }
@@ -175,6 +176,8 @@ void RenderRenderer::setShaderMaterial(int pass, RenderSurface *surface, Shader 
     if (shader != state->getShader()) {
         state->setShader(shader);
         current_material = nullptr;
+        if (shader != nullptr)
+            render->addShaders(1);
     }
     if (material != current_material) {
         int tessellation = material != nullptr ? material->findState("tessellation") : -1;
@@ -183,12 +186,18 @@ void RenderRenderer::setShaderMaterial(int pass, RenderSurface *surface, Shader 
             (tessellation == -1 || material->getStateValue(tessellation) == 0))
             state->setMaterial(material);
         else
-            state->setMaterialTextures(pass, material);
+            bind_material(pass, material);
         current_material = material;
     }
     if (surface->transform != nullptr)
         setTransform(*surface->transform);
     state->flushShader();
+}
+
+void RenderRenderer::bind_material(int pass, Material *material) {
+    state->setMaterialTextures(pass, material);
+    if (material != nullptr)
+        render->addMaterials(1);
 }
 
 void RenderRenderer::resetShader() {

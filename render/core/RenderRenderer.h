@@ -17,8 +17,9 @@
  *   modelview, w = 1);
  * - getFrustum: the view frustum in view space (projection and identity), getOccluder: the
  *   software occlusion buffer set from the same; both rebuilt by setModelview;
- * - pushView and popView save and restore the whole view (up to VIEW_STACK_SIZE levels),
- *   saveCamera and restoreCamera only the camera position, znear and zfar.
+ * - pushView and popView save and restore the whole view (up to VIEW_STACK_SIZE levels, the
+ *   levels in use is getNumViews), saveCamera and restoreCamera only the camera position,
+ *   znear and zfar.
  *
  * Masks and mode flags: getViewportMask and getReflectionMask (-1 outside a render call, set by
  * begin and by the entry points), getNodeFlag (renderNode), getStereoFlag (the stereo world),
@@ -31,6 +32,8 @@
  * Drawing: setShader (pass, shader) makes a shader current without a material;
  * setShaderMaterial (pass, record, shader, material) makes a surface record's shader and
  * material current and gives the shader the record's transform; resetShader forgets both.
+ * Each shader made current and each material whose textures are bound adds to the render's
+ * shader and material counters of the frame.
  * getCurrentMaterial is the material the last setShaderMaterial applied. setTransform gives the
  * current shader "s_transform" as three rows, either as given or as the rows of modelview *
  * transform; setInstanceTransforms gives it "s_instances" the same way for an instanced draw,
@@ -198,6 +201,8 @@ private:
     template <class Pass>
     void with_masks(int viewport, int reflection, Pass pass);
     void write_rows(const char *name, const float *rows, int count);
+    // The material's textures for the pass, counted as a material change of the frame.
+    void bind_material(int pass, Material *material);
 
     ViewState views[VIEW_STACK_SIZE];
     int num_views = 0;

@@ -318,6 +318,8 @@ TEST_F(RenderRendererTest, RunOfRecordsBindsTheMaterialOnce) {
     for (int i = 0; i < 3; i++)
         records[i].transform = &transforms[i];
 
+    const int shaders = null_render_object->getNumShaders();
+    const int materials = null_render_object->getNumMaterials();
     for (int i = 0; i < 3; i++) {
         renderer->setShaderMaterial(RenderSurface::PASS_DEFERRED, &records[i], &first, &material);
         ASSERT_EQ(first.calls.size(), size_t(i + 1));
@@ -326,11 +328,20 @@ TEST_F(RenderRendererTest, RunOfRecordsBindsTheMaterialOnce) {
     }
     EXPECT_EQ(probe_state.material_events, std::vector<std::string>{"textures 1"});
     EXPECT_EQ(probe_state.flushes, 3);
+    EXPECT_EQ(null_render_object->getNumShaders(), shaders + 1);
+    EXPECT_EQ(null_render_object->getNumMaterials(), materials + 1);
 
     // Another shader forgets the material: it is bound again for the new program.
     renderer->setShaderMaterial(RenderSurface::PASS_DEFERRED, &records[0], &second, &material);
     EXPECT_EQ(probe_state.material_events, (std::vector<std::string>{"textures 1", "textures 1"}));
     EXPECT_EQ(probe_state.getShader(), &second);
+    EXPECT_EQ(null_render_object->getNumShaders(), shaders + 2);
+    EXPECT_EQ(null_render_object->getNumMaterials(), materials + 2);
+
+    // A shadow pass that makes the material current without its textures binds nothing.
+    renderer->setShaderMaterial(RenderSurface::PASS_SHADOW, &records[0], &first, &material);
+    EXPECT_EQ(null_render_object->getNumShaders(), shaders + 3);
+    EXPECT_EQ(null_render_object->getNumMaterials(), materials + 2);
 }
 
 TEST_F(RenderRendererTest, ShaderWithoutMaterialTakesTheModelview) {
