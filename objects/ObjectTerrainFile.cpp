@@ -14,22 +14,14 @@
 #include "render/resources/StateStream.h"
 #include "render/resources/Terrain.h"
 
-#include <cmath>
 
 namespace {
 
-// A float child through its setter; a value that is not a number fails the element.
-template <class Set>
-int terrain_object_load_float(const Xml *xml, const char *name, Set set) {
-    if (!xml->isChild(name))
-        return 1;
-    float value = xml->getChild(name)->getFloatData();
-    if (std::isnan(value)) {
-        Log::error("ObjectTerrain::loadWorld(): bad \"%s\" value\n", name);
-        return 0;
-    }
-    set(value);
-    return 1;
+// A float child through its clamping setter.
+void terrain_object_load_float(ObjectTerrain &object, const Xml *xml, const char *name,
+                               void (ObjectTerrain::*set)(float)) {
+    if (xml->isChild(name))
+        (object.*set)(xml->getChild(name)->getFloatData());
 }
 
 } // namespace
@@ -41,14 +33,10 @@ int ObjectTerrain::loadWorld(const Xml *xml) {
     }
     setTerrainName(xml->getChild("terrain")->getData().get());
     load_terrain();
-    if (!terrain_object_load_float(xml, "lod_distance",
-                                   [this](float v) { setLodDistance(v); }) ||
-        !terrain_object_load_float(xml, "visible_distance",
-                                   [this](float v) { setVisibleDistance(v); }) ||
-        !terrain_object_load_float(xml, "shadow_distance",
-                                   [this](float v) { setShadowDistance(v); }) ||
-        !terrain_object_load_float(xml, "shadow_radius", [this](float v) { setShadowRadius(v); }))
-        return 0;
+    terrain_object_load_float(*this, xml, "lod_distance", &ObjectTerrain::setLodDistance);
+    terrain_object_load_float(*this, xml, "visible_distance", &ObjectTerrain::setVisibleDistance);
+    terrain_object_load_float(*this, xml, "shadow_distance", &ObjectTerrain::setShadowDistance);
+    terrain_object_load_float(*this, xml, "shadow_radius", &ObjectTerrain::setShadowRadius);
     if (xml->isChild("flatness_threshold"))
         setFlatnessThreshold(xml->getChild("flatness_threshold")->getIntData());
     if (xml->isChild("material") && !material->loadWorld(xml->getChild("material"))) {

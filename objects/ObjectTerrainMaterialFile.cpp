@@ -25,17 +25,12 @@ namespace {
 const char *const TERRAIN_MATERIAL_SURFACE_KEYS[] = {"diffuse_texture", "normal_texture",
                                                      "mask_texture"};
 
-// A float child through its setter; a value that is not a number is logged and left out.
-template <class Set>
-void terrain_material_load_float(const Xml *xml, const char *name, Set set) {
-    if (!xml->isChild(name))
-        return;
-    float value = xml->getChild(name)->getFloatData();
-    if (std::isnan(value)) {
-        Log::error("ObjectTerrainMaterial::loadWorld(): bad \"%s\" value\n", name);
-        return;
-    }
-    set(value);
+// A float child through its clamping setter.
+void terrain_material_load_float(ObjectTerrainMaterial &material, const Xml *xml,
+                                 const char *name, int num,
+                                 void (ObjectTerrainMaterial::*set)(int, float)) {
+    if (xml->isChild(name))
+        (material.*set)(num, xml->getChild(name)->getFloatData());
 }
 
 void terrain_material_save_float(Xml *xml, const char *name, float value) {
@@ -93,21 +88,18 @@ int ObjectTerrainMaterial::load_material(const Xml *xml) {
         else
             Log::error("ObjectTerrainMaterial::loadWorld(): bad \"transform\" value\n");
     }
-    auto set = [&](void (ObjectTerrainMaterial::*setter)(int, float)) {
-        return [this, num, setter](float value) { (this->*setter)(num, value); };
-    };
-    terrain_material_load_float(xml, "overlap_value",
-                                set(&ObjectTerrainMaterial::setMaterialOverlapValue));
-    terrain_material_load_float(xml, "overlap_threshold",
-                                set(&ObjectTerrainMaterial::setMaterialOverlapThreshold));
+    terrain_material_load_float(*this, xml, "overlap_value", num,
+                                &ObjectTerrainMaterial::setMaterialOverlapValue);
+    terrain_material_load_float(*this, xml, "overlap_threshold", num,
+                                &ObjectTerrainMaterial::setMaterialOverlapThreshold);
     if (xml->isChild("diffuse_texture"))
         setMaterialDiffuseTextureName(num, xml->getChild("diffuse_texture")->getData().get());
-    terrain_material_load_float(xml, "diffuse_scale",
-                                set(&ObjectTerrainMaterial::setMaterialDiffuseScale));
+    terrain_material_load_float(*this, xml, "diffuse_scale", num,
+                                &ObjectTerrainMaterial::setMaterialDiffuseScale);
     if (xml->isChild("normal_texture"))
         setMaterialNormalTextureName(num, xml->getChild("normal_texture")->getData().get());
-    terrain_material_load_float(xml, "normal_scale",
-                                set(&ObjectTerrainMaterial::setMaterialNormalScale));
+    terrain_material_load_float(*this, xml, "normal_scale", num,
+                                &ObjectTerrainMaterial::setMaterialNormalScale);
     return num;
 }
 
