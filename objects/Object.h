@@ -175,6 +175,10 @@ public:
     virtual RenderSurface *renderShadow(int pass, Light *light, RenderSurface *surface);
     virtual RenderSurface *renderVelocity(int pass, RenderSurface *surface);
     virtual RenderSurface *renderPrepare(RenderSurface *surface);
+    // The occlusion-query draw: the local bound box as 12 triangles of the render's dynamic
+    // mesh, its corners under the renderer's modelview times the world transform; one draw and
+    // its triangles go to the frame's counters. Nothing without a render or a dynamic mesh.
+    virtual void renderBoundBox();
     // Per-view work on a transparent surface; the answer offsets its order in the sort.
     virtual int update_transparent_surface(const vec3 &, int) { return 0; }
     // The third key of the transparent sort.
@@ -282,13 +286,17 @@ public:
     int isPropertyInherited(int surface) const { return surface_options[surface].property_private; }
     const char *getPropertyName(int surface) const;
 
-    // Decal pieces of a surface, owned by its list.
+    // Decal pieces of a surface, owned by its list. getObjectDecal brings the piece up to date
+    // first; removeObjectDecal takes out the first entry equal to the piece, keeping the order;
+    // removeObjectDecals deletes the pieces of one surface or of all; invalidateObjectDecals
+    // makes every piece rebuild its geometry.
     int getNumObjectDecals(int surface) const { return surface_options[surface].decals.size(); }
-    ObjectDecal *getObjectDecal(int num, int surface) const {
-        return surface_options[surface].decals[num];
-    }
+    ObjectDecal *getObjectDecal(int num, int surface) const;
     void addObjectDecal(ObjectDecal *decal, int surface);
+    void removeObjectDecal(ObjectDecal *decal, int surface);
+    void removeObjectDecals(int surface);
     void removeObjectDecals();
+    void invalidateObjectDecals();
     SpinLock &getDecalLock() { return decal_lock; }
 
     // Body link.

@@ -3,7 +3,11 @@
 #include "objects/Object.h"
 #include "objects/RenderSurface.h"
 
+#include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
+#include "render/core/Render.h"
+#include "render/core/RenderRenderer.h"
+#include "render/resources/MeshDynamic.h"
 #include "world/Light.h"
 
 RenderSurface &RenderSurface::set(Object *o, int s) {
@@ -65,4 +69,35 @@ RenderSurface *Object::renderVelocity(int, RenderSurface *surface) {
 
 RenderSurface *Object::renderPrepare(RenderSurface *surface) {
     return surface->next;
+}
+
+/* The corners come in BoundBox::getPoints order (x fastest, then y, then z); each face
+ * (a, b, c, d) is drawn as the triangles (a, b, c) and (c, d, a).
+ */
+void Object::renderBoundBox() {
+    static const unsigned short render_box_faces[6][4] = {
+        {0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {1, 3, 7, 5}, {3, 2, 6, 7}, {2, 0, 4, 6},
+    };
+    Render *render = engine_globals.render;
+    MeshDynamic *mesh = render != nullptr ? render->getDynamicMesh() : nullptr;
+    if (mesh == nullptr)
+        return;
+    mesh->clearVertex();
+    mesh->clearIndices();
+    mat4 transform;
+    mul(transform, render->getRenderer()->getModelview(), getWorldTransform());
+    vec3 points[8];
+    getBoundBox().getPoints(points);
+    for (const vec3 &point : points) {
+        vec3 p;
+        mul(p, transform, point);
+        mesh->addVertexFloat(0, p.x, p.y, p.z, 1.0f);
+    }
+    for (const auto &face : render_box_faces) {
+        for (int corner : {0, 1, 2, 2, 3, 0})
+            mesh->addIndex(face[corner]);
+    }
+    mesh->render(MeshDynamic::PRIMITIVE_TRIANGLES, 1);
+    render->addTriangles(mesh->getNumIndices() / 3);
+    render->addDips(1);
 }

@@ -5,9 +5,15 @@
 #include "math/MathConstants.h"
 #include "math/Transform.h"
 #include "objects/RenderSurface.h"
+#include "render/resources/MeshDynamic.h"
+#include "tests/render/core/NULLBackEnd.h"
 #include "world/LightOmni.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -39,9 +45,8 @@ private:
     RenderSurface *draw(const char *hook, int pass, RenderSurface *first) {
         RenderSurface *next = first->next;
         int count = 1;
-        while (next != nullptr && next->type == first->type &&
-               next->resource == first->resource && next->material == first->material &&
-               next->surface == first->surface) {
+        while (next != nullptr && next->type == first->type && next->resource == first->resource &&
+               next->material == first->material && next->surface == first->surface) {
             next = next->next;
             count++;
         }
@@ -161,5 +166,81 @@ TEST_F(ObjectRenderTest, HooksReturnTheNextRun) {
         EXPECT_EQ(plain.renderVelocity(RenderSurface::PASS_VELOCITY, &r), next);
         EXPECT_EQ(plain.render(RenderSurface::PASS_AMBIENT, BoundSphere(vec3(0.0f), 1.0f), &r),
                   next);
+    }
+}
+
+// The null render with the objects' world of materials.
+class ObjectBoundBoxTest : public NULLBackEndFixture {
+protected:
+    ObjectTestWorld world;
+};
+
+// The query box is the object's bound box in view space: brought back by the inverse of modelview
+// * world, every vertex is a corner, and the triangles cover each face of the box once.
+TEST_F(ObjectBoundBoxTest, BoundBoxDrawnInViewSpace) {
+    SurfaceObject object;
+    object.renderBoundBox();
+
+    NULLRender &render = makeNullRender();
+    const mat4 modelview = lookAt(vec3(4.0f, -6.0f, 3.0f), vec3(0.0f), vec3(0.0f, 0.0f, 1.0f));
+    render.getRenderer()->setModelview(modelview);
+    const mat4 world_transform =
+        translate(2.0f, 1.0f, -3.0f) * rotate(vec3(1.0f, 2.0f, 3.0f), 40.0f);
+    object.setWorldTransform(world_transform);
+    const int triangles = render.getNumTriangles(), dips = render.getNumDips();
+    object.renderBoundBox();
+    object.renderBoundBox();
+
+    MeshDynamic *mesh = render.getDynamicMesh();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getNumVertex(), 8);
+    ASSERT_EQ(mesh->getNumIndices(), 36);
+    EXPECT_EQ(render.getNumTriangles(), triangles + 24);
+    EXPECT_EQ(render.getNumDips(), dips + 2);
+
+    mat4 back;
+    inverse(back, modelview * world_transform);
+    const BoundBox &box = object.getBoundBox();
+    const auto *vertices = reinterpret_cast<const vec4 *>(mesh->getVertex());
+    std::vector<vec3> local(8);
+    std::set<int> corners;
+    for (int i = 0; i < 8; i++) {
+        EXPECT_EQ(vertices[i].w, 1.0f);
+        mul(local[i], back, vec3(vertices[i].x, vertices[i].y, vertices[i].z));
+        int corner = 0;
+        for (int axis = 0; axis < 3; axis++) {
+            bool at_min = std::fabs(local[i][axis] - box.getMin()[axis]) < 1e-4f;
+            bool at_max = std::fabs(local[i][axis] - box.getMax()[axis]) < 1e-4f;
+            EXPECT_TRUE(at_min || at_max) << "vertex " << i << " axis " << axis;
+            corner |= int(at_max) << axis;
+        }
+        corners.insert(corner);
+    }
+    EXPECT_EQ(corners.size(), 8u);
+
+    // Per face (axis, side), the area of the triangles lying in it.
+    std::map<std::pair<int, int>, float> face_area;
+    const unsigned short *indices = mesh->getIndices();
+    for (int t = 0; t < 12; t++) {
+        const vec3 &a = local[indices[3 * t]], &b = local[indices[3 * t + 1]],
+                   &c = local[indices[3 * t + 2]];
+        int faces = 0;
+        for (int axis = 0; axis < 3; axis++) {
+            for (int side = 0; side < 2; side++) {
+                float plane = side ? box.getMax()[axis] : box.getMin()[axis];
+                if (std::fabs(a[axis] - plane) < 1e-4f && std::fabs(b[axis] - plane) < 1e-4f &&
+                    std::fabs(c[axis] - plane) < 1e-4f) {
+                    face_area[{axis, side}] += 0.5f * length(cross(b - a, c - a));
+                    faces++;
+                }
+            }
+        }
+        EXPECT_EQ(faces, 1) << "triangle " << t;
+    }
+    ASSERT_EQ(face_area.size(), 6u);
+    vec3 size = box.getMax() - box.getMin();
+    for (const auto &[face, area] : face_area) {
+        int u = (face.first + 1) % 3, v = (face.first + 2) % 3;
+        EXPECT_NEAR(area, size[u] * size[v], 1e-3f) << "face " << face.first << "," << face.second;
     }
 }
