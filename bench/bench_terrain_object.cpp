@@ -4,6 +4,7 @@
 // pass alone, which is its baseline. No library does this work.
 
 #include "math/BoundFrustum.h"
+#include "math/MathConstants.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
 #include "objects/ObjectTerrain.h"
@@ -51,14 +52,14 @@ struct Scene {
             ObjectTerrainView view;
             view.camera = camera;
             view.modelview = lookAt(camera, target, vec3(0.0f, 0.0f, 1.0f));
-            view.frustum.set(perspective(70.0f, 1.6f, 1.0f, 5000.0f), view.modelview);
+            view.frustum.set(perspective(70.0f, 1.6f, 1.0f, 5000.0f), mat4_identity);
             views.push_back(view);
             // A light from above the camera, looking down over a square around it.
             ObjectTerrainView shadow = view;
             shadow.modelview = lookAt(camera + vec3(0.0f, 0.0f, 1000.0f), camera,
                                       vec3(0.0f, 1.0f, 0.0f));
             shadow.frustum.set(ortho(-700.0f, 700.0f, -700.0f, 700.0f, 1.0f, 3000.0f),
-                               shadow.modelview);
+                               mat4_identity);
             shadows.push_back(shadow);
         }
         for (int i = 0; i < NUM_CAMERAS; i++) // every buffer and patch tree made once

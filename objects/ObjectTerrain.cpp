@@ -136,14 +136,15 @@ int ObjectTerrain::getIntersection(const vec3 &p0, const vec3 &p1, int) const {
     return terrain->isLoaded() && terrain->getIntersection(p0, p1, 1, point, plane);
 }
 
-/* Both lists are kept in object space. The shadow pass looks only as far as the nearest of the
- * distances that limit shadows, and, when the main view of this frame is known, only at what
- * that view widened by the shadow radius sees: farther surfaces cannot throw a visible shadow.
+/* Both lists are kept in object space: the view's frustum and occluder move there through the
+ * object-space modelview. The shadow pass looks only as far as the nearest of the distances
+ * that limit shadows, and, when the main view of this frame is known, only at what that view
+ * widened by the shadow radius sees: farther surfaces cannot throw a visible shadow.
  */
 const TerrainRenderList &ObjectTerrain::findSurfaces(int pass, const ObjectTerrainView &view) {
-    const mat4 &world = getWorldTransform();
+    mat4 modelview = view.modelview * getWorldTransform();
     vec3 camera = getIWorldTransform() * view.camera;
-    BoundFrustum frustum(view.frustum, world);
+    BoundFrustum frustum(view.frustum, modelview);
     if (pass == RenderSurface::PASS_SHADOW) {
         if (shadow_frustum.compare(frustum))
             return shadow_list;
@@ -164,9 +165,8 @@ const TerrainRenderList &ObjectTerrain::findSurfaces(int pass, const ObjectTerra
     main_frustum = frustum;
     float distance = view.distance_scale * visible_distance;
     if (view.occluder != nullptr) {
-        // The occluder tests boxes given in the space that this transform maps into its own.
         occluder = *view.occluder;
-        occluder.setTransform(world);
+        occluder.setTransform(modelview);
         terrain->findVisible(main_list, camera, distance, main_frustum, occluder);
     } else {
         terrain->findVisible(main_list, camera, distance, main_frustum);

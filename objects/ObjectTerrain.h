@@ -40,8 +40,10 @@ class Image;
 class ObjectTerrainMaterial;
 class Terrain;
 
-// What one pass of the renderer sees: the camera in world space, its modelview and view
-// frustum, the software occluder (null for none) and the render's distance settings.
+class Render;
+
+// What one pass of the renderer sees: the camera in world space, the modelview, the frustum and
+// the software occluder in view space (null for none), and the render's distance settings.
 struct ObjectTerrainView {
     vec3 camera;
     mat4 modelview;
@@ -49,6 +51,9 @@ struct ObjectTerrainView {
     const Occluder *occluder = nullptr;
     float distance_scale = 1.0f;
     float shadow_distance = 1e9f;
+
+    // The view the render's renderer draws now.
+    static ObjectTerrainView current(const Render &render);
 };
 
 class ObjectTerrain : public Object {
@@ -81,6 +86,18 @@ public:
 
     // The terrain surfaces the pass sees (RenderSurface::PASS_SHADOW or any other pass).
     const TerrainRenderList &findSurfaces(int pass, const ObjectTerrainView &view);
+
+    // Drawing through the engine's render, in three stages of decreasing detail; the sphere
+    // and light forms draw only what meets their bounds. Nothing while the terrain is not
+    // loaded or without a render. The shadow forms are the same draws.
+    using Object::render;
+    using Object::renderShadow;
+    RenderSurface *render(int pass, RenderSurface *surface) override;
+    RenderSurface *render(int pass, const BoundSphere &bs, RenderSurface *surface) override;
+    RenderSurface *render(int pass, Light *light, RenderSurface *surface) override;
+    RenderSurface *renderShadow(int pass, RenderSurface *surface) override;
+    RenderSurface *renderShadow(int pass, const BoundSphere &bs, RenderSurface *surface) override;
+    RenderSurface *renderShadow(int pass, Light *light, RenderSurface *surface) override;
 
     // Parameters; distances below 0 become 0. The name is only stored.
     void setTerrainName(const char *name);
@@ -147,6 +164,8 @@ protected:
 
 private:
     int check_surface(int x, int y, const char *function) const;
+    // The three stages; box limits them (object space). The triangles drawn.
+    int draw(int pass, RenderSurface *surface, const BoundBox *box);
     // The terrain file of the current name, then a material grid of its size.
     void load_terrain();
 

@@ -32,18 +32,27 @@
 #include "corelib/VectorStack.h"
 #include "math/Vec4.h"
 #include "render/core/RenderSharedPtr.h"
+#include "render/resources/TerrainMaterialBase.h"
 
 #include <memory>
 #include <vector>
 
 class Image;
+class Material;
 class ObjectTerrain;
+struct RenderSurface;
 class Stream;
 class Texture;
 class Xml;
 
-class ObjectTerrainMaterial {
+class ObjectTerrainMaterial : public TerrainMaterialBase {
 public:
+    // The drawing stages, in the order the object draws them.
+    enum {
+        STAGE_DETAIL = 0,
+        STAGE_COARSE,
+        STAGE_DISTANT,
+    };
     static constexpr int MAX_LAYERS = 4;
     static constexpr int MAX_SURFACE_MATERIALS = 255;
     static constexpr int NUM_DETAILS = 3;
@@ -71,7 +80,7 @@ public:
     };
 
     explicit ObjectTerrainMaterial(ObjectTerrain *owner);
-    ~ObjectTerrainMaterial();
+    ~ObjectTerrainMaterial() override;
     ObjectTerrainMaterial(const ObjectTerrainMaterial &) = delete;
     ObjectTerrainMaterial &operator=(const ObjectTerrainMaterial &) = delete;
 
@@ -143,6 +152,19 @@ public:
     void setMaskTextureName(const char *name);
     const char *getMaskTextureName() const { return mask_texture_name.get(); }
 
+    /* Drawing (ObjectTerrainMaterialRender.cpp), through the engine's render. beginStage makes
+     * the record's shader and the object's material current for the pass, with the material
+     * state "surface" set to the stage and the object's axes in view space; the terrain then
+     * asks for each surface. In the shadow pass a surface draws in the detail and coarse stages
+     * only when it casts shadows; the distant stage always draws.
+     */
+    void beginStage(int stage, int pass, RenderSurface *surface, Material *material);
+    int bindPatchMaterial(int x, int y) override;
+    int bindSurfaceMaterial(int x, int y) override;
+    void setSurfacePosition(float x, float y) override;
+    void setLodDistance(float distance) override;
+    void setParameters(const vec4 &parameters) override;
+
     // The "material" element and the state: 1, or 0 after a logged error. Reading resets first
     // and fails while the owner's terrain is not loaded.
     int loadWorld(const Xml *xml);
@@ -198,7 +220,12 @@ private:
     int restore_materials(Stream &stream);
     int restore_surfaces(Stream &stream);
 
+    void set_axes() const;
+
     ObjectTerrain *owner;
+    int pass = -1;
+    RenderSurface *render_surface = nullptr;
+    Material *render_material = nullptr;
     int surfaces_x = 0;
     int surfaces_y = 0;
     std::vector<std::unique_ptr<MaterialRecord>> materials;

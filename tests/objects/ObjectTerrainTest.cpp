@@ -7,6 +7,7 @@
 #include "corelib/Buffer.h"
 #include "image/Image.h"
 #include "image/ImageFilePNG.h"
+#include "math/MathConstants.h"
 #include "math/Projection.h"
 #include "math/Random.h"
 #include "math/Transform.h"
@@ -16,6 +17,7 @@
 #include "platform/EngineGlobals.h"
 #include "render/resources/Terrain.h"
 #include "tests/render/resources/MeshTestUtil.h"
+#include "tests/render/core/NULLBackEnd.h"
 #include "tests/support/EmbreeTerrain.h"
 #include "tests/support/Process.h"
 
@@ -368,13 +370,14 @@ TEST_F(ObjectTerrainTest, StateRoundTripReloadsTheTerrainByName) {
 
 namespace {
 
-// A camera high above the terrain looking straight down, seeing all of it.
+// A camera high above the terrain looking straight down, seeing all of it; the frustum is in
+// view space, as the renderer keeps it.
 ObjectTerrainView terrainObjectView(const vec3 &camera) {
     ObjectTerrainView view;
     view.camera = camera;
     view.modelview = lookAt(camera, camera - vec3(0.0f, 0.0f, 1.0f), vec3(0.0f, 1.0f, 0.0f));
     mat4 projection = ortho(-2000.0f, 2000.0f, -2000.0f, 2000.0f, 0.1f, 5000.0f);
-    view.frustum.set(projection, view.modelview);
+    view.frustum.set(projection, mat4_identity);
     return view;
 }
 
@@ -437,18 +440,131 @@ TEST_F(ObjectTerrainTest, ShadowQueryDistance) {
         engine_globals.frame++;
         object.flush(0.0f);
         const TerrainRenderList &list = object.findSurfaces(RenderSurface::PASS_SHADOW, view);
+        BoundFrustum frustum(view.frustum, view.modelview);
         TerrainRenderList expected;
-        terrain->findVisible(expected, view.camera, 100.0f, view.frustum);
+        terrain->findVisible(expected, view.camera, 100.0f, frustum);
         EXPECT_EQ(terrainObjectSurfaces(list), terrainObjectSurfaces(expected)) << x;
         EXPECT_EQ(list.coarse, expected.coarse) << x;
         int counts[3];
         for (int k = 0; k < 3; k++) {
             TerrainRenderList other;
-            terrain->findVisible(other, view.camera, 50.0f * float(1 << k), view.frustum);
+            terrain->findVisible(other, view.camera, 50.0f * float(1 << k), frustum);
             counts[k] = terrainObjectCount(other);
         }
         // The camera positions tell 100 from 50 and from 200.
         EXPECT_TRUE(counts[0] != counts[1] || counts[1] != counts[2]) << x;
         EXPECT_EQ(terrainObjectCount(list), counts[1]) << x;
     }
+}
+
+/******************************************************************************\
+*
+* Drawing
+*
+\******************************************************************************/
+
+namespace {
+
+// The null render looking across a terrain of 8 x 8 surfaces of the null back end, near enough
+// for patches, middle surface-level meshes and far coarse quads.
+class ObjectTerrainRenderTest : public NULLBackEndFixture {
+protected:
+    void SetUp() override {
+        NULLBackEndFixture::SetUp();
+        render = &makeNullRender();
+        object = std::make_unique<ObjectTerrain>();
+        ASSERT_EQ(object->create(2049, 2049, 1.0f, 10.0f), 1);
+        object->setLodDistance(2.0f);
+        object->setMaterial("stone", 0);
+        RenderRenderer *renderer = render->getRenderer();
+        renderer->setProjection(perspective(70.0f, 1.0f, 1.0f, 5000.0f));
+        renderer->setModelview(
+            lookAt(vec3(60.0f, 60.0f, 30.0f), vec3(1500.0f, 1500.0f, 0.0f), vec3(0.0f, 0.0f, 1.0f)));
+        record.set(object.get(), 0);
+        engine_globals.frame++;
+        object->flush(0.0f);
+    }
+    void TearDown() override {
+        object.reset();
+        NULLBackEndFixture::TearDown();
+    }
+
+    // Every surface's cast-shadow flag.
+    void castShadows(int cast) {
+        for (int y = 0; y < 8; y++) {
+            for (int x = 0; x < 8; x++)
+                object->getTerrainMaterial()->setSurfaceCastShadow(x, y, cast);
+        }
+    }
+    const TerrainRenderList &list(int pass) {
+        return object->findSurfaces(pass, ObjectTerrainView::current(*render));
+    }
+
+    ObjectTestWorld world;
+    NULLRender *render = nullptr;
+    std::unique_ptr<ObjectTerrain> object;
+    RenderSurface record;
+};
+
+} // namespace
+
+TEST_F(ObjectTerrainRenderTest, ThreeStagesCountIntoTheRender) {
+    const TerrainRenderList &seen = list(RenderSurface::PASS_AMBIENT);
+    ASSERT_GT(seen.patches.size(), 0u);
+    ASSERT_GT(seen.surfaces.size(), 0u);
+    ASSERT_GT(seen.coarse.size(), 0u);
+    Material *material = object->getMaterialInherit(0);
+    material->addState("surface", 7);
+    int triangles = render->getNumTriangles(), dips = render->getNumDips();
+    EXPECT_EQ(object->render(RenderSurface::PASS_AMBIENT, &record), nullptr);
+    int drawn = object->getNumTriangles(0);
+    EXPECT_GT(drawn, int(2 * seen.coarse.size()));
+    EXPECT_EQ(render->getNumTriangles() - triangles, drawn);
+    // Three stages, at least one draw call each.
+    EXPECT_GE(render->getNumDips() - dips, 3);
+    EXPECT_EQ(object->getTerrain()->getMaterial(), object->getTerrainMaterial());
+    // The material state "surface" follows the stages; the last one is the distant stage.
+    EXPECT_EQ(material->getStateValue(material->findState("surface")),
+              ObjectTerrainMaterial::STAGE_DISTANT);
+    // A sphere around the camera draws part of it and leaves the count of the whole object.
+    triangles = render->getNumTriangles();
+    object->render(RenderSurface::PASS_AMBIENT, BoundSphere(vec3(60.0f, 60.0f, 0.0f), 100.0f),
+                   &record);
+    int part = render->getNumTriangles() - triangles;
+    EXPECT_GT(part, 0);
+    EXPECT_LT(part, drawn);
+    EXPECT_EQ(object->getNumTriangles(0), drawn);
+}
+
+// In the shadow pass a surface that casts no shadow is left out of the detail and coarse
+// stages; the distant stage draws its quads regardless (two triangles each).
+TEST_F(ObjectTerrainRenderTest, ShadowPassDrawsCastersOnly) {
+    render->setShadowDistance(1e9f);
+    object->render(RenderSurface::PASS_DEFERRED, &record);
+    castShadows(0);
+    object->renderShadow(RenderSurface::PASS_SHADOW, &record);
+    const TerrainRenderList &shadow = list(RenderSurface::PASS_SHADOW);
+    ASSERT_GT(shadow.coarse.size(), 0u);
+    ASSERT_GT(shadow.patches.size() + shadow.surfaces.size(), 0u);
+    EXPECT_EQ(object->getNumTriangles(0), int(2 * shadow.coarse.size()));
+    castShadows(1);
+    object->renderShadow(RenderSurface::PASS_SHADOW, &record);
+    EXPECT_GT(object->getNumTriangles(0), int(2 * shadow.coarse.size()));
+    // Outside the shadow pass the flag does not matter.
+    castShadows(0);
+    object->render(RenderSurface::PASS_AMBIENT, &record);
+    int ambient = object->getNumTriangles(0);
+    castShadows(1);
+    object->render(RenderSurface::PASS_AMBIENT, &record);
+    EXPECT_EQ(object->getNumTriangles(0), ambient);
+}
+
+TEST_F(ObjectTerrainRenderTest, NothingWithoutATerrain) {
+    ObjectTerrain empty;
+    RenderSurface surface;
+    surface.set(&empty, 0);
+    int triangles = render->getNumTriangles();
+    EXPECT_EQ(empty.render(RenderSurface::PASS_AMBIENT, &surface), nullptr);
+    EXPECT_EQ(render->getNumTriangles(), triangles);
+    EXPECT_EQ(empty.getNumTriangles(0), 0);
 }
