@@ -221,6 +221,7 @@ private:
     int restore_surfaces(Stream &stream);
 
     void set_axes() const;
+    void bind_textures(SurfaceRecord &surface, const Layer *layers);
 
     ObjectTerrain *owner;
     int pass = -1;

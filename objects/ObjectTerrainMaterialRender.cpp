@@ -9,12 +9,16 @@
 #include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
 #include "render/core/Render.h"
+#include "render/core/RenderManagedTexture.h"
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderState.h"
 
 #include <cmath>
 
 namespace {
+
+// The fragment stage of the render state's (stage, unit) texture bindings.
+constexpr int TERRAIN_MATERIAL_FRAGMENT = 4;
 
 RenderState *terrain_material_state() {
     return engine_globals.render != nullptr ? engine_globals.render->getState() : nullptr;
@@ -53,6 +57,52 @@ void ObjectTerrainMaterial::beginStage(int stage, int pass, RenderSurface *surfa
     engine_globals.render->getRenderer()->setShaderMaterial(pass, surface, surface->shader,
                                                             material);
     set_axes();
+    if (stage != STAGE_DETAIL && pass != RenderSurface::PASS_SHADOW) {
+        const Render &render = *engine_globals.render;
+        RenderState *state = render.getState();
+        state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 0,
+                          diffuse_texture_name.empty() ? render.getWhiteTexture2D()
+                                                       : diffuse_texture.get());
+        state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 1,
+                          normal_texture_name.empty() ? render.getBlackTexture2D()
+                                                      : normal_texture.get());
+    }
+}
+
+/* A surface's own texture when it has streamed in, else the object-wide one when named (its
+ * flag then set), else the render's default. Each layer's textures follow from unit 3 on.
+ */
+void ObjectTerrainMaterial::bind_textures(SurfaceRecord &surface, const Layer *layers) {
+    const Render &render = *engine_globals.render;
+    RenderState *state = render.getState();
+    RenderSharedPtr<Texture> *shared[NUM_SURFACE_TEXTURES] = {&diffuse_texture, &normal_texture,
+                                                              &mask_texture};
+    const String *names[NUM_SURFACE_TEXTURES] = {&diffuse_texture_name, &normal_texture_name,
+                                                 &mask_texture_name};
+    Texture *defaults[NUM_SURFACE_TEXTURES] = {render.getWhiteTexture2D(),
+                                               render.getBlackTexture2D(),
+                                               render.getBlackTexture2D()};
+    float flags[NUM_SURFACE_TEXTURES] = {};
+    for (int kind = 0; kind < NUM_SURFACE_TEXTURES; kind++) {
+        Texture *texture = nullptr;
+        if (!surface.texture_names[kind].empty())
+            texture = surface.textures[kind].get();
+        if (texture == nullptr && !names[kind]->empty()) {
+            texture = shared[kind]->get();
+            flags[kind] = 1.0f;
+        } else if (texture == nullptr) {
+            texture = defaults[kind];
+        }
+        state->setTexture(TERRAIN_MATERIAL_FRAGMENT, kind, texture);
+    }
+    terrain_material_parameter("s_terrain_texcoord", flags, NUM_SURFACE_TEXTURES);
+    for (int i = 0; i < MAX_LAYERS; i++) {
+        if (layers[i].material == -1)
+            continue;
+        MaterialRecord &m = *materials[size_t(layers[i].material)];
+        state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 3 + 2 * i, m.diffuse_texture.get());
+        state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 4 + 2 * i, m.normal_texture.get());
+    }
 }
 
 // The object's axes z, x and y in view space.
@@ -68,13 +118,16 @@ void ObjectTerrainMaterial::set_axes() const {
 }
 
 int ObjectTerrainMaterial::bindPatchMaterial(int x, int y) {
-    const SurfaceRecord *s = find_surface(x, y, "bindPatchMaterial");
+    SurfaceRecord *s = find_surface(x, y, "bindPatchMaterial");
     if (s == nullptr)
         return 0;
     if (pass == RenderSurface::PASS_SHADOW)
         return s->cast_shadow;
     Layer layers[MAX_LAYERS];
-    if (getSurfaceLayers(x, y, layers) == 0)
+    int num = getSurfaceLayers(x, y, layers);
+    if (engine_globals.render != nullptr)
+        bind_textures(*s, layers);
+    if (num == 0)
         return 1;
     float values[4][MAX_LAYERS];
     for (int i = 0; i < MAX_LAYERS; i++) {

@@ -559,6 +559,16 @@ TEST_F(ObjectTerrainRenderTest, ShadowPassDrawsCastersOnly) {
     EXPECT_EQ(object->getNumTriangles(0), ambient);
 }
 
+// Without texture names the render's white and black textures: the last stage leaves them in
+// the object-wide diffuse and normal units, the detail stage in the mask unit.
+TEST_F(ObjectTerrainRenderTest, TexturesFallBackToTheRenderDefaults) {
+    RenderState *state = render->getState();
+    object->render(RenderSurface::PASS_AMBIENT, &record);
+    EXPECT_EQ(state->getTexture(4, 0), render->getWhiteTexture2D());
+    EXPECT_EQ(state->getTexture(4, 1), render->getBlackTexture2D());
+    EXPECT_EQ(state->getTexture(4, 2), render->getBlackTexture2D());
+}
+
 TEST_F(ObjectTerrainRenderTest, NothingWithoutATerrain) {
     ObjectTerrain empty;
     RenderSurface surface;
