@@ -42,7 +42,10 @@ ObjectTerrain::ObjectTerrain(const char *name) : ObjectTerrain() {
     load_terrain();
 }
 
+// A clone's terrain outlives it: it must not keep asking the materials that go with it.
 ObjectTerrain::~ObjectTerrain() {
+    if (terrain->getMaterial() == material.get())
+        terrain->setMaterial(nullptr);
     material.reset();
 }
 

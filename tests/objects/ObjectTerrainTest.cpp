@@ -569,6 +569,20 @@ TEST_F(ObjectTerrainRenderTest, TexturesFallBackToTheRenderDefaults) {
     EXPECT_EQ(state->getTexture(4, 2), render->getBlackTexture2D());
 }
 
+// The shared terrain forgets the materials of a clone that drew last and is gone.
+TEST_F(ObjectTerrainRenderTest, ADeletedCloneLeavesNoMaterialsBehind) {
+    std::unique_ptr<Node> node(object->clone());
+    auto *clone = static_cast<ObjectTerrain *>(node.get());
+    RenderSurface surface;
+    surface.set(clone, 0);
+    clone->render(RenderSurface::PASS_AMBIENT, &surface);
+    ASSERT_EQ(object->getTerrain()->getMaterial(), clone->getTerrainMaterial());
+    node.reset();
+    EXPECT_EQ(object->getTerrain()->getMaterial(), nullptr);
+    object->render(RenderSurface::PASS_AMBIENT, &record);
+    EXPECT_EQ(object->getTerrain()->getMaterial(), object->getTerrainMaterial());
+}
+
 TEST_F(ObjectTerrainRenderTest, NothingWithoutATerrain) {
     ObjectTerrain empty;
     RenderSurface surface;
