@@ -37,7 +37,8 @@ struct Scene {
         object->create(SIZE, SIZE, 1.0f, 200.0f);
         for (int y = 0; y < SIZE; y++) {
             for (int x = 0; x < SIZE; x++)
-                object->setHeight(x, y, 100.0f + 60.0f * std::sin(x * 0.004f) * std::cos(y * 0.003f));
+                object->setHeight(x, y,
+                                  100.0f + 60.0f * std::sin(x * 0.004f) * std::cos(y * 0.003f));
         }
         object->getTerrain()->update();
         object->setLodDistance(8.0f);
@@ -56,8 +57,8 @@ struct Scene {
             views.push_back(view);
             // A light from above the camera, looking down over a square around it.
             ObjectTerrainView shadow = view;
-            shadow.modelview = lookAt(camera + vec3(0.0f, 0.0f, 1000.0f), camera,
-                                      vec3(0.0f, 1.0f, 0.0f));
+            shadow.modelview =
+                lookAt(camera + vec3(0.0f, 0.0f, 1000.0f), camera, vec3(0.0f, 1.0f, 0.0f));
             shadow.frustum.set(ortho(-700.0f, 700.0f, -700.0f, 700.0f, 1.0f, 3000.0f),
                                mat4_identity);
             shadows.push_back(shadow);
@@ -102,8 +103,7 @@ void run(benchmark::State &state, int main, int shadow, int repeats) {
         items += s.query(camera, main, shadow, repeats);
         camera = (camera + 1) % NUM_CAMERAS;
     }
-    state.counters["items"] =
-        benchmark::Counter(double(items), benchmark::Counter::kAvgIterations);
+    state.counters["items"] = benchmark::Counter(double(items), benchmark::Counter::kAvgIterations);
 }
 
 void BM_MainPassFirstQuery(benchmark::State &state) {

@@ -152,8 +152,9 @@ const TerrainRenderList &ObjectTerrain::findSurfaces(int pass, const ObjectTerra
         if (shadow_frustum.compare(frustum))
             return shadow_list;
         shadow_frustum = frustum;
-        float distance = view.distance_scale *
-                         std::min(visible_distance, std::min(shadow_distance, view.shadow_distance));
+        float distance =
+            view.distance_scale *
+            std::min(visible_distance, std::min(shadow_distance, view.shadow_distance));
         if (main_frustum.isValid()) {
             BoundFrustum widened = main_frustum;
             widened.expand(shadow_radius);

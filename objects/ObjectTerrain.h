@@ -78,8 +78,8 @@ public:
     // Segment hits with the height field (holes let the segment through); the texture
     // coordinates of a hit are its x and y over the terrain's extent.
     using Object::getIntersection;
-    int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal,
-                        vec4 &texcoord, int &triangle, int surface) const override;
+    int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal, vec4 &texcoord,
+                        int &triangle, int surface) const override;
     int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec4 &plane, int &triangle,
                         int surface) const override;
     int getIntersection(const vec3 &p0, const vec3 &p1, int surface) const override;

@@ -14,7 +14,6 @@
 #include "render/resources/StateStream.h"
 #include "render/resources/Terrain.h"
 
-
 namespace {
 
 // A float child through its clamping setter.

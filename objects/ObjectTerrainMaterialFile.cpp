@@ -26,9 +26,8 @@ const char *const TERRAIN_MATERIAL_SURFACE_KEYS[] = {"diffuse_texture", "normal_
                                                      "mask_texture"};
 
 // A float child through its clamping setter.
-void terrain_material_load_float(ObjectTerrainMaterial &material, const Xml *xml,
-                                 const char *name, int num,
-                                 void (ObjectTerrainMaterial::*set)(int, float)) {
+void terrain_material_load_float(ObjectTerrainMaterial &material, const Xml *xml, const char *name,
+                                 int num, void (ObjectTerrainMaterial::*set)(int, float)) {
     if (xml->isChild(name))
         (material.*set)(num, xml->getChild(name)->getFloatData());
 }

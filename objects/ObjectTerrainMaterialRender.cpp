@@ -79,9 +79,8 @@ void ObjectTerrainMaterial::bind_textures(SurfaceRecord &surface, const Layer *l
                                                               &mask_texture};
     const String *names[NUM_SURFACE_TEXTURES] = {&diffuse_texture_name, &normal_texture_name,
                                                  &mask_texture_name};
-    Texture *defaults[NUM_SURFACE_TEXTURES] = {render.getWhiteTexture2D(),
-                                               render.getBlackTexture2D(),
-                                               render.getBlackTexture2D()};
+    Texture *defaults[NUM_SURFACE_TEXTURES] = {
+        render.getWhiteTexture2D(), render.getBlackTexture2D(), render.getBlackTexture2D()};
     float flags[NUM_SURFACE_TEXTURES] = {};
     for (int kind = 0; kind < NUM_SURFACE_TEXTURES; kind++) {
         Texture *texture = nullptr;
@@ -107,8 +106,8 @@ void ObjectTerrainMaterial::bind_textures(SurfaceRecord &surface, const Layer *l
 
 // The object's axes z, x and y in view space.
 void ObjectTerrainMaterial::set_axes() const {
-    const mat4 m = engine_globals.render->getRenderer()->getModelview() *
-                   owner->getWorldTransform();
+    const mat4 m =
+        engine_globals.render->getRenderer()->getModelview() * owner->getWorldTransform();
     const char *names[3] = {"s_terrain_normal", "s_terrain_tangent", "s_terrain_binormal"};
     const int columns[3] = {2, 0, 1};
     for (int i = 0; i < 3; i++) {

@@ -343,7 +343,8 @@ TEST_F(ObjectTerrainMaterialTest, DamagedStatesAreRefused) {
     moved[first_surface] = 2;
     LogRecorder record;
     EXPECT_EQ(restore(moved), 0);
-    EXPECT_EQ(std::string(record.errors), "ObjectTerrainMaterial::restoreState(): bad surface 2 0\n");
+    EXPECT_EQ(std::string(record.errors),
+              "ObjectTerrainMaterial::restoreState(): bad surface 2 0\n");
     // Without a loaded terrain nothing is read.
     ObjectTerrain empty;
     Buffer buffer;

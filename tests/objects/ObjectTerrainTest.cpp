@@ -16,8 +16,8 @@
 #include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
 #include "render/resources/Terrain.h"
-#include "tests/render/resources/MeshTestUtil.h"
 #include "tests/render/core/NULLBackEnd.h"
+#include "tests/render/resources/MeshTestUtil.h"
 #include "tests/support/EmbreeTerrain.h"
 #include "tests/support/Process.h"
 
@@ -357,8 +357,8 @@ TEST_F(ObjectTerrainTest, StateRoundTripReloadsTheTerrainByName) {
     LogRecorder record;
     ObjectTerrain lost;
     EXPECT_EQ(terrainObjectRestore(lost, orphan), 0);
-    EXPECT_NE(std::string(record.errors).find(
-                  "ObjectTerrain::restoreState(): can't restore terrain material\n"),
+    EXPECT_NE(std::string(record.errors)
+                  .find("ObjectTerrain::restoreState(): can't restore terrain material\n"),
               std::string::npos);
 }
 
@@ -478,8 +478,8 @@ protected:
         object->setMaterial("stone", 0);
         RenderRenderer *renderer = render->getRenderer();
         renderer->setProjection(perspective(70.0f, 1.0f, 1.0f, 5000.0f));
-        renderer->setModelview(
-            lookAt(vec3(60.0f, 60.0f, 30.0f), vec3(1500.0f, 1500.0f, 0.0f), vec3(0.0f, 0.0f, 1.0f)));
+        renderer->setModelview(lookAt(vec3(60.0f, 60.0f, 30.0f), vec3(1500.0f, 1500.0f, 0.0f),
+                                      vec3(0.0f, 0.0f, 1.0f)));
         record.set(object.get(), 0);
         engine_globals.frame++;
         object->flush(0.0f);
