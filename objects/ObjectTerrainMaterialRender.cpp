@@ -1,0 +1,173 @@
+// The terrain materials while the terrain draws: the stage starts and what the terrain asks
+// for each surface, handed to the current shader as its s_terrain_* parameters. A parameter
+// the current shader does not have is left out.
+
+#include "objects/ObjectTerrainMaterial.h"
+
+#include "objects/ObjectTerrain.h"
+#include "objects/RenderSurface.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/Material.h"
+#include "render/core/Render.h"
+#include "render/core/RenderManagedTexture.h"
+#include "render/core/RenderRenderer.h"
+#include "render/core/RenderState.h"
+
+#include <cmath>
+
+namespace {
+
+// The fragment stage of the render state's (stage, unit) texture bindings.
+constexpr int TERRAIN_MATERIAL_FRAGMENT = 4;
+
+RenderState *terrain_material_state() {
+    return engine_globals.render != nullptr ? engine_globals.render->getState() : nullptr;
+}
+
+void terrain_material_parameter(const char *name, const float *values, int count) {
+    RenderState *state = terrain_material_state();
+    if (state == nullptr)
+        return;
+    int location = state->findShaderParameter(name);
+    if (location != -1)
+        state->setShaderParameterFloat(location, values, count);
+}
+
+// A column of the upper 3 x 3 part, of unit length; a vanishing one is scaled up instead.
+vec3 terrain_material_axis(const mat4 &m, int column) {
+    vec3 axis = m.getColumn3(column);
+    float length2 = dot(axis, axis);
+    return length2 < 1e-18f ? axis * 1e9f : axis * (1.0f / std::sqrt(length2));
+}
+
+} // namespace
+
+void ObjectTerrainMaterial::beginStage(int stage, int pass, RenderSurface *surface,
+                                       Material *material) {
+    this->pass = pass;
+    render_surface = surface;
+    render_material = material;
+    if (material != nullptr) {
+        int state = material->findState("surface");
+        if (state != -1)
+            material->setState(state, stage);
+    }
+    if (engine_globals.render == nullptr)
+        return;
+    engine_globals.render->getRenderer()->setShaderMaterial(pass, surface, surface->shader,
+                                                            material);
+    set_axes();
+    if (stage != STAGE_DETAIL && pass != RenderSurface::PASS_SHADOW) {
+        const Render &render = *engine_globals.render;
+        RenderState *state = render.getState();
+        state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 0,
+                          diffuse_texture_name.empty() ? render.getWhiteTexture2D()
+                                                       : diffuse_texture.get());
+        state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 1,
+                          normal_texture_name.empty() ? render.getBlackTexture2D()
+                                                      : normal_texture.get());
+    }
+}
+
+/* A surface's own texture when it has streamed in, else the object-wide one when named (its
+ * flag then set), else the render's default. Each layer's textures follow from unit 3 on.
+ */
+void ObjectTerrainMaterial::bind_textures(SurfaceRecord &surface, const Layer *layers) {
+    const Render &render = *engine_globals.render;
+    RenderState *state = render.getState();
+    RenderSharedPtr<Texture> *shared[NUM_SURFACE_TEXTURES] = {&diffuse_texture, &normal_texture,
+                                                              &mask_texture};
+    const String *names[NUM_SURFACE_TEXTURES] = {&diffuse_texture_name, &normal_texture_name,
+                                                 &mask_texture_name};
+    Texture *defaults[NUM_SURFACE_TEXTURES] = {
+        render.getWhiteTexture2D(), render.getBlackTexture2D(), render.getBlackTexture2D()};
+    float flags[NUM_SURFACE_TEXTURES] = {};
+    for (int kind = 0; kind < NUM_SURFACE_TEXTURES; kind++) {
+        Texture *texture = nullptr;
+        if (!surface.texture_names[kind].empty())
+            texture = surface.textures[kind].get();
+        if (texture == nullptr && !names[kind]->empty()) {
+            texture = shared[kind]->get();
+            flags[kind] = 1.0f;
+        } else if (texture == nullptr) {
+            texture = defaults[kind];
+        }
+        state->setTexture(TERRAIN_MATERIAL_FRAGMENT, kind, texture);
+    }
+    terrain_material_parameter("s_terrain_texcoord", flags, NUM_SURFACE_TEXTURES);
+    for (int i = 0; i < MAX_LAYERS; i++) {
+        if (layers[i].material == -1)
+            continue;
+        MaterialRecord &m = *materials[size_t(layers[i].material)];
+        state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 3 + 2 * i, m.diffuse_texture.get());
+        state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 4 + 2 * i, m.normal_texture.get());
+    }
+}
+
+// The object's axes z, x and y in view space.
+void ObjectTerrainMaterial::set_axes() const {
+    const mat4 m =
+        engine_globals.render->getRenderer()->getModelview() * owner->getWorldTransform();
+    const char *names[3] = {"s_terrain_normal", "s_terrain_tangent", "s_terrain_binormal"};
+    const int columns[3] = {2, 0, 1};
+    for (int i = 0; i < 3; i++) {
+        vec3 axis = terrain_material_axis(m, columns[i]);
+        terrain_material_parameter(names[i], &axis.x, 3);
+    }
+}
+
+int ObjectTerrainMaterial::bindPatchMaterial(int x, int y) {
+    SurfaceRecord *s = find_surface(x, y, "bindPatchMaterial");
+    if (s == nullptr)
+        return 0;
+    if (pass == RenderSurface::PASS_SHADOW)
+        return s->cast_shadow;
+    Layer layers[MAX_LAYERS];
+    int num = getSurfaceLayers(x, y, layers);
+    if (engine_globals.render != nullptr)
+        bind_textures(*s, layers);
+    if (num == 0)
+        return 1;
+    float values[4][MAX_LAYERS];
+    for (int i = 0; i < MAX_LAYERS; i++) {
+        values[0][i] = layers[i].overlap_value;
+        values[1][i] = layers[i].overlap_ithreshold;
+        values[2][i] = layers[i].diffuse_scale;
+        values[3][i] = layers[i].normal_scale;
+    }
+    terrain_material_parameter("s_terrain_overlap_value", values[0], MAX_LAYERS);
+    terrain_material_parameter("s_terrain_overlap_ithreshold", values[1], MAX_LAYERS);
+    terrain_material_parameter("s_terrain_diffuse_scale", values[2], MAX_LAYERS);
+    terrain_material_parameter("s_terrain_normal_scale", values[3], MAX_LAYERS);
+    const char *transforms[MAX_LAYERS] = {"s_terrain_transform_0", "s_terrain_transform_1",
+                                          "s_terrain_transform_2", "s_terrain_transform_3"};
+    for (int i = 0; i < MAX_LAYERS; i++) {
+        if (layers[i].material != -1)
+            terrain_material_parameter(transforms[i],
+                                       &materials[size_t(layers[i].material)]->transform.x, 4);
+    }
+    return 1;
+}
+
+int ObjectTerrainMaterial::bindSurfaceMaterial(int x, int y) {
+    if (pass != RenderSurface::PASS_SHADOW)
+        return 1;
+    const SurfaceRecord *s = find_surface(x, y, "bindSurfaceMaterial");
+    return s != nullptr && s->cast_shadow;
+}
+
+void ObjectTerrainMaterial::setSurfacePosition(float x, float y) {
+    const float position[2] = {x, y};
+    terrain_material_parameter("s_terrain_position", position, 2);
+}
+
+void ObjectTerrainMaterial::setLodDistance(float distance) {
+    float idistance = 1.0f / distance;
+    terrain_material_parameter("s_terrain_ilod_distance", &idistance, 1);
+}
+
+void ObjectTerrainMaterial::setParameters(const vec4 &parameters) {
+    terrain_material_parameter("s_terrain_parameters", &parameters.x, 4);
+    if (RenderState *state = terrain_material_state())
+        state->flushShader();
+}
