@@ -3,10 +3,12 @@
  * nodes of a type whose bounds meet a box (the world's query, which finds the sectors and
  * triggers a node may lie in), the nodes a sector that rebuilds its membership asks again,
  * whether physics is writing simulated transforms back into objects, the news of a node's
- * destruction and the queues of trigger callbacks, by object or by world-script function name.
+ * destruction, the queues of trigger callbacks, by object or by world-script function name, and
+ * the game's random draws.
  *
  * The engine plugs one in while it runs; without one no property or material is found, a node
- * finds no sector or trigger but those it is in already, and physics never writes back.
+ * finds no sector or trigger but those it is in already, physics never writes back, and the
+ * random draws come from a generator of the nodes' own, seeded 0.
  *
  * Rules of use:
  * - Main thread only, like the node calls that use it.
@@ -17,6 +19,7 @@
 
 #include "corelib/Vector.h"
 #include "math/BoundBox.h"
+#include "math/Random.h"
 #include "world/WorldSpatial.h"
 
 class Material;
@@ -78,10 +81,28 @@ public:
     virtual void addScriptCallback(Node *, const char *) {}
     virtual void removeWorldTriggerCallbacks(WorldTriggerBase *) {}
 
+    // The game's random numbers in [from, to), so that a saved game replays them.
+    virtual int getRandomInt(int from, int to) { return nodeRandom().getInt(from, to); }
+    virtual float getRandomFloat(float from, float to) { return nodeRandom().getFloat(from, to); }
+    // The plugged-in world's draws, else the nodes' own.
+    static int randomInt(int from, int to) {
+        return current != nullptr ? current->getRandomInt(from, to) : nodeRandom().getInt(from, to);
+    }
+    static float randomFloat(float from, float to) {
+        return current != nullptr ? current->getRandomFloat(from, to)
+                                  : nodeRandom().getFloat(from, to);
+    }
+
     static NodeWorld *get() { return current; }
     // Null unplugs the world.
     static void set(NodeWorld *world) { current = world; }
 
 private:
+    // Main thread only, as the node calls that draw from it.
+    static Random &nodeRandom() {
+        static Random random(0);
+        return random;
+    }
+
     static inline NodeWorld *current = nullptr;
 };
