@@ -1,0 +1,115 @@
+#include "objects/MeshInstances.h"
+
+#include "objects/Object.h"
+
+#include <cmath>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+int MeshInstanceCache::isChanged(const mat4 &view, const BoundFrustum &view_frustum) const {
+    return !compare(modelview, view) || !frustum.compare(view_frustum);
+}
+
+void MeshInstanceCache::setView(const mat4 &view, const BoundFrustum &view_frustum) {
+    modelview = view;
+    frustum = view_frustum;
+}
+
+float getInstanceDistance(const MeshInstance &instance, const vec3 &point) {
+    return length(instance.bound_sphere.getCenter() - point) - instance.bound_sphere.getRadius();
+}
+
+// The estimates keep the cost of a rebuild down; the distances only choose lists and fades,
+// where 12 bits are plenty. The reciprocal of the reciprocal square root is the length.
+void getInstanceDistances(float *distances, const MeshInstance *const *instances, int num,
+                          const vec3 &point) {
+    int i = 0;
+#if defined(__SSE__)
+    alignas(16) float x[4], y[4], z[4], r[4];
+    for (; i + 4 <= num; i += 4) {
+        for (int k = 0; k < 4; k++) {
+            const BoundSphere &bs = instances[i + k]->bound_sphere;
+            vec3 d = bs.getCenter() - point;
+            x[k] = d.x;
+            y[k] = d.y;
+            z[k] = d.z;
+            r[k] = bs.getRadius();
+        }
+        __m128 dx = _mm_load_ps(x), dy = _mm_load_ps(y), dz = _mm_load_ps(z);
+        __m128 squared =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        __m128 length = _mm_rcp_ps(_mm_rsqrt_ps(squared));
+        _mm_storeu_ps(distances + i, _mm_sub_ps(length, _mm_load_ps(r)));
+    }
+#endif
+    for (; i < num; i++)
+        distances[i] = getInstanceDistance(*instances[i], point);
+}
+
+MeshInstanceBand::MeshInstanceBand(const Object &object, int surface, float distance_scale,
+                                   int alpha_fade) {
+    float min_fade = object.getMinFadeDistance(surface);
+    float max_fade = object.getMaxFadeDistance(surface);
+    limits = object.getMinVisibleDistance(surface) != -1e9f ||
+             object.getMaxVisibleDistance(surface) != 1e9f;
+    fades = alpha_fade && (min_fade > 1e-6f || max_fade > 1e-6f);
+    lo = distance_scale * object.getMinVisibleDistance(surface);
+    hi = distance_scale * object.getMaxVisibleDistance(surface);
+    end = fades ? hi + distance_scale * max_fade : hi;
+    lo_fade = lo + distance_scale * min_fade;
+}
+
+int MeshInstanceBand::getList(float distance) const {
+    if (!limits)
+        return INSTANCES;
+    if (distance < lo || distance >= end)
+        return DROPPED;
+    return fades && (distance < lo_fade || distance > hi) ? FADE_INSTANCES : INSTANCES;
+}
+
+void updateSurfaceInstances(const Object &object, Vector<SurfaceInstances> &surfaces,
+                            const vec3 &camera, const Vector<const MeshInstance *> &collected,
+                            const MeshInstanceFade &fade) {
+    Vector<float> distances;
+    auto distance = [&](int i) {
+        if (distances.size() != collected.size()) {
+            distances.resize(collected.size());
+            getInstanceDistances(distances.get(), collected.get(), collected.size(), camera);
+        }
+        return distances[i];
+    };
+    auto passes = [&](int i) {
+        return fade.visible == nullptr || fade.visible(collected[i], distance(i), fade.data);
+    };
+    surfaces.resize(object.getNumSurfaces());
+    for (int s = 0; s < surfaces.size(); s++) {
+        SurfaceInstances &lists = surfaces[s];
+        lists.instances.clear();
+        lists.fade_instances.clear();
+        if (!object.isEnabled(s))
+            continue;
+        MeshInstanceBand band(object, s, fade.distance_scale, fade.alpha_fade);
+        for (int i = 0; i < collected.size(); i++) {
+            int list = band.hasLimits() ? band.getList(distance(i)) : MeshInstanceBand::INSTANCES;
+            if (list == MeshInstanceBand::DROPPED || !passes(i))
+                continue;
+            (list == MeshInstanceBand::FADE_INSTANCES ? lists.fade_instances : lists.instances)
+                .append(collected[i]);
+        }
+    }
+}
+
+void filterInstances(Vector<const MeshInstance *> &out, const Vector<const MeshInstance *> &list,
+                     const BoundSphere &bs) {
+    out.clear();
+    vec3 center = bs.getCenter();
+    for (const MeshInstance *instance : list) {
+        const BoundSphere &other = instance->bound_sphere;
+        vec3 d = other.getCenter() - center;
+        float radius = other.getRadius() + bs.getRadius();
+        if (dot(d, d) <= radius * radius)
+            out.append(instance);
+    }
+}
