@@ -22,26 +22,27 @@ float getInstanceDistance(const MeshInstance &instance, const vec3 &point) {
 }
 
 // The estimates keep the cost of a rebuild down; the distances only choose lists and fades,
-// where 12 bits are plenty. The reciprocal of the reciprocal square root is the length.
+// where 12 bits are plenty. The reciprocal of the reciprocal square root is the length. A bound
+// sphere is one aligned vector (centre, radius), so four of them transpose into lanes.
 void getInstanceDistances(float *distances, const MeshInstance *const *instances, int num,
                           const vec3 &point) {
     int i = 0;
 #if defined(__SSE__)
-    alignas(16) float x[4], y[4], z[4], r[4];
+    static_assert(sizeof(BoundSphere) == 4 * sizeof(float) && alignof(BoundSphere) == 16);
+    __m128 px = _mm_set1_ps(point.x), py = _mm_set1_ps(point.y), pz = _mm_set1_ps(point.z);
     for (; i + 4 <= num; i += 4) {
-        for (int k = 0; k < 4; k++) {
-            const BoundSphere &bs = instances[i + k]->bound_sphere;
-            vec3 d = bs.getCenter() - point;
-            x[k] = d.x;
-            y[k] = d.y;
-            z[k] = d.z;
-            r[k] = bs.getRadius();
-        }
-        __m128 dx = _mm_load_ps(x), dy = _mm_load_ps(y), dz = _mm_load_ps(z);
+        __m128 x = _mm_load_ps(reinterpret_cast<const float *>(&instances[i]->bound_sphere));
+        __m128 y = _mm_load_ps(reinterpret_cast<const float *>(&instances[i + 1]->bound_sphere));
+        __m128 z = _mm_load_ps(reinterpret_cast<const float *>(&instances[i + 2]->bound_sphere));
+        __m128 r = _mm_load_ps(reinterpret_cast<const float *>(&instances[i + 3]->bound_sphere));
+        _MM_TRANSPOSE4_PS(x, y, z, r);
+        x = _mm_sub_ps(x, px);
+        y = _mm_sub_ps(y, py);
+        z = _mm_sub_ps(z, pz);
         __m128 squared =
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
         __m128 length = _mm_rcp_ps(_mm_rsqrt_ps(squared));
-        _mm_storeu_ps(distances + i, _mm_sub_ps(length, _mm_load_ps(r)));
+        _mm_storeu_ps(distances + i, _mm_sub_ps(length, r));
     }
 #endif
     for (; i < num; i++)
