@@ -49,8 +49,6 @@ Object::~Object() {
     release_surfaces();
 }
 
-// Pieces leave their decals' lists in their own destructors; the list is emptied first so that
-// nothing walks it while they go.
 void Object::release_surfaces() {
     for (int i = 0; i < surface_options.size(); i++) {
         release_material(i);
@@ -60,10 +58,7 @@ void Object::release_surfaces() {
             options.sector->removeObjectSurface(this, i);
             options.sector = nullptr;
         }
-        ShortVector<ObjectDecal *> pieces = options.decals;
-        options.decals.clear();
-        for (ObjectDecal *piece : pieces)
-            delete piece;
+        removeObjectDecals(i);
     }
 }
 
@@ -287,18 +282,45 @@ void Object::addObjectDecal(ObjectDecal *decal, int surface) {
     surface_options[surface].decals.append(decal);
 }
 
-// The lists are emptied under the lock and the pieces deleted after it, since a piece's
-// destructor may look for itself in this object's lists.
-void Object::removeObjectDecals() {
-    for (SurfaceOptions &options : surface_options) {
-        ShortVector<ObjectDecal *> pieces;
-        {
-            SpinLockGuard guard(decal_lock);
-            pieces = options.decals;
-            options.decals.clear();
+ObjectDecal *Object::getObjectDecal(int num, int surface) const {
+    ObjectDecal *piece = surface_options[surface].decals[num];
+    piece->update();
+    return piece;
+}
+
+void Object::removeObjectDecal(ObjectDecal *decal, int surface) {
+    SpinLockGuard guard(decal_lock);
+    ShortVector<ObjectDecal *> &pieces = surface_options[surface].decals;
+    for (int i = 0; i < pieces.size(); i++) {
+        if (pieces[i] == decal) {
+            pieces.remove(i, 1);
+            return;
         }
-        for (ObjectDecal *piece : pieces)
-            delete piece;
+    }
+}
+
+// The list is emptied under the lock and the pieces deleted after it, since a piece's
+// destructor takes itself out of this object's list.
+void Object::removeObjectDecals(int surface) {
+    ShortVector<ObjectDecal *> pieces;
+    {
+        SpinLockGuard guard(decal_lock);
+        pieces = surface_options[surface].decals;
+        surface_options[surface].decals.clear();
+    }
+    for (ObjectDecal *piece : pieces)
+        delete piece;
+}
+
+void Object::removeObjectDecals() {
+    for (int i = 0; i < surface_options.size(); i++)
+        removeObjectDecals(i);
+}
+
+void Object::invalidateObjectDecals() {
+    for (const SurfaceOptions &options : surface_options) {
+        for (ObjectDecal *piece : options.decals)
+            piece->setDirty(1);
     }
 }
 

@@ -282,13 +282,17 @@ public:
     int isPropertyInherited(int surface) const { return surface_options[surface].property_private; }
     const char *getPropertyName(int surface) const;
 
-    // Decal pieces of a surface, owned by its list.
+    // Decal pieces of a surface, owned by its list. getObjectDecal brings the piece up to date
+    // first; removeObjectDecal takes out the first entry equal to the piece, keeping the order;
+    // removeObjectDecals deletes the pieces of one surface or of all; invalidateObjectDecals
+    // makes every piece rebuild its geometry.
     int getNumObjectDecals(int surface) const { return surface_options[surface].decals.size(); }
-    ObjectDecal *getObjectDecal(int num, int surface) const {
-        return surface_options[surface].decals[num];
-    }
+    ObjectDecal *getObjectDecal(int num, int surface) const;
     void addObjectDecal(ObjectDecal *decal, int surface);
+    void removeObjectDecal(ObjectDecal *decal, int surface);
+    void removeObjectDecals(int surface);
     void removeObjectDecals();
+    void invalidateObjectDecals();
     SpinLock &getDecalLock() { return decal_lock; }
 
     // Body link.

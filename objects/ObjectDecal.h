@@ -22,6 +22,8 @@ public:
     virtual ObjectDecal *clone(Object *object) const = 0;
     // Brings the geometry up to date before its material is looked at.
     virtual void update() = 0;
+    // 1 makes the next update rebuild the geometry (the surface under it has changed shape).
+    virtual void setDirty(int dirty) = 0;
     virtual Material *getMaterial() const = 0;
     virtual void setMaterial(Material *material) = 0;
     // 1, or 0 when the piece could not be written.

@@ -164,9 +164,6 @@ constexpr signed char INVALID_QUALITY = -1;
 // The texture flag of anisotropy level 1; levels 2 to 16 are Texture::ANISOTROPY_*.
 constexpr int ANISOTROPY_1 = 0x8000;
 
-// A procedural texture stays bound this many frames after it was last rendered.
-constexpr int PROCEDURAL_FRAMES = 64;
-
 template <int N>
 constexpr int count(const int (&)[N]) {
     return N;
@@ -203,6 +200,7 @@ Render::~Render() {
     delete post;
     destroy_builtins(0);
     destroy_frame_textures(0);
+    destroy_queries(0);
     delete color_image;
 }
 
@@ -263,6 +261,7 @@ void Render::reload() {
     RenderHost::get()->createShaders();
     destroy_builtins(0);
     destroy_frame_textures(0);
+    destroy_queries(0);
 }
 
 void Render::releaseResources() {
@@ -272,6 +271,7 @@ void Render::releaseResources() {
     post->destroyResources();
     destroy_builtins(1);
     destroy_frame_textures(1);
+    destroy_queries(1);
 }
 
 void Render::destroy_builtins(int release) {
@@ -513,19 +513,3 @@ void Render::info() const {
 
 // Lists the frame textures, pool by pool; empty pools print nothing.
 void Render::list() const {}
-
-void Render::setProceduralRendered(Texture *texture) {
-    procedurals.append(texture)->data = engine_globals.frame;
-}
-
-/* The frame number wraps to 0 after 2^30 - 1; a stamp from before the wrap gives a negative
- * difference and still counts as recent.
- */
-int Render::isProceduralRendered(Texture *texture) const {
-    auto *node = procedurals.find(texture);
-    return node && node->data != -1 && engine_globals.frame - node->data < PROCEDURAL_FRAMES;
-}
-
-void Render::removeProcedural(Texture *texture) {
-    delete procedurals.remove(texture);
-}

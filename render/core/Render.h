@@ -43,6 +43,7 @@
 #include "corelib/Map.h"
 #include "corelib/String.h"
 #include "math/Mat4.h"
+#include "math/MathConstants.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
 #include "render/core/RenderFramePool.h"
@@ -52,7 +53,9 @@
 class Image;
 class Material;
 class Mesh;
+class MeshDynamic;
 class Node;
+class Query;
 class RenderLights;
 class RenderPost;
 class RenderRenderer;
@@ -632,7 +635,11 @@ public:
     void beginProfiler(const char *name);
     void endProfiler();
 
-    void addStatistics(int counter, int value) { statistics[counter] += value; }
+    // The counters add in unsigned arithmetic: a pass may add any value, and a sum past the
+    // int range wraps instead of overflowing.
+    void addStatistics(int counter, int value) {
+        statistics[counter] = int(unsigned(statistics[counter]) + unsigned(value));
+    }
     int getStatistics(int counter) const { return statistics[counter]; }
 
     // The built-in textures that materials bind for missing inputs (null until made).
@@ -644,11 +651,6 @@ public:
     Texture *getEnvironmentTexture() const { return environment_texture; }
     Texture *getLightNoiseTexture() const { return light_noise_texture; }
     Texture *getLightVCubeTexture() const { return light_vcube_texture; }
-
-    // Procedural textures count as rendered for 64 frames after their last stamp.
-    void setProceduralRendered(Texture *texture);
-    int isProceduralRendered(Texture *texture) const;
-    void removeProcedural(Texture *texture);
 
     /* Frame textures and render targets, one pool per kind. Each getter clamps its sizes, then
      * hands out a pooled object of that size that this frame has not taken yet, or a new one
@@ -712,6 +714,80 @@ public:
     // render_skip_deferred is on.
     int skipDeferred() const;
 
+    /* Per-frame statistics: what the passes drew in this frame, zeroed by beginFrame. */
+    void addLights(int num) { addStatistics(STATISTICS_LIGHTS, num); }
+    void addShadows(int num) { addStatistics(STATISTICS_SHADOWS, num); }
+    void addReflections(int num) { addStatistics(STATISTICS_REFLECTIONS, num); }
+    void addProcedurals(int num) { addStatistics(STATISTICS_PROCEDURALS, num); }
+    void addShaders(int num) { addStatistics(STATISTICS_SHADERS, num); }
+    void addMaterials(int num) { addStatistics(STATISTICS_MATERIALS, num); }
+    void addTriangles(int num) { addStatistics(STATISTICS_TRIANGLES, num); }
+    void addPrimitives(int num) { addStatistics(STATISTICS_PRIMITIVES, num); }
+    void addSurfaces(int num) { addStatistics(STATISTICS_SURFACES, num); }
+    void addDecals(int num) { addStatistics(STATISTICS_DECALS, num); }
+    void addDips(int num) { addStatistics(STATISTICS_DIPS, num); }
+    int getNumLights() const { return statistics[STATISTICS_LIGHTS]; }
+    int getNumShadows() const { return statistics[STATISTICS_SHADOWS]; }
+    int getNumReflections() const { return statistics[STATISTICS_REFLECTIONS]; }
+    int getNumProcedurals() const { return statistics[STATISTICS_PROCEDURALS]; }
+    int getNumShaders() const { return statistics[STATISTICS_SHADERS]; }
+    int getNumMaterials() const { return statistics[STATISTICS_MATERIALS]; }
+    int getNumTriangles() const { return statistics[STATISTICS_TRIANGLES]; }
+    int getNumPrimitives() const { return statistics[STATISTICS_PRIMITIVES]; }
+    int getNumSurfaces() const { return statistics[STATISTICS_SURFACES]; }
+    int getNumDecals() const { return statistics[STATISTICS_DECALS]; }
+    int getNumDips() const { return statistics[STATISTICS_DIPS]; }
+
+    /* Occlusion queries (RenderQueries.cpp), pooled per key: the key is what the query tests,
+     * chosen by the caller. getQuery issues a query for the key (a free one, or a new one
+     * from the render manager; null without one), which the caller begins and ends around
+     * its draw. The results come back in issue order: hasQueryResult tells whether the oldest
+     * pending query of the key has its result, and getQueryResult takes it (1: visible; 1 as
+     * well for a key with nothing pending). Queries of a key that issued none for more than
+     * 64 frames are retired at the end of the frame. The render owns every query.
+     */
+    Query *getQuery(const void *key);
+    int hasQueryResult(const void *key);
+    int getQueryResult(const void *key);
+
+    /* The shared dynamic mesh (RenderQueries.cpp): objects draw their bounding boxes with it
+     * for occlusion queries. Its vertices are 16-byte positions (four floats). It is made
+     * through the render manager on first use (null without one) and belongs to the render,
+     * which deletes it at reload and on device loss; the next call makes a new one.
+     */
+    MeshDynamic *getDynamicMesh();
+
+    /* Reflection records and procedural stamps (RenderFrameRecords.cpp): what the reflection
+     * and procedural passes leave for later frames, keyed by the texture they rendered.
+     *
+     * A reflection record holds the reflection's second texture (not owned), its matrix,
+     * vector, weight and state (-1: the record holds nothing). Every setter creates the record
+     * when missing and marks it updated in this frame; without a record the getters answer
+     * null, the identity, the zero vector, 1 and -1. A record is valid while its state is not
+     * -1 and it was updated less than 64 frames ago. A procedural texture counts as rendered
+     * for 64 frames after its last stamp.
+     *
+     * endFrame resets records that are no longer valid (they stay) and expires old stamps; the
+     * textures of valid records and recent stamps stay taken in the next frame, so no pool
+     * hands them out, and are never deleted by the pools' expiry. Deleting the frame textures
+     * deletes every record and stamp.
+     */
+    int isReflectionValid(Texture *texture) const;
+    void setReflectionTexture(Texture *texture, Texture *value);
+    Texture *getReflectionTexture(Texture *texture) const;
+    void setReflectionMatrix(Texture *texture, const mat4 &value);
+    const mat4 &getReflectionMatrix(Texture *texture) const;
+    void setReflectionVector(Texture *texture, const vec4 &value);
+    const vec4 &getReflectionVector(Texture *texture) const;
+    void setReflectionWeight(Texture *texture, float value);
+    float getReflectionWeight(Texture *texture) const;
+    void setReflectionState(Texture *texture, int value);
+    int getReflectionState(Texture *texture) const;
+    void removeReflection(Texture *texture);
+    void setProceduralRendered(Texture *texture);
+    int isProceduralRendered(Texture *texture) const;
+    void removeProcedural(Texture *texture);
+
 protected:
     // Makes the next restart rebuild every shader, whatever the console variables hold.
     void invalidate_shaders();
@@ -773,7 +849,6 @@ private:
     RenderSharedPtr<Texture> hdr_lens_texture;
 
     int statistics[NUM_STATISTICS] = {};
-    Map<Texture *, int> procedurals;
 
     // The frame-texture pools (RenderFrameTextures.cpp), in the order the listings print them;
     // the two luminance pools take turns as this frame's and the previous frame's.
@@ -833,6 +908,39 @@ private:
     Vector<Texture *> taken_textures;
     Vector<TextureRender *> taken_targets;
     int luminance_current = FRAME_LUMINANCE_0;
+
+    // The reflection records and procedural stamps (RenderFrameRecords.cpp).
+    struct ReflectionRecord {
+        Texture *texture = nullptr;
+        mat4 matrix = mat4_identity;
+        vec4 vector = vec4(0.0f);
+        float weight = 1.0f;
+        int state = -1;
+        int frame = -1;
+    };
+    ReflectionRecord &update_reflection(Texture *texture);
+    const ReflectionRecord &find_reflection(Texture *texture) const;
+    // Keeps the textures of valid records and recent stamps taken and in their pools.
+    void age_frame_records();
+    void keep_frame_texture(Texture *texture, int first, int last);
+    Map<Texture *, ReflectionRecord> reflections;
+    Map<Texture *, int> procedurals;
+
+    // The occlusion queries and the shared dynamic mesh (RenderQueries.cpp).
+    struct PendingQueries {
+        Vector<Query *> queries;
+        int frame = 0;
+    };
+    Query *make_query();
+    // Moves the oldest pending query to the free list and returns it.
+    Query *take_query(Vector<Query *> &pending);
+    void retire_queries();
+    // Deletes them; release frees their GPU objects first (device lost).
+    void destroy_queries(int release);
+    Map<const void *, PendingQueries> queries;
+    Vector<Query *> all_queries;
+    Vector<Query *> free_queries;
+    MeshDynamic *dynamic_mesh = nullptr;
 
     ConsoleCommands commands;
 };

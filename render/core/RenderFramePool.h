@@ -67,6 +67,14 @@ public:
         entries.clear();
     }
 
+    // The entry holding object, if any, counts as taken in frame.
+    void touch(const Object *object, int frame) {
+        for (Entry &entry : entries) {
+            if (entry.object == object)
+                entry.frame = frame;
+        }
+    }
+
     int size() const { return entries.size(); }
     Object *getObject(int num) const { return entries[num].object; }
     int getFrame(int num) const { return entries[num].frame; }

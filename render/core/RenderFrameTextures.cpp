@@ -297,9 +297,11 @@ void Render::endFrame() {
     taken_targets.clear();
     luminance_current =
         luminance_current == FRAME_LUMINANCE_0 ? FRAME_LUMINANCE_1 : FRAME_LUMINANCE_0;
+    age_frame_records();
+    retire_queries();
 }
 
-// The procedural stamps name frame textures: they go with them.
+// The reflection records and procedural stamps name frame textures: they go with them.
 void Render::destroy_frame_textures(int release) {
     for (RenderFramePool<Texture> &pool : texture_pools)
         pool.clear(release);
@@ -307,5 +309,6 @@ void Render::destroy_frame_textures(int release) {
         pool.clear(release);
     taken_textures.clear();
     taken_targets.clear();
+    reflections.clear();
     procedurals.clear();
 }

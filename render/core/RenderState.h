@@ -161,6 +161,8 @@ public:
     virtual int getHeight() const = 0;
 
     Texture *getTexture(int stage, int unit) const { return textures[stage][unit]; }
+    Shader *getShader() const { return shader; }
+    Material *getMaterial() const { return material; }
 
     // Null clears them.
     void setDeferredTextures(const RenderDeferredTextures *textures);

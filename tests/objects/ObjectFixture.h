@@ -178,6 +178,7 @@ public:
         return new RecordingDecal(tag + " copy", material);
     }
     void update() override { updates++; }
+    void setDirty(int value) override { dirty = value; }
     Material *getMaterial() const override { return material; }
     void setMaterial(Material *m) override { material = m; }
     int saveState(Stream &stream) const override { return stream.writeInt(7); }
@@ -185,6 +186,7 @@ public:
     std::string tag;
     Material *material;
     int updates = 0;
+    int dirty = 0;
 };
 
 class RecordingSector : public WorldSectorBase {

@@ -8,54 +8,23 @@
 #include "math/Transform.h"
 #include "render/resources/Mesh.h"
 #include "tests/support/EmbreeScene.h"
+#include "tests/support/MeshSurfacesObject.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// An object whose surfaces and exact hits are those of a mesh the test owns: a box at the
-// origin, a box at x = 3 and a sphere at x = 6.
-class MeshSurfacesObject : public Object {
+// A box at the origin, a box at x = 3 and a sphere at x = 6.
+class ThreeShapesObject : public MeshSurfacesObject {
 public:
-    MeshSurfacesObject() : Object(OBJECT_MESH) {
+    ThreeShapesObject() {
         mesh.addBoxSurface(vec3(2.0f));
         mesh.addBoxSurface(vec3(2.0f));
         mesh.addSphereSurface(0.8f, 8, 12);
         mesh.setSurfaceTransform(translate(3.0f, 0.0f, 0.0f), 1);
         mesh.setSurfaceTransform(translate(6.0f, 0.0f, 0.0f), 2);
-        update_surfaces();
-        update_spatial();
+        updateMesh();
     }
-
-    using Object::getIntersection;
-    Node *clone() const override { return nullptr; }
-    const char *getSurfaceName(int surface) const override {
-        return mesh.getSurface(surface).name;
-    }
-    const BoundBox &getBoundBox() const override { return mesh.getBoundBox(); }
-    const BoundSphere &getBoundSphere() const override { return mesh.getBoundSphere(); }
-    const BoundBox &getBoundBox(int surface) const override {
-        return mesh.getSurface(surface).bound_box;
-    }
-    const BoundSphere &getBoundSphere(int surface) const override {
-        return mesh.getSurface(surface).bound_sphere;
-    }
-    int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal,
-                        vec4 &texcoord, int &triangle, int surface) const override {
-        return mesh.getIntersection(p0, p1, point, normal, texcoord, triangle, surface);
-    }
-    int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec4 &plane, int &triangle,
-                        int surface) const override {
-        return mesh.getIntersection(p0, p1, point, plane, triangle, surface);
-    }
-    int getIntersection(const vec3 &p0, const vec3 &p1, int surface) const override {
-        return mesh.getIntersection(p0, p1, surface);
-    }
-
-    mutable Mesh mesh;
-
-protected:
-    int get_num_surfaces() const override { return mesh.getNumSurfaces(); }
 };
 
 struct ObjectQueryHit {
@@ -69,8 +38,8 @@ struct ObjectQueryHit {
 ObjectQueryHit object_query_nearest(const Object &object, const vec3 &p0, const vec3 &p1,
                                     int mask) {
     ObjectQueryHit hit{};
-    hit.found = object.getIntersection(p0, p1, mask, hit.point, hit.plane, hit.triangle,
-                                       hit.surface);
+    hit.found =
+        object.getIntersection(p0, p1, mask, hit.point, hit.plane, hit.triangle, hit.surface);
     return hit;
 }
 
@@ -81,7 +50,7 @@ using ObjectQueryTest = ObjectTest;
 // The nearest hit takes the first surface along the segment that passes the enabled byte, the
 // intersection flag and the mask; a miss leaves p1 and -1.
 TEST_F(ObjectQueryTest, NearestHitByFlagAndMask) {
-    MeshSurfacesObject object;
+    ThreeShapesObject object;
     const vec3 p0(-5.0f, 0.1f, 0.2f), p1(10.0f, 0.1f, 0.2f);
     object.setIntersectionMask(2, 1);
 
@@ -114,7 +83,7 @@ TEST_F(ObjectQueryTest, NearestHitByFlagAndMask) {
 
 // Each query lists the enabled surfaces whose local bound box it meets, in index order.
 TEST_F(ObjectQueryTest, SurfacesMetBySegmentsAndVolumes) {
-    MeshSurfacesObject object;
+    ThreeShapesObject object;
     Vector<int> surfaces;
     auto listed = [&surfaces](int found) {
         std::vector<int> list(surfaces.begin(), surfaces.end());
@@ -128,11 +97,10 @@ TEST_F(ObjectQueryTest, SurfacesMetBySegmentsAndVolumes) {
               (List{1}));
     EXPECT_EQ(listed(object.getIntersectionSurfaces(vec3(0, 5, 0), vec3(9, 5, 0), surfaces)),
               (List{}));
-    EXPECT_EQ(listed(object.getIntersectionSurfaces(BoundSphere(vec3(4.5f, 0, 0), 1.0f),
-                                                    surfaces)),
+    EXPECT_EQ(listed(object.getIntersectionSurfaces(BoundSphere(vec3(4.5f, 0, 0), 1.0f), surfaces)),
               (List{1, 2}));
-    EXPECT_EQ(listed(object.getIntersectionSurfaces(
-                  BoundBox(vec3(-0.5f, -3, -3), vec3(2.5f, 3, 3)), surfaces)),
+    EXPECT_EQ(listed(object.getIntersectionSurfaces(BoundBox(vec3(-0.5f, -3, -3), vec3(2.5f, 3, 3)),
+                                                    surfaces)),
               (List{0, 1}));
     object.setEnabled(0, 1);
     EXPECT_EQ(listed(object.getIntersectionSurfaces(vec3(-5, 0, 0), vec3(10, 0, 0), surfaces)),
@@ -142,7 +110,7 @@ TEST_F(ObjectQueryTest, SurfacesMetBySegmentsAndVolumes) {
 // Over random segments the nearest hit is Embree's over the same triangles: the distance, the
 // surface, and the plane through the hit point.
 TEST_F(ObjectQueryTest, NearestHitsMatchEmbree) {
-    MeshSurfacesObject object;
+    ThreeShapesObject object;
     Mesh &mesh = object.mesh;
     EmbreeScene embree;
     for (int s = 0; s < mesh.getNumSurfaces(); s++)
@@ -167,8 +135,8 @@ TEST_F(ObjectQueryTest, NearestHitsMatchEmbree) {
         ASSERT_EQ(hit.found, 1) << i;
         EXPECT_NEAR(length(hit.point - p0), t * length(p1 - p0), 1e-4f) << i;
         EXPECT_EQ(hit.surface, int(geometry)) << i;
-        EXPECT_NEAR(dot(vec3(hit.plane.x, hit.plane.y, hit.plane.z), hit.point) + hit.plane.w,
-                    0.0f, 1e-4f)
+        EXPECT_NEAR(dot(vec3(hit.plane.x, hit.plane.y, hit.plane.z), hit.point) + hit.plane.w, 0.0f,
+                    1e-4f)
             << i;
         ObjectIntersection exact;
         ASSERT_EQ(object.getSurfaceIntersection(p0, p1, &exact, hit.surface), 1) << i;

@@ -305,6 +305,60 @@ TEST_F(ObjectSurfaceTest, ARebuildReleasesDecalPiecesAndSectorEntries) {
     EXPECT_EQ(objectEvents(), (std::vector<std::string>{"decal delete c"}));
 }
 
+namespace {
+
+// A piece that, as decal pieces do, takes itself out of its surface's list when deleted.
+class LeavingDecal : public RecordingDecal {
+public:
+    LeavingDecal(std::string tag, Object *object, int surface)
+        : RecordingDecal(std::move(tag)), object(object), surface(surface) {}
+    ~LeavingDecal() override { object->removeObjectDecal(this, surface); }
+
+private:
+    Object *object;
+    int surface;
+};
+
+} // namespace
+
+// Pieces that leave their list in their destructors can be deleted by the list's owner: the
+// lock is not held while they go.
+TEST_F(ObjectSurfaceTest, DecalPieceListsOfOneSurface) {
+    SurfaceObject object;
+    auto *a = new LeavingDecal("a", &object, 1);
+    auto *b = new LeavingDecal("b", &object, 1);
+    auto *c = new LeavingDecal("c", &object, 1);
+    auto *d = new LeavingDecal("d", &object, 2);
+    for (ObjectDecal *piece :
+         {(ObjectDecal *)a, (ObjectDecal *)b, (ObjectDecal *)c, (ObjectDecal *)b})
+        object.addObjectDecal(piece, 1);
+    object.addObjectDecal(d, 2);
+
+    object.removeObjectDecal(b, 2);
+    EXPECT_EQ(object.getNumObjectDecals(1), 4);
+    object.removeObjectDecal(b, 1);
+    ASSERT_EQ(object.getNumObjectDecals(1), 3);
+    EXPECT_EQ(c->updates, 0);
+    EXPECT_EQ(object.getObjectDecal(0, 1), a);
+    EXPECT_EQ(object.getObjectDecal(1, 1), c);
+    EXPECT_EQ(object.getObjectDecal(2, 1), b);
+    EXPECT_EQ(c->updates, 1);
+    object.removeObjectDecal(b, 1);
+    EXPECT_EQ(object.getNumObjectDecals(1), 2);
+
+    object.invalidateObjectDecals();
+    EXPECT_EQ(a->dirty + c->dirty + d->dirty, 3);
+    EXPECT_EQ(b->dirty, 0);
+    delete b;
+
+    objectEvents().clear();
+    object.removeObjectDecals(1);
+    EXPECT_EQ(objectEvents(), (std::vector<std::string>{"decal delete a", "decal delete c"}));
+    EXPECT_EQ(object.getNumObjectDecals(1), 0);
+    ASSERT_EQ(object.getNumObjectDecals(2), 1);
+    EXPECT_EQ(object.getObjectDecal(0, 2), d);
+}
+
 TEST_F(ObjectSurfaceTest, DeletingAnObjectDeletesItsBodyPiecesAndPrivateCopies) {
     RecordingSector sector;
     auto *object = new SurfaceObject({"a", "b"});

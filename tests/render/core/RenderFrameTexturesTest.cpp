@@ -50,6 +50,12 @@ public:
     Texture *createTextureGlow(int w, int h) override { return make("glow", w, h, 0); }
     Texture *createTextureHDR(int w, int h) override { return make("hdr", w, h, 0); }
     Texture *createTextureShadowDepthOmni(int size) override { return make("omni", size, size, 0); }
+    Texture *createTextureReflection2D(int size) override {
+        return make("reflection 2d", size, size, 0);
+    }
+    Texture *createTextureReflectionCube(int size) override {
+        return make("reflection cube", size, size, 0);
+    }
     Texture *createTextureProcedural(int w, int h, int fmt) override {
         return make("procedural", w, h, fmt);
     }
@@ -333,6 +339,146 @@ TEST_F(RenderFrameTexturesTest, DeferredPassesAreSkippedByTheBackEndOrTheVariabl
             EXPECT_EQ(r.skipDeferred(), unsupported || skip ? 1 : 0);
         }
     }
+}
+
+struct ReflectionValidCase {
+    int state;
+    int age; // frames since the last update
+    int valid;
+};
+
+// Without a record every getter answers the defaults; a setter makes the record, and it is
+// valid while its state is set and it is younger than 64 frames.
+TEST_F(RenderFrameTexturesTest, ReflectionRecordsAreValidFor64Frames) {
+    PoolRender &r = makePoolRender();
+    FakeTexture key, second;
+    EXPECT_EQ(r.isReflectionValid(&key), 0);
+    EXPECT_EQ(r.getReflectionTexture(&key), nullptr);
+    EXPECT_EQ(r.getReflectionMatrix(&key), mat4_identity);
+    EXPECT_EQ(r.getReflectionVector(&key), vec4(0.0f));
+    EXPECT_EQ(r.getReflectionWeight(&key), 1.0f);
+    EXPECT_EQ(r.getReflectionState(&key), -1);
+
+    mat4 matrix;
+    matrix.setTranslate(vec3(1.0f, 2.0f, 3.0f));
+    r.setReflectionTexture(&key, &second);
+    r.setReflectionMatrix(&key, matrix);
+    r.setReflectionVector(&key, vec4(1.0f, 2.0f, 3.0f, 4.0f));
+    r.setReflectionWeight(&key, 0.25f);
+    EXPECT_EQ(r.isReflectionValid(&key), 0);
+    EXPECT_EQ(r.getReflectionTexture(&key), &second);
+    EXPECT_EQ(r.getReflectionMatrix(&key), matrix);
+    EXPECT_EQ(r.getReflectionVector(&key), vec4(1.0f, 2.0f, 3.0f, 4.0f));
+    EXPECT_EQ(r.getReflectionWeight(&key), 0.25f);
+    r.removeReflection(&key);
+    EXPECT_EQ(r.getReflectionTexture(&key), nullptr);
+
+    for (ReflectionValidCase c : {ReflectionValidCase{0, 0, 1},
+                                  {2, 63, 1},
+                                  {0, 64, 0},
+                                  {-1, 0, 0},
+                                  {1, 1000, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.state << " " << c.age);
+        engine_globals.frame = 100;
+        r.setReflectionState(&key, c.state);
+        engine_globals.frame += c.age;
+        EXPECT_EQ(r.isReflectionValid(&key), c.valid);
+    }
+}
+
+// A record whose state is -1 is reset at the end of the frame, even one updated in it.
+TEST_F(RenderFrameTexturesTest, EmptyReflectionRecordsAreResetAtTheEndOfTheFrame) {
+    PoolRender &r = makePoolRender();
+    FakeTexture key, second;
+    r.setReflectionTexture(&key, &second);
+    r.setReflectionWeight(&key, 0.5f);
+    r.setReflectionState(&key, -1);
+    endFrames(1);
+    EXPECT_EQ(r.getReflectionTexture(&key), nullptr);
+    EXPECT_EQ(r.getReflectionWeight(&key), 1.0f);
+
+    r.setReflectionTexture(&key, &second);
+    r.setReflectionState(&key, 3);
+    endFrames(64);
+    r.endFrame();
+    EXPECT_EQ(r.getReflectionTexture(&key), nullptr);
+    EXPECT_EQ(r.getReflectionState(&key), -1);
+}
+
+// While a record is valid, neither of its textures is handed out again, and neither expires
+// from its pool however long ago a pass last took it; once it lapses both are free again.
+TEST_F(RenderFrameTexturesTest, ValidReflectionsKeepTheirTextures) {
+    PoolRender &r = makePoolRender();
+    Texture *cube = r.getTextureReflectionCube(128);
+    Texture *flat = r.getTextureReflection2D(128);
+    for (int frame = 0; frame < 300; frame++) {
+        r.setReflectionTexture(cube, flat);
+        r.setReflectionState(cube, 1);
+        endFrames(1);
+        ASSERT_TRUE(r.isReflectionValid(cube));
+    }
+    EXPECT_EQ(deleted("reflection cube 1"), 0);
+    EXPECT_EQ(deleted("reflection 2d 2"), 0);
+    EXPECT_NE(r.getTextureReflectionCube(128), cube);
+    EXPECT_NE(r.getTextureReflection2D(128), flat);
+
+    endFrames(64);
+    endFrames(1);
+    EXPECT_EQ(r.getTextureReflectionCube(128), cube);
+    EXPECT_EQ(r.getTextureReflection2D(128), flat);
+}
+
+// A stamped procedural texture stays out of its pool for 64 frames and does not expire while
+// it is stamped; then the stamp lapses and the texture is free.
+TEST_F(RenderFrameTexturesTest, ProceduralStampsKeepTheirTextures) {
+    PoolRender &r = makePoolRender();
+    Texture *procedural = r.getTextureProcedural(32, 32, Texture::FORMAT_RGBA8);
+    for (int frame = 0; frame < 300; frame++) {
+        r.setProceduralRendered(procedural);
+        endFrames(1);
+    }
+    EXPECT_EQ(deleted("procedural 1"), 0);
+    EXPECT_EQ(r.isProceduralRendered(procedural), 1);
+    Texture *other = r.getTextureProcedural(32, 32, Texture::FORMAT_RGBA8);
+    EXPECT_NE(other, procedural);
+    r.releaseTexture(other);
+
+    endFrames(62);
+    EXPECT_EQ(r.isProceduralRendered(procedural), 1);
+    EXPECT_EQ(r.getTextureProcedural(32, 32, Texture::FORMAT_RGBA8), other);
+    endFrames(1);
+    EXPECT_EQ(r.isProceduralRendered(procedural), 0);
+    r.endFrame();
+    EXPECT_EQ(r.getTextureProcedural(32, 32, Texture::FORMAT_RGBA8), procedural);
+    r.removeProcedural(procedural);
+    EXPECT_EQ(r.isProceduralRendered(procedural), 0);
+}
+
+// An expired stamp stays expired in the first frames after the frame number wrapped, when
+// the frame is still below 64.
+TEST_F(RenderFrameTexturesTest, ExpiredStampsStayExpiredNearFrameZero) {
+    PoolRender &r = makePoolRender();
+    Texture *procedural = r.getTextureProcedural(32, 32, Texture::FORMAT_RGBA8);
+    r.setProceduralRendered(procedural);
+    endFrames(64);
+    r.endFrame();
+    engine_globals.frame = 10;
+    r.endFrame();
+    EXPECT_EQ(r.isProceduralRendered(procedural), 0);
+    EXPECT_EQ(r.getTextureProcedural(32, 32, Texture::FORMAT_RGBA8), procedural);
+}
+
+// Reload deletes the records and stamps with the textures they name.
+TEST_F(RenderFrameTexturesTest, ReloadForgetsReflectionsAndStamps) {
+    PoolRender &r = makePoolRender();
+    Texture *cube = r.getTextureReflectionCube(64);
+    r.setReflectionState(cube, 1);
+    r.setProceduralRendered(cube);
+    r.reload();
+    EXPECT_EQ(deleted("reflection cube 1"), 1);
+    EXPECT_EQ(r.getReflectionState(cube), -1);
+    EXPECT_EQ(r.isProceduralRendered(cube), 0);
+    endFrames(1);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -326,6 +328,45 @@ TEST_F(RenderTest, EveryFrameStartsWithZeroCounters) {
     r.beginFrame();
     for (int counter = 0; counter < Render::NUM_STATISTICS; counter++)
         EXPECT_EQ(r.getStatistics(counter), 0) << counter;
+}
+
+struct StatisticsCase {
+    void (Render::*add)(int);
+    int (Render::*get)() const;
+    int counter;
+};
+
+// Each named counter adds into its own slot only; sums past the int range wrap.
+TEST_F(RenderTest, EachStatisticsCounterHasItsOwnSlot) {
+    const StatisticsCase cases[] = {
+        {&Render::addLights, &Render::getNumLights, Render::STATISTICS_LIGHTS},
+        {&Render::addShadows, &Render::getNumShadows, Render::STATISTICS_SHADOWS},
+        {&Render::addReflections, &Render::getNumReflections, Render::STATISTICS_REFLECTIONS},
+        {&Render::addProcedurals, &Render::getNumProcedurals, Render::STATISTICS_PROCEDURALS},
+        {&Render::addShaders, &Render::getNumShaders, Render::STATISTICS_SHADERS},
+        {&Render::addMaterials, &Render::getNumMaterials, Render::STATISTICS_MATERIALS},
+        {&Render::addTriangles, &Render::getNumTriangles, Render::STATISTICS_TRIANGLES},
+        {&Render::addPrimitives, &Render::getNumPrimitives, Render::STATISTICS_PRIMITIVES},
+        {&Render::addSurfaces, &Render::getNumSurfaces, Render::STATISTICS_SURFACES},
+        {&Render::addDecals, &Render::getNumDecals, Render::STATISTICS_DECALS},
+        {&Render::addDips, &Render::getNumDips, Render::STATISTICS_DIPS},
+    };
+    ASSERT_EQ(int(std::size(cases)), Render::NUM_STATISTICS);
+    TestRender &r = makeRender();
+    for (const StatisticsCase &c : cases)
+        (r.*c.add)(100 * (c.counter + 1));
+    for (const StatisticsCase &c : cases) {
+        SCOPED_TRACE(c.counter);
+        EXPECT_EQ((r.*c.get)(), 100 * (c.counter + 1));
+        EXPECT_EQ(r.getStatistics(c.counter), 100 * (c.counter + 1));
+    }
+    r.addDips(-1000);
+    EXPECT_EQ(r.getNumDips(), 100);
+    r.addTriangles(INT_MAX);
+    EXPECT_EQ(r.getNumTriangles(), INT_MIN + 700 - 1);
+    r.beginFrame();
+    for (const StatisticsCase &c : cases)
+        EXPECT_EQ((r.*c.get)(), 0) << c.counter;
 }
 
 TEST_F(RenderTest, InfoNamesTheRenderer) {
