@@ -54,6 +54,7 @@ void ObjectMesh::bind_mesh(const char *mesh_name, Mesh *given) {
     mesh = objectMeshLoad(name.get(), given);
     last_mesh = nullptr;
     update_surfaces();
+    update_spatial();
 }
 
 void ObjectMesh::setMesh(const char *mesh_name) {

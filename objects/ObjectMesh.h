@@ -105,6 +105,16 @@ public:
     // 1 when the light and the object are both immovable and no triangle of the surface lies
     // in the light's sphere.
     int isOutsideLight(Light *light, int surface) const override;
+    // The run of records that begins at surface; the light forms draw only the record given
+    // with its triangle subset when the light and the object are immovable.
+    RenderSurface *render(int pass, RenderSurface *surface) override;
+    RenderSurface *render(int pass, Light *light, RenderSurface *surface) override;
+    RenderSurface *renderShadow(int pass, RenderSurface *surface) override;
+    RenderSurface *renderShadow(int pass, Light *light, RenderSurface *surface) override;
+    // Only the records whose object (or an ancestor) carries a rigid body draw.
+    RenderSurface *renderVelocity(int pass, RenderSurface *surface) override;
+    using Object::render;
+    using Object::renderShadow;
 
     int loadWorld(const Xml *xml) override;
     int saveWorld(Xml *xml) const override;
@@ -131,6 +141,12 @@ private:
     template <class Value>
     Value get_vertex(const char *function, Value MeshVertex::*field, int num, int surface);
     void bind_mesh(const char *mesh_name, Mesh *mesh);
+    // The drawing steps: resolve, shader and material, binding and patches; the run itself;
+    // the counters, patches off and unbinding before another node type. Each object of a run
+    // keeps the mesh it drew.
+    Mesh *begin_run(int pass, RenderSurface *surface);
+    RenderSurface *draw_run(Mesh *m, RenderSurface *surface);
+    RenderSurface *end_run(Mesh *m, RenderSurface *next, int triangles, int surfaces, int dips);
     // The light's local bound sphere in this object's space.
     BoundSphere light_sphere(const Light *light) const;
     int uses_light_subset(const Light *light) const;

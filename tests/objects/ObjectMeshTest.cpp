@@ -3,10 +3,12 @@
 // random points checked in numpy, and the lights' triangle subsets.
 
 #include "tests/objects/ObjectFixture.h"
+#include "tests/render/core/RenderDoubles.h"
 
 #include "math/Random.h"
 #include "math/Transform.h"
 #include "objects/ObjectMesh.h"
+#include "objects/RenderSurface.h"
 #include "render/core/NULLMesh.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/core/RenderManager.h"
@@ -28,9 +30,23 @@ namespace {
 
 // A back end's subset cache: a key's triangles (those whose box meets the sphere) are found on
 // its first use and kept, whatever sphere later comes with the key.
+// It also records what the drawing asks of it ("bind", "draw 0", "instanced 0 x2", "subset 1").
 class SubsetMesh : public NULLMesh {
 public:
+    void bind() override { calls.push_back("bind"); }
+    void enable() override { calls.push_back("enable"); }
+    void disable() override { calls.push_back("disable"); }
+    void unbind() override { calls.push_back("unbind"); }
+    int renderSurface(int surface) override {
+        calls.push_back("draw " + std::to_string(surface));
+        return getSurface(surface).num_indices / 3;
+    }
+    int renderInstancedSurface(int num, int surface) override {
+        calls.push_back("instanced " + std::to_string(surface) + " x" + std::to_string(num));
+        return num * getSurface(surface).num_indices / 3;
+    }
     int renderSurface(uint64_t key, const BoundSphere &bs, int surface) override {
+        calls.push_back("subset " + std::to_string(surface));
         const std::vector<int> &triangles = subset(key, bs, surface);
         drawn.push_back(triangles);
         return int(triangles.size());
@@ -45,6 +61,7 @@ public:
 
     std::map<std::pair<uint64_t, int>, std::vector<int>> subsets;
     std::vector<std::vector<int>> drawn;
+    std::vector<std::string> calls;
 
 private:
     const std::vector<int> &subset(uint64_t key, const BoundSphere &bs, int surface) {
@@ -79,34 +96,40 @@ MeshVertex objectMeshVertex(const vec3 &position, const vec3 &normal) {
     return v;
 }
 
+// A mesh file of the box "box" (size 2) and, above it, the surface "cap" of two triangles.
+std::string objectMeshBoxCap(const std::string &path) {
+    Mesh mesh;
+    mesh.addBoxSurface(vec3(2.0f));
+    const vec3 up(0.0f, 0.0f, 1.0f);
+    MeshVertex cap[4] = {objectMeshVertex(vec3(-1.0f, -1.0f, 3.0f), up),
+                         objectMeshVertex(vec3(1.0f, -1.0f, 3.0f), up),
+                         objectMeshVertex(vec3(1.0f, 1.0f, 3.0f), up),
+                         objectMeshVertex(vec3(-1.0f, 1.0f, 3.0f), up)};
+    int indices[6] = {0, 1, 2, 2, 3, 0};
+    mesh.addSurface("cap", cap, 4, indices, 6);
+    EXPECT_EQ(mesh.save(path.c_str()), 1) << path;
+    return path;
+}
+
+std::string objectMeshTempDir() {
+    std::string pattern = testing::TempDir() + "velorin-object-mesh-XXXXXX";
+    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+    return pattern + "/";
+}
+
 class ObjectMeshTest : public ObjectTest {
 protected:
     void SetUp() override {
         saved = engine_globals;
         engine_globals.render_manager = &manager;
-        std::string pattern = testing::TempDir() + "velorin-object-mesh-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern + "/";
+        root = objectMeshTempDir();
     }
     void TearDown() override {
         engine_globals = saved;
         std::filesystem::remove_all(root);
     }
 
-    // A mesh file of the box "box" (size 2) and, above it, the surface "cap" of two
-    // triangles; the path.
-    std::string writeBoxCap(const char *name) {
-        Mesh mesh;
-        mesh.addBoxSurface(vec3(2.0f));
-        const vec3 up(0.0f, 0.0f, 1.0f);
-        MeshVertex cap[4] = {objectMeshVertex(vec3(-1.0f, -1.0f, 3.0f), up),
-                             objectMeshVertex(vec3(1.0f, -1.0f, 3.0f), up),
-                             objectMeshVertex(vec3(1.0f, 1.0f, 3.0f), up),
-                             objectMeshVertex(vec3(-1.0f, 1.0f, 3.0f), up)};
-        int indices[6] = {0, 1, 2, 2, 3, 0};
-        mesh.addSurface("cap", cap, 4, indices, 6);
-        return save(mesh, name);
-    }
+    std::string writeBoxCap(const char *name) { return objectMeshBoxCap(root + name); }
     std::string save(const Mesh &mesh, const char *name) {
         std::string path = root + name;
         EXPECT_EQ(mesh.save(path.c_str()), 1) << path;
@@ -488,4 +511,246 @@ TEST_F(ObjectMeshTest, LightSubsetsAreKeyedByBothIds) {
     EXPECT_EQ(z.isOutsideLight(&near, 1), 1);
     near.setImmovable(0);
     EXPECT_EQ(z.isOutsideLight(&near, 1), 0) << "a light that may move has no subset";
+}
+
+namespace {
+
+// The render object of the drawing tests: instancing as asked with two instances per draw, and
+// the instancing mode in which a single instance is handed over as rows too.
+class InstancingRender : public TestRender {
+public:
+    InstancingRender(int instancing, int single) : TestRender({instancing, 0}), single(single) {}
+
+    int getMaxInstances() const override { return 2; }
+    void *getInstanceData() override { return rows; }
+    int isInstancedSingle() const override { return single; }
+
+    alignas(16) float rows[2 * 12] = {};
+    int single;
+};
+
+// A rigid body with fixed velocities.
+class VelocityBody : public Body {
+public:
+    struct Rigid : BodyRigidBase {
+        void update_enabled() override {}
+        const BoundBox &getWorldBoundBox() const override { return box; }
+        const vec3 &getLinearVelocity() const override { return linear; }
+        const vec3 &getAngularVelocity() const override { return angular; }
+        vec3 getWorldVelocity(const vec3 &) const override { return linear; }
+
+        BoundBox box;
+        vec3 linear, angular;
+    };
+
+    VelocityBody(const vec3 &linear, const vec3 &angular) : Body(BODY_RIGID) {
+        rigid.linear = linear;
+        rigid.angular = angular;
+    }
+    Body *clone(Object *) const override { return nullptr; }
+    BodyRigidBase *getBodyRigid() override { return &rigid; }
+
+    Rigid rigid;
+};
+
+class ObjectMeshRenderTest : public RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        engine_globals.render_manager = &manager;
+        root = objectMeshTempDir();
+        path = objectMeshBoxCap(root + "draw.mesh");
+    }
+    void TearDown() override {
+        destroyRender();
+        RenderFixture::TearDown();
+        std::filesystem::remove_all(root);
+    }
+
+    InstancingRender &useRender(int instancing, int single) {
+        destroyRender();
+        auto *made = new InstancingRender(instancing, single);
+        render.reset(made);
+        engine_globals.render = made;
+        made->getRenderer()->setModelview(translate(0.0f, 0.0f, -10.0f));
+        return *made;
+    }
+    // A record per object for the surface, drawn with the shader, linked in order.
+    std::vector<RenderSurface> records(const std::vector<ObjectMesh *> &objects, int surface) {
+        std::vector<RenderSurface> list(objects.size());
+        for (size_t i = 0; i < objects.size(); i++) {
+            list[i].set(objects[i], surface);
+            list[i].shader = &shader;
+            list[i].previous = i > 0 ? &list[i - 1] : nullptr;
+        }
+        for (size_t i = 0; i + 1 < list.size(); i++)
+            list[i].next = &list[i + 1];
+        return list;
+    }
+    // The objects of the file, placed apart, all with the material.
+    std::vector<std::unique_ptr<ObjectMesh>> objects(int num, const char *material = "stone") {
+        std::vector<std::unique_ptr<ObjectMesh>> made;
+        for (int i = 0; i < num; i++) {
+            made.push_back(std::make_unique<ObjectMesh>(path.c_str()));
+            made.back()->setWorldTransform(translate(float(i) * 5.0f, 1.0f, 0.0f));
+            made.back()->setMaterial(material, 0);
+            made.back()->setMaterial(material, 1);
+        }
+        return made;
+    }
+    static SubsetMesh &meshOf(ObjectMesh &object) {
+        return *static_cast<SubsetMesh *>(object.getMesh());
+    }
+    // The rows each parameter received, by parameter index, in order.
+    std::vector<std::vector<float>> rowsOf(int location) const {
+        std::vector<std::vector<float>> rows;
+        for (const FakeShader::Call &call : shader.calls) {
+            if (call.kind == "rows" && call.location == location)
+                rows.push_back(call.values);
+        }
+        return rows;
+    }
+    // The first three rows of the renderer's modelview times each object's transform.
+    std::vector<float> expectedRows(const std::vector<ObjectMesh *> &drawn) const {
+        std::vector<float> rows;
+        for (const ObjectMesh *object : drawn) {
+            mat4 m = render->getRenderer()->getModelview() * object->getWorldTransform();
+            for (int row = 0; row < 3; row++) {
+                for (int column = 0; column < 4; column++)
+                    rows.push_back(m.element(row, column));
+            }
+        }
+        return rows;
+    }
+
+    ObjectTestWorld world;
+    SubsetManager manager;
+    FakeShader shader{{"s_transform", "s_instances", "s_mesh_linear_velocity",
+                       "s_mesh_angular_velocity"}};
+    std::string root;
+    std::string path;
+};
+
+constexpr int OBJECT_MESH_PASS = RenderSurface::PASS_DEFERRED;
+
+} // namespace
+
+// Two objects of one file and material next to each other in the list: one instanced call with
+// both transforms; without instancing two draws with the vertex data bound once.
+TEST_F(ObjectMeshRenderTest, AdjacentObjectsShareTheDraw) {
+    for (int instancing : {1, 0}) {
+        InstancingRender &r = useRender(instancing, 0);
+        shader.calls.clear();
+        auto made = objects(2);
+        std::vector<RenderSurface> list = records({made[0].get(), made[1].get()}, 0);
+        EXPECT_EQ(made[0]->render(OBJECT_MESH_PASS, &list[0]), nullptr);
+        SubsetMesh &mesh = meshOf(*made[0]);
+        std::vector<float> both = expectedRows({made[0].get(), made[1].get()});
+        if (instancing) {
+            EXPECT_EQ(mesh.calls, (std::vector<std::string>{"bind", "enable", "instanced 0 x2",
+                                                            "disable", "unbind"}));
+            EXPECT_EQ(r.getNumDips(), 1);
+            EXPECT_EQ(rowsOf(1), std::vector<std::vector<float>>{both});
+        } else {
+            EXPECT_EQ(mesh.calls, (std::vector<std::string>{"bind", "enable", "draw 0", "draw 0",
+                                                            "disable", "unbind"}));
+            EXPECT_EQ(r.getNumDips(), 2);
+            std::vector<std::vector<float>> transforms = rowsOf(0);
+            ASSERT_EQ(transforms.size(), 2u);
+            EXPECT_EQ(transforms[0], std::vector<float>(both.begin(), both.begin() + 12));
+            EXPECT_EQ(transforms[1], std::vector<float>(both.begin() + 12, both.end()));
+        }
+        EXPECT_EQ(r.getStatistics(Render::STATISTICS_SURFACES), 2);
+        EXPECT_EQ(r.getNumTriangles(), 24);
+        mesh.calls.clear();
+    }
+}
+
+// A run longer than the render's instance limit is cut there; the next call goes on without
+// binding the mesh again. A record of another material starts a run of its own.
+TEST_F(ObjectMeshRenderTest, RunsSplitAtTheInstanceLimit) {
+    for (int single : {0, 1}) {
+        InstancingRender &r = useRender(1, single);
+        shader.calls.clear();
+        auto made = objects(3);
+        std::vector<RenderSurface> list =
+            records({made[0].get(), made[1].get(), made[2].get()}, 1);
+        EXPECT_EQ(made[0]->render(OBJECT_MESH_PASS, &list[0]), &list[2]);
+        EXPECT_EQ(made[2]->render(OBJECT_MESH_PASS, &list[2]), nullptr);
+        SubsetMesh &mesh = meshOf(*made[0]);
+        EXPECT_EQ(mesh.calls, (std::vector<std::string>{"bind", "enable", "instanced 1 x2",
+                                                        "instanced 1 x1", "disable", "unbind"}));
+        EXPECT_EQ(r.getNumDips(), 2);
+        EXPECT_EQ(r.getStatistics(Render::STATISTICS_SURFACES), 3);
+        EXPECT_EQ(r.getNumTriangles(), 6);
+        // A single instance goes over as rows only in the instancing mode that wants them.
+        EXPECT_EQ(rowsOf(1).size(), single ? 2u : 1u) << single;
+        mesh.calls.clear();
+    }
+
+    useRender(1, 0);
+    auto mixed = objects(2);
+    mixed[1]->setMaterial("metal", 0);
+    std::vector<RenderSurface> list = records({mixed[0].get(), mixed[1].get()}, 0);
+    EXPECT_EQ(mixed[0]->render(OBJECT_MESH_PASS, &list[0]), &list[1]);
+    EXPECT_EQ(mixed[1]->renderShadow(RenderSurface::PASS_SHADOW, &list[1]), nullptr);
+    EXPECT_EQ(meshOf(*mixed[0]).calls,
+              (std::vector<std::string>{"bind", "enable", "instanced 0 x1", "instanced 0 x1",
+                                        "disable", "unbind"}));
+}
+
+// Between an immovable light and immovable objects the lit pass draws the record's cached
+// triangles near the light alone; once the light may move the whole run draws again.
+TEST_F(ObjectMeshRenderTest, LitPassDrawsTheSubset) {
+    InstancingRender &r = useRender(1, 1);
+    auto made = objects(2);
+    LightOmni light(vec4(1.0f), vec3(2.6f));
+    light.setWorldTransform(translate(0.0f, 1.0f, 3.5f));
+    light.setImmovable(1);
+    made[0]->setImmovable(1);
+    made[1]->setImmovable(1);
+    std::vector<RenderSurface> list = records({made[0].get(), made[1].get()}, 1);
+    EXPECT_EQ(made[0]->render(RenderSurface::PASS_LIGHT_OMNI, &light, &list[0]), &list[1]);
+    EXPECT_EQ(made[0]->isOutsideLight(&light, 1), 0);
+    EXPECT_EQ(made[1]->isOutsideLight(&light, 1), 1) << "the second object lies 5 units away";
+    EXPECT_EQ(r.getNumTriangles(), 2);
+    EXPECT_EQ(r.getNumDips(), 1);
+
+    light.setImmovable(0);
+    EXPECT_EQ(made[0]->renderShadow(RenderSurface::PASS_SHADOW, &light, &list[0]), nullptr);
+    EXPECT_EQ(meshOf(*made[0]).calls,
+              (std::vector<std::string>{"bind", "enable", "subset 1", "bind", "enable",
+                                        "instanced 1 x2", "disable", "unbind"}));
+    EXPECT_EQ(r.getNumTriangles(), 6);
+}
+
+// The velocity pass draws the records whose object carries a rigid body, with its velocities
+// over the render's maximum velocity, and passes over the others inside the run.
+TEST_F(ObjectMeshRenderTest, VelocityPassSkipsObjectsWithoutBodies) {
+    InstancingRender &r = useRender(0, 0);
+    r.setMotionBlurMaxVelocity(4.0f);
+    auto made = objects(3);
+    made[0]->setBody(new VelocityBody(vec3(4.0f, 8.0f, 12.0f), vec3(0.0f, 0.0f, 2.0f)), 0);
+    made[2]->setBody(new VelocityBody(vec3(-4.0f, 0.0f, 0.0f), vec3(1.0f, 0.0f, 0.0f)), 0);
+    EXPECT_EQ(made[0]->hasVelocity(), 1);
+    EXPECT_EQ(made[1]->hasVelocity(), 0);
+    std::vector<RenderSurface> list =
+        records({made[0].get(), made[1].get(), made[2].get()}, 0);
+    EXPECT_EQ(made[0]->renderVelocity(RenderSurface::PASS_VELOCITY, &list[0]), nullptr);
+    EXPECT_EQ(meshOf(*made[0]).calls, (std::vector<std::string>{"bind", "enable", "draw 0",
+                                                                "draw 0", "disable", "unbind"}));
+    EXPECT_EQ(r.getNumDips(), 2);
+    std::vector<std::vector<float>> linear, angular;
+    for (const FakeShader::Call &call : shader.calls) {
+        if (call.location == 2)
+            linear.push_back(call.values);
+        if (call.location == 3)
+            angular.push_back(call.values);
+    }
+    EXPECT_EQ(linear, (std::vector<std::vector<float>>{{1.0f, 2.0f, 3.0f}, {-1.0f, 0.0f, 0.0f}}));
+    EXPECT_EQ(angular,
+              (std::vector<std::vector<float>>{{0.0f, 0.0f, 0.5f}, {0.25f, 0.0f, 0.0f}}));
+    std::vector<std::vector<float>> transforms = rowsOf(0);
+    ASSERT_FALSE(transforms.empty());
+    EXPECT_EQ(transforms.back(), expectedRows({made[2].get()}));
 }
