@@ -1,6 +1,14 @@
 #include "objects/MeshInstances.h"
 
+#include "math/Simd.h"
 #include "objects/Object.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/Render.h"
+#include "render/core/RenderRenderer.h"
+#include "render/core/RenderState.h"
+#include "render/resources/Mesh.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -113,4 +121,61 @@ void filterInstances(Vector<const MeshInstance *> &out, const Vector<const MeshI
         if (dot(d, d) <= radius * radius)
             out.append(instance);
     }
+}
+
+namespace {
+
+// Rows made at a time for the draws without instancing.
+constexpr int MESH_INSTANCE_GROUP = 64;
+
+void mesh_instance_rows(float *rows, const mat4 &modelview, const MeshInstance *const *list,
+                        int num) {
+    const mat4 *transforms[MESH_INSTANCE_GROUP];
+    for (int done = 0; done < num; done += MESH_INSTANCE_GROUP) {
+        int count = std::min(MESH_INSTANCE_GROUP, num - done);
+        for (int i = 0; i < count; i++)
+            transforms[i] = &list[done + i]->transform;
+        Simd::mulMat4Rows(rows + done * 12, modelview, transforms, count);
+    }
+}
+
+} // namespace
+
+// In the instancing mode the back end reads the transforms from the instances alone; otherwise
+// the first copy's rows also go to "s_transform".
+void renderInstances(Mesh *mesh, const mat4 &modelview, const Vector<const MeshInstance *> &list,
+                     int surface) {
+    Render *render = engine_globals.render;
+    RenderRenderer *renderer = render->getRenderer();
+    RenderState *state = render->getState();
+    int triangles = 0, dips = 0;
+    if (render->getInstancing()) {
+        int limit = render->getMaxInstances();
+        auto *rows = static_cast<float *>(render->getInstanceData());
+        for (int done = 0; done < list.size() && limit > 0 && rows != nullptr; done += limit) {
+            int count = std::min(limit, list.size() - done);
+            mesh_instance_rows(rows, modelview, list.get() + done, count);
+            if (!render->isInstancedSingle())
+                renderer->setTransform(rows);
+            renderer->setInstanceTransforms(rows, count);
+            state->flushShader();
+            triangles += mesh->renderInstancedSurface(count, surface);
+            dips++;
+        }
+    } else {
+        alignas(16) float rows[MESH_INSTANCE_GROUP * 12];
+        for (int done = 0; done < list.size(); done += MESH_INSTANCE_GROUP) {
+            int count = std::min(MESH_INSTANCE_GROUP, list.size() - done);
+            mesh_instance_rows(rows, modelview, list.get() + done, count);
+            for (int i = 0; i < count; i++) {
+                renderer->setTransform(rows + i * 12);
+                state->flushShader();
+                triangles += mesh->renderSurface(surface);
+            }
+            dips += count;
+        }
+    }
+    render->addTriangles(triangles);
+    render->addDips(dips);
+    render->addSurfaces(1);
 }

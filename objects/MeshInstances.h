@@ -29,6 +29,7 @@
 #include "math/MathConstants.h"
 #include "math/Mat4.h"
 
+class Mesh;
 class Object;
 
 struct MeshInstance {
@@ -106,3 +107,10 @@ void updateSurfaceInstances(const Object &object, Vector<SurfaceInstances> &surf
 // The copies whose bound sphere overlaps the sphere (both in the owner's space), in order.
 void filterInstances(Vector<const MeshInstance *> &out, const Vector<const MeshInstance *> &list,
                      const BoundSphere &bs);
+
+// Draws the listed copies of one surface of the bound mesh with the current shader: instanced
+// batches of up to the render's instance limit, else one draw per copy. The rows are those of
+// modelview times each copy's transform. Adds the triangles, the draws and one surface to the
+// frame's counters.
+void renderInstances(Mesh *mesh, const mat4 &modelview, const Vector<const MeshInstance *> &list,
+                     int surface);

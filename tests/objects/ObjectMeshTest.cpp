@@ -7,6 +7,7 @@
 
 #include "math/Random.h"
 #include "math/Transform.h"
+#include "objects/MeshInstances.h"
 #include "objects/ObjectMesh.h"
 #include "objects/RenderSurface.h"
 #include "render/core/NULLMesh.h"
@@ -753,4 +754,63 @@ TEST_F(ObjectMeshRenderTest, VelocityPassSkipsObjectsWithoutBodies) {
     std::vector<std::vector<float>> transforms = rowsOf(0);
     ASSERT_FALSE(transforms.empty());
     EXPECT_EQ(transforms.back(), expectedRows({made[2].get()}));
+}
+
+// The copies of an instance list draw in batches of the render's instance limit with their rows
+// (the first copy's also as "s_transform" unless the instancing mode reads only the instances);
+// without instancing 130 copies make 130 draws, each with its own rows.
+TEST_F(ObjectMeshRenderTest, InstanceListsDrawInBatches) {
+    ObjectMesh object(path.c_str());
+    SubsetMesh &mesh = meshOf(object);
+    std::vector<MeshInstance> copies(130);
+    Vector<const MeshInstance *> list;
+    for (size_t i = 0; i < copies.size(); i++) {
+        copies[i].transform = translate(float(i), 0.0f, 1.0f) * rotateZ(float(i));
+        list.append(&copies[i]);
+    }
+    mat4 modelview = translate(0.0f, 0.0f, -10.0f) * rotateX(20.0f);
+    auto rowsOfCopy = [&](size_t i) {
+        mat4 m = modelview * copies[i].transform;
+        std::vector<float> rows;
+        for (int row = 0; row < 3; row++) {
+            for (int column = 0; column < 4; column++)
+                rows.push_back(m.element(row, column));
+        }
+        return rows;
+    };
+
+    InstancingRender &plain = useRender(0, 0);
+    plain.getRenderer()->setShader(OBJECT_MESH_PASS, &shader);
+    shader.calls.clear();
+    renderInstances(&mesh, modelview, list, 0);
+    EXPECT_EQ(mesh.calls, std::vector<std::string>(130, "draw 0"));
+    EXPECT_EQ(plain.getNumDips(), 130);
+    EXPECT_EQ(plain.getNumSurfaces(), 1);
+    EXPECT_EQ(plain.getNumTriangles(), 130 * 12);
+    std::vector<std::vector<float>> transforms = rowsOf(0);
+    ASSERT_EQ(transforms.size(), 130u);
+    for (size_t i : {size_t(0), size_t(63), size_t(64), size_t(128), size_t(129)})
+        EXPECT_EQ(transforms[i], rowsOfCopy(i)) << i;
+
+    list.resize(5);
+    for (int single : {0, 1}) {
+        InstancingRender &instanced = useRender(1, single);
+        instanced.getRenderer()->setShader(OBJECT_MESH_PASS, &shader);
+        shader.calls.clear();
+        mesh.calls.clear();
+        renderInstances(&mesh, modelview, list, 1);
+        EXPECT_EQ(mesh.calls, (std::vector<std::string>{"instanced 1 x2", "instanced 1 x2",
+                                                        "instanced 1 x1"}));
+        EXPECT_EQ(instanced.getNumDips(), 3);
+        EXPECT_EQ(instanced.getNumTriangles(), 10);
+        std::vector<std::vector<float>> batches = rowsOf(1);
+        ASSERT_EQ(batches.size(), 3u);
+        std::vector<float> last = rowsOfCopy(4);
+        EXPECT_EQ(batches[2], last);
+        std::vector<float> first_two = rowsOfCopy(0);
+        for (float value : rowsOfCopy(1))
+            first_two.push_back(value);
+        EXPECT_EQ(batches[0], first_two);
+        EXPECT_EQ(rowsOf(0).size(), single ? 0u : 3u) << single;
+    }
 }
