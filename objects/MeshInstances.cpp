@@ -2,6 +2,7 @@
 
 #include "math/Simd.h"
 #include "objects/Object.h"
+#include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
 #include "render/core/RenderRenderer.h"
@@ -121,6 +122,49 @@ void filterInstances(Vector<const MeshInstance *> &out, const Vector<const MeshI
         if (dot(d, d) <= radius * radius)
             out.append(instance);
     }
+}
+
+Vector<SurfaceInstances> &MeshInstanceLists::get(int pass, const Object &object, Owner &owner,
+                                                  MeshInstanceFade fade) {
+    const Render *render = engine_globals.render;
+    const RenderRenderer *renderer = render->getRenderer();
+    int is_shadow = pass == RenderSurface::PASS_SHADOW;
+    MeshInstanceCache &cache = is_shadow ? shadow : camera;
+    mat4 modelview = renderer->getModelview() * object.getWorldTransform();
+    if (cache.isChanged(modelview, renderer->getFrustum())) {
+        cache.setView(modelview, renderer->getFrustum());
+        fade.distance_scale = render->getDistanceScale();
+        fade.alpha_fade = render->getAlphaFade();
+        rebuild(cache, is_shadow, object, owner, fade);
+    }
+    return cache.getSurfaces();
+}
+
+void MeshInstanceLists::rebuild(MeshInstanceCache &cache, int is_shadow, const Object &object,
+                                Owner &owner, const MeshInstanceFade &fade) {
+    const Render *render = engine_globals.render;
+    vec3 point = object.getIWorldTransform() * vec3(render->getRenderer()->getCameraPosition());
+    if (!is_shadow)
+        owner.update_camera(point);
+    float limit = std::min(object.getMaxDistance(),
+                           owner.getVisibleDistance() + owner.getFadeDistance());
+    if (is_shadow)
+        limit = std::min(limit, render->getShadowDistance());
+    limit *= render->getDistanceScale();
+    collected.clear();
+    if (is_shadow && camera.getFrustum().isValid()) {
+        BoundFrustum second = camera.getLocalFrustum();
+        second.expand(owner.getShadowRadius());
+        owner.collect(collected, cache.getLocalFrustum(), &second, point, limit);
+    } else {
+        owner.collect(collected, cache.getLocalFrustum(), nullptr, point, limit);
+    }
+    updateSurfaceInstances(object, cache.getSurfaces(), point, collected, fade);
+}
+
+void MeshInstanceLists::flush() {
+    camera.flush();
+    shadow.flush();
 }
 
 namespace {

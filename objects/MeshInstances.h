@@ -114,3 +114,48 @@ void filterInstances(Vector<const MeshInstance *> &out, const Vector<const MeshI
 // frame's counters.
 void renderInstances(Mesh *mesh, const mat4 &modelview, const Vector<const MeshInstance *> &list,
                      int surface);
+
+/* The two caches of an owner (the shadow pass's and every other pass's) and the lookup that
+ * rebuilds one when the renderer's view changed:
+ * - the view is the renderer's modelview times the object's world transform and its frustum;
+ * - the owner collects its copies inside the view volume moved into its space, within the
+ *   nearer of its maximum distance and visible + fade distance (for shadows also the render's
+ *   shadow distance), times the render's distance scale;
+ * - the shadow cache also asks the copies to lie in the camera cache's volume widened by the
+ *   shadow radius, when the camera cache holds a view: a shadow pass before any camera pass of
+ *   the frame collects with the light's volume alone.
+ */
+class MeshInstanceLists {
+public:
+    // What an owner supplies.
+    class Owner {
+    public:
+        virtual ~Owner() = default;
+        // Appends the copies inside frustum (and inside second when given) within limit of the
+        // camera point, all in the owner's space.
+        virtual void collect(Vector<const MeshInstance *> &out, const BoundFrustum &frustum,
+                             const BoundFrustum *second, const vec3 &camera, float limit) = 0;
+        // The camera cache is about to collect from the camera point (the clutter's cells).
+        virtual void update_camera(const vec3 &) {}
+        virtual float getVisibleDistance() const = 0;
+        virtual float getFadeDistance() const = 0;
+        virtual float getShadowRadius() const = 0;
+    };
+
+    // The lists of the pass for the object; fade gives the owner's thinning, the render's
+    // distance scale and alpha fade are read here.
+    Vector<SurfaceInstances> &get(int pass, const Object &object, Owner &owner,
+                                  MeshInstanceFade fade);
+    // Once per frame: both caches rebuild at their next request.
+    void flush();
+    MeshInstanceCache &getCameraCache() { return camera; }
+    MeshInstanceCache &getShadowCache() { return shadow; }
+
+private:
+    void rebuild(MeshInstanceCache &cache, int is_shadow, const Object &object, Owner &owner,
+                 const MeshInstanceFade &fade);
+
+    MeshInstanceCache camera;
+    MeshInstanceCache shadow;
+    Vector<const MeshInstance *> collected;
+};

@@ -814,3 +814,75 @@ TEST_F(ObjectMeshRenderTest, InstanceListsDrawInBatches) {
         EXPECT_EQ(rowsOf(0).size(), single ? 0u : 3u) << single;
     }
 }
+
+namespace {
+
+// An owner whose copies sit in a vector: it collects them by the volumes and the limit it is
+// given and records every collection.
+class ListOwner : public MeshInstanceLists::Owner {
+public:
+    void collect(Vector<const MeshInstance *> &out, const BoundFrustum &frustum,
+                 const BoundFrustum *second, const vec3 &camera, float limit) override {
+        seconds.push_back(second != nullptr);
+        limits.push_back(limit);
+        for (const MeshInstance &copy : copies) {
+            if (frustum.inside(copy.bound_sphere) &&
+                (second == nullptr || second->inside(copy.bound_sphere)) &&
+                getInstanceDistance(copy, camera) < limit)
+                out.append(&copy);
+        }
+    }
+    void update_camera(const vec3 &camera) override { cameras.push_back(camera); }
+    float getVisibleDistance() const override { return 50.0f; }
+    float getFadeDistance() const override { return 10.0f; }
+    float getShadowRadius() const override { return 2.0f; }
+
+    std::vector<MeshInstance> copies;
+    std::vector<bool> seconds;
+    std::vector<float> limits;
+    std::vector<vec3> cameras;
+};
+
+} // namespace
+
+// One collection serves every pass of a view: a second pass, and a modelview that moved less
+// than 1e-6, reuse the lists; flush makes the next request collect again. A shadow pass before
+// any camera pass collects with the light's volume alone.
+TEST_F(ObjectMeshRenderTest, InstanceListsFollowTheView) {
+    InstancingRender &r = useRender(0, 0);
+    r.setShadowDistance(40.0f);
+    RenderRenderer *renderer = r.getRenderer();
+    renderer->setProjection(perspective(60.0f, 1.0f, 0.1f, 1000.0f));
+    renderer->setModelview(translate(0.0f, 0.0f, -1.0f));
+    SurfaceObject object({"body"});
+    object.setWorldTransform(translate(0.0f, 0.0f, 1.0f));
+    ListOwner owner;
+    for (float z : {-10.0f, -35.0f, -55.0f, -70.0f, 10.0f})
+        owner.copies.push_back(MeshInstance{translate(0.0f, 0.0f, z),
+                                            BoundSphere(vec3(0.0f, 0.0f, z), 1.0f)});
+    MeshInstanceLists lists;
+    auto sizes = [&](int pass) {
+        Vector<SurfaceInstances> &surfaces = lists.get(pass, object, owner, MeshInstanceFade());
+        return surfaces.size() == 1 ? surfaces[0].instances.size() : -1;
+    };
+
+    EXPECT_EQ(sizes(RenderSurface::PASS_SHADOW), 2) << "within the shadow distance";
+    EXPECT_EQ(sizes(RenderSurface::PASS_DEFERRED), 3) << "within visible + fade distance";
+    EXPECT_EQ(sizes(RenderSurface::PASS_AMBIENT), 3);
+    mat4 nudged = translate(0.0f, 0.0f, -1.0f);
+    nudged.mat[13] += 5e-7f;
+    renderer->setModelview(nudged);
+    EXPECT_EQ(sizes(RenderSurface::PASS_AMBIENT), 3);
+    EXPECT_EQ(sizes(RenderSurface::PASS_SHADOW), 2);
+    EXPECT_EQ(owner.seconds, (std::vector<bool>{false, false}));
+    EXPECT_EQ(owner.limits, (std::vector<float>{40.0f, 60.0f}));
+    ASSERT_EQ(owner.cameras.size(), 1u) << "only the camera cache moves the owner's cells";
+    EXPECT_EQ(owner.cameras[0], vec3(0.0f, 0.0f, 0.0f));
+
+    lists.flush();
+    r.setDistanceScale(2.0f);
+    EXPECT_EQ(sizes(RenderSurface::PASS_DEFERRED), 4);
+    EXPECT_EQ(sizes(RenderSurface::PASS_SHADOW), 4);
+    EXPECT_EQ(owner.seconds, (std::vector<bool>{false, false, false, true}));
+    EXPECT_EQ(owner.limits, (std::vector<float>{40.0f, 60.0f, 120.0f, 80.0f}));
+}
