@@ -10,7 +10,6 @@
 #include "render/resources/Mesh.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 #if defined(__SSE__)

@@ -6,8 +6,8 @@
 
 #include "objects/ObjectMesh.h"
 
-#include "objects/RenderSurface.h"
 #include "math/Simd.h"
+#include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
 #include "render/core/Render.h"
