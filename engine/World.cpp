@@ -40,6 +40,16 @@ Property *World::findProperty(const char *name) {
     return properties != nullptr ? properties->findProperty(name) : nullptr;
 }
 
+int World::getRandomInt(int from, int to) {
+    Game *game = engine_globals.game;
+    return game != nullptr ? game->getRandomInt(from, to) : NodeWorld::getRandomInt(from, to);
+}
+
+float World::getRandomFloat(float from, float to) {
+    Game *game = engine_globals.game;
+    return game != nullptr ? game->getRandomFloat(from, to) : NodeWorld::getRandomFloat(from, to);
+}
+
 /* The script says goodbye while everything it knows still exists; then the lists that name
  * nodes go before the nodes, and the nodes before the libraries whose properties and materials
  * they hold.

@@ -138,6 +138,9 @@ public:
 
     Property *findProperty(const char *name) override;
     int isPhysicsFlushing() const override { return 0; }
+    // The game's generator (the nodes' own without a game).
+    int getRandomInt(int from, int to) override;
+    float getRandomFloat(float from, float to) override;
 
     // A queued trigger callback: the trigger, and the node for enter and leave; a trigger that
     // goes away blanks the callback.

@@ -3,12 +3,12 @@
  * nodes of a type whose bounds meet a box (the world's query, which finds the sectors and
  * triggers a node may lie in), the nodes a sector that rebuilds its membership asks again,
  * whether physics is writing simulated transforms back into objects, the news of a node's
- * destruction, the queues of trigger callbacks, by object or by world-script function name, and
- * the camera of the player that views the world.
+ * destruction, the queues of trigger callbacks, by object or by world-script function name, the
+ * camera of the player that views the world and the game's random draws.
  *
  * The engine plugs one in while it runs; without one no property or material is found, a node
- * finds no sector or trigger but those it is in already, physics never writes back and there is
- * no camera.
+ * finds no sector or trigger but those it is in already, physics never writes back, there is no
+ * camera, and the random draws come from a generator of the nodes' own, seeded 0.
  *
  * Rules of use:
  * - Main thread only, like the node calls that use it.
@@ -19,6 +19,7 @@
 
 #include "corelib/Vector.h"
 #include "math/BoundBox.h"
+#include "math/Random.h"
 #include "world/WorldSpatial.h"
 
 class Material;
@@ -89,11 +90,28 @@ public:
     // The position of the camera of the player that views the world: the editor's player when
     // it has one, else the game's. 0 without either (the position is left as it was).
     virtual int getCameraPosition(vec3 &) { return 0; }
+    // The game's random numbers in [from, to), so that a saved game replays them.
+    virtual int getRandomInt(int from, int to) { return nodeRandom().getInt(from, to); }
+    virtual float getRandomFloat(float from, float to) { return nodeRandom().getFloat(from, to); }
+    // The plugged-in world's draws, else the nodes' own.
+    static int randomInt(int from, int to) {
+        return current != nullptr ? current->getRandomInt(from, to) : nodeRandom().getInt(from, to);
+    }
+    static float randomFloat(float from, float to) {
+        return current != nullptr ? current->getRandomFloat(from, to)
+                                  : nodeRandom().getFloat(from, to);
+    }
 
     static NodeWorld *get() { return current; }
     // Null unplugs the world.
     static void set(NodeWorld *world) { current = world; }
 
 private:
+    // Main thread only, as the node calls that draw from it.
+    static Random &nodeRandom() {
+        static Random random(0);
+        return random;
+    }
+
     static inline NodeWorld *current = nullptr;
 };

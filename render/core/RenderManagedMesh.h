@@ -29,6 +29,11 @@ public:
 
     const char *getName() const { return name.get(); }
     Mesh *getDummy() const { return dummy; }
+    // A new entry made unique takes a mesh made elsewhere as its loaded resource.
+    void adopt(Mesh *mesh) {
+        SpinLockGuard guard(lock);
+        loaded(mesh);
+    }
 
     Mesh *load() override;
     Mesh *create_dummy() override;

@@ -298,6 +298,18 @@ RenderSharedPtr<Mesh> RenderManager::loadMesh(const char *name, int unique) {
         lock, [&] { return unique ? table.addUnique(name, 1) : table.find(name, 0); });
 }
 
+RenderSharedPtr<Mesh> RenderManager::loadMesh(const char *name, Mesh *mesh) {
+    if (mesh == nullptr)
+        return loadMesh(name, 0);
+    auto &table = cache->meshes;
+    return loaded<RenderSharedPtr<Mesh>>(lock, [&] {
+        int id = table.getNames().find(String(name)) != nullptr ? table.addUnique(name, 1)
+                                                                : table.find(name, 1);
+        table[id].adopt(mesh);
+        return id;
+    });
+}
+
 RenderSharedPtr<MeshSkinned> RenderManager::loadMeshSkinned(const char *name, int unique) {
     auto &table = cache->meshes_skinned;
     return loaded<RenderSharedPtr<MeshSkinned>>(

@@ -106,6 +106,12 @@ public:
 
     // The caches. A second load of a name ignores its other arguments.
     RenderSharedPtr<Mesh> loadMesh(const char *name, int unique);
+    /* A mesh made elsewhere, which the cache then owns: the name's entry holds it when the name
+     * had none, else an entry of its own that no name finds (the meshes that handles of the
+     * name resolved stay valid). It is never reloaded from a file or evicted. Null loads the
+     * name's file.
+     */
+    RenderSharedPtr<Mesh> loadMesh(const char *name, Mesh *mesh);
     RenderSharedPtr<MeshSkinned> loadMeshSkinned(const char *name, int unique);
     RenderSharedPtr<MeshDynamic> loadMeshDynamic(const char *name, int mode);
     RenderSharedPtr<Texture> loadTexture(const char *name, int flags);

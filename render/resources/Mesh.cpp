@@ -114,7 +114,7 @@ void Mesh::enable() {}
 
 void Mesh::disable() {}
 
-int Mesh::renderSurface(const void *, const BoundSphere &, int) {
+int Mesh::renderSurface(uint64_t, const BoundSphere &, int) {
     return 0;
 }
 
@@ -122,7 +122,7 @@ int Mesh::renderSurface(int) {
     return 0;
 }
 
-int Mesh::renderInstancedSurface(int, const void *, const BoundSphere &, int) {
+int Mesh::renderInstancedSurface(int, uint64_t, const BoundSphere &, int) {
     return 0;
 }
 
@@ -130,7 +130,7 @@ int Mesh::renderInstancedSurface(int, int) {
     return 0;
 }
 
-int Mesh::isSurfaceEmpty(const void *, const BoundSphere &, int) {
+int Mesh::isSurfaceEmpty(uint64_t, const BoundSphere &, int) {
     return 0;
 }
 

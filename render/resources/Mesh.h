@@ -44,6 +44,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 class BoundFrustum;
 class File;
@@ -126,13 +127,15 @@ public:
     virtual void enable();
     virtual void disable();
 
-    // The key names the caller whose sphere-limited triangle subset a back end caches.
-    virtual int renderSurface(const void *key, const BoundSphere &bs, int surface);
+    // The key names the subset of a surface's triangles that lie in the sphere, which a back
+    // end builds on first use and keeps: one key must always come with the same sphere, and two
+    // callers must never share a key (a light and an object pair both their node ids in it).
+    virtual int renderSurface(uint64_t key, const BoundSphere &bs, int surface);
     virtual int renderSurface(int surface);
-    virtual int renderInstancedSurface(int num, const void *key, const BoundSphere &bs,
+    virtual int renderInstancedSurface(int num, uint64_t key, const BoundSphere &bs,
                                        int surface);
     virtual int renderInstancedSurface(int num, int surface);
-    virtual int isSurfaceEmpty(const void *key, const BoundSphere &bs, int surface);
+    virtual int isSurfaceEmpty(uint64_t key, const BoundSphere &bs, int surface);
 
     virtual size_t getMemoryUsage() const;
 

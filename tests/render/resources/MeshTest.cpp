@@ -56,10 +56,10 @@ TEST(Mesh, BaseSlotsDrawNothing) {
     EXPECT_EQ(mesh.isVertexFloat(), 0);
     EXPECT_EQ(mesh.isPatches(), 0);
     EXPECT_EQ(mesh.renderSurface(0), 0);
-    EXPECT_EQ(mesh.renderSurface(&mesh, bs, 0), 0);
+    EXPECT_EQ(mesh.renderSurface(uint64_t(1) << 40, bs, 0), 0);
     EXPECT_EQ(mesh.renderInstancedSurface(4, 0), 0);
-    EXPECT_EQ(mesh.renderInstancedSurface(4, &mesh, bs, 0), 0);
-    EXPECT_EQ(mesh.isSurfaceEmpty(&mesh, bs, 0), 0);
+    EXPECT_EQ(mesh.renderInstancedSurface(4, uint64_t(1) << 40, bs, 0), 0);
+    EXPECT_EQ(mesh.isSurfaceEmpty(uint64_t(1) << 40, bs, 0), 0);
     EXPECT_EQ(mesh.getMemoryUsage(), 0u);
     EXPECT_EQ(mesh.render(-1), 0);
     mesh.create();
