@@ -91,9 +91,101 @@ public:
         OPTION_RECEIVE_SHADOW,
         OPTION_CAST_WORLD_SHADOW,
         OPTION_RECEIVE_WORLD_SHADOW,
+        OPTION_CAST_TRANSLUCENT,
+        OPTION_RECEIVE_TRANSLUCENT,
         NUM_OPTIONS,
     };
     static constexpr int FIRST_OPTION = OPTION_POST_DEFERRED;
+    static constexpr int DEFAULT_OPTIONS = 0xbce00;
+
+    // Blend factors; 11 to 14 (the second source) have no keyword.
+    enum {
+        BLEND_NONE = 0,
+        BLEND_ZERO,
+        BLEND_ONE,
+        BLEND_SRC_COLOR,
+        BLEND_ONE_MINUS_SRC_COLOR,
+        BLEND_SRC_ALPHA,
+        BLEND_ONE_MINUS_SRC_ALPHA,
+        BLEND_DEST_COLOR,
+        BLEND_ONE_MINUS_DEST_COLOR,
+        BLEND_DEST_ALPHA,
+        BLEND_ONE_MINUS_DEST_ALPHA,
+        BLEND_SRC1_COLOR,
+        BLEND_ONE_MINUS_SRC1_COLOR,
+        BLEND_SRC1_ALPHA,
+        BLEND_ONE_MINUS_SRC1_ALPHA,
+        NUM_BLEND_FUNCS,
+    };
+
+    enum { DOWNSIZE_NONE = 0, DOWNSIZE_SCALE, DOWNSIZE_FILTER, DOWNSIZE_BACKGROUND_SCALE,
+           DOWNSIZE_BACKGROUND_FILTER, NUM_DOWNSIZES };
+
+    enum { STATE_TOGGLE = 0, STATE_SWITCH };
+
+    // Render passes: the rows of the shader tables.
+    enum {
+        PASS_WIREFRAME = 0,
+        PASS_DEFERRED,
+        PASS_AUXILIARY,
+        PASS_REFRACTION,
+        PASS_VELOCITY,
+        PASS_AMBIENT,
+        PASS_LIGHT_PROB,
+        PASS_LIGHT_SPOT,
+        PASS_LIGHT_OMNI,
+        PASS_LIGHT_PROJ,
+        PASS_LIGHT_WORLD,
+        PASS_TRANSLUCENT,
+        PASS_SHADOW,
+        PASS_POST,
+        NUM_PASSES,
+    };
+
+    // Object types are node type ids: the columns of the shader tables run from the dummy
+    // object (no keyword) to the sky.
+    enum { OBJECT_DUMMY = 27, OBJECT_SKY = 46, NUM_OBJECT_TYPES = OBJECT_SKY - OBJECT_DUMMY + 1 };
+
+    enum { STAGE_VERTEX = 0, STAGE_CONTROL, STAGE_EVALUATE, STAGE_GEOMETRY, STAGE_FRAGMENT,
+           STAGE_COMPUTE, NUM_STAGES };
+
+    enum { PARAMETER_CONSTANT = 0, PARAMETER_COLOR, PARAMETER_SLIDER, PARAMETER_EXPRESSION,
+           PARAMETER_ARRAY };
+
+    // Fields of a texture's flag word.
+    enum {
+        TEXTURE_FORMAT_MASK = 0xf,
+        TEXTURE_WRAP_MASK = 0x7f0,
+        TEXTURE_FILTER_MASK = 0x7800,
+        TEXTURE_ANISOTROPY = 0x8000,
+        TEXTURE_BILINEAR = 0x2000,
+    };
+
+    // The vocabularies: a keyword's value (case-sensitive; -1 when unknown) and the keyword of
+    // an exact value (null for any other). Wrap names stand for bit sets; "clamp" and "border"
+    // are sets of several bits and only those exact sets have their names.
+    static int findOption(const char *name);
+    static const char *getOptionName(int bit);
+    static int findBlendFunc(const char *name);
+    static const char *getBlendFuncName(int func);
+    static int findStateType(const char *name);
+    static const char *getStateTypeName(int type);
+    static int findPass(const char *name);
+    static const char *getPassName(int pass);
+    static int findObjectType(const char *name);
+    static const char *getObjectTypeName(int type);
+    static int findTextureType(const char *name);
+    static const char *getTextureTypeName(int type);
+    static int findShaderStage(const char *name);
+    static const char *getShaderStageName(int stage);
+    static int findTextureFormat(const char *name);
+    static const char *getTextureFormatName(int format);
+    static int findTextureWrap(const char *name);
+    static const char *getTextureWrapName(int wrap);
+    static int findTextureFilter(const char *name);
+    static const char *getTextureFilterName(int filter);
+    static int findParameterType(const char *name);
+    static const char *getParameterTypeName(int type);
 
     // A root material overrides everything; a child starts with nothing of its own.
     explicit Material(Material *parent = nullptr)

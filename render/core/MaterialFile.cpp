@@ -15,12 +15,6 @@
 
 namespace {
 
-const char *const MATERIAL_OPTION_NAMES[Material::NUM_OPTIONS - Material::FIRST_OPTION] = {
-    "post_deferred", "post_refraction", "post_scattering",   "depth_mask",
-    "glow_mask",     "parallax_mask",   "alpha_test",        "two_sided",
-    "cast_shadow",   "receive_shadow",  "cast_world_shadow", "receive_world_shadow",
-};
-
 // States are all saved as switches: an int32 value.
 constexpr int MATERIAL_STATE_SWITCH = 1;
 
@@ -34,7 +28,7 @@ int Material::loadWorld(const Xml *xml) {
             if (child->isArg("order"))
                 setOrder(child->getIntArg("order"));
             for (int option = FIRST_OPTION; option < NUM_OPTIONS; option++) {
-                const char *keyword = MATERIAL_OPTION_NAMES[option - FIRST_OPTION];
+                const char *keyword = getOptionName(option);
                 if (child->isArg(keyword))
                     setOption(option, child->getBoolArg(keyword));
             }
@@ -67,7 +61,7 @@ int Material::saveWorld(Xml *xml) const {
             child->setIntArg("order", order);
         for (int option = FIRST_OPTION; option < NUM_OPTIONS; option++) {
             if (is_overridden(option))
-                child->setBoolArg(MATERIAL_OPTION_NAMES[option - FIRST_OPTION],
+                child->setBoolArg(getOptionName(option),
                                   (options >> option) & 1);
         }
     }
