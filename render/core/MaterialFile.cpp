@@ -15,6 +15,11 @@
 
 namespace {
 
+// The overrides this record holds so far: the order and the options.
+constexpr unsigned int MATERIAL_FILE_OVERRIDES =
+    (1u << Material::OVERRIDE_ORDER) |
+    (((1u << Material::NUM_OPTIONS) - 1) & ~((1u << Material::FIRST_OPTION) - 1));
+
 // States are all saved as switches: an int32 value.
 constexpr int MATERIAL_STATE_SWITCH = 1;
 
@@ -55,7 +60,7 @@ int Material::loadWorld(const Xml *xml) {
 }
 
 int Material::saveWorld(Xml *xml) const {
-    if ((overrides & ~1) != 0) {
+    if ((overrides & MATERIAL_FILE_OVERRIDES) != 0) {
         Xml *child = xml->addChild("options");
         if (is_overridden(OVERRIDE_ORDER))
             child->setIntArg("order", order);
@@ -66,7 +71,7 @@ int Material::saveWorld(Xml *xml) const {
         }
     }
     for (const State &state : states) {
-        if (state.own) {
+        if (state.flags & STATE_OVERRIDDEN) {
             Xml *child = xml->addChild("state");
             child->setArg("name", state.name.get());
             child->setIntData(state.value);
@@ -78,7 +83,7 @@ int Material::saveWorld(Xml *xml) const {
 int Material::saveState(Stream &stream) const {
     StateWriter out(stream);
     out.byte(0);
-    if ((overrides & ~1) != 0) {
+    if ((overrides & MATERIAL_FILE_OVERRIDES) != 0) {
         out.byte(1);
         out.byte(0);
         out.byte(is_overridden(OVERRIDE_ORDER));
@@ -96,7 +101,7 @@ int Material::saveState(Stream &stream) const {
     }
     out.byte(0);
     for (const State &state : states) {
-        if (state.own) {
+        if (state.flags & STATE_OVERRIDDEN) {
             out.byte(1);
             out.byte(MATERIAL_STATE_SWITCH);
             out.text(state.name.get());
