@@ -31,25 +31,25 @@ enum {
 };
 
 // What one material was told, after the narrowing that the model documents.
-struct Told {
+struct ChainTold {
     std::map<int, int> values;
     std::map<int, int> options;
     std::map<int, int> states;
     std::map<int, vec4> parameters;
 };
 
-struct Chain {
+struct MaterialChainModel {
     std::vector<std::unique_ptr<Material>> materials;
-    std::vector<Told> told;
+    std::vector<ChainTold> told;
 
-    ~Chain() {
+    ~MaterialChainModel() {
         while (!materials.empty())
             materials.pop_back();
     }
 
     // The value of the nearest material, itself first, that was told one.
     template <class Map>
-    std::optional<typename Map::mapped_type> resolve(int m, Map Told::*kind, int key) const {
+    std::optional<typename Map::mapped_type> resolve(int m, Map ChainTold::*kind, int key) const {
         for (int i = m; i >= 0; i--) {
             auto it = (told[i].*kind).find(key);
             if (it != (told[i].*kind).end())
@@ -60,19 +60,20 @@ struct Chain {
 
     int value(int m, int kind) const {
         static const int defaults[NUM_CHAIN_VALUES] = {0, 0, 0, 0, -1, -1};
-        return resolve(m, &Told::values, kind).value_or(defaults[kind]);
+        return resolve(m, &ChainTold::values, kind).value_or(defaults[kind]);
     }
     int option(int m, int bit) const {
-        return resolve(m, &Told::options, bit).value_or((Material::DEFAULT_OPTIONS >> bit) & 1);
+        return resolve(m, &ChainTold::options, bit)
+            .value_or((Material::DEFAULT_OPTIONS >> bit) & 1);
     }
-    int state(int m, int num) const { return *resolve(m, &Told::states, num); }
-    vec4 parameter(int m, int num) const { return *resolve(m, &Told::parameters, num); }
+    int state(int m, int num) const { return *resolve(m, &ChainTold::states, num); }
+    vec4 parameter(int m, int num) const { return *resolve(m, &ChainTold::parameters, num); }
 
     // A material shows its own data when it was told anything its parent did not already show.
     bool differs(int m) const {
         if (m == 0)
             return true;
-        const Told &t = told[m];
+        const ChainTold &t = told[m];
         auto any = [](const auto &map, auto &&pred) {
             return std::any_of(map.begin(), map.end(), pred);
         };
@@ -90,12 +91,12 @@ struct Chain {
 };
 
 // One random setter call on material m, told to the resolver as the model narrows it.
-void chainSet(Chain &chain, int m, std::mt19937 &random) {
+void chainSet(MaterialChainModel &chain, int m, std::mt19937 &random) {
     auto pick = [&](std::initializer_list<int> values) {
         return *(values.begin() + random() % values.size());
     };
     Material &material = *chain.materials[m];
-    Told &told = chain.told[m];
+    ChainTold &told = chain.told[m];
     switch (random() % 9) {
     case 0: {
         int src = pick({0, 2, 5, 6, 15}), dest = pick({0, 2, 6, -1});
@@ -154,7 +155,7 @@ void chainSet(Chain &chain, int m, std::mt19937 &random) {
     }
 }
 
-void expectChain(const Chain &chain, int trial) {
+void expectChain(const MaterialChainModel &chain, int trial) {
     for (int m = 0; m < static_cast<int>(chain.materials.size()); m++) {
         SCOPED_TRACE("trial " + std::to_string(trial) + " material " + std::to_string(m));
         const Material &material = *chain.materials[m];
@@ -189,7 +190,7 @@ TEST(MaterialChain, EveryGetterMatchesAWalkOfTheAncestors) {
     LogRecorder log;
     std::mt19937 random(20261217);
     for (int trial = 0; trial < 400; trial++) {
-        Chain chain;
+        MaterialChainModel chain;
         int length = 1 + random() % 5;
         chain.materials.emplace_back(new Material());
         chain.told.resize(length);

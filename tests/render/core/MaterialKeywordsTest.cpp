@@ -1,5 +1,5 @@
-// The material vocabularies: every keyword maps to its value and back, nothing else has a name,
-// and names are matched exactly.
+// The material keywordVocabularies: every keyword maps to its value and back, nothing else has a
+// name, and names are matched exactly.
 
 #include "render/core/Material.h"
 
@@ -10,21 +10,21 @@
 
 namespace {
 
-struct Keyword {
+struct KeywordCase {
     const char *name;
     int value;
 };
 
-struct Vocabulary {
+struct KeywordVocabulary {
     const char *title;
     int (*find)(const char *);
     const char *(*get)(int);
-    std::vector<Keyword> keywords;
+    std::vector<KeywordCase> keywords;
 };
 
 // The tables as material files spell them, written out independently of the engine's tables.
-const std::vector<Vocabulary> &vocabularies() {
-    static const std::vector<Vocabulary> all = {
+const std::vector<KeywordVocabulary> &keywordVocabularies() {
+    static const std::vector<KeywordVocabulary> all = {
         {"options",
          Material::findOption,
          Material::getOptionName,
@@ -158,8 +158,8 @@ const std::vector<Vocabulary> &vocabularies() {
     return all;
 }
 
-const Keyword *keywordOf(const Vocabulary &vocabulary, int value) {
-    for (const Keyword &keyword : vocabulary.keywords) {
+const KeywordCase *keywordCaseOf(const KeywordVocabulary &vocabulary, int value) {
+    for (const KeywordCase &keyword : vocabulary.keywords) {
         if (keyword.value == value)
             return &keyword;
     }
@@ -169,8 +169,8 @@ const Keyword *keywordOf(const Vocabulary &vocabulary, int value) {
 } // namespace
 
 TEST(MaterialKeywords, EveryKeywordRoundTripsBothWays) {
-    for (const Vocabulary &vocabulary : vocabularies()) {
-        for (const Keyword &keyword : vocabulary.keywords) {
+    for (const KeywordVocabulary &vocabulary : keywordVocabularies()) {
+        for (const KeywordCase &keyword : vocabulary.keywords) {
             EXPECT_EQ(vocabulary.find(keyword.name), keyword.value)
                 << vocabulary.title << ": " << keyword.name;
             EXPECT_STREQ(vocabulary.get(keyword.value), keyword.name)
@@ -182,9 +182,9 @@ TEST(MaterialKeywords, EveryKeywordRoundTripsBothWays) {
 // Every value of the flag word's range, and well around the small tables, is named only when
 // it is listed: combinations of wrap bits and neighbouring values have no keyword.
 TEST(MaterialKeywords, OnlyListedValuesHaveNames) {
-    for (const Vocabulary &vocabulary : vocabularies()) {
+    for (const KeywordVocabulary &vocabulary : keywordVocabularies()) {
         for (int value = -300; value < 0x10000; value++) {
-            const Keyword *keyword = keywordOf(vocabulary, value);
+            const KeywordCase *keyword = keywordCaseOf(vocabulary, value);
             const char *name = vocabulary.get(value);
             if (keyword == nullptr)
                 EXPECT_EQ(name, nullptr) << vocabulary.title << ": " << value << " is " << name;

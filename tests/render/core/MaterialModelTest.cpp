@@ -22,7 +22,7 @@ namespace {
 
 // Expressions that read the context material's "level" state: id n gives level + 10 n in
 // every component. The text "bad" does not compile.
-class LevelExpressions : public MaterialExpressions {
+class MaterialLevelExpressions : public MaterialExpressions {
 public:
     int addMaterialExpression(const char *src) override {
         if (strcmp(src, "bad") == 0)
@@ -40,7 +40,7 @@ public:
     std::vector<Material *> contexts;
 };
 
-Material::Parameter parameter(const char *name, int type, const vec4 &value, int flags = 0) {
+Material::Parameter modelParameter(const char *name, int type, const vec4 &value, int flags = 0) {
     Material::Parameter p;
     p.name = name;
     p.type = static_cast<signed char>(type);
@@ -49,7 +49,7 @@ Material::Parameter parameter(const char *name, int type, const vec4 &value, int
     return p;
 }
 
-Material::State state(const char *name, int value, int flags = 0) {
+Material::State modelState(const char *name, int value, int flags = 0) {
     Material::State s;
     s.name = name;
     s.type = Material::STATE_SWITCH;
@@ -58,7 +58,7 @@ Material::State state(const char *name, int value, int flags = 0) {
     return s;
 }
 
-vec4 splat(float v) {
+vec4 modelSplat(float v) {
     return vec4(v, v, v, v);
 }
 
@@ -77,11 +77,12 @@ protected:
         root.setLightMask(6);
         root.setViewportMask(3);
         root.setOption(Material::OPTION_TWO_SIDED, 1);
-        root.addState(state("level", 1));
-        root.addState(state("detail", 0));
-        root.addParameter(parameter("tint", Material::PARAMETER_COLOR, vec4(0.5f, 0.25f, 1, 1)));
-        root.addParameter(parameter("glow", Material::PARAMETER_EXPRESSION, splat(0),
-                                    Material::PARAMETER_COMBINED));
+        root.addState(modelState("level", 1));
+        root.addState(modelState("detail", 0));
+        root.addParameter(
+            modelParameter("tint", Material::PARAMETER_COLOR, vec4(0.5f, 0.25f, 1, 1)));
+        root.addParameter(modelParameter("glow", Material::PARAMETER_EXPRESSION, modelSplat(0),
+                                         Material::PARAMETER_COMBINED));
         child.reset(root.inherit());
     }
     void TearDown() override {
@@ -92,13 +93,13 @@ protected:
 
 public:
     LogRecorder log;
-    LevelExpressions expressions;
+    MaterialLevelExpressions expressions;
     Render *saved_render = nullptr;
     Material root;
     std::unique_ptr<Material> child;
 };
 
-struct ModelCase {
+struct MaterialModelCase {
     const char *name;
     std::function<void(MaterialModel &, Material &root, Material &child)> run;
 };
@@ -106,7 +107,7 @@ struct ModelCase {
 } // namespace
 
 TEST_F(MaterialModel, EdgeCases) {
-    const ModelCase cases[] = {
+    const MaterialModelCase cases[] = {
         {"a child overrides nothing and shows its parent",
          [](MaterialModel &, Material &root, Material &child) {
              EXPECT_EQ(child.getBlendSrcFunc(), Material::BLEND_SRC_ALPHA);
@@ -135,14 +136,14 @@ TEST_F(MaterialModel, EdgeCases) {
          }},
         {"parameter values within 1e-6 of the parent's are no override",
          [](MaterialModel &, Material &root, Material &child) {
-             vec4 near = root.getParameterValue(0) + splat(5e-7f);
+             vec4 near = root.getParameterValue(0) + modelSplat(5e-7f);
              child.setParameterValue(0, near);
-             root.setParameterValue(0, splat(2));
-             EXPECT_EQ(child.getParameterValue(0), splat(2)) << "the child follows";
-             vec4 far = splat(2);
+             root.setParameterValue(0, modelSplat(2));
+             EXPECT_EQ(child.getParameterValue(0), modelSplat(2)) << "the child follows";
+             vec4 far = modelSplat(2);
              far.z += 2e-6f;
              child.setParameterValue(0, far);
-             root.setParameterValue(0, splat(3));
+             root.setParameterValue(0, modelSplat(3));
              EXPECT_EQ(child.getParameterValue(0), far);
          }},
         {"order and offset are clamped, a bad downsize is refused",
@@ -200,13 +201,13 @@ TEST_F(MaterialModel, EdgeCases) {
          [](MaterialModel &model, Material &root, Material &child) {
              ASSERT_EQ(root.setParameterExpression(1, "level"), 1);
              child.setState(0, 3);
-             child.setParameterValue(0, splat(2));
+             child.setParameterValue(0, modelSplat(2));
              EXPECT_STREQ(child.getParameterExpression(1), "");
              EXPECT_STREQ(root.getParameterExpression(1), "level");
              engine_globals.frame = 500;
              child.update_expressions();
-             EXPECT_EQ(child.getParameterValue(1), splat(3));
-             EXPECT_EQ(root.getParameterValue(1), splat(1));
+             EXPECT_EQ(child.getParameterValue(1), modelSplat(3));
+             EXPECT_EQ(root.getParameterValue(1), modelSplat(1));
              EXPECT_EQ(model.expressions.contexts, (std::vector<Material *>{&child, &root}));
              child.update_expressions();
              root.update_expressions();
@@ -229,7 +230,7 @@ TEST_F(MaterialModel, EdgeCases) {
              EXPECT_EQ(child.getTessellationMaterial(), &child);
              FakeTexture texture;
              Texture *reflection = &texture;
-             root.addState(state("alpha_fade", 0));
+             root.addState(modelState("alpha_fade", 0));
              std::unique_ptr<Material> other(root.inherit());
              other->setReflectionTexture2D(reflection);
              Material *variant = other->getAlphaFadeMaterial();
@@ -244,27 +245,27 @@ TEST_F(MaterialModel, EdgeCases) {
         {"tessellation distance needs both parameters",
          [](MaterialModel &, Material &root, Material &child) {
              EXPECT_EQ(child.getTessellationFactor(), 1.0f);
-             root.addParameter(parameter("tessellation_factor", 0, splat(3)));
-             root.addParameter(parameter("tessellation_distance", 0, splat(40)));
+             root.addParameter(modelParameter("tessellation_factor", 0, modelSplat(3)));
+             root.addParameter(modelParameter("tessellation_distance", 0, modelSplat(40)));
              EXPECT_EQ(child.getTessellationFactor(), 3.0f);
              EXPECT_EQ(child.getTessellationDistance(), -1e9f);
              std::unique_ptr<Material> other(root.inherit());
-             root.addParameter(parameter("tessellation_threshold", 0, splat(2)));
+             root.addParameter(modelParameter("tessellation_threshold", 0, modelSplat(2)));
              EXPECT_EQ(other->getTessellationDistance(), 42.0f);
          }},
         {"emission needs the state set and a glow scale above 1e-6",
          [](MaterialModel &, Material &root, Material &) {
-             root.addState(state("emission", 1));
-             root.addParameter(parameter("glow_scale", 0, splat(1e-6f)));
+             root.addState(modelState("emission", 1));
+             root.addParameter(modelParameter("glow_scale", 0, modelSplat(1e-6f)));
              std::unique_ptr<Material> first(root.inherit()), second(root.inherit());
              EXPECT_EQ(first->hasEmission(), 0);
-             second->setParameterValue(second->findParameter("glow_scale"), splat(0.5f));
+             second->setParameterValue(second->findParameter("glow_scale"), modelSplat(0.5f));
              EXPECT_EQ(second->hasEmission(), 1);
              second->setState(second->findState("emission"), 0);
              EXPECT_EQ(second->hasEmission(), 0);
          }},
     };
-    for (const ModelCase &c : cases) {
+    for (const MaterialModelCase &c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         root.clear();
@@ -297,8 +298,9 @@ TEST_F(MaterialModel, BadIndicesAreReported) {
         {"getParameterType(): bad parameter number 127",
          [&] { EXPECT_EQ(m.getParameterType(127), -1); }},
         {"getParameterValue(): bad parameter number -3",
-         [&] { EXPECT_EQ(m.getParameterValue(-3), splat(0)); }},
-        {"setParameterValue(): bad parameter number 2", [&] { m.setParameterValue(2, splat(1)); }},
+         [&] { EXPECT_EQ(m.getParameterValue(-3), modelSplat(0)); }},
+        {"setParameterValue(): bad parameter number 2",
+         [&] { m.setParameterValue(2, modelSplat(1)); }},
         {"getParameterSliderMaxValue(): bad parameter number 2",
          [&] { EXPECT_EQ(m.getParameterSliderMaxValue(2), 1.0f); }},
         {"setParameterArray(): bad parameter number 2", [&] { m.setParameterArray(2, {}); }},
@@ -320,11 +322,11 @@ TEST_F(MaterialModel, ListsHoldAtMost127Entries) {
     for (int i = 0; i < Material::MAX_ENTRIES; i++) {
         std::string name = "s" + std::to_string(i);
         ASSERT_EQ(fresh.addState(name.c_str(), i), i);
-        ASSERT_EQ(fresh.addParameter(name.c_str(), splat(i)), i);
+        ASSERT_EQ(fresh.addParameter(name.c_str(), modelSplat(i)), i);
     }
     EXPECT_TRUE(log.errors.empty()) << log.errors;
     EXPECT_EQ(fresh.addState("one more", 0), -1);
-    EXPECT_EQ(fresh.addParameter("one more", splat(0)), -1);
+    EXPECT_EQ(fresh.addParameter("one more", modelSplat(0)), -1);
     EXPECT_EQ(fresh.getNumStates(), 127);
     EXPECT_EQ(fresh.getNumParameters(), 127);
     EXPECT_EQ(fresh.findStateCached("s126", 0), 126);
@@ -344,11 +346,11 @@ TEST_F(MaterialModel, ConditionsFollowTheMaterialAsked) {
     detail_high.count = 2;
     detail_high.values[0] = 2;
     detail_high.values[1] = 3;
-    Material::Parameter shared = parameter("sheen", 0, splat(1), Material::ENTRY_SHARED);
+    Material::Parameter shared = modelParameter("sheen", 0, modelSplat(1), Material::ENTRY_SHARED);
     shared.conditions.append(on_two_sided);
     shared.conditions.append(detail_high);
     int sheen = root.addParameter(shared);
-    Material::State gated = state("gated", 0, Material::ENTRY_SHARED);
+    Material::State gated = modelState("gated", 0, Material::ENTRY_SHARED);
     gated.conditions.append(on_two_sided);
     int gate = root.addState(gated);
 
