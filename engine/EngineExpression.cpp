@@ -158,6 +158,14 @@ void EngineExpression::removeExpression(int id) {
     getInterpreter()->removeExpression(id);
 }
 
+vec4 EngineExpression::runMaterialExpression(int id, Material *context) {
+    Material *previous = material;
+    material = context;
+    vec4 value = runExpressionVec4(id, 0);
+    material = previous;
+    return value;
+}
+
 // The binding modules of the interpreter stand around the run, as around every run of its code.
 Variable EngineExpression::runExpression(int id, int flag) {
     Variable ret;

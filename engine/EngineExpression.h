@@ -39,6 +39,7 @@
 #include "math/Mat4.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
+#include "render/core/MaterialExpressions.h"
 #include "script/Variable.h"
 
 class EngineInterpreter;
@@ -47,10 +48,10 @@ class Material;
 class Node;
 class Stream;
 
-class EngineExpression {
+class EngineExpression : public MaterialExpressions {
 public:
     EngineExpression();
-    virtual ~EngineExpression();
+    ~EngineExpression() override;
     EngineExpression(const EngineExpression &) = delete;
     EngineExpression &operator=(const EngineExpression &) = delete;
 
@@ -73,6 +74,9 @@ public:
     // The new expression's id, -1 (logged) when the text does not compile.
     int addExpression(const char *src);
     void removeExpression(int id);
+    // The engine's expressions serve the materials: runs with no interpreter entered.
+    int addMaterialExpression(const char *src) override { return addExpression(src); }
+    vec4 runMaterialExpression(int id, Material *material) override;
 
     Variable runExpression(int id, int flag);
     int runExpressionInt(int id, int flag);

@@ -31,6 +31,7 @@
 #include "world/PropertyManager.h"
 #include "world/WorldManager.h"
 #include "math/Simd.h"
+#include "render/core/Material.h"
 #include "render/core/Render.h"
 #include "render/core/Visualizer.h"
 #include "render/gl/GLWrapper.h"
@@ -229,6 +230,7 @@ void Engine::init(const char *app_name, const char *home_name, int argc, char **
 
     engine_globals.plugins->init();
     engine_globals.expression = new EngineExpression();
+    Material::setExpressions(engine_globals.expression);
     Log::message("---- Interpreter ----\n");
     engine_globals.interpreter = new EngineInterpreter();
     Log::message("Version: %s\n\n", EngineInterpreter::getVersion());
@@ -594,6 +596,7 @@ void Engine::shutdown() {
     deleteGlobal(engine_globals.render_manager);
     deleteGlobal(engine_globals.config);
     deleteGlobal(engine_globals.filesystem);
+    Material::setExpressions(nullptr);
     deleteGlobal(engine_globals.expression);
     deleteGlobal(engine_globals.analyzer);
     deleteGlobal(engine_globals.plugins);

@@ -20,7 +20,7 @@ RenderSurface &RenderSurface::set(Object *o, int s) {
     object = o;
     material = o->getMaterial(s);
     if (material != nullptr)
-        material = material->getBaseMaterial();
+        material = material->getDataMaterial();
     distance = o->getRenderDistance();
     resource = o->getSurfaceResource(s);
     transform = &o->getWorldTransform();

@@ -8,7 +8,7 @@
  * Rules of use:
  * - A default record names no surface (type and surface -1, pass 255, flags 0, pointers null,
  *   distance unset); set fills it from an object and a surface index, which it does not check.
- * - The material is the one the surface's material draws as (Material::getBaseMaterial); null
+ * - The material is the one the surface's material draws as (Material::getDataMaterial); null
  *   when the surface has none, and such a surface is never drawn. The record owns nothing.
  * - Records are rebuilt every frame: they must not outlive the objects they name.
  */

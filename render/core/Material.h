@@ -1,44 +1,50 @@
-/* Material: how a surface is drawn, as far as the render core reads it so far.
+/* Material: how a surface is drawn — blend factors, options, order and offset, light and
+ * viewport masks, named states, parameters and textures — in trees where a child stores only
+ * what it changes.
  *
- * A material has a parent (or none); what a child does not define it takes from the first
- * ancestor that does. It holds:
- * - named states (ints) and parameters (vec4s), which expressions read by name;
- * - textures, each with a binding: enabled flag (bit 0 of the flags), the material texture type,
- *   the shader stage, the unit (-1: the unit after the previous binding's) and a mask of the
- *   passes that bind it. The bindings are what the render state walks to bind the material;
- *   entry n's texture is the own texture n of the first material up the chain that defines it;
- * - the procedural texture of each entry, and the textures the passes assign for the draws that
- *   follow: the light's image, colour and depth textures and the current 2D and cube
- *   reflections (none of them owned);
- * - the frame in which its expression parameters were last refreshed: update_expressions runs
- *   for the material and then each ancestor, stopping at the first already refreshed in this
- *   engine frame, so a chain is refreshed at most once per frame however often it is bound;
- * - a name (empty for the private children that objects make with inherit), the option bits
- *   6 to 19 and the order, each either overridden by the material or taken from its parent;
- * - the override marks of its states: a child's state list is empty until it sets a state, and
- *   then a copy of the nearest list in which only the entries it set are its own.
+ * Every value a material does not override is read from the nearest material up its parent
+ * chain that does. Single values (blend pair, downsize, order, offset, masks, options) carry an
+ * override bit each; a root overrides everything, a child made by inherit nothing. Lists
+ * (states, parameters, textures) are either empty, and then the material shows the list of its
+ * holder (the nearest material up the chain with a list of that kind), or a full copy of the
+ * holder's list followed by the material's own additions, so an index names the same entry at
+ * every level of a chain. A setter copies the list on first write and drops it again once no
+ * entry of it is overridden; an entry is overridden only while it differs from the parent.
  *
- * Private children (inherit with no name) carry what one object changes of a library material;
- * loadWorld/saveWorld and saveState/restoreState move exactly those overrides.
+ * Conditions on states, parameters and textures are evaluated against the material asked.
+ * Changing an option or a state refreshes the derived tables (texture bindings, enabled and
+ * shared parameters) of the material and all its descendants; the other setters change nothing
+ * derived. Expression parameters run at most once per engine frame per material, each with
+ * its own material as the context.
  *
  * Rules of use:
- * - Indices are not checked: find them first, or keep them below the counts. State indices are
- *   those of the nearest state list, the same at every level of a chain.
- * - A material owns none of its textures, nor its parent; delete children before parents.
- * - Main thread only.
+ * - Indices come from the find operations or stay below the counts. An index outside the count
+ *   is reported: getters give the answers of an empty list (type -1, null name, zero value) and
+ *   setters change nothing.
+ * - A material owns its records and its two variants, neither its parent nor its children.
+ *   Deleting or clearing a material leaves its children pointing at it: delete children first.
+ * - Materials are changed, their variants made and their name caches filled on the main
+ *   thread; isTransparent and getViewportMask may be read from worker threads meanwhile.
+ * - The light textures are plain slots that the light passes assign before drawing.
  */
 
 #pragma once
 
+#include "corelib/Allocator.h"
+#include "corelib/ShortVector.h"
+#include "corelib/SpinLock.h"
 #include "corelib/String.h"
 #include "corelib/Vector.h"
 #include "math/Vec4.h"
+#include "render/resources/Identifier.h"
 
+class MaterialExpressions;
+class Shader;
 class Stream;
 class Texture;
 class Xml;
 
-class Material {
+class Material : public Identifier<Material>, public Allocator<Material, 128> {
 public:
     // Material texture types: what a binding resolves to when a pass binds the material.
     enum {
@@ -64,19 +70,6 @@ public:
         NUM_TEXTURE_TYPES,
     };
 
-    enum {
-        BINDING_ENABLED = 1 << 0,
-        BINDING_HIDDEN = 1 << 1,
-    };
-
-    struct TextureBinding {
-        unsigned char flags;
-        signed char type;
-        signed char stage;
-        signed char unit;
-        int pass_mask;
-    };
-
     // Options that objects and the renderer name by number.
     enum {
         OPTION_POST_DEFERRED = 6,
@@ -91,57 +84,349 @@ public:
         OPTION_RECEIVE_SHADOW,
         OPTION_CAST_WORLD_SHADOW,
         OPTION_RECEIVE_WORLD_SHADOW,
+        OPTION_CAST_TRANSLUCENT,
+        OPTION_RECEIVE_TRANSLUCENT,
         NUM_OPTIONS,
     };
     static constexpr int FIRST_OPTION = OPTION_POST_DEFERRED;
+    static constexpr int DEFAULT_OPTIONS = 0xbce00;
 
-    // A root material overrides everything; a child starts with nothing of its own.
-    explicit Material(Material *parent = nullptr)
-        : parent(parent), overrides(parent != nullptr ? 0 : ~0) {}
-    Material(const Material &) = delete;
-    Material &operator=(const Material &) = delete;
+    // Blend factors; 11 to 14 (the second source) have no keyword.
+    enum {
+        BLEND_NONE = 0,
+        BLEND_ZERO,
+        BLEND_ONE,
+        BLEND_SRC_COLOR,
+        BLEND_ONE_MINUS_SRC_COLOR,
+        BLEND_SRC_ALPHA,
+        BLEND_ONE_MINUS_SRC_ALPHA,
+        BLEND_DEST_COLOR,
+        BLEND_ONE_MINUS_DEST_COLOR,
+        BLEND_DEST_ALPHA,
+        BLEND_ONE_MINUS_DEST_ALPHA,
+        BLEND_SRC1_COLOR,
+        BLEND_ONE_MINUS_SRC1_COLOR,
+        BLEND_SRC1_ALPHA,
+        BLEND_ONE_MINUS_SRC1_ALPHA,
+        NUM_BLEND_FUNCS,
+    };
 
-    Material *getParent() const { return parent; }
+    enum {
+        DOWNSIZE_NONE = 0,
+        DOWNSIZE_SCALE,
+        DOWNSIZE_FILTER,
+        DOWNSIZE_BACKGROUND_SCALE,
+        DOWNSIZE_BACKGROUND_FILTER,
+        NUM_DOWNSIZES
+    };
+
+    enum { STATE_TOGGLE = 0, STATE_SWITCH };
+
+    // Render passes: the rows of the shader tables.
+    enum {
+        PASS_WIREFRAME = 0,
+        PASS_DEFERRED,
+        PASS_AUXILIARY,
+        PASS_REFRACTION,
+        PASS_VELOCITY,
+        PASS_AMBIENT,
+        PASS_LIGHT_PROB,
+        PASS_LIGHT_SPOT,
+        PASS_LIGHT_OMNI,
+        PASS_LIGHT_PROJ,
+        PASS_LIGHT_WORLD,
+        PASS_TRANSLUCENT,
+        PASS_SHADOW,
+        PASS_POST,
+        NUM_PASSES,
+    };
+
+    // Object types are node type ids: the columns of the shader tables run from the dummy
+    // object (no keyword) to the sky.
+    enum { OBJECT_DUMMY = 27, OBJECT_SKY = 46, NUM_OBJECT_TYPES = OBJECT_SKY - OBJECT_DUMMY + 1 };
+
+    enum {
+        STAGE_VERTEX = 0,
+        STAGE_CONTROL,
+        STAGE_EVALUATE,
+        STAGE_GEOMETRY,
+        STAGE_FRAGMENT,
+        STAGE_COMPUTE,
+        NUM_STAGES
+    };
+
+    enum {
+        PARAMETER_CONSTANT = 0,
+        PARAMETER_COLOR,
+        PARAMETER_SLIDER,
+        PARAMETER_EXPRESSION,
+        PARAMETER_ARRAY
+    };
+
+    // Fields of a texture's flag word.
+    enum {
+        TEXTURE_FORMAT_MASK = 0xf,
+        TEXTURE_WRAP_MASK = 0x7f0,
+        TEXTURE_FILTER_MASK = 0x7800,
+        TEXTURE_ANISOTROPY = 0x8000,
+        TEXTURE_BILINEAR = 0x2000,
+    };
+
+    // The vocabularies: a keyword's value (case-sensitive; -1 when unknown) and the keyword of
+    // an exact value (null for any other). Wrap names stand for bit sets; "clamp" and "border"
+    // are sets of several bits and only those exact sets have their names.
+    static int findOption(const char *name);
+    static const char *getOptionName(int bit);
+    static int findBlendFunc(const char *name);
+    static const char *getBlendFuncName(int func);
+    static int findStateType(const char *name);
+    static const char *getStateTypeName(int type);
+    static int findPass(const char *name);
+    static const char *getPassName(int pass);
+    static int findObjectType(const char *name);
+    static const char *getObjectTypeName(int type);
+    static int findTextureType(const char *name);
+    static const char *getTextureTypeName(int type);
+    static int findShaderStage(const char *name);
+    static const char *getShaderStageName(int stage);
+    static int findTextureFormat(const char *name);
+    static const char *getTextureFormatName(int format);
+    static int findTextureWrap(const char *name);
+    static const char *getTextureWrapName(int wrap);
+    static int findTextureFilter(const char *name);
+    static const char *getTextureFilterName(int filter);
+    static int findParameterType(const char *name);
+    static const char *getParameterTypeName(int type);
+
+    // Material flags: set by files and copies; the other bits are derived from the textures.
+    enum {
+        FLAG_HIDDEN = 1 << 0,
+        FLAG_EDITABLE = 1 << 1,
+        FLAG_REFLECTION_2D = 1 << 2,
+        FLAG_REFLECTION_CUBE = 1 << 3,
+        FLAG_PROCEDURAL = 1 << 4,
+    };
+
+    // Override bits of the single values; the options use the bits of their own number.
+    enum {
+        OVERRIDE_BLEND = 0,
+        OVERRIDE_DOWNSIZE,
+        OVERRIDE_ORDER,
+        OVERRIDE_OFFSET,
+        OVERRIDE_LIGHT_MASK,
+        OVERRIDE_VIEWPORT_MASK,
+    };
+
+    // Flags of list entries: hidden and shared for states and parameters, overridden at the
+    // bit of its kind.
+    enum {
+        ENTRY_HIDDEN = 1 << 0,
+        ENTRY_SHARED = 1 << 1,
+        STATE_OVERRIDDEN = 1 << 2,
+        PARAMETER_COMBINED = 1 << 2,
+        PARAMETER_OVERRIDDEN = 1 << 3,
+    };
+
+    enum { SLIDER_LOG10 = 1 << 0, SLIDER_MIN_EXPAND = 1 << 1, SLIDER_MAX_EXPAND = 1 << 2 };
+
+    // Lists count their entries in a signed byte.
+    static constexpr int MAX_ENTRIES = 127;
+    static constexpr int MAX_CONDITION_VALUES = 8;
+
+    // Holds when the material's current value of the option (0 or 1) or of the state is one
+    // of the first count values; a condition naming neither never holds.
+    struct Condition {
+        signed char option = -1;
+        signed char state = -1;
+        signed char count = 0;
+        signed char values[MAX_CONDITION_VALUES] = {};
+    };
+
+    struct State {
+        String name;
+        signed char type = STATE_TOGGLE;
+        unsigned char flags = 0;
+        Vector<Condition> conditions;
+        int value = 0;
+        Vector<String> items;
+    };
+
+    struct Parameter {
+        String name;
+        signed char type = PARAMETER_CONSTANT;
+        unsigned char slider_flags = 0;
+        unsigned char flags = 0;
+        Vector<Condition> conditions;
+        vec4 value = vec4(0.0f, 0.0f, 0.0f, 0.0f);
+        float slider_min = 0.0f;
+        float slider_max = 1.0f;
+        String expression;
+        int expression_id = -1;
+        ShortVector<vec4> array;
+    };
+
+    Material();
+    virtual ~Material();
+
+    // The engine's expression service, or null.
+    static void setExpressions(MaterialExpressions *expressions);
+
+    // Identity and tree.
     // The name of the nearest material of the chain that has one; null when none has.
     const char *getName() const;
     void setName(const char *name) { this->name = name; }
-
-    // A new child with that name (none: a private child) that overrides nothing; the caller
-    // owns it.
+    Material *getParent() const { return parent; }
+    int getNumChilds() const { return children.size(); }
+    Material *getChild(int num) const { return children[num]; }
+    void addChild(Material *child) { children.append(child); }
+    void removeChild(Material *child);
+    int isHidden() const { return flags & FLAG_HIDDEN; }
+    int isEditable() const { return (flags & FLAG_EDITABLE) != 0; }
+    // A new child of this material (none: a private child) that overrides nothing.
     Material *inherit(const char *name = nullptr);
-    // A copy with the same parent, name, overrides, states, parameters and textures.
-    Material *clone() const;
-    // The material a surface is drawn with: walking up from this one, the first that has
-    // settings of its own (options, order, states, parameters, textures) or no parent. A child
-    // that changes nothing draws exactly as its parent.
-    Material *getBaseMaterial();
+    // A new material beside this one (same parent) with the same settings and own lists.
+    Material *clone(const char *name = nullptr) const;
+    // The material whose data a surface shows: walking up from this one, the first with any
+    // override or own list, or the root. A child that changes nothing draws as its parent.
+    Material *getDataMaterial();
+    // Back to a parentless material with the defaults; the children are left as they are.
+    void clear();
 
-    // Options FIRST_OPTION .. NUM_OPTIONS - 1: a set value is own only while it differs from the
-    // parent's, so a child that sets its parent's value follows the parent again.
-    void setOption(int option, int enable);
-    int getOption(int option) const;
+    // Blend pair, downsize, order, offset and masks.
+    int getBlendSrcFunc() const { return walk(OVERRIDE_BLEND)->blend_src; }
+    int getBlendDestFunc() const { return walk(OVERRIDE_BLEND)->blend_dest; }
+    // Factors outside the blend vocabulary (0 to 14) are refused.
+    void setBlendFunc(int src, int dest);
+    int getDownsize() const { return walk(OVERRIDE_DOWNSIZE)->downsize; }
+    // Modes outside 0 to 4 are refused.
+    void setDownsize(int downsize);
+    int getOrder() const { return walk(OVERRIDE_ORDER)->order; }
     void setOrder(int order);
-    int getOrder() const;
+    int getOffset() const { return walk(OVERRIDE_OFFSET)->offset; }
+    void setOffset(int offset);
+    int getLightMask() const { return walk(OVERRIDE_LIGHT_MASK)->light_mask; }
+    void setLightMask(int mask);
+    int getViewportMask() const { return walk(OVERRIDE_VIEWPORT_MASK)->viewport_mask; }
+    void setViewportMask(int mask);
+    int isOpacity() const { return !isTransparent(); }
+    int isTransparent() const;
 
+    // Options FIRST_OPTION .. NUM_OPTIONS - 1; a bit that the light passes forced off reads 0.
+    int getOption(int option) const;
+    void setOption(int option, int value);
+    int getPostDeferred() const { return getOption(OPTION_POST_DEFERRED); }
+    void setPostDeferred(int value) { setOption(OPTION_POST_DEFERRED, value); }
+    int getPostRefraction() const { return getOption(OPTION_POST_REFRACTION); }
+    void setPostRefraction(int value) { setOption(OPTION_POST_REFRACTION, value); }
+    int getPostScattering() const { return getOption(OPTION_POST_SCATTERING); }
+    void setPostScattering(int value) { setOption(OPTION_POST_SCATTERING, value); }
+    int getDepthMask() const { return getOption(OPTION_DEPTH_MASK); }
+    void setDepthMask(int value) { setOption(OPTION_DEPTH_MASK, value); }
+    int getGlowMask() const { return getOption(OPTION_GLOW_MASK); }
+    void setGlowMask(int value) { setOption(OPTION_GLOW_MASK, value); }
+    int getParallaxMask() const { return getOption(OPTION_PARALLAX_MASK); }
+    void setParallaxMask(int value) { setOption(OPTION_PARALLAX_MASK, value); }
+    int getAlphaTest() const { return getOption(OPTION_ALPHA_TEST); }
+    void setAlphaTest(int value) { setOption(OPTION_ALPHA_TEST, value); }
+    int getTwoSided() const { return getOption(OPTION_TWO_SIDED); }
+    void setTwoSided(int value) { setOption(OPTION_TWO_SIDED, value); }
+    int getCastShadow() const { return getOption(OPTION_CAST_SHADOW); }
+    void setCastShadow(int value) { setOption(OPTION_CAST_SHADOW, value); }
+    int getReceiveShadow() const { return getOption(OPTION_RECEIVE_SHADOW); }
+    void setReceiveShadow(int value) { setOption(OPTION_RECEIVE_SHADOW, value); }
+    int getCastWorldShadow() const { return getOption(OPTION_CAST_WORLD_SHADOW); }
+    void setCastWorldShadow(int value) { setOption(OPTION_CAST_WORLD_SHADOW, value); }
+    int getReceiveWorldShadow() const { return getOption(OPTION_RECEIVE_WORLD_SHADOW); }
+    void setReceiveWorldShadow(int value) { setOption(OPTION_RECEIVE_WORLD_SHADOW, value); }
+    int getCastTranslucent() const { return getOption(OPTION_CAST_TRANSLUCENT); }
+    void setCastTranslucent(int value) { setOption(OPTION_CAST_TRANSLUCENT, value); }
+    int getReceiveTranslucent() const { return getOption(OPTION_RECEIVE_TRANSLUCENT); }
+    void setReceiveTranslucent(int value) { setOption(OPTION_RECEIVE_TRANSLUCENT, value); }
+
+    // States. addState appends an entry of this material's own (copying the inherited list
+    // first); it gives the index, or -1 when the list is full.
+    int addState(const State &state);
+    // A switch state with that value and no item names.
     int addState(const char *name, int value);
-    int addParameter(const char *name, const vec4 &value);
+    int getNumStates() const;
+    const char *getStateName(int num) const;
+    int getStateType(int num) const;
     int findState(const char *name) const;
-    // The value of the nearest level that owns the entry.
     int getStateValue(int num) const;
-    // Makes the state the material's own.
     void setState(int num, int value);
+    int getStateSwitchNumItems(int num) const;
+    const char *getStateSwitchItem(int num, int item) const;
+    int isStateHidden(int num) const;
+    // The index of the state of that name, looked up once per slot: each caller keeps one
+    // name per slot number.
+    int findStateCached(const char *name, int slot);
+    // The indices of the shared states whose conditions hold.
+    void getSharedStates(Vector<unsigned char> &states) const;
 
-    // Overrides in a surface's "material" element: an "options" child (order and option
-    // booleans) and "state" children (name and value as text). Reading changes existing
-    // entries only; unknown names are logged and skipped. Both always give 1.
-    int loadWorld(const Xml *xml);
-    int saveWorld(Xml *xml) const;
-    // Overrides in a saved state: 1, or 0 after a logged error (a short record, a state the
-    // material lacks).
-    int saveState(Stream &stream) const;
-    int restoreState(Stream &stream);
+    // Parameters. addParameter appends like addState.
+    int addParameter(const Parameter &parameter);
+    // A constant parameter with that value.
+    int addParameter(const char *name, const vec4 &value);
+    int getNumParameters() const;
+    const char *getParameterName(int num) const;
+    int getParameterType(int num) const;
     int findParameter(const char *name) const;
-    const vec4 &getParameterValue(int num) const { return parameters[num].value; }
+    const vec4 &getParameterValue(int num) const;
+    void setParameterValue(int num, const vec4 &value);
+    float getParameterSlider(int num) const;
+    void setParameterSlider(int num, float value);
+    int getParameterSliderLog10(int num) const;
+    int getParameterSliderMinExpand(int num) const;
+    int getParameterSliderMaxExpand(int num) const;
+    float getParameterSliderMinValue(int num) const;
+    float getParameterSliderMaxValue(int num) const;
+    // The expression text, null when the value comes from a material without one.
+    const char *getParameterExpression(int num) const;
+    // 1 when the text compiled (or is the current one), 0 with the parameter unchanged.
+    int setParameterExpression(int num, const char *src);
+    const ShortVector<vec4> *getParameterArrayValues(int num) const;
+    void setParameterArray(int num, const ShortVector<vec4> &array);
+    int isParameterHidden(int num);
+    int findParameterCached(const char *name, int slot);
+    // The indices of the enabled shared parameters.
+    const Vector<unsigned char> &getSharedParameters();
+
+    // Conditions are evaluated for this material, whichever material holds the list.
+    int checkCondition(const Condition &condition) const;
+    // Refreshes the derived tables of this material and of every descendant.
+    void update();
+
+    // Render helpers: the "alpha_fade", "ambient_light", "tessellation" and "emission" states
+    // and the tessellation and glow parameters, looked up through the name caches.
+    int isAlphaFade();
+    int hasAmbientLight();
+    int hasTessellation();
+    int hasEmission();
+    float getTessellationFactor();
+    float getTessellationDistance();
+    // A private child with the state set, made once; this material when the state is absent
+    // or already set.
+    Material *getAlphaFadeMaterial();
+    Material *getTessellationMaterial();
+    // Shadow reception as the light passes force it for one light: the world light's bit for
+    // the world pass, the other lights' bit for every other pass.
+    int getLightReceiveShadow(int pass) const;
+    void setLightReceiveShadow(int pass, int value);
+
+    // Textures: the stand-in binding list of the render state, until material files bring
+    // texture records.
+    enum {
+        BINDING_ENABLED = 1 << 0,
+        BINDING_HIDDEN = 1 << 1,
+    };
+
+    struct TextureBinding {
+        unsigned char flags;
+        signed char type;
+        signed char stage;
+        signed char unit;
+        int pass_mask;
+    };
 
     // Appends an own texture with its binding; returns its index.
     int addTexture(const TextureBinding &binding, Texture *texture);
@@ -157,64 +442,122 @@ public:
     Texture *getLightColor() const { return light_color; }
     void setLightDepth(Texture *texture) { light_depth = texture; }
     Texture *getLightDepth() const { return light_depth; }
-    void setReflectionTexture2D(Texture *texture) { reflection_2d = texture; }
+    // Also given to the existing variants and theirs.
+    void setReflectionTexture2D(Texture *texture);
     Texture *getReflectionTexture2D() const { return reflection_2d; }
-    void setReflectionTextureCube(Texture *texture) { reflection_cube = texture; }
+    void setReflectionTextureCube(Texture *texture);
     Texture *getReflectionTextureCube() const { return reflection_cube; }
 
-    // 1 while the expression parameters were not refreshed in this engine frame.
+    // 1 while the expression parameters were not run in this engine frame.
     int need_update() const;
+    // Runs the expression parameters of this material and its ancestors, each once a frame.
     void update_expressions();
+
+    // Drops the compiled shaders of this material.
+    void reset_shaders();
 
     // A binding table that runs past the render state's units is reported once.
     int isUnitOverflowReported() const { return unit_overflow_reported; }
     void setUnitOverflowReported() { unit_overflow_reported = 1; }
 
+    // Overrides in a surface's "material" element: an "options" child (order and option
+    // booleans) and "state" children (name and value as text). Reading changes existing
+    // entries only; unknown names are logged and skipped. Both always give 1.
+    int loadWorld(const Xml *xml);
+    int saveWorld(Xml *xml) const;
+    // Overrides in a saved state: 1, or 0 after a logged error (a short record, a state the
+    // material lacks).
+    int saveState(Stream &stream) const;
+    int restoreState(Stream &stream);
+
 private:
-    // The first material up the chain with own textures; null when none has any.
-    const Material *texture_holder() const;
-
-    template <class Item>
-    static int find(const Vector<Item> &items, const char *name);
-    // The first material up the chain with states (this one when none has any).
-    const Material *state_holder() const;
-    int is_overridden(int bit) const { return (overrides >> bit) & 1; }
-    int has_own_settings() const;
-    void set_override(int bit, int own);
-    int restore_options(Stream &stream);
-    int restore_states(Stream &stream);
-
-    // Override bits: the order, then the options by number.
-    enum { OVERRIDE_ORDER = 2 };
-
-    struct State {
-        String name;
-        int value;
-        int own = 1;
+    // The name-cache slots the material's own helpers use.
+    enum {
+        SLOT_ALPHA_FADE = 0,
+        SLOT_AMBIENT_LIGHT = 1,
+        SLOT_TESSELLATION = 2,
+        SLOT_EMISSION = 3,
+        SLOT_TESSELLATION_FACTOR = 7,
+        SLOT_TESSELLATION_DISTANCE = 9,
+        SLOT_TESSELLATION_THRESHOLD = 10,
+        SLOT_GLOW_SCALE = 19,
     };
-    struct Parameter {
-        String name;
-        vec4 value;
-    };
+    static constexpr unsigned char CACHE_UNKNOWN = 254;
+    static inline MaterialExpressions *expression_service = nullptr;
+
     struct TextureRecord {
         Texture *texture;
         Texture *procedural;
     };
 
-    Material *parent;
+    int is_overridden(int bit) const { return (overrides >> bit) & 1; }
+    // The first material up the chain with that override bit, or the root.
+    const Material *walk(int bit) const;
+    void set_override(int bit, int own);
+    int has_own_data() const;
+
+    // The nearest material, this one first, with an own list of states or parameters.
+    const Material *state_holder() const;
+    const Material *parameter_holder() const;
+    // The same search starting at the parent.
+    const Material *state_holder_above() const;
+    const Material *parameter_holder_above() const;
+    // An index check that reports the caller's bad index.
+    int check_state(int num, const char *function) const;
+    int check_parameter(int num, const char *function) const;
+    // The entry whose value a chain shows: the first own entry flagged overridden.
+    const State *state_value(int num) const;
+    const Parameter *parameter_value(int num) const;
+    void copy_states();
+    void copy_parameters();
+    void check_states();
+    void check_parameters();
+    int append_check(int count, const char *function) const;
+    int write_parameter(int num);
+    void set_parameter_override(int num, int own);
+    int conditions_hold(const Vector<Condition> &conditions) const;
+    void update_parameters();
+    void forget_names();
+    int find_cached(Vector<unsigned char> &cache, const char *name, int slot, int parameter);
+    Material *make_variant(Material *&variant, const char *state, int slot);
+    void run_expressions();
+    int restore_options(Stream &stream);
+    int restore_states(Stream &stream);
+    const Material *texture_holder() const;
+
+    SpinLock lock;
+    unsigned char flags = 0;
     String name;
-    int options = 0;
-    int order = 0;
-    int overrides;
+    int update_frame = -1;
+    Material *parent = nullptr;
+    Vector<Material *> children;
+    Material *alpha_fade_variant = nullptr;
+    Material *tessellation_variant = nullptr;
+    unsigned int overrides = ~0u;
+    unsigned char blend_src = 0;
+    unsigned char blend_dest = 0;
+    unsigned char downsize = 0;
+    signed char order = 0;
+    unsigned short offset = 0;
+    int light_mask = -1;
+    int viewport_mask = -1;
+    unsigned int options = DEFAULT_OPTIONS;
+    unsigned int forced_options = DEFAULT_OPTIONS;
     Vector<State> states;
-    Vector<Parameter> parameters;
     Vector<TextureRecord> textures;
+    Vector<Parameter> parameters;
+    Vector<unsigned char> state_cache;
+    Vector<unsigned char> parameter_cache;
+    // Filled by the shader tables: the material whose cache this one uses, and the cache.
+    Material *shader_cache_holder = nullptr;
+    Vector<Shader *> shader_cache;
     Vector<TextureBinding> bindings;
+    Vector<unsigned char> parameter_enabled;
+    Vector<unsigned char> shared_parameters;
     Texture *light_image = nullptr;
     Texture *light_color = nullptr;
     Texture *light_depth = nullptr;
     Texture *reflection_2d = nullptr;
     Texture *reflection_cube = nullptr;
-    int update_frame = -1;
     int unit_overflow_reported = 0;
 };

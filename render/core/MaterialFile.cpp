@@ -15,11 +15,10 @@
 
 namespace {
 
-const char *const MATERIAL_OPTION_NAMES[Material::NUM_OPTIONS - Material::FIRST_OPTION] = {
-    "post_deferred", "post_refraction", "post_scattering",   "depth_mask",
-    "glow_mask",     "parallax_mask",   "alpha_test",        "two_sided",
-    "cast_shadow",   "receive_shadow",  "cast_world_shadow", "receive_world_shadow",
-};
+// The overrides this record holds so far: the order and the options.
+constexpr unsigned int MATERIAL_FILE_OVERRIDES =
+    (1u << Material::OVERRIDE_ORDER) |
+    (((1u << Material::NUM_OPTIONS) - 1) & ~((1u << Material::FIRST_OPTION) - 1));
 
 // States are all saved as switches: an int32 value.
 constexpr int MATERIAL_STATE_SWITCH = 1;
@@ -34,7 +33,7 @@ int Material::loadWorld(const Xml *xml) {
             if (child->isArg("order"))
                 setOrder(child->getIntArg("order"));
             for (int option = FIRST_OPTION; option < NUM_OPTIONS; option++) {
-                const char *keyword = MATERIAL_OPTION_NAMES[option - FIRST_OPTION];
+                const char *keyword = getOptionName(option);
                 if (child->isArg(keyword))
                     setOption(option, child->getBoolArg(keyword));
             }
@@ -61,18 +60,18 @@ int Material::loadWorld(const Xml *xml) {
 }
 
 int Material::saveWorld(Xml *xml) const {
-    if ((overrides & ~1) != 0) {
+    if ((overrides & MATERIAL_FILE_OVERRIDES) != 0) {
         Xml *child = xml->addChild("options");
         if (is_overridden(OVERRIDE_ORDER))
             child->setIntArg("order", order);
         for (int option = FIRST_OPTION; option < NUM_OPTIONS; option++) {
             if (is_overridden(option))
-                child->setBoolArg(MATERIAL_OPTION_NAMES[option - FIRST_OPTION],
+                child->setBoolArg(getOptionName(option),
                                   (options >> option) & 1);
         }
     }
     for (const State &state : states) {
-        if (state.own) {
+        if (state.flags & STATE_OVERRIDDEN) {
             Xml *child = xml->addChild("state");
             child->setArg("name", state.name.get());
             child->setIntData(state.value);
@@ -84,7 +83,7 @@ int Material::saveWorld(Xml *xml) const {
 int Material::saveState(Stream &stream) const {
     StateWriter out(stream);
     out.byte(0);
-    if ((overrides & ~1) != 0) {
+    if ((overrides & MATERIAL_FILE_OVERRIDES) != 0) {
         out.byte(1);
         out.byte(0);
         out.byte(is_overridden(OVERRIDE_ORDER));
@@ -102,7 +101,7 @@ int Material::saveState(Stream &stream) const {
     }
     out.byte(0);
     for (const State &state : states) {
-        if (state.own) {
+        if (state.flags & STATE_OVERRIDDEN) {
             out.byte(1);
             out.byte(MATERIAL_STATE_SWITCH);
             out.text(state.name.get());

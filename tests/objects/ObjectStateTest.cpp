@@ -67,7 +67,7 @@ TEST_F(ObjectStateTest, TheRecordFollowsTheLayout) {
     object.setMaterial("stone", 0);
     Material *material = object.getMaterialInherit(0);
     material->setState(material->findState("layers"), 5);
-    material->setOption(Material::OPTION_CAST_SHADOW, 1);
+    material->setOption(Material::OPTION_CAST_SHADOW, 0);
     object.setProperty("wall", 0);
     ProcessOptions options;
     options.input = objectSavedState(object);
@@ -80,7 +80,7 @@ TEST_F(ObjectStateTest, TheRecordFollowsTheLayout) {
                              "floats -2.5 1000000000.0 0.0 8.0\n"
                              "split 1\n"
                              "material stone own 1\n"
-                             "material block 0 1 0 0 0 0 0 1 14 1\n"
+                             "material block 0 1 0 0 0 0 0 1 14 0\n"
                              "state 1 1 layers 5\n"
                              "ends 0 0 0\n"
                              "property wall own 0\n");

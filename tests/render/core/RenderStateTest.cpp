@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using Binding = RecordingRenderState::Binding;
@@ -156,10 +158,11 @@ TEST_F(RenderStateTest, ImagesComeFromTheFirstMaterialWithTextures) {
     FakeTexture base, own;
     Material root;
     root.addTexture(binding(Material::TEXTURE_IMAGE, 2), &base);
-    Material inheriting(&root), grandchild(&inheriting), overriding(&root);
-    overriding.addTexture(binding(Material::TEXTURE_IMAGE, 3), &own);
-    EXPECT_EQ(bind(AMBIENT, &grandchild), (std::vector<Binding>{{FRAGMENT, 2, &base}}));
-    EXPECT_EQ(bind(AMBIENT, &overriding), (std::vector<Binding>{{FRAGMENT, 3, &own}}));
+    std::unique_ptr<Material> inheriting(root.inherit()), grandchild(inheriting->inherit()),
+        overriding(root.inherit());
+    overriding->addTexture(binding(Material::TEXTURE_IMAGE, 3), &own);
+    EXPECT_EQ(bind(AMBIENT, grandchild.get()), (std::vector<Binding>{{FRAGMENT, 2, &base}}));
+    EXPECT_EQ(bind(AMBIENT, overriding.get()), (std::vector<Binding>{{FRAGMENT, 3, &own}}));
 }
 
 // A procedural texture is bound while it was rendered in the last 64 frames; an unbound one
@@ -229,22 +232,24 @@ TEST_F(RenderStateTest, NullMaterialsBindNothing) {
 // Expressions of a material and its ancestors are refreshed once per engine frame, when the
 // material becomes current.
 TEST_F(RenderStateTest, MakingAMaterialCurrentRefreshesItsChainOncePerFrame) {
-    Material root, parent(&root), child(&parent), other(&root);
-    state->setMaterial(&child);
-    EXPECT_EQ(state->getMaterial(), &child);
-    for (Material *m : {&root, &parent, &child})
+    Material root;
+    std::unique_ptr<Material> parent(root.inherit()), child(parent->inherit()),
+        other(root.inherit());
+    state->setMaterial(child.get());
+    EXPECT_EQ(state->getMaterial(), child.get());
+    for (Material *m : {&root, parent.get(), child.get()})
         EXPECT_EQ(m->need_update(), 0);
-    EXPECT_EQ(other.need_update(), 1);
-    state->setMaterial(&other);
-    EXPECT_EQ(other.need_update(), 0);
+    EXPECT_EQ(other->need_update(), 1);
+    state->setMaterial(other.get());
+    EXPECT_EQ(other->need_update(), 0);
 
     engine_globals.frame++;
-    state->setMaterial(&other);
-    EXPECT_EQ(other.need_update(), 1) << "the current material is not made current again";
-    state->setMaterial(&parent);
-    EXPECT_EQ(parent.need_update(), 0);
+    state->setMaterial(other.get());
+    EXPECT_EQ(other->need_update(), 1) << "the current material is not made current again";
+    state->setMaterial(parent.get());
+    EXPECT_EQ(parent->need_update(), 0);
     EXPECT_EQ(root.need_update(), 0);
-    EXPECT_EQ(child.need_update(), 1);
+    EXPECT_EQ(child->need_update(), 1);
 }
 
 TEST_F(RenderStateTest, ResetForgetsTheCacheButNotTheWinding) {
