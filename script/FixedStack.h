@@ -17,6 +17,8 @@
 
 #include <memory>
 
+// The push, pop and top are inlined by force: the machine's loop uses them in every
+// instruction and is too large for the compiler to inline them on its own.
 template <class Type>
 class FixedStack {
 public:
@@ -35,7 +37,7 @@ public:
     const Type &operator[](int i) const { return slots[i]; }
 
     // The new top slot, keeping whatever it held before.
-    Type &push() {
+    [[gnu::always_inline]] Type &push() {
         if (depth == capacity) [[unlikely]] {
             script_error("%s", overflow);
         }
@@ -43,7 +45,7 @@ public:
     }
     void push(const Type &value) { push() = value; }
     // n new top slots at once, the first of them returned; they keep what they held before.
-    Type *push(int n) {
+    [[gnu::always_inline]] Type *push(int n) {
         if (n > capacity - depth) [[unlikely]] {
             script_error("%s", overflow);
         }
@@ -52,21 +54,21 @@ public:
         return first;
     }
 
-    Type &pop() {
+    [[gnu::always_inline]] Type &pop() {
         if (depth == 0) [[unlikely]] {
             script_error("%s", underflow);
         }
         return slots[--depth];
     }
     // The top n entries taken at once, the lowest of them returned.
-    Type *pop(int n) {
+    [[gnu::always_inline]] Type *pop(int n) {
         if (n > depth) [[unlikely]] {
             script_error("%s", underflow);
         }
         depth -= n;
         return &slots[depth];
     }
-    Type &top() {
+    [[gnu::always_inline]] Type &top() {
         if (depth == 0) [[unlikely]] {
             script_error("%s", underflow);
         }

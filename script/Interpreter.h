@@ -338,8 +338,12 @@ public:
     // The scope of the base class of a user class, or null.
     NameSpace *get_base_class_scope(int class_id) const;
     // Script classes (InterpreterClasses.cpp). getUserClass answers the class of a class id
-    // (the scoped id of its declaration), null for an id that names none.
-    UserClass *getUserClass(int class_id) const;
+    // (the scoped id of its declaration), null for an id that names none. The class last found
+    // answers again at once: a method call asks for its object's class several times.
+    UserClass *getUserClass(int class_id) const {
+        return class_id == found_class_id ? found_class : find_user_class(class_id);
+    }
+    UserClass *find_user_class(int class_id) const;
     // new C(args): the object with its members initialized and its constructors run.
     void user_class_constructor(Variable &ret, int class_id, int num_args);
     // Destroys the objects released since the last collection (after calls from the engine).
@@ -680,6 +684,10 @@ private:
     Vector<UserArray *> arrays;
     Vector<int> free_arrays;
     Vector<UserClass *> classes;
+    // The last class getUserClass found, never a miss; forgotten when the classes are deleted
+    // (an id keeps its class until then).
+    mutable int found_class_id = -1;
+    mutable UserClass *found_class = nullptr;
     Vector<UserThread *> threads;
     Vector<int> free_threads;
     NameSpace *global = nullptr;

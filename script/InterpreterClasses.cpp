@@ -9,14 +9,19 @@
 #include "script/ScriptError.h"
 #include "script/UserClass.h"
 
-UserClass *Interpreter::getUserClass(int class_id) const {
+UserClass *Interpreter::find_user_class(int class_id) const {
     int scope = class_id & 0xffff;
     int index = class_id >> 16;
     if (class_id < 0 || scope >= scopes.size() || index >= scopes[scope]->classes.size()) {
         return nullptr;
     }
     int position = scopes[scope]->classes[index].index;
-    return position >= 0 && position < classes.size() ? classes[position] : nullptr;
+    if (position < 0 || position >= classes.size()) {
+        return nullptr;
+    }
+    found_class_id = class_id;
+    found_class = classes[position];
+    return found_class;
 }
 
 int Interpreter::add_user_class() {
@@ -231,6 +236,8 @@ void Interpreter::discard_user_classes() {
 }
 
 void Interpreter::delete_user_classes() {
+    found_class_id = -1;
+    found_class = nullptr;
     for (UserClass *c : classes) {
         delete c;
     }

@@ -48,11 +48,14 @@ void Machine::restore_locals(FunctionDecl &f) {
     f.scope->restoreLocals();
 }
 
+// The owner scope is found once for the declaration and the entry: every call passes here.
 void Machine::enter_function(Frames &frames, int id, int return_address) {
-    FunctionDecl &f = getFunction(id);
+    NameSpace *owner = interpreter->scopes[id & 0xffff];
+    FunctionDecl &f = owner->getFunction(id >> 16);
+    int entry = owner->getFunctionAddresses()[id >> 16];
     frames.top().address = return_address;
     save_locals(f, f.getNumArgs());
-    frames.push(&f, id, getEntry(id), interpreter->stack.getDepth() - f.getNumArgs());
+    frames.push(&f, id, entry, interpreter->stack.getDepth() - f.getNumArgs());
     f.depth++;
 }
 

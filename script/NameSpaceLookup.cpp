@@ -145,15 +145,18 @@ int NameSpace::lookupQualified(const Query &query, int nesting) {
     return lookupDetached(scope, rest, nesting);
 }
 
+// Only the outermost level sees a qualified or reserved name: a qualifier is resolved there
+// (the rest keeps the level) and a reserved name ends the lookup there, so the outer levels,
+// which repeat the name, test it against the tables alone.
 int NameSpace::lookup(const Query &query, int nesting) {
-    if (std::strstr(query.name, "::") != nullptr) {
+    if (nesting == 0 && std::strstr(query.name, "::") != nullptr) {
         return lookupQualified(query, nesting);
     }
     int ret = findOwn(query);
     if (ret != -1) {
         return ret;
     }
-    if (query.shadow && checkName(query.name)) {
+    if (query.shadow && (nesting == 0 ? checkName(query.name) : findName(query.name))) {
         return -1;
     }
     NameSpace *base = getBaseScope();

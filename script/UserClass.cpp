@@ -56,13 +56,14 @@ const char *UserClass::getSlotName(int slot) {
 }
 
 NameSpace *UserClass::getScope() const {
-    if (id == -1) {
-        return nullptr;
+    if (class_scope == nullptr && id != -1) {
+        class_scope = interpreter->getScope(id & 0xffff)->getClass(id >> 16).scope;
     }
-    return interpreter->getScope(id & 0xffff)->getClass(id >> 16).scope;
+    return class_scope;
 }
 
 void UserClass::setBase(int base_class_id) {
+    class_scope = nullptr; // the scopes may have been restored since the last lookup
     base = nullptr;
     bases.clear();
     overrides.clear();
@@ -652,7 +653,7 @@ void UserClass::restoreState(Stream *s) {
     }
     object_table.clear();
     serial = s->readInt();
-    id = s->readInt();
+    setID(s->readInt());
     base_id = s->readInt();
     is_virtual = s->readUChar();
     for (ShortVector<Layout> *table : {&variables, &arrays}) {

@@ -95,7 +95,10 @@ public:
 
     // Layout and linking.
     int getID() const { return id; }
-    void setID(int class_id) { id = class_id; }
+    void setID(int class_id) {
+        id = class_id;
+        class_scope = nullptr;
+    }
     int getBaseID() const { return base_id; }
     UserClass *getBase() const { return base; }
     int isVirtual() const { return is_virtual; }
@@ -167,6 +170,8 @@ private:
     Interpreter *interpreter;
     int serial = 0;
     int id = -1;
+    // The scope of the class, found once per id: every method call points it at its object.
+    mutable NameSpace *class_scope = nullptr;
     int base_id = -1;
     int is_virtual = 0;
     UserClass *base = nullptr;

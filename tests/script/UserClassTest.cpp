@@ -313,6 +313,42 @@ int saves() { return a.saves * 100 + b.saves; }
     EXPECT_EQ(ret.getInt(), 1111) << log.errors;
 }
 
+// A recompiled program and a restored state bring their own classes under the same class ids
+// (the first class of the global scope): each method call reaches the class, the members and
+// the class scope of the program loaded now, never those of the program before.
+TEST(UserClassIds, RecompiledAndRestoredProgramsReachTheirOwnClasses) {
+    LogRecorder log;
+    Interpreter interpreter;
+    const char *counting = R"(
+class Counter { int value; int add(int d) { value += d; return value; } };
+Counter c = new Counter();
+int main() { return c.add(1); }
+)";
+    const char *scaled = R"(
+class Scaled {
+    string pad;
+    vec4 v;
+    int value;
+    int add(int d) { pad = "p"; v.x = 1.0; value += d * 10; return value; }
+};
+Scaled c = new Scaled();
+int main() { return c.add(1) + c.add(1); }
+)";
+    Buffer state;
+    EXPECT_EQ(runMain(interpreter, counting, "counting.cpp").getInt(), 1);
+    Variable ret;
+    interpreter.runFunction(ret, "main");
+    EXPECT_EQ(ret.getInt(), 2);
+    ASSERT_EQ(interpreter.saveState(&state), 1) << log.errors;
+    EXPECT_EQ(runMain(interpreter, scaled, "scaled.cpp").getInt(), 30);
+    state.seekSet(0);
+    ASSERT_EQ(interpreter.restoreState(&state), 1) << log.errors;
+    interpreter.runFunction(ret, "main");
+    EXPECT_EQ(ret.getInt(), 3);
+    EXPECT_EQ(runMain(interpreter, scaled, "scaled.cpp").getInt(), 30);
+    EXPECT_EQ(log.errors, "");
+}
+
 // ---- A script class derived from a bound engine class ----
 
 struct Gauge {
