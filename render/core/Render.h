@@ -683,6 +683,9 @@ public:
     Texture *getTextureHDR(int width, int height);
     // This frame's luminance; at the end of the frame it becomes the previous frame's.
     Texture *getTextureHDRLuminance(int width, int height);
+    // The previous frame's luminance; a new one is cleared to the neutral luminance of the
+    // HDR mode.
+    Texture *getTextureHDRLuminancePrevious(int width, int height);
     TextureRender *getTextureRenderPost(int width, int height);
     Texture *getTextureShadowDepthOmni(int size);
     Texture *getTextureShadowDepthProj(int size);
@@ -902,6 +905,7 @@ private:
     TextureRender *get_target(int pool, int width, int height, TargetCreator create);
     TextureRender *get_square_target(int pool, const Texture *texture, SquareTargetCreator create);
     void expire_frame_textures();
+    void clear_luminance(Texture *texture);
 
     RenderFramePool<Texture> texture_pools[NUM_FRAME_TEXTURES];
     RenderFramePool<TextureRender> target_pools[NUM_FRAME_TARGETS];

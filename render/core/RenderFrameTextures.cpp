@@ -5,6 +5,8 @@
 
 #include "corelib/ConsoleVariable.h"
 #include "platform/EngineGlobals.h"
+#include "render/core/RenderHost.h"
+#include "render/core/RenderState.h"
 #include "render/resources/Texture.h"
 #include "render/resources/TextureRender.h"
 
@@ -173,6 +175,37 @@ Texture *Render::getTextureHDRLuminance(int width, int height) {
     return get_texture(luminance_current, width, height, &Render::createTextureHDR);
 }
 
+/* The texture the HDR effect wrote in the last frame, when there is one of that size. A new
+ * one has no history yet: it starts as the luminance of a neutral scene, zero in the
+ * logarithmic mode (render_hdr 1) and one in the quadratic mode.
+ */
+Texture *Render::getTextureHDRLuminancePrevious(int width, int height) {
+    int previous = luminance_current == FRAME_LUMINANCE_0 ? FRAME_LUMINANCE_1 : FRAME_LUMINANCE_0;
+    int pooled = texture_pools[previous].size();
+    Texture *texture = get_texture(previous, width, height, &Render::createTextureHDR);
+    if (texture && texture_pools[previous].size() > pooled)
+        clear_luminance(texture);
+    return texture;
+}
+
+void Render::clear_luminance(Texture *texture) {
+    TextureRender *target = getTextureRenderPost(texture->getWidth(), texture->getHeight());
+    if (target == nullptr)
+        return;
+    int mask = state->getBufferMask(0);
+    target->setColorTexture(0, texture);
+    target->enable();
+    state->restore();
+    state->setBufferMask(0, RenderState::BUFFER_COLOR);
+    vec4 color = getHDR() == 1 ? vec4(0.0f) : vec4(1.0f);
+    state->clear(RenderState::BUFFER_COLOR, &color, 1.0f, 0);
+    target->flush();
+    target->disable();
+    releaseTextureRender(target);
+    state->restore();
+    state->setBufferMask(0, mask);
+}
+
 TextureRender *Render::getTextureRenderPost(int width, int height) {
     return get_target(FRAME_TARGET_POST, width, height, &Render::createTextureRenderPost);
 }
@@ -301,7 +334,10 @@ void Render::endFrame() {
     retire_queries();
 }
 
-// The reflection records and procedural stamps name frame textures: they go with them.
+/* The reflection records and procedural stamps name frame textures: they go with them, and
+ * so do the materials' current reflection textures, on every path (a material left naming a
+ * deleted reflection texture would bind it in the next frame).
+ */
 void Render::destroy_frame_textures(int release) {
     for (RenderFramePool<Texture> &pool : texture_pools)
         pool.clear(release);
@@ -311,4 +347,5 @@ void Render::destroy_frame_textures(int release) {
     taken_targets.clear();
     reflections.clear();
     procedurals.clear();
+    RenderHost::get()->clearMaterialReflections();
 }

@@ -161,6 +161,7 @@ public:
     virtual int getHeight() const = 0;
 
     Texture *getTexture(int stage, int unit) const { return textures[stage][unit]; }
+    int getBufferMask(int target) const { return buffer_masks[target]; }
 
     // Null clears them.
     void setDeferredTextures(const RenderDeferredTextures *textures);

@@ -207,7 +207,6 @@ public:
     }
 
     int getFrontFace() const { return front_face; }
-    int getBufferMask(int target) const { return buffer_masks[target]; }
     Material *getMaterial() const { return material; }
 
     int width = 1280;
@@ -436,6 +435,7 @@ public:
         targets.push_back({width, height, flags});
         return make_target ? make_target() : nullptr;
     }
+    void clearMaterialReflections() override { material_reflection_clears++; }
 
     struct Target {
         int width;
@@ -454,6 +454,7 @@ public:
     std::vector<std::string> sections;
     int shader_builds = 0;
     int texture_reloads = 0;
+    int material_reflection_clears = 0;
     std::vector<Target> targets;
     std::function<TextureRender *()> make_target;
 };

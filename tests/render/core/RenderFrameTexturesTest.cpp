@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -479,6 +480,80 @@ TEST_F(RenderFrameTexturesTest, ReloadForgetsReflectionsAndStamps) {
     EXPECT_EQ(r.getReflectionState(cube), -1);
     EXPECT_EQ(r.isProceduralRendered(cube), 0);
     endFrames(1);
+}
+
+struct LuminanceClearCase {
+    int hdr;
+    float value; // what a new previous-luminance texture is cleared to
+};
+
+// A new previous-luminance texture is cleared through a post target to the neutral luminance
+// of the HDR mode, with the buffer mask put back; the one written in the last frame is
+// returned as it is.
+TEST_F(RenderFrameTexturesTest, ANewPreviousLuminanceIsClearedPerHDRMode) {
+    for (LuminanceClearCase c : {LuminanceClearCase{1, 0.0f}, {2, 1.0f}}) {
+        SCOPED_TRACE(c.hdr);
+        ScopedVariable hdr("render_hdr", c.hdr);
+        PoolRender &r = makePoolRender();
+        RecordingRenderState &state = *r.recording_state;
+        ASSERT_EQ(r.getHDR(), c.hdr);
+        state.setBufferMask(0, RenderState::BUFFER_RED);
+        events.clear();
+        Texture *previous = r.getTextureHDRLuminancePrevious(4, 2);
+        ASSERT_NE(previous, nullptr);
+        EXPECT_EQ(previous->getWidth(), 4);
+        EXPECT_EQ(previous->getHeight(), 2);
+        EXPECT_EQ(events, (Events{"enable", "flush", "disable"}));
+        ASSERT_EQ(state.clears.size(), 1u);
+        EXPECT_EQ(state.clears[0].mask, RenderState::BUFFER_COLOR);
+        EXPECT_EQ(state.clears[0].color, vec4(c.value));
+        EXPECT_EQ(state.clears[0].depth, 1.0f);
+        EXPECT_EQ(state.clears[0].stencil, 0);
+        EXPECT_EQ(state.getBufferMask(0), RenderState::BUFFER_RED);
+        // The post target went back to its pool.
+        TextureRender *post = r.getTextureRenderPost(4, 2);
+        EXPECT_EQ(post->getWidth(), 4);
+        EXPECT_EQ(r.created, 2);
+
+        Texture *current = r.getTextureHDRLuminance(4, 2);
+        endFrames(1);
+        EXPECT_EQ(r.getTextureHDRLuminancePrevious(4, 2), current);
+        EXPECT_EQ(state.clears.size(), 1u);
+        pool_render.reset();
+    }
+}
+
+struct MaterialReflectionCase {
+    const char *path;
+    int clears;
+};
+
+// Every path that deletes the frame textures drops the materials' reflection textures, which
+// may name them; device loss as well.
+TEST_F(RenderFrameTexturesTest, DeletingFrameTexturesClearsMaterialReflections) {
+    const MaterialReflectionCase cases[] = {
+        {"reload", 1}, {"device lost", 1}, {"destructor", 1}, {"restart", 0}, {"hdr restart", 1},
+    };
+    for (const MaterialReflectionCase &c : cases) {
+        SCOPED_TRACE(c.path);
+        std::optional<ScopedVariable> hdr;
+        PoolRender &r = makePoolRender();
+        host.material_reflection_clears = 0;
+        std::string path = c.path;
+        if (path == "reload") {
+            r.reload();
+        } else if (path == "device lost") {
+            r.releaseResources();
+        } else if (path == "destructor") {
+            pool_render.reset();
+        } else {
+            if (path == "hdr restart")
+                hdr.emplace("render_hdr", 2);
+            console.run("render_restart");
+        }
+        EXPECT_EQ(host.material_reflection_clears, c.clears);
+        pool_render.reset();
+    }
 }
 
 } // namespace
