@@ -930,6 +930,19 @@ private:
     Map<Texture *, ReflectionRecord> reflections;
     Map<Texture *, int> procedurals;
 
+    // The listings of the frame textures (RenderFrameInfo.cpp): each pool as they name it, in
+    // the order they print.
+    struct FramePoolInfo {
+        const char *label;
+        int textures; // 1: a texture pool, 0: a render-target pool
+        int pool;
+        const char *overlay; // the texture view's label (texture pools)
+    };
+    static constexpr int NUM_FRAME_POOL_INFO = 33;
+    static const FramePoolInfo FRAME_POOL_INFO[NUM_FRAME_POOL_INFO];
+    static void list_textures(const char *label, const RenderFramePool<Texture> &pool);
+    static void list_targets(const char *label, const RenderFramePool<TextureRender> &pool);
+
     // The occlusion queries and the shared dynamic mesh (RenderQueries.cpp).
     struct PendingQueries {
         Vector<Query *> queries;
