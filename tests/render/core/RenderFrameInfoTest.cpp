@@ -1,6 +1,6 @@
 // The listings of the frame textures: "render_info" with a line per pool, "render_list" with
 // a line per pooled object, over an empty render and over the null back end after a scripted
-// frame.
+// frame; and the steady frame that makes nothing once its sizes are known.
 
 #include "tests/render/core/NULLBackEnd.h"
 #include "tests/render/core/ScriptedFrame.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,6 +95,52 @@ TEST_F(RenderFrameInfoTest, AScriptedFrameListsItsPools) {
     ASSERT_FALSE(info.empty());
     EXPECT_EQ(frame_info_join(info, 1), frame_info_golden("render_info.txt"));
     EXPECT_EQ(frame_info_join(run("render_list"), 0), frame_info_golden("render_list.txt"));
+}
+
+// The null back end's factory, counting what the render object has it make.
+class CountingManager : public NULLRenderManager {
+public:
+    int made = 0;
+
+protected:
+    Texture *create_texture() override {
+        made++;
+        return NULLRenderManager::create_texture();
+    }
+    TextureRender *create_texture_render() override {
+        made++;
+        return NULLRenderManager::create_texture_render();
+    }
+    Query *create_query() override {
+        made++;
+        return NULLRenderManager::create_query();
+    }
+    MeshDynamic *create_mesh_dynamic(int mode) override {
+        made++;
+        return NULLRenderManager::create_mesh_dynamic(mode);
+    }
+};
+
+// After two frames every pool holds what a steady frame takes: frames 3 to 100 make no
+// texture, render target, query or mesh, and no pool grows.
+TEST_F(RenderFrameInfoTest, ASteadyFrameMakesNothingAfterItsSecond) {
+    CountingManager counting;
+    engine_globals.render_manager = &counting;
+    std::unique_ptr<Render> r(counting.createRender());
+    engine_globals.render = r.get();
+    ScriptedFrame frame;
+    frame.run(*r);
+    frame.run(*r);
+    int made = counting.made;
+    EXPECT_GT(made, 30);
+    std::vector<std::string> info = run("render_info");
+    for (int i = 3; i <= 100; i++) {
+        frame.run(*r);
+        ASSERT_EQ(counting.made, made) << "frame " << i;
+    }
+    EXPECT_EQ(run("render_info"), info);
+    r.reset();
+    engine_globals.render = nullptr;
 }
 
 } // namespace

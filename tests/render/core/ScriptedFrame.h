@@ -1,8 +1,8 @@
 /* ScriptedFrame: one steady frame of the passes as the frame-texture tests and benchmarks play
  * it. Every pool is asked for its objects at fixed sizes (one texture given back early and
- * taken again), a reflection and a procedural texture are rendered only when their record or
- * stamp lapsed, an occlusion query is issued and read, then the frame ends and the frame
- * number moves on.
+ * taken again), a reflection and a procedural texture are rendered again into the textures
+ * their record and stamp keep, an occlusion query is issued and read, then the frame ends and
+ * the frame number moves on.
  *
  * Rules of use: run it on a render whose creators make objects; the frame number is the
  * engine's (engine_globals.frame), which the fixture saves and restores.
@@ -75,11 +75,10 @@ private:
             r.setReflectionTexture(reflection, r.getTextureReflection2D(128));
         }
         r.setReflectionState(reflection, 1);
-        if (procedural == nullptr || !r.isProceduralRendered(procedural)) {
+        if (procedural == nullptr || !r.isProceduralRendered(procedural))
             procedural = r.getTextureProcedural(64, 64, Texture::FORMAT_RGBA8);
-            r.getTextureRenderProcedural(procedural);
-            r.setProceduralRendered(procedural);
-        }
+        r.getTextureRenderProcedural(procedural);
+        r.setProceduralRendered(procedural);
         r.releaseTextureRender(r.getTextureRenderReflection2D(r.getTextureReflection2D(256)));
     }
 
