@@ -50,6 +50,7 @@
 #include "render/core/RenderSettings.h"
 #include "render/core/RenderSharedPtr.h"
 
+class Font;
 class Image;
 class Material;
 class Mesh;
@@ -942,6 +943,13 @@ private:
     static const FramePoolInfo FRAME_POOL_INFO[NUM_FRAME_POOL_INFO];
     static void list_textures(const char *label, const RenderFramePool<Texture> &pool);
     static void list_targets(const char *label, const RenderFramePool<TextureRender> &pool);
+    /* The texture view (RenderFrameView.cpp), drawn at the end of renderWorld while
+     * render_show_textures is on: the 2D frame textures taken in this frame, render_show_number
+     * squared per page, through the fixed-function layer and the GUI's font.
+     */
+    void render_textures();
+    void render_texture_cell(Texture *texture, const char *label, int column, int row, int n,
+                             Font *font);
 
     // The occlusion queries and the shared dynamic mesh (RenderQueries.cpp).
     struct PendingQueries {
