@@ -1,7 +1,7 @@
 // The render object's frame-texture pools: 10^5 get/release pairs spread over the 35 pools (25
 // of textures, 10 of render targets), each pool holding two objects of each of four sizes,
 // against the same pattern on a std::unordered_multimap per pool keyed by size, with the
-// same taken list.
+// same taken list and the same dispatch through a table of per-pool functions.
 
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRenderManager.h"
@@ -12,9 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -155,6 +157,23 @@ struct PeerPools {
     }
 };
 
+// Dispatched per pool through a table like the render's getters.
+using PeerPair = void (*)(PeerPools &peer, int size);
+
+template <int pool>
+void peer_pair(PeerPools &peer, int size) {
+    PeerObject *object = peer.get(pool, SIZE_VALUES[size], SIZE_VALUES[size]);
+    benchmark::DoNotOptimize(object);
+    peer.release(object);
+}
+
+template <int... pools>
+constexpr std::array<PeerPair, sizeof...(pools)> peer_pairs(std::integer_sequence<int, pools...>) {
+    return {peer_pair<pools>...};
+}
+
+constexpr std::array<PeerPair, POOLS> PEER_PAIRS = peer_pairs(std::make_integer_sequence<int, POOLS>());
+
 void BM_UnorderedMultimapPools(benchmark::State &state) {
     PeerPools peer;
     std::vector<std::unique_ptr<PeerObject>> objects;
@@ -167,12 +186,8 @@ void BM_UnorderedMultimapPools(benchmark::State &state) {
         }
     }
     for (auto _ : state) {
-        for (int i = 0; i < PAIRS; i++) {
-            int size = SIZE_VALUES[(i / POOLS) % SIZES];
-            PeerObject *object = peer.get(i % POOLS, size, size);
-            benchmark::DoNotOptimize(object);
-            peer.release(object);
-        }
+        for (int i = 0; i < PAIRS; i++)
+            PEER_PAIRS[i % POOLS](peer, (i / POOLS) % SIZES);
     }
     state.SetItemsProcessed(state.iterations() * PAIRS);
 }

@@ -31,6 +31,13 @@ int frame_texture_shadow_base(int index, int offset) {
     return 1 << std::clamp(index + offset, 0, FRAME_TEXTURE_MAX_SHIFT);
 }
 
+// The size within [1, limit]; a limit of 0 is none.
+int frame_texture_clamp(int size, int limit) {
+    if (limit > 0 && size > limit)
+        return limit;
+    return std::max(size, 1);
+}
+
 template <class Object>
 void frame_texture_release(Vector<Object *> &taken, Object *object) {
     Object **it = taken.find(object);
@@ -41,42 +48,29 @@ void frame_texture_release(Vector<Object *> &taken, Object *object) {
 } // namespace
 
 int Render::clampTextureSize(int size) const {
-    int limit = getMaxTextureSize();
-    if (limit > 0 && size > limit)
-        return limit;
-    return std::max(size, 1);
+    return frame_texture_clamp(size, getMaxTextureSize());
 }
 
 Texture *Render::get_texture(int pool, int width, int height, TextureCreator create) {
-    width = clampTextureSize(width);
-    height = clampTextureSize(height);
-    return texture_pools[pool].get(
-        taken_textures, engine_globals.frame,
-        [=](const Texture &texture) {
-            return texture.getWidth() == width && texture.getHeight() == height;
-        },
-        [=, this] { return (this->*create)(width, height); });
+    int limit = getMaxTextureSize();
+    width = frame_texture_clamp(width, limit);
+    height = frame_texture_clamp(height, limit);
+    return texture_pools[pool].get(taken_textures, engine_globals.frame, {width, height, 0},
+                                   [=, this] { return (this->*create)(width, height); });
 }
 
 Texture *Render::get_square_texture(int pool, int size, SquareTextureCreator create) {
     size = clampTextureSize(size);
-    return texture_pools[pool].get(
-        taken_textures, engine_globals.frame,
-        [=](const Texture &texture) {
-            return texture.getWidth() == size && texture.getHeight() == size;
-        },
-        [=, this] { return (this->*create)(size); });
+    return texture_pools[pool].get(taken_textures, engine_globals.frame, {size, size, 0},
+                                   [=, this] { return (this->*create)(size); });
 }
 
 TextureRender *Render::get_target(int pool, int width, int height, TargetCreator create) {
-    width = clampTextureSize(width);
-    height = clampTextureSize(height);
-    return target_pools[pool].get(
-        taken_targets, engine_globals.frame,
-        [=](const TextureRender &target) {
-            return target.getWidth() == width && target.getHeight() == height;
-        },
-        [=, this] { return (this->*create)(width, height); });
+    int limit = getMaxTextureSize();
+    width = frame_texture_clamp(width, limit);
+    height = frame_texture_clamp(height, limit);
+    return target_pools[pool].get(taken_targets, engine_globals.frame, {width, height, 0},
+                                  [=, this] { return (this->*create)(width, height); });
 }
 
 TextureRender *Render::get_square_target(int pool, const Texture *texture,
@@ -84,12 +78,8 @@ TextureRender *Render::get_square_target(int pool, const Texture *texture,
     if (texture == nullptr)
         return nullptr;
     int size = clampTextureSize(texture->getWidth());
-    return target_pools[pool].get(
-        taken_targets, engine_globals.frame,
-        [=](const TextureRender &target) {
-            return target.getWidth() == size && target.getHeight() == size;
-        },
-        [=, this] { return (this->*create)(size); });
+    return target_pools[pool].get(taken_targets, engine_globals.frame, {size, size, 0},
+                                  [=, this] { return (this->*create)(size); });
 }
 
 Texture *Render::getTextureDeferred(int width, int height) {
@@ -265,14 +255,11 @@ TextureRender *Render::getTextureRenderReflectionCube(const Texture *texture) {
 }
 
 Texture *Render::getTextureProcedural(int width, int height, int format) {
-    width = clampTextureSize(width);
-    height = clampTextureSize(height);
+    int limit = getMaxTextureSize();
+    width = frame_texture_clamp(width, limit);
+    height = frame_texture_clamp(height, limit);
     return texture_pools[FRAME_PROCEDURAL].get(
-        taken_textures, engine_globals.frame,
-        [=](const Texture &texture) {
-            return texture.getWidth() == width && texture.getHeight() == height &&
-                   texture.getFormat() == format;
-        },
+        taken_textures, engine_globals.frame, {width, height, format},
         [=, this] { return createTextureProcedural(width, height, format); });
 }
 
