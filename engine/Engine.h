@@ -71,6 +71,9 @@ public:
     void destroy();
 
     void setRestorePending(int pending) { restore_pending = pending; }
+    // The next render lets the render manager drop what the new world no longer uses, with the
+    // frame timer stopped and the mouse released meanwhile.
+    void requestResourceUpdate() { restore_pending = 1; }
     int isRestorePending() const { return restore_pending; }
 
     // The console commands of the engine object; each takes the typed words of its line.

@@ -55,8 +55,10 @@ void World::world_reload() {
 void World::load_with_mouse(const char *world_name, const char *cache) {
     FramePause pause;
     MouseSettings mouse;
-    if (loadWorld(world_name, cache))
+    if (loadWorld(world_name, cache)) {
+        engine_globals.engine->requestResourceUpdate();
         return;
+    }
     engine_globals.engine->dialogError("Can't load world");
     mouse.restore();
 }

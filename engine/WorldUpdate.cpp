@@ -16,6 +16,7 @@
 #include "engine/seams/SeamCalls.h"
 #include "math/MathConstants.h"
 #include "platform/EngineGlobals.h"
+#include "render/core/Visualizer.h"
 #include "world/WorldConsoleVariables.h"
 #include "world/WorldSpatial.h"
 #include "world/WorldTriggerBase.h"
@@ -225,9 +226,11 @@ void World::updateSpatial() {
     spatial->update();
 }
 
-// The spatial trees as seen from the world's origin, within the world's distance.
+// The spatial trees as seen from the camera of the last frame the visualizer was given.
 void World::render_spatial() {
-    spatial->render(vec3_zero, distance);
+    spatial->render(engine_globals.visualizer ? engine_globals.visualizer->getPosition()
+                                              : vec3_zero,
+                    distance);
 }
 
 /******************************************************************************\

@@ -274,17 +274,6 @@ void Render::releaseResources() {
     destroy_queries(1);
 }
 
-void Render::destroy_builtins(int release) {
-    for (Texture **texture :
-         {&black_texture_2d, &black_texture_cube, &white_texture_2d, &white_texture_cube,
-          &alpha_fade_texture, &environment_texture, &light_noise_texture, &light_vcube_texture}) {
-        if (*texture && release)
-            (*texture)->destroy();
-        delete *texture;
-        *texture = nullptr;
-    }
-}
-
 void Render::beginProfiler(const char *name) {
     RenderHost *host = RenderHost::get();
     if (*render_profiler.get() && host->isProfilerEnabled()) {

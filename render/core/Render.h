@@ -609,7 +609,6 @@ public:
     int setColorTextureImage(const Image &image);
     int getColorTextureImage(Image &image) const;
     const Image *getColorImage() const { return color_image; }
-    const RenderSharedPtr<Texture> &getHDRLensTexture() const { return hdr_lens_texture; }
 
     // Set when the environment coefficients or the colour correction changed; the builders of
     // the environment and colour textures clear them.
@@ -643,15 +642,43 @@ public:
     }
     int getStatistics(int counter) const { return statistics[counter]; }
 
-    // The built-in textures that materials bind for missing inputs (null until made).
+    /* The built-in textures (RenderTextures.cpp), which no file provides. Each is built on
+     * the first request after restart, reload, device loss or construction; a creator that
+     * fails leaves it null and the next request tries again.
+     * - The class textures (black, white and grey 2D, black and white cube) are built together
+     *   at the start of a frame; their getters only return them.
+     * - The generated ones build on their first call: the alpha fade dither, the environment
+     *   lighting cube (rebuilt in place when the environment changed), the light noise (only
+     *   with 3D textures at shader quality 2, else null), the light virtual cube lookup and the
+     *   colour-correction table (null when no correction is set or without 3D textures;
+     *   rebuilt in place when the colour settings changed).
+     * - The mipmap textures, one per size, colour each mipmap level to show which is sampled.
+     * - The empty deferred and shadow textures stand in for the buffers of passes and lights
+     *   that draw nothing: cleared to zero (deferred), to depth 1 and to white (shadows).
+     */
+    void createClassTextures();
     Texture *getBlackTexture2D() const { return black_texture_2d; }
     Texture *getBlackTextureCube() const { return black_texture_cube; }
     Texture *getWhiteTexture2D() const { return white_texture_2d; }
     Texture *getWhiteTextureCube() const { return white_texture_cube; }
-    Texture *getAlphaFadeTexture() const { return alpha_fade_texture; }
-    Texture *getEnvironmentTexture() const { return environment_texture; }
-    Texture *getLightNoiseTexture() const { return light_noise_texture; }
-    Texture *getLightVCubeTexture() const { return light_vcube_texture; }
+    Texture *getGrayTexture2D() const { return gray_texture_2d; }
+    Texture *getAlphaFadeTexture();
+    Texture *getEnvironmentTexture();
+    Texture *getLightNoiseTexture();
+    Texture *getLightVCubeTexture();
+    Texture *getColorTexture();
+    Texture *getMipmapTexture(int width, int height);
+    Texture *getEmptyDeferredTexture();
+    Texture *getEmptyShadowDepth2D();
+    Texture *getEmptyShadowDepthCube();
+    Texture *getEmptyShadowColor2D();
+    Texture *getEmptyShadowColorCube();
+    // For the light passes 8 (omni: the cube texture), 9 and 10 (projected and world: the 2D
+    // one); null for any other pass.
+    Texture *getEmptyShadowDepthTexture(int pass);
+    Texture *getEmptyShadowColorTexture(int pass);
+    // The texture of the lens setting, waiting for its file; resolved at most once a frame.
+    Texture *getHDRLensTexture();
 
     /* Frame textures and render targets, one pool per kind. Each getter clamps its sizes, then
      * hands out a pooled object of that size that this frame has not taken yet, or a new one
@@ -803,15 +830,24 @@ protected:
     RenderLights *lights = nullptr;
     RenderPost *post = nullptr;
 
-    // Owned; the base deletes them whenever the built-in resources go.
+    // Owned; the base deletes them whenever the built-in resources go. Without texture
+    // arrays the empty shadow depth cube is the 2D one.
     Texture *black_texture_2d = nullptr;
     Texture *black_texture_cube = nullptr;
     Texture *white_texture_2d = nullptr;
     Texture *white_texture_cube = nullptr;
+    Texture *gray_texture_2d = nullptr;
     Texture *alpha_fade_texture = nullptr;
     Texture *environment_texture = nullptr;
     Texture *light_noise_texture = nullptr;
     Texture *light_vcube_texture = nullptr;
+    Texture *color_texture = nullptr;
+    Vector<Texture *> mipmap_textures;
+    Texture *empty_deferred_texture = nullptr;
+    Texture *empty_shadow_depth_2d = nullptr;
+    Texture *empty_shadow_depth_cube = nullptr;
+    Texture *empty_shadow_color_2d = nullptr;
+    Texture *empty_shadow_color_cube = nullptr;
 
 private:
     void load_qualities(const int *indices, int count);
@@ -820,6 +856,12 @@ private:
 
     // What the rebuild paths share; release frees the GPU objects first (device lost).
     void destroy_builtins(int release);
+    // The built-in images (RenderTextures.cpp).
+    void make_environment_image(Image &image) const;
+    void make_color_image(Image &image) const;
+    // Clears an empty texture through a pooled target: faces 6 selects each cube face.
+    void clear_empty_texture(TextureRender *target, Texture *texture, int depth, int faces,
+                             const vec4 &color);
     // Deletes every frame texture; release frees their GPU objects first (device lost).
     void destroy_frame_textures(int release);
 

@@ -81,6 +81,8 @@ void Render::beginFrame() {
     String *defines = render_shader_defines.get();
     defines->clear();
     getShaderDefines(*defines);
+    if (black_texture_2d == nullptr)
+        createClassTextures();
     for (int &counter : statistics)
         counter = 0;
 }

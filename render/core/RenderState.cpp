@@ -93,7 +93,7 @@ void RenderState::setMaterialTextures(int pass, Material *value) {
 }
 
 Texture *RenderState::select_texture(int type, int num, const Material *m) const {
-    const Render *render = engine_globals.render;
+    Render *render = engine_globals.render;
     switch (type) {
     case Material::TEXTURE_IMAGE:
         return m->getTexture(num);

@@ -2,7 +2,14 @@
 
 #include "math/MathConstants.h"
 
-Visualizer::Visualizer() : projection(mat4_identity), modelview(mat4_identity) {}
+Visualizer::Visualizer()
+    : projection(mat4_identity), modelview(mat4_identity), position(vec3_zero) {}
+
+void Visualizer::setModelview(const mat4 &m) {
+    modelview = m;
+    mat4 imodelview;
+    position = inverse(imodelview, m).getColumn3(3);
+}
 
 void Visualizer::clear() {
     boxes.clear();

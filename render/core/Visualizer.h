@@ -29,8 +29,10 @@ public:
     int isEnabled() const { return enabled; }
     void setProjection(const mat4 &m) { projection = m; }
     const mat4 &getProjection() const { return projection; }
-    void setModelview(const mat4 &m) { modelview = m; }
+    // Also keeps the camera position the modelview implies (world space).
+    void setModelview(const mat4 &m);
     const mat4 &getModelview() const { return modelview; }
+    const vec3 &getPosition() const { return position; }
     void clear();
 
     struct Box {
@@ -110,4 +112,5 @@ private:
     Vector<Quad> quads;
     mat4 projection;
     mat4 modelview;
+    vec3 position;
 };

@@ -6,6 +6,7 @@
 #include "corelib/Buffer.h"
 #include "corelib/CPUExt.h"
 #include "editor/Editor.h"
+#include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
 #include "engine/NodeTriggerCallback.h"
@@ -13,6 +14,7 @@
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
+#include "platform/AppWindow.h"
 #include "math/MathLib.h"
 #include "render/core/NULLRender.h"
 #include "math/Transform.h"
@@ -20,11 +22,14 @@
 #include "script/ExternFunction.h"
 #include "script/Interpreter.h"
 #include "tests/support/ConsoleVariables.h"
+#include "tests/support/FixedFontGui.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/WorldEngine.h"
 #include "tests/support/Process.h"
+#include "render/core/Visualizer.h"
 #include "world/NodeTrigger.h"
 #include "world/PropertyManager.h"
+#include "world/WorldSector.h"
 #include "world/WorldTriggerBase.h"
 
 #include <gtest/gtest.h>
@@ -408,6 +413,37 @@ TEST_F(WorldRuntimeTest, NodeTriggersCallTheWorldScript) {
 *
 \******************************************************************************/
 
+// With world_show_spatial set, each update draws the spatial trees as seen from the camera the
+// visualizer was last given: a camera among the nodes sees their boxes within the world's
+// distance, one far away sees only the roots.
+TEST_F(WorldRuntimeTest, TheSpatialTreesAreDrawnFromTheVisualizersCamera) {
+    load();
+    Visualizer visualizer;
+    visualizer.setEnabled(1);
+    engine_globals.visualizer = &visualizer;
+    std::vector<std::unique_ptr<WorldSector>> nodes;
+    for (int i = 0; i < 40; i++) {
+        nodes.push_back(std::make_unique<WorldSector>(vec3(1.0f)));
+        nodes.back()->setWorldTransform(translate(vec3(float(i) * 10.0f, 0.0f, 0.0f)));
+    }
+    world->setDistance(5.0f);
+    auto &show = consoleVariable<ConsoleVariableBool>("world_show_spatial");
+    show.set(1);
+    auto boxes_from = [&](const vec3 &camera) {
+        visualizer.clear();
+        visualizer.setModelview(translate(-camera));
+        EXPECT_EQ(visualizer.getPosition(), camera);
+        nextFrame();
+        return visualizer.getNumBoxes();
+    };
+    int near = boxes_from(vec3(195.0f, 0.0f, 0.0f));
+    int far = boxes_from(vec3(0.0f, 1e4f, 0.0f));
+    show.set(0);
+    engine_globals.visualizer = nullptr;
+    EXPECT_EQ(far, 1);
+    EXPECT_GT(near, far);
+}
+
 class WorldStateTest : public WorldRuntimeTest {
 protected:
     void loadSample() {
@@ -562,6 +598,26 @@ TEST_F(WorldRuntimeTest, WorldLoadWithoutANameWarnsAndKeepsTheWorld) {
     EXPECT_EQ(log.texts("we"),
               std::vector<std::string>{"World::world_load(): usage: world_load name\n"});
     EXPECT_TRUE(world->isLoaded());
+}
+
+// A world loaded from the console has the next render update the resource caches; a world
+// that fails to load asks for nothing.
+TEST_F(WorldRuntimeTest, WorldLoadAsksForAResourceUpdateOnlyWhenItLoads) {
+    // The engine publishes itself over the fixture's globals: only it is kept.
+    EngineGlobals world_globals = engine_globals;
+    Engine host;
+    world_globals.engine = &host;
+    engine_globals = world_globals;
+    AppWindow app(1);
+    FixedFontGui gui;
+    engine_globals.app = &app;
+    engine_globals.gui = &gui;
+    console.run({"world_load", writeWorld("w", "<world version=\"1.17\"/>")});
+    EXPECT_TRUE(world->isLoaded()) << log.errors;
+    EXPECT_EQ(host.isRestorePending(), 1);
+    host.setRestorePending(0);
+    console.run({"world_load", folder + "missing"});
+    EXPECT_EQ(host.isRestorePending(), 0);
 }
 
 // "world_save name" writes that file, which xmllint reads and which loads to the same nodes;

@@ -444,8 +444,9 @@ TEST_F(WorldOccluderMeshTest, ElementCounts) {
         EXPECT_EQ(occluder.getNumVertices(), c.num_vertices) << text;
         EXPECT_EQ(occluder.getNumIndices(), c.num_indices) << text;
         EXPECT_NE(log.errors.find(c.error), std::string::npos) << text << ": " << log.errors;
-        if (c.result && c.num_vertices == 2)
+        if (c.result && c.num_vertices == 2) {
             EXPECT_EQ(occluder.getVertices()[1], vec3(4.0f, 0.0f, 0.0f));
+        }
     }
 }
 

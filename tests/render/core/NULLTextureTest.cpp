@@ -252,10 +252,12 @@ TEST(NULLTextureRender, OwnTexturesTakeTheFirstFormatAskedFor) {
         Texture *depth = target.getDepthTexture();
         EXPECT_EQ(color ? color->getFormatName() : "", std::string(c.color)) << c.name;
         EXPECT_EQ(depth ? depth->getFormatName() : "", std::string(c.depth)) << c.name;
-        if (c.texture_flags && color)
+        if (c.texture_flags && color) {
             EXPECT_EQ(color->getFlags(), c.texture_flags) << c.name;
-        if (c.texture_flags && depth)
+        }
+        if (c.texture_flags && depth) {
             EXPECT_EQ(depth->getFlags(), c.texture_flags) << c.name;
+        }
         if (color) {
             EXPECT_EQ(color->getWidth(), 64) << c.name;
             EXPECT_EQ(color->getHeight(), 32) << c.name;

@@ -344,6 +344,9 @@ public:
 
     int getInstancing() const override { return limits.instancing; }
     int getMaxTextureRenders() const override { return limits.max_texture_renders; }
+    int getTexture3D() const override { return texture_3d; }
+    // A test may play a shader quality without going through the console variable.
+    int getShaders() const override { return shaders >= 0 ? shaders : Render::getShaders(); }
 
     void setGPU(int code) { gpu = code; }
     // Built-in textures the render then owns.
@@ -404,6 +407,8 @@ public:
     RecordingLights *recording_lights;
     RecordingPost *recording_post;
     int own_setting_changed = 0;
+    int texture_3d = 0;
+    int shaders = -1;
 
 private:
     Limits limits;

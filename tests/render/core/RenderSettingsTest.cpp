@@ -1146,7 +1146,7 @@ TEST_F(RenderSettingsTest, TheLensTextureName) {
     EXPECT_STREQ(render->getHDRLensTextureName(), "lens.png");
     EXPECT_EQ(render->setHDRLensTextureName(""), 1);
     EXPECT_STREQ(render->getHDRLensTextureName(), "");
-    EXPECT_EQ(render->getHDRLensTexture().getId(), -1);
+    EXPECT_EQ(render->getHDRLensTexture(), nullptr);
 }
 
 } // namespace

@@ -27,6 +27,9 @@ protected:
         state = render->recording_state;
         render->setBuiltins(&black_2d, &black_cube, &white_2d);
         render->setGeneratedTextures(&alpha_fade, &environment, &noise, &vcube);
+        // The light noise is there only with 3D textures at the high shader quality.
+        render->texture_3d = 1;
+        render->shaders = 2;
     }
     void TearDown() override {
         // The textures are the test's: take them back before the render deletes its own.
