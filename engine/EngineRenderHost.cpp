@@ -5,6 +5,7 @@
 #include "engine/Splash.h"
 #include "engine/World.h"
 #include "engine/seams/RenderSeams.h"
+#include "engine/seams/SeamCalls.h"
 #include "engine/seams/WorldSeams.h"
 #include "platform/EngineGlobals.h"
 
@@ -70,4 +71,9 @@ void EngineRenderHost::reloadTextures() {
 TextureRender *EngineRenderHost::createTextureRender2D(int width, int height, int flags) {
     RenderManager *manager = engine_globals.render_manager;
     return manager ? manager->createTextureRender2D(width, height, flags) : nullptr;
+}
+
+// The engine does not hold the object nodes yet: the call is recorded until they join it.
+void EngineRenderHost::clearMaterialReflections() {
+    SeamCalls::record("Object::clearMaterialTextures");
 }

@@ -32,4 +32,5 @@ public:
     void createShaders() override;
     void reloadTextures() override;
     TextureRender *createTextureRender2D(int width, int height, int flags) override;
+    void clearMaterialReflections() override;
 };

@@ -495,10 +495,3 @@ int Render::getTextureAnisotropy() const {
     }
     return ANISOTROPY_1;
 }
-
-void Render::info() const {
-    Log::message("Renderer: %s %dMB\n", getGPUFamilyName(gpu), gpu_memory);
-}
-
-// Lists the frame textures, pool by pool; empty pools print nothing.
-void Render::list() const {}

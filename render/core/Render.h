@@ -50,6 +50,7 @@
 #include "render/core/RenderSettings.h"
 #include "render/core/RenderSharedPtr.h"
 
+class Font;
 class Image;
 class Material;
 class Mesh;
@@ -710,6 +711,9 @@ public:
     Texture *getTextureHDR(int width, int height);
     // This frame's luminance; at the end of the frame it becomes the previous frame's.
     Texture *getTextureHDRLuminance(int width, int height);
+    // The previous frame's luminance; a new one is cleared to the neutral luminance of the
+    // HDR mode.
+    Texture *getTextureHDRLuminancePrevious(int width, int height);
     TextureRender *getTextureRenderPost(int width, int height);
     Texture *getTextureShadowDepthOmni(int size);
     Texture *getTextureShadowDepthProj(int size);
@@ -944,6 +948,7 @@ private:
     TextureRender *get_target(int pool, int width, int height, TargetCreator create);
     TextureRender *get_square_target(int pool, const Texture *texture, SquareTargetCreator create);
     void expire_frame_textures();
+    void clear_luminance(Texture *texture);
 
     RenderFramePool<Texture> texture_pools[NUM_FRAME_TEXTURES];
     RenderFramePool<TextureRender> target_pools[NUM_FRAME_TARGETS];
@@ -967,6 +972,26 @@ private:
     void keep_frame_texture(Texture *texture, int first, int last);
     Map<Texture *, ReflectionRecord> reflections;
     Map<Texture *, int> procedurals;
+
+    // The listings of the frame textures (RenderFrameInfo.cpp): each pool as they name it, in
+    // the order they print.
+    struct FramePoolInfo {
+        const char *label;
+        int textures; // 1: a texture pool, 0: a render-target pool
+        int pool;
+        const char *overlay; // the texture view's label (texture pools)
+    };
+    static constexpr int NUM_FRAME_POOL_INFO = 33;
+    static const FramePoolInfo FRAME_POOL_INFO[NUM_FRAME_POOL_INFO];
+    static void list_textures(const char *label, const RenderFramePool<Texture> &pool);
+    static void list_targets(const char *label, const RenderFramePool<TextureRender> &pool);
+    /* The texture view (RenderFrameView.cpp), drawn at the end of renderWorld while
+     * render_show_textures is on: the 2D frame textures taken in this frame, render_show_number
+     * squared per page, through the fixed-function layer and the GUI's font.
+     */
+    void render_textures();
+    void render_texture_cell(Texture *texture, const char *label, int column, int row, int n,
+                             Font *font);
 
     // The occlusion queries and the shared dynamic mesh (RenderQueries.cpp).
     struct PendingQueries {

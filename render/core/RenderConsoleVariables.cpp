@@ -109,12 +109,6 @@ ConsoleVariableBool render_skip_decal_light("render_skip_decal_light",
                                             "0 is to render decal light pass\n"
                                             "1 is to skip decal light pass\n",
                                             1, 0);
-ConsoleVariable<int> render_show_number("render_show_number",
-                                        "number of showed textures per screen\n"
-                                        "1 is a single texture per screen\n"
-                                        "2 is four textures per screen\n"
-                                        "4 is sixteen textures per screen\n",
-                                        1, 5, 1, 8);
 ConsoleVariableBool render_show_queries("render_show_queries",
                                         "show occlusion queries\n"
                                         "0 is not to show occlusion queries\n"
@@ -147,16 +141,6 @@ ConsoleVariableBool render_show_normals("render_show_normals",
                                         "0 is not to show texture normals\n"
                                         "1 is to show texture normals\n",
                                         1, 0);
-ConsoleVariable<int> render_show_textures("render_show_textures",
-                                          "show render textures\n"
-                                          "0 is not to show render textures\n"
-                                          "1 is to show render textures\n",
-                                          1, 0, 0, 64);
-ConsoleVariableBool render_show_occluder("render_show_occluder",
-                                         "show render occluder\n"
-                                         "0 is not to show render occluder\n"
-                                         "1 is to show render occluder\n",
-                                         1, 0);
 ConsoleVariableBool render_manager_check_shaders("render_manager_check_shaders",
                                                  "check all shaders at startup\n"
                                                  "0 is not to check shaders\n"

@@ -121,6 +121,7 @@ void Render::renderWorld() {
         engine_globals.visualizer->clear();
     }
     renderer->end();
+    render_textures();
 }
 
 /* Each eye's frustum is shifted sideways so that both converge at the stereo distance, and

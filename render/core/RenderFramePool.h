@@ -1,7 +1,7 @@
 /* RenderFramePool: the textures or render targets of one kind that the frame passes share.
  *
- * A pass asks for an object of a size; it gets the first pooled one of that size that nobody
- * took in this frame, or a new one from the back end's creator. What was taken goes into the
+ * A pass asks for an object of a size; it gets the first pooled one made for that size that
+ * nobody took in this frame, or a new one from the back end's creator. What was taken goes into the
  * frame's taken list, which the render object empties at the end of every frame; each entry
  * remembers the frame in which it was last taken, so that objects no frame wanted for a while
  * can be deleted.
@@ -19,6 +19,16 @@
 
 #include "corelib/Vector.h"
 
+// What a request asks for: the size, and the image format where a kind has several (0 else).
+// An object is pooled under the key it was made for, so a walk reads no object.
+struct RenderFrameKey {
+    int width;
+    int height;
+    int format;
+
+    bool operator==(const RenderFrameKey &) const = default;
+};
+
 template <class Object>
 class RenderFramePool {
 public:
@@ -27,11 +37,11 @@ public:
     RenderFramePool(const RenderFramePool &) = delete;
     RenderFramePool &operator=(const RenderFramePool &) = delete;
 
-    // The first free object for which matches(object) holds, else create(), taken in frame.
-    template <class Matches, class Create>
-    Object *get(Vector<Object *> &taken, int frame, Matches matches, Create create) {
+    // The first free object made for key, else create(), taken in frame.
+    template <class Create>
+    Object *get(Vector<Object *> &taken, int frame, const RenderFrameKey &key, Create create) {
         for (Entry &entry : entries) {
-            if (matches(*entry.object) && taken.find(entry.object) == taken.end()) {
+            if (entry.key == key && taken.find(entry.object) == taken.end()) {
                 entry.frame = frame;
                 taken.append(entry.object);
                 return entry.object;
@@ -39,7 +49,7 @@ public:
         }
         Object *object = create();
         if (object) {
-            entries.append(Entry{object, frame});
+            entries.append(Entry{object, frame, key});
             taken.append(object);
         }
         return object;
@@ -83,6 +93,7 @@ private:
     struct Entry {
         Object *object;
         int frame;
+        RenderFrameKey key;
     };
     Vector<Entry> entries;
 };

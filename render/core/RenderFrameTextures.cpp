@@ -5,6 +5,8 @@
 
 #include "corelib/ConsoleVariable.h"
 #include "platform/EngineGlobals.h"
+#include "render/core/RenderHost.h"
+#include "render/core/RenderState.h"
 #include "render/resources/Texture.h"
 #include "render/resources/TextureRender.h"
 
@@ -29,6 +31,13 @@ int frame_texture_shadow_base(int index, int offset) {
     return 1 << std::clamp(index + offset, 0, FRAME_TEXTURE_MAX_SHIFT);
 }
 
+// The size within [1, limit]; a limit of 0 is none.
+int frame_texture_clamp(int size, int limit) {
+    if (limit > 0 && size > limit)
+        return limit;
+    return std::max(size, 1);
+}
+
 template <class Object>
 void frame_texture_release(Vector<Object *> &taken, Object *object) {
     Object **it = taken.find(object);
@@ -39,42 +48,29 @@ void frame_texture_release(Vector<Object *> &taken, Object *object) {
 } // namespace
 
 int Render::clampTextureSize(int size) const {
-    int limit = getMaxTextureSize();
-    if (limit > 0 && size > limit)
-        return limit;
-    return std::max(size, 1);
+    return frame_texture_clamp(size, getMaxTextureSize());
 }
 
 Texture *Render::get_texture(int pool, int width, int height, TextureCreator create) {
-    width = clampTextureSize(width);
-    height = clampTextureSize(height);
-    return texture_pools[pool].get(
-        taken_textures, engine_globals.frame,
-        [=](const Texture &texture) {
-            return texture.getWidth() == width && texture.getHeight() == height;
-        },
-        [=, this] { return (this->*create)(width, height); });
+    int limit = getMaxTextureSize();
+    width = frame_texture_clamp(width, limit);
+    height = frame_texture_clamp(height, limit);
+    return texture_pools[pool].get(taken_textures, engine_globals.frame, {width, height, 0},
+                                   [=, this] { return (this->*create)(width, height); });
 }
 
 Texture *Render::get_square_texture(int pool, int size, SquareTextureCreator create) {
     size = clampTextureSize(size);
-    return texture_pools[pool].get(
-        taken_textures, engine_globals.frame,
-        [=](const Texture &texture) {
-            return texture.getWidth() == size && texture.getHeight() == size;
-        },
-        [=, this] { return (this->*create)(size); });
+    return texture_pools[pool].get(taken_textures, engine_globals.frame, {size, size, 0},
+                                   [=, this] { return (this->*create)(size); });
 }
 
 TextureRender *Render::get_target(int pool, int width, int height, TargetCreator create) {
-    width = clampTextureSize(width);
-    height = clampTextureSize(height);
-    return target_pools[pool].get(
-        taken_targets, engine_globals.frame,
-        [=](const TextureRender &target) {
-            return target.getWidth() == width && target.getHeight() == height;
-        },
-        [=, this] { return (this->*create)(width, height); });
+    int limit = getMaxTextureSize();
+    width = frame_texture_clamp(width, limit);
+    height = frame_texture_clamp(height, limit);
+    return target_pools[pool].get(taken_targets, engine_globals.frame, {width, height, 0},
+                                  [=, this] { return (this->*create)(width, height); });
 }
 
 TextureRender *Render::get_square_target(int pool, const Texture *texture,
@@ -82,12 +78,8 @@ TextureRender *Render::get_square_target(int pool, const Texture *texture,
     if (texture == nullptr)
         return nullptr;
     int size = clampTextureSize(texture->getWidth());
-    return target_pools[pool].get(
-        taken_targets, engine_globals.frame,
-        [=](const TextureRender &target) {
-            return target.getWidth() == size && target.getHeight() == size;
-        },
-        [=, this] { return (this->*create)(size); });
+    return target_pools[pool].get(taken_targets, engine_globals.frame, {size, size, 0},
+                                  [=, this] { return (this->*create)(size); });
 }
 
 Texture *Render::getTextureDeferred(int width, int height) {
@@ -173,6 +165,37 @@ Texture *Render::getTextureHDRLuminance(int width, int height) {
     return get_texture(luminance_current, width, height, &Render::createTextureHDR);
 }
 
+/* The texture the HDR effect wrote in the last frame, when there is one of that size. A new
+ * one has no history yet: it starts as the luminance of a neutral scene, zero in the
+ * logarithmic mode (render_hdr 1) and one in the quadratic mode.
+ */
+Texture *Render::getTextureHDRLuminancePrevious(int width, int height) {
+    int previous = luminance_current == FRAME_LUMINANCE_0 ? FRAME_LUMINANCE_1 : FRAME_LUMINANCE_0;
+    int pooled = texture_pools[previous].size();
+    Texture *texture = get_texture(previous, width, height, &Render::createTextureHDR);
+    if (texture && texture_pools[previous].size() > pooled)
+        clear_luminance(texture);
+    return texture;
+}
+
+void Render::clear_luminance(Texture *texture) {
+    TextureRender *target = getTextureRenderPost(texture->getWidth(), texture->getHeight());
+    if (target == nullptr)
+        return;
+    int mask = state->getBufferMask(0);
+    target->setColorTexture(0, texture);
+    target->enable();
+    state->restore();
+    state->setBufferMask(0, RenderState::BUFFER_COLOR);
+    vec4 color = getHDR() == 1 ? vec4(0.0f) : vec4(1.0f);
+    state->clear(RenderState::BUFFER_COLOR, &color, 1.0f, 0);
+    target->flush();
+    target->disable();
+    releaseTextureRender(target);
+    state->restore();
+    state->setBufferMask(0, mask);
+}
+
 TextureRender *Render::getTextureRenderPost(int width, int height) {
     return get_target(FRAME_TARGET_POST, width, height, &Render::createTextureRenderPost);
 }
@@ -232,14 +255,11 @@ TextureRender *Render::getTextureRenderReflectionCube(const Texture *texture) {
 }
 
 Texture *Render::getTextureProcedural(int width, int height, int format) {
-    width = clampTextureSize(width);
-    height = clampTextureSize(height);
+    int limit = getMaxTextureSize();
+    width = frame_texture_clamp(width, limit);
+    height = frame_texture_clamp(height, limit);
     return texture_pools[FRAME_PROCEDURAL].get(
-        taken_textures, engine_globals.frame,
-        [=](const Texture &texture) {
-            return texture.getWidth() == width && texture.getHeight() == height &&
-                   texture.getFormat() == format;
-        },
+        taken_textures, engine_globals.frame, {width, height, format},
         [=, this] { return createTextureProcedural(width, height, format); });
 }
 
@@ -301,7 +321,10 @@ void Render::endFrame() {
     retire_queries();
 }
 
-// The reflection records and procedural stamps name frame textures: they go with them.
+/* The reflection records and procedural stamps name frame textures: they go with them, and
+ * so do the materials' current reflection textures, on every path (a material left naming a
+ * deleted reflection texture would bind it in the next frame).
+ */
 void Render::destroy_frame_textures(int release) {
     for (RenderFramePool<Texture> &pool : texture_pools)
         pool.clear(release);
@@ -311,4 +334,5 @@ void Render::destroy_frame_textures(int release) {
     taken_targets.clear();
     reflections.clear();
     procedurals.clear();
+    RenderHost::get()->clearMaterialReflections();
 }

@@ -69,6 +69,9 @@ public:
     virtual void reloadTextures() {}
     // A 2D render target made by the back end; null when it cannot be made.
     virtual TextureRender *createTextureRender2D(int, int, int) { return nullptr; }
+    // Drops the reflection textures that the materials of the object nodes hold: they may
+    // name frame textures that are about to be deleted.
+    virtual void clearMaterialReflections() {}
 
     // Null removes the installed host.
     static void set(RenderHost *host);

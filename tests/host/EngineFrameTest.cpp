@@ -154,6 +154,8 @@ const std::vector<std::string> SHUTDOWN = {
     "PathFind::~PathFind",
     "Physics::~Physics",
     "Render::~Render",
+    // The render's frame textures go, and with them the materials' reflection textures.
+    "Object::clearMaterialTextures",
     "Sound::~Sound",
     "MaterialManager::~MaterialManager",
     "SoundManager::~SoundManager",
@@ -219,7 +221,8 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
         app->destroy();
         EXPECT_EQ(taken(trace),
                   (std::vector<std::string>{"Gui::destroy", "Render::releaseResources",
-                                            "RenderPtr::lost", "MaterialManager::destroy"}));
+                                            "Object::clearMaterialTextures", "RenderPtr::lost",
+                                            "MaterialManager::destroy"}));
     }
     engine->render();
     EXPECT_EQ(taken(trace), RENDER);

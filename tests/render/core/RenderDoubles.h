@@ -440,6 +440,7 @@ public:
         targets.push_back({width, height, flags});
         return make_target ? make_target() : nullptr;
     }
+    void clearMaterialReflections() override { material_reflection_clears++; }
 
     struct Target {
         int width;
@@ -458,6 +459,7 @@ public:
     std::vector<std::string> sections;
     int shader_builds = 0;
     int texture_reloads = 0;
+    int material_reflection_clears = 0;
     std::vector<Target> targets;
     std::function<TextureRender *()> make_target;
 };

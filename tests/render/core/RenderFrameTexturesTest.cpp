@@ -1,12 +1,14 @@
 // The frame-texture pools of the render object: what a frame takes and gives back, the sizes
 // it asks for, the end of the frame that frees and expires, and the shadow-map sizes.
 
+#include "render/core/NULLFfp.h"
 #include "render/core/NULLTexture.h"
 #include "tests/render/core/NULLBackEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ public:
         height = size_y;
         format = fmt;
     }
+    void setSampleFlags(int value) { flags = value; }
 };
 
 class PoolTarget : public FakeTextureRender {
@@ -479,6 +482,177 @@ TEST_F(RenderFrameTexturesTest, ReloadForgetsReflectionsAndStamps) {
     EXPECT_EQ(r.getReflectionState(cube), -1);
     EXPECT_EQ(r.isProceduralRendered(cube), 0);
     endFrames(1);
+}
+
+struct LuminanceClearCase {
+    int hdr;
+    float value; // what a new previous-luminance texture is cleared to
+};
+
+// A new previous-luminance texture is cleared through a post target to the neutral luminance
+// of the HDR mode, with the buffer mask put back; the one written in the last frame is
+// returned as it is.
+TEST_F(RenderFrameTexturesTest, ANewPreviousLuminanceIsClearedPerHDRMode) {
+    for (LuminanceClearCase c : {LuminanceClearCase{1, 0.0f}, {2, 1.0f}}) {
+        SCOPED_TRACE(c.hdr);
+        ScopedVariable hdr("render_hdr", c.hdr);
+        PoolRender &r = makePoolRender();
+        RecordingRenderState &state = *r.recording_state;
+        ASSERT_EQ(r.getHDR(), c.hdr);
+        state.setBufferMask(0, RenderState::BUFFER_RED);
+        events.clear();
+        Texture *previous = r.getTextureHDRLuminancePrevious(4, 2);
+        ASSERT_NE(previous, nullptr);
+        EXPECT_EQ(previous->getWidth(), 4);
+        EXPECT_EQ(previous->getHeight(), 2);
+        EXPECT_EQ(events, (Events{"enable", "flush", "disable"}));
+        ASSERT_EQ(state.clears.size(), 1u);
+        EXPECT_EQ(state.clears[0].mask, RenderState::BUFFER_COLOR);
+        EXPECT_EQ(state.clears[0].color, vec4(c.value));
+        EXPECT_EQ(state.clears[0].depth, 1.0f);
+        EXPECT_EQ(state.clears[0].stencil, 0);
+        EXPECT_EQ(state.getBufferMask(0), RenderState::BUFFER_RED);
+        // The post target went back to its pool.
+        TextureRender *post = r.getTextureRenderPost(4, 2);
+        EXPECT_EQ(post->getWidth(), 4);
+        EXPECT_EQ(r.created, 2);
+
+        Texture *current = r.getTextureHDRLuminance(4, 2);
+        endFrames(1);
+        EXPECT_EQ(r.getTextureHDRLuminancePrevious(4, 2), current);
+        EXPECT_EQ(state.clears.size(), 1u);
+        pool_render.reset();
+    }
+}
+
+struct MaterialReflectionCase {
+    const char *path;
+    int clears;
+};
+
+// Every path that deletes the frame textures drops the materials' reflection textures, which
+// may name them; device loss as well.
+TEST_F(RenderFrameTexturesTest, DeletingFrameTexturesClearsMaterialReflections) {
+    const MaterialReflectionCase cases[] = {
+        {"reload", 1}, {"device lost", 1}, {"destructor", 1}, {"restart", 0}, {"hdr restart", 1},
+    };
+    for (const MaterialReflectionCase &c : cases) {
+        SCOPED_TRACE(c.path);
+        std::optional<ScopedVariable> hdr;
+        PoolRender &r = makePoolRender();
+        host.material_reflection_clears = 0;
+        std::string path = c.path;
+        if (path == "reload") {
+            r.reload();
+        } else if (path == "device lost") {
+            r.releaseResources();
+        } else if (path == "destructor") {
+            pool_render.reset();
+        } else {
+            if (path == "hdr restart")
+                hdr.emplace("render_hdr", 2);
+            console.run("render_restart");
+        }
+        EXPECT_EQ(host.material_reflection_clears, c.clears);
+        pool_render.reset();
+    }
+}
+
+// The fixed-function layer of the texture view's tests: it keeps each program it was enabled
+// with and the corners of each quad it drew.
+class ViewFfp : public NULLFfp {
+public:
+    void enable(int mode) override {
+        modes.push_back(mode);
+        NULLFfp::enable(mode);
+    }
+    void renderTriangles(const Vertex *vertices, int num, const unsigned short *, int) override {
+        if (num >= 3)
+            quads.push_back({vertices[0].position[0], vertices[0].position[1],
+                             vertices[2].position[0], vertices[2].position[1]});
+    }
+
+    std::vector<int> modes;
+    std::vector<std::vector<float>> quads;
+};
+
+struct TextureViewCase {
+    int page;
+    int number;
+    int occluder;
+    std::vector<int> shown; // which of the frame's textures, in drawing order
+};
+
+// Only 2D textures taken in this frame count; page p of n x n cells starts at (p - 1) n^2, a
+// cell earlier while the occluder view takes the first one.
+TEST_F(RenderFrameTexturesTest, TheTextureViewPagesThroughThisFramesTextures) {
+    const TextureViewCase cases[] = {
+        {0, 2, 0, {}},
+        {1, 2, 0, {0, 1, 2, 3}},
+        {1, 2, 1, {0, 1, 2}},
+        {2, 2, 0, {4}},
+        {2, 2, 1, {3, 4}},
+        {3, 2, 0, {}},
+        {1, 1, 0, {0}},
+        {5, 1, 1, {3}},
+    };
+    for (const TextureViewCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.page << " " << c.number << " " << c.occluder);
+        ScopedVariable page("render_show_textures", c.page);
+        ScopedVariable number("render_show_number", c.number);
+        ScopedVariable occluder("render_show_occluder", c.occluder);
+        PoolRender &r = makePoolRender();
+        ViewFfp ffp;
+        engine_globals.frame = 99;
+        r.getTextureGlow(8, 8);
+        r.endFrame();
+        engine_globals.frame = 100;
+        // Glow comes before HDR in the listing, whatever the order of the requests.
+        Texture *textures[5] = {r.getTextureGlow(8, 8), r.getTextureGlow(16, 16),
+                                r.getTextureGlow(32, 32), r.getTextureGlow(64, 64),
+                                r.getTextureHDR(8, 8)};
+        r.recording_state->bindings.clear();
+        r.renderWorld();
+        std::vector<Texture *> expected;
+        for (int i : c.shown)
+            expected.push_back(textures[i]);
+        std::vector<Texture *> bound;
+        for (const RecordingRenderState::Binding &binding : r.recording_state->bindings) {
+            if (binding.stage == 4 && binding.unit == 0 && binding.texture)
+                bound.push_back(binding.texture);
+        }
+        EXPECT_EQ(bound, expected);
+        EXPECT_EQ(ffp.quads.size(), c.shown.size());
+        pool_render.reset();
+    }
+}
+
+// A cell's quad, flipped for textures stored bottom-up, and the program the texture's samples
+// select.
+TEST_F(RenderFrameTexturesTest, TheTextureViewDrawsEachCellInItsPlace) {
+    ScopedVariable page("render_show_textures", 1);
+    ScopedVariable number("render_show_number", 2);
+    ScopedVariable occluder("render_show_occluder", 0);
+    PoolRender &r = makePoolRender();
+    ViewFfp ffp;
+    r.getTextureGlow(8, 8);
+    auto *flipped = static_cast<PoolTexture *>(r.getTextureGlow(16, 16));
+    flipped->flipped = 1;
+    auto *sampled = static_cast<PoolTexture *>(r.getTextureGlow(32, 32));
+    sampled->setSampleFlags(Texture::MULTISAMPLE_4);
+    r.renderWorld();
+    ASSERT_EQ(ffp.quads.size(), 3u);
+    // Cell 0 at the top left, cell 1 to its right, cell 2 below; all but the texture stored
+    // top-down are drawn upside down.
+    const std::vector<float> corners[3] = {{-0.975f, -0.025f, -0.025f, -0.975f},
+                                           {0.025f, -0.975f, 0.975f, -0.025f},
+                                           {-0.975f, 0.975f, -0.025f, 0.025f}};
+    for (int quad = 0; quad < 3; quad++) {
+        for (int i = 0; i < 4; i++)
+            EXPECT_NEAR(ffp.quads[quad][i], corners[quad][i], 1e-6f) << quad << " " << i;
+    }
+    EXPECT_EQ(ffp.modes, (std::vector<int>{0, 0, 2}));
+    EXPECT_FALSE(ffp.isEnabled());
 }
 
 } // namespace

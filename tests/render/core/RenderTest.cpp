@@ -376,7 +376,12 @@ TEST_F(RenderTest, InfoNamesTheRenderer) {
     console.run("render_info");
     console.run("render_list");
     std::string line = String::format("Renderer: INTEL HD %dMB\n", r.getGPUMemory()).get();
-    EXPECT_EQ(log.texts("mwe"), std::vector<std::string>{line});
+    std::vector<std::string> texts = log.texts("mwe");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], line);
+    // The pool lines and the total follow; the list of empty pools prints nothing.
+    EXPECT_EQ(texts.size(), 35u);
+    EXPECT_EQ(texts.back(), "Total:                                0Kb\n");
 }
 
 TEST_F(RenderTest, VisualizerQueuesBoxesOnlyWhileEnabled) {
