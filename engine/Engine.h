@@ -172,6 +172,7 @@ private:
     void draw_messages();
     void save_screenshot();
     void report_statistics();
+    void report_render_statistics();
     void close_dialog();
 
     int app_owned = 0;

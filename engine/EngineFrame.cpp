@@ -318,7 +318,7 @@ void Engine::swap() {
         report_statistics();
 }
 
-/* The statistics of the frame for the profiler. The render, physics and world counts of the
+/* The statistics of the frame for the profiler. The physics and world counts of their
  * detailed views come with those subsystems.
  */
 void Engine::report_statistics() {
@@ -342,11 +342,45 @@ void Engine::report_statistics() {
     profiler->setValue("Samples: ", "MB",
                        float(unsigned(engine_globals.sound_manager->getSampleMemory())) * mebibyte,
                        0.0f);
+    if (*show_profiler.get() == 2)
+        report_render_statistics();
     if (*show_profiler.get() == 5) {
         profiler->setValue("Sound: ", "ms", engine_globals.sound->getTime() * 1000.0f, graph);
         profiler->setValue("PathFind: ", "ms", engine_globals.pathfind->getTime() * 1000.0f,
                            graph);
     }
+}
+
+namespace {
+
+struct EngineRenderStatistic {
+    const char *label;
+    int (Render::*get)() const;
+};
+
+const EngineRenderStatistic ENGINE_RENDER_STATISTICS[] = {
+    {"RLights: ", &Render::getNumLights},         {"RShadows: ", &Render::getNumShadows},
+    {"RReflections: ", &Render::getNumReflections}, {"RProcedurals: ", &Render::getNumProcedurals},
+    {"RShaders: ", &Render::getNumShaders},       {"RMaterials: ", &Render::getNumMaterials},
+    {"RTriangles: ", &Render::getNumTriangles},   {"RPrimitives: ", &Render::getNumPrimitives},
+    {"RSurfaces: ", &Render::getNumSurfaces},     {"RDecals: ", &Render::getNumDecals},
+    {"RDips: ", &Render::getNumDips},
+};
+
+} // namespace
+
+// The render profiler: what the render drew in this frame, and the rates it draws at.
+void Engine::report_render_statistics() {
+    Profiler *profiler = engine_globals.profiler;
+    const Render *render = engine_globals.render;
+    for (const EngineRenderStatistic &statistic : ENGINE_RENDER_STATISTICS)
+        profiler->setValue(statistic.label, nullptr, (render->*statistic.get)(), 0);
+    float fps = engine_globals.fps;
+    profiler->setValue("RMTris/sec: ", nullptr, float(render->getNumTriangles()) * fps * 1e-6f,
+                       0.0f);
+    profiler->setValue("RKSurf/sec: ", nullptr, float(render->getNumSurfaces()) * fps * 1e-3f,
+                       0.0f);
+    profiler->setValue("RKDips/sec: ", nullptr, float(render->getNumDips()) * fps * 1e-3f, 0.0f);
 }
 
 namespace {

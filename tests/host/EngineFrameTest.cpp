@@ -255,6 +255,18 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     EXPECT_EQ(counters->getNumCounters(), 14);
     EXPECT_GT(engine_globals.profiler->getValue("Total: "), 0.0f);
     EXPECT_EQ(engine_globals.gui->isChild(counters), 1);
+
+    // The render profiler adds the render's eleven counts of the frame and its three rates; the
+    // counters of the views shown before stay.
+    engine->runConsole("show_profiler 2");
+    engine->update();
+    engine->render();
+    engine->swap();
+    engine->update();
+    engine->render();
+    taken(trace);
+    engine->swap();
+    EXPECT_EQ(counters->getNumCounters(), 14 + 14);
     engine->runConsole("show_profiler 0");
 
     engine->runConsole("quit");
