@@ -1,6 +1,6 @@
 // Fuzz target of the saved states of the basic node types that carry a record of their own: the
-// first byte picks the pivot, the layer or the trigger, the rest is its record, which must
-// survive the saved-state round trip. A node that restored is moved, switched off and on
+// first byte picks the pivot, the layer, the trigger or the sector, the rest is its record, which
+// must survive the saved-state round trip. A node that restored is moved, switched off and on
 // (a trigger queues its callbacks with the world, which drops them) and cloned.
 
 #include "fuzz/FuzzStateRoundTrip.h"
@@ -13,10 +13,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1)
         return 0;
-    static const int basic_node_types[] = {Node::NODE_PIVOT, Node::NODE_LAYER,
-                                           Node::NODE_TRIGGER};
+    static const int basic_node_types[] = {Node::NODE_PIVOT, Node::NODE_LAYER, Node::NODE_TRIGGER,
+                                           Node::NODE_SECTOR};
     FuzzWorld world;
-    std::unique_ptr<Node> node(Node::createNode(basic_node_types[data[0] % 3]));
+    std::unique_ptr<Node> node(Node::createNode(basic_node_types[data[0] % 4]));
     FUZZ_CHECK(node != nullptr);
     std::string record(reinterpret_cast<const char *>(data + 1), size - 1);
     if (!fuzzStateRoundTrip(*node, record, [] {}))

@@ -30,12 +30,13 @@
 #include "corelib/String.h"
 #include "objects/Object.h"
 #include "render/core/RenderSharedPtr.h"
+#include "world/NodeSectorSource.h"
 
 class Mesh;
 struct MeshSurface;
 struct MeshVertex;
 
-class ObjectMesh : public Object {
+class ObjectMesh : public Object, public NodeSectorSource {
 public:
     ObjectMesh();
     // A given mesh is handed to the render manager's cache under the name, which then owns it.
@@ -46,7 +47,7 @@ public:
 
     // Takes the mesh file of that name and rebuilds the surfaces.
     void setMesh(const char *name);
-    const char *getMeshName() const { return name.get(); }
+    const char *getMeshName() const override { return name.get(); }
     // The mesh with its geometry loaded, for physics shapes, decals and editor tools.
     Mesh *getMesh();
     // The mesh's ".mesh" file; 0 after a logged failure.

@@ -70,8 +70,7 @@ TEST(NodeFactory, EveryRegisteredCreatorBuildsItsType) {
     // The node types whose classes exist, as ranges of type ids; every other type above the
     // dummy has no creator yet.
     const std::pair<int, int> built[] = {
-        {Node::NODE_PIVOT, Node::NODE_LAYER},
-        {Node::NODE_TRIGGER, Node::NODE_REFERENCE},
+        {Node::NODE_PIVOT, Node::NODE_REFERENCE},
         {Node::WORLD_SECTOR, Node::WORLD_PORTAL},
         {Node::WORLD_SPACER, Node::WORLD_TRIGGER},
         {Node::WORLD_SWITCHER, Node::WORLD_SWITCHER},
