@@ -515,3 +515,29 @@ TEST_F(ObjectMeshClusterTest, IntersectionsAgreeWithEmbree) {
             << c.min_visible << " " << c.max_visible << " " << c.max_fade;
     }
 }
+
+// A clone shares the mesh and copies the distances, the copies and the tree; clearing the
+// original leaves the clone's copies.
+TEST_F(ObjectMeshClusterTest, CloneCopiesTheCopiesAndTree) {
+    ObjectMeshCluster cluster(box_path.c_str());
+    cluster.setVisibleDistance(70.0f);
+    cluster.setFadeDistance(6.0f);
+    cluster.setShadowRadius(2.0f);
+    cluster.createMeshes(meshClusterRandom(40, 30.0f, 6));
+    std::unique_ptr<Node> node(cluster.clone());
+    auto *clone = dynamic_cast<ObjectMeshCluster *>(node.get());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_STREQ(clone->getMeshName(), box_path.c_str());
+    EXPECT_EQ(clone->getMesh(), cluster.getMesh());
+    EXPECT_EQ(clone->getNumSurfaces(), 1);
+    EXPECT_EQ(clone->getVisibleDistance(), 70.0f);
+    EXPECT_EQ(clone->getFadeDistance(), 6.0f);
+    EXPECT_EQ(clone->getShadowRadius(), 2.0f);
+    EXPECT_EQ(clone->getTree().size(), cluster.getTree().size());
+    EXPECT_TRUE(clone->getBoundBox().compare(cluster.getBoundBox()));
+    cluster.clearMeshes();
+    ASSERT_EQ(clone->getNumMeshes(), 40);
+    Vector<const MeshInstance *> out;
+    EXPECT_EQ(clone->getCollisionTransforms(BoundBox(vec3(-40.0f), vec3(40.0f)), out), 1);
+    EXPECT_EQ(out.size(), 40);
+}
