@@ -1,0 +1,513 @@
+// ObjectMeshCluster: the copies, their tree and bounds, the walks and the surface queries.
+
+#include "objects/ObjectMeshCluster.h"
+
+#include "corelib/Factory.h"
+#include "corelib/VectorStack.h"
+#include "math/Random.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/Render.h"
+#include "render/core/RenderManagedMesh.h"
+#include "render/core/RenderManager.h"
+#include "render/resources/Mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+FactoryCreator<Node, ObjectMeshCluster> object_mesh_cluster_creator(Node::OBJECT_MESH_CLUSTER);
+
+// Copies a leaf holds before the tree tries to split it.
+constexpr int MESH_CLUSTER_LEAF = 8;
+
+using MeshClusterStack = VectorStack<int, 128>;
+
+float mesh_cluster_length2(const vec3 &v) {
+    return dot(v, v);
+}
+
+float mesh_cluster_distance(const BoundSphere &bs, const vec3 &point) {
+    return length(bs.getCenter() - point) - bs.getRadius();
+}
+
+// Both tests of a view volume, with the radius given (negated asks for the whole sphere).
+int mesh_cluster_inside(const BoundFrustum &frustum, const BoundFrustum *second,
+                        const BoundSphere &bs, float radius) {
+    const vec3 &center = bs.getCenter();
+    auto test = [&](const BoundFrustum &f) {
+        return f.inside(center, radius) && f.insidePortals(center, radius);
+    };
+    return test(frustum) && (second == nullptr || test(*second));
+}
+
+// The sphere's box overlaps the box on all three axes.
+int mesh_cluster_overlaps(const BoundSphere &bs, const vec3 &min, const vec3 &max) {
+    const vec3 &c = bs.getCenter();
+    float r = bs.getRadius();
+    return c.x - r <= max.x && c.x + r >= min.x && c.y - r <= max.y && c.y + r >= min.y &&
+           c.z - r <= max.z && c.z + r >= min.z;
+}
+
+// The segment passes within the sphere's radius.
+int mesh_cluster_segment_meets(const BoundSphere &bs, const vec3 &p0, const vec3 &direction,
+                               float squared_length) {
+    vec3 offset = bs.getCenter() - p0;
+    float t = squared_length > 0.0f ? dot(offset, direction) / squared_length : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    vec3 nearest = offset - direction * t;
+    return dot(nearest, nearest) <= bs.getRadius() * bs.getRadius();
+}
+
+void mesh_cluster_append_range(Vector<const MeshInstance *> &out,
+                               const Vector<MeshInstance> &instances, const ClusterTreeNode &n) {
+    for (int i = n.first; i < n.last; i++)
+        out.append(&instances[i]);
+}
+
+// Depth first from the root, left before right: a node is entered when enter accepts its
+// sphere, and the copies of its range that keep accepts are appended.
+template <class Enter, class Keep>
+void mesh_cluster_walk(const Vector<ClusterTreeNode> &tree, const Vector<MeshInstance> &instances,
+                       Vector<const MeshInstance *> &out, Enter enter, Keep keep) {
+    if (tree.size() == 0)
+        return;
+    MeshClusterStack stack;
+    stack.append(0);
+    while (stack.size() > 0) {
+        int current = *stack.last();
+        stack.remove(stack.size() - 1, 1);
+        while (current != -1 && enter(tree[current].bound_sphere)) {
+            const ClusterTreeNode &n = tree[current];
+            for (int i = n.first; i < n.last; i++) {
+                if (keep(instances[i].bound_sphere))
+                    out.append(&instances[i]);
+            }
+            if (n.left != -1)
+                stack.append(n.right);
+            current = n.left;
+        }
+    }
+}
+
+} // namespace
+
+ObjectMeshCluster::ObjectMeshCluster() : Object(OBJECT_MESH_CLUSTER) {}
+
+ObjectMeshCluster::ObjectMeshCluster(const char *mesh_name) : Object(OBJECT_MESH_CLUSTER) {
+    bind_mesh(mesh_name);
+}
+
+ObjectMeshCluster::~ObjectMeshCluster() = default;
+
+void ObjectMeshCluster::bind_mesh(const char *mesh_name) {
+    name = mesh_name != nullptr ? mesh_name : "";
+    RenderManager *manager = engine_globals.render_manager;
+    mesh = manager != nullptr ? manager->loadMesh(name.get(), nullptr) : RenderSharedPtr<Mesh>();
+    update_surfaces();
+}
+
+Node *ObjectMeshCluster::clone() const {
+    ObjectMeshCluster *clone = new ObjectMeshCluster();
+    clone->name = name;
+    clone->mesh = mesh;
+    clone->update_surfaces();
+    clone->setVisibleDistance(visible_distance);
+    clone->setFadeDistance(fade_distance);
+    clone->setShadowRadius(shadow_radius);
+    clone->instances = instances;
+    clone->tree = tree;
+    clone->update_bounds();
+    return copy(clone);
+}
+
+void ObjectMeshCluster::flush(float ifps) {
+    if (!need_flush())
+        return;
+    lists.flush();
+    Node::flush(ifps);
+}
+
+Mesh *ObjectMeshCluster::mesh_info() const {
+    return mesh.getInfo();
+}
+
+Mesh *ObjectMeshCluster::mesh_geometry() const {
+    return mesh.getForce();
+}
+
+Mesh *ObjectMeshCluster::getMesh() const {
+    return mesh_geometry();
+}
+
+void ObjectMeshCluster::setVisibleDistance(float distance) {
+    visible_distance = distance > 0.0f ? distance : 0.0f;
+}
+
+void ObjectMeshCluster::setFadeDistance(float distance) {
+    fade_distance = distance > 0.0f ? distance : 0.0f;
+}
+
+void ObjectMeshCluster::setShadowRadius(float radius) {
+    shadow_radius = radius > 0.0f ? radius : 0.0f;
+}
+
+// Copies, tree and bounds.
+
+MeshInstance ObjectMeshCluster::make_instance(const mat4 &transform) const {
+    const Mesh *m = mesh_info();
+    return MeshInstance{transform, m != nullptr ? BoundSphere(m->getBoundSphere(), transform)
+                                                : BoundSphere()};
+}
+
+void ObjectMeshCluster::createMeshes(const Vector<mat4> &transforms) {
+    instances.clear();
+    collected.clear();
+    tree.clear();
+    instances.allocate(transforms.size());
+    for (const mat4 &transform : transforms)
+        instances.append(make_instance(getIWorldTransform() * transform));
+    create_tree();
+    update_bounds();
+}
+
+void ObjectMeshCluster::clearMeshes() {
+    instances.clear();
+    collected.clear();
+    tree.clear();
+    update_bounds();
+}
+
+void ObjectMeshCluster::update_bounds() {
+    bound_box.clear();
+    const Mesh *m = mesh_info();
+    if (m != nullptr) {
+        for (const MeshInstance &instance : instances)
+            bound_box.expand(BoundBox(m->getBoundBox(), instance.transform));
+    }
+    bound_sphere = bound_box.isValid() ? BoundSphere(bound_box) : BoundSphere();
+    update_spatial();
+}
+
+void ObjectMeshCluster::create_tree() {
+    tree.clear();
+    if (instances.size() == 0)
+        return;
+    Vector<ClusterTreeNode> nodes;
+    nodes.append(ClusterTreeNode());
+    Vector<MeshInstance> out;
+    out.allocate(instances.size());
+    Vector<MeshInstance> all = instances;
+    split_tree(nodes, 0, all, out);
+    instances = out;
+    tree.allocate(nodes.size());
+    copy_tree(nodes, 0, tree);
+}
+
+void ObjectMeshCluster::split_tree(Vector<ClusterTreeNode> &nodes, int node,
+                                   Vector<MeshInstance> &subset, Vector<MeshInstance> &out) const {
+    BoundBox box;
+    const Mesh *m = mesh_info();
+    vec3 centroid(0.0f);
+    for (const MeshInstance &instance : subset) {
+        if (m != nullptr)
+            box.expand(BoundBox(m->getBoundBox(), instance.transform));
+        centroid += instance.bound_sphere.getCenter();
+    }
+    nodes[node].bound_sphere = box.isValid() ? BoundSphere(box) : BoundSphere();
+    if (subset.size() >= MESH_CLUSTER_LEAF) {
+        centroid *= 1.0f / float(subset.size());
+        vec3 extent = box.getMax() - box.getMin();
+        int axis = extent.x > extent.y && extent.x > extent.z ? 0 : extent.y > extent.z ? 1 : 2;
+        Vector<MeshInstance> left, right;
+        for (const MeshInstance &instance : subset) {
+            if (instance.bound_sphere.getCenter()[axis] - centroid[axis] < 0.0f)
+                left.append(instance);
+            else
+                right.append(instance);
+        }
+        if (left.size() > 0 && right.size() > 0) {
+            int n = nodes.size();
+            nodes.append(ClusterTreeNode());
+            nodes.append(ClusterTreeNode());
+            nodes[node].left = n;
+            nodes[node].right = n + 1;
+            split_tree(nodes, n, left, out);
+            split_tree(nodes, n + 1, right, out);
+            return;
+        }
+    }
+    nodes[node].first = out.size();
+    out.append(subset);
+    nodes[node].last = out.size();
+}
+
+void ObjectMeshCluster::copy_tree(const Vector<ClusterTreeNode> &nodes, int node,
+                                  Vector<ClusterTreeNode> &out) {
+    int index = out.size();
+    out.append(nodes[node]);
+    if (nodes[node].left == -1)
+        return;
+    out[index].left = out.size();
+    copy_tree(nodes, nodes[node].left, out);
+    out[index].right = out.size();
+    copy_tree(nodes, nodes[node].right, out);
+}
+
+// Every node but the root has exactly one parent before it: the walks then end, and visit each
+// node at most once.
+int ObjectMeshCluster::is_tree_valid(const Vector<ClusterTreeNode> &nodes, int num_instances) {
+    Vector<int> parents;
+    parents.resize(nodes.size());
+    for (int &count : parents)
+        count = 0;
+    for (int i = 0; i < nodes.size(); i++) {
+        const ClusterTreeNode &n = nodes[i];
+        if (n.left == -1 && n.right == -1) {
+            if (n.first < 0 || n.first > n.last || n.last > num_instances)
+                return 0;
+            continue;
+        }
+        if (n.left <= i || n.right <= i || n.left >= nodes.size() || n.right >= nodes.size() ||
+            n.left == n.right || n.first != 0 || n.last != 0)
+            return 0;
+        if (++parents[n.left] > 1 || ++parents[n.right] > 1)
+            return 0;
+    }
+    return nodes.size() > 0 || num_instances == 0;
+}
+
+// Walks. Children are taken nearer first; a child beyond the limit is never entered.
+
+// The child to continue with, -1 for none; with both within the limit the farther one waits
+// on the stack.
+int ObjectMeshCluster::next_child(const ClusterTreeNode &n, const vec3 &camera, float limit,
+                                  Vector<int> &stack) const {
+    float dl = mesh_cluster_distance(tree[n.left].bound_sphere, camera);
+    float dr = mesh_cluster_distance(tree[n.right].bound_sphere, camera);
+    if (limit > dl && limit > dr) {
+        stack.append(dl >= dr ? n.left : n.right);
+        return dl >= dr ? n.right : n.left;
+    }
+    if (limit > dl)
+        return n.left;
+    return limit > dr ? n.right : -1;
+}
+
+void ObjectMeshCluster::collect_within(int node, const vec3 &camera, float limit,
+                                       Vector<const MeshInstance *> &out) const {
+    MeshClusterStack stack;
+    stack.append(node);
+    while (stack.size() > 0) {
+        int current = *stack.last();
+        stack.remove(stack.size() - 1, 1);
+        while (current != -1) {
+            const ClusterTreeNode &n = tree[current];
+            mesh_cluster_append_range(out, instances, n);
+            if (n.left == -1)
+                break;
+            current = next_child(n, camera, limit, stack);
+        }
+    }
+}
+
+void ObjectMeshCluster::get_instances(const BoundFrustum &frustum, const BoundFrustum *second,
+                                      const vec3 &camera, float limit,
+                                      Vector<const MeshInstance *> &out) const {
+    out.clear();
+    if (tree.size() == 0)
+        return;
+    MeshClusterStack stack;
+    stack.append(0);
+    while (stack.size() > 0) {
+        int current = *stack.last();
+        stack.remove(stack.size() - 1, 1);
+        while (current != -1) {
+            const ClusterTreeNode &n = tree[current];
+            const BoundSphere &bs = n.bound_sphere;
+            if (mesh_cluster_inside(frustum, second, bs, -bs.getRadius())) {
+                collect_within(current, camera, limit, out);
+                break;
+            }
+            if (!mesh_cluster_inside(frustum, second, bs, bs.getRadius()))
+                break;
+            for (int i = n.first; i < n.last; i++) {
+                const BoundSphere &own = instances[i].bound_sphere;
+                if (mesh_cluster_inside(frustum, second, own, own.getRadius()))
+                    out.append(&instances[i]);
+            }
+            if (n.left == -1)
+                break;
+            current = next_child(n, camera, limit, stack);
+        }
+    }
+}
+
+void ObjectMeshCluster::collect(Vector<const MeshInstance *> &out, const BoundFrustum &frustum,
+                                const BoundFrustum *second, const vec3 &camera, float limit) {
+    get_instances(frustum, second, camera, limit, out);
+}
+
+// The seed reads the centre's bits as integers and wraps in 32 bits, so equal positions give
+// equal thresholds on every machine.
+int ObjectMeshCluster::is_instance_visible(const MeshInstance &instance, float d, float visible,
+                                           float fade) {
+    if (visible > d)
+        return 1;
+    const vec3 &c = instance.bound_sphere.getCenter();
+    uint32_t x, y, z;
+    std::memcpy(&x, &c.x, 4);
+    std::memcpy(&y, &c.y, 4);
+    std::memcpy(&z, &c.z, 4);
+    uint32_t seed = x + 113u * y + 413711u * z;
+    Random random{int32_t(seed)};
+    float k = std::clamp(1.0f - (d - visible) / fade, 0.0f, 1.0f);
+    return random.getFloat(0.0f, 1.0f) < k * k;
+}
+
+void ObjectMeshCluster::get_segment_instances(const vec3 &p0, const vec3 &p1,
+                                              Vector<const MeshInstance *> &out) const {
+    out.clear();
+    vec3 min(std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::min(p0.z, p1.z));
+    vec3 max(std::max(p0.x, p1.x), std::max(p0.y, p1.y), std::max(p0.z, p1.z));
+    vec3 direction = p1 - p0;
+    float squared_length = dot(direction, direction);
+    mesh_cluster_walk(
+        tree, instances, out,
+        [&](const BoundSphere &bs) {
+            return mesh_cluster_overlaps(bs, min, max) &&
+                   mesh_cluster_segment_meets(bs, p0, direction, squared_length);
+        },
+        [](const BoundSphere &) { return 1; });
+}
+
+int ObjectMeshCluster::getCollisionTransforms(const BoundBox &box,
+                                              Vector<const MeshInstance *> &out) const {
+    out.clear();
+    if (!box.isValid() || tree.size() == 0)
+        return 0;
+    auto overlaps = [&](const BoundSphere &bs) {
+        return mesh_cluster_overlaps(bs, box.getMin(), box.getMax());
+    };
+    mesh_cluster_walk(tree, instances, out, overlaps, overlaps);
+    return out.size() > 0;
+}
+
+// Surfaces.
+
+int ObjectMeshCluster::get_num_surfaces() const {
+    const Mesh *m = mesh_info();
+    return m != nullptr ? m->getNumSurfaces() : 0;
+}
+
+int ObjectMeshCluster::findSurface(const char *surface_name) const {
+    const Mesh *m = mesh_info();
+    return m != nullptr ? m->findSurface(surface_name) : -1;
+}
+
+const char *ObjectMeshCluster::getSurfaceName(int surface) const {
+    const Mesh *m = mesh_info();
+    return m != nullptr && surface < m->getNumSurfaces() ? m->getSurface(surface).name : nullptr;
+}
+
+int ObjectMeshCluster::getSurfaceResource(int) const {
+    return mesh.getId();
+}
+
+int ObjectMeshCluster::getNumTriangles(int surface) const {
+    const Mesh *m = mesh_geometry();
+    return m != nullptr && surface < m->getNumSurfaces() ? m->getSurface(surface).num_indices / 3
+                                                         : 0;
+}
+
+int ObjectMeshCluster::isLoaded() const {
+    RenderManager *manager = engine_globals.render_manager;
+    mesh.get();
+    return manager != nullptr && manager->isMeshLoaded(mesh.getId());
+}
+
+// Intersections: the copies the segment's walk finds, within the surface's scaled band.
+
+template <class Hit>
+int ObjectMeshCluster::nearest_hit(const vec3 &p0, const vec3 &p1, vec3 &point, int surface,
+                                   Hit hit) const {
+    Mesh *m = mesh_geometry();
+    point = p1;
+    if (m == nullptr || surface >= m->getNumSurfaces())
+        return 0;
+    const Render *render = engine_globals.render;
+    float scale = render != nullptr ? render->getDistanceScale() : 1.0f;
+    float lo = scale * getMinVisibleDistance(surface);
+    float hi = scale * (getMaxVisibleDistance(surface) + getMaxFadeDistance(surface));
+    get_segment_instances(p0, p1, collected);
+    int found = 0;
+    for (const MeshInstance *instance : collected) {
+        float d = getInstanceDistance(*instance, p0);
+        if (d < lo || d >= hi)
+            continue;
+        mat4 itransform;
+        inverse(itransform, instance->transform);
+        vec3 local;
+        if (hit(m, *instance, itransform, itransform * p0, itransform * point, local))
+            found = 1;
+    }
+    return found;
+}
+
+int ObjectMeshCluster::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point,
+                                       vec3 &normal, vec4 &texcoord, int &triangle,
+                                       int surface) const {
+    triangle = -1;
+    vec3 &nearest = point;
+    return nearest_hit(p0, p1, point, surface,
+                       [&](Mesh *m, const MeshInstance &instance, const mat4 &, const vec3 &a,
+                           const vec3 &b, vec3 &local) {
+                           vec3 n;
+                           vec4 t;
+                           int index = -1;
+                           if (!m->getIntersection(a, b, local, n, t, index, surface))
+                               return 0;
+                           vec3 world = instance.transform * local;
+                           if (mesh_cluster_length2(world - p0) >= mesh_cluster_length2(nearest - p0))
+                               return 0;
+                           nearest = world;
+                           mul3(normal, instance.transform, n);
+                           texcoord = t;
+                           triangle = index;
+                           return 1;
+                       });
+}
+
+int ObjectMeshCluster::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point,
+                                       vec4 &plane, int &triangle, int surface) const {
+    triangle = -1;
+    vec3 &nearest = point;
+    return nearest_hit(p0, p1, point, surface,
+                       [&](Mesh *m, const MeshInstance &instance, const mat4 &itransform,
+                           const vec3 &a, const vec3 &b, vec3 &local) {
+                           vec4 p;
+                           int index = -1;
+                           if (!m->getIntersection(a, b, local, p, index, surface))
+                               return 0;
+                           vec3 world = instance.transform * local;
+                           if (mesh_cluster_length2(world - p0) >= mesh_cluster_length2(nearest - p0))
+                               return 0;
+                           nearest = world;
+                           plane = p * itransform;
+                           triangle = index;
+                           return 1;
+                       });
+}
+
+int ObjectMeshCluster::getIntersection(const vec3 &p0, const vec3 &p1, int surface) const {
+    vec3 end = p1;
+    int found = 0;
+    nearest_hit(p0, p1, end, surface,
+                [&](Mesh *m, const MeshInstance &, const mat4 &, const vec3 &a, const vec3 &b,
+                    vec3 &) {
+                    found = found || m->getIntersection(a, b, surface);
+                    return found;
+                });
+    return found;
+}
