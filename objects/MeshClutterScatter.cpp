@@ -1,5 +1,6 @@
 #include "objects/MeshClutterScatter.h"
 
+#include "corelib/Clamp.h"
 #include "image/Image.h"
 #include "math/Random.h"
 #include "math/Transform.h"
@@ -8,15 +9,6 @@
 #include <cstdint>
 
 namespace {
-
-// NaN fails every comparison, so it takes the lower bound.
-float clutter_at_least(float value, float lo) {
-    return value >= lo ? value : lo;
-}
-
-float clutter_between(float value, float lo, float hi) {
-    return std::min(clutter_at_least(value, lo), hi);
-}
 
 // Cells along one side: at least one, at most MAX_CELLS (the key must fit an int).
 int clutter_cells(float size, float step) {
@@ -78,7 +70,7 @@ void clutter_shuffle(Vector<ClutterCandidate> &candidates, Random &random) {
 }
 
 float clutter_scale(const MeshClutterParameters &p, float w, Random &random) {
-    float t = clutter_between((w - p.threshold) / std::max(1.0f - p.threshold, 1e-6f), 0.0f, 1.0f);
+    float t = clampRange((w - p.threshold) / std::max(1.0f - p.threshold, 1e-6f), 0.0f, 1.0f);
     float mean = p.min_scale_mean + t * (p.max_scale_mean - p.min_scale_mean);
     float spread = p.min_scale_spread + t * (p.max_scale_spread - p.min_scale_spread);
     float s = random.getFloat(-spread, spread) + mean;
@@ -95,33 +87,33 @@ void clutter_bounds(MeshClutterCell &cell) {
 } // namespace
 
 void MeshClutterParameters::setSize(float x, float y) {
-    size_x = clutter_at_least(x, 0.0f);
-    size_y = clutter_at_least(y, 0.0f);
+    size_x = clampAtLeast(x, 0.0f);
+    size_y = clampAtLeast(y, 0.0f);
 }
 
 void MeshClutterParameters::setStep(float value) {
-    step = clutter_at_least(value, 1e-6f);
+    step = clampAtLeast(value, 1e-6f);
 }
 
 void MeshClutterParameters::setDensity(float value) {
-    density = clutter_at_least(value, 0.0f);
+    density = clampAtLeast(value, 0.0f);
 }
 
 void MeshClutterParameters::setThreshold(float value) {
-    threshold = clutter_between(value, 0.0f, 1.0f);
+    threshold = clampRange(value, 0.0f, 1.0f);
 }
 
 void MeshClutterParameters::setAngle(float value) {
-    angle = clutter_between(value, 0.0f, 1.0f);
+    angle = clampRange(value, 0.0f, 1.0f);
 }
 
 void MeshClutterParameters::setMinScale(float mean, float spread) {
-    min_scale_mean = clutter_at_least(mean, 1e-6f);
+    min_scale_mean = clampAtLeast(mean, 1e-6f);
     min_scale_spread = spread;
 }
 
 void MeshClutterParameters::setMaxScale(float mean, float spread) {
-    max_scale_mean = clutter_at_least(mean, 1e-6f);
+    max_scale_mean = clampAtLeast(mean, 1e-6f);
     max_scale_spread = spread;
 }
 
@@ -217,7 +209,7 @@ float getClutterExpected(const MeshClutterSource &source, const vec2 &lo, const 
     const MeshClutterParameters &p = *source.parameters;
     float expected = averageClutterMask(p, source.mask, lo, hi) * p.density * (hi.x - lo.x) *
                      (hi.y - lo.y);
-    return clutter_between(expected, 0.0f, float(MESH_CLUTTER_MAX_INSTANCES));
+    return clampRange(expected, 0.0f, float(MESH_CLUTTER_MAX_INSTANCES));
 }
 
 void generateClutterCell(MeshClutterCell &cell, const MeshClutterGrid &grid,
@@ -262,6 +254,6 @@ void generateClutterCell(MeshClutterCell &cell, const MeshClutterGrid &grid,
 int getClutterFadeCount(float distance, float visible, float fade, int num) {
     if (!(distance > visible))
         return num;
-    float f = clutter_between(1.0f - (distance - visible) / std::max(fade, 1e-6f), 0.0f, 1.0f);
+    float f = clampRange(1.0f - (distance - visible) / std::max(fade, 1e-6f), 0.0f, 1.0f);
     return int(f * f * float(num));
 }
