@@ -30,7 +30,7 @@
 
 class Mesh;
 
-class ObjectMeshClutter : public Object {
+class ObjectMeshClutter : public Object, public MeshInstanceLists::Owner {
 public:
     ObjectMeshClutter();
     explicit ObjectMeshClutter(const char *mesh_name);
@@ -47,11 +47,11 @@ public:
     void setIntersection(int value);
     int getIntersection() const { return intersection; }
     void setVisibleDistance(float value);
-    float getVisibleDistance() const { return visible_distance; }
+    float getVisibleDistance() const override { return visible_distance; }
     void setFadeDistance(float value);
-    float getFadeDistance() const { return fade_distance; }
+    float getFadeDistance() const override { return fade_distance; }
     void setShadowRadius(float value);
-    float getShadowRadius() const { return shadow_radius; }
+    float getShadowRadius() const override { return shadow_radius; }
     void setSpawnRate(int value);
     int getSpawnRate() const { return spawn_rate; }
     void setSeed(int value);
@@ -94,6 +94,14 @@ public:
     // sets every cell's distance from it.
     void update_cells(const vec3 &camera);
     int getNumCells() const;
+
+    // The copies of the cells within limit of the camera (by the distances of the last
+    // update_cells) inside the frustum, and inside second too when given. Beyond the scaled
+    // visible distance a cell gives the first of its copies, a share shrinking with the square
+    // across the (unscaled) fade band; a cell wholly inside gives them untested.
+    void collect(Vector<const MeshInstance *> &out, const BoundFrustum &frustum,
+                 const BoundFrustum *second, const vec3 &camera, float limit) override;
+    void update_camera(const vec3 &camera) override { update_cells(camera); }
 
     void flush(float ifps) override;
 

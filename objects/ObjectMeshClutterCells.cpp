@@ -23,6 +23,20 @@ float clutter_distance_scale() {
     return engine_globals.render != nullptr ? engine_globals.render->getDistanceScale() : 1.0f;
 }
 
+// 2 when the sphere lies wholly inside the planes and portals, 1 when partly, else 0.
+int clutter_sphere_inside(const BoundFrustum &frustum, const BoundSphere &bs) {
+    vec3 center = bs.getCenter();
+    float radius = bs.getRadius();
+    if (!frustum.inside(center, radius) || !frustum.insidePortals(center, radius))
+        return 0;
+    return frustum.inside(center, -radius) && frustum.insidePortals(center, -radius) ? 2 : 1;
+}
+
+int clutter_box_inside(const BoundFrustum &frustum, const BoundBox &bb) {
+    return frustum.inside(bb.getMin(), bb.getMax()) &&
+           frustum.insidePortals(bb.getMin(), bb.getMax());
+}
+
 } // namespace
 
 int ObjectMeshClutter::getNumCells() const {
@@ -209,4 +223,27 @@ void ObjectMeshClutter::flush(float ifps) {
             mask.getAsync();
     }
     Object::flush(ifps);
+}
+
+void ObjectMeshClutter::collect(Vector<const MeshInstance *> &out, const BoundFrustum &frustum,
+                                const BoundFrustum *second, const vec3 &, float limit) {
+    SpinLockGuard guard(lock);
+    float visible = clutter_distance_scale() * visible_distance;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        const MeshClutterCell &cell = *it->data;
+        if (cell.instances.size() == 0 || cell.distance > limit)
+            continue;
+        int first = clutter_sphere_inside(frustum, cell.bound_sphere);
+        int other = second != nullptr ? clutter_sphere_inside(*second, cell.bound_sphere) : 2;
+        if (first == 0 || other == 0 || !clutter_box_inside(frustum, cell.bound_box) ||
+            (second != nullptr && !clutter_box_inside(*second, cell.bound_box)))
+            continue;
+        int num = getClutterFadeCount(cell.distance, visible, fade_distance, cell.instances.size());
+        for (int i = 0; i < num; i++) {
+            const MeshInstance &instance = cell.instances[i];
+            if ((first == 2 || clutter_sphere_inside(frustum, instance.bound_sphere)) &&
+                (other == 2 || clutter_sphere_inside(*second, instance.bound_sphere)))
+                out.append(&instance);
+        }
+    }
 }

@@ -6,6 +6,8 @@
 #include "tests/objects/ObjectFixture.h"
 
 #include "corelib/Buffer.h"
+#include "math/Projection.h"
+#include "math/Transform.h"
 #include "objects/ObjectMeshClutter.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRenderManager.h"
@@ -148,6 +150,45 @@ TEST_F(ObjectMeshClutterTest, ABoxOverTheLastColumnAndRowGetsItsCopies) {
     BoundBox invalid;
     EXPECT_EQ(object->getCollisionTransforms(invalid, out), 0);
     EXPECT_EQ(out.size(), 0);
+}
+
+// A view from above the middle of the 4 x 4 clutter that sees all of it.
+BoundFrustum clutterViewFromAbove() {
+    return BoundFrustum(perspective(90.0f, 1.0f, 0.1f, 1000.0f),
+                        lookAt(vec3(2.0f, 2.0f, 50.0f), vec3(2.0f, 2.0f, 0.0f),
+                               vec3(0.0f, 1.0f, 0.0f)));
+}
+
+TEST_F(ObjectMeshClutterTest, ViewsCollectByDistanceAndFrustum) {
+    struct CollectCase {
+        float visible, fade, limit;
+        bool second_inside;
+        int cells, copies;
+    };
+    // The camera stands near the corner of the first cell: only that cell's sphere holds it. A visible
+    // distance of 0 with a fade band of 0.1 generates the four cells around it, and the three
+    // beyond the band draw nothing.
+    const CollectCase cases[] = {
+        {1e9f, 0.0f, 1e9f, true, 16, 160},
+        {0.0f, 0.1f, 1e9f, true, 4, 10},
+        {1e9f, 0.0f, -1e9f, true, 16, 0},
+        {1e9f, 0.0f, 1e9f, false, 16, 0},
+    };
+    BoundFrustum away(perspective(60.0f, 1.0f, 0.1f, 10.0f),
+                      lookAt(vec3(100.0f), vec3(200.0f), vec3(0.0f, 0.0f, 1.0f)));
+    for (const CollectCase &c : cases) {
+        auto object = clutter();
+        object->setVisibleDistance(c.visible);
+        object->setFadeDistance(c.fade);
+        object->setSpawnRate(16);
+        object->update_cells(vec3(0.1f, 0.1f, 0.0f));
+        EXPECT_EQ(object->getNumCells(), c.cells);
+        Vector<const MeshInstance *> out;
+        BoundFrustum view = clutterViewFromAbove();
+        const BoundFrustum &second = c.second_inside ? view : away;
+        object->collect(out, view, &second, vec3(0.1f, 0.1f, 0.0f), c.limit);
+        EXPECT_EQ(out.size(), c.copies) << c.visible << " " << c.limit;
+    }
 }
 
 TEST_F(ObjectMeshClutterTest, CellsExpireAfter64FramesUnwanted) {
