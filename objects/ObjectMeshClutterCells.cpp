@@ -4,9 +4,13 @@
 
 #include "corelib/Log.h"
 #include "image/Image.h"
+#include "math/Mat3.h"
+#include "objects/ObjectTerrain.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
 #include "render/resources/Mesh.h"
+#include "render/resources/Terrain.h"
+#include "world/NodeReference.h"
 
 #include <cmath>
 
@@ -36,6 +40,67 @@ int clutter_box_inside(const BoundFrustum &frustum, const BoundBox &bb) {
     return frustum.inside(bb.getMin(), bb.getMax()) &&
            frustum.insidePortals(bb.getMin(), bb.getMax());
 }
+
+// Nodes that pass the ground on to their parent.
+int clutter_is_between(const Node *node) {
+    int type = node->getType();
+    return type == Node::NODE_DUMMY || type == Node::WORLD_CLUTTER ||
+           type == Node::OBJECT_MESH_CLUTTER || type == Node::OBJECT_GRASS;
+}
+
+// The parent mesh or terrain under the clutter: candidates are dropped onto its surface and
+// turned to its normal. Other objects keep the plane z = 0.
+class ClutterTargetGround : public MeshClutterGround {
+public:
+    explicit ClutterTargetGround(const Object &clutter) {
+        Node *node = clutter.getParent();
+        while (node != nullptr && clutter_is_between(node))
+            node = node->getParent();
+        if (node != nullptr && node->getType() == Node::NODE_REFERENCE)
+            node = static_cast<NodeReference *>(node)->getNode();
+        if (node == nullptr || !node->isObject())
+            return;
+        int type = node->getType();
+        target = static_cast<const Object *>(node);
+        if (type == Node::OBJECT_TERRAIN)
+            terrain = static_cast<const ObjectTerrain *>(target)->getTerrain();
+        else if (type != Node::OBJECT_MESH && type != Node::OBJECT_MESH_DYNAMIC)
+            target = nullptr;
+        radius = target != nullptr ? target->getBoundSphere().getRadius() : 0.0f;
+        to_target = node->getIWorldTransform() * clutter.getWorldTransform();
+        from_target = clutter.getIWorldTransform() * node->getWorldTransform();
+    }
+
+    int isValid() const { return target != nullptr; }
+
+    int getGround(float x, float y, vec3 &point, vec3 &normal) const override {
+        if (terrain != nullptr) {
+            vec3 p = to_target * vec3(x, y, 0.0f);
+            float height = 0.0f;
+            vec4 n;
+            if (!terrain->getHeightNormal(p.x, p.y, height, n))
+                return 0;
+            normal = normalize(mat3(from_target) * vec3(n.x, n.y, n.z));
+            point = from_target * vec3(p.x, p.y, height);
+            return 1;
+        }
+        vec3 hit;
+        vec4 plane;
+        int triangle = -1, surface = -1;
+        if (!target->getIntersection(to_target * vec3(x, y, radius), to_target * vec3(x, y, -radius),
+                                     -1, hit, plane, triangle, surface))
+            return 0;
+        normal = normalize(mat3(from_target) * vec3(plane.x, plane.y, plane.z));
+        point = from_target * hit;
+        return 1;
+    }
+
+private:
+    const Object *target = nullptr;
+    Terrain *terrain = nullptr;
+    float radius = 0.0f;
+    mat4 to_target, from_target;
+};
 
 } // namespace
 
@@ -115,7 +180,11 @@ MeshClutterCell *ObjectMeshClutter::create_cell(int key, const MeshClutterSource
     MeshClutterCell *cell = new MeshClutterCell();
     cell->key = key;
     cell->frame = clutter_frame();
-    generateClutterCell(*cell, MeshClutterGrid(parameters), source, random);
+    MeshClutterSource cell_source = source;
+    ClutterTargetGround ground(*this);
+    if (intersection && ground.isValid())
+        cell_source.ground = &ground;
+    generateClutterCell(*cell, MeshClutterGrid(parameters), cell_source, random);
     cells.append(key)->data = cell;
     return cell;
 }

@@ -8,6 +8,7 @@
 #include "corelib/Buffer.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
+#include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshClutter.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRenderManager.h"
@@ -188,6 +189,35 @@ TEST_F(ObjectMeshClutterTest, ViewsCollectByDistanceAndFrustum) {
         const BoundFrustum &second = c.second_inside ? view : away;
         object->collect(out, view, &second, vec3(0.1f, 0.1f, 0.0f), c.limit);
         EXPECT_EQ(out.size(), c.copies) << c.visible << " " << c.limit;
+    }
+}
+
+// A box of size 2 under a dummy, moved up by 5: its top is the plane z = 6 in world space,
+// z = 1 in the clutter's.
+TEST_F(ObjectMeshClutterTest, WithIntersectionCopiesSitOnTheParentMesh) {
+    Mesh mesh;
+    mesh.addBoxSurface(vec3(2.0f));
+    std::string path = root + "ground.mesh";
+    ASSERT_EQ(mesh.save(path.c_str()), 1);
+    ObjectMesh ground(path.c_str());
+    ground.setWorldTransform(translate(0.0f, 0.0f, 5.0f));
+    std::unique_ptr<Node> dummy(Node::createNode(Node::NODE_DUMMY));
+    ground.addChild(dummy.get());
+    for (int intersection : {0, 1}) {
+        auto object = clutter();
+        object->setSizeX(1.0f);
+        object->setSizeY(1.0f);
+        object->setOrientation(1);
+        object->setIntersection(intersection);
+        dummy->addChild(object.get());
+        object->setWorldTransform(translate(0.0f, 0.0f, 5.0f));
+        Vector<const MeshInstance *> out;
+        ASSERT_EQ(object->getCollisionTransforms(clutterEverything(), out), 1);
+        EXPECT_EQ(out.size(), 10);
+        for (const MeshInstance *instance : out) {
+            EXPECT_NEAR(instance->transform.getColumn3(3).z, intersection ? 1.0f : 0.0f, 1e-5f);
+            EXPECT_NEAR(instance->transform.getColumn3(2).z, 1.0f, 1e-5f);
+        }
     }
 }
 
