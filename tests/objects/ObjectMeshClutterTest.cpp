@@ -10,6 +10,8 @@
 #include "math/Transform.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshClutter.h"
+#include "objects/ObjectTerrain.h"
+#include "render/resources/Terrain.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/resources/Mesh.h"
@@ -218,6 +220,43 @@ TEST_F(ObjectMeshClutterTest, WithIntersectionCopiesSitOnTheParentMesh) {
             EXPECT_NEAR(instance->transform.getColumn3(3).z, intersection ? 1.0f : 0.0f, 1e-5f);
             EXPECT_NEAR(instance->transform.getColumn3(2).z, 1.0f, 1e-5f);
         }
+    }
+}
+
+// A terrain rising at 45 degrees for x below 4 and flat at height 4 beyond: with the angle 0.9
+// only the flat part takes copies, each at the terrain's height.
+TEST_F(ObjectMeshClutterTest, OnATerrainCopiesKeepToTheGentleSlopes) {
+    Terrain terrain(513, 513, 1.0f, 100.0f);
+    for (int y = 0; y < 513; y++) {
+        for (int x = 0; x < 513; x++)
+            terrain.setHeight(x, y, float(std::min(x, 4)));
+    }
+    std::string path = root + "ramp.terrain";
+    ASSERT_EQ(terrain.save(path.c_str()), 1);
+    ObjectTerrain ground(path.c_str());
+    ASSERT_EQ(ground.isLoaded(), 1);
+    for (float angle : {0.0f, 0.9f}) {
+        auto object = clutter();
+        object->setSizeX(8.0f);
+        object->setSizeY(8.0f);
+        object->setStep(8.0f);
+        object->setDensity(1.0f);
+        object->setIntersection(1);
+        object->setAngle(angle);
+        ground.addChild(object.get());
+        Vector<const MeshInstance *> out;
+        ASSERT_EQ(object->getCollisionTransforms(clutterEverything(), out), 1);
+        float lowest = 1e9f;
+        for (const MeshInstance *instance : out) {
+            vec3 position = instance->transform.getColumn3(3);
+            lowest = std::min(lowest, position.x);
+            // Heights are stored in steps of 100 / 65535.
+            EXPECT_NEAR(position.z, std::min(position.x, 4.0f), 5e-3f) << position.x;
+        }
+        if (angle > 0.0f)
+            EXPECT_GE(lowest, 4.0f);
+        else
+            EXPECT_LT(lowest, 4.0f);
     }
 }
 
