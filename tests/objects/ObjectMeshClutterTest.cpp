@@ -288,6 +288,9 @@ TEST_F(ObjectMeshClutterTest, WorldElementsRoundTrip) {
     ObjectMeshClutter again;
     ASSERT_EQ(again.loadWorld(&xml), 1);
     EXPECT_EQ(objectElement(again), objectElement(*object));
+    std::unique_ptr<Node> clone(object->clone());
+    EXPECT_EQ(objectElement(*static_cast<ObjectMeshClutter *>(clone.get())),
+              objectElement(*object));
 
     // Scales and offsets are read without their clamps.
     xml.getChild("min_scale_mean")->setFloatData(0.0f);
