@@ -1,0 +1,161 @@
+/* MeshClutterScatter: the grid of cells and the seeded scatter of one cell that the mesh clutter
+ * uses to cover a rectangle of its local x-y plane with copies of one mesh that are never stored.
+ *
+ * - MeshClutterParameters: the generator's inputs, each setter applying its clamp (a NaN takes
+ *   the lower bound). The scale and offset fields may also be written directly, unclamped, as
+ *   world files and saved states do.
+ * - MeshClutterGrid: columns nx = max(ceil(size x / step), 1), rows likewise; the cell in column
+ *   i and row j covers (i * cx, j * cy) to ((i + 1) * cx, (j + 1) * cy) and has key j * nx + i.
+ *   Each axis holds at most MAX_CELLS cells, so every key fits an int; a longer side gets
+ *   wider cells.
+ * - The window around a camera cell: cells with (column - ci)^2 + (row - cj)^2 < L^2 are wanted;
+ *   the nearest missing one is generated next, never one at a squared distance of 1000000 or
+ *   more, and among equally near ones the first in row-major order.
+ * - generateCell: seeded by key * 413711 + seed (wrapping 32-bit arithmetic), so a cell gives
+ *   the same copies however and whenever it is reached. Passes of 64 candidates (an 8 x 8 grid
+ *   of jittered points) run while the expected count exceeds the candidates drawn; the survivors
+ *   of mask, threshold, ground and angle are shuffled and cut to the expected count. Every
+ *   candidate draws its numbers whether or not it survives, so the others keep their places.
+ * - The mask is an R8 image over the whole rectangle: sampled bilinearly per candidate, averaged
+ *   over the cell's pixels for the expected count. Without a mask both are 1.
+ *
+ * Rules of use: no locking here; the owner guards its cells. A cell expects at most
+ * MAX_INSTANCES copies, whatever the density.
+ */
+
+#pragma once
+
+#include "corelib/Vector.h"
+#include "math/BoundBox.h"
+#include "math/BoundSphere.h"
+#include "objects/MeshInstances.h"
+
+#include <algorithm>
+
+class Image;
+class Random;
+
+class MeshClutterParameters {
+public:
+    void setSize(float x, float y);
+    void setStep(float value);
+    void setDensity(float value);
+    void setThreshold(float value);
+    void setAngle(float value);
+    void setMinScale(float mean, float spread);
+    void setMaxScale(float mean, float spread);
+    void setSeed(int value);
+
+    float size_x = 1.0f, size_y = 1.0f;
+    float step = 1.0f;
+    float density = 1.0f;
+    float threshold = 0.5f;
+    float angle = 0.0f;
+    float min_scale_mean = 1.0f, min_scale_spread = 0.0f;
+    float max_scale_mean = 1.0f, max_scale_spread = 0.0f;
+    float offset_mean = 0.0f, offset_spread = 0.0f;
+    vec3 rotation_mean = vec3(0.0f), rotation_spread = vec3(0.0f);
+    int seed = 0;
+    // Copies turned to the ground's normal instead of standing along +z.
+    int orientation = 0;
+    int flip_x = 0, flip_y = 0;
+};
+
+class MeshClutterGrid {
+public:
+    enum { MAX_CELLS = 46340 };
+    // The squared distance in cells from which no missing cell is generated.
+    static constexpr long long FAR_CELLS = 1000000;
+
+    explicit MeshClutterGrid(const MeshClutterParameters &parameters);
+
+    int getNumColumns() const { return nx; }
+    int getNumRows() const { return ny; }
+    float getCellWidth() const { return cx; }
+    float getCellHeight() const { return cy; }
+    int getKey(int column, int row) const { return row * nx + column; }
+    // The corners of the cell with that key.
+    void getCell(int key, vec2 &lo, vec2 &hi) const;
+
+    // The camera cell and the radius in cells L for a reach (scaled visible plus fade distance).
+    void getWindow(const vec3 &camera, float reach, int &ci, int &cj, int &radius) const;
+    // 1 when the cell of that key lies inside the circle of radius cells around (ci, cj).
+    int isWanted(int key, int ci, int cj, int radius) const;
+    // The nearest missing cell inside the circle, -1 when none; has(key) tells existing cells.
+    template <class Has>
+    int findMissing(int ci, int cj, int radius, const Has &has) const;
+    // The columns [c0, c1) and rows [r0, r1) under an object-space box.
+    void getRange(const BoundBox &box, int &c0, int &c1, int &r0, int &r1) const;
+
+private:
+    int nx, ny;
+    float cx, cy;
+};
+
+// Where copies stand: the parent mesh or terrain under a point of the clutter's plane.
+class MeshClutterGround {
+public:
+    virtual ~MeshClutterGround() = default;
+    // The point on the ground under (x, y) and the ground's unit normal, both in the clutter's
+    // space; 0 drops the candidate.
+    virtual int getGround(float x, float y, vec3 &point, vec3 &normal) const = 0;
+};
+
+struct MeshClutterCell {
+    int key = 0;
+    int frame = 0;
+    float distance = 1e9f;
+    BoundBox bound_box;
+    BoundSphere bound_sphere;
+    Vector<MeshInstance> instances;
+};
+
+// What the scatter of one cell reads.
+struct MeshClutterSource {
+    const MeshClutterParameters *parameters = nullptr;
+    // An R8 image, or null for no mask.
+    const Image *mask = nullptr;
+    // Null for the plane z = 0.
+    const MeshClutterGround *ground = nullptr;
+    // The mesh's bound sphere, carried by every copy.
+    BoundSphere mesh_sphere;
+    // The clutter's world x axis: the copies' up vector.
+    vec3 up = vec3(1.0f, 0.0f, 0.0f);
+};
+
+constexpr int MESH_CLUTTER_MAX_INSTANCES = 1 << 16;
+
+float sampleClutterMask(const MeshClutterParameters &parameters, const Image *mask, float x,
+                        float y);
+float averageClutterMask(const MeshClutterParameters &parameters, const Image *mask,
+                         const vec2 &lo, const vec2 &hi);
+// The copies the cell is expected to hold before the mask value, threshold and ground drop any.
+float getClutterExpected(const MeshClutterSource &source, const vec2 &lo, const vec2 &hi);
+// Fills the cell's copies and bounds; random is reseeded for the cell.
+void generateClutterCell(MeshClutterCell &cell, const MeshClutterGrid &grid,
+                         const MeshClutterSource &source, Random &random);
+// How many of num copies a cell at distance draws: all within visible, a share shrinking with
+// the square across the fade band, none beyond it.
+int getClutterFadeCount(float distance, float visible, float fade, int num);
+
+template <class Has>
+int MeshClutterGrid::findMissing(int ci, int cj, int radius, const Has &has) const {
+    // Farther than 999 cells nothing is generated, so the scan never leaves that square.
+    long long reach = std::min<long long>(radius, 999);
+    long long limit = std::min<long long>(static_cast<long long>(radius) * radius, FAR_CELLS);
+    long long best = limit;
+    int found = -1;
+    long long row_end = std::min<long long>(cj + reach + 1, ny);
+    long long column_end = std::min<long long>(ci + reach + 1, nx);
+    for (long long row = std::max<long long>(cj - reach, 0); row < row_end; row++) {
+        for (long long column = std::max<long long>(ci - reach, 0); column < column_end; column++) {
+            long long d = (column - ci) * (column - ci) + (row - cj) * (row - cj);
+            int key = getKey(static_cast<int>(column), static_cast<int>(row));
+            if (d < best && !has(key)) {
+                best = d;
+                found = key;
+            }
+        }
+    }
+    return found;
+}

@@ -1,0 +1,418 @@
+// ObjectMeshClutter: the mesh handle, the parameters, the surface queries, files and state.
+
+#include "objects/ObjectMeshClutter.h"
+
+#include "corelib/Clamp.h"
+#include "corelib/Factory.h"
+#include "corelib/Log.h"
+#include "corelib/Xml.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/RenderManager.h"
+#include "render/resources/Mesh.h"
+#include "render/resources/StateStream.h"
+
+namespace {
+
+FactoryCreator<Node, ObjectMeshClutter> object_mesh_clutter_creator(Node::OBJECT_MESH_CLUTTER);
+
+// The keys read into the parameters directly, without clamps, and always written.
+struct ClutterFloatKey {
+    const char *name;
+    float MeshClutterParameters::*field;
+};
+
+const ClutterFloatKey CLUTTER_RAW_KEYS[] = {
+    {"min_scale_mean", &MeshClutterParameters::min_scale_mean},
+    {"min_scale_spread", &MeshClutterParameters::min_scale_spread},
+    {"max_scale_mean", &MeshClutterParameters::max_scale_mean},
+    {"max_scale_spread", &MeshClutterParameters::max_scale_spread},
+    {"offset_mean", &MeshClutterParameters::offset_mean},
+    {"offset_spread", &MeshClutterParameters::offset_spread},
+};
+
+// The float keys read through a setter and always written.
+struct ClutterSetterKey {
+    const char *name;
+    void (ObjectMeshClutter::*set)(float);
+    float (ObjectMeshClutter::*get)() const;
+};
+
+const ClutterSetterKey CLUTTER_SETTER_KEYS[] = {
+    {"size_x", &ObjectMeshClutter::setSizeX, &ObjectMeshClutter::getSizeX},
+    {"size_y", &ObjectMeshClutter::setSizeY, &ObjectMeshClutter::getSizeY},
+    {"step", &ObjectMeshClutter::setStep, &ObjectMeshClutter::getStep},
+    {"density", &ObjectMeshClutter::setDensity, &ObjectMeshClutter::getDensity},
+    {"threshold", &ObjectMeshClutter::setThreshold, &ObjectMeshClutter::getThreshold},
+    {"angle", &ObjectMeshClutter::setAngle, &ObjectMeshClutter::getAngle},
+};
+
+RenderSharedPtr<Mesh> clutter_load_mesh(const char *name) {
+    RenderManager *manager = engine_globals.render_manager;
+    return manager != nullptr ? manager->loadMesh(name, 0) : RenderSharedPtr<Mesh>();
+}
+
+void clutter_vec3(const Xml *xml, const char *name, vec3 &value) {
+    if (xml->isChild(name))
+        xml->getChild(name)->getFloatArrayData(&value.x, 3);
+}
+
+} // namespace
+
+ObjectMeshClutter::ObjectMeshClutter() : Object(OBJECT_MESH_CLUTTER) {
+    update_bounds();
+}
+
+ObjectMeshClutter::ObjectMeshClutter(const char *name) : Object(OBJECT_MESH_CLUTTER) {
+    bind_mesh(name);
+}
+
+ObjectMeshClutter::~ObjectMeshClutter() {
+    delete_cells();
+}
+
+Node *ObjectMeshClutter::clone() const {
+    ObjectMeshClutter *clone = new ObjectMeshClutter();
+    clone->mesh_name = mesh_name;
+    clone->mesh = mesh;
+    clone->update_surfaces();
+    clone->setOrientation(getOrientation());
+    clone->setIntersection(intersection);
+    clone->setVisibleDistance(visible_distance);
+    clone->setFadeDistance(fade_distance);
+    clone->setShadowRadius(shadow_radius);
+    clone->setSpawnRate(spawn_rate);
+    clone->setSeed(getSeed());
+    clone->setSizeX(getSizeX());
+    clone->setSizeY(getSizeY());
+    clone->setStep(getStep());
+    clone->setDensity(getDensity());
+    clone->setThreshold(getThreshold());
+    clone->setAngle(getAngle());
+    clone->setMinScale(getMinScaleMean(), getMinScaleSpread());
+    clone->setMaxScale(getMaxScaleMean(), getMaxScaleSpread());
+    clone->setOffset(getOffsetMean(), getOffsetSpread());
+    clone->setRotation(getRotationMean(), getRotationSpread());
+    clone->setMaskImageName(getMaskImageName());
+    clone->setMaskFlipX(getMaskFlipX());
+    clone->setMaskFlipY(getMaskFlipY());
+    return copy(clone);
+}
+
+void ObjectMeshClutter::bind_mesh(const char *name) {
+    mesh_name = name != nullptr ? name : "";
+    mesh = clutter_load_mesh(mesh_name.get());
+    update_surfaces();
+    clear_cells();
+}
+
+Mesh *ObjectMeshClutter::mesh_info() const {
+    return mesh.getInfo();
+}
+
+Mesh *ObjectMeshClutter::getMesh() {
+    return mesh.getForce();
+}
+
+/******************************************************************************\
+ *
+ * Parameters
+ *
+\******************************************************************************/
+
+void ObjectMeshClutter::setOrientation(int value) {
+    parameters.orientation = value != 0;
+    clear_cells();
+}
+
+void ObjectMeshClutter::setIntersection(int value) {
+    intersection = value != 0;
+    clear_cells();
+}
+
+void ObjectMeshClutter::setVisibleDistance(float value) {
+    visible_distance = clampAtLeast(value, 0.0f);
+    clear_cells();
+}
+
+void ObjectMeshClutter::setFadeDistance(float value) {
+    fade_distance = clampAtLeast(value, 0.0f);
+    clear_cells();
+}
+
+void ObjectMeshClutter::setShadowRadius(float value) {
+    shadow_radius = clampAtLeast(value, 0.0f);
+}
+
+void ObjectMeshClutter::setSpawnRate(int value) {
+    spawn_rate = std::max(value, 1);
+}
+
+void ObjectMeshClutter::setSeed(int value) {
+    parameters.setSeed(value);
+    clear_cells();
+}
+
+void ObjectMeshClutter::setSizeX(float value) {
+    parameters.setSize(value, parameters.size_y);
+    clear_cells();
+}
+
+void ObjectMeshClutter::setSizeY(float value) {
+    parameters.setSize(parameters.size_x, value);
+    clear_cells();
+}
+
+void ObjectMeshClutter::setStep(float value) {
+    parameters.setStep(value);
+    clear_cells();
+}
+
+void ObjectMeshClutter::setDensity(float value) {
+    parameters.setDensity(value);
+    clear_cells();
+}
+
+void ObjectMeshClutter::setThreshold(float value) {
+    parameters.setThreshold(value);
+    clear_cells();
+}
+
+void ObjectMeshClutter::setAngle(float value) {
+    parameters.setAngle(value);
+    clear_cells();
+}
+
+void ObjectMeshClutter::setMinScale(float mean, float spread) {
+    parameters.setMinScale(mean, spread);
+    clear_cells();
+}
+
+void ObjectMeshClutter::setMaxScale(float mean, float spread) {
+    parameters.setMaxScale(mean, spread);
+    clear_cells();
+}
+
+void ObjectMeshClutter::setOffset(float mean, float spread) {
+    parameters.offset_mean = mean;
+    parameters.offset_spread = spread;
+    clear_cells();
+}
+
+void ObjectMeshClutter::setRotation(const vec3 &mean, const vec3 &spread) {
+    parameters.rotation_mean = mean;
+    parameters.rotation_spread = spread;
+    clear_cells();
+}
+
+void ObjectMeshClutter::setMaskImageName(const char *name) {
+    mask.clear();
+    mask_name = name != nullptr ? name : "";
+    WorldManager *manager = engine_globals.world_manager;
+    if (!mask_name.empty() && manager != nullptr)
+        mask = manager->loadStreamImage(mask_name.get());
+    clear_cells();
+}
+
+void ObjectMeshClutter::setMaskFlipX(int value) {
+    parameters.flip_x = value != 0;
+    clear_cells();
+}
+
+void ObjectMeshClutter::setMaskFlipY(int value) {
+    parameters.flip_y = value != 0;
+    clear_cells();
+}
+
+/******************************************************************************\
+ *
+ * Surfaces
+ *
+\******************************************************************************/
+
+int ObjectMeshClutter::get_num_surfaces() const {
+    const Mesh *m = mesh_info();
+    return m != nullptr ? m->getNumSurfaces() : 0;
+}
+
+int ObjectMeshClutter::findSurface(const char *name) const {
+    const Mesh *m = mesh_info();
+    return m != nullptr ? m->findSurface(name) : -1;
+}
+
+const char *ObjectMeshClutter::getSurfaceName(int surface) const {
+    const Mesh *m = mesh_info();
+    return m != nullptr && surface < m->getNumSurfaces() ? m->getSurface(surface).name : nullptr;
+}
+
+int ObjectMeshClutter::getSurfaceResource(int) const {
+    return mesh.getId();
+}
+
+int ObjectMeshClutter::getNumTriangles(int surface) const {
+    const Mesh *m = mesh.getForce();
+    return m != nullptr && surface < m->getNumSurfaces() ? m->getSurface(surface).num_indices / 3
+                                                         : 0;
+}
+
+int ObjectMeshClutter::isLoaded() const {
+    RenderManager *manager = engine_globals.render_manager;
+    return manager != nullptr && manager->isMeshLoaded(mesh.getId());
+}
+
+/******************************************************************************\
+ *
+ * Files and state
+ *
+\******************************************************************************/
+
+int ObjectMeshClutter::loadWorld(const Xml *xml) {
+    if (!xml->isChild("mesh")) {
+        Log::error("ObjectMeshClutter::loadWorld(): can't find mesh node\n");
+        return 0;
+    }
+    bind_mesh(xml->getChild("mesh")->getData().get());
+    if (xml->isChild("orientation"))
+        setOrientation(xml->getChild("orientation")->getBoolData());
+    if (xml->isChild("intersection"))
+        setIntersection(xml->getChild("intersection")->getBoolData());
+    if (xml->isChild("visible_distance"))
+        setVisibleDistance(xml->getChild("visible_distance")->getFloatData());
+    if (xml->isChild("fade_distance"))
+        setFadeDistance(xml->getChild("fade_distance")->getFloatData());
+    if (xml->isChild("shadow_radius"))
+        setShadowRadius(xml->getChild("shadow_radius")->getFloatData());
+    if (xml->isChild("spawn_rate"))
+        setSpawnRate(xml->getChild("spawn_rate")->getIntData());
+    if (xml->isChild("seed"))
+        setSeed(xml->getChild("seed")->getIntData());
+    for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS) {
+        if (xml->isChild(key.name))
+            (this->*key.set)(xml->getChild(key.name)->getFloatData());
+    }
+    for (const ClutterFloatKey &key : CLUTTER_RAW_KEYS) {
+        if (xml->isChild(key.name))
+            parameters.*key.field = xml->getChild(key.name)->getFloatData();
+    }
+    clutter_vec3(xml, "rotation_mean", parameters.rotation_mean);
+    clutter_vec3(xml, "rotation_spread", parameters.rotation_spread);
+    if (xml->isChild("mask_image"))
+        setMaskImageName(xml->getChild("mask_image")->getData().get());
+    if (xml->isChild("mask_flip_x"))
+        setMaskFlipX(xml->getChild("mask_flip_x")->getBoolData());
+    if (xml->isChild("mask_flip_y"))
+        setMaskFlipY(xml->getChild("mask_flip_y")->getBoolData());
+    clear_cells();
+    return Object::loadWorld(xml);
+}
+
+int ObjectMeshClutter::saveWorld(Xml *xml) const {
+    xml->addChild("mesh")->setData(mesh_name.get());
+    if (parameters.orientation)
+        xml->addChild("orientation")->setBoolData(1);
+    if (intersection)
+        xml->addChild("intersection")->setBoolData(1);
+    if (visible_distance != 1e9f)
+        xml->addChild("visible_distance")->setFloatData(visible_distance);
+    if (fade_distance != 0.0f)
+        xml->addChild("fade_distance")->setFloatData(fade_distance);
+    if (shadow_radius != 0.0f)
+        xml->addChild("shadow_radius")->setFloatData(shadow_radius);
+    if (spawn_rate != 1)
+        xml->addChild("spawn_rate")->setIntData(spawn_rate);
+    if (parameters.seed != 0)
+        xml->addChild("seed")->setIntData(parameters.seed);
+    for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS)
+        xml->addChild(key.name)->setFloatData((this->*key.get)());
+    for (const ClutterFloatKey &key : CLUTTER_RAW_KEYS)
+        xml->addChild(key.name)->setFloatData(parameters.*key.field);
+    xml->addChild("rotation_mean")->setFloatArrayData(&parameters.rotation_mean.x, 3);
+    xml->addChild("rotation_spread")->setFloatArrayData(&parameters.rotation_spread.x, 3);
+    if (!mask_name.empty())
+        xml->addChild("mask_image")->setData(mask_name.get());
+    if (parameters.flip_x)
+        xml->addChild("mask_flip_x")->setBoolData(1);
+    if (parameters.flip_y)
+        xml->addChild("mask_flip_y")->setBoolData(1);
+    return Object::saveWorld(xml);
+}
+
+int ObjectMeshClutter::saveState(Stream &stream) const {
+    StateWriter out(stream);
+    out.text(mesh_name.get());
+    out.byte(parameters.orientation);
+    out.byte(intersection);
+    out.f32(visible_distance);
+    out.f32(fade_distance);
+    out.f32(shadow_radius);
+    out.i32(spawn_rate);
+    out.i32(parameters.seed);
+    for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS)
+        out.f32((this->*key.get)());
+    for (const ClutterFloatKey &key : CLUTTER_RAW_KEYS)
+        out.f32(parameters.*key.field);
+    out.v3(parameters.rotation_mean);
+    out.v3(parameters.rotation_spread);
+    out.byte(!mask_name.empty());
+    if (!mask_name.empty())
+        out.text(mask_name.get());
+    out.byte(parameters.flip_x);
+    out.byte(parameters.flip_y);
+    if (!out.ok) {
+        Log::error("ObjectMeshClutter::saveState(): can't write state\n");
+        return 0;
+    }
+    return Object::saveState(stream);
+}
+
+// Everything is read before anything changes, so a short stream leaves the clutter as it was.
+int ObjectMeshClutter::restoreState(Stream &stream) {
+    StateReader in(stream);
+    String name, mask_file;
+    int orientation = 0, intersect = 0, has_mask = 0, flip_x = 0, flip_y = 0;
+    float distances[3] = {};
+    int spawn = 1, seed = 0;
+    float setters[6] = {}, raw[6] = {};
+    vec3 rotation_mean, rotation_spread;
+    in.text(name);
+    in.byte(orientation);
+    in.byte(intersect);
+    for (float &value : distances)
+        in.f32(value);
+    in.i32(spawn);
+    in.i32(seed);
+    for (float &value : setters)
+        in.f32(value);
+    for (float &value : raw)
+        in.f32(value);
+    in.v3(rotation_mean);
+    in.v3(rotation_spread);
+    in.byte(has_mask);
+    if (has_mask)
+        in.text(mask_file);
+    in.byte(flip_x);
+    in.byte(flip_y);
+    if (!in.ok) {
+        Log::error("ObjectMeshClutter::restoreState(): unexpected end of stream\n");
+        return 0;
+    }
+    bind_mesh(name.get());
+    setOrientation(orientation);
+    setIntersection(intersect);
+    setVisibleDistance(distances[0]);
+    setFadeDistance(distances[1]);
+    setShadowRadius(distances[2]);
+    setSpawnRate(spawn);
+    setSeed(seed);
+    const float *setter = setters, *value = raw;
+    for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS)
+        (this->*key.set)(*setter++);
+    for (const ClutterFloatKey &key : CLUTTER_RAW_KEYS)
+        parameters.*key.field = *value++;
+    setRotation(rotation_mean, rotation_spread);
+    // A state saved without a mask restores without one.
+    setMaskImageName(has_mask ? mask_file.get() : nullptr);
+    setMaskFlipX(flip_x);
+    setMaskFlipY(flip_y);
+    clear_cells();
+    return Object::restoreState(stream);
+}

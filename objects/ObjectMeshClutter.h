@@ -1,0 +1,165 @@
+/* ObjectMeshClutter: the mesh clutter object (type 30), copies of one mesh scattered over a
+ * rectangle of its local x-y plane and never stored. The rectangle is a grid of cells; the cells
+ * near the camera are generated on demand, at most spawn-rate per update, nearest first, and a
+ * cell always gives the same copies (MeshClutterScatter). Cells not wanted for more than 64
+ * frames are dropped by flush; physics asks for the copies under a box, generating the cells
+ * there at once.
+ *
+ * Rules of use:
+ * - Every parameter setter except setShadowRadius and setSpawnRate clamps and then drops every
+ *   cell, so the cells are generated anew.
+ * - The mask is an R8 2D image file held through the world manager; an image of another type
+ *   or format is refused with an error and the mask name cleared.
+ * - update_cells, getCollisionTransforms and the clearing setters take the cell lock; a refused
+ *   mask is cleared after the lock is released. flush drops cells without it: it runs in the
+ *   world update, when nothing else uses the clutter.
+ * - Cells generated for a collision query keep the distance 1e9 until the next update_cells,
+ *   and their bounds reach the spatial index at the next world update.
+ */
+
+#pragma once
+
+#include "corelib/Map.h"
+#include "corelib/SpinLock.h"
+#include "corelib/String.h"
+#include "math/Random.h"
+#include "objects/MeshClutterScatter.h"
+#include "objects/Object.h"
+#include "render/core/RenderSharedPtr.h"
+#include "world/WorldManager.h"
+
+class Mesh;
+
+class ObjectMeshClutter : public Object, public MeshInstanceLists::Owner {
+public:
+    ObjectMeshClutter();
+    explicit ObjectMeshClutter(const char *mesh_name);
+    ~ObjectMeshClutter() override;
+
+    Node *clone() const override;
+
+    const char *getMeshName() const { return mesh_name.get(); }
+    // The mesh with its geometry loaded, for physics.
+    Mesh *getMesh();
+
+    void setOrientation(int value);
+    int getOrientation() const { return parameters.orientation; }
+    void setIntersection(int value);
+    int getIntersection() const { return intersection; }
+    void setVisibleDistance(float value);
+    float getVisibleDistance() const override { return visible_distance; }
+    void setFadeDistance(float value);
+    float getFadeDistance() const override { return fade_distance; }
+    void setShadowRadius(float value);
+    float getShadowRadius() const override { return shadow_radius; }
+    void setSpawnRate(int value);
+    int getSpawnRate() const { return spawn_rate; }
+    void setSeed(int value);
+    int getSeed() const { return parameters.seed; }
+    void setSizeX(float value);
+    float getSizeX() const { return parameters.size_x; }
+    void setSizeY(float value);
+    float getSizeY() const { return parameters.size_y; }
+    void setStep(float value);
+    float getStep() const { return parameters.step; }
+    void setDensity(float value);
+    float getDensity() const { return parameters.density; }
+    void setThreshold(float value);
+    float getThreshold() const { return parameters.threshold; }
+    void setAngle(float value);
+    float getAngle() const { return parameters.angle; }
+    void setMinScale(float mean, float spread);
+    float getMinScaleMean() const { return parameters.min_scale_mean; }
+    float getMinScaleSpread() const { return parameters.min_scale_spread; }
+    void setMaxScale(float mean, float spread);
+    float getMaxScaleMean() const { return parameters.max_scale_mean; }
+    float getMaxScaleSpread() const { return parameters.max_scale_spread; }
+    void setOffset(float mean, float spread);
+    float getOffsetMean() const { return parameters.offset_mean; }
+    float getOffsetSpread() const { return parameters.offset_spread; }
+    void setRotation(const vec3 &mean, const vec3 &spread);
+    const vec3 &getRotationMean() const { return parameters.rotation_mean; }
+    const vec3 &getRotationSpread() const { return parameters.rotation_spread; }
+    void setMaskImageName(const char *name);
+    const char *getMaskImageName() const { return mask_name.get(); }
+    void setMaskFlipX(int value);
+    int getMaskFlipX() const { return parameters.flip_x; }
+    void setMaskFlipY(int value);
+    int getMaskFlipY() const { return parameters.flip_y; }
+
+    // The copies whose sphere overlaps the object-space box, generating the cells under it;
+    // 1 when out is not empty.
+    int getCollisionTransforms(const BoundBox &box, Vector<const MeshInstance *> &out);
+    // Generates up to spawn-rate missing cells nearest the camera point (object space) and
+    // sets every cell's distance from it.
+    void update_cells(const vec3 &camera);
+    int getNumCells() const;
+
+    // The copies of the cells within limit of the camera (by the distances of the last
+    // update_cells) inside the frustum, and inside second too when given. Beyond the scaled
+    // visible distance a cell gives the first of its copies, a share shrinking with the square
+    // across the (unscaled) fade band; a cell wholly inside gives them untested.
+    void collect(Vector<const MeshInstance *> &out, const BoundFrustum &frustum,
+                 const BoundFrustum *second, const vec3 &camera, float limit) override;
+    void update_camera(const vec3 &camera) override { update_cells(camera); }
+
+    void flush(float ifps) override;
+
+    const BoundBox &getBoundBox() const override { return bound_box; }
+    const BoundSphere &getBoundSphere() const override { return bound_sphere; }
+    const BoundBox &getBoundBox(int) const override { return bound_box; }
+    const BoundSphere &getBoundSphere(int) const override { return bound_sphere; }
+    int findSurface(const char *name) const override;
+    const char *getSurfaceName(int surface) const override;
+    int getSurfaceResource(int surface) const override;
+    int getNumTriangles(int surface) const override;
+    int isLoaded() const override;
+    int hasShadows() const override { return 1; }
+
+    int loadWorld(const Xml *xml) override;
+    int saveWorld(Xml *xml) const override;
+    int saveState(Stream &stream) const override;
+    int restoreState(Stream &stream) override;
+
+protected:
+    int get_num_surfaces() const override;
+
+private:
+    using CellMap = Map<int, MeshClutterCell *>;
+
+    void bind_mesh(const char *name);
+    Mesh *mesh_info() const;
+    // The mask image of the caller's kind (streamed or at once) when it is a usable R8 image;
+    // refused reports an image to clear after the lock is released.
+    const Image *check_mask(const char *function, int force, int &missing, int &refused);
+    MeshClutterSource make_source(const Image *mask) const;
+    MeshClutterCell *create_cell(int key, const MeshClutterSource &source);
+    // The locked parts of update_cells and getCollisionTransforms; 1 when the mask was refused.
+    int update_cells_locked(const vec3 &camera);
+    int collect_locked(const BoundBox &box, Vector<const MeshInstance *> &out);
+    void clear_cells();
+    void delete_cells();
+    // The bounds from the grid, the mesh's reach and the cells; update_bounds also tells the
+    // spatial index.
+    void calc_bounds();
+    void update_bounds();
+
+    String mesh_name;
+    mutable RenderSharedPtr<Mesh> mesh;
+    MeshClutterParameters parameters;
+    int intersection = 0;
+    float visible_distance = 1e9f;
+    float fade_distance = 0.0f;
+    float shadow_radius = 0.0f;
+    int spawn_rate = 1;
+    String mask_name;
+    WorldStreamPtr<Image> mask;
+
+    SpinLock lock;
+    Random random;
+    CellMap cells;
+    BoundBox bound_box;
+    BoundSphere bound_sphere;
+    // Cells from a collision query whose bounds the spatial index has not seen yet.
+    int spatial_pending = 0;
+};

@@ -1,0 +1,368 @@
+// The mesh clutter object: made by the factory, setters that keep or regenerate the cells, the
+// nearest cells first per update, the same copies for the camera and for collisions, the last
+// row and column under a box, expiry after 64 frames, world elements and saved state, and masks
+// written by Pillow (an R8 one used, an RGBA8 one refused).
+
+#include "tests/objects/ObjectFixture.h"
+
+#include "corelib/Buffer.h"
+#include "math/Projection.h"
+#include "math/Transform.h"
+#include "objects/ObjectMesh.h"
+#include "objects/ObjectMeshClutter.h"
+#include "objects/ObjectTerrain.h"
+#include "render/resources/Terrain.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/NULLRenderManager.h"
+#include "render/resources/Mesh.h"
+#include "tests/support/Process.h"
+#include "world/WorldManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdlib.h>
+
+namespace {
+
+class ObjectMeshClutterTest : public ObjectTest {
+protected:
+    void SetUp() override {
+        saved = engine_globals;
+        engine_globals.render_manager = &manager;
+        engine_globals.world_manager = &images;
+        engine_globals.render = nullptr;
+        engine_globals.frame = 1;
+        std::string pattern = testing::TempDir() + "velorin-clutter-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern + "/";
+        Mesh mesh;
+        mesh.addBoxSurface(vec3(0.2f));
+        mesh_path = root + "tuft.mesh";
+        ASSERT_EQ(mesh.save(mesh_path.c_str()), 1);
+    }
+    void TearDown() override {
+        engine_globals = saved;
+        std::filesystem::remove_all(root);
+    }
+
+    // A 4 x 4 clutter of 16 cells, ten copies per cell.
+    std::unique_ptr<ObjectMeshClutter> clutter() {
+        auto object = std::make_unique<ObjectMeshClutter>(mesh_path.c_str());
+        object->setSizeX(4.0f);
+        object->setSizeY(4.0f);
+        object->setDensity(10.0f);
+        object->setThreshold(0.0f);
+        return object;
+    }
+
+    // A mask image file of the Pillow mode, width x height of one value.
+    std::string pillowMask(const char *name, const char *mode, int value) {
+        std::string path = root + name;
+        std::string script = "from PIL import Image\nimport sys\nImage.new(sys.argv[1], (8, 8), " +
+                             std::to_string(value) + ").save(sys.argv[2])\n";
+        ProcessResult python = runProgram({"/usr/bin/python3", "-c", script, mode, path});
+        EXPECT_EQ(python.status, 0) << python.output;
+        return path;
+    }
+
+    EngineGlobals saved;
+    NULLRenderManager manager;
+    WorldManager images;
+    std::string root, mesh_path;
+};
+
+BoundBox clutterEverything() {
+    return BoundBox(vec3(-100.0f), vec3(100.0f));
+}
+
+TEST_F(ObjectMeshClutterTest, FactoryMakesAnEmptyClutterByIdAndName) {
+    for (Node *made : {Node::createNode(Node::OBJECT_MESH_CLUTTER),
+                       Node::createNode("ObjectMeshClutter")}) {
+        std::unique_ptr<Node> node(made);
+        auto *object = dynamic_cast<ObjectMeshClutter *>(node.get());
+        ASSERT_NE(object, nullptr);
+        EXPECT_STREQ(object->getMeshName(), "");
+        EXPECT_EQ(object->getNumSurfaces(), 0);
+        EXPECT_FLOAT_EQ(object->getVisibleDistance(), 1e9f);
+        EXPECT_EQ(object->getSpawnRate(), 1);
+    }
+}
+
+TEST_F(ObjectMeshClutterTest, OnlyShadowRadiusAndSpawnRateKeepTheCells) {
+    struct SetterCase {
+        const char *name;
+        void (*set)(ObjectMeshClutter &);
+        int keeps;
+    };
+    const SetterCase cases[] = {
+        {"shadow radius", [](ObjectMeshClutter &o) { o.setShadowRadius(3.0f); }, 1},
+        {"spawn rate", [](ObjectMeshClutter &o) { o.setSpawnRate(4); }, 1},
+        {"seed", [](ObjectMeshClutter &o) { o.setSeed(3); }, 0},
+        {"density", [](ObjectMeshClutter &o) { o.setDensity(2.0f); }, 0},
+        {"fade", [](ObjectMeshClutter &o) { o.setFadeDistance(2.0f); }, 0},
+        {"min scale", [](ObjectMeshClutter &o) { o.setMinScale(2.0f, 0.0f); }, 0},
+        {"rotation", [](ObjectMeshClutter &o) { o.setRotation(vec3(1.0f), vec3(0.0f)); }, 0},
+        {"flip", [](ObjectMeshClutter &o) { o.setMaskFlipY(1); }, 0},
+    };
+    for (const SetterCase &c : cases) {
+        auto object = clutter();
+        Vector<const MeshInstance *> out;
+        object->getCollisionTransforms(clutterEverything(), out);
+        ASSERT_EQ(object->getNumCells(), 16) << c.name;
+        c.set(*object);
+        EXPECT_EQ(object->getNumCells(), c.keeps ? 16 : 0) << c.name;
+    }
+}
+
+TEST_F(ObjectMeshClutterTest, UpdatesAddTheNearestCellsSpawnRateAtATime) {
+    auto object = clutter();
+    object->setSpawnRate(3);
+    object->update_cells(vec3(2.5f, 2.5f, 0.0f));
+    EXPECT_EQ(object->getNumCells(), 3);
+    object->update_cells(vec3(2.5f, 2.5f, 0.0f));
+    EXPECT_EQ(object->getNumCells(), 6);
+    for (int i = 0; i < 4; i++)
+        object->update_cells(vec3(2.5f, 2.5f, 0.0f));
+    EXPECT_EQ(object->getNumCells(), 16);
+    EXPECT_TRUE(object->getBoundBox().inside(vec3(0.0f)));
+    EXPECT_TRUE(object->getBoundBox().inside(vec3(4.0f, 4.0f, 0.0f)));
+}
+
+TEST_F(ObjectMeshClutterTest, CameraAndCollisionsSeeTheSameCopies) {
+    auto camera = clutter(), physics = clutter();
+    for (int i = 0; i < 16; i++)
+        camera->update_cells(vec3(0.5f, 0.5f, 0.0f));
+    Vector<const MeshInstance *> seen, hit;
+    camera->getCollisionTransforms(clutterEverything(), seen);
+    physics->getCollisionTransforms(clutterEverything(), hit);
+    ASSERT_EQ(seen.size(), 160);
+    ASSERT_EQ(hit.size(), 160);
+    for (int i = 0; i < 160; i++)
+        EXPECT_TRUE(sameMatrix(seen[i]->transform, hit[i]->transform)) << i;
+}
+
+TEST_F(ObjectMeshClutterTest, ABoxOverTheLastColumnAndRowGetsItsCopies) {
+    auto object = clutter();
+    Vector<const MeshInstance *> out;
+    EXPECT_EQ(object->getCollisionTransforms(BoundBox(vec3(3.5f, 3.5f, -1.0f),
+                                                      vec3(4.0f, 4.0f, 1.0f)), out), 1);
+    EXPECT_EQ(object->getNumCells(), 1);
+    for (const MeshInstance *instance : out)
+        EXPECT_GE(instance->bound_sphere.getCenter().x + instance->bound_sphere.getRadius(), 3.5f);
+    BoundBox invalid;
+    EXPECT_EQ(object->getCollisionTransforms(invalid, out), 0);
+    EXPECT_EQ(out.size(), 0);
+}
+
+// A view from above the middle of the 4 x 4 clutter that sees all of it.
+BoundFrustum clutterViewFromAbove() {
+    return BoundFrustum(perspective(90.0f, 1.0f, 0.1f, 1000.0f),
+                        lookAt(vec3(2.0f, 2.0f, 50.0f), vec3(2.0f, 2.0f, 0.0f),
+                               vec3(0.0f, 1.0f, 0.0f)));
+}
+
+TEST_F(ObjectMeshClutterTest, ViewsCollectByDistanceAndFrustum) {
+    struct CollectCase {
+        float visible, fade, limit;
+        bool second_inside;
+        int cells, copies;
+    };
+    // The camera stands near the corner of the first cell: only that cell's sphere holds it. A visible
+    // distance of 0 with a fade band of 0.1 generates the four cells around it, and the three
+    // beyond the band draw nothing.
+    const CollectCase cases[] = {
+        {1e9f, 0.0f, 1e9f, true, 16, 160},
+        {0.0f, 0.1f, 1e9f, true, 4, 10},
+        {1e9f, 0.0f, -1e9f, true, 16, 0},
+        {1e9f, 0.0f, 1e9f, false, 16, 0},
+    };
+    BoundFrustum away(perspective(60.0f, 1.0f, 0.1f, 10.0f),
+                      lookAt(vec3(100.0f), vec3(200.0f), vec3(0.0f, 0.0f, 1.0f)));
+    for (const CollectCase &c : cases) {
+        auto object = clutter();
+        object->setVisibleDistance(c.visible);
+        object->setFadeDistance(c.fade);
+        object->setSpawnRate(16);
+        object->update_cells(vec3(0.1f, 0.1f, 0.0f));
+        EXPECT_EQ(object->getNumCells(), c.cells);
+        Vector<const MeshInstance *> out;
+        BoundFrustum view = clutterViewFromAbove();
+        const BoundFrustum &second = c.second_inside ? view : away;
+        object->collect(out, view, &second, vec3(0.1f, 0.1f, 0.0f), c.limit);
+        EXPECT_EQ(out.size(), c.copies) << c.visible << " " << c.limit;
+    }
+}
+
+// A box of size 2 under a dummy, moved up by 5: its top is the plane z = 6 in world space,
+// z = 1 in the clutter's.
+TEST_F(ObjectMeshClutterTest, WithIntersectionCopiesSitOnTheParentMesh) {
+    Mesh mesh;
+    mesh.addBoxSurface(vec3(2.0f));
+    std::string path = root + "ground.mesh";
+    ASSERT_EQ(mesh.save(path.c_str()), 1);
+    ObjectMesh ground(path.c_str());
+    ground.setWorldTransform(translate(0.0f, 0.0f, 5.0f));
+    std::unique_ptr<Node> dummy(Node::createNode(Node::NODE_DUMMY));
+    ground.addChild(dummy.get());
+    for (int intersection : {0, 1}) {
+        auto object = clutter();
+        object->setSizeX(1.0f);
+        object->setSizeY(1.0f);
+        object->setOrientation(1);
+        object->setIntersection(intersection);
+        dummy->addChild(object.get());
+        object->setWorldTransform(translate(0.0f, 0.0f, 5.0f));
+        Vector<const MeshInstance *> out;
+        ASSERT_EQ(object->getCollisionTransforms(clutterEverything(), out), 1);
+        EXPECT_EQ(out.size(), 10);
+        for (const MeshInstance *instance : out) {
+            EXPECT_NEAR(instance->transform.getColumn3(3).z, intersection ? 1.0f : 0.0f, 1e-5f);
+            EXPECT_NEAR(instance->transform.getColumn3(2).z, 1.0f, 1e-5f);
+        }
+    }
+}
+
+// A terrain rising at 45 degrees for x below 4 and flat at height 4 beyond: with the angle 0.9
+// only the flat part takes copies, each at the terrain's height.
+TEST_F(ObjectMeshClutterTest, OnATerrainCopiesKeepToTheGentleSlopes) {
+    Terrain terrain(513, 513, 1.0f, 100.0f);
+    for (int y = 0; y < 513; y++) {
+        for (int x = 0; x < 513; x++)
+            terrain.setHeight(x, y, float(std::min(x, 4)));
+    }
+    std::string path = root + "ramp.terrain";
+    ASSERT_EQ(terrain.save(path.c_str()), 1);
+    ObjectTerrain ground(path.c_str());
+    ASSERT_EQ(ground.isLoaded(), 1);
+    for (float angle : {0.0f, 0.9f}) {
+        auto object = clutter();
+        object->setSizeX(8.0f);
+        object->setSizeY(8.0f);
+        object->setStep(8.0f);
+        object->setDensity(1.0f);
+        object->setIntersection(1);
+        object->setAngle(angle);
+        ground.addChild(object.get());
+        Vector<const MeshInstance *> out;
+        ASSERT_EQ(object->getCollisionTransforms(clutterEverything(), out), 1);
+        float lowest = 1e9f;
+        for (const MeshInstance *instance : out) {
+            vec3 position = instance->transform.getColumn3(3);
+            lowest = std::min(lowest, position.x);
+            // Heights are stored in steps of 100 / 65535.
+            EXPECT_NEAR(position.z, std::min(position.x, 4.0f), 5e-3f) << position.x;
+        }
+        if (angle > 0.0f)
+            EXPECT_GE(lowest, 4.0f);
+        else
+            EXPECT_LT(lowest, 4.0f);
+    }
+}
+
+TEST_F(ObjectMeshClutterTest, CellsExpireAfter64FramesUnwanted) {
+    auto object = clutter();
+    Vector<const MeshInstance *> out;
+    object->getCollisionTransforms(BoundBox(vec3(0.1f), vec3(0.2f)), out);
+    for (int frame : {65, 66}) {
+        engine_globals.frame = frame;
+        object->flush(0.0f);
+        EXPECT_EQ(object->getNumCells(), frame == 65 ? 1 : 0) << frame;
+    }
+}
+
+TEST_F(ObjectMeshClutterTest, WorldElementsRoundTrip) {
+    auto object = clutter();
+    object->setOrientation(1);
+    object->setFadeDistance(5.0f);
+    object->setSpawnRate(2);
+    object->setSeed(9);
+    object->setMinScale(0.5f, 0.1f);
+    object->setRotation(vec3(1.0f, 2.0f, 3.0f), vec3(4.0f, 5.0f, 6.0f));
+    object->setMaskFlipX(1);
+    Xml xml("node");
+    ASSERT_EQ(object->saveWorld(&xml), 1);
+    EXPECT_EQ(xml.getChild(0)->getName(), "mesh");
+    EXPECT_FALSE(xml.isChild("visible_distance"));
+    EXPECT_FALSE(xml.isChild("mask_image"));
+    ObjectMeshClutter again;
+    ASSERT_EQ(again.loadWorld(&xml), 1);
+    EXPECT_EQ(objectElement(again), objectElement(*object));
+    std::unique_ptr<Node> clone(object->clone());
+    EXPECT_EQ(objectElement(*static_cast<ObjectMeshClutter *>(clone.get())),
+              objectElement(*object));
+
+    // Scales and offsets are read without their clamps.
+    xml.getChild("min_scale_mean")->setFloatData(0.0f);
+    ASSERT_EQ(again.loadWorld(&xml), 1);
+    EXPECT_EQ(again.getMinScaleMean(), 0.0f);
+    again.setMinScale(0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(again.getMinScaleMean(), 1e-6f);
+
+    Xml bare("node");
+    EXPECT_EQ(ObjectMeshClutter().loadWorld(&bare), 0);
+    EXPECT_EQ(log.errors, "ObjectMeshClutter::loadWorld(): can't find mesh node\n");
+}
+
+// The saved node keeps its id, so each original goes before its state is restored.
+TEST_F(ObjectMeshClutterTest, SavedStateRestoresEveryParameter) {
+    Buffer state, plain;
+    std::string element;
+    {
+        auto object = clutter();
+        object->setIntersection(1);
+        object->setVisibleDistance(50.0f);
+        object->setStep(0.5f);
+        object->setOffset(0.2f, 0.1f);
+        object->setMaskImageName("mask.png");
+        ASSERT_EQ(object->saveState(state), 1);
+        element = objectElement(*object);
+    }
+    ObjectMeshClutter restored;
+    restored.setMaskImageName("other.png");
+    state.seekSet(0);
+    ASSERT_EQ(restored.restoreState(state), 1) << log.errors;
+    EXPECT_EQ(objectElement(restored), element);
+
+    // Without a mask in the state the restored clutter has none.
+    {
+        auto object = clutter();
+        ASSERT_EQ(object->saveState(plain), 1);
+    }
+    plain.seekSet(0);
+    ASSERT_EQ(restored.restoreState(plain), 1) << log.errors;
+    EXPECT_STREQ(restored.getMaskImageName(), "");
+
+    Buffer cut;
+    cut.write(plain.getData(), 1, plain.getSize() - 1);
+    cut.seekSet(0);
+    LogRecorder recorder;
+    EXPECT_EQ(ObjectMeshClutter().restoreState(cut), 0);
+    EXPECT_NE(recorder.errors, "");
+    cut.clear();
+    cut.write(plain.getData(), 1, 3);
+    cut.seekSet(0);
+    EXPECT_EQ(restored.restoreState(cut), 0);
+    EXPECT_NE(recorder.errors.find("ObjectMeshClutter::restoreState(): unexpected end of stream\n"),
+              std::string::npos) << recorder.errors;
+}
+
+TEST_F(ObjectMeshClutterTest, MasksOfGreyAreUsedAndOthersRefused) {
+    auto object = clutter();
+    object->setMaskImageName(pillowMask("black.png", "L", 0).c_str());
+    Vector<const MeshInstance *> out;
+    EXPECT_EQ(object->getCollisionTransforms(clutterEverything(), out), 0);
+    EXPECT_EQ(object->getNumCells(), 16);
+    EXPECT_EQ(log.errors, "");
+
+    std::string rgba = pillowMask("rgba.png", "RGBA", 255);
+    object->setMaskImageName(rgba.c_str());
+    EXPECT_EQ(object->getCollisionTransforms(clutterEverything(), out), 0);
+    EXPECT_EQ(log.errors, "ObjectMeshClutter::getCollisionTransforms(): bad image format "
+                          "\"RGBA8\" in \"" + rgba + "\" file\n");
+    EXPECT_STREQ(object->getMaskImageName(), "");
+    EXPECT_EQ(object->getCollisionTransforms(clutterEverything(), out), 1);
+    EXPECT_EQ(out.size(), 160);
+}
+
+} // namespace
