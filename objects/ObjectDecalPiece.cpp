@@ -1,6 +1,7 @@
 #include "objects/ObjectDecalPiece.h"
 
 #include "corelib/Log.h"
+#include "corelib/Xml.h"
 #include "objects/Object.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
@@ -12,6 +13,11 @@
 #include <algorithm>
 
 namespace {
+
+// The node of the id, or null without the lookup's own message.
+Node *decal_piece_find_node(int id) {
+    return Node::isNodeID(id) ? Node::getNode(id) : nullptr;
+}
 
 Material *decal_piece_find_material(const char *name) {
     NodeWorld *world = NodeWorld::get();
@@ -49,11 +55,11 @@ ObjectDecalPiece *ObjectDecalPiece::clone(Object *new_object, int new_surface) c
 }
 
 void ObjectDecalPiece::setOffset(float value) {
-    offset = std::max(value, 0.0f);
+    offset = value > 0.0f ? value : 0.0f;
 }
 
 void ObjectDecalPiece::setFadeTime(float time) {
-    fade_time = std::max(time, 0.0f);
+    fade_time = time > 0.0f ? time : 0.0f;
 }
 
 // Geometry.
@@ -277,7 +283,7 @@ int ObjectDecalPiece::restore_links(StateReader &in) {
         Log::error("ObjectDecalPiece::restoreState(): unexpected end of stream\n");
         return 0;
     }
-    Node *node = Node::getNode(object_id);
+    Node *node = decal_piece_find_node(object_id);
     Object *found = node != nullptr && node->isObject() && node->getType() == object_type
                         ? dynamic_cast<Object *>(node)
                         : nullptr;
@@ -286,7 +292,7 @@ int ObjectDecalPiece::restore_links(StateReader &in) {
                    unsigned(object_id));
         return 0;
     }
-    Node *found_decal = has_decal ? Node::getNode(decal_id) : nullptr;
+    Node *found_decal = has_decal ? decal_piece_find_node(decal_id) : nullptr;
     if (has_decal && (found_decal == nullptr || found_decal->getType() != decal_type)) {
         Log::error("ObjectDecalPiece::restoreState(): can't find 0x%08x decal node id\n",
                    unsigned(decal_id));
@@ -391,5 +397,151 @@ int ObjectDecalPiece::restore_geometry(StateReader &in, Stream &stream) {
     }
     bound_sphere.set(center, radius);
     material = has_material ? decal_piece_find_material(name.get()) : nullptr;
+    return 1;
+}
+
+// World elements.
+
+int ObjectDecalPiece::load_links(const Xml *xml) {
+    const Xml *child = xml->isChild("object") ? xml->getChild("object") : nullptr;
+    if (child == nullptr) {
+        Log::error("ObjectDecalPiece::loadWorld(): can't find object node\n");
+        return 0;
+    }
+    if (!child->isArg("surface")) {
+        Log::error("ObjectDecalPiece::loadWorld(): can't find surface number\n");
+        return 0;
+    }
+    int id = child->getIntData();
+    Node *node = decal_piece_find_node(id);
+    Object *found = node != nullptr && node->isObject() ? dynamic_cast<Object *>(node) : nullptr;
+    if (found == nullptr) {
+        Log::error("ObjectDecalPiece::loadWorld(): can't find 0x%08x object node id\n",
+                   unsigned(id));
+        return 0;
+    }
+    int number = child->getIntArg("surface");
+    if (number < 0 || number >= found->getNumSurfaces()) {
+        Log::error("ObjectDecalPiece::loadWorld(): bad surface number %d\n", number);
+        return 0;
+    }
+    object = found;
+    surface = number;
+    return 1;
+}
+
+int ObjectDecalPiece::load_vertices(const Xml *xml, Vector<ObjectDecalVertex> &loaded) const {
+    const Xml *child = xml->getChild("vertex");
+    int num = child->getIntArg("num_vertex");
+    Vector<float> values;
+    child->getFloatArrayData(values);
+    if (num < 0 || num > MAX_VERTEX || values.size() != num * 15) {
+        Log::error("ObjectDecalPiece::loadWorld(): bad number of vertices %d\n", num);
+        return 0;
+    }
+    loaded.resize(num);
+    for (int i = 0; i < num; i++) {
+        const float *v = values.get() + i * 15;
+        loaded[i] = {vec4(v[0], v[1], v[2], 0.0f), vec4(v[3], v[4], v[5], v[6]),
+                     vec4(v[7], v[8], v[9], v[10]), vec4(v[11], v[12], v[13], v[14])};
+    }
+    return 1;
+}
+
+int ObjectDecalPiece::load_triangles(const Xml *xml, int num_vertex,
+                                     Vector<ObjectDecalTriangle> &loaded) const {
+    const Xml *child = xml->getChild("indices");
+    int num = child->getIntArg("num_indices");
+    Vector<int> values;
+    child->getIntArrayData(values);
+    if (num < 0 || num % 3 != 0 || values.size() != num) {
+        Log::error("ObjectDecalPiece::loadWorld(): bad number of indices %d\n", num);
+        return 0;
+    }
+    loaded.resize(num / 3);
+    for (int i = 0; i < num; i++) {
+        if (values[i] < 0 || values[i] >= num_vertex) {
+            Log::error("ObjectDecalPiece::loadWorld(): bad index %d\n", values[i]);
+            return 0;
+        }
+        loaded[i / 3].indices[i % 3] = uint16_t(values[i]);
+    }
+    return 1;
+}
+
+int ObjectDecalPiece::loadWorld(const Xml *xml) {
+    Vector<ObjectDecalVertex> new_vertices = vertices;
+    Vector<ObjectDecalTriangle> new_triangles = triangles;
+    if (xml->isChild("vertex") && !load_vertices(xml, new_vertices))
+        return 0;
+    if (xml->isChild("indices") && !load_triangles(xml, new_vertices.size(), new_triangles))
+        return 0;
+    if (!load_links(xml))
+        return 0;
+    auto read_int = [xml](const char *name, int &value) {
+        if (xml->isChild(name))
+            value = xml->getChild(name)->getIntData();
+    };
+    auto read_float = [xml](const char *name, float value) {
+        return xml->isChild(name) ? xml->getChild(name)->getFloatData() : value;
+    };
+    read_int("light_mask", light_mask);
+    read_int("viewport_mask", viewport_mask);
+    setOffset(read_float("offset", offset));
+    init_time = read_float("init_time", init_time);
+    life_time = read_float("life_time", life_time);
+    setFadeTime(read_float("fade_time", fade_time));
+    vertices = new_vertices;
+    triangles = new_triangles;
+    if (xml->isChild("material"))
+        material = decal_piece_find_material(xml->getChild("material")->getData().get());
+    update_bounds();
+    return 1;
+}
+
+int ObjectDecalPiece::saveWorld(Xml *xml) const {
+    Xml *child = xml->addChild("object");
+    child->setIntData(object != nullptr ? object->getID() : -1);
+    child->setIntArg("surface", surface);
+    auto write_int = [xml](const char *name, int value, int fallback) {
+        if (value != fallback)
+            xml->addChild(name)->setIntData(value);
+    };
+    auto write_float = [xml](const char *name, float value, float fallback) {
+        if (value != fallback)
+            xml->addChild(name)->setFloatData(value);
+    };
+    write_int("light_mask", light_mask, 1);
+    write_int("viewport_mask", viewport_mask, 1);
+    write_float("offset", offset, 0.0f);
+    write_float("init_time", init_time, 0.0f);
+    write_float("life_time", life_time, -1.0f);
+    write_float("fade_time", fade_time, 1.0f);
+    if (vertices.size() > 0) {
+        Vector<float> values;
+        for (const ObjectDecalVertex &v : vertices) {
+            for (const float f : {v.position.x, v.position.y, v.position.z})
+                values.append(f);
+            for (const vec4 *part : {&v.texcoord, &v.normal, &v.tangent}) {
+                for (int k = 0; k < 4; k++)
+                    values.append((&part->x)[k]);
+            }
+        }
+        Xml *vertex = xml->addChild("vertex");
+        vertex->setIntArg("num_vertex", vertices.size());
+        vertex->setFloatArrayData(values);
+    }
+    if (triangles.size() > 0) {
+        Vector<int> values;
+        for (const ObjectDecalTriangle &t : triangles) {
+            for (uint16_t index : t.indices)
+                values.append(index);
+        }
+        Xml *indices = xml->addChild("indices");
+        indices->setIntArg("num_indices", values.size());
+        indices->setIntArrayData(values);
+    }
+    if (material != nullptr)
+        xml->addChild("material")->setData(material->getName());
     return 1;
 }

@@ -29,6 +29,7 @@
 
 class Node;
 class StateReader;
+class Xml;
 
 // The render vertex: the four float attributes of the shared decal dynamic mesh.
 struct ObjectDecalVertex {
@@ -90,14 +91,14 @@ public:
     int getLightMask() const { return light_mask; }
     void setViewportMask(int mask) { viewport_mask = mask; }
     int getViewportMask() const { return viewport_mask; }
-    // Clamped to 0 or more.
+    // Clamped to 0 or more; not-a-number gives 0.
     void setOffset(float value);
     float getOffset() const { return offset; }
     void setInitTime(float time) { init_time = time; }
     float getInitTime() const { return init_time; }
     void setLifeTime(float time) { life_time = time; }
     float getLifeTime() const { return life_time; }
-    // Clamped to 0 or more.
+    // Clamped to 0 or more; not-a-number gives 0.
     void setFadeTime(float time);
     float getFadeTime() const { return fade_time; }
     void setDirty(int value) override { dirty = value; }
@@ -126,6 +127,13 @@ public:
     void update_geometry();
     void update_bounds();
 
+    // The content of a decal element: the object and surface by node id, the settings that
+    // differ from a new piece's, the render vertices and triangles and the material name. The
+    // sources are not part of it. Bad ids, surface numbers, counts and indices are logged and
+    // refuse the element (0).
+    int loadWorld(const Xml *xml);
+    int saveWorld(Xml *xml) const;
+
     int saveState(Stream &stream) const override;
     // Reads a piece saved by saveState on an existing object of the same type; checks every
     // count, index and surface number. The piece joins no list here.
@@ -138,6 +146,9 @@ private:
     void add_sources(const Source *source, int n, Vector<Source> &sources);
     void update_age(float time);
     void set_alpha(float alpha);
+    int load_links(const Xml *xml);
+    int load_vertices(const Xml *xml, Vector<ObjectDecalVertex> &loaded) const;
+    int load_triangles(const Xml *xml, int num_vertex, Vector<ObjectDecalTriangle> &loaded) const;
     int restore_links(StateReader &in);
     int restore_geometry(StateReader &in, Stream &stream);
 

@@ -11,6 +11,7 @@
 #include "tests/objects/ObjectFixture.h"
 #include "tests/support/MeshSurfacesObject.h"
 #include "tests/support/Process.h"
+#include "world/NodeDummy.h"
 
 #include <gtest/gtest.h>
 
@@ -461,6 +462,100 @@ TEST_F(ObjectDecalPieceTest, StateRefusesAChangedDecalNode) {
     EXPECT_EQ(log.errors, text);
     EXPECT_EQ(p->getObject(), nullptr);
     delete p;
+}
+
+// The element of a piece that differs from a new one in nothing names only its object.
+TEST_F(ObjectDecalPieceTest, DefaultElementNamesOnlyTheObject) {
+    ASSERT_EQ(object.setID(5), 1);
+    Xml xml("decal");
+    ASSERT_EQ(piece->saveWorld(&xml), 1);
+    EXPECT_EQ(std::string(xml.getSubTree().get()),
+              "<decal><object surface=\"0\">5</object></decal>");
+}
+
+// An element read back writes the same text, and the vertices and triangles survive it.
+TEST_F(ObjectDecalPieceTest, ElementRoundTrips) {
+    ObjectDecalPoint points[3] = {decal_piece_point(0, 0, 0), decal_piece_point(2, 0, 0),
+                                  decal_piece_point(0, 0.5f, 0)};
+    piece->clipPolygon(points, 3, decal_piece_box, 6);
+    piece->update_geometry();
+    piece->setLightMask(3);
+    piece->setOffset(0.5f);
+    piece->setLifeTime(4.0f);
+    piece->setFadeTime(2.0f);
+    piece->setMaterial(world["metal"]);
+    Xml first("decal");
+    ASSERT_EQ(piece->saveWorld(&first), 1);
+
+    auto *loaded = new ObjectDecalPiece();
+    ASSERT_EQ(loaded->loadWorld(&first), 1) << log.errors;
+    object.addObjectDecal(loaded, loaded->getSurface());
+    EXPECT_EQ(loaded->getObject(), &object);
+    EXPECT_EQ(loaded->getLightMask(), 3);
+    EXPECT_EQ(loaded->getOffset(), 0.5f);
+    EXPECT_EQ(loaded->getMaterial(), world["metal"]);
+    EXPECT_EQ(loaded->getNumTriangles(), 2);
+    EXPECT_EQ(loaded->getBoundSphere().getRadius(), piece->getBoundSphere().getRadius());
+    Xml second("decal");
+    ASSERT_EQ(loaded->saveWorld(&second), 1);
+    EXPECT_EQ(std::string(second.getSubTree().get()), std::string(first.getSubTree().get()));
+
+    // Without sources a rebuild keeps the vertices read.
+    Vector<ObjectDecalVertex> before = loaded->getVertex();
+    loaded->setDirty(1);
+    engine_globals.frame++;
+    loaded->update();
+    EXPECT_EQ(std::memcmp(before.get(), loaded->getVertex().get(),
+                          sizeof(ObjectDecalVertex) * before.size()),
+              0);
+}
+
+TEST_F(ObjectDecalPieceTest, BadElementsAreRefused) {
+    NodeDummy dummy;
+    const std::string id = std::to_string(object.getID());
+    const std::string vertex = "<vertex num_vertex=\"1\">1 2 3 0 0 0 1 0 0 1 1 1 0 0 1</vertex>";
+    char no_object[128], not_an_object[128];
+    std::snprintf(no_object, sizeof(no_object),
+                  "ObjectDecalPiece::loadWorld(): can't find 0x%08x object node id\n", 0x7654321u);
+    std::snprintf(not_an_object, sizeof(not_an_object),
+                  "ObjectDecalPiece::loadWorld(): can't find 0x%08x object node id\n",
+                  unsigned(dummy.getID()));
+    struct Case {
+        std::string element;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"<decal/>", "ObjectDecalPiece::loadWorld(): can't find object node\n"},
+        {"<decal><object>" + id + "</object></decal>",
+         "ObjectDecalPiece::loadWorld(): can't find surface number\n"},
+        {"<decal><object surface=\"0\">124076833</object></decal>", no_object},
+        {"<decal><object surface=\"0\">" + std::to_string(dummy.getID()) + "</object></decal>",
+         not_an_object},
+        {"<decal><object surface=\"1\">" + id + "</object></decal>",
+         "ObjectDecalPiece::loadWorld(): bad surface number 1\n"},
+        {"<decal><object surface=\"-1\">" + id + "</object></decal>",
+         "ObjectDecalPiece::loadWorld(): bad surface number -1\n"},
+        {"<decal><object surface=\"0\">" + id +
+             "</object><vertex num_vertex=\"2\">1 2 3</vertex></decal>",
+         "ObjectDecalPiece::loadWorld(): bad number of vertices 2\n"},
+        {"<decal><object surface=\"0\">" + id + "</object>" + vertex +
+             "<indices num_indices=\"3\">0 0 1</indices></decal>",
+         "ObjectDecalPiece::loadWorld(): bad index 1\n"},
+        {"<decal><object surface=\"0\">" + id + "</object>" + vertex +
+             "<indices num_indices=\"2\">0 0</indices></decal>",
+         "ObjectDecalPiece::loadWorld(): bad number of indices 2\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.element);
+        log.clear();
+        Xml xml;
+        ASSERT_EQ(xml.parse(c.element.c_str()), 1);
+        auto *p = new ObjectDecalPiece();
+        EXPECT_EQ(p->loadWorld(&xml), 0);
+        EXPECT_EQ(p->getObject(), nullptr);
+        EXPECT_EQ(log.errors, c.error);
+        delete p;
+    }
 }
 
 } // namespace
