@@ -5,8 +5,10 @@
 #include "objects/Object.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
+#include "render/core/Render.h"
 #include "render/core/RenderHost.h"
 #include "render/resources/Mesh.h"
+#include "render/resources/MeshDynamic.h"
 #include "render/resources/StateStream.h"
 #include "world/NodeWorld.h"
 
@@ -544,4 +546,42 @@ int ObjectDecalPiece::saveWorld(Xml *xml) const {
     if (material != nullptr)
         xml->addChild("material")->setData(material->getName());
     return 1;
+}
+
+// Drawing.
+
+void ObjectDecalPiece::setVertexFormat(MeshDynamic *mesh) {
+    static const MeshDynamicAttribute format[] = {
+        {0, MeshDynamic::TYPE_FLOAT, 3},
+        {16, MeshDynamic::TYPE_FLOAT, 4},
+        {32, MeshDynamic::TYPE_FLOAT, 4},
+        {48, MeshDynamic::TYPE_FLOAT, 4},
+    };
+    mesh->setVertexFormat(format, 4);
+}
+
+void ObjectDecalPiece::append(MeshDynamic *mesh) const {
+    const int base = mesh->getNumVertex();
+    if (base > 0 && base + vertices.size() > BATCH_VERTEX) {
+        drawBatch(mesh);
+        append(mesh);
+        return;
+    }
+    mesh->addVertexArray(vertices.get(), vertices.size());
+    unsigned short *indices = mesh->addIndices(triangles.size() * 3);
+    for (const ObjectDecalTriangle &t : triangles) {
+        for (uint16_t index : t.indices)
+            *indices++ = uint16_t(base + index);
+    }
+}
+
+void ObjectDecalPiece::drawBatch(MeshDynamic *mesh) {
+    mesh->flush();
+    int num_triangles = mesh->renderSurface(MeshDynamic::PRIMITIVE_TRIANGLES);
+    if (Render *render = engine_globals.render) {
+        render->addTriangles(num_triangles);
+        render->addDips(1);
+    }
+    mesh->clearVertex();
+    mesh->clearIndices();
 }

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 
+class MeshDynamic;
 class Node;
 class StateReader;
 class Xml;
@@ -70,6 +71,8 @@ public:
         MAX_VERTEX = 65535,
         // The clipper keeps the polygons it makes on the stack up to this many points.
         CLIP_POINTS = 128,
+        // Vertices one draw of the shared dynamic mesh holds.
+        BATCH_VERTEX = 8192,
     };
 
     ObjectDecalPiece() = default;
@@ -126,6 +129,16 @@ public:
     void update() override;
     void update_geometry();
     void update_bounds();
+
+    // The vertex format of the shared dynamic mesh that draws pieces: the four float parts of
+    // ObjectDecalVertex.
+    static void setVertexFormat(MeshDynamic *mesh);
+    // Appends the piece's vertices and triangles to the batch being built in the mesh, drawing
+    // and emptying the mesh first when they would take it past BATCH_VERTEX vertices (a piece
+    // larger than that is drawn alone). The mesh is bound and its shader current.
+    void append(MeshDynamic *mesh) const;
+    // Draws the batch's triangles, counts them and the draw call, and empties the mesh.
+    static void drawBatch(MeshDynamic *mesh);
 
     // The content of a decal element: the object and surface by node id, the settings that
     // differ from a new piece's, the render vertices and triangles and the material name. The

@@ -9,6 +9,7 @@
 #include "platform/EngineGlobals.h"
 #include "render/core/RenderHost.h"
 #include "tests/objects/ObjectFixture.h"
+#include "tests/render/resources/CpuMeshDynamic.h"
 #include "tests/support/MeshSurfacesObject.h"
 #include "tests/support/Process.h"
 #include "world/NodeDummy.h"
@@ -555,6 +556,62 @@ TEST_F(ObjectDecalPieceTest, BadElementsAreRefused) {
         EXPECT_EQ(p->getObject(), nullptr);
         EXPECT_EQ(log.errors, c.error);
         delete p;
+    }
+}
+
+// The shared mesh as a list of the batches drawn: vertices and indices of each draw.
+class DecalPieceBatches : public CpuMeshDynamic {
+public:
+    DecalPieceBatches() : CpuMeshDynamic(1) { ObjectDecalPiece::setVertexFormat(this); }
+    int renderSurface(int) override {
+        draws.push_back({getNumVertex(), std::vector<unsigned short>(
+                                             getIndices(), getIndices() + getNumIndices())});
+        return getNumIndices() / 3;
+    }
+    struct Draw {
+        int vertices;
+        std::vector<unsigned short> indices;
+    };
+    std::vector<Draw> draws;
+};
+
+// Pieces are appended into one draw until the next would take it past 8192 vertices; each
+// piece's indices follow the vertices already in the batch.
+TEST_F(ObjectDecalPieceTest, BatchesSplitAtTheVertexLimit) {
+    struct Case {
+        const char *name;
+        std::vector<int> triangles;
+        std::vector<int> draws;
+    };
+    const Case cases[] = {
+        {"three small pieces", {1, 1, 1}, {9}},
+        {"the third piece passes the limit", {1000, 1000, 1000}, {6000, 3000}},
+        {"exactly the limit", {1000, 1730, 1}, {8190, 3}},
+        {"a piece larger than a batch", {1, 3000}, {3, 9000}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DecalPieceBatches mesh;
+        std::vector<ObjectDecalPiece *> pieces;
+        for (int num : c.triangles) {
+            pieces.push_back(new ObjectDecalPiece(&object, 0));
+            std::swap(pieces.back(), piece);
+            for (int i = 0; i < num; i++)
+                addSmallTriangle();
+            std::swap(pieces.back(), piece);
+            pieces.back()->append(&mesh);
+        }
+        ObjectDecalPiece::drawBatch(&mesh);
+        ASSERT_EQ(mesh.draws.size(), c.draws.size());
+        for (size_t i = 0; i < c.draws.size(); i++) {
+            const DecalPieceBatches::Draw &draw = mesh.draws[i];
+            EXPECT_EQ(draw.vertices, c.draws[i]) << i;
+            for (size_t k = 0; k < draw.indices.size(); k++)
+                ASSERT_EQ(draw.indices[k], k) << "draw " << i << " index " << k;
+        }
+        EXPECT_EQ(mesh.getNumVertex(), 0);
+        for (ObjectDecalPiece *p : pieces)
+            delete p;
     }
 }
 
