@@ -21,6 +21,10 @@ float EngineRenderHost::getGameIFps() const {
     return engine_globals.game ? engine_globals.game->getIFps() : 0.0f;
 }
 
+float EngineRenderHost::getGameTime() const {
+    return engine_globals.game ? engine_globals.game->getTime() : 0.0f;
+}
+
 Player *EngineRenderHost::getGamePlayer() const {
     return engine_globals.game ? engine_globals.game->getPlayer() : nullptr;
 }

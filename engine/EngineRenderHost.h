@@ -17,6 +17,7 @@ class EngineRenderHost : public RenderHost {
 public:
     int isGameEnabled() const override;
     float getGameIFps() const override;
+    float getGameTime() const override;
     Player *getGamePlayer() const override;
     int isEditorLoaded() const override;
     Player *getEditorPlayer() const override;

@@ -14,6 +14,7 @@
 
 #include "corelib/Log.h"
 #include "objects/ObjectDecal.h"
+#include "objects/ObjectDecalPiece.h"
 #include "physics/Body.h"
 #include "render/core/Material.h"
 #include "render/resources/StateStream.h"
@@ -255,16 +256,23 @@ int Object::saveHierarchy(Stream &stream) const {
     return Node::saveHierarchy(stream);
 }
 
-// Decal pieces are made by the decal classes, which are not part of the object library yet: a
-// record that carries pieces cannot be restored here.
+// Each surface's pieces are appended to its list; a piece saved on another object or surface
+// than the one it is restored into is refused, so that no list holds a piece that points
+// elsewhere.
 int Object::restoreHierarchy(Stream &stream) {
     StateReader in(stream);
     for (int i = 0; i < getNumSurfaces(); i++) {
         int num = 0;
         in.count(num);
-        if (!in.ok || num != 0) {
-            Log::error("Object::restoreHierarchy(): can't restore ObjectDecal\n");
-            return 0;
+        for (int k = 0; k < num && in.ok; k++) {
+            auto *piece = new ObjectDecalPiece();
+            if (!piece->restoreState(stream) || piece->getObject() != this ||
+                piece->getSurface() != i) {
+                delete piece;
+                Log::error("Object::restoreHierarchy(): can't restore ObjectDecal\n");
+                return 0;
+            }
+            addObjectDecal(piece, i);
         }
     }
     unsigned char has_body = 0;

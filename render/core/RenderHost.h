@@ -48,6 +48,8 @@ public:
     virtual int isGameEnabled() const { return 0; }
     // The game's frame duration in seconds, scaled by the game's time scale.
     virtual float getGameIFps() const { return 0.0f; }
+    // The game's clock in seconds.
+    virtual float getGameTime() const { return 0.0f; }
     virtual Player *getGamePlayer() const { return nullptr; }
     // 1 while the editor is loaded: cached textures then follow changes of their files.
     virtual int isEditorLoaded() const { return 0; }

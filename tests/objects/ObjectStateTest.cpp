@@ -218,7 +218,7 @@ TEST_F(ObjectStateTest, HierarchyRecordsCarryPiecesAndTheBody) {
     empty.seekSet(0);
     EXPECT_EQ(object.restoreHierarchy(empty), 1) << log.errors;
 
-    // A body flag for an object without a body, and pieces that cannot be made here.
+    // A body flag for an object without a body, and a piece record that is not a piece's.
     object.setBody(new RecordingBody(), 1);
     Buffer with_body;
     ASSERT_EQ(object.saveHierarchy(with_body), 1);
@@ -233,5 +233,6 @@ TEST_F(ObjectStateTest, HierarchyRecordsCarryPiecesAndTheBody) {
     ASSERT_EQ(object.saveHierarchy(with_piece), 1);
     with_piece.seekSet(0);
     EXPECT_EQ(object.restoreHierarchy(with_piece), 0);
-    EXPECT_EQ(log.errors, "Object::restoreHierarchy(): can't restore ObjectDecal\n");
+    EXPECT_TRUE(log.hasError("Object::restoreHierarchy(): can't restore ObjectDecal\n"))
+        << log.errors;
 }
