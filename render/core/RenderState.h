@@ -144,6 +144,7 @@ public:
     virtual void setScissor(float x, float y, float width, float height) = 0;
     virtual void setBufferMask(int target, int mask) = 0;
     virtual void setDepthFunc(int func) = 0;
+    int getDepthFunc() const { return depth_func; }
     virtual void setBlendFunc(int src, int dest) = 0;
     virtual void setAlphaToCoverage(int enable) = 0;
     virtual void setFrontFace(int face) = 0;
