@@ -1,12 +1,14 @@
-// Fuzz target of the volume objects' elements: the size and the surface elements. A size that
-// loads is finite and at least 0 in every component; the element written back loads again into
-// a new object with the same text, and the saved state restores the same size.
+// Fuzz target of the volume objects' elements: the box's size, the sphere's radius and the
+// surface elements, each input read by both. A vector that loads is finite and at least 0 in
+// every component; the element written back loads again into a new object with the same text,
+// and the saved state restores the same vector.
 
 #include "corelib/Buffer.h"
 #include "corelib/Xml.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzWorld.h"
 #include "objects/ObjectVolumeBox.h"
+#include "objects/ObjectVolumeSphere.h"
 
 #include <cmath>
 #include <string>
@@ -19,6 +21,35 @@ std::string fuzzVolumeElement(const Object &object) {
     return xml.getSubTree().get();
 }
 
+// get: the volume's size or radius.
+template <class Volume, class Get>
+void fuzzVolume(const Xml &xml, Get get) {
+    std::string first;
+    Buffer state;
+    vec3 kept;
+    {
+        Volume volume;
+        if (!volume.loadWorld(&xml))
+            return;
+        kept = get(volume);
+        for (int i = 0; i < 3; i++)
+            FUZZ_CHECK(std::isfinite(kept[i]) && kept[i] >= 0.0f);
+        first = fuzzVolumeElement(volume);
+        FUZZ_CHECK(volume.saveState(state));
+    }
+    {
+        state.seekSet(0);
+        Volume restored;
+        FUZZ_CHECK(restored.restoreState(state));
+        FUZZ_CHECK(get(restored).x == kept.x && get(restored).z == kept.z);
+    }
+    Xml saved;
+    FUZZ_CHECK(saved.parse(first.c_str()));
+    Volume again;
+    FUZZ_CHECK(again.loadWorld(&saved));
+    FUZZ_CHECK(fuzzVolumeElement(again) == first);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -26,29 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Xml xml;
     if (!xml.parse(std::string(reinterpret_cast<const char *>(data), size).c_str()))
         return 0;
-    std::string first;
-    Buffer state;
-    vec3 kept;
-    {
-        ObjectVolumeBox box;
-        if (!box.loadWorld(&xml))
-            return 0;
-        for (int i = 0; i < 3; i++)
-            FUZZ_CHECK(std::isfinite(box.getSize()[i]) && box.getSize()[i] >= 0.0f);
-        first = fuzzVolumeElement(box);
-        FUZZ_CHECK(box.saveState(state));
-        kept = box.getSize();
-    }
-    {
-        state.seekSet(0);
-        ObjectVolumeBox restored;
-        FUZZ_CHECK(restored.restoreState(state));
-        FUZZ_CHECK(restored.getSize().x == kept.x && restored.getSize().z == kept.z);
-    }
-    Xml saved;
-    FUZZ_CHECK(saved.parse(first.c_str()));
-    ObjectVolumeBox again;
-    FUZZ_CHECK(again.loadWorld(&saved));
-    FUZZ_CHECK(fuzzVolumeElement(again) == first);
+    fuzzVolume<ObjectVolumeBox>(xml, [](const ObjectVolumeBox &v) { return v.getSize(); });
+    fuzzVolume<ObjectVolumeSphere>(xml, [](const ObjectVolumeSphere &v) { return v.getRadius(); });
     return 0;
 }

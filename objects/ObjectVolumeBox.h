@@ -21,10 +21,9 @@
 #pragma once
 
 #include "corelib/Vector.h"
-#include "objects/Object.h"
-#include "world/NodeBoxSize.h"
+#include "objects/ObjectVolume.h"
 
-class ObjectVolumeBox : public Object {
+class ObjectVolumeBox : public ObjectVolume {
 public:
     // One vertex of the drawn polygons, all in view space.
     struct Vertex {
@@ -55,18 +54,9 @@ public:
     Node *clone() const override;
 
     void setSize(const vec3 &size);
-    const vec3 &getSize() const { return box.size; }
+    const vec3 &getSize() const { return size; }
 
-    const BoundBox &getBoundBox() const override { return box.bound_box; }
-    const BoundSphere &getBoundSphere() const override { return box.bound_sphere; }
-    const BoundBox &getBoundBox(int) const override { return box.bound_box; }
-    const BoundSphere &getBoundSphere(int) const override { return box.bound_sphere; }
-
-    const char *getSurfaceName(int surface) const override;
-    int getSurfaceResource(int) const override { return 0; }
-    int getNumTriangles(int surface) const override;
     int getRandomPoint(vec3 &point, vec3 &normal, vec3 &velocity, int surface) override;
-    int hasQuery() const override { return 1; }
 
     RenderSurface *render(int pass, RenderSurface *surface) override;
 
@@ -83,10 +73,6 @@ public:
     int saveState(Stream &stream) const override;
     int restoreState(Stream &stream) override;
 
-protected:
-    int get_num_surfaces() const override { return 1; }
-
 private:
-    NodeBoxBounds box;
-    int num_triangles = 0;
+    vec3 size = vec3(1.0f);
 };

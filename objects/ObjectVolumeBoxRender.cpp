@@ -25,34 +25,6 @@ const MeshDynamicAttribute volume_box_format[] = {
 // Flat boxes keep finite parameters: what divides by a size uses at least this.
 constexpr float VOLUME_BOX_MIN_SIZE = 1e-6f;
 
-// The shared mesh serves other users with another format: the draw puts theirs back.
-class VolumeBoxMeshFormat {
-public:
-    explicit VolumeBoxMeshFormat(MeshDynamic *mesh) : mesh(mesh) {
-        const MeshDynamicAttribute *attributes = mesh->getAttributes();
-        for (int i = 0; i < mesh->getNumAttributes(); i++)
-            saved.append(attributes[i]);
-        mesh->setVertexFormat(volume_box_format, 3);
-    }
-    ~VolumeBoxMeshFormat() {
-        mesh->clearVertex();
-        mesh->clearIndices();
-        mesh->setVertexFormat(saved.get(), saved.size());
-    }
-    VolumeBoxMeshFormat(const VolumeBoxMeshFormat &) = delete;
-    VolumeBoxMeshFormat &operator=(const VolumeBoxMeshFormat &) = delete;
-
-private:
-    MeshDynamic *mesh;
-    Vector<MeshDynamicAttribute> saved;
-};
-
-void volume_box_set(RenderState *state, const char *name, const float *value, int count) {
-    int location = state->findShaderParameter(name);
-    if (location != -1)
-        state->setShaderParameterFloat(location, value, count);
-}
-
 } // namespace
 
 RenderSurface *ObjectVolumeBox::render(int pass, RenderSurface *surface) {
@@ -61,10 +33,8 @@ RenderSurface *ObjectVolumeBox::render(int pass, RenderSurface *surface) {
     if (mesh == nullptr)
         return surface->next;
     RenderRenderer *renderer = render->getRenderer();
-    const BoundSphere &bs = getWorldBoundSphere();
     vec3 camera = vec3(renderer->getCameraPosition());
-    float distance = length(bs.getCenter() - camera) - bs.getRadius();
-    float fade = getFadeFactor(distance * render->getIDistanceScale(), 0);
+    float fade = get_fade();
     if (fade < 1e-6f)
         return surface->next;
 
@@ -74,22 +44,22 @@ RenderSurface *ObjectVolumeBox::render(int pass, RenderSurface *surface) {
     mat4 modelview;
     mul(modelview, renderer->getModelview(), getWorldTransform());
     vec3 points[8];
-    box.bound_box.getPoints(points);
+    bound_box.getPoints(points);
     for (vec3 &point : points)
         point = modelview * point;
     int inside = isInside(getIWorldTransform() * camera, renderer->getZNear());
     if (inside && pass != RenderSurface::PASS_WIREFRAME)
         state->setDepthFunc(RenderState::DEPTH_ALWAYS);
     Geometry geometry;
-    buildGeometry(points, box.size, inside, renderer->getZFar(), geometry);
-    Parameters parameters = getParameters(modelview, box.size, fade);
-    volume_box_set(state, "s_volume_plane", &parameters.plane.x, 4);
-    volume_box_set(state, "s_volume_scale", &parameters.scale.x, 3);
-    volume_box_set(state, "s_volume_texcoord", parameters.texcoord.mat, 16);
-    volume_box_set(state, "s_volume_fade", &parameters.fade, 1);
+    buildGeometry(points, size, inside, renderer->getZFar(), geometry);
+    Parameters parameters = getParameters(modelview, size, fade);
+    set_parameter(state, "s_volume_plane", &parameters.plane.x, 4);
+    set_parameter(state, "s_volume_scale", &parameters.scale.x, 3);
+    set_parameter(state, "s_volume_texcoord", parameters.texcoord.mat, 16);
+    set_parameter(state, "s_volume_fade", &parameters.fade, 1);
     state->flushShader();
 
-    VolumeBoxMeshFormat format(mesh);
+    VolumeMeshFormat format(mesh, volume_box_format, 3);
     for (const Vertex &v : geometry.vertices) {
         mesh->addVertexFloat(0, v.position.x, v.position.y, v.position.z);
         mesh->setVertexFloat(1, v.entry.x, v.entry.y, v.entry.z);
@@ -97,10 +67,7 @@ RenderSurface *ObjectVolumeBox::render(int pass, RenderSurface *surface) {
     }
     for (unsigned short index : geometry.indices)
         mesh->addIndex(index);
-    num_triangles = mesh->render(MeshDynamic::PRIMITIVE_TRIANGLES, 1);
-    render->addTriangles(num_triangles);
-    render->addSurfaces(1);
-    render->addDips(1);
+    draw(mesh);
     state->setDepthFunc(depth_func);
     return surface->next;
 }

@@ -12,6 +12,7 @@
 #include "objects/RenderSurface.h"
 #include "render/core/RenderState.h"
 #include "render/resources/MeshDynamic.h"
+#include "tests/objects/VolumeChecks.h"
 #include "tests/render/core/NULLBackEnd.h"
 
 #include <gtest/gtest.h>
@@ -333,7 +334,7 @@ TEST_F(ObjectVolumeBoxTest, RandomPointsStayInTheBox) {
     EXPECT_GT(highest.x, 0.99f);
 }
 
-TEST_F(ObjectVolumeBoxTest, ElementAndStateKeepTheSize) {
+TEST_F(ObjectVolumeBoxTest, ElementAndCloneKeepTheSize) {
     ObjectVolumeBox box(vec3(2.0f, 3.0f, 4.0f));
     box.setMaterial("stone", 0);
     Xml xml("node");
@@ -355,50 +356,12 @@ TEST_F(ObjectVolumeBoxTest, ElementAndStateKeepTheSize) {
 
 }
 
-// A restore refuses every cut record with an error; the whole one brings the size back.
-TEST_F(ObjectVolumeBoxTest, StateKeepsTheSizeAndRefusesCutRecords) {
-    Buffer buffer;
-    {
-        ObjectVolumeBox box(vec3(2.0f, 3.0f, 4.0f));
-        ASSERT_EQ(box.saveState(buffer), 1);
-    }
-    const size_t bytes = buffer.getSize();
-    for (size_t size : {size_t(0), size_t(8), bytes - 1, bytes}) {
-        SCOPED_TRACE(size);
-        log.clear();
-        Buffer part;
-        part.write(buffer.getData(), 1, size);
-        part.seekSet(0);
-        ObjectVolumeBox restored;
-        EXPECT_EQ(restored.restoreState(part), size == bytes);
-        if (size == bytes) {
-            EXPECT_EQ(restored.getSize().x, 2.0f);
-            EXPECT_EQ(restored.getBoundBox().getMax().z, 2.0f);
-        } else {
-            EXPECT_NE(log.errors, "");
-        }
-    }
-}
-
-TEST_F(ObjectVolumeBoxTest, BadSizesInFilesAndStatesAreRefused) {
-    for (const char *text : {"1 2", "4", ""}) {
-        SCOPED_TRACE(text);
-        log.clear();
-        Xml xml("node");
-        xml.addChild("size")->setData(text);
-        ObjectVolumeBox box(vec3(5.0f));
-        EXPECT_EQ(box.loadWorld(&xml), 0);
-        EXPECT_NE(log.errors, "");
-        EXPECT_EQ(box.getSize().x, 5.0f);
-    }
-    Buffer buffer;
-    const float bad[3] = {1.0f, std::numeric_limits<float>::infinity(), 1.0f};
-    buffer.writeFloatArray(bad, 3);
-    buffer.seekSet(0);
-    log.clear();
-    ObjectVolumeBox box;
-    EXPECT_EQ(box.restoreState(buffer), 0);
-    EXPECT_NE(log.errors, "");
+TEST_F(ObjectVolumeBoxTest, StateKeepsTheSizeAndBadSizesAreRefused) {
+    auto size = [](const ObjectVolumeBox &box) { return box.getSize(); };
+    volumeStateCheck<ObjectVolumeBox>(log, vec3(2.0f, 3.0f, 4.0f), size);
+    volumeBadVectorCheck<ObjectVolumeBox>(log, "size", size);
+    ObjectVolumeBox box(vec3(2.0f, 3.0f, 4.0f));
+    EXPECT_EQ(box.getBoundBox().getMax().z, 2.0f);
 }
 
 // The draw through the null render (which draws no triangles): counters, the depth function
