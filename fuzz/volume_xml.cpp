@@ -1,13 +1,14 @@
-// Fuzz target of the volume objects' elements: the box's size, the sphere's radius and the
-// surface elements, each input read by both. A vector that loads is finite and at least 0 in
-// every component; the element written back loads again into a new object with the same text,
-// and the saved state restores the same vector.
+// Fuzz target of the volume objects' elements: the box's size, the sphere's radius, the omni's
+// sizes, radius and attenuation, and the surface elements, each input read by all three. What
+// loads is finite and at least 0 (the attenuation at least 1e-6); the element written back
+// loads again into a new object with the same text, and the saved state restores the values.
 
 #include "corelib/Buffer.h"
 #include "corelib/Xml.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzWorld.h"
 #include "objects/ObjectVolumeBox.h"
+#include "objects/ObjectVolumeOmni.h"
 #include "objects/ObjectVolumeSphere.h"
 
 #include <cmath>
@@ -59,5 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     fuzzVolume<ObjectVolumeBox>(xml, [](const ObjectVolumeBox &v) { return v.getSize(); });
     fuzzVolume<ObjectVolumeSphere>(xml, [](const ObjectVolumeSphere &v) { return v.getRadius(); });
+    fuzzVolume<ObjectVolumeOmni>(xml, [](const ObjectVolumeOmni &v) {
+        FUZZ_CHECK(v.getAttenuation() >= 1e-6f);
+        return vec3(v.getWidth(), v.getHeight(), v.getRadius());
+    });
     return 0;
 }

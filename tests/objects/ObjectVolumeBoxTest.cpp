@@ -358,10 +358,13 @@ TEST_F(ObjectVolumeBoxTest, ElementAndCloneKeepTheSize) {
 
 TEST_F(ObjectVolumeBoxTest, StateKeepsTheSizeAndBadSizesAreRefused) {
     auto size = [](const ObjectVolumeBox &box) { return box.getSize(); };
-    volumeStateCheck<ObjectVolumeBox>(log, vec3(2.0f, 3.0f, 4.0f), size);
+    volumeStateCheck<ObjectVolumeBox>(
+        log, [](ObjectVolumeBox &box) { box.setSize(vec3(2.0f, 3.0f, 4.0f)); },
+        [](const ObjectVolumeBox &box) {
+            EXPECT_EQ(box.getSize().x, 2.0f);
+            EXPECT_EQ(box.getBoundBox().getMax().z, 2.0f);
+        });
     volumeBadVectorCheck<ObjectVolumeBox>(log, "size", size);
-    ObjectVolumeBox box(vec3(2.0f, 3.0f, 4.0f));
-    EXPECT_EQ(box.getBoundBox().getMax().z, 2.0f);
 }
 
 // The draw through the null render (which draws no triangles): counters, the depth function

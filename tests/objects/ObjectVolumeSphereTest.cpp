@@ -143,7 +143,12 @@ TEST_F(ObjectVolumeSphereTest, ElementAndCloneKeepTheRadius) {
 
 TEST_F(ObjectVolumeSphereTest, StateKeepsTheRadiusAndBadRadiiAreRefused) {
     auto radius = [](const ObjectVolumeSphere &sphere) { return sphere.getRadius(); };
-    volumeStateCheck<ObjectVolumeSphere>(log, vec3(2.0f, 3.0f, 4.0f), radius);
+    volumeStateCheck<ObjectVolumeSphere>(
+        log, [](ObjectVolumeSphere &sphere) { sphere.setRadius(vec3(2.0f, 3.0f, 4.0f)); },
+        [](const ObjectVolumeSphere &sphere) {
+            EXPECT_EQ(sphere.getRadius().y, 3.0f);
+            EXPECT_EQ(sphere.getBoundSphere().getRadius(), 4.0f);
+        });
     volumeBadVectorCheck<ObjectVolumeSphere>(log, "radius", radius);
 }
 

@@ -1,6 +1,6 @@
-/* Checks the volume objects' tests share: a volume keeps its one vector (box size, sphere
- * radius) through a saved state and refuses every cut record with an error; a file or state with
- * a bad vector is refused with an error and changes nothing.
+/* Checks the volume objects' tests share: a volume keeps its values through a saved state and
+ * refuses every cut record with an error; a file or state with a bad vector is refused with an
+ * error and changes nothing.
  */
 
 #pragma once
@@ -14,12 +14,13 @@
 #include <cmath>
 #include <limits>
 
-// get: the volume's vector.
-template <class Volume, class Get>
-void volumeStateCheck(LogRecorder &log, const vec3 &value, Get get) {
+// setup gives a volume its values, check expects them of the restored one.
+template <class Volume, class Setup, class Check>
+void volumeStateCheck(LogRecorder &log, Setup setup, Check check) {
     Buffer buffer;
     {
-        Volume volume(value);
+        Volume volume;
+        setup(volume);
         ASSERT_EQ(volume.saveState(buffer), 1);
     }
     const size_t bytes = buffer.getSize();
@@ -32,15 +33,14 @@ void volumeStateCheck(LogRecorder &log, const vec3 &value, Get get) {
         Volume restored;
         EXPECT_EQ(restored.restoreState(part), size == bytes);
         if (size == bytes) {
-            EXPECT_EQ(get(restored).x, value.x);
-            EXPECT_EQ(get(restored).z, value.z);
+            check(restored);
         } else {
             EXPECT_NE(log.errors, "");
         }
     }
 }
 
-// key: the element child that holds the vector.
+// key: the element child that holds the vector, get: the volume's vector.
 template <class Volume, class Get>
 void volumeBadVectorCheck(LogRecorder &log, const char *key, Get get) {
     for (const char *text : {"1 2", "4", ""}) {
