@@ -40,8 +40,7 @@ void ObjectVolume::draw(MeshDynamic *mesh) {
     render->addDips(1);
 }
 
-VolumeMeshFormat::VolumeMeshFormat(MeshDynamic *mesh, const MeshDynamicAttribute *format,
-                                   int num)
+VolumeMeshFormat::VolumeMeshFormat(MeshDynamic *mesh, const MeshDynamicAttribute *format, int num)
     : mesh(mesh) {
     const MeshDynamicAttribute *attributes = mesh->getAttributes();
     for (int i = 0; i < mesh->getNumAttributes(); i++)

@@ -41,8 +41,7 @@ protected:
     // From the camera to the world bound sphere, scaled by the render's inverse distance scale,
     // through the fade bands of surface 0.
     float get_fade() const;
-    static void set_parameter(RenderState *state, const char *name, const float *value,
-                              int count);
+    static void set_parameter(RenderState *state, const char *name, const float *value, int count);
     // Draws the mesh's triangles, counts the draw in the render's statistics and keeps the
     // triangle count.
     void draw(MeshDynamic *mesh);

@@ -143,8 +143,7 @@ private:
         out.primitive(far(3), far(2), far(1), far(0));
         for (int j = 0; j < 4; j++) {
             int k = (j + 1) & 3;
-            out.primitive(far(3 - k), far(3 - j), volume_box_at(p[vc[j]]),
-                          volume_box_at(p[vc[k]]));
+            out.primitive(far(3 - k), far(3 - j), volume_box_at(p[vc[j]]), volume_box_at(p[vc[k]]));
         }
     }
 
@@ -167,8 +166,7 @@ private:
         auto primed = [&](const vec3 &x) { return volume_box_to(plane.project(x), x); };
         auto at = [&](int corner) { return volume_box_at(p[corner]); };
         out.primitive(primed(pp), primed(qq), primed(h), primed(g));
-        out.primitive(primed(g), primed(h), at(volume_box_next(u, fi)),
-                      at(volume_box_prev(u, ei)));
+        out.primitive(primed(g), primed(h), at(volume_box_next(u, fi)), at(volume_box_prev(u, ei)));
         out.primitive(primed(qq), at(fi), at(volume_box_next(u, fi)), primed(h));
         out.primitive(primed(pp), primed(g), at(volume_box_prev(u, ei)), at(ei));
         out.primitive(primed(qq), primed(pp), at(volume_box_next(s, ei)),

@@ -72,8 +72,8 @@ RenderSurface *ObjectVolumeBox::render(int pass, RenderSurface *surface) {
     return surface->next;
 }
 
-ObjectVolumeBox::Parameters ObjectVolumeBox::getParameters(const mat4 &modelview,
-                                                          const vec3 &size, float fade) {
+ObjectVolumeBox::Parameters ObjectVolumeBox::getParameters(const mat4 &modelview, const vec3 &size,
+                                                           float fade) {
     Parameters ret;
     vec3 point = modelview * vec3(0.0f, 0.0f, -size.z * 0.5f);
     vec3 normal;

@@ -184,9 +184,12 @@ TEST_F(ObjectVolumeBoxTest, InsideReachesFourTimesZNearOut) {
         float znear;
         int inside;
     } cases[] = {
-        {vec3(0.0f), 0.1f, 1},           {vec3(1.3f, 0.0f, 0.0f), 0.1f, 1},
-        {vec3(1.5f, 0.0f, 0.0f), 0.1f, 0}, {vec3(0.0f, 0.0f, 3.39f), 0.1f, 1},
-        {vec3(0.0f, 0.0f, 3.5f), 0.1f, 0}, {vec3(1.5f, 0.0f, 0.0f), 0.2f, 1},
+        {vec3(0.0f), 0.1f, 1},
+        {vec3(1.3f, 0.0f, 0.0f), 0.1f, 1},
+        {vec3(1.5f, 0.0f, 0.0f), 0.1f, 0},
+        {vec3(0.0f, 0.0f, 3.39f), 0.1f, 1},
+        {vec3(0.0f, 0.0f, 3.5f), 0.1f, 0},
+        {vec3(1.5f, 0.0f, 0.0f), 0.2f, 1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(box.isInside(c.point, c.znear), c.inside) << c.point.x << " " << c.point.z;
@@ -353,7 +356,6 @@ TEST_F(ObjectVolumeBoxTest, ElementAndCloneKeepTheSize) {
     std::unique_ptr<Node> copy(box.clone());
     EXPECT_EQ(static_cast<ObjectVolumeBox *>(copy.get())->getSize().y, 3.0f);
     EXPECT_STREQ(static_cast<Object *>(copy.get())->getMaterialName(0), "stone");
-
 }
 
 TEST_F(ObjectVolumeBoxTest, StateKeepsTheSizeAndBadSizesAreRefused) {

@@ -8,8 +8,8 @@
 #include "math/Transform.h"
 #include "objects/ObjectVolumeOmni.h"
 #include "objects/RenderSurface.h"
-#include "render/resources/MeshDynamic.h"
 #include "render/core/NULLMeshDynamic.h"
+#include "render/resources/MeshDynamic.h"
 #include "tests/objects/VolumeChecks.h"
 #include "tests/render/core/NULLBackEnd.h"
 
@@ -126,8 +126,8 @@ TEST_F(ObjectVolumeOmniRenderTest, HalosMergeIntoOneDraw) {
     for (size_t i = 0; i < records.size(); i++)
         records[i].next = i + 1 < records.size() ? &records[i + 1] : nullptr;
 
-    renderer->setModelview(lookAt(vec3(1.0f, 2.0f, 6.0f), vec3(1.0f, 0.0f, 0.0f),
-                                  vec3(0.0f, 1.0f, 0.0f)));
+    renderer->setModelview(
+        lookAt(vec3(1.0f, 2.0f, 6.0f), vec3(1.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f)));
     const int dips = render.getNumDips(), surfaces = render.getNumSurfaces();
     EXPECT_EQ(omnis[0].render(RenderSurface::PASS_AMBIENT, &records[0]), &records[3]);
     EXPECT_EQ(render.getNumDips(), dips + 1);
@@ -135,16 +135,15 @@ TEST_F(ObjectVolumeOmniRenderTest, HalosMergeIntoOneDraw) {
     for (const ObjectVolumeOmni &omni : omnis)
         EXPECT_EQ(omni.getNumTriangles(0), 18);
     EXPECT_EQ(render.getDynamicMesh()->getNumAttributes(), 1);
-
 }
 
 // One halo: 36 vertices and 18 triangles seen from the front, each vertex glowing from a
 // corner of the rectangle with the cosine of the view direction as its intensity; nothing seen
 // from the rectangle's plane or from behind.
 TEST_F(ObjectVolumeOmniRenderTest, HaloGlowsFromTheCornersWithTheViewCosine) {
-    static const MeshDynamicAttribute format[] = {
-        {0, MeshDynamic::TYPE_FLOAT, 3}, {12, MeshDynamic::TYPE_FLOAT, 3},
-        {24, MeshDynamic::TYPE_FLOAT, 2}};
+    static const MeshDynamicAttribute format[] = {{0, MeshDynamic::TYPE_FLOAT, 3},
+                                                  {12, MeshDynamic::TYPE_FLOAT, 3},
+                                                  {24, MeshDynamic::TYPE_FLOAT, 2}};
     NULLRender &render = makeNullRender();
     RenderRenderer *renderer = render.getRenderer();
     renderer->setProjection(perspective(60.0f, 1.0f, 0.1f, 100.0f));

@@ -65,8 +65,9 @@ TEST_F(ObjectVolumeSphereTest, UnitSphereIsClosedAndWoundOutward) {
     EXPECT_EQ(&s, &ObjectVolumeSphere::getUnitSphere());
     ASSERT_EQ(s.positions.size(), 561 * 3);
     ASSERT_EQ(s.indices.size(), 960 * 3);
-    auto at = [&](int i) { return vec3(s.positions[3 * i], s.positions[3 * i + 1],
-                                       s.positions[3 * i + 2]); };
+    auto at = [&](int i) {
+        return vec3(s.positions[3 * i], s.positions[3 * i + 1], s.positions[3 * i + 2]);
+    };
     for (int i = 0; i < 561; i++)
         EXPECT_NEAR(length(at(i)), 1.0f, 1e-6f) << i;
     double volume = 0.0;
@@ -138,7 +139,6 @@ TEST_F(ObjectVolumeSphereTest, ElementAndCloneKeepTheRadius) {
     Xml xml("node");
     ASSERT_EQ(unit.saveWorld(&xml), 1);
     EXPECT_TRUE(xml.isChild("radius"));
-
 }
 
 TEST_F(ObjectVolumeSphereTest, StateKeepsTheRadiusAndBadRadiiAreRefused) {

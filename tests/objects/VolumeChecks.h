@@ -53,8 +53,8 @@ void volumeBadVectorCheck(LogRecorder &log, const char *key, Get get) {
         EXPECT_NE(log.errors, "");
         EXPECT_EQ(get(volume).x, 5.0f);
     }
-    for (float bad : {std::numeric_limits<float>::infinity(),
-                      std::numeric_limits<float>::quiet_NaN()}) {
+    for (float bad :
+         {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
         Buffer buffer;
         const float values[3] = {1.0f, bad, 1.0f};
         buffer.writeFloatArray(values, 3);
