@@ -1,5 +1,5 @@
-/* ObjectVolume: the base of the volume objects (box, sphere), which draw one surface, "volume",
- * through the render's shared dynamic mesh.
+/* ObjectVolume: the base of the volume objects (box, sphere, omni), which draw one surface,
+ * "volume", through the render's shared dynamic mesh.
  *
  * A volume has object-space bounds that its type sets, one surface that takes part in occlusion
  * queries and the triangle count of its last draw. The shared mesh serves other users (the
