@@ -144,9 +144,11 @@ public:
     virtual void setScissor(float x, float y, float width, float height) = 0;
     virtual void setBufferMask(int target, int mask) = 0;
     virtual void setDepthFunc(int func) = 0;
+    int getDepthFunc() const { return depth_func; }
     virtual void setBlendFunc(int src, int dest) = 0;
     virtual void setAlphaToCoverage(int enable) = 0;
     virtual void setFrontFace(int face) = 0;
+    int getFrontFace() const { return front_face; }
     virtual void setCullFace(int face) = 0;
     virtual void setPolygonMode(int mode) = 0;
     // depth: the depth texture rendered into, whose format selects the back end's scale.

@@ -1,0 +1,64 @@
+/* ObjectVolume: the base of the volume objects (box, sphere, omni), which draw one surface,
+ * "volume", through the render's shared dynamic mesh.
+ *
+ * A volume has object-space bounds that its type sets, one surface that takes part in occlusion
+ * queries and the triangle count of its last draw. The shared mesh serves other users (the
+ * occlusion-query boxes) with a format of their own: VolumeMeshFormat gives it a volume's format
+ * for one draw and, when it goes, clears the vertices and indices and puts the previous format
+ * back.
+ *
+ * Rules of use:
+ * - The draw helpers run on the main thread, between the renderer's begin and end, with
+ *   engine_globals.render set.
+ */
+
+#pragma once
+
+#include "corelib/Vector.h"
+#include "objects/Object.h"
+#include "render/resources/MeshDynamic.h"
+
+class RenderState;
+
+class ObjectVolume : public Object {
+public:
+    const BoundBox &getBoundBox() const override { return bound_box; }
+    const BoundSphere &getBoundSphere() const override { return bound_sphere; }
+    const BoundBox &getBoundBox(int) const override { return bound_box; }
+    const BoundSphere &getBoundSphere(int) const override { return bound_sphere; }
+
+    const char *getSurfaceName(int surface) const override;
+    int getSurfaceResource(int) const override { return 0; }
+    int getNumTriangles(int surface) const override;
+    int hasQuery() const override { return 1; }
+
+protected:
+    // Makes the one surface.
+    explicit ObjectVolume(int type);
+
+    int get_num_surfaces() const override { return 1; }
+
+    // From the camera to the world bound sphere, scaled by the render's inverse distance scale,
+    // through the fade bands of surface 0.
+    float get_fade() const;
+    static void set_parameter(RenderState *state, const char *name, const float *value, int count);
+    // Draws the mesh's triangles, counts the draw in the render's statistics and keeps the
+    // triangle count.
+    void draw(MeshDynamic *mesh);
+
+    BoundBox bound_box;
+    BoundSphere bound_sphere;
+    int num_triangles = 0;
+};
+
+class VolumeMeshFormat {
+public:
+    VolumeMeshFormat(MeshDynamic *mesh, const MeshDynamicAttribute *format, int num);
+    ~VolumeMeshFormat();
+    VolumeMeshFormat(const VolumeMeshFormat &) = delete;
+    VolumeMeshFormat &operator=(const VolumeMeshFormat &) = delete;
+
+private:
+    MeshDynamic *mesh;
+    Vector<MeshDynamicAttribute> saved;
+};
