@@ -165,7 +165,7 @@ void RenderStateMaterialTextures(benchmark::State &bench) {
 
 // The same walk over the same binding records, with the texture chosen by its type and the
 // unit counted on, into a plain table.
-__attribute__((noinline)) void plainBind(PlainState &state, const Material &material, int pass) {
+__attribute__((noinline)) void plainBind(PlainState &state, Material &material, int pass) {
     const Vector<Material::TextureBinding> &bindings = material.getTextureBindings();
     int unit = 0;
     for (int i = 0; i < bindings.size(); i++) {

@@ -79,7 +79,6 @@ Material *Material::clone(const char *name) const {
     copy->forced_options = forced_options;
     copy->states = states;
     copy->textures = textures;
-    copy->bindings = bindings;
     copy->parameters = parameters;
     return copy;
 }
@@ -227,6 +226,7 @@ int Material::checkCondition(const Condition &condition) const {
 
 void Material::update() {
     reset_shaders();
+    update_textures();
     update_parameters();
     for (Material *child : children)
         child->update();
@@ -379,42 +379,4 @@ void Material::run_expressions() {
             parameter.value =
                 expression_service->runMaterialExpression(parameter.expression_id, this);
     }
-}
-
-int Material::addTexture(const TextureBinding &binding, Texture *texture) {
-    textures.append(TextureRecord{texture, nullptr});
-    bindings.append(binding);
-    return textures.size() - 1;
-}
-
-const Material *Material::texture_holder() const {
-    const Material *holder = this;
-    while (holder && holder->textures.size() == 0)
-        holder = holder->parent;
-    return holder;
-}
-
-const Vector<Material::TextureBinding> &Material::getTextureBindings() const {
-    const Material *holder = texture_holder();
-    return holder ? holder->bindings : bindings;
-}
-
-Texture *Material::getTexture(int num) const {
-    for (const Material *m = this; m; m = m->parent) {
-        if (num < m->textures.size())
-            return m->textures[num].texture;
-    }
-    return nullptr;
-}
-
-void Material::setProceduralTexture(int num, Texture *texture) {
-    for (Material *m = this; m; m = m->parent) {
-        if (num < m->textures.size())
-            m->textures[num].procedural = texture;
-    }
-}
-
-Texture *Material::getProceduralTexture(int num) const {
-    const Material *holder = texture_holder();
-    return holder ? holder->textures[num].procedural : nullptr;
 }

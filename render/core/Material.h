@@ -36,8 +36,11 @@
 #include "corelib/String.h"
 #include "corelib/Vector.h"
 #include "math/Vec4.h"
+#include "render/core/RenderPtr.h"
+#include "render/core/RenderSharedPtr.h"
 #include "render/resources/Identifier.h"
 
+class Image;
 class MaterialExpressions;
 class Shader;
 class Stream;
@@ -282,6 +285,9 @@ public:
     void removeChild(Material *child);
     int isHidden() const { return flags & FLAG_HIDDEN; }
     int isEditable() const { return (flags & FLAG_EDITABLE) != 0; }
+    // FLAG_*: hidden and editable, and the texture kinds that the reflection and procedural
+    // passes look for, derived when the bindings are.
+    int getFlags() const { return flags; }
     // A new child of this material (none: a private child) that overrides nothing.
     Material *inherit(const char *name = nullptr);
     // A new material beside this one (same parent) with the same settings and own lists.
@@ -413,13 +419,44 @@ public:
     int getLightReceiveShadow(int pass) const;
     void setLightReceiveShadow(int pass, int value);
 
-    // Textures: the stand-in binding list of the render state, until material files bring
-    // texture records.
+    // Textures. A record names a texture, says where and in which passes it is bound, and
+    // holds what it shows: a texture file through the render manager, or an image texture of
+    // its own made from an image (which wins over the file).
+    enum { TEXTURE_OVERRIDDEN = 1 << 1 };
+
+    struct TextureRecord {
+        TextureRecord();
+        // A copy shares the texture file and gets an image texture of its own, made from a copy
+        // of the source's image: the source keeps its own.
+        TextureRecord(const TextureRecord &other);
+        TextureRecord &operator=(const TextureRecord &other);
+        ~TextureRecord();
+
+        String name;
+        signed char type = TEXTURE_IMAGE;
+        signed char stage = STAGE_FRAGMENT;
+        signed char unit = -1;
+        unsigned char flags = 0;
+        int pass_mask = -1;
+        Vector<Condition> conditions;
+        // Resolving caches the result in the handle, also for a const material.
+        mutable RenderSharedPtr<Texture> texture;
+        RenderPtr<TextureImage> image_texture;
+        unsigned int texture_flags = TEXTURE_BILINEAR;
+        String image_name;
+        // The materials that the reflection and procedural passes render into this texture.
+        String materials;
+        Texture *procedural = nullptr;
+        // A texture bound as it is, not owned (the render state's tests and benchmarks).
+        Texture *given = nullptr;
+    };
+
     enum {
         BINDING_ENABLED = 1 << 0,
         BINDING_HIDDEN = 1 << 1,
     };
 
+    // What the render state binds for each texture, derived for this material.
     struct TextureBinding {
         unsigned char flags;
         signed char type;
@@ -428,13 +465,37 @@ public:
         int pass_mask;
     };
 
-    // Appends an own texture with its binding; returns its index.
+    // Appends a texture of this material's own (copying the inherited list first); its index,
+    // or -1 when the list is full.
+    int addTexture(const TextureRecord &texture);
+    // A texture bound as it is with that binding (the render state's tests and benchmarks):
+    // an entry without BINDING_ENABLED gets a condition that never holds.
     int addTexture(const TextureBinding &binding, Texture *texture);
-    // The bindings of the first material up the chain that has textures.
-    const Vector<TextureBinding> &getTextureBindings() const;
-    Texture *getTexture(int num) const;
+    int getNumTextures() const;
+    const char *getTextureName(int num) const;
+    int getTextureType(int num) const;
+    int findTexture(const char *name) const;
+    const char *getImageTextureName(int num) const;
+    // Loads the named file into this material's entry; null or the parent's name inherits.
+    void setImageTextureName(int num, const char *name);
+    // own = 1: the image becomes this material's image texture. own = 0: the image is uploaded
+    // into the loaded file texture of the nearest material overriding the entry. 1 on success.
+    int setImageTextureImage(int num, const Image &image, int own);
+    int getImageTextureImage(int num, Image &image) const;
+    // The procedural texture of the list's holder, taken from the render's pool while it was
+    // not rendered recently; images of other formats than RGBA8 and the float ones go to an
+    // RGBA16F texture.
+    int setProceduralTextureImage(int num, const Image &image);
+    int getProceduralTextureImage(int num, Image &image) const;
     void setProceduralTexture(int num, Texture *texture);
     Texture *getProceduralTexture(int num) const;
+    unsigned int getTextureFlags(int num) const;
+    const char *getTextureMaterials(int num) const;
+    // What the entry shows now: the image texture, else the file's texture; null when no
+    // material overrides it.
+    Texture *getTexture(int num) const;
+    int isTextureHidden(int num);
+    const Vector<TextureBinding> &getTextureBindings();
 
     void setLightImage(Texture *texture) { light_image = texture; }
     Texture *getLightImage() const { return light_image; }
@@ -485,11 +546,6 @@ private:
     static constexpr unsigned char CACHE_UNKNOWN = 254;
     static inline MaterialExpressions *expression_service = nullptr;
 
-    struct TextureRecord {
-        Texture *texture;
-        Texture *procedural;
-    };
-
     int is_overridden(int bit) const { return (overrides >> bit) & 1; }
     // The first material up the chain with that override bit, or the root.
     const Material *walk(int bit) const;
@@ -524,6 +580,14 @@ private:
     int restore_options(Stream &stream);
     int restore_states(Stream &stream);
     const Material *texture_holder() const;
+    Material *texture_holder();
+    const Material *texture_holder_above() const;
+    int check_texture(int num, const char *function) const;
+    // The entry whose value a chain shows: the first own entry flagged overridden.
+    const TextureRecord *texture_value(int num) const;
+    void copy_textures();
+    void check_textures();
+    void update_textures();
 
     SpinLock lock;
     unsigned char flags = 0;

@@ -1,8 +1,9 @@
 // Random chains of materials with random overrides, compared with a resolver written here that
 // keeps what each material was told and walks every ancestor for each value.
 
+#include "image/Image.h"
 #include "render/core/Material.h"
-#include "tests/support/LogRecorder.h"
+#include "tests/render/core/NULLBackEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int CHAIN_STATES = 3;
 constexpr int CHAIN_PARAMETERS = 2;
+constexpr int CHAIN_TEXTURES = 2;
 
 // Single values by kind, in the resolver's own numbering.
 enum {
@@ -36,6 +39,8 @@ struct ChainTold {
     std::map<int, int> options;
     std::map<int, int> states;
     std::map<int, vec4> parameters;
+    // A file name, or "#n" for the n-th image given.
+    std::map<int, std::string> textures;
 };
 
 struct MaterialChainModel {
@@ -68,6 +73,20 @@ struct MaterialChainModel {
     }
     int state(int m, int num) const { return *resolve(m, &ChainTold::states, num); }
     vec4 parameter(int m, int num) const { return *resolve(m, &ChainTold::parameters, num); }
+    std::string texture(int m, int num) const { return *resolve(m, &ChainTold::textures, num); }
+    // The file name shown; an image shows none.
+    std::string imageName(int m, int num) const {
+        std::string told = texture(m, num);
+        return told[0] == '#' ? std::string() : told;
+    }
+    // The material whose entry the texture comes from: the nearest told one that differs from
+    // its parent.
+    int textureSource(int m, int num) const {
+        while (m > 0 &&
+               (!told[m].textures.count(num) || told[m].textures.at(num) == texture(m - 1, num)))
+            m--;
+        return m;
+    }
 
     // A material shows its own data when it was told anything its parent did not already show.
     bool differs(int m) const {
@@ -81,7 +100,8 @@ struct MaterialChainModel {
                any(t.options, [&](auto &kv) { return option(m - 1, kv.first) != kv.second; }) ||
                any(t.states, [&](auto &kv) { return state(m - 1, kv.first) != kv.second; }) ||
                any(t.parameters,
-                   [&](auto &kv) { return !(parameter(m - 1, kv.first) == kv.second); });
+                   [&](auto &kv) { return !(parameter(m - 1, kv.first) == kv.second); }) ||
+               any(t.textures, [&](auto &kv) { return texture(m - 1, kv.first) != kv.second; });
     }
     int dataMaterial(int m) const {
         while (!differs(m))
@@ -91,13 +111,13 @@ struct MaterialChainModel {
 };
 
 // One random setter call on material m, told to the resolver as the model narrows it.
-void chainSet(MaterialChainModel &chain, int m, std::mt19937 &random) {
+void chainSet(MaterialChainModel &chain, int m, std::mt19937 &random, int &images) {
     auto pick = [&](std::initializer_list<int> values) {
         return *(values.begin() + random() % values.size());
     };
     Material &material = *chain.materials[m];
     ChainTold &told = chain.told[m];
-    switch (random() % 9) {
+    switch (random() % 11) {
     case 0: {
         int src = pick({0, 2, 5, 6, 15}), dest = pick({0, 2, 6, -1});
         material.setBlendFunc(src, dest);
@@ -145,6 +165,27 @@ void chainSet(MaterialChainModel &chain, int m, std::mt19937 &random) {
         told.states[num] = value;
         break;
     }
+    case 9: {
+        int num = random() % CHAIN_TEXTURES;
+        const char *names[] = {"a.dds", "b.dds", "b.dds", nullptr};
+        const char *name = names[random() % 4];
+        material.setImageTextureName(num, name);
+        if (name != nullptr)
+            told.textures[num] = name;
+        else if (m == 0)
+            told.textures[num] = "";
+        else
+            told.textures.erase(num);
+        break;
+    }
+    case 10: {
+        int num = random() % CHAIN_TEXTURES;
+        Image image;
+        image.create2D(2, 2, Image::IMAGE_FORMAT_RGBA8);
+        material.setImageTextureImage(num, image, 1);
+        told.textures[num] = "#" + std::to_string(images++);
+        break;
+    }
     default: {
         int num = random() % CHAIN_PARAMETERS;
         float v = pick({0, 1, 2}) * 0.5f;
@@ -179,16 +220,43 @@ void expectChain(const MaterialChainModel &chain, int trial) {
         EXPECT_EQ(const_cast<Material &>(material).getDataMaterial(),
                   chain.materials[chain.dataMaterial(m)].get());
         EXPECT_STREQ(material.getName(), "root");
+        EXPECT_EQ(material.getNumTextures(), CHAIN_TEXTURES);
+        for (int i = 0; i < CHAIN_TEXTURES; i++) {
+            SCOPED_TRACE("texture " + std::to_string(i));
+            EXPECT_EQ(material.getTextureName(i), "texture" + std::to_string(i));
+            EXPECT_EQ(material.findTexture(("texture" + std::to_string(i)).c_str()), i);
+            EXPECT_EQ(material.getTextureType(i), Material::TEXTURE_IMAGE);
+            const char *shown = material.getImageTextureName(i);
+            EXPECT_EQ(shown ? shown : "(null)", chain.imageName(m, i));
+            EXPECT_EQ(material.getTextureFlags(i),
+                      static_cast<unsigned>(Material::TEXTURE_BILINEAR));
+            EXPECT_EQ(const_cast<Material &>(material).isTextureHidden(i), 0);
+            int source = chain.textureSource(m, i);
+            EXPECT_EQ(material.getTexture(i), chain.materials[source]->getTexture(i));
+        }
+    }
+    // Every image given and still shown is a texture of its own.
+    for (int i = 0; i < CHAIN_TEXTURES; i++) {
+        std::set<Texture *> images;
+        for (int m = 0; m < static_cast<int>(chain.materials.size()); m++) {
+            if (chain.textureSource(m, i) != m || chain.texture(m, i)[0] != '#')
+                continue;
+            Texture *texture = chain.materials[m]->getTexture(i);
+            EXPECT_NE(texture, nullptr) << "material " << m << " texture " << i;
+            EXPECT_TRUE(images.insert(texture).second) << "material " << m << " texture " << i;
+        }
     }
 }
 
 } // namespace
 
+class MaterialChainTest : public NULLBackEndFixture {};
+
 // Parents are told their values before their children, so each child's decision is taken
 // against its parent's final values, as when a library is loaded and objects change it.
-TEST(MaterialChain, EveryGetterMatchesAWalkOfTheAncestors) {
-    LogRecorder log;
+TEST_F(MaterialChainTest, EveryGetterMatchesAWalkOfTheAncestors) {
     std::mt19937 random(20261217);
+    int images = 0;
     for (int trial = 0; trial < 400; trial++) {
         MaterialChainModel chain;
         int length = 1 + random() % 5;
@@ -206,11 +274,18 @@ TEST(MaterialChain, EveryGetterMatchesAWalkOfTheAncestors) {
             root.addParameter(("parameter" + std::to_string(i)).c_str(), value);
             chain.told[0].parameters[i] = value;
         }
+        for (int i = 0; i < CHAIN_TEXTURES; i++) {
+            Material::TextureRecord texture;
+            texture.name = ("texture" + std::to_string(i)).c_str();
+            root.addTexture(texture);
+            root.setImageTextureName(i, "a.dds");
+            chain.told[0].textures[i] = "a.dds";
+        }
         for (int m = 1; m < length; m++)
             chain.materials.emplace_back(chain.materials[m - 1]->inherit());
         for (int m = 0; m < length; m++) {
             for (int calls = random() % 7; calls > 0; calls--)
-                chainSet(chain, m, random);
+                chainSet(chain, m, random, images);
         }
         expectChain(chain, trial);
         if (testing::Test::HasFailure())

@@ -413,11 +413,12 @@ TEST_F(MaterialModel, WorkersReadWhileTheCachesFill) {
     std::vector<std::thread> workers;
     for (int i = 0; i < 8; i++) {
         workers.emplace_back([&] {
+            // Each worker reads at least once, however late it is scheduled.
             long sum = 0;
-            while (!done.load(std::memory_order_acquire)) {
+            do {
                 sum += grandchild->isTransparent() + child->getViewportMask();
                 sum += grandchild->getViewportMask();
-            }
+            } while (!done.load(std::memory_order_acquire));
             reads += sum;
         });
     }

@@ -153,7 +153,8 @@ TEST_F(RenderStateTest, EachTypeResolvesToItsTexture) {
     EXPECT_EQ(resolve(Material::TEXTURE_DEFERRED_LIGHT, {}), &black_2d);
 }
 
-// A child without textures binds its ancestor's; one with textures of its own binds those.
+// A child without textures binds its ancestor's; one that adds a texture binds the inherited
+// ones and then its own.
 TEST_F(RenderStateTest, ImagesComeFromTheFirstMaterialWithTextures) {
     FakeTexture base, own;
     Material root;
@@ -162,7 +163,8 @@ TEST_F(RenderStateTest, ImagesComeFromTheFirstMaterialWithTextures) {
         overriding(root.inherit());
     overriding->addTexture(binding(Material::TEXTURE_IMAGE, 3), &own);
     EXPECT_EQ(bind(AMBIENT, grandchild.get()), (std::vector<Binding>{{FRAGMENT, 2, &base}}));
-    EXPECT_EQ(bind(AMBIENT, overriding.get()), (std::vector<Binding>{{FRAGMENT, 3, &own}}));
+    EXPECT_EQ(bind(AMBIENT, overriding.get()),
+              (std::vector<Binding>{{FRAGMENT, 2, &base}, {FRAGMENT, 3, &own}}));
 }
 
 // A procedural texture is bound while it was rendered in the last 64 frames; an unbound one
