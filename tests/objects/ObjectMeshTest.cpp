@@ -5,6 +5,7 @@
 #include "tests/objects/ObjectFixture.h"
 #include "tests/render/core/RenderDoubles.h"
 
+#include "math/Projection.h"
 #include "math/Random.h"
 #include "math/Transform.h"
 #include "objects/MeshInstances.h"
