@@ -29,6 +29,7 @@
 #include "objects/MeshInstances.h"
 #include "objects/Object.h"
 #include "render/core/RenderSharedPtr.h"
+#include "world/NodeSectorSource.h"
 
 class Mesh;
 
@@ -42,7 +43,9 @@ struct ClusterTreeNode {
     BoundSphere bound_sphere;
 };
 
-class ObjectMeshCluster : public Object, public MeshInstanceLists::Owner {
+class ObjectMeshCluster : public Object,
+                          public MeshInstanceLists::Owner,
+                          public NodeSectorSource {
 public:
     // Without a name (made by the node factory before loadWorld) the cluster has no surfaces.
     ObjectMeshCluster();
@@ -52,7 +55,7 @@ public:
     Node *clone() const override;
     void flush(float ifps) override;
 
-    const char *getMeshName() const { return name.get(); }
+    const char *getMeshName() const override { return name.get(); }
     // The mesh with its geometry loaded, for physics and editor tools.
     Mesh *getMesh() const;
 

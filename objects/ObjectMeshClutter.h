@@ -26,11 +26,14 @@
 #include "objects/MeshClutterScatter.h"
 #include "objects/Object.h"
 #include "render/core/RenderSharedPtr.h"
+#include "world/NodeSectorSource.h"
 #include "world/WorldManager.h"
 
 class Mesh;
 
-class ObjectMeshClutter : public Object, public MeshInstanceLists::Owner {
+class ObjectMeshClutter : public Object,
+                          public MeshInstanceLists::Owner,
+                          public NodeSectorSource {
 public:
     ObjectMeshClutter();
     explicit ObjectMeshClutter(const char *mesh_name);
@@ -38,7 +41,7 @@ public:
 
     Node *clone() const override;
 
-    const char *getMeshName() const { return mesh_name.get(); }
+    const char *getMeshName() const override { return mesh_name.get(); }
     // The mesh with its geometry loaded, for physics.
     Mesh *getMesh();
 
@@ -81,7 +84,7 @@ public:
     const vec3 &getRotationMean() const { return parameters.rotation_mean; }
     const vec3 &getRotationSpread() const { return parameters.rotation_spread; }
     void setMaskImageName(const char *name);
-    const char *getMaskImageName() const { return mask_name.get(); }
+    const char *getMaskImageName() const override { return mask_name.get(); }
     void setMaskFlipX(int value);
     int getMaskFlipX() const { return parameters.flip_x; }
     void setMaskFlipY(int value);

@@ -9,6 +9,8 @@
 #include "corelib/FileSystem.h"
 #include "image/Image.h"
 #include "objects/ObjectMesh.h"
+#include "objects/ObjectMeshCluster.h"
+#include "objects/ObjectMeshClutter.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/resources/Mesh.h"
 #include "tests/support/Process.h"
@@ -164,8 +166,9 @@ TEST_F(NodeSectorTest, ListsTheFilesOfItsHierarchyAndReferencesOnce) {
     group->addChild(new ObjectMesh(a.c_str()));
     group->addChild(new ObjectMesh(b.c_str()));
     group->addChild(new ObjectMesh(a.c_str()));
-    group->addChild(new SectorSource(Node::OBJECT_MESH_CLUSTER, cluster));
-    group->addChild(new SectorSource(Node::OBJECT_MESH_CLUTTER, clutter, "mask.tga"));
+    group->addChild(new ObjectMeshCluster(cluster.c_str()));
+    group->addChild(new ObjectMeshClutter(clutter.c_str()));
+    group->addChild(new SectorSource(Node::OBJECT_MESH_CLUTTER, "", "mask.tga"));
     group->addChild(new SectorSource(Node::WORLD_CLUTTER, "", "mask.tga"));
     group->addChild(new SectorSource(Node::WORLD_CLUTTER, "", "world.tga"));
     // Types that preload nothing of that kind, whatever they name.
