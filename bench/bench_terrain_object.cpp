@@ -78,9 +78,9 @@ struct Scene {
         size_t items = 0;
         for (int r = 0; r < repeats; r++) {
             if (main)
-                items += count(object->findSurfaces(RenderSurface::PASS_AMBIENT, views[camera]));
+                items += count(object->findSurfaces(Material::PASS_AMBIENT, views[camera]));
             if (shadow)
-                items += count(object->findSurfaces(RenderSurface::PASS_SHADOW, shadows[camera]));
+                items += count(object->findSurfaces(Material::PASS_SHADOW, shadows[camera]));
         }
         return items;
     }

@@ -127,7 +127,7 @@ Vector<SurfaceInstances> &MeshInstanceLists::get(int pass, const Object &object,
                                                   MeshInstanceFade fade) {
     const Render *render = engine_globals.render;
     const RenderRenderer *renderer = render->getRenderer();
-    int is_shadow = pass == RenderSurface::PASS_SHADOW;
+    int is_shadow = pass == Material::PASS_SHADOW;
     MeshInstanceCache &cache = is_shadow ? shadow : camera;
     mat4 modelview = renderer->getModelview() * object.getWorldTransform();
     if (cache.isChanged(modelview, renderer->getFrustum())) {

@@ -148,7 +148,7 @@ const TerrainRenderList &ObjectTerrain::findSurfaces(int pass, const ObjectTerra
     mat4 modelview = view.modelview * getWorldTransform();
     vec3 camera = getIWorldTransform() * view.camera;
     BoundFrustum frustum(view.frustum, modelview);
-    if (pass == RenderSurface::PASS_SHADOW) {
+    if (pass == Material::PASS_SHADOW) {
         if (shadow_frustum.compare(frustum))
             return shadow_list;
         shadow_frustum = frustum;

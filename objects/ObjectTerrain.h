@@ -84,7 +84,7 @@ public:
                         int surface) const override;
     int getIntersection(const vec3 &p0, const vec3 &p1, int surface) const override;
 
-    // The terrain surfaces the pass sees (RenderSurface::PASS_SHADOW or any other pass).
+    // The terrain surfaces the pass sees (Material::PASS_SHADOW or any other pass).
     const TerrainRenderList &findSurfaces(int pass, const ObjectTerrainView &view);
 
     // Drawing through the engine's render, in three stages of decreasing detail; the sphere

@@ -57,7 +57,7 @@ void ObjectTerrainMaterial::beginStage(int stage, int pass, RenderSurface *surfa
     engine_globals.render->getRenderer()->setShaderMaterial(pass, surface, surface->shader,
                                                             material);
     set_axes();
-    if (stage != STAGE_DETAIL && pass != RenderSurface::PASS_SHADOW) {
+    if (stage != STAGE_DETAIL && pass != Material::PASS_SHADOW) {
         const Render &render = *engine_globals.render;
         RenderState *state = render.getState();
         state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 0,
@@ -120,7 +120,7 @@ int ObjectTerrainMaterial::bindPatchMaterial(int x, int y) {
     SurfaceRecord *s = find_surface(x, y, "bindPatchMaterial");
     if (s == nullptr)
         return 0;
-    if (pass == RenderSurface::PASS_SHADOW)
+    if (pass == Material::PASS_SHADOW)
         return s->cast_shadow;
     Layer layers[MAX_LAYERS];
     int num = getSurfaceLayers(x, y, layers);
@@ -150,7 +150,7 @@ int ObjectTerrainMaterial::bindPatchMaterial(int x, int y) {
 }
 
 int ObjectTerrainMaterial::bindSurfaceMaterial(int x, int y) {
-    if (pass != RenderSurface::PASS_SHADOW)
+    if (pass != Material::PASS_SHADOW)
         return 1;
     const SurfaceRecord *s = find_surface(x, y, "bindSurfaceMaterial");
     return s != nullptr && s->cast_shadow;

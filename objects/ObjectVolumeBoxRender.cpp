@@ -48,7 +48,7 @@ RenderSurface *ObjectVolumeBox::render(int pass, RenderSurface *surface) {
     for (vec3 &point : points)
         point = modelview * point;
     int inside = isInside(getIWorldTransform() * camera, renderer->getZNear());
-    if (inside && pass != RenderSurface::PASS_WIREFRAME)
+    if (inside && pass != Material::PASS_WIREFRAME)
         state->setDepthFunc(RenderState::DEPTH_ALWAYS);
     Geometry geometry;
     buildGeometry(points, size, inside, renderer->getZFar(), geometry);

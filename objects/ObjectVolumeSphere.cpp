@@ -112,7 +112,7 @@ RenderSurface *ObjectVolumeSphere::render(int pass, RenderSurface *surface) {
     vec3 camera = getIWorldTransform() * vec3(renderer->getCameraPosition());
     float w = 1.0f;
     if (isInside(camera, renderer->getZNear())) {
-        if (pass != RenderSurface::PASS_WIREFRAME)
+        if (pass != Material::PASS_WIREFRAME)
             state->setDepthFunc(RenderState::DEPTH_ALWAYS);
         state->setFrontFace(RenderState::FRONT_INVERT);
         w = 0.0f;

@@ -5,6 +5,8 @@
  * a run, draw it and any records after it that can share the draw, and return the first record
  * they did not draw (null at the end of the list).
  *
+ * The pass a record is drawn in is one of Material's pass numbers (Material::PASS_*).
+ *
  * Rules of use:
  * - A default record names no surface (type and surface -1, pass 255, flags 0, pointers null,
  *   distance unset); set fills it from an object and a surface index, which it does not check.
@@ -15,31 +17,15 @@
 
 #pragma once
 
+#include "render/core/Material.h"
+
 #include <cstdint>
 
-class Material;
 class Object;
 class Shader;
 struct mat4;
 
 struct RenderSurface {
-    // The material pass numbers the hooks receive.
-    enum {
-        PASS_WIREFRAME = 0,
-        PASS_DEFERRED,
-        PASS_AUXILIARY,
-        PASS_REFRACTION,
-        PASS_VELOCITY,
-        PASS_AMBIENT,
-        PASS_LIGHT_PROB,
-        PASS_LIGHT_SPOT,
-        PASS_LIGHT_OMNI,
-        PASS_LIGHT_PROJ,
-        PASS_LIGHT_WORLD,
-        PASS_TRANSLUCENT,
-        PASS_SHADOW,
-    };
-
     int8_t type = -1;
     uint8_t pass = 255;
     int16_t surface = -1;

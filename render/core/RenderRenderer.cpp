@@ -181,7 +181,7 @@ void RenderRenderer::setShaderMaterial(int pass, RenderSurface *surface, Shader 
     }
     if (material != current_material) {
         int tessellation = material != nullptr ? material->findState("tessellation") : -1;
-        if (pass == RenderSurface::PASS_SHADOW && !surface->fading && material != nullptr &&
+        if (pass == Material::PASS_SHADOW && !surface->fading && material != nullptr &&
             !material->getOption(Material::OPTION_ALPHA_TEST) &&
             (tessellation == -1 || material->getStateValue(tessellation) == 0))
             state->setMaterial(material);

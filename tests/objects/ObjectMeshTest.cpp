@@ -633,7 +633,7 @@ protected:
     std::string path;
 };
 
-constexpr int OBJECT_MESH_PASS = RenderSurface::PASS_DEFERRED;
+constexpr int OBJECT_MESH_PASS = Material::PASS_DEFERRED;
 
 } // namespace
 
@@ -695,7 +695,7 @@ TEST_F(ObjectMeshRenderTest, RunsSplitAtTheInstanceLimit) {
     mixed[1]->setMaterial("metal", 0);
     std::vector<RenderSurface> list = records({mixed[0].get(), mixed[1].get()}, 0);
     EXPECT_EQ(mixed[0]->render(OBJECT_MESH_PASS, &list[0]), &list[1]);
-    EXPECT_EQ(mixed[1]->renderShadow(RenderSurface::PASS_SHADOW, &list[1]), nullptr);
+    EXPECT_EQ(mixed[1]->renderShadow(Material::PASS_SHADOW, &list[1]), nullptr);
     EXPECT_EQ(meshOf(*mixed[0]).calls,
               (std::vector<std::string>{"bind", "enable", "instanced 0 x1", "instanced 0 x1",
                                         "disable", "unbind"}));
@@ -712,14 +712,14 @@ TEST_F(ObjectMeshRenderTest, LitPassDrawsTheSubset) {
     made[0]->setImmovable(1);
     made[1]->setImmovable(1);
     std::vector<RenderSurface> list = records({made[0].get(), made[1].get()}, 1);
-    EXPECT_EQ(made[0]->render(RenderSurface::PASS_LIGHT_OMNI, &light, &list[0]), &list[1]);
+    EXPECT_EQ(made[0]->render(Material::PASS_LIGHT_OMNI, &light, &list[0]), &list[1]);
     EXPECT_EQ(made[0]->isOutsideLight(&light, 1), 0);
     EXPECT_EQ(made[1]->isOutsideLight(&light, 1), 1) << "the second object lies 5 units away";
     EXPECT_EQ(r.getNumTriangles(), 2);
     EXPECT_EQ(r.getNumDips(), 1);
 
     light.setImmovable(0);
-    EXPECT_EQ(made[0]->renderShadow(RenderSurface::PASS_SHADOW, &light, &list[0]), nullptr);
+    EXPECT_EQ(made[0]->renderShadow(Material::PASS_SHADOW, &light, &list[0]), nullptr);
     EXPECT_EQ(meshOf(*made[0]).calls,
               (std::vector<std::string>{"bind", "enable", "subset 1", "bind", "enable",
                                         "instanced 1 x2", "disable", "unbind"}));
@@ -738,7 +738,7 @@ TEST_F(ObjectMeshRenderTest, VelocityPassSkipsObjectsWithoutBodies) {
     EXPECT_EQ(made[1]->hasVelocity(), 0);
     std::vector<RenderSurface> list =
         records({made[0].get(), made[1].get(), made[2].get()}, 0);
-    EXPECT_EQ(made[0]->renderVelocity(RenderSurface::PASS_VELOCITY, &list[0]), nullptr);
+    EXPECT_EQ(made[0]->renderVelocity(Material::PASS_VELOCITY, &list[0]), nullptr);
     EXPECT_EQ(meshOf(*made[0]).calls, (std::vector<std::string>{"bind", "enable", "draw 0",
                                                                 "draw 0", "disable", "unbind"}));
     EXPECT_EQ(r.getNumDips(), 2);
@@ -867,14 +867,14 @@ TEST_F(ObjectMeshRenderTest, InstanceListsFollowTheView) {
         return surfaces.size() == 1 ? surfaces[0].instances.size() : -1;
     };
 
-    EXPECT_EQ(sizes(RenderSurface::PASS_SHADOW), 2) << "within the shadow distance";
-    EXPECT_EQ(sizes(RenderSurface::PASS_DEFERRED), 3) << "within visible + fade distance";
-    EXPECT_EQ(sizes(RenderSurface::PASS_AMBIENT), 3);
+    EXPECT_EQ(sizes(Material::PASS_SHADOW), 2) << "within the shadow distance";
+    EXPECT_EQ(sizes(Material::PASS_DEFERRED), 3) << "within visible + fade distance";
+    EXPECT_EQ(sizes(Material::PASS_AMBIENT), 3);
     mat4 nudged = translate(0.0f, 0.0f, -1.0f);
     nudged.mat[13] += 5e-7f;
     renderer->setModelview(nudged);
-    EXPECT_EQ(sizes(RenderSurface::PASS_AMBIENT), 3);
-    EXPECT_EQ(sizes(RenderSurface::PASS_SHADOW), 2);
+    EXPECT_EQ(sizes(Material::PASS_AMBIENT), 3);
+    EXPECT_EQ(sizes(Material::PASS_SHADOW), 2);
     EXPECT_EQ(owner.seconds, (std::vector<bool>{false, false}));
     EXPECT_EQ(owner.limits, (std::vector<float>{40.0f, 60.0f}));
     ASSERT_EQ(owner.cameras.size(), 1u) << "only the camera cache moves the owner's cells";
@@ -882,8 +882,8 @@ TEST_F(ObjectMeshRenderTest, InstanceListsFollowTheView) {
 
     lists.flush();
     r.setDistanceScale(2.0f);
-    EXPECT_EQ(sizes(RenderSurface::PASS_DEFERRED), 4);
-    EXPECT_EQ(sizes(RenderSurface::PASS_SHADOW), 4);
+    EXPECT_EQ(sizes(Material::PASS_DEFERRED), 4);
+    EXPECT_EQ(sizes(Material::PASS_SHADOW), 4);
     EXPECT_EQ(owner.seconds, (std::vector<bool>{false, false, false, true}));
     EXPECT_EQ(owner.limits, (std::vector<float>{40.0f, 60.0f, 120.0f, 80.0f}));
 }

@@ -140,7 +140,7 @@ TEST_F(ObjectRenderTest, HooksReturnTheNextRun) {
     records[4].set(&c, 1);
     records[5].set(&a, 1);
     object_render_list(records, [](RenderSurface *r) {
-        return r->object->render(RenderSurface::PASS_DEFERRED, r);
+        return r->object->render(Material::PASS_DEFERRED, r);
     });
     EXPECT_EQ(objectEvents(), (std::vector<std::string>{"render 1:0x2", "render 1:1x1",
                                                         "render 1:1x1", "render 1:1x1"}));
@@ -149,12 +149,12 @@ TEST_F(ObjectRenderTest, HooksReturnTheNextRun) {
     LightOmni light(vec4(1.0f), vec3(4.0f));
     light.setWorldTransform(translate(5.0f, 0.0f, 0.0f));
     object_render_list(records, [&light](RenderSurface *r) {
-        return r->object->renderShadow(RenderSurface::PASS_SHADOW, &light, r);
+        return r->object->renderShadow(Material::PASS_SHADOW, &light, r);
     });
     EXPECT_EQ(objectEvents().size(), 4u);
     EXPECT_EQ(objectEvents().front(), "shadow 12:0x2");
     object_render_list(records, [&light](RenderSurface *r) {
-        return r->object->render(RenderSurface::PASS_LIGHT_OMNI, &light, r);
+        return r->object->render(Material::PASS_LIGHT_OMNI, &light, r);
     });
     ASSERT_EQ(a.spheres.size(), 2u);
     EXPECT_EQ(a.spheres[0].getCenter(), light.getWorldBoundSphere().getCenter());
@@ -163,8 +163,8 @@ TEST_F(ObjectRenderTest, HooksReturnTheNextRun) {
     for (RenderSurface &r : records) {
         RenderSurface *next = r.next;
         EXPECT_EQ(plain.renderPrepare(&r), next);
-        EXPECT_EQ(plain.renderVelocity(RenderSurface::PASS_VELOCITY, &r), next);
-        EXPECT_EQ(plain.render(RenderSurface::PASS_AMBIENT, BoundSphere(vec3(0.0f), 1.0f), &r),
+        EXPECT_EQ(plain.renderVelocity(Material::PASS_VELOCITY, &r), next);
+        EXPECT_EQ(plain.render(Material::PASS_AMBIENT, BoundSphere(vec3(0.0f), 1.0f), &r),
                   next);
     }
 }

@@ -404,23 +404,23 @@ TEST_F(ObjectTerrainTest, OneQueryPerPassUntilFlush) {
     ObjectTerrainView view = terrainObjectView(vec3(256.0f, 256.0f, 1000.0f));
     engine_globals.frame++;
     object.flush(0.0f);
-    for (int pass : {int(RenderSurface::PASS_AMBIENT), int(RenderSurface::PASS_SHADOW)}) {
+    for (int pass : {int(Material::PASS_AMBIENT), int(Material::PASS_SHADOW)}) {
         EXPECT_EQ(terrainObjectCount(object.findSurfaces(pass, view)), 4) << pass;
     }
     object.setSurfaceEnabled(0, 0, 0);
-    for (int pass : {int(RenderSurface::PASS_DEFERRED), int(RenderSurface::PASS_SHADOW)})
+    for (int pass : {int(Material::PASS_DEFERRED), int(Material::PASS_SHADOW)})
         EXPECT_EQ(terrainObjectCount(object.findSurfaces(pass, view)), 4) << pass;
     // Another camera asks again at once.
     ObjectTerrainView moved = terrainObjectView(vec3(256.0f, 255.0f, 1000.0f));
-    EXPECT_EQ(terrainObjectCount(object.findSurfaces(RenderSurface::PASS_AMBIENT, moved)), 3);
+    EXPECT_EQ(terrainObjectCount(object.findSurfaces(Material::PASS_AMBIENT, moved)), 3);
     // The same flush twice in one frame clears once; a new frame asks again.
     engine_globals.frame++;
     object.flush(0.0f);
-    for (int pass : {int(RenderSurface::PASS_AMBIENT), int(RenderSurface::PASS_SHADOW)})
+    for (int pass : {int(Material::PASS_AMBIENT), int(Material::PASS_SHADOW)})
         EXPECT_EQ(terrainObjectCount(object.findSurfaces(pass, view)), 3) << pass;
     object.setSurfaceEnabled(0, 0, 1);
     object.flush(0.0f);
-    EXPECT_EQ(terrainObjectCount(object.findSurfaces(RenderSurface::PASS_AMBIENT, view)), 3);
+    EXPECT_EQ(terrainObjectCount(object.findSurfaces(Material::PASS_AMBIENT, view)), 3);
 }
 
 // Shadow distance 50, the render's 100, visible 1e9 and distance scale 2: the shadow pass
@@ -439,7 +439,7 @@ TEST_F(ObjectTerrainTest, ShadowQueryDistance) {
         view.shadow_distance = 100.0f;
         engine_globals.frame++;
         object.flush(0.0f);
-        const TerrainRenderList &list = object.findSurfaces(RenderSurface::PASS_SHADOW, view);
+        const TerrainRenderList &list = object.findSurfaces(Material::PASS_SHADOW, view);
         BoundFrustum frustum(view.frustum, view.modelview);
         TerrainRenderList expected;
         terrain->findVisible(expected, view.camera, 100.0f, frustum);
@@ -509,14 +509,14 @@ protected:
 } // namespace
 
 TEST_F(ObjectTerrainRenderTest, ThreeStagesCountIntoTheRender) {
-    const TerrainRenderList &seen = list(RenderSurface::PASS_AMBIENT);
+    const TerrainRenderList &seen = list(Material::PASS_AMBIENT);
     ASSERT_GT(seen.patches.size(), 0u);
     ASSERT_GT(seen.surfaces.size(), 0u);
     ASSERT_GT(seen.coarse.size(), 0u);
     Material *material = object->getMaterialInherit(0);
     material->addState("surface", 7);
     int triangles = render->getNumTriangles(), dips = render->getNumDips();
-    EXPECT_EQ(object->render(RenderSurface::PASS_AMBIENT, &record), nullptr);
+    EXPECT_EQ(object->render(Material::PASS_AMBIENT, &record), nullptr);
     int drawn = object->getNumTriangles(0);
     EXPECT_GT(drawn, int(2 * seen.coarse.size()));
     EXPECT_EQ(render->getNumTriangles() - triangles, drawn);
@@ -528,7 +528,7 @@ TEST_F(ObjectTerrainRenderTest, ThreeStagesCountIntoTheRender) {
               ObjectTerrainMaterial::STAGE_DISTANT);
     // A sphere around the camera draws part of it and leaves the count of the whole object.
     triangles = render->getNumTriangles();
-    object->render(RenderSurface::PASS_AMBIENT, BoundSphere(vec3(60.0f, 60.0f, 0.0f), 100.0f),
+    object->render(Material::PASS_AMBIENT, BoundSphere(vec3(60.0f, 60.0f, 0.0f), 100.0f),
                    &record);
     int part = render->getNumTriangles() - triangles;
     EXPECT_GT(part, 0);
@@ -540,22 +540,22 @@ TEST_F(ObjectTerrainRenderTest, ThreeStagesCountIntoTheRender) {
 // stages; the distant stage draws its quads regardless (two triangles each).
 TEST_F(ObjectTerrainRenderTest, ShadowPassDrawsCastersOnly) {
     render->setShadowDistance(1e9f);
-    object->render(RenderSurface::PASS_DEFERRED, &record);
+    object->render(Material::PASS_DEFERRED, &record);
     castShadows(0);
-    object->renderShadow(RenderSurface::PASS_SHADOW, &record);
-    const TerrainRenderList &shadow = list(RenderSurface::PASS_SHADOW);
+    object->renderShadow(Material::PASS_SHADOW, &record);
+    const TerrainRenderList &shadow = list(Material::PASS_SHADOW);
     ASSERT_GT(shadow.coarse.size(), 0u);
     ASSERT_GT(shadow.patches.size() + shadow.surfaces.size(), 0u);
     EXPECT_EQ(object->getNumTriangles(0), int(2 * shadow.coarse.size()));
     castShadows(1);
-    object->renderShadow(RenderSurface::PASS_SHADOW, &record);
+    object->renderShadow(Material::PASS_SHADOW, &record);
     EXPECT_GT(object->getNumTriangles(0), int(2 * shadow.coarse.size()));
     // Outside the shadow pass the flag does not matter.
     castShadows(0);
-    object->render(RenderSurface::PASS_AMBIENT, &record);
+    object->render(Material::PASS_AMBIENT, &record);
     int ambient = object->getNumTriangles(0);
     castShadows(1);
-    object->render(RenderSurface::PASS_AMBIENT, &record);
+    object->render(Material::PASS_AMBIENT, &record);
     EXPECT_EQ(object->getNumTriangles(0), ambient);
 }
 
@@ -563,7 +563,7 @@ TEST_F(ObjectTerrainRenderTest, ShadowPassDrawsCastersOnly) {
 // the object-wide diffuse and normal units, the detail stage in the mask unit.
 TEST_F(ObjectTerrainRenderTest, TexturesFallBackToTheRenderDefaults) {
     RenderState *state = render->getState();
-    object->render(RenderSurface::PASS_AMBIENT, &record);
+    object->render(Material::PASS_AMBIENT, &record);
     EXPECT_EQ(state->getTexture(4, 0), render->getWhiteTexture2D());
     EXPECT_EQ(state->getTexture(4, 1), render->getBlackTexture2D());
     EXPECT_EQ(state->getTexture(4, 2), render->getBlackTexture2D());
@@ -575,11 +575,11 @@ TEST_F(ObjectTerrainRenderTest, ADeletedCloneLeavesNoMaterialsBehind) {
     auto *clone = static_cast<ObjectTerrain *>(node.get());
     RenderSurface surface;
     surface.set(clone, 0);
-    clone->render(RenderSurface::PASS_AMBIENT, &surface);
+    clone->render(Material::PASS_AMBIENT, &surface);
     ASSERT_EQ(object->getTerrain()->getMaterial(), clone->getTerrainMaterial());
     node.reset();
     EXPECT_EQ(object->getTerrain()->getMaterial(), nullptr);
-    object->render(RenderSurface::PASS_AMBIENT, &record);
+    object->render(Material::PASS_AMBIENT, &record);
     EXPECT_EQ(object->getTerrain()->getMaterial(), object->getTerrainMaterial());
 }
 
@@ -588,7 +588,7 @@ TEST_F(ObjectTerrainRenderTest, NothingWithoutATerrain) {
     RenderSurface surface;
     surface.set(&empty, 0);
     int triangles = render->getNumTriangles();
-    EXPECT_EQ(empty.render(RenderSurface::PASS_AMBIENT, &surface), nullptr);
+    EXPECT_EQ(empty.render(Material::PASS_AMBIENT, &surface), nullptr);
     EXPECT_EQ(render->getNumTriangles(), triangles);
     EXPECT_EQ(empty.getNumTriangles(0), 0);
 }

@@ -387,10 +387,10 @@ TEST_F(ObjectVolumeBoxRenderTest, DrawsCountsAndPutsTheStateBack) {
         vec3 eye;
         int pass;
     } cases[] = {
-        {vec3(0.0f, 0.0f, 5.0f), RenderSurface::PASS_DEFERRED},
-        {vec3(4.0f, 4.0f, 5.0f), RenderSurface::PASS_AMBIENT},
-        {vec3(0.2f, 0.1f, 0.3f), RenderSurface::PASS_WIREFRAME},
-        {vec3(0.2f, 0.1f, 0.3f), RenderSurface::PASS_DEFERRED},
+        {vec3(0.0f, 0.0f, 5.0f), Material::PASS_DEFERRED},
+        {vec3(4.0f, 4.0f, 5.0f), Material::PASS_AMBIENT},
+        {vec3(0.2f, 0.1f, 0.3f), Material::PASS_WIREFRAME},
+        {vec3(0.2f, 0.1f, 0.3f), Material::PASS_DEFERRED},
     };
     for (const Case &c : cases) {
         renderer->setModelview(lookAt(c.eye, vec3(0.1f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f)));
@@ -406,6 +406,6 @@ TEST_F(ObjectVolumeBoxRenderTest, DrawsCountsAndPutsTheStateBack) {
     box.setMaxVisibleDistance(1.0f, 0);
     renderer->setModelview(lookAt(vec3(50.0f), vec3(0.0f), vec3(0.0f, 0.0f, 1.0f)));
     const int dips = render.getNumDips();
-    box.render(RenderSurface::PASS_DEFERRED, &record);
+    box.render(Material::PASS_DEFERRED, &record);
     EXPECT_EQ(render.getNumDips(), dips);
 }

@@ -129,7 +129,7 @@ TEST_F(ObjectVolumeOmniRenderTest, HalosMergeIntoOneDraw) {
     renderer->setModelview(
         lookAt(vec3(1.0f, 2.0f, 6.0f), vec3(1.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f)));
     const int dips = render.getNumDips(), surfaces = render.getNumSurfaces();
-    EXPECT_EQ(omnis[0].render(RenderSurface::PASS_AMBIENT, &records[0]), &records[3]);
+    EXPECT_EQ(omnis[0].render(Material::PASS_AMBIENT, &records[0]), &records[3]);
     EXPECT_EQ(render.getNumDips(), dips + 1);
     EXPECT_EQ(render.getNumSurfaces(), surfaces + 3);
     for (const ObjectVolumeOmni &omni : omnis)

@@ -167,7 +167,7 @@ TEST_F(ObjectVolumeSphereRenderTest, DrawsOnceAndPutsTheStateBack) {
     RenderSurface record;
     record.set(&sphere, 0);
     for (vec3 eye : {vec3(0.0f, 0.0f, 10.0f), vec3(0.1f, 0.0f, 0.2f)}) {
-        for (int pass : {RenderSurface::PASS_WIREFRAME, RenderSurface::PASS_DEFERRED}) {
+        for (int pass : {Material::PASS_WIREFRAME, Material::PASS_DEFERRED}) {
             renderer->setModelview(lookAt(eye, vec3(1.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f)));
             render.getState()->setDepthFunc(RenderState::DEPTH_LEQUAL);
             render.getState()->setFrontFace(RenderState::FRONT_CW);
@@ -184,6 +184,6 @@ TEST_F(ObjectVolumeSphereRenderTest, DrawsOnceAndPutsTheStateBack) {
     sphere.setMaxVisibleDistance(1.0f, 0);
     renderer->setModelview(lookAt(vec3(50.0f), vec3(0.0f), vec3(0.0f, 0.0f, 1.0f)));
     const int dips = render.getNumDips();
-    sphere.render(RenderSurface::PASS_DEFERRED, &record);
+    sphere.render(Material::PASS_DEFERRED, &record);
     EXPECT_EQ(render.getNumDips(), dips);
 }

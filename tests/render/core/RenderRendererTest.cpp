@@ -277,13 +277,13 @@ TEST_F(RenderRendererTest, ShadowPassBindsTexturesOnlyWhereTheyDecideCoverage) {
         const char *expected;
     };
     const Case cases[] = {
-        {"deferred", RenderSurface::PASS_DEFERRED, 0, 0, -1, "textures 1"},
-        {"ambient fading", RenderSurface::PASS_AMBIENT, 1, 0, -1, "textures 5"},
-        {"shadow", RenderSurface::PASS_SHADOW, 0, 0, -1, "material"},
-        {"shadow fading", RenderSurface::PASS_SHADOW, 1, 0, -1, "textures 12"},
-        {"shadow alpha test", RenderSurface::PASS_SHADOW, 0, 1, -1, "textures 12"},
-        {"shadow tessellated", RenderSurface::PASS_SHADOW, 0, 0, 1, "textures 12"},
-        {"shadow tessellation off", RenderSurface::PASS_SHADOW, 0, 0, 0, "material"},
+        {"deferred", Material::PASS_DEFERRED, 0, 0, -1, "textures 1"},
+        {"ambient fading", Material::PASS_AMBIENT, 1, 0, -1, "textures 5"},
+        {"shadow", Material::PASS_SHADOW, 0, 0, -1, "material"},
+        {"shadow fading", Material::PASS_SHADOW, 1, 0, -1, "textures 12"},
+        {"shadow alpha test", Material::PASS_SHADOW, 0, 1, -1, "textures 12"},
+        {"shadow tessellated", Material::PASS_SHADOW, 0, 0, 1, "textures 12"},
+        {"shadow tessellation off", Material::PASS_SHADOW, 0, 0, 0, "material"},
     };
     FakeShader shader({"s_transform"});
     for (const Case &c : cases) {
@@ -321,7 +321,7 @@ TEST_F(RenderRendererTest, RunOfRecordsBindsTheMaterialOnce) {
     const int shaders = null_render_object->getNumShaders();
     const int materials = null_render_object->getNumMaterials();
     for (int i = 0; i < 3; i++) {
-        renderer->setShaderMaterial(RenderSurface::PASS_DEFERRED, &records[i], &first, &material);
+        renderer->setShaderMaterial(Material::PASS_DEFERRED, &records[i], &first, &material);
         ASSERT_EQ(first.calls.size(), size_t(i + 1));
         EXPECT_EQ(first.calls.back().size, 48);
         expectTransformRows(first.calls.back().values.data(), transforms[i]);
@@ -332,14 +332,14 @@ TEST_F(RenderRendererTest, RunOfRecordsBindsTheMaterialOnce) {
     EXPECT_EQ(null_render_object->getNumMaterials(), materials + 1);
 
     // Another shader forgets the material: it is bound again for the new program.
-    renderer->setShaderMaterial(RenderSurface::PASS_DEFERRED, &records[0], &second, &material);
+    renderer->setShaderMaterial(Material::PASS_DEFERRED, &records[0], &second, &material);
     EXPECT_EQ(probe_state.material_events, (std::vector<std::string>{"textures 1", "textures 1"}));
     EXPECT_EQ(probe_state.getShader(), &second);
     EXPECT_EQ(null_render_object->getNumShaders(), shaders + 2);
     EXPECT_EQ(null_render_object->getNumMaterials(), materials + 2);
 
     // A shadow pass that makes the material current without its textures binds nothing.
-    renderer->setShaderMaterial(RenderSurface::PASS_SHADOW, &records[0], &first, &material);
+    renderer->setShaderMaterial(Material::PASS_SHADOW, &records[0], &first, &material);
     EXPECT_EQ(null_render_object->getNumShaders(), shaders + 3);
     EXPECT_EQ(null_render_object->getNumMaterials(), materials + 2);
 }
@@ -349,10 +349,10 @@ TEST_F(RenderRendererTest, ShaderWithoutMaterialTakesTheModelview) {
     FakeShader shader({"s_instances", "s_transform"});
     Material material;
     RenderSurface surface;
-    renderer->setShaderMaterial(RenderSurface::PASS_AMBIENT, &surface, &shader, &material);
+    renderer->setShaderMaterial(Material::PASS_AMBIENT, &surface, &shader, &material);
     int flushes = probe_state.flushes;
 
-    renderer->setShader(RenderSurface::PASS_AMBIENT, &shader);
+    renderer->setShader(Material::PASS_AMBIENT, &shader);
     EXPECT_EQ(renderer->getCurrentMaterial(), nullptr);
     EXPECT_EQ(probe_state.flushes, flushes + 1);
     ASSERT_EQ(shader.calls.size(), 1u);
@@ -364,7 +364,7 @@ TEST_F(RenderRendererTest, ShaderWithoutMaterialTakesTheModelview) {
     renderer->setTransform(rows);
     EXPECT_EQ(shader.calls.back().values, std::vector<float>(rows, rows + 12));
 
-    renderer->setShader(RenderSurface::PASS_AMBIENT, nullptr);
+    renderer->setShader(Material::PASS_AMBIENT, nullptr);
     EXPECT_EQ(probe_state.getShader(), nullptr);
     EXPECT_EQ(probe_state.flushes, flushes + 1);
     size_t calls = shader.calls.size();
@@ -375,7 +375,7 @@ TEST_F(RenderRendererTest, ShaderWithoutMaterialTakesTheModelview) {
 TEST_F(RenderRendererTest, InstanceTransformsFillTheRenderBuffer) {
     renderer->setModelview(lookAt(render_eye, vec3(0.0f), vec3(0.0f, 0.0f, 1.0f)));
     FakeShader shader({"s_transform", "s_instances"});
-    renderer->setShader(RenderSurface::PASS_DEFERRED, &shader);
+    renderer->setShader(Material::PASS_DEFERRED, &shader);
     shader.calls.clear();
     const int max_instances = null_render_object->getMaxInstances();
     std::vector<mat4> transforms;
