@@ -129,10 +129,12 @@ public:
                                [](auto a, auto b, double k) { return glm::mix(a, b, k); });
         pose.scale = sample<glm::dvec3>(channel->mScalingKeys, channel->mNumScalingKeys, time, vector,
                             [](auto a, auto b, double k) { return glm::mix(a, b, k); });
-        pose.rotation = sample<glm::dquat>(
+        // Files store rotations to a few digits: a key a little off unit length would scale
+        // and shear the bone.
+        pose.rotation = glm::normalize(sample<glm::dquat>(
             channel->mRotationKeys, channel->mNumRotationKeys, time,
             [](const aiQuaternion &q) { return glm::dquat(q.w, q.x, q.y, q.z); },
-            [](auto a, auto b, double k) { return glm::slerp(a, b, k); });
+            [](auto a, auto b, double k) { return glm::slerp(a, b, k); }));
         return pose;
     }
 
