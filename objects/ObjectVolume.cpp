@@ -1,9 +1,18 @@
 #include "objects/ObjectVolume.h"
+#include "objects/RenderSurface.h"
 
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderState.h"
+#include "render/core/Visualizer.h"
+
+namespace {
+
+// Drawn early past this many vertices, which keeps the 16-bit indices valid.
+constexpr int VOLUME_MERGED_FLUSH_VERTICES = 8192;
+
+} // namespace
 
 ObjectVolume::ObjectVolume(int type) : Object(type) {
     update_surfaces();
@@ -15,6 +24,11 @@ const char *ObjectVolume::getSurfaceName(int surface) const {
 
 int ObjectVolume::getNumTriangles(int surface) const {
     return surface == 0 ? num_triangles : 0;
+}
+
+void ObjectVolume::renderHandler() {
+    if (Visualizer *visualizer = engine_globals.visualizer)
+        visualizer->renderBoxHandler(vec3(1.0f / 3.0f), getWorldTransform(), vec4(1.0f));
 }
 
 float ObjectVolume::get_fade() const {
@@ -38,6 +52,33 @@ void ObjectVolume::draw(MeshDynamic *mesh) {
     render->addTriangles(num_triangles);
     render->addSurfaces(1);
     render->addDips(1);
+}
+
+RenderSurface *ObjectVolume::render_merged(int pass, RenderSurface *surface,
+                                           const MeshDynamicAttribute *format, int num) {
+    Render *render = engine_globals.render;
+    MeshDynamic *mesh = render != nullptr ? render->getDynamicMesh() : nullptr;
+    if (mesh == nullptr)
+        return surface->next;
+    VolumeMeshFormat formatted(mesh, format, num);
+    render->getRenderer()->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    int surfaces = 0;
+    RenderSurface *next = surface;
+    while (next != nullptr && next->type == surface->type && next->material == surface->material) {
+        if (mesh->getNumVertex() > VOLUME_MERGED_FLUSH_VERTICES) {
+            render->addTriangles(mesh->render(MeshDynamic::PRIMITIVE_TRIANGLES, 1));
+            render->addDips(1);
+            mesh->clearVertex();
+            mesh->clearIndices();
+        }
+        static_cast<ObjectVolume *>(next->object)->write_merged(mesh);
+        surfaces++;
+        next = next->next;
+    }
+    render->addTriangles(mesh->render(MeshDynamic::PRIMITIVE_TRIANGLES, 1));
+    render->addSurfaces(surfaces);
+    render->addDips(1);
+    return next;
 }
 
 VolumeMeshFormat::VolumeMeshFormat(MeshDynamic *mesh, const MeshDynamicAttribute *format, int num)

@@ -1,8 +1,10 @@
-/* ObjectVolume: the base of the volume objects (box, sphere, omni), which draw one surface,
- * "volume", through the render's shared dynamic mesh.
+/* ObjectVolume: the base of the volume objects (box, sphere, omni, projected), which draw one
+ * surface, "volume", through the render's shared dynamic mesh.
  *
  * A volume has object-space bounds that its type sets, one surface that takes part in occlusion
- * queries and the triangle count of its last draw. The shared mesh serves other users (the
+ * queries, the triangle count of its last draw and the editor's box handle. Types whose objects
+ * are cheap and many (omni, projected) merge the consecutive records of one material into one
+ * draw: render_merged writes every such object through write_merged. The shared mesh serves other users (the
  * occlusion-query boxes) with a format of their own: VolumeMeshFormat gives it a volume's format
  * for one draw and, when it goes, clears the vertices and indices and puts the previous format
  * back.
@@ -32,6 +34,8 @@ public:
     int getNumTriangles(int surface) const override;
     int hasQuery() const override { return 1; }
 
+    void renderHandler() override;
+
 protected:
     // Makes the one surface.
     explicit ObjectVolume(int type);
@@ -45,6 +49,13 @@ protected:
     // Draws the mesh's triangles, counts the draw in the render's statistics and keeps the
     // triangle count.
     void draw(MeshDynamic *mesh);
+
+    // Draws this record and the next ones of the same type and material in one call, in the
+    // given vertex format; returns the first record not drawn.
+    RenderSurface *render_merged(int pass, RenderSurface *surface,
+                                 const MeshDynamicAttribute *format, int num);
+    // Appends this object's primitives for the current view of the engine's render.
+    virtual void write_merged(MeshDynamic *) {}
 
     BoundBox bound_box;
     BoundSphere bound_sphere;

@@ -1,5 +1,4 @@
 #include "objects/ObjectVolumeOmni.h"
-#include "objects/RenderSurface.h"
 
 #include "corelib/Factory.h"
 #include "corelib/Log.h"
@@ -22,9 +21,6 @@ const MeshDynamicAttribute volume_omni_format[] = {
     {12, MeshDynamic::TYPE_FLOAT, 3},
     {24, MeshDynamic::TYPE_FLOAT, 2},
 };
-
-// Drawn early past this many vertices, which keeps the 16-bit indices valid.
-constexpr int VOLUME_OMNI_FLUSH_VERTICES = 8192;
 
 float volume_omni_clamp(float value, float low) {
     return value >= low ? value : low;
@@ -106,35 +102,11 @@ void ObjectVolumeOmni::update_bounds() {
 }
 
 RenderSurface *ObjectVolumeOmni::render(int pass, RenderSurface *surface) {
-    Render *render = engine_globals.render;
-    MeshDynamic *mesh = render != nullptr ? render->getDynamicMesh() : nullptr;
-    if (mesh == nullptr)
-        return surface->next;
-    VolumeMeshFormat format(mesh, volume_omni_format, 3);
-    render->getRenderer()->setShaderMaterial(pass, surface, surface->shader, surface->material);
-    int surfaces = 0;
-    RenderSurface *next = surface;
-    while (next != nullptr && next->type == surface->type && next->material == surface->material) {
-        static_cast<ObjectVolumeOmni *>(next->object)->writeHalo(mesh);
-        surfaces++;
-        next = next->next;
-    }
-    int triangles = mesh->render(MeshDynamic::PRIMITIVE_TRIANGLES, 1);
-    render->addTriangles(triangles);
-    render->addSurfaces(surfaces);
-    render->addDips(1);
-    return next;
+    return render_merged(pass, surface, volume_omni_format, 3);
 }
 
 void ObjectVolumeOmni::writeHalo(MeshDynamic *mesh) {
-    Render *render = engine_globals.render;
-    if (mesh->getNumVertex() > VOLUME_OMNI_FLUSH_VERTICES) {
-        render->addTriangles(mesh->render(MeshDynamic::PRIMITIVE_TRIANGLES, 1));
-        render->addDips(1);
-        mesh->clearVertex();
-        mesh->clearIndices();
-    }
-    RenderRenderer *renderer = render->getRenderer();
+    RenderRenderer *renderer = engine_globals.render->getRenderer();
     vec3 camera = getIWorldTransform() * vec3(renderer->getCameraPosition());
     float squared = dot(camera, camera);
     vec3 d = camera * (squared < 1e-18f ? 1e9f : 1.0f / std::sqrt(squared));

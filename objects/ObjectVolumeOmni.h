@@ -42,6 +42,9 @@ public:
     int saveState(Stream &stream) const override;
     int restoreState(Stream &stream) override;
 
+protected:
+    void write_merged(MeshDynamic *mesh) override { writeHalo(mesh); }
+
 private:
     void update_bounds();
 
