@@ -4,10 +4,10 @@
  * A volume has object-space bounds that its type sets, one surface that takes part in occlusion
  * queries, the triangle count of its last draw and the editor's box handle. Types whose objects
  * are cheap and many (omni, projected) merge the consecutive records of one material into one
- * draw: render_merged writes every such object through write_merged. The shared mesh serves other users (the
- * occlusion-query boxes) with a format of their own: VolumeMeshFormat gives it a volume's format
- * for one draw and, when it goes, clears the vertices and indices and puts the previous format
- * back.
+ * draw: render_merged writes every such object through write_merged. The shared mesh serves other
+ * users (the occlusion-query boxes) with a format of their own: VolumeMeshFormat gives it a
+ * volume's format for one draw and, when it goes, clears the vertices and indices and puts the
+ * previous format back.
  *
  * Rules of use:
  * - The draw helpers run on the main thread, between the renderer's begin and end, with

@@ -423,6 +423,7 @@ class FakeHost : public RenderHost {
 public:
     int isGameEnabled() const override { return game_enabled; }
     float getGameIFps() const override { return game_ifps; }
+    float getGameTime() const override { return game_time; }
     Player *getGamePlayer() const override { return reinterpret_cast<Player *>(game_player); }
     int isEditorLoaded() const override { return editor_loaded; }
     Player *getEditorPlayer() const override { return reinterpret_cast<Player *>(editor_player); }
@@ -450,6 +451,7 @@ public:
 
     int game_enabled = 0;
     float game_ifps = 0.0f;
+    float game_time = 0.0f;
     int world_loaded = 0;
     TestPlayer *game_player = nullptr;
     int editor_loaded = 0;
