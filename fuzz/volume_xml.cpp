@@ -1,7 +1,9 @@
 // Fuzz target of the volume objects' elements: the box's size, the sphere's radius, the omni's
-// sizes, radius and attenuation, and the surface elements, each input read by all three. What
-// loads is finite and at least 0 (the attenuation at least 1e-6); the element written back
-// loads again into a new object with the same text, and the saved state restores the values.
+// sizes, radius and attenuation, the projected volume's size, radius, fov, step, velocity and
+// rotation, and the surface elements, each input read by all four. What loads is finite and at
+// least 0 (the attenuation at least 1e-6, the projected volume within its ranges and at most
+// 1024 slices); the element written back loads again into a new object with the same text, and
+// the saved state restores the values.
 
 #include "corelib/Buffer.h"
 #include "corelib/Xml.h"
@@ -9,6 +11,7 @@
 #include "fuzz/FuzzWorld.h"
 #include "objects/ObjectVolumeBox.h"
 #include "objects/ObjectVolumeOmni.h"
+#include "objects/ObjectVolumeProj.h"
 #include "objects/ObjectVolumeSphere.h"
 
 #include <cmath>
@@ -63,6 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzVolume<ObjectVolumeOmni>(xml, [](const ObjectVolumeOmni &v) {
         FUZZ_CHECK(v.getAttenuation() >= 1e-6f);
         return vec3(v.getWidth(), v.getHeight(), v.getRadius());
+    });
+    fuzzVolume<ObjectVolumeProj>(xml, [](const ObjectVolumeProj &v) {
+        FUZZ_CHECK(v.getSize() >= 0.001f && v.getFov() >= 10.0f && v.getFov() <= 90.0f);
+        FUZZ_CHECK(v.getStep() >= 0.1f && v.getStep() <= 1.0f);
+        FUZZ_CHECK(std::isfinite(v.getVelocity()) && std::isfinite(v.getRotation()));
+        FUZZ_CHECK(v.getNumSlices() >= 0 && v.getNumSlices() <= ObjectVolumeProj::MAX_SLICES);
+        return vec3(v.getSize(), v.getRadius(), v.getStep());
     });
     return 0;
 }
