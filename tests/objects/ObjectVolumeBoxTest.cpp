@@ -12,6 +12,7 @@
 #include "objects/RenderSurface.h"
 #include "render/core/RenderState.h"
 #include "render/resources/MeshDynamic.h"
+#include "tests/objects/VolumeBoxScenes.h"
 #include "tests/objects/VolumeChecks.h"
 #include "tests/render/core/NULLBackEnd.h"
 
@@ -107,19 +108,6 @@ int volume_box_hits(const ObjectVolumeBox::Geometry &g, const vec3 &dir) {
             hits++;
     }
     return hits;
-}
-
-mat4 volume_box_world(Random &random) {
-    vec3 axis(random.getFloat(-1.0f, 1.0f), random.getFloat(-1.0f, 1.0f),
-              random.getFloat(0.1f, 1.0f));
-    return translate(random.getFloat(-3.0f, 3.0f), random.getFloat(-3.0f, 3.0f),
-                     random.getFloat(-3.0f, 3.0f)) *
-           rotate(axis, random.getFloat(0.0f, 360.0f));
-}
-
-vec3 volume_box_size(Random &random) {
-    return vec3(random.getFloat(0.3f, 3.0f), random.getFloat(0.3f, 3.0f),
-                random.getFloat(0.3f, 3.0f));
 }
 
 // How many faces the eye sees from an object-space position.
