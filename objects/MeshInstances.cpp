@@ -1,6 +1,7 @@
 #include "objects/MeshInstances.h"
 
 #include "math/Simd.h"
+#include "math/Transform.h"
 #include "objects/Object.h"
 #include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
@@ -159,6 +160,33 @@ void MeshInstanceLists::rebuild(MeshInstanceCache &cache, int is_shadow, const O
         owner.collect(collected, cache.getLocalFrustum(), nullptr, point, limit);
     }
     updateSurfaceInstances(object, cache.getSurfaces(), point, collected, fade);
+}
+
+RenderSurface *MeshInstanceLists::render(int pass, const BoundSphere *sphere,
+                                         RenderSurface *surface, const Object &object,
+                                         Owner &owner, const MeshInstanceFade &fade, Mesh *mesh) {
+    Vector<SurfaceInstances> &surfaces = get(pass, object, owner, fade);
+    int index = surface->surface;
+    if (index < 0 || index >= surfaces.size() || surfaces[index].instances.size() == 0)
+        return surface->next;
+    const Vector<const MeshInstance *> *list = &surfaces[index].instances;
+    if (sphere != nullptr) {
+        BoundSphere local(BoundSphere(vec3(0.0f), sphere->getRadius()),
+                          object.getIWorldTransform() * translate(sphere->getCenter()));
+        filterInstances(filtered, *list, local);
+        list = &filtered;
+    }
+    if (list->size() == 0 || mesh == nullptr)
+        return surface->next;
+    RenderRenderer *renderer = engine_globals.render->getRenderer();
+    mat4 modelview = renderer->getModelview() * object.getWorldTransform();
+    mesh->bind();
+    mesh->enable();
+    renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    renderInstances(mesh, modelview, *list, index);
+    mesh->disable();
+    mesh->unbind();
+    return surface->next;
 }
 
 void MeshInstanceLists::flush() {

@@ -290,6 +290,7 @@ void ObjectMeshClutter::flush(float ifps) {
             update_bounds();
         if (!mask_name.empty())
             mask.getAsync();
+        lists.flush();
     }
     Object::flush(ifps);
 }

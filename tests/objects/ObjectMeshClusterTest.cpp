@@ -1,14 +1,16 @@
 // ObjectMeshCluster over mesh files in a temporary folder and the null back end's cache: the
 // tree's shape, the view walk against a per-copy path rule, the fade thresholds, world
-// transforms, files and states, box queries, and segment hits against Embree on the instanced
-// scene.
+// transforms, files and states, box queries, segment hits against Embree on the instanced
+// scene, and the draws of the render hooks.
 
 #include "tests/objects/ObjectFixture.h"
+#include "tests/render/core/RenderDoubles.h"
 
 #include "math/Projection.h"
 #include "math/Random.h"
 #include "math/Transform.h"
 #include "objects/ObjectMeshCluster.h"
+#include "objects/RenderSurface.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/resources/Mesh.h"
 #include "tests/support/EmbreeScene.h"
@@ -540,4 +542,114 @@ TEST_F(ObjectMeshClusterTest, CloneCopiesTheCopiesAndTree) {
     Vector<const MeshInstance *> out;
     EXPECT_EQ(clone->getCollisionTransforms(BoundBox(vec3(-40.0f), vec3(40.0f)), out), 1);
     EXPECT_EQ(out.size(), 40);
+}
+
+// The render hooks over a render without instancing, one draw per copy: a camera at the origin
+// looking down -z.
+class ObjectMeshClusterRenderTest : public RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        engine_globals.render_manager = &manager;
+        std::string pattern = testing::TempDir() + "velorin-mesh-cluster-render-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern + "/";
+        Mesh box;
+        box.addBoxSurface(vec3(2.0f));
+        box_path = root + "box.mesh";
+        ASSERT_EQ(box.save(box_path.c_str()), 1);
+        TestRender &r = makeRender();
+        r.getRenderer()->setProjection(perspective(60.0f, 1.0f, 0.1f, 1000.0f));
+        r.getRenderer()->setModelview(mat4_identity);
+    }
+    void TearDown() override {
+        RenderFixture::TearDown();
+        std::filesystem::remove_all(root);
+    }
+
+    // Copies every 3 units down -z from -10, and as many behind the camera.
+    std::unique_ptr<ObjectMeshCluster> cluster(int num) {
+        auto made = std::make_unique<ObjectMeshCluster>(box_path.c_str());
+        Vector<mat4> transforms;
+        for (int i = 0; i < num; i++) {
+            transforms.append(translate(0.0f, 0.0f, -10.0f - 3.0f * float(i)));
+            transforms.append(translate(0.0f, 0.0f, 10.0f + 3.0f * float(i)));
+        }
+        made->createMeshes(transforms);
+        return made;
+    }
+    // The draws one hook call adds; the record after the one drawn must come back.
+    template <class Hook>
+    int draws(Hook hook) {
+        RenderSurface after;
+        record.next = &after;
+        int before = render->getNumDips();
+        EXPECT_EQ(hook(&record), &after);
+        return render->getNumDips() - before;
+    }
+
+    NULLRenderManager manager;
+    ObjectTestWorld world;
+    RenderSurface record;
+    std::string root, box_path;
+};
+
+TEST_F(ObjectMeshClusterRenderTest, HooksDrawTheCopiesOfTheView) {
+    auto empty = cluster(0);
+    record.set(empty.get(), 0);
+    EXPECT_EQ(draws([&](RenderSurface *s) { return empty->render(Material::PASS_DEFERRED, s); }),
+              0);
+
+    auto seven = cluster(7);
+    record.set(seven.get(), 0);
+    EXPECT_EQ(draws([&](RenderSurface *s) { return seven->render(Material::PASS_DEFERRED, s); }),
+              7);
+    EXPECT_EQ(draws([&](RenderSurface *s) {
+                  return seven->renderShadow(Material::PASS_SHADOW, s);
+              }),
+              7);
+    struct SphereCase {
+        vec3 center;
+        float radius;
+        int copies;
+    };
+    const SphereCase spheres[] = {
+        {vec3(0.0f, 0.0f, -10.0f), 0.5f, 1},
+        {vec3(0.0f, 0.0f, -14.5f), 1.5f, 2},
+        {vec3(0.0f, 0.0f, 10.0f), 3.0f, 0},
+        {vec3(50.0f, 0.0f, -10.0f), 3.0f, 0},
+    };
+    for (const SphereCase &c : spheres) {
+        BoundSphere bs(c.center, c.radius);
+        EXPECT_EQ(draws([&](RenderSurface *s) {
+                      return seven->render(Material::PASS_DEFERRED, bs, s);
+                  }),
+                  c.copies)
+            << c.center.z;
+        EXPECT_EQ(draws([&](RenderSurface *s) {
+                      return seven->renderShadow(Material::PASS_DEFERRED, bs, s);
+                  }),
+                  c.copies)
+            << c.center.z;
+    }
+}
+
+// The seven copies in front share one leaf whose sphere lies within the visible distance 12:
+// without a fade band all come with the leaf; a thin band cuts the copies beyond it one by one.
+TEST_F(ObjectMeshClusterRenderTest, AFadeBandThinsCopiesOneByOne) {
+    struct Case {
+        float fade;
+        int copies;
+    };
+    for (const Case &c : {Case{0.0f, 7}, Case{1e-3f, 2}}) {
+        auto seven = cluster(7);
+        seven->setVisibleDistance(12.0f);
+        seven->setFadeDistance(c.fade);
+        record.set(seven.get(), 0);
+        EXPECT_EQ(draws([&](RenderSurface *s) {
+                      return seven->render(Material::PASS_DEFERRED, s);
+                  }),
+                  c.copies)
+            << c.fade;
+    }
 }
