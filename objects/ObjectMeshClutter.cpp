@@ -6,6 +6,7 @@
 #include "corelib/Factory.h"
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
+#include "image/Image.h"
 #include "objects/MeshInstanceHits.h"
 #include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
@@ -213,6 +214,23 @@ void ObjectMeshClutter::setMaskImageName(const char *name) {
     if (!mask_name.empty() && manager != nullptr)
         mask = manager->loadStreamImage(mask_name.get());
     clear_cells();
+}
+
+int ObjectMeshClutter::getMaskImage(Image &image) {
+    const Image *shared = mask.get();
+    if (shared == nullptr)
+        return 0;
+    image = *shared;
+    return 1;
+}
+
+int ObjectMeshClutter::setMaskImage(const Image &image) {
+    Image *shared = mask.get();
+    if (shared == nullptr)
+        return 0;
+    clear_cells();
+    *shared = image;
+    return 1;
 }
 
 void ObjectMeshClutter::setMaskFlipX(int value) {

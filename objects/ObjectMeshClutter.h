@@ -85,6 +85,10 @@ public:
     const vec3 &getRotationSpread() const { return parameters.rotation_spread; }
     void setMaskImageName(const char *name);
     const char *getMaskImageName() const override { return mask_name.get(); }
+    // The mask image fetched at once: getMaskImage copies it out, setMaskImage replaces the
+    // image every user of the file shares and regenerates the cells; both 0 without one.
+    int getMaskImage(Image &image);
+    int setMaskImage(const Image &image);
     void setMaskFlipX(int value);
     int getMaskFlipX() const { return parameters.flip_x; }
     void setMaskFlipY(int value);

@@ -1,20 +1,25 @@
 // The mesh clutter object: made by the factory, setters that keep or regenerate the cells, the
 // nearest cells first per update, the same copies for the camera and for collisions, the last
-// row and column under a box, expiry after 64 frames, world elements and saved state, and masks
-// written by Pillow (an R8 one used, an RGBA8 one refused).
+// row and column under a box, expiry after 64 frames, world elements and saved state, masks
+// written by Pillow (an R8 one used, an RGBA8 one refused), segment hits against Embree on the
+// generated copies, and the draws of the render hooks.
 
 #include "tests/objects/ObjectFixture.h"
+#include "tests/render/core/RenderDoubles.h"
 
 #include "corelib/Buffer.h"
 #include "math/Projection.h"
+#include "math/Random.h"
 #include "math/Transform.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshClutter.h"
+#include "objects/RenderSurface.h"
 #include "objects/ObjectTerrain.h"
 #include "render/resources/Terrain.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/resources/Mesh.h"
+#include "tests/support/EmbreeScene.h"
 #include "tests/support/Process.h"
 #include "world/WorldManager.h"
 
@@ -363,6 +368,176 @@ TEST_F(ObjectMeshClutterTest, MasksOfGreyAreUsedAndOthersRefused) {
     EXPECT_STREQ(object->getMaskImageName(), "");
     EXPECT_EQ(object->getCollisionTransforms(clutterEverything(), out), 1);
     EXPECT_EQ(out.size(), 160);
+}
+
+// The refusal in update_cells clears the mask after the cell lock is released: an RGBA8 mask
+// is logged and dropped instead of hanging the update, and the next update uses no mask.
+TEST_F(ObjectMeshClutterTest, UpdatesRefuseAColourMaskWithoutHanging) {
+    auto object = clutter();
+    std::string rgba = pillowMask("rgba.png", "RGBA", 255);
+    object->setMaskImageName(rgba.c_str());
+    Image image;
+    ASSERT_EQ(object->getMaskImage(image), 1) << "fetched at once, kept for the frame";
+    object->update_cells(vec3(0.5f, 0.5f, 0.0f));
+    EXPECT_EQ(log.errors, "ObjectMeshClutter::update_cells(): bad image format \"RGBA8\" in \"" +
+                              rgba + "\" file\n");
+    EXPECT_STREQ(object->getMaskImageName(), "");
+    EXPECT_EQ(object->getNumCells(), 0);
+    EXPECT_EQ(object->getMaskImage(image), 0);
+    object->update_cells(vec3(0.5f, 0.5f, 0.0f));
+    EXPECT_EQ(object->getNumCells(), 1);
+}
+
+// A mask replaced through the clutter is the image every user of the file sees, and the cells
+// are generated anew from it.
+TEST_F(ObjectMeshClutterTest, ASharedMaskImageIsReplacedInPlace) {
+    auto object = clutter();
+    Image image;
+    EXPECT_EQ(object->getMaskImage(image), 0) << "no mask name";
+    EXPECT_EQ(object->setMaskImage(image), 0);
+    std::string black = pillowMask("black.png", "L", 0);
+    object->setMaskImageName(black.c_str());
+    ASSERT_EQ(object->getMaskImage(image), 1);
+    Vector<const MeshInstance *> out;
+    EXPECT_EQ(object->getCollisionTransforms(clutterEverything(), out), 0);
+    EXPECT_EQ(object->getNumCells(), 16);
+    Image white;
+    white.create2D(8, 8, Image::IMAGE_FORMAT_R8);
+    for (int y = 0; y < 8; y++) {
+        for (int x = 0; x < 8; x++)
+            white.set2D(x, y, 255, 255, 255, 255);
+    }
+    ASSERT_EQ(object->setMaskImage(white), 1);
+    EXPECT_EQ(object->getNumCells(), 0);
+    EXPECT_EQ(object->getCollisionTransforms(clutterEverything(), out), 1);
+    EXPECT_EQ(out.size(), 160);
+    ObjectMeshClutter other(mesh_path.c_str());
+    other.setMaskImageName(black.c_str());
+    ASSERT_EQ(other.getMaskImage(image), 1);
+    EXPECT_EQ(image.get2D(3, 3).i[0], 255);
+}
+
+// Nearest hits over the generated copies agree with Embree on the same instanced scene; the
+// surface's distance band leaves the copies out.
+TEST_F(ObjectMeshClutterTest, IntersectionsAgreeWithEmbree) {
+    auto object = clutter();
+    object->setRotation(vec3(0.0f), vec3(40.0f, 40.0f, 180.0f));
+    object->setMinScale(1.0f, 0.5f);
+    object->setMaxScale(1.0f, 0.5f);
+    object->setWorldTransform(translate(3.0f, -2.0f, 1.0f));
+    Vector<const MeshInstance *> copies;
+    ASSERT_EQ(object->getCollisionTransforms(clutterEverything(), copies), 1);
+    Mesh *mesh = object->getMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(object->hasSurfaceDistances(), 0);
+    EmbreeScene scene;
+    for (const MeshInstance *instance : copies)
+        scene.add(mesh->getSurfacePoints(0), mesh->getNumSurfacePoints(0),
+                  mesh->getSurfaceTriangles(0), mesh->getNumSurfaceTriangles(0),
+                  instance->transform);
+    scene.commit();
+    Random random(17);
+    int hits = 0;
+    for (int i = 0; i < 2000; i++) {
+        vec3 p0(random.getFloat(-0.5f, 4.5f), random.getFloat(-0.5f, 4.5f), 2.0f);
+        vec3 p1(random.getFloat(-0.5f, 4.5f), random.getFloat(-0.5f, 4.5f), -2.0f);
+        float t = 0.0f;
+        int triangle = -1;
+        unsigned geometry = 0;
+        int expected = scene.intersect(p0, p1, t, triangle, geometry);
+        vec3 point, point_normal, normal;
+        vec4 plane, texcoord;
+        int found = -1, found_plane = -1;
+        ASSERT_EQ(object->getIntersection(p0, p1, point, plane, found_plane, 0), expected) << i;
+        EXPECT_EQ(object->getIntersection(p0, p1, 0), expected) << i;
+        EXPECT_EQ(object->getIntersection(p0, p1, point_normal, normal, texcoord, found, 0),
+                  expected)
+            << i;
+        if (!expected)
+            continue;
+        hits++;
+        vec3 reference = p0 + (p1 - p0) * t;
+        EXPECT_LT(length(point - reference), 1e-4f) << i;
+        EXPECT_LT(length(point_normal - reference), 1e-4f) << i;
+        EXPECT_EQ(found, triangle) << i;
+        EXPECT_NEAR(dot(vec3(plane.x, plane.y, plane.z), point) + plane.w, 0.0f, 1e-3f) << i;
+    }
+    EXPECT_GT(hits, 200);
+    object->setMinVisibleDistance(10.0f, 0);
+    EXPECT_EQ(object->getIntersection(vec3(2.0f, 2.0f, 2.0f), vec3(2.0f, 2.0f, -2.0f), 0), 0);
+}
+
+// The render hooks over a render without instancing, one draw per copy; the camera looks down
+// on the middle of the 4 x 4 clutter from 50 above.
+class ObjectMeshClutterRenderTest : public RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        engine_globals.render_manager = &manager;
+        engine_globals.world_manager = &images;
+        engine_globals.frame = 1;
+        std::string pattern = testing::TempDir() + "velorin-clutter-render-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern + "/";
+        Mesh mesh;
+        mesh.addBoxSurface(vec3(0.2f));
+        mesh_path = root + "tuft.mesh";
+        ASSERT_EQ(mesh.save(mesh_path.c_str()), 1);
+        TestRender &r = makeRender();
+        r.getRenderer()->setProjection(perspective(90.0f, 1.0f, 0.1f, 1000.0f));
+        r.getRenderer()->setModelview(
+            lookAt(vec3(2.0f, 2.0f, 50.0f), vec3(2.0f, 2.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f)));
+    }
+    void TearDown() override {
+        RenderFixture::TearDown();
+        std::filesystem::remove_all(root);
+    }
+
+    // The draws one hook call adds; the record after the one drawn must come back.
+    template <class Hook>
+    int draws(Hook hook) {
+        RenderSurface after;
+        record.next = &after;
+        int before = render->getNumDips();
+        EXPECT_EQ(hook(&record), &after);
+        return render->getNumDips() - before;
+    }
+
+    NULLRenderManager manager;
+    WorldManager images;
+    ObjectTestWorld world;
+    RenderSurface record;
+    std::string root, mesh_path;
+};
+
+// One view makes one camera rebuild however many passes draw: one new cell per frame at spawn
+// rate 1, and flush lets the next frame's view generate the next.
+TEST_F(ObjectMeshClutterRenderTest, HooksDrawTheCellsOfTheView) {
+    ObjectMeshClutter object(mesh_path.c_str());
+    object.setSizeX(4.0f);
+    object.setSizeY(4.0f);
+    object.setDensity(10.0f);
+    object.setThreshold(0.0f);
+    record.set(&object, 0);
+    auto deferred = [&](RenderSurface *s) { return object.render(Material::PASS_DEFERRED, s); };
+    EXPECT_EQ(draws(deferred), 10);
+    EXPECT_EQ(draws(deferred), 10);
+    EXPECT_EQ(object.getNumCells(), 1);
+    EXPECT_EQ(draws([&](RenderSurface *s) {
+                  return object.renderShadow(Material::PASS_SHADOW, s);
+              }),
+              10);
+    BoundSphere elsewhere(vec3(0.5f, 0.5f, 0.0f), 0.2f);
+    EXPECT_EQ(draws([&](RenderSurface *s) {
+                  return object.render(Material::PASS_DEFERRED, elsewhere, s);
+              }),
+              0)
+        << "the first cell is the camera's, in the middle";
+
+    engine_globals.frame = 2;
+    object.flush(0.0f);
+    EXPECT_EQ(draws(deferred), 20);
+    EXPECT_EQ(object.getNumCells(), 2);
 }
 
 } // namespace
