@@ -30,6 +30,17 @@ float getInstanceDistance(const MeshInstance &instance, const vec3 &point) {
     return length(instance.bound_sphere.getCenter() - point) - instance.bound_sphere.getRadius();
 }
 
+float getApproximateDistance(const BoundSphere &bs, const vec3 &point) {
+    vec3 offset = bs.getCenter() - point;
+    float squared = dot(offset, offset);
+#if defined(__SSE__)
+    float length = _mm_cvtss_f32(_mm_rcp_ss(_mm_rsqrt_ss(_mm_set_ss(squared))));
+#else
+    float length = std::sqrt(squared);
+#endif
+    return length - bs.getRadius();
+}
+
 // The estimates keep the cost of a rebuild down; the distances only choose lists and fades,
 // where 12 bits are plenty. The reciprocal of the reciprocal square root is the length. A bound
 // sphere is one aligned vector (centre, radius), so four of them transpose into lanes.

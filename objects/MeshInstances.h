@@ -96,6 +96,9 @@ struct MeshInstanceFade {
 };
 
 float getInstanceDistance(const MeshInstance &instance, const vec3 &point);
+// A sphere's distance with the approximate square root of the batch form, for the cluster's tree
+// nodes and the clutter's cells.
+float getApproximateDistance(const BoundSphere &bs, const vec3 &point);
 // distances[i] for instances[i]; four at a time with approximate square roots.
 void getInstanceDistances(float *distances, const MeshInstance *const *instances, int num,
                           const vec3 &point);

@@ -26,10 +26,6 @@ constexpr int MESH_CLUSTER_LEAF = 8;
 
 using MeshClusterStack = VectorStack<int, 128>;
 
-float mesh_cluster_distance(const BoundSphere &bs, const vec3 &point) {
-    return length(bs.getCenter() - point) - bs.getRadius();
-}
-
 // Both tests of a view volume, with the radius given (negated asks for the whole sphere).
 int mesh_cluster_inside(const BoundFrustum &frustum, const BoundFrustum *second,
                         const BoundSphere &bs, float radius) {
@@ -293,8 +289,8 @@ int ObjectMeshCluster::is_tree_valid(const Vector<ClusterTreeNode> &nodes, int n
 // on the stack.
 int ObjectMeshCluster::next_child(const ClusterTreeNode &n, const vec3 &camera, float limit,
                                   Vector<int> &stack) const {
-    float dl = mesh_cluster_distance(tree[n.left].bound_sphere, camera);
-    float dr = mesh_cluster_distance(tree[n.right].bound_sphere, camera);
+    float dl = getApproximateDistance(tree[n.left].bound_sphere, camera);
+    float dr = getApproximateDistance(tree[n.right].bound_sphere, camera);
     if (limit > dl && limit > dr) {
         stack.append(dl >= dr ? n.left : n.right);
         return dl >= dr ? n.right : n.left;

@@ -180,7 +180,7 @@ TEST_F(ObjectMeshClusterTest, WalkKeepsWhatThePathRuleKeeps) {
             int within = 1, whole = 0, meets = 1;
             for (size_t k = 0; k < path.size(); k++) {
                 const BoundSphere &bs = tree[path[k]].bound_sphere;
-                float d = length(bs.getCenter() - camera) - bs.getRadius();
+                float d = getApproximateDistance(bs, camera);
                 if (k > 0 && !(c.limit > d))
                     within = 0;
                 if (!whole && !inside(frustum, bs, bs.getRadius()))
