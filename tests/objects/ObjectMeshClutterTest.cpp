@@ -21,6 +21,7 @@
 #include "render/resources/Mesh.h"
 #include "tests/support/EmbreeScene.h"
 #include "tests/support/Process.h"
+#include "world/SpatialItem.h"
 #include "world/WorldManager.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,31 @@ TEST_F(ObjectMeshClutterTest, WithIntersectionCopiesSitOnTheParentMesh) {
             EXPECT_NEAR(instance->transform.getColumn3(2).z, 1.0f, 1e-5f);
         }
     }
+}
+
+// Cells a collision query generates grow the clutter's bounds at once, while the spatial index
+// sees them only at the next flush: physics runs the query on its jobs, and the index changes
+// only in the world update.
+TEST_F(ObjectMeshClutterTest, CollisionCellsReachTheIndexAtTheNextFlush) {
+    Mesh mesh;
+    mesh.addBoxSurface(vec3(2.0f));
+    std::string path = root + "ground.mesh";
+    ASSERT_EQ(mesh.save(path.c_str()), 1);
+    ObjectMesh ground(path.c_str());
+    ground.setWorldTransform(translate(0.0f, 0.0f, 5.0f));
+    auto object = clutter();
+    ground.addChild(object.get());
+    object->setWorldTransform(translate(0.0f, 0.0f, 5.0f));
+    object->setIntersection(1);
+    float indexed_top = object->getSpatialItem()->getBoundBox().getMax().z;
+    EXPECT_LT(indexed_top, 5.5f);
+    Vector<const MeshInstance *> out;
+    ASSERT_EQ(object->getCollisionTransforms(clutterEverything(), out), 1);
+    EXPECT_GT(object->getBoundBox().getMax().z, 1.0f) << "copies on the box's top";
+    EXPECT_EQ(object->getSpatialItem()->getBoundBox().getMax().z, indexed_top);
+    engine_globals.frame++;
+    object->flush(0.0f);
+    EXPECT_GT(object->getSpatialItem()->getBoundBox().getMax().z, 6.0f);
 }
 
 // A terrain rising at 45 degrees for x below 4 and flat at height 4 beyond: with the angle 0.9
