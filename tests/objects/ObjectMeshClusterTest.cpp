@@ -3,17 +3,14 @@
 // transforms, files and states, box queries, segment hits against Embree on the instanced
 // scene, and the draws of the render hooks.
 
-#include "tests/objects/ObjectFixture.h"
-#include "tests/render/core/RenderDoubles.h"
+#include "tests/objects/MeshCopiesFixture.h"
 
 #include "math/Projection.h"
 #include "math/Random.h"
 #include "math/Transform.h"
 #include "objects/ObjectMeshCluster.h"
-#include "objects/RenderSurface.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/resources/Mesh.h"
-#include "tests/support/EmbreeScene.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -460,40 +457,12 @@ TEST_F(ObjectMeshClusterTest, IntersectionsAgreeWithEmbree) {
     cluster.createMeshes(transforms);
     Mesh *mesh = cluster.getMesh();
     ASSERT_NE(mesh, nullptr);
-    EmbreeScene scene;
+    Vector<const MeshInstance *> copies;
     for (const MeshInstance &instance : cluster.getInstances())
-        scene.add(mesh->getSurfacePoints(0), mesh->getNumSurfacePoints(0),
-                  mesh->getSurfaceTriangles(0), mesh->getNumSurfaceTriangles(0),
-                  instance.transform);
-    scene.commit();
-    int hits = 0;
-    for (int i = 0; i < 2000; i++) {
-        vec3 p0(random.getFloat(-14.0f, 14.0f), random.getFloat(-14.0f, 14.0f), -14.0f);
-        vec3 p1(random.getFloat(-14.0f, 14.0f), random.getFloat(-14.0f, 14.0f), 14.0f);
-        float t = 0.0f;
-        int triangle = -1;
-        unsigned geometry = 0;
-        int expected = scene.intersect(p0, p1, t, triangle, geometry);
-        vec3 point, normal;
-        vec4 plane, texcoord;
-        int found = -1, found_plane = -1;
-        ASSERT_EQ(cluster.getIntersection(p0, p1, point, plane, found_plane, 0), expected) << i;
-        EXPECT_EQ(cluster.getIntersection(p0, p1, 0), expected) << i;
-        vec3 point_normal;
-        EXPECT_EQ(cluster.getIntersection(p0, p1, point_normal, normal, texcoord, found, 0),
-                  expected)
-            << i;
-        if (!expected) {
-            EXPECT_EQ(found_plane, -1) << i;
-            continue;
-        }
-        hits++;
-        vec3 reference = p0 + (p1 - p0) * t;
-        EXPECT_LT(length(point - reference), 1e-4f) << i;
-        EXPECT_LT(length(point_normal - reference), 1e-4f) << i;
-        EXPECT_EQ(found, triangle) << i;
-        EXPECT_NEAR(dot(vec3(plane.x, plane.y, plane.z), point) + plane.w, 0.0f, 1e-3f) << i;
-    }
+        copies.append(&instance);
+    int hits = expectHitsLikeEmbree(cluster, mesh, copies,
+                                    BoundBox(vec3(-14.0f, -14.0f, -14.0f), vec3(14.0f, 14.0f, -14.0f)),
+                                    BoundBox(vec3(-14.0f, -14.0f, 14.0f), vec3(14.0f)), 22);
     EXPECT_GT(hits, 300);
 
     // One copy 20 along the segment: the band [lo, hi + fade) decides.
@@ -544,27 +513,13 @@ TEST_F(ObjectMeshClusterTest, CloneCopiesTheCopiesAndTree) {
     EXPECT_EQ(out.size(), 40);
 }
 
-// The render hooks over a render without instancing, one draw per copy: a camera at the origin
-// looking down -z.
-class ObjectMeshClusterRenderTest : public RenderFixture {
+// The render hooks with a camera at the origin looking down -z.
+class ObjectMeshClusterRenderTest : public MeshCopiesRenderTest {
 protected:
     void SetUp() override {
-        RenderFixture::SetUp();
-        engine_globals.render_manager = &manager;
-        std::string pattern = testing::TempDir() + "velorin-mesh-cluster-render-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern + "/";
-        Mesh box;
-        box.addBoxSurface(vec3(2.0f));
-        box_path = root + "box.mesh";
-        ASSERT_EQ(box.save(box_path.c_str()), 1);
-        TestRender &r = makeRender();
-        r.getRenderer()->setProjection(perspective(60.0f, 1.0f, 0.1f, 1000.0f));
-        r.getRenderer()->setModelview(mat4_identity);
-    }
-    void TearDown() override {
-        RenderFixture::TearDown();
-        std::filesystem::remove_all(root);
+        MeshCopiesRenderTest::SetUp();
+        box_path = saveBox("box.mesh", 2.0f);
+        setView(perspective(60.0f, 1.0f, 0.1f, 1000.0f), mat4_identity);
     }
 
     // Copies every 3 units down -z from -10, and as many behind the camera.
@@ -578,20 +533,8 @@ protected:
         made->createMeshes(transforms);
         return made;
     }
-    // The draws one hook call adds; the record after the one drawn must come back.
-    template <class Hook>
-    int draws(Hook hook) {
-        RenderSurface after;
-        record.next = &after;
-        int before = render->getNumDips();
-        EXPECT_EQ(hook(&record), &after);
-        return render->getNumDips() - before;
-    }
 
-    NULLRenderManager manager;
-    ObjectTestWorld world;
-    RenderSurface record;
-    std::string root, box_path;
+    std::string box_path;
 };
 
 TEST_F(ObjectMeshClusterRenderTest, HooksDrawTheCopiesOfTheView) {

@@ -4,22 +4,18 @@
 // written by Pillow (an R8 one used, an RGBA8 one refused), segment hits against Embree on the
 // generated copies, and the draws of the render hooks.
 
-#include "tests/objects/ObjectFixture.h"
-#include "tests/render/core/RenderDoubles.h"
+#include "tests/objects/MeshCopiesFixture.h"
 
 #include "corelib/Buffer.h"
 #include "math/Projection.h"
-#include "math/Random.h"
 #include "math/Transform.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshClutter.h"
-#include "objects/RenderSurface.h"
 #include "objects/ObjectTerrain.h"
 #include "render/resources/Terrain.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/resources/Mesh.h"
-#include "tests/support/EmbreeScene.h"
 #include "tests/support/Process.h"
 #include "world/SpatialItem.h"
 #include "world/WorldManager.h"
@@ -456,84 +452,29 @@ TEST_F(ObjectMeshClutterTest, IntersectionsAgreeWithEmbree) {
     Mesh *mesh = object->getMesh();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(object->hasSurfaceDistances(), 0);
-    EmbreeScene scene;
-    for (const MeshInstance *instance : copies)
-        scene.add(mesh->getSurfacePoints(0), mesh->getNumSurfacePoints(0),
-                  mesh->getSurfaceTriangles(0), mesh->getNumSurfaceTriangles(0),
-                  instance->transform);
-    scene.commit();
-    Random random(17);
-    int hits = 0;
-    for (int i = 0; i < 2000; i++) {
-        vec3 p0(random.getFloat(-0.5f, 4.5f), random.getFloat(-0.5f, 4.5f), 2.0f);
-        vec3 p1(random.getFloat(-0.5f, 4.5f), random.getFloat(-0.5f, 4.5f), -2.0f);
-        float t = 0.0f;
-        int triangle = -1;
-        unsigned geometry = 0;
-        int expected = scene.intersect(p0, p1, t, triangle, geometry);
-        vec3 point, point_normal, normal;
-        vec4 plane, texcoord;
-        int found = -1, found_plane = -1;
-        ASSERT_EQ(object->getIntersection(p0, p1, point, plane, found_plane, 0), expected) << i;
-        EXPECT_EQ(object->getIntersection(p0, p1, 0), expected) << i;
-        EXPECT_EQ(object->getIntersection(p0, p1, point_normal, normal, texcoord, found, 0),
-                  expected)
-            << i;
-        if (!expected)
-            continue;
-        hits++;
-        vec3 reference = p0 + (p1 - p0) * t;
-        EXPECT_LT(length(point - reference), 1e-4f) << i;
-        EXPECT_LT(length(point_normal - reference), 1e-4f) << i;
-        EXPECT_EQ(found, triangle) << i;
-        EXPECT_NEAR(dot(vec3(plane.x, plane.y, plane.z), point) + plane.w, 0.0f, 1e-3f) << i;
-    }
+    int hits = expectHitsLikeEmbree(*object, mesh, copies,
+                                    BoundBox(vec3(-0.5f, -0.5f, 2.0f), vec3(4.5f, 4.5f, 2.0f)),
+                                    BoundBox(vec3(-0.5f, -0.5f, -2.0f), vec3(4.5f, 4.5f, -2.0f)),
+                                    17);
     EXPECT_GT(hits, 200);
     object->setMinVisibleDistance(10.0f, 0);
     EXPECT_EQ(object->getIntersection(vec3(2.0f, 2.0f, 2.0f), vec3(2.0f, 2.0f, -2.0f), 0), 0);
 }
 
-// The render hooks over a render without instancing, one draw per copy; the camera looks down
-// on the middle of the 4 x 4 clutter from 50 above.
-class ObjectMeshClutterRenderTest : public RenderFixture {
+// The render hooks with the camera looking down on the middle of the 4 x 4 clutter from 50 above.
+class ObjectMeshClutterRenderTest : public MeshCopiesRenderTest {
 protected:
     void SetUp() override {
-        RenderFixture::SetUp();
-        engine_globals.render_manager = &manager;
+        MeshCopiesRenderTest::SetUp();
         engine_globals.world_manager = &images;
         engine_globals.frame = 1;
-        std::string pattern = testing::TempDir() + "velorin-clutter-render-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern + "/";
-        Mesh mesh;
-        mesh.addBoxSurface(vec3(0.2f));
-        mesh_path = root + "tuft.mesh";
-        ASSERT_EQ(mesh.save(mesh_path.c_str()), 1);
-        TestRender &r = makeRender();
-        r.getRenderer()->setProjection(perspective(90.0f, 1.0f, 0.1f, 1000.0f));
-        r.getRenderer()->setModelview(
-            lookAt(vec3(2.0f, 2.0f, 50.0f), vec3(2.0f, 2.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f)));
-    }
-    void TearDown() override {
-        RenderFixture::TearDown();
-        std::filesystem::remove_all(root);
+        mesh_path = saveBox("tuft.mesh", 0.2f);
+        setView(perspective(90.0f, 1.0f, 0.1f, 1000.0f),
+                lookAt(vec3(2.0f, 2.0f, 50.0f), vec3(2.0f, 2.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f)));
     }
 
-    // The draws one hook call adds; the record after the one drawn must come back.
-    template <class Hook>
-    int draws(Hook hook) {
-        RenderSurface after;
-        record.next = &after;
-        int before = render->getNumDips();
-        EXPECT_EQ(hook(&record), &after);
-        return render->getNumDips() - before;
-    }
-
-    NULLRenderManager manager;
     WorldManager images;
-    ObjectTestWorld world;
-    RenderSurface record;
-    std::string root, mesh_path;
+    std::string mesh_path;
 };
 
 // One view makes one camera rebuild however many passes draw: one new cell per frame at spawn
