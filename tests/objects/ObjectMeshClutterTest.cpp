@@ -58,6 +58,15 @@ protected:
         return object;
     }
 
+    // A box mesh file of size 2 to stand on.
+    std::string groundBox() {
+        Mesh mesh;
+        mesh.addBoxSurface(vec3(2.0f));
+        std::string path = root + "ground.mesh";
+        EXPECT_EQ(mesh.save(path.c_str()), 1);
+        return path;
+    }
+
     // A mask image file of the Pillow mode, width x height of one value.
     std::string pillowMask(const char *name, const char *mode, int value) {
         std::string path = root + name;
@@ -199,11 +208,7 @@ TEST_F(ObjectMeshClutterTest, ViewsCollectByDistanceAndFrustum) {
 // A box of size 2 under a dummy, moved up by 5: its top is the plane z = 6 in world space,
 // z = 1 in the clutter's.
 TEST_F(ObjectMeshClutterTest, WithIntersectionCopiesSitOnTheParentMesh) {
-    Mesh mesh;
-    mesh.addBoxSurface(vec3(2.0f));
-    std::string path = root + "ground.mesh";
-    ASSERT_EQ(mesh.save(path.c_str()), 1);
-    ObjectMesh ground(path.c_str());
+    ObjectMesh ground(groundBox().c_str());
     ground.setWorldTransform(translate(0.0f, 0.0f, 5.0f));
     std::unique_ptr<Node> dummy(Node::createNode(Node::NODE_DUMMY));
     ground.addChild(dummy.get());
@@ -229,11 +234,7 @@ TEST_F(ObjectMeshClutterTest, WithIntersectionCopiesSitOnTheParentMesh) {
 // sees them only at the next flush: physics runs the query on its jobs, and the index changes
 // only in the world update.
 TEST_F(ObjectMeshClutterTest, CollisionCellsReachTheIndexAtTheNextFlush) {
-    Mesh mesh;
-    mesh.addBoxSurface(vec3(2.0f));
-    std::string path = root + "ground.mesh";
-    ASSERT_EQ(mesh.save(path.c_str()), 1);
-    ObjectMesh ground(path.c_str());
+    ObjectMesh ground(groundBox().c_str());
     ground.setWorldTransform(translate(0.0f, 0.0f, 5.0f));
     auto object = clutter();
     ground.addChild(object.get());
