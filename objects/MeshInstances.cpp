@@ -1,6 +1,7 @@
 #include "objects/MeshInstances.h"
 
 #include "math/Simd.h"
+#include "math/Transform.h"
 #include "objects/Object.h"
 #include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
@@ -27,6 +28,17 @@ void MeshInstanceCache::setView(const mat4 &view, const BoundFrustum &view_frust
 
 float getInstanceDistance(const MeshInstance &instance, const vec3 &point) {
     return length(instance.bound_sphere.getCenter() - point) - instance.bound_sphere.getRadius();
+}
+
+float getApproximateDistance(const BoundSphere &bs, const vec3 &point) {
+    vec3 offset = bs.getCenter() - point;
+    float squared = dot(offset, offset);
+#if defined(__SSE__)
+    float length = _mm_cvtss_f32(_mm_rcp_ss(_mm_rsqrt_ss(_mm_set_ss(squared))));
+#else
+    float length = std::sqrt(squared);
+#endif
+    return length - bs.getRadius();
 }
 
 // The estimates keep the cost of a rebuild down; the distances only choose lists and fades,
@@ -159,6 +171,33 @@ void MeshInstanceLists::rebuild(MeshInstanceCache &cache, int is_shadow, const O
         owner.collect(collected, cache.getLocalFrustum(), nullptr, point, limit);
     }
     updateSurfaceInstances(object, cache.getSurfaces(), point, collected, fade);
+}
+
+RenderSurface *MeshInstanceLists::render(int pass, const BoundSphere *sphere,
+                                         RenderSurface *surface, const Object &object,
+                                         Owner &owner, const MeshInstanceFade &fade, Mesh *mesh) {
+    Vector<SurfaceInstances> &surfaces = get(pass, object, owner, fade);
+    int index = surface->surface;
+    if (index < 0 || index >= surfaces.size() || surfaces[index].instances.size() == 0)
+        return surface->next;
+    const Vector<const MeshInstance *> *list = &surfaces[index].instances;
+    if (sphere != nullptr) {
+        BoundSphere local(BoundSphere(vec3(0.0f), sphere->getRadius()),
+                          object.getIWorldTransform() * translate(sphere->getCenter()));
+        filterInstances(filtered, *list, local);
+        list = &filtered;
+    }
+    if (list->size() == 0 || mesh == nullptr)
+        return surface->next;
+    RenderRenderer *renderer = engine_globals.render->getRenderer();
+    mat4 modelview = renderer->getModelview() * object.getWorldTransform();
+    mesh->bind();
+    mesh->enable();
+    renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    renderInstances(mesh, modelview, *list, index);
+    mesh->disable();
+    mesh->unbind();
+    return surface->next;
 }
 
 void MeshInstanceLists::flush() {

@@ -31,6 +31,7 @@
 
 class Mesh;
 class Object;
+struct RenderSurface;
 
 struct MeshInstance {
     mat4 transform;
@@ -95,6 +96,9 @@ struct MeshInstanceFade {
 };
 
 float getInstanceDistance(const MeshInstance &instance, const vec3 &point);
+// A sphere's distance with the approximate square root of the batch form, for the cluster's tree
+// nodes and the clutter's cells.
+float getApproximateDistance(const BoundSphere &bs, const vec3 &point);
 // distances[i] for instances[i]; four at a time with approximate square roots.
 void getInstanceDistances(float *distances, const MeshInstance *const *instances, int num,
                           const vec3 &point);
@@ -146,6 +150,13 @@ public:
     // distance scale and alpha fade are read here.
     Vector<SurfaceInstances> &get(int pass, const Object &object, Owner &owner,
                                   MeshInstanceFade fade);
+    // The owner's render hooks: draws the record's surface in the pass with the copies of its
+    // instances list, only those whose sphere touches the world-space sphere when one is given,
+    // and returns the record after it. Nothing is drawn without the streamed mesh. The fade lists
+    // stay undrawn: no shader of the alpha-fade variant is looked up for them.
+    RenderSurface *render(int pass, const BoundSphere *sphere, RenderSurface *surface,
+                          const Object &object, Owner &owner, const MeshInstanceFade &fade,
+                          Mesh *mesh);
     // Once per frame: both caches rebuild at their next request.
     void flush();
     MeshInstanceCache &getCameraCache() { return camera; }
@@ -158,4 +169,5 @@ private:
     MeshInstanceCache camera;
     MeshInstanceCache shadow;
     Vector<const MeshInstance *> collected;
+    Vector<const MeshInstance *> filtered;
 };

@@ -5,6 +5,8 @@
 #include "corelib/Factory.h"
 #include "corelib/VectorStack.h"
 #include "math/Random.h"
+#include "objects/MeshInstanceHits.h"
+#include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
 #include "render/core/RenderManagedMesh.h"
@@ -23,14 +25,6 @@ FactoryCreator<Node, ObjectMeshCluster> object_mesh_cluster_creator(Node::OBJECT
 constexpr int MESH_CLUSTER_LEAF = 8;
 
 using MeshClusterStack = VectorStack<int, 128>;
-
-float mesh_cluster_length2(const vec3 &v) {
-    return dot(v, v);
-}
-
-float mesh_cluster_distance(const BoundSphere &bs, const vec3 &point) {
-    return length(bs.getCenter() - point) - bs.getRadius();
-}
 
 // Both tests of a view volume, with the radius given (negated asks for the whole sphere).
 int mesh_cluster_inside(const BoundFrustum &frustum, const BoundFrustum *second,
@@ -89,6 +83,17 @@ void mesh_cluster_walk(const Vector<ClusterTreeNode> &tree, const Vector<MeshIns
             current = n.left;
         }
     }
+}
+
+// The fade band in scaled distances, for the distribution's thinning.
+struct MeshClusterFade {
+    float visible;
+    float fade;
+};
+
+int mesh_cluster_fade(const MeshInstance *instance, float distance, const void *data) {
+    const auto *band = static_cast<const MeshClusterFade *>(data);
+    return ObjectMeshCluster::is_instance_visible(*instance, distance, band->visible, band->fade);
 }
 
 } // namespace
@@ -284,8 +289,8 @@ int ObjectMeshCluster::is_tree_valid(const Vector<ClusterTreeNode> &nodes, int n
 // on the stack.
 int ObjectMeshCluster::next_child(const ClusterTreeNode &n, const vec3 &camera, float limit,
                                   Vector<int> &stack) const {
-    float dl = mesh_cluster_distance(tree[n.left].bound_sphere, camera);
-    float dr = mesh_cluster_distance(tree[n.right].bound_sphere, camera);
+    float dl = getApproximateDistance(tree[n.left].bound_sphere, camera);
+    float dr = getApproximateDistance(tree[n.right].bound_sphere, camera);
     if (limit > dl && limit > dr) {
         stack.append(dl >= dr ? n.left : n.right);
         return dl >= dr ? n.right : n.left;
@@ -394,6 +399,39 @@ int ObjectMeshCluster::getCollisionTransforms(const BoundBox &box,
     return out.size() > 0;
 }
 
+// Drawing.
+
+RenderSurface *ObjectMeshCluster::draw(int pass, const BoundSphere *bs, RenderSurface *surface) {
+    if (tree.size() == 0)
+        return surface->next;
+    float scale = engine_globals.render->getDistanceScale();
+    MeshClusterFade band{scale * visible_distance, scale * fade_distance};
+    MeshInstanceFade fade;
+    if (band.fade > 1e-6f) {
+        fade.visible = mesh_cluster_fade;
+        fade.data = &band;
+    }
+    return lists.render(pass, bs, surface, *this, *this, fade, mesh.get());
+}
+
+RenderSurface *ObjectMeshCluster::render(int pass, RenderSurface *surface) {
+    return draw(pass, nullptr, surface);
+}
+
+RenderSurface *ObjectMeshCluster::render(int pass, const BoundSphere &bs,
+                                         RenderSurface *surface) {
+    return draw(pass, &bs, surface);
+}
+
+RenderSurface *ObjectMeshCluster::renderShadow(int pass, RenderSurface *surface) {
+    return render(pass, surface);
+}
+
+RenderSurface *ObjectMeshCluster::renderShadow(int pass, const BoundSphere &bs,
+                                               RenderSurface *surface) {
+    return render(pass, bs, surface);
+}
+
 // Surfaces.
 
 int ObjectMeshCluster::get_num_surfaces() const {
@@ -427,87 +465,24 @@ int ObjectMeshCluster::isLoaded() const {
     return manager != nullptr && manager->isMeshLoaded(mesh.getId());
 }
 
-// Intersections: the copies the segment's walk finds, within the surface's scaled band.
-
-template <class Hit>
-int ObjectMeshCluster::nearest_hit(const vec3 &p0, const vec3 &p1, vec3 &point, int surface,
-                                   Hit hit) const {
-    Mesh *m = mesh_geometry();
-    point = p1;
-    if (m == nullptr || surface >= m->getNumSurfaces())
-        return 0;
-    const Render *render = engine_globals.render;
-    float scale = render != nullptr ? render->getDistanceScale() : 1.0f;
-    float lo = scale * getMinVisibleDistance(surface);
-    float hi = scale * (getMaxVisibleDistance(surface) + getMaxFadeDistance(surface));
-    get_segment_instances(p0, p1, collected);
-    int found = 0;
-    for (const MeshInstance *instance : collected) {
-        float d = getInstanceDistance(*instance, p0);
-        if (d < lo || d >= hi)
-            continue;
-        mat4 itransform;
-        inverse(itransform, instance->transform);
-        vec3 local;
-        if (hit(m, *instance, itransform, itransform * p0, itransform * point, local))
-            found = 1;
-    }
-    return found;
-}
+// Intersections: the copies the segment's walk finds, each test ending at the best hit so far.
 
 int ObjectMeshCluster::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point,
                                        vec3 &normal, vec4 &texcoord, int &triangle,
                                        int surface) const {
-    triangle = -1;
-    vec3 &nearest = point;
-    return nearest_hit(p0, p1, point, surface,
-                       [&](Mesh *m, const MeshInstance &instance, const mat4 &, const vec3 &a,
-                           const vec3 &b, vec3 &local) {
-                           vec3 n;
-                           vec4 t;
-                           int index = -1;
-                           if (!m->getIntersection(a, b, local, n, t, index, surface))
-                               return 0;
-                           vec3 world = instance.transform * local;
-                           if (mesh_cluster_length2(world - p0) >= mesh_cluster_length2(nearest - p0))
-                               return 0;
-                           nearest = world;
-                           mul3(normal, instance.transform, n);
-                           texcoord = t;
-                           triangle = index;
-                           return 1;
-                       });
+    get_segment_instances(p0, p1, collected);
+    return MeshInstanceHits(*this, mesh_geometry(), surface, 1)
+        .getIntersection(collected, p0, p1, point, normal, texcoord, triangle);
 }
 
 int ObjectMeshCluster::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point,
                                        vec4 &plane, int &triangle, int surface) const {
-    triangle = -1;
-    vec3 &nearest = point;
-    return nearest_hit(p0, p1, point, surface,
-                       [&](Mesh *m, const MeshInstance &instance, const mat4 &itransform,
-                           const vec3 &a, const vec3 &b, vec3 &local) {
-                           vec4 p;
-                           int index = -1;
-                           if (!m->getIntersection(a, b, local, p, index, surface))
-                               return 0;
-                           vec3 world = instance.transform * local;
-                           if (mesh_cluster_length2(world - p0) >= mesh_cluster_length2(nearest - p0))
-                               return 0;
-                           nearest = world;
-                           plane = p * itransform;
-                           triangle = index;
-                           return 1;
-                       });
+    get_segment_instances(p0, p1, collected);
+    return MeshInstanceHits(*this, mesh_geometry(), surface, 1)
+        .getIntersection(collected, p0, p1, point, plane, triangle);
 }
 
 int ObjectMeshCluster::getIntersection(const vec3 &p0, const vec3 &p1, int surface) const {
-    vec3 end = p1;
-    int found = 0;
-    nearest_hit(p0, p1, end, surface,
-                [&](Mesh *m, const MeshInstance &, const mat4 &, const vec3 &a, const vec3 &b,
-                    vec3 &) {
-                    found = found || m->getIntersection(a, b, surface);
-                    return found;
-                });
-    return found;
+    get_segment_instances(p0, p1, collected);
+    return MeshInstanceHits(*this, mesh_geometry(), surface, 1).getIntersection(collected, p0, p1);
 }

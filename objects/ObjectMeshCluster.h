@@ -103,6 +103,16 @@ public:
     int hasSurfaceDistances() const override { return 0; }
     int hasShadows() const override { return 1; }
 
+    using Object::render;
+    using Object::renderShadow;
+    // The copies of the pass's view lists; without copies nothing, at once. Across the fade band
+    // each copy shows by its fixed threshold.
+    RenderSurface *render(int pass, RenderSurface *surface) override;
+    RenderSurface *render(int pass, const BoundSphere &bs, RenderSurface *surface) override;
+    // Shadow maps draw the shadow pass's lists the same way.
+    RenderSurface *renderShadow(int pass, RenderSurface *surface) override;
+    RenderSurface *renderShadow(int pass, const BoundSphere &bs, RenderSurface *surface) override;
+
     using Object::getIntersection;
     // Copies nearer than the surface's scaled minimum visible distance, or at least as far as
     // its scaled maximum visible plus fade distance, are not hit.
@@ -124,6 +134,7 @@ private:
     void collect(Vector<const MeshInstance *> &out, const BoundFrustum &frustum,
                  const BoundFrustum *second, const vec3 &camera, float limit) override;
 
+    RenderSurface *draw(int pass, const BoundSphere *bs, RenderSurface *surface);
     Mesh *mesh_info() const;
     Mesh *mesh_geometry() const;
     void bind_mesh(const char *mesh_name);
@@ -143,10 +154,6 @@ private:
     // 1 when the restored tree names only its own nodes, after its parent, and ranges of the
     // copies.
     static int is_tree_valid(const Vector<ClusterTreeNode> &nodes, int num_instances);
-    // The shared steps of the nearest-hit forms: for each copy in the surface's band, hit
-    // tests the segment in instance space and returns 1 on a hit.
-    template <class Hit>
-    int nearest_hit(const vec3 &p0, const vec3 &p1, vec3 &point, int surface, Hit hit) const;
 
     String name;
     mutable RenderSharedPtr<Mesh> mesh;

@@ -6,6 +6,9 @@
 #include "corelib/Factory.h"
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
+#include "image/Image.h"
+#include "objects/MeshInstanceHits.h"
+#include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/RenderManager.h"
 #include "render/resources/Mesh.h"
@@ -213,6 +216,23 @@ void ObjectMeshClutter::setMaskImageName(const char *name) {
     clear_cells();
 }
 
+int ObjectMeshClutter::getMaskImage(Image &image) {
+    const Image *shared = mask.get();
+    if (shared == nullptr)
+        return 0;
+    image = *shared;
+    return 1;
+}
+
+int ObjectMeshClutter::setMaskImage(const Image &image) {
+    Image *shared = mask.get();
+    if (shared == nullptr)
+        return 0;
+    clear_cells();
+    *shared = image;
+    return 1;
+}
+
 void ObjectMeshClutter::setMaskFlipX(int value) {
     parameters.flip_x = value != 0;
     clear_cells();
@@ -256,7 +276,69 @@ int ObjectMeshClutter::getNumTriangles(int surface) const {
 
 int ObjectMeshClutter::isLoaded() const {
     RenderManager *manager = engine_globals.render_manager;
+    mesh.get();
     return manager != nullptr && manager->isMeshLoaded(mesh.getId());
+}
+
+/******************************************************************************\
+ *
+ * Drawing and intersections
+ *
+\******************************************************************************/
+
+RenderSurface *ObjectMeshClutter::render(int pass, RenderSurface *surface) {
+    return lists.render(pass, nullptr, surface, *this, *this, MeshInstanceFade(), mesh.get());
+}
+
+RenderSurface *ObjectMeshClutter::render(int pass, const BoundSphere &bs,
+                                         RenderSurface *surface) {
+    return lists.render(pass, &bs, surface, *this, *this, MeshInstanceFade(), mesh.get());
+}
+
+RenderSurface *ObjectMeshClutter::renderShadow(int pass, RenderSurface *surface) {
+    return render(pass, surface);
+}
+
+RenderSurface *ObjectMeshClutter::renderShadow(int pass, const BoundSphere &bs,
+                                               RenderSurface *surface) {
+    return render(pass, bs, surface);
+}
+
+void ObjectMeshClutter::get_segment_instances(const vec3 &p0, const vec3 &p1) const {
+    collected.clear();
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        const MeshClutterCell &cell = *it->data;
+        if (!cell.bound_box.rayIntersection(p0, p1))
+            continue;
+        for (const MeshInstance &instance : cell.instances) {
+            if (instance.bound_sphere.rayIntersection(p0, p1))
+                collected.append(&instance);
+        }
+    }
+}
+
+// Every test takes the whole segment: the nearest hit is the same as the cluster's.
+int ObjectMeshClutter::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point,
+                                       vec3 &normal, vec4 &texcoord, int &triangle,
+                                       int surface) const {
+    SpinLockGuard guard(lock);
+    get_segment_instances(p0, p1);
+    return MeshInstanceHits(*this, mesh.getForce(), surface, 0)
+        .getIntersection(collected, p0, p1, point, normal, texcoord, triangle);
+}
+
+int ObjectMeshClutter::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point,
+                                       vec4 &plane, int &triangle, int surface) const {
+    SpinLockGuard guard(lock);
+    get_segment_instances(p0, p1);
+    return MeshInstanceHits(*this, mesh.getForce(), surface, 0)
+        .getIntersection(collected, p0, p1, point, plane, triangle);
+}
+
+int ObjectMeshClutter::getIntersection(const vec3 &p0, const vec3 &p1, int surface) const {
+    SpinLockGuard guard(lock);
+    get_segment_instances(p0, p1);
+    return MeshInstanceHits(*this, mesh.getForce(), surface, 0).getIntersection(collected, p0, p1);
 }
 
 /******************************************************************************\

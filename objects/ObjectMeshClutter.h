@@ -85,6 +85,10 @@ public:
     const vec3 &getRotationSpread() const { return parameters.rotation_spread; }
     void setMaskImageName(const char *name);
     const char *getMaskImageName() const override { return mask_name.get(); }
+    // The mask image fetched at once: getMaskImage copies it out, setMaskImage replaces the
+    // image every user of the file shares and regenerates the cells; both 0 without one.
+    int getMaskImage(Image &image);
+    int setMaskImage(const Image &image);
     void setMaskFlipX(int value);
     int getMaskFlipX() const { return parameters.flip_x; }
     void setMaskFlipY(int value);
@@ -117,7 +121,27 @@ public:
     int getSurfaceResource(int surface) const override;
     int getNumTriangles(int surface) const override;
     int isLoaded() const override;
+    // The distances apply per copy when the lists are made, not per surface.
+    int hasSurfaceDistances() const override { return 0; }
     int hasShadows() const override { return 1; }
+
+    using Object::render;
+    using Object::renderShadow;
+    // The copies of the pass's view lists; the camera's lists first bring the cells up to date.
+    RenderSurface *render(int pass, RenderSurface *surface) override;
+    RenderSurface *render(int pass, const BoundSphere &bs, RenderSurface *surface) override;
+    // Shadow maps draw the shadow pass's lists the same way.
+    RenderSurface *renderShadow(int pass, RenderSurface *surface) override;
+    RenderSurface *renderShadow(int pass, const BoundSphere &bs, RenderSurface *surface) override;
+
+    using Object::getIntersection;
+    // Over the copies of the cells generated so far whose spheres the segment crosses, within
+    // the surface's scaled band as the cluster's.
+    int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal,
+                        vec4 &texcoord, int &triangle, int surface) const override;
+    int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec4 &plane,
+                        int &triangle, int surface) const override;
+    int getIntersection(const vec3 &p0, const vec3 &p1, int surface) const override;
 
     int loadWorld(const Xml *xml) override;
     int saveWorld(Xml *xml) const override;
@@ -131,6 +155,9 @@ private:
     using CellMap = Map<int, MeshClutterCell *>;
 
     void bind_mesh(const char *name);
+    // The copies whose cell box and own sphere the segment crosses, into collected; the caller
+    // holds the lock.
+    void get_segment_instances(const vec3 &p0, const vec3 &p1) const;
     Mesh *mesh_info() const;
     // The mask image of the caller's kind (streamed or at once) when it is a usable R8 image;
     // refused reports an image to clear after the lock is released.
@@ -158,9 +185,11 @@ private:
     String mask_name;
     WorldStreamPtr<Image> mask;
 
-    SpinLock lock;
+    mutable SpinLock lock;
     Random random;
     CellMap cells;
+    mutable Vector<const MeshInstance *> collected;
+    MeshInstanceLists lists;
     BoundBox bound_box;
     BoundSphere bound_sphere;
     // Cells from a collision query whose bounds the spatial index has not seen yet.

@@ -222,7 +222,7 @@ int ObjectMeshClutter::update_cells_locked(const vec3 &camera) {
     update_bounds();
     for (auto it = cells.begin(); it != cells.end(); ++it) {
         const BoundSphere &bs = it->data->bound_sphere;
-        it->data->distance = length(bs.getCenter() - camera) - bs.getRadius();
+        it->data->distance = getApproximateDistance(bs, camera);
     }
     return 0;
 }
@@ -290,6 +290,7 @@ void ObjectMeshClutter::flush(float ifps) {
             update_bounds();
         if (!mask_name.empty())
             mask.getAsync();
+        lists.flush();
     }
     Object::flush(ifps);
 }

@@ -77,7 +77,8 @@ TEST_F(MeshInstancesTest, DistanceBands) {
     }
 }
 
-// The batch distances take four copies at a time with 12-bit estimates, the rest exactly.
+// The batch distances take four copies at a time with 12-bit estimates, the rest exactly; a
+// tree node's or cell's distance is the estimate of the lanes.
 TEST_F(MeshInstancesTest, ApproximateDistances) {
     Random random(3);
     std::vector<MeshInstance> instances;
@@ -98,6 +99,8 @@ TEST_F(MeshInstancesTest, ApproximateDistances) {
         EXPECT_NEAR(distances[i], exact - bs.getRadius(), exact * 1e-3) << i;
     }
     EXPECT_EQ(distances[1002], getInstanceDistance(instances[1002], point));
+    for (int i : {0, 1, 2, 3, 999})
+        EXPECT_EQ(distances[i], getApproximateDistance(instances[i].bound_sphere, point)) << i;
 }
 
 // A modelview that moved less than 1e-6 in every element is the same view; flush forgets it.

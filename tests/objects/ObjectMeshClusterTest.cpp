@@ -1,9 +1,9 @@
 // ObjectMeshCluster over mesh files in a temporary folder and the null back end's cache: the
 // tree's shape, the view walk against a per-copy path rule, the fade thresholds, world
-// transforms, files and states, box queries, and segment hits against Embree on the instanced
-// scene.
+// transforms, files and states, box queries, segment hits against Embree on the instanced
+// scene, and the draws of the render hooks.
 
-#include "tests/objects/ObjectFixture.h"
+#include "tests/objects/MeshCopiesFixture.h"
 
 #include "math/Projection.h"
 #include "math/Random.h"
@@ -11,7 +11,6 @@
 #include "objects/ObjectMeshCluster.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/resources/Mesh.h"
-#include "tests/support/EmbreeScene.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -178,7 +177,7 @@ TEST_F(ObjectMeshClusterTest, WalkKeepsWhatThePathRuleKeeps) {
             int within = 1, whole = 0, meets = 1;
             for (size_t k = 0; k < path.size(); k++) {
                 const BoundSphere &bs = tree[path[k]].bound_sphere;
-                float d = length(bs.getCenter() - camera) - bs.getRadius();
+                float d = getApproximateDistance(bs, camera);
                 if (k > 0 && !(c.limit > d))
                     within = 0;
                 if (!whole && !inside(frustum, bs, bs.getRadius()))
@@ -458,40 +457,12 @@ TEST_F(ObjectMeshClusterTest, IntersectionsAgreeWithEmbree) {
     cluster.createMeshes(transforms);
     Mesh *mesh = cluster.getMesh();
     ASSERT_NE(mesh, nullptr);
-    EmbreeScene scene;
+    Vector<const MeshInstance *> copies;
     for (const MeshInstance &instance : cluster.getInstances())
-        scene.add(mesh->getSurfacePoints(0), mesh->getNumSurfacePoints(0),
-                  mesh->getSurfaceTriangles(0), mesh->getNumSurfaceTriangles(0),
-                  instance.transform);
-    scene.commit();
-    int hits = 0;
-    for (int i = 0; i < 2000; i++) {
-        vec3 p0(random.getFloat(-14.0f, 14.0f), random.getFloat(-14.0f, 14.0f), -14.0f);
-        vec3 p1(random.getFloat(-14.0f, 14.0f), random.getFloat(-14.0f, 14.0f), 14.0f);
-        float t = 0.0f;
-        int triangle = -1;
-        unsigned geometry = 0;
-        int expected = scene.intersect(p0, p1, t, triangle, geometry);
-        vec3 point, normal;
-        vec4 plane, texcoord;
-        int found = -1, found_plane = -1;
-        ASSERT_EQ(cluster.getIntersection(p0, p1, point, plane, found_plane, 0), expected) << i;
-        EXPECT_EQ(cluster.getIntersection(p0, p1, 0), expected) << i;
-        vec3 point_normal;
-        EXPECT_EQ(cluster.getIntersection(p0, p1, point_normal, normal, texcoord, found, 0),
-                  expected)
-            << i;
-        if (!expected) {
-            EXPECT_EQ(found_plane, -1) << i;
-            continue;
-        }
-        hits++;
-        vec3 reference = p0 + (p1 - p0) * t;
-        EXPECT_LT(length(point - reference), 1e-4f) << i;
-        EXPECT_LT(length(point_normal - reference), 1e-4f) << i;
-        EXPECT_EQ(found, triangle) << i;
-        EXPECT_NEAR(dot(vec3(plane.x, plane.y, plane.z), point) + plane.w, 0.0f, 1e-3f) << i;
-    }
+        copies.append(&instance);
+    int hits = expectHitsLikeEmbree(cluster, mesh, copies,
+                                    BoundBox(vec3(-14.0f, -14.0f, -14.0f), vec3(14.0f, 14.0f, -14.0f)),
+                                    BoundBox(vec3(-14.0f, -14.0f, 14.0f), vec3(14.0f)), 22);
     EXPECT_GT(hits, 300);
 
     // One copy 20 along the segment: the band [lo, hi + fade) decides.
@@ -540,4 +511,88 @@ TEST_F(ObjectMeshClusterTest, CloneCopiesTheCopiesAndTree) {
     Vector<const MeshInstance *> out;
     EXPECT_EQ(clone->getCollisionTransforms(BoundBox(vec3(-40.0f), vec3(40.0f)), out), 1);
     EXPECT_EQ(out.size(), 40);
+}
+
+// The render hooks with a camera at the origin looking down -z.
+class ObjectMeshClusterRenderTest : public MeshCopiesRenderTest {
+protected:
+    void SetUp() override {
+        MeshCopiesRenderTest::SetUp();
+        box_path = saveBox("box.mesh", 2.0f);
+        setView(perspective(60.0f, 1.0f, 0.1f, 1000.0f), mat4_identity);
+    }
+
+    // Copies every 3 units down -z from -10, and as many behind the camera.
+    std::unique_ptr<ObjectMeshCluster> cluster(int num) {
+        auto made = std::make_unique<ObjectMeshCluster>(box_path.c_str());
+        Vector<mat4> transforms;
+        for (int i = 0; i < num; i++) {
+            transforms.append(translate(0.0f, 0.0f, -10.0f - 3.0f * float(i)));
+            transforms.append(translate(0.0f, 0.0f, 10.0f + 3.0f * float(i)));
+        }
+        made->createMeshes(transforms);
+        return made;
+    }
+
+    std::string box_path;
+};
+
+TEST_F(ObjectMeshClusterRenderTest, HooksDrawTheCopiesOfTheView) {
+    auto empty = cluster(0);
+    record.set(empty.get(), 0);
+    EXPECT_EQ(draws([&](RenderSurface *s) { return empty->render(Material::PASS_DEFERRED, s); }),
+              0);
+
+    auto seven = cluster(7);
+    record.set(seven.get(), 0);
+    EXPECT_EQ(draws([&](RenderSurface *s) { return seven->render(Material::PASS_DEFERRED, s); }),
+              7);
+    EXPECT_EQ(draws([&](RenderSurface *s) {
+                  return seven->renderShadow(Material::PASS_SHADOW, s);
+              }),
+              7);
+    struct SphereCase {
+        vec3 center;
+        float radius;
+        int copies;
+    };
+    const SphereCase spheres[] = {
+        {vec3(0.0f, 0.0f, -10.0f), 0.5f, 1},
+        {vec3(0.0f, 0.0f, -14.5f), 1.5f, 2},
+        {vec3(0.0f, 0.0f, 10.0f), 3.0f, 0},
+        {vec3(50.0f, 0.0f, -10.0f), 3.0f, 0},
+    };
+    for (const SphereCase &c : spheres) {
+        BoundSphere bs(c.center, c.radius);
+        EXPECT_EQ(draws([&](RenderSurface *s) {
+                      return seven->render(Material::PASS_DEFERRED, bs, s);
+                  }),
+                  c.copies)
+            << c.center.z;
+        EXPECT_EQ(draws([&](RenderSurface *s) {
+                      return seven->renderShadow(Material::PASS_DEFERRED, bs, s);
+                  }),
+                  c.copies)
+            << c.center.z;
+    }
+}
+
+// The seven copies in front share one leaf whose sphere lies within the visible distance 12:
+// without a fade band all come with the leaf; a thin band cuts the copies beyond it one by one.
+TEST_F(ObjectMeshClusterRenderTest, AFadeBandThinsCopiesOneByOne) {
+    struct Case {
+        float fade;
+        int copies;
+    };
+    for (const Case &c : {Case{0.0f, 7}, Case{1e-3f, 2}}) {
+        auto seven = cluster(7);
+        seven->setVisibleDistance(12.0f);
+        seven->setFadeDistance(c.fade);
+        record.set(seven.get(), 0);
+        EXPECT_EQ(draws([&](RenderSurface *s) {
+                      return seven->render(Material::PASS_DEFERRED, s);
+                  }),
+                  c.copies)
+            << c.fade;
+    }
 }

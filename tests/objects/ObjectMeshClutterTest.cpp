@@ -1,9 +1,10 @@
 // The mesh clutter object: made by the factory, setters that keep or regenerate the cells, the
 // nearest cells first per update, the same copies for the camera and for collisions, the last
-// row and column under a box, expiry after 64 frames, world elements and saved state, and masks
-// written by Pillow (an R8 one used, an RGBA8 one refused).
+// row and column under a box, expiry after 64 frames, world elements and saved state, masks
+// written by Pillow (an R8 one used, an RGBA8 one refused), segment hits against Embree on the
+// generated copies, and the draws of the render hooks.
 
-#include "tests/objects/ObjectFixture.h"
+#include "tests/objects/MeshCopiesFixture.h"
 
 #include "corelib/Buffer.h"
 #include "math/Projection.h"
@@ -16,6 +17,7 @@
 #include "render/core/NULLRenderManager.h"
 #include "render/resources/Mesh.h"
 #include "tests/support/Process.h"
+#include "world/SpatialItem.h"
 #include "world/WorldManager.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +56,15 @@ protected:
         object->setDensity(10.0f);
         object->setThreshold(0.0f);
         return object;
+    }
+
+    // A box mesh file of size 2 to stand on.
+    std::string groundBox() {
+        Mesh mesh;
+        mesh.addBoxSurface(vec3(2.0f));
+        std::string path = root + "ground.mesh";
+        EXPECT_EQ(mesh.save(path.c_str()), 1);
+        return path;
     }
 
     // A mask image file of the Pillow mode, width x height of one value.
@@ -197,11 +208,7 @@ TEST_F(ObjectMeshClutterTest, ViewsCollectByDistanceAndFrustum) {
 // A box of size 2 under a dummy, moved up by 5: its top is the plane z = 6 in world space,
 // z = 1 in the clutter's.
 TEST_F(ObjectMeshClutterTest, WithIntersectionCopiesSitOnTheParentMesh) {
-    Mesh mesh;
-    mesh.addBoxSurface(vec3(2.0f));
-    std::string path = root + "ground.mesh";
-    ASSERT_EQ(mesh.save(path.c_str()), 1);
-    ObjectMesh ground(path.c_str());
+    ObjectMesh ground(groundBox().c_str());
     ground.setWorldTransform(translate(0.0f, 0.0f, 5.0f));
     std::unique_ptr<Node> dummy(Node::createNode(Node::NODE_DUMMY));
     ground.addChild(dummy.get());
@@ -221,6 +228,27 @@ TEST_F(ObjectMeshClutterTest, WithIntersectionCopiesSitOnTheParentMesh) {
             EXPECT_NEAR(instance->transform.getColumn3(2).z, 1.0f, 1e-5f);
         }
     }
+}
+
+// Cells a collision query generates grow the clutter's bounds at once, while the spatial index
+// sees them only at the next flush: physics runs the query on its jobs, and the index changes
+// only in the world update.
+TEST_F(ObjectMeshClutterTest, CollisionCellsReachTheIndexAtTheNextFlush) {
+    ObjectMesh ground(groundBox().c_str());
+    ground.setWorldTransform(translate(0.0f, 0.0f, 5.0f));
+    auto object = clutter();
+    ground.addChild(object.get());
+    object->setWorldTransform(translate(0.0f, 0.0f, 5.0f));
+    object->setIntersection(1);
+    float indexed_top = object->getSpatialItem()->getBoundBox().getMax().z;
+    EXPECT_LT(indexed_top, 5.5f);
+    Vector<const MeshInstance *> out;
+    ASSERT_EQ(object->getCollisionTransforms(clutterEverything(), out), 1);
+    EXPECT_GT(object->getBoundBox().getMax().z, 1.0f) << "copies on the box's top";
+    EXPECT_EQ(object->getSpatialItem()->getBoundBox().getMax().z, indexed_top);
+    engine_globals.frame++;
+    object->flush(0.0f);
+    EXPECT_GT(object->getSpatialItem()->getBoundBox().getMax().z, 6.0f);
 }
 
 // A terrain rising at 45 degrees for x below 4 and flat at height 4 beyond: with the angle 0.9
@@ -363,6 +391,121 @@ TEST_F(ObjectMeshClutterTest, MasksOfGreyAreUsedAndOthersRefused) {
     EXPECT_STREQ(object->getMaskImageName(), "");
     EXPECT_EQ(object->getCollisionTransforms(clutterEverything(), out), 1);
     EXPECT_EQ(out.size(), 160);
+}
+
+// The refusal in update_cells clears the mask after the cell lock is released: an RGBA8 mask
+// is logged and dropped instead of hanging the update, and the next update uses no mask.
+TEST_F(ObjectMeshClutterTest, UpdatesRefuseAColourMaskWithoutHanging) {
+    auto object = clutter();
+    std::string rgba = pillowMask("rgba.png", "RGBA", 255);
+    object->setMaskImageName(rgba.c_str());
+    Image image;
+    ASSERT_EQ(object->getMaskImage(image), 1) << "fetched at once, kept for the frame";
+    object->update_cells(vec3(0.5f, 0.5f, 0.0f));
+    EXPECT_EQ(log.errors, "ObjectMeshClutter::update_cells(): bad image format \"RGBA8\" in \"" +
+                              rgba + "\" file\n");
+    EXPECT_STREQ(object->getMaskImageName(), "");
+    EXPECT_EQ(object->getNumCells(), 0);
+    EXPECT_EQ(object->getMaskImage(image), 0);
+    object->update_cells(vec3(0.5f, 0.5f, 0.0f));
+    EXPECT_EQ(object->getNumCells(), 1);
+}
+
+// A mask replaced through the clutter is the image every user of the file sees, and the cells
+// are generated anew from it.
+TEST_F(ObjectMeshClutterTest, ASharedMaskImageIsReplacedInPlace) {
+    auto object = clutter();
+    Image image;
+    EXPECT_EQ(object->getMaskImage(image), 0) << "no mask name";
+    EXPECT_EQ(object->setMaskImage(image), 0);
+    std::string black = pillowMask("black.png", "L", 0);
+    object->setMaskImageName(black.c_str());
+    ASSERT_EQ(object->getMaskImage(image), 1);
+    Vector<const MeshInstance *> out;
+    EXPECT_EQ(object->getCollisionTransforms(clutterEverything(), out), 0);
+    EXPECT_EQ(object->getNumCells(), 16);
+    Image white;
+    white.create2D(8, 8, Image::IMAGE_FORMAT_R8);
+    for (int y = 0; y < 8; y++) {
+        for (int x = 0; x < 8; x++)
+            white.set2D(x, y, 255, 255, 255, 255);
+    }
+    ASSERT_EQ(object->setMaskImage(white), 1);
+    EXPECT_EQ(object->getNumCells(), 0);
+    EXPECT_EQ(object->getCollisionTransforms(clutterEverything(), out), 1);
+    EXPECT_EQ(out.size(), 160);
+    ObjectMeshClutter other(mesh_path.c_str());
+    other.setMaskImageName(black.c_str());
+    ASSERT_EQ(other.getMaskImage(image), 1);
+    EXPECT_EQ(image.get2D(3, 3).i[0], 255);
+}
+
+// Nearest hits over the generated copies agree with Embree on the same instanced scene; the
+// surface's distance band leaves the copies out.
+TEST_F(ObjectMeshClutterTest, IntersectionsAgreeWithEmbree) {
+    auto object = clutter();
+    object->setRotation(vec3(0.0f), vec3(40.0f, 40.0f, 180.0f));
+    object->setMinScale(1.0f, 0.5f);
+    object->setMaxScale(1.0f, 0.5f);
+    object->setWorldTransform(translate(3.0f, -2.0f, 1.0f));
+    Vector<const MeshInstance *> copies;
+    ASSERT_EQ(object->getCollisionTransforms(clutterEverything(), copies), 1);
+    Mesh *mesh = object->getMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(object->hasSurfaceDistances(), 0);
+    int hits = expectHitsLikeEmbree(*object, mesh, copies,
+                                    BoundBox(vec3(-0.5f, -0.5f, 2.0f), vec3(4.5f, 4.5f, 2.0f)),
+                                    BoundBox(vec3(-0.5f, -0.5f, -2.0f), vec3(4.5f, 4.5f, -2.0f)),
+                                    17);
+    EXPECT_GT(hits, 200);
+    object->setMinVisibleDistance(10.0f, 0);
+    EXPECT_EQ(object->getIntersection(vec3(2.0f, 2.0f, 2.0f), vec3(2.0f, 2.0f, -2.0f), 0), 0);
+}
+
+// The render hooks with the camera looking down on the middle of the 4 x 4 clutter from 50 above.
+class ObjectMeshClutterRenderTest : public MeshCopiesRenderTest {
+protected:
+    void SetUp() override {
+        MeshCopiesRenderTest::SetUp();
+        engine_globals.world_manager = &images;
+        engine_globals.frame = 1;
+        mesh_path = saveBox("tuft.mesh", 0.2f);
+        setView(perspective(90.0f, 1.0f, 0.1f, 1000.0f),
+                lookAt(vec3(2.0f, 2.0f, 50.0f), vec3(2.0f, 2.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f)));
+    }
+
+    WorldManager images;
+    std::string mesh_path;
+};
+
+// One view makes one camera rebuild however many passes draw: one new cell per frame at spawn
+// rate 1, and flush lets the next frame's view generate the next.
+TEST_F(ObjectMeshClutterRenderTest, HooksDrawTheCellsOfTheView) {
+    ObjectMeshClutter object(mesh_path.c_str());
+    object.setSizeX(4.0f);
+    object.setSizeY(4.0f);
+    object.setDensity(10.0f);
+    object.setThreshold(0.0f);
+    record.set(&object, 0);
+    auto deferred = [&](RenderSurface *s) { return object.render(Material::PASS_DEFERRED, s); };
+    EXPECT_EQ(draws(deferred), 10);
+    EXPECT_EQ(draws(deferred), 10);
+    EXPECT_EQ(object.getNumCells(), 1);
+    EXPECT_EQ(draws([&](RenderSurface *s) {
+                  return object.renderShadow(Material::PASS_SHADOW, s);
+              }),
+              10);
+    BoundSphere elsewhere(vec3(0.5f, 0.5f, 0.0f), 0.2f);
+    EXPECT_EQ(draws([&](RenderSurface *s) {
+                  return object.render(Material::PASS_DEFERRED, elsewhere, s);
+              }),
+              0)
+        << "the first cell is the camera's, in the middle";
+
+    engine_globals.frame = 2;
+    object.flush(0.0f);
+    EXPECT_EQ(draws(deferred), 20);
+    EXPECT_EQ(object.getNumCells(), 2);
 }
 
 } // namespace
