@@ -3,8 +3,8 @@
 #include "corelib/Factory.h"
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
-#include "platform/EngineGlobals.h"
 #include "math/MathConstants.h"
+#include "platform/EngineGlobals.h"
 #include "render/core/Visualizer.h"
 #include "render/resources/StateStream.h"
 
