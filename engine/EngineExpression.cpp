@@ -158,6 +158,20 @@ void EngineExpression::removeExpression(int id) {
     getInterpreter()->removeExpression(id);
 }
 
+int EngineExpression::getExpressionFunction(int id, const char *name, int num_args) {
+    Interpreter *script = getInterpreter();
+    return script->isExpressionFunction(id, name, num_args)
+               ? script->getExpressionFunction(id, name, num_args)
+               : -1;
+}
+
+void EngineExpression::runExpressionFunction(int function) {
+    Variable ret;
+    interpreter->begin();
+    getInterpreter()->runFunction(ret, function);
+    interpreter->end();
+}
+
 vec4 EngineExpression::runMaterialExpression(int id, Material *context) {
     Material *previous = material;
     material = context;

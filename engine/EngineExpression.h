@@ -41,6 +41,7 @@
 #include "math/Vec4.h"
 #include "render/core/MaterialExpressions.h"
 #include "script/Variable.h"
+#include "world/NodeExpressions.h"
 
 class EngineInterpreter;
 class Interpreter;
@@ -48,7 +49,7 @@ class Material;
 class Node;
 class Stream;
 
-class EngineExpression : public MaterialExpressions {
+class EngineExpression : public MaterialExpressions, public NodeExpressions {
 public:
     EngineExpression();
     ~EngineExpression() override;
@@ -60,8 +61,8 @@ public:
     // Reads the frame time and the clock of the engine's Game.
     void update();
 
-    void setOwner(Node *node) { this->node = node; }
-    Node *getNode() const { return node; }
+    void setOwner(Node *node) override { this->node = node; }
+    Node *getNode() const override { return node; }
     Node *getParent() const;
     int getNumChilds() const;
     Node *getChild(int num) const;
@@ -72,11 +73,16 @@ public:
     vec4 getParameter(const char *name) const;
 
     // The new expression's id, -1 (logged) when the text does not compile.
-    int addExpression(const char *src);
-    void removeExpression(int id);
+    int addExpression(const char *src) override;
+    void removeExpression(int id) override;
     // The engine's expressions serve the materials: runs with no interpreter entered.
     int addMaterialExpression(const char *src) override { return addExpression(src); }
     vec4 runMaterialExpression(int id, Material *material) override;
+
+    // The world's expression nodes: runs entered, -1 for a function the expression lacks.
+    void runNodeExpression(int id) override { runExpression(id, 1); }
+    int getExpressionFunction(int id, const char *name, int num_args) override;
+    void runExpressionFunction(int function) override;
 
     Variable runExpression(int id, int flag);
     int runExpressionInt(int id, int flag);

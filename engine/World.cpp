@@ -40,6 +40,10 @@ Property *World::findProperty(const char *name) {
     return properties != nullptr ? properties->findProperty(name) : nullptr;
 }
 
+NodeExpressions *World::getExpressions() {
+    return expression;
+}
+
 int World::getRandomInt(int from, int to) {
     Game *game = engine_globals.game;
     return game != nullptr ? game->getRandomInt(from, to) : NodeWorld::getRandomInt(from, to);

@@ -137,6 +137,8 @@ public:
                         const mat4 &transform, Vector<Node *> &nodes);
 
     Property *findProperty(const char *name) override;
+    // The loaded world's expressions, null while none is loaded.
+    NodeExpressions *getExpressions() override;
     int isPhysicsFlushing() const override { return 0; }
     // The game's generator (the nodes' own without a game).
     int getRandomInt(int from, int to) override;

@@ -33,6 +33,7 @@
 #include "math/Mat4.h"
 #include "objects/Object.h"
 #include "render/core/RenderSharedPtr.h"
+#include "world/NodeBoneSource.h"
 
 #include <array>
 
@@ -40,7 +41,7 @@ class MeshSkinned;
 struct MeshSkinnedSurface;
 struct MeshSkinnedVertex;
 
-class ObjectMeshSkinned : public Object {
+class ObjectMeshSkinned : public Object, public NodeBoneSource {
 public:
     ObjectMeshSkinned();
     // Takes the mesh of that name (a private copy with unique) and a new instance in it.
@@ -110,8 +111,8 @@ public:
 
     // The bone hierarchy of the mesh: findBone answers -1 for a null or unknown name, a root's
     // parent is -1.
-    int getNumBones() const;
-    int findBone(const char *name) const;
+    int getNumBones() const override;
+    int findBone(const char *name) const override;
     const char *getBoneName(int bone) const;
     int getBoneParent(int bone) const;
     int getNumBoneChilds(int bone) const;
@@ -122,7 +123,7 @@ public:
     // Moves the bone and every bone below it rigidly.
     void setBoneChildsTransform(int bone, const mat4 &transform);
     void setBoneTransforms(const int *bones, const mat4 *transforms, int num);
-    const mat4 &getBoneTransform(int bone) const;
+    const mat4 &getBoneTransform(int bone) const override;
     // The same in world space.
     void setWorldBoneTransform(int bone, const mat4 &transform);
     void setWorldBoneChildsTransform(int bone, const mat4 &transform);

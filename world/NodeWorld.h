@@ -4,7 +4,8 @@
  * triggers a node may lie in), the nodes a sector that rebuilds its membership asks again,
  * whether physics is writing simulated transforms back into objects, the news of a node's
  * destruction, the queues of trigger callbacks, by object or by world-script function name, the
- * camera of the player that views the world and the game's random draws.
+ * camera of the player that views the world, the world's script expressions and the game's
+ * random draws.
  *
  * The engine plugs one in while it runs; without one no property or material is found, a node
  * finds no sector or trigger but those it is in already, physics never writes back, there is no
@@ -24,6 +25,7 @@
 
 class Material;
 class Node;
+class NodeExpressions;
 class Property;
 class WorldTriggerBase;
 
@@ -86,6 +88,10 @@ public:
     virtual void addScriptCallback(WorldTriggerBase *, const char *, Node *) {}
     // Blanks the queued enter and leave records of the trigger.
     virtual void removeWorldTriggerCallbacks(WorldTriggerBase *) {}
+
+    // The script expressions that the world's expression nodes compile and run; without them
+    // the nodes compile and run nothing.
+    virtual NodeExpressions *getExpressions() { return nullptr; }
 
     // The position of the camera of the player that views the world: the editor's player when
     // it has one, else the game's. 0 without either (the position is left as it was).
