@@ -34,6 +34,7 @@
 #include "render/core/RenderSharedPtr.h"
 #include "render/resources/TerrainMaterialBase.h"
 
+#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,7 @@ class Image;
 class Material;
 class ObjectTerrain;
 struct RenderSurface;
+class Shader;
 class Stream;
 class Texture;
 class Xml;
@@ -56,6 +58,8 @@ public:
     static constexpr int MAX_LAYERS = 4;
     static constexpr int MAX_SURFACE_MATERIALS = 255;
     static constexpr int NUM_DETAILS = 3;
+    // One shader per combination of the four layers' detail modes and the triplanar flag.
+    static constexpr int NUM_SHADERS = NUM_DETAILS * NUM_DETAILS * NUM_DETAILS * NUM_DETAILS * 2;
     // Texture flags: anisotropy, bilinear filter, clamp in x, y and z, signed format.
     enum {
         TEXTURE_ANISOTROPY = 0x8000,
@@ -152,11 +156,15 @@ public:
     void setMaskTextureName(const char *name);
     const char *getMaskTextureName() const { return mask_texture_name.get(); }
 
-    /* Drawing (ObjectTerrainMaterialRender.cpp), through the engine's render. beginStage makes
-     * the record's shader and the object's material current for the pass, with the material
-     * state "surface" set to the stage and the object's axes in view space; the terrain then
-     * asks for each surface. In the shadow pass a surface draws in the detail and coarse stages
-     * only when it casts shadows; the distant stage always draws.
+    /* Drawing (ObjectTerrainMaterialRender.cpp), through the engine's render. beginStage sets
+     * the material state "surface" to the stage; the far stages (and the shadow pass's detail
+     * stage) make the shader and the object's material current with the object's axes in view
+     * space. In the detail stage of other passes each surface's layer detail modes and
+     * triplanar flag go to the material states "detail_0" ... "detail_3" and "triplanar" once
+     * per combination and drawing, and the shader then taken is reused for that combination.
+     * In the shadow pass a surface draws in the detail and coarse stages only when it casts
+     * shadows; the distant stage always draws. With render_show_normals on, the detail layers'
+     * and the far stages' diffuse textures are the render's gray one.
      */
     void beginStage(int stage, int pass, RenderSurface *surface, Material *material);
     int bindPatchMaterial(int x, int y) override;
@@ -220,13 +228,29 @@ private:
     int restore_materials(Stream &stream);
     int restore_surfaces(Stream &stream);
 
+    // The material states a layer combination sets, in this order: "detail_0" ... "detail_3",
+    // "triplanar". All 0 is the combination the shadow pass draws with.
+    enum { NUM_SHADER_STATES = MAX_LAYERS + 1 };
+    struct ShaderKey {
+        int values[NUM_SHADER_STATES] = {};
+        int index() const;
+    };
+
+    void find_states(int stage);
+    void set_states(const ShaderKey &key);
+    Shader *material_shader() const;
+    Shader *find_shader(const Layer *layers, int triplanar);
     void set_axes() const;
+    void bind_stage_textures();
     void bind_textures(SurfaceRecord &surface, const Layer *layers);
 
     ObjectTerrain *owner;
     int pass = -1;
     RenderSurface *render_surface = nullptr;
     Material *render_material = nullptr;
+    int state_indices[NUM_SHADER_STATES] = {-1, -1, -1, -1, -1};
+    Shader *shaders[NUM_SHADERS] = {};
+    std::bitset<NUM_SHADERS> shaders_found;
     int surfaces_x = 0;
     int surfaces_y = 0;
     std::vector<std::unique_ptr<MaterialRecord>> materials;

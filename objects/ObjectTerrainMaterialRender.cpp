@@ -4,6 +4,7 @@
 
 #include "objects/ObjectTerrainMaterial.h"
 
+#include "corelib/ConsoleVariable.h"
 #include "objects/ObjectTerrain.h"
 #include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
@@ -14,6 +15,8 @@
 #include "render/core/RenderState.h"
 
 #include <cmath>
+
+extern ConsoleVariableBool render_show_normals;
 
 namespace {
 
@@ -42,31 +45,93 @@ vec3 terrain_material_axis(const mat4 &m, int column) {
 
 } // namespace
 
+/* The detail stage of a pass other than the shadow pass picks a shader per surface (its layers'
+ * detail modes), so it starts with an empty cache and no shader. The shadow pass draws every
+ * surface with the plain combination, and the far stages with whatever combination was last
+ * set, as the one shader their whole stage uses.
+ */
 void ObjectTerrainMaterial::beginStage(int stage, int pass, RenderSurface *surface,
                                        Material *material) {
     this->pass = pass;
     render_surface = surface;
     render_material = material;
-    if (material != nullptr) {
-        int state = material->findState("surface");
-        if (state != -1)
-            material->setState(state, stage);
-    }
+    find_states(stage);
     if (engine_globals.render == nullptr)
         return;
-    engine_globals.render->getRenderer()->setShaderMaterial(pass, surface, surface->shader,
-                                                            material);
-    set_axes();
-    if (stage != STAGE_DETAIL && pass != Material::PASS_SHADOW) {
-        const Render &render = *engine_globals.render;
-        RenderState *state = render.getState();
-        state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 0,
-                          diffuse_texture_name.empty() ? render.getWhiteTexture2D()
-                                                       : diffuse_texture.get());
-        state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 1,
-                          normal_texture_name.empty() ? render.getBlackTexture2D()
-                                                      : normal_texture.get());
+    RenderRenderer *renderer = engine_globals.render->getRenderer();
+    renderer->setShader(pass, nullptr);
+    if (stage == STAGE_DETAIL && pass != Material::PASS_SHADOW) {
+        shaders_found.reset();
+        return;
     }
+    if (stage == STAGE_DETAIL)
+        set_states(ShaderKey());
+    renderer->setShaderMaterial(pass, surface, material_shader(), material);
+    set_axes();
+    if (stage != STAGE_DETAIL && pass != Material::PASS_SHADOW)
+        bind_stage_textures();
+}
+
+void ObjectTerrainMaterial::find_states(int stage) {
+    const char *names[NUM_SHADER_STATES] = {"detail_0", "detail_1", "detail_2", "detail_3",
+                                            "triplanar"};
+    for (int i = 0; i < NUM_SHADER_STATES; i++)
+        state_indices[i] = render_material != nullptr ? render_material->findState(names[i]) : -1;
+    if (render_material == nullptr)
+        return;
+    int state = render_material->findState("surface");
+    if (state != -1)
+        render_material->setState(state, stage);
+}
+
+void ObjectTerrainMaterial::set_states(const ShaderKey &key) {
+    for (int i = 0; i < NUM_SHADER_STATES; i++) {
+        if (state_indices[i] != -1)
+            render_material->setState(state_indices[i], key.values[i]);
+    }
+}
+
+// The record carries the shader the material gives terrain objects in the pass; the states set
+// before it is taken choose among its variants.
+Shader *ObjectTerrainMaterial::material_shader() const {
+    return render_surface != nullptr ? render_surface->shader : nullptr;
+}
+
+/* Each combination of layer detail modes and the triplanar flag sets the material's states
+ * once per drawing; surfaces of the same combination reuse its shader.
+ */
+Shader *ObjectTerrainMaterial::find_shader(const Layer *layers, int triplanar) {
+    ShaderKey key;
+    for (int i = 0; i < MAX_LAYERS; i++)
+        key.values[i] = layers[i].detail;
+    key.values[MAX_LAYERS] = triplanar;
+    int index = key.index();
+    if (!shaders_found[size_t(index)]) {
+        set_states(key);
+        shaders[index] = material_shader();
+        shaders_found.set(size_t(index));
+    }
+    return shaders[index];
+}
+
+int ObjectTerrainMaterial::ShaderKey::index() const {
+    int index = 0;
+    for (int i = 0; i < MAX_LAYERS; i++)
+        index = index * NUM_DETAILS + values[i];
+    return index * 2 + values[MAX_LAYERS];
+}
+
+// The far stages' diffuse and normal textures: the object-wide ones or the render's defaults.
+void ObjectTerrainMaterial::bind_stage_textures() {
+    const Render &render = *engine_globals.render;
+    RenderState *state = render.getState();
+    Texture *diffuse = diffuse_texture_name.empty() ? render.getWhiteTexture2D()
+                                                    : diffuse_texture.get();
+    state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 0,
+                      *render_show_normals.get() ? render.getGrayTexture2D() : diffuse);
+    state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 1,
+                      normal_texture_name.empty() ? render.getBlackTexture2D()
+                                                  : normal_texture.get());
 }
 
 /* A surface's own texture when it has streamed in, else the object-wide one when named (its
@@ -99,7 +164,9 @@ void ObjectTerrainMaterial::bind_textures(SurfaceRecord &surface, const Layer *l
         if (layers[i].material == -1)
             continue;
         MaterialRecord &m = *materials[size_t(layers[i].material)];
-        state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 3 + 2 * i, m.diffuse_texture.get());
+        state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 3 + 2 * i,
+                          *render_show_normals.get() ? render.getGrayTexture2D()
+                                                     : m.diffuse_texture.get());
         state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 4 + 2 * i, m.normal_texture.get());
     }
 }
@@ -124,8 +191,13 @@ int ObjectTerrainMaterial::bindPatchMaterial(int x, int y) {
         return s->cast_shadow;
     Layer layers[MAX_LAYERS];
     int num = getSurfaceLayers(x, y, layers);
-    if (engine_globals.render != nullptr)
+    Shader *shader = find_shader(layers, s->triplanar);
+    if (engine_globals.render != nullptr) {
+        engine_globals.render->getRenderer()->setShaderMaterial(pass, render_surface, shader,
+                                                                render_material);
+        set_axes();
         bind_textures(*s, layers);
+    }
     if (num == 0)
         return 1;
     float values[4][MAX_LAYERS];

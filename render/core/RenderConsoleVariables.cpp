@@ -136,11 +136,6 @@ ConsoleVariableBool render_show_mipmaps("render_show_mipmaps",
                                         "0 is not to show texture mipmap levels\n"
                                         "1 is to show texture mipmap levels\n",
                                         1, 0);
-ConsoleVariableBool render_show_normals("render_show_normals",
-                                        "show texture normals\n"
-                                        "0 is not to show texture normals\n"
-                                        "1 is to show texture normals\n",
-                                        1, 0);
 ConsoleVariableBool render_manager_check_shaders("render_manager_check_shaders",
                                                  "check all shaders at startup\n"
                                                  "0 is not to check shaders\n"
@@ -153,3 +148,10 @@ ConsoleVariableBool render_manager_create_shaders("render_manager_create_shaders
                                                   1, 0);
 
 } // namespace
+
+// Read by the terrain materials, which draw gray in place of diffuse textures while it is on.
+ConsoleVariableBool render_show_normals("render_show_normals",
+                                        "show texture normals\n"
+                                        "0 is not to show texture normals\n"
+                                        "1 is to show texture normals\n",
+                                        1, 0);

@@ -5,6 +5,7 @@
 #include "tests/objects/ObjectFixture.h"
 
 #include "corelib/Buffer.h"
+#include "corelib/ConsoleVariable.h"
 #include "image/Image.h"
 #include "image/ImageFilePNG.h"
 #include "math/MathConstants.h"
@@ -27,6 +28,8 @@
 #include <functional>
 #include <random>
 #include <set>
+
+extern ConsoleVariableBool render_show_normals;
 
 namespace {
 
@@ -567,6 +570,93 @@ TEST_F(ObjectTerrainRenderTest, TexturesFallBackToTheRenderDefaults) {
     EXPECT_EQ(state->getTexture(4, 0), render->getWhiteTexture2D());
     EXPECT_EQ(state->getTexture(4, 1), render->getBlackTexture2D());
     EXPECT_EQ(state->getTexture(4, 2), render->getBlackTexture2D());
+}
+
+// The material states of each surface's layer combination, set once per combination until
+// the next detail stage begins; the shadow pass draws with the plain combination.
+TEST_F(ObjectTerrainRenderTest, LayerCombinationsSetTheMaterialStatesOncePerDrawing) {
+    Material *inherited = object->getMaterialInherit(0);
+    const char *names[5] = {"detail_0", "detail_1", "detail_2", "detail_3", "triplanar"};
+    int states[5];
+    for (int i = 0; i < 5; i++)
+        states[i] = inherited->addState(names[i], 9);
+    auto values = [&] {
+        std::vector<int> v;
+        for (int state : states)
+            v.push_back(inherited->getStateValue(state));
+        return v;
+    };
+    auto mark = [&] {
+        for (int state : states)
+            inherited->setState(state, 9);
+    };
+    ObjectTerrainMaterial *terrain = object->getTerrainMaterial();
+    int rock = terrain->addMaterial(), sand = terrain->addMaterial();
+    terrain->setMaterialDetail(rock, 2);
+    terrain->setMaterialDetail(sand, 0);
+    terrain->addSurfaceMaterial(1, 0, rock);
+    terrain->addSurfaceMaterial(1, 0, sand);
+    terrain->addSurfaceMaterial(1, 0, rock);
+    terrain->setSurfaceTriplanar(1, 0, 1);
+    terrain->addSurfaceMaterial(2, 0, rock);
+
+    terrain->beginStage(ObjectTerrainMaterial::STAGE_DETAIL, Material::PASS_AMBIENT, &record,
+                        inherited);
+    EXPECT_EQ(terrain->bindPatchMaterial(1, 0), 1);
+    EXPECT_EQ(values(), (std::vector<int>{2, 0, 2, 0, 1}));
+    mark();
+    // The same combination again: its shader is cached and the states are left alone.
+    terrain->bindPatchMaterial(1, 0);
+    EXPECT_EQ(values(), (std::vector<int>{9, 9, 9, 9, 9}));
+    terrain->bindPatchMaterial(2, 0);
+    EXPECT_EQ(values(), (std::vector<int>{2, 0, 0, 0, 0}));
+    // A surface without materials is the combination of empty layers.
+    terrain->bindPatchMaterial(0, 0);
+    EXPECT_EQ(values(), (std::vector<int>{0, 0, 0, 0, 0}));
+    mark();
+    terrain->beginStage(ObjectTerrainMaterial::STAGE_DETAIL, Material::PASS_AMBIENT, &record,
+                        inherited);
+    terrain->bindPatchMaterial(1, 0);
+    EXPECT_EQ(values(), (std::vector<int>{2, 0, 2, 0, 1}));
+    // The far stages keep the states last set.
+    terrain->beginStage(ObjectTerrainMaterial::STAGE_COARSE, Material::PASS_AMBIENT, &record,
+                        inherited);
+    EXPECT_EQ(values(), (std::vector<int>{2, 0, 2, 0, 1}));
+    terrain->beginStage(ObjectTerrainMaterial::STAGE_DETAIL, Material::PASS_SHADOW, &record,
+                        inherited);
+    EXPECT_EQ(values(), (std::vector<int>{0, 0, 0, 0, 0}));
+}
+
+// With render_show_normals on, the layers' and the far stages' diffuse textures are gray; the
+// surface's own diffuse unit keeps its texture.
+TEST_F(ObjectTerrainRenderTest, ShowNormalsGraysTheDetailAndFarDiffuseTextures) {
+    RenderState *state = render->getState();
+    ObjectTerrainMaterial *terrain = object->getTerrainMaterial();
+    terrain->addSurfaceMaterial(0, 0, terrain->addMaterial());
+    Material *inherited = object->getMaterialInherit(0);
+    struct Case {
+        int show;
+        Texture *layer;
+        Texture *far;
+    };
+    const Case cases[] = {
+        {0, nullptr, render->getWhiteTexture2D()},
+        {1, render->getGrayTexture2D(), render->getGrayTexture2D()},
+    };
+    for (const Case &c : cases) {
+        render_show_normals.set(c.show);
+        terrain->beginStage(ObjectTerrainMaterial::STAGE_DETAIL, Material::PASS_AMBIENT, &record,
+                            inherited);
+        terrain->bindPatchMaterial(0, 0);
+        EXPECT_EQ(state->getTexture(4, 0), render->getWhiteTexture2D()) << c.show;
+        EXPECT_EQ(state->getTexture(4, 3), c.layer) << c.show;
+        for (int stage : {ObjectTerrainMaterial::STAGE_COARSE, ObjectTerrainMaterial::STAGE_DISTANT}) {
+            terrain->beginStage(stage, Material::PASS_AMBIENT, &record, inherited);
+            EXPECT_EQ(state->getTexture(4, 0), c.far) << c.show << stage;
+            EXPECT_EQ(state->getTexture(4, 1), render->getBlackTexture2D()) << c.show << stage;
+        }
+    }
+    render_show_normals.set(0);
 }
 
 // The shared terrain forgets the materials of a clone that drew last and is gone.
