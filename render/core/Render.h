@@ -679,6 +679,9 @@ public:
     Texture *getEmptyShadowColorTexture(int pass);
     // The texture of the lens setting, waiting for its file; resolved at most once a frame.
     Texture *getHDRLensTexture();
+    // The occluder view: the renderer's software occlusion buffer (128 x 64 depths) in an
+    // R32F texture, drawn into the first cell of the texture view with its label.
+    void renderOccluder();
 
     /* Frame textures and render targets, one pool per kind. Each getter clamps its sizes, then
      * hands out a pooled object of that size that this frame has not taken yet, or a new one
@@ -848,6 +851,7 @@ protected:
     Texture *empty_shadow_depth_cube = nullptr;
     Texture *empty_shadow_color_2d = nullptr;
     Texture *empty_shadow_color_cube = nullptr;
+    Texture *occluder_texture = nullptr;
 
 private:
     void load_qualities(const int *indices, int count);
@@ -985,13 +989,16 @@ private:
     static const FramePoolInfo FRAME_POOL_INFO[NUM_FRAME_POOL_INFO];
     static void list_textures(const char *label, const RenderFramePool<Texture> &pool);
     static void list_targets(const char *label, const RenderFramePool<TextureRender> &pool);
-    /* The texture view (RenderFrameView.cpp), drawn at the end of renderWorld while
-     * render_show_textures is on: the 2D frame textures taken in this frame, render_show_number
-     * squared per page, through the fixed-function layer and the GUI's font.
+    /* The debug views (RenderFrameView.cpp), drawn at the end of renderWorld: the texture
+     * view while render_show_textures is on (the 2D frame textures taken in this frame,
+     * render_show_number squared per page) and the occluder view while render_show_occluder
+     * is on, through the fixed-function layer and the GUI's font.
      */
+    void render_views();
     void render_textures();
     void render_texture_cell(Texture *texture, const char *label, int column, int row, int n,
                              Font *font);
+    void render_view_quad(Texture *texture, float x0, float y0, float x1, float y1);
 
     // The occlusion queries and the shared dynamic mesh (RenderQueries.cpp).
     struct PendingQueries {

@@ -83,6 +83,7 @@ void Render::beginFrame() {
     getShaderDefines(*defines);
     if (black_texture_2d == nullptr)
         createClassTextures();
+    getDynamicMesh();
     for (int &counter : statistics)
         counter = 0;
 }
@@ -120,8 +121,8 @@ void Render::renderWorld() {
         state->clear(RenderState::BUFFER_ALL, &settings.background_color, 1.0f, 0);
         engine_globals.visualizer->clear();
     }
+    render_views();
     renderer->end();
-    render_textures();
 }
 
 /* Each eye's frustum is shifted sideways so that both converge at the stereo distance, and

@@ -1,6 +1,7 @@
 // The built-in textures of the render object: the class textures, the generated lookup and
 // noise textures, the colour-correction table, the mipmap textures and the empty deferred and
-// shadow textures. They live until the built-in resources go (destroy_builtins).
+// shadow textures. They live until the built-in resources go (destroy_builtins), and so does
+// the occluder view's texture (RenderFrameView.cpp).
 
 #include "render/core/Render.h"
 
@@ -520,7 +521,8 @@ void Render::destroy_builtins(int release) {
          {&black_texture_2d, &black_texture_cube, &white_texture_2d, &white_texture_cube,
           &gray_texture_2d, &alpha_fade_texture, &environment_texture, &light_noise_texture,
           &light_vcube_texture, &color_texture, &empty_deferred_texture, &empty_shadow_depth_2d,
-          &empty_shadow_depth_cube, &empty_shadow_color_2d, &empty_shadow_color_cube})
+          &empty_shadow_depth_cube, &empty_shadow_color_2d, &empty_shadow_color_cube,
+          &occluder_texture})
         destroy(*texture);
     for (Texture *&texture : mipmap_textures)
         destroy(texture);

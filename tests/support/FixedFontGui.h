@@ -1,7 +1,7 @@
 /* A GUI for widget tests without a graphics device: its fonts give every character half the
- * font size as its advance and one font size as its height, and keep every text they draw in
- * the GUI's one record; its textures are counted while they live, its blending is recorded and
- * the back end's other state calls do nothing.
+ * font size as its advance and one font size as its height, and keep every text they draw at a
+ * position, formatted or not, in the GUI's one record; its textures are counted while they
+ * live, its blending is recorded and the back end's other state calls do nothing.
  */
 
 #pragma once
@@ -14,6 +14,8 @@
 #include "render/resources/TextureImage.h"
 #include "tests/render/core/FakeTexture.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -73,9 +75,18 @@ public:
     }
     void render(int, const unsigned int *) override {}
     void render(int, const char *) override {}
-    void renderf(int, int, int, const char *, ...) override {}
+    void renderf(int x, int y, int size, const char *format, ...) override {
+        va_list args;
+        va_start(args, format);
+        vrenderf(x, y, size, format, args);
+        va_end(args);
+    }
     void renderf(int, const char *, ...) override {}
-    void vrenderf(int, int, int, const char *, va_list) override {}
+    void vrenderf(int x, int y, int size, const char *format, va_list args) override {
+        char text[1024];
+        std::vsnprintf(text, sizeof(text), format, args);
+        render(x, y, size, text);
+    }
     void vrenderf(int, const char *, va_list) override {}
 
 private:

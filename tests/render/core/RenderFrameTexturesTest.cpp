@@ -1,9 +1,12 @@
 // The frame-texture pools of the render object: what a frame takes and gives back, the sizes
 // it asks for, the end of the frame that frees and expires, and the shadow-map sizes.
 
+#include "math/Occluder.h"
+#include "math/Projection.h"
 #include "render/core/NULLFfp.h"
 #include "render/core/NULLTexture.h"
 #include "tests/render/core/NULLBackEnd.h"
+#include "tests/support/FixedFontGui.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,22 @@ public:
         format = fmt;
     }
     void setSampleFlags(int value) { flags = value; }
+};
+
+// The occluder view's texture: it keeps the last image it was given.
+class OccluderTexture : public PoolTexture {
+public:
+    OccluderTexture(Events *events, const Image &made)
+        : PoolTexture(events, "occluder", made.getWidth(), made.getHeight(), FORMAT_R32F),
+          image(made) {}
+    int setImage(const Image &made) override {
+        image = made;
+        updates++;
+        return 1;
+    }
+
+    Image image;
+    int updates = 0;
 };
 
 class PoolTarget : public FakeTextureRender {
@@ -50,6 +69,9 @@ public:
     int getTextureArray() const override { return texture_array; }
     int isDeferredUnsupported() const override { return deferred_unsupported; }
 
+    Texture *createOccluderTexture(const Image &image) override {
+        return new OccluderTexture(events, image);
+    }
     Texture *createTextureGlow(int w, int h) override { return make("glow", w, h, 0); }
     Texture *createTextureHDR(int w, int h) override { return make("hdr", w, h, 0); }
     Texture *createTextureShadowDepthOmni(int size) override { return make("omni", size, size, 0); }
@@ -562,6 +584,10 @@ TEST_F(RenderFrameTexturesTest, DeletingFrameTexturesClearsMaterialReflections) 
 // with and the corners of each quad it drew.
 class ViewFfp : public NULLFfp {
 public:
+    void setTransform(const mat4 &value) override {
+        transforms.push_back(value);
+        NULLFfp::setTransform(value);
+    }
     void enable(int mode) override {
         modes.push_back(mode);
         NULLFfp::enable(mode);
@@ -572,6 +598,7 @@ public:
                              vertices[2].position[0], vertices[2].position[1]});
     }
 
+    std::vector<mat4> transforms;
     std::vector<int> modes;
     std::vector<std::vector<float>> quads;
 };
@@ -617,12 +644,19 @@ TEST_F(RenderFrameTexturesTest, TheTextureViewPagesThroughThisFramesTextures) {
         for (int i : c.shown)
             expected.push_back(textures[i]);
         std::vector<Texture *> bound;
+        int occluder_views = 0;
         for (const RecordingRenderState::Binding &binding : r.recording_state->bindings) {
-            if (binding.stage == 4 && binding.unit == 0 && binding.texture)
+            if (binding.stage != 4 || binding.unit != 0 || binding.texture == nullptr)
+                continue;
+            if (dynamic_cast<OccluderTexture *>(binding.texture))
+                occluder_views++;
+            else
                 bound.push_back(binding.texture);
         }
         EXPECT_EQ(bound, expected);
-        EXPECT_EQ(ffp.quads.size(), c.shown.size());
+        // The occluder view comes after the frame's textures, on every page.
+        EXPECT_EQ(occluder_views, c.occluder);
+        EXPECT_EQ(ffp.quads.size(), c.shown.size() + c.occluder);
         pool_render.reset();
     }
 }
@@ -653,6 +687,91 @@ TEST_F(RenderFrameTexturesTest, TheTextureViewDrawsEachCellInItsPlace) {
     }
     EXPECT_EQ(ffp.modes, (std::vector<int>{0, 0, 2}));
     EXPECT_FALSE(ffp.isEnabled());
+}
+
+struct OccluderViewCase {
+    int number;  // render_show_number
+    float corner; // the far corner of the first cell
+};
+
+// The occlusion buffer as it is, in an R32F texture made once and updated every frame, drawn
+// into the first cell with its label; the texture goes with the built-in textures.
+TEST_F(RenderFrameTexturesTest, TheOccluderViewShowsTheOcclusionBuffer) {
+    const OccluderViewCase cases[] = {{1, 0.975f}, {2, -0.025f}, {4, -0.525f}, {8, -0.775f}};
+    for (const OccluderViewCase &c : cases) {
+        SCOPED_TRACE(c.number);
+        ScopedVariable textures("render_show_textures", 0);
+        ScopedVariable number("render_show_number", c.number);
+        ScopedVariable occluder("render_show_occluder", 1);
+        PoolRender &r = makePoolRender();
+        ViewFfp ffp;
+        FixedFontGui gui;
+        engine_globals.gui = &gui;
+        Occluder &buffer = r.getRenderer()->getOccluder();
+        buffer.enable();
+        for (int i = 0; i < Occluder::WIDTH * Occluder::HEIGHT; i++)
+            buffer.getBuffer()[i] = float(i) * 0.25f;
+        r.renderWorld();
+        buffer.getBuffer()[1] = -3.0f;
+        r.renderWorld();
+
+        auto *texture = dynamic_cast<OccluderTexture *>(r.recording_state->bindings.back().texture);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->updates, 1);
+        const Image &image = texture->image;
+        ASSERT_EQ(image.getFormat(), Image::IMAGE_FORMAT_R32F);
+        ASSERT_EQ(image.getWidth(), 128);
+        ASSERT_EQ(image.getHeight(), 64);
+        const float *depths = reinterpret_cast<const float *>(image.getPixels());
+        EXPECT_EQ(std::vector<float>(depths, depths + 128 * 64),
+                  std::vector<float>(buffer.getBuffer(), buffer.getBuffer() + 128 * 64));
+        EXPECT_EQ(r.recording_state->bindings.back().stage, 4);
+        ASSERT_EQ(ffp.quads.size(), 2u);
+        const std::vector<float> quad = {-0.975f, -0.975f, c.corner, c.corner};
+        for (int i = 0; i < 4; i++)
+            EXPECT_NEAR(ffp.quads[1][i], quad[i], 1e-6f) << i;
+        EXPECT_FALSE(ffp.isEnabled());
+        ASSERT_EQ(gui.drawn.size(), 2u);
+        EXPECT_EQ(gui.drawn[1].text, "Occluder\n128x64");
+        EXPECT_EQ(gui.drawn[1].x, 1280 / 64);
+        EXPECT_EQ(gui.drawn[1].y, 720 / 64);
+        EXPECT_EQ(gui.drawn[1].size, gui.getDefaultSize());
+        // The renderer ends the frame after the views: nothing stays bound.
+        EXPECT_EQ(r.recording_state->getTexture(4, 0), nullptr);
+
+        r.reload();
+        EXPECT_EQ(deleted("occluder"), 1);
+        engine_globals.gui = nullptr;
+        pool_render.reset();
+    }
+}
+
+// Without render_show_occluder there is no occluder view and no texture for it.
+TEST_F(RenderFrameTexturesTest, TheOccluderViewIsOnlyDrawnWhenShown) {
+    ScopedVariable textures("render_show_textures", 0);
+    ScopedVariable occluder("render_show_occluder", 0);
+    PoolRender &r = makePoolRender();
+    ViewFfp ffp;
+    r.renderWorld();
+    EXPECT_TRUE(ffp.quads.empty());
+    EXPECT_TRUE(r.recording_state->bindings.empty());
+}
+
+// Both views draw through the back end's form of their projection, at the viewport's size.
+TEST_F(RenderFrameTexturesTest, TheViewsUseTheBackEndsProjection) {
+    ScopedVariable textures("render_show_textures", 1);
+    ScopedVariable occluder("render_show_occluder", 1);
+    PoolRender &r = makePoolRender();
+    ViewFfp ffp;
+    r.recording_state->setViewport(0, 0, 640, 480);
+    r.getTextureGlow(8, 8);
+    setD3D9Projection();
+    r.renderWorld();
+    setGLProjection();
+    const mat4 expected = d3d9Projection(ortho(-1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 1.0f), 640, 480);
+    ASSERT_EQ(ffp.transforms.size(), 2u);
+    for (const mat4 &transform : ffp.transforms)
+        EXPECT_TRUE(compare(transform, expected));
 }
 
 } // namespace

@@ -78,12 +78,16 @@ protected:
     QueryTestManager manager{&events};
 };
 
+// The start of a frame makes it when there is none, so objects find it there.
 TEST_F(RenderQueriesTest, TheDynamicMeshIsMadeOnceWithPositionVertices) {
     TestRender &r = makeRender();
     EXPECT_EQ(manager.meshes, 0);
+    r.beginFrame();
+    EXPECT_EQ(manager.meshes, 1);
     MeshDynamic *mesh = r.getDynamicMesh();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(r.getDynamicMesh(), mesh);
+    r.beginFrame();
     EXPECT_EQ(manager.meshes, 1);
     EXPECT_EQ(manager.mesh_mode, 1);
     EXPECT_EQ(mesh->getMode(), 1);
