@@ -3,6 +3,8 @@
 #include "corelib/Factory.h"
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/Visualizer.h"
 #include "render/resources/StateStream.h"
 #include "world/NodeFileChain.h"
 #include "world/NodeWorld.h"
@@ -75,6 +77,11 @@ void NodeReference::transform_changed() {
     mat4 placed;
     mul(placed, getWorldTransform(), transform);
     node->setWorldTransform(placed);
+}
+
+void NodeReference::renderHandler() {
+    if (Visualizer *visualizer = engine_globals.visualizer)
+        visualizer->renderBoxHandler(vec3(1.0f / 3.0f), getWorldTransform(), vec4(1.0f));
 }
 
 Node *NodeReference::clone() const {

@@ -44,6 +44,8 @@ public:
     const BoundSphere &getBoundSphere() const override { return bound_sphere; }
     void update_enabled() override;
     void transform_changed() override;
+    // The editor's handle: a white box of a third on each side at the reference.
+    void renderHandler() override;
 
     Node *clone() const override;
     int loadWorld(const Xml *xml) override;

@@ -3,12 +3,14 @@
 #include "corelib/Factory.h"
 #include "corelib/FileSystem.h"
 #include "corelib/Log.h"
+#include "render/core/Material.h"
 #include "render/core/RenderManagedMesh.h"
 #include "render/core/RenderManagedTexture.h"
 #include "render/core/RenderManager.h"
 #include "render/resources/StateStream.h"
 #include "world/NodeReference.h"
 #include "world/NodeSectorSource.h"
+#include "world/ObjectBase.h"
 
 #include <string>
 #include <unordered_set>
@@ -22,28 +24,44 @@ const int sector_mesh_types[] = {Node::OBJECT_MESH, Node::OBJECT_MESH_CLUSTER,
 const int sector_image_types[] = {Node::WORLD_CLUTTER, Node::OBJECT_GRASS,
                                   Node::OBJECT_MESH_CLUTTER};
 
-// The file that a node of one of the types names through its source interface; null for none.
-const char *sector_source_name(const Node *node, const int (&types)[3],
-                               const char *(NodeSectorSource::*getter)() const) {
-    bool listed = false;
-    for (int type : types)
-        listed = listed || node->getType() == type;
-    const NodeSectorSource *source =
-        listed ? dynamic_cast<const NodeSectorSource *>(node) : nullptr;
-    const char *name = source != nullptr ? (source->*getter)() : nullptr;
-    return name != nullptr && name[0] != '\0' ? name : nullptr;
+// The names that a node of one of the types gives through its source interface.
+auto sector_source_names(const int (&types)[3], const char *(NodeSectorSource::*getter)() const) {
+    return [&types, getter](const Node *node, auto add) {
+        bool listed = false;
+        for (int type : types)
+            listed = listed || node->getType() == type;
+        if (const NodeSectorSource *source =
+                listed ? dynamic_cast<const NodeSectorSource *>(node) : nullptr)
+            add((source->*getter)());
+    };
 }
 
-// Rebuilds a list with one entry per distinct file name that the source nodes give.
-template <class Entry, class Make>
-void sector_update(std::vector<Entry> &list, const Vector<Node *> &nodes, const int (&types)[3],
-                   const char *(NodeSectorSource::*getter)() const, Make make) {
+// The image textures of the materials on an object's surfaces, with the flags they load with;
+// the other texture types are made by the renderer, not read from files.
+auto sector_texture_names() {
+    return [](const Node *node, auto add) {
+        const ObjectBase *object = ObjectBase::cast(node);
+        for (int surface = 0; object != nullptr && surface < object->getNumSurfaces(); surface++) {
+            const Material *material = object->getMaterial(surface);
+            for (int i = 0; material != nullptr && i < material->getNumTextures(); i++) {
+                if (material->getTextureType(i) == Material::TEXTURE_IMAGE)
+                    add(material->getImageTextureName(i), int(material->getTextureFlags(i)));
+            }
+        }
+    };
+}
+
+// Rebuilds a list with one entry per distinct file name that the source nodes give; null and
+// "" name no file.
+template <class Entry, class Names, class Make>
+void sector_update(std::vector<Entry> &list, const Vector<Node *> &nodes, Names names, Make make) {
     list.clear();
     std::unordered_set<std::string> listed;
     for (const Node *node : nodes) {
-        const char *name = sector_source_name(node, types, getter);
-        if (name != nullptr && listed.insert(name).second)
-            list.push_back(make(name));
+        names(node, [&](const char *name, auto... extra) {
+            if (name != nullptr && name[0] != '\0' && listed.insert(name).second)
+                list.push_back(make(name, extra...));
+        });
     }
 }
 
@@ -125,18 +143,22 @@ void NodeSector::get_sources(Vector<Node *> &nodes) {
 void NodeSector::updateMeshes() {
     Vector<Node *> nodes;
     get_sources(nodes);
-    sector_update(meshes, nodes, sector_mesh_types, &NodeSectorSource::getMeshName, mesh_entry);
+    sector_update(meshes, nodes,
+                  sector_source_names(sector_mesh_types, &NodeSectorSource::getMeshName),
+                  mesh_entry);
 }
 
-// Materials do not name their image textures yet: nothing can be gathered.
 void NodeSector::updateTextures() {
-    textures.clear();
+    Vector<Node *> nodes;
+    get_sources(nodes);
+    sector_update(textures, nodes, sector_texture_names(), texture_entry);
 }
 
 void NodeSector::updateImages() {
     Vector<Node *> nodes;
     get_sources(nodes);
-    sector_update(images, nodes, sector_image_types, &NodeSectorSource::getMaskImageName,
+    sector_update(images, nodes,
+                  sector_source_names(sector_image_types, &NodeSectorSource::getMaskImageName),
                   image_entry);
 }
 

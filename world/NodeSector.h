@@ -13,10 +13,11 @@
  * state (the names and texture flags), which a restore turns back into fresh handles.
  *
  * Rules of use:
- * - Meshes come from the nodes' NodeSectorSource names (ObjectMesh today; the mesh cluster and
- *   clutter types when they exist), images likewise from the clutter and grass types, none of
- *   which exist yet. updateTextures only empties its list: materials do not name their image
- *   textures yet, so restored states and clones alone fill it.
+ * - Meshes and mask images come from the nodes' NodeSectorSource names, asked only of the mesh
+ *   types (ObjectMesh, ObjectMeshCluster, ObjectMeshClutter) and of the clutter and grass types
+ *   (WorldClutter, ObjectGrass, ObjectMeshClutter). Textures come from every object's surface
+ *   materials: each image texture entry (Material::TEXTURE_IMAGE) with a file name, listed with
+ *   the flags the material loads it with; the first flags met for a name win.
  * - Without a render or world manager an entry keeps its name with an empty handle, which
  *   never counts as loaded.
  * - Null sectors in the lists given to the clear operations are skipped; a sector that names

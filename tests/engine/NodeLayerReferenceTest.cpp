@@ -11,6 +11,8 @@
 #include "engine/seams/SoundSeams.h"
 #include "engine/World.h"
 #include "math/Transform.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/Visualizer.h"
 #include "editor/Editor.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/WorldEngine.h"
@@ -227,4 +229,21 @@ TEST_F(NodeLayerReferenceTest, ReferenceStateHoldsItsNodes) {
     EXPECT_STREQ(restored.getNode()->getName(), "root");
     EXPECT_STREQ(restored.getNodeName(), "tree.node");
     EXPECT_TRUE(log.texts("w").empty());
+}
+
+TEST_F(NodeLayerReferenceTest, ReferenceHandlerIsASmallWhiteBoxAtTheReference) {
+    Visualizer visualizer;
+    visualizer.setEnabled(1);
+    Visualizer *before = engine_globals.visualizer;
+    engine_globals.visualizer = &visualizer;
+    NodeReference reference;
+    reference.setWorldTransform(translate(3.0f, 0.0f, 0.0f));
+    reference.renderHandler();
+    engine_globals.visualizer = before;
+    ASSERT_EQ(visualizer.getNumHandlers(), 1);
+    const Visualizer::Box &handler = visualizer.getHandler(0);
+    EXPECT_FLOAT_EQ(handler.size.x, 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(handler.size.z, 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(handler.transform.m03, 3.0f);
+    EXPECT_EQ(handler.color.x + handler.color.y + handler.color.z + handler.color.w, 4.0f);
 }

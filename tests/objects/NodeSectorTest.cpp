@@ -42,6 +42,8 @@ private:
     std::string mesh, mask;
 };
 
+} // namespace
+
 // Node files by name, each built anew for every read.
 class SectorWorld : public ObjectTestWorld {
 public:
@@ -52,6 +54,8 @@ public:
 
     std::map<std::string, std::function<Node *()>> files;
 };
+
+namespace {
 
 std::string sectorState(const Node &node) {
     Buffer buffer;
@@ -109,6 +113,8 @@ struct SectorLists {
     std::string state() const { return record() + sectorState(NodeDummy()); }
 };
 
+} // namespace
+
 class NodeSectorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -144,8 +150,6 @@ protected:
     LogRecorder log;
     std::string root;
 };
-
-} // namespace
 
 TEST_F(NodeSectorTest, ListsTheFilesOfItsHierarchyAndReferencesOnce) {
     std::string a = writeMesh("a.mesh"), b = writeMesh("b.mesh"), shelf = writeMesh("shelf.mesh");
@@ -197,6 +201,66 @@ TEST_F(NodeSectorTest, ListsTheFilesOfItsHierarchyAndReferencesOnce) {
     sector->updateImages();
     EXPECT_EQ(sectorLists(*sector), "mesh " + a + "\nmesh " + shelf + "\nimage shelf.tga\n");
     Node::deleteHierarchy(made.release());
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>());
+}
+
+namespace {
+
+// Appends an entry of that type to the material, naming the file when one is given.
+void addTexture(Material *material, int type, const std::string &file, unsigned int flags) {
+    Material::TextureRecord record;
+    record.name = ("texture" + std::to_string(material->getNumTextures())).c_str();
+    record.type = static_cast<signed char>(type);
+    record.texture_flags = flags;
+    int num = material->addTexture(record);
+    ASSERT_NE(num, -1);
+    if (!file.empty())
+        material->setImageTextureName(num, file.c_str());
+}
+
+} // namespace
+
+// The image textures of the surface materials, in the hierarchy and its references, once per
+// file with the flags of the first entry met; other texture types, entries without a file and
+// surfaces without a material add nothing.
+TEST_F(NodeSectorTest, ListsTheImageTexturesOfItsObjectsSurfacesOnce) {
+    const unsigned int bilinear = Material::TEXTURE_BILINEAR,
+                       anisotropy = Material::TEXTURE_ANISOTROPY;
+    std::string stone = writeImage("stone.tga"), metal = writeImage("metal.tga");
+    std::string brick = writeImage("brick.tga"), sky = writeImage("sky.tga");
+    addTexture(world["stone"], Material::TEXTURE_IMAGE, stone, bilinear);
+    addTexture(world["stone"], Material::TEXTURE_ENVIRONMENT, sky, bilinear);
+    addTexture(world["stone"], Material::TEXTURE_IMAGE, "", bilinear);
+    addTexture(world["metal"], Material::TEXTURE_IMAGE, metal, anisotropy);
+    addTexture(world["metal"], Material::TEXTURE_IMAGE, stone, anisotropy | 1);
+    // "brick" inherits the list of "stone" and names a file of its own in the first entry.
+    world["brick"]->setImageTextureName(0, brick.c_str());
+    world.files["crate.node"] = [] {
+        SurfaceObject *crate = new SurfaceObject({"lid", "side"});
+        crate->setMaterial("brick", 0);
+        crate->setMaterial("stone", 1);
+        return crate;
+    };
+
+    NodeSector sector;
+    SurfaceObject *car = new SurfaceObject({"body", "glass", "wheel"});
+    car->setMaterial("metal", 0);
+    sector.addChild(car);
+    sector.addChild(new NodeReference("crate.node"));
+    SurfaceObject outside({"body"});
+    outside.setMaterial("stone", 0);
+    sector.updateTextures();
+    EXPECT_EQ(sectorLists(sector), "texture " + metal + " " + std::to_string(anisotropy) +
+                                       "\ntexture " + stone + " " + std::to_string(anisotropy | 1) +
+                                       "\ntexture " + brick + " " + std::to_string(bilinear) +
+                                       "\n");
+    EXPECT_EQ(sector.loadTextures(), 1);
+
+    car->setMaterial(nullptr, 0);
+    sector.updateTextures();
+    EXPECT_EQ(sectorLists(sector), "texture " + brick + " " + std::to_string(bilinear) +
+                                       "\ntexture " + stone + " " + std::to_string(bilinear) +
+                                       "\n");
     EXPECT_EQ(log.texts("we"), std::vector<std::string>());
 }
 
