@@ -125,8 +125,8 @@ int ObjectTerrainMaterial::ShaderKey::index() const {
 void ObjectTerrainMaterial::bind_stage_textures() {
     const Render &render = *engine_globals.render;
     RenderState *state = render.getState();
-    Texture *diffuse = diffuse_texture_name.empty() ? render.getWhiteTexture2D()
-                                                    : diffuse_texture.get();
+    Texture *diffuse =
+        diffuse_texture_name.empty() ? render.getWhiteTexture2D() : diffuse_texture.get();
     state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 0,
                       *render_show_normals.get() ? render.getGrayTexture2D() : diffuse);
     state->setTexture(TERRAIN_MATERIAL_FRAGMENT, 1,

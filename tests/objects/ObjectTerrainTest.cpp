@@ -650,7 +650,8 @@ TEST_F(ObjectTerrainRenderTest, ShowNormalsGraysTheDetailAndFarDiffuseTextures) 
         terrain->bindPatchMaterial(0, 0);
         EXPECT_EQ(state->getTexture(4, 0), render->getWhiteTexture2D()) << c.show;
         EXPECT_EQ(state->getTexture(4, 3), c.layer) << c.show;
-        for (int stage : {ObjectTerrainMaterial::STAGE_COARSE, ObjectTerrainMaterial::STAGE_DISTANT}) {
+        for (int stage :
+             {ObjectTerrainMaterial::STAGE_COARSE, ObjectTerrainMaterial::STAGE_DISTANT}) {
             terrain->beginStage(stage, Material::PASS_AMBIENT, &record, inherited);
             EXPECT_EQ(state->getTexture(4, 0), c.far) << c.show << stage;
             EXPECT_EQ(state->getTexture(4, 1), render->getBlackTexture2D()) << c.show << stage;
