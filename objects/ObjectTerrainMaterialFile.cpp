@@ -128,12 +128,12 @@ int ObjectTerrainMaterial::load_surface(const Xml *xml) {
     VectorStack<int, MAX_SURFACE_MATERIALS> indices(num);
     if (num > 0 && !list->getIntArrayData(indices.get(), num))
         return 0;
+    // A list saved after one of its materials was removed still names it: the stale entry is
+    // logged and left out and the surface keeps its other layers, as a restored state does.
     for (int index : indices) {
-        if (!find_material(index, "loadWorld"))
-            return 0;
+        if (find_material(index, "loadWorld"))
+            addSurfaceMaterial(x, y, index);
     }
-    for (int index : indices)
-        addSurfaceMaterial(x, y, index);
     return 1;
 }
 

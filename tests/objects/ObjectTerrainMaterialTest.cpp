@@ -275,7 +275,9 @@ TEST_F(ObjectTerrainMaterialTest, BadBlocksAreLoggedAndLeftOut) {
         for (int x = 0; x < 2; x++)
             EXPECT_EQ(material->isSurfaceCastShadow(x, y), 0);
     }
-    EXPECT_EQ(material->getNumSurfaceMaterials(0, 0), 0);
+    // The list "1 2" keeps material 1 and leaves out the missing 2.
+    ASSERT_EQ(material->getNumSurfaceMaterials(0, 0), 1);
+    EXPECT_EQ(material->getSurfaceMaterial(0, 0, 0), 1);
     EXPECT_EQ(material->getNumSurfaceMaterials(1, 0), 0);
     EXPECT_EQ(material->getNumSurfaceMaterials(0, 1), 0);
     EXPECT_EQ(material->getNumSurfaceMaterials(1, 1), 2);
