@@ -26,7 +26,7 @@ MeshInstanceHits::MeshInstanceHits(const Object &object, Mesh *mesh, int surface
 }
 
 int MeshInstanceHits::in_band(const MeshInstance &instance, const vec3 &p0) const {
-    float d = getInstanceDistance(instance, p0);
+    float d = getApproximateDistance(instance.bound_sphere, p0);
     return d >= lo && d < hi;
 }
 

@@ -3,7 +3,8 @@
  *
  * - A copy counts only within the surface's band from p0: lo <= d < hi with lo the scaled
  *   minimum visible distance and hi the scaled maximum visible plus fade distance (the render's
- *   distance scale, 1 without a render); d is the copy's sphere distance.
+ *   distance scale, 1 without a render); d is the copy's sphere distance with the approximate
+ *   square root of the view lists.
  * - Each copy is tested in its own space with the mesh's surface; a hit carried back that lies
  *   strictly nearer p0 than the best so far replaces it, so the nearest wins in any order.
  * - Shortened queries end every test at the best hit so far; the others test the whole segment
