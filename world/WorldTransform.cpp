@@ -91,6 +91,9 @@ void WorldTransform::advance(float ifps) {
         return;
     }
     float t = time + speed * ifps;
+    // Scripts set the time and speed: a NaN or infinite step has no place on the spline.
+    if (!std::isfinite(t))
+        return;
     if (t < 0.0f) {
         if (!loop) {
             setFrame(0.0f);

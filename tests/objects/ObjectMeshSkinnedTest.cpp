@@ -7,6 +7,7 @@
 #include "corelib/Buffer.h"
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"
+#include "world/WorldTransformBone.h"
 
 #include <functional>
 #include <memory>
@@ -215,6 +216,26 @@ TEST_F(ObjectSkinnedTest, ControlledObjectsFollowASkinnedParent) {
     EXPECT_FLOAT_EQ(child->getBoneTransform(0).getColumn3(3).y, 4.0f) << "no longer controlled";
     parent.removeChild(child);
     delete child;
+}
+
+// A bone transform node under the object takes its bone's transform from the next pass on.
+TEST_F(ObjectSkinnedTest, BoneTransformNodesFollowTheirBone) {
+    std::string path = chain("follow.smesh");
+    ObjectMeshSkinned object(path.c_str());
+    object.setFrame(3.0f);
+    WorldTransformBone *node = new WorldTransformBone("b2");
+    object.addChild(node);
+    EXPECT_EQ(node->getTransform(), mat4_identity);
+    for (float frame : {3.0f, 7.0f}) {
+        object.setFrame(frame);
+        nextFrame();
+        node->flush(0.0f);
+        expectNearMatrix(node->getTransform(), object.getBoneTransform(2));
+        expectNearMatrix(node->getWorldTransform(), object.getWorldBoneTransform(2));
+    }
+    EXPECT_FLOAT_EQ(node->getTransform().getColumn3(3).y, 7.0f);
+    object.removeChild(node);
+    delete node;
 }
 
 // A clone shares the mesh with one layer of its own carrying the source's current animation,

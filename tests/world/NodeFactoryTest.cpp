@@ -74,7 +74,7 @@ TEST(NodeFactory, EveryRegisteredCreatorBuildsItsType) {
         {Node::WORLD_SECTOR, Node::WORLD_PORTAL},
         {Node::WORLD_SPACER, Node::WORLD_TRIGGER},
         {Node::WORLD_SWITCHER, Node::WORLD_SWITCHER},
-        {Node::WORLD_OCCLUDER, Node::WORLD_OCCLUDER_TERRAIN},
+        {Node::WORLD_OCCLUDER, Node::WORLD_EXPRESSION},
         {Node::LIGHT_PROB, Node::LIGHT_WORLD},
     };
     std::vector<int> not_built_yet;

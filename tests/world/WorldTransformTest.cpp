@@ -222,6 +222,19 @@ TEST_F(WorldTransformTest, SplineWithoutDurationStaysAtTheFirstFrame) {
     }
 }
 
+TEST_F(WorldTransformTest, NonFiniteStepsLeaveTheNodeWhereItIs) {
+    node->setFrame(0.5f);
+    const mat4 before = node->getTransform();
+    const float speeds[] = {NAN, INFINITY, -INFINITY};
+    for (float speed : speeds) {
+        node->setSpeed(speed);
+        node->play();
+        pass(0.5f);
+        EXPECT_EQ(node->getTime(), 0.5f) << speed;
+        EXPECT_EQ(node->getTransform(), before) << speed;
+    }
+}
+
 TEST_F(WorldTransformTest, ElementWritesOnlyWhatDiffersFromTheDefaults) {
     node->setSplineName("path.spline");
     std::string defaults = transformSaveXml(*node);
