@@ -690,7 +690,7 @@ TEST_F(RenderFrameTexturesTest, TheTextureViewDrawsEachCellInItsPlace) {
 }
 
 struct OccluderViewCase {
-    int number;  // render_show_number
+    int number;   // render_show_number
     float corner; // the far corner of the first cell
 };
 

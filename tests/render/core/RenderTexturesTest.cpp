@@ -620,7 +620,15 @@ TEST_F(RenderTexturesNullTest, TheNullBackEndMakesEveryBuiltinTexture) {
          Texture::TEXTURE_2D, Texture::FORMAT_D24, 1},
         {"empty colour cube", [](Render &r) { return r.getEmptyShadowColorTexture(8); },
          Texture::TEXTURE_CUBE, Texture::FORMAT_RGBA16F, 1},
+        // What the occluder view binds while it draws.
+        {"occluder view",
+         [](Render &r) {
+             r.renderOccluder();
+             return r.getState()->getTexture(4, 0);
+         },
+         Texture::TEXTURE_2D, Texture::FORMAT_R32F, 1},
     };
+    makeWindow(640, 480);
     NULLRender &r = makeNullRender();
     r.beginFrame();
     for (const NullTextureCase &c : cases) {
