@@ -145,7 +145,8 @@ void Render::render_textures() {
         const RenderFramePool<Texture> &pool = texture_pools[info.pool];
         for (int i = 0; i < pool.size(); i++) {
             Texture *texture = pool.getObject(i);
-            if (pool.getFrame(i) != engine_globals.frame || texture->getType() != Texture::TEXTURE_2D)
+            if (pool.getFrame(i) != engine_globals.frame ||
+                texture->getType() != Texture::TEXTURE_2D)
                 continue;
             int cell = index++ - first;
             if (cell >= 0 && cell < n * n)
@@ -185,4 +186,3 @@ void Render::render_view_quad(Texture *texture, float x0, float y0, float x1, fl
     texture->render2D(x0, y0, x1, y1);
     ffp->disable();
 }
-

@@ -1,6 +1,7 @@
 /* FakeTexture: a texture without a graphics API for the render core's tests and benchmarks. It
  * reads back the images queued for it, one per read-back, reports whether it stores rows
  * top-down, and notes its release and deletion among the events it was given (if any).
+ * KeptTexture also keeps the image it was made from or last given.
  */
 
 #pragma once
@@ -58,4 +59,41 @@ private:
 
     Events *events;
     std::string name;
+};
+
+// A texture that keeps the image and flags it was made from and counts the updates.
+class KeptTexture : public FakeTexture {
+public:
+    KeptTexture(Events *events = nullptr, const std::string &name = "texture", int size_x = 0,
+                int size_y = 0)
+        : FakeTexture(events, name.c_str()) {
+        width = size_x;
+        height = size_y;
+    }
+    explicit KeptTexture(const Image &made, Events *events = nullptr,
+                         const std::string &name = "texture")
+        : FakeTexture(events, name.c_str()) {
+        keep(made, 0);
+    }
+
+    int create(const Image &made, int made_flags) override {
+        keep(made, made_flags);
+        return 1;
+    }
+    int setImage(const Image &made) override {
+        image = made;
+        updates++;
+        return 1;
+    }
+
+    Image image;
+    int updates = 0;
+
+private:
+    void keep(const Image &made, int made_flags) {
+        image = made;
+        flags = made_flags;
+        width = made.getWidth();
+        height = made.getHeight();
+    }
 };

@@ -29,22 +29,6 @@ public:
     void setSampleFlags(int value) { flags = value; }
 };
 
-// The occluder view's texture: it keeps the last image it was given.
-class OccluderTexture : public PoolTexture {
-public:
-    OccluderTexture(Events *events, const Image &made)
-        : PoolTexture(events, "occluder", made.getWidth(), made.getHeight(), FORMAT_R32F),
-          image(made) {}
-    int setImage(const Image &made) override {
-        image = made;
-        updates++;
-        return 1;
-    }
-
-    Image image;
-    int updates = 0;
-};
-
 class PoolTarget : public FakeTextureRender {
 public:
     PoolTarget(Events *events, const std::string &name, int size_x, int size_y)
@@ -70,7 +54,7 @@ public:
     int isDeferredUnsupported() const override { return deferred_unsupported; }
 
     Texture *createOccluderTexture(const Image &image) override {
-        return new OccluderTexture(events, image);
+        return new KeptTexture(image, events, "occluder");
     }
     Texture *createTextureGlow(int w, int h) override { return make("glow", w, h, 0); }
     Texture *createTextureHDR(int w, int h) override { return make("hdr", w, h, 0); }
@@ -648,7 +632,7 @@ TEST_F(RenderFrameTexturesTest, TheTextureViewPagesThroughThisFramesTextures) {
         for (const RecordingRenderState::Binding &binding : r.recording_state->bindings) {
             if (binding.stage != 4 || binding.unit != 0 || binding.texture == nullptr)
                 continue;
-            if (dynamic_cast<OccluderTexture *>(binding.texture))
+            if (dynamic_cast<KeptTexture *>(binding.texture))
                 occluder_views++;
             else
                 bound.push_back(binding.texture);
@@ -690,7 +674,7 @@ TEST_F(RenderFrameTexturesTest, TheTextureViewDrawsEachCellInItsPlace) {
 }
 
 struct OccluderViewCase {
-    int number;  // render_show_number
+    int number;   // render_show_number
     float corner; // the far corner of the first cell
 };
 
@@ -715,7 +699,7 @@ TEST_F(RenderFrameTexturesTest, TheOccluderViewShowsTheOcclusionBuffer) {
         buffer.getBuffer()[1] = -3.0f;
         r.renderWorld();
 
-        auto *texture = dynamic_cast<OccluderTexture *>(r.recording_state->bindings.back().texture);
+        auto *texture = dynamic_cast<KeptTexture *>(r.recording_state->bindings.back().texture);
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(texture->updates, 1);
         const Image &image = texture->image;

@@ -20,39 +20,6 @@
 
 namespace {
 
-// A texture that keeps the image and flags it was made from and counts the updates.
-class KeptTexture : public FakeTexture {
-public:
-    KeptTexture(Events *events = nullptr, const std::string &name = "texture", int size_x = 0,
-                int size_y = 0)
-        : FakeTexture(events, name.c_str()) {
-        width = size_x;
-        height = size_y;
-    }
-    explicit KeptTexture(const Image &made) { keep(made, 0); }
-
-    int create(const Image &made, int made_flags) override {
-        keep(made, made_flags);
-        return 1;
-    }
-    int setImage(const Image &made) override {
-        image = made;
-        updates++;
-        return 1;
-    }
-
-    Image image;
-    int updates = 0;
-
-private:
-    void keep(const Image &made, int made_flags) {
-        image = made;
-        flags = made_flags;
-        width = made.getWidth();
-        height = made.getHeight();
-    }
-};
-
 // The null factory, but its textures keep their images.
 class KeepingManager : public NULLRenderManager {
 protected:
@@ -620,7 +587,15 @@ TEST_F(RenderTexturesNullTest, TheNullBackEndMakesEveryBuiltinTexture) {
          Texture::TEXTURE_2D, Texture::FORMAT_D24, 1},
         {"empty colour cube", [](Render &r) { return r.getEmptyShadowColorTexture(8); },
          Texture::TEXTURE_CUBE, Texture::FORMAT_RGBA16F, 1},
+        // What the occluder view binds while it draws.
+        {"occluder view",
+         [](Render &r) {
+             r.renderOccluder();
+             return r.getState()->getTexture(4, 0);
+         },
+         Texture::TEXTURE_2D, Texture::FORMAT_R32F, 1},
     };
+    makeWindow(640, 480);
     NULLRender &r = makeNullRender();
     r.beginFrame();
     for (const NullTextureCase &c : cases) {
