@@ -77,11 +77,11 @@ float ObjectVolumeProj::get_growth() const {
 }
 
 // The slices' sizes form a geometric series: n slices reach step x size x (c^n - 1) / (c - 1).
-// A beam too long for the float arithmetic counts as the most slices.
+// In double precision, as radius / (step x size) may pass the float range.
 int ObjectVolumeProj::getNumSlices() const {
-    float c = get_growth();
-    float n = std::log(1.0f - (1.0f - c) * (radius / step) / size) / std::log(c);
-    return n < float(MAX_SLICES) ? int(n) : MAX_SLICES;
+    double c = get_growth();
+    double n = std::log(1.0 - (1.0 - c) * (double(radius) / step) / size) / std::log(c);
+    return n < double(MAX_SLICES) ? int(n) : MAX_SLICES;
 }
 
 void ObjectVolumeProj::update_bounds() {
@@ -91,6 +91,9 @@ void ObjectVolumeProj::update_bounds() {
     for (int k = getNumSlices(); k > 0; k--) {
         s += a * step;
         float h = a * c;
+        // A beam near the float range would grow the box to infinities whose centre is NaN.
+        if (!std::isfinite(s + h))
+            break;
         bound_box.expand(vec3(-h, -h, s - h));
         bound_box.expand(vec3(h, h, s + h));
         if (s + h > radius)

@@ -111,6 +111,7 @@ TEST_F(ObjectVolumeProjTest, BoundsHoldEverySliceAndTheCountStaysAt1024) {
     } cases[] = {
         {0.01f, 1.0f, 60.0f, 0.2f},  {0.1f, 2.0f, 60.0f, 0.5f},  {0.5f, 0.0f, 30.0f, 0.2f},
         {0.001f, 1e6f, 10.0f, 0.1f}, {0.2f, 1e15f, 90.0f, 1.0f}, {1.0f, 0.5f, 45.0f, 0.3f},
+        {0.2f, 3e38f, 90.0f, 1.0f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " " << c.radius);
@@ -123,6 +124,9 @@ TEST_F(ObjectVolumeProjTest, BoundsHoldEverySliceAndTheCountStaysAt1024) {
         EXPECT_GE(bb.getMax().x, c.size);
         EXPECT_NEAR(bb.getMin().z, -c.size, bb.getMax().z * 1e-6f);
         const BoundSphere &bs = proj.getBoundSphere(0);
+        EXPECT_TRUE(std::isfinite(bs.getCenter().z));
+        if (c.radius > 1e30f)
+            continue;
         EXPECT_TRUE(std::isfinite(bs.getRadius()));
         EXPECT_GE(bs.getRadius(), length(bb.getMax() - bs.getCenter()) * (1.0f - 1e-5f));
         if (c.radius == 0.0f) {
