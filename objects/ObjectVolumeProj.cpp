@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -26,7 +27,8 @@ const MeshDynamicAttribute volume_proj_format[] = {
 constexpr float VOLUME_PROJ_DEG2RAD = 0.017453292f;
 
 // A NaN falls to the low end.
-float volume_proj_clamp(float value, float low, float high) {
+float volume_proj_clamp(float value, float low,
+                        float high = std::numeric_limits<float>::infinity()) {
     return value >= low ? std::min(value, high) : low;
 }
 
@@ -38,8 +40,8 @@ const char *const volume_proj_keys[6] = {"size", "radius", "fov", "step", "veloc
 ObjectVolumeProj::ObjectVolumeProj() : ObjectVolumeProj(0.01f, 1.0f, 60.0f) {}
 
 ObjectVolumeProj::ObjectVolumeProj(float s, float r, float f) : ObjectVolume(OBJECT_VOLUME_PROJ) {
-    size = volume_proj_clamp(s, 0.001f, INFINITY);
-    radius = volume_proj_clamp(r, 0.0f, INFINITY);
+    size = volume_proj_clamp(s, 0.001f);
+    radius = volume_proj_clamp(r, 0.0f);
     fov = volume_proj_clamp(f, 10.0f, 90.0f);
     update_bounds();
 }
@@ -53,12 +55,12 @@ Node *ObjectVolumeProj::clone() const {
 }
 
 void ObjectVolumeProj::setSize(float s) {
-    size = volume_proj_clamp(s, 0.001f, INFINITY);
+    size = volume_proj_clamp(s, 0.001f);
     update_bounds();
 }
 
 void ObjectVolumeProj::setRadius(float r) {
-    radius = volume_proj_clamp(r, 0.0f, INFINITY);
+    radius = volume_proj_clamp(r, 0.0f);
     update_bounds();
 }
 
