@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -26,7 +27,8 @@ const MeshDynamicAttribute volume_proj_format[] = {
 constexpr float VOLUME_PROJ_DEG2RAD = 0.017453292f;
 
 // A NaN falls to the low end.
-float volume_proj_clamp(float value, float low, float high) {
+float volume_proj_clamp(float value, float low,
+                        float high = std::numeric_limits<float>::infinity()) {
     return value >= low ? std::min(value, high) : low;
 }
 
@@ -38,8 +40,8 @@ const char *const volume_proj_keys[6] = {"size", "radius", "fov", "step", "veloc
 ObjectVolumeProj::ObjectVolumeProj() : ObjectVolumeProj(0.01f, 1.0f, 60.0f) {}
 
 ObjectVolumeProj::ObjectVolumeProj(float s, float r, float f) : ObjectVolume(OBJECT_VOLUME_PROJ) {
-    size = volume_proj_clamp(s, 0.001f, INFINITY);
-    radius = volume_proj_clamp(r, 0.0f, INFINITY);
+    size = volume_proj_clamp(s, 0.001f);
+    radius = volume_proj_clamp(r, 0.0f);
     fov = volume_proj_clamp(f, 10.0f, 90.0f);
     update_bounds();
 }
@@ -53,12 +55,12 @@ Node *ObjectVolumeProj::clone() const {
 }
 
 void ObjectVolumeProj::setSize(float s) {
-    size = volume_proj_clamp(s, 0.001f, INFINITY);
+    size = volume_proj_clamp(s, 0.001f);
     update_bounds();
 }
 
 void ObjectVolumeProj::setRadius(float r) {
-    radius = volume_proj_clamp(r, 0.0f, INFINITY);
+    radius = volume_proj_clamp(r, 0.0f);
     update_bounds();
 }
 
@@ -77,11 +79,11 @@ float ObjectVolumeProj::get_growth() const {
 }
 
 // The slices' sizes form a geometric series: n slices reach step x size x (c^n - 1) / (c - 1).
-// A beam too long for the float arithmetic counts as the most slices.
+// In double precision, as radius / (step x size) may pass the float range.
 int ObjectVolumeProj::getNumSlices() const {
-    float c = get_growth();
-    float n = std::log(1.0f - (1.0f - c) * (radius / step) / size) / std::log(c);
-    return n < float(MAX_SLICES) ? int(n) : MAX_SLICES;
+    double c = get_growth();
+    double n = std::log(1.0 - (1.0 - c) * (double(radius) / step) / size) / std::log(c);
+    return n < double(MAX_SLICES) ? int(n) : MAX_SLICES;
 }
 
 void ObjectVolumeProj::update_bounds() {
@@ -91,6 +93,9 @@ void ObjectVolumeProj::update_bounds() {
     for (int k = getNumSlices(); k > 0; k--) {
         s += a * step;
         float h = a * c;
+        // A beam near the float range would grow the box to infinities whose centre is NaN.
+        if (!std::isfinite(s + h))
+            break;
         bound_box.expand(vec3(-h, -h, s - h));
         bound_box.expand(vec3(h, h, s + h));
         if (s + h > radius)

@@ -3,10 +3,11 @@
  * The beam starts at the object's origin and runs along +z for radius units, widening with the
  * field of view. It is drawn as a stack of camera-facing squares (slices): the first has half
  * size `size`, each next one is c = 1 + step x tan(fov / 2) times larger and lies step x its
- * predecessor's size further along, so the stack fills the cone evenly. The slices drift along the
- * beam at `velocity` slices per second, spread over the stack, and spin by up to `rotation`
- * degrees from the first slice to the last. Each vertex carries its texture coordinate, its
- * relative distance along the beam, the half size of its slice and the squared distance fade.
+ * predecessor's size further along, so the stack fills the cone evenly. With n slices, each
+ * drifts one place along the beam every n / velocity seconds of game time, and slice k is turned
+ * by k / n x `rotation` degrees about the beam (the drift carries the turn along). Each vertex
+ * carries its texture coordinate, its relative distance along the beam, the half size of its
+ * slice and the squared distance fade.
  * Consecutive records of projected volumes with one material draw in one call.
  *
  * Rules of use:

@@ -99,6 +99,13 @@ protected:
     std::string log;
 };
 
+// The box's corners in view space.
+void boxGLPoints(const vec3 &size, const mat4 &modelview, vec3 (&points)[8]) {
+    BoundBox(size * -0.5f, size * 0.5f).getPoints(points);
+    for (vec3 &p : points)
+        p = modelview * p;
+}
+
 // The box's corners in pixel units for the oracle; false when one lies behind the near plane,
 // where a projection of the faces means nothing.
 bool boxGLCorners(const vec3 (&points)[8], const mat4 &projection, std::string &input) {
@@ -136,11 +143,8 @@ TEST_F(ObjectVolumeBoxGL, OutsideCoversTheSilhouetteOnce) {
         // Aimed beside the centre, so that the silhouette also meets the picture's edges.
         vec3 target = centre + vec3(random.getFloat(-1.0f, 1.0f), random.getFloat(-1.0f, 1.0f),
                                     random.getFloat(-1.0f, 1.0f));
-        const mat4 modelview = lookAt(eye, target, vec3(0.0f, 0.0f, 1.0f)) * world;
         vec3 points[8];
-        BoundBox(size * -0.5f, size * 0.5f).getPoints(points);
-        for (vec3 &p : points)
-            p = modelview * p;
+        boxGLPoints(size, lookAt(eye, target, vec3(0.0f, 0.0f, 1.0f)) * world, points);
         if (!boxGLCorners(points, projection, input))
             continue;
         ObjectVolumeBox::Geometry geometry;
@@ -181,18 +185,11 @@ TEST_F(ObjectVolumeBoxGL, InsideCoversEveryPixelOnce) {
     for (int scene = 0; scene < 200; scene++) {
         vec3 size = volume_box_size(random);
         mat4 world = volume_box_world(random);
-        vec3 local(random.getFloat(-0.45f, 0.45f) * size.x, random.getFloat(-0.45f, 0.45f) * size.y,
-                   random.getFloat(-0.45f, 0.45f) * size.z);
-        vec3 eye = world * local;
-        vec3 target = eye + vec3(random.getFloat(-1.0f, 1.0f), random.getFloat(-1.0f, 1.0f),
-                                 random.getFloat(-1.0f, 1.0f));
+        const mat4 view = volume_box_inside_view(random, size, world);
         // Half the scenes reach beyond the far plane, where the cap closes the box.
         float zfar = scene % 2 ? 100.0f : random.getFloat(0.3f, 2.0f);
-        const mat4 modelview = lookAt(eye, target, vec3(0.3f, 0.2f, 1.0f)) * world;
         vec3 points[8];
-        BoundBox(size * -0.5f, size * 0.5f).getPoints(points);
-        for (vec3 &p : points)
-            p = modelview * p;
+        boxGLPoints(size, view * world, points);
         ObjectVolumeBox::Geometry geometry;
         ObjectVolumeBox::buildGeometry(points, size, 1, zfar, geometry);
         std::vector<int> counts =

@@ -239,12 +239,7 @@ TEST_F(ObjectVolumeBoxTest, InsideRaysCrossOneFaceOrTheCap) {
     for (int scene = 0; scene < 200; scene++) {
         vec3 size = volume_box_size(random);
         mat4 world = volume_box_world(random);
-        vec3 local(random.getFloat(-0.45f, 0.45f) * size.x, random.getFloat(-0.45f, 0.45f) * size.y,
-                   random.getFloat(-0.45f, 0.45f) * size.z);
-        vec3 eye = world * local;
-        vec3 target = eye + vec3(random.getFloat(-1.0f, 1.0f), random.getFloat(-1.0f, 1.0f),
-                                 random.getFloat(-1.0f, 1.0f));
-        VolumeBoxScene s(size, world, lookAt(eye, target, vec3(0.3f, 0.2f, 1.0f)));
+        VolumeBoxScene s(size, world, volume_box_inside_view(random, size, world));
         float zfar = scene % 2 ? 100.0f : random.getFloat(0.3f, 2.0f);
         ObjectVolumeBox::Geometry g;
         ObjectVolumeBox::buildGeometry(s.points, size, 1, zfar, g);

@@ -111,6 +111,7 @@ TEST_F(ObjectVolumeProjTest, BoundsHoldEverySliceAndTheCountStaysAt1024) {
     } cases[] = {
         {0.01f, 1.0f, 60.0f, 0.2f},  {0.1f, 2.0f, 60.0f, 0.5f},  {0.5f, 0.0f, 30.0f, 0.2f},
         {0.001f, 1e6f, 10.0f, 0.1f}, {0.2f, 1e15f, 90.0f, 1.0f}, {1.0f, 0.5f, 45.0f, 0.3f},
+        {0.2f, 3e38f, 90.0f, 1.0f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " " << c.radius);
@@ -123,6 +124,9 @@ TEST_F(ObjectVolumeProjTest, BoundsHoldEverySliceAndTheCountStaysAt1024) {
         EXPECT_GE(bb.getMax().x, c.size);
         EXPECT_NEAR(bb.getMin().z, -c.size, bb.getMax().z * 1e-6f);
         const BoundSphere &bs = proj.getBoundSphere(0);
+        EXPECT_TRUE(std::isfinite(bs.getCenter().z));
+        if (c.radius > 1e30f)
+            continue;
         EXPECT_TRUE(std::isfinite(bs.getRadius()));
         EXPECT_GE(bs.getRadius(), length(bb.getMax() - bs.getCenter()) * (1.0f - 1e-5f));
         if (c.radius == 0.0f) {
@@ -380,4 +384,30 @@ TEST_F(ObjectVolumeProjTest, VolumesShowTheBoxHandle) {
         EXPECT_EQ(handler.color, vec4(1.0f));
         EXPECT_EQ(handler.transform.getColumn3(3).z, float(Node::OBJECT_VOLUME_BOX + i));
     }
+}
+
+// Four full stacks of 1024 slices (4096 vertices each) with one material: the mesh is drawn
+// early once it holds more than 8192 vertices, so the fourth beam starts a second draw.
+TEST_F(ObjectVolumeProjRenderTest, FullMeshesAreDrawnEarly) {
+    NULLRender &render = makeNullRender();
+    RenderRenderer *renderer = render.getRenderer();
+    renderer->setProjection(perspective(60.0f, 1.0f, 0.1f, 100.0f));
+    renderer->setModelview(lookAt(vec3(5.0f, 0.0f, 1.0f), vec3(0.0f), vec3(0.0f, 0.0f, 1.0f)));
+    ObjectVolumeProj beams[4];
+    std::vector<RenderSurface> records(4);
+    for (int i = 0; i < 4; i++) {
+        beams[i].setSize(0.001f);
+        beams[i].setFov(10.0f);
+        beams[i].setStep(0.1f);
+        beams[i].setRadius(1e6f);
+        records[i].set(&beams[i], 0);
+        records[i].next = i < 3 ? &records[i + 1] : nullptr;
+    }
+    ASSERT_EQ(beams[0].getNumSlices(), ObjectVolumeProj::MAX_SLICES);
+    const int dips = render.getNumDips(), surfaces = render.getNumSurfaces();
+    EXPECT_EQ(beams[0].render(Material::PASS_AMBIENT, &records[0]), nullptr);
+    EXPECT_EQ(render.getNumDips(), dips + 2);
+    EXPECT_EQ(render.getNumSurfaces(), surfaces + 4);
+    for (const ObjectVolumeProj &beam : beams)
+        EXPECT_EQ(beam.getNumTriangles(0), 2 * ObjectVolumeProj::MAX_SLICES);
 }
