@@ -1,6 +1,7 @@
 #include "objects/MeshInstances.h"
 
 #include "math/Simd.h"
+#include "math/Transform.h"
 #include "objects/Object.h"
 #include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
@@ -159,6 +160,34 @@ void MeshInstanceLists::rebuild(MeshInstanceCache &cache, int is_shadow, const O
         owner.collect(collected, cache.getLocalFrustum(), nullptr, point, limit);
     }
     updateSurfaceInstances(object, cache.getSurfaces(), point, collected, fade);
+}
+
+RenderSurface *MeshInstanceLists::render(int pass, const BoundSphere *sphere,
+                                         RenderSurface *surface, const Object &object,
+                                         Owner &owner, Mesh *mesh, const MeshInstanceFade &fade) {
+    Vector<SurfaceInstances> &surfaces = get(pass, object, owner, fade);
+    if (mesh == nullptr || surface->surface < 0 || surface->surface >= surfaces.size())
+        return surface->next;
+    const Vector<const MeshInstance *> *list = &surfaces[surface->surface].instances;
+    if (sphere != nullptr) {
+        // The world sphere moved into the owner's space keeps its centre exact under scale.
+        mat4 to_object = object.getIWorldTransform() * translate(sphere->getCenter());
+        filterInstances(filtered, *list,
+                        BoundSphere(BoundSphere(vec3(0.0f), sphere->getRadius()), to_object));
+        list = &filtered;
+    }
+    if (list->size() == 0)
+        return surface->next;
+    Render *render = engine_globals.render;
+    RenderRenderer *renderer = render->getRenderer();
+    mat4 modelview = renderer->getModelview() * object.getWorldTransform();
+    mesh->bind();
+    mesh->enable();
+    renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    renderInstances(mesh, modelview, *list, surface->surface);
+    mesh->disable();
+    mesh->unbind();
+    return surface->next;
 }
 
 void MeshInstanceLists::flush() {

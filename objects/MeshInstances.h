@@ -16,6 +16,10 @@
  *   takes every copy. A disabled surface takes none, and the lists keep the collected order.
  * - The draws: up to the render's instance limit per instanced call, or without instancing one
  *   draw per copy with the rows made 64 at a time.
+ * - An owner's render hooks draw a render surface's instances list through
+ *   MeshInstanceLists::render, all of it or the copies touching a world-space sphere. The fade
+ *   list is drawn only with an alpha-fade shader of the material, which materials do not give
+ *   yet: until they do, copies in a fade band are not drawn.
  *
  * Rules of use: the render side of a frame, one thread; lists point into the owner's copies and
  * last until its next rebuild.
@@ -31,6 +35,7 @@
 
 class Mesh;
 class Object;
+struct RenderSurface;
 
 struct MeshInstance {
     mat4 transform;
@@ -146,6 +151,12 @@ public:
     // distance scale and alpha fade are read here.
     Vector<SurfaceInstances> &get(int pass, const Object &object, Owner &owner,
                                   MeshInstanceFade fade);
+    // Draws the instances list of the render surface's surface for the pass with the surface's
+    // shader and material: all of it, or with a world-space sphere only the copies whose bound
+    // sphere overlaps it. Returns the next render surface.
+    RenderSurface *render(int pass, const BoundSphere *sphere, RenderSurface *surface,
+                          const Object &object, Owner &owner, Mesh *mesh,
+                          const MeshInstanceFade &fade);
     // Once per frame: both caches rebuild at their next request.
     void flush();
     MeshInstanceCache &getCameraCache() { return camera; }
@@ -158,4 +169,5 @@ private:
     MeshInstanceCache camera;
     MeshInstanceCache shadow;
     Vector<const MeshInstance *> collected;
+    Vector<const MeshInstance *> filtered;
 };

@@ -5,6 +5,7 @@
 #include "corelib/Factory.h"
 #include "corelib/VectorStack.h"
 #include "math/Random.h"
+#include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
 #include "render/core/RenderManagedMesh.h"
@@ -179,7 +180,9 @@ void ObjectMeshCluster::clearMeshes() {
     update_bounds();
 }
 
+// Every change of the copies ends here: the lists point into the old ones, so they rebuild.
 void ObjectMeshCluster::update_bounds() {
+    lists.flush();
     bound_box.clear();
     const Mesh *m = mesh_info();
     if (m != nullptr) {
@@ -419,6 +422,49 @@ int ObjectMeshCluster::getNumTriangles(int surface) const {
     const Mesh *m = mesh_geometry();
     return m != nullptr && surface < m->getNumSurfaces() ? m->getSurface(surface).num_indices / 3
                                                          : 0;
+}
+
+namespace {
+
+// The stochastic fade of the distribution, with the cluster's distances scaled as the render
+// scales them.
+int cluster_instance_visible(const MeshInstance *instance, float distance, const void *data) {
+    const auto *cluster = static_cast<const ObjectMeshCluster *>(data);
+    float scale = engine_globals.render->getDistanceScale();
+    return ObjectMeshCluster::is_instance_visible(*instance, distance,
+                                                  scale * cluster->getVisibleDistance(),
+                                                  scale * cluster->getFadeDistance());
+}
+
+} // namespace
+
+RenderSurface *ObjectMeshCluster::draw(int pass, const BoundSphere *bs, RenderSurface *surface) {
+    if (tree.size() == 0)
+        return surface->next;
+    MeshInstanceFade fade;
+    if (engine_globals.render->getDistanceScale() * fade_distance > 1e-6f) {
+        fade.visible = cluster_instance_visible;
+        fade.data = this;
+    }
+    return lists.render(pass, bs, surface, *this, *this, mesh.get(), fade);
+}
+
+RenderSurface *ObjectMeshCluster::render(int pass, RenderSurface *surface) {
+    return draw(pass, nullptr, surface);
+}
+
+RenderSurface *ObjectMeshCluster::render(int pass, const BoundSphere &bs,
+                                         RenderSurface *surface) {
+    return draw(pass, &bs, surface);
+}
+
+RenderSurface *ObjectMeshCluster::renderShadow(int pass, RenderSurface *surface) {
+    return draw(pass, nullptr, surface);
+}
+
+RenderSurface *ObjectMeshCluster::renderShadow(int pass, const BoundSphere &bs,
+                                               RenderSurface *surface) {
+    return draw(pass, &bs, surface);
 }
 
 int ObjectMeshCluster::isLoaded() const {

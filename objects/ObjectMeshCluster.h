@@ -103,6 +103,15 @@ public:
     int hasSurfaceDistances() const override { return 0; }
     int hasShadows() const override { return 1; }
 
+    // The copies of the surface the pass's view shows (or those touching the world sphere),
+    // thinned across the fade band; shadow maps draw the same way.
+    RenderSurface *render(int pass, RenderSurface *surface) override;
+    RenderSurface *render(int pass, const BoundSphere &bs, RenderSurface *surface) override;
+    RenderSurface *renderShadow(int pass, RenderSurface *surface) override;
+    RenderSurface *renderShadow(int pass, const BoundSphere &bs, RenderSurface *surface) override;
+    using Object::render;
+    using Object::renderShadow;
+
     using Object::getIntersection;
     // Copies nearer than the surface's scaled minimum visible distance, or at least as far as
     // its scaled maximum visible plus fade distance, are not hit.
@@ -126,6 +135,7 @@ private:
 
     Mesh *mesh_info() const;
     Mesh *mesh_geometry() const;
+    RenderSurface *draw(int pass, const BoundSphere *bs, RenderSurface *surface);
     void bind_mesh(const char *mesh_name);
     // A copy at the object-space transform, its sphere from the mesh's.
     MeshInstance make_instance(const mat4 &transform) const;

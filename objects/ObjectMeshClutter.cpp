@@ -6,6 +6,7 @@
 #include "corelib/Factory.h"
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
+#include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/RenderManager.h"
 #include "render/resources/Mesh.h"
@@ -252,6 +253,25 @@ int ObjectMeshClutter::getNumTriangles(int surface) const {
     const Mesh *m = mesh.getForce();
     return m != nullptr && surface < m->getNumSurfaces() ? m->getSurface(surface).num_indices / 3
                                                          : 0;
+}
+
+// The clutter's fade thins whole cells while it collects, so the lists take no thinning.
+RenderSurface *ObjectMeshClutter::render(int pass, RenderSurface *surface) {
+    return lists.render(pass, nullptr, surface, *this, *this, mesh.get(), MeshInstanceFade());
+}
+
+RenderSurface *ObjectMeshClutter::render(int pass, const BoundSphere &bs,
+                                         RenderSurface *surface) {
+    return lists.render(pass, &bs, surface, *this, *this, mesh.get(), MeshInstanceFade());
+}
+
+RenderSurface *ObjectMeshClutter::renderShadow(int pass, RenderSurface *surface) {
+    return render(pass, surface);
+}
+
+RenderSurface *ObjectMeshClutter::renderShadow(int pass, const BoundSphere &bs,
+                                               RenderSurface *surface) {
+    return render(pass, bs, surface);
 }
 
 int ObjectMeshClutter::isLoaded() const {

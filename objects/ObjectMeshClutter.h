@@ -119,6 +119,15 @@ public:
     int isLoaded() const override;
     int hasShadows() const override { return 1; }
 
+    // The copies of the surface the pass's view shows (or those touching the world sphere);
+    // shadow maps draw the same way.
+    RenderSurface *render(int pass, RenderSurface *surface) override;
+    RenderSurface *render(int pass, const BoundSphere &bs, RenderSurface *surface) override;
+    RenderSurface *renderShadow(int pass, RenderSurface *surface) override;
+    RenderSurface *renderShadow(int pass, const BoundSphere &bs, RenderSurface *surface) override;
+    using Object::render;
+    using Object::renderShadow;
+
     int loadWorld(const Xml *xml) override;
     int saveWorld(Xml *xml) const override;
     int saveState(Stream &stream) const override;
@@ -161,6 +170,8 @@ private:
     SpinLock lock;
     Random random;
     CellMap cells;
+    // Point into the cells' copies: flushed whenever cells go.
+    MeshInstanceLists lists;
     BoundBox bound_box;
     BoundSphere bound_sphere;
     // Cells from a collision query whose bounds the spatial index has not seen yet.

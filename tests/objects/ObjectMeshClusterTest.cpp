@@ -9,8 +9,10 @@
 #include "math/Random.h"
 #include "math/Transform.h"
 #include "objects/ObjectMeshCluster.h"
+#include "objects/RenderSurface.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/resources/Mesh.h"
+#include "tests/render/core/RenderDoubles.h"
 #include "tests/support/EmbreeScene.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 class ObjectMeshClusterTest : public ObjectTest {
@@ -540,4 +543,52 @@ TEST_F(ObjectMeshClusterTest, CloneCopiesTheCopiesAndTree) {
     Vector<const MeshInstance *> out;
     EXPECT_EQ(clone->getCollisionTransforms(BoundBox(vec3(-40.0f), vec3(40.0f)), out), 1);
     EXPECT_EQ(out.size(), 40);
+}
+
+// The cluster draws the copies the view shows, one draw each without instancing, or those
+// touching a sphere; new copies are drawn from the next request on, even in the same view.
+TEST_F(ObjectMeshClusterTest, RenderDrawsTheCopiesInView) {
+    FakeHost host;
+    RenderHost::set(&host);
+    TestRender render;
+    engine_globals.render = &render;
+    render.getRenderer()->setProjection(perspective(60.0f, 1.0f, 0.1f, 1000.0f));
+    render.getRenderer()->setModelview(translate(0.0f, 0.0f, -1.0f));
+    ObjectMeshCluster cluster(box_path.c_str());
+    EXPECT_EQ(cluster.getNumSurfaces(), 1);
+    RenderSurface record;
+    record.set(&cluster, 0);
+    EXPECT_EQ(cluster.render(Material::PASS_DEFERRED, &record), nullptr);
+    EXPECT_EQ(render.getNumDips(), 0) << "no copies, no tree";
+
+    Vector<mat4> transforms;
+    for (float z : {-10.0f, -20.0f, -30.0f, 20.0f})
+        transforms.append(translate(0.0f, 0.0f, z));
+    cluster.createMeshes(transforms);
+    struct Case {
+        const char *name;
+        std::function<RenderSurface *()> draw;
+        int dips;
+    };
+    const BoundSphere sphere(vec3(0.0f, 0.0f, -20.0f), 1.0f);
+    const int pass = Material::PASS_DEFERRED;
+    const Case cases[] = {
+        {"the copies in front of the camera", [&] { return cluster.render(pass, &record); }, 3},
+        {"the shadow map's", [&] { return cluster.renderShadow(pass, &record); }, 3},
+        {"the copy at the sphere", [&] { return cluster.render(pass, sphere, &record); }, 1},
+        {"the shadow map's at the sphere",
+         [&] { return cluster.renderShadow(pass, sphere, &record); }, 1},
+    };
+    for (const Case &c : cases) {
+        int dips = render.getNumDips();
+        EXPECT_EQ(c.draw(), nullptr) << c.name;
+        EXPECT_EQ(render.getNumDips() - dips, c.dips) << c.name;
+    }
+
+    transforms.resize(1);
+    cluster.createMeshes(transforms);
+    int dips = render.getNumDips();
+    cluster.render(Material::PASS_DEFERRED, &record);
+    EXPECT_EQ(render.getNumDips() - dips, 1);
+    RenderHost::set(nullptr);
 }

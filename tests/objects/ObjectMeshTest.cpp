@@ -887,3 +887,72 @@ TEST_F(ObjectMeshRenderTest, InstanceListsFollowTheView) {
     EXPECT_EQ(owner.seconds, (std::vector<bool>{false, false, false, true}));
     EXPECT_EQ(owner.limits, (std::vector<float>{40.0f, 60.0f, 120.0f, 80.0f}));
 }
+
+// A render surface of the owner draws its instances list with the surface's shader; with a
+// world-space sphere only the copies touching it, and nothing when none does.
+TEST_F(ObjectMeshRenderTest, InstanceListsDrawTheSurfaceOrTheSphere) {
+    InstancingRender &r = useRender(0, 0);
+    RenderRenderer *renderer = r.getRenderer();
+    renderer->setProjection(perspective(60.0f, 1.0f, 0.1f, 1000.0f));
+    renderer->setModelview(translate(0.0f, 0.0f, -1.0f));
+    SurfaceObject object({"body"});
+    object.setWorldTransform(translate(0.0f, 0.0f, 1.0f) * scale(2.0f, 2.0f, 2.0f));
+    ListOwner owner;
+    for (float z : {-10.0f, -20.0f, -30.0f})
+        owner.copies.push_back(MeshInstance{translate(0.0f, 0.0f, z),
+                                            BoundSphere(vec3(0.0f, 0.0f, z), 1.0f)});
+    ObjectMesh drawn(path.c_str());
+    SubsetMesh &mesh = meshOf(drawn);
+    RenderSurface record;
+    record.set(&object, 0);
+    record.shader = &shader;
+    MeshInstanceLists lists;
+    struct Case {
+        const char *name;
+        const BoundSphere *sphere;
+        std::vector<int> copies;
+    };
+    // World centre of the second copy: (0, 0, 1 - 2 * 20); the world sphere of radius 2 is one
+    // of radius 1 in the object's space, which reaches no other copy.
+    const BoundSphere near(vec3(0.0f, 0.0f, -39.0f), 2.0f), far(vec3(50.0f, 0.0f, 0.0f), 2.0f);
+    const Case cases[] = {
+        {"the whole list", nullptr, {0, 1, 2}},
+        {"the sphere at a copy", &near, {1}},
+        {"a sphere away from every copy", &far, {}},
+    };
+    mat4 modelview = renderer->getModelview() * object.getWorldTransform();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mesh.calls.clear();
+        shader.calls.clear();
+        int dips = r.getNumDips();
+        EXPECT_EQ(lists.render(OBJECT_MESH_PASS, c.sphere, &record, object, owner, &mesh,
+                               MeshInstanceFade()),
+                  nullptr);
+        std::vector<std::string> calls;
+        if (!c.copies.empty())
+            calls = {"bind", "enable"};
+        calls.insert(calls.end(), c.copies.size(), "draw 0");
+        if (!c.copies.empty())
+            calls.insert(calls.end(), {"disable", "unbind"});
+        EXPECT_EQ(mesh.calls, calls);
+        EXPECT_EQ(r.getNumDips() - dips, int(c.copies.size()));
+        std::vector<std::vector<float>> rows = rowsOf(0);
+        ASSERT_GE(rows.size(), c.copies.size());
+        for (size_t i = 0; i < c.copies.size(); i++) {
+            mat4 m = modelview * owner.copies[c.copies[i]].transform;
+            std::vector<float> expected;
+            for (int row = 0; row < 3; row++) {
+                for (int column = 0; column < 4; column++)
+                    expected.push_back(m.element(row, column));
+            }
+            EXPECT_EQ(rows[rows.size() - c.copies.size() + i], expected) << i;
+        }
+    }
+    record.surface = 1;
+    mesh.calls.clear();
+    EXPECT_EQ(lists.render(OBJECT_MESH_PASS, nullptr, &record, object, owner, &mesh,
+                           MeshInstanceFade()),
+              nullptr);
+    EXPECT_TRUE(mesh.calls.empty()) << "a surface the object does not have";
+}
