@@ -18,6 +18,7 @@
 #include "world/NodeWorld.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -86,7 +87,9 @@ void ObjectDecalPiece::clipPolygon(const ObjectDecalPoint *source, int n, const 
     auto distance = [&plane](const ObjectDecalPoint &p) {
         return plane.x * p.position.x + plane.y * p.position.y + plane.z * p.position.z + plane.w;
     };
-    ObjectDecalPoint out[CLIP_POINTS];
+    // Uninitialised room: zeroing CLIP_POINTS points for every plane costs more than the cut.
+    alignas(ObjectDecalPoint) unsigned char room[sizeof(ObjectDecalPoint) * CLIP_POINTS];
+    auto *out = reinterpret_cast<ObjectDecalPoint *>(room);
     int num_out = 0;
     for (int i = 0; i < n; i++) {
         const ObjectDecalPoint &cur = source[i];
@@ -94,14 +97,13 @@ void ObjectDecalPiece::clipPolygon(const ObjectDecalPoint *source, int n, const 
         float dc = distance(cur);
         float dn = distance(nxt);
         if (dc > 0.0f)
-            out[num_out++] = cur;
+            new (&out[num_out++]) ObjectDecalPoint(cur);
         if ((dc > 0.0f) != (dn > 0.0f)) {
             float t = -dc / (dn - dc);
-            ObjectDecalPoint &p = out[num_out++];
-            p.position =
-                vec4(vec3(cur.position) + (vec3(nxt.position) - vec3(cur.position)) * t, 0.0f);
-            p.normal = vec4(vec3(cur.normal) + (vec3(nxt.normal) - vec3(cur.normal)) * t, 0.0f);
-            p.texcoord = cur.texcoord + (nxt.texcoord - cur.texcoord) * t;
+            vec3 position = vec3(cur.position) + (vec3(nxt.position) - vec3(cur.position)) * t;
+            vec3 normal = vec3(cur.normal) + (vec3(nxt.normal) - vec3(cur.normal)) * t;
+            new (&out[num_out++]) ObjectDecalPoint{vec4(position, 0.0f), vec4(normal, 0.0f),
+                                                   cur.texcoord + (nxt.texcoord - cur.texcoord) * t};
         }
     }
     if (num_out >= 3)
