@@ -3,16 +3,22 @@
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
 #include "objects/Object.h"
+#include "objects/ObjectMeshSkinned.h"
+#include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
 #include "render/core/Render.h"
 #include "render/core/RenderHost.h"
+#include "render/core/RenderManager.h"
+#include "render/core/RenderRenderer.h"
+#include "render/resources/MeshSkinned.h"
 #include "render/resources/Mesh.h"
 #include "render/resources/MeshDynamic.h"
 #include "render/resources/StateStream.h"
 #include "world/NodeWorld.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -81,7 +87,9 @@ void ObjectDecalPiece::clipPolygon(const ObjectDecalPoint *source, int n, const 
     auto distance = [&plane](const ObjectDecalPoint &p) {
         return plane.x * p.position.x + plane.y * p.position.y + plane.z * p.position.z + plane.w;
     };
-    ObjectDecalPoint out[CLIP_POINTS];
+    // Uninitialised room: zeroing CLIP_POINTS points for every plane costs more than the cut.
+    alignas(ObjectDecalPoint) unsigned char room[sizeof(ObjectDecalPoint) * CLIP_POINTS];
+    auto *out = reinterpret_cast<ObjectDecalPoint *>(room);
     int num_out = 0;
     for (int i = 0; i < n; i++) {
         const ObjectDecalPoint &cur = source[i];
@@ -89,14 +97,13 @@ void ObjectDecalPiece::clipPolygon(const ObjectDecalPoint *source, int n, const 
         float dc = distance(cur);
         float dn = distance(nxt);
         if (dc > 0.0f)
-            out[num_out++] = cur;
+            new (&out[num_out++]) ObjectDecalPoint(cur);
         if ((dc > 0.0f) != (dn > 0.0f)) {
             float t = -dc / (dn - dc);
-            ObjectDecalPoint &p = out[num_out++];
-            p.position =
-                vec4(vec3(cur.position) + (vec3(nxt.position) - vec3(cur.position)) * t, 0.0f);
-            p.normal = vec4(vec3(cur.normal) + (vec3(nxt.normal) - vec3(cur.normal)) * t, 0.0f);
-            p.texcoord = cur.texcoord + (nxt.texcoord - cur.texcoord) * t;
+            vec3 position = vec3(cur.position) + (vec3(nxt.position) - vec3(cur.position)) * t;
+            vec3 normal = vec3(cur.normal) + (vec3(nxt.normal) - vec3(cur.normal)) * t;
+            new (&out[num_out++]) ObjectDecalPoint{vec4(position, 0.0f), vec4(normal, 0.0f),
+                                                   cur.texcoord + (nxt.texcoord - cur.texcoord) * t};
         }
     }
     if (num_out >= 3)
@@ -155,6 +162,9 @@ void ObjectDecalPiece::update_geometry() {
         default:
             break;
         }
+    } else if (object != nullptr && skinned_points.size() == num &&
+               object->getType() == Node::OBJECT_MESH_SKINNED) {
+        update_skinned();
     }
     Vector<MeshVertex> mesh_vertices;
     mesh_vertices.resize(num);
@@ -174,6 +184,29 @@ void ObjectDecalPiece::update_geometry() {
         vertices[i].tangent = mesh_vertices[i].tangent;
     }
     update_bounds();
+}
+
+// The posed vertices the sources follow, pushed out along their normals by the offset. A
+// source whose vertex the surface does not have (a state saved over another mesh) leaves the
+// whole piece as it is.
+void ObjectDecalPiece::update_skinned() {
+    auto *skinned = static_cast<ObjectMeshSkinned *>(object);
+    MeshSkinned *m = skinned->getMeshSkinned();
+    if (m == nullptr || skinned->get_instance() == -1 || surface >= m->getNumSurfaces())
+        return;
+    const int num_vertex = m->getSurface(surface).num_vertex;
+    for (const ObjectDecalSkinnedPoint &p : skinned_points) {
+        if (p.index < 0 || p.index >= num_vertex)
+            return;
+    }
+    // Asking for the bounds brings the instance's skin matrices up to the current pose.
+    m->getBoundBox(skinned->get_instance());
+    for (int i = 0; i < vertices.size(); i++) {
+        MeshVertex v;
+        m->getSkinnedVertex(v, skinned_points[i].index, surface, skinned->get_instance());
+        vertices[i].position = vec4(v.position + v.normal * offset, 0.0f);
+        vertices[i].normal = vec4(v.normal, 1.0f);
+    }
 }
 
 void ObjectDecalPiece::update_bounds() {
@@ -197,6 +230,10 @@ void ObjectDecalPiece::update() {
         update_geometry();
     }
     update_age(RenderHost::get()->getGameTime());
+    shader_pass = -1;
+    shader = nullptr;
+    previous = nullptr;
+    next = nullptr;
 }
 
 void ObjectDecalPiece::update_age(float time) {
@@ -558,6 +595,52 @@ void ObjectDecalPiece::setVertexFormat(MeshDynamic *mesh) {
         {48, MeshDynamic::TYPE_FLOAT, 4},
     };
     mesh->setVertexFormat(format, 4);
+}
+
+void ObjectDecalPiece::setShader(Shader *value) {
+    shader = value;
+    shader_pass = -1;
+}
+
+// The shared mesh of every piece, made by name on first use; a mesh that another user left
+// with another format is given the pieces' one.
+MeshDynamic *ObjectDecalPiece::get_mesh() {
+    if (mesh.getId() == -1 && engine_globals.render_manager != nullptr)
+        mesh = engine_globals.render_manager->loadMeshDynamic("object_decal", 1);
+    MeshDynamic *m = mesh.get();
+    if (m != nullptr && m->getNumAttributes() != 4)
+        setVertexFormat(m);
+    return m;
+}
+
+ObjectDecalPiece *ObjectDecalPiece::render(int pass) {
+    Render *r = engine_globals.render;
+    MeshDynamic *m = get_mesh();
+    if (m == nullptr || r == nullptr || object == nullptr)
+        return next;
+    m->clearVertex();
+    m->clearIndices();
+    RenderSurface record;
+    record.object = object;
+    record.surface = int16_t(surface);
+    record.material = material;
+    record.shader = shader;
+    record.transform = &object->getWorldTransform();
+    r->getRenderer()->setShaderMaterial(pass, &record, shader, material);
+    m->bind();
+    m->enable();
+    int num_pieces = 0;
+    ObjectDecalPiece *piece = this;
+    for (; piece != nullptr && piece->object == object && piece->material == material;
+         piece = piece->next) {
+        piece->append(m);
+        num_pieces++;
+    }
+    drawBatch(m);
+    r->addDecals(num_pieces);
+    m->disable();
+    m->unbind();
+    return piece;
 }
 
 void ObjectDecalPiece::append(MeshDynamic *mesh) const {

@@ -15,6 +15,8 @@
  *   refused with a logged warning, so no index wraps.
  * - A piece without sources for its vertices (one read from a file) keeps its vertices when it
  *   is rebuilt.
+ * - The renderer links the frame's pieces into a list (setPrev, setNext) and gives each its
+ *   shader (setShader); update forgets both, so they hold for one frame only.
  */
 
 #pragma once
@@ -24,11 +26,13 @@
 #include "math/BoundSphere.h"
 #include "math/Vec4.h"
 #include "objects/ObjectDecal.h"
+#include "render/core/RenderSharedPtr.h"
 
 #include <cstdint>
 
 class MeshDynamic;
 class Node;
+class Shader;
 class StateReader;
 class Xml;
 
@@ -125,6 +129,16 @@ public:
     void addPolygon(const ObjectDecalPoint *points, int n);
     void addSkinnedPolygon(const ObjectDecalSkinnedPoint *points, int n);
 
+    // The renderer's list of the frame's pieces.
+    void setPrev(ObjectDecalPiece *piece) { previous = piece; }
+    void setNext(ObjectDecalPiece *piece) { next = piece; }
+    void setShader(Shader *value);
+    Shader *getShader() const { return shader; }
+    // Draws this piece and the pieces after it in the list that lie on the same object and use
+    // the same material, as one batch of the shared dynamic mesh "object_decal" (split every
+    // BATCH_VERTEX vertices); returns the first piece not drawn.
+    ObjectDecalPiece *render(int pass);
+
     // Once per engine frame: rebuilds a dirty piece, then fades it by its age.
     void update() override;
     void update_geometry();
@@ -153,6 +167,8 @@ public:
     int restoreState(Stream &stream);
 
 private:
+    MeshDynamic *get_mesh();
+    void update_skinned();
     // Room for n more vertices; logs the refusal.
     int has_room(int n) const;
     template <class Source>
@@ -183,4 +199,10 @@ private:
     Vector<ObjectDecalSkinnedPoint> skinned_points;
     BoundSphere bound_sphere;
     Material *material = nullptr;
+    // The pass the shader was given for; -1 once the renderer set it.
+    int shader_pass = -1;
+    Shader *shader = nullptr;
+    ObjectDecalPiece *previous = nullptr;
+    ObjectDecalPiece *next = nullptr;
+    RenderSharedPtr<MeshDynamic> mesh;
 };

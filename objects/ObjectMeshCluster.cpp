@@ -184,7 +184,9 @@ void ObjectMeshCluster::clearMeshes() {
     update_bounds();
 }
 
+// Every change of the copies ends here: the lists point into the old ones, so they rebuild.
 void ObjectMeshCluster::update_bounds() {
+    lists.flush();
     bound_box.clear();
     const Mesh *m = mesh_info();
     if (m != nullptr) {

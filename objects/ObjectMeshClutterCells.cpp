@@ -115,6 +115,7 @@ void ObjectMeshClutter::delete_cells() {
 }
 
 void ObjectMeshClutter::clear_cells() {
+    lists.flush();
     {
         SpinLockGuard guard(lock);
         delete_cells();
@@ -274,6 +275,7 @@ int ObjectMeshClutter::collect_locked(const BoundBox &box, Vector<const MeshInst
 
 void ObjectMeshClutter::flush(float ifps) {
     if (need_flush()) {
+        lists.flush();
         int frame = clutter_frame(), removed = 0;
         Vector<int> expired;
         for (auto it = cells.begin(); it != cells.end(); ++it) {

@@ -7,7 +7,9 @@
 #include "corelib/Buffer.h"
 #include "math/Random.h"
 #include "platform/EngineGlobals.h"
+#include "render/core/NULLRenderManager.h"
 #include "render/core/RenderHost.h"
+#include "tests/render/core/RenderDoubles.h"
 #include "tests/objects/ObjectFixture.h"
 #include "tests/render/resources/CpuMeshDynamic.h"
 #include "tests/support/MeshSurfacesObject.h"
@@ -613,6 +615,109 @@ TEST_F(ObjectDecalPieceTest, BatchesSplitAtTheVertexLimit) {
         for (ObjectDecalPiece *p : pieces)
             delete p;
     }
+}
+
+// The render manager whose shared "object_decal" mesh records its batches.
+class DecalPieceManager : public NULLRenderManager {
+public:
+    DecalPieceBatches *made = nullptr;
+
+protected:
+    MeshDynamic *create_mesh_dynamic(int) override { return made = new DecalPieceBatches(); }
+};
+
+class ObjectDecalPieceRenderTest : public ObjectDecalPieceTest {
+protected:
+    ObjectDecalPieceRenderTest() : saved(engine_globals) {
+        engine_globals.render = &render;
+        engine_globals.render_manager = &manager;
+        other.mesh.addBoxSurface(vec3(2.0f));
+        other.updateMesh();
+    }
+    ~ObjectDecalPieceRenderTest() override {
+        for (ObjectDecalPiece *p : list)
+            delete p;
+        engine_globals = saved;
+    }
+
+    // A piece of num small triangles on the object, linked after the last one made.
+    ObjectDecalPiece *makePiece(Object *on, int num) {
+        auto *made = new ObjectDecalPiece(on, 0);
+        std::swap(made, piece);
+        for (int i = 0; i < num; i++)
+            addSmallTriangle();
+        std::swap(made, piece);
+        if (!list.empty()) {
+            list.back()->setNext(made);
+            made->setPrev(list.back());
+        }
+        list.push_back(made);
+        return made;
+    }
+
+    EngineGlobals saved;
+    TestRender render;
+    DecalPieceManager manager;
+    MeshSurfacesObject other;
+    std::vector<ObjectDecalPiece *> list;
+};
+
+// The pieces of one object and material that follow each other in the list are drawn as one
+// batch; a piece on another object starts the next batch. A batch that would pass 8192
+// vertices is drawn in two calls.
+TEST_F(ObjectDecalPieceRenderTest, DrawsRunsOfOneObjectInOneBatch) {
+    struct Case {
+        const char *name;
+        std::vector<int> triangles;
+        std::vector<int> batches;
+        int first_run;
+        int dips;
+    };
+    const Case cases[] = {
+        {"three pieces, then another object's", {1, 1, 1, 1}, {9}, 3, 1},
+        {"a run past the vertex limit", {2000, 1000, 1}, {6000, 3000}, 2, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int decals = render.getNumDecals(), dips = render.getNumDips();
+        for (size_t i = 0; i < c.triangles.size(); i++)
+            makePiece(i + 1 < c.triangles.size() ? &object : &other, c.triangles[i]);
+        ObjectDecalPiece *first = list[list.size() - c.triangles.size()];
+        EXPECT_EQ(first->render(Material::PASS_DEFERRED), list.back());
+        ASSERT_NE(manager.made, nullptr);
+        EXPECT_EQ(manager.made->getNumAttributes(), 4);
+        ASSERT_EQ(manager.made->draws.size(), c.batches.size());
+        for (size_t i = 0; i < c.batches.size(); i++)
+            EXPECT_EQ(manager.made->draws[i].vertices, c.batches[i]) << i;
+        EXPECT_EQ(render.getNumDecals() - decals, c.first_run);
+        EXPECT_EQ(render.getNumDips() - dips, c.dips);
+
+        manager.made->draws.clear();
+        EXPECT_EQ(list.back()->render(Material::PASS_DEFERRED), nullptr);
+        ASSERT_EQ(manager.made->draws.size(), 1u);
+        EXPECT_EQ(manager.made->draws[0].vertices, 3);
+        EXPECT_EQ(render.getNumDecals() - decals, c.first_run + 1);
+        // The last piece to go releases the shared mesh.
+        for (ObjectDecalPiece *p : list)
+            delete p;
+        list.clear();
+        manager.made = nullptr;
+    }
+}
+
+// The renderer's links and shader hold for one frame: the next update forgets them.
+TEST_F(ObjectDecalPieceRenderTest, UpdateForgetsTheFramesLinks) {
+    ObjectDecalPiece *a = makePiece(&object, 1);
+    makePiece(&object, 1);
+    FakeShader shader{{}};
+    a->setShader(&shader);
+    engine_globals.frame++;
+    a->update();
+    EXPECT_EQ(a->getShader(), nullptr);
+    EXPECT_EQ(a->render(Material::PASS_DEFERRED), nullptr) << "the second piece is unlinked";
+    ASSERT_NE(manager.made, nullptr);
+    ASSERT_EQ(manager.made->draws.size(), 1u);
+    EXPECT_EQ(manager.made->draws[0].vertices, 3);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "corelib/Buffer.h"
 #include "math/Transform.h"
+#include "objects/ObjectDecalPiece.h"
 #include "objects/ObjectDummy.h"
 #include "world/WorldTransformBone.h"
 
@@ -289,6 +290,39 @@ TEST_F(ObjectSkinnedTest, PoseChangesMarkDecalPieces) {
         EXPECT_EQ(piece->dirty, 1) << i;
         object.removeObjectDecals();
     }
+}
+
+// A decal piece on a skinned surface rebuilds its vertices from the posed vertices it follows,
+// pushed out along their normals by its offset. A source naming a vertex the surface does not
+// have leaves the piece as it is.
+TEST_F(ObjectSkinnedTest, DecalPiecesFollowThePose) {
+    std::string path = chain("decal_pose.smesh");
+    ObjectMeshSkinned object(path.c_str());
+    object.setFrame(2.0f);
+    ObjectDecalSkinnedPoint sources[3] = {{2, {}, vec4(0.0f)}, {0, {}, vec4(1.0f)},
+                                          {1, {}, vec4(2.0f)}};
+    const vec3 posed[3] = {vec3(0.0f, 2.5f, -0.75f), vec3(0.0f, 2.0f, -0.75f),
+                           vec3(0.5f, 2.0f, -0.75f)};
+    ObjectDecalPiece piece(&object, 1);
+    piece.addSkinnedPolygon(sources, 3);
+    piece.setOffset(0.25f);
+    piece.update_geometry();
+    ASSERT_EQ(piece.getNumVertex(), 3);
+    for (int i = 0; i < 3; i++) {
+        const ObjectDecalVertex &v = piece.getVertex()[i];
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR((&v.position.x)[k], (&posed[i].x)[k], 1e-5f) << i << " " << k;
+        EXPECT_NEAR(v.normal.z, 1.0f, 1e-5f);
+        EXPECT_EQ(v.normal.w, 1.0f);
+        EXPECT_EQ(v.texcoord, sources[i].texcoord);
+    }
+
+    ObjectDecalPiece stale(&object, 1);
+    ObjectDecalSkinnedPoint bad[3] = {sources[0], sources[1], {3, {}, vec4(0.0f)}};
+    stale.addSkinnedPolygon(bad, 3);
+    stale.update_geometry();
+    for (const ObjectDecalVertex &v : stale.getVertex())
+        EXPECT_EQ(vec3(v.position), vec3(0.0f));
 }
 
 TEST_F(ObjectSkinnedTest, WorldElements) {

@@ -53,8 +53,7 @@ public:
         drawn.push_back(triangles);
         return int(triangles.size());
     }
-    int renderInstancedSurface(int num, uint64_t key, const BoundSphere &bs,
-                               int surface) override {
+    int renderInstancedSurface(int num, uint64_t key, const BoundSphere &bs, int surface) override {
         return num * renderSurface(key, bs, surface);
     }
     int isSurfaceEmpty(uint64_t key, const BoundSphere &bs, int surface) override {
@@ -298,8 +297,7 @@ TEST_F(ObjectMeshTest, WorldElements) {
          "ObjectMesh::loadWorld(): can't find mesh node\n"},
         {"<node><mesh>" + path +
              "</mesh><surface name=\"box\"/><surface name=\"cap\" material=\"brick\"/></node>",
-         1,
-         ""},
+         1, ""},
     };
     for (const Case &c : cases) {
         Xml xml;
@@ -391,9 +389,10 @@ TEST_F(ObjectMeshTest, IntersectionsAgreeWithEmbree) {
     EXPECT_EQ(object.getIntersectionSurfaces(BoundSphere(vec3(0.0f, 0.0f, 5.0f), 1.0f), surfaces),
               0);
     object.setEnabled(0, 0);
-    ASSERT_EQ(object.getIntersectionSurfaces(vec3(0.0f, 0.0f, -5.0f), vec3(0.0f, 0.0f, 5.0f),
-                                             surfaces),
-              1) << "the enabled bytes are not consulted";
+    ASSERT_EQ(
+        object.getIntersectionSurfaces(vec3(0.0f, 0.0f, -5.0f), vec3(0.0f, 0.0f, 5.0f), surfaces),
+        1)
+        << "the enabled bytes are not consulted";
     EXPECT_EQ(surfaces.size(), 1);
 }
 
@@ -411,8 +410,8 @@ TEST_F(ObjectMeshTest, RandomPointsLieInTheirTriangles) {
         input << "surface " << s.num_indices / 3 << "\n";
         for (int i = 0; i < s.num_indices; i++) {
             const MeshVertex &v = s.vertex[s.indices[i]];
-            input << v.position.x << " " << v.position.y << " " << v.position.z << " "
-                  << v.normal.x << " " << v.normal.y << " " << v.normal.z << "\n";
+            input << v.position.x << " " << v.position.y << " " << v.position.z << " " << v.normal.x
+                  << " " << v.normal.y << " " << v.normal.z << "\n";
         }
         input << "points 3000\n";
         for (int i = 0; i < 3000; i++) {
@@ -627,8 +626,8 @@ protected:
 
     ObjectTestWorld world;
     SubsetManager manager;
-    FakeShader shader{{"s_transform", "s_instances", "s_mesh_linear_velocity",
-                       "s_mesh_angular_velocity"}};
+    FakeShader shader{
+        {"s_transform", "s_instances", "s_mesh_linear_velocity", "s_mesh_angular_velocity"}};
     std::string root;
     std::string path;
 };
@@ -675,8 +674,7 @@ TEST_F(ObjectMeshRenderTest, RunsSplitAtTheInstanceLimit) {
         InstancingRender &r = useRender(1, single);
         shader.calls.clear();
         auto made = objects(3);
-        std::vector<RenderSurface> list =
-            records({made[0].get(), made[1].get(), made[2].get()}, 1);
+        std::vector<RenderSurface> list = records({made[0].get(), made[1].get(), made[2].get()}, 1);
         EXPECT_EQ(made[0]->render(OBJECT_MESH_PASS, &list[0]), &list[2]);
         EXPECT_EQ(made[2]->render(OBJECT_MESH_PASS, &list[2]), nullptr);
         SubsetMesh &mesh = meshOf(*made[0]);
@@ -736,8 +734,7 @@ TEST_F(ObjectMeshRenderTest, VelocityPassSkipsObjectsWithoutBodies) {
     made[2]->setBody(new VelocityBody(vec3(-4.0f, 0.0f, 0.0f), vec3(1.0f, 0.0f, 0.0f)), 0);
     EXPECT_EQ(made[0]->hasVelocity(), 1);
     EXPECT_EQ(made[1]->hasVelocity(), 0);
-    std::vector<RenderSurface> list =
-        records({made[0].get(), made[1].get(), made[2].get()}, 0);
+    std::vector<RenderSurface> list = records({made[0].get(), made[1].get(), made[2].get()}, 0);
     EXPECT_EQ(made[0]->renderVelocity(Material::PASS_VELOCITY, &list[0]), nullptr);
     EXPECT_EQ(meshOf(*made[0]).calls, (std::vector<std::string>{"bind", "enable", "draw 0",
                                                                 "draw 0", "disable", "unbind"}));
@@ -750,8 +747,7 @@ TEST_F(ObjectMeshRenderTest, VelocityPassSkipsObjectsWithoutBodies) {
             angular.push_back(call.values);
     }
     EXPECT_EQ(linear, (std::vector<std::vector<float>>{{1.0f, 2.0f, 3.0f}, {-1.0f, 0.0f, 0.0f}}));
-    EXPECT_EQ(angular,
-              (std::vector<std::vector<float>>{{0.0f, 0.0f, 0.5f}, {0.25f, 0.0f, 0.0f}}));
+    EXPECT_EQ(angular, (std::vector<std::vector<float>>{{0.0f, 0.0f, 0.5f}, {0.25f, 0.0f, 0.0f}}));
     std::vector<std::vector<float>> transforms = rowsOf(0);
     ASSERT_FALSE(transforms.empty());
     EXPECT_EQ(transforms.back(), expectedRows({made[2].get()}));
@@ -800,8 +796,8 @@ TEST_F(ObjectMeshRenderTest, InstanceListsDrawInBatches) {
         shader.calls.clear();
         mesh.calls.clear();
         renderInstances(&mesh, modelview, list, 1);
-        EXPECT_EQ(mesh.calls, (std::vector<std::string>{"instanced 1 x2", "instanced 1 x2",
-                                                        "instanced 1 x1"}));
+        EXPECT_EQ(mesh.calls,
+                  (std::vector<std::string>{"instanced 1 x2", "instanced 1 x2", "instanced 1 x1"}));
         EXPECT_EQ(instanced.getNumDips(), 3);
         EXPECT_EQ(instanced.getNumTriangles(), 10);
         std::vector<std::vector<float>> batches = rowsOf(1);
@@ -859,8 +855,8 @@ TEST_F(ObjectMeshRenderTest, InstanceListsFollowTheView) {
     object.setWorldTransform(translate(0.0f, 0.0f, 1.0f));
     ListOwner owner;
     for (float z : {-10.0f, -35.0f, -55.0f, -70.0f, 10.0f})
-        owner.copies.push_back(MeshInstance{translate(0.0f, 0.0f, z),
-                                            BoundSphere(vec3(0.0f, 0.0f, z), 1.0f)});
+        owner.copies.push_back(
+            MeshInstance{translate(0.0f, 0.0f, z), BoundSphere(vec3(0.0f, 0.0f, z), 1.0f)});
     MeshInstanceLists lists;
     auto sizes = [&](int pass) {
         Vector<SurfaceInstances> &surfaces = lists.get(pass, object, owner, MeshInstanceFade());
@@ -886,4 +882,73 @@ TEST_F(ObjectMeshRenderTest, InstanceListsFollowTheView) {
     EXPECT_EQ(sizes(Material::PASS_SHADOW), 4);
     EXPECT_EQ(owner.seconds, (std::vector<bool>{false, false, false, true}));
     EXPECT_EQ(owner.limits, (std::vector<float>{40.0f, 60.0f, 120.0f, 80.0f}));
+}
+
+// A render surface of the owner draws its instances list with the surface's shader; with a
+// world-space sphere only the copies touching it, and nothing when none does.
+TEST_F(ObjectMeshRenderTest, InstanceListsDrawTheSurfaceOrTheSphere) {
+    InstancingRender &r = useRender(0, 0);
+    RenderRenderer *renderer = r.getRenderer();
+    renderer->setProjection(perspective(60.0f, 1.0f, 0.1f, 1000.0f));
+    renderer->setModelview(translate(0.0f, 0.0f, -1.0f));
+    SurfaceObject object({"body"});
+    object.setWorldTransform(translate(0.0f, 0.0f, 1.0f) * scale(2.0f, 2.0f, 2.0f));
+    ListOwner owner;
+    for (float z : {-10.0f, -20.0f, -30.0f})
+        owner.copies.push_back(
+            MeshInstance{translate(0.0f, 0.0f, z), BoundSphere(vec3(0.0f, 0.0f, z), 1.0f)});
+    ObjectMesh drawn(path.c_str());
+    SubsetMesh &mesh = meshOf(drawn);
+    RenderSurface record;
+    record.set(&object, 0);
+    record.shader = &shader;
+    MeshInstanceLists lists;
+    struct Case {
+        const char *name;
+        const BoundSphere *sphere;
+        std::vector<int> copies;
+    };
+    // World centre of the second copy: (0, 0, 1 - 2 * 20); the world sphere of radius 2 is one
+    // of radius 1 in the object's space, which reaches no other copy.
+    const BoundSphere near(vec3(0.0f, 0.0f, -39.0f), 2.0f), far(vec3(50.0f, 0.0f, 0.0f), 2.0f);
+    const Case cases[] = {
+        {"the whole list", nullptr, {0, 1, 2}},
+        {"the sphere at a copy", &near, {1}},
+        {"a sphere away from every copy", &far, {}},
+    };
+    mat4 modelview = renderer->getModelview() * object.getWorldTransform();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mesh.calls.clear();
+        shader.calls.clear();
+        int dips = r.getNumDips();
+        EXPECT_EQ(lists.render(OBJECT_MESH_PASS, c.sphere, &record, object, owner,
+                               MeshInstanceFade(), &mesh),
+                  nullptr);
+        std::vector<std::string> calls;
+        if (!c.copies.empty())
+            calls = {"bind", "enable"};
+        calls.insert(calls.end(), c.copies.size(), "draw 0");
+        if (!c.copies.empty())
+            calls.insert(calls.end(), {"disable", "unbind"});
+        EXPECT_EQ(mesh.calls, calls);
+        EXPECT_EQ(r.getNumDips() - dips, int(c.copies.size()));
+        std::vector<std::vector<float>> rows = rowsOf(0);
+        ASSERT_GE(rows.size(), c.copies.size());
+        for (size_t i = 0; i < c.copies.size(); i++) {
+            mat4 m = modelview * owner.copies[c.copies[i]].transform;
+            std::vector<float> expected;
+            for (int row = 0; row < 3; row++) {
+                for (int column = 0; column < 4; column++)
+                    expected.push_back(m.element(row, column));
+            }
+            EXPECT_EQ(rows[rows.size() - c.copies.size() + i], expected) << i;
+        }
+    }
+    record.surface = 1;
+    mesh.calls.clear();
+    EXPECT_EQ(
+        lists.render(OBJECT_MESH_PASS, nullptr, &record, object, owner, MeshInstanceFade(), &mesh),
+        nullptr);
+    EXPECT_TRUE(mesh.calls.empty()) << "a surface the object does not have";
 }
