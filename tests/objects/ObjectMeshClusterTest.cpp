@@ -577,6 +577,21 @@ TEST_F(ObjectMeshClusterRenderTest, HooksDrawTheCopiesOfTheView) {
     }
 }
 
+// The instance lists point into the copies: new copies within the same view must not be drawn
+// from the lists of the old ones (under AddressSanitizer a stale list reads freed memory).
+TEST_F(ObjectMeshClusterRenderTest, NewCopiesInTheSameViewDrawFromNewLists) {
+    auto seven = cluster(7);
+    record.set(seven.get(), 0);
+    auto deferred = [&](RenderSurface *s) { return seven->render(Material::PASS_DEFERRED, s); };
+    EXPECT_EQ(draws(deferred), 7);
+    Vector<mat4> one;
+    one.append(translate(0.0f, 0.0f, -10.0f));
+    seven->createMeshes(one);
+    EXPECT_EQ(draws(deferred), 1);
+    seven->clearMeshes();
+    EXPECT_EQ(draws(deferred), 0);
+}
+
 // The seven copies in front share one leaf whose sphere lies within the visible distance 12:
 // without a fade band all come with the leaf; a thin band cuts the copies beyond it one by one.
 TEST_F(ObjectMeshClusterRenderTest, AFadeBandThinsCopiesOneByOne) {
