@@ -28,6 +28,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +51,12 @@ struct Driver {
     std::string version = "3.2.0 Test";
     std::string shading_language = "1.50 Test";
     std::vector<std::string> extensions;
+    // What glGetIntegerv answers besides the extension count; 0 for any other name.
+    std::map<GLenum, GLint> integers = {
+        {GL_MAJOR_VERSION, 3},       {GL_MINOR_VERSION, 2},
+        {GL_MAX_TEXTURE_SIZE, 8192}, {GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32},
+        {GL_MAX_DRAW_BUFFERS, 8},
+    };
     std::deque<GLenum> errors;
     std::set<GLuint> textures;
 
@@ -218,6 +225,8 @@ inline void installGL() {
     gl.glGetIntegerv = [](GLenum name, GLint *value) {
         if (name == GL_NUM_EXTENSIONS)
             *value = GLint(driver.extensions.size());
+        else if (driver.integers.count(name))
+            *value = driver.integers[name];
     };
     gl.glGetError = []() {
         if (driver.errors.empty())
@@ -266,24 +275,34 @@ inline void installGL() {
 
 } // namespace GLRecorder
 
-// A fresh recording driver in place of the real one, for one test.
-class GLRecording : public testing::Test {
-protected:
-    void SetUp() override {
-        saved_egl = egl;
-        saved_gl = gl;
+// A fresh recording driver in place of the real one while it lives; it puts back what it found.
+class GLRecorderScope {
+public:
+    GLRecorderScope() : saved_egl(egl), saved_gl(gl) {
         GLRecorder::driver = GLRecorder::Driver();
         GLRecorder::installEGL();
         GLRecorder::installGL();
         GLExt::setResolver(GLRecorder::resolve);
     }
-
-    void TearDown() override {
+    ~GLRecorderScope() {
         GLExt::shutdown();
         GLExt::setResolver(nullptr);
         egl = saved_egl;
         gl = saved_gl;
     }
+    GLRecorderScope(const GLRecorderScope &) = delete;
+    GLRecorderScope &operator=(const GLRecorderScope &) = delete;
+
+private:
+    EGLFunctions saved_egl;
+    GLFunctions saved_gl;
+};
+
+// A fresh recording driver in place of the real one, for one test.
+class GLRecording : public testing::Test {
+protected:
+    void SetUp() override { scope = std::make_unique<GLRecorderScope>(); }
+    void TearDown() override { scope.reset(); }
 
     // The calls recorded since the last time, which are forgotten.
     std::vector<std::string> takeCalls() {
@@ -292,6 +311,5 @@ protected:
         return calls;
     }
 
-    EGLFunctions saved_egl;
-    GLFunctions saved_gl;
+    std::unique_ptr<GLRecorderScope> scope;
 };
