@@ -22,15 +22,21 @@ namespace {
 using GLRecorder::driver;
 using Lines = std::vector<std::string>;
 
+const char *const GL_REPORTS[] = {"gl_render_vendor", "gl_render_renderer", "gl_render_version",
+                                  "gl_render_shading_language", "gl_render_extensions"};
+
 class GLRenderTest : public NULLBackEndFixture {
 protected:
     void SetUp() override {
         NULLBackEndFixture::SetUp();
         recorder = std::make_unique<GLRecorderScope>();
     }
+    // The render object publishes the driver's strings; they go back to what they were.
     void TearDown() override {
         dropGL();
         recorder.reset();
+        for (const char *name : GL_REPORTS)
+            consoleVariable<ConsoleVariableString>(name).set("");
         NULLBackEndFixture::TearDown();
     }
 
@@ -270,5 +276,192 @@ TEST_F(GLRenderTest, TheAppliedSwitchesGoBackIntoTheirVariables) {
     EXPECT_EQ(*consoleVariable<ConsoleVariable<int>>("gl_render_use_arb_transform_feedback").get(),
               1);
 }
+
+} // namespace
+
+namespace {
+
+// What a creator made: a texture's type, format and flags, or a target's type and flags.
+struct Made {
+    int texture; // 1: a texture, 0: a render target
+    int type;
+    int format;
+    int flags;
+    bool operator==(const Made &other) const {
+        return texture == other.texture && type == other.type && format == other.format &&
+               flags == other.flags;
+    }
+};
+
+void PrintTo(const Made &made, std::ostream *os) {
+    *os << (made.texture ? "texture" : "target") << " type " << made.type << " format "
+        << made.format << " flags 0x" << std::hex << made.flags << std::dec;
+}
+
+Made describe(Texture *texture) {
+    Made made = texture ? Made{1, texture->getType(), texture->getFormat(), texture->getFlags()}
+                        : Made{-1, 0, 0, 0};
+    delete texture;
+    return made;
+}
+
+Made describe(TextureRender *target) {
+    Made made = target ? Made{0, target->getType(), 0, target->getFlags()} : Made{-1, 0, 0, 0};
+    delete target;
+    return made;
+}
+
+struct FrameSettings {
+    int hdr;
+    int shaders;
+    int d32f;
+    int rgb10a2;
+    int samples; // the window's
+};
+
+struct CreatorCase {
+    const char *name;
+    FrameSettings settings;
+    std::function<Made(GLRender &)> create;
+    Made expected;
+};
+
+void PrintTo(const CreatorCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+constexpr int T2D = Texture::TEXTURE_2D;
+constexpr int TCUBE = Texture::TEXTURE_CUBE;
+constexpr int TARRAY = Texture::TEXTURE_2D_ARRAY;
+constexpr int R2D = TextureRender::TEXTURE_RENDER_2D;
+constexpr int RGBA8 = Texture::FORMAT_RGBA8;
+constexpr int RGBA16F = Texture::FORMAT_RGBA16F;
+constexpr int RGB10A2 = Texture::FORMAT_RGB10A2;
+constexpr FrameSettings PLAIN = {0, 1, 0, 0, 0};
+constexpr FrameSettings HDR = {1, 1, 0, 0, 0};
+constexpr FrameSettings HIGH = {0, 2, 0, 0, 0};
+constexpr FrameSettings D32F = {0, 1, 1, 0, 0};
+constexpr FrameSettings RGB10 = {0, 1, 0, 1, 0};
+constexpr FrameSettings MS4 = {0, 1, 0, 0, 4};
+constexpr FrameSettings MS4_HDR = {1, 1, 0, 0, 4};
+constexpr FrameSettings MS4_RGB10 = {0, 1, 1, 1, 4};
+
+class GLRenderCreators : public GLRenderTest, public testing::WithParamInterface<CreatorCase> {};
+
+// The expected flags are written as OpenGL's table gives them, in numbers.
+TEST_P(GLRenderCreators, MakeTheFormatAndFlagsOfTheSetting) {
+    const CreatorCase &test = GetParam();
+    makeWindow(640, 480,
+               App::VIDEO_DEFAULT | (test.settings.samples == 4 ? App::VIDEO_MULTISAMPLE_4 : 0));
+    ScopedVariable hdr("render_hdr", test.settings.hdr);
+    ScopedVariable shaders("render_shaders", test.settings.shaders);
+    ScopedVariable d32f("render_use_d32f", test.settings.d32f);
+    ScopedVariable rgb10a2("render_use_rgb10a2", test.settings.rgb10a2);
+    GLRender &r = makeGL();
+    EXPECT_EQ(test.create(r), test.expected);
+    dropGL();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GLRenderCreators,
+    testing::Values(
+        CreatorCase{"Deferred",
+                    PLAIN,
+                    [](GLRender &r) { return describe(r.createTextureDeferred(64, 32)); },
+                    {1, T2D, RGBA8, 0x870}},
+        CreatorCase{"DeferredMS4",
+                    MS4,
+                    [](GLRender &r) { return describe(r.createTextureDeferred(64, 32)); },
+                    {1, T2D, RGBA8, 0x870 | 0x200000}},
+        CreatorCase{"DeferredLightHDR",
+                    HDR,
+                    [](GLRender &r) { return describe(r.createTextureDeferredLight(64, 32)); },
+                    {1, T2D, RGBA16F, 0x870}},
+        CreatorCase{"DeferredLightLDR",
+                    PLAIN,
+                    [](GLRender &r) { return describe(r.createTextureDeferredLight(64, 32)); },
+                    {1, T2D, RGBA8, 0x870}},
+        CreatorCase{"TargetDeferred",
+                    PLAIN,
+                    [](GLRender &r) { return describe(r.createTextureRenderDeferred(64, 32)); },
+                    {0, R2D, 0, 0x10500}},
+        CreatorCase{"TargetDeferredD32F",
+                    D32F,
+                    [](GLRender &r) { return describe(r.createTextureRenderDeferred(64, 32)); },
+                    {0, R2D, 0, 0x10600}},
+        CreatorCase{"TargetScreenMS4",
+                    MS4,
+                    [](GLRender &r) { return describe(r.createTextureRenderScreen(64, 32)); },
+                    {0, R2D, 0, 0x10500 | 0x2 | 0x1000}},
+        CreatorCase{"TargetScreenMS4HDR",
+                    MS4_HDR,
+                    [](GLRender &r) { return describe(r.createTextureRenderScreen(64, 32)); },
+                    {0, R2D, 0, 0x10500 | 0x10 | 0x1000}},
+        CreatorCase{"TargetScreenMS4RGB10D32F",
+                    MS4_RGB10,
+                    [](GLRender &r) { return describe(r.createTextureRenderScreen(64, 32)); },
+                    {0, R2D, 0, 0x10600 | 0x4 | 0x1000}},
+        CreatorCase{"ScreenLDRRGB10",
+                    RGB10,
+                    [](GLRender &r) { return describe(r.createTextureScreenLDR(64, 32)); },
+                    {1, T2D, RGB10A2, 0x1070}},
+        CreatorCase{"OcclusionSampleHigh",
+                    HIGH,
+                    [](GLRender &r) { return describe(r.createTextureOcclusionSample(64, 32)); },
+                    {1, T2D, Texture::FORMAT_RGBA32F, 0x870}},
+        CreatorCase{"OcclusionSampleMedium",
+                    PLAIN,
+                    [](GLRender &r) { return describe(r.createTextureOcclusionSample(64, 32)); },
+                    {1, T2D, RGBA16F, 0x870}},
+        CreatorCase{"OcclusionAmbientHigh",
+                    HIGH,
+                    [](GLRender &r) { return describe(r.createTextureOcclusionAmbient(64, 32)); },
+                    {1, T2D, Texture::FORMAT_RG32F, 0x870}},
+        CreatorCase{"Volumetric",
+                    PLAIN,
+                    [](GLRender &r) { return describe(r.createTextureVolumetric(64, 32)); },
+                    {1, T2D, RGBA8, 0x1780}},
+        CreatorCase{"ShadowDepthOmniHigh",
+                    HIGH,
+                    [](GLRender &r) { return describe(r.createTextureShadowDepthOmni(128)); },
+                    {1, TARRAY, Texture::FORMAT_D24, 0x1001070}},
+        CreatorCase{"ShadowDepthOmniMedium",
+                    PLAIN,
+                    [](GLRender &r) { return describe(r.createTextureShadowDepthOmni(128)); },
+                    {1, TCUBE, Texture::FORMAT_D24, 0x1001070}},
+        CreatorCase{"TargetShadowColorOmni",
+                    PLAIN,
+                    [](GLRender &r) { return describe(r.createTextureRenderShadowColorOmni(128)); },
+                    {0, R2D, 0, 0x100}},
+        CreatorCase{"TargetShadowColorProj",
+                    PLAIN,
+                    [](GLRender &r) { return describe(r.createTextureRenderShadowColorProj(128)); },
+                    {0, R2D, 0, 0x100}},
+        CreatorCase{"Reflection2DRGB10",
+                    RGB10,
+                    [](GLRender &r) { return describe(r.createTextureReflection2D(128)); },
+                    {1, T2D, RGB10A2, 0x1070}},
+        CreatorCase{"ReflectionCubeHDR",
+                    HDR,
+                    [](GLRender &r) { return describe(r.createTextureReflectionCube(128)); },
+                    {1, TCUBE, RGBA16F, 0x1070}},
+        CreatorCase{"TargetReflection2D",
+                    PLAIN,
+                    [](GLRender &r) { return describe(r.createTextureRenderReflection2D(128)); },
+                    {0, R2D, 0, 0x500}},
+        CreatorCase{"TargetReflectionCubeD32F",
+                    D32F,
+                    [](GLRender &r) { return describe(r.createTextureRenderReflectionCube(128)); },
+                    {0, R2D, 0, 0x600}},
+        CreatorCase{"Procedural",
+                    PLAIN,
+                    [](GLRender &r) {
+                        return describe(r.createTextureProcedural(64, 32, Texture::FORMAT_RG8));
+                    },
+                    {1, T2D, Texture::FORMAT_RG8, 0x1070}},
+        CreatorCase{"TargetPost",
+                    PLAIN,
+                    [](GLRender &r) { return describe(r.createTextureRenderPost(64, 32)); },
+                    {0, R2D, 0, 0}}));
 
 } // namespace
