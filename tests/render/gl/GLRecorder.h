@@ -3,9 +3,10 @@
  * GLRecording (a test fixture) fills the process-wide tables with fakes that append each call
  * to `calls` as "name(argument, ...)" (numbers from 0x100 up in hex, so enums and handles read
  * as such; build expected lines with call()), and installs GLExt's resolver over the fakes
- * of the newer entry points, so that GLExt::init finds them by name. The fakes answer from a
- * small fake driver: its strings, extensions, integers, queued errors and live textures, and for EGL a
- * list of configurations (native visual, samples) and switches that make one call fail.
+ * of the newer entry points, so that GLExt::init finds them by name; GLRecorderScope does the
+ * same for a fixture of another kind. The fakes answer from a small fake driver: its strings,
+ * extensions, integers, queued errors and live textures, and for EGL a list of configurations
+ * (native visual, samples) and switches that make one call fail.
  * Handles are numbers: displays 0x1000, configurations 0x1001 on, contexts 0x2001 on,
  * surfaces 0x3001 on, in order of creation.
  *
