@@ -7,6 +7,7 @@
 #include "render/gl/GLRender.h"
 #include "render/gl/GLWrapper.h"
 #include "tests/render/core/NULLBackEnd.h"
+#include "tests/render/gl/GLRenderLog.h"
 
 #include <gtest/gtest.h>
 
@@ -50,13 +51,7 @@ protected:
     }
 
     Lines found(const char *kind) const {
-        Lines names;
-        std::string start = std::string("Found ") + kind + " ";
-        for (const std::string &text : log.texts("m")) {
-            if (text.rfind(start, 0) == 0)
-                names.push_back(text.substr(start.size(), text.size() - start.size() - 1));
-        }
-        return names;
+        return foundExtensions(log, kind);
     }
 
     std::unique_ptr<GLAppWindow> gl_window;

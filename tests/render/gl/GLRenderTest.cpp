@@ -9,6 +9,7 @@
 #include "render/resources/TextureRender.h"
 #include "tests/render/core/NULLBackEnd.h"
 #include "tests/render/gl/GLRecorder.h"
+#include "tests/render/gl/GLRenderLog.h"
 
 #include <gtest/gtest.h>
 
@@ -58,15 +59,7 @@ protected:
         gl_render.reset();
         engine_globals.render = nullptr;
     }
-    Lines found(const char *kind) const {
-        Lines names;
-        std::string start = std::string("Found ") + kind + " ";
-        for (const std::string &text : log.texts("m")) {
-            if (text.rfind(start, 0) == 0)
-                names.push_back(text.substr(start.size(), text.size() - start.size() - 1));
-        }
-        return names;
-    }
+    Lines found(const char *kind) const { return foundExtensions(log, kind); }
 
     std::unique_ptr<GLRecorderScope> recorder;
     std::unique_ptr<GLRender> gl_render;
