@@ -58,3 +58,9 @@ class NULLFlash : public Flash {
 public:
     explicit NULLFlash(const char *name) : Flash(name) {}
 };
+
+// The OpenGL back end's renderer of a movie; it draws nothing until the player reads movies.
+class GLFlash : public Flash {
+public:
+    explicit GLFlash(const char *name) : Flash(name) {}
+};

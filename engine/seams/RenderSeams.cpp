@@ -3,10 +3,6 @@
 #include "corelib/Xml.h"
 #include "engine/seams/SeamCalls.h"
 
-int GLRenderManager::init() {
-    return 0;
-}
-
 int D3D9RenderManager::init() {
     return 0;
 }

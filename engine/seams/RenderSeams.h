@@ -1,9 +1,9 @@
 /* Stand-ins of the graphics back ends that are not built yet, and of the material manager.
  *
  * The engine creates the render manager that video_app names and falls back to another one
- * (see Engine). The OpenGL and Direct3D managers are not built: their init fails (the Direct3D
- * libraries are reported as unbindable as well), so the engine's fallback ends at the null
- * manager (render/core) or at its fatal error.
+ * (see Engine). The Direct3D managers are not built: their init fails (the Direct3D libraries
+ * are reported as unbindable as well), so the engine's fallback ends at OpenGL
+ * (render/gl) or at its fatal error.
  *
  * Rules of use: see SeamCalls. The names are those of the real classes, which replace them.
  */
@@ -13,17 +13,13 @@
 #include "engine/seams/KeptSection.h"
 #include "engine/seams/SeamState.h"
 #include "render/core/NULLRenderManager.h"
+#include "render/gl/GLRenderManager.h"
 
 class Node;
 class Stream;
 class Xml;
 
-// The back ends that are not built: a factory whose init fails.
-class GLRenderManager : public NULLRenderManager {
-public:
-    int init() override;
-};
-
+// The Direct3D back ends, which are not built: a factory whose init fails.
 class D3D9RenderManager : public NULLRenderManager {
 public:
     int init() override;

@@ -25,17 +25,10 @@ RenderManager *nullManager() {
     return engine_globals.render_manager;
 }
 
-/* The window's samples (2, 4, 8 or 16) as one of four flags first_flag, first_flag << 1, ...
- * meaning 2, 4, 8 and 16 samples; 0 without multisampling or a window.
- */
+// The window's samples as one of four flags meaning 2, 4, 8 and 16 samples; 0 without them.
 int windowSampleFlag(int first_flag) {
     App *app = App::get();
-    int samples = app ? app->getMultisample() : 0;
-    for (int k = 0; k < 4; k++) {
-        if (samples == 2 << k)
-            return first_flag << k;
-    }
-    return 0;
+    return Texture::getSampleFlag(app ? app->getMultisample() : 0, first_flag);
 }
 
 } // namespace

@@ -115,6 +115,14 @@ int Texture::getSampleCount(int flags, int first_flag) {
     return 0;
 }
 
+int Texture::getSampleFlag(int samples, int first_flag) {
+    for (int k = 0; k < 4; k++) {
+        if (samples == 2 << k)
+            return first_flag << k;
+    }
+    return 0;
+}
+
 int Texture::getMultisample() const {
     return getSampleCount(flags, MULTISAMPLE_2);
 }

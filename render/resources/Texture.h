@@ -77,6 +77,9 @@ public:
     };
 
     enum {
+        // Images of these compressed kinds stay compressed (DXT1/3/5; ATI1 and ATI2).
+        FORMAT_DXT = 0x4,
+        FORMAT_ATI = 0x8,
         CLAMP_X = 0x10,
         CLAMP_Y = 0x20,
         CLAMP_Z = 0x40,
@@ -96,6 +99,8 @@ public:
         MULTISAMPLE_4 = 0x200000,
         MULTISAMPLE_8 = 0x400000,
         MULTISAMPLE_16 = 0x800000,
+        // Sampling compares with the depth it holds (shadow maps).
+        DEPTH_COMPARE = 0x1000000,
     };
 
     Texture();
@@ -165,6 +170,8 @@ public:
     // The sample count of four multisample flags first_flag, first_flag << 1, ... meaning 2, 4,
     // 8 and 16 samples: the first set one counts; 0 when none is set.
     static int getSampleCount(int flags, int first_flag);
+    // The other way: the flag of a sample count of 2, 4, 8 or 16; 0 for any other count.
+    static int getSampleFlag(int samples, int first_flag);
 
 protected:
     // Back to the state of a new texture.

@@ -3,9 +3,10 @@
  * GLRecording (a test fixture) fills the process-wide tables with fakes that append each call
  * to `calls` as "name(argument, ...)" (numbers from 0x100 up in hex, so enums and handles read
  * as such; build expected lines with call()), and installs GLExt's resolver over the fakes
- * of the newer entry points, so that GLExt::init finds them by name. The fakes answer from a
- * small fake driver: its strings, extensions, queued errors and live textures, and for EGL a
- * list of configurations (native visual, samples) and switches that make one call fail.
+ * of the newer entry points, so that GLExt::init finds them by name; GLRecorderScope does the
+ * same for a fixture of another kind. The fakes answer from a small fake driver: its strings,
+ * extensions, integers, queued errors and live textures, and for EGL a list of configurations
+ * (native visual, samples) and switches that make one call fail.
  * Handles are numbers: displays 0x1000, configurations 0x1001 on, contexts 0x2001 on,
  * surfaces 0x3001 on, in order of creation.
  *
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +52,12 @@ struct Driver {
     std::string version = "3.2.0 Test";
     std::string shading_language = "1.50 Test";
     std::vector<std::string> extensions;
+    // What glGetIntegerv answers besides the extension count; 0 for any other name.
+    std::map<GLenum, GLint> integers = {
+        {GL_MAJOR_VERSION, 3},       {GL_MINOR_VERSION, 2},
+        {GL_MAX_TEXTURE_SIZE, 8192}, {GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 32},
+        {GL_MAX_DRAW_BUFFERS, 8},
+    };
     std::deque<GLenum> errors;
     std::set<GLuint> textures;
 
@@ -218,6 +226,8 @@ inline void installGL() {
     gl.glGetIntegerv = [](GLenum name, GLint *value) {
         if (name == GL_NUM_EXTENSIONS)
             *value = GLint(driver.extensions.size());
+        else if (driver.integers.count(name))
+            *value = driver.integers[name];
     };
     gl.glGetError = []() {
         if (driver.errors.empty())
@@ -266,24 +276,34 @@ inline void installGL() {
 
 } // namespace GLRecorder
 
-// A fresh recording driver in place of the real one, for one test.
-class GLRecording : public testing::Test {
-protected:
-    void SetUp() override {
-        saved_egl = egl;
-        saved_gl = gl;
+// A fresh recording driver in place of the real one while it lives; it puts back what it found.
+class GLRecorderScope {
+public:
+    GLRecorderScope() : saved_egl(egl), saved_gl(gl) {
         GLRecorder::driver = GLRecorder::Driver();
         GLRecorder::installEGL();
         GLRecorder::installGL();
         GLExt::setResolver(GLRecorder::resolve);
     }
-
-    void TearDown() override {
+    ~GLRecorderScope() {
         GLExt::shutdown();
         GLExt::setResolver(nullptr);
         egl = saved_egl;
         gl = saved_gl;
     }
+    GLRecorderScope(const GLRecorderScope &) = delete;
+    GLRecorderScope &operator=(const GLRecorderScope &) = delete;
+
+private:
+    EGLFunctions saved_egl;
+    GLFunctions saved_gl;
+};
+
+// A fresh recording driver in place of the real one, for one test.
+class GLRecording : public testing::Test {
+protected:
+    void SetUp() override { scope = std::make_unique<GLRecorderScope>(); }
+    void TearDown() override { scope.reset(); }
 
     // The calls recorded since the last time, which are forgotten.
     std::vector<std::string> takeCalls() {
@@ -292,6 +312,5 @@ protected:
         return calls;
     }
 
-    EGLFunctions saved_egl;
-    GLFunctions saved_gl;
+    std::unique_ptr<GLRecorderScope> scope;
 };

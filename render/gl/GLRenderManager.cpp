@@ -1,0 +1,86 @@
+#include "render/gl/GLRenderManager.h"
+
+#include "corelib/Log.h"
+#include "flash/Flash.h"
+#include "render/core/NULLGui.h"
+#include "render/gl/GLAppWindow.h"
+#include "render/gl/GLRender.h"
+#include "render/gl/GLWrapper.h"
+
+GLRenderManager::~GLRenderManager() {
+    GLWrapper::shutdown();
+}
+
+int GLRenderManager::init() {
+    if (!GLWrapper::isInitialized() && !GLWrapper::init()) {
+        Log::error("Can't initialize OpenGL wrapper. Install latest OpenGL.\n");
+        return 0;
+    }
+    return 1;
+}
+
+App *GLRenderManager::create_app_window() {
+    return new GLAppWindow();
+}
+
+Render *GLRenderManager::create_render() {
+    return new GLRender();
+}
+
+// The null back end's GUI draws nothing, which keeps the engine's console and splash
+// working until the OpenGL GUI draws for real.
+Gui *GLRenderManager::create_gui(const char *path) {
+    return new NULLGui(path);
+}
+
+Flash *GLRenderManager::create_flash(const char *name) {
+    return new GLFlash(name);
+}
+
+Shader *GLRenderManager::create_shader() {
+    return nullptr;
+}
+
+Query *GLRenderManager::create_query() {
+    return nullptr;
+}
+
+Mesh *GLRenderManager::create_mesh() {
+    return nullptr;
+}
+
+MeshSkinned *GLRenderManager::create_mesh_skinned() {
+    return nullptr;
+}
+
+MeshDynamic *GLRenderManager::create_mesh_dynamic(int) {
+    return nullptr;
+}
+
+Terrain *GLRenderManager::create_terrain() {
+    return nullptr;
+}
+
+Grass *GLRenderManager::create_grass() {
+    return nullptr;
+}
+
+Particles *GLRenderManager::create_particles() {
+    return nullptr;
+}
+
+Billboards *GLRenderManager::create_billboards() {
+    return nullptr;
+}
+
+Texture *GLRenderManager::create_texture() {
+    return nullptr;
+}
+
+TextureImage *GLRenderManager::create_texture_image() {
+    return nullptr;
+}
+
+TextureRender *GLRenderManager::create_texture_render() {
+    return nullptr;
+}

@@ -1,0 +1,112 @@
+// The OpenGL render object on a real context of Mesa's llvmpipe (EGL's surfaceless platform):
+// what it finds and publishes is what the driver itself answers through glGetStringi.
+
+#include "render/gl/GLAppWindow.h"
+#include "render/gl/GLExt.h"
+#include "render/gl/GLFunctions.h"
+#include "render/gl/GLRender.h"
+#include "render/gl/GLWrapper.h"
+#include "tests/render/core/NULLBackEnd.h"
+#include "tests/render/gl/GLRenderLog.h"
+
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class GLRenderLlvmpipe : public NULLBackEndFixture {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        // Mesa keeps blocks of its own past eglTerminate; they are not ours to report.
+        __lsan_disable();
+#endif
+        NULLBackEndFixture::SetUp();
+        ASSERT_EQ(GLWrapper::init(), 1);
+        gl_window = std::make_unique<GLAppWindow>(1);
+        ASSERT_EQ(gl_window->setVideoMode(64, 48, App::VIDEO_DEFAULT, 0), 1);
+    }
+    void TearDown() override {
+        dropNullRender();
+        gl_render.reset();
+        engine_globals.render = nullptr;
+        gl_window.reset();
+        for (const char *name : {"gl_render_vendor", "gl_render_renderer", "gl_render_version",
+                                 "gl_render_shading_language", "gl_render_extensions"})
+            consoleVariable<ConsoleVariableString>(name).set("");
+        NULLBackEndFixture::TearDown();
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+
+    Lines found(const char *kind) const {
+        return foundExtensions(log, kind);
+    }
+
+    std::unique_ptr<GLAppWindow> gl_window;
+    std::unique_ptr<GLRender> gl_render;
+};
+
+// The driver's own answers, asked directly.
+std::set<std::string> driverExtensions() {
+    GLint count = 0;
+    gl.glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    std::set<std::string> names;
+    for (GLint i = 0; i < count; i++)
+        names.insert(reinterpret_cast<const char *>(gl.glGetStringi(GL_EXTENSIONS, GLuint(i))));
+    return names;
+}
+
+int driverVersion() {
+    GLint major = 0, minor = 0;
+    gl.glGetIntegerv(GL_MAJOR_VERSION, &major);
+    gl.glGetIntegerv(GL_MINOR_VERSION, &minor);
+    return 10 * major + minor;
+}
+
+TEST_F(GLRenderLlvmpipe, FindsWhatTheDriverHasAndPublishesItsList) {
+    std::set<std::string> extensions = driverExtensions();
+    int version = driverVersion();
+    log.clear();
+    gl_render = std::make_unique<GLRender>();
+    engine_globals.render = gl_render.get();
+    EXPECT_EQ(found("required").size(), 11u);
+    // The optional extensions with the version that brings each into the core profile.
+    const std::pair<const char *, int> optional[] = {{"GL_ARB_blend_func_extended", 33},
+                                                     {"GL_ARB_tessellation_shader", 40},
+                                                     {"GL_ARB_shader_bit_encoding", 33},
+                                                     {"GL_ARB_sample_shading", 40},
+                                                     {"GL_ARB_compute_shader", 43},
+                                                     {"GL_ARB_gpu_shader5", 40},
+                                                     {"GL_EXT_texture_compression_s3tc", 1000},
+                                                     {"GL_ARB_texture_compression_rgtc", 30}};
+    Lines expected;
+    for (const auto &[name, from] : optional) {
+        if (extensions.count(name) || version >= from)
+            expected.push_back(name);
+    }
+    EXPECT_EQ(found("optional"), expected);
+    std::string list;
+    for (GLint i = 0, count = GLint(extensions.size()); i < count; i++)
+        list +=
+            std::string(reinterpret_cast<const char *>(gl.glGetStringi(GL_EXTENSIONS, GLuint(i)))) +
+            " ";
+    EXPECT_EQ(consoleVariable<ConsoleVariableString>("gl_render_extensions").get()->get(), list);
+    gl_render->beginFrame();
+    gl_render->endFrame();
+    // llvmpipe names no GPU vendor; an empty frame leaves no OpenGL error to report.
+    EXPECT_EQ(log.texts("e"), Lines{"GLRender::GLRender(): Unknown GPU\n"});
+}
+
+} // namespace

@@ -1,0 +1,20 @@
+/* What GLRender's log says it found: the names of its "Found required" or "Found optional"
+ * lines, in order.
+ */
+
+#pragma once
+
+#include "tests/support/LogRecorder.h"
+
+#include <string>
+#include <vector>
+
+inline std::vector<std::string> foundExtensions(const LogRecorder &log, const char *kind) {
+    std::vector<std::string> names;
+    std::string start = std::string("Found ") + kind + " ";
+    for (const std::string &text : log.texts("m")) {
+        if (text.rfind(start, 0) == 0)
+            names.push_back(text.substr(start.size(), text.size() - start.size() - 1));
+    }
+    return names;
+}

@@ -1,0 +1,52 @@
+// The OpenGL factory: its init opens the wrapper once, the Flash renderer keeps its movie, and
+// the classes still to come give null, which the texture creators report as failed creations.
+
+#include "render/gl/GLRenderManager.h"
+
+#include "flash/Flash.h"
+#include "render/gl/GLWrapper.h"
+#include "render/resources/Texture.h"
+#include "tests/support/LogRecorder.h"
+
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(GLRenderManager, InitOpensTheWrapperAndTheDestructorLetsItGo) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable(); // the system's libraries keep blocks of their own
+#endif
+    {
+        GLRenderManager manager;
+        EXPECT_EQ(manager.init(), 1);
+        EXPECT_EQ(GLWrapper::isInitialized(), 1);
+        EXPECT_EQ(manager.init(), 1) << "a wrapper already open is kept";
+    }
+    EXPECT_EQ(GLWrapper::isInitialized(), 0);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+}
+
+TEST(GLRenderManager, MakesTheFlashRendererAndNoTextureYet) {
+    GLRenderManager manager;
+    LogRecorder log;
+    std::unique_ptr<Flash> flash(manager.createFlash("movie.swf"));
+    ASSERT_NE(dynamic_cast<GLFlash *>(flash.get()), nullptr);
+    EXPECT_STREQ(flash->getName(), "movie.swf");
+    EXPECT_EQ(manager.createTexture2D(16, 16, Texture::FORMAT_RGBA8, 0), nullptr);
+    EXPECT_EQ(log.texts("e"),
+              std::vector<std::string>{"RenderManager::createTexture2D(): can't create texture\n"});
+    EXPECT_EQ(manager.createShader(), nullptr);
+    EXPECT_EQ(manager.createMeshSkinned(), nullptr);
+}
+
+} // namespace
