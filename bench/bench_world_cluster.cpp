@@ -4,6 +4,8 @@
 // (counter "visible") grows from run to run; every visible instance holds a clone of a small
 // node file, so the shares stay low.
 #include "corelib/Xml.h"
+#include "math/BoundFrustum.h"
+#include "math/MathConstants.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
 #include "platform/EngineGlobals.h"

@@ -142,7 +142,7 @@ void WorldCluster::delete_nodes() {
     for (Reference &reference : references) {
         for (Node *node : reference.free)
             deleteHierarchy(node);
-        delete reference.node;
+        deleteHierarchy(reference.node);
     }
     for (Instance &instance : instances) {
         if (instance.node != nullptr)

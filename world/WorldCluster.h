@@ -120,8 +120,10 @@ private:
     void release_pass(float visible, float fade);
 
     int save_clone(StateWriter &out, Stream &stream, const Instance &instance) const;
-    int restore_clone(StateReader &in, Stream &stream, Instance &instance);
-    int restore_instances(StateReader &in, Stream &stream);
+    int restore_clone(StateReader &in, Stream &stream, Instance &instance,
+                      Vector<Node *> &made);
+    int restore_instances(StateReader &in, Stream &stream, Vector<Node *> &made);
+    void forget_clones(Vector<Node *> &made);
     int restore_active(StateReader &in);
 
     // The engine frame of the last release pass.

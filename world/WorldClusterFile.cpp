@@ -137,21 +137,9 @@ int WorldCluster::saveWorld(Xml *xml) const {
 
 int WorldCluster::save_clone(StateWriter &out, Stream &stream, const Instance &instance) const {
     out.byte(instance.node != nullptr);
-    if (instance.node == nullptr)
+    if (!out.ok || instance.node == nullptr)
         return 1;
-    Vector<Node *> nodes;
-    instance.node->getHierarchy(nodes);
-    out.i32(nodes.size());
-    for (int i = 0; out.ok && i < nodes.size(); i++) {
-        out.byte(nodes[i]->getType());
-        if (out.ok && !nodes[i]->saveState(stream)) {
-            Log::error("WorldCluster::saveState(): can't save \"%s\" node\n",
-                       nodes[i]->getTypeName());
-            return 0;
-        }
-        out.i32(i);
-    }
-    return 1;
+    return saveHierarchyNodes(stream, instance.node, "WorldCluster::saveState");
 }
 
 int WorldCluster::saveState(Stream &stream) const {
@@ -188,47 +176,23 @@ int WorldCluster::saveState(Stream &stream) const {
     return out.ok && Node::saveState(stream);
 }
 
-// The nodes come back without their links, which the hierarchy block restores; a failed one is
-// deleted with those made before it.
-int WorldCluster::restore_clone(StateReader &in, Stream &stream, Instance &instance) {
+// The nodes come back without their links, which the hierarchy block restores: until then
+// each is apart from the others, so made keeps them all for a restore that gives up.
+int WorldCluster::restore_clone(StateReader &in, Stream &stream, Instance &instance,
+                                Vector<Node *> &made) {
     unsigned char present = 0;
-    int num = 0;
     in.byte(present);
     if (!in.ok || !present)
         return in.ok;
-    in.i32(num);
-    if (!in.ok || num <= 0) {
-        Log::error("WorldCluster::restoreState(): bad number of nodes\n");
+    int first = made.size();
+    if (!restoreHierarchyNodes(stream, "WorldCluster::restoreState", made))
         return 0;
-    }
-    Vector<Node *> nodes;
-    for (int i = 0; i < num; i++) {
-        unsigned char type = 0;
-        int index = -1;
-        Node *restored = nullptr;
-        in.byte(type);
-        if (in.ok && (restored = Node::createNode(type)) == nullptr)
-            Log::error("WorldCluster::restoreState(): unknown node type %d\n", type);
-        if (restored != nullptr) {
-            nodes.append(restored);
-            if (restored->restoreState(stream))
-                in.i32(index);
-        }
-        if (!in.ok || index != i) {
-            if (restored != nullptr)
-                Log::error("WorldCluster::restoreState(): can't restore \"%s\" node\n",
-                           restored->getTypeName());
-            for (Node *made : nodes)
-                delete made;
-            return 0;
-        }
-    }
-    instance.node = nodes[0];
+    instance.node = made[first];
     possess(instance.node, this);
     return 1;
 }
 
-int WorldCluster::restore_instances(StateReader &in, Stream &stream) {
+int WorldCluster::restore_instances(StateReader &in, Stream &stream, Vector<Node *> &made) {
     int num = 0;
     in.count(num);
     for (int i = 0; i < num && in.ok; i++) {
@@ -247,10 +211,10 @@ int WorldCluster::restore_instances(StateReader &in, Stream &stream) {
             Log::error("WorldCluster::restoreState(): bad instance\n");
             return 0;
         }
-        Instance made = make_instance(instance.reference, transform, instance.name.get());
-        made.frame = int(unsigned(engine_globals.frame) - unsigned(back));
-        int restored = in.ok && restore_clone(in, stream, made);
-        instances.append(made);
+        Instance read = make_instance(instance.reference, transform, instance.name.get());
+        read.frame = int(unsigned(engine_globals.frame) - unsigned(back));
+        int restored = in.ok && restore_clone(in, stream, read, made);
+        instances.append(read);
         if (!restored)
             return 0;
     }
@@ -312,7 +276,8 @@ int WorldCluster::restoreState(Stream &stream) {
         }
         node->setEnabled(0);
     }
-    int restored = in.ok && restore_instances(in, stream);
+    Vector<Node *> made;
+    int restored = in.ok && restore_instances(in, stream, made);
     if (restored) {
         readClusterTree(in, tree);
         restored = in.ok && isClusterTreeValid(tree, instances.size()) && restore_active(in);
@@ -320,14 +285,22 @@ int WorldCluster::restoreState(Stream &stream) {
             Log::error("WorldCluster::restoreState(): bad tree or active instances\n");
     }
     cluster_restore_depth--;
-    if (!restored) {
-        clearNodes();
-        return 0;
-    }
-    update_bounds();
-    if (!Node::restoreState(stream)) {
-        clearNodes();
+    if (restored)
+        update_bounds();
+    if (!restored || !Node::restoreState(stream)) {
+        forget_clones(made);
         return 0;
     }
     return 1;
+}
+
+// A restore that gives up deletes the clones' nodes one by one, as they are not linked yet.
+void WorldCluster::forget_clones(Vector<Node *> &made) {
+    for (Instance &instance : instances)
+        instance.node = nullptr;
+    for (Reference &reference : references)
+        reference.active.clear();
+    for (Node *node : made)
+        delete node;
+    clearNodes();
 }

@@ -365,6 +365,7 @@ TEST_F(WorldClusterTest, CutStatesFailWithoutInstances) {
     Buffer record;
     ASSERT_EQ(saved->saveState(record), 1);
     delete saved;
+    int alive = Node::getNumNodes();
     for (int cut = 0; cut < int(record.getSize()); cut += 5) {
         LogRecorder log;
         Buffer prefix;
@@ -373,6 +374,7 @@ TEST_F(WorldClusterTest, CutStatesFailWithoutInstances) {
         EXPECT_EQ(damaged.restoreState(prefix), 0) << cut;
         EXPECT_EQ(damaged.getNumNodes(), 0);
         EXPECT_EQ(damaged.getNumReferences(), 0);
+        EXPECT_EQ(Node::getNumNodes(), alive + 1) << cut;
     }
 }
 
