@@ -418,3 +418,51 @@ TEST_F(WorldClusterTest, CreateNodesTakesEnabledReferencesByFileName) {
                  cluster.getNodeReference(0)->getNode()->isEnabled());
     EXPECT_TRUE(a.isEnabled());
 }
+
+// A clone listed twice as active would be handed back twice and deleted twice: such a record,
+// and one naming an instance out of range, is refused.
+TEST_F(WorldClusterTest, ActiveListsThatRepeatOrMissAreRefused) {
+    auto bytes = [](const Buffer &buffer) {
+        return std::string(reinterpret_cast<const char *>(buffer.getData()), buffer.getSize());
+    };
+    Buffer empty;
+    ASSERT_EQ(WorldCluster().saveState(empty), 1);
+    // Three distances and three zero counts precede the base record of an empty cluster.
+    size_t base = empty.getSize() - 24;
+    auto *saved = new WorldCluster();
+    ASSERT_EQ(clusterLoad(*saved, clusterElement({vec3(0.0f, 0.0f, -10.0f)})), 1);
+    saved->update(clusterWideFrustum(), mat4_identity, 1e9f);
+    ASSERT_NE(saved->getNodeClone(0), nullptr);
+    Buffer record;
+    ASSERT_EQ(saved->saveState(record), 1);
+    delete saved;
+    std::string text = bytes(record);
+    std::string own = text.substr(0, text.size() - base - 8);
+    auto active = [](std::vector<int> values) {
+        return std::string(reinterpret_cast<const char *>(values.data()), values.size() * 4);
+    };
+    struct Case {
+        const char *name;
+        std::string list;
+        int restored;
+    };
+    const Case cases[] = {
+        {"as saved", active({1, 0}), 1},
+        {"listed twice", active({2, 0, 0}), 0},
+        {"out of range", active({1, 1}), 0},
+        {"clone not listed", active({0}), 0},
+    };
+    int alive = Node::getNumNodes();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogRecorder log;
+        Buffer damaged;
+        std::string changed = own + c.list + text.substr(text.size() - base);
+        damaged.write(changed.data(), 1, changed.size());
+        damaged.seekSet(0);
+        WorldCluster restored;
+        EXPECT_EQ(restored.restoreState(damaged), c.restored);
+        if (!c.restored)
+            EXPECT_EQ(Node::getNumNodes(), alive + 1);
+    }
+}
