@@ -4,7 +4,6 @@
 
 #include "corelib/Factory.h"
 #include "corelib/VectorStack.h"
-#include "math/Random.h"
 #include "objects/MeshInstanceHits.h"
 #include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
@@ -15,14 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
 FactoryCreator<Node, ObjectMeshCluster> object_mesh_cluster_creator(Node::OBJECT_MESH_CLUSTER);
-
-// Copies a leaf holds before the tree tries to split it.
-constexpr int MESH_CLUSTER_LEAF = 8;
 
 using MeshClusterStack = VectorStack<int, 128>;
 
@@ -198,91 +193,20 @@ void ObjectMeshCluster::update_bounds() {
 }
 
 void ObjectMeshCluster::create_tree() {
-    tree.clear();
-    if (instances.size() == 0)
-        return;
-    Vector<ClusterTreeNode> nodes;
-    nodes.append(ClusterTreeNode());
-    Vector<MeshInstance> out;
-    out.allocate(instances.size());
-    Vector<MeshInstance> all = instances;
-    split_tree(nodes, 0, all, out);
-    instances = out;
-    tree.allocate(nodes.size());
-    copy_tree(nodes, 0, tree);
-}
-
-void ObjectMeshCluster::split_tree(Vector<ClusterTreeNode> &nodes, int node,
-                                   Vector<MeshInstance> &subset, Vector<MeshInstance> &out) const {
-    BoundBox box;
     const Mesh *m = mesh_info();
-    vec3 centroid(0.0f);
-    for (const MeshInstance &instance : subset) {
-        if (m != nullptr)
-            box.expand(BoundBox(m->getBoundBox(), instance.transform));
-        centroid += instance.bound_sphere.getCenter();
+    Vector<ClusterTreeItem> items;
+    items.allocate(instances.size());
+    for (const MeshInstance &instance : instances) {
+        items.append({instance.bound_sphere.getCenter(),
+                      m != nullptr ? BoundBox(m->getBoundBox(), instance.transform) : BoundBox()});
     }
-    nodes[node].bound_sphere = box.isValid() ? BoundSphere(box) : BoundSphere();
-    if (subset.size() >= MESH_CLUSTER_LEAF) {
-        centroid *= 1.0f / float(subset.size());
-        vec3 extent = box.getMax() - box.getMin();
-        int axis = extent.x > extent.y && extent.x > extent.z ? 0 : extent.y > extent.z ? 1 : 2;
-        Vector<MeshInstance> left, right;
-        for (const MeshInstance &instance : subset) {
-            if (instance.bound_sphere.getCenter()[axis] - centroid[axis] < 0.0f)
-                left.append(instance);
-            else
-                right.append(instance);
-        }
-        if (left.size() > 0 && right.size() > 0) {
-            int n = nodes.size();
-            nodes.append(ClusterTreeNode());
-            nodes.append(ClusterTreeNode());
-            nodes[node].left = n;
-            nodes[node].right = n + 1;
-            split_tree(nodes, n, left, out);
-            split_tree(nodes, n + 1, right, out);
-            return;
-        }
-    }
-    nodes[node].first = out.size();
-    out.append(subset);
-    nodes[node].last = out.size();
-}
-
-void ObjectMeshCluster::copy_tree(const Vector<ClusterTreeNode> &nodes, int node,
-                                  Vector<ClusterTreeNode> &out) {
-    int index = out.size();
-    out.append(nodes[node]);
-    if (nodes[node].left == -1)
-        return;
-    out[index].left = out.size();
-    copy_tree(nodes, nodes[node].left, out);
-    out[index].right = out.size();
-    copy_tree(nodes, nodes[node].right, out);
-}
-
-// Every node but the root has exactly one parent before it: the walks then end, and visit each
-// node at most once.
-int ObjectMeshCluster::is_tree_valid(const Vector<ClusterTreeNode> &nodes, int num_instances) {
-    Vector<int> parents;
-    parents.resize(nodes.size());
-    for (int &count : parents)
-        count = 0;
-    for (int i = 0; i < nodes.size(); i++) {
-        const ClusterTreeNode &n = nodes[i];
-        if (n.left == -1 && n.right == -1) {
-            if (n.first < 0 || n.first > n.last || n.last > num_instances)
-                return 0;
-            continue;
-        }
-        if (n.left <= i || n.right <= i || n.left >= nodes.size() || n.right >= nodes.size() ||
-            n.left == n.right || n.first != 0 || n.last != 0)
-            return 0;
-        if (++parents[n.left] > 1 || ++parents[n.right] > 1)
-            return 0;
-    }
-    return nodes.size() > 0 || num_instances == 0;
+    Vector<int> order;
+    buildClusterTree(items, order, tree);
+    Vector<MeshInstance> sorted;
+    sorted.allocate(order.size());
+    for (int index : order)
+        sorted.append(instances[index]);
+    instances = sorted;
 }
 
 // Walks. Children are taken nearer first; a child beyond the limit is never entered.
@@ -356,21 +280,9 @@ void ObjectMeshCluster::collect(Vector<const MeshInstance *> &out, const BoundFr
     get_instances(frustum, second, camera, limit, out);
 }
 
-// The seed reads the centre's bits as integers and wraps in 32 bits, so equal positions give
-// equal thresholds on every machine.
 int ObjectMeshCluster::is_instance_visible(const MeshInstance &instance, float d, float visible,
                                            float fade) {
-    if (visible > d)
-        return 1;
-    const vec3 &c = instance.bound_sphere.getCenter();
-    uint32_t x, y, z;
-    std::memcpy(&x, &c.x, 4);
-    std::memcpy(&y, &c.y, 4);
-    std::memcpy(&z, &c.z, 4);
-    uint32_t seed = x + 113u * y + 413711u * z;
-    Random random{int32_t(seed)};
-    float k = std::clamp(1.0f - (d - visible) / fade, 0.0f, 1.0f);
-    return random.getFloat(0.0f, 1.0f) < k * k;
+    return isClusterFadeVisible(instance.bound_sphere.getCenter(), d, visible, fade);
 }
 
 void ObjectMeshCluster::get_segment_instances(const vec3 &p0, const vec3 &p1,

@@ -29,19 +29,10 @@
 #include "objects/MeshInstances.h"
 #include "objects/Object.h"
 #include "render/core/RenderSharedPtr.h"
+#include "world/ClusterTree.h"
 #include "world/NodeSectorSource.h"
 
 class Mesh;
-
-struct ClusterTreeNode {
-    // The children's indices, -1 in a leaf.
-    int left = -1;
-    int right = -1;
-    // The copies [first, last) of a leaf; 0 and 0 in an inner node.
-    int first = 0;
-    int last = 0;
-    BoundSphere bound_sphere;
-};
 
 class ObjectMeshCluster : public Object,
                           public MeshInstanceLists::Owner,
@@ -141,19 +132,11 @@ private:
     // A copy at the object-space transform, its sphere from the mesh's.
     MeshInstance make_instance(const mat4 &transform) const;
     void create_tree();
-    void split_tree(Vector<ClusterTreeNode> &nodes, int node, Vector<MeshInstance> &subset,
-                    Vector<MeshInstance> &out) const;
-    // Appends the node's subtree in pre-order to out, the children's indices rewritten.
-    static void copy_tree(const Vector<ClusterTreeNode> &nodes, int node,
-                          Vector<ClusterTreeNode> &out);
     int next_child(const ClusterTreeNode &n, const vec3 &camera, float limit,
                    Vector<int> &stack) const;
     void collect_within(int node, const vec3 &camera, float limit,
                         Vector<const MeshInstance *> &out) const;
     void update_bounds();
-    // 1 when the restored tree names only its own nodes, after its parent, and ranges of the
-    // copies.
-    static int is_tree_valid(const Vector<ClusterTreeNode> &nodes, int num_instances);
 
     String name;
     mutable RenderSharedPtr<Mesh> mesh;

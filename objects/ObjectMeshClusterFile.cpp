@@ -85,15 +85,7 @@ int ObjectMeshCluster::saveState(Stream &stream) const {
     out.i32(instances.size());
     for (const MeshInstance &instance : instances)
         out.m4(instance.transform);
-    out.i32(tree.size());
-    for (const ClusterTreeNode &node : tree) {
-        out.i32(node.left);
-        out.i32(node.right);
-        out.i32(node.first);
-        out.i32(node.last);
-        out.v3(node.bound_sphere.getCenter());
-        out.f32(node.bound_sphere.getRadius());
-    }
+    writeClusterTree(out, tree);
     if (!out.ok) {
         Log::error("ObjectMeshCluster::saveState(): can't write state\n");
         return 0;
@@ -107,7 +99,7 @@ int ObjectMeshCluster::restoreState(Stream &stream) {
     StateReader in(stream);
     String mesh_name;
     float distances[3] = {};
-    int num_instances = 0, num_nodes = 0;
+    int num_instances = 0;
     Vector<mat4> transforms;
     Vector<ClusterTreeNode> nodes;
     in.text(mesh_name);
@@ -119,25 +111,12 @@ int ObjectMeshCluster::restoreState(Stream &stream) {
         in.m4(transform);
         transforms.append(transform);
     }
-    in.count(num_nodes);
-    for (int i = 0; i < num_nodes && in.ok; i++) {
-        ClusterTreeNode node;
-        vec3 center;
-        float radius = 0.0f;
-        in.i32(node.left);
-        in.i32(node.right);
-        in.i32(node.first);
-        in.i32(node.last);
-        in.v3(center);
-        in.f32(radius);
-        node.bound_sphere.set(center, radius);
-        nodes.append(node);
-    }
+    readClusterTree(in, nodes);
     if (!in.ok) {
         Log::error("ObjectMeshCluster::restoreState(): unexpected end of stream\n");
         return 0;
     }
-    if (!is_tree_valid(nodes, num_instances)) {
+    if (!isClusterTreeValid(nodes, num_instances)) {
         Log::error("ObjectMeshCluster::restoreState(): bad tree\n");
         return 0;
     }

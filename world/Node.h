@@ -230,6 +230,14 @@ public:
     void getHierarchy(Vector<Node *> &nodes);
     // Deletes the node and every node below it.
     static void deleteHierarchy(Node *root);
+    // The nodes of a hierarchy kept inside another node's record (a copy the record's node
+    // owns): their count, then for each, in getHierarchy order, its type, its record and its
+    // index. The links come back with the hierarchy block, so until then the restored nodes
+    // stand apart (the first is the root) and a caller that gives up deletes each of them.
+    // Failures are logged under caller ("Class::function") and give 0; a failed restore
+    // deletes what it made and appends nothing.
+    static int saveHierarchyNodes(Stream &stream, Node *root, const char *caller);
+    static int restoreHierarchyNodes(Stream &stream, const char *caller, Vector<Node *> &nodes);
 
     // Transforms: the local one, and the node's own world and inverse world transforms.
     void setTransform(const mat4 &transform);

@@ -121,18 +121,8 @@ int NodeReference::saveState(Stream &stream) const {
     out.text(node_name.get());
     out.byte(node != nullptr);
     if (node != nullptr) {
-        Vector<Node *> nodes;
-        node->getHierarchy(nodes);
-        out.i32(nodes.size());
-        for (int i = 0; out.ok && i < nodes.size(); i++) {
-            out.byte(nodes[i]->getType());
-            if (out.ok && !nodes[i]->saveState(stream)) {
-                Log::error("NodeReference::saveState(): can't save \"%s\" node\n",
-                           nodes[i]->getTypeName());
-                return 0;
-            }
-            out.i32(i);
-        }
+        if (out.ok && !saveHierarchyNodes(stream, node, "NodeReference::saveState"))
+            return 0;
         out.m4(transform);
     }
     return out.ok && Node::saveState(stream);
@@ -168,34 +158,9 @@ int NodeReference::restoreState(Stream &stream) {
 // nodes made so far are deleted.
 int NodeReference::restore_nodes(Stream &stream) {
     StateReader in(stream);
-    int num = 0;
-    in.i32(num);
-    if (!in.ok || num <= 0) {
-        Log::error("NodeReference::restoreState(): bad number of nodes\n");
-        return 0;
-    }
     Vector<Node *> nodes;
-    for (int i = 0; i < num; i++) {
-        unsigned char type = 0;
-        int index = -1;
-        Node *restored = nullptr;
-        in.byte(type);
-        if (in.ok && (restored = Node::createNode(type)) == nullptr)
-            Log::error("NodeReference::restoreState(): unknown node type %d\n", type);
-        if (restored != nullptr) {
-            nodes.append(restored);
-            if (restored->restoreState(stream))
-                in.i32(index);
-        }
-        if (!in.ok || index != i) {
-            if (restored != nullptr)
-                Log::error("NodeReference::restoreState(): can't restore \"%s\" node\n",
-                           restored->getTypeName());
-            for (Node *made : nodes)
-                delete made;
-            return 0;
-        }
-    }
+    if (!restoreHierarchyNodes(stream, "NodeReference::restoreState", nodes))
+        return 0;
     mat4 read_transform;
     in.m4(read_transform);
     if (!in.ok || !is_finite(read_transform)) {

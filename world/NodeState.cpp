@@ -190,3 +190,58 @@ int stream_read_mat4(Stream &stream, mat4 &m) {
 int stream_write_mat4(Stream &stream, const mat4 &m) {
     return stream.writeFloatArray(m.mat, 16);
 }
+
+/******************************************************************************\
+*
+* Owned hierarchies
+*
+\******************************************************************************/
+
+int Node::saveHierarchyNodes(Stream &stream, Node *root, const char *caller) {
+    StateWriter out(stream);
+    Vector<Node *> nodes;
+    root->getHierarchy(nodes);
+    out.i32(nodes.size());
+    for (int i = 0; out.ok && i < nodes.size(); i++) {
+        out.byte(nodes[i]->getType());
+        if (out.ok && !nodes[i]->saveState(stream)) {
+            Log::error("%s(): can't save \"%s\" node\n", caller, nodes[i]->getTypeName());
+            return 0;
+        }
+        out.i32(i);
+    }
+    return out.ok;
+}
+
+int Node::restoreHierarchyNodes(Stream &stream, const char *caller, Vector<Node *> &out) {
+    StateReader in(stream);
+    int num = 0;
+    in.i32(num);
+    if (!in.ok || num <= 0) {
+        Log::error("%s(): bad number of nodes\n", caller);
+        return 0;
+    }
+    Vector<Node *> nodes;
+    for (int i = 0; i < num; i++) {
+        unsigned char type = 0;
+        int index = -1;
+        Node *restored = nullptr;
+        in.byte(type);
+        if (in.ok && (restored = createNode(type)) == nullptr)
+            Log::error("%s(): unknown node type %d\n", caller, type);
+        if (restored != nullptr) {
+            nodes.append(restored);
+            if (restored->restoreState(stream))
+                in.i32(index);
+        }
+        if (!in.ok || index != i) {
+            if (restored != nullptr)
+                Log::error("%s(): can't restore \"%s\" node\n", caller, restored->getTypeName());
+            for (Node *made : nodes)
+                delete made;
+            return 0;
+        }
+    }
+    out.append(nodes);
+    return 1;
+}

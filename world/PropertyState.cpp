@@ -48,9 +48,9 @@ private:
 };
 
 // Writes every value it is handed and remembers whether one failed.
-class StateWriter {
+class PropertyStateWriter {
 public:
-    explicit StateWriter(Stream &stream) : stream(stream) {}
+    explicit PropertyStateWriter(Stream &stream) : stream(stream) {}
 
     bool ok = true;
 
@@ -160,7 +160,7 @@ int restoreParameters(PropertyStateReader &in, Property &property) {
 } // namespace
 
 int Property::saveState(Stream &stream) const {
-    StateWriter out(stream);
+    PropertyStateWriter out(stream);
     if (option_mask != 0) {
         out.byte(1);
         for (int bit = 0; bit < NUM_OPTIONS; bit++) {

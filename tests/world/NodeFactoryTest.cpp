@@ -72,7 +72,7 @@ TEST(NodeFactory, EveryRegisteredCreatorBuildsItsType) {
     const std::pair<int, int> built[] = {
         {Node::NODE_PIVOT, Node::NODE_REFERENCE},
         {Node::WORLD_SECTOR, Node::WORLD_PORTAL},
-        {Node::WORLD_SPACER, Node::WORLD_TRIGGER},
+        {Node::WORLD_SPACER, Node::WORLD_CLUSTER},
         {Node::WORLD_SWITCHER, Node::WORLD_SWITCHER},
         {Node::WORLD_OCCLUDER, Node::WORLD_EXPRESSION},
         {Node::LIGHT_PROB, Node::LIGHT_WORLD},
