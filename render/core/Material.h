@@ -514,7 +514,39 @@ public:
     // Runs the expression parameters of this material and its ancestors, each once a frame.
     void update_expressions();
 
-    // Drops the compiled shaders of this material.
+    // Shaders. Per pass and object type a list of records: the first whose conditions hold
+    // for the material asked gives the shader, made and compiled on first use. A material has
+    // no lists or all of them; a list it lacks is looked for up the chain.
+    static constexpr int NUM_SHADER_SLOTS = int(NUM_PASSES) * int(NUM_OBJECT_TYPES);
+
+    struct ShaderRecord {
+        String defines;
+        String files[NUM_STAGES];
+        Vector<Condition> conditions;
+        // Stages loaded by the last compile; 0 until compiled.
+        int num_stages = 0;
+        // Owned by the material holding the record; copies of records start without one.
+        Shader *shader = nullptr;
+    };
+
+    // The shader of the pair, or null; cached per material sharing the answers.
+    Shader *getShader(int pass, int type);
+    Shader *getAmbientShader(int pass) { return getShader(pass, OBJECT_DUMMY); }
+    // Reads a "shader" element into records, or a "bind" element into the lists or the
+    // binding table; an unknown keyword drops the element with a logged error.
+    void loadShader(const Xml *xml);
+    void loadBind(const Xml *xml);
+    // Records are numbered over the lists in slot order, then record order.
+    int getNumShaders() const;
+    int getNumShaderObjects() const;
+    const ShaderRecord *getShaderRecord(int num) const;
+    void compileShader(int num);
+    void recompileShader(int num);
+    void destroyShader(int num);
+    // Device lost: forgets the shaders of this material and of every descendant.
+    void destroyShaders();
+
+    // Chooses the material whose cache this one uses and marks the cache not looked up.
     void reset_shaders();
 
     // A binding table that runs past the render state's units is reported once.
@@ -577,6 +609,19 @@ private:
     int find_cached(Vector<unsigned char> &cache, const char *name, int slot, int parameter);
     Material *make_variant(Material *&variant, const char *state, int slot);
     void run_expressions();
+    Material *find_shader_holder();
+    void join_shader_cache();
+    void forget_shader_holders();
+    void reset_shader_tree();
+    Shader *find_shader(int pass, int type, const Material *asker);
+    Shader *get_shader(ShaderRecord &record);
+    void create_shader(ShaderRecord &record);
+    ShaderRecord *shader_record(int num, const char *function);
+    void make_shader_lists();
+    void delete_shader_records();
+    // The other material's records without their shaders, and its binding table.
+    void copy_shaders(const Material &other);
+    int load_conditions(const Xml *xml, Vector<Condition> &conditions) const;
     int restore_options(Stream &stream);
     int restore_states(Stream &stream);
     const Material *texture_holder() const;
@@ -612,7 +657,11 @@ private:
     Vector<Parameter> parameters;
     Vector<unsigned char> state_cache;
     Vector<unsigned char> parameter_cache;
-    // Filled by the shader tables: the material whose cache this one uses, and the cache.
+    // Empty, or one list per slot (pass * NUM_OBJECT_TYPES + type - OBJECT_DUMMY).
+    Vector<Vector<ShaderRecord>> shader_lists;
+    // Empty, or the object type whose lists each type uses.
+    Vector<unsigned char> shader_binds;
+    // The material whose cache this one uses, and in it the answers per slot.
     Material *shader_cache_holder = nullptr;
     Vector<Shader *> shader_cache;
     Vector<TextureBinding> bindings;
