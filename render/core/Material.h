@@ -43,6 +43,8 @@
 class Image;
 class MaterialExpressions;
 class Shader;
+class StateReader;
+class StateWriter;
 class Stream;
 class Texture;
 class Xml;
@@ -553,13 +555,13 @@ public:
     int isUnitOverflowReported() const { return unit_overflow_reported; }
     void setUnitOverflowReported() { unit_overflow_reported = 1; }
 
-    // Overrides in a surface's "material" element: an "options" child (order and option
-    // booleans) and "state" children (name and value as text). Reading changes existing
-    // entries only; unknown names are logged and skipped. Both always give 1.
+    // Overrides in a surface's "material" element: "blend", "options", and "state", "texture"
+    // and "parameter" children (name and value as text). Reading changes existing entries
+    // only; unknown names are logged and skipped. Both always give 1.
     int loadWorld(const Xml *xml);
     int saveWorld(Xml *xml) const;
-    // Overrides in a saved state: 1, or 0 after a logged error (a short record, a state the
-    // material lacks).
+    // Overrides in a saved state: 1, or 0 after a logged error (a short or damaged record, a
+    // state, texture or parameter the material lacks), keeping what was applied before it.
     int saveState(Stream &stream) const;
     int restoreState(Stream &stream);
 
@@ -622,8 +624,28 @@ private:
     // The other material's records without their shaders, and its binding table.
     void copy_shaders(const Material &other);
     int load_conditions(const Xml *xml, Vector<Condition> &conditions) const;
+    int load_parameter_value(int num, const Xml *xml, const char *function);
+    int read_parameter_array(const Xml *xml, const char *name, const char *function,
+                             ShortVector<vec4> &array) const;
+    void save_parameter_value(int num, Xml *xml) const;
+    void load_blend(const Xml *xml);
+    void load_options(const Xml *xml);
+    int find_world_entry(const Xml *xml, const char *kind,
+                         int (Material::*find)(const char *) const) const;
+    int load_state_value(int num, const Xml *xml);
+    int load_texture_image(int num, const Xml *xml);
+    void save_blend(Xml *xml) const;
+    void save_overridden_options(Xml *xml) const;
+    void save_state_options(StateWriter &out) const;
+    void save_state_parameter(StateWriter &out, int num) const;
+    int restore_values(StateReader &in);
     int restore_options(Stream &stream);
     int restore_states(Stream &stream);
+    int restore_textures(Stream &stream);
+    static void restore_array(StateReader &in, ShortVector<vec4> &array);
+    int restore_parameters(Stream &stream);
+    void apply_parameter(int num, int type, const vec4 &value, const String &expression,
+                         const ShortVector<vec4> &array);
     const Material *texture_holder() const;
     Material *texture_holder();
     const Material *texture_holder_above() const;
