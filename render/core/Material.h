@@ -534,10 +534,6 @@ public:
     // The shader of the pair, or null; cached per material sharing the answers.
     Shader *getShader(int pass, int type);
     Shader *getAmbientShader(int pass) { return getShader(pass, OBJECT_DUMMY); }
-    // Reads a "shader" element into records, or a "bind" element into the lists or the
-    // binding table; an unknown keyword drops the element with a logged error.
-    void loadShader(const Xml *xml);
-    void loadBind(const Xml *xml);
     // Records are numbered over the lists in slot order, then record order.
     int getNumShaders() const;
     int getNumShaderObjects() const;
@@ -554,6 +550,15 @@ public:
     // A binding table that runs past the render state's units is reported once.
     int isUnitOverflowReported() const { return unit_overflow_reported; }
     void setUnitOverflowReported() { unit_overflow_reported = 1; }
+
+    // A library's "material" element. Reading clears the material first and fails (0, logged)
+    // only without a name or with a parent the finder does not know; a faulty child is logged
+    // and left out. Writing fills an empty element; always 1.
+    int load(const Xml *xml);
+    int save(Xml *xml) const;
+    // How the reader finds a parent by name: the material manager installs its lookup.
+    using FindMaterial = Material *(*)(const char *name);
+    static void setFindMaterial(FindMaterial find);
 
     // Overrides in a surface's "material" element: "blend", "options", and "state", "texture"
     // and "parameter" children (name and value as text). Reading changes existing entries
@@ -579,6 +584,7 @@ private:
     };
     static constexpr unsigned char CACHE_UNKNOWN = 254;
     static inline MaterialExpressions *expression_service = nullptr;
+    static inline FindMaterial find_material = nullptr;
 
     int is_overridden(int bit) const { return (overrides >> bit) & 1; }
     // The first material up the chain with that override bit, or the root.
@@ -624,6 +630,26 @@ private:
     // The other material's records without their shaders, and its binding table.
     void copy_shaders(const Material &other);
     int load_conditions(const Xml *xml, Vector<Condition> &conditions) const;
+    // A "shader" element into records, a "bind" element into the lists or the binding table.
+    void load_shader(const Xml *xml);
+    void load_bind(const Xml *xml);
+    void load_child(const Xml *xml);
+    const char *load_entry_name(const Xml *xml, const char *kind);
+    void load_state(const Xml *xml);
+    static unsigned char load_entry_flags(const Xml *xml);
+    void load_texture_flags(const Xml *xml, unsigned int &texture_flags) const;
+    void load_texture(const Xml *xml);
+    int load_texture_kind(const Xml *xml, TextureRecord &texture) const;
+    void load_parameter(const Xml *xml);
+    int load_new_parameter_value(const Xml *xml, Parameter &parameter);
+    void load_slider_flags(const Xml *xml, Parameter &parameter) const;
+    void save_root_options(Xml *xml) const;
+    void save_conditions(Xml *xml, const Vector<Condition> &conditions) const;
+    void save_state(Xml *xml, int num) const;
+    void save_shaders(Xml *xml) const;
+    void save_texture(Xml *xml, int num) const;
+    void save_new_texture(Xml *xml, const TextureRecord &texture) const;
+    void save_parameter(Xml *xml, int num) const;
     int load_parameter_value(int num, const Xml *xml, const char *function);
     int read_parameter_array(const Xml *xml, const char *name, const char *function,
                              ShortVector<vec4> &array) const;

@@ -334,7 +334,7 @@ Vector<MaterialShaderDimension> material_shader_dimensions(const Xml *xml, const
 
 } // namespace
 
-void Material::loadShader(const Xml *xml) {
+void Material::load_shader(const Xml *xml) {
     const char *pass_name = xml->getArg("pass").get();
     int pass = findPass(pass_name);
     if (pass == -1) {
@@ -398,7 +398,7 @@ void Material::loadShader(const Xml *xml) {
     }
 }
 
-void Material::loadBind(const Xml *xml) {
+void Material::load_bind(const Xml *xml) {
     int types[2];
     const char *args[2] = {"object", "to"};
     for (int i = 0; i < 2; i++) {

@@ -46,17 +46,15 @@ protected:
         engine_globals.render_manager = &defines_manager;
     }
 
-    // Reads each element of the text: "shader" and "bind".
-    static void load(Material &material, const char *text) {
+    // Reads a material named "m" with a switch state "s" (0) and the elements of the text.
+    static void load(Material &material, const std::string &text, const char *parent = nullptr) {
         Xml xml;
-        ASSERT_TRUE(xml.parse((std::string("<material>") + text + "</material>").c_str()));
-        for (int i = 0; i < xml.getNumChilds(); i++) {
-            const Xml *child = xml.getChild(i);
-            if (child->getName() == "shader")
-                material.loadShader(child);
-            else
-                material.loadBind(child);
-        }
+        std::string parent_arg = parent ? std::string(" parent=\"") + parent + "\"" : "";
+        ASSERT_TRUE(xml.parse(("<material name=\"m\"" + parent_arg +
+                               "><state name=\"s\" type=\"switch\">0</state>" + text +
+                               "</material>")
+                                  .c_str()));
+        ASSERT_EQ(material.load(&xml), 1);
     }
     static std::vector<std::string> defines(const Material &material) {
         std::vector<std::string> result;
@@ -150,8 +148,6 @@ TEST_F(MaterialShaders, RecordsAndLookup) {
     for (const ShaderCase &c : cases) {
         SCOPED_TRACE(c.name);
         Material material;
-        material.setName("m");
-        material.addState("s", 0);
         load(material, c.elements);
         EXPECT_EQ(defines(material), c.defines);
         c.check(material);
@@ -162,37 +158,45 @@ TEST_F(MaterialShaders, RecordsAndLookup) {
     EXPECT_TRUE(log.has("can't load conditions values for \"two_sided\" option in \"m\" material"));
 }
 
-// The parent's answer for the pair is cached as null before it gets a list; whoever still reads
-// that cache sees null.
+Material *shaders_parent = nullptr;
+
+// A child that overrides nothing reads its parent's cache; one with shader lists of its own
+// keeps a cache of its own, though it overrides nothing either.
 TEST_F(MaterialShaders, ChildrenShareTheCacheOnlyWhileTheyAnswerAlike) {
     const int ambient = Material::PASS_AMBIENT;
     Material parent;
-    parent.addState("s", 0);
+    load(parent, "<shader pass=\"ambient\" s_defines=\"0,X\" vertex=\"x.vert\"/>"
+                 "<shader pass=\"ambient\" vertex=\"p.vert\"/>");
+    shaders_parent = &parent;
+    Material::setFindMaterial([](const char *) { return shaders_parent; });
     Material *plain = parent.inherit();
-    Material *own = parent.inherit();
-    EXPECT_EQ(parent.getAmbientShader(ambient), nullptr);
-    load(parent, "<shader pass=\"ambient\" vertex=\"p.vert\"/>");
-    load(*own, "<shader pass=\"ambient\" vertex=\"c.vert\"/>");
+    Material own;
+    load(own, "<shader pass=\"ambient\" vertex=\"c.vert\"/>", "m");
+    own.setState(own.findState("s"), 0);
+    Material::setFindMaterial(nullptr);
+    ASSERT_EQ(own.getParent(), &parent);
 
-    EXPECT_EQ(plain->getAmbientShader(ambient), nullptr) << "a hit in the parent's cache";
-    EXPECT_EQ(chosen(*own, ambient, Material::OBJECT_DUMMY), 0)
+    EXPECT_EQ(chosen(parent, ambient, Material::OBJECT_DUMMY), 1);
+    EXPECT_NE(plain->getAmbientShader(ambient), nullptr);
+    EXPECT_EQ(plain->getAmbientShader(ambient), parent.getShaderRecord(1)->shader);
+    EXPECT_EQ(chosen(own, ambient, Material::OBJECT_DUMMY), 0)
         << "a child with lists of its own keeps its own cache";
 
     parent.setState(0, 1);
-    EXPECT_NE(plain->getAmbientShader(ambient), nullptr) << "setState empties the cache";
-    EXPECT_EQ(plain->getAmbientShader(ambient), parent.getShaderRecord(0)->shader);
+    EXPECT_EQ(plain->getAmbientShader(ambient), parent.getShaderRecord(0)->shader)
+        << "setState empties the shared cache";
+    EXPECT_EQ(chosen(parent, ambient, Material::OBJECT_DUMMY), 0);
 
-    own->setLightReceiveShadow(Material::PASS_LIGHT_OMNI, 0);
-    Material *forced_child = own->inherit();
-    EXPECT_EQ(forced_child->getAmbientShader(ambient), own->getShaderRecord(0)->shader);
+    own.setLightReceiveShadow(Material::PASS_LIGHT_OMNI, 0);
+    Material *forced_child = own.inherit();
+    EXPECT_EQ(forced_child->getAmbientShader(ambient), own.getShaderRecord(0)->shader);
     delete forced_child;
-    delete own;
+    own.clear();
     delete plain;
 }
 
 TEST_F(MaterialShaders, CompilingAndCounting) {
     Material material;
-    material.setName("m");
     load(material, "<shader pass=\"ambient\" defines=\"A\" vertex=\"a.vert\" fragment=\"a.frag\"/>"
                    "<shader pass=\"shadow\" object=\"mesh\" vertex=\"b.vert\"/>");
     ASSERT_EQ(material.getNumShaders(), 2);
@@ -220,14 +224,16 @@ TEST_F(MaterialShaders, CompilingAndCounting) {
     EXPECT_NE(material.getAmbientShader(Material::PASS_AMBIENT), ambient)
         << "the cache forgets a deleted shader";
 
-    Material *child = material.inherit();
-    load(*child, "<shader pass=\"post\" vertex=\"c.vert\"/>");
-    EXPECT_NE(child->getAmbientShader(Material::PASS_POST), nullptr);
+    shaders_parent = &material;
+    Material::setFindMaterial([](const char *) { return shaders_parent; });
+    Material child;
+    load(child, "<shader pass=\"post\" vertex=\"c.vert\"/>", "m");
+    Material::setFindMaterial(nullptr);
+    EXPECT_NE(child.getAmbientShader(Material::PASS_POST), nullptr);
     material.destroyShaders();
     EXPECT_EQ(material.getNumShaderObjects(), 0);
-    EXPECT_EQ(child->getNumShaderObjects(), 0);
+    EXPECT_EQ(child.getNumShaderObjects(), 0);
 
     material.compileShader(5);
     EXPECT_TRUE(log.has("Material::compileShader(): bad shader number 5"));
-    delete child;
 }
