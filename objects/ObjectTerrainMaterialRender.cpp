@@ -91,10 +91,10 @@ void ObjectTerrainMaterial::set_states(const ShaderKey &key) {
     }
 }
 
-// The record carries the shader the material gives terrain objects in the pass; the states set
-// before it is taken choose among its variants.
+// The states set before it is taken choose among the material's variants for terrains.
 Shader *ObjectTerrainMaterial::material_shader() const {
-    return render_surface != nullptr ? render_surface->shader : nullptr;
+    return render_material != nullptr ? render_material->getShader(pass, Node::OBJECT_TERRAIN)
+                                      : nullptr;
 }
 
 /* Each combination of layer detail modes and the triplanar flag sets the material's states

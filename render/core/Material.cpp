@@ -80,6 +80,7 @@ Material *Material::clone(const char *name) const {
     copy->states = states;
     copy->textures = textures;
     copy->parameters = parameters;
+    copy->copy_shaders(*this);
     return copy;
 }
 
@@ -91,7 +92,8 @@ Material *Material::getDataMaterial() {
 }
 
 int Material::has_own_data() const {
-    return overrides != 0 || states.size() > 0 || textures.size() > 0 || parameters.size() > 0;
+    return overrides != 0 || states.size() > 0 || textures.size() > 0 || parameters.size() > 0 ||
+           shader_lists.size() > 0 || shader_binds.size() > 0;
 }
 
 void Material::clear() {
@@ -111,7 +113,9 @@ void Material::clear() {
     offset = 0;
     light_mask = viewport_mask = -1;
     options = forced_options = DEFAULT_OPTIONS;
-    reset_shaders();
+    shader_cache_holder = nullptr;
+    shader_cache.destroy();
+    delete_shader_records();
     states.destroy();
     textures.destroy();
     parameters.destroy();
@@ -247,11 +251,6 @@ void Material::update_parameters() {
     }
 }
 
-void Material::reset_shaders() {
-    shader_cache.destroy();
-    shader_cache_holder = nullptr;
-}
-
 // The cache belongs to the material holding the list, which its whole inheriting subtree
 // shares, so it is filled under that material's lock.
 int Material::find_cached(Vector<unsigned char> &cache, const char *name, int slot, int parameter) {
@@ -356,7 +355,7 @@ void Material::setLightReceiveShadow(int pass, int value) {
     if (((forced_options >> bit) & 1) == static_cast<unsigned int>(value != 0))
         return;
     forced_options ^= 1u << bit;
-    reset_shaders();
+    reset_shader_tree();
 }
 
 int Material::need_update() const {

@@ -43,6 +43,8 @@
 class Image;
 class MaterialExpressions;
 class Shader;
+class StateReader;
+class StateWriter;
 class Stream;
 class Texture;
 class Xml;
@@ -514,20 +516,57 @@ public:
     // Runs the expression parameters of this material and its ancestors, each once a frame.
     void update_expressions();
 
-    // Drops the compiled shaders of this material.
+    // Shaders. Per pass and object type a list of records: the first whose conditions hold
+    // for the material asked gives the shader, made and compiled on first use. A material has
+    // no lists or all of them; a list it lacks is looked for up the chain.
+    static constexpr int NUM_SHADER_SLOTS = int(NUM_PASSES) * int(NUM_OBJECT_TYPES);
+
+    struct ShaderRecord {
+        String defines;
+        String files[NUM_STAGES];
+        Vector<Condition> conditions;
+        // Stages loaded by the last compile; 0 until compiled.
+        int num_stages = 0;
+        // Owned by the material holding the record; copies of records start without one.
+        Shader *shader = nullptr;
+    };
+
+    // The shader of the pair, or null; cached per material sharing the answers.
+    Shader *getShader(int pass, int type);
+    Shader *getAmbientShader(int pass) { return getShader(pass, OBJECT_DUMMY); }
+    // Records are numbered over the lists in slot order, then record order.
+    int getNumShaders() const;
+    int getNumShaderObjects() const;
+    const ShaderRecord *getShaderRecord(int num) const;
+    void compileShader(int num);
+    void recompileShader(int num);
+    void destroyShader(int num);
+    // Device lost: forgets the shaders of this material and of every descendant.
+    void destroyShaders();
+
+    // Chooses the material whose cache this one uses and marks the cache not looked up.
     void reset_shaders();
 
     // A binding table that runs past the render state's units is reported once.
     int isUnitOverflowReported() const { return unit_overflow_reported; }
     void setUnitOverflowReported() { unit_overflow_reported = 1; }
 
-    // Overrides in a surface's "material" element: an "options" child (order and option
-    // booleans) and "state" children (name and value as text). Reading changes existing
-    // entries only; unknown names are logged and skipped. Both always give 1.
+    // A library's "material" element. Reading clears the material first and fails (0, logged)
+    // only without a name or with a parent the finder does not know; a faulty child is logged
+    // and left out. Writing fills an empty element; always 1.
+    int load(const Xml *xml);
+    int save(Xml *xml) const;
+    // How the reader finds a parent by name: the material manager installs its lookup.
+    using FindMaterial = Material *(*)(const char *name);
+    static void setFindMaterial(FindMaterial find);
+
+    // Overrides in a surface's "material" element: "blend", "options", and "state", "texture"
+    // and "parameter" children (name and value as text). Reading changes existing entries
+    // only; unknown names are logged and skipped. Both always give 1.
     int loadWorld(const Xml *xml);
     int saveWorld(Xml *xml) const;
-    // Overrides in a saved state: 1, or 0 after a logged error (a short record, a state the
-    // material lacks).
+    // Overrides in a saved state: 1, or 0 after a logged error (a short or damaged record, a
+    // state, texture or parameter the material lacks), keeping what was applied before it.
     int saveState(Stream &stream) const;
     int restoreState(Stream &stream);
 
@@ -545,6 +584,7 @@ private:
     };
     static constexpr unsigned char CACHE_UNKNOWN = 254;
     static inline MaterialExpressions *expression_service = nullptr;
+    static inline FindMaterial find_material = nullptr;
 
     int is_overridden(int bit) const { return (overrides >> bit) & 1; }
     // The first material up the chain with that override bit, or the root.
@@ -577,8 +617,61 @@ private:
     int find_cached(Vector<unsigned char> &cache, const char *name, int slot, int parameter);
     Material *make_variant(Material *&variant, const char *state, int slot);
     void run_expressions();
+    Material *find_shader_holder();
+    void join_shader_cache();
+    void forget_shader_holders();
+    void reset_shader_tree();
+    Shader *find_shader(int pass, int type, const Material *asker);
+    Shader *get_shader(ShaderRecord &record);
+    void create_shader(ShaderRecord &record);
+    ShaderRecord *shader_record(int num, const char *function);
+    void make_shader_lists();
+    void delete_shader_records();
+    // The other material's records without their shaders, and its binding table.
+    void copy_shaders(const Material &other);
+    int load_conditions(const Xml *xml, Vector<Condition> &conditions) const;
+    // A "shader" element into records, a "bind" element into the lists or the binding table.
+    void load_shader(const Xml *xml);
+    void load_bind(const Xml *xml);
+    void load_child(const Xml *xml);
+    const char *load_entry_name(const Xml *xml, const char *kind);
+    void load_state(const Xml *xml);
+    static unsigned char load_entry_flags(const Xml *xml);
+    void load_texture_flags(const Xml *xml, unsigned int &texture_flags) const;
+    void load_texture(const Xml *xml);
+    int load_texture_kind(const Xml *xml, TextureRecord &texture) const;
+    void load_parameter(const Xml *xml);
+    int load_new_parameter_value(const Xml *xml, Parameter &parameter);
+    void load_slider_flags(const Xml *xml, Parameter &parameter) const;
+    void save_root_options(Xml *xml) const;
+    void save_conditions(Xml *xml, const Vector<Condition> &conditions) const;
+    void save_state(Xml *xml, int num) const;
+    void save_shaders(Xml *xml) const;
+    void save_texture(Xml *xml, int num) const;
+    void save_new_texture(Xml *xml, const TextureRecord &texture) const;
+    void save_parameter(Xml *xml, int num) const;
+    int load_parameter_value(int num, const Xml *xml, const char *function);
+    int read_parameter_array(const Xml *xml, const char *name, const char *function,
+                             ShortVector<vec4> &array) const;
+    void save_parameter_value(int num, Xml *xml) const;
+    void load_blend(const Xml *xml);
+    void load_options(const Xml *xml);
+    int find_world_entry(const Xml *xml, const char *kind,
+                         int (Material::*find)(const char *) const) const;
+    int load_state_value(int num, const Xml *xml);
+    int load_texture_image(int num, const Xml *xml);
+    void save_blend(Xml *xml) const;
+    void save_overridden_options(Xml *xml) const;
+    void save_state_options(StateWriter &out) const;
+    void save_state_parameter(StateWriter &out, int num) const;
+    int restore_values(StateReader &in);
     int restore_options(Stream &stream);
     int restore_states(Stream &stream);
+    int restore_textures(Stream &stream);
+    static void restore_array(StateReader &in, ShortVector<vec4> &array);
+    int restore_parameters(Stream &stream);
+    void apply_parameter(int num, int type, const vec4 &value, const String &expression,
+                         const ShortVector<vec4> &array);
     const Material *texture_holder() const;
     Material *texture_holder();
     const Material *texture_holder_above() const;
@@ -612,7 +705,11 @@ private:
     Vector<Parameter> parameters;
     Vector<unsigned char> state_cache;
     Vector<unsigned char> parameter_cache;
-    // Filled by the shader tables: the material whose cache this one uses, and the cache.
+    // Empty, or one list per slot (pass * NUM_OBJECT_TYPES + type - OBJECT_DUMMY).
+    Vector<Vector<ShaderRecord>> shader_lists;
+    // Empty, or the object type whose lists each type uses.
+    Vector<unsigned char> shader_binds;
+    // The material whose cache this one uses, and in it the answers per slot.
     Material *shader_cache_holder = nullptr;
     Vector<Shader *> shader_cache;
     Vector<TextureBinding> bindings;

@@ -24,6 +24,7 @@ public:
     explicit StateWriter(Stream &stream) : stream(stream) {}
 
     void u32(unsigned int value) { ok = ok && stream.writeUInt(value); }
+    void u16(unsigned short value) { ok = ok && stream.writeUShort(value); }
     void i32(int value) { ok = ok && stream.writeInt(value); }
     void f32(float value) { ok = ok && stream.writeFloat(value); }
     void byte(int value) { ok = ok && stream.writeUChar((unsigned char)value); }
@@ -45,6 +46,7 @@ public:
     explicit StateReader(Stream &stream) : stream(stream) {}
 
     void u32(unsigned int &value) { ok = ok && stream.readUIntArray(&value, 1); }
+    void u16(unsigned short &value) { ok = ok && stream.readUShortArray(&value, 1); }
     void i32(int &value) { ok = ok && stream.readIntArray(&value, 1); }
     void f32(float &value) { ok = ok && stream.readFloatArray(&value, 1); }
     void byte(unsigned char &value) { ok = ok && stream.read(&value, 1, 1) == 1; }

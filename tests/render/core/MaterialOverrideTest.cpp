@@ -87,11 +87,11 @@ TEST(MaterialOverride, UnknownNamesAreReportedAndSkipped) {
     std::unique_ptr<Material> child(chain.root.inherit());
     Xml xml;
     ASSERT_TRUE(xml.parse("<material><state name=\"gloss\">1</state><state>1</state>"
-                          "<blend/><state name=\"detail\">5</state></material>"));
+                          "<shade/><state name=\"detail\">5</state></material>"));
     EXPECT_EQ(child->loadWorld(&xml), 1);
     EXPECT_EQ(log.errors, "Material::loadWorld(): can't find \"gloss\" state in \"root\" material\n"
                           "Material::loadWorld(): can't find state name in \"root\" material\n"
-                          "Material::loadWorld(): unknown node \"blend\" in \"root\" material\n");
+                          "Material::loadWorld(): unknown node \"shade\" in \"root\" material\n");
     EXPECT_EQ(child->getStateValue(0), 5);
 
     Buffer state;
@@ -104,4 +104,45 @@ TEST(MaterialOverride, UnknownNamesAreReportedAndSkipped) {
     std::unique_ptr<Material> restored(chain.root.inherit());
     EXPECT_EQ(restored->restoreState(state), 0);
     EXPECT_EQ(log.errors, "Material::restoreState(): can't find material state\n");
+}
+
+// Every kind of world override is read back as it was written; a value that cannot be read is
+// reported and left out.
+TEST(MaterialOverride, WorldElementsCarryEveryKind) {
+    LogRecorder log;
+    MaterialChain chain;
+    chain.root.addParameter("color", vec4(1.0f));
+    Material::Parameter slider;
+    slider.name = "gloss";
+    slider.type = Material::PARAMETER_SLIDER;
+    chain.root.addParameter(slider);
+    Material::Parameter array;
+    array.name = "weights";
+    array.type = Material::PARAMETER_ARRAY;
+    chain.root.addParameter(array);
+    const std::string element =
+        "<material><blend src=\"one\" dest=\"src_alpha\"/>"
+        "<options downsize=\"1\" order=\"-2\" offset=\"9\" light_mask=\"3\" viewport_mask=\"5\" "
+        "alpha_test=\"1\"/><state name=\"layers\">4</state>"
+        "<parameter name=\"color\">0.5 0.25 1 2</parameter>"
+        "<parameter name=\"gloss\">0.75</parameter>"
+        "<parameter name=\"weights\">1 2 3 4 5 6 7 8</parameter></material>";
+    Xml xml;
+    ASSERT_TRUE(xml.parse(element.c_str()));
+    std::unique_ptr<Material> child(chain.root.inherit());
+    EXPECT_EQ(child->loadWorld(&xml), 1);
+    EXPECT_EQ(materialElement(*child), element);
+    EXPECT_EQ(log.errors, "");
+
+    Xml faulty;
+    ASSERT_TRUE(faulty.parse("<material><parameter name=\"color\">1 2</parameter>"
+                             "<parameter name=\"weights\">1 2 3 4 5</parameter>"
+                             "<blend src=\"one\" dest=\"plenty\"/></material>"));
+    std::unique_ptr<Material> other(chain.root.inherit());
+    EXPECT_EQ(other->loadWorld(&faulty), 1);
+    EXPECT_TRUE(log.has("Material::loadWorld(): can't read \"color\" parameter in \"root\""));
+    EXPECT_TRUE(log.has("Material::loadWorld(): can't read \"weights\" parameter in \"root\""));
+    EXPECT_TRUE(log.has("unknown blend function \"one\" \"plenty\" in \"root\" material"));
+    EXPECT_EQ(materialElement(*other),
+              "<material><parameter name=\"weights\">1 2 3 4</parameter></material>");
 }
