@@ -376,6 +376,8 @@ void ObjectMeshDynamic::setBounds(const vec3 &min, const vec3 &max) {
 }
 
 void ObjectMeshDynamic::updateBounds() {
+    if (!check_geometry("updateBounds"))
+        return;
     const Vertex *v = vertices();
     const unsigned short *indices = mesh->getIndices();
     if (surfaces.size() == 0) {
@@ -397,6 +399,8 @@ void ObjectMeshDynamic::updateBounds() {
 }
 
 void ObjectMeshDynamic::updateNormals() {
+    if (!check_geometry("updateNormals"))
+        return;
     Vertex *v = vertices();
     const unsigned short *indices = mesh->getIndices();
     for (int i = 0; i < getNumVertex(); i++)
@@ -414,6 +418,8 @@ void ObjectMeshDynamic::updateNormals() {
 }
 
 void ObjectMeshDynamic::updateTangents() {
+    if (!check_geometry("updateTangents"))
+        return;
     int num = getNumVertex();
     Vector<MeshVertex> converted;
     converted.resize(num);
@@ -436,6 +442,8 @@ void ObjectMeshDynamic::updateTangents() {
 }
 
 void ObjectMeshDynamic::updateIndices() {
+    if (!check_geometry("updateIndices"))
+        return;
     int num = getNumVertex();
     VertexMerger merger;
     merger.merge(vertices(), num, compare_vertex);

@@ -20,6 +20,9 @@
  *   it are refused with an error (16-bit indices would wrap). Vertex, index and surface numbers
  *   are checked; a bad one is logged, setters change nothing and getters answer zero.
  * - Edits stay on the CPU until flush(); bounds follow only updateBounds and setBounds.
+ * - Indices may name vertices not yet added and surfaces may outlast their indices while the
+ *   geometry is being built: the readers (bounds, normals, tangents, merging, queries, save)
+ *   then do nothing after an error, and queries answer 0.
  * - Files and states are checked whole (counts, ranges, indices, finite values) before the
  *   object takes them; a refused one is logged and leaves the object unchanged.
  * - The object is edited on one thread; nothing is locked.
@@ -183,6 +186,11 @@ private:
     int nearest_hit(const vec3 &p0, const vec3 &p1, float &t, int &index, int surface) const;
     void take(Geometry &geometry);
     static int check(const char *function, const Geometry &geometry);
+    // Surfaces inside the index list and indices naming vertices; logs for the function when
+    // not. Scripts may leave indices without their vertices: every reader checks first.
+    static int check_ranges(const char *function, const Surface *surfaces, int num_surfaces,
+                            const unsigned short *indices, int num_indices, int num_vertex);
+    int check_geometry(const char *function) const;
     int load_geometry(const Xml *xml, Geometry &geometry) const;
     void save_geometry(Xml *xml) const;
     int restore_geometry(Stream &stream, Geometry &geometry);

@@ -104,6 +104,8 @@ int ObjectMeshDynamic::load(const char *name) {
 }
 
 int ObjectMeshDynamic::save(const char *name) const {
+    if (!check_geometry("save"))
+        return 0;
     Mesh file;
     Vector<MeshVertex> vertex;
     Vector<int> indices;
@@ -154,19 +156,9 @@ int ObjectMeshDynamic::check(const char *function, const Geometry &g) {
         Log::error("ObjectMeshDynamic::%s(): bad mode %d\n", function, g.mode);
         return 0;
     }
-    for (const Surface &s : g.surfaces) {
-        if (s.begin < 0 || s.begin > s.end || s.end > g.indices.size() ||
-            s.mode < MODE_POINTS || s.mode > MODE_TRIANGLES) {
-            Log::error("ObjectMeshDynamic::%s(): bad surface \"%s\"\n", function, s.name.get());
-            return 0;
-        }
-    }
-    for (unsigned short index : g.indices) {
-        if (index >= g.vertices.size()) {
-            Log::error("ObjectMeshDynamic::%s(): bad index %d\n", function, index);
-            return 0;
-        }
-    }
+    if (!check_ranges(function, g.surfaces.get(), g.surfaces.size(), g.indices.get(),
+                      g.indices.size(), g.vertices.size()))
+        return 0;
     for (const Vertex &v : g.vertices) {
         if (!finite(v)) {
             Log::error("ObjectMeshDynamic::%s(): bad vertex\n", function);
@@ -174,6 +166,31 @@ int ObjectMeshDynamic::check(const char *function, const Geometry &g) {
         }
     }
     return 1;
+}
+
+int ObjectMeshDynamic::check_ranges(const char *function, const Surface *surfaces,
+                                    int num_surfaces, const unsigned short *indices,
+                                    int num_indices, int num_vertex) {
+    for (int i = 0; i < num_surfaces; i++) {
+        const Surface &s = surfaces[i];
+        if (s.begin < 0 || s.begin > s.end || s.end > num_indices || s.mode < MODE_POINTS ||
+            s.mode > MODE_TRIANGLES) {
+            Log::error("ObjectMeshDynamic::%s(): bad surface \"%s\"\n", function, s.name.get());
+            return 0;
+        }
+    }
+    for (int i = 0; i < num_indices; i++) {
+        if (indices[i] >= num_vertex) {
+            Log::error("ObjectMeshDynamic::%s(): bad index %d\n", function, indices[i]);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int ObjectMeshDynamic::check_geometry(const char *function) const {
+    return check_ranges(function, surfaces.get(), surfaces.size(), mesh->getIndices(),
+                        getNumIndices(), getNumVertex());
 }
 
 void ObjectMeshDynamic::take(Geometry &g) {

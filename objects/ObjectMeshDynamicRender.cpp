@@ -39,7 +39,8 @@ vec3 xyz(const vec4 &v) {
 int ObjectMeshDynamic::nearest_hit(const vec3 &p0, const vec3 &p1, float &best, int &index,
                                    int surface) const {
     int begin, end, m;
-    if (!get_range(surface, begin, end, m) || m != MODE_TRIANGLES)
+    if (!get_range(surface, begin, end, m) || m != MODE_TRIANGLES ||
+        !check_geometry("getIntersection"))
         return 0;
     const Vertex *v = vertices();
     const unsigned short *indices = mesh->getIndices();
@@ -109,7 +110,8 @@ int ObjectMeshDynamic::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &poi
 
 int ObjectMeshDynamic::getRandomPoint(vec3 &point, vec3 &normal, vec3 &velocity, int surface) {
     int begin, end, m;
-    if (!get_range(surface, begin, end, m) || m != MODE_TRIANGLES || end / 3 <= begin / 3)
+    if (!get_range(surface, begin, end, m) || m != MODE_TRIANGLES || end / 3 <= begin / 3 ||
+        !check_geometry("getRandomPoint"))
         return 0;
     const unsigned short *t = mesh->getIndices() + NodeWorld::randomInt(begin / 3, end / 3) * 3;
     const Vertex &a = vertices()[t[0]], &b = vertices()[t[1]], &c = vertices()[t[2]];

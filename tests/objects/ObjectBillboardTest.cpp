@@ -11,9 +11,9 @@
 #include "objects/ObjectBillboards.h"
 #include "objects/RenderSurface.h"
 #include "render/core/NULLBillboards.h"
-#include "render/core/NULLMeshDynamic.h"
 #include "render/core/RenderRenderer.h"
 #include "render/resources/MeshDynamic.h"
+#include "tests/objects/RecordingMeshDynamic.h"
 #include "tests/render/core/NULLBackEnd.h"
 
 #include <gtest/gtest.h>
@@ -158,17 +158,6 @@ TEST_F(ObjectBillboardTest, BadOffsetsAndShortStatesAreRefused) {
     EXPECT_NE(log.errors.find("unexpected end of stream"), std::string::npos);
 }
 
-// Counts the triangles of every draw of the shared billboard mesh.
-class RecordingMeshDynamic : public NULLMeshDynamic {
-public:
-    explicit RecordingMeshDynamic(int mode) : NULLMeshDynamic(mode) {}
-    int renderSurface(int) override {
-        draws.push_back(getNumIndices() / 3);
-        return getNumIndices() / 3;
-    }
-    std::vector<int> draws;
-};
-
 // Draws two triangles per billboard and keeps the camera it was given.
 class RecordingBillboards : public NULLBillboards {
 public:
@@ -179,9 +168,8 @@ public:
     vec3 camera;
 };
 
-class RecordingManager : public NULLRenderManager {
+class RecordingManager : public RecordingMeshDynamicManager {
 protected:
-    MeshDynamic *create_mesh_dynamic(int mode) override { return new RecordingMeshDynamic(mode); }
     Billboards *create_billboards() override { return new RecordingBillboards(); }
 };
 

@@ -10,6 +10,9 @@
 #include "objects/ObjectMeshDynamic.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/resources/Mesh.h"
+#include "objects/RenderSurface.h"
+#include "tests/objects/RecordingMeshDynamic.h"
+#include "tests/render/core/RenderDoubles.h"
 #include "tests/support/EmbreeScene.h"
 
 #include <gtest/gtest.h>
@@ -359,6 +362,39 @@ TEST_F(ObjectMeshDynamicTest, BadElementsAreRefused) {
                             "ObjectMeshDynamic::loadWorld(): can't find surface bounds\n");
 }
 
+// Indices past the vertices (a pattern whose vertices never came) or surfaces past the index
+// list are refused by every reader with an error instead of reading outside the arrays.
+TEST_F(ObjectMeshDynamicTest, DanglingIndicesAreRefusedByTheReaders) {
+    ObjectMeshDynamic object;
+    object.addVertex(vec3(1.0f));
+    object.addTriangles(1);
+    object.addSurface("a");
+    object.clearIndices();
+    vec3 point, normal, velocity;
+    std::string path = root + "dangling.mesh";
+    log.clear();
+    object.updateBounds();
+    object.updateNormals();
+    object.updateTangents();
+    object.updateIndices();
+    EXPECT_EQ(object.getIntersection(vec3(-5.0f), vec3(5.0f), 0), 0);
+    EXPECT_EQ(object.getRandomPoint(point, normal, velocity, 0), 0);
+    EXPECT_EQ(object.save(path.c_str()), 0);
+    EXPECT_EQ(object.getNumVertex(), 1);
+    EXPECT_NE(log.errors.find("ObjectMeshDynamic::updateBounds(): bad surface \"a\""),
+              std::string::npos)
+        << log.errors;
+    object.updateSurfaces();
+    object.addIndex(0);
+    object.addIndex(1);
+    log.clear();
+    object.updateSurfaces();
+    object.updateNormals();
+    EXPECT_NE(log.errors.find("ObjectMeshDynamic::updateNormals(): bad index 1"),
+              std::string::npos)
+        << log.errors;
+}
+
 // Merging folds equal vertices and remaps the indices; normals come from the faces.
 TEST_F(ObjectMeshDynamicTest, MergedVerticesKeepTheTriangles) {
     ObjectMeshDynamic object;
@@ -379,6 +415,94 @@ TEST_F(ObjectMeshDynamicTest, MergedVerticesKeepTheTriangles) {
         EXPECT_TRUE(p.x == 0.0f || p.x == 1.0f);
     }
     EXPECT_EQ(object.getVertex(object.getIndex(4)), vec3(1.0f, 1.0f, 0.0f));
+}
+
+} // namespace
+
+namespace {
+
+// The instancing limits as given: up to four instances, rows in the render's buffer.
+class DynamicInstancingRender : public TestRender {
+public:
+    explicit DynamicInstancingRender(int instancing) : TestRender({instancing, 0}) {}
+    int getMaxInstances() const override { return 4; }
+    void *getInstanceData() override { return rows; }
+    alignas(16) float rows[4 * 12] = {};
+};
+
+class ObjectMeshDynamicRenderTest : public RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        engine_globals.render_manager = &manager;
+    }
+    void TearDown() override {
+        objects.clear();
+        RenderFixture::TearDown();
+    }
+    Render &useRender(int instancing) {
+        render.reset(new DynamicInstancingRender(instancing));
+        engine_globals.render = render.get();
+        return *render;
+    }
+    // num clones of one object with two triangles in surface "a" and one in "b"; one record of
+    // the surface per clone, the last one with another material.
+    std::vector<RenderSurface> records(int num, int surface) {
+        objects.clear();
+        auto source = std::make_unique<ObjectMeshDynamic>();
+        for (int i = 0; i < 9; i++) {
+            source->addVertex(vec3(float(i), float(i % 2), 0.0f));
+            source->addIndex(i);
+            if (i == 5)
+                source->addSurface("a");
+        }
+        source->addSurface("b");
+        std::vector<RenderSurface> list(num);
+        for (int i = 0; i < num; i++) {
+            objects.emplace_back(static_cast<ObjectMeshDynamic *>(source->clone()));
+            if (i == num - 1)
+                objects.back()->setMaterial("stone", surface);
+            list[i].set(objects.back().get(), surface);
+            list[i].transform = &objects.back()->getWorldTransform();
+            list[i].previous = i > 0 ? &list[i - 1] : nullptr;
+            if (i > 0)
+                list[i - 1].next = &list[i];
+        }
+        return list;
+    }
+    RecordingMeshDynamic &mesh() {
+        return *static_cast<RecordingMeshDynamic *>(objects[0]->getMeshDynamic());
+    }
+
+    ObjectTestWorld world;
+    RecordingMeshDynamicManager manager;
+    std::vector<std::unique_ptr<ObjectMeshDynamic>> objects;
+};
+
+// A run of one mesh surface and material is one instanced draw up to the render's limit, or one
+// draw per record without instancing; the record of another material ends the run.
+TEST_F(ObjectMeshDynamicRenderTest, RunsDrawTheSurfaceRange) {
+    struct Case {
+        int instancing, surface;
+        std::vector<std::string> calls;
+        int dips;
+    } cases[] = {
+        {0, 0, {"draw 0 6", "draw 0 6", "draw 0 6"}, 3},
+        {0, 1, {"draw 6 9", "draw 6 9", "draw 6 9"}, 3},
+        {1, 0, {"instanced 0 6 x3"}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.instancing * 10 + c.surface);
+        Render &render = useRender(c.instancing);
+        std::vector<RenderSurface> list = records(4, c.surface);
+        const int dips = render.getNumDips(), surfaces = render.getNumSurfaces();
+        const int triangles = render.getNumTriangles();
+        EXPECT_EQ(objects[0]->render(Material::PASS_AMBIENT, &list[0]), &list[3]);
+        EXPECT_EQ(mesh().calls, c.calls);
+        EXPECT_EQ(render.getNumDips(), dips + c.dips);
+        EXPECT_EQ(render.getNumSurfaces(), surfaces + 3);
+        EXPECT_EQ(render.getNumTriangles(), triangles + 3 * objects[0]->getNumTriangles(c.surface));
+    }
 }
 
 } // namespace
