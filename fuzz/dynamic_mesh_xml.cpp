@@ -4,28 +4,16 @@
 // the derived data run over it, its element loads again to the same text and its saved state
 // restores the same geometry.
 
-#include "corelib/Buffer.h"
-#include "corelib/Xml.h"
-#include "editor/Editor.h"
-#include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzSharedObject.h"
 #include "fuzz/FuzzWorld.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRenderManager.h"
 
 #include <cmath>
-#include <memory>
 #include <string>
 
 namespace {
-
-std::string fuzzDynamicElement(const ObjectMeshDynamic &object) {
-    Editor::clearBuffers();
-    Xml xml("node");
-    FUZZ_CHECK(object.saveWorld(&xml));
-    xml.setArg("id", "0");
-    return xml.getSubTree().get();
-}
 
 void fuzzDynamicCheck(ObjectMeshDynamic &object) {
     const int vertices = object.getNumVertex(), indices = object.getNumIndices();
@@ -65,32 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         source.addVertex(vec3(float(i), float(i == 2), 0.0f));
     source.updateBounds();
 
-    std::string first;
-    Buffer state;
-    int vertices = 0;
-    {
-        ObjectMeshDynamic object;
-        if (!object.loadWorld(&xml))
-            return 0;
+    fuzzSharedObject<ObjectMeshDynamic>(xml, [](ObjectMeshDynamic &object) {
         fuzzDynamicCheck(object);
         object.updateNormals();
         object.updateTangents();
         object.updateIndices();
         fuzzDynamicCheck(object);
-        first = fuzzDynamicElement(object);
-        vertices = object.getNumVertex();
-        Editor::clearBuffers();
-        FUZZ_CHECK(object.saveState(state));
-    }
-    state.seekSet(0);
-    ObjectMeshDynamic restored;
-    FUZZ_CHECK(restored.restoreState(state));
-    FUZZ_CHECK(restored.getNumVertex() == vertices);
-    Xml saved;
-    FUZZ_CHECK(saved.parse(first.c_str()));
-    ObjectMeshDynamic again;
-    FUZZ_CHECK(again.loadWorld(&saved));
-    FUZZ_CHECK(fuzzDynamicElement(again) == first);
-    Editor::clearBuffers();
+        return float(object.getNumVertex());
+    });
     return 0;
 }

@@ -1,10 +1,10 @@
 #include "objects/ObjectBillboards.h"
+#include "objects/ObjectSharedData.h"
 #include "objects/RenderSurface.h"
 
 #include "corelib/Factory.h"
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
-#include "editor/Editor.h"
 #include "math/Mat4.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
@@ -54,8 +54,8 @@ const char *ObjectBillboards::getSurfaceName(int surface) const {
 }
 
 int ObjectBillboards::share(int id) {
-    Node *node = Node::getNode(id);
-    if (node == nullptr || node->getType() != OBJECT_BILLBOARDS)
+    Node *node = ObjectSharedData::find(id, OBJECT_BILLBOARDS);
+    if (node == nullptr)
         return 0;
     billboards = static_cast<ObjectBillboards *>(node)->billboards;
     return 1;
@@ -134,13 +134,11 @@ int ObjectBillboards::load_billboards(const Xml *xml) const {
 }
 
 int ObjectBillboards::saveWorld(Xml *xml) const {
-    const Billboards *set = billboards.get();
-    if (Editor::isBuffer(set)) {
-        xml->addChild("reference")->setIntData(Editor::getBufferID(set));
+    int writer = -1;
+    if (ObjectSharedData::isWritten(billboards.get(), this, writer)) {
+        xml->addChild("reference")->setIntData(writer);
     } else {
-        xml->setIntArg("id", getID());
-        Editor::addBuffer(set);
-        Editor::setBufferID(set, getID());
+        xml->setIntArg("id", writer);
         if (getDepthSort())
             xml->addChild("depth_sort")->setBoolData(1);
         if (getNumBillboards() > 0)
@@ -166,16 +164,14 @@ void ObjectBillboards::save_billboards(Xml *xml) const {
 }
 
 int ObjectBillboards::saveState(Stream &stream) const {
-    const Billboards *set = billboards.get();
     StateWriter out(stream);
-    if (Editor::isBuffer(set)) {
+    int writer = -1;
+    if (ObjectSharedData::isWritten(billboards.get(), this, writer)) {
         out.byte(1);
-        out.i32(Editor::getBufferID(set));
+        out.i32(writer);
     } else {
         out.byte(0);
-        Editor::addBuffer(set);
-        Editor::setBufferID(set, getID());
-        out.ok = out.ok && set->saveState(stream);
+        out.ok = out.ok && billboards->saveState(stream);
     }
     if (!out.ok) {
         Log::error("ObjectBillboards::saveState(): can't save billboards state\n");

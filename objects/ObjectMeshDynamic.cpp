@@ -2,6 +2,7 @@
 
 #include "corelib/Factory.h"
 #include "corelib/Log.h"
+#include "objects/ObjectSharedData.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/RenderManager.h"
 #include "render/resources/Mesh.h"
@@ -82,8 +83,8 @@ void ObjectMeshDynamic::share(const ObjectMeshDynamic *source) {
 }
 
 int ObjectMeshDynamic::share(int id) {
-    Node *node = Node::getNode(id);
-    if (node == nullptr || node->getType() != OBJECT_MESH_DYNAMIC)
+    Node *node = ObjectSharedData::find(id, OBJECT_MESH_DYNAMIC);
+    if (node == nullptr)
         return 0;
     if (node != this)
         share(static_cast<ObjectMeshDynamic *>(node));

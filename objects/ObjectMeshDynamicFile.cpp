@@ -5,7 +5,7 @@
 
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
-#include "editor/Editor.h"
+#include "objects/ObjectSharedData.h"
 #include "render/resources/Mesh.h"
 #include "render/resources/StateStream.h"
 
@@ -284,13 +284,11 @@ int ObjectMeshDynamic::load_geometry(const Xml *xml, Geometry &g) const {
 }
 
 int ObjectMeshDynamic::saveWorld(Xml *xml) const {
-    const MeshDynamic *m = mesh.get();
-    if (Editor::isBuffer(m)) {
-        xml->addChild("reference")->setIntData(Editor::getBufferID(m));
+    int writer = -1;
+    if (ObjectSharedData::isWritten(mesh.get(), this, writer)) {
+        xml->addChild("reference")->setIntData(writer);
     } else {
-        xml->setIntArg("id", getID());
-        Editor::addBuffer(m);
-        Editor::setBufferID(m, getID());
+        xml->setIntArg("id", writer);
         save_geometry(xml);
     }
     return Object::saveWorld(xml);
@@ -335,15 +333,13 @@ void ObjectMeshDynamic::save_geometry(Xml *xml) const {
 \******************************************************************************/
 
 int ObjectMeshDynamic::saveState(Stream &stream) const {
-    const MeshDynamic *m = mesh.get();
     StateWriter out(stream);
-    if (Editor::isBuffer(m)) {
+    int writer = -1;
+    if (ObjectSharedData::isWritten(mesh.get(), this, writer)) {
         out.byte(1);
-        out.i32(Editor::getBufferID(m));
+        out.i32(writer);
     } else {
         out.byte(0);
-        Editor::addBuffer(m);
-        Editor::setBufferID(m, getID());
         out.ok = out.ok && save_geometry(stream);
     }
     if (!out.ok) {
