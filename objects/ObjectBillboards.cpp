@@ -134,11 +134,7 @@ int ObjectBillboards::load_billboards(const Xml *xml) const {
 }
 
 int ObjectBillboards::saveWorld(Xml *xml) const {
-    int writer = -1;
-    if (ObjectSharedData::isWritten(billboards.get(), this, writer)) {
-        xml->addChild("reference")->setIntData(writer);
-    } else {
-        xml->setIntArg("id", writer);
+    if (ObjectSharedData::writeElement(xml, billboards.get(), this)) {
         if (getDepthSort())
             xml->addChild("depth_sort")->setBoolData(1);
         if (getNumBillboards() > 0)
@@ -165,14 +161,8 @@ void ObjectBillboards::save_billboards(Xml *xml) const {
 
 int ObjectBillboards::saveState(Stream &stream) const {
     StateWriter out(stream);
-    int writer = -1;
-    if (ObjectSharedData::isWritten(billboards.get(), this, writer)) {
-        out.byte(1);
-        out.i32(writer);
-    } else {
-        out.byte(0);
+    if (ObjectSharedData::writeState(out, billboards.get(), this))
         out.ok = out.ok && billboards->saveState(stream);
-    }
     if (!out.ok) {
         Log::error("ObjectBillboards::saveState(): can't save billboards state\n");
         return 0;

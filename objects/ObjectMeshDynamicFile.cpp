@@ -284,13 +284,8 @@ int ObjectMeshDynamic::load_geometry(const Xml *xml, Geometry &g) const {
 }
 
 int ObjectMeshDynamic::saveWorld(Xml *xml) const {
-    int writer = -1;
-    if (ObjectSharedData::isWritten(mesh.get(), this, writer)) {
-        xml->addChild("reference")->setIntData(writer);
-    } else {
-        xml->setIntArg("id", writer);
+    if (ObjectSharedData::writeElement(xml, mesh.get(), this))
         save_geometry(xml);
-    }
     return Object::saveWorld(xml);
 }
 
@@ -334,14 +329,8 @@ void ObjectMeshDynamic::save_geometry(Xml *xml) const {
 
 int ObjectMeshDynamic::saveState(Stream &stream) const {
     StateWriter out(stream);
-    int writer = -1;
-    if (ObjectSharedData::isWritten(mesh.get(), this, writer)) {
-        out.byte(1);
-        out.i32(writer);
-    } else {
-        out.byte(0);
+    if (ObjectSharedData::writeState(out, mesh.get(), this))
         out.ok = out.ok && save_geometry(stream);
-    }
     if (!out.ok) {
         Log::error("ObjectMeshDynamic::saveState(): can't write state\n");
         return 0;

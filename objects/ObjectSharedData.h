@@ -9,12 +9,21 @@
 #pragma once
 
 class Node;
+class StateWriter;
+class Xml;
 
 class ObjectSharedData {
 public:
-    // 1 with the writer's node id when the data was already written in this save; otherwise 0
-    // after entering the data with this node's id, and the caller writes it.
-    static int isWritten(const void *data, const Node *node, int &writer);
+    // The element's side: a "reference" child with the writer's id and 0 when the data was
+    // written, else the element's "id" argument and 1: the caller writes the data.
+    static int writeElement(Xml *xml, const void *data, const Node *node);
+    // The state's side: byte 1 and the writer's id and 0, else byte 0 and 1.
+    static int writeState(StateWriter &out, const void *data, const Node *node);
     // The node of the id when it exists and has the type; null otherwise.
     static Node *find(int id, int type);
+
+private:
+    // 1 with the writer's node id when the data was already written in this save; otherwise 0
+    // after entering the data with this node's id (then the writer).
+    static int isWritten(const void *data, const Node *node, int &writer);
 };
