@@ -148,6 +148,8 @@ public:
 
     RenderSurface *render(int pass, RenderSurface *surface) override;
     RenderSurface *renderShadow(int pass, RenderSurface *surface) override;
+    // Only the records whose object (or an ancestor) carries a rigid body draw.
+    RenderSurface *renderVelocity(int pass, RenderSurface *surface) override;
     using Object::render;
     using Object::renderShadow;
 

@@ -10,6 +10,7 @@
 #include "render/core/Render.h"
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderState.h"
+#include "world/BodyBase.h"
 #include "world/NodeWorld.h"
 
 #include <cmath>
@@ -20,6 +21,12 @@ int mesh_dynamic_joins(const RenderSurface *first, const RenderSurface *record) 
     return record != nullptr && record->type == first->type &&
            record->resource == first->resource && record->material == first->material &&
            record->surface == first->surface;
+}
+
+void mesh_dynamic_set_vec3(RenderState *state, const char *name, const vec3 &value) {
+    int location = state->findShaderParameter(name);
+    if (location != -1)
+        state->setShaderParameterVec3(location, value.x, value.y, value.z);
 }
 
 vec3 xyz(const vec4 &v) {
@@ -192,4 +199,41 @@ RenderSurface *ObjectMeshDynamic::render(int pass, RenderSurface *surface) {
 
 RenderSurface *ObjectMeshDynamic::renderShadow(int pass, RenderSurface *surface) {
     return render(pass, surface);
+}
+
+// Each record of the run whose object moves with a rigid body draws with the body's velocities
+// scaled to the motion blur's range; the others are passed over.
+RenderSurface *ObjectMeshDynamic::renderVelocity(int pass, RenderSurface *surface) {
+    Render *render = engine_globals.render;
+    RenderRenderer *renderer = render->getRenderer();
+    RenderState *state = render->getState();
+    MeshDynamic *m = mesh.get();
+    renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    m->bind();
+    m->enable();
+    int begin, end, primitive;
+    get_range(surface->surface, begin, end, primitive);
+    float inv = 1.0f / render->getMotionBlurMaxVelocity();
+    int triangles = 0, drawn = 0;
+    RenderSurface *record = surface;
+    for (; record == surface || mesh_dynamic_joins(surface, record); record = record->next) {
+        const BodyRigidBase *body = record->object->getObjectBodyRigid();
+        if (body == nullptr)
+            continue;
+        if (record != surface)
+            renderer->setTransform(*record->transform);
+        mesh_dynamic_set_vec3(state, "s_mesh_linear_velocity", body->getLinearVelocity() * inv);
+        mesh_dynamic_set_vec3(state, "s_mesh_angular_velocity", body->getAngularVelocity() * inv);
+        state->flushShader();
+        triangles += render->getInstancing()
+                         ? m->renderInstancedSurface(begin, end, primitive, 1)
+                         : m->renderSurface(begin, end, primitive);
+        drawn++;
+    }
+    render->addTriangles(triangles);
+    render->addSurfaces(drawn);
+    render->addDips(drawn);
+    m->disable();
+    m->unbind();
+    return record;
 }

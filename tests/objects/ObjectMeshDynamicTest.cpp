@@ -430,6 +430,27 @@ public:
     alignas(16) float rows[4 * 12] = {};
 };
 
+// A rigid body with fixed velocities.
+class MovingBody : public Body {
+public:
+    struct Rigid : BodyRigidBase {
+        void update_enabled() override {}
+        const BoundBox &getWorldBoundBox() const override { return box; }
+        const vec3 &getLinearVelocity() const override { return linear; }
+        const vec3 &getAngularVelocity() const override { return angular; }
+        vec3 getWorldVelocity(const vec3 &) const override { return linear; }
+
+        BoundBox box;
+        vec3 linear = vec3(1.0f, 0.0f, 0.0f), angular = vec3(0.0f);
+    };
+
+    MovingBody() : Body(BODY_RIGID) {}
+    Body *clone(Object *) const override { return nullptr; }
+    BodyRigidBase *getBodyRigid() override { return &rigid; }
+
+    Rigid rigid;
+};
+
 class ObjectMeshDynamicRenderTest : public RenderFixture {
 protected:
     void SetUp() override {
@@ -503,6 +524,19 @@ TEST_F(ObjectMeshDynamicRenderTest, RunsDrawTheSurfaceRange) {
         EXPECT_EQ(render.getNumSurfaces(), surfaces + 3);
         EXPECT_EQ(render.getNumTriangles(), triangles + 3 * objects[0]->getNumTriangles(c.surface));
     }
+}
+
+// The velocity pass draws only the records of objects that move with a rigid body.
+TEST_F(ObjectMeshDynamicRenderTest, VelocityDrawsOnlyMovingObjects) {
+    Render &render = useRender(0);
+    std::vector<RenderSurface> list = records(4, 1);
+    objects[1]->setBody(new MovingBody(), 0);
+    EXPECT_EQ(objects[1]->hasVelocity(), 1);
+    EXPECT_EQ(objects[0]->hasVelocity(), 0);
+    const int dips = render.getNumDips();
+    EXPECT_EQ(objects[0]->renderVelocity(Material::PASS_VELOCITY, &list[0]), &list[3]);
+    EXPECT_EQ(mesh().calls, std::vector<std::string>{"draw 6 9"});
+    EXPECT_EQ(render.getNumDips(), dips + 1);
 }
 
 } // namespace
