@@ -218,8 +218,16 @@ int ObjectMeshDynamic::loadWorld(const Xml *xml) {
         }
         return Object::loadWorld(xml);
     }
+    // What the element leaves out stays as it is; its surfaces are appended.
     Geometry geometry;
     geometry.usage = mesh->getMode();
+    geometry.mode = mode;
+    for (const Surface &s : surfaces)
+        geometry.surfaces.append(s);
+    for (int i = 0; i < getNumVertex(); i++)
+        geometry.vertices.append(vertices()[i]);
+    for (int i = 0; i < getNumIndices(); i++)
+        geometry.indices.append(mesh->getIndices()[i]);
     if (!load_geometry(xml, geometry) || !check("loadWorld", geometry))
         return 0;
     mesh->setMode(geometry.usage);
@@ -261,6 +269,7 @@ int ObjectMeshDynamic::load_geometry(const Xml *xml, Geometry &g) const {
             Log::error("ObjectMeshDynamic::loadWorld(): bad number of vertices %d\n", num);
             return 0;
         }
+        g.vertices.clear();
         for (int k = 0; k < num; k++)
             g.vertices.append(unpack(floats.get() + k * VERTEX_FLOATS));
     }
@@ -272,6 +281,7 @@ int ObjectMeshDynamic::load_geometry(const Xml *xml, Geometry &g) const {
             Log::error("ObjectMeshDynamic::loadWorld(): bad number of indices %d\n", num);
             return 0;
         }
+        g.indices.clear();
         for (int value : values) {
             if (value < 0 || value > MAX_VERTEX) {
                 Log::error("ObjectMeshDynamic::loadWorld(): bad index %d\n", value);

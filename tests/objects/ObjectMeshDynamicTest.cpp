@@ -358,6 +358,7 @@ TEST_F(ObjectMeshDynamicTest, BadElementsAreRefused) {
     ASSERT_EQ(xml.parse("<node><mesh begin=\"0\" end=\"0\"/><mesh name=\"b\"/></node>"), 1);
     log.clear();
     EXPECT_EQ(object.loadWorld(&xml), 1);
+    EXPECT_EQ(object.getNumVertex(), 1) << "what the element leaves out stays";
     EXPECT_EQ(log.warnings, "ObjectMeshDynamic::loadWorld(): can't find surface name\n"
                             "ObjectMeshDynamic::loadWorld(): can't find surface bounds\n");
 }
