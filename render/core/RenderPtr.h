@@ -161,6 +161,8 @@ public:
     Type *get() const { return object; }
     Type *operator->() const { return object; }
     int getSerial() const { return serial; }
+    // How many handles hold the object (0 for none).
+    int getCount() const { return count ? *count : 0; }
 
     void lost() override {
         if (object)
