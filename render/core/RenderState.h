@@ -150,6 +150,7 @@ public:
     virtual void setFrontFace(int face) = 0;
     int getFrontFace() const { return front_face; }
     virtual void setCullFace(int face) = 0;
+    int getCullFace() const { return cull_face; }
     virtual void setPolygonMode(int mode) = 0;
     // depth: the depth texture rendered into, whose format selects the back end's scale.
     virtual void setPolygonOffset(float bias, float slope, Texture *depth) = 0;
