@@ -10,6 +10,9 @@
 #include "render/resources/Terrain.h"
 #include "world/NodeReference.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 int grass_world_channels(int format) {
@@ -40,9 +43,14 @@ int grass_world_is_group(const Node *node) {
     }
 }
 
-// The pixel rectangle of a grass-space interval over one image axis.
+// The pixel rectangle of a grass-space interval over one image axis. A field of size 0 (not a
+// number) or a rectangle far outside the field is held within three copies of the image, so
+// that the conversion stays defined and the loops short.
 int grass_world_pixel(int size, float position, float extent) {
-    return int(float(size) * position / extent);
+    float pixel = float(size) * position / extent;
+    if (std::isnan(pixel))
+        return 0;
+    return int(std::clamp(pixel, float(-size), float(2 * size)));
 }
 
 // Wraps like the image's own sampling, for any sign.
