@@ -1,0 +1,174 @@
+// The sky object's world-file element and saved state. Values are read whole and checked
+// before anything changes; the state holds the shared clouds' simulation when their grids
+// exist.
+
+#include "objects/ObjectSky.h"
+
+#include "corelib/Log.h"
+#include "corelib/Xml.h"
+#include "render/resources/Clouds.h"
+#include "render/resources/StateStream.h"
+
+#include <cmath>
+
+namespace {
+
+bool sky_finite(const vec3 &v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Short arrays leave the vector as it was.
+void sky_xml_vec3(const Xml *xml, const char *key, vec3 &value) {
+    vec3 read;
+    if (xml->isChild(key) && xml->getChild(key)->getFloatArrayData(&read.x, 3))
+        value = read;
+}
+
+void sky_xml_float(const Xml *xml, const char *key, float &value) {
+    if (xml->isChild(key))
+        value = xml->getChild(key)->getFloatData();
+}
+
+void sky_xml_int(const Xml *xml, const char *key, int &value) {
+    if (xml->isChild(key))
+        value = xml->getChild(key)->getIntData();
+}
+
+} // namespace
+
+int ObjectSky::loadWorld(const Xml *xml) {
+    int flags[2] = {spherical, simulation};
+    const char *flag_keys[2] = {"spherical", "simulation"};
+    for (int i = 0; i < 2; i++) {
+        if (xml->isChild(flag_keys[i]))
+            flags[i] = xml->getChild(flag_keys[i])->getBoolData();
+    }
+    vec3 s = size, velocity = density_velocity;
+    int slices[2] = {min_slices, max_slices}, layer = density_layer;
+    float values[4] = {distribute, humidity, transition, extinction};
+    const char *keys[4] = {"distribute", "humidity", "transition", "extinction"};
+    sky_xml_vec3(xml, "size", s);
+    sky_xml_int(xml, "min_slices", slices[0]);
+    sky_xml_int(xml, "max_slices", slices[1]);
+    for (int i = 0; i < 4; i++)
+        sky_xml_float(xml, keys[i], values[i]);
+    sky_xml_vec3(xml, "density_velocity", velocity);
+    sky_xml_int(xml, "density_layer", layer);
+    if (!sky_finite(s) || !sky_finite(velocity)) {
+        Log::error("ObjectSky::loadWorld(): bad %s\n", sky_finite(s) ? "density_velocity" : "size");
+        return 0;
+    }
+    setSpherical(flags[0]);
+    setSimulation(flags[1]);
+    setSize(s);
+    setMinSlices(slices[0]);
+    setMaxSlices(slices[1]);
+    setDistribute(values[0]);
+    setHumidity(values[1]);
+    setTransition(values[2]);
+    setExtinction(values[3]);
+    if (xml->isChild("density_image"))
+        setDensityImageName(xml->getChild("density_image")->getData().get());
+    density_velocity = velocity;
+    density_layer = layer;
+    return Object::loadWorld(xml);
+}
+
+int ObjectSky::saveWorld(Xml *xml) const {
+    if (spherical)
+        xml->addChild("spherical")->setBoolData(1);
+    if (simulation)
+        xml->addChild("simulation")->setBoolData(1);
+    xml->addChild("size")->setFloatArrayData(&size.x, 3);
+    xml->addChild("min_slices")->setIntData(min_slices);
+    xml->addChild("max_slices")->setIntData(max_slices);
+    xml->addChild("distribute")->setFloatData(distribute);
+    xml->addChild("humidity")->setFloatData(humidity);
+    xml->addChild("transition")->setFloatData(transition);
+    xml->addChild("extinction")->setFloatData(extinction);
+    if (!density_name.empty())
+        xml->addChild("density_image")->setData(density_name.get());
+    xml->addChild("density_velocity")->setFloatArrayData(&density_velocity.x, 3);
+    xml->addChild("density_layer")->setIntData(density_layer);
+    return Object::saveWorld(xml);
+}
+
+int ObjectSky::saveState(Stream &stream) const {
+    StateWriter out(stream);
+    out.byte(spherical);
+    out.byte(simulation);
+    out.v3(size);
+    out.i32(min_slices);
+    out.i32(max_slices);
+    for (float value : {distribute, humidity, transition, extinction})
+        out.f32(value);
+    out.text(density_name.get());
+    out.v3(density_velocity);
+    out.v3(density_offset);
+    out.i32(density_layer);
+    Clouds *clouds = getClouds();
+    int grids = clouds->isCreated();
+    out.byte(grids);
+    if (!out.ok) {
+        Log::error("ObjectSky::saveState(): can't write state\n");
+        return 0;
+    }
+    if (grids && !clouds->saveState(stream)) {
+        Log::error("ObjectSky::saveState(): can't save clouds state\n");
+        return 0;
+    }
+    return Object::saveState(stream);
+}
+
+// The clouds' own state follows the sky's values: those are checked first, so that a bad
+// stream leaves the sky as it was.
+int ObjectSky::restoreState(Stream &stream) {
+    StateReader in(stream);
+    int flags[2] = {};
+    vec3 s, velocity, offset;
+    int slices[2] = {}, layer = 0, grids = 0;
+    float values[4] = {};
+    String name;
+    in.byte(flags[0]);
+    in.byte(flags[1]);
+    in.v3(s);
+    in.i32(slices[0]);
+    in.i32(slices[1]);
+    for (float &value : values)
+        in.f32(value);
+    in.text(name);
+    in.v3(velocity);
+    in.v3(offset);
+    in.i32(layer);
+    in.byte(grids);
+    if (!in.ok) {
+        Log::error("ObjectSky::restoreState(): unexpected end of stream\n");
+        return 0;
+    }
+    if (!sky_finite(s) || !sky_finite(velocity) || !sky_finite(offset)) {
+        Log::error("ObjectSky::restoreState(): bad value\n");
+        return 0;
+    }
+    setSpherical(flags[0]);
+    setSimulation(flags[1]);
+    setSize(s);
+    setMinSlices(slices[0]);
+    setMaxSlices(slices[1]);
+    setDistribute(values[0]);
+    setHumidity(values[1]);
+    setTransition(values[2]);
+    setExtinction(values[3]);
+    density_name = name;
+    density_velocity = velocity;
+    density_offset = offset;
+    density_layer = layer;
+    if (grids) {
+        create_clouds();
+        if (!getClouds()->restoreState(stream)) {
+            Log::error("ObjectSky::restoreState(): can't restore clouds state\n");
+            return 0;
+        }
+        setDensityImageName(name.get());
+    }
+    return Object::restoreState(stream);
+}

@@ -1,0 +1,236 @@
+// The sky object: made by the factory with three surfaces and infinite bounds, clamps, the
+// slice counts and steps of the cloud layer, the clouds shared by every sky, density images
+// that load, convert or are refused, world elements and saved states (with and without the
+// clouds' grids).
+
+#include "tests/objects/ObjectFixture.h"
+
+#include "corelib/Buffer.h"
+#include "image/Image.h"
+#include "objects/ObjectSky.h"
+#include "platform/EngineGlobals.h"
+#include "render/resources/Clouds.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+#include <stdlib.h>
+
+namespace {
+
+class ObjectSkyTest : public ObjectTest {
+protected:
+    void SetUp() override {
+        std::string pattern = testing::TempDir() + "velorin-sky-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern + "/";
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    // An image file of the format, width x height, saved under the name.
+    std::string imageFile(const char *name, int format, int width, int height) {
+        Image image;
+        EXPECT_EQ(image.create2D(width, height, format), 1);
+        std::string path = root + name;
+        EXPECT_EQ(image.save(path.c_str()), 1) << path;
+        return path;
+    }
+
+    std::string root;
+};
+
+TEST_F(ObjectSkyTest, FactoryMakesASkyOfThreeSurfacesNeverCulled) {
+    for (Node *made : {Node::createNode(Node::OBJECT_SKY), Node::createNode("ObjectSky")}) {
+        std::unique_ptr<Node> node(made);
+        auto *sky = dynamic_cast<ObjectSky *>(node.get());
+        ASSERT_NE(sky, nullptr);
+        EXPECT_EQ(sky->getType(), 46);
+        EXPECT_EQ(sky->getNumSurfaces(), 3);
+        const char *names[] = {"sphere", "volume", "shadow"};
+        const int orders[] = {-128, -127, 127};
+        for (int i = 0; i < 3; i++) {
+            EXPECT_STREQ(sky->getSurfaceName(i), names[i]);
+            EXPECT_EQ(sky->update_transparent_surface(vec3(0.0f), i), orders[i]);
+            EXPECT_EQ(sky->getNumTriangles(i), 0);
+        }
+        EXPECT_EQ(sky->getSurfaceName(3), nullptr);
+        EXPECT_EQ(sky->update_transparent_surface(vec3(0.0f), 3), 0);
+        EXPECT_EQ(sky->getBoundBox().getMax(), vec3(1e9f));
+        EXPECT_EQ(sky->getBoundSphere(2).getRadius(), 1e9f);
+        EXPECT_EQ(sky->getSize(), vec3(8000.0f, 8000.0f, 1000.0f));
+    }
+}
+
+TEST_F(ObjectSkyTest, ValuesAreClamped) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ObjectSky sky;
+    sky.setSize(vec3(-1.0f, nan, 5.0f));
+    EXPECT_EQ(sky.getSize(), vec3(0.0f, 0.0f, 5.0f));
+    struct Case {
+        int min_slices, max_slices;
+        float distribute, humidity;
+        int expected_min, expected_max;
+        float expected_distribute, expected_humidity;
+    } cases[] = {
+        {-5, 5000, 1.0f, 2.0f, 0, 4096, 2.0f, 1.0f},
+        {10, 20, 5.0f, -1.0f, 10, 20, 4.0f, 0.0f},
+        {0, 0, nan, nan, 0, 0, 2.0f, 0.0f},
+    };
+    for (const Case &c : cases) {
+        sky.setMinSlices(c.min_slices);
+        sky.setMaxSlices(c.max_slices);
+        sky.setDistribute(c.distribute);
+        sky.setHumidity(c.humidity);
+        sky.setTransition(c.humidity);
+        sky.setExtinction(c.humidity);
+        EXPECT_EQ(sky.getMinSlices(), c.expected_min);
+        EXPECT_EQ(sky.getMaxSlices(), c.expected_max);
+        EXPECT_EQ(sky.getDistribute(), c.expected_distribute);
+        EXPECT_EQ(sky.getHumidity(), c.expected_humidity);
+        EXPECT_EQ(sky.getTransition(), c.expected_humidity);
+        EXPECT_EQ(sky.getExtinction(), c.expected_humidity);
+    }
+}
+
+// Within one layer thickness of the middle plane the minimum, from two on the maximum, in
+// steps of 32; a flat layer counts as the thinnest one instead of dividing by 0.
+TEST_F(ObjectSkyTest, SliceCountsFollowTheCameraHeight) {
+    struct Case {
+        int min_slices, max_slices;
+        float thickness, height;
+        int slices, steps;
+    } cases[] = {
+        {256, 512, 1000.0f, 0.0f, 256, 385},   {256, 512, 1000.0f, -900.0f, 256, 385},
+        {256, 512, 1000.0f, 2000.0f, 512, 769}, {256, 512, 1000.0f, 1e6f, 512, 769},
+        {256, 512, 1000.0f, 1500.0f, 384, 577}, {100, 100, 1000.0f, 0.0f, 96, 145},
+        {10, 10, 1000.0f, 5000.0f, 0, 0},       {256, 512, 0.0f, 0.0f, 256, 385},
+        {256, 512, 0.0f, 1.0f, 512, 769},
+    };
+    for (const Case &c : cases) {
+        ObjectSky sky;
+        sky.setSize(vec3(8000.0f, 8000.0f, c.thickness));
+        sky.setMinSlices(c.min_slices);
+        sky.setMaxSlices(c.max_slices);
+        int slices = sky.getNumSlices(c.height);
+        EXPECT_EQ(slices, c.slices) << c.height;
+        Vector<float> steps;
+        ObjectSky::getSliceSteps(slices, 4.0f, steps);
+        ASSERT_EQ(steps.size(), c.steps) << c.height;
+        if (c.steps == 0)
+            continue;
+        EXPECT_EQ(steps[0], 16.0f);
+        EXPECT_EQ(steps[steps.size() - 1], 0.0f);
+        EXPECT_EQ(steps[steps.size() - 1 - slices], 1.0f);
+        for (int i = 1; i < steps.size(); i++)
+            EXPECT_LT(steps[i], steps[i - 1]);
+    }
+}
+
+TEST_F(ObjectSkyTest, CloudsLiveFromTheFirstSkyToTheLast) {
+    ASSERT_EQ(ObjectSky::getClouds(), nullptr);
+    auto first = std::make_unique<ObjectSky>();
+    Clouds *clouds = ObjectSky::getClouds();
+    ASSERT_NE(clouds, nullptr);
+    auto second = std::make_unique<ObjectSky>();
+    EXPECT_EQ(ObjectSky::getClouds(), clouds);
+    first.reset();
+    EXPECT_EQ(ObjectSky::getClouds(), clouds);
+    second.reset();
+    EXPECT_EQ(ObjectSky::getClouds(), nullptr);
+}
+
+TEST_F(ObjectSkyTest, DensityImagesConvertOrAreRefused) {
+    ObjectSky sky;
+    std::string good = imageFile("density.tga", Image::IMAGE_FORMAT_RGBA8, 8, 64);
+    EXPECT_EQ(sky.setDensityImageName(good.c_str()), 1);
+    EXPECT_STREQ(sky.getDensityImageName(), good.c_str());
+    const Image *density = ObjectSky::getClouds()->getDensityImage();
+    ASSERT_NE(density, nullptr);
+    EXPECT_EQ(density->getType(), Image::IMAGE_3D);
+    EXPECT_EQ(density->getFormat(), Image::IMAGE_FORMAT_RGB8);
+    EXPECT_EQ(density->getDepth(), 8);
+    EXPECT_EQ(ObjectSky::getClouds()->isCreated(), 1);
+
+    struct Case {
+        std::string path, error;
+    } cases[] = {
+        {root + "missing.tga", "ObjectSky::setDensityImage(): can't load \"" + root +
+                                   "missing.tga\" image\n"},
+        {imageFile("float.dds", Image::IMAGE_FORMAT_R32F, 8, 64),
+         "ObjectSky::setDensityImage(): can't convert \"R32F\" image\n"},
+        {imageFile("uneven.tga", Image::IMAGE_FORMAT_RGB8, 8, 12),
+         "ObjectSky::setDensityImage(): can't convert \"2D\" image\n"},
+    };
+    for (const Case &c : cases) {
+        LogRecorder recorder;
+        EXPECT_EQ(sky.setDensityImageName(good.c_str()), 1);
+        EXPECT_EQ(sky.setDensityImageName(c.path.c_str()), 0) << c.path;
+        EXPECT_NE(recorder.errors.find(c.error), std::string::npos) << recorder.errors;
+        EXPECT_STREQ(sky.getDensityImageName(), "");
+        const Image *left = ObjectSky::getClouds()->getDensityImage();
+        EXPECT_TRUE(left == nullptr || !left->isLoaded());
+    }
+}
+
+TEST_F(ObjectSkyTest, ElementCloneAndStateKeepTheValues) {
+    std::string element;
+    Buffer state;
+    {
+        ObjectSky sky;
+        sky.setSpherical(1);
+        sky.setSize(vec3(100.0f, 200.0f, 30.0f));
+        sky.setMinSlices(64);
+        sky.setMaxSlices(128);
+        sky.setDistribute(3.0f);
+        sky.setHumidity(0.5f);
+        sky.setDensityVelocity(vec3(1.0f, 2.0f, 3.0f));
+        sky.setDensityLayer(4);
+        sky.setMaterial("stone", 1);
+        element = objectElement(sky);
+        EXPECT_EQ(element.find("simulation"), std::string::npos);
+        Xml xml("node");
+        ASSERT_EQ(sky.saveWorld(&xml), 1);
+        ObjectSky loaded;
+        ASSERT_EQ(loaded.loadWorld(&xml), 1);
+        EXPECT_EQ(objectElement(loaded), element);
+        std::unique_ptr<Node> copy(sky.clone());
+        EXPECT_EQ(objectElement(*static_cast<ObjectSky *>(copy.get())), element);
+        ASSERT_EQ(ObjectSky::getClouds()->isCreated(), 1) << "the clone's density name";
+        ASSERT_EQ(sky.saveState(state), 1);
+    }
+    ObjectSky keeper;
+    ObjectSky::getClouds()->clear();
+    state.seekSet(0);
+    ObjectSky restored;
+    ASSERT_EQ(restored.restoreState(state), 1) << log.errors;
+    EXPECT_EQ(objectElement(restored), element);
+    EXPECT_EQ(log.errors, "");
+}
+
+// A state saved before the clouds had grids restores without making them.
+TEST_F(ObjectSkyTest, AnEarlyStateLeavesTheCloudsAlone) {
+    Buffer state;
+    {
+        ObjectSky sky;
+        sky.setHumidity(0.25f);
+        ASSERT_EQ(ObjectSky::getClouds()->isCreated(), 0);
+        ASSERT_EQ(sky.saveState(state), 1);
+    }
+    state.seekSet(0);
+    ObjectSky restored;
+    ASSERT_EQ(restored.restoreState(state), 1);
+    EXPECT_EQ(restored.getHumidity(), 0.25f);
+    EXPECT_EQ(ObjectSky::getClouds()->isCreated(), 0);
+
+    Buffer cut;
+    cut.write(state.getData(), 1, 20);
+    cut.seekSet(0);
+    LogRecorder recorder;
+    ObjectSky refused;
+    EXPECT_EQ(refused.restoreState(cut), 0);
+    EXPECT_EQ(recorder.errors, "ObjectSky::restoreState(): unexpected end of stream\n");
+    EXPECT_EQ(refused.getHumidity(), 0.01f);
+}
+
+} // namespace
