@@ -1,8 +1,10 @@
-// Fuzz target of the grass object's element: every parameter, the mask name and flips and the
-// surface elements. What loads is finite; the element written back loads again into a new
-// object with the same text and the saved state restores it. The input's bytes then serve as
-// a mask image of each 8-bit format (and of a refused one): averages over the field's quarters
-// and samples at its corners stay within 0 and 1.
+// Fuzz target of the grass and sky objects' elements, each input read by both: every
+// parameter, the grass's mask name and flips, the sky's density image name (a file that is not
+// there is logged and dropped) and the surface elements. What loads is finite and within its
+// clamps; the element written back loads again into a new object with the same text and the
+// saved state restores it. The input's bytes then serve as a grass mask of each 8-bit format
+// (and of a refused one): averages over the field's quarters and samples at its corners stay
+// within 0 and 1; and the sky's slice count stays within its bounds at any camera height.
 
 #include "corelib/Buffer.h"
 #include "corelib/Xml.h"
@@ -10,6 +12,7 @@
 #include "fuzz/FuzzWorld.h"
 #include "image/Image.h"
 #include "objects/ObjectGrass.h"
+#include "objects/ObjectSky.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,10 +20,39 @@
 
 namespace {
 
-std::string fuzzGrassElement(const ObjectGrass &grass) {
+// Without the node identifier, which the copies alive beside the object cannot share.
+std::string fuzzElement(const Object &object) {
     Xml xml("node");
-    FUZZ_CHECK(grass.saveWorld(&xml));
+    FUZZ_CHECK(object.saveWorld(&xml));
+    xml.setArg("id", "0");
     return xml.getSubTree().get();
+}
+
+// Loaded, checked, written back, restored and reloaded, the object keeps its element. The
+// state is restored once the object is gone, as its node identifier is taken while it lives.
+template <class Type, class Check>
+void fuzzObject(const Xml &xml, Check check) {
+    std::string first;
+    Buffer state;
+    {
+        Type object;
+        if (!object.loadWorld(&xml))
+            return;
+        check(object);
+        first = fuzzElement(object);
+        FUZZ_CHECK(object.saveState(state));
+    }
+    {
+        state.seekSet(0);
+        Type restored;
+        FUZZ_CHECK(restored.restoreState(state));
+        FUZZ_CHECK(fuzzElement(restored) == first);
+    }
+    Xml saved;
+    FUZZ_CHECK(saved.parse(first.c_str()));
+    Type again;
+    FUZZ_CHECK(again.loadWorld(&saved));
+    FUZZ_CHECK(fuzzElement(again) == first);
 }
 
 bool fuzzUnit(float value) {
@@ -59,29 +91,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Xml xml;
     if (!xml.parse(std::string(reinterpret_cast<const char *>(data), size).c_str()))
         return 0;
-    std::string first;
-    Buffer state;
-    {
-        ObjectGrass grass;
-        if (!grass.loadWorld(&xml))
-            return 0;
+    fuzzObject<ObjectGrass>(xml, [&](ObjectGrass &grass) {
         FUZZ_CHECK(std::isfinite(grass.getSizeX()) && grass.getSizeX() >= 0.0f);
         FUZZ_CHECK(grass.getStep() >= 1e-6f && grass.getShadowRadius() >= 0.0f);
         FUZZ_CHECK(grass.getSubdivision() >= 1 && grass.getSubdivision() <= 32);
-        first = fuzzGrassElement(grass);
-        FUZZ_CHECK(grass.saveState(state));
         fuzzGrassMask(grass, data, size);
-    }
-    state.seekSet(0);
-    {
-        ObjectGrass restored;
-        FUZZ_CHECK(restored.restoreState(state));
-        FUZZ_CHECK(fuzzGrassElement(restored) == first);
-    }
-    Xml saved;
-    FUZZ_CHECK(saved.parse(first.c_str()));
-    ObjectGrass again;
-    FUZZ_CHECK(again.loadWorld(&saved));
-    FUZZ_CHECK(fuzzGrassElement(again) == first);
+    });
+    fuzzObject<ObjectSky>(xml, [](ObjectSky &sky) {
+        const vec3 &s = sky.getSize();
+        FUZZ_CHECK(s.x >= 0.0f && s.y >= 0.0f && s.z >= 0.0f && std::isfinite(s.z));
+        for (float height : {0.0f, -1e30f, 1e30f, s.z * 1.5f}) {
+            int slices = sky.getNumSlices(height);
+            FUZZ_CHECK(slices >= 0 && slices <= ObjectSky::MAX_SLICES && slices % 32 == 0);
+        }
+    });
     return 0;
 }
