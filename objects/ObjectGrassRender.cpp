@@ -3,6 +3,7 @@
 
 #include "objects/ObjectGrass.h"
 
+#include "math/MathConstants.h"
 #include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
@@ -87,9 +88,7 @@ RenderSurface *ObjectGrass::draw(int pass, RenderSurface *surface, const BoundSp
             num_triangles = triangles;
         count(triangles);
     }
-    mat4 identity;
-    identity.setIdentity();
-    occluder.setTransform(identity);
+    occluder.setTransform(mat4_identity);
     return surface->next;
 }
 

@@ -25,6 +25,7 @@
 #include "objects/Object.h"
 
 class Clouds;
+class MeshDynamic;
 
 class ObjectSky : public Object {
 public:
@@ -89,6 +90,14 @@ public:
     // The distances along the view rays of every slice, far to near, as fractions of the
     // near-to-far edge: (c / n) ^ distribute for c = 2n, 2n - 2, .., n + 2, then n, .., 0.
     static void getSliceSteps(int num, float distribute, Vector<float> &steps);
+    // Appends the unit directions of the sphere (33 rings from pole to pole) or of the dome (17
+    // rings from the horizon up, closer together towards the zenith), 65 vertices a ring, and
+    // their triangles, to a mesh of one three-float attribute.
+    static void buildSphere(MeshDynamic *mesh, int spherical);
+    // Appends, for every step s, the quad near[k] + s * edges[k] (k = 0, 1, 3, 2) clipped to
+    // both planes, as a fan of four-float vertices (w = 0), to a mesh of one such attribute.
+    static void writeSlices(MeshDynamic *mesh, const vec3 (&near)[4], const vec3 (&edges)[4],
+                            const vec4 (&planes)[2], const Vector<float> &steps);
 
 protected:
     int get_num_surfaces() const override { return NUM_SURFACES; }

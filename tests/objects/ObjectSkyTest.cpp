@@ -9,10 +9,12 @@
 #include "image/Image.h"
 #include "objects/ObjectSky.h"
 #include "platform/EngineGlobals.h"
+#include "render/core/NULLMeshDynamic.h"
 #include "render/resources/Clouds.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <stdlib.h>
@@ -231,6 +233,84 @@ TEST_F(ObjectSkyTest, AnEarlyStateLeavesTheCloudsAlone) {
     EXPECT_EQ(refused.restoreState(cut), 0);
     EXPECT_EQ(recorder.errors, "ObjectSky::restoreState(): unexpected end of stream\n");
     EXPECT_EQ(refused.getHumidity(), 0.01f);
+}
+
+// Pole to pole or horizon to zenith, every vertex a unit direction; the triangles that would
+// meet at a pole are left out, and every triangle faces the centre.
+TEST_F(ObjectSkyTest, SphereAndDomeMeshes) {
+    const MeshDynamicAttribute format = {0, MeshDynamic::TYPE_FLOAT, 3};
+    struct Case {
+        int spherical, vertices, triangles;
+        float lowest, highest;
+    } cases[] = {
+        {1, 33 * 65, 32 * 64 * 2 - 128, -1.0f, 1.0f},
+        {0, 17 * 65, 16 * 64 * 2 - 64, 0.0f, 1.0f},
+    };
+    for (const Case &c : cases) {
+        NULLMeshDynamic mesh(0);
+        mesh.setVertexFormat(&format, 1);
+        ObjectSky::buildSphere(&mesh, c.spherical);
+        ASSERT_EQ(mesh.getNumVertex(), c.vertices);
+        ASSERT_EQ(mesh.getNumIndices(), c.triangles * 3);
+        const float *v = reinterpret_cast<const float *>(mesh.getVertex());
+        float lowest = 1.0f, highest = -1.0f;
+        for (int i = 0; i < c.vertices; i++) {
+            vec3 p(v[3 * i], v[3 * i + 1], v[3 * i + 2]);
+            EXPECT_NEAR(length(p), 1.0f, 1e-5f);
+            lowest = std::min(lowest, p.z);
+            highest = std::max(highest, p.z);
+        }
+        EXPECT_NEAR(lowest, c.lowest, 1e-6f);
+        EXPECT_NEAR(highest, c.highest, 1e-6f);
+        const unsigned short *indices = mesh.getIndices();
+        for (int t = 0; t < c.triangles; t++) {
+            auto at = [&](int k) {
+                const float *p = &v[3 * indices[3 * t + k]];
+                return vec3(p[0], p[1], p[2]);
+            };
+            vec3 a = at(0), b = at(1), d = at(2);
+            vec3 n = cross(b - a, d - a);
+            EXPECT_GT(length(n), 1e-7f) << t;
+            EXPECT_LT(dot(n, a + b + d), 0.0f) << t;
+        }
+    }
+}
+
+// Slices through a box of rays: those wholly between the planes stay quads, those across a
+// plane are cut on it, those beyond are left out.
+TEST_F(ObjectSkyTest, SlicesAreClippedToTheLayer) {
+    const MeshDynamicAttribute format = {0, MeshDynamic::TYPE_FLOAT, 4};
+    NULLMeshDynamic mesh(1);
+    mesh.setVertexFormat(&format, 1);
+    const vec3 near[4] = {vec3(-1, -1, 0), vec3(1, -1, 0), vec3(-1, 1, 0), vec3(1, 1, 0)};
+    const vec3 edges[4] = {vec3(0, 0, 10), vec3(0, 0, 10), vec3(0, 2, 10), vec3(0, 2, 10)};
+    // The layer 2 < z < 6.
+    const vec4 planes[2] = {vec4(0, 0, 1, -2), vec4(0, 0, -1, 6)};
+    Vector<float> steps;
+    for (float s : {0.1f, 0.3f, 0.5f, 0.7f})
+        steps.append(s);
+    ObjectSky::writeSlices(&mesh, near, edges, planes, steps);
+    ASSERT_EQ(mesh.getNumVertex(), 8);
+    ASSERT_EQ(mesh.getNumIndices(), 12);
+    const float *v = reinterpret_cast<const float *>(mesh.getVertex());
+    for (int i = 0; i < 8; i++) {
+        EXPECT_EQ(v[4 * i + 2], i < 4 ? 3.0f : 5.0f);
+        EXPECT_EQ(v[4 * i + 3], 0.0f);
+    }
+    EXPECT_EQ(vec3(v[8], v[9], v[10]), vec3(1.0f, 1.0f + 2.0f * 0.3f, 3.0f))
+        << "corner 3 comes third";
+
+    // A slice across a plane is cut where it crosses.
+    NULLMeshDynamic tilted(1);
+    tilted.setVertexFormat(&format, 1);
+    const vec4 slant[2] = {vec4(1, 0, 0, 0), vec4(0, 0, 1, 100)};
+    Vector<float> one;
+    one.append(0.5f);
+    ObjectSky::writeSlices(&tilted, near, edges, slant, one);
+    ASSERT_EQ(tilted.getNumVertex(), 4);
+    const float *t = reinterpret_cast<const float *>(tilted.getVertex());
+    for (int i = 0; i < 4; i++)
+        EXPECT_GE(t[4 * i], 0.0f);
 }
 
 } // namespace
