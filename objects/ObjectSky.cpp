@@ -5,6 +5,7 @@
 #include "image/Image.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
+#include "render/core/RenderManagedMesh.h"
 #include "render/core/Visualizer.h"
 #include "render/resources/Clouds.h"
 #include "world/LightWorld.h"
@@ -22,16 +23,10 @@ Clouds *sky_clouds = nullptr;
 int sky_count = 0;
 
 constexpr float SKY_INFINITY = 1e9f;
-// Divisions by a size component use at least this.
-constexpr float SKY_EPSILON = 1e-6f;
 
 // Not a number becomes the low end as well.
 float sky_clamp(float value, float low, float high) {
     return value >= low ? std::min(value, high) : low;
-}
-
-float sky_divisor(float size) {
-    return std::max(size, SKY_EPSILON);
 }
 
 } // namespace
@@ -125,6 +120,11 @@ void ObjectSky::setSize(const vec3 &s) {
                 sky_clamp(s.z, 0.0f, 1e30f));
 }
 
+// A flat size component divides by 1e-6 instead of 0.
+vec3 ObjectSky::size_divisors() const {
+    return vec3(std::max(size.x, 1e-6f), std::max(size.y, 1e-6f), std::max(size.z, 1e-6f));
+}
+
 void ObjectSky::setMinSlices(int slices) {
     min_slices = std::clamp(slices, 0, MAX_SLICES);
 }
@@ -178,8 +178,8 @@ int ObjectSky::setDensityImageName(const char *name) {
 \******************************************************************************/
 
 int ObjectSky::getNumSlices(float height) const {
-    float thickness = sky_divisor(size.z);
-    float t = sky_clamp(std::max(std::fabs(height) - size.z, 0.0f) / thickness, 0.0f, 1.0f);
+    float t = sky_clamp(std::max(std::fabs(height) - size.z, 0.0f) / size_divisors().z, 0.0f,
+                        1.0f);
     int num = int(float(min_slices) + t * float(max_slices - min_slices));
     return num & ~31;
 }
@@ -271,9 +271,9 @@ void ObjectSky::update_clouds(float ifps, const vec3 &sun) {
     Material *volume = getMaterial(SURFACE_VOLUME);
     if ((!simulation && !isEnabled(SURFACE_VOLUME)) || volume == nullptr)
         return;
-    density_offset += vec3(density_velocity.x / sky_divisor(size.x),
-                           density_velocity.y / sky_divisor(size.y),
-                           density_velocity.z / sky_divisor(size.z)) *
+    vec3 divisors = size_divisors();
+    density_offset += vec3(density_velocity.x / divisors.x, density_velocity.y / divisors.y,
+                           density_velocity.z / divisors.z) *
                       ifps;
     sky_clouds->setHumidity(humidity);
     sky_clouds->setTransition(transition);

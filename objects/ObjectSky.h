@@ -23,6 +23,7 @@
 #include "corelib/String.h"
 #include "corelib/Vector.h"
 #include "objects/Object.h"
+#include "render/core/RenderSharedPtr.h"
 
 class Clouds;
 class MeshDynamic;
@@ -48,6 +49,8 @@ public:
     int getNumTriangles(int surface) const override;
 
     void renderHandler() override;
+    using Object::render;
+    RenderSurface *render(int pass, RenderSurface *surface) override;
 
     int loadWorld(const Xml *xml) override;
     int saveWorld(Xml *xml) const override;
@@ -103,12 +106,19 @@ protected:
     int get_num_surfaces() const override { return NUM_SURFACES; }
 
 private:
+    vec3 size_divisors() const;
     // The shared clouds' grids, made on first need.
     static void create_clouds();
     void update_materials(int inscattering);
     void update_clouds(float ifps, const vec3 &sun);
     // The first world light reaching the sky with scattering, else the first; 0 without.
     int find_sun(vec3 &direction) const;
+    // The shared mesh of the name in the format of one attribute of that many floats.
+    MeshDynamic *mesh(int num, const char *name, int floats);
+    void draw(int surface, MeshDynamic *mesh);
+    void render_sphere();
+    void render_volume();
+    void render_shadow();
 
     int spherical = 0;
     int simulation = 0;
@@ -124,6 +134,8 @@ private:
     vec3 density_offset = vec3(0.0f);
     int density_layer = 0;
     int num_triangles[NUM_SURFACES] = {};
+    // Dome, sphere, volume and shadow.
+    RenderSharedPtr<MeshDynamic> meshes[4];
     BoundBox bound_box;
     BoundSphere bound_sphere;
 };

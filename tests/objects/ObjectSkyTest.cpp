@@ -7,10 +7,15 @@
 
 #include "corelib/Buffer.h"
 #include "image/Image.h"
+#include "math/Projection.h"
+#include "math/Transform.h"
 #include "objects/ObjectSky.h"
+#include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLMeshDynamic.h"
+#include "render/core/RenderManagedMesh.h"
 #include "render/resources/Clouds.h"
+#include "tests/render/core/NULLBackEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -311,6 +316,48 @@ TEST_F(ObjectSkyTest, SlicesAreClippedToTheLayer) {
     const float *t = reinterpret_cast<const float *>(tilted.getVertex());
     for (int i = 0; i < 4; i++)
         EXPECT_GE(t[4 * i], 0.0f);
+}
+
+class ObjectSkyRenderTest : public NULLBackEndFixture {
+protected:
+    ObjectTestWorld world;
+};
+
+// The dome or sphere, the slices of a camera inside the layer and the near-plane quad, in the
+// render manager's shared meshes; with too few slices for one step of 32 the volume draws
+// nothing.
+TEST_F(ObjectSkyRenderTest, SurfacesFillTheSharedMeshes) {
+    NULLRender &render = makeNullRender();
+    RenderRenderer *renderer = render.getRenderer();
+    renderer->setProjection(perspective(60.0f, 1.0f, 0.1f, 20000.0f));
+    renderer->setModelview(
+        lookAt(vec3(0.0f, 0.0f, 0.0f), vec3(1.0f, 0.0f, 0.2f), vec3(0.0f, 0.0f, 1.0f)));
+    ObjectSky sky;
+    RenderSurface records[3];
+    for (int i = 0; i < 3; i++)
+        records[i].set(&sky, i);
+    auto indices = [&](const char *name, int mode) {
+        return manager.loadMeshDynamic(name, mode).get()->getNumIndices();
+    };
+    for (int spherical : {0, 1}) {
+        sky.setSpherical(spherical);
+        EXPECT_EQ(sky.render(Material::PASS_AMBIENT, &records[0]), records[0].next);
+    }
+    EXPECT_EQ(indices("object_sky_sphere_0", 0), 1984 * 3);
+    EXPECT_EQ(indices("object_sky_sphere_1", 0), 3968 * 3);
+    const int dips = render.getNumDips();
+    sky.render(Material::PASS_AMBIENT, &records[1]);
+    // 385 slices, each a fan of at least one triangle once clipped, many cut away.
+    EXPECT_GT(indices("object_sky_volume", 1), 3 * 100);
+    EXPECT_EQ(render.getNumDips(), dips + 1);
+    sky.render(Material::PASS_AMBIENT, &records[2]);
+    EXPECT_EQ(indices("object_sky_shadow", 0), 6);
+
+    sky.setMinSlices(10);
+    sky.setMaxSlices(10);
+    sky.render(Material::PASS_AMBIENT, &records[1]);
+    EXPECT_EQ(indices("object_sky_volume", 1), 0);
+    EXPECT_EQ(render.getNumDips(), dips + 2);
 }
 
 } // namespace
