@@ -6,6 +6,7 @@
 
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
+#include "objects/ObjectXmlValues.h"
 #include "render/resources/StateStream.h"
 
 #include <cmath>
@@ -103,42 +104,25 @@ const char *GrassValues::findBad() const {
     return nullptr;
 }
 
-void grass_xml_int(const Xml *xml, const char *key, int &value) {
-    if (xml->isChild(key))
-        value = xml->getChild(key)->getIntData();
-}
-
-void grass_xml_float(const Xml *xml, const char *key, float &value) {
-    if (xml->isChild(key))
-        value = xml->getChild(key)->getFloatData();
-}
-
-// Short arrays leave the vector as it was.
-void grass_xml_vector(const Xml *xml, const char *key, vec4 &value) {
-    vec4 read;
-    if (xml->isChild(key) && xml->getChild(key)->getFloatArrayData(&read.x, 4))
-        value = read;
-}
-
 void grass_xml_read(const Xml *xml, GrassValues &values) {
-    grass_xml_int(xml, "spacer_mask", values.spacer_mask);
+    objectXmlInt(xml, "spacer_mask", values.spacer_mask);
     for (int i = 0; i < 4; i++) {
         if (xml->isChild(grass_flag_keys[i]))
             values.flags[i] = xml->getChild(grass_flag_keys[i])->getBoolData();
     }
-    grass_xml_int(xml, "num_textures", values.num_textures);
-    grass_xml_float(xml, "shadow_radius", values.shadow_radius);
-    grass_xml_int(xml, "spawn_rate", values.spawn_rate);
-    grass_xml_int(xml, "seed", values.seed);
+    objectXmlInt(xml, "num_textures", values.num_textures);
+    objectXmlFloat(xml, "shadow_radius", values.shadow_radius);
+    objectXmlInt(xml, "spawn_rate", values.spawn_rate);
+    objectXmlInt(xml, "seed", values.seed);
     for (int i = 0; i < 6; i++)
-        grass_xml_float(xml, grass_float_keys[i], values.floats[i]);
-    grass_xml_int(xml, "subdivision", values.subdivision);
-    grass_xml_vector(xml, "probability", values.vectors[GRASS_PROBABILITY]);
+        objectXmlFloat(xml, grass_float_keys[i], values.floats[i]);
+    objectXmlInt(xml, "subdivision", values.subdivision);
+    objectXmlFloats(xml, "probability", &values.vectors[GRASS_PROBABILITY].x, 4);
     // A mean without its spread (or the other way round) would mix two distributions.
     for (int i = GRASS_PAIRS; i < NUM_GRASS_VECTORS; i += 2) {
         if (xml->isChild(grass_vector_keys[i]) && xml->isChild(grass_vector_keys[i + 1])) {
-            grass_xml_vector(xml, grass_vector_keys[i], values.vectors[i]);
-            grass_xml_vector(xml, grass_vector_keys[i + 1], values.vectors[i + 1]);
+            objectXmlFloats(xml, grass_vector_keys[i], &values.vectors[i].x, 4);
+            objectXmlFloats(xml, grass_vector_keys[i + 1], &values.vectors[i + 1].x, 4);
         }
     }
     if (xml->isChild("mask_image"))

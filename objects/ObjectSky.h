@@ -115,6 +115,8 @@ private:
     int find_sun(vec3 &direction) const;
     // The shared mesh of the name in the format of one attribute of that many floats.
     MeshDynamic *mesh(int num, const char *name, int floats);
+    // The same, emptied for this draw.
+    MeshDynamic *empty_mesh(int num, const char *name, int floats);
     void draw(int surface, MeshDynamic *mesh);
     void render_sphere();
     void render_volume();

@@ -6,6 +6,7 @@
 
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
+#include "objects/ObjectXmlValues.h"
 #include "render/resources/Clouds.h"
 #include "render/resources/StateStream.h"
 
@@ -17,21 +18,18 @@ bool sky_finite(const vec3 &v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// Short arrays leave the vector as it was.
-void sky_xml_vec3(const Xml *xml, const char *key, vec3 &value) {
-    vec3 read;
-    if (xml->isChild(key) && xml->getChild(key)->getFloatArrayData(&read.x, 3))
-        value = read;
-}
-
-void sky_xml_float(const Xml *xml, const char *key, float &value) {
-    if (xml->isChild(key))
-        value = xml->getChild(key)->getFloatData();
-}
-
-void sky_xml_int(const Xml *xml, const char *key, int &value) {
-    if (xml->isChild(key))
-        value = xml->getChild(key)->getIntData();
+// The values that pass through the setters, in the order of the files.
+void sky_set(ObjectSky &sky, const int (&flags)[2], const vec3 &size, const int (&slices)[2],
+             const float (&values)[4]) {
+    sky.setSpherical(flags[0]);
+    sky.setSimulation(flags[1]);
+    sky.setSize(size);
+    sky.setMinSlices(slices[0]);
+    sky.setMaxSlices(slices[1]);
+    sky.setDistribute(values[0]);
+    sky.setHumidity(values[1]);
+    sky.setTransition(values[2]);
+    sky.setExtinction(values[3]);
 }
 
 } // namespace
@@ -47,26 +45,18 @@ int ObjectSky::loadWorld(const Xml *xml) {
     int slices[2] = {min_slices, max_slices}, layer = density_layer;
     float values[4] = {distribute, humidity, transition, extinction};
     const char *keys[4] = {"distribute", "humidity", "transition", "extinction"};
-    sky_xml_vec3(xml, "size", s);
-    sky_xml_int(xml, "min_slices", slices[0]);
-    sky_xml_int(xml, "max_slices", slices[1]);
+    objectXmlFloats(xml, "size", &s.x, 3);
+    objectXmlInt(xml, "min_slices", slices[0]);
+    objectXmlInt(xml, "max_slices", slices[1]);
     for (int i = 0; i < 4; i++)
-        sky_xml_float(xml, keys[i], values[i]);
-    sky_xml_vec3(xml, "density_velocity", velocity);
-    sky_xml_int(xml, "density_layer", layer);
+        objectXmlFloat(xml, keys[i], values[i]);
+    objectXmlFloats(xml, "density_velocity", &velocity.x, 3);
+    objectXmlInt(xml, "density_layer", layer);
     if (!sky_finite(s) || !sky_finite(velocity)) {
         Log::error("ObjectSky::loadWorld(): bad %s\n", sky_finite(s) ? "density_velocity" : "size");
         return 0;
     }
-    setSpherical(flags[0]);
-    setSimulation(flags[1]);
-    setSize(s);
-    setMinSlices(slices[0]);
-    setMaxSlices(slices[1]);
-    setDistribute(values[0]);
-    setHumidity(values[1]);
-    setTransition(values[2]);
-    setExtinction(values[3]);
+    sky_set(*this, flags, s, slices, values);
     if (xml->isChild("density_image"))
         setDensityImageName(xml->getChild("density_image")->getData().get());
     density_velocity = velocity;
@@ -149,15 +139,7 @@ int ObjectSky::restoreState(Stream &stream) {
         Log::error("ObjectSky::restoreState(): bad value\n");
         return 0;
     }
-    setSpherical(flags[0]);
-    setSimulation(flags[1]);
-    setSize(s);
-    setMinSlices(slices[0]);
-    setMaxSlices(slices[1]);
-    setDistribute(values[0]);
-    setHumidity(values[1]);
-    setTransition(values[2]);
-    setExtinction(values[3]);
+    sky_set(*this, flags, s, slices, values);
     density_name = name;
     density_velocity = velocity;
     density_offset = offset;

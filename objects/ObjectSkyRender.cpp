@@ -52,6 +52,15 @@ MeshDynamic *ObjectSky::mesh(int num, const char *name, int floats) {
     return m;
 }
 
+MeshDynamic *ObjectSky::empty_mesh(int num, const char *name, int floats) {
+    MeshDynamic *m = mesh(num, name, floats);
+    if (m != nullptr) {
+        m->clearVertex();
+        m->clearIndices();
+    }
+    return m;
+}
+
 RenderSurface *ObjectSky::render(int pass, RenderSurface *surface) {
     Render *render = engine_globals.render;
     if (render == nullptr)
@@ -101,11 +110,9 @@ void ObjectSky::render_sphere() {
 // The view's rays from the near to the far plane, sliced far to near and clipped to the slab
 // |z| <= size.z / 2 of the sky's space.
 void ObjectSky::render_volume() {
-    MeshDynamic *m = mesh(SKY_MESH_VOLUME, "object_sky_volume", 4);
+    MeshDynamic *m = empty_mesh(SKY_MESH_VOLUME, "object_sky_volume", 4);
     if (m == nullptr)
         return;
-    m->clearVertex();
-    m->clearIndices();
     Render *render = engine_globals.render;
     RenderRenderer *renderer = render->getRenderer();
     mat4 iprojection = inverse4(renderer->getProjection());
@@ -140,11 +147,9 @@ void ObjectSky::render_volume() {
 }
 
 void ObjectSky::render_shadow() {
-    MeshDynamic *m = mesh(SKY_MESH_SHADOW, "object_sky_shadow", 3);
+    MeshDynamic *m = empty_mesh(SKY_MESH_SHADOW, "object_sky_shadow", 3);
     if (m == nullptr)
         return;
-    m->clearVertex();
-    m->clearIndices();
     Render *render = engine_globals.render;
     RenderRenderer *renderer = render->getRenderer();
     mat4 iprojection = inverse4(renderer->getProjection());
