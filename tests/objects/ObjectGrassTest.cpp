@@ -12,11 +12,14 @@
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectTerrain.h"
 #include "platform/EngineGlobals.h"
+#include "math/Projection.h"
+#include "objects/RenderSurface.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/resources/Grass.h"
 #include "render/resources/Mesh.h"
 #include "render/resources/Terrain.h"
 #include "tests/support/EmbreeTerrain.h"
+#include "tests/render/core/NULLBackEnd.h"
 #include "tests/support/Process.h"
 #include "world/NodeDummy.h"
 #include "world/WorldManager.h"
@@ -417,6 +420,41 @@ TEST_F(ObjectGrassTest, GroundOnAMeshAndWithoutParent) {
     ASSERT_EQ(world->getIntersection(vec2(2.0f, 3.0f), hit), 1);
     EXPECT_EQ(hit.point, vec3(2.0f, 3.0f, 0.0f));
     EXPECT_EQ(hit.normal, vec3(0.0f, 0.0f, 1.0f));
+}
+
+class ObjectGrassRenderTest : public NULLBackEndFixture {
+protected:
+    ObjectTestWorld world;
+};
+
+// The main view grows the cells it sees and keeps its frustum for the frame's shadow passes;
+// the shadow pass draws without growing any; a flush forgets the frustum. Culling comes back
+// as it was.
+TEST_F(ObjectGrassRenderTest, MainViewGrowsCellsAndShadowsDrawThem) {
+    NULLRender &render = makeNullRender();
+    RenderRenderer *renderer = render.getRenderer();
+    renderer->setProjection(perspective(60.0f, 1.0f, 0.1f, 100.0f));
+    renderer->setModelview(
+        lookAt(vec3(2.0f, -3.0f, 2.0f), vec3(2.0f, 2.0f, 0.0f), vec3(0.0f, 0.0f, 1.0f)));
+    ObjectGrass grass;
+    grass.setSizeX(4.0f);
+    grass.setSizeY(4.0f);
+    grass.setSpawnRate(16);
+    RenderSurface record;
+    record.set(&grass, 0);
+    render.getState()->setCullFace(RenderState::CULL_BACK);
+    const int surfaces = render.getNumSurfaces();
+    grass.getGrass()->update();
+    EXPECT_EQ(grass.renderShadow(Material::PASS_SHADOW, &record), nullptr);
+    EXPECT_EQ(grass.getGrass()->getCells().size(), 0);
+    EXPECT_EQ(grass.render(Material::PASS_AMBIENT, &record), nullptr);
+    const int grown = grass.getGrass()->getCells().size();
+    EXPECT_GT(grown, 0);
+    EXPECT_EQ(render.getNumSurfaces(), surfaces + 2);
+    EXPECT_EQ(render.getState()->getCullFace(), RenderState::CULL_BACK);
+    EXPECT_EQ(grass.renderShadow(Material::PASS_SHADOW, &record), nullptr);
+    EXPECT_EQ(grass.getGrass()->getCells().size(), grown);
+    EXPECT_EQ(log.errors, "");
 }
 
 } // namespace
