@@ -1,6 +1,7 @@
 // The grass object: made by the factory, setters that keep or drop the generated cells, world
 // elements and saved states, masks of one to four channels (averages against Pillow, flips,
-// refusals), the ground found through dummies on a terrain (against Embree) and on a mesh.
+// refusals, a streamed mask that has not arrived yet), the ground found through dummies on a
+// terrain (against Embree) and on a mesh, and the cells of the main and shadow views.
 
 #include "tests/objects/ObjectFixture.h"
 
@@ -21,6 +22,7 @@
 #include "tests/support/EmbreeTerrain.h"
 #include "tests/render/core/NULLBackEnd.h"
 #include "tests/support/Process.h"
+#include "tests/world/WorldManagerFixture.h"
 #include "world/NodeDummy.h"
 #include "world/WorldManager.h"
 
@@ -454,6 +456,29 @@ TEST_F(ObjectGrassRenderTest, MainViewGrowsCellsAndShadowsDrawThem) {
     EXPECT_EQ(render.getState()->getCullFace(), RenderState::CULL_BACK);
     EXPECT_EQ(grass.renderShadow(Material::PASS_SHADOW, &record), nullptr);
     EXPECT_EQ(grass.getGrass()->getCells().size(), grown);
+    EXPECT_EQ(log.errors, "");
+}
+
+using ObjectGrassStreamTest = WorldManagerTest;
+
+// Until the file system has read the mask, the grass has no mask to grow by and draws nothing
+// (update_mask is the first step of every draw); nothing is reported meanwhile.
+TEST_F(ObjectGrassStreamTest, AStreamingMaskDrawsNothingUntilItArrives) {
+    writeImage("mask.tga", 8, 8);
+    init();
+    LogRecorder log;
+    {
+        ObjectGrass grass;
+        grass.setMaskImageName("mask.tga");
+        EXPECT_EQ(grass.update_mask(), 0);
+        EXPECT_EQ(grass.update_mask(), 0);
+        EXPECT_EQ(grass.getGrassWorld()->getImage(), nullptr);
+        filesystem->process();
+        EXPECT_EQ(grass.update_mask(), 1);
+        ASSERT_NE(grass.getGrassWorld()->getImage(), nullptr);
+        EXPECT_EQ(grass.getGrassWorld()->getNumChannels(), 4);
+        EXPECT_STREQ(grass.getMaskImageName(), "mask.tga");
+    }
     EXPECT_EQ(log.errors, "");
 }
 
