@@ -146,6 +146,8 @@ public:
     virtual void setDepthFunc(int func) = 0;
     int getDepthFunc() const { return depth_func; }
     virtual void setBlendFunc(int src, int dest) = 0;
+    int getBlendSrc() const { return blend_src; }
+    int getBlendDest() const { return blend_dest; }
     virtual void setAlphaToCoverage(int enable) = 0;
     virtual void setFrontFace(int face) = 0;
     int getFrontFace() const { return front_face; }
