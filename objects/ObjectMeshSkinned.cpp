@@ -77,19 +77,6 @@ int ObjectMeshSkinned::get_num_surfaces() const {
     return m != nullptr ? m->getNumSurfaces() : 0;
 }
 
-template <class Count>
-MeshSkinned *ObjectMeshSkinned::checked(const char *function, const char *what, int value,
-                                        Count count) const {
-    MeshSkinned *m = animated();
-    if (m == nullptr)
-        return nullptr;
-    if (value < 0 || value >= count(m)) {
-        Log::error("ObjectMeshSkinned::%s(): bad %s number %d\n", function, what, value);
-        return nullptr;
-    }
-    return m;
-}
-
 MeshSkinned *ObjectMeshSkinned::checked_bone(const char *function, int bone) const {
     return checked(function, "bone", bone, [](const MeshSkinned *m) { return m->getNumBones(); });
 }

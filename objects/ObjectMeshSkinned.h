@@ -28,6 +28,7 @@
 
 #pragma once
 
+#include "corelib/Log.h"
 #include "corelib/ShortVector.h"
 #include "corelib/String.h"
 #include "math/Mat4.h"
@@ -238,3 +239,17 @@ private:
     ObjectMeshSkinned *controller = nullptr;
     ShortVector<short> bone_map;
 };
+
+// Defined here: the geometry accessors in another source file use it too.
+template <class Count>
+MeshSkinned *ObjectMeshSkinned::checked(const char *function, const char *what, int value,
+                                        Count count) const {
+    MeshSkinned *m = animated();
+    if (m == nullptr)
+        return nullptr;
+    if (value < 0 || value >= count(m)) {
+        Log::error("ObjectMeshSkinned::%s(): bad %s number %d\n", function, what, value);
+        return nullptr;
+    }
+    return m;
+}
