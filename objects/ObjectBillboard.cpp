@@ -51,13 +51,14 @@ Node *ObjectBillboard::clone() const {
 
 void ObjectBillboard::setSize(float w, float h) {
     // NaN and infinite sizes become 0: they would poison the bounds.
-    width = std::isfinite(w) && w > 0.0f ? w : 0.0f;
-    height = std::isfinite(h) && h > 0.0f ? h : 0.0f;
+    width = std::isfinite(w) && w > 0.0f ? std::min(w, MAX_EXTENT) : 0.0f;
+    height = std::isfinite(h) && h > 0.0f ? std::min(h, MAX_EXTENT) : 0.0f;
     update_bounds();
 }
 
 void ObjectBillboard::setOffset(const vec3 &o) {
-    offset = o;
+    for (int i = 0; i < 3; i++)
+        offset[i] = std::isnan(o[i]) ? 0.0f : std::clamp(o[i], -MAX_EXTENT, MAX_EXTENT);
     update_bounds();
 }
 

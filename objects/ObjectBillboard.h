@@ -9,7 +9,9 @@
  * corner's offset and texture coordinates) and is drawn with one call per 2048 quads.
  *
  * Rules of use:
- * - Width and height are held at >= 0.
+ * - Width and height are held in [0, MAX_EXTENT] (NaN and infinities become 0), offset
+ *   components in [-MAX_EXTENT, MAX_EXTENT] (NaN becomes 0), so the bounds stay finite; files
+ *   and states with a non-finite offset are refused with an error.
  * - Main thread for edits; render only on the render side of the frame.
  */
 
@@ -24,6 +26,8 @@ class ObjectBillboard : public Object {
 public:
     // Quads drawn per call: a run flushes once its mesh holds more than this many vertices.
     static constexpr int FLUSH_VERTICES = 8192;
+    // Larger sizes and offsets would overflow the bounds' squared lengths.
+    static constexpr float MAX_EXTENT = 1e18f;
 
     explicit ObjectBillboard(float width = 1.0f, float height = 1.0f);
     ~ObjectBillboard() override;

@@ -117,8 +117,9 @@ int ObjectBillboards::load_billboards(const Xml *xml) const {
         Log::error("ObjectBillboards::loadWorld(): bad billboards data\n");
         return 0;
     }
+    // Larger values would overflow the set's bounds.
     for (float value : data) {
-        if (!std::isfinite(value)) {
+        if (!(std::fabs(value) <= 1e18f)) {
             Log::error("ObjectBillboards::loadWorld(): bad billboards data\n");
             return 0;
         }

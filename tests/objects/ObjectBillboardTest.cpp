@@ -60,13 +60,19 @@ TEST_F(ObjectBillboardTest, SizesAreHeldAtZeroOrMore) {
     struct Case {
         float width, height, stored_width, stored_height;
     } cases[] = {{-1.0f, 2.0f, 0.0f, 2.0f}, {3.0f, -0.5f, 3.0f, 0.0f}, {nan, 1.0f, 0.0f, 1.0f},
-                 {2.0f, inf, 2.0f, 0.0f}};
+                 {2.0f, inf, 2.0f, 0.0f}, {1e30f, 1.0f, ObjectBillboard::MAX_EXTENT, 1.0f}};
     for (const Case &c : cases) {
         ObjectBillboard billboard;
         billboard.setSize(c.width, c.height);
         EXPECT_EQ(billboard.getWidth(), c.stored_width) << c.width;
         EXPECT_EQ(billboard.getHeight(), c.stored_height) << c.height;
     }
+    // Huge offsets are held so that the bounds stay finite.
+    ObjectBillboard billboard;
+    billboard.setOffset(vec3(1.0f, 1e29f, nan));
+    EXPECT_EQ(billboard.getOffset(), vec3(1.0f, ObjectBillboard::MAX_EXTENT, 0.0f));
+    EXPECT_TRUE(std::isfinite(billboard.getBoundBox().getMax().x));
+    EXPECT_TRUE(std::isfinite(billboard.getBoundSphere().getRadius()));
 }
 
 // Width 2, height 4, offset (1, 2, 3).
@@ -339,6 +345,8 @@ TEST_F(ObjectBillboardsTest, BadElementsAreRefusedWithAnError) {
         {"<node><billboards num_billboards=\"-1\"></billboards></node>", "bad number"},
         {"<node><billboards num_billboards=\"99999\"></billboards></node>", "bad number"},
         {"<node><billboards num_billboards=\"1\">1 2 3 4 5 6 7 8 9 1e39</billboards></node>",
+         "bad billboards data"},
+        {"<node><billboards num_billboards=\"1\">1 2 3 4 5 6 7 8 9 1e30</billboards></node>",
          "bad billboards data"},
     };
     for (const Case &c : cases) {
