@@ -5,8 +5,8 @@
 #include "engine/Splash.h"
 #include "engine/World.h"
 #include "engine/seams/RenderSeams.h"
-#include "engine/seams/SeamCalls.h"
 #include "engine/seams/WorldSeams.h"
+#include "objects/Object.h"
 #include "platform/EngineGlobals.h"
 
 int EngineRenderHost::isWorldLoaded() const {
@@ -77,7 +77,7 @@ TextureRender *EngineRenderHost::createTextureRender2D(int width, int height, in
     return manager ? manager->createTextureRender2D(width, height, flags) : nullptr;
 }
 
-// The engine does not hold the object nodes yet: the call is recorded until they join it.
+// The materials' reflection textures may name frame textures that the render just deleted.
 void EngineRenderHost::clearMaterialReflections() {
-    SeamCalls::record("Object::clearMaterialTextures");
+    Object::clearMaterialTextures();
 }

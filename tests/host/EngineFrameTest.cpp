@@ -11,9 +11,11 @@
 #include "engine/seams/SeamCalls.h"
 #include "gui/Widget.h"
 #include "image/Image.h"
+#include "objects/ObjectVolumeBox.h"
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
 #include "platform/Ffp.h"
+#include "render/core/Material.h"
 #include "render/core/NULLAppWindow.h"
 #include "render/core/NULLFfp.h"
 #include "render/core/NULLGui.h"
@@ -90,6 +92,12 @@ public:
     void lost() override { SeamCalls::record("RenderPtr::lost"); }
 };
 
+// A box volume whose one surface draws with a material of the test's own.
+class ReflectingBox : public ObjectVolumeBox {
+public:
+    explicit ReflectingBox(Material *material) { surface_options[0].material = material; }
+};
+
 // The engine's render object, GUI and render manager give way to tracing ones. The engine's
 // own GUI is handed back, not deleted: the console's widget lives on it until shutdown. The
 // splash and the profiler, whose widgets belong to the GUI, are made again on the new one.
@@ -154,8 +162,6 @@ const std::vector<std::string> SHUTDOWN = {
     "PathFind::~PathFind",
     "Physics::~Physics",
     "Render::~Render",
-    // The render's frame textures go, and with them the materials' reflection textures.
-    "Object::clearMaterialTextures",
     "Sound::~Sound",
     "MaterialManager::~MaterialManager",
     "SoundManager::~SoundManager",
@@ -215,14 +221,22 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     engine->swap();
     EXPECT_EQ(taken(trace), SWAP);
 
-    // A lost device releases the graphics objects; the next render reloads them.
+    // A lost device releases the graphics objects; the next render reloads them. The frame
+    // textures go, and a live object's material lets go of the reflections it drew with them.
     {
         FrameTracingHandle handle;
+        Material material;
+        ReflectingBox box(&material);
+        material.setReflectionTexture2D(engine_globals.render->getTextureReflection2D(128));
+        material.setReflectionTextureCube(engine_globals.render->getTextureReflectionCube(128));
+        ASSERT_NE(material.getReflectionTexture2D(), nullptr);
+        ASSERT_NE(material.getReflectionTextureCube(), nullptr);
         app->destroy();
         EXPECT_EQ(taken(trace),
                   (std::vector<std::string>{"Gui::destroy", "Render::releaseResources",
-                                            "Object::clearMaterialTextures", "RenderPtr::lost",
-                                            "MaterialManager::destroy"}));
+                                            "RenderPtr::lost", "MaterialManager::destroy"}));
+        EXPECT_EQ(material.getReflectionTexture2D(), nullptr);
+        EXPECT_EQ(material.getReflectionTextureCube(), nullptr);
     }
     engine->render();
     EXPECT_EQ(taken(trace), RENDER);
