@@ -208,7 +208,9 @@ int WorldCluster::restore_instances(StateReader &in, Stream &stream, Vector<Node
         in.m4(transform);
         if (!in.ok)
             return 0;
-        if (unsigned(instance.reference) >= unsigned(references.size()) || !is_finite(transform)) {
+        // An instance is never seen after the frame of the save.
+        if (unsigned(instance.reference) >= unsigned(references.size()) || back < 0 ||
+            !is_finite(transform)) {
             Log::error("WorldCluster::restoreState(): bad instance\n");
             return 0;
         }
