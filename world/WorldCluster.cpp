@@ -17,7 +17,7 @@ namespace {
 FactoryCreator<Node, WorldCluster> cluster_creator(Node::WORLD_CLUSTER);
 
 // Frames an instance keeps its clone after it was last seen.
-constexpr int CLUSTER_KEEP_FRAMES = 128;
+constexpr unsigned CLUSTER_KEEP_FRAMES = 128;
 
 using ClusterStack = VectorStack<int, 128>;
 
@@ -304,11 +304,13 @@ void WorldCluster::show_instance(int index, float visible, float fade) {
 }
 
 void WorldCluster::release_pass(float visible, float fade) {
-    int now = engine_globals.frame;
+    // The engine counter wraps, and so does the age taken from it.
+    unsigned now = unsigned(engine_globals.frame);
     for (Reference &reference : references) {
         for (int i = 0; i < reference.active.size();) {
             Instance &instance = instances[reference.active[i]];
-            if (now - instance.frame <= CLUSTER_KEEP_FRAMES && is_visible(instance, visible, fade)) {
+            if (now - unsigned(instance.frame) <= CLUSTER_KEEP_FRAMES &&
+                is_visible(instance, visible, fade)) {
                 i++;
                 continue;
             }

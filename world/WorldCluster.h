@@ -125,6 +125,8 @@ private:
     int restore_instances(StateReader &in, Stream &stream, Vector<Node *> &made);
     void forget_clones(Vector<Node *> &made);
     int restore_active(StateReader &in);
+    int restore_references(StateReader &in, Stream &stream);
+    int restore_own(StateReader &in, Stream &stream, Vector<Node *> &made);
 
     // The engine frame of the last release pass.
     int release_frame = -1;

@@ -206,14 +206,17 @@ int WorldCluster::restore_instances(StateReader &in, Stream &stream, Vector<Node
             in.text(instance.name);
         mat4 transform;
         in.m4(transform);
-        if (in.ok && (unsigned(instance.reference) >= unsigned(references.size()) ||
-                      !is_finite(transform))) {
+        if (!in.ok)
+            return 0;
+        // An instance is never seen after the frame of the save.
+        if (unsigned(instance.reference) >= unsigned(references.size()) || back < 0 ||
+            !is_finite(transform)) {
             Log::error("WorldCluster::restoreState(): bad instance\n");
             return 0;
         }
         Instance read = make_instance(instance.reference, transform, instance.name.get());
         read.frame = int(unsigned(engine_globals.frame) - unsigned(back));
-        int restored = in.ok && restore_clone(in, stream, read, made);
+        int restored = restore_clone(in, stream, read, made);
         instances.append(read);
         if (!restored)
             return 0;
@@ -229,20 +232,69 @@ int WorldCluster::restore_active(StateReader &in) {
     for (int &count : listed)
         count = 0;
     int total = 0;
-    for (int r = 0; r < references.size() && in.ok; r++) {
-        readList(in, references[r].active, [&](int &index, StateReader &reader) {
-            reader.i32(index);
-            int good = unsigned(index) < unsigned(instances.size()) &&
-                       instances[index].node != nullptr && instances[index].reference == r &&
-                       listed[index]++ == 0;
-            reader.ok = reader.ok && good;
-        });
-        total += references[r].active.size();
+    for (int r = 0; r < references.size(); r++) {
+        int num = 0;
+        in.count(num);
+        for (int i = 0; i < num && in.ok; i++) {
+            int index = -1;
+            in.i32(index);
+            if (in.ok && (unsigned(index) >= unsigned(instances.size()) ||
+                          instances[index].node == nullptr || instances[index].reference != r ||
+                          listed[index]++ != 0))
+                return 0;
+            references[r].active.append(index);
+            total++;
+        }
     }
     int clones = 0;
     for (const Instance &instance : instances)
         clones += instance.node != nullptr;
-    return in.ok && total == clones;
+    return !in.ok || total == clones;
+}
+
+int WorldCluster::restore_references(StateReader &in, Stream &stream) {
+    int num = 0;
+    in.count(num);
+    for (int i = 0; i < num && in.ok; i++) {
+        String name;
+        in.text(name);
+        if (!in.ok)
+            break;
+        auto *node = new NodeReference();
+        add_reference(name.get(), node);
+        int restored = node->restoreState(stream);
+        node->setEnabled(0);
+        if (!restored) {
+            Log::error("WorldCluster::restoreState(): can't restore \"%s\" node\n",
+                       node->getTypeName());
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// The cluster's own part of the record; a short record leaves in.ok false for the caller to
+// report, other damage is reported here.
+int WorldCluster::restore_own(StateReader &in, Stream &stream, Vector<Node *> &made) {
+    float distances[3] = {};
+    for (float &distance : distances)
+        in.f32(distance);
+    // Nothing holds a clone yet, so the setters release none.
+    setVisibleDistance(distances[0]);
+    setFadeDistance(distances[1]);
+    setShadowRadius(distances[2]);
+    if (!restore_references(in, stream) || !restore_instances(in, stream, made))
+        return 0;
+    readClusterTree(in, tree);
+    if (in.ok && !isClusterTreeValid(tree, instances.size())) {
+        Log::error("WorldCluster::restoreState(): bad tree\n");
+        return 0;
+    }
+    if (!restore_active(in)) {
+        Log::error("WorldCluster::restoreState(): bad active instances\n");
+        return 0;
+    }
+    return in.ok;
 }
 
 int WorldCluster::restoreState(Stream &stream) {
@@ -253,38 +305,11 @@ int WorldCluster::restoreState(Stream &stream) {
     cluster_restore_depth++;
     delete_nodes();
     StateReader in(stream);
-    float distances[3] = {};
-    for (float &distance : distances)
-        in.f32(distance);
-    // Nothing holds a clone yet, so the setters release none.
-    setVisibleDistance(distances[0]);
-    setFadeDistance(distances[1]);
-    setShadowRadius(distances[2]);
-    int num = 0;
-    in.count(num);
-    for (int i = 0; i < num && in.ok; i++) {
-        String name;
-        in.text(name);
-        if (!in.ok)
-            break;
-        auto *node = new NodeReference();
-        add_reference(name.get(), node);
-        if (!node->restoreState(stream)) {
-            Log::error("WorldCluster::restoreState(): can't restore \"%s\" node\n",
-                       node->getTypeName());
-            in.ok = false;
-        }
-        node->setEnabled(0);
-    }
     Vector<Node *> made;
-    int restored = in.ok && restore_instances(in, stream, made);
-    if (restored) {
-        readClusterTree(in, tree);
-        restored = in.ok && isClusterTreeValid(tree, instances.size()) && restore_active(in);
-        if (!restored)
-            Log::error("WorldCluster::restoreState(): bad tree or active instances\n");
-    }
+    int restored = restore_own(in, stream, made);
     cluster_restore_depth--;
+    if (!in.ok)
+        Log::error("WorldCluster::restoreState(): unexpected end of stream\n");
     if (restored)
         update_bounds();
     if (!restored || !Node::restoreState(stream)) {
