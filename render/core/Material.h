@@ -40,6 +40,8 @@
 #include "render/core/RenderSharedPtr.h"
 #include "render/resources/Identifier.h"
 
+#include <cstdint>
+
 class Image;
 class MaterialExpressions;
 class Shader;
@@ -531,8 +533,18 @@ public:
         Shader *shader = nullptr;
     };
 
-    // The shader of the pair, or null; cached per material sharing the answers.
-    Shader *getShader(int pass, int type);
+    // The shader of the pair, or null; cached per material sharing the answers. A warm answer
+    // is one array read, on the path of every draw.
+    Shader *getShader(int pass, int type) {
+        if (shader_cache_holder != nullptr && static_cast<unsigned>(pass) < NUM_PASSES &&
+            static_cast<unsigned>(type - OBJECT_DUMMY) < NUM_OBJECT_TYPES) {
+            Shader *shader =
+                shader_cache_holder->shader_cache[pass * NUM_OBJECT_TYPES + type - OBJECT_DUMMY];
+            if (shader != shader_unknown())
+                return shader;
+        }
+        return find_cached_shader(pass, type);
+    }
     Shader *getAmbientShader(int pass) { return getShader(pass, OBJECT_DUMMY); }
     // Records are numbered over the lists in slot order, then record order.
     int getNumShaders() const;
@@ -617,6 +629,9 @@ private:
     int find_cached(Vector<unsigned char> &cache, const char *name, int slot, int parameter);
     Material *make_variant(Material *&variant, const char *state, int slot);
     void run_expressions();
+    // The answer of a slot not looked up yet.
+    static Shader *shader_unknown() { return reinterpret_cast<Shader *>(~uintptr_t(0)); }
+    Shader *find_cached_shader(int pass, int type);
     Material *find_shader_holder();
     void join_shader_cache();
     void forget_shader_holders();

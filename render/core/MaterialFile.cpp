@@ -24,6 +24,11 @@ const char *material_file_name(const Material *material) {
     return material->getName() != nullptr ? material->getName() : "";
 }
 
+// A keyword for a message; a value without one prints empty.
+const char *material_file_keyword(const char *keyword) {
+    return keyword != nullptr ? keyword : "";
+}
+
 } // namespace
 
 // The value of a parameter from an element's text, by the parameter's type. The messages are
@@ -34,8 +39,8 @@ int Material::load_parameter_value(int num, const Xml *xml, const char *function
     case PARAMETER_COLOR: {
         vec4 value;
         if (!xml->getFloatArrayData(&value.x, 4)) {
-            Log::error("Material::%s(): can't read \"%s\" parameter in \"%s\" material\n",
-                       function, getParameterName(num), material_file_name(this));
+            Log::error("Material::%s(): can't read \"%s\" parameter in \"%s\" material\n", function,
+                       getParameterName(num), material_file_name(this));
             return 0;
         }
         setParameterValue(num, value);
@@ -54,7 +59,8 @@ int Material::load_parameter_value(int num, const Xml *xml, const char *function
     }
     default:
         Log::error("Material::%s(): unknown parameter type \"%s\" in \"%s\" material\n", function,
-                   getParameterTypeName(getParameterType(num)), material_file_name(this));
+                   material_file_keyword(getParameterTypeName(getParameterType(num))),
+                   material_file_name(this));
         return 0;
     }
 }
@@ -157,7 +163,7 @@ int Material::load_state_value(int num, const Xml *xml) {
         setState(num, xml->getIntData());
     } else {
         Log::error("Material::load(): unknown state type \"%s\" in \"%s\" material\n",
-                   getStateTypeName(type), material_file_name(this));
+                   material_file_keyword(getStateTypeName(type)), material_file_name(this));
         return 0;
     }
     return 1;
@@ -166,7 +172,8 @@ int Material::load_state_value(int num, const Xml *xml) {
 int Material::load_texture_image(int num, const Xml *xml) {
     if (getTextureType(num) != TEXTURE_IMAGE) {
         Log::error("Material::load(): unknown texture type \"%s\" in \"%s\" material\n",
-                   getTextureTypeName(getTextureType(num)), material_file_name(this));
+                   material_file_keyword(getTextureTypeName(getTextureType(num))),
+                   material_file_name(this));
         return 0;
     }
     setImageTextureName(num, xml->getData().get());

@@ -139,8 +139,8 @@ unsigned char Material::load_entry_flags(const Xml *xml) {
 // format, wrap, filter and anisotropy, each replacing its field of the flag word.
 void Material::load_texture_flags(const Xml *xml, unsigned int &texture_flags) const {
     if (xml->isArg("format")) {
-        int bits = material_texture_bits(this, "format", xml->getArg("format").get(),
-                                         findTextureFormat);
+        int bits =
+            material_texture_bits(this, "format", xml->getArg("format").get(), findTextureFormat);
         if (bits != -1)
             texture_flags = (texture_flags & ~TEXTURE_FORMAT_MASK) | bits;
     }
@@ -155,8 +155,8 @@ void Material::load_texture_flags(const Xml *xml, unsigned int &texture_flags) c
         }
     }
     if (xml->isArg("filter")) {
-        int bits = material_texture_bits(this, "filter", xml->getArg("filter").get(),
-                                         findTextureFilter);
+        int bits =
+            material_texture_bits(this, "filter", xml->getArg("filter").get(), findTextureFilter);
         if (bits != -1)
             texture_flags = (texture_flags & ~TEXTURE_FILTER_MASK) | bits;
     }

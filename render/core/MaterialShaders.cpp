@@ -18,9 +18,6 @@
 
 namespace {
 
-// The answer of a slot not looked up yet.
-Shader *const SHADER_UNKNOWN = reinterpret_cast<Shader *>(~uintptr_t(0));
-
 int material_shader_slot(int pass, int type) {
     return pass * Material::NUM_OBJECT_TYPES + type - Material::OBJECT_DUMMY;
 }
@@ -71,7 +68,7 @@ void Material::reset_shaders() {
     Vector<Shader *> &cache = shader_cache_holder->shader_cache;
     cache.resize(NUM_SHADER_SLOTS);
     for (Shader *&entry : cache)
-        entry = SHADER_UNKNOWN;
+        entry = shader_unknown();
 }
 
 // A material joining a holder's cache keeps the answers already there: they are its own too.
@@ -95,7 +92,7 @@ void Material::reset_shader_tree() {
         child->reset_shader_tree();
 }
 
-Shader *Material::getShader(int pass, int type) {
+Shader *Material::find_cached_shader(int pass, int type) {
     if (pass < 0 || pass >= NUM_PASSES || type < OBJECT_DUMMY || type > OBJECT_SKY) {
         Log::error("Material::getShader(): bad pass %d or object type %d\n", pass, type);
         return nullptr;
@@ -103,7 +100,7 @@ Shader *Material::getShader(int pass, int type) {
     if (shader_cache_holder == nullptr)
         join_shader_cache();
     Shader *&entry = shader_cache_holder->shader_cache[material_shader_slot(pass, type)];
-    if (entry != SHADER_UNKNOWN)
+    if (entry != shader_unknown())
         return entry;
     Material *start = this;
     while (start != nullptr && start->shader_lists.size() == 0)

@@ -129,8 +129,7 @@ TEST_F(MaterialLoad, LoadSaveLoadIsAFixedPoint) {
                              runProgram({"xmllint", "--nonet", "--c14n", b})};
     EXPECT_EQ(c14n[0].status, 0);
     EXPECT_EQ(c14n[0].output, c14n[1].output);
-    EXPECT_NE(first[0].find("object=\"mesh_dynamic\""),
-              std::string::npos)
+    EXPECT_NE(first[0].find("object=\"mesh_dynamic\""), std::string::npos)
         << "bind copies are written as the records they are: " << first[0];
 }
 
@@ -148,9 +147,9 @@ TEST_F(MaterialLoad, SingleCases) {
     EXPECT_EQ(child.getCastShadow(), 0);
     EXPECT_EQ(child.getBlendSrcFunc(), Material::BLEND_NONE);
 
-    Material &textures = loadText(
-        "<material name=\"t\"><texture name=\"a\" unit=\"16\">a.png</texture>"
-        "<texture name=\"b\" unit=\"-1\">b.png</texture></material>");
+    Material &textures =
+        loadText("<material name=\"t\"><texture name=\"a\" unit=\"16\">a.png</texture>"
+                 "<texture name=\"b\" unit=\"-1\">b.png</texture></material>");
     EXPECT_EQ(textures.getNumTextures(), 1);
     EXPECT_TRUE(log.has("Material::load(): unknown texture unit \"16\" in \"t\" material\n"));
 

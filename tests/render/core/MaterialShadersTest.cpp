@@ -50,10 +50,10 @@ protected:
     static void load(Material &material, const std::string &text, const char *parent = nullptr) {
         Xml xml;
         std::string parent_arg = parent ? std::string(" parent=\"") + parent + "\"" : "";
-        ASSERT_TRUE(xml.parse(("<material name=\"m\"" + parent_arg +
-                               "><state name=\"s\" type=\"switch\">0</state>" + text +
-                               "</material>")
-                                  .c_str()));
+        ASSERT_TRUE(
+            xml.parse(("<material name=\"m\"" + parent_arg +
+                       "><state name=\"s\" type=\"switch\">0</state>" + text + "</material>")
+                          .c_str()));
         ASSERT_EQ(material.load(&xml), 1);
     }
     static std::vector<std::string> defines(const Material &material) {
@@ -139,7 +139,8 @@ TEST_F(MaterialShaders, RecordsAndLookup) {
          [&](Material &m) { EXPECT_EQ(m.getShader(ambient, Material::OBJECT_DUMMY), nullptr); }},
         {"unknown keywords drop the element",
          "<shader pass=\"nowhere\" vertex=\"a.vert\"/><shader pass=\"ambient\" object=\"tree\"/>"
-         "<bind object=\"mesh\" to=\"tree\"/><shader pass=\"post\" two_sided=\"0,1,2,3,4,5,6,7,8\"/>",
+         "<bind object=\"mesh\" to=\"tree\"/><shader pass=\"post\" "
+         "two_sided=\"0,1,2,3,4,5,6,7,8\"/>",
          {},
          [&](Material &m) {
              EXPECT_EQ(m.getShader(Material::PASS_POST, Material::OBJECT_DUMMY), nullptr);
