@@ -225,6 +225,7 @@ int Render::qualities_changed(const int *indices, int num) const {
 
 void Render::invalidate_shaders() {
     quality[QUALITY_SHADERS] = INVALID_QUALITY;
+    shader_defines_built = -1;
 }
 
 /* Each group rebuilds what its settings change: the shader settings every material shader and
@@ -234,6 +235,8 @@ void Render::invalidate_shaders() {
  */
 void Render::restart() {
     RenderHost *host = RenderHost::get();
+    // The qualities and a back end's own switches feed the defines.
+    shader_defines_built = -1;
     if (qualities_changed(SHADER_GROUP, count(SHADER_GROUP))) {
         load_qualities(SHADER_GROUP, count(SHADER_GROUP));
         state->finish();

@@ -887,7 +887,15 @@ private:
     void get_setting(const RenderSettingInfo &info, float *values) const;
     void apply_setting(const RenderSettingInfo &info, const float *values);
 
+    // The settings the defines follow between restarts: the window's samples and the define
+    // switches (RenderShaderDefines.cpp); everything else they are built from changes only by
+    // restart.
+    int shader_defines_key() const;
+
     signed char quality[NUM_QUALITIES];
+    // The shader defines as last built, and the key they were built with (-1: build anew).
+    String shader_defines;
+    int shader_defines_built = -1;
     RenderSettings settings{};
     float idistance_scale = 1.0f;
     float animation_time = 0.0f;

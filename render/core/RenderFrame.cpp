@@ -77,10 +77,19 @@ int copyFace(Image &cube, int num, const Image &face) {
 
 } // namespace
 
+/* The defines are built again only when what they follow changed; the console's copy, which
+ * may have been typed over, gets them back every frame.
+ */
 void Render::beginFrame() {
+    int key = shader_defines_key();
+    if (key != shader_defines_built) {
+        shader_defines.clear();
+        getShaderDefines(shader_defines);
+        shader_defines_built = key;
+    }
     String *defines = render_shader_defines.get();
-    defines->clear();
-    getShaderDefines(*defines);
+    if (String::compare(*defines, shader_defines) != 0)
+        *defines = shader_defines;
     if (black_texture_2d == nullptr)
         createClassTextures();
     getDynamicMesh();

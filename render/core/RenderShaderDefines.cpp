@@ -404,3 +404,15 @@ void Render::getShaderDefines(String &defines) const {
             defines += item.define;
     }
 }
+
+int Render::shader_defines_key() const {
+    App *app = App::get();
+    int key = app ? app->getMultisample() : 0;
+    int bit = 1 << 8; // the samples take the low byte
+    for (const VariableDefine &item : VARIABLE_DEFINES) {
+        if (*item.variable->get())
+            key |= bit;
+        bit <<= 1;
+    }
+    return key;
+}

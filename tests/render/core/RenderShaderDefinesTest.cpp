@@ -132,4 +132,34 @@ TEST_F(RenderShaderDefines, FeaturesFollowTheRestartSwitchesFollowTheVariables) 
     }
 }
 
+// A frame builds the defines again only when something they follow changed: after each change
+// the console's copy is what a fresh build gives.
+TEST_F(RenderShaderDefines, EachFramePublishesTheDefinesAfterAChange) {
+    makeRender(NULL_LIMITS).setGPU(Render::GPU_UNKNOWN);
+    auto &published = consoleVariable<ConsoleVariableString>("render_shader_defines");
+    auto frame = [&] {
+        render->beginFrame();
+        return std::string(published.get()->get());
+    };
+    EXPECT_EQ(frame(), defines());
+    struct Step {
+        const char *name;
+        int value;
+        int restart;
+    };
+    const Step steps[] = {
+        {"render_use_srgb", 1, 0},     {"render_show_lights", 1, 0},  {"render_use_srgb", 0, 0},
+        {"render_shaders", 2, 1},      {"render_reflection", 0, 1},   {"render_show_lights", 0, 0},
+        {"render_shaders", 1, 1},      {"render_reflection", 1, 1},
+    };
+    for (const Step &step : steps) {
+        std::string before = defines();
+        consoleVariable<ConsoleVariable<int>>(step.name).set(step.value);
+        if (step.restart)
+            render->restart();
+        ASSERT_NE(defines(), before) << step.name << " " << step.value;
+        EXPECT_EQ(frame(), defines()) << step.name << " " << step.value;
+    }
+}
+
 } // namespace

@@ -109,4 +109,26 @@ TEST_F(GLRenderLlvmpipe, FindsWhatTheDriverHasAndPublishesItsList) {
     EXPECT_EQ(log.texts("e"), Lines{"GLRender::GLRender(): Unknown GPU\n"});
 }
 
+// Mesa's llvmpipe names no GPU family, offers OpenGL 4.5 with GLSL 4.50 (every optional
+// extension but S3TC and compute shaders' switch), eight colour targets and no multisampling
+// on this window; the defines under the default settings, written out.
+TEST_F(GLRenderLlvmpipe, TheShaderDefinesUnderTheDefaultSettings) {
+    ASSERT_STREQ(reinterpret_cast<const char *>(gl.glGetString(GL_SHADING_LANGUAGE_VERSION)),
+                 "4.50");
+    gl_render = std::make_unique<GLRender>();
+    engine_globals.render = gl_render.get();
+    const char *expected =
+        "UNKNOWN,QUALITY_LOW,QUALITY_MEDIUM,MULTISAMPLE_0,USE_INSTANCING,USE_TESSELLATION,"
+        "USE_GEOMETRY_SHADER,USE_TEXTURE_3D,USE_TEXTURE_ARRAY,USE_ALPHA_FADE,USE_REFLECTION,"
+        "USE_DEFERRED,USE_PARALLAX,HAS_DEFERRED_COLOR,HAS_DEFERRED_NORMAL,HAS_DEFERRED_PARALLAX,"
+        "USE_RGB10A2,USE_PHONG_RIM,USE_ENVIRONMENT,USE_NORMALIZATION,USE_DIRECTIONAL_LIGHTMAPS,"
+        "USE_SHADOW_KERNEL,OPENGL,HAS_ARB_DRAW_INSTANCED,HAS_ARB_TEXTURE_SNORM,"
+        "SHADING_LANGUAGE=450,USE_ARB_BLEND_FUNC_EXTENDED,USE_ARB_SHADER_BIT_ENCODING,"
+        "USE_ARB_SAMPLE_SHADING,HAS_ARB_GPU_SHADER5";
+    gl_render->beginFrame();
+    gl_render->endFrame();
+    EXPECT_STREQ(consoleVariable<ConsoleVariableString>("render_shader_defines").get()->get(),
+                 expected);
+}
+
 } // namespace

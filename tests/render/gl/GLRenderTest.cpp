@@ -5,7 +5,9 @@
 #include "render/gl/GLRender.h"
 
 #include "render/core/NULLTexture.h"
+#include "render/core/RenderManagedMesh.h"
 #include "render/gl/GLExt.h"
+#include "render/resources/Mesh.h"
 #include "render/resources/TextureRender.h"
 #include "tests/render/core/NULLBackEnd.h"
 #include "tests/render/gl/GLRecorder.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -258,6 +261,43 @@ INSTANTIATE_TEST_SUITE_P(
                     SwitchCase{3, "gl_render_use_arb_uniform_buffer_object", 1, 1},
                     SwitchCase{3, "gl_render_use_arb_compute_shader", 1, 0},
                     SwitchCase{3, "gl_render_skip_errors", 1, 0}));
+
+struct ReloadCase {
+    const char *name;
+    int value;
+    bool reloads;
+};
+
+// A mesh the render manager holds, with a surface added after it was read: a reload reads the
+// file again and loses that surface. Skinned meshes are made with or without transform
+// feedback, so only its switch reloads the meshes.
+TEST_F(GLRenderTest, TheTransformFeedbackSwitchReloadsTheMeshes) {
+    const ReloadCase cases[] = {
+        {"gl_render_use_arb_transform_feedback", 1, true},
+        {"gl_render_use_arb_transform_feedback", 0, false},
+        {"gl_render_use_arb_draw_instanced", 0, false},
+    };
+    Mesh written;
+    written.addBoxSurface(vec3(1.0f, 1.0f, 1.0f));
+    int n = 0;
+    for (const ReloadCase &c : cases) {
+        // A file of its own per case, as the manager keeps its entry by name.
+        std::string file = testing::TempDir() + "velorin-gl-reload-" + std::to_string(n++) + ".mesh";
+        ASSERT_TRUE(written.save(file.c_str()));
+        GLRender &r = makeGL();
+        RenderSharedPtr<Mesh> mesh = manager.loadMesh(file.c_str(), 0);
+        ASSERT_NE(mesh.getForce(), nullptr) << c.name;
+        mesh.getForce()->addBoxSurface(vec3(2.0f, 2.0f, 2.0f));
+        ScopedVariable variable(c.name, c.value);
+        r.restart();
+        // The handle keeps what it resolved for the frame; the entry holds what is loaded now.
+        EXPECT_EQ(mesh.getEntry()->getResource()->getNumSurfaces(), c.reloads ? 1 : 2)
+            << c.name << " " << c.value;
+        // The render writes its switches back when it goes: before the variable is restored.
+        dropGL();
+        std::remove(file.c_str());
+    }
+}
 
 TEST_F(GLRenderTest, TheAppliedSwitchesGoBackIntoTheirVariables) {
     GLRender &r = makeGL();
