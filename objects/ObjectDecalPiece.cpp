@@ -15,6 +15,7 @@
 #include "render/resources/Mesh.h"
 #include "render/resources/MeshDynamic.h"
 #include "render/resources/StateStream.h"
+#include "world/NodeBoxSize.h"
 #include "world/NodeWorld.h"
 
 #include <algorithm>
@@ -62,8 +63,10 @@ ObjectDecalPiece *ObjectDecalPiece::clone(Object *new_object, int new_surface) c
     return piece;
 }
 
+// Skinned pieces push their vertices out by the offset: it is kept finite for their bounds.
 void ObjectDecalPiece::setOffset(float value) {
-    offset = value > 0.0f ? value : 0.0f;
+    if (node_value_check("ObjectDecalPiece::setOffset", "offset", value))
+        offset = value > 0.0f ? std::min(value, NODE_BOX_SIZE_MAX) : 0.0f;
 }
 
 void ObjectDecalPiece::setFadeTime(float time) {

@@ -13,6 +13,7 @@
 #include "render/core/RenderManager.h"
 #include "render/resources/Mesh.h"
 #include "render/resources/StateStream.h"
+#include "world/NodeBoxSize.h"
 
 namespace {
 
@@ -52,6 +53,11 @@ const ClutterSetterKey CLUTTER_SETTER_KEYS[] = {
 RenderSharedPtr<Mesh> clutter_load_mesh(const char *name) {
     RenderManager *manager = engine_globals.render_manager;
     return manager != nullptr ? manager->loadMesh(name, 0) : RenderSharedPtr<Mesh>();
+}
+
+// Sizes, offsets and scales: the largest keeps the bounds finite.
+float clutter_extent(float value) {
+    return clampRange(value, -NODE_BOX_SIZE_MAX, NODE_BOX_SIZE_MAX);
 }
 
 void clutter_vec3(const Xml *xml, const char *name, vec3 &value) {
@@ -156,21 +162,29 @@ void ObjectMeshClutter::setSeed(int value) {
 }
 
 void ObjectMeshClutter::setSizeX(float value) {
-    parameters.setSize(value, parameters.size_y);
+    if (!node_value_check("ObjectMeshClutter::setSizeX", "size", value))
+        return;
+    parameters.setSize(clutter_extent(value), parameters.size_y);
     clear_cells();
 }
 
 void ObjectMeshClutter::setSizeY(float value) {
-    parameters.setSize(parameters.size_x, value);
+    if (!node_value_check("ObjectMeshClutter::setSizeY", "size", value))
+        return;
+    parameters.setSize(parameters.size_x, clutter_extent(value));
     clear_cells();
 }
 
 void ObjectMeshClutter::setStep(float value) {
+    if (!node_value_check("ObjectMeshClutter::setStep", "step", value))
+        return;
     parameters.setStep(value);
     clear_cells();
 }
 
 void ObjectMeshClutter::setDensity(float value) {
+    if (!node_value_check("ObjectMeshClutter::setDensity", "density", value))
+        return;
     parameters.setDensity(value);
     clear_cells();
 }
@@ -186,22 +200,34 @@ void ObjectMeshClutter::setAngle(float value) {
 }
 
 void ObjectMeshClutter::setMinScale(float mean, float spread) {
-    parameters.setMinScale(mean, spread);
+    if (!node_value_check("ObjectMeshClutter::setMinScale", "mean", mean) ||
+        !node_value_check("ObjectMeshClutter::setMinScale", "spread", spread))
+        return;
+    parameters.setMinScale(clutter_extent(mean), clutter_extent(spread));
     clear_cells();
 }
 
 void ObjectMeshClutter::setMaxScale(float mean, float spread) {
-    parameters.setMaxScale(mean, spread);
+    if (!node_value_check("ObjectMeshClutter::setMaxScale", "mean", mean) ||
+        !node_value_check("ObjectMeshClutter::setMaxScale", "spread", spread))
+        return;
+    parameters.setMaxScale(clutter_extent(mean), clutter_extent(spread));
     clear_cells();
 }
 
 void ObjectMeshClutter::setOffset(float mean, float spread) {
-    parameters.offset_mean = mean;
-    parameters.offset_spread = spread;
+    if (!node_value_check("ObjectMeshClutter::setOffset", "mean", mean) ||
+        !node_value_check("ObjectMeshClutter::setOffset", "spread", spread))
+        return;
+    parameters.offset_mean = clutter_extent(mean);
+    parameters.offset_spread = clutter_extent(spread);
     clear_cells();
 }
 
 void ObjectMeshClutter::setRotation(const vec3 &mean, const vec3 &spread) {
+    if (!node_box_size_check("ObjectMeshClutter::setRotation", "mean", mean) ||
+        !node_box_size_check("ObjectMeshClutter::setRotation", "spread", spread))
+        return;
     parameters.rotation_mean = mean;
     parameters.rotation_spread = spread;
     clear_cells();

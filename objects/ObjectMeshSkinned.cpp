@@ -9,6 +9,7 @@
 #include "render/core/RenderManagedMesh.h"
 #include "render/core/RenderManager.h"
 #include "render/resources/MeshSkinned.h"
+#include "world/NodeBoxSize.h"
 
 #include <cmath>
 #include <cstring>
@@ -89,6 +90,16 @@ MeshSkinned *ObjectMeshSkinned::checked_buffer(const char *function, int buffer)
 /* Playback.
  */
 
+void ObjectMeshSkinned::setTime(float value) {
+    if (node_value_check("ObjectMeshSkinned::setTime", "time", value))
+        time = value;
+}
+
+void ObjectMeshSkinned::setSpeed(float value) {
+    if (node_value_check("ObjectMeshSkinned::setSpeed", "speed", value))
+        speed = value;
+}
+
 int ObjectMeshSkinned::animated_frames() const {
     const MeshSkinned *m = animated();
     return m != nullptr ? m->getNumFrames(instance) : 0;
@@ -120,6 +131,9 @@ void ObjectMeshSkinned::advance(float ifps) {
         return;
     float last = float(frames - 1);
     float t = speed * ifps + time;
+    // A huge speed passes the float range, where a looped wrap is lost: it starts over.
+    if (loop && !std::isfinite(t))
+        t = 0.0f;
     if (t < 0.0f) {
         if (loop) {
             time = last + (t - std::ceil(t / last) * last);

@@ -61,9 +61,9 @@ public:
     // Playback.
     void setLoop(int loop) { this->loop = loop != 0; }
     int getLoop() const { return loop; }
-    void setTime(float time) { this->time = time; }
+    void setTime(float time);
     float getTime() const { return time; }
-    void setSpeed(float speed) { this->speed = speed; }
+    void setSpeed(float speed);
     float getSpeed() const { return speed; }
     // Restarts a finished animation from the end it runs from; playing is set in any case.
     void play();

@@ -16,7 +16,7 @@ FactoryCreator<Node, ObjectVolumeBox> volume_box_creator(Node::OBJECT_VOLUME_BOX
 ObjectVolumeBox::ObjectVolumeBox() : ObjectVolumeBox(vec3(1.0f)) {}
 
 ObjectVolumeBox::ObjectVolumeBox(const vec3 &s) : ObjectVolume(OBJECT_VOLUME_BOX) {
-    setSize(s);
+    apply_size(s);
 }
 
 Node *ObjectVolumeBox::clone() const {
@@ -24,6 +24,12 @@ Node *ObjectVolumeBox::clone() const {
 }
 
 void ObjectVolumeBox::setSize(const vec3 &s) {
+    if (node_box_size_check("ObjectVolumeBox::setSize", "size", s))
+        apply_size(s);
+}
+
+// The constructors clamp what they are given rather than refuse it.
+void ObjectVolumeBox::apply_size(const vec3 &s) {
     size = node_box_size_clamp(s);
     bound_box.set(size * -0.5f, size * 0.5f);
     bound_sphere.set(bound_box);

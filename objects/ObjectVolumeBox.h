@@ -12,7 +12,8 @@
  * wireframe pass.
  *
  * Rules of use:
- * - Size components are held at >= 0 and stored as set; what divides by them uses at least
+ * - Size components are held within [0, NODE_BOX_SIZE_MAX] and stored as set (setSize refuses
+ *   one that is not finite); what divides by them uses at least
  *   1e-6, so a flat box gives finite shader parameters.
  * - buildGeometry is the geometry alone (view-space corners in BoundBox::getPoints order);
  *   render adds the fade, the shader parameters and the draw. Main thread only.
@@ -74,5 +75,7 @@ public:
     int restoreState(Stream &stream) override;
 
 private:
+    void apply_size(const vec3 &size);
+
     vec3 size = vec3(1.0f);
 };

@@ -1,5 +1,6 @@
 #include "objects/ObjectVolumeOmni.h"
 
+#include "corelib/Clamp.h"
 #include "corelib/Factory.h"
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
@@ -7,6 +8,7 @@
 #include "render/core/Render.h"
 #include "render/core/RenderRenderer.h"
 #include "render/resources/StateStream.h"
+#include "world/NodeBoxSize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +24,9 @@ const MeshDynamicAttribute volume_omni_format[] = {
     {24, MeshDynamic::TYPE_FLOAT, 2},
 };
 
-float volume_omni_clamp(float value, float low) {
-    return value >= low ? value : low;
+// Width, height and radius; the largest keeps the bounds finite.
+float volume_omni_extent(float value) {
+    return clampRange(value, 0.0f, NODE_BOX_SIZE_MAX);
 }
 
 // Writes the primitives of one halo; quads as (b, b+1, b+2), (b+2, b+3, b), fans as
@@ -67,9 +70,9 @@ ObjectVolumeOmni::ObjectVolumeOmni() : ObjectVolumeOmni(1.0f, 1.0f, 1.0f) {}
 
 ObjectVolumeOmni::ObjectVolumeOmni(float w, float h, float r) : ObjectVolume(OBJECT_VOLUME_OMNI) {
     setAttenuation(1.0f);
-    width = volume_omni_clamp(w, 0.0f);
-    height = volume_omni_clamp(h, 0.0f);
-    radius = volume_omni_clamp(r, 0.0f);
+    width = volume_omni_extent(w);
+    height = volume_omni_extent(h);
+    radius = volume_omni_extent(r);
     update_bounds();
 }
 
@@ -80,18 +83,25 @@ Node *ObjectVolumeOmni::clone() const {
 }
 
 void ObjectVolumeOmni::setSize(float w, float h) {
-    width = volume_omni_clamp(w, 0.0f);
-    height = volume_omni_clamp(h, 0.0f);
+    if (!node_value_check("ObjectVolumeOmni::setSize", "width", w) ||
+        !node_value_check("ObjectVolumeOmni::setSize", "height", h))
+        return;
+    width = volume_omni_extent(w);
+    height = volume_omni_extent(h);
     update_bounds();
 }
 
 void ObjectVolumeOmni::setRadius(float r) {
-    radius = volume_omni_clamp(r, 0.0f);
+    if (!node_value_check("ObjectVolumeOmni::setRadius", "radius", r))
+        return;
+    radius = volume_omni_extent(r);
     update_bounds();
 }
 
 void ObjectVolumeOmni::setAttenuation(float a) {
-    attenuation = volume_omni_clamp(a, 1e-6f);
+    if (!node_value_check("ObjectVolumeOmni::setAttenuation", "attenuation", a))
+        return;
+    attenuation = clampAtLeast(a, 1e-6f);
 }
 
 void ObjectVolumeOmni::update_bounds() {

@@ -9,7 +9,8 @@
  * halo is not written. Consecutive records of omni volumes with one material draw in one call.
  *
  * Rules of use:
- * - Width, height and radius are held at >= 0, the attenuation at >= 1e-6.
+ * - Width, height and radius are held within [0, NODE_BOX_SIZE_MAX], the attenuation at >= 1e-6;
+ *   the setters refuse a value that is not finite.
  * - Main thread only.
  */
 

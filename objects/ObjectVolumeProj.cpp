@@ -9,6 +9,7 @@
 #include "render/core/RenderHost.h"
 #include "render/core/RenderRenderer.h"
 #include "render/resources/StateStream.h"
+#include "world/NodeBoxSize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,8 +41,8 @@ const char *const volume_proj_keys[6] = {"size", "radius", "fov", "step", "veloc
 ObjectVolumeProj::ObjectVolumeProj() : ObjectVolumeProj(0.01f, 1.0f, 60.0f) {}
 
 ObjectVolumeProj::ObjectVolumeProj(float s, float r, float f) : ObjectVolume(OBJECT_VOLUME_PROJ) {
-    size = volume_proj_clamp(s, 0.001f);
-    radius = volume_proj_clamp(r, 0.0f);
+    size = volume_proj_clamp(s, 0.001f, NODE_BOX_SIZE_MAX);
+    radius = volume_proj_clamp(r, 0.0f, NODE_BOX_SIZE_MAX);
     fov = volume_proj_clamp(f, 10.0f, 90.0f);
     update_bounds();
 }
@@ -55,23 +56,41 @@ Node *ObjectVolumeProj::clone() const {
 }
 
 void ObjectVolumeProj::setSize(float s) {
-    size = volume_proj_clamp(s, 0.001f);
+    if (!node_value_check("ObjectVolumeProj::setSize", "size", s))
+        return;
+    size = volume_proj_clamp(s, 0.001f, NODE_BOX_SIZE_MAX);
     update_bounds();
 }
 
 void ObjectVolumeProj::setRadius(float r) {
-    radius = volume_proj_clamp(r, 0.0f);
+    if (!node_value_check("ObjectVolumeProj::setRadius", "radius", r))
+        return;
+    radius = volume_proj_clamp(r, 0.0f, NODE_BOX_SIZE_MAX);
     update_bounds();
 }
 
 void ObjectVolumeProj::setFov(float f) {
+    if (!node_value_check("ObjectVolumeProj::setFov", "fov", f))
+        return;
     fov = volume_proj_clamp(f, 10.0f, 90.0f);
     update_bounds();
 }
 
 void ObjectVolumeProj::setStep(float s) {
+    if (!node_value_check("ObjectVolumeProj::setStep", "step", s))
+        return;
     step = volume_proj_clamp(s, 0.1f, 1.0f);
     update_bounds();
+}
+
+void ObjectVolumeProj::setVelocity(float v) {
+    if (node_value_check("ObjectVolumeProj::setVelocity", "velocity", v))
+        velocity = v;
+}
+
+void ObjectVolumeProj::setRotation(float r) {
+    if (node_value_check("ObjectVolumeProj::setRotation", "rotation", r))
+        rotation = r;
 }
 
 float ObjectVolumeProj::get_growth() const {
@@ -129,7 +148,8 @@ void ObjectVolumeProj::writeSlices(MeshDynamic *mesh) {
     float p = 0.0f;
     if (n > 0) {
         float cycles = RenderHost::get()->getGameTime() * velocity / float(n);
-        p = cycles - std::floor(cycles);
+        // A huge velocity passes the float range, whose phase would be NaN.
+        p = std::isfinite(cycles) ? cycles - std::floor(cycles) : 0.0f;
     }
     const float g = (std::pow(c, p) - 1.0f) / (c - 1.0f);
     const float gc = c * g + 1.0f - g;

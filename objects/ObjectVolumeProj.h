@@ -11,8 +11,9 @@
  * Consecutive records of projected volumes with one material draw in one call.
  *
  * Rules of use:
- * - Size is held at >= 0.001, radius at >= 0, fov at [10, 90] degrees, step at [0.1, 1]; a stack
- *   never has more than 1024 slices.
+ * - Size is held at [0.001, NODE_BOX_SIZE_MAX], radius at [0, NODE_BOX_SIZE_MAX], fov at [10, 90]
+ *   degrees, step at [0.1, 1]; the setters refuse a value that is not finite. A stack never has
+ *   more than 1024 slices.
  * - Sector and trigger membership follow the bound sphere's centre, as for lights.
  * - Main thread only.
  */
@@ -38,9 +39,9 @@ public:
     float getFov() const { return fov; }
     void setStep(float step);
     float getStep() const { return step; }
-    void setVelocity(float velocity) { this->velocity = velocity; }
+    void setVelocity(float velocity);
     float getVelocity() const { return velocity; }
-    void setRotation(float rotation) { this->rotation = rotation; }
+    void setRotation(float rotation);
     float getRotation() const { return rotation; }
 
     // The number of slices the current values give.

@@ -58,7 +58,7 @@ ObjectVolumeSphere::UnitSphere volume_sphere_build() {
 ObjectVolumeSphere::ObjectVolumeSphere() : ObjectVolumeSphere(vec3(1.0f)) {}
 
 ObjectVolumeSphere::ObjectVolumeSphere(const vec3 &r) : ObjectVolume(OBJECT_VOLUME_SPHERE) {
-    setRadius(r);
+    apply_radius(r);
 }
 
 Node *ObjectVolumeSphere::clone() const {
@@ -66,6 +66,12 @@ Node *ObjectVolumeSphere::clone() const {
 }
 
 void ObjectVolumeSphere::setRadius(const vec3 &r) {
+    if (node_box_size_check("ObjectVolumeSphere::setRadius", "radius", r))
+        apply_radius(r);
+}
+
+// The constructors clamp what they are given rather than refuse it.
+void ObjectVolumeSphere::apply_radius(const vec3 &r) {
     radius = node_box_size_clamp(r);
     bound_box.set(-radius, radius);
     bound_sphere.set(vec3(0.0f), std::max({radius.x, radius.y, radius.z}));

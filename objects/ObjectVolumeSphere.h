@@ -10,8 +10,9 @@
  * volume and streamed through the render's shared dynamic mesh.
  *
  * Rules of use:
- * - Semi-axes are held at >= 0 and stored as set; the inside test divides by them with at least
- *   1e-6, so a flat ellipsoid never gives a NaN test.
+ * - Semi-axes are held within [0, NODE_BOX_SIZE_MAX] and stored as set (setRadius refuses one
+ *   that is not finite); the inside test divides by them with at least 1e-6, so a flat
+ *   ellipsoid never gives a NaN test.
  * - Main thread only.
  */
 
@@ -50,6 +51,7 @@ public:
     int restoreState(Stream &stream) override;
 
 private:
+    void apply_radius(const vec3 &radius);
     void set_parameters(const vec3 &camera, float w, float fade) const;
 
     vec3 radius = vec3(1.0f);

@@ -4,6 +4,7 @@
 #include "corelib/Xml.h"
 #include "render/resources/StateStream.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -16,8 +17,23 @@ constexpr float NODE_BOX_SIZE_EPSILON = 1e-6f;
 vec3 node_box_size_clamp(const vec3 &size) {
     vec3 ret;
     for (int i = 0; i < 3; i++)
-        ret[i] = size[i] > 0.0f ? size[i] : 0.0f;
+        // -0 is stored as 0.
+        ret[i] = size[i] > 0.0f ? std::min(size[i], NODE_BOX_SIZE_MAX) : 0.0f;
     return ret;
+}
+
+int node_box_size_check(const char *function, const char *name, const vec3 &size) {
+    if (node_box_size_is_finite(size))
+        return 1;
+    Log::error("%s(): bad %s %g %g %g\n", function, name, size.x, size.y, size.z);
+    return 0;
+}
+
+int node_value_check(const char *function, const char *name, float value) {
+    if (std::isfinite(value))
+        return 1;
+    Log::error("%s(): bad %s %g\n", function, name, value);
+    return 0;
 }
 
 void NodeBoxBounds::setSize(const vec3 &s) {

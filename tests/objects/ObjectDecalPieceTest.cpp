@@ -14,12 +14,14 @@
 #include "tests/render/resources/CpuMeshDynamic.h"
 #include "tests/support/MeshSurfacesObject.h"
 #include "tests/support/Process.h"
+#include "world/NodeBoxSize.h"
 #include "world/NodeDummy.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -215,11 +217,26 @@ TEST_F(ObjectDecalPieceTest, NegativeLifeNeverFadesAndUpdatesOncePerFrame) {
     EXPECT_EQ(piece->isExpired(), 1);
 }
 
+// An offset that is not finite is refused and keeps the last one; a huge one stops where the
+// pushed-out vertices stay finite.
 TEST_F(ObjectDecalPieceTest, ClampsOffsetAndFadeTime) {
-    piece->setOffset(-1.0f);
-    EXPECT_EQ(piece->getOffset(), 0.0f);
-    piece->setOffset(0.25f);
-    EXPECT_EQ(piece->getOffset(), 0.25f);
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float given, kept;
+        int refused;
+    } cases[] = {
+        {-1.0f, 0.0f, 0},  {0.25f, 0.25f, 0}, {std::numeric_limits<float>::quiet_NaN(), 0.25f, 1},
+        {inf, 0.25f, 1},   {-inf, 0.25f, 1},  {3e38f, NODE_BOX_SIZE_MAX, 0},
+        {-3e38f, 0.0f, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.given);
+        log.clear();
+        piece->setOffset(c.given);
+        EXPECT_EQ(piece->getOffset(), c.kept);
+        EXPECT_EQ(log.errors.find("ObjectDecalPiece::setOffset(): bad offset") != std::string::npos,
+                  bool(c.refused));
+    }
     piece->setFadeTime(-3.0f);
     EXPECT_EQ(piece->getFadeTime(), 0.0f);
 }

@@ -18,11 +18,14 @@
 #include "render/resources/Mesh.h"
 #include "tests/support/Process.h"
 #include "world/SpatialItem.h"
+#include "world/NodeBoxSize.h"
 #include "world/WorldManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <stdlib.h>
 
 namespace {
@@ -509,3 +512,68 @@ TEST_F(ObjectMeshClutterRenderTest, HooksDrawTheCellsOfTheView) {
 }
 
 } // namespace
+
+// Scripts reach the setters: a value that is not finite is refused with an error and changes
+// nothing; a huge finite one is clamped so that the bounds stay finite.
+TEST_F(ObjectMeshClutterTest, SettersRefuseValuesThatAreNotFiniteAndKeepTheBoundsFinite) {
+    using Clutter = ObjectMeshClutter;
+    constexpr float huge = 3e38f, inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char *error;
+        void (*set)(Clutter &, float);
+        float (*get)(const Clutter &);
+        float huge, negative_huge;
+    } cases[] = {
+        {"ObjectMeshClutter::setSizeX(): bad size", [](Clutter &c, float v) { c.setSizeX(v); },
+         [](const Clutter &c) { return c.getSizeX(); }, NODE_BOX_SIZE_MAX, 0.0f},
+        {"ObjectMeshClutter::setSizeY(): bad size", [](Clutter &c, float v) { c.setSizeY(v); },
+         [](const Clutter &c) { return c.getSizeY(); }, NODE_BOX_SIZE_MAX, 0.0f},
+        {"ObjectMeshClutter::setStep(): bad step", [](Clutter &c, float v) { c.setStep(v); },
+         [](const Clutter &c) { return c.getStep(); }, huge, 1e-6f},
+        {"ObjectMeshClutter::setDensity(): bad density",
+         [](Clutter &c, float v) { c.setDensity(v); },
+         [](const Clutter &c) { return c.getDensity(); }, huge, 0.0f},
+        {"ObjectMeshClutter::setMinScale(): bad spread",
+         [](Clutter &c, float v) { c.setMinScale(1.0f, v); },
+         [](const Clutter &c) { return c.getMinScaleSpread(); }, NODE_BOX_SIZE_MAX,
+         -NODE_BOX_SIZE_MAX},
+        {"ObjectMeshClutter::setMaxScale(): bad mean",
+         [](Clutter &c, float v) { c.setMaxScale(v, 0.0f); },
+         [](const Clutter &c) { return c.getMaxScaleMean(); }, NODE_BOX_SIZE_MAX, 1e-6f},
+        {"ObjectMeshClutter::setOffset(): bad mean",
+         [](Clutter &c, float v) { c.setOffset(v, huge); },
+         [](const Clutter &c) { return c.getOffsetMean(); }, NODE_BOX_SIZE_MAX,
+         -NODE_BOX_SIZE_MAX},
+        {"ObjectMeshClutter::setOffset(): bad spread",
+         [](Clutter &c, float v) { c.setOffset(huge, v); },
+         [](const Clutter &c) { return c.getOffsetSpread(); }, NODE_BOX_SIZE_MAX,
+         -NODE_BOX_SIZE_MAX},
+        {"ObjectMeshClutter::setRotation(): bad mean",
+         [](Clutter &c, float v) { c.setRotation(vec3(0.0f, v, 0.0f), vec3(0.0f)); },
+         [](const Clutter &c) { return c.getRotationMean().y; }, huge, -huge},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.error);
+        ObjectMeshClutter clutter;
+        const float before = c.get(clutter);
+        for (float value : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, huge, -huge}) {
+            SCOPED_TRACE(value);
+            log.clear();
+            c.set(clutter, value);
+            if (std::isfinite(value)) {
+                EXPECT_EQ(c.get(clutter), value > 0.0f ? c.huge : c.negative_huge);
+                EXPECT_EQ(log.errors, "");
+            } else {
+                EXPECT_EQ(c.get(clutter), before);
+                EXPECT_NE(log.errors.find(c.error), std::string::npos) << log.errors;
+            }
+            const BoundBox &bb = clutter.getBoundBox();
+            const BoundSphere &bs = clutter.getBoundSphere();
+            for (int i = 0; i < 3; i++) {
+                EXPECT_TRUE(std::isfinite(bb.getMin()[i]) && std::isfinite(bb.getMax()[i]));
+                EXPECT_TRUE(std::isfinite(bs.getCenter()[i]));
+            }
+            EXPECT_TRUE(std::isfinite(bs.getRadius()));
+        }
+    }
+}

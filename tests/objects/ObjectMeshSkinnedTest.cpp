@@ -11,6 +11,7 @@
 #include "world/WorldTransformBone.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -71,6 +72,8 @@ TEST_F(ObjectSkinnedTest, PlaybackWrapsOrStopsAtTheEnds) {
         {11, 0, 1.0f, 2.0f, 0.5f, 2.5f, 1, 2.5f},     // inside the animation
         {11, 1, 1.0f, 9.0f, 1.0f, 10.0f, 1, 10.0f},   // exactly on the end
         {1, 1, 5.0f, 0.0f, 1.0f, 0.0f, 1, 0.0f},      // one frame never advances
+        {11, 1, 3e38f, 5.0f, 10.0f, 0.0f, 1, 0.0f},   // past the float range: starts over
+        {11, 0, 3e38f, 5.0f, 10.0f, 10.0f, 0, 10.0f}, // past the float range: stops
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.frames << " frames, loop " << c.loop << ", speed "
@@ -92,6 +95,25 @@ TEST_F(ObjectSkinnedTest, PlaybackWrapsOrStopsAtTheEnds) {
         // A second update in the same engine frame does nothing.
         object.update(c.ifps);
         EXPECT_FLOAT_EQ(object.getTime(), c.expected_time);
+    }
+}
+
+// Scripts reach the playback setters: a value that is not finite is refused with an error.
+TEST_F(ObjectSkinnedTest, TimeAndSpeedRefuseValuesThatAreNotFinite) {
+    std::string path = chain("finite.smesh");
+    ObjectMeshSkinned object(path.c_str());
+    object.setTime(2.0f);
+    object.setSpeed(3.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf}) {
+        SCOPED_TRACE(bad);
+        log.clear();
+        object.setTime(bad);
+        object.setSpeed(bad);
+        EXPECT_EQ(object.getTime(), 2.0f);
+        EXPECT_EQ(object.getSpeed(), 3.0f);
+        EXPECT_NE(log.errors.find("ObjectMeshSkinned::setTime(): bad time"), std::string::npos);
+        EXPECT_NE(log.errors.find("ObjectMeshSkinned::setSpeed(): bad speed"), std::string::npos);
     }
 }
 

@@ -36,15 +36,15 @@ TEST_F(ObjectVolumeOmniTest, IsMadeByTheFactoryWithOneVolumeSurface) {
     }
 }
 
+// Values that are not finite: ObjectVolumeSetterTest.
 TEST_F(ObjectVolumeOmniTest, ValuesAreClampedAndGiveTheBounds) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         float width, height, radius, attenuation;
         float expected_width, expected_height, expected_radius, expected_attenuation;
     } cases[] = {
         {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
         {-1.0f, 2.0f, 0.5f, 0.0f, 0.0f, 2.0f, 0.5f, 1e-6f},
-        {nan, 3.0f, -1.0f, nan, 0.0f, 3.0f, 0.0f, 1e-6f},
+        {-2.0f, 3.0f, -1.0f, -5.0f, 0.0f, 3.0f, 0.0f, 1e-6f},
         {2.0f, 0.0f, 3.0f, 4.0f, 2.0f, 0.0f, 3.0f, 4.0f},
     };
     for (const Case &c : cases) {

@@ -75,8 +75,8 @@ TEST_F(ObjectVolumeProjTest, IsMadeByTheFactoryWithOneVolumeSurface) {
     }
 }
 
+// Values that are not finite: ObjectVolumeSetterTest.
 TEST_F(ObjectVolumeProjTest, ValuesAreClamped) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         float size, radius, fov, step;
         float expected_size, expected_radius, expected_fov, expected_step;
@@ -84,7 +84,6 @@ TEST_F(ObjectVolumeProjTest, ValuesAreClamped) {
         {0.5f, 2.0f, 45.0f, 0.5f, 0.5f, 2.0f, 45.0f, 0.5f},
         {0.0f, -1.0f, 5.0f, 2.0f, 0.001f, 0.0f, 10.0f, 1.0f},
         {-3.0f, 0.0f, 120.0f, 0.01f, 0.001f, 0.0f, 90.0f, 0.1f},
-        {nan, nan, nan, nan, 0.001f, 0.0f, 10.0f, 0.1f},
     };
     for (const Case &c : cases) {
         ObjectVolumeProj proj;
@@ -125,8 +124,6 @@ TEST_F(ObjectVolumeProjTest, BoundsHoldEverySliceAndTheCountStaysAt1024) {
         EXPECT_NEAR(bb.getMin().z, -c.size, bb.getMax().z * 1e-6f);
         const BoundSphere &bs = proj.getBoundSphere(0);
         EXPECT_TRUE(std::isfinite(bs.getCenter().z));
-        if (c.radius > 1e30f)
-            continue;
         EXPECT_TRUE(std::isfinite(bs.getRadius()));
         EXPECT_GE(bs.getRadius(), length(bb.getMax() - bs.getCenter()) * (1.0f - 1e-5f));
         if (c.radius == 0.0f) {
