@@ -173,12 +173,9 @@ int ObjectBillboards::saveState(Stream &stream) const {
 
 int ObjectBillboards::restoreState(Stream &stream) {
     StateReader in(stream);
-    unsigned char shared = 0;
-    in.byte(shared);
-    if (shared) {
-        int id = -1;
-        in.i32(id);
-        if (!in.ok || !share(id))
+    int writer = -1;
+    if (!ObjectSharedData::readState(in, writer)) {
+        if (!in.ok || !share(writer))
             return 0;
     } else if (!in.ok || !billboards->restoreState(stream)) {
         Log::error("ObjectBillboards::restoreState(): can't restore billboards state\n");

@@ -376,18 +376,15 @@ int ObjectMeshDynamic::save_geometry(Stream &stream) const {
 
 int ObjectMeshDynamic::restoreState(Stream &stream) {
     StateReader in(stream);
-    unsigned char shared = 0;
-    in.byte(shared);
-    if (shared) {
-        int id = -1;
-        in.i32(id);
-        if (!in.ok || !share(id))
+    int writer = -1;
+    if (!ObjectSharedData::readState(in, writer)) {
+        if (!in.ok || !share(writer))
             return 0;
-        return Object::restoreState(stream);
+    } else {
+        Geometry geometry;
+        if (!in.ok || !restore_geometry(stream, geometry))
+            return 0;
     }
-    Geometry geometry;
-    if (!in.ok || !restore_geometry(stream, geometry))
-        return 0;
     return Object::restoreState(stream);
 }
 

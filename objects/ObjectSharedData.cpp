@@ -37,6 +37,15 @@ int ObjectSharedData::writeState(StateWriter &out, const void *data, const Node 
     return 1;
 }
 
+int ObjectSharedData::readState(StateReader &in, int &writer) {
+    unsigned char shared = 0;
+    in.byte(shared);
+    if (!shared)
+        return 1;
+    in.i32(writer);
+    return 0;
+}
+
 Node *ObjectSharedData::find(int id, int type) {
     Node *node = Node::getNode(id);
     return node != nullptr && node->getType() == type ? node : nullptr;

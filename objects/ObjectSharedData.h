@@ -9,6 +9,7 @@
 #pragma once
 
 class Node;
+class StateReader;
 class StateWriter;
 class Xml;
 
@@ -19,6 +20,9 @@ public:
     static int writeElement(Xml *xml, const void *data, const Node *node);
     // The state's side: byte 1 and the writer's id and 0, else byte 0 and 1.
     static int writeState(StateWriter &out, const void *data, const Node *node);
+    // Reads what writeState wrote: 0 with the writer's id, else 1: the caller reads the data.
+    // The reader's ok flag tells whether the marker was there.
+    static int readState(StateReader &in, int &writer);
     // The node of the id when it exists and has the type; null otherwise.
     static Node *find(int id, int type);
 
