@@ -19,21 +19,6 @@ namespace {
 
 FactoryCreator<Node, ObjectMeshClutter> object_mesh_clutter_creator(Node::OBJECT_MESH_CLUTTER);
 
-// The keys read into the parameters directly, without clamps, and always written.
-struct ClutterFloatKey {
-    const char *name;
-    float MeshClutterParameters::*field;
-};
-
-const ClutterFloatKey CLUTTER_RAW_KEYS[] = {
-    {"min_scale_mean", &MeshClutterParameters::min_scale_mean},
-    {"min_scale_spread", &MeshClutterParameters::min_scale_spread},
-    {"max_scale_mean", &MeshClutterParameters::max_scale_mean},
-    {"max_scale_spread", &MeshClutterParameters::max_scale_spread},
-    {"offset_mean", &MeshClutterParameters::offset_mean},
-    {"offset_spread", &MeshClutterParameters::offset_spread},
-};
-
 // The float keys read through a setter and always written.
 struct ClutterSetterKey {
     const char *name;
@@ -316,8 +301,7 @@ RenderSurface *ObjectMeshClutter::render(int pass, RenderSurface *surface) {
     return lists.render(pass, nullptr, surface, *this, *this, MeshInstanceFade(), mesh.get());
 }
 
-RenderSurface *ObjectMeshClutter::render(int pass, const BoundSphere &bs,
-                                         RenderSurface *surface) {
+RenderSurface *ObjectMeshClutter::render(int pass, const BoundSphere &bs, RenderSurface *surface) {
     return lists.render(pass, &bs, surface, *this, *this, MeshInstanceFade(), mesh.get());
 }
 
@@ -344,17 +328,16 @@ void ObjectMeshClutter::get_segment_instances(const vec3 &p0, const vec3 &p1) co
 }
 
 // Every test takes the whole segment: the nearest hit is the same as the cluster's.
-int ObjectMeshClutter::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point,
-                                       vec3 &normal, vec4 &texcoord, int &triangle,
-                                       int surface) const {
+int ObjectMeshClutter::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal,
+                                       vec4 &texcoord, int &triangle, int surface) const {
     SpinLockGuard guard(lock);
     get_segment_instances(p0, p1);
     return MeshInstanceHits(*this, mesh.getForce(), surface, 0)
         .getIntersection(collected, p0, p1, point, normal, texcoord, triangle);
 }
 
-int ObjectMeshClutter::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point,
-                                       vec4 &plane, int &triangle, int surface) const {
+int ObjectMeshClutter::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec4 &plane,
+                                       int &triangle, int surface) const {
     SpinLockGuard guard(lock);
     get_segment_instances(p0, p1);
     return MeshInstanceHits(*this, mesh.getForce(), surface, 0)
@@ -397,7 +380,7 @@ int ObjectMeshClutter::loadWorld(const Xml *xml) {
         if (xml->isChild(key.name))
             (this->*key.set)(xml->getChild(key.name)->getFloatData());
     }
-    for (const ClutterFloatKey &key : CLUTTER_RAW_KEYS) {
+    for (const MeshClutterRawKey &key : MESH_CLUTTER_RAW_KEYS) {
         if (xml->isChild(key.name))
             parameters.*key.field = xml->getChild(key.name)->getFloatData();
     }
@@ -431,7 +414,7 @@ int ObjectMeshClutter::saveWorld(Xml *xml) const {
         xml->addChild("seed")->setIntData(parameters.seed);
     for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS)
         xml->addChild(key.name)->setFloatData((this->*key.get)());
-    for (const ClutterFloatKey &key : CLUTTER_RAW_KEYS)
+    for (const MeshClutterRawKey &key : MESH_CLUTTER_RAW_KEYS)
         xml->addChild(key.name)->setFloatData(parameters.*key.field);
     xml->addChild("rotation_mean")->setFloatArrayData(&parameters.rotation_mean.x, 3);
     xml->addChild("rotation_spread")->setFloatArrayData(&parameters.rotation_spread.x, 3);
@@ -456,7 +439,7 @@ int ObjectMeshClutter::saveState(Stream &stream) const {
     out.i32(parameters.seed);
     for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS)
         out.f32((this->*key.get)());
-    for (const ClutterFloatKey &key : CLUTTER_RAW_KEYS)
+    for (const MeshClutterRawKey &key : MESH_CLUTTER_RAW_KEYS)
         out.f32(parameters.*key.field);
     out.v3(parameters.rotation_mean);
     out.v3(parameters.rotation_spread);
@@ -514,7 +497,7 @@ int ObjectMeshClutter::restoreState(Stream &stream) {
     const float *setter = setters, *value = raw;
     for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS)
         (this->*key.set)(*setter++);
-    for (const ClutterFloatKey &key : CLUTTER_RAW_KEYS)
+    for (const MeshClutterRawKey &key : MESH_CLUTTER_RAW_KEYS)
         parameters.*key.field = *value++;
     setRotation(rotation_mean, rotation_spread);
     // A state saved without a mask restores without one.
