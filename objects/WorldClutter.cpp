@@ -488,7 +488,16 @@ void WorldClutter::update_enabled() {
     Node::update_enabled();
 }
 
+// A transform without a finite inverse (a zero scale) cannot carry the nodes back out: the
+// cells go, and none is generated until the clutter is invertible again.
 void WorldClutter::transform_changed() {
+    if (restoring)
+        return;
+    if (!is_finite(getIWorldTransform())) {
+        previous_itransform = mat4_identity;
+        clear_cells();
+        return;
+    }
     mat4 delta = getWorldTransform() * previous_itransform;
     previous_itransform = getIWorldTransform();
     for (auto it = cells.begin(); it != cells.end(); ++it) {

@@ -184,6 +184,9 @@ private:
     // The engine frame of the last per-frame pass.
     int frame_stamp = -1;
     mat4 previous_itransform = mat4_identity;
+    // Set while a state is read: the restored nodes already stand where the state put them, so
+    // the restored transform of the clutter moves none of them.
+    int restoring = 0;
     CellMap cells;
     BoundBox bound_box;
     BoundSphere bound_sphere;

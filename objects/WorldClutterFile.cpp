@@ -404,7 +404,10 @@ int WorldClutter::restoreState(Stream &stream) {
     if (!in.ok)
         Log::error("WorldClutter::restoreState(): unexpected end of stream\n");
     update_bounds();
-    if (!restored || !Node::restoreState(stream)) {
+    restoring = 1;
+    restored = restored && Node::restoreState(stream);
+    restoring = 0;
+    if (!restored) {
         forget_cells(made);
         return 0;
     }

@@ -441,6 +441,28 @@ TEST_F(WorldClutterTest, CellsFadeByTheirDistance) {
     }
 }
 
+// Moving the clutter carries its nodes along; a zero scale, which has no inverse to carry them
+// back with, releases the cells instead, and none are generated until it is undone.
+TEST_F(WorldClutterTest, MovingTheClutterCarriesItsNodes) {
+    auto node = clutter();
+    node->spawnNodes(vec3(0.5f, 0.5f, 0.0f));
+    CellTransforms before = clutterTransforms(*node);
+    node->setWorldTransform(translate(5.0f, 0.0f, 0.0f));
+    CellTransforms after = clutterTransforms(*node);
+    ASSERT_EQ(after[0].size(), 10u);
+    for (size_t i = 0; i < after[0].size(); i++) {
+        EXPECT_FLOAT_EQ(after[0][i][12], before[0][i][12] + 5.0f);
+        EXPECT_FLOAT_EQ(after[0][i][13], before[0][i][13]);
+    }
+    node->setWorldTransform(scale(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(node->getNumCells(), 0);
+    node->spawnNodes(vec3(0.5f, 0.5f, 0.0f));
+    EXPECT_EQ(node->getNumCells(), 0);
+    node->setWorldTransform(mat4_identity);
+    node->spawnNodes(vec3(0.5f, 0.5f, 0.0f));
+    EXPECT_EQ(clutterTransforms(*node), before);
+}
+
 TEST_F(WorldClutterTest, SettersReleaseTheCellsButTheSpawnRate) {
     using Setter = void (*)(WorldClutter &);
     const Setter setters[] = {
