@@ -1,7 +1,6 @@
 #include "objects/MeshClutterScatter.h"
 
 #include "corelib/Clamp.h"
-#include "corelib/Log.h"
 #include "image/Image.h"
 #include "math/Random.h"
 #include "math/Transform.h"
@@ -286,18 +285,4 @@ int getClutterFadeCount(float distance, float visible, float fade, int num) {
         return num;
     float f = clampRange(1.0f - (distance - visible) / std::max(fade, 1e-6f), 0.0f, 1.0f);
     return int(f * f * float(num));
-}
-
-const Image *acceptClutterMask(const Image *image, const char *caller, const char *name) {
-    if (!image->isLoaded())
-        Log::error("%s(): can't load \"%s\" file\n", caller, name);
-    else if (image->getType() != Image::IMAGE_2D)
-        Log::error("%s(): bad image type \"%s\" in \"%s\" file\n", caller, image->getTypeName(),
-                   name);
-    else if (image->getFormat() != Image::IMAGE_FORMAT_R8)
-        Log::error("%s(): bad image format \"%s\" in \"%s\" file\n", caller, image->getFormatName(),
-                   name);
-    else
-        return image;
-    return nullptr;
 }

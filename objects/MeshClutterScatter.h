@@ -39,6 +39,8 @@
 
 class Image;
 class Random;
+class StateWriter;
+class Xml;
 
 class MeshClutterParameters {
 public:
@@ -50,6 +52,14 @@ public:
     void setMinScale(float mean, float spread);
     void setMaxScale(float mean, float spread);
     void setSeed(int value);
+
+    // What files and states hold alike for every clutter: the scatter block (sizes, step,
+    // density, threshold, angle, the scale and offset values, the rotations; always written)
+    // and the mask block (the file name when there is one, the flips when set).
+    void saveScatter(Xml *xml) const;
+    void writeScatter(StateWriter &out) const;
+    void saveMask(Xml *xml, const char *name) const;
+    void writeMask(StateWriter &out, const char *name) const;
 
     float size_x = 1.0f, size_y = 1.0f;
     float step = 1.0f;
@@ -170,9 +180,6 @@ void generateClutterCell(MeshClutterCell &cell, const MeshClutterGrid &grid,
 // How many of num copies a cell at distance draws: all within visible, a share shrinking with
 // the square across the fade band, none beyond it.
 int getClutterFadeCount(float distance, float visible, float fade, int num);
-// The image when it is a loaded R8 2D image; otherwise null after the error, logged under
-// caller ("Class::function") with the mask's file name.
-const Image *acceptClutterMask(const Image *image, const char *caller, const char *name);
 
 template <class Has>
 int MeshClutterGrid::findMissing(const MeshClutterWindow &window, const Has &has) const {

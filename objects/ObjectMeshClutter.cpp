@@ -19,20 +19,16 @@ namespace {
 
 FactoryCreator<Node, ObjectMeshClutter> object_mesh_clutter_creator(Node::OBJECT_MESH_CLUTTER);
 
-// The float keys read through a setter and always written.
+// The float keys read through a setter.
 struct ClutterSetterKey {
     const char *name;
     void (ObjectMeshClutter::*set)(float);
-    float (ObjectMeshClutter::*get)() const;
 };
 
 const ClutterSetterKey CLUTTER_SETTER_KEYS[] = {
-    {"size_x", &ObjectMeshClutter::setSizeX, &ObjectMeshClutter::getSizeX},
-    {"size_y", &ObjectMeshClutter::setSizeY, &ObjectMeshClutter::getSizeY},
-    {"step", &ObjectMeshClutter::setStep, &ObjectMeshClutter::getStep},
-    {"density", &ObjectMeshClutter::setDensity, &ObjectMeshClutter::getDensity},
-    {"threshold", &ObjectMeshClutter::setThreshold, &ObjectMeshClutter::getThreshold},
-    {"angle", &ObjectMeshClutter::setAngle, &ObjectMeshClutter::getAngle},
+    {"size_x", &ObjectMeshClutter::setSizeX},        {"size_y", &ObjectMeshClutter::setSizeY},
+    {"step", &ObjectMeshClutter::setStep},           {"density", &ObjectMeshClutter::setDensity},
+    {"threshold", &ObjectMeshClutter::setThreshold}, {"angle", &ObjectMeshClutter::setAngle},
 };
 
 RenderSharedPtr<Mesh> clutter_load_mesh(const char *name) {
@@ -219,16 +215,12 @@ void ObjectMeshClutter::setRotation(const vec3 &mean, const vec3 &spread) {
 }
 
 void ObjectMeshClutter::setMaskImageName(const char *name) {
-    mask.clear();
-    mask_name = name != nullptr ? name : "";
-    WorldManager *manager = engine_globals.world_manager;
-    if (!mask_name.empty() && manager != nullptr)
-        mask = manager->loadStreamImage(mask_name.get());
+    mask.setName(name);
     clear_cells();
 }
 
 int ObjectMeshClutter::getMaskImage(Image &image) {
-    const Image *shared = mask.get();
+    const Image *shared = mask.getShared();
     if (shared == nullptr)
         return 0;
     image = *shared;
@@ -236,7 +228,7 @@ int ObjectMeshClutter::getMaskImage(Image &image) {
 }
 
 int ObjectMeshClutter::setMaskImage(const Image &image) {
-    Image *shared = mask.get();
+    Image *shared = mask.getShared();
     if (shared == nullptr)
         return 0;
     clear_cells();
@@ -412,18 +404,8 @@ int ObjectMeshClutter::saveWorld(Xml *xml) const {
         xml->addChild("spawn_rate")->setIntData(spawn_rate);
     if (parameters.seed != 0)
         xml->addChild("seed")->setIntData(parameters.seed);
-    for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS)
-        xml->addChild(key.name)->setFloatData((this->*key.get)());
-    for (const MeshClutterRawKey &key : MESH_CLUTTER_RAW_KEYS)
-        xml->addChild(key.name)->setFloatData(parameters.*key.field);
-    xml->addChild("rotation_mean")->setFloatArrayData(&parameters.rotation_mean.x, 3);
-    xml->addChild("rotation_spread")->setFloatArrayData(&parameters.rotation_spread.x, 3);
-    if (!mask_name.empty())
-        xml->addChild("mask_image")->setData(mask_name.get());
-    if (parameters.flip_x)
-        xml->addChild("mask_flip_x")->setBoolData(1);
-    if (parameters.flip_y)
-        xml->addChild("mask_flip_y")->setBoolData(1);
+    parameters.saveScatter(xml);
+    parameters.saveMask(xml, mask.getName());
     return Object::saveWorld(xml);
 }
 
@@ -437,17 +419,8 @@ int ObjectMeshClutter::saveState(Stream &stream) const {
     out.f32(shadow_radius);
     out.i32(spawn_rate);
     out.i32(parameters.seed);
-    for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS)
-        out.f32((this->*key.get)());
-    for (const MeshClutterRawKey &key : MESH_CLUTTER_RAW_KEYS)
-        out.f32(parameters.*key.field);
-    out.v3(parameters.rotation_mean);
-    out.v3(parameters.rotation_spread);
-    out.byte(!mask_name.empty());
-    if (!mask_name.empty())
-        out.text(mask_name.get());
-    out.byte(parameters.flip_x);
-    out.byte(parameters.flip_y);
+    parameters.writeScatter(out);
+    parameters.writeMask(out, mask.getName());
     if (!out.ok) {
         Log::error("ObjectMeshClutter::saveState(): can't write state\n");
         return 0;

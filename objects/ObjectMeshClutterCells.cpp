@@ -79,19 +79,9 @@ void ObjectMeshClutter::calc_bounds() {
 
 const Image *ObjectMeshClutter::check_mask(const char *function, int force, int &missing,
                                            int &refused) {
-    missing = refused = 0;
-    if (mask_name.empty())
-        return nullptr;
-    const Image *image = force ? mask.get() : mask.getAsync();
-    if (image == nullptr) {
-        missing = 1;
-        return nullptr;
-    }
     String caller("ObjectMeshClutter::");
     caller += function;
-    image = acceptClutterMask(image, caller.get(), mask_name.get());
-    refused = image == nullptr;
-    return image;
+    return mask.check(caller.get(), force, missing, refused);
 }
 
 MeshClutterSource ObjectMeshClutter::make_source(const Image *image) const {
@@ -218,8 +208,7 @@ void ObjectMeshClutter::flush(float ifps) {
         }
         if (removed || spatial_pending)
             update_bounds();
-        if (!mask_name.empty())
-            mask.getAsync();
+        mask.prefetch();
         lists.flush();
     }
     Object::flush(ifps);

@@ -50,7 +50,7 @@ WorldClutter::~WorldClutter() {
     delete_pools();
     for (Reference &reference : references)
         delete reference.node;
-    mask.clear();
+    mask.setName(nullptr);
 }
 
 /******************************************************************************\
@@ -141,16 +141,12 @@ void WorldClutter::setRotation(const vec3 &mean, const vec3 &spread) {
 }
 
 void WorldClutter::setMaskImageName(const char *name) {
-    mask.clear();
-    mask_name = name != nullptr ? name : "";
-    WorldManager *manager = engine_globals.world_manager;
-    if (!mask_name.empty() && manager != nullptr)
-        mask = manager->loadStreamImage(mask_name.get());
+    mask.setName(name);
     clear_cells();
 }
 
 int WorldClutter::getMaskImage(Image &image) {
-    const Image *shared = mask.get();
+    const Image *shared = mask.getShared();
     if (shared == nullptr)
         return 0;
     image = *shared;
@@ -158,7 +154,7 @@ int WorldClutter::getMaskImage(Image &image) {
 }
 
 int WorldClutter::setMaskImage(const Image &image) {
-    Image *shared = mask.get();
+    Image *shared = mask.getShared();
     if (shared == nullptr)
         return 0;
     clear_cells();
@@ -242,20 +238,6 @@ void WorldClutter::getCellNodes(int key, Vector<Node *> &nodes) const {
         nodes.append(record.node);
 }
 
-const Image *WorldClutter::check_mask(int &missing, int &refused) {
-    missing = refused = 0;
-    if (mask_name.empty())
-        return nullptr;
-    const Image *image = mask.getAsync();
-    if (image == nullptr) {
-        missing = 1;
-        return nullptr;
-    }
-    image = acceptClutterMask(image, "WorldClutter::spawnNodes", mask_name.get());
-    refused = image == nullptr;
-    return image;
-}
-
 // Clearing the mask name releases the stream, so it waits until the stream's lock, taken while
 // the image was asked for, is released.
 void WorldClutter::spawnNodes(const vec3 &camera) {
@@ -267,7 +249,7 @@ void WorldClutter::spawnNodes(const vec3 &camera) {
 
 int WorldClutter::spawn_cells(const vec3 &camera) {
     int missing = 0, refused = 0;
-    const Image *image = check_mask(missing, refused);
+    const Image *image = mask.check("WorldClutter::spawnNodes", 0, missing, refused);
     if (missing || refused)
         return refused;
     float scale = clutter_distance_scale();
@@ -477,8 +459,8 @@ void WorldClutter::update_bounds() {
 
 // The mask is asked for ahead of the views, so it is ready by the time they want it.
 void WorldClutter::flush(float ifps) {
-    if (need_flush() && !mask_name.empty())
-        mask.getAsync();
+    if (need_flush())
+        mask.prefetch();
     Node::flush(ifps);
 }
 

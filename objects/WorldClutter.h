@@ -31,10 +31,10 @@
 #include "corelib/String.h"
 #include "corelib/Vector.h"
 #include "math/Random.h"
+#include "objects/ClutterMask.h"
 #include "objects/MeshClutterScatter.h"
 #include "world/Node.h"
 #include "world/NodeSectorSource.h"
-#include "world/WorldManager.h"
 
 class NodeReference;
 class StateReader;
@@ -83,7 +83,7 @@ public:
     const vec3 &getRotationMean() const { return parameters.rotation_mean; }
     const vec3 &getRotationSpread() const { return parameters.rotation_spread; }
     void setMaskImageName(const char *name);
-    const char *getMaskImageName() const override { return mask_name.get(); }
+    const char *getMaskImageName() const override { return mask.getName(); }
     // The mask image fetched at once: getMaskImage copies it out, setMaskImage replaces the
     // image every user of the file shares and regenerates the cells; both 0 without one.
     int getMaskImage(Image &image);
@@ -147,9 +147,6 @@ private:
 
     using CellMap = Map<int, Cell *>;
 
-    // The usable mask image, null without one; missing while the stream has not read it,
-    // refused for an image that is no R8 2D image.
-    const Image *check_mask(int &missing, int &refused);
     int spawn_cells(const vec3 &camera);
     void create_cell(int key, const Image *mask);
     Node *take_node(int reference);
@@ -176,8 +173,7 @@ private:
     float visible_distance = 1e9f;
     float fade_distance = 0.0f;
     int spawn_rate = 1;
-    String mask_name;
-    WorldStreamPtr<Image> mask;
+    ClutterMask mask;
 
     Random random;
     Vector<Reference> references;

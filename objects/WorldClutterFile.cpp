@@ -145,7 +145,7 @@ Node *WorldClutter::clone() const {
     clutter->setMaxScale(parameters.max_scale_mean, parameters.max_scale_spread);
     clutter->setOffset(parameters.offset_mean, parameters.offset_spread);
     clutter->setRotation(parameters.rotation_mean, parameters.rotation_spread);
-    clutter->setMaskImageName(mask_name.get());
+    clutter->setMaskImageName(mask.getName());
     clutter->setMaskFlipX(parameters.flip_x);
     clutter->setMaskFlipY(parameters.flip_y);
     clutter->update_bounds();
@@ -216,18 +216,8 @@ int WorldClutter::saveWorld(Xml *xml) const {
         xml->addChild("spawn_rate")->setIntData(spawn_rate);
     if (parameters.seed != 0)
         xml->addChild("seed")->setIntData(parameters.seed);
-    for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS)
-        xml->addChild(key.name)->setFloatData((this->*key.get)());
-    for (const MeshClutterRawKey &key : MESH_CLUTTER_RAW_KEYS)
-        xml->addChild(key.name)->setFloatData(parameters.*key.field);
-    xml->addChild("rotation_mean")->setFloatArrayData(&parameters.rotation_mean.x, 3);
-    xml->addChild("rotation_spread")->setFloatArrayData(&parameters.rotation_spread.x, 3);
-    if (!mask_name.empty())
-        xml->addChild("mask_image")->setData(mask_name.get());
-    if (parameters.flip_x)
-        xml->addChild("mask_flip_x")->setBoolData(1);
-    if (parameters.flip_y)
-        xml->addChild("mask_flip_y")->setBoolData(1);
+    parameters.saveScatter(xml);
+    parameters.saveMask(xml, mask.getName());
     return Node::saveWorld(xml);
 }
 
@@ -250,17 +240,8 @@ int WorldClutter::saveState(Stream &stream) const {
     out.f32(fade_distance);
     out.i32(spawn_rate);
     out.i32(parameters.seed);
-    for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS)
-        out.f32((this->*key.get)());
-    for (const MeshClutterRawKey &key : MESH_CLUTTER_RAW_KEYS)
-        out.f32(parameters.*key.field);
-    out.v3(parameters.rotation_mean);
-    out.v3(parameters.rotation_spread);
-    out.byte(!mask_name.empty());
-    if (!mask_name.empty())
-        out.text(mask_name.get());
-    out.byte(parameters.flip_x);
-    out.byte(parameters.flip_y);
+    parameters.writeScatter(out);
+    parameters.writeMask(out, mask.getName());
     out.m4(previous_itransform);
     return save_cells(out, stream) && out.ok && Node::saveState(stream);
 }

@@ -4,6 +4,7 @@
 // masks written by Pillow (an RGBA8 one refused without a hang), setters, world elements, the
 // saved state with the cells' nodes, and damaged states refused.
 
+#include "tests/objects/ClutterFiles.h"
 #include "tests/objects/ObjectFixture.h"
 
 #include "corelib/Buffer.h"
@@ -18,7 +19,6 @@
 #include "render/resources/Mesh.h"
 #include "render/resources/StateStream.h"
 #include "render/resources/Terrain.h"
-#include "tests/support/Process.h"
 #include "world/WorldManager.h"
 #include "world/WorldSpacer.h"
 
@@ -86,14 +86,8 @@ protected:
         }
     }
 
-    // A mask image file of the Pillow mode, 8 x 8 of one value.
     std::string pillowMask(const char *name, const char *mode, int value) {
-        std::string path = root + name;
-        std::string script = "from PIL import Image\nimport sys\nImage.new(sys.argv[1], (8, 8), " +
-                             std::to_string(value) + ").save(sys.argv[2])\n";
-        ProcessResult python = runProgram({"/usr/bin/python3", "-c", script, mode, path});
-        EXPECT_EQ(python.status, 0) << python.output;
-        return path;
+        return clutterPillowMask(root, name, mode, value);
     }
 
     EngineGlobals saved;
@@ -335,13 +329,7 @@ TEST_F(WorldClutterTest, WithIntersectionNodesSitOnTheParentMesh) {
 // A terrain rising at 45 degrees for x below 4 and flat at height 4 beyond: with the angle 0.9
 // only the flat part takes nodes, each at the terrain's height; off the terrain nothing stands.
 TEST_F(WorldClutterTest, OnATerrainNodesKeepToTheGentleSlopes) {
-    Terrain terrain(513, 513, 1.0f, 100.0f);
-    for (int y = 0; y < 513; y++) {
-        for (int x = 0; x < 513; x++)
-            terrain.setHeight(x, y, float(std::min(x, 4)));
-    }
-    std::string path = root + "ramp.terrain";
-    ASSERT_EQ(terrain.save(path.c_str()), 1);
+    std::string path = clutterRampTerrain(root);
     ObjectTerrain ground(path.c_str());
     ASSERT_EQ(ground.isLoaded(), 1);
     for (float angle : {0.0f, 0.9f}) {
