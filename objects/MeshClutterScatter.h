@@ -1,5 +1,6 @@
-/* MeshClutterScatter: the grid of cells and the seeded scatter of one cell that the mesh clutter
- * uses to cover a rectangle of its local x-y plane with copies of one mesh that are never stored.
+/* MeshClutterScatter: the grid of cells and the seeded scatter of one cell that the clutters use
+ * to cover a rectangle of their local x-y plane: the mesh clutter with copies of one mesh that
+ * are never stored, the world clutter with live clones of node files.
  *
  * - MeshClutterParameters: the generator's inputs, each setter applying its clamp (a NaN takes
  *   the lower bound). The scale and offset fields may also be written directly, unclamped, as
@@ -12,16 +13,18 @@
  *   the nearest missing one is generated next, never one at a squared distance of 1000000 or
  *   more, and among equally near ones the first in row-major order. The camera cell is not
  *   clamped to the grid: a camera off the grid wants only the cells its circle really reaches.
- * - scatterClutterCell: seeded by key * 413711 + seed (wrapping 32-bit arithmetic), so a cell gives
- *   the same copies however and whenever it is reached. Passes of 64 candidates (an 8 x 8 grid
- *   of jittered points) run while the expected count exceeds the candidates drawn; the survivors
- *   of mask, threshold, ground and angle are shuffled and cut to the expected count. Every
- *   candidate draws its numbers whether or not it survives, so the others keep their places.
- *   The owner's pick chooses what stands on each kept candidate (the mesh clutter has one
+ * - scatterClutterCell: seeded by key * 413711 + seed (wrapping 32-bit arithmetic), so a cell
+ *   gives the same copies however and whenever it is reached. Passes of 64 candidates (an 8 x 8
+ *   grid of jittered points) run while the expected count exceeds the candidates drawn; the
+ *   survivors of mask, threshold, ground and angle are shuffled and cut to the expected count.
+ *   Every candidate draws its numbers whether or not it survives, so the others keep their
+ *   places. The owner's pick chooses what stands on each kept candidate (the mesh clutter has one
  *   mesh, the world clutter picks a reference by probability); generateClutterCell is the mesh
  *   clutter's form.
  * - The mask is an R8 image over the whole rectangle: sampled bilinearly per candidate, averaged
  *   over the cell's pixels for the expected count. Without a mask both are 1.
+ * - Files and states (MeshClutterScatterFile.cpp): the scatter and mask blocks that every
+ *   clutter writes alike.
  *
  * Rules of use: no locking here; the owner guards its cells. A cell expects at most
  * MAX_INSTANCES copies, whatever the density.

@@ -39,6 +39,12 @@ float clutter_extent(float value) {
     return clampRange(value, -NODE_BOX_SIZE_MAX, NODE_BOX_SIZE_MAX);
 }
 
+// A mean and spread that are not finite would reach every copy's transform: they are refused,
+// logged, and the values kept.
+int clutter_finite(const char *function, float mean, float spread) {
+    return node_value_check(function, "mean", mean) && node_value_check(function, "spread", spread);
+}
+
 } // namespace
 
 WorldClutter::WorldClutter() : Node(WORLD_CLUTTER) {
@@ -119,22 +125,32 @@ void WorldClutter::setAngle(float value) {
 }
 
 void WorldClutter::setMinScale(float mean, float spread) {
+    if (!clutter_finite("WorldClutter::setMinScale", mean, spread))
+        return;
     parameters.setMinScale(clutter_extent(mean), clutter_extent(spread));
     clear_cells();
 }
 
 void WorldClutter::setMaxScale(float mean, float spread) {
+    if (!clutter_finite("WorldClutter::setMaxScale", mean, spread))
+        return;
     parameters.setMaxScale(clutter_extent(mean), clutter_extent(spread));
     clear_cells();
 }
 
 void WorldClutter::setOffset(float mean, float spread) {
+    if (!clutter_finite("WorldClutter::setOffset", mean, spread))
+        return;
     parameters.offset_mean = clutter_extent(mean);
     parameters.offset_spread = clutter_extent(spread);
     clear_cells();
 }
 
 void WorldClutter::setRotation(const vec3 &mean, const vec3 &spread) {
+    if (!clutter_finite("WorldClutter::setRotation", mean.x, spread.x) ||
+        !clutter_finite("WorldClutter::setRotation", mean.y, spread.y) ||
+        !clutter_finite("WorldClutter::setRotation", mean.z, spread.z))
+        return;
     parameters.rotation_mean = mean;
     parameters.rotation_spread = spread;
     clear_cells();

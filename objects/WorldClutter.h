@@ -15,7 +15,8 @@
  * - The world calls spawnNodes with the camera of every view that sees the clutter, inside
  *   World::update (see WorldViewUpdates).
  * - Every parameter setter except setSpawnRate clamps and then releases every cell, so the
- *   layout is generated anew; a NaN takes the lower bound.
+ *   layout is generated anew; a NaN takes the lower bound, except in the scale, offset and
+ *   rotation setters, which refuse values that are not finite (logged) and keep theirs.
  * - The mask is an R8 2D image file streamed through the world manager; an image of another
  *   type or format is refused with an error and the mask name cleared after the stream's lock
  *   is released (clearing releases that stream).

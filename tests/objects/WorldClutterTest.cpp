@@ -483,6 +483,13 @@ TEST_F(WorldClutterTest, SettersReleaseTheCellsButTheSpawnRate) {
     node->spawnNodes(vec3(0.0f));
     node->setSpawnRate(3);
     EXPECT_EQ(node->getNumCells(), 1);
+    node->setOffset(0.5f, NAN);
+    node->setRotation(vec3(0.0f, INFINITY, 0.0f), vec3(0.0f));
+    EXPECT_EQ(node->getOffsetSpread(), 0.0f);
+    EXPECT_EQ(node->getRotationMean().y, 0.0f);
+    EXPECT_EQ(node->getNumCells(), 1) << "refused values keep the cells";
+    EXPECT_EQ(log.errors, "WorldClutter::setOffset(): bad spread nan\n"
+                          "WorldClutter::setRotation(): bad mean inf\n");
     node->setThreshold(NAN);
     EXPECT_EQ(node->getThreshold(), 0.0f);
     node->setReferenceProbability(0, 7.0f);
