@@ -7,6 +7,7 @@
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
 #include "image/Image.h"
+#include "objects/ClutterKeys.h"
 #include "objects/MeshInstanceHits.h"
 #include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
@@ -18,18 +19,6 @@
 namespace {
 
 FactoryCreator<Node, ObjectMeshClutter> object_mesh_clutter_creator(Node::OBJECT_MESH_CLUTTER);
-
-// The float keys read through a setter.
-struct ClutterSetterKey {
-    const char *name;
-    void (ObjectMeshClutter::*set)(float);
-};
-
-const ClutterSetterKey CLUTTER_SETTER_KEYS[] = {
-    {"size_x", &ObjectMeshClutter::setSizeX},        {"size_y", &ObjectMeshClutter::setSizeY},
-    {"step", &ObjectMeshClutter::setStep},           {"density", &ObjectMeshClutter::setDensity},
-    {"threshold", &ObjectMeshClutter::setThreshold}, {"angle", &ObjectMeshClutter::setAngle},
-};
 
 RenderSharedPtr<Mesh> clutter_load_mesh(const char *name) {
     RenderManager *manager = engine_globals.render_manager;
@@ -354,36 +343,15 @@ int ObjectMeshClutter::loadWorld(const Xml *xml) {
         return 0;
     }
     bind_mesh(xml->getChild("mesh")->getData().get());
-    if (xml->isChild("orientation"))
-        setOrientation(xml->getChild("orientation")->getBoolData());
-    if (xml->isChild("intersection"))
-        setIntersection(xml->getChild("intersection")->getBoolData());
-    if (xml->isChild("visible_distance"))
-        setVisibleDistance(xml->getChild("visible_distance")->getFloatData());
-    if (xml->isChild("fade_distance"))
-        setFadeDistance(xml->getChild("fade_distance")->getFloatData());
+    loadClutterKeys(*this, xml);
     if (xml->isChild("shadow_radius"))
         setShadowRadius(xml->getChild("shadow_radius")->getFloatData());
-    if (xml->isChild("spawn_rate"))
-        setSpawnRate(xml->getChild("spawn_rate")->getIntData());
-    if (xml->isChild("seed"))
-        setSeed(xml->getChild("seed")->getIntData());
-    for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS) {
-        if (xml->isChild(key.name))
-            (this->*key.set)(xml->getChild(key.name)->getFloatData());
-    }
     for (const MeshClutterRawKey &key : MESH_CLUTTER_RAW_KEYS) {
         if (xml->isChild(key.name))
             parameters.*key.field = xml->getChild(key.name)->getFloatData();
     }
     clutter_vec3(xml, "rotation_mean", parameters.rotation_mean);
     clutter_vec3(xml, "rotation_spread", parameters.rotation_spread);
-    if (xml->isChild("mask_image"))
-        setMaskImageName(xml->getChild("mask_image")->getData().get());
-    if (xml->isChild("mask_flip_x"))
-        setMaskFlipX(xml->getChild("mask_flip_x")->getBoolData());
-    if (xml->isChild("mask_flip_y"))
-        setMaskFlipY(xml->getChild("mask_flip_y")->getBoolData());
     clear_cells();
     return Object::loadWorld(xml);
 }
@@ -468,7 +436,7 @@ int ObjectMeshClutter::restoreState(Stream &stream) {
     setSpawnRate(spawn);
     setSeed(seed);
     const float *setter = setters, *value = raw;
-    for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS)
+    for (const auto &key : CLUTTER_FLOAT_SETTERS<ObjectMeshClutter>)
         (this->*key.set)(*setter++);
     for (const MeshClutterRawKey &key : MESH_CLUTTER_RAW_KEYS)
         parameters.*key.field = *value++;

@@ -6,6 +6,7 @@
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
 #include "math/MathConstants.h"
+#include "objects/ClutterKeys.h"
 #include "platform/EngineGlobals.h"
 #include "render/resources/StateStream.h"
 #include "world/NodeFileChain.h"
@@ -17,22 +18,6 @@ namespace {
 
 // Clones may hold clutters whose cells hold clones: their restore recurses.
 int clutter_restore_depth = 0;
-
-// The float keys read through a setter and always written.
-struct ClutterSetterKey {
-    const char *name;
-    void (WorldClutter::*set)(float);
-    float (WorldClutter::*get)() const;
-};
-
-const ClutterSetterKey CLUTTER_SETTER_KEYS[] = {
-    {"size_x", &WorldClutter::setSizeX, &WorldClutter::getSizeX},
-    {"size_y", &WorldClutter::setSizeY, &WorldClutter::getSizeY},
-    {"step", &WorldClutter::setStep, &WorldClutter::getStep},
-    {"density", &WorldClutter::setDensity, &WorldClutter::getDensity},
-    {"threshold", &WorldClutter::setThreshold, &WorldClutter::getThreshold},
-    {"angle", &WorldClutter::setAngle, &WorldClutter::getAngle},
-};
 
 // Frames are stored as distances from the current one; the difference wraps like the counter.
 int clutter_frames_back(int frame) {
@@ -139,7 +124,7 @@ Node *WorldClutter::clone() const {
     clutter->setFadeDistance(fade_distance);
     clutter->setSpawnRate(spawn_rate);
     clutter->setSeed(parameters.seed);
-    for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS)
+    for (const auto &key : CLUTTER_FLOAT_SETTERS<WorldClutter>)
         (clutter->*key.set)((this->*key.get)());
     clutter->setMinScale(parameters.min_scale_mean, parameters.min_scale_spread);
     clutter->setMaxScale(parameters.max_scale_mean, parameters.max_scale_spread);
@@ -168,32 +153,11 @@ int WorldClutter::loadWorld(const Xml *xml) {
         if (child->isArg("probability"))
             setReferenceProbability(num, child->getFloatArg("probability"));
     }
-    if (xml->isChild("orientation"))
-        setOrientation(xml->getChild("orientation")->getBoolData());
-    if (xml->isChild("intersection"))
-        setIntersection(xml->getChild("intersection")->getBoolData());
-    if (xml->isChild("visible_distance"))
-        setVisibleDistance(xml->getChild("visible_distance")->getFloatData());
-    if (xml->isChild("fade_distance"))
-        setFadeDistance(xml->getChild("fade_distance")->getFloatData());
-    if (xml->isChild("spawn_rate"))
-        setSpawnRate(xml->getChild("spawn_rate")->getIntData());
-    if (xml->isChild("seed"))
-        setSeed(xml->getChild("seed")->getIntData());
-    for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS) {
-        if (xml->isChild(key.name))
-            (this->*key.set)(xml->getChild(key.name)->getFloatData());
-    }
+    loadClutterKeys(*this, xml);
     for (const MeshClutterRawKey &key : MESH_CLUTTER_RAW_KEYS)
         clutter_raw(xml, key.name, parameters.*key.field);
     clutter_raw_vec3(xml, "rotation_mean", parameters.rotation_mean);
     clutter_raw_vec3(xml, "rotation_spread", parameters.rotation_spread);
-    if (xml->isChild("mask_image"))
-        setMaskImageName(xml->getChild("mask_image")->getData().get());
-    if (xml->isChild("mask_flip_x"))
-        setMaskFlipX(xml->getChild("mask_flip_x")->getBoolData());
-    if (xml->isChild("mask_flip_y"))
-        setMaskFlipY(xml->getChild("mask_flip_y")->getBoolData());
     clear_cells();
     return Node::loadWorld(xml);
 }
@@ -297,7 +261,7 @@ int WorldClutter::restore_parameters(StateReader &in) {
     setSpawnRate(values.spawn);
     setSeed(values.seed);
     const float *setter = values.setters, *raw = values.raw;
-    for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS)
+    for (const auto &key : CLUTTER_FLOAT_SETTERS<WorldClutter>)
         (this->*key.set)(*setter++);
     for (const MeshClutterRawKey &key : MESH_CLUTTER_RAW_KEYS)
         parameters.*key.field = *raw++;
