@@ -37,6 +37,8 @@
 #include "render/core/RenderPtr.h"
 #include "render/resources/MeshDynamic.h"
 
+struct MeshVertex;
+
 class ObjectMeshDynamic : public Object {
 public:
     enum {
@@ -54,6 +56,17 @@ public:
         vec4 tangent;
     };
     static_assert(sizeof(Vertex) == 64);
+
+    // Files and states hold a vertex as 14 floats: position (3), texture coordinates (4),
+    // normal (3), tangent (4); unpacking sets the normal's fourth float from the position.
+    static constexpr int VERTEX_FLOATS = 14;
+    static void packVertex(const Vertex &v, float *out);
+    static Vertex unpackVertex(const float *in);
+    static MeshVertex toMeshVertex(const Vertex &v);
+    static Vertex fromMeshVertex(const MeshVertex &m);
+    static int isFiniteVertex(const Vertex &v);
+    // A new mesh of the render manager with the usage, in the vertex format above.
+    static MeshDynamic *createMesh(int usage);
 
     struct Surface {
         String name;

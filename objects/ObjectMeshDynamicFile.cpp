@@ -11,12 +11,7 @@
 
 #include <cmath>
 
-namespace {
-
-// Position (3), texture coordinates (4), normal (3), tangent (4).
-constexpr int VERTEX_FLOATS = 14;
-
-void pack(const ObjectMeshDynamic::Vertex &v, float *out) {
+void ObjectMeshDynamic::packVertex(const Vertex &v, float *out) {
     const float values[VERTEX_FLOATS] = {v.xyz.x,      v.xyz.y,      v.xyz.z,      v.texcoord.x,
                                          v.texcoord.y, v.texcoord.z, v.texcoord.w, v.normal.x,
                                          v.normal.y,   v.normal.z,   v.tangent.x,  v.tangent.y,
@@ -24,8 +19,8 @@ void pack(const ObjectMeshDynamic::Vertex &v, float *out) {
     std::copy(values, values + VERTEX_FLOATS, out);
 }
 
-ObjectMeshDynamic::Vertex unpack(const float *in) {
-    ObjectMeshDynamic::Vertex v = {};
+ObjectMeshDynamic::Vertex ObjectMeshDynamic::unpackVertex(const float *in) {
+    Vertex v = {};
     v.xyz = vec3(in[0], in[1], in[2]);
     v.texcoord = vec4(in[3], in[4], in[5], in[6]);
     v.normal = vec4(in[7], in[8], in[9], in[2]);
@@ -33,7 +28,7 @@ ObjectMeshDynamic::Vertex unpack(const float *in) {
     return v;
 }
 
-MeshVertex to_mesh(const ObjectMeshDynamic::Vertex &v) {
+MeshVertex ObjectMeshDynamic::toMeshVertex(const Vertex &v) {
     MeshVertex m = {};
     m.position = v.xyz;
     m.normal = vec3(v.normal.x, v.normal.y, v.normal.z);
@@ -41,8 +36,8 @@ MeshVertex to_mesh(const ObjectMeshDynamic::Vertex &v) {
     return m;
 }
 
-ObjectMeshDynamic::Vertex from_mesh(const MeshVertex &m) {
-    ObjectMeshDynamic::Vertex v = {};
+ObjectMeshDynamic::Vertex ObjectMeshDynamic::fromMeshVertex(const MeshVertex &m) {
+    Vertex v = {};
     v.xyz = m.position;
     v.texcoord = m.texcoord;
     v.normal = vec4(m.normal.x, m.normal.y, m.normal.z, m.position.z);
@@ -50,17 +45,15 @@ ObjectMeshDynamic::Vertex from_mesh(const MeshVertex &m) {
     return v;
 }
 
-int finite(const ObjectMeshDynamic::Vertex &v) {
+int ObjectMeshDynamic::isFiniteVertex(const Vertex &v) {
     float values[VERTEX_FLOATS];
-    pack(v, values);
+    packVertex(v, values);
     for (float value : values) {
         if (!std::isfinite(value))
             return 0;
     }
     return 1;
 }
-
-} // namespace
 
 /******************************************************************************\
 *
@@ -91,7 +84,7 @@ int ObjectMeshDynamic::load(const char *name) {
         surface.name = s.name;
         surface.begin = geometry.indices.size();
         for (int k = 0; k < s.num_vertex; k++)
-            geometry.vertices.append(from_mesh(s.vertex[k]));
+            geometry.vertices.append(fromMeshVertex(s.vertex[k]));
         for (int k = 0; k < s.num_indices; k++)
             geometry.indices.append((unsigned short)(s.indices[k] + base));
         surface.end = geometry.indices.size();
@@ -124,7 +117,7 @@ int ObjectMeshDynamic::save(const char *name) const {
             int index = mesh->getIndices()[i];
             if (slot[index] == -1) {
                 slot[index] = vertex.size();
-                vertex.append(to_mesh(vertices()[index]));
+                vertex.append(toMeshVertex(vertices()[index]));
             }
             indices.append(slot[index]);
         }
@@ -160,7 +153,7 @@ int ObjectMeshDynamic::check(const char *function, const Geometry &g) {
                       g.indices.size(), g.vertices.size()))
         return 0;
     for (const Vertex &v : g.vertices) {
-        if (!finite(v)) {
+        if (!isFiniteVertex(v)) {
             Log::error("ObjectMeshDynamic::%s(): bad vertex\n", function);
             return 0;
         }
@@ -271,7 +264,7 @@ int ObjectMeshDynamic::load_geometry(const Xml *xml, Geometry &g) const {
         }
         g.vertices.clear();
         for (int k = 0; k < num; k++)
-            g.vertices.append(unpack(floats.get() + k * VERTEX_FLOATS));
+            g.vertices.append(unpackVertex(floats.get() + k * VERTEX_FLOATS));
     }
     if (const Xml *indices = xml->getChild("indices")) {
         int num = indices->getIntArg("num_indices");
@@ -316,7 +309,7 @@ void ObjectMeshDynamic::save_geometry(Xml *xml) const {
         Vector<float> floats;
         floats.resize(getNumVertex() * VERTEX_FLOATS);
         for (int i = 0; i < getNumVertex(); i++)
-            pack(vertices()[i], floats.get() + i * VERTEX_FLOATS);
+            packVertex(vertices()[i], floats.get() + i * VERTEX_FLOATS);
         Xml *child = xml->addChild("vertex");
         child->setIntArg("num_vertex", getNumVertex());
         child->setFloatArrayData(floats);
@@ -364,7 +357,7 @@ int ObjectMeshDynamic::save_geometry(Stream &stream) const {
     out.i32(getNumVertex());
     float values[VERTEX_FLOATS];
     for (int i = 0; i < getNumVertex() && out.ok; i++) {
-        pack(vertices()[i], values);
+        packVertex(vertices()[i], values);
         out.ok = stream.writeFloatArray(values, VERTEX_FLOATS);
     }
     out.i32(getNumIndices());
@@ -414,7 +407,7 @@ int ObjectMeshDynamic::restore_geometry(Stream &stream, Geometry &g) {
     float values[VERTEX_FLOATS];
     for (int i = 0; i < num && in.ok && g.vertices.size() <= MAX_VERTEX; i++) {
         in.ok = stream.readFloatArray(values, VERTEX_FLOATS);
-        g.vertices.append(unpack(values));
+        g.vertices.append(unpackVertex(values));
     }
     in.count(num);
     for (int i = 0; i < num && in.ok; i++) {
