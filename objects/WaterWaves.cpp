@@ -3,7 +3,6 @@
 #include "corelib/Log.h"
 #include "corelib/Vector.h"
 #include "corelib/Xml.h"
-#include "engine/Game.h"
 #include "math/BoundBox.h"
 #include "math/BoundFrustum.h"
 #include "objects/Object.h"
@@ -11,6 +10,7 @@
 #include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
 #include "render/core/Render.h"
+#include "render/core/RenderHost.h"
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderState.h"
 #include "render/resources/StateStream.h"
@@ -186,7 +186,7 @@ vec3 WaterWaves::getNormal(const mat4 &world, const mat4 &iworld, const vec3 &po
 }
 
 float WaterWaves::getTime() {
-    return engine_globals.game != nullptr ? engine_globals.game->getTime() : 0.0f;
+    return RenderHost::get()->getGameTime();
 }
 
 // Planes move by the row vector times the inverse of the point transform.

@@ -58,7 +58,7 @@ public:
     float getHeight(const mat4 &iworld, const vec3 &point) const;
     vec3 getNormal(const mat4 &world, const mat4 &iworld, const vec3 &point) const;
 
-    // The game time the waves run with; 0 before a game exists.
+    // The game time the waves run with.
     static float getTime();
     // The object's local x-y plane in the view of a camera with that inverse modelview.
     static vec4 getViewPlane(const mat4 &world, const mat4 &imodelview);
