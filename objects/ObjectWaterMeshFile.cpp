@@ -146,7 +146,8 @@ int ObjectWaterMesh::loadWorld(const Xml *xml) {
 }
 
 int ObjectWaterMesh::load_geometry(const Xml *xml, Geometry &g) const {
-    if (const Xml *vertex = xml->getChild("vertex")) {
+    if (xml->isChild("vertex")) {
+        const Xml *vertex = xml->getChild("vertex");
         int num = vertex->getIntArg("num_vertex");
         Vector<float> floats;
         vertex->getFloatArrayData(floats);
@@ -159,7 +160,8 @@ int ObjectWaterMesh::load_geometry(const Xml *xml, Geometry &g) const {
         for (int k = 0; k < num; k++)
             g.vertices.append(ObjectMeshDynamic::unpackVertex(floats.get() + k * size));
     }
-    if (const Xml *indices = xml->getChild("indices")) {
+    if (xml->isChild("indices")) {
+        const Xml *indices = xml->getChild("indices");
         int num = indices->getIntArg("num_indices");
         Vector<int> values;
         indices->getIntArrayData(values);
