@@ -65,6 +65,13 @@ public:
     static MeshVertex toMeshVertex(const Vertex &v);
     static Vertex fromMeshVertex(const MeshVertex &m);
     static int isFiniteVertex(const Vertex &v);
+    // The "vertex" and "indices" children of a world-file element, each read only when present
+    // and then replacing its list; 0 after an error logged for the owner's class (counts, more
+    // than max_vertex vertices, indices outside 16 bits). Writing leaves out empty lists.
+    static int loadVertexElements(const char *owner, const Xml *xml, int max_vertex,
+                                  Vector<Vertex> &vertices, Vector<unsigned short> &indices);
+    static void saveVertexElements(Xml *xml, const Vertex *vertices, int num_vertex,
+                                   const unsigned short *indices, int num_indices);
     // A new mesh of the render manager with the usage, in the vertex format above.
     static MeshDynamic *createMesh(int usage);
 

@@ -254,36 +254,65 @@ int ObjectMeshDynamic::load_geometry(const Xml *xml, Geometry &g) const {
         s.end = child->getIntArg("end");
         s.mode = child->isArg("mode") ? child->getIntArg("mode") : MODE_TRIANGLES;
     }
-    Vector<float> floats;
-    if (const Xml *vertex = xml->getChild("vertex")) {
+    return loadVertexElements("ObjectMeshDynamic", xml, MAX_VERTEX + 1, g.vertices, g.indices);
+}
+
+int ObjectMeshDynamic::loadVertexElements(const char *owner, const Xml *xml, int max_vertex,
+                                          Vector<Vertex> &vertices,
+                                          Vector<unsigned short> &indices) {
+    if (xml->isChild("vertex")) {
+        const Xml *vertex = xml->getChild("vertex");
         int num = vertex->getIntArg("num_vertex");
+        Vector<float> floats;
         vertex->getFloatArrayData(floats);
-        if (num < 0 || num > MAX_VERTEX + 1 || floats.size() != num * VERTEX_FLOATS) {
-            Log::error("ObjectMeshDynamic::loadWorld(): bad number of vertices %d\n", num);
+        if (num < 0 || num > max_vertex || floats.size() != num * VERTEX_FLOATS) {
+            Log::error("%s::loadWorld(): bad number of vertices %d\n", owner, num);
             return 0;
         }
-        g.vertices.clear();
+        vertices.clear();
         for (int k = 0; k < num; k++)
-            g.vertices.append(unpackVertex(floats.get() + k * VERTEX_FLOATS));
+            vertices.append(unpackVertex(floats.get() + k * VERTEX_FLOATS));
     }
-    if (const Xml *indices = xml->getChild("indices")) {
-        int num = indices->getIntArg("num_indices");
+    if (xml->isChild("indices")) {
+        const Xml *child = xml->getChild("indices");
+        int num = child->getIntArg("num_indices");
         Vector<int> values;
-        indices->getIntArrayData(values);
+        child->getIntArrayData(values);
         if (num < 0 || values.size() != num) {
-            Log::error("ObjectMeshDynamic::loadWorld(): bad number of indices %d\n", num);
+            Log::error("%s::loadWorld(): bad number of indices %d\n", owner, num);
             return 0;
         }
-        g.indices.clear();
+        indices.clear();
         for (int value : values) {
             if (value < 0 || value > MAX_VERTEX) {
-                Log::error("ObjectMeshDynamic::loadWorld(): bad index %d\n", value);
+                Log::error("%s::loadWorld(): bad index %d\n", owner, value);
                 return 0;
             }
-            g.indices.append((unsigned short)value);
+            indices.append((unsigned short)value);
         }
     }
     return 1;
+}
+
+void ObjectMeshDynamic::saveVertexElements(Xml *xml, const Vertex *vertices, int num_vertex,
+                                          const unsigned short *indices, int num_indices) {
+    if (num_vertex > 0) {
+        Vector<float> floats;
+        floats.resize(num_vertex * VERTEX_FLOATS);
+        for (int i = 0; i < num_vertex; i++)
+            packVertex(vertices[i], floats.get() + i * VERTEX_FLOATS);
+        Xml *child = xml->addChild("vertex");
+        child->setIntArg("num_vertex", num_vertex);
+        child->setFloatArrayData(floats);
+    }
+    if (num_indices > 0) {
+        Vector<int> values;
+        for (int i = 0; i < num_indices; i++)
+            values.append(indices[i]);
+        Xml *child = xml->addChild("indices");
+        child->setIntArg("num_indices", num_indices);
+        child->setIntArrayData(values);
+    }
 }
 
 int ObjectMeshDynamic::saveWorld(Xml *xml) const {
@@ -305,23 +334,7 @@ void ObjectMeshDynamic::save_geometry(Xml *xml) const {
         if (s.mode != MODE_TRIANGLES)
             child->setIntArg("mode", s.mode);
     }
-    if (getNumVertex() > 0) {
-        Vector<float> floats;
-        floats.resize(getNumVertex() * VERTEX_FLOATS);
-        for (int i = 0; i < getNumVertex(); i++)
-            packVertex(vertices()[i], floats.get() + i * VERTEX_FLOATS);
-        Xml *child = xml->addChild("vertex");
-        child->setIntArg("num_vertex", getNumVertex());
-        child->setFloatArrayData(floats);
-    }
-    if (getNumIndices() > 0) {
-        Vector<int> values;
-        for (int i = 0; i < getNumIndices(); i++)
-            values.append(mesh->getIndices()[i]);
-        Xml *child = xml->addChild("indices");
-        child->setIntArg("num_indices", getNumIndices());
-        child->setIntArrayData(values);
-    }
+    saveVertexElements(xml, vertices(), getNumVertex(), mesh->getIndices(), getNumIndices());
 }
 
 /******************************************************************************\

@@ -72,14 +72,7 @@ vec3 ObjectWater::getNormal(const vec3 &point) const {
 }
 
 const char *ObjectWater::getSurfaceName(int surface) const {
-    switch (surface) {
-    case SURFACE_SURFACE:
-        return "surface";
-    case SURFACE_VOLUME:
-        return "volume";
-    default:
-        return nullptr;
-    }
+    return WaterWaves::getSurfaceName(surface);
 }
 
 int ObjectWater::update_transparent_surface(const vec3 &, int surface) {

@@ -120,14 +120,7 @@ void ObjectWaterMesh::flush_mesh() {
 }
 
 const char *ObjectWaterMesh::getSurfaceName(int surface) const {
-    switch (surface) {
-    case SURFACE_SURFACE:
-        return "surface";
-    case SURFACE_VOLUME:
-        return "volume";
-    default:
-        return nullptr;
-    }
+    return WaterWaves::getSurfaceName(surface);
 }
 
 // A water mesh never turns the underwater view on.

@@ -108,8 +108,6 @@ private:
     // Indices naming vertices, counts in range, finite values; logs for the function.
     static int check(const char *function, const Geometry &geometry);
     void take(const Geometry &geometry);
-    int load_geometry(const Xml *xml, Geometry &geometry) const;
-    void save_geometry(Xml *xml) const;
     int restore_geometry(Stream &stream, Geometry &geometry) const;
     void save_geometry(StateWriter &out) const;
 

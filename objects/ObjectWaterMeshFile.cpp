@@ -119,7 +119,8 @@ int ObjectWaterMesh::share(int id) {
  *
 \******************************************************************************/
 
-// The waves apply only when the rest of the element is taken.
+// The waves apply only when the rest of the element is taken; an element without geometry
+// keeps the mesh, shared or not.
 int ObjectWaterMesh::loadWorld(const Xml *xml) {
     WaterWaves read = waves;
     if (!read.loadWorld(xml))
@@ -133,80 +134,32 @@ int ObjectWaterMesh::loadWorld(const Xml *xml) {
         waves = read;
         return Object::loadWorld(xml);
     }
+    if (!xml->isChild("vertex") && !xml->isChild("indices")) {
+        waves = read;
+        update_bounds();
+        return Object::loadWorld(xml);
+    }
     Geometry geometry;
     for (int i = 0; i < getNumVertex(); i++)
         geometry.vertices.append(getVertex(i));
     for (int i = 0; i < getNumIndices(); i++)
         geometry.indices.append(mesh->getIndices()[i]);
-    if (!load_geometry(xml, geometry) || !check("loadWorld", geometry))
+    if (!ObjectMeshDynamic::loadVertexElements("ObjectWaterMesh", xml, MAX_VERTEX,
+                                                geometry.vertices, geometry.indices) ||
+        !check("loadWorld", geometry))
         return 0;
     waves = read;
     take(geometry);
     return Object::loadWorld(xml);
 }
 
-int ObjectWaterMesh::load_geometry(const Xml *xml, Geometry &g) const {
-    if (xml->isChild("vertex")) {
-        const Xml *vertex = xml->getChild("vertex");
-        int num = vertex->getIntArg("num_vertex");
-        Vector<float> floats;
-        vertex->getFloatArrayData(floats);
-        const int size = ObjectMeshDynamic::VERTEX_FLOATS;
-        if (num < 0 || num > MAX_VERTEX || floats.size() != num * size) {
-            Log::error("ObjectWaterMesh::loadWorld(): bad number of vertices %d\n", num);
-            return 0;
-        }
-        g.vertices.clear();
-        for (int k = 0; k < num; k++)
-            g.vertices.append(ObjectMeshDynamic::unpackVertex(floats.get() + k * size));
-    }
-    if (xml->isChild("indices")) {
-        const Xml *indices = xml->getChild("indices");
-        int num = indices->getIntArg("num_indices");
-        Vector<int> values;
-        indices->getIntArrayData(values);
-        if (num < 0 || values.size() != num) {
-            Log::error("ObjectWaterMesh::loadWorld(): bad number of indices %d\n", num);
-            return 0;
-        }
-        g.indices.clear();
-        for (int value : values) {
-            if (value < 0 || value > MAX_VERTEX) {
-                Log::error("ObjectWaterMesh::loadWorld(): bad index %d\n", value);
-                return 0;
-            }
-            g.indices.append((unsigned short)value);
-        }
-    }
-    return 1;
-}
-
 int ObjectWaterMesh::saveWorld(Xml *xml) const {
     waves.saveWorld(xml);
     if (ObjectSharedData::writeElement(xml, mesh.get(), this))
-        save_geometry(xml);
+        ObjectMeshDynamic::saveVertexElements(
+            xml, reinterpret_cast<const Vertex *>(mesh->getVertex()), getNumVertex(),
+            mesh->getIndices(), getNumIndices());
     return Object::saveWorld(xml);
-}
-
-void ObjectWaterMesh::save_geometry(Xml *xml) const {
-    const int size = ObjectMeshDynamic::VERTEX_FLOATS;
-    if (getNumVertex() > 0) {
-        Vector<float> floats;
-        floats.resize(getNumVertex() * size);
-        for (int i = 0; i < getNumVertex(); i++)
-            ObjectMeshDynamic::packVertex(getVertex(i), floats.get() + i * size);
-        Xml *child = xml->addChild("vertex");
-        child->setIntArg("num_vertex", getNumVertex());
-        child->setFloatArrayData(floats);
-    }
-    if (getNumIndices() > 0) {
-        Vector<int> values;
-        for (int i = 0; i < getNumIndices(); i++)
-            values.append(mesh->getIndices()[i]);
-        Xml *child = xml->addChild("indices");
-        child->setIntArg("num_indices", getNumIndices());
-        child->setIntArrayData(values);
-    }
 }
 
 /******************************************************************************\
