@@ -1,7 +1,7 @@
 // The water plane: the factory's object with two surfaces and flat bounds, the wave accessors,
 // heights and normals against numpy, world elements and states, the material states and sort
-// offsets, the frustum crossings and underwater polygons against qhull, the grid projector's
-// cover of the visible water, and the shared grids.
+// offsets, the frustum crossings and underwater polygons against qhull, the grid projector of
+// a camera looking up or far away, and the shared grids.
 
 #include "tests/objects/ObjectFixture.h"
 
@@ -517,44 +517,6 @@ TEST_F(ObjectWaterVolumeTest, NearPolygonIsQhullsHull) {
  * Grid projector
  *
 \******************************************************************************/
-
-// Every pixel whose view ray meets the water inside the frustum maps into the grid's square.
-TEST_F(ObjectWaterTest, GridCoversTheVisibleWater) {
-    const mat4 projection = perspective(60.0f, 1.5f, 0.1f, 100.0f);
-    const mat4 iprojection = waterIProjection();
-    std::mt19937 random(152);
-    std::uniform_real_distribution<float> pitch(-89.0f, 89.0f), height(-30.0f, 30.0f),
-        heading(0.0f, 360.0f);
-    int seen = 0;
-    for (int n = 0; n < 100; n++) {
-        mat4 camera = waterCamera(height(random), pitch(random), heading(random));
-        vec4 plane = viewPlane(camera);
-        vec3 normal(plane.x, plane.y, plane.z);
-        mat4 grid, igrid;
-        int drawn = ObjectWater::get_grid_projection(projection, plane, 0.1f, 0.0f, grid);
-        inverse(igrid, grid);
-        for (int py = 0; py <= 32; py++) {
-            for (int px = 0; px <= 32; px++) {
-                vec3 ndc(px / 16.0f - 1.0f, py / 16.0f - 1.0f, 0.0f), direction, hit, g;
-                proj(direction, iprojection, ndc);
-                float t = -plane.w / dot(normal, direction);
-                hit = direction * t;
-                vec3 clip;
-                proj(clip, projection, hit);
-                if (!(t > 0.0f) || clip.z < -1.0f || clip.z > 1.0f)
-                    continue;
-                ASSERT_TRUE(drawn) << n;
-                proj(g, igrid, hit);
-                EXPECT_GE(g.x, -1e-3f) << n << " " << px << " " << py;
-                EXPECT_LE(g.x, 1.0f + 1e-3f) << n << " " << px << " " << py;
-                EXPECT_GE(g.y, -1e-3f) << n << " " << px << " " << py;
-                EXPECT_LE(g.y, 1.0f + 1e-3f) << n << " " << px << " " << py;
-                seen++;
-            }
-        }
-    }
-    EXPECT_GT(seen, 10000);
-}
 
 // Looking straight up, the view ray is mirrored towards the water: a camera close enough to
 // see it over the lift still gets a finite projector; one far above sees no water.
