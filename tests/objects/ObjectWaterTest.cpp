@@ -18,12 +18,14 @@
 #include "tests/objects/RecordingMeshDynamic.h"
 #include "tests/render/core/NULLBackEnd.h"
 #include "tests/support/Process.h"
+#include "world/WorldSpacer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <random>
 #include <set>
@@ -618,6 +620,40 @@ TEST_F(ObjectWaterRenderTest, VolumeCountsItsTrianglesAndRestoresTheMask) {
     EXPECT_EQ(draw(water, 1), 2);
     EXPECT_EQ(state->getBufferMask(0), 3);
     EXPECT_EQ(mesh("object_water_volume")->getNumVertex(), 4);
+}
+
+// A spacer of mask 2 in view reaches the shaders of water of mask 3, not of water of mask 1;
+// the waves and the plane go along.
+TEST_F(ObjectWaterRenderTest, MatchingSpacersReachTheShaders) {
+    WorldSpacer spacer;
+    spacer.setSpacerMask(2);
+    spacer.setWorldTransform(translate(0.0f, 10.0f, 0.0f));
+    world.placed.push_back(&spacer);
+    FakeShader shader({"s_spacer_num_spacers", "s_spacer_parameters", "s_water_waves",
+                       "s_water_plane"});
+    ObjectWater water;
+    water.setWave(2, vec4(1.0f, 2.0f, 3.0f, 0.5f));
+    for (int mask : {3, 1}) {
+        water.setSpacerMask(mask);
+        shader.calls.clear();
+        RenderSurface record;
+        record.set(&water, 0);
+        record.shader = &shader;
+        water.render(Material::PASS_AMBIENT, &record);
+        std::map<int, FakeShader::Call> calls;
+        for (const FakeShader::Call &call : shader.calls)
+            calls[call.location] = call;
+        ASSERT_EQ(calls.count(0), 1u) << mask;
+        float num = mask == 3 ? 1.0f : 0.0f;
+        EXPECT_EQ(calls[0].values, (std::vector<float>{num, num})) << mask;
+        EXPECT_EQ(calls.count(1), mask == 3 ? 1u : 0u) << mask;
+        ASSERT_EQ(calls.count(2), 1u) << mask;
+        EXPECT_EQ(calls[2].size, 4) << "four waves";
+        EXPECT_EQ(std::vector<float>(calls[2].values.begin() + 8, calls[2].values.begin() + 12),
+                  (std::vector<float>{1.0f, 2.0f, 3.0f, 0.5f}));
+        EXPECT_EQ(calls[3].values.size(), 4u);
+    }
+    world.placed.clear();
 }
 
 // Seen from below both surfaces sort last and scatter; from above with a dry near plane they
