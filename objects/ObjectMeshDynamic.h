@@ -37,6 +37,7 @@
 #include "render/core/RenderPtr.h"
 #include "render/resources/MeshDynamic.h"
 
+class Mesh;
 struct MeshVertex;
 
 class ObjectMeshDynamic : public Object {
@@ -72,6 +73,9 @@ public:
                                   Vector<Vertex> &vertices, Vector<unsigned short> &indices);
     static void saveVertexElements(Xml *xml, const Vertex *vertices, int num_vertex,
                                    const unsigned short *indices, int num_indices);
+    // The mesh file of the name when it loads and its surfaces hold at most MAX_VERTEX
+    // vertices together; 0 after an error logged for the owner's class.
+    static int loadMeshFile(const char *owner, const char *name, Mesh &file);
     // A new mesh of the render manager with the usage, in the vertex format above.
     static MeshDynamic *createMesh(int usage);
 

@@ -61,20 +61,26 @@ int ObjectMeshDynamic::isFiniteVertex(const Vertex &v) {
 *
 \******************************************************************************/
 
-int ObjectMeshDynamic::load(const char *name) {
-    Mesh file;
+int ObjectMeshDynamic::loadMeshFile(const char *owner, const char *name, Mesh &file) {
     if (name == nullptr || !file.load(name)) {
-        Log::error("ObjectMeshDynamic::load(): can't load \"%s\" file\n", name ? name : "");
+        Log::error("%s::load(): can't load \"%s\" file\n", owner, name ? name : "");
         return 0;
     }
     long long num_vertex = 0;
     for (int i = 0; i < file.getNumSurfaces(); i++)
         num_vertex += file.getSurface(i).num_vertex;
     if (num_vertex > MAX_VERTEX) {
-        Log::error("ObjectMeshDynamic::load(): bad number of vertices %lld in \"%s\" file\n",
+        Log::error("%s::load(): bad number of vertices %lld in \"%s\" file\n", owner,
                    num_vertex, name);
         return 0;
     }
+    return 1;
+}
+
+int ObjectMeshDynamic::load(const char *name) {
+    Mesh file;
+    if (!loadMeshFile("ObjectMeshDynamic", name, file))
+        return 0;
     Geometry geometry;
     for (int i = 0; i < file.getNumSurfaces(); i++) {
         const MeshSurface &s = file.getSurface(i);

@@ -8,7 +8,6 @@
 #include "render/core/RenderManagedMesh.h"
 #include "render/core/Render.h"
 #include "render/core/RenderRenderer.h"
-#include "render/core/Visualizer.h"
 #include "render/resources/StateStream.h"
 
 namespace {
@@ -22,7 +21,7 @@ constexpr int WATER_NEAR_EDGES = 0x0f;
 
 } // namespace
 
-ObjectWater::ObjectWater() : Object(OBJECT_WATER), waves("ObjectWater") {
+ObjectWater::ObjectWater() : ObjectWaterBase(OBJECT_WATER, "ObjectWater") {
     update_surfaces();
     update_bounds();
 }
@@ -32,9 +31,7 @@ ObjectWater::~ObjectWater() = default;
 // The meshes are shared by name and need no copy.
 Node *ObjectWater::clone() const {
     ObjectWater *water = new ObjectWater();
-    water->setSpacerMask(getSpacerMask());
-    for (int i = 0; i < WaterWaves::NUM_WAVES; i++)
-        water->setWave(i, getWave(i));
+    copy_waves(water);
     return copy(water);
 }
 
@@ -45,34 +42,12 @@ void ObjectWater::flush(float ifps) {
     Object::flush(ifps);
 }
 
-void ObjectWater::setWave(int num, const vec4 &wave) {
-    waves.setWave(num, wave);
-    update_bounds();
-}
-
-void ObjectWater::setWaveHeight(int num, float height) {
-    waves.setWaveHeight(num, height);
-    update_bounds();
-}
-
 void ObjectWater::update_bounds() {
     float amplitude = waves.getAmplitude();
     bound_box.set(vec3(-WATER_INFINITY, -WATER_INFINITY, -amplitude),
                   vec3(WATER_INFINITY, WATER_INFINITY, amplitude));
     bound_sphere.set(vec3(0.0f), WATER_INFINITY);
     update_spatial();
-}
-
-float ObjectWater::getHeight(const vec3 &point) const {
-    return waves.getHeight(getIWorldTransform(), point);
-}
-
-vec3 ObjectWater::getNormal(const vec3 &point) const {
-    return waves.getNormal(getWorldTransform(), getIWorldTransform(), point);
-}
-
-const char *ObjectWater::getSurfaceName(int surface) const {
-    return WaterWaves::getSurfaceName(surface);
 }
 
 int ObjectWater::update_transparent_surface(const vec3 &, int surface) {
@@ -96,11 +71,6 @@ int ObjectWater::update_transparent_surface(const vec3 &, int surface) {
 
 int ObjectWater::getNumTriangles(int surface) const {
     return surface >= 0 && surface < NUM_SURFACES ? num_triangles[surface] : 0;
-}
-
-void ObjectWater::renderHandler() {
-    if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderBoxHandler(vec3(1.0f / 3.0f), getWorldTransform(), vec4(1.0f));
 }
 
 /******************************************************************************\

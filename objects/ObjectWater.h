@@ -1,5 +1,5 @@
 /* ObjectWater: an unbounded water plane (type 44), the object's local x-y plane with local +z
- * up, animated by four sine waves (WaterWaves). It draws two surfaces: "surface", a
+ * up, animated by four sine waves (ObjectWaterBase). It draws two surfaces: "surface", a
  * screen-space grid that a projector matrix lays over the part of the plane the camera sees
  * (the shader displaces it by the waves), and "volume", the convex polygons bounding the part of
  * the view frustum under the water, which the underwater shader fogs and the occlusion query
@@ -18,15 +18,13 @@
 
 #pragma once
 
-#include "objects/Object.h"
-#include "objects/WaterWaves.h"
+#include "objects/ObjectWaterBase.h"
 #include "render/core/RenderSharedPtr.h"
 
 class MeshDynamic;
 
-class ObjectWater : public Object {
+class ObjectWater : public ObjectWaterBase {
 public:
-    enum { SURFACE_SURFACE = 0, SURFACE_VOLUME, NUM_SURFACES };
     enum { GRID_LOW = 32, GRID_HIGH = 128 };
     static constexpr int NUM_EDGES = 12;
 
@@ -36,38 +34,12 @@ public:
     Node *clone() const override;
     void flush(float ifps) override;
 
-    void setSpacerMask(int mask) { waves.setSpacerMask(mask); }
-    int getSpacerMask() const { return waves.getSpacerMask(); }
-    void setWave(int num, const vec4 &wave);
-    vec4 getWave(int num) const { return waves.getWave(num); }
-    void setWaveAngle(int num, float angle) { waves.setWaveAngle(num, angle); }
-    float getWaveAngle(int num) const { return waves.getWaveAngle(num); }
-    void setWaveSpeed(int num, float speed) { waves.setWaveSpeed(num, speed); }
-    float getWaveSpeed(int num) const { return waves.getWaveSpeed(num); }
-    void setWaveLength(int num, float length) { waves.setWaveLength(num, length); }
-    float getWaveLength(int num) const { return waves.getWaveLength(num); }
-    void setWaveHeight(int num, float height);
-    float getWaveHeight(int num) const { return waves.getWaveHeight(num); }
-    const WaterWaves &getWaves() const { return waves; }
-
-    // A world point's height above the animated surface (negative below) and the world-space
-    // surface normal under it, at the game time.
-    float getHeight(const vec3 &point) const;
-    vec3 getNormal(const vec3 &point) const;
-
-    const BoundBox &getBoundBox() const override { return bound_box; }
-    const BoundSphere &getBoundSphere() const override { return bound_sphere; }
-    const BoundBox &getBoundBox(int) const override { return bound_box; }
-    const BoundSphere &getBoundSphere(int) const override { return bound_sphere; }
-    const char *getSurfaceName(int surface) const override;
     // Seen from below both surfaces sort last (126, 127) and the view is scattered; from above
     // the volume sorts one step ahead and the near plane decides the scattering.
     int update_transparent_surface(const vec3 &camera, int surface) override;
     int hasSurfaceDistances() const override { return 0; }
     int getNumTriangles(int surface) const override;
-    int hasQuery() const override { return 1; }
 
-    void renderHandler() override;
     using Object::render;
     RenderSurface *render(int pass, RenderSurface *surface) override;
     void renderBoundBox() override;
@@ -91,12 +63,10 @@ public:
     // Fills an empty mesh of two floats a vertex with the grid of that many cells a side.
     static void create_grid(MeshDynamic *mesh, int size);
 
-protected:
-    int get_num_surfaces() const override { return NUM_SURFACES; }
+    void update_bounds() override;
 
 private:
     static mat4 inverse_projection(const mat4 &projection);
-    void update_bounds();
     // The water plane in the renderer's current view.
     vec4 get_view_plane() const;
     MeshDynamic *grid_mesh(int pass);
@@ -104,11 +74,8 @@ private:
     void render_surface(int pass);
     void render_volume();
 
-    WaterWaves waves;
     RenderSharedPtr<MeshDynamic> grid_low;
     RenderSharedPtr<MeshDynamic> grid_high;
     RenderSharedPtr<MeshDynamic> volume;
     int num_triangles[NUM_SURFACES] = {};
-    BoundBox bound_box;
-    BoundSphere bound_sphere;
 };

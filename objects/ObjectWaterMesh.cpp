@@ -9,7 +9,6 @@
 #include "render/core/Render.h"
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderState.h"
-#include "render/core/Visualizer.h"
 
 #include <algorithm>
 
@@ -27,7 +26,7 @@ void water_mesh_count(int triangles) {
 } // namespace
 
 ObjectWaterMesh::ObjectWaterMesh()
-    : Object(OBJECT_WATER_MESH), waves("ObjectWaterMesh"),
+    : ObjectWaterBase(OBJECT_WATER_MESH, "ObjectWaterMesh"),
       mesh(ObjectMeshDynamic::createMesh(0)) {
     update_surfaces();
 }
@@ -41,9 +40,7 @@ ObjectWaterMesh::~ObjectWaterMesh() = default;
 // The clone shares the mesh until a water body makes its own copy.
 Node *ObjectWaterMesh::clone() const {
     ObjectWaterMesh *water = new ObjectWaterMesh();
-    water->setSpacerMask(getSpacerMask());
-    for (int i = 0; i < WaterWaves::NUM_WAVES; i++)
-        water->setWave(i, getWave(i));
+    copy_waves(water);
     water->mesh = mesh;
     water->bound_box = bound_box;
     water->bound_sphere = bound_sphere;
@@ -67,24 +64,6 @@ void ObjectWaterMesh::flush(float ifps) {
     if (body != nullptr && body->getType() == Body::BODY_WATER)
         body->flush_surface();
     Object::flush(ifps);
-}
-
-void ObjectWaterMesh::setWave(int num, const vec4 &wave) {
-    waves.setWave(num, wave);
-    update_bounds();
-}
-
-void ObjectWaterMesh::setWaveHeight(int num, float height) {
-    waves.setWaveHeight(num, height);
-    update_bounds();
-}
-
-float ObjectWaterMesh::getHeight(const vec3 &point) const {
-    return waves.getHeight(getIWorldTransform(), point);
-}
-
-vec3 ObjectWaterMesh::getNormal(const vec3 &point) const {
-    return waves.getNormal(getWorldTransform(), getIWorldTransform(), point);
 }
 
 MeshDynamic *ObjectWaterMesh::getMeshDynamic(int mode) {
@@ -119,10 +98,6 @@ void ObjectWaterMesh::flush_mesh() {
     mesh->unbind();
 }
 
-const char *ObjectWaterMesh::getSurfaceName(int surface) const {
-    return WaterWaves::getSurfaceName(surface);
-}
-
 // A water mesh never turns the underwater view on.
 int ObjectWaterMesh::update_transparent_surface(const vec3 &, int surface) {
     if (Material *material = getMaterialInherit(surface))
@@ -132,11 +107,6 @@ int ObjectWaterMesh::update_transparent_surface(const vec3 &, int surface) {
 
 int ObjectWaterMesh::getNumTriangles(int surface) const {
     return surface >= 0 && surface < NUM_SURFACES ? getNumIndices() / 3 : 0;
-}
-
-void ObjectWaterMesh::renderHandler() {
-    if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderBoxHandler(vec3(1.0f / 3.0f), getWorldTransform(), vec4(1.0f));
 }
 
 /******************************************************************************\

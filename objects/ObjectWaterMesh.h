@@ -1,6 +1,6 @@
 /* ObjectWaterMesh: water of limited extent (type 45) whose surface is a triangle mesh (a lake,
  * a river, a pool), with the waves, spacer mask, queries and material states of the water plane
- * (WaterWaves). Both surfaces, "surface" and "volume", draw the whole mesh; only their
+ * (ObjectWaterBase). Both surfaces, "surface" and "volume", draw the whole mesh; only their
  * materials and the colour mask differ.
  *
  * The mesh is a MeshDynamic in the dynamic mesh object's vertex format (ObjectMeshDynamic::Vertex:
@@ -19,16 +19,14 @@
 
 #pragma once
 
-#include "objects/Object.h"
 #include "objects/ObjectMeshDynamic.h"
-#include "objects/WaterWaves.h"
+#include "objects/ObjectWaterBase.h"
 #include "render/core/RenderPtr.h"
 
 class MeshDynamic;
 
-class ObjectWaterMesh : public Object {
+class ObjectWaterMesh : public ObjectWaterBase {
 public:
-    enum { SURFACE_SURFACE = 0, SURFACE_VOLUME, NUM_SURFACES };
     static constexpr int MAX_VERTEX = 65535;
 
     using Vertex = ObjectMeshDynamic::Vertex;
@@ -45,22 +43,6 @@ public:
     int load(const char *name);
     int save(const char *name) const;
 
-    void setSpacerMask(int mask) { waves.setSpacerMask(mask); }
-    int getSpacerMask() const { return waves.getSpacerMask(); }
-    void setWave(int num, const vec4 &wave);
-    vec4 getWave(int num) const { return waves.getWave(num); }
-    void setWaveAngle(int num, float angle) { waves.setWaveAngle(num, angle); }
-    float getWaveAngle(int num) const { return waves.getWaveAngle(num); }
-    void setWaveSpeed(int num, float speed) { waves.setWaveSpeed(num, speed); }
-    float getWaveSpeed(int num) const { return waves.getWaveSpeed(num); }
-    void setWaveLength(int num, float length) { waves.setWaveLength(num, length); }
-    float getWaveLength(int num) const { return waves.getWaveLength(num); }
-    void setWaveHeight(int num, float height);
-    float getWaveHeight(int num) const { return waves.getWaveHeight(num); }
-
-    float getHeight(const vec3 &point) const;
-    vec3 getNormal(const vec3 &point) const;
-
     // The mesh made this object's own with the creation mode (a copy when it is shared or of
     // another mode), for a water body that rewrites it.
     MeshDynamic *getMeshDynamic(int mode);
@@ -71,20 +53,13 @@ public:
     }
     int getNumIndices() const { return mesh->getNumIndices(); }
     // The vertex box widened by the summed amplitudes.
-    void update_bounds();
+    void update_bounds() override;
     // Uploads the mesh's arrays.
     void flush_mesh();
 
-    const BoundBox &getBoundBox() const override { return bound_box; }
-    const BoundSphere &getBoundSphere() const override { return bound_sphere; }
-    const BoundBox &getBoundBox(int) const override { return bound_box; }
-    const BoundSphere &getBoundSphere(int) const override { return bound_sphere; }
-    const char *getSurfaceName(int surface) const override;
     int update_transparent_surface(const vec3 &camera, int surface) override;
     int getNumTriangles(int surface) const override;
-    int hasQuery() const override { return 1; }
 
-    void renderHandler() override;
     using Object::render;
     RenderSurface *render(int pass, RenderSurface *surface) override;
     void renderBoundBox() override;
@@ -93,9 +68,6 @@ public:
     int saveWorld(Xml *xml) const override;
     int saveState(Stream &stream) const override;
     int restoreState(Stream &stream) override;
-
-protected:
-    int get_num_surfaces() const override { return NUM_SURFACES; }
 
 private:
     struct Geometry {
@@ -111,8 +83,5 @@ private:
     int restore_geometry(Stream &stream, Geometry &geometry) const;
     void save_geometry(StateWriter &out) const;
 
-    WaterWaves waves;
     RenderSmartPtr<MeshDynamic> mesh;
-    BoundBox bound_box;
-    BoundSphere bound_sphere;
 };

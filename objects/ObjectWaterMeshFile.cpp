@@ -17,18 +17,8 @@
 
 int ObjectWaterMesh::load(const char *name) {
     Mesh file;
-    if (name == nullptr || !file.load(name)) {
-        Log::error("ObjectWaterMesh::load(): can't load \"%s\" file\n", name ? name : "");
+    if (!ObjectMeshDynamic::loadMeshFile("ObjectWaterMesh", name, file))
         return 0;
-    }
-    long long num_vertex = 0;
-    for (int i = 0; i < file.getNumSurfaces(); i++)
-        num_vertex += file.getSurface(i).num_vertex;
-    if (num_vertex > MAX_VERTEX) {
-        Log::error("ObjectWaterMesh::load(): bad number of vertices %lld in \"%s\" file\n",
-                   num_vertex, name);
-        return 0;
-    }
     Geometry geometry;
     for (int i = 0; i < file.getNumSurfaces(); i++) {
         const MeshSurface &s = file.getSurface(i);

@@ -203,17 +203,6 @@ vec4 WaterWaves::getViewPlane(const mat4 &world, const mat4 &imodelview) {
  *
 \******************************************************************************/
 
-const char *WaterWaves::getSurfaceName(int surface) {
-    switch (surface) {
-    case 0:
-        return "surface";
-    case 1:
-        return "volume";
-    default:
-        return nullptr;
-    }
-}
-
 void WaterWaves::updateMaterials(Object *object) const {
     int active = getAmplitude() > WATER_EPSILON;
     for (int surface = 0; surface < 2; surface++) {

@@ -63,8 +63,6 @@ public:
     // The object's local x-y plane in the view of a camera with that inverse modelview.
     static vec4 getViewPlane(const mat4 &world, const mat4 &imodelview);
 
-    // "surface" and "volume", the two water surfaces; null for any other number.
-    static const char *getSurfaceName(int surface);
     // The states of surfaces 0 and 1: deferred after the scene, "waves" and "surface".
     void updateMaterials(Object *object) const;
     // "s_water_normal" from the object's modelview and "s_water_plane".
