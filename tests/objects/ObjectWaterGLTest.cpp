@@ -12,10 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <random>
 #include <string>
 #include <vector>
@@ -25,13 +21,13 @@ namespace {
 constexpr int WATER_GL_SIZE = 64;
 
 const char *WATER_GL_VERTEX = R"(#version 320 es
-layout(location = 0) in vec2 position;
+layout(location = 0) in vec3 position;
 uniform mat4 grid;
 uniform mat4 projection;
 uniform vec4 plane;
 void main() {
-    vec4 a = grid * vec4(position, -1.0, 1.0);
-    vec4 b = grid * vec4(position, 1.0, 1.0);
+    vec4 a = grid * vec4(position.xy, -1.0, 1.0);
+    vec4 b = grid * vec4(position.xy, 1.0, 1.0);
     vec3 p0 = a.xyz / a.w;
     vec3 d = b.xyz / b.w - p0;
     float t = -(dot(plane.xyz, p0) + plane.w) / dot(plane.xyz, d);
@@ -56,15 +52,7 @@ protected:
 
     // Whether a triangle of the grid covers each pixel, rows from the bottom.
     std::vector<bool> drawGrid(const mat4 &projector, const mat4 &projection, const vec4 &plane) {
-        GLuint renderbuffer, framebuffer, buffers[2];
-        glGenRenderbuffers(1, &renderbuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, WATER_GL_SIZE, WATER_GL_SIZE);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  renderbuffer);
-        glViewport(0, 0, WATER_GL_SIZE, WATER_GL_SIZE);
+        MesaTarget target(WATER_GL_SIZE, WATER_GL_SIZE, GL_RGBA8);
         GLuint program = MesaGL::useProgram(WATER_GL_VERTEX, WATER_GL_FRAGMENT, log);
         glUniformMatrix4fv(glGetUniformLocation(program, "grid"), 1, GL_FALSE, projector.mat);
         glUniformMatrix4fv(glGetUniformLocation(program, "projection"), 1, GL_FALSE,
@@ -72,38 +60,22 @@ protected:
         glUniform4f(glGetUniformLocation(program, "plane"), plane.x, plane.y, plane.z, plane.w);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glGenBuffers(2, buffers);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(grid.getNumVertex() * 2 * sizeof(float)),
-                     grid.getVertex(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     GLsizeiptr(grid.getNumIndices() * sizeof(unsigned short)), grid.getIndices(),
-                     GL_STATIC_DRAW);
-        glDrawElements(GL_TRIANGLES, grid.getNumIndices(), GL_UNSIGNED_SHORT, nullptr);
-        std::vector<unsigned char> target(WATER_GL_SIZE * WATER_GL_SIZE * 4);
-        glReadPixels(0, 0, WATER_GL_SIZE, WATER_GL_SIZE, GL_RGBA, GL_UNSIGNED_BYTE,
-                     target.data());
-        if (GLenum error = glGetError())
-            log += "GL error " + std::to_string(error);
-        glDeleteBuffers(2, buffers);
+        target.clear();
+        const float *uv = reinterpret_cast<const float *>(grid.getVertex());
+        std::vector<vec3> positions;
+        for (int i = 0; i < grid.getNumIndices(); i++) {
+            int index = grid.getIndices()[i];
+            positions.emplace_back(uv[2 * index], uv[2 * index + 1], 0.0f);
+        }
+        MesaGL::drawTriangles(positions);
+        std::vector<unsigned char> pixels = target.readBytes(log);
         glDeleteProgram(program);
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteRenderbuffers(1, &renderbuffer);
         std::vector<bool> covered(WATER_GL_SIZE * WATER_GL_SIZE);
         for (size_t i = 0; i < covered.size(); i++)
-            covered[i] = target[4 * i] != 0;
+            covered[i] = pixels[4 * i] != 0;
         return covered;
     }
 
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa keeps a few blocks of its own past eglTerminate; they are not ours to report.
-    __lsan::ScopedDisabler mesa_blocks;
-#endif
     MesaContext context;
     NULLMeshDynamic grid{0};
     std::string log;
