@@ -100,6 +100,8 @@ void ObjectWaterMesh::flush_mesh() {
 
 // A water mesh never turns the underwater view on.
 int ObjectWaterMesh::update_transparent_surface(const vec3 &, int surface) {
+    if (surface != SURFACE_SURFACE && surface != SURFACE_VOLUME)
+        return 0;
     if (Material *material = getMaterialInherit(surface))
         material->setPostScattering(0);
     return surface == SURFACE_VOLUME ? -1 : 0;

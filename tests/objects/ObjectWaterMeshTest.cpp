@@ -77,6 +77,7 @@ TEST_F(ObjectWaterMeshTest, FactoryMakesAnEmptyWaterMesh) {
         EXPECT_EQ(water->getMesh()->getVertexSize(), 64);
         EXPECT_EQ(water->update_transparent_surface(vec3(0.0f), 1), -1);
         EXPECT_EQ(water->update_transparent_surface(vec3(0.0f), 0), 0);
+        EXPECT_EQ(water->update_transparent_surface(vec3(0.0f), 2), 0);
     }
 }
 
