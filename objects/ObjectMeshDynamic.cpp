@@ -22,11 +22,15 @@ const MeshDynamicAttribute mesh_dynamic_format[] = {
     {48, MeshDynamic::TYPE_FLOAT, 4},
 };
 
-MeshDynamic *create_mesh(int usage) {
+} // namespace
+
+MeshDynamic *ObjectMeshDynamic::createMesh(int usage) {
     MeshDynamic *mesh = engine_globals.render_manager->createMeshDynamic(usage);
     mesh->setVertexFormat(mesh_dynamic_format, 4);
     return mesh;
 }
+
+namespace {
 
 vec3 normalized(const vec3 &v) {
     float length2 = dot(v, v);
@@ -58,7 +62,7 @@ int compare_vertex(const ObjectMeshDynamic::Vertex &a, const ObjectMeshDynamic::
 } // namespace
 
 ObjectMeshDynamic::ObjectMeshDynamic(int usage)
-    : Object(OBJECT_MESH_DYNAMIC), mesh(create_mesh(usage)) {
+    : Object(OBJECT_MESH_DYNAMIC), mesh(createMesh(usage)) {
     update_surfaces();
 }
 
@@ -94,7 +98,7 @@ int ObjectMeshDynamic::share(int id) {
 MeshDynamic *ObjectMeshDynamic::getUniqueMeshDynamic(int usage) {
     if (mesh.getCount() == 1 && mesh->getMode() == usage)
         return mesh.get();
-    MeshDynamic *copy = create_mesh(usage);
+    MeshDynamic *copy = createMesh(usage);
     copy->setVertexArray(mesh->getVertex(), mesh->getNumVertex());
     copy->setIndexArray(mesh->getIndices(), mesh->getNumIndices());
     mesh = RenderSmartPtr<MeshDynamic>(copy);

@@ -37,6 +37,9 @@
 #include "render/core/RenderPtr.h"
 #include "render/resources/MeshDynamic.h"
 
+class Mesh;
+struct MeshVertex;
+
 class ObjectMeshDynamic : public Object {
 public:
     enum {
@@ -54,6 +57,27 @@ public:
         vec4 tangent;
     };
     static_assert(sizeof(Vertex) == 64);
+
+    // Files and states hold a vertex as 14 floats: position (3), texture coordinates (4),
+    // normal (3), tangent (4); unpacking sets the normal's fourth float from the position.
+    static constexpr int VERTEX_FLOATS = 14;
+    static void packVertex(const Vertex &v, float *out);
+    static Vertex unpackVertex(const float *in);
+    static MeshVertex toMeshVertex(const Vertex &v);
+    static Vertex fromMeshVertex(const MeshVertex &m);
+    static int isFiniteVertex(const Vertex &v);
+    // The "vertex" and "indices" children of a world-file element, each read only when present
+    // and then replacing its list; 0 after an error logged for the owner's class (counts, more
+    // than max_vertex vertices, indices outside 16 bits). Writing leaves out empty lists.
+    static int loadVertexElements(const char *owner, const Xml *xml, int max_vertex,
+                                  Vector<Vertex> &vertices, Vector<unsigned short> &indices);
+    static void saveVertexElements(Xml *xml, const Vertex *vertices, int num_vertex,
+                                   const unsigned short *indices, int num_indices);
+    // The mesh file of the name when it loads and its surfaces hold at most MAX_VERTEX
+    // vertices together; 0 after an error logged for the owner's class.
+    static int loadMeshFile(const char *owner, const char *name, Mesh &file);
+    // A new mesh of the render manager with the usage, in the vertex format above.
+    static MeshDynamic *createMesh(int usage);
 
     struct Surface {
         String name;

@@ -11,12 +11,7 @@
 
 #include <cmath>
 
-namespace {
-
-// Position (3), texture coordinates (4), normal (3), tangent (4).
-constexpr int VERTEX_FLOATS = 14;
-
-void pack(const ObjectMeshDynamic::Vertex &v, float *out) {
+void ObjectMeshDynamic::packVertex(const Vertex &v, float *out) {
     const float values[VERTEX_FLOATS] = {v.xyz.x,      v.xyz.y,      v.xyz.z,      v.texcoord.x,
                                          v.texcoord.y, v.texcoord.z, v.texcoord.w, v.normal.x,
                                          v.normal.y,   v.normal.z,   v.tangent.x,  v.tangent.y,
@@ -24,8 +19,8 @@ void pack(const ObjectMeshDynamic::Vertex &v, float *out) {
     std::copy(values, values + VERTEX_FLOATS, out);
 }
 
-ObjectMeshDynamic::Vertex unpack(const float *in) {
-    ObjectMeshDynamic::Vertex v = {};
+ObjectMeshDynamic::Vertex ObjectMeshDynamic::unpackVertex(const float *in) {
+    Vertex v = {};
     v.xyz = vec3(in[0], in[1], in[2]);
     v.texcoord = vec4(in[3], in[4], in[5], in[6]);
     v.normal = vec4(in[7], in[8], in[9], in[2]);
@@ -33,7 +28,7 @@ ObjectMeshDynamic::Vertex unpack(const float *in) {
     return v;
 }
 
-MeshVertex to_mesh(const ObjectMeshDynamic::Vertex &v) {
+MeshVertex ObjectMeshDynamic::toMeshVertex(const Vertex &v) {
     MeshVertex m = {};
     m.position = v.xyz;
     m.normal = vec3(v.normal.x, v.normal.y, v.normal.z);
@@ -41,8 +36,8 @@ MeshVertex to_mesh(const ObjectMeshDynamic::Vertex &v) {
     return m;
 }
 
-ObjectMeshDynamic::Vertex from_mesh(const MeshVertex &m) {
-    ObjectMeshDynamic::Vertex v = {};
+ObjectMeshDynamic::Vertex ObjectMeshDynamic::fromMeshVertex(const MeshVertex &m) {
+    Vertex v = {};
     v.xyz = m.position;
     v.texcoord = m.texcoord;
     v.normal = vec4(m.normal.x, m.normal.y, m.normal.z, m.position.z);
@@ -50,9 +45,9 @@ ObjectMeshDynamic::Vertex from_mesh(const MeshVertex &m) {
     return v;
 }
 
-int finite(const ObjectMeshDynamic::Vertex &v) {
+int ObjectMeshDynamic::isFiniteVertex(const Vertex &v) {
     float values[VERTEX_FLOATS];
-    pack(v, values);
+    packVertex(v, values);
     for (float value : values) {
         if (!std::isfinite(value))
             return 0;
@@ -60,28 +55,32 @@ int finite(const ObjectMeshDynamic::Vertex &v) {
     return 1;
 }
 
-} // namespace
-
 /******************************************************************************\
 *
 * Mesh files
 *
 \******************************************************************************/
 
-int ObjectMeshDynamic::load(const char *name) {
-    Mesh file;
+int ObjectMeshDynamic::loadMeshFile(const char *owner, const char *name, Mesh &file) {
     if (name == nullptr || !file.load(name)) {
-        Log::error("ObjectMeshDynamic::load(): can't load \"%s\" file\n", name ? name : "");
+        Log::error("%s::load(): can't load \"%s\" file\n", owner, name ? name : "");
         return 0;
     }
     long long num_vertex = 0;
     for (int i = 0; i < file.getNumSurfaces(); i++)
         num_vertex += file.getSurface(i).num_vertex;
     if (num_vertex > MAX_VERTEX) {
-        Log::error("ObjectMeshDynamic::load(): bad number of vertices %lld in \"%s\" file\n",
+        Log::error("%s::load(): bad number of vertices %lld in \"%s\" file\n", owner,
                    num_vertex, name);
         return 0;
     }
+    return 1;
+}
+
+int ObjectMeshDynamic::load(const char *name) {
+    Mesh file;
+    if (!loadMeshFile("ObjectMeshDynamic", name, file))
+        return 0;
     Geometry geometry;
     for (int i = 0; i < file.getNumSurfaces(); i++) {
         const MeshSurface &s = file.getSurface(i);
@@ -91,7 +90,7 @@ int ObjectMeshDynamic::load(const char *name) {
         surface.name = s.name;
         surface.begin = geometry.indices.size();
         for (int k = 0; k < s.num_vertex; k++)
-            geometry.vertices.append(from_mesh(s.vertex[k]));
+            geometry.vertices.append(fromMeshVertex(s.vertex[k]));
         for (int k = 0; k < s.num_indices; k++)
             geometry.indices.append((unsigned short)(s.indices[k] + base));
         surface.end = geometry.indices.size();
@@ -124,7 +123,7 @@ int ObjectMeshDynamic::save(const char *name) const {
             int index = mesh->getIndices()[i];
             if (slot[index] == -1) {
                 slot[index] = vertex.size();
-                vertex.append(to_mesh(vertices()[index]));
+                vertex.append(toMeshVertex(vertices()[index]));
             }
             indices.append(slot[index]);
         }
@@ -160,7 +159,7 @@ int ObjectMeshDynamic::check(const char *function, const Geometry &g) {
                       g.indices.size(), g.vertices.size()))
         return 0;
     for (const Vertex &v : g.vertices) {
-        if (!finite(v)) {
+        if (!isFiniteVertex(v)) {
             Log::error("ObjectMeshDynamic::%s(): bad vertex\n", function);
             return 0;
         }
@@ -261,36 +260,65 @@ int ObjectMeshDynamic::load_geometry(const Xml *xml, Geometry &g) const {
         s.end = child->getIntArg("end");
         s.mode = child->isArg("mode") ? child->getIntArg("mode") : MODE_TRIANGLES;
     }
-    Vector<float> floats;
-    if (const Xml *vertex = xml->getChild("vertex")) {
+    return loadVertexElements("ObjectMeshDynamic", xml, MAX_VERTEX + 1, g.vertices, g.indices);
+}
+
+int ObjectMeshDynamic::loadVertexElements(const char *owner, const Xml *xml, int max_vertex,
+                                          Vector<Vertex> &vertices,
+                                          Vector<unsigned short> &indices) {
+    if (xml->isChild("vertex")) {
+        const Xml *vertex = xml->getChild("vertex");
         int num = vertex->getIntArg("num_vertex");
+        Vector<float> floats;
         vertex->getFloatArrayData(floats);
-        if (num < 0 || num > MAX_VERTEX + 1 || floats.size() != num * VERTEX_FLOATS) {
-            Log::error("ObjectMeshDynamic::loadWorld(): bad number of vertices %d\n", num);
+        if (num < 0 || num > max_vertex || floats.size() != num * VERTEX_FLOATS) {
+            Log::error("%s::loadWorld(): bad number of vertices %d\n", owner, num);
             return 0;
         }
-        g.vertices.clear();
+        vertices.clear();
         for (int k = 0; k < num; k++)
-            g.vertices.append(unpack(floats.get() + k * VERTEX_FLOATS));
+            vertices.append(unpackVertex(floats.get() + k * VERTEX_FLOATS));
     }
-    if (const Xml *indices = xml->getChild("indices")) {
-        int num = indices->getIntArg("num_indices");
+    if (xml->isChild("indices")) {
+        const Xml *child = xml->getChild("indices");
+        int num = child->getIntArg("num_indices");
         Vector<int> values;
-        indices->getIntArrayData(values);
+        child->getIntArrayData(values);
         if (num < 0 || values.size() != num) {
-            Log::error("ObjectMeshDynamic::loadWorld(): bad number of indices %d\n", num);
+            Log::error("%s::loadWorld(): bad number of indices %d\n", owner, num);
             return 0;
         }
-        g.indices.clear();
+        indices.clear();
         for (int value : values) {
             if (value < 0 || value > MAX_VERTEX) {
-                Log::error("ObjectMeshDynamic::loadWorld(): bad index %d\n", value);
+                Log::error("%s::loadWorld(): bad index %d\n", owner, value);
                 return 0;
             }
-            g.indices.append((unsigned short)value);
+            indices.append((unsigned short)value);
         }
     }
     return 1;
+}
+
+void ObjectMeshDynamic::saveVertexElements(Xml *xml, const Vertex *vertices, int num_vertex,
+                                          const unsigned short *indices, int num_indices) {
+    if (num_vertex > 0) {
+        Vector<float> floats;
+        floats.resize(num_vertex * VERTEX_FLOATS);
+        for (int i = 0; i < num_vertex; i++)
+            packVertex(vertices[i], floats.get() + i * VERTEX_FLOATS);
+        Xml *child = xml->addChild("vertex");
+        child->setIntArg("num_vertex", num_vertex);
+        child->setFloatArrayData(floats);
+    }
+    if (num_indices > 0) {
+        Vector<int> values;
+        for (int i = 0; i < num_indices; i++)
+            values.append(indices[i]);
+        Xml *child = xml->addChild("indices");
+        child->setIntArg("num_indices", num_indices);
+        child->setIntArrayData(values);
+    }
 }
 
 int ObjectMeshDynamic::saveWorld(Xml *xml) const {
@@ -312,23 +340,7 @@ void ObjectMeshDynamic::save_geometry(Xml *xml) const {
         if (s.mode != MODE_TRIANGLES)
             child->setIntArg("mode", s.mode);
     }
-    if (getNumVertex() > 0) {
-        Vector<float> floats;
-        floats.resize(getNumVertex() * VERTEX_FLOATS);
-        for (int i = 0; i < getNumVertex(); i++)
-            pack(vertices()[i], floats.get() + i * VERTEX_FLOATS);
-        Xml *child = xml->addChild("vertex");
-        child->setIntArg("num_vertex", getNumVertex());
-        child->setFloatArrayData(floats);
-    }
-    if (getNumIndices() > 0) {
-        Vector<int> values;
-        for (int i = 0; i < getNumIndices(); i++)
-            values.append(mesh->getIndices()[i]);
-        Xml *child = xml->addChild("indices");
-        child->setIntArg("num_indices", getNumIndices());
-        child->setIntArrayData(values);
-    }
+    saveVertexElements(xml, vertices(), getNumVertex(), mesh->getIndices(), getNumIndices());
 }
 
 /******************************************************************************\
@@ -364,7 +376,7 @@ int ObjectMeshDynamic::save_geometry(Stream &stream) const {
     out.i32(getNumVertex());
     float values[VERTEX_FLOATS];
     for (int i = 0; i < getNumVertex() && out.ok; i++) {
-        pack(vertices()[i], values);
+        packVertex(vertices()[i], values);
         out.ok = stream.writeFloatArray(values, VERTEX_FLOATS);
     }
     out.i32(getNumIndices());
@@ -414,7 +426,7 @@ int ObjectMeshDynamic::restore_geometry(Stream &stream, Geometry &g) {
     float values[VERTEX_FLOATS];
     for (int i = 0; i < num && in.ok && g.vertices.size() <= MAX_VERTEX; i++) {
         in.ok = stream.readFloatArray(values, VERTEX_FLOATS);
-        g.vertices.append(unpack(values));
+        g.vertices.append(unpackVertex(values));
     }
     in.count(num);
     for (int i = 0; i < num && in.ok; i++) {

@@ -87,6 +87,14 @@ protected:
     // The body's own step when it is given a new object.
     virtual void update() {}
 
+public:
+    // The steps of a body that deforms its object's mesh: the geometry step from the object's
+    // per-frame update, the finishing step (bounds and upload) from the object's flush.
+    virtual void update_surface() {}
+    virtual void flush_surface() {}
+
+protected:
+
     BoundBox bound_box;
     BoundSphere bound_sphere;
 

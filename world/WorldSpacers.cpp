@@ -1,5 +1,6 @@
 #include "world/WorldSpacers.h"
 
+#include "render/core/RenderState.h"
 #include "world/WorldSpacer.h"
 
 #include <algorithm>
@@ -76,4 +77,21 @@ void WorldSpacers::getTransforms(const mat4 &modelview, vec4 *rows) const {
         for (int r = 0; r < 3; r++)
             rows[3 * i + r] = iview_world.getRow(r);
     }
+}
+
+void WorldSpacers::setParameters(RenderState *state, const mat4 &modelview) const {
+    int location = state->findShaderParameter("s_spacer_num_spacers");
+    if (location != -1)
+        state->setShaderParameterIVec2(location, getNumBoxes(), getNumSpacers());
+    if (getNumSpacers() == 0)
+        return;
+    vec4 parameters[MAX_SPACERS], rows[3 * MAX_SPACERS];
+    getParameters(parameters);
+    getTransforms(modelview, rows);
+    location = state->findShaderParameter("s_spacer_parameters");
+    if (location != -1)
+        state->setShaderParameterFloatArray(location, &parameters[0].x, 4, getNumSpacers());
+    location = state->findShaderParameter("s_spacer_transforms");
+    if (location != -1)
+        state->setShaderParameterFloatArray(location, &rows[0].x, 4, 3 * getNumSpacers());
 }

@@ -23,6 +23,7 @@
 #include "math/Vec4.h"
 
 class Node;
+class RenderState;
 class WorldSpacer;
 
 class WorldSpacers {
@@ -44,6 +45,9 @@ public:
     // modelview (world to view).
     void getParameters(vec4 *parameters) const;
     void getTransforms(const mat4 &modelview, vec4 *rows) const;
+    // "s_spacer_num_spacers" (boxes, all) and, with any spacer, "s_spacer_parameters" and
+    // "s_spacer_transforms", each only when the current shader has it.
+    void setParameters(RenderState *state, const mat4 &modelview) const;
 
 private:
     Vector<WorldSpacer *> boxes;
