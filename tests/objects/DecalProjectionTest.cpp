@@ -70,9 +70,9 @@ for line in lines[3:]:
     print('%.9f' % area)
 )";
 
-class DecalProjectionTest : public DecalTest {};
-
 } // namespace
+
+class DecalProjectionTest : public DecalTest {};
 
 TEST_F(DecalProjectionTest, RandomTrianglesMatchShapelyAndGlm) {
     Random random(76);

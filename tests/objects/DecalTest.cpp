@@ -13,6 +13,7 @@
 #include "objects/DecalProj.h"
 #include "objects/ObjectBillboard.h"
 #include "objects/ObjectMeshDynamic.h"
+#include "render/core/Visualizer.h"
 #include "world/WorldSpatial.h"
 
 #include <cmath>
@@ -147,8 +148,9 @@ TEST_F(DecalTest, DynamicMeshSurfacesByMode) {
         decal.create(object);
         const int expected = mode == ObjectMeshDynamic::MODE_TRIANGLES;
         ASSERT_EQ(decal.getNumObjectDecals(), expected);
-        if (expected)
+        if (expected) {
             EXPECT_NEAR(area(decal), 0.4 * 0.4 * 0.5, 1e-6);
+        }
     }
 }
 
@@ -470,6 +472,39 @@ TEST_F(DecalTest, OmniMakesAPiecePerFace) {
     small.setTwoSided(1);
     small.create(box);
     EXPECT_EQ(small.getNumObjectDecals(), 0) << "the walls lie beyond the radius";
+}
+
+// Every decal shows a white sphere handle of a third of a unit; the omni decal draws its
+// sphere, the others their frustum.
+TEST_F(DecalTest, VisualizerShapes) {
+    Visualizer visualizer;
+    visualizer.setEnabled(1);
+    engine_globals.visualizer = &visualizer;
+    DecalOmni omni(2.0f, nullptr);
+    DecalProj proj(3.0f, 30.0f, 1.0f, nullptr);
+    DecalOrtho ortho(4.0f, 1.0f, 1.0f, nullptr);
+    for (Decal *decal : {static_cast<Decal *>(&omni), static_cast<Decal *>(&proj),
+                         static_cast<Decal *>(&ortho)}) {
+        decal->renderHandler();
+        decal->renderVisualizer();
+    }
+    engine_globals.visualizer = nullptr;
+    ASSERT_EQ(visualizer.getNumShapes(), 6);
+    const Visualizer::Shape::Kind kinds[6] = {
+        Visualizer::Shape::SPHERE_HANDLER, Visualizer::Shape::SPHERE,
+        Visualizer::Shape::SPHERE_HANDLER, Visualizer::Shape::FRUSTUM,
+        Visualizer::Shape::SPHERE_HANDLER, Visualizer::Shape::FRUSTUM};
+    for (int i = 0; i < 6; i++) {
+        const Visualizer::Shape &shape = visualizer.getShape(i);
+        EXPECT_EQ(shape.kind, kinds[i]) << i;
+        EXPECT_EQ(shape.color, vec4(1.0f)) << i;
+        if (shape.kind == Visualizer::Shape::SPHERE_HANDLER) {
+            EXPECT_FLOAT_EQ(shape.size.x, 1.0f / 3.0f);
+        }
+    }
+    EXPECT_EQ(visualizer.getShape(1).size.x, 2.0f);
+    EXPECT_TRUE(sameMatrix(visualizer.getShape(3).extra, proj.getProjection()));
+    EXPECT_TRUE(sameMatrix(visualizer.getShape(5).extra, ortho.getProjection()));
 }
 
 // A volume without extent (znear at or past the radius, no width) projects nothing.
