@@ -137,14 +137,14 @@ void BM_CgalTriangleBox(benchmark::State &state) {
 }
 BENCHMARK(BM_CgalTriangleBox)->Unit(benchmark::kMicrosecond);
 
-// Blocks the engine allocator hands out during one projection, after a first one has filled
-// the piece pool.
+// Blocks the engine allocator hands out during one projection. A live piece keeps the piece
+// pool's chunk, as pieces do in a running world (the pool frees its chunk with its last object).
 void BM_DecalProjectAllocations(benchmark::State &state) {
+    const std::unique_ptr<ObjectDecalPiece> live(new ObjectDecalPiece());
     const int num = int(state.range(0));
     std::unique_ptr<ObjectMesh> object =
         projectObject(("decal_facing_away_" + std::to_string(num)).c_str(), num, -1.0f);
     DecalOrtho decal(2.0f, 2.0f, 2.0f, "decal");
-    decal.create(object.get());
     size_t blocks = 0;
     for (auto _ : state) {
         Memory::getNumFrameAllocations();

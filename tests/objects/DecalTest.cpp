@@ -401,6 +401,24 @@ TEST_F(DecalTest, ClonesCopyPieces) {
     EXPECT_EQ(copy->getNumObjectDecals(), 1);
 }
 
+// A piece restored with its object's hierarchy record comes back into its decal's list.
+TEST_F(DecalTest, RestoredPiecesRejoinTheirDecal) {
+    Object *object = addQuad(-0.5f);
+    DecalOrtho decal(1.0f, 1.0f, 1.0f, "stone");
+    decal.create(object);
+    ASSERT_EQ(decal.getNumObjectDecals(), 1);
+    Buffer record;
+    ASSERT_EQ(object->saveHierarchy(record), 1);
+    object->removeObjectDecals();
+    ASSERT_EQ(decal.getNumObjectDecals(), 0);
+    record.seekSet(0);
+    ASSERT_EQ(object->restoreHierarchy(record), 1) << log.errors;
+    ASSERT_EQ(decal.getNumObjectDecals(), 1);
+    EXPECT_EQ(decal.getObjectDecal(0), object->getObjectDecal(0, 0));
+    decal.clear();
+    EXPECT_EQ(object->getNumObjectDecals(0), 0);
+}
+
 TEST_F(DecalTest, SettersKeepTheirRules) {
     struct Case {
         const char *name;
