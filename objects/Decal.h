@@ -146,7 +146,7 @@ private:
     int accepts(const Object *object, int surface) const;
     // The settings every piece from first on receives, then its geometry.
     void finish_pieces(int first);
-    int load_pieces(const Xml *xml);
+    void load_pieces(const Xml *xml);
     int save_pieces(Xml *xml) const;
     int restore_material(Stream &stream);
 

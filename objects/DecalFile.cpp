@@ -90,7 +90,7 @@ int Decal::loadWorld(const Xml *xml) {
 }
 
 // A piece that cannot be read is dropped; the others still come.
-int Decal::load_pieces(const Xml *xml) {
+void Decal::load_pieces(const Xml *xml) {
     for (int i = 0; i < xml->getNumChilds(); i++) {
         const Xml *child = xml->getChild(i);
         if (child->getName() != "decal")
@@ -105,7 +105,6 @@ int Decal::load_pieces(const Xml *xml) {
         piece->getObject()->addObjectDecal(piece, piece->getSurface());
         addObjectDecal(piece);
     }
-    return 1;
 }
 
 int Decal::saveWorld(Xml *xml) const {
