@@ -41,7 +41,6 @@
 #include "math/Vec4.h"
 #include "world/Node.h"
 
-class BoundFrustum;
 class Material;
 class Object;
 class ObjectDecalPiece;
