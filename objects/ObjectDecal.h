@@ -26,6 +26,8 @@ public:
     virtual void setDirty(int dirty) = 0;
     virtual Material *getMaterial() const = 0;
     virtual void setMaterial(Material *material) = 0;
+    // A clone or a restored piece that names a decal enters that decal's list.
+    virtual void joinDecal() {}
     // 1, or 0 when the piece could not be written.
     virtual int saveState(Stream &stream) const = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
+#include "objects/Decal.h"
+#include "objects/DecalMaterialHolds.h"
 #include "objects/Object.h"
 #include "objects/ObjectMeshSkinned.h"
 #include "objects/RenderSurface.h"
@@ -39,8 +41,22 @@ ObjectDecalPiece::ObjectDecalPiece(Object *object, int surface)
     : surface(surface), object(object) {}
 
 ObjectDecalPiece::~ObjectDecalPiece() {
+    if (decal != nullptr)
+        decal->removeObjectDecal(this);
     if (object != nullptr)
         object->removeObjectDecal(this, surface);
+    DecalMaterialHolds::release(material);
+}
+
+void ObjectDecalPiece::joinDecal() {
+    if (decal != nullptr)
+        decal->addObjectDecal(this);
+}
+
+void ObjectDecalPiece::setMaterial(Material *m) {
+    DecalMaterialHolds::hold(m);
+    DecalMaterialHolds::release(material);
+    material = m;
 }
 
 ObjectDecalPiece *ObjectDecalPiece::clone(Object *new_object, int new_surface) const {
@@ -59,7 +75,7 @@ ObjectDecalPiece *ObjectDecalPiece::clone(Object *new_object, int new_surface) c
     piece->points = points;
     piece->skinned_points = skinned_points;
     piece->bound_sphere = bound_sphere;
-    piece->material = material;
+    piece->setMaterial(material);
     return piece;
 }
 
@@ -334,8 +350,12 @@ int ObjectDecalPiece::restore_links(StateReader &in) {
                    unsigned(object_id));
         return 0;
     }
-    Node *found_decal = has_decal ? decal_piece_find_node(decal_id) : nullptr;
-    if (has_decal && (found_decal == nullptr || found_decal->getType() != decal_type)) {
+    Node *node_decal = has_decal ? decal_piece_find_node(decal_id) : nullptr;
+    Decal *found_decal = node_decal != nullptr && node_decal->isDecal() &&
+                                 node_decal->getType() == decal_type
+                             ? dynamic_cast<Decal *>(node_decal)
+                             : nullptr;
+    if (has_decal && found_decal == nullptr) {
         Log::error("ObjectDecalPiece::restoreState(): can't find 0x%08x decal node id\n",
                    unsigned(decal_id));
         return 0;
@@ -438,7 +458,7 @@ int ObjectDecalPiece::restore_geometry(StateReader &in, Stream &stream) {
         return 0;
     }
     bound_sphere.set(center, radius);
-    material = has_material ? decal_piece_find_material(name.get()) : nullptr;
+    setMaterial(has_material ? decal_piece_find_material(name.get()) : nullptr);
     return 1;
 }
 
@@ -536,7 +556,7 @@ int ObjectDecalPiece::loadWorld(const Xml *xml) {
     vertices = new_vertices;
     triangles = new_triangles;
     if (xml->isChild("material"))
-        material = decal_piece_find_material(xml->getChild("material")->getData().get());
+        setMaterial(decal_piece_find_material(xml->getChild("material")->getData().get()));
     update_bounds();
     return 1;
 }

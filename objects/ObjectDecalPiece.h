@@ -13,6 +13,7 @@
  *   deleting it takes it out of that list under the object's decal lock.
  * - Triangle indices are 16-bit: a polygon that would take the piece past 65535 vertices is
  *   refused with a logged warning, so no index wraps.
+ * - A piece linked to a decal leaves the decal's list when it is deleted.
  * - A piece without sources for its vertices (one read from a file) keeps its vertices when it
  *   is rebuilt.
  * - The renderer links the frame's pieces into a list (setPrev, setNext) and gives each its
@@ -30,8 +31,8 @@
 
 #include <cstdint>
 
+class Decal;
 class MeshDynamic;
-class Node;
 class Shader;
 class StateReader;
 class Xml;
@@ -90,9 +91,11 @@ public:
 
     int getSurface() const { return surface; }
     Object *getObject() const { return object; }
-    // The decal node that made the piece; null once the decal let it go.
-    void setDecal(Node *node) { decal = node; }
-    Node *getDecal() const { return decal; }
+    // The decal node that made the piece; null once the decal let it go. Setting it does not
+    // put the piece into the decal's list (joinDecal does).
+    void setDecal(Decal *node) { decal = node; }
+    Decal *getDecal() const { return decal; }
+    void joinDecal() override;
 
     void setLightMask(int mask) { light_mask = mask; }
     int getLightMask() const { return light_mask; }
@@ -113,8 +116,9 @@ public:
     void setExpired(int value) { expired = value; }
     int isExpired() const { return expired; }
 
+    // A decal's private material is held while the piece draws with it (DecalMaterialHolds).
     Material *getMaterial() const override { return material; }
-    void setMaterial(Material *m) override { material = m; }
+    void setMaterial(Material *m) override;
 
     int getNumVertex() const { return vertices.size(); }
     const Vector<ObjectDecalVertex> &getVertex() const { return vertices; }
@@ -183,7 +187,7 @@ private:
 
     int surface = -1;
     Object *object = nullptr;
-    Node *decal = nullptr;
+    Decal *decal = nullptr;
     int frame = -1;
     int light_mask = 1;
     int viewport_mask = 1;

@@ -114,8 +114,11 @@ Object *Object::copy(Object *clone) const {
         target.property_private = source.property_private;
         target.material = source.material_private ? source.material->clone() : source.material;
         target.property = source.property_private ? source.property->clone() : source.property;
-        for (ObjectDecal *piece : source.decals)
-            target.decals.append(piece->clone(clone));
+        for (ObjectDecal *piece : source.decals) {
+            ObjectDecal *copy = piece->clone(clone);
+            copy->joinDecal();
+            target.decals.append(copy);
+        }
     }
     clone->surface_distances = surface_distances;
     clone->surface_bounds = surface_bounds;

@@ -273,6 +273,7 @@ int Object::restoreHierarchy(Stream &stream) {
                 return 0;
             }
             addObjectDecal(piece, i);
+            piece->joinDecal();
         }
     }
     unsigned char has_body = 0;

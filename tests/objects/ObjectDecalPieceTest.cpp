@@ -6,6 +6,7 @@
 
 #include "corelib/Buffer.h"
 #include "math/Random.h"
+#include "objects/DecalOrtho.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/core/RenderHost.h"
@@ -465,13 +466,13 @@ TEST_F(ObjectDecalPieceTest, StateRefusesDamagedRecords) {
     }
 }
 
-// A decal link must name a live node of the saved type.
+// A decal link must name a live decal node of the saved type.
 TEST_F(ObjectDecalPieceTest, StateRefusesAChangedDecalNode) {
-    MeshSurfacesObject stand_in;
+    DecalOrtho stand_in;
     piece->setDecal(&stand_in);
     Buffer saved;
     ASSERT_EQ(piece->saveState(saved), 1);
-    saved.getData()[14] = Node::OBJECT_DUMMY;
+    saved.getData()[14] = Node::DECAL_OMNI;
     saved.seekSet(0);
     auto *p = new ObjectDecalPiece();
     EXPECT_EQ(p->restoreState(saved), 0);
@@ -482,6 +483,7 @@ TEST_F(ObjectDecalPieceTest, StateRefusesAChangedDecalNode) {
     EXPECT_EQ(log.errors, text);
     EXPECT_EQ(p->getObject(), nullptr);
     delete p;
+    piece->setDecal(nullptr);
 }
 
 // The element of a piece that differs from a new one in nothing names only its object.
