@@ -9,6 +9,7 @@
 #include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
+#include "render/core/RenderManagedMesh.h"
 #include "render/core/Render.h"
 #include "render/core/RenderHost.h"
 #include "render/core/RenderManager.h"
