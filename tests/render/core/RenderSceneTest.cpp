@@ -42,13 +42,11 @@ protected:
         scene_render = std::make_unique<SceneRender>();
         engine_globals.render = scene_render.get();
         RenderSceneHost::set(&world);
-        RenderScene::reserveKeys();
         renderer().setProjection(perspective(90.0f, 1.0f, 0.1f, 1000.0f));
         renderer().setModelview(lookAt(vec3(0.0f), vec3(0.0f, 1.0f, 0.0f), vec3(0.0f, 0.0f, 1.0f)));
         opaque = material();
     }
     void TearDown() override {
-        RenderScene::freeKeys();
         RenderSceneHost::set(nullptr);
         engine_globals.render = nullptr;
         scene_render.reset();
