@@ -116,6 +116,7 @@ struct SortBench {
         records.resize(SORTED);
         for (RenderSurface &record : records) {
             record.material = &materials[random() % materials.size()];
+            record.type = int8_t(Node::OBJECT_DUMMY);
             record.resource = int(random() % 256);
             record.surface = int16_t(random() % 4);
             list.append(&record);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 ConsoleVariableBool render_force_deferred("render_force_deferred",
                                           "force enable deferred lighting\n"
@@ -112,7 +113,7 @@ void RenderScene::clear() {
     reserve_empty(opaqueSurfaces, 1024);
     reserve_empty(transparentSurfaces, 1024);
     reserve_empty(sectors, 128);
-    seen_objects.clear();
+    clear_seen();
     worldLight = nullptr;
 }
 
@@ -130,6 +131,36 @@ void RenderScene::take_view() {
     view.imodelview = view.renderer->getIModelview();
     view.camera = vec3(view.renderer->getCameraPosition());
     view.viewport_mask = view.renderer->getViewportMask();
+}
+
+// 1 the first time the node is met in this pass, else 0.
+int RenderScene::mark_seen(const Node *node) {
+    if ((num_seen + 1) * 2 > seen_nodes.size()) {
+        Vector<const Node *> old = seen_nodes;
+        seen_nodes.resize(std::max(1024, seen_nodes.size() * 2));
+        clear_seen();
+        for (const Node *kept : old) {
+            if (kept != nullptr)
+                mark_seen(kept);
+        }
+    }
+    unsigned mask = unsigned(seen_nodes.size() - 1);
+    uint64_t hash = (uint64_t(reinterpret_cast<uintptr_t>(node)) >> 4) * 0x9e3779b97f4a7c15ull;
+    for (unsigned i = unsigned(hash >> 32) & mask;; i = (i + 1) & mask) {
+        if (seen_nodes[i] == node)
+            return 0;
+        if (seen_nodes[i] == nullptr) {
+            seen_nodes[i] = node;
+            num_seen++;
+            return 1;
+        }
+    }
+}
+
+void RenderScene::clear_seen() {
+    for (const Node *&node : seen_nodes)
+        node = nullptr;
+    num_seen = 0;
 }
 
 int RenderScene::is_excluded(const Node *node) const {
@@ -222,9 +253,9 @@ void RenderScene::add_object(Node *node) {
     float distance = camera_distance(host->getWorldBoundSphere(node));
     if (render->getObjectDistance() < distance || host->getMaxDistance(node) < distance)
         return;
-    Object *object = host->getObject(node);
-    if (!seen_objects.insert(object).second)
+    if (!mark_seen(node))
         return;
+    Object *object = host->getObject(node);
     host->setRenderDistance(object, distance);
     objects.append(object);
 }
@@ -238,7 +269,7 @@ void RenderScene::add_light(Node *node) {
     if (render->getLightDistance() < distance || host->getMaxDistance(node) < distance)
         return;
     host->setLightCameraDistance(light, distance);
-    if (is_black(host->getLightColor(light)))
+    if (is_black(host->getLightColor(light)) || !mark_seen(node))
         return;
     lights.append(light);
     int deferred = render->getDeferred();
@@ -478,7 +509,7 @@ void RenderScene::collect_node(Node *node) {
         }
         Object *object = is_object_type(type) ? host->getObject(child) : nullptr;
         if (object == nullptr || host->isEmptyParticles(object) ||
-            !seen_objects.insert(object).second)
+            !mark_seen(child))
             continue;
         host->updateSurfacesVisibility(object, view.camera);
         int n = host->getNumSurfaces(object);

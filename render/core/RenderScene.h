@@ -20,8 +20,9 @@
  *   done. The sorts share their key buffers and run one at a time.
  * - The lists describe the last pass until the next one; packSurfaces, after sorting, makes the
  *   pointer lists point into one packed array in their order.
- * - An object reached twice in one pass (through the world query and a sector, or through two
- *   sectors) is collected once: its surfaces are listed once and its decal pieces met once.
+ * - An object or a light reached twice in one pass (through the world query and a sector, or
+ *   through two sectors) is collected once: an object's surfaces are listed once and its decal
+ *   pieces met once, and a light is drawn once.
  */
 
 #pragma once
@@ -31,10 +32,9 @@
 #include "math/BoundFrustum.h"
 #include "math/Mat4.h"
 
-#include <unordered_set>
-
 class Light;
 class LightProb;
+class Material;
 class Node;
 class Object;
 class ObjectDecal;
@@ -125,6 +125,8 @@ private:
     void merge_parts();
     void remove_expired(Vector<ObjectDecal *> &decals);
     static int count_spot_lights(const Vector<Light *> &list, int num);
+    int mark_seen(const Node *node);
+    void clear_seen();
 
     RenderSceneHost *host = nullptr;
     Vector<Node *> nodes;
@@ -132,8 +134,10 @@ private:
     Vector<ObjectDecal *> part_decals[NUM_PARTS];
     Vector<RenderSurface> packed_surfaces;
     Vector<Node *> excluded_nodes;
-    // The objects met in this pass, so that none is collected twice.
-    std::unordered_set<const Object *> seen_objects;
+    // The objects and lights met in this pass, so that none is collected twice: an open hash
+    // table of node pointers, at most half full, kept from pass to pass.
+    Vector<const Node *> seen_nodes;
+    int num_seen = 0;
     View view;
 
     using Job = CPUShaderObject2<RenderScene, decltype(&RenderScene::intersection_job),

@@ -399,15 +399,19 @@ TEST_F(SectorTest, NestedSectorsComeBeforeTheirParent) {
     EXPECT_EQ(scene.sectors[1], FakeWorld::node(sector));
 }
 
-// The same object reached through the world query and through a sector is collected once.
-TEST_F(SectorTest, AnObjectReachedTwiceIsCollectedOnce) {
+// The same object or light reached through the world query and through a sector is collected
+// once.
+TEST_F(SectorTest, ANodeReachedTwiceIsCollectedOnce) {
     FakeNode &sector = make_sector();
     FakeNode &o = object(vec3(0.0f, 25.0f, 0.0f));
     world.decal(o, 0, opaque).expired = 1;
-    sector.nodes.push_back(&o);
+    FakeNode &l = light(vec3(0.5f, 25.0f, 0.0f));
+    sector.nodes = {&o, &l};
     FakeNode &second = make_sector();
-    second.nodes.push_back(&o);
+    second.nodes = {&o, &l};
     run();
+    EXPECT_EQ(lights(scene.lights), (std::vector<const FakeNode *>{&l}));
+    EXPECT_EQ(scene.forwardLights.size(), 1);
     EXPECT_EQ(scene.objects.size(), 1);
     EXPECT_EQ(scene.opaqueSurfaces.size(), 1);
     EXPECT_EQ(o.distance_updates, 1);
