@@ -549,6 +549,9 @@ void RenderScene::collect_node_lights() {
     }
 }
 
+// Objects that update their surfaces every frame (skinned meshes) get the call whatever the
+// render settings, or they would draw stale geometry; only the material replacements depend on
+// the alpha-fade and tessellation settings.
 void RenderScene::updateSurfaces(Vector<RenderSurface *> &list, const vec3 &camera) {
     Render *render = engine_globals.render;
     RenderSceneHost *host = RenderSceneHost::get();

@@ -540,6 +540,47 @@ TEST_P(UpdateChainTest, ReachesEveryObjectThatAsksForIt) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, UpdateChainTest, testing::Values(0, 1));
 
+// Records and pieces whose pass cache already holds a shader (1) or none (0) for the pass.
+TEST_F(RenderSceneTest, LinksChainTheEntriesWithAShaderForThePass) {
+    const int pass = Material::PASS_AMBIENT;
+    int shader_storage = 0;
+    Shader *shader = reinterpret_cast<Shader *>(&shader_storage);
+    const std::vector<int> has = {1, 0, 1, 1};
+    std::vector<RenderSurface> records(has.size());
+    Vector<RenderSurface *> surfaces;
+    FakeNode &o = object(vec3(0.0f));
+    Vector<ObjectDecal *> pieces;
+    for (size_t i = 0; i < has.size(); i++) {
+        records[i].material = opaque;
+        records[i].pass = uint8_t(pass);
+        records[i].shader = has[i] ? shader : nullptr;
+        surfaces.append(&records[i]);
+        FakeDecal &piece = world.decal(o, 0, opaque);
+        piece.pass = pass;
+        piece.shader = records[i].shader;
+        pieces.append(reinterpret_cast<ObjectDecal *>(&piece));
+    }
+    EXPECT_EQ(RenderScene::linkSurfaces(surfaces, pass), &records[0]);
+    EXPECT_EQ(records[0].previous, nullptr);
+    EXPECT_EQ(records[0].next, &records[2]);
+    EXPECT_EQ(records[2].previous, &records[0]);
+    EXPECT_EQ(records[2].next, &records[3]);
+    EXPECT_EQ(records[3].next, nullptr);
+    ObjectDecal *first = RenderScene::linkDecals(pieces, pass);
+    ASSERT_EQ(first, pieces[0]);
+    const FakeDecal &a = FakeWorld::decalOf(pieces[0]);
+    const FakeDecal &c = FakeWorld::decalOf(pieces[2]);
+    const FakeDecal &d = FakeWorld::decalOf(pieces[3]);
+    EXPECT_EQ(a.next, &c);
+    EXPECT_EQ(c.previous, &a);
+    EXPECT_EQ(c.next, &d);
+    EXPECT_EQ(d.next, nullptr);
+    Vector<RenderSurface *> none;
+    EXPECT_EQ(RenderScene::linkSurfaces(none, pass), nullptr);
+    none.append(&records[1]);
+    EXPECT_EQ(RenderScene::linkSurfaces(none, pass), nullptr);
+}
+
 TEST_F(RenderSceneTest, SpotLightRunsStopAtAnotherMaskOrKind) {
     FakeNode &a = light(vec3(0.0f, 10.0f, 0.0f), Node::LIGHT_SPOT);
     FakeNode &b = light(vec3(0.0f, 10.0f, 0.0f), Node::LIGHT_SPOT);
