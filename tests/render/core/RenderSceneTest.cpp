@@ -3,6 +3,7 @@
 
 #include "render/core/RenderScene.h"
 
+#include "corelib/CPUExt.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
 #include "tests/render/core/FakeScene.h"
@@ -604,8 +605,18 @@ namespace {
 // Random scenes against a reference that applies the same rules with plain loops: objects in
 // the world's answer or behind the sector's portal, within their distances, and of those the
 // drawable surfaces that the frustum may see.
+// The parts run on 4 workers and the calling thread.
 class RandomSceneTest : public RenderSceneTest, public testing::WithParamInterface<unsigned> {
 protected:
+    void SetUp() override {
+        RenderSceneTest::SetUp();
+        ASSERT_EQ(CPUExt::init(4), 1);
+        ASSERT_GT(CPUExt::getNumSyncThreads(), 0);
+    }
+    void TearDown() override {
+        CPUExt::shutdown();
+        RenderSceneTest::TearDown();
+    }
     static mat4 product(const mat4 &a, const mat4 &b) {
         mat4 ret;
         return mul(ret, a, b);
