@@ -541,6 +541,52 @@ TEST_P(UpdateChainTest, ReachesEveryObjectThatAsksForIt) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, UpdateChainTest, testing::Values(0, 1));
 
+struct FadeCase {
+    const char *name;
+    int alpha_fade;
+    int state_value;
+    int fading;
+    int replaced;
+};
+
+class AlphaFadeTest : public RenderSceneTest, public testing::WithParamInterface<FadeCase> {};
+
+// A fading surface whose material has "alpha_fade" off draws with the variant that has it on.
+TEST_P(AlphaFadeTest, ReplacesTheMaterialOfAFadingSurface) {
+    const FadeCase &c = GetParam();
+    scene_render->alpha_fade = c.alpha_fade;
+    // The other setting keeps the update running when alpha fade is off.
+    scene_render->tessellation = 1;
+    Material::State state;
+    state.name = "alpha_fade";
+    state.type = Material::STATE_SWITCH;
+    state.value = c.state_value;
+    Material *fade = material();
+    fade->addState(state);
+    FakeNode &o = object(vec3(0.0f, 10.0f, 0.0f));
+    o.surfaces[0].material = fade;
+    o.surfaces[0].fading = c.fading;
+    run();
+    ASSERT_EQ(scene.opaqueSurfaces.size(), 1);
+    RenderSurface *record = scene.opaqueSurfaces[0];
+    record->pass = uint8_t(Material::PASS_AMBIENT);
+    RenderScene::updateSurfaces(scene.opaqueSurfaces, vec3(0.0f));
+    if (c.replaced) {
+        EXPECT_NE(record->material, fade);
+        EXPECT_EQ(record->material->isAlphaFade(), 1);
+        EXPECT_EQ(record->pass, 255);
+    } else {
+        EXPECT_EQ(record->material, fade);
+        EXPECT_EQ(record->pass, Material::PASS_AMBIENT);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlphaFadeTest,
+    testing::Values(FadeCase{"fading", 1, 0, 1, 1}, FadeCase{"not_fading", 1, 0, 0, 0},
+                    FadeCase{"setting_off", 0, 0, 1, 0}, FadeCase{"state_on", 1, 1, 1, 0}),
+    [](const testing::TestParamInfo<FadeCase> &info) { return std::string(info.param.name); });
+
 // Records and pieces whose pass cache already holds a shader (1) or none (0) for the pass.
 TEST_F(RenderSceneTest, LinksChainTheEntriesWithAShaderForThePass) {
     const int pass = Material::PASS_AMBIENT;
