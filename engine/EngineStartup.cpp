@@ -19,6 +19,7 @@
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineRenderHost.h"
+#include "engine/EngineRenderSceneHost.h"
 #include "engine/Game.h"
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
@@ -42,8 +43,9 @@
 
 namespace {
 
-// What the render object asks of the engine, while it exists.
+// What the render object and its visibility pass ask of the engine, while they exist.
 EngineRenderHost render_host;
+EngineRenderSceneHost render_scene_host;
 
 // Start-up.
 ConsoleVariableString data_path("data_path", "path to data directory", 1, "./");
@@ -458,6 +460,7 @@ void Engine::init_subsystems() {
     engine_globals.property_manager = new PropertyManager();
     engine_globals.sound = engine_globals.sound_manager->createSound();
     RenderHost::set(&render_host);
+    RenderSceneHost::set(&render_scene_host);
     engine_globals.render = engine_globals.render_manager->createRender();
     engine_globals.visualizer = new Visualizer();
     engine_globals.physics = new Physics();
@@ -575,6 +578,7 @@ void Engine::shutdown() {
     deleteGlobal(engine_globals.physics);
     deleteGlobal(engine_globals.visualizer);
     deleteGlobal(engine_globals.render);
+    RenderSceneHost::set(nullptr);
     RenderHost::set(nullptr);
     deleteGlobal(engine_globals.sound);
     deleteGlobal(engine_globals.property_manager);
