@@ -6,10 +6,10 @@
 #include "corelib/Log.h"
 #include "corelib/Timer.h"
 #include "corelib/Xml.h"
+#include "world/LibraryFile.h"
 #include "world/ObjectBase.h"
 #include "world/Property.h"
 
-#include <cstring>
 
 namespace {
 
@@ -22,19 +22,6 @@ public:
 private:
     const PropertyManager &manager;
 };
-
-// The shorter name is the end of the longer one, and that end starts the longer name or
-// follows a '/': "walls" is "data/walls", but not "stonewalls".
-int propertyLibraryNamesMatch(const char *name0, const char *name1) {
-    size_t size0 = strlen(name0);
-    size_t size1 = strlen(name1);
-    const char *longer = size0 >= size1 ? name0 : name1;
-    const char *shorter = size0 >= size1 ? name1 : name0;
-    size_t offset = size0 >= size1 ? size0 - size1 : size1 - size0;
-    if (strcmp(longer + offset, shorter) != 0)
-        return 0;
-    return offset == 0 || longer[offset - 1] == '/';
-}
 
 // Nodes and object surfaces that use the property or an instance of it lose it, which deletes
 // their instances.
@@ -155,7 +142,7 @@ int PropertyManager::isLibrary(const char *name) const {
     if (name == nullptr)
         return 0;
     for (const Library *library : libraries) {
-        if (propertyLibraryNamesMatch(library->name.get(), name))
+        if (LibraryFile::namesMatch(library->name.get(), name))
             return 1;
     }
     return 0;

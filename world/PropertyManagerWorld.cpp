@@ -3,11 +3,11 @@
 
 #include "world/PropertyManager.h"
 
-#include "corelib/Dir.h"
 #include "corelib/File.h"
 #include "corelib/Log.h"
 #include "corelib/Stream.h"
 #include "corelib/Xml.h"
+#include "world/LibraryFile.h"
 #include "world/ObjectBase.h"
 #include "world/Property.h"
 
@@ -17,45 +17,6 @@ namespace {
 void propertyLibraryRoot(Xml &xml) {
     xml.setName("properties");
     xml.setArg("version", "1.00");
-}
-
-/* A library file on disk is replaced only once the new text is complete: the text goes to a
- * file beside it, the old file becomes the backup with "_" appended, and the new one takes its
- * name. When the last step fails the backup goes back, so a failed save loses nothing. A name
- * that is no disk file yet is simply written.
- */
-int propertyLibraryWrite(const Xml &xml, const char *name) {
-    String path;
-    File file;
-    if (file.open(name, "rb"))
-        path = file.getName();
-    file.close();
-    if (path.empty() || !Dir::isFile(path.get()))
-        return xml.save(name);
-    String temporary = String::format("%s.new", path.get());
-    String backup = String::format("%s_", path.get());
-    if (!xml.save(temporary.get())) {
-        Dir::remove(temporary.get());
-        return 0;
-    }
-    int backed_up = Dir::rename(path.get(), backup.get());
-    if (Dir::rename(temporary.get(), path.get()))
-        return 1;
-    if (backed_up)
-        Dir::rename(backup.get(), path.get());
-    Dir::remove(temporary.get());
-    return 0;
-}
-
-// The "library" children of a section, each naming a library.
-void addPropertyLibraryChild(Xml *xml, const char *name) {
-    xml->addChild("library")->setData(name);
-}
-
-// A section left empty is not written: it leaves its document.
-void dropEmptyPropertySection(Xml *xml) {
-    if (xml->getNumChilds() == 0 && xml->getParent() != nullptr)
-        delete xml;
 }
 
 } // namespace
@@ -83,7 +44,7 @@ int PropertyManager::save(const char *name) const {
             delete child;
         }
     }
-    if (!propertyLibraryWrite(xml, name)) {
+    if (!LibraryFile::write(xml, name)) {
         Log::error("PropertyManager::save(): can't save \"%s\" file\n", name);
         return 0;
     }
@@ -169,10 +130,10 @@ int PropertyManager::loadWorld(const Xml *xml) {
 
 int PropertyManager::saveWorld(Xml *xml) const {
     for (const String &name : world_libraries) {
-        addPropertyLibraryChild(xml, name.get());
+        LibraryFile::addSectionLibrary(xml, name.get());
         save(name.get());
     }
-    dropEmptyPropertySection(xml);
+    LibraryFile::dropEmptySection(xml);
     return 1;
 }
 
@@ -198,8 +159,8 @@ int PropertyManager::saveNode(Xml *xml, Node *node) const {
             add_node_libraries(member, needed);
     }
     for (int library : needed)
-        addPropertyLibraryChild(xml, libraries[library]->name.get());
-    dropEmptyPropertySection(xml);
+        LibraryFile::addSectionLibrary(xml, libraries[library]->name.get());
+    LibraryFile::dropEmptySection(xml);
     return 1;
 }
 

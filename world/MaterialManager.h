@@ -1,0 +1,146 @@
+/* MaterialManager: the material libraries that are loaded, and the one place that finds a
+ * library material by name for object surfaces, decals, the render passes and scripts.
+ *
+ * A library is an XML file with the root "materials" (a non-empty "version"; "editable",
+ * default 1) whose "material" children are library materials in file order. Libraries are kept
+ * in load order and a material may only name a parent that is already loaded, so a material
+ * lives in its parent's library or in a later one; every edit keeps that order. Names are unique
+ * across all libraries. Some libraries belong to the loaded world (the world libraries): the
+ * world file names them, the world saves them with itself and clears them with itself.
+ *
+ * Rules of use:
+ * - One manager exists from start-up to shutdown (engine_globals.material_manager). Main thread
+ *   only; the render threads read the materials that surfaces hold, never the manager.
+ * - While a manager loads a library, the materials' parent lookup is its own findMaterial.
+ * - Libraries come in through load (by the world, node files, world libraries and scripts) and
+ *   leave only through clear. isLibrary matches a name's end at a '/' boundary ("base.mat" is
+ *   "data/base.mat", never "database.mat"); findLibrary, save and clear compare names exactly.
+ * - Every edit (clone, inherit, move, remove, clear) checks everything before it changes
+ *   anything: a refused edit leaves libraries, names and surfaces as they were. Removing a
+ *   material or a library first takes it away from every object surface and decal that uses it
+ *   or a private copy of it.
+ * - A saved library is written whole beside the old file, which then becomes the backup with
+ *   "_" appended; a failed write leaves the old file in place.
+ * - Library and material indices outside their lists are reported and read as 0, null or -1.
+ */
+
+#pragma once
+
+#include "corelib/Map.h"
+#include "corelib/String.h"
+#include "corelib/Vector.h"
+
+class Material;
+class Node;
+class Stream;
+class Xml;
+
+// What the shader passes show while they compile: the engine's splash screen with a progress
+// in percent, and whether the user asked to stop (a closed window, or the escape key when the
+// pass lets it stop one).
+class MaterialShaderProgress {
+public:
+    virtual ~MaterialShaderProgress() = default;
+    virtual void setEnabled(int enabled) = 0;
+    virtual void render(int percent) = 0;
+    virtual int isStopped(int escape) = 0;
+};
+
+class MaterialManager {
+public:
+    MaterialManager();
+    virtual ~MaterialManager();
+    MaterialManager(const MaterialManager &) = delete;
+    MaterialManager &operator=(const MaterialManager &) = delete;
+
+    // Libraries.
+    int load(const char *name);
+    int save(const char *name) const;
+    int clear(const char *name);
+
+    int getNumLibraries() const;
+    const char *getLibraryName(int num) const;
+    int isLibraryEditable(int num) const;
+    int isLibrary(const char *name) const;
+    int findLibrary(const char *name) const;
+
+    // Materials.
+    int getNumMaterials(int library) const;
+    Material *getMaterial(int library, int num) const;
+    const char *getMaterialName(int library, int num) const;
+
+    int isMaterial(const char *name) const;
+    Material *findMaterial(const char *name) const;
+    int findMaterialLibrary(const char *name) const;
+    int findLibraryMaterial(int library, const char *name) const;
+    int findMaterialLibraryIndex(const Material *material) const;
+    int findMaterialIndex(int library, const Material *material) const;
+
+    // Edits; a null library means the material's own one.
+    int cloneMaterial(const char *name, const char *library, const char *new_name);
+    int inheritMaterial(const char *name, const char *library, const char *new_name);
+    int moveMaterial(const char *name, const char *library, const char *new_name);
+    int removeMaterial(const char *name);
+
+    // World libraries.
+    int getNumWorldLibraries() const;
+    const char *getWorldLibraryName(int num) const;
+    int addWorldLibrary(const char *name);
+    int removeWorldLibrary(const char *name);
+
+    // The "materials" element of a world file and of a node file. saveWorld and saveNode
+    // delete the element when it is left empty and has a parent.
+    int loadWorld(const Xml *xml);
+    int saveWorld(Xml *xml) const;
+    int loadNode(const Xml *xml);
+    int saveNode(Xml *xml, Node *node) const;
+    void clearWorldLibraries();
+
+    int saveState(Stream &stream) const;
+    int restoreState(Stream &stream);
+
+    // The shader passes over every library material: compiling each shader once and dropping
+    // it (start-up check), recompiling the shaders that exist (render restart), and forgetting
+    // them all (device lost). A progress of null shows nothing and never stops.
+    void setShaderProgress(MaterialShaderProgress *progress) { shader_progress = progress; }
+    void checkShaders();
+    void createShaders();
+    void destroyShaders();
+
+    // The clock of the load summary, in microseconds (Timer::getTime unless replaced).
+    using Clock = long long (*)();
+    static void setClock(Clock clock);
+
+private:
+    struct Library {
+        String name;
+        int editable = 1;
+        Vector<Material *> materials;
+    };
+
+    int is_library_index(int library, const char *function) const;
+    int load_library(const Xml &xml, const char *name);
+    void load_material(const Xml *xml, Library *library, int &shaders);
+    void add_material(int library, Material *material);
+    void take_material(Material *material);
+    void delete_material(Material *material);
+    Vector<Material *> library_childs(const Material *material) const;
+
+    // The target of an edit: the named library, else the material's own one; -1 after the
+    // "can't find new material library" message of the function.
+    int target_library(const char *library, int own, const char *function) const;
+    int copy_blocked(int target, int parent_library, const char *function,
+                     const char *verb) const;
+    int move_blocked(const Material *material, int parent_library, int target) const;
+    void move_to(Material *material, int current, int target);
+    int can_remove(const Material *material) const;
+
+    // Appends the editable libraries of one object's surface chains, ascending, each once.
+    void add_object_libraries(const Node *node, Vector<int> &libraries) const;
+    int count_shaders() const;
+
+    Vector<Library *> libraries;
+    Map<String, Material *> name_map;
+    Vector<String> world_libraries;
+    MaterialShaderProgress *shader_progress = nullptr;
+};
