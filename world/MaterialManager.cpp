@@ -34,7 +34,7 @@ void releaseMaterialUsers(const Material *material) {
 
 } // namespace
 
-MaterialManager::MaterialManager() = default;
+MaterialManager::MaterialManager() : LibraryManager("MaterialManager", "materials", "1.10") {}
 
 MaterialManager::~MaterialManager() {
     for (int i = libraries.size() - 1; i >= 0; i--) {

@@ -29,10 +29,10 @@
 #include "corelib/Map.h"
 #include "corelib/String.h"
 #include "corelib/Vector.h"
+#include "world/LibraryManager.h"
 
 class Material;
 class Node;
-class Stream;
 class Xml;
 
 // What the shader passes show while they compile: the engine's splash screen with a progress
@@ -46,22 +46,20 @@ public:
     virtual int isStopped(int escape) = 0;
 };
 
-class MaterialManager {
+class MaterialManager : public LibraryManager {
 public:
     MaterialManager();
-    virtual ~MaterialManager();
-    MaterialManager(const MaterialManager &) = delete;
-    MaterialManager &operator=(const MaterialManager &) = delete;
+    ~MaterialManager() override;
 
     // Libraries.
-    int load(const char *name);
-    int save(const char *name) const;
-    int clear(const char *name);
+    int load(const char *name) override;
+    int save(const char *name) const override;
+    int clear(const char *name) override;
 
     int getNumLibraries() const;
     const char *getLibraryName(int num) const;
     int isLibraryEditable(int num) const;
-    int isLibrary(const char *name) const;
+    int isLibrary(const char *name) const override;
     int findLibrary(const char *name) const;
 
     // Materials.
@@ -82,22 +80,10 @@ public:
     int moveMaterial(const char *name, const char *library, const char *new_name);
     int removeMaterial(const char *name);
 
-    // World libraries.
-    int getNumWorldLibraries() const;
-    const char *getWorldLibraryName(int num) const;
-    int addWorldLibrary(const char *name);
-    int removeWorldLibrary(const char *name);
-
-    // The "materials" element of a world file and of a node file. saveWorld and saveNode
-    // delete the element when it is left empty and has a parent.
-    int loadWorld(const Xml *xml);
-    int saveWorld(Xml *xml) const;
-    int loadNode(const Xml *xml);
+    // The "materials" element of a node file, deleted when it is left empty and has a parent;
+    // the world's libraries are those of LibraryManager.
     int saveNode(Xml *xml, Node *node) const;
-    void clearWorldLibraries();
-
-    int saveState(Stream &stream) const;
-    int restoreState(Stream &stream);
+    void clearWorldLibraries() { clear_world_libraries(); }
 
     // The shader passes over every library material: compiling each shader once and dropping
     // it (start-up check), recompiling the shaders that exist (render restart), and forgetting
@@ -141,6 +127,5 @@ private:
 
     Vector<Library *> libraries;
     Map<String, Material *> name_map;
-    Vector<String> world_libraries;
     MaterialShaderProgress *shader_progress = nullptr;
 };

@@ -37,7 +37,7 @@ void resetPropertyUsers(const Property *property) {
 
 } // namespace
 
-PropertyManager::PropertyManager() = default;
+PropertyManager::PropertyManager() : LibraryManager("PropertyManager", "properties", "1.00") {}
 
 PropertyManager::~PropertyManager() {
     for (int i = libraries.size() - 1; i >= 0; i--) {

@@ -28,28 +28,27 @@
 #include "corelib/Map.h"
 #include "corelib/String.h"
 #include "corelib/Vector.h"
+#include "world/LibraryManager.h"
 
 class Node;
 class Property;
 class Stream;
 class Xml;
 
-class PropertyManager {
+class PropertyManager : public LibraryManager {
 public:
     PropertyManager();
-    virtual ~PropertyManager();
-    PropertyManager(const PropertyManager &) = delete;
-    PropertyManager &operator=(const PropertyManager &) = delete;
+    ~PropertyManager() override;
 
     // Libraries.
-    int load(const char *name);
-    int save(const char *name) const;
-    int clear(const char *name);
+    int load(const char *name) override;
+    int save(const char *name) const override;
+    int clear(const char *name) override;
 
     int getNumLibraries() const;
     const char *getLibraryName(int num) const;
     int isLibraryEditable(int num) const;
-    int isLibrary(const char *name) const;
+    int isLibrary(const char *name) const override;
     int findLibrary(const char *name) const;
 
     // Properties.
@@ -70,22 +69,10 @@ public:
     int moveProperty(const char *name, const char *library, const char *new_name);
     int removeProperty(const char *name);
 
-    // World libraries.
-    int getNumWorldLibraries() const;
-    const char *getWorldLibraryName(int num) const;
-    int addWorldLibrary(const char *name);
-    int removeWorldLibrary(const char *name);
-
-    // The "properties" element of a world file and of a node file. saveWorld and saveNode
-    // delete the element when it is left empty and has a parent.
-    int loadWorld(const Xml *xml);
-    int saveWorld(Xml *xml) const;
-    int loadNode(const Xml *xml);
+    // The "properties" element of a node file, deleted when it is left empty and has a parent;
+    // the world's libraries are those of LibraryManager.
     int saveNode(Xml *xml, Node *node) const;
-    void clearWorld();
-
-    int saveState(Stream &stream) const;
-    int restoreState(Stream &stream);
+    void clearWorld() { clear_world_libraries(); }
 
 private:
     struct Library {
@@ -113,5 +100,4 @@ private:
 
     Vector<Library *> libraries;
     Map<String, Property *> properties;
-    Vector<String> world_libraries;
 };

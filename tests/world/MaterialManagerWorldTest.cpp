@@ -123,23 +123,23 @@ TEST_F(MaterialManagerTest, NodeFilesNameTheEditableLibrariesTheirSurfacesUse) {
     write("l3", material("c", "root"));
     for (const char *name : {"engine", "l1", "l2", "l3"})
         ASSERT_EQ(manager.load(name), 1);
-    auto *top = new NodeDummy();
-    auto *first = new MaterialSurfaces({manager.findMaterial("c"), nullptr});
-    auto *second = new MaterialSurfaces({manager.findMaterial("b")->inherit()}, {true});
-    top->addChild(first);
-    top->addChild(second);
+    // A node leaves its children to their owner.
+    NodeDummy top;
+    MaterialSurfaces first({manager.findMaterial("c"), nullptr});
+    MaterialSurfaces second({manager.findMaterial("b")->inherit()}, {true});
+    top.addChild(&first);
+    top.addChild(&second);
     Xml file("nodes");
     Xml *section = file.addChild("materials");
-    EXPECT_EQ(manager.saveNode(section, top), 1);
+    EXPECT_EQ(manager.saveNode(section, &top), 1);
     std::vector<std::string> listed;
     for (int i = 0; i < section->getNumChilds(); i++)
         listed.push_back(section->getChild(i)->getData().get());
     EXPECT_EQ(listed, (std::vector<std::string>{"l3", "l1", "l2"}));
 
     Xml bare("nodes");
-    EXPECT_EQ(manager.saveNode(bare.addChild("materials"), first->getChild(0)), 1);
+    EXPECT_EQ(manager.saveNode(bare.addChild("materials"), nullptr), 1);
     EXPECT_EQ(bare.getNumChilds(), 0);
-    delete top;
 }
 
 TEST_F(MaterialManagerTest, SavedStateReloadsTheWorldLibraries) {
