@@ -6,7 +6,6 @@
 #include "corelib/Timer.h"
 #include "corelib/Xml.h"
 #include "render/core/Material.h"
-#include "world/LibraryFile.h"
 #include "world/ObjectBase.h"
 
 namespace {
@@ -36,14 +35,7 @@ void releaseMaterialUsers(const Material *material) {
 
 MaterialManager::MaterialManager() : LibraryManager("MaterialManager", "materials", "1.10") {}
 
-MaterialManager::~MaterialManager() {
-    for (int i = libraries.size() - 1; i >= 0; i--) {
-        Vector<Material *> &list = libraries[i]->materials;
-        for (int j = list.size() - 1; j >= 0; j--)
-            delete list[j];
-        delete libraries[i];
-    }
-}
+MaterialManager::~MaterialManager() = default;
 
 void MaterialManager::setClock(Clock clock) {
     material_clock = clock != nullptr ? clock : &Timer::getTime;
@@ -71,7 +63,7 @@ int MaterialManager::load(const char *name) {
         return 0;
     }
     int shaders = load_library(xml, name);
-    int count = libraries[libraries.size() - 1]->materials.size();
+    int count = libraries[libraries.size() - 1]->items.size();
     String summary = String::format("%d %s", count, count == 1 ? "material" : "materials");
     if (shaders != 0)
         summary += String::format(" %d %s", shaders, shaders == 1 ? "shader" : "shaders");
@@ -83,10 +75,7 @@ int MaterialManager::load(const char *name) {
 
 // Appends the library with the materials it could read; the number of their shaders.
 int MaterialManager::load_library(const Xml &xml, const char *name) {
-    Library *library = new Library();
-    library->name = name;
-    library->editable = xml.isArg("editable") ? xml.getBoolArg("editable") != 0 : 1;
-    libraries.append(library);
+    libraries.append(name, xml.isArg("editable") ? xml.getBoolArg("editable") != 0 : 1);
     const MaterialManager *outer = loading_manager;
     loading_manager = this;
     Material::setFindMaterial(findLoadingParent);
@@ -98,26 +87,26 @@ int MaterialManager::load_library(const Xml &xml, const char *name) {
                        child->getName().get(), name);
             continue;
         }
-        load_material(child, library, shaders);
+        load_material(child, libraries.size() - 1, shaders);
     }
     loading_manager = outer;
     return shaders;
 }
 
 // A material without a name of its own could not be found again: it counts as unreadable.
-void MaterialManager::load_material(const Xml *xml, Library *library, int &shaders) {
+void MaterialManager::load_material(const Xml *xml, int library, int &shaders) {
     Material *material = new Material();
     int loaded = material->load(xml);
     const char *name = material->getName();
     if (!loaded || name == nullptr || !xml->isArg("name") || xml->getArg("name").empty()) {
         Log::error("MaterialManager::load(): can't load \"%s\" material from \"%s\" file\n",
-                   name != nullptr ? name : "", library->name.get());
+                   name != nullptr ? name : "", libraries[library]->name.get());
         delete material;
     } else if (isMaterial(name)) {
         Log::error("MaterialManager::load(): \"%s\" material is already defined\n", name);
         delete material;
     } else {
-        add_material(libraries.size() - 1, material);
+        libraries.add(library, material);
         shaders += material->getNumShaders();
     }
 }
@@ -129,20 +118,14 @@ int MaterialManager::clear(const char *name) {
                    name != nullptr ? name : "");
         return 0;
     }
-    Vector<Material *> &list = libraries[index]->materials;
-    for (const Material *material : list) {
-        for (const Material *child : library_childs(material)) {
-            if (findMaterialLibraryIndex(child) != index) {
-                Log::error("MaterialManager::clear(): can't clear \"%s\" materials library\n",
-                           name);
-                return 0;
-            }
-        }
+    if (libraries.isNeededElsewhere(index)) {
+        Log::error("MaterialManager::clear(): can't clear \"%s\" materials library\n", name);
+        return 0;
     }
+    Vector<Material *> &list = libraries[index]->items;
     for (int i = list.size() - 1; i >= 0; i--)
         delete_material(list[i]);
-    delete libraries[index];
-    libraries.remove(index, 1);
+    libraries.removeLibrary(index);
     return 1;
 }
 
@@ -159,28 +142,16 @@ int MaterialManager::isLibraryEditable(int num) const {
 }
 
 int MaterialManager::isLibrary(const char *name) const {
-    if (name == nullptr)
-        return 0;
-    for (const Library *library : libraries) {
-        if (LibraryFile::namesMatch(library->name.get(), name))
-            return 1;
-    }
-    return 0;
+    return libraries.matches(name);
 }
 
 int MaterialManager::findLibrary(const char *name) const {
-    if (name == nullptr)
-        return -1;
-    for (int i = 0; i < libraries.size(); i++) {
-        if (libraries[i]->name == name)
-            return i;
-    }
-    return -1;
+    return libraries.find(name);
 }
 
 // Scripts and the editor pass these numbers: a wrong one is reported, never followed.
 int MaterialManager::is_library_index(int library, const char *function) const {
-    if (library >= 0 && library < libraries.size())
+    if (libraries.isIndex(library))
         return 1;
     Log::error("MaterialManager::%s(): bad library number %d\n", function, library);
     return 0;
@@ -193,18 +164,18 @@ int MaterialManager::is_library_index(int library, const char *function) const {
 \******************************************************************************/
 
 int MaterialManager::getNumMaterials(int library) const {
-    return is_library_index(library, "getNumMaterials") ? libraries[library]->materials.size()
+    return is_library_index(library, "getNumMaterials") ? libraries[library]->items.size()
                                                         : 0;
 }
 
 Material *MaterialManager::getMaterial(int library, int num) const {
     if (!is_library_index(library, "getMaterial"))
         return nullptr;
-    if (num < 0 || num >= libraries[library]->materials.size()) {
+    if (num < 0 || num >= libraries[library]->items.size()) {
         Log::error("MaterialManager::getMaterial(): bad material number %d\n", num);
         return nullptr;
     }
-    return libraries[library]->materials[num];
+    return libraries[library]->items[num];
 }
 
 const char *MaterialManager::getMaterialName(int library, int num) const {
@@ -217,10 +188,7 @@ int MaterialManager::isMaterial(const char *name) const {
 }
 
 Material *MaterialManager::findMaterial(const char *name) const {
-    if (name == nullptr)
-        return nullptr;
-    auto *entry = name_map.find(String(name));
-    return entry != nullptr ? entry->data : nullptr;
+    return libraries.findItem(name);
 }
 
 int MaterialManager::findMaterialLibrary(const char *name) const {
@@ -232,55 +200,17 @@ int MaterialManager::findLibraryMaterial(int library, const char *name) const {
 }
 
 int MaterialManager::findMaterialLibraryIndex(const Material *material) const {
-    if (material == nullptr)
-        return -1;
-    for (int i = 0; i < libraries.size(); i++) {
-        if (libraries[i]->materials.find(const_cast<Material *>(material)) !=
-            libraries[i]->materials.end())
-            return i;
-    }
-    return -1;
+    return libraries.findItemLibrary(material);
 }
 
 int MaterialManager::findMaterialIndex(int library, const Material *material) const {
-    if (!is_library_index(library, "findMaterialIndex") || material == nullptr)
+    if (!is_library_index(library, "findMaterialIndex"))
         return -1;
-    const Vector<Material *> &list = libraries[library]->materials;
-    for (int i = 0; i < list.size(); i++) {
-        if (list[i] == material)
-            return i;
-    }
-    return -1;
-}
-
-void MaterialManager::add_material(int library, Material *material) {
-    libraries[library]->materials.append(material);
-    name_map.append(String(material->getName()))->data = material;
-}
-
-// Out of its library's list and the name map; the material itself stays.
-void MaterialManager::take_material(Material *material) {
-    int library = findMaterialLibraryIndex(material);
-    if (library != -1)
-        libraries[library]->materials.remove(findMaterialIndex(library, material), 1);
-    if (findMaterial(material->getName()) == material)
-        delete name_map.remove(String(material->getName()));
+    return libraries.findItemIndex(library, material);
 }
 
 void MaterialManager::delete_material(Material *material) {
-    take_material(material);
+    libraries.take(material);
     releaseMaterialUsers(material);
     delete material;
-}
-
-// The children that are library materials (not the private copies of surfaces or the variants
-// a material makes for itself).
-Vector<Material *> MaterialManager::library_childs(const Material *material) const {
-    Vector<Material *> childs;
-    for (int i = 0; i < material->getNumChilds(); i++) {
-        Material *child = material->getChild(i);
-        if (findMaterial(child->getName()) == child)
-            childs.append(child);
-    }
-    return childs;
 }

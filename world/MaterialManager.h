@@ -26,9 +26,8 @@
 
 #pragma once
 
-#include "corelib/Map.h"
-#include "corelib/String.h"
 #include "corelib/Vector.h"
+#include "world/LibraryList.h"
 #include "world/LibraryManager.h"
 
 class Material;
@@ -98,19 +97,10 @@ public:
     static void setClock(Clock clock);
 
 private:
-    struct Library {
-        String name;
-        int editable = 1;
-        Vector<Material *> materials;
-    };
-
     int is_library_index(int library, const char *function) const;
     int load_library(const Xml &xml, const char *name);
-    void load_material(const Xml *xml, Library *library, int &shaders);
-    void add_material(int library, Material *material);
-    void take_material(Material *material);
+    void load_material(const Xml *xml, int library, int &shaders);
     void delete_material(Material *material);
-    Vector<Material *> library_childs(const Material *material) const;
 
     // The target of an edit: the named library, else the material's own one; -1 after the
     // "can't find new material library" message of the function.
@@ -118,14 +108,12 @@ private:
     int copy_blocked(int target, int parent_library, const char *function,
                      const char *verb) const;
     int move_blocked(const Material *material, int parent_library, int target) const;
-    void move_to(Material *material, int current, int target);
     int can_remove(const Material *material) const;
 
     // Appends the editable libraries of one object's surface chains, ascending, each once.
     void add_object_libraries(const Node *node, Vector<int> &libraries) const;
     int count_shaders() const;
 
-    Vector<Library *> libraries;
-    Map<String, Material *> name_map;
+    LibraryList<Material> libraries;
     MaterialShaderProgress *shader_progress = nullptr;
 };

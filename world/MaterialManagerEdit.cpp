@@ -77,7 +77,7 @@ int MaterialManager::cloneMaterial(const char *name, const char *library, const 
     int target = target_library(library, findMaterialLibraryIndex(material), "cloneMaterial");
     if (target == -1 || copy_blocked(target, parent_library, "cloneMaterial", "clone"))
         return 0;
-    add_material(target, material->clone(new_name));
+    libraries.add(target, material->clone(new_name));
     return 1;
 }
 
@@ -93,7 +93,7 @@ int MaterialManager::inheritMaterial(const char *name, const char *library, cons
     int target = target_library(library, own, "inheritMaterial");
     if (target == -1 || copy_blocked(target, own, "inheritMaterial", "inherit"))
         return 0;
-    add_material(target, material->inherit(new_name));
+    libraries.add(target, material->inherit(new_name));
     return 1;
 }
 
@@ -137,12 +137,9 @@ int MaterialManager::moveMaterial(const char *name, const char *library, const c
     if (target == -1 || move_blocked(material, parent_library, target))
         return 0;
     if (target != current)
-        move_to(material, current, target);
-    if (strcmp(new_name, material->getName()) != 0) {
-        delete name_map.remove(String(material->getName()));
-        material->setName(new_name);
-        name_map.append(String(new_name))->data = material;
-    }
+        libraries.moveTo(material, current, target);
+    if (strcmp(new_name, material->getName()) != 0)
+        libraries.rename(material, new_name);
     return 1;
 }
 
@@ -151,7 +148,7 @@ int MaterialManager::moveMaterial(const char *name, const char *library, const c
 int MaterialManager::move_blocked(const Material *material, int parent_library, int target) const {
     if (copy_blocked(target, parent_library, "moveMaterial", "move"))
         return 1;
-    for (const Material *child : library_childs(material)) {
+    for (const Material *child : libraries.childs(material)) {
         if (findMaterialLibraryIndex(child) < target) {
             Log::error("MaterialManager::moveMaterial(): can't move material into the child "
                        "library\n");
@@ -159,23 +156,6 @@ int MaterialManager::move_blocked(const Material *material, int parent_library, 
         }
     }
     return 0;
-}
-
-// A material goes to the front of the target library when a child of it lives there, so that
-// the file defines it before the child names it; otherwise it goes last.
-void MaterialManager::move_to(Material *material, int current, int target) {
-    Vector<Material *> &from = libraries[current]->materials;
-    from.remove(findMaterialIndex(current, material), 1);
-    Vector<Material *> &to = libraries[target]->materials;
-    to.append(material);
-    for (const Material *child : library_childs(material)) {
-        if (findMaterialIndex(target, child) != -1) {
-            for (int i = to.size() - 1; i > 0; i--)
-                to[i] = to[i - 1];
-            to[0] = material;
-            break;
-        }
-    }
 }
 
 /******************************************************************************\
@@ -195,7 +175,7 @@ int MaterialManager::removeMaterial(const char *name) {
     for (int i = 0; i < tree.size(); i++) {
         if (!can_remove(tree[i]))
             return 0;
-        tree.append(library_childs(tree[i]));
+        tree.append(libraries.childs(tree[i]));
     }
     for (int i = tree.size() - 1; i >= 0; i--)
         delete_material(tree[i]);

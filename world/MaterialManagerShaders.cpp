@@ -43,8 +43,8 @@ private:
 
 int MaterialManager::count_shaders() const {
     int total = 0;
-    for (const Library *library : libraries) {
-        for (const Material *material : library->materials)
+    for (int library = 0; library < libraries.size(); library++) {
+        for (const Material *material : libraries[library]->items)
             total += material->getNumShaders();
     }
     return total;
@@ -54,8 +54,8 @@ int MaterialManager::count_shaders() const {
 // compile without keeping them all.
 void MaterialManager::checkShaders() {
     ShaderPass pass(shader_progress, count_shaders(), 1);
-    for (const Library *library : libraries) {
-        for (Material *material : library->materials) {
+    for (int library = 0; library < libraries.size(); library++) {
+        for (Material *material : libraries[library]->items) {
             for (int num = 0; num < material->getNumShaders(); num++) {
                 material->compileShader(num);
                 material->destroyShader(num);
@@ -68,15 +68,15 @@ void MaterialManager::checkShaders() {
 
 void MaterialManager::createShaders() {
     int objects = 0;
-    for (const Library *library : libraries) {
-        for (const Material *material : library->materials)
+    for (int library = 0; library < libraries.size(); library++) {
+        for (const Material *material : libraries[library]->items)
             objects += material->getNumShaderObjects();
     }
     if (objects == 0)
         return;
     ShaderPass pass(shader_progress, count_shaders(), 0);
-    for (const Library *library : libraries) {
-        for (Material *material : library->materials) {
+    for (int library = 0; library < libraries.size(); library++) {
+        for (Material *material : libraries[library]->items) {
             for (int num = 0; num < material->getNumShaders(); num++) {
                 material->recompileShader(num);
                 if (pass.next())
@@ -88,8 +88,8 @@ void MaterialManager::createShaders() {
 
 // A root reaches its children, so the roots alone are asked.
 void MaterialManager::destroyShaders() {
-    for (const Library *library : libraries) {
-        for (Material *material : library->materials) {
+    for (int library = 0; library < libraries.size(); library++) {
+        for (Material *material : libraries[library]->items) {
             if (material->getParent() == nullptr)
                 material->destroyShaders();
         }

@@ -23,7 +23,7 @@ int MaterialManager::save(const char *name) const {
     Log::message("Saving \"%s\"\n", name);
     Xml xml;
     make_root(xml);
-    for (const Material *material : libraries[index]->materials) {
+    for (const Material *material : libraries[index]->items) {
         Xml *child = xml.addChild("material");
         if (!material->save(child)) {
             Log::error("MaterialManager::save(): can't save \"%s\" material\n",

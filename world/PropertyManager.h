@@ -25,9 +25,8 @@
 
 #pragma once
 
-#include "corelib/Map.h"
-#include "corelib/String.h"
 #include "corelib/Vector.h"
+#include "world/LibraryList.h"
 #include "world/LibraryManager.h"
 
 class Node;
@@ -75,29 +74,17 @@ public:
     void clearWorld() { clear_world_libraries(); }
 
 private:
-    struct Library {
-        String name;
-        int editable = 1;
-        Vector<Property *> properties;
-    };
-
-    int is_library_index(int library) const;
-    void add_property(int library, Property *property);
-    void take_property(Property *property);
     void delete_property(Property *property);
-    Vector<Property *> library_childs(const Property *property) const;
 
     // The target of an edit: the named library, else the property's own one; -1 after the
     // "can't find new property library" message of the function.
     int target_library(const char *library, int own, const char *function) const;
     int move_blocked(const Property *property, int parent_library, int target) const;
-    void move_to(Property *property, int current, int target);
     int can_remove(const Property *property) const;
 
     // Appends the libraries of the chains to the list, in ascending order, each once.
     void add_chain_libraries(const Vector<const Property *> &chains, Vector<int> &libraries) const;
     void add_node_libraries(const Node *node, Vector<int> &libraries) const;
 
-    Vector<Library *> libraries;
-    Map<String, Property *> properties;
+    LibraryList<Property> libraries;
 };

@@ -23,7 +23,7 @@ int PropertyManager::save(const char *name) const {
     Log::message("Saving \"%s\"\n", name);
     Xml xml;
     make_root(xml);
-    for (const Property *property : libraries[index]->properties) {
+    for (const Property *property : libraries[index]->items) {
         Xml *child = xml.addChild("property");
         if (!property->save(child)) {
             Log::error("PropertyManager::save(): can't save \"%s\" property\n",
