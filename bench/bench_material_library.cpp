@@ -17,16 +17,6 @@ namespace {
 
 constexpr int NUM_MATERIALS = 1000;
 
-// The loading summary of every iteration goes nowhere.
-class QuietLibraryLog : public LogSink {
-public:
-    QuietLibraryLog() { Log::setMessageList(this); }
-    ~QuietLibraryLog() override { Log::setMessageList(nullptr); }
-    void message(const char *) override {}
-    void warning(const char *) override {}
-    void error(const char *) override {}
-};
-
 const std::string &libraryFile() {
     static const std::string name = [] {
         std::string path = "/tmp/velorin-bench-materials-" + std::to_string(getpid()) + ".mat";
@@ -58,7 +48,6 @@ const std::string &libraryFile() {
 
 void BM_LoadMaterialLibrary(benchmark::State &state) {
     const char *name = libraryFile().c_str();
-    QuietLibraryLog quiet;
     for (auto _ : state) {
         MaterialManager manager;
         benchmark::DoNotOptimize(manager.load(name));
@@ -79,7 +68,9 @@ BENCHMARK(BM_ParseMaterialLibraryPugixml)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// The loading summary of every iteration goes to standard error, away from the results.
 int main(int argc, char **argv) {
+    Log::setMessageOutput(1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::remove(libraryFile().c_str());
