@@ -79,6 +79,20 @@ int componentCount(GLenum type) {
     return 1;
 }
 
+int elementStride(int components) {
+    return (components + 3) & ~3;
+}
+
+/* The words an array member spans: its elements of one to three words sit four words apart, so
+ * the last one ends well past length x components; counting only that would leave the last
+ * elements of such arrays unwritten.
+ */
+int memberExtent(int length, int components) {
+    if (length <= 1 || components >= 4)
+        return std::max(length, 1) * components;
+    return (length - 1) * elementStride(components) + components;
+}
+
 GLint programInteger(GLuint program, GLenum name) {
     GLint value = 0;
     gl.glGetProgramiv(program, name, &value);
@@ -280,7 +294,8 @@ void GLShader::add_block_members(int index) {
         int length = memberInteger(program, member, GL_UNIFORM_SIZE);
         int components = componentCount(GLenum(memberInteger(program, member, GL_UNIFORM_TYPE)));
         int offset = memberInteger(program, member, GL_UNIFORM_OFFSET) / 4;
-        names.append(String(name))->data = add_parameter(-1, index, offset, length * components);
+        names.append(String(name))->data =
+            add_parameter(-1, index, offset, memberExtent(length, components));
     }
 }
 
@@ -481,7 +496,7 @@ void GLShader::write_block(const Parameter &parameter, const void *value, int si
         write_words(block, parameter.offset, words, total);
         return;
     }
-    int stride = (size + 3) & ~3;
+    int stride = elementStride(size);
     for (int e = 0; e < count; e++) {
         long long at = 1LL * e * stride;
         if (at + size > parameter.size)

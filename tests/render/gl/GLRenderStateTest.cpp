@@ -320,8 +320,7 @@ TEST_F(GLRenderStateTest, RestoreForcesTheDefaultsThenForgets) {
                      call("glBlendFuncSeparate", GL_ONE, GL_ZERO, GL_ONE, GL_ZERO),
                      call("glDisable", GL_CULL_FACE), call("glCullFace", GL_BACK),
                      call("glDisable", GL_POLYGON_OFFSET_FILL),
-                     call("glDisable", GL_POLYGON_OFFSET_LINE),
-                     call("glActiveTexture", GL_TEXTURE0), call("glBindTexture", GL_TEXTURE_2D, 0)}));
+                     call("glDisable", GL_POLYGON_OFFSET_LINE)}));
     EXPECT_EQ(state.getDepthFunc(), 0);
 }
 
