@@ -158,41 +158,43 @@ const StateCase STATE_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, GLRenderStateCalls, testing::ValuesIn(STATE_CASES),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The recording driver's renderer names no GPU: the scales of "any other" GPU apply.
+// The GPU family comes from the driver's renderer string; "Test Renderer" names none.
 struct OffsetCase {
     const char *name;
+    const char *renderer;
     int format;
-    Lines expected;
+    float factor_scale;
+    float units_scale;
 };
 
 class GLRenderStateOffsets : public GLRenderStateTest,
                              public testing::WithParamInterface<OffsetCase> {};
 
-TEST_P(GLRenderStateOffsets, ScaleByTheDepthFormatAndZeroDisables) {
+TEST_P(GLRenderStateOffsets, ScaleByGPUAndDepthFormatAndZeroDisables) {
+    const OffsetCase &c = GetParam();
+    driver.renderer = c.renderer;
     GLRenderState &state = makeState();
-    GLFakeTexture depth(GL_TEXTURE_2D, 9, 0, GetParam().format);
+    GLFakeTexture depth(GL_TEXTURE_2D, 9, 0, c.format);
     state.setPolygonOffset(2.0f, 4.0f, &depth);
     state.setPolygonOffset(2.0f + 1e-7f, 4.0f, &depth);
     state.setPolygonOffset(0.0f, 0.0f, &depth);
-    Lines expected = GetParam().expected;
-    for (const std::string &line :
-         {call("glDisable", GL_POLYGON_OFFSET_FILL), call("glDisable", GL_POLYGON_OFFSET_LINE)})
-        expected.push_back(line);
-    EXPECT_EQ(driver.calls, expected);
+    EXPECT_EQ(driver.calls,
+              (Lines{call("glPolygonOffset", 2.0f * c.factor_scale, 4.0f * c.units_scale),
+                     call("glEnable", GL_POLYGON_OFFSET_FILL),
+                     call("glEnable", GL_POLYGON_OFFSET_LINE),
+                     call("glDisable", GL_POLYGON_OFFSET_FILL),
+                     call("glDisable", GL_POLYGON_OFFSET_LINE)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GLRenderStateOffsets,
-    testing::Values(OffsetCase{"D16",
-                               Texture::FORMAT_D16,
-                               {call("glPolygonOffset", 1.0f, 4.0f),
-                                call("glEnable", GL_POLYGON_OFFSET_FILL),
-                                call("glEnable", GL_POLYGON_OFFSET_LINE)}},
-                    OffsetCase{"D24",
-                               Texture::FORMAT_D24,
-                               {call("glPolygonOffset", 20.0f, 4.0f),
-                                call("glEnable", GL_POLYGON_OFFSET_FILL),
-                                call("glEnable", GL_POLYGON_OFFSET_LINE)}}),
+    testing::Values(
+        OffsetCase{"OtherD16", "Test Renderer", Texture::FORMAT_D16, 0.5f, 1.0f},
+        OffsetCase{"OtherD24", "Test Renderer", Texture::FORMAT_D24, 10.0f, 1.0f},
+        OffsetCase{"ATID16", "Radeon", Texture::FORMAT_D16, 0.227812f, 0.925258f},
+        OffsetCase{"ATID32F", "Radeon", Texture::FORMAT_D32F, 41.842613f, 0.947561f},
+        OffsetCase{"NVIDIAD16", "GeForce", Texture::FORMAT_D16, 0.227812f, 0.865868f},
+        OffsetCase{"NVIDIAD24", "GeForce", Texture::FORMAT_D24, 83.79448f, 0.863947f}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct UnitCase {
