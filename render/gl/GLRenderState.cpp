@@ -19,7 +19,7 @@ constexpr int MIPMAP_FILTERS = Texture::FILTER_BILINEAR | Texture::FILTER_TRILIN
 // The five anisotropy flags, the lowest (1x) without a name of its own.
 constexpr int ANISOTROPY_MASK = 0xF8000;
 
-const GLenum DEPTH_FUNCS[] = {0,         GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+const GLenum DEPTH_FUNCS[] = {0,          GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                               GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 
 const GLenum BLEND_FACTORS[] = {

@@ -201,8 +201,7 @@ int GLShader::load_stage(int index, const char *name, const char *defines) {
             Log::error("GLShader::%s(): error in \"%s\" file\ndefines: %s\n%s", stage.function,
                        file_name, defines, info);
         else
-            Log::error("GLShader::%s(): error in \"%s\" file\n%s", stage.function, file_name,
-                       info);
+            Log::error("GLShader::%s(): error in \"%s\" file\n%s", stage.function, file_name, info);
         delete[] info;
         gl.glDeleteShader(object);
         return 0;
@@ -442,8 +441,7 @@ void GLShader::setParameter(int index, const void *value, int bytes) {
         gl.glUniform4fv(parameter->location, bytes / 16, static_cast<const float *>(value));
 }
 
-void GLShader::send_ints(const Parameter &parameter, const int *value, int size,
-                         int count) const {
+void GLShader::send_ints(const Parameter &parameter, const int *value, int size, int count) const {
     switch (size) {
     case 1:
         gl.glUniform1iv(parameter.location, count, value);

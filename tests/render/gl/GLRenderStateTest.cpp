@@ -139,9 +139,7 @@ const StateCase STATE_CASES[] = {
          s.setBufferMask(4, 0);
      },
      {call("glDepthMask", 0), call("glColorMaski", 1, 1, 0, 0, 0)}},
-    {"PolygonModeIsLeftToTheGeometryShaders",
-     [](GLRenderState &s) { s.setPolygonMode(1); },
-     {}},
+    {"PolygonModeIsLeftToTheGeometryShaders", [](GLRenderState &s) { s.setPolygonMode(1); }, {}},
     {"ClearCollectsTheBitsOfOneCall",
      [](GLRenderState &s) {
          vec4 colour(0.25f, 0.5f, 0.75f, 1.0f);
@@ -178,23 +176,22 @@ TEST_P(GLRenderStateOffsets, ScaleByGPUAndDepthFormatAndZeroDisables) {
     state.setPolygonOffset(2.0f, 4.0f, &depth);
     state.setPolygonOffset(2.0f + 1e-7f, 4.0f, &depth);
     state.setPolygonOffset(0.0f, 0.0f, &depth);
-    EXPECT_EQ(driver.calls,
-              (Lines{call("glPolygonOffset", 2.0f * c.factor_scale, 4.0f * c.units_scale),
-                     call("glEnable", GL_POLYGON_OFFSET_FILL),
-                     call("glEnable", GL_POLYGON_OFFSET_LINE),
-                     call("glDisable", GL_POLYGON_OFFSET_FILL),
-                     call("glDisable", GL_POLYGON_OFFSET_LINE)}));
+    EXPECT_EQ(
+        driver.calls,
+        (Lines{call("glPolygonOffset", 2.0f * c.factor_scale, 4.0f * c.units_scale),
+               call("glEnable", GL_POLYGON_OFFSET_FILL), call("glEnable", GL_POLYGON_OFFSET_LINE),
+               call("glDisable", GL_POLYGON_OFFSET_FILL),
+               call("glDisable", GL_POLYGON_OFFSET_LINE)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GLRenderStateOffsets,
-    testing::Values(
-        OffsetCase{"OtherD16", "Test Renderer", Texture::FORMAT_D16, 0.5f, 1.0f},
-        OffsetCase{"OtherD24", "Test Renderer", Texture::FORMAT_D24, 10.0f, 1.0f},
-        OffsetCase{"ATID16", "Radeon", Texture::FORMAT_D16, 0.227812f, 0.925258f},
-        OffsetCase{"ATID32F", "Radeon", Texture::FORMAT_D32F, 41.842613f, 0.947561f},
-        OffsetCase{"NVIDIAD16", "GeForce", Texture::FORMAT_D16, 0.227812f, 0.865868f},
-        OffsetCase{"NVIDIAD24", "GeForce", Texture::FORMAT_D24, 83.79448f, 0.863947f}),
+    testing::Values(OffsetCase{"OtherD16", "Test Renderer", Texture::FORMAT_D16, 0.5f, 1.0f},
+                    OffsetCase{"OtherD24", "Test Renderer", Texture::FORMAT_D24, 10.0f, 1.0f},
+                    OffsetCase{"ATID16", "Radeon", Texture::FORMAT_D16, 0.227812f, 0.925258f},
+                    OffsetCase{"ATID32F", "Radeon", Texture::FORMAT_D32F, 41.842613f, 0.947561f},
+                    OffsetCase{"NVIDIAD16", "GeForce", Texture::FORMAT_D16, 0.227812f, 0.865868f},
+                    OffsetCase{"NVIDIAD24", "GeForce", Texture::FORMAT_D24, 83.79448f, 0.863947f}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct UnitCase {
@@ -222,21 +219,22 @@ const Lines NO_CALLS;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GLRenderStateUnits,
-    testing::Values(
-        UnitCase{"Fragment15",
-                 32,
-                 4,
-                 15,
-                 {call("glActiveTexture", GL_TEXTURE0 + 15), call("glBindTexture", GL_TEXTURE_3D, 7)}},
-        UnitCase{"Vertex15",
-                 32,
-                 0,
-                 15,
-                 {call("glActiveTexture", GL_TEXTURE0 + 31), call("glBindTexture", GL_TEXTURE_3D, 7)}},
-        UnitCase{"Vertex15OnADeviceOf24Units", 24, 0, 15, NO_CALLS},
-        // Units from 32 on are not cached by GLExt and get no sampler: the table only.
-        UnitCase{"Geometry15OfUnit37", 192, 3, 15, NO_CALLS},
-        UnitCase{"Compute0", 32, 5, 0, {call("glBindTexture", GL_TEXTURE_3D, 7)}}),
+    testing::Values(UnitCase{"Fragment15",
+                             32,
+                             4,
+                             15,
+                             {call("glActiveTexture", GL_TEXTURE0 + 15),
+                              call("glBindTexture", GL_TEXTURE_3D, 7)}},
+                    UnitCase{"Vertex15",
+                             32,
+                             0,
+                             15,
+                             {call("glActiveTexture", GL_TEXTURE0 + 31),
+                              call("glBindTexture", GL_TEXTURE_3D, 7)}},
+                    UnitCase{"Vertex15OnADeviceOf24Units", 24, 0, 15, NO_CALLS},
+                    // Units from 32 on are not cached by GLExt and get no sampler: the table only.
+                    UnitCase{"Geometry15OfUnit37", 192, 3, 15, NO_CALLS},
+                    UnitCase{"Compute0", 32, 5, 0, {call("glBindTexture", GL_TEXTURE_3D, 7)}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GLRenderStateTest, ClearingATextureUnbindsItsUnitOnce) {
@@ -290,12 +288,13 @@ TEST_P(GLRenderStateFilters, FollowTheRenderOnMipmappedTexturesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GLRenderStateFilters,
-    testing::Values(
-        FilterCase{"BilinearUnderTrilinear", 1, Texture::FILTER_BILINEAR, Texture::FILTER_TRILINEAR},
-        FilterCase{"TrilinearUnderBilinear", 0, Texture::FILTER_TRILINEAR, Texture::FILTER_BILINEAR},
-        FilterCase{"TrilinearUnderTrilinear", 1, Texture::FILTER_TRILINEAR, 0},
-        FilterCase{"PointUnderTrilinear", 1, Texture::FILTER_POINT, 0},
-        FilterCase{"LinearUnderTrilinear", 1, Texture::FILTER_LINEAR, 0}),
+    testing::Values(FilterCase{"BilinearUnderTrilinear", 1, Texture::FILTER_BILINEAR,
+                               Texture::FILTER_TRILINEAR},
+                    FilterCase{"TrilinearUnderBilinear", 0, Texture::FILTER_TRILINEAR,
+                               Texture::FILTER_BILINEAR},
+                    FilterCase{"TrilinearUnderTrilinear", 1, Texture::FILTER_TRILINEAR, 0},
+                    FilterCase{"PointUnderTrilinear", 1, Texture::FILTER_POINT, 0},
+                    FilterCase{"LinearUnderTrilinear", 1, Texture::FILTER_LINEAR, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GLRenderStateTest, AnisotropyFollowsTheRender) {

@@ -7,6 +7,7 @@
 
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
+#include "render/gl/GLRenderState.h"
 #include "tests/render/core/RenderDoubles.h"
 #include "tests/render/gl/GLLlvmpipeFixture.h"
 #include "tests/support/Process.h"
@@ -124,8 +125,8 @@ TEST_F(GLShaderLlvmpipe, SamplersReadTheUnitOfTheirNumberBelow32) {
     const std::pair<const char *, GLint> samplers[] = {{"s_texture_3", 3}, {"s_texture_31", 31}};
     for (const auto &[name, unit] : samplers) {
         GLint value = -1;
-        gl.glGetUniformiv(shader.getProgramID(), gl.glGetUniformLocation(shader.getProgramID(), name),
-                          &value);
+        gl.glGetUniformiv(shader.getProgramID(),
+                          gl.glGetUniformLocation(shader.getProgramID(), name), &value);
         EXPECT_EQ(value, unit) << name;
     }
     // The program current before compile is current again.
@@ -144,7 +145,8 @@ TEST_F(GLShaderLlvmpipe, AMissingNameAsksOpenGLOnce) {
     log.clear();
     float value = 1.0f;
     shader.setParameterFloat("missing", &value, 1);
-    EXPECT_EQ(log.texts("e"), Lines{"Shader::setParameterFloat(): can't find \"missing\" parameter\n"});
+    EXPECT_EQ(log.texts("e"),
+              Lines{"Shader::setParameterFloat(): can't find \"missing\" parameter\n"});
 }
 
 TEST_F(GLShaderLlvmpipe, ARepeatedFloatSendsOneCall) {
@@ -157,8 +159,8 @@ TEST_F(GLShaderLlvmpipe, ARepeatedFloatSendsOneCall) {
         shader.setParameterFloat(index, &value, 1);
     EXPECT_EQ(Counted::floats, 2);
     GLfloat sent = 0.0f;
-    gl.glGetUniformfv(shader.getProgramID(), gl.glGetUniformLocation(shader.getProgramID(), "scale"),
-                      &sent);
+    gl.glGetUniformfv(shader.getProgramID(),
+                      gl.glGetUniformLocation(shader.getProgramID(), "scale"), &sent);
     EXPECT_EQ(sent, 0.25f);
     GLExt::setProgram(0);
 }
@@ -186,6 +188,33 @@ TEST_F(GLShaderLlvmpipe, ALinkErrorDeletesTheProgram) {
     ASSERT_EQ(log.texts("e").size(), 1u);
     EXPECT_EQ(log.texts("e")[0].rfind("GLShader::compile(): can't link program\n", 0), 0u);
     EXPECT_EQ(shader.getProgramID(), 0u);
+}
+
+// Through the render state: a linked shader, an empty one and none, in every order.
+TEST_F(GLShaderLlvmpipe, TheCurrentProgramFollowsTheRenderStatesShader) {
+    GLRenderState &state = *static_cast<GLRenderState *>(makeGL().getState());
+    state.restore();
+    GLShader linked(PLAIN_VERTEX, BLOCK_FRAGMENT, nullptr);
+    GLShader empty;
+    GLuint program = linked.getProgramID();
+    ASSERT_NE(program, 0u);
+    const std::pair<Shader *, GLuint> steps[] = {
+        {&linked, program}, {&empty, 0},        {&linked, program}, {nullptr, 0},
+        {&empty, 0},        {&linked, program}, {&linked, program}, {nullptr, 0},
+    };
+    for (const auto &[shader, current] : steps) {
+        state.setShader(shader);
+        EXPECT_EQ(GLExt::getProgram(), current);
+        GLint used = -1;
+        gl.glGetIntegerv(GL_CURRENT_PROGRAM, &used);
+        EXPECT_EQ(GLuint(used), current);
+    }
+    // Binding from no shader also bound the block's buffer to its point.
+    state.setShader(&linked);
+    GLint buffer = 0;
+    gl.glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 0, &buffer);
+    EXPECT_NE(buffer, 0);
+    state.setShader(nullptr);
 }
 
 /* Uniform blocks.
@@ -233,8 +262,8 @@ TEST_F(GLShaderLlvmpipe, FlushedBlocksHoldTheStd140LayoutOfTheMembersWritten) {
     ScopedVariable use("gl_render_use_arb_uniform_buffer_object", 1);
     GLShader shader(PLAIN_VERTEX, BLOCK_FRAGMENT, nullptr);
     ASSERT_NE(shader.getProgramID(), 0u);
-    const std::vector<Std140Member> members = {{"f", 1, 1, 1},   {"v2", 2, 2, 1}, {"a3", 4, 3, 3},
-                                               {"v4", 4, 4, 1},  {"m", 4, 16, 1}, {"i", 1, 1, 1}};
+    const std::vector<Std140Member> members = {{"f", 1, 1, 1},  {"v2", 2, 2, 1}, {"a3", 4, 3, 3},
+                                               {"v4", 4, 4, 1}, {"m", 4, 16, 1}, {"i", 1, 1, 1}};
     std::vector<int> offsets = std140Offsets(members);
     const float f = 1.5f, v2[2] = {2.0f, 3.0f}, v4[4] = {4.0f, 5.0f, 6.0f, 7.0f};
     // Four elements for an array of three: the fourth must not reach v4.
@@ -325,7 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "void main() { s_frag_color = vec4(1.5f, 2.5e-1F, float(n), 1.0); }\n",
                    "frag", "vec4(1.5, 2.5e-1, float(n), 1.0)", 1},
         // An integer keeps its letter, which no GLSL compiler takes.
-        ExportCase{"integer", "##version 150\nout vec4 s_frag_color;\nconst int n = 15f;\n"
+        ExportCase{"integer",
+                   "##version 150\nout vec4 s_frag_color;\nconst int n = 15f;\n"
                    "void main() { s_frag_color = vec4(float(n)); }\n",
                    "frag", "n = 15f;", 0},
         ExportCase{"block", BLOCK_FRAGMENT, "frag", "uniform Values", 1},

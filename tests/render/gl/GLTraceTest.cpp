@@ -21,9 +21,8 @@ std::vector<std::string> tracedCalls(const char *program, const std::string &reg
     const char *saved = getenv("ASAN_OPTIONS");
     std::string options = saved ? saved : "";
     setenv("ASAN_OPTIONS", (options + ":verify_asan_link_order=0:detect_leaks=0").c_str(), 1);
-    ProcessResult traced =
-        runProgram({"apitrace", "trace", "--api", "egl", "-o", trace, program},
-                   {.errors_too = true});
+    ProcessResult traced = runProgram({"apitrace", "trace", "--api", "egl", "-o", trace, program},
+                                      {.errors_too = true});
     if (saved)
         setenv("ASAN_OPTIONS", saved, 1);
     else
@@ -46,7 +45,8 @@ std::vector<std::string> tracedCalls(const char *program, const std::string &reg
 }
 
 TEST(GLTrace, OnlyChangedProgramsAndUnitsReachOpenGL) {
-    std::vector<std::string> calls = tracedCalls(GL_STATE_CACHE_PROGRAM, "^gl(ActiveTexture|UseProgram|CreateProgram)$");
+    std::vector<std::string> calls =
+        tracedCalls(GL_STATE_CACHE_PROGRAM, "^gl(ActiveTexture|UseProgram|CreateProgram)$");
     // The program names as the driver gave them.
     std::vector<std::string> programs;
     std::vector<std::string> cache_calls;
