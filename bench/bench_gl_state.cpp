@@ -1,7 +1,8 @@
 // The OpenGL render state and a shader's parameters on llvmpipe: a million setter calls, nine in
-// ten of them asking for what is set already (each value changes after ten calls of its kind),
-// against the same sequence sent to OpenGL every time as glEnable with glCullFace,
-// glEnable with glBlendFuncSeparate, and glUniform4fv, on the same surfaceless context.
+// ten of them asking for what is set already (each value changes after ten calls of its kind;
+// the argument 10) or all of them (0), against the same sequence sent to OpenGL every time as
+// glEnable with glCullFace, glEnable with glBlendFuncSeparate, and glUniform4fv, on the same
+// surfaceless context.
 
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRenderManager.h"
@@ -68,18 +69,20 @@ Scene &scene() {
     return scene;
 }
 
-// Each of the three kinds of call takes every third position; its value changes after ten.
-int value(int i) {
-    return (i / 30) & 1;
+// Each of the three kinds of call takes every third position; its value changes after `change`
+// calls of its kind, never when it is 0.
+int value(int i, int change) {
+    return change ? (i / (3 * change)) & 1 : 0;
 }
 
 void BM_RenderStateSetters(benchmark::State &state) {
     Scene &s = scene();
     s.state->restore();
     s.state->setShader(s.shader.get());
+    int change = int(state.range(0));
     for (auto _ : state) {
         for (int i = 0; i < CALLS; i += 3) {
-            int v = value(i);
+            int v = value(i, change);
             s.state->setCullFace(v ? RenderState::CULL_BACK : RenderState::CULL_FRONT);
             s.state->setBlendFunc(RenderState::BLEND_SRC_ALPHA,
                                   v ? RenderState::BLEND_ONE_MINUS_SRC_ALPHA
@@ -90,15 +93,16 @@ void BM_RenderStateSetters(benchmark::State &state) {
     s.state->restore();
     state.SetItemsProcessed(state.iterations() * CALLS);
 }
-BENCHMARK(BM_RenderStateSetters)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderStateSetters)->Arg(10)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Peer: the same sequence straight to OpenGL, every call of it.
 void BM_DirectCalls(benchmark::State &state) {
     Scene &s = scene();
     gl.glUseProgram(s.shader->getProgramID());
+    int change = int(state.range(0));
     for (auto _ : state) {
         for (int i = 0; i < CALLS; i += 3) {
-            int v = value(i);
+            int v = value(i, change);
             gl.glEnable(GL_CULL_FACE);
             gl.glCullFace(v ? GL_BACK : GL_FRONT);
             gl.glEnable(GL_BLEND);
@@ -111,7 +115,7 @@ void BM_DirectCalls(benchmark::State &state) {
     s.state->restore();
     state.SetItemsProcessed(state.iterations() * CALLS);
 }
-BENCHMARK(BM_DirectCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectCalls)->Arg(10)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
