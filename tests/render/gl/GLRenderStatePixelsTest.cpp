@@ -1,6 +1,6 @@
 // The OpenGL render state drawing on Mesa's llvmpipe: two full-window quads, the second under
-// each blend pair or depth function, give the colour that numpy works out from the blend
-// equation and the depth test.
+// each blend pair, depth function or depth offset, give the colours that numpy works out from
+// the blend equation, the depth test and the offset's scales.
 
 #include "render/gl/GLRenderState.h"
 
@@ -8,6 +8,7 @@
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLShader.h"
+#include "tests/render/gl/GLFakeTexture.h"
 #include "tests/render/gl/GLLlvmpipeFixture.h"
 #include "tests/support/Process.h"
 
@@ -23,14 +24,16 @@
 
 namespace {
 
-// A quad over the whole window at the depth asked, with a colour for each fragment output.
+// A quad over the whole window at the depth asked, tilted along x by the tilt (its depth at
+// the right edge minus its depth at the centre), with a colour for each fragment output.
 const char *const QUAD = R"(
 #ifdef VERTEX
 ##version 330
 uniform float depth;
+uniform float tilt;
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
-    gl_Position = vec4(corner, depth, 1.0);
+    gl_Position = vec4(corner, depth + tilt * corner.x, 1.0);
 }
 #endif
 #ifdef FRAGMENT
@@ -119,8 +122,9 @@ protected:
         GLRenderLlvmpipe::TearDown();
     }
 
-    void quad(float depth, const vec4 &first, const vec4 &second) {
+    void quad(float depth, const vec4 &first, const vec4 &second, float tilt = 0.0f) {
         shader->setParameterFloat("depth", &depth, 1);
+        shader->setParameterFloat("tilt", &tilt, 1);
         shader->setParameterFloat("colour", &first.x, 4);
         shader->setParameterFloat("second", &second.x, 4);
         gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -175,6 +179,71 @@ TEST_F(GLRenderStatePixels, EveryDepthFunctionPassesWhereTheTestDoes) {
             ASSERT_EQ(expected.count(key), 1u) << key;
             expectNear(centre(), expected[key], key);
         }
+    }
+}
+
+/* Depth offsets. The second quad's window depth rises by 1/128 a pixel across the 64 pixels
+ * of the window and meets the flat first one between columns 31 and 32; an offset of f x scale
+ * x 1/128 moves that meeting by f x scale columns, and units move a flat quad by units x scale
+ * x 2^-bits. Each line the oracle reads: factor, units, factor scale, units scale, tilt, depth
+ * bits; it prints for each column 1 where the second quad passes GL_LESS.
+ */
+const char *const OFFSET_ORACLE = R"(
+import sys
+import numpy as np
+for line in sys.stdin:
+    factor, units, factor_scale, units_scale, tilt, bits = map(float, line.split())
+    x = np.arange(64) + 0.5
+    first = 0.5
+    second = 0.5 + tilt * 0.5 * (x - 32) / 32
+    slope = abs(tilt * 0.5 / 32)
+    offset = factor * factor_scale * slope + units * units_scale * 2.0 ** -bits
+    print(''.join('1' if z else '0' for z in (second + offset < first)))
+)";
+
+struct OffsetCase {
+    float factor;
+    float units;
+    int d16;
+    float tilt;
+};
+
+TEST_F(GLRenderStatePixels, OffsetsMoveACoplanarQuadWhereTheScalesSay) {
+    // llvmpipe names no GPU: the scales of any other GPU.
+    const float scales[2][2] = {{10.0f, 1.0f}, {0.5f, 1.0f}};
+    const OffsetCase cases[] = {
+        {0.0f, 0.0f, 0, 0.5f},  {-0.3f, 0.0f, 0, 0.5f}, {0.2f, 0.0f, 0, 0.5f},
+        {-4.0f, 0.0f, 1, 0.5f}, {-2.0f, 0.0f, 0, 0.0f}, {2.0f, 0.0f, 0, 0.0f},
+        {0.0f, -2.0f, 0, 0.0f}, {0.0f, 2.0f, 1, 0.0f},
+    };
+    GLint bits = 0;
+    gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                             GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    std::string input;
+    for (const OffsetCase &c : cases) {
+        std::ostringstream line;
+        line << c.factor << " " << c.units << " " << scales[c.d16][0] << " " << scales[c.d16][1]
+             << " " << c.tilt << " " << bits << "\n";
+        input += line.str();
+    }
+    ProcessResult result = runProgram({"/usr/bin/python3", "-c", OFFSET_ORACLE}, {.input = input});
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::istringstream expected(result.output);
+    GLFakeTexture d16(GL_TEXTURE_2D, 0, 0, Texture::FORMAT_D16);
+    for (const OffsetCase &c : cases) {
+        drawDestination();
+        state->setDepthFunc(RenderState::DEPTH_LESS);
+        state->setPolygonOffset(c.factor, c.units, c.d16 ? &d16 : nullptr);
+        quad(0.0f, colour(SOURCE), colour(SECOND), c.tilt);
+        state->setPolygonOffset(0.0f, 0.0f, nullptr);
+        unsigned char row[64][4] = {};
+        gl.glReadPixels(0, 24, 64, 1, GL_RGBA, GL_UNSIGNED_BYTE, row);
+        std::string passed;
+        for (const auto &p : row)
+            passed += p[0] == SOURCE[0] ? '1' : '0';
+        std::string line;
+        std::getline(expected, line);
+        EXPECT_EQ(passed, line) << c.factor << " " << c.units << " " << c.d16 << " " << c.tilt;
     }
 }
 
