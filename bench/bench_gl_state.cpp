@@ -12,6 +12,7 @@
 #include "render/gl/GLRenderState.h"
 #include "render/gl/GLShader.h"
 #include "render/gl/GLWrapper.h"
+#include "tests/render/gl/GLTestProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,19 +22,6 @@
 namespace {
 
 constexpr int CALLS = 1000000;
-
-const char *const SHADER = R"(
-#ifdef VERTEX
-##version 150
-void main() { gl_Position = vec4(0.0); }
-#endif
-#ifdef FRAGMENT
-##version 150
-uniform vec4 colour;
-out vec4 s_frag_color;
-void main() { s_frag_color = colour; }
-#endif
-)";
 
 const float COLOURS[2][4] = {{0.25f, 0.5f, 0.75f, 1.0f}, {1.0f, 0.75f, 0.5f, 0.25f}};
 
@@ -56,7 +44,7 @@ struct Scene {
         render = std::make_unique<GLRender>();
         engine_globals.render = render.get();
         state = static_cast<GLRenderState *>(render->getState());
-        shader = std::make_unique<GLShader>(SHADER, nullptr);
+        shader = std::make_unique<GLShader>(COLOUR_QUAD_SHADER, nullptr);
         colour = shader->findParameter("colour");
         location = gl.glGetUniformLocation(shader->getProgramID(), "colour");
         if (colour < 0 || location < 0)

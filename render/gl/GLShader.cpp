@@ -442,44 +442,22 @@ void GLShader::setParameter(int index, const void *value, int bytes) {
 }
 
 void GLShader::send_ints(const Parameter &parameter, const int *value, int size, int count) const {
-    switch (size) {
-    case 1:
-        gl.glUniform1iv(parameter.location, count, value);
-        break;
-    case 2:
-        gl.glUniform2iv(parameter.location, count, value);
-        break;
-    case 3:
-        gl.glUniform3iv(parameter.location, count, value);
-        break;
-    case 4:
-        gl.glUniform4iv(parameter.location, count, value);
-        break;
-    }
+    const decltype(gl.glUniform1iv) senders[] = {gl.glUniform1iv, gl.glUniform2iv, gl.glUniform3iv,
+                                                 gl.glUniform4iv};
+    if (size >= 1 && size <= 4)
+        senders[size - 1](parameter.location, count, value);
 }
 
 void GLShader::send_floats(const Parameter &parameter, const float *value, int size,
                            int count) const {
-    switch (size) {
-    case 1:
-        gl.glUniform1fv(parameter.location, count, value);
-        break;
-    case 2:
-        gl.glUniform2fv(parameter.location, count, value);
-        break;
-    case 3:
-        gl.glUniform3fv(parameter.location, count, value);
-        break;
-    case 4:
-        gl.glUniform4fv(parameter.location, count, value);
-        break;
-    case 9:
+    const decltype(gl.glUniform1fv) senders[] = {gl.glUniform1fv, gl.glUniform2fv, gl.glUniform3fv,
+                                                 gl.glUniform4fv};
+    if (size >= 1 && size <= 4)
+        senders[size - 1](parameter.location, count, value);
+    else if (size == 9)
         gl.glUniformMatrix3fv(parameter.location, count, GL_FALSE, value);
-        break;
-    case 16:
+    else if (size == 16)
         gl.glUniformMatrix4fv(parameter.location, count, GL_FALSE, value);
-        break;
-    }
 }
 
 /* Uniform blocks. Nothing reaches OpenGL here but a whole-block replacement: flush uploads.

@@ -11,22 +11,9 @@
 #include "render/gl/GLRenderState.h"
 #include "render/gl/GLShader.h"
 #include "render/gl/GLWrapper.h"
+#include "tests/render/gl/GLTestProgram.h"
 
 namespace {
-
-const char *const QUAD = R"(
-#ifdef VERTEX
-##version 150
-uniform float depth;
-void main() { gl_Position = vec4(float(gl_VertexID & 1), float(gl_VertexID >> 1), depth, 1.0); }
-#endif
-#ifdef FRAGMENT
-##version 150
-uniform vec4 colour;
-out vec4 s_frag_color;
-void main() { s_frag_color = colour; }
-#endif
-)";
 
 void setEverything(GLRenderState &state, GLShader &shader) {
     state.setDepthFunc(RenderState::DEPTH_LEQUAL);
@@ -56,7 +43,7 @@ int main() {
     engine_globals.render = &render;
     auto &state = *static_cast<GLRenderState *>(render.getState());
     state.restore();
-    GLShader shader(QUAD, nullptr);
+    GLShader shader(COLOUR_QUAD_SHADER, nullptr);
     GLuint vertex_array = 0;
     gl.glGenVertexArrays(1, &vertex_array);
     gl.glBindVertexArray(vertex_array);
