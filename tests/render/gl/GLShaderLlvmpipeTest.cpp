@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,38 +67,46 @@ in vec4 s_attribute_0;
 void main() { gl_Position = s_attribute_0; }
 )";
 
-// Counts of calls that reach the driver, through entries put in front of its own.
+// Counts of calls that reach the driver, through entries put in front of its own: lookups of
+// uniform locations, and the calls that send uniform values.
 struct Counted {
     static inline int locations = 0;
-    static inline int floats = 0;
-    static inline PFNGLGETUNIFORMLOCATIONPROC location = nullptr;
-    static inline PFNGLUNIFORM1FVPROC uniform1fv = nullptr;
+    static inline int uniforms = 0;
+    static inline GLFunctions driver;
 };
+
+#define VELORIN_COUNT(counter, name)                                                               \
+    gl.name = [](auto... args) {                                                                   \
+        Counted::counter++;                                                                        \
+        return Counted::driver.name(args...);                                                      \
+    };
 
 class GLShaderLlvmpipe : public GLRenderLlvmpipe {
 protected:
     void SetUp() override {
         GLRenderLlvmpipe::SetUp();
-        saved = gl;
-        Counted::locations = Counted::floats = 0;
-        Counted::location = gl.glGetUniformLocation;
-        Counted::uniform1fv = gl.glUniform1fv;
-        gl.glGetUniformLocation = [](GLuint program, const GLchar *name) {
-            Counted::locations++;
-            return Counted::location(program, name);
-        };
-        gl.glUniform1fv = [](GLint location, GLsizei count, const GLfloat *value) {
-            Counted::floats++;
-            Counted::uniform1fv(location, count, value);
-        };
+        Counted::driver = gl;
+        Counted::locations = Counted::uniforms = 0;
+        VELORIN_COUNT(locations, glGetUniformLocation)
+        VELORIN_COUNT(uniforms, glUniform1i)
+        VELORIN_COUNT(uniforms, glUniform1iv)
+        VELORIN_COUNT(uniforms, glUniform2iv)
+        VELORIN_COUNT(uniforms, glUniform3iv)
+        VELORIN_COUNT(uniforms, glUniform4iv)
+        VELORIN_COUNT(uniforms, glUniform1fv)
+        VELORIN_COUNT(uniforms, glUniform2fv)
+        VELORIN_COUNT(uniforms, glUniform3fv)
+        VELORIN_COUNT(uniforms, glUniform4fv)
+        VELORIN_COUNT(uniforms, glUniformMatrix3fv)
+        VELORIN_COUNT(uniforms, glUniformMatrix4fv)
     }
     void TearDown() override {
-        gl = saved;
+        gl = Counted::driver;
         GLRenderLlvmpipe::TearDown();
     }
-
-    GLFunctions saved;
 };
+
+#undef VELORIN_COUNT
 
 GLint programInteger(GLuint program, GLenum name) {
     GLint value = 0;
@@ -155,15 +164,82 @@ TEST_F(GLShaderLlvmpipe, ARepeatedFloatSendsOneCall) {
     int index = shader.findParameter("scale", 0);
     ASSERT_GE(index, 0);
     const float values[] = {0.5f, 0.5f, 0.25f, 0.25f};
+    Counted::uniforms = 0;
     for (float value : values)
         shader.setParameterFloat(index, &value, 1);
-    EXPECT_EQ(Counted::floats, 2);
+    EXPECT_EQ(Counted::uniforms, 2);
     GLfloat sent = 0.0f;
     gl.glGetUniformfv(shader.getProgramID(),
                       gl.glGetUniformLocation(shader.getProgramID(), "scale"), &sent);
     EXPECT_EQ(sent, 0.25f);
     GLExt::setProgram(0);
 }
+
+// Plain uniforms of every kind the setters send, all in use.
+const char *const PLAIN_FRAGMENT = R"(##version 150
+uniform bool b;
+uniform int i1;
+uniform ivec3 i3;
+uniform float f;
+uniform vec4 v4;
+uniform mat3 m3;
+uniform mat4 m4;
+uniform vec4 rows[2];
+out vec4 s_frag_color;
+void main() {
+    s_frag_color = vec4(b ? 1.0 : 0.0) + vec4(float(i1)) + vec4(vec3(i3), 0.0) + vec4(f) + v4 +
+                   vec4(m3[2], 0.0) + m4[3] + rows[0] + rows[1];
+}
+)";
+
+struct CachingCase {
+    const char *name;
+    const char *parameter;
+    std::function<void(GLShader &, int)> set;
+    int calls; // of the same setting made twice
+};
+
+const float VALUES[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+const int INTS[4] = {1, 2, 3, 4};
+
+class GLShaderCaching : public GLShaderLlvmpipe, public testing::WithParamInterface<CachingCase> {};
+
+TEST_P(GLShaderCaching, SendsASettingAgainOnlyWhereItIsNotCached) {
+    const CachingCase &c = GetParam();
+    GLShader shader(PLAIN_VERTEX, PLAIN_FRAGMENT, nullptr);
+    ASSERT_NE(shader.getProgramID(), 0u);
+    GLExt::setProgram(shader.getProgramID());
+    int index = shader.findParameter(c.parameter);
+    ASSERT_GE(index, 0);
+    Counted::uniforms = 0;
+    for (int pass = 0; pass < 2; pass++)
+        c.set(shader, index);
+    EXPECT_EQ(Counted::uniforms, c.calls);
+    GLExt::setProgram(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GLShaderCaching,
+    testing::Values(
+        CachingCase{"Bool", "b", [](GLShader &s, int i) { s.setParameterBool(i, 1); }, 1},
+        CachingCase{"Int", "i1", [](GLShader &s, int i) { s.setParameterInt(i, INTS, 1); }, 1},
+        CachingCase{"IVec3", "i3", [](GLShader &s, int i) { s.setParameterInt(i, INTS, 3); }, 1},
+        CachingCase{"IntOfNoSize", "i1", [](GLShader &s, int i) { s.setParameterInt(i, INTS, 0); },
+                    0},
+        CachingCase{"Float", "f", [](GLShader &s, int i) { s.setParameterFloat(i, VALUES, 1); }, 1},
+        CachingCase{"Vec4", "v4", [](GLShader &s, int i) { s.setParameterFloat(i, VALUES, 4); }, 1},
+        CachingCase{"Mat3", "m3", [](GLShader &s, int i) { s.setParameterFloat(i, VALUES, 9); }, 2},
+        CachingCase{"Mat4", "m4", [](GLShader &s, int i) { s.setParameterFloat(i, VALUES, 16); },
+                    2},
+        CachingCase{"FloatOfNoKind", "f",
+                    [](GLShader &s, int i) { s.setParameterFloat(i, VALUES, 5); }, 0},
+        CachingCase{"ArrayOfOneVec4", "rows",
+                    [](GLShader &s, int i) { s.setParameterFloatArray(i, VALUES, 4, 1); }, 1},
+        CachingCase{"ArrayOfTwoVec4", "rows",
+                    [](GLShader &s, int i) { s.setParameterFloatArray(i, VALUES, 4, 2); }, 2},
+        CachingCase{"RawRows", "rows", [](GLShader &s, int i) { s.setParameter(i, VALUES, 32); },
+                    2}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GLShaderLlvmpipe, ACompileErrorIsLoggedWithItsStageAndDefines) {
     GLShader shader;
