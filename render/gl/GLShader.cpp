@@ -339,6 +339,8 @@ int GLShader::findParameter(const char *name, int slot) {
 }
 
 int GLShader::findParameter(const char *name) {
+    if (name == nullptr)
+        return -1;
     String key = name;
     if (auto *node = names.find(key))
         return node->data;

@@ -113,8 +113,8 @@ private:
 
     // stage: the position of the loader, vertex 0 to compute 5.
     int load_stage(int stage, const char *name, const char *defines);
+    // The defines with the stage's own name appended.
     void load_with_define(int stage, const char *name, const char *defines);
-    void load_all(const char *name, const char *defines);
     void assign_samplers() const;
     void add_block(int index);
     void add_block_members(int index);

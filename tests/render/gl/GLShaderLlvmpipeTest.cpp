@@ -150,6 +150,11 @@ TEST_F(GLShaderLlvmpipe, AMissingNameAsksOpenGLOnce) {
     EXPECT_EQ(shader.findParameter("missing", 7), -1);
     EXPECT_EQ(shader.getParameter(7), -1);
     EXPECT_EQ(shader.getParameter(8), -2);
+    // Slots outside the cache and no name at all find nothing, and keep nothing.
+    EXPECT_EQ(shader.findParameter("missing", GLShader::NUM_SLOTS), -1);
+    EXPECT_EQ(shader.getParameter(GLShader::NUM_SLOTS), -1);
+    EXPECT_EQ(shader.getParameter(-1), -1);
+    EXPECT_EQ(shader.findParameter(nullptr), -1);
     EXPECT_EQ(Counted::locations, 1);
     log.clear();
     float value = 1.0f;
