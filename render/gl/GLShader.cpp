@@ -127,9 +127,9 @@ GLShader::GLShader(const char *name, const char *defines) : GLShader() {
 }
 
 GLShader::GLShader(const char *vertex, const char *fragment, const char *defines) : GLShader() {
-    if (vertex)
+    if (vertex && *vertex)
         load_with_define(VERTEX, vertex, defines);
-    if (fragment)
+    if (fragment && *fragment)
         load_with_define(FRAGMENT, fragment, defines);
     compile();
 }

@@ -9,6 +9,7 @@
 #include "render/gl/GLRender.h"
 #include "render/gl/GLWrapper.h"
 #include "tests/render/core/NULLBackEnd.h"
+#include "tests/render/gl/GLRenderLog.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,7 @@ protected:
         gl_render.reset();
         engine_globals.render = nullptr;
         gl_window.reset();
-        for (const char *name : {"gl_render_vendor", "gl_render_renderer", "gl_render_version",
-                                 "gl_render_shading_language", "gl_render_extensions"})
-            consoleVariable<ConsoleVariableString>(name).set("");
+        clearGLReports();
         NULLBackEndFixture::TearDown();
 #if defined(__SANITIZE_ADDRESS__)
         __lsan_enable();

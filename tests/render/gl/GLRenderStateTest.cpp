@@ -10,6 +10,7 @@
 #include "tests/render/core/RenderDoubles.h"
 #include "tests/render/gl/GLFakeTexture.h"
 #include "tests/render/gl/GLRecorder.h"
+#include "tests/render/gl/GLRenderLog.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,7 @@ protected:
         gl_render.reset();
         engine_globals.render = nullptr;
         recorder.reset();
-        for (const char *name : {"gl_render_vendor", "gl_render_renderer", "gl_render_version",
-                                 "gl_render_shading_language", "gl_render_extensions"})
-            consoleVariable<ConsoleVariableString>(name).set("");
+        clearGLReports();
         NULLBackEndFixture::TearDown();
     }
 
