@@ -405,6 +405,7 @@ struct ExportCase {
     const char *stage;    // glslangValidator's name
     const char *expected; // a piece of the exported text
     int valid;            // 1 when the driver and glslangValidator both take it
+    const char *defines = nullptr;
 };
 
 class GLShaderExports : public GLShaderLlvmpipe, public testing::WithParamInterface<ExportCase> {};
@@ -416,8 +417,8 @@ TEST_P(GLShaderExports, AreJudgedAlikeByTheDriverAndGlslang) {
     std::string file = std::string("export_") + c.name + "." + c.stage;
     std::string source = std::string(c.source) + "export " + file + "\n";
     GLShader shader;
-    int loaded = std::string(c.stage) == "vert" ? shader.loadVertex(source.c_str(), nullptr)
-                                                : shader.loadFragment(source.c_str(), nullptr);
+    int loaded = std::string(c.stage) == "vert" ? shader.loadVertex(source.c_str(), c.defines)
+                                                : shader.loadFragment(source.c_str(), c.defines);
     Shader::setCachePath(nullptr);
     EXPECT_EQ(loaded, c.valid);
     std::string text = readFile(folder + file);
@@ -440,7 +441,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "void main() { s_frag_color = vec4(float(n)); }\n",
                    "frag", "n = 15f;", 0},
         ExportCase{"block", BLOCK_FRAGMENT, "frag", "uniform Values", 1},
-        ExportCase{"vertex", PLAIN_VERTEX, "vert", "gl_Position = s_attribute_0", 1}),
+        ExportCase{"vertex", PLAIN_VERTEX, "vert", "gl_Position = s_attribute_0", 1},
+        ExportCase{"plain", PLAIN_FRAGMENT, "frag", "uniform mat4 m4;", 1},
+        ExportCase{"one_file_vertex", ONE_FILE, "vert", "in vec4 s_attribute_0;", 1, "VERTEX"},
+        ExportCase{"one_file_fragment", ONE_FILE, "frag", "uniform sampler2D s_texture_31;", 1,
+                   "FRAGMENT"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
