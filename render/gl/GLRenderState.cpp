@@ -336,13 +336,17 @@ void GLRenderState::disable_polygon_offset() {
 /* The shader and the textures.
  */
 
+/* Shaders and textures of another back end (the null factory's, which tests pair with this
+ * render) have nothing to bind: they count as none.
+ */
 void GLRenderState::setShader(Shader *value) {
     if (value == shader)
         return;
-    auto *old = static_cast<GLShader *>(shader);
-    auto *next = static_cast<GLShader *>(value);
+    auto *old = dynamic_cast<GLShader *>(shader);
+    auto *next = dynamic_cast<GLShader *>(value);
     if (next == nullptr) {
-        old->unbind();
+        if (old)
+            old->unbind();
     } else if (old == nullptr) {
         next->bind();
     } else {
@@ -358,10 +362,12 @@ void GLRenderState::setTexture(int stage, int unit, Texture *texture) {
         return;
     int gl_unit = FIRST_UNITS[stage] + unit;
     if (gl_unit < render->getMaxTextureUnits() && gl_unit < GLExt::NUM_TEXTURES) {
-        if (texture)
-            bind_texture(gl_unit, static_cast<GLTexture *>(texture));
-        else
-            static_cast<GLTexture *>(textures[stage][unit])->unbind(gl_unit);
+        auto *next = dynamic_cast<GLTexture *>(texture);
+        auto *old = dynamic_cast<GLTexture *>(textures[stage][unit]);
+        if (next)
+            bind_texture(gl_unit, next);
+        else if (old)
+            old->unbind(gl_unit);
     }
     textures[stage][unit] = texture;
 }

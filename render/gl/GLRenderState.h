@@ -15,9 +15,9 @@
  * - alpha to coverage (or sample shading, when usable) acts only on a multisampled window;
  * - polygon mode is left alone on devices with geometry shaders (all OpenGL ones).
  *
- * Rules of use: made by GLRender, once; main thread only, with the context current. Every
- * shader it is given is a GLShader, every texture a GLTexture. Indices outside the tables are
- * ignored.
+ * Rules of use: made by GLRender, once; main thread only, with the context current. Shaders
+ * and textures it binds are GLShader and GLTexture objects; others (the null factory's) are
+ * kept in the cache and bind nothing. Indices outside the tables are ignored.
  */
 
 #pragma once

@@ -4,6 +4,8 @@
 #include "render/gl/GLRenderState.h"
 
 #include "math/MathLib.h"
+#include "render/core/NULLShader.h"
+#include "render/core/NULLTexture.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLRender.h"
 #include "tests/render/core/NULLBackEnd.h"
@@ -245,6 +247,19 @@ TEST_F(GLRenderStateTest, ClearingATextureUnbindsItsUnitOnce) {
     EXPECT_EQ(driver.calls, (Lines{call("glBindTexture", GL_TEXTURE_2D, 0),
                                    call("glActiveTexture", GL_TEXTURE0)}));
     EXPECT_EQ(state.getTexture(4, 2), nullptr);
+}
+
+TEST_F(GLRenderStateTest, ShadersAndTexturesOfTheNullFactoryBindNothing) {
+    GLRenderState &state = makeState();
+    NULLTexture texture;
+    NULLShader shader;
+    state.setTexture(4, 1, &texture);
+    state.setShader(&shader);
+    state.setTexture(4, 1, nullptr);
+    state.setShader(nullptr);
+    EXPECT_EQ(driver.calls, NO_CALLS);
+    state.setShader(&shader);
+    EXPECT_EQ(state.getShader(), &shader);
 }
 
 TEST_F(GLRenderStateTest, AlphaToCoverageWithoutMultisamplingOnlyCaches) {
