@@ -403,7 +403,7 @@ struct ExportCase {
     const char *name;
     const char *source;
     const char *stage;    // glslangValidator's name
-    const char *expected; // a piece of the exported text
+    const char *expected; // text the exported file holds
     int valid;            // 1 when the driver and glslangValidator both take it
     const char *defines = nullptr;
 };
