@@ -91,6 +91,7 @@ void World::run_shutdown() {
 void World::clear_lists() {
     dead_nodes.clear();
     update_list.clear();
+    view_updates.clear();
     enabled_callbacks.clear();
     position_callbacks.clear();
     enter_callbacks.clear();

@@ -9,8 +9,8 @@
  * Each frame update filters the update list (destroyed nodes and duplicates out), runs the
  * script's "update", filters again, sorts the list (latest nodes last), updates its nodes, on
  * the CPU workers when world_threaded is set and there is more than one processor, flushes
- * them, runs the queued trigger callbacks and the script's "render", and updates the spatial
- * index. flush runs after each physics update. A world's saved state holds its name and
+ * them, runs the per-view work of the clusters and clutters the views saw (WorldViewUpdates),
+ * the queued trigger callbacks and the script's "render", and updates the spatial index. flush runs after each physics update. A world's saved state holds its name and
  * distance, the states of the managers, the interpreter, the game, every node's links, the
  * update list, physics, path finding, render, sound, the script's own part and the controls.
  *
@@ -27,6 +27,7 @@
 #include "corelib/String.h"
 #include "world/Node.h"
 #include "world/NodeWorld.h"
+#include "engine/WorldViewUpdates.h"
 #include "world/WorldVisibility.h"
 
 class BoundFrustum;
@@ -275,4 +276,6 @@ private:
     // Visibility.
     void add_sector_nodes(Vector<Node *> &nodes) const;
     WorldVisibility visibility;
+    // The clusters and clutters seen by the views since the last update.
+    WorldViewUpdates view_updates;
 };

@@ -140,6 +140,7 @@ int World::addUpdateNodesInSphere(const BoundSphere &bs, Vector<Node *> &nodes) 
 // No queued callback may be handed the node once it is gone, nor be run by it.
 void World::node_destroyed(Node *node) {
     dead_nodes.append(node);
+    view_updates.removeNode(node);
     worldupdate_remove_node(enter_callbacks, node);
     worldupdate_remove_node(leave_callbacks, node);
     EngineInterpreter::removeCallbacks(node);
@@ -198,6 +199,7 @@ void World::update() {
         for (Node *node : update_list)
             node->update(ifps);
     flush_update_list(ifps);
+    view_updates.run(distance);
     run_callbacks();
     if (interpreter->runFunction("render", 0) == 0)
         Log::error("World::update(): world render function return 0\n");

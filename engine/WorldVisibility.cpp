@@ -1,5 +1,6 @@
 // The world's visible nodes for the renderer: the pass through sectors and portals, then the
-// members of every visible sector.
+// members of every visible sector; the clusters and clutters among them are queued for the
+// next update.
 
 #include "engine/World.h"
 
@@ -25,6 +26,7 @@ int World::getVisibleNodes(const BoundFrustum &frustum, const mat4 &transform,
     visibility.getVisibleNodes(frustum, transform, distance, nodes);
     world_render_visibility(visibility);
     add_sector_nodes(nodes);
+    view_updates.addView(nodes, frustum, transform);
     return nodes.size() > 0;
 }
 
@@ -33,6 +35,7 @@ int World::getVisibleNodes(const BoundFrustum &frustum, const Occluder &occluder
     visibility.getVisibleNodes(frustum, occluder, transform, distance, nodes);
     world_render_visibility(visibility);
     add_sector_nodes(nodes);
+    view_updates.addView(nodes, frustum, transform);
     return nodes.size() > 0;
 }
 

@@ -86,6 +86,15 @@ void clutter_bounds(MeshClutterCell &cell) {
 
 } // namespace
 
+const MeshClutterRawKey MESH_CLUTTER_RAW_KEYS[6] = {
+    {"min_scale_mean", &MeshClutterParameters::min_scale_mean},
+    {"min_scale_spread", &MeshClutterParameters::min_scale_spread},
+    {"max_scale_mean", &MeshClutterParameters::max_scale_mean},
+    {"max_scale_spread", &MeshClutterParameters::max_scale_spread},
+    {"offset_mean", &MeshClutterParameters::offset_mean},
+    {"offset_spread", &MeshClutterParameters::offset_spread},
+};
+
 void MeshClutterParameters::setSize(float x, float y) {
     size_x = clampAtLeast(x, 0.0f);
     size_y = clampAtLeast(y, 0.0f);
@@ -129,8 +138,8 @@ void MeshClutterParameters::setSeed(int value) {
 
 MeshClutterGrid::MeshClutterGrid(const MeshClutterParameters &parameters)
     : nx(clutter_cells(parameters.size_x, parameters.step)),
-      ny(clutter_cells(parameters.size_y, parameters.step)),
-      cx(parameters.size_x / float(nx)), cy(parameters.size_y / float(ny)) {}
+      ny(clutter_cells(parameters.size_y, parameters.step)), cx(parameters.size_x / float(nx)),
+      cy(parameters.size_y / float(ny)) {}
 
 void MeshClutterGrid::getCell(int key, vec2 &lo, vec2 &hi) const {
     int column = key % nx, row = key / nx;
@@ -138,18 +147,22 @@ void MeshClutterGrid::getCell(int key, vec2 &lo, vec2 &hi) const {
     hi = vec2(lo.x + cx, lo.y + cy);
 }
 
-void MeshClutterGrid::getWindow(const vec3 &camera, float reach, int &ci, int &cj,
-                                int &radius) const {
-    ci = clutter_index(double(camera.x) / cx, 0, nx - 1);
-    cj = clutter_index(double(camera.y) / cy, 0, ny - 1);
-    // No circle needs to be wider than the grid's diagonal, which keeps the squares in range.
+MeshClutterWindow MeshClutterGrid::getWindow(const vec3 &camera, float reach) const {
+    // Past 2^40 cells the camera's own float position has lost whole cells, and a cell index
+    // that large still squares within a double; NaN sends the camera there too.
+    constexpr double far = double(1LL << 40);
+    MeshClutterWindow window;
+    double x = std::trunc(double(camera.x) / cx), y = std::trunc(double(camera.y) / cy);
+    window.ci = static_cast<long long>(x >= -far && x <= far ? x : far);
+    window.cj = static_cast<long long>(y >= -far && y <= far ? y : far);
     double cells = std::ceil(double(reach) / std::min(cx, cy)) + 1.0;
-    radius = clutter_index(cells, 1, nx + ny + 1);
+    window.radius = cells >= 1.0 ? cells : 1.0;
+    return window;
 }
 
-int MeshClutterGrid::isWanted(int key, int ci, int cj, int radius) const {
-    long long dx = key % nx - ci, dy = key / nx - cj;
-    return dx * dx + dy * dy < static_cast<long long>(radius) * radius;
+int MeshClutterGrid::isWanted(int key, const MeshClutterWindow &window) const {
+    double dx = double(key % nx - window.ci), dy = double(key / nx - window.cj);
+    return dx * dx + dy * dy < window.radius * window.radius;
 }
 
 void MeshClutterGrid::getRange(const BoundBox &box, int &c0, int &c1, int &r0, int &r1) const {
@@ -179,13 +192,14 @@ float sampleClutterMask(const MeshClutterParameters &parameters, const Image *ma
     return float(mask->get2D(u, v).i[0]) / 255.0f;
 }
 
-float averageClutterMask(const MeshClutterParameters &parameters, const Image *mask,
-                         const vec2 &lo, const vec2 &hi) {
+float averageClutterMask(const MeshClutterParameters &parameters, const Image *mask, const vec2 &lo,
+                         const vec2 &hi) {
     if (mask == nullptr)
         return 1.0f;
     int width = mask->getWidth(), height = mask->getHeight();
     double sx = parameters.size_x, sy = parameters.size_y;
-    int c0 = clutter_index(width * lo.x / sx, 0, width), c1 = clutter_index(width * hi.x / sx, 0, width);
+    int c0 = clutter_index(width * lo.x / sx, 0, width),
+        c1 = clutter_index(width * hi.x / sx, 0, width);
     int r0 = clutter_index(height * lo.y / sy, 0, height);
     int r1 = clutter_index(height * hi.y / sy, 0, height);
     if (c0 >= c1 || r0 >= r1)
@@ -207,20 +221,19 @@ float averageClutterMask(const MeshClutterParameters &parameters, const Image *m
 
 float getClutterExpected(const MeshClutterSource &source, const vec2 &lo, const vec2 &hi) {
     const MeshClutterParameters &p = *source.parameters;
-    float expected = averageClutterMask(p, source.mask, lo, hi) * p.density * (hi.x - lo.x) *
-                     (hi.y - lo.y);
+    float expected =
+        averageClutterMask(p, source.mask, lo, hi) * p.density * (hi.x - lo.x) * (hi.y - lo.y);
     return clampRange(expected, 0.0f, float(MESH_CLUTTER_MAX_INSTANCES));
 }
 
-void generateClutterCell(MeshClutterCell &cell, const MeshClutterGrid &grid,
-                         const MeshClutterSource &source, Random &random) {
+void scatterClutterCell(Vector<ClutterPlacement> &out, int key, const MeshClutterGrid &grid,
+                        const MeshClutterSource &source, Random &random, const ClutterPick &pick) {
     const MeshClutterParameters &p = *source.parameters;
-    cell.distance = 1e9f;
-    cell.instances.clear();
+    out.clear();
     vec2 lo, hi;
-    grid.getCell(cell.key, lo, hi);
+    grid.getCell(key, lo, hi);
     float expected = getClutterExpected(source, lo, hi);
-    uint32_t seed = uint32_t(cell.key) * 413711u + uint32_t(p.seed);
+    uint32_t seed = uint32_t(key) * 413711u + uint32_t(p.seed);
     random.setSeed(int(seed));
 
     Vector<ClutterCandidate> candidates;
@@ -237,8 +250,11 @@ void generateClutterCell(MeshClutterCell &cell, const MeshClutterGrid &grid,
         offset_angles.append(vec2(offset, z));
     }
     vec3 up = normalize(source.up);
-    cell.instances.reserve(candidates.size());
+    out.reserve(candidates.size());
     for (int i = 0; i < candidates.size(); i++) {
+        int choice = pick(random);
+        if (choice < 0)
+            continue;
         const ClutterCandidate &c = candidates[i];
         float s = clutter_scale(p, c.position.w, random);
         vec3 q = vec3(c.position.x, c.position.y, c.position.z) + c.normal * offset_angles[i].x;
@@ -246,7 +262,20 @@ void generateClutterCell(MeshClutterCell &cell, const MeshClutterGrid &grid,
         float ay = random.getFloat(-p.rotation_spread.y, p.rotation_spread.y) + p.rotation_mean.y;
         mat4 transform = setTo(q, q - c.normal, up) * rotateX(ax) * rotateY(ay) *
                          rotateZ(offset_angles[i].y) * scale(s, s, s);
-        cell.instances.append(MeshInstance{transform, BoundSphere(source.mesh_sphere, transform)});
+        out.append(ClutterPlacement{transform, choice});
+    }
+}
+
+void generateClutterCell(MeshClutterCell &cell, const MeshClutterGrid &grid,
+                         const MeshClutterSource &source, Random &random) {
+    cell.distance = 1e9f;
+    cell.instances.clear();
+    Vector<ClutterPlacement> placements;
+    scatterClutterCell(placements, cell.key, grid, source, random, [](Random &) { return 0; });
+    cell.instances.reserve(placements.size());
+    for (const ClutterPlacement &placement : placements) {
+        cell.instances.append(MeshInstance{placement.transform,
+                                           BoundSphere(source.mesh_sphere, placement.transform)});
     }
     clutter_bounds(cell);
 }

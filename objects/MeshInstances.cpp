@@ -9,6 +9,8 @@
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderState.h"
 #include "render/resources/Mesh.h"
+#include "render/resources/Shader.h"
+#include "world/Node.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,28 +175,70 @@ void MeshInstanceLists::rebuild(MeshInstanceCache &cache, int is_shadow, const O
     updateSurfaceInstances(object, cache.getSurfaces(), point, collected, fade);
 }
 
+namespace {
+
+// The fade list draws with the alpha-fade variant of the surface's material, which borrows the
+// material's light textures for the draw. A material without the variant's state is its own
+// variant: its textures are its own, so they are left as they are.
+void render_fade_instances(int pass, RenderSurface *surface, Mesh *mesh, const mat4 &modelview,
+                           const Vector<const MeshInstance *> &list) {
+    Material *material = surface->material;
+    if (material == nullptr)
+        return;
+    Material *variant = material->getAlphaFadeMaterial();
+    variant->setLightImage(material->getLightImage());
+    variant->setLightColor(material->getLightColor());
+    variant->setLightDepth(material->getLightDepth());
+    if (Shader *shader = variant->getShader(pass, Node::OBJECT_MESH_CLUSTER)) {
+        surface->fading = 1;
+        engine_globals.render->getRenderer()->setShaderMaterial(pass, surface, shader, variant);
+        int bound_sphere = shader->findParameter("s_surface_bound_sphere");
+        if (bound_sphere >= 0) {
+            const BoundSphere &bs = mesh->getBoundSphere();
+            vec4 value(bs.getCenter(), bs.getRadius());
+            shader->setParameterFloat(bound_sphere, &value.x, 4);
+        }
+        renderInstances(mesh, modelview, list, surface->surface);
+        surface->fading = 0;
+    }
+    if (variant != material) {
+        variant->setLightImage(nullptr);
+        variant->setLightColor(nullptr);
+        variant->setLightDepth(nullptr);
+    }
+}
+
+} // namespace
+
 RenderSurface *MeshInstanceLists::render(int pass, const BoundSphere *sphere,
                                          RenderSurface *surface, const Object &object,
                                          Owner &owner, const MeshInstanceFade &fade, Mesh *mesh) {
     Vector<SurfaceInstances> &surfaces = get(pass, object, owner, fade);
     int index = surface->surface;
-    if (index < 0 || index >= surfaces.size() || surfaces[index].instances.size() == 0)
+    if (index < 0 || index >= surfaces.size() || mesh == nullptr)
         return surface->next;
     const Vector<const MeshInstance *> *list = &surfaces[index].instances;
+    const Vector<const MeshInstance *> *fades = &surfaces[index].fade_instances;
     if (sphere != nullptr) {
         BoundSphere local(BoundSphere(vec3(0.0f), sphere->getRadius()),
                           object.getIWorldTransform() * translate(sphere->getCenter()));
         filterInstances(filtered, *list, local);
+        filterInstances(filtered_fades, *fades, local);
         list = &filtered;
+        fades = &filtered_fades;
     }
-    if (list->size() == 0 || mesh == nullptr)
+    if (list->size() == 0 && fades->size() == 0)
         return surface->next;
     RenderRenderer *renderer = engine_globals.render->getRenderer();
     mat4 modelview = renderer->getModelview() * object.getWorldTransform();
     mesh->bind();
     mesh->enable();
-    renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
-    renderInstances(mesh, modelview, *list, index);
+    if (list->size() != 0) {
+        renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
+        renderInstances(mesh, modelview, *list, index);
+    }
+    if (fades->size() != 0)
+        render_fade_instances(pass, surface, mesh, modelview, *fades);
     mesh->disable();
     mesh->unbind();
     return surface->next;

@@ -151,9 +151,11 @@ public:
     Vector<SurfaceInstances> &get(int pass, const Object &object, Owner &owner,
                                   MeshInstanceFade fade);
     // The owner's render hooks: draws the record's surface in the pass with the copies of its
-    // instances list, only those whose sphere touches the world-space sphere when one is given,
-    // and returns the record after it. Nothing is drawn without the streamed mesh. The fade lists
-    // stay undrawn: no shader of the alpha-fade variant is looked up for them.
+    // lists, only those whose sphere touches the world-space sphere when one is given, and
+    // returns the record after it. Nothing is drawn without the streamed mesh. The fade list
+    // draws with the material's alpha-fade variant and its mesh-cluster shader for the pass
+    // (also for the clutter), lent the material's light textures for the draw; without such a
+    // shader it stays undrawn.
     RenderSurface *render(int pass, const BoundSphere *sphere, RenderSurface *surface,
                           const Object &object, Owner &owner, const MeshInstanceFade &fade,
                           Mesh *mesh);
@@ -170,4 +172,5 @@ private:
     MeshInstanceCache shadow;
     Vector<const MeshInstance *> collected;
     Vector<const MeshInstance *> filtered;
+    Vector<const MeshInstance *> filtered_fades;
 };

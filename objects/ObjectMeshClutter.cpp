@@ -7,6 +7,7 @@
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
 #include "image/Image.h"
+#include "objects/ClutterKeys.h"
 #include "objects/MeshInstanceHits.h"
 #include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
@@ -18,37 +19,6 @@
 namespace {
 
 FactoryCreator<Node, ObjectMeshClutter> object_mesh_clutter_creator(Node::OBJECT_MESH_CLUTTER);
-
-// The keys read into the parameters directly, without clamps, and always written.
-struct ClutterFloatKey {
-    const char *name;
-    float MeshClutterParameters::*field;
-};
-
-const ClutterFloatKey CLUTTER_RAW_KEYS[] = {
-    {"min_scale_mean", &MeshClutterParameters::min_scale_mean},
-    {"min_scale_spread", &MeshClutterParameters::min_scale_spread},
-    {"max_scale_mean", &MeshClutterParameters::max_scale_mean},
-    {"max_scale_spread", &MeshClutterParameters::max_scale_spread},
-    {"offset_mean", &MeshClutterParameters::offset_mean},
-    {"offset_spread", &MeshClutterParameters::offset_spread},
-};
-
-// The float keys read through a setter and always written.
-struct ClutterSetterKey {
-    const char *name;
-    void (ObjectMeshClutter::*set)(float);
-    float (ObjectMeshClutter::*get)() const;
-};
-
-const ClutterSetterKey CLUTTER_SETTER_KEYS[] = {
-    {"size_x", &ObjectMeshClutter::setSizeX, &ObjectMeshClutter::getSizeX},
-    {"size_y", &ObjectMeshClutter::setSizeY, &ObjectMeshClutter::getSizeY},
-    {"step", &ObjectMeshClutter::setStep, &ObjectMeshClutter::getStep},
-    {"density", &ObjectMeshClutter::setDensity, &ObjectMeshClutter::getDensity},
-    {"threshold", &ObjectMeshClutter::setThreshold, &ObjectMeshClutter::getThreshold},
-    {"angle", &ObjectMeshClutter::setAngle, &ObjectMeshClutter::getAngle},
-};
 
 RenderSharedPtr<Mesh> clutter_load_mesh(const char *name) {
     RenderManager *manager = engine_globals.render_manager;
@@ -234,16 +204,12 @@ void ObjectMeshClutter::setRotation(const vec3 &mean, const vec3 &spread) {
 }
 
 void ObjectMeshClutter::setMaskImageName(const char *name) {
-    mask.clear();
-    mask_name = name != nullptr ? name : "";
-    WorldManager *manager = engine_globals.world_manager;
-    if (!mask_name.empty() && manager != nullptr)
-        mask = manager->loadStreamImage(mask_name.get());
+    mask.setName(name);
     clear_cells();
 }
 
 int ObjectMeshClutter::getMaskImage(Image &image) {
-    const Image *shared = mask.get();
+    const Image *shared = mask.getShared();
     if (shared == nullptr)
         return 0;
     image = *shared;
@@ -251,7 +217,7 @@ int ObjectMeshClutter::getMaskImage(Image &image) {
 }
 
 int ObjectMeshClutter::setMaskImage(const Image &image) {
-    Image *shared = mask.get();
+    Image *shared = mask.getShared();
     if (shared == nullptr)
         return 0;
     clear_cells();
@@ -316,8 +282,7 @@ RenderSurface *ObjectMeshClutter::render(int pass, RenderSurface *surface) {
     return lists.render(pass, nullptr, surface, *this, *this, MeshInstanceFade(), mesh.get());
 }
 
-RenderSurface *ObjectMeshClutter::render(int pass, const BoundSphere &bs,
-                                         RenderSurface *surface) {
+RenderSurface *ObjectMeshClutter::render(int pass, const BoundSphere &bs, RenderSurface *surface) {
     return lists.render(pass, &bs, surface, *this, *this, MeshInstanceFade(), mesh.get());
 }
 
@@ -344,17 +309,16 @@ void ObjectMeshClutter::get_segment_instances(const vec3 &p0, const vec3 &p1) co
 }
 
 // Every test takes the whole segment: the nearest hit is the same as the cluster's.
-int ObjectMeshClutter::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point,
-                                       vec3 &normal, vec4 &texcoord, int &triangle,
-                                       int surface) const {
+int ObjectMeshClutter::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal,
+                                       vec4 &texcoord, int &triangle, int surface) const {
     SpinLockGuard guard(lock);
     get_segment_instances(p0, p1);
     return MeshInstanceHits(*this, mesh.getForce(), surface, 0)
         .getIntersection(collected, p0, p1, point, normal, texcoord, triangle);
 }
 
-int ObjectMeshClutter::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point,
-                                       vec4 &plane, int &triangle, int surface) const {
+int ObjectMeshClutter::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec4 &plane,
+                                       int &triangle, int surface) const {
     SpinLockGuard guard(lock);
     get_segment_instances(p0, p1);
     return MeshInstanceHits(*this, mesh.getForce(), surface, 0)
@@ -379,36 +343,15 @@ int ObjectMeshClutter::loadWorld(const Xml *xml) {
         return 0;
     }
     bind_mesh(xml->getChild("mesh")->getData().get());
-    if (xml->isChild("orientation"))
-        setOrientation(xml->getChild("orientation")->getBoolData());
-    if (xml->isChild("intersection"))
-        setIntersection(xml->getChild("intersection")->getBoolData());
-    if (xml->isChild("visible_distance"))
-        setVisibleDistance(xml->getChild("visible_distance")->getFloatData());
-    if (xml->isChild("fade_distance"))
-        setFadeDistance(xml->getChild("fade_distance")->getFloatData());
+    loadClutterKeys(*this, xml);
     if (xml->isChild("shadow_radius"))
         setShadowRadius(xml->getChild("shadow_radius")->getFloatData());
-    if (xml->isChild("spawn_rate"))
-        setSpawnRate(xml->getChild("spawn_rate")->getIntData());
-    if (xml->isChild("seed"))
-        setSeed(xml->getChild("seed")->getIntData());
-    for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS) {
-        if (xml->isChild(key.name))
-            (this->*key.set)(xml->getChild(key.name)->getFloatData());
-    }
-    for (const ClutterFloatKey &key : CLUTTER_RAW_KEYS) {
+    for (const MeshClutterRawKey &key : MESH_CLUTTER_RAW_KEYS) {
         if (xml->isChild(key.name))
             parameters.*key.field = xml->getChild(key.name)->getFloatData();
     }
     clutter_vec3(xml, "rotation_mean", parameters.rotation_mean);
     clutter_vec3(xml, "rotation_spread", parameters.rotation_spread);
-    if (xml->isChild("mask_image"))
-        setMaskImageName(xml->getChild("mask_image")->getData().get());
-    if (xml->isChild("mask_flip_x"))
-        setMaskFlipX(xml->getChild("mask_flip_x")->getBoolData());
-    if (xml->isChild("mask_flip_y"))
-        setMaskFlipY(xml->getChild("mask_flip_y")->getBoolData());
     clear_cells();
     return Object::loadWorld(xml);
 }
@@ -429,18 +372,8 @@ int ObjectMeshClutter::saveWorld(Xml *xml) const {
         xml->addChild("spawn_rate")->setIntData(spawn_rate);
     if (parameters.seed != 0)
         xml->addChild("seed")->setIntData(parameters.seed);
-    for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS)
-        xml->addChild(key.name)->setFloatData((this->*key.get)());
-    for (const ClutterFloatKey &key : CLUTTER_RAW_KEYS)
-        xml->addChild(key.name)->setFloatData(parameters.*key.field);
-    xml->addChild("rotation_mean")->setFloatArrayData(&parameters.rotation_mean.x, 3);
-    xml->addChild("rotation_spread")->setFloatArrayData(&parameters.rotation_spread.x, 3);
-    if (!mask_name.empty())
-        xml->addChild("mask_image")->setData(mask_name.get());
-    if (parameters.flip_x)
-        xml->addChild("mask_flip_x")->setBoolData(1);
-    if (parameters.flip_y)
-        xml->addChild("mask_flip_y")->setBoolData(1);
+    parameters.saveScatter(xml);
+    parameters.saveMask(xml, mask.getName());
     return Object::saveWorld(xml);
 }
 
@@ -454,17 +387,8 @@ int ObjectMeshClutter::saveState(Stream &stream) const {
     out.f32(shadow_radius);
     out.i32(spawn_rate);
     out.i32(parameters.seed);
-    for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS)
-        out.f32((this->*key.get)());
-    for (const ClutterFloatKey &key : CLUTTER_RAW_KEYS)
-        out.f32(parameters.*key.field);
-    out.v3(parameters.rotation_mean);
-    out.v3(parameters.rotation_spread);
-    out.byte(!mask_name.empty());
-    if (!mask_name.empty())
-        out.text(mask_name.get());
-    out.byte(parameters.flip_x);
-    out.byte(parameters.flip_y);
+    parameters.writeScatter(out);
+    parameters.writeMask(out, mask.getName());
     if (!out.ok) {
         Log::error("ObjectMeshClutter::saveState(): can't write state\n");
         return 0;
@@ -512,9 +436,9 @@ int ObjectMeshClutter::restoreState(Stream &stream) {
     setSpawnRate(spawn);
     setSeed(seed);
     const float *setter = setters, *value = raw;
-    for (const ClutterSetterKey &key : CLUTTER_SETTER_KEYS)
+    for (const auto &key : CLUTTER_FLOAT_SETTERS<ObjectMeshClutter>)
         (this->*key.set)(*setter++);
-    for (const ClutterFloatKey &key : CLUTTER_RAW_KEYS)
+    for (const MeshClutterRawKey &key : MESH_CLUTTER_RAW_KEYS)
         parameters.*key.field = *value++;
     setRotation(rotation_mean, rotation_spread);
     // A state saved without a mask restores without one.

@@ -23,6 +23,7 @@
 #include "corelib/SpinLock.h"
 #include "corelib/String.h"
 #include "math/Random.h"
+#include "objects/ClutterMask.h"
 #include "objects/MeshClutterScatter.h"
 #include "objects/Object.h"
 #include "render/core/RenderSharedPtr.h"
@@ -31,9 +32,7 @@
 
 class Mesh;
 
-class ObjectMeshClutter : public Object,
-                          public MeshInstanceLists::Owner,
-                          public NodeSectorSource {
+class ObjectMeshClutter : public Object, public MeshInstanceLists::Owner, public NodeSectorSource {
 public:
     ObjectMeshClutter();
     explicit ObjectMeshClutter(const char *mesh_name);
@@ -84,7 +83,7 @@ public:
     const vec3 &getRotationMean() const { return parameters.rotation_mean; }
     const vec3 &getRotationSpread() const { return parameters.rotation_spread; }
     void setMaskImageName(const char *name);
-    const char *getMaskImageName() const override { return mask_name.get(); }
+    const char *getMaskImageName() const override { return mask.getName(); }
     // The mask image fetched at once: getMaskImage copies it out, setMaskImage replaces the
     // image every user of the file shares and regenerates the cells; both 0 without one.
     int getMaskImage(Image &image);
@@ -137,10 +136,10 @@ public:
     using Object::getIntersection;
     // Over the copies of the cells generated so far whose spheres the segment crosses, within
     // the surface's scaled band as the cluster's.
-    int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal,
-                        vec4 &texcoord, int &triangle, int surface) const override;
-    int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec4 &plane,
+    int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal, vec4 &texcoord,
                         int &triangle, int surface) const override;
+    int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec4 &plane, int &triangle,
+                        int surface) const override;
     int getIntersection(const vec3 &p0, const vec3 &p1, int surface) const override;
 
     int loadWorld(const Xml *xml) override;
@@ -182,8 +181,7 @@ private:
     float fade_distance = 0.0f;
     float shadow_radius = 0.0f;
     int spawn_rate = 1;
-    String mask_name;
-    WorldStreamPtr<Image> mask;
+    ClutterMask mask;
 
     mutable SpinLock lock;
     Random random;

@@ -4,13 +4,10 @@
 
 #include "corelib/Log.h"
 #include "image/Image.h"
-#include "math/Mat3.h"
-#include "objects/ObjectTerrain.h"
+#include "objects/ClutterTargetGround.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
 #include "render/resources/Mesh.h"
-#include "render/resources/Terrain.h"
-#include "world/NodeReference.h"
 
 #include <cmath>
 
@@ -40,67 +37,6 @@ int clutter_box_inside(const BoundFrustum &frustum, const BoundBox &bb) {
     return frustum.inside(bb.getMin(), bb.getMax()) &&
            frustum.insidePortals(bb.getMin(), bb.getMax());
 }
-
-// Nodes that pass the ground on to their parent.
-int clutter_is_between(const Node *node) {
-    int type = node->getType();
-    return type == Node::NODE_DUMMY || type == Node::WORLD_CLUTTER ||
-           type == Node::OBJECT_MESH_CLUTTER || type == Node::OBJECT_GRASS;
-}
-
-// The parent mesh or terrain under the clutter: candidates are dropped onto its surface and
-// turned to its normal. Other objects keep the plane z = 0.
-class ClutterTargetGround : public MeshClutterGround {
-public:
-    explicit ClutterTargetGround(const Object &clutter) {
-        Node *node = clutter.getParent();
-        while (node != nullptr && clutter_is_between(node))
-            node = node->getParent();
-        if (node != nullptr && node->getType() == Node::NODE_REFERENCE)
-            node = static_cast<NodeReference *>(node)->getNode();
-        if (node == nullptr || !node->isObject())
-            return;
-        int type = node->getType();
-        target = static_cast<const Object *>(node);
-        if (type == Node::OBJECT_TERRAIN)
-            terrain = static_cast<const ObjectTerrain *>(target)->getTerrain();
-        else if (type != Node::OBJECT_MESH && type != Node::OBJECT_MESH_DYNAMIC)
-            target = nullptr;
-        radius = target != nullptr ? target->getBoundSphere().getRadius() : 0.0f;
-        to_target = node->getIWorldTransform() * clutter.getWorldTransform();
-        from_target = clutter.getIWorldTransform() * node->getWorldTransform();
-    }
-
-    int isValid() const { return target != nullptr; }
-
-    int getGround(float x, float y, vec3 &point, vec3 &normal) const override {
-        if (terrain != nullptr) {
-            vec3 p = to_target * vec3(x, y, 0.0f);
-            float height = 0.0f;
-            vec4 n;
-            if (!terrain->getHeightNormal(p.x, p.y, height, n))
-                return 0;
-            normal = normalize(mat3(from_target) * vec3(n.x, n.y, n.z));
-            point = from_target * vec3(p.x, p.y, height);
-            return 1;
-        }
-        vec3 hit;
-        vec4 plane;
-        int triangle = -1, surface = -1;
-        if (!target->getIntersection(to_target * vec3(x, y, radius), to_target * vec3(x, y, -radius),
-                                     -1, hit, plane, triangle, surface))
-            return 0;
-        normal = normalize(mat3(from_target) * vec3(plane.x, plane.y, plane.z));
-        point = from_target * hit;
-        return 1;
-    }
-
-private:
-    const Object *target = nullptr;
-    Terrain *terrain = nullptr;
-    float radius = 0.0f;
-    mat4 to_target, from_target;
-};
 
 } // namespace
 
@@ -135,8 +71,7 @@ void ObjectMeshClutter::calc_bounds() {
     if (m != nullptr && m->getBoundSphere().isValid())
         e = length(m->getBoundSphere().getCenter()) + m->getBoundSphere().getRadius();
     float z = parameters.offset_mean + parameters.offset_spread;
-    bound_box.set(vec3(-e, -e, -z - e),
-                  vec3(parameters.size_x + e, parameters.size_y + e, z + e));
+    bound_box.set(vec3(-e, -e, -z - e), vec3(parameters.size_x + e, parameters.size_y + e, z + e));
     for (auto it = cells.begin(); it != cells.end(); ++it)
         bound_box.expand(it->data->bound_box);
     bound_sphere.set(bound_box);
@@ -144,26 +79,9 @@ void ObjectMeshClutter::calc_bounds() {
 
 const Image *ObjectMeshClutter::check_mask(const char *function, int force, int &missing,
                                            int &refused) {
-    missing = refused = 0;
-    if (mask_name.empty())
-        return nullptr;
-    const Image *image = force ? mask.get() : mask.getAsync();
-    if (image == nullptr) {
-        missing = 1;
-        return nullptr;
-    }
-    refused = 1;
-    if (!image->isLoaded())
-        Log::error("ObjectMeshClutter::%s(): can't load \"%s\" file\n", function, mask_name.get());
-    else if (image->getType() != Image::IMAGE_2D)
-        Log::error("ObjectMeshClutter::%s(): bad image type \"%s\" in \"%s\" file\n", function,
-                   image->getTypeName(), mask_name.get());
-    else if (image->getFormat() != Image::IMAGE_FORMAT_R8)
-        Log::error("ObjectMeshClutter::%s(): bad image format \"%s\" in \"%s\" file\n", function,
-                   image->getFormatName(), mask_name.get());
-    else
-        refused = 0;
-    return refused ? nullptr : image;
+    String caller("ObjectMeshClutter::");
+    caller += function;
+    return mask.check(caller.get(), force, missing, refused);
 }
 
 MeshClutterSource ObjectMeshClutter::make_source(const Image *image) const {
@@ -204,18 +122,17 @@ int ObjectMeshClutter::update_cells_locked(const vec3 &camera) {
     if (missing || refused)
         return refused;
     MeshClutterGrid grid(parameters);
-    int ci, cj, radius;
-    grid.getWindow(camera, clutter_distance_scale() * (fade_distance + visible_distance), ci, cj,
-                   radius);
+    MeshClutterWindow window =
+        grid.getWindow(camera, clutter_distance_scale() * (fade_distance + visible_distance));
     int frame = clutter_frame();
     for (auto it = cells.begin(); it != cells.end(); ++it) {
-        if (grid.isWanted(it->key, ci, cj, radius))
+        if (grid.isWanted(it->key, window))
             it->data->frame = frame;
     }
     MeshClutterSource source = make_source(image);
     auto has = [this](int key) { return cells.find(key) != nullptr; };
     for (int i = 0; i < spawn_rate; i++) {
-        int key = grid.findMissing(ci, cj, radius, has);
+        int key = grid.findMissing(window, has);
         if (key < 0)
             break;
         create_cell(key, source);
@@ -261,7 +178,8 @@ int ObjectMeshClutter::collect_locked(const BoundBox &box, Vector<const MeshInst
             }
             cell->frame = clutter_frame();
             for (const MeshInstance &instance : cell->instances) {
-                if (box.inside(instance.bound_sphere.getCenter(), instance.bound_sphere.getRadius()))
+                if (box.inside(instance.bound_sphere.getCenter(),
+                               instance.bound_sphere.getRadius()))
                     out.append(&instance);
             }
         }
@@ -290,8 +208,7 @@ void ObjectMeshClutter::flush(float ifps) {
         }
         if (removed || spatial_pending)
             update_bounds();
-        if (!mask_name.empty())
-            mask.getAsync();
+        mask.prefetch();
         lists.flush();
     }
     Object::flush(ifps);

@@ -5,6 +5,7 @@
 #include "image/Image.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
+#include "render/core/Render.h"
 #include "render/core/RenderManagedMesh.h"
 #include "render/core/Visualizer.h"
 #include "render/resources/Clouds.h"

@@ -55,16 +55,11 @@ public:
         return object;
     }
 
-    // Deletes the objects last taken more than frames frames before frame.
+    // Deletes the objects last taken more than frames frames before frame. Runs for every pool
+    // at the end of every frame, where most pools are empty: the test stays inline.
     void expire(int frame, int frames) {
-        int kept = 0;
-        for (Entry &entry : entries) {
-            if (frame - entry.frame > frames)
-                delete entry.object;
-            else
-                entries[kept++] = entry;
-        }
-        entries.remove(kept, entries.size() - kept);
+        if (entries.size() != 0)
+            expire_entries(frame, frames);
     }
 
     // Deletes every object; release frees their GPU objects first (the device is lost).
@@ -95,5 +90,17 @@ private:
         int frame;
         RenderFrameKey key;
     };
+
+    void expire_entries(int frame, int frames) {
+        int kept = 0;
+        for (Entry &entry : entries) {
+            if (frame - entry.frame > frames)
+                delete entry.object;
+            else
+                entries[kept++] = entry;
+        }
+        entries.remove(kept, entries.size() - kept);
+    }
+
     Vector<Entry> entries;
 };

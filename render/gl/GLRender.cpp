@@ -2,6 +2,7 @@
 
 #include "corelib/Log.h"
 #include "image/Image.h"
+#include "math/Projection.h"
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/RenderManager.h"
@@ -86,6 +87,8 @@ int renderSwitch(const char *name) {
 } // namespace
 
 GLRender::GLRender() {
+    // A Direct3D render object made earlier in the process may have left its clip space behind.
+    setGLProjection();
     identify_gpu();
     log_driver();
     version = 10 * getInteger(GL_MAJOR_VERSION) + getInteger(GL_MINOR_VERSION);

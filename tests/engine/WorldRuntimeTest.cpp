@@ -14,19 +14,21 @@
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
-#include "platform/AppWindow.h"
 #include "math/MathLib.h"
-#include "render/core/NULLRender.h"
+#include "math/Projection.h"
 #include "math/Transform.h"
+#include "objects/WorldClutter.h"
+#include "platform/AppWindow.h"
+#include "render/core/NULLRender.h"
+#include "render/core/Visualizer.h"
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
 #include "script/Interpreter.h"
 #include "tests/support/ConsoleVariables.h"
 #include "tests/support/FixedFontGui.h"
 #include "tests/support/LogRecorder.h"
-#include "tests/support/WorldEngine.h"
 #include "tests/support/Process.h"
-#include "render/core/Visualizer.h"
+#include "tests/support/WorldEngine.h"
 #include "world/NodeTrigger.h"
 #include "world/PropertyManager.h"
 #include "world/WorldSector.h"
@@ -442,6 +444,32 @@ TEST_F(WorldRuntimeTest, TheSpatialTreesAreDrawnFromTheVisualizersCamera) {
     engine_globals.visualizer = nullptr;
     EXPECT_EQ(far, 1);
     EXPECT_GT(near, far);
+}
+
+// A clutter that a view saw spawns its cells in the next update, once however often the view
+// looked; one deleted after the view is never reached (the address sanitizer would see it).
+TEST_F(WorldRuntimeTest, ViewsSpawnTheirCluttersInTheNextUpdate) {
+    load();
+    auto seen = std::make_unique<WorldClutter>();
+    seen->addReference("missing.node");
+    auto *gone = new WorldClutter();
+    gone->addReference("missing.node");
+    world->updateSpatial();
+    BoundFrustum frustum(perspective(90.0f, 1.0f, 0.1f, 100.0f), mat4_identity);
+    mat4 modelview =
+        lookAt(vec3(0.5f, 0.5f, 10.0f), vec3(0.5f, 0.5f, 0.0f), vec3(0.0f, 1.0f, 0.0f));
+    Vector<Node *> nodes;
+    for (int i = 0; i < 2; i++) {
+        ASSERT_TRUE(world->getVisibleNodes(frustum, modelview, nodes));
+        ASSERT_NE(std::find(nodes.begin(), nodes.end(), seen.get()), nodes.end());
+        ASSERT_NE(std::find(nodes.begin(), nodes.end(), gone), nodes.end());
+    }
+    delete gone;
+    EXPECT_EQ(seen->getNumCells(), 0);
+    nextFrame();
+    EXPECT_EQ(seen->getNumCells(), 1);
+    nextFrame();
+    EXPECT_EQ(seen->getNumCells(), 1) << "the queue was emptied";
 }
 
 class WorldStateTest : public WorldRuntimeTest {

@@ -10,10 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -69,10 +65,6 @@ protected:
         return out;
     }
 
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa keeps a few blocks of its own past eglTerminate; they are not ours to report.
-    __lsan::ScopedDisabler mesa_blocks;
-#endif
     MesaContext context{MesaContext::OPENGL};
 };
 

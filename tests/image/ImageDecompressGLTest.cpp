@@ -18,10 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -176,10 +172,6 @@ protected:
             EXPECT_LE(worst[c], 0) << "channel " << c;
     }
 
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa keeps a few blocks of its own past eglTerminate; they are not ours to report.
-    __lsan::ScopedDisabler mesa_blocks;
-#endif
     MesaContext context{MesaContext::OPENGL};
 };
 

@@ -17,10 +17,6 @@
 #include <gtest/gtest.h>
 #include <squish.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <algorithm>
 #include <cstdlib>
 #include <random>
@@ -151,10 +147,6 @@ protected:
         }
     }
 
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa keeps a few blocks of its own past eglTerminate; they are not ours to report.
-    __lsan::ScopedDisabler mesa_blocks;
-#endif
     MesaContext context;
 };
 

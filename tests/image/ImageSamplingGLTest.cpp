@@ -14,10 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -31,10 +27,6 @@ class ImageSamplingGL : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(context.error(), ""); }
 
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa keeps a few blocks of its own past eglTerminate; they are not ours to report.
-    __lsan::ScopedDisabler mesa_blocks;
-#endif
     MesaContext context;
 };
 

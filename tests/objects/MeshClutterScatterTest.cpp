@@ -3,13 +3,14 @@
 // fade share, the collision range, the clamps, and the copies' spread checked by scipy's
 // chi-square test.
 
+#include "objects/MeshClutterScatter.h"
 #include "image/Image.h"
 #include "math/Random.h"
-#include "objects/MeshClutterScatter.h"
 #include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -61,14 +62,14 @@ TEST(MeshClutterScatter, ACellGivesTheSameCopiesInAnyOrder) {
     for (int key = 0; key < 16; key++) {
         ASSERT_EQ(first[key].instances.size(), 20);
         for (int i = 0; i < 20; i++)
-            EXPECT_TRUE(compare(first[key].instances[i].transform,
-                                second[key].instances[i].transform))
+            EXPECT_TRUE(
+                compare(first[key].instances[i].transform, second[key].instances[i].transform))
                 << "key " << key << " copy " << i;
     }
     p.seed = 8;
     Random other(1);
-    EXPECT_FALSE(compare(clutterCell(p, 3, other).instances[0].transform,
-                         first[3].instances[0].transform));
+    EXPECT_FALSE(
+        compare(clutterCell(p, 3, other).instances[0].transform, first[3].instances[0].transform));
 }
 
 TEST(MeshClutterScatter, ExtremeSeedsWrapInsteadOfOverflowing) {
@@ -106,8 +107,7 @@ TEST_P(MeshClutterCount, CutsThePassesToTheExpectedCount) {
 
 INSTANTIATE_TEST_SUITE_P(Densities, MeshClutterCount,
                          testing::Values(ClutterCountCase{0.0f, 0}, ClutterCountCase{0.9f, 0},
-                                         ClutterCountCase{64.0f, 64},
-                                         ClutterCountCase{100.0f, 100},
+                                         ClutterCountCase{64.0f, 64}, ClutterCountCase{100.0f, 100},
                                          ClutterCountCase{100.7f, 100},
                                          ClutterCountCase{200.0f, 200},
                                          ClutterCountCase{1e30f, MESH_CLUTTER_MAX_INSTANCES},
@@ -204,51 +204,88 @@ TEST(MeshClutterScatter, CopiesSitOnTheGroundWithinTheAngle) {
 TEST(MeshClutterScatter, MissingCellsComeNearestFirstInRowMajorOrder) {
     MeshClutterParameters p = clutterParameters(5.0f, 1.0f, 1.0f);
     MeshClutterGrid grid(p);
-    int ci, cj, radius;
-    grid.getWindow(vec3(2.5f, 2.5f, 0.0f), 1e9f, ci, cj, radius);
-    EXPECT_EQ(ci, 2);
-    EXPECT_EQ(cj, 2);
+    MeshClutterWindow window = grid.getWindow(vec3(2.5f, 2.5f, 0.0f), 1e9f);
+    EXPECT_EQ(window.ci, 2);
+    EXPECT_EQ(window.cj, 2);
     std::set<int> cells;
     auto has = [&](int key) { return cells.count(key) != 0; };
     // Three per rebuild: the camera cell, then the nearer neighbours in row-major order.
     std::vector<int> order;
     for (int i = 0; i < 6; i++) {
-        int key = grid.findMissing(ci, cj, radius, has);
+        int key = grid.findMissing(window, has);
         ASSERT_GE(key, 0);
         cells.insert(key);
         order.push_back(key);
     }
     EXPECT_EQ(order, (std::vector<int>{12, 7, 11, 13, 17, 6}));
     for (int i = 6; i < 25; i++)
-        cells.insert(grid.findMissing(ci, cj, radius, has));
-    EXPECT_EQ(grid.findMissing(ci, cj, radius, has), -1);
+        cells.insert(grid.findMissing(window, has));
+    EXPECT_EQ(grid.findMissing(window, has), -1);
 }
 
 TEST(MeshClutterScatter, FarCellsAreNeverGenerated) {
     MeshClutterParameters p = clutterParameters(1.0f, 1.0f, 1.0f);
     p.setSize(2000.0f, 1.0f);
     MeshClutterGrid grid(p);
-    int ci, cj, radius;
-    grid.getWindow(vec3(0.0f), 1e9f, ci, cj, radius);
-    EXPECT_EQ(grid.findMissing(ci, cj, radius, [](int key) { return key < 999; }), 999);
-    EXPECT_EQ(grid.findMissing(ci, cj, radius, [](int key) { return key < 1000; }), -1);
-    EXPECT_TRUE(grid.isWanted(1999, ci, cj, radius));
+    MeshClutterWindow window = grid.getWindow(vec3(0.0f), 1e9f);
+    EXPECT_EQ(grid.findMissing(window, [](int key) { return key < 999; }), 999);
+    EXPECT_EQ(grid.findMissing(window, [](int key) { return key < 1000; }), -1);
+    EXPECT_TRUE(grid.isWanted(1999, window));
     // A small reach keeps the circle small.
-    grid.getWindow(vec3(10.5f, 0.0f, 0.0f), 1.0f, ci, cj, radius);
-    EXPECT_EQ(radius, 2);
-    EXPECT_TRUE(grid.isWanted(9, ci, cj, radius));
-    EXPECT_FALSE(grid.isWanted(8, ci, cj, radius));
+    window = grid.getWindow(vec3(10.5f, 0.0f, 0.0f), 1.0f);
+    EXPECT_EQ(window.radius, 2.0);
+    EXPECT_TRUE(grid.isWanted(9, window));
+    EXPECT_FALSE(grid.isWanted(8, window));
 }
+
+// A camera off the grid keeps its own cell (truncated toward zero): only the cells its circle
+// reaches are wanted and generated, not those around the nearest edge cell.
+struct ClutterOffGridCase {
+    vec3 camera;
+    float reach;
+    std::vector<int> wanted;
+};
+
+class MeshClutterOffGrid : public testing::TestWithParam<ClutterOffGridCase> {};
+
+TEST_P(MeshClutterOffGrid, WantsOnlyTheCellsTheCircleReaches) {
+    MeshClutterParameters p = clutterParameters(4.0f, 1.0f, 1.0f);
+    MeshClutterGrid grid(p);
+    MeshClutterWindow window = grid.getWindow(GetParam().camera, GetParam().reach);
+    std::vector<int> wanted, order;
+    for (int key = 0; key < 16; key++) {
+        if (grid.isWanted(key, window))
+            wanted.push_back(key);
+    }
+    EXPECT_EQ(wanted, GetParam().wanted);
+    std::set<int> cells;
+    auto has = [&](int key) { return cells.count(key) != 0; };
+    for (int key = grid.findMissing(window, has); key >= 0; key = grid.findMissing(window, has)) {
+        cells.insert(key);
+        order.push_back(key);
+    }
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, GetParam().wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, MeshClutterOffGrid,
+    testing::Values(ClutterOffGridCase{vec3(-10.5f, 1.5f, 0.0f), 1.0f, {}},
+                    ClutterOffGridCase{vec3(-1.5f, 1.5f, 0.0f), 1.0f, {0, 4, 8}},
+                    ClutterOffGridCase{vec3(1.5f, -3.5f, 0.0f), 1.0f, {}},
+                    ClutterOffGridCase{vec3(5.5f, 1.5f, 0.0f), 1.0f, {}},
+                    ClutterOffGridCase{vec3(4.5f, 1.5f, 0.0f), 1.0f, {3, 7, 11}},
+                    ClutterOffGridCase{vec3(1.5f, 5.5f, 0.0f), 2.0f, {12, 13, 14, 15}},
+                    ClutterOffGridCase{vec3(1e30f, NAN, 0.0f), 1e9f, {}}));
 
 TEST(MeshClutterScatter, GridSidesStayWithinIntKeys) {
     MeshClutterParameters p = clutterParameters(1e30f, 1e-6f, 1.0f);
     MeshClutterGrid grid(p);
     EXPECT_EQ(grid.getNumColumns(), MeshClutterGrid::MAX_CELLS);
     EXPECT_GT(grid.getKey(grid.getNumColumns() - 1, grid.getNumRows() - 1), 0);
-    int ci, cj, radius;
-    grid.getWindow(vec3(NAN, 1e30f, 0.0f), 1e30f, ci, cj, radius);
-    EXPECT_EQ(ci, 0);
-    EXPECT_EQ(cj, grid.getNumRows() - 1);
+    MeshClutterWindow window = grid.getWindow(vec3(0.0f, 1e30f, 0.0f), 1e30f);
+    EXPECT_TRUE(grid.isWanted(grid.getKey(0, grid.getNumRows() - 1), window));
+    EXPECT_GE(grid.findMissing(window, [](int) { return 0; }), 0);
 }
 
 struct ClutterRangeCase {

@@ -7,9 +7,11 @@
 
 #include "math/Projection.h"
 #include "math/Random.h"
+#include "corelib/Xml.h"
 #include "math/Transform.h"
 #include "objects/ObjectMeshCluster.h"
 #include "render/core/NULLRenderManager.h"
+#include "tests/render/core/FakeTexture.h"
 #include "render/resources/Mesh.h"
 
 #include <gtest/gtest.h>
@@ -609,5 +611,61 @@ TEST_F(ObjectMeshClusterRenderTest, AFadeBandThinsCopiesOneByOne) {
                   }),
                   c.copies)
             << c.fade;
+    }
+}
+
+// The seven copies in front lie 8.3, 11.3, ... 26.3 units away: with the surface's limit at 15
+// and a fade band of 10, three draw with the material and three with its alpha-fade variant,
+// whose shader is the mesh cluster's for the pass; the light texture is lent to the variant
+// for the draw only, and a material that is its own variant keeps its own.
+TEST_F(ObjectMeshClusterRenderTest, TheFadeBandDrawsWithTheAlphaFadeVariant) {
+    struct Case {
+        const char *name;
+        const char *elements;
+        int draws;
+        bool own_variant;
+    };
+    const char *fade_state = "<state name=\"alpha_fade\" type=\"switch\">0</state>";
+    const char *cluster_shader = "<shader pass=\"deferred\" object=\"mesh_cluster\" "
+                                 "vertex=\"a.vert\" fragment=\"a.frag\"/>";
+    const std::string with_state = std::string(fade_state) + cluster_shader;
+    const Case cases[] = {
+        {"variant with the cluster's shader", with_state.c_str(), 6, false},
+        {"its own variant", cluster_shader, 6, true},
+        {"no shader for the cluster",
+         "<state name=\"alpha_fade\" type=\"switch\">0</state><shader pass=\"deferred\" "
+         "object=\"mesh\" vertex=\"a.vert\" fragment=\"a.frag\"/>",
+         3, false},
+        {"no material", nullptr, 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto seven = cluster(7);
+        seven->setMaxVisibleDistance(15.0f, 0);
+        seven->setMaxFadeDistance(10.0f, 0);
+        Material material;
+        FakeTexture light;
+        if (c.elements != nullptr) {
+            Xml xml;
+            ASSERT_TRUE(xml.parse(
+                (std::string("<material name=\"m\">") + c.elements + "</material>").c_str()));
+            ASSERT_EQ(material.load(&xml), 1);
+            material.setLightImage(&light);
+        }
+        record.set(seven.get(), 0);
+        record.material = c.elements != nullptr ? &material : nullptr;
+        EXPECT_EQ(draws([&](RenderSurface *s) {
+                      return seven->render(Material::PASS_DEFERRED, s);
+                  }),
+                  c.draws);
+        EXPECT_EQ(record.fading, 0);
+        if (c.elements == nullptr)
+            continue;
+        Material *variant = material.getAlphaFadeMaterial();
+        EXPECT_EQ(variant == &material, c.own_variant);
+        if (c.draws == 6)
+            EXPECT_EQ(render->getRenderer()->getCurrentMaterial(), variant);
+        EXPECT_EQ(variant->getLightImage(), variant == &material ? &light : nullptr);
+        EXPECT_EQ(material.getLightImage(), &light);
     }
 }

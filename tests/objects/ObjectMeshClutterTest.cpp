@@ -4,6 +4,7 @@
 // written by Pillow (an R8 one used, an RGBA8 one refused), segment hits against Embree on the
 // generated copies, and the draws of the render hooks.
 
+#include "tests/objects/ClutterFiles.h"
 #include "tests/objects/MeshCopiesFixture.h"
 
 #include "corelib/Buffer.h"
@@ -12,13 +13,12 @@
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshClutter.h"
 #include "objects/ObjectTerrain.h"
-#include "render/resources/Terrain.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/resources/Mesh.h"
-#include "tests/support/Process.h"
-#include "world/SpatialItem.h"
+#include "render/resources/Terrain.h"
 #include "world/NodeBoxSize.h"
+#include "world/SpatialItem.h"
 #include "world/WorldManager.h"
 
 #include <gtest/gtest.h>
@@ -70,14 +70,8 @@ protected:
         return path;
     }
 
-    // A mask image file of the Pillow mode, width x height of one value.
     std::string pillowMask(const char *name, const char *mode, int value) {
-        std::string path = root + name;
-        std::string script = "from PIL import Image\nimport sys\nImage.new(sys.argv[1], (8, 8), " +
-                             std::to_string(value) + ").save(sys.argv[2])\n";
-        ProcessResult python = runProgram({"/usr/bin/python3", "-c", script, mode, path});
-        EXPECT_EQ(python.status, 0) << python.output;
-        return path;
+        return clutterPillowMask(root, name, mode, value);
     }
 
     EngineGlobals saved;
@@ -91,8 +85,8 @@ BoundBox clutterEverything() {
 }
 
 TEST_F(ObjectMeshClutterTest, FactoryMakesAnEmptyClutterByIdAndName) {
-    for (Node *made : {Node::createNode(Node::OBJECT_MESH_CLUTTER),
-                       Node::createNode("ObjectMeshClutter")}) {
+    for (Node *made :
+         {Node::createNode(Node::OBJECT_MESH_CLUTTER), Node::createNode("ObjectMeshClutter")}) {
         std::unique_ptr<Node> node(made);
         auto *object = dynamic_cast<ObjectMeshClutter *>(node.get());
         ASSERT_NE(object, nullptr);
@@ -159,8 +153,9 @@ TEST_F(ObjectMeshClutterTest, CameraAndCollisionsSeeTheSameCopies) {
 TEST_F(ObjectMeshClutterTest, ABoxOverTheLastColumnAndRowGetsItsCopies) {
     auto object = clutter();
     Vector<const MeshInstance *> out;
-    EXPECT_EQ(object->getCollisionTransforms(BoundBox(vec3(3.5f, 3.5f, -1.0f),
-                                                      vec3(4.0f, 4.0f, 1.0f)), out), 1);
+    EXPECT_EQ(object->getCollisionTransforms(
+                  BoundBox(vec3(3.5f, 3.5f, -1.0f), vec3(4.0f, 4.0f, 1.0f)), out),
+              1);
     EXPECT_EQ(object->getNumCells(), 1);
     for (const MeshInstance *instance : out)
         EXPECT_GE(instance->bound_sphere.getCenter().x + instance->bound_sphere.getRadius(), 3.5f);
@@ -171,9 +166,9 @@ TEST_F(ObjectMeshClutterTest, ABoxOverTheLastColumnAndRowGetsItsCopies) {
 
 // A view from above the middle of the 4 x 4 clutter that sees all of it.
 BoundFrustum clutterViewFromAbove() {
-    return BoundFrustum(perspective(90.0f, 1.0f, 0.1f, 1000.0f),
-                        lookAt(vec3(2.0f, 2.0f, 50.0f), vec3(2.0f, 2.0f, 0.0f),
-                               vec3(0.0f, 1.0f, 0.0f)));
+    return BoundFrustum(
+        perspective(90.0f, 1.0f, 0.1f, 1000.0f),
+        lookAt(vec3(2.0f, 2.0f, 50.0f), vec3(2.0f, 2.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f)));
 }
 
 TEST_F(ObjectMeshClutterTest, ViewsCollectByDistanceAndFrustum) {
@@ -182,9 +177,9 @@ TEST_F(ObjectMeshClutterTest, ViewsCollectByDistanceAndFrustum) {
         bool second_inside;
         int cells, copies;
     };
-    // The camera stands near the corner of the first cell: only that cell's sphere holds it. A visible
-    // distance of 0 with a fade band of 0.1 generates the four cells around it, and the three
-    // beyond the band draw nothing.
+    // The camera stands near the corner of the first cell: only that cell's sphere holds it. A
+    // visible distance of 0 with a fade band of 0.1 generates the four cells around it, and the
+    // three beyond the band draw nothing.
     const CollectCase cases[] = {
         {1e9f, 0.0f, 1e9f, true, 16, 160},
         {0.0f, 0.1f, 1e9f, true, 4, 10},
@@ -257,13 +252,7 @@ TEST_F(ObjectMeshClutterTest, CollisionCellsReachTheIndexAtTheNextFlush) {
 // A terrain rising at 45 degrees for x below 4 and flat at height 4 beyond: with the angle 0.9
 // only the flat part takes copies, each at the terrain's height.
 TEST_F(ObjectMeshClutterTest, OnATerrainCopiesKeepToTheGentleSlopes) {
-    Terrain terrain(513, 513, 1.0f, 100.0f);
-    for (int y = 0; y < 513; y++) {
-        for (int x = 0; x < 513; x++)
-            terrain.setHeight(x, y, float(std::min(x, 4)));
-    }
-    std::string path = root + "ramp.terrain";
-    ASSERT_EQ(terrain.save(path.c_str()), 1);
+    std::string path = clutterRampTerrain(root);
     ObjectTerrain ground(path.c_str());
     ASSERT_EQ(ground.isLoaded(), 1);
     for (float angle : {0.0f, 0.9f}) {
@@ -375,7 +364,8 @@ TEST_F(ObjectMeshClutterTest, SavedStateRestoresEveryParameter) {
     cut.seekSet(0);
     EXPECT_EQ(restored.restoreState(cut), 0);
     EXPECT_NE(recorder.errors.find("ObjectMeshClutter::restoreState(): unexpected end of stream\n"),
-              std::string::npos) << recorder.errors;
+              std::string::npos)
+        << recorder.errors;
 }
 
 TEST_F(ObjectMeshClutterTest, MasksOfGreyAreUsedAndOthersRefused) {
@@ -390,7 +380,8 @@ TEST_F(ObjectMeshClutterTest, MasksOfGreyAreUsedAndOthersRefused) {
     object->setMaskImageName(rgba.c_str());
     EXPECT_EQ(object->getCollisionTransforms(clutterEverything(), out), 0);
     EXPECT_EQ(log.errors, "ObjectMeshClutter::getCollisionTransforms(): bad image format "
-                          "\"RGBA8\" in \"" + rgba + "\" file\n");
+                          "\"RGBA8\" in \"" +
+                              rgba + "\" file\n");
     EXPECT_STREQ(object->getMaskImageName(), "");
     EXPECT_EQ(object->getCollisionTransforms(clutterEverything(), out), 1);
     EXPECT_EQ(out.size(), 160);
@@ -456,10 +447,9 @@ TEST_F(ObjectMeshClutterTest, IntersectionsAgreeWithEmbree) {
     Mesh *mesh = object->getMesh();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(object->hasSurfaceDistances(), 0);
-    int hits = expectHitsLikeEmbree(*object, mesh, copies,
-                                    BoundBox(vec3(-0.5f, -0.5f, 2.0f), vec3(4.5f, 4.5f, 2.0f)),
-                                    BoundBox(vec3(-0.5f, -0.5f, -2.0f), vec3(4.5f, 4.5f, -2.0f)),
-                                    17);
+    int hits = expectHitsLikeEmbree(
+        *object, mesh, copies, BoundBox(vec3(-0.5f, -0.5f, 2.0f), vec3(4.5f, 4.5f, 2.0f)),
+        BoundBox(vec3(-0.5f, -0.5f, -2.0f), vec3(4.5f, 4.5f, -2.0f)), 17);
     EXPECT_GT(hits, 200);
     object->setMinVisibleDistance(10.0f, 0);
     EXPECT_EQ(object->getIntersection(vec3(2.0f, 2.0f, 2.0f), vec3(2.0f, 2.0f, -2.0f), 0), 0);
@@ -494,10 +484,8 @@ TEST_F(ObjectMeshClutterRenderTest, HooksDrawTheCellsOfTheView) {
     EXPECT_EQ(draws(deferred), 10);
     EXPECT_EQ(draws(deferred), 10);
     EXPECT_EQ(object.getNumCells(), 1);
-    EXPECT_EQ(draws([&](RenderSurface *s) {
-                  return object.renderShadow(Material::PASS_SHADOW, s);
-              }),
-              10);
+    EXPECT_EQ(
+        draws([&](RenderSurface *s) { return object.renderShadow(Material::PASS_SHADOW, s); }), 10);
     BoundSphere elsewhere(vec3(0.5f, 0.5f, 0.0f), 0.2f);
     EXPECT_EQ(draws([&](RenderSurface *s) {
                   return object.render(Material::PASS_DEFERRED, elsewhere, s);
@@ -542,8 +530,7 @@ TEST_F(ObjectMeshClutterTest, SettersRefuseValuesThatAreNotFiniteAndKeepTheBound
          [](const Clutter &c) { return c.getMaxScaleMean(); }, NODE_BOX_SIZE_MAX, 1e-6f},
         {"ObjectMeshClutter::setOffset(): bad mean",
          [](Clutter &c, float v) { c.setOffset(v, huge); },
-         [](const Clutter &c) { return c.getOffsetMean(); }, NODE_BOX_SIZE_MAX,
-         -NODE_BOX_SIZE_MAX},
+         [](const Clutter &c) { return c.getOffsetMean(); }, NODE_BOX_SIZE_MAX, -NODE_BOX_SIZE_MAX},
         {"ObjectMeshClutter::setOffset(): bad spread",
          [](Clutter &c, float v) { c.setOffset(huge, v); },
          [](const Clutter &c) { return c.getOffsetSpread(); }, NODE_BOX_SIZE_MAX,

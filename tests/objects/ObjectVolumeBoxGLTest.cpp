@@ -11,10 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,15 +43,7 @@ protected:
 
     // How many triangles of the geometry cover each pixel, rows from the bottom.
     std::vector<int> drawCounts(const ObjectVolumeBox::Geometry &geometry, const mat4 &projection) {
-        GLuint renderbuffer, framebuffer, buffer;
-        glGenRenderbuffers(1, &renderbuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, BOX_GL_SIZE, BOX_GL_SIZE);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  renderbuffer);
-        glViewport(0, 0, BOX_GL_SIZE, BOX_GL_SIZE);
+        MesaTarget target(BOX_GL_SIZE, BOX_GL_SIZE, GL_RGBA8);
         GLuint program = MesaGL::useProgram(BOX_GL_VERTEX, BOX_GL_FRAGMENT, log);
         glUniformMatrix4fv(glGetUniformLocation(program, "projection"), 1, GL_FALSE,
                            projection.mat);
@@ -63,38 +51,19 @@ protected:
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        std::vector<float> xyz;
-        for (int index : geometry.indices) {
-            const vec3 &p = geometry.vertices[index].position;
-            xyz.insert(xyz.end(), {p.x, p.y, p.z});
-        }
-        glGenBuffers(1, &buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(xyz.size() * sizeof(float)), xyz.data(),
-                     GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(xyz.size() / 3));
-        std::vector<unsigned char> target(BOX_GL_SIZE * BOX_GL_SIZE * 4);
-        glReadPixels(0, 0, BOX_GL_SIZE, BOX_GL_SIZE, GL_RGBA, GL_UNSIGNED_BYTE, target.data());
-        if (GLenum error = glGetError())
-            log += "GL error " + std::to_string(error);
-        glDeleteBuffers(1, &buffer);
+        target.clear();
+        std::vector<vec3> positions;
+        for (int index : geometry.indices)
+            positions.push_back(geometry.vertices[index].position);
+        MesaGL::drawTriangles(positions);
+        std::vector<unsigned char> pixels = target.readBytes(log);
         glDeleteProgram(program);
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteRenderbuffers(1, &renderbuffer);
         std::vector<int> counts(BOX_GL_SIZE * BOX_GL_SIZE);
         for (size_t i = 0; i < counts.size(); i++)
-            counts[i] = target[4 * i];
+            counts[i] = pixels[4 * i];
         return counts;
     }
 
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa keeps a few blocks of its own past eglTerminate; they are not ours to report.
-    __lsan::ScopedDisabler mesa_blocks;
-#endif
     MesaContext context;
     std::string log;
 };

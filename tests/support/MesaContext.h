@@ -4,14 +4,18 @@
  * Rules of use:
  * - Only test programs link EGL and GL; the engine library never does.
  * - One context per thread at a time; create it in the test body and check error() first.
- * - Under AddressSanitizer, wrap the GL work in an LSan ScopedDisabler: Mesa keeps some blocks
- *   of its own past eglTerminate.
+ * - Under AddressSanitizer, leak checking pauses for the context's lifetime: Mesa keeps some
+ *   blocks of its own past eglTerminate, and they are not the engine's to report.
  */
 
 #pragma once
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +83,10 @@ private:
         return std::string(what) + ", EGL error " + std::to_string(eglGetError());
     }
 
+#if defined(__SANITIZE_ADDRESS__)
+    // First member: made before the context, gone only after eglTerminate.
+    __lsan::ScopedDisabler mesa_blocks;
+#endif
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     std::string failure;

@@ -6,17 +6,17 @@
  * `out vec4 colour`, which comes back as four floats from an RGBA32F target. Textures the shader
  * samples are bound by the caller beforehand (unit 0 is the samplers' default). fetchTexels
  * reads back every texel of a 2D texture as Mesa decodes it (compressed textures have no
- * readback of their own in OpenGL ES).
+ * readback of their own in OpenGL ES). MesaTarget is the render target a test draws into
+ * and reads back; drawTriangles draws a list of positions through attribute 0.
  *
  * Rules of use:
  * - Only test programs link EGL and GLES; the engine library never does.
  * - One context per thread at a time; create it in the test body and check error() first.
- * - Under AddressSanitizer, wrap the GL work in an LSan ScopedDisabler: Mesa keeps some blocks
- *   of its own past eglTerminate.
  */
 
 #pragma once
 
+#include "math/Vec3.h"
 #include "math/Vec4.h"
 #include "tests/support/MesaContext.h"
 
@@ -67,7 +67,86 @@ inline GLuint useProgram(const char *vertex, const char *fragment, std::string &
     return program;
 }
 
+// Appends the GL error raised since the last check, if any, to log.
+inline void checkError(std::string &log) {
+    if (GLenum error = glGetError())
+        log += "GL error " + std::to_string(error);
+}
+
+// The triangles of consecutive positions, drawn from a buffer at attribute 0 (a vec3).
+inline void drawTriangles(const std::vector<vec3> &positions) {
+    std::vector<float> xyz;
+    xyz.reserve(positions.size() * 3);
+    for (const vec3 &p : positions)
+        xyz.insert(xyz.end(), {p.x, p.y, p.z});
+    GLuint buffer;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(xyz.size() * sizeof(float)), xyz.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(positions.size()));
+    glDeleteBuffers(1, &buffer);
+}
+
 } // namespace MesaGL
+
+/* A framebuffer of width x height with one colour renderbuffer and, unless depth_format is
+ * GL_NONE, a depth renderbuffer; bound, with the viewport over it, from construction on.
+ * clear() clears what it has to zero; the reads return every pixel, rows from the bottom, and
+ * append the GL error of the drawing, if any, to log.
+ */
+class MesaTarget {
+public:
+    MesaTarget(int width, int height, GLenum colour_format, GLenum depth_format = GL_NONE)
+        : width(width), height(height), depth(depth_format != GL_NONE) {
+        glGenRenderbuffers(2, renderbuffers);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        attach(renderbuffers[0], colour_format, GL_COLOR_ATTACHMENT0);
+        if (depth)
+            attach(renderbuffers[1], depth_format, GL_DEPTH_ATTACHMENT);
+        glViewport(0, 0, width, height);
+    }
+    ~MesaTarget() {
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(2, renderbuffers);
+    }
+    MesaTarget(const MesaTarget &) = delete;
+    MesaTarget &operator=(const MesaTarget &) = delete;
+
+    void clear() const {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+    }
+    // RGBA bytes, four per pixel (an 8-bit colour format).
+    std::vector<unsigned char> readBytes(std::string &log) const {
+        return read<unsigned char>(GL_UNSIGNED_BYTE, 4, log);
+    }
+    // RGBA floats (a floating-point colour format).
+    std::vector<vec4> readFloats(std::string &log) const {
+        return read<vec4>(GL_FLOAT, 1, log);
+    }
+
+private:
+    void attach(GLuint renderbuffer, GLenum format, GLenum attachment) const {
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, renderbuffer);
+    }
+    template <class T>
+    std::vector<T> read(GLenum type, int per_pixel, std::string &log) const {
+        std::vector<T> pixels(size_t(width) * size_t(height) * size_t(per_pixel));
+        glReadPixels(0, 0, width, height, GL_RGBA, type, pixels.data());
+        MesaGL::checkError(log);
+        return pixels;
+    }
+
+    int width, height;
+    bool depth;
+    GLuint renderbuffers[2] = {}, framebuffer = 0;
+};
 
 /* One point per input, each covering the centre of its own pixel of an RGBA32F target; returns
  * what the fragment shader wrote for each. GL errors and shader logs are appended to log.
@@ -76,15 +155,7 @@ inline std::vector<vec4> drawPoints(const char *fragment_shader, const std::vect
                                     std::string &log) {
     using MesaGL::TARGET_WIDTH;
     int height = int(inputs.size() + TARGET_WIDTH - 1) / TARGET_WIDTH;
-    GLuint renderbuffer, framebuffer;
-    glGenRenderbuffers(1, &renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA32F, TARGET_WIDTH, height);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-    glViewport(0, 0, TARGET_WIDTH, height);
-
+    MesaTarget target(TARGET_WIDTH, height, GL_RGBA32F);
     GLuint program = MesaGL::useProgram(MesaGL::VERTEX_SHADER, fragment_shader, log);
 
     std::vector<float> vertices;
@@ -104,21 +175,14 @@ inline std::vector<vec4> drawPoints(const char *fragment_shader, const std::vect
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                           reinterpret_cast<const void *>(2 * sizeof(float)));
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    target.clear();
     glDrawArrays(GL_POINTS, 0, GLsizei(inputs.size()));
 
-    std::vector<vec4> target(size_t(TARGET_WIDTH) * size_t(height));
-    glReadPixels(0, 0, TARGET_WIDTH, height, GL_RGBA, GL_FLOAT, target.data());
-    if (GLenum error = glGetError())
-        log += "GL error " + std::to_string(error);
-
+    std::vector<vec4> outputs = target.readFloats(log);
     glDeleteBuffers(1, &buffer);
     glDeleteProgram(program);
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(1, &renderbuffer);
-    target.resize(inputs.size());
-    return target;
+    outputs.resize(inputs.size());
+    return outputs;
 }
 
 /* Every texel of the width x height 2D texture bound to unit 0, as RGBA bytes row by row from
@@ -126,14 +190,7 @@ inline std::vector<vec4> drawPoints(const char *fragment_shader, const std::vect
  * then times 255, rounded. The texture needs a non-mipmap minifying filter to be complete.
  */
 inline std::vector<unsigned char> fetchTexels(int width, int height, std::string &log) {
-    GLuint renderbuffer, framebuffer;
-    glGenRenderbuffers(1, &renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA32F, width, height);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-    glViewport(0, 0, width, height);
+    MesaTarget target(width, height, GL_RGBA32F);
 
     // One triangle that covers the whole target, from gl_VertexID alone.
     GLuint program = glCreateProgram();
@@ -158,18 +215,15 @@ void main() { colour = texelFetch(image, ivec2(gl_FragCoord.xy), 0); }
     glBindVertexArray(vertex_array);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 
-    std::vector<float> target(size_t(width) * size_t(height) * 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, target.data());
-    if (GLenum error = glGetError())
-        log += "GL error " + std::to_string(error);
+    std::vector<vec4> pixels = target.readFloats(log);
     glDeleteVertexArrays(1, &vertex_array);
     glDeleteProgram(program);
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(1, &renderbuffer);
 
-    std::vector<unsigned char> texels(target.size());
-    for (size_t i = 0; i < target.size(); i++)
-        texels[i] =
-            static_cast<unsigned char>(std::lrint(std::clamp(target[i], 0.0f, 1.0f) * 255.0f));
+    std::vector<unsigned char> texels;
+    texels.reserve(pixels.size() * 4);
+    for (const vec4 &pixel : pixels)
+        for (float channel : {pixel.x, pixel.y, pixel.z, pixel.w})
+            texels.push_back(
+                static_cast<unsigned char>(std::lrint(std::clamp(channel, 0.0f, 1.0f) * 255.0f)));
     return texels;
 }

@@ -18,10 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -52,19 +48,7 @@ void main() {
 // when far_side is set.
 std::vector<float> mesaDepths(const std::vector<vec3> &triangles, const mat4 &projection,
                               const mat4 &modelview, std::string &log, bool far_side = false) {
-    GLuint renderbuffers[2], framebuffer;
-    glGenRenderbuffers(2, renderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA32F, MESA_COLUMNS, MESA_ROWS);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32F, MESA_COLUMNS, MESA_ROWS);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              renderbuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                              renderbuffers[1]);
-    glViewport(0, 0, MESA_COLUMNS, MESA_ROWS);
+    MesaTarget target(MESA_COLUMNS, MESA_ROWS, GL_RGBA32F, GL_DEPTH_COMPONENT32F);
     GLuint program = MesaGL::useProgram(OCCLUDER_GL_VERTEX, OCCLUDER_GL_FRAGMENT, log);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -72,33 +56,16 @@ std::vector<float> mesaDepths(const std::vector<vec3> &triangles, const mat4 &pr
         glEnable(GL_CULL_FACE);
     else
         glDisable(GL_CULL_FACE);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    target.clear();
     // Half a pixel to the right and up: the cells' lower corners move onto pixel centres.
     mat4 mvp = translate(0.5f / 64.0f, 0.5f / 32.0f, 0.0f) * projection * modelview;
     glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, mvp.mat);
-    std::vector<float> xyz;
-    for (const vec3 &p : triangles)
-        xyz.insert(xyz.end(), {p.x, p.y, p.z});
-    GLuint buffer;
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(xyz.size() * sizeof(float)), xyz.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(triangles.size()));
-    std::vector<vec4> target(MESA_COLUMNS * MESA_ROWS);
-    glReadPixels(0, 0, MESA_COLUMNS, MESA_ROWS, GL_RGBA, GL_FLOAT, target.data());
-    if (GLenum error = glGetError())
-        log += "GL error " + std::to_string(error);
-    glDeleteBuffers(1, &buffer);
+    MesaGL::drawTriangles(triangles);
+    std::vector<vec4> pixels = target.readFloats(log);
     glDeleteProgram(program);
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(2, renderbuffers);
     std::vector<float> depths(MESA_COLUMNS * MESA_ROWS);
     for (int i = 0; i < MESA_COLUMNS * MESA_ROWS; i++)
-        depths[i] = target[i].y > 0.5f ? 200.0f * (1.0f - target[i].x) : -1.0f;
+        depths[i] = pixels[i].y > 0.5f ? 200.0f * (1.0f - pixels[i].x) : -1.0f;
     return depths;
 }
 
@@ -173,10 +140,6 @@ protected:
         EXPECT_GT(compared, 200);
     }
 
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa keeps a few blocks of its own past eglTerminate; they are not ours to report.
-    __lsan::ScopedDisabler mesa_blocks;
-#endif
     MesaContext context;
     FakeWorld world;
     std::string log;

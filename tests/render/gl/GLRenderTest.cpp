@@ -4,6 +4,7 @@
 
 #include "render/gl/GLRender.h"
 
+#include "math/Projection.h"
 #include "render/core/NULLTexture.h"
 #include "render/core/RenderManagedMesh.h"
 #include "render/gl/GLExt.h"
@@ -188,6 +189,12 @@ TEST_F(GLRenderTest, LogsTheDriverAndPublishesItsStrings) {
                  "4.50");
     EXPECT_STREQ(consoleVariable<ConsoleVariableString>("gl_render_extensions").get()->get(),
                  "GL_ARB_gpu_shader5 GL_KHR_debug ");
+}
+
+TEST_F(GLRenderTest, UsesTheOpenGLClipSpaceWhateverWasSelectedBefore) {
+    setD3D9Projection();
+    makeGL();
+    EXPECT_EQ(apiProjection, &glProjection);
 }
 
 TEST_F(GLRenderTest, AContextWithoutProfileOrFlagBitsLogsNoFlagsLine) {

@@ -8,11 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,14 +46,7 @@ class MeshDynamicGL : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(context.error(), "");
-        glGenRenderbuffers(1, &renderbuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, SIZE, SIZE);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  renderbuffer);
-        glViewport(0, 0, SIZE, SIZE);
+        target.emplace(SIZE, SIZE, GL_RGBA8);
         program = MesaGL::useProgram(VERTEX, FRAGMENT, log);
         glEnable(GL_CULL_FACE);
         glGenBuffers(2, buffers);
@@ -65,8 +55,7 @@ protected:
     void TearDown() override {
         glDeleteBuffers(2, buffers);
         glDeleteProgram(program);
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteRenderbuffers(1, &renderbuffer);
+        target.reset();
     }
 
     // Uploads the mesh's bytes with attribute pointers made from its format.
@@ -88,22 +77,14 @@ protected:
     }
 
     std::vector<unsigned char> frame(const std::function<void()> &draw) {
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        target->clear();
         draw();
-        std::vector<unsigned char> pixels(SIZE * SIZE * 4);
-        glReadPixels(0, 0, SIZE, SIZE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        if (GLenum error = glGetError())
-            log += "GL error " + std::to_string(error);
-        return pixels;
+        return target->readBytes(log);
     }
 
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa keeps a few blocks of its own past eglTerminate; they are not ours to report.
-    __lsan::ScopedDisabler mesa_blocks;
-#endif
     MesaContext context;
-    GLuint renderbuffer = 0, framebuffer = 0, program = 0;
+    std::optional<MesaTarget> target;
+    GLuint program = 0;
     GLuint buffers[2] = {};
     std::string log;
 };

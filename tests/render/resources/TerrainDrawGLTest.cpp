@@ -16,12 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,18 +56,7 @@ class TerrainDrawGL : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(context.error(), "");
-        glGenRenderbuffers(2, renderbuffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, SIZE, SIZE);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, SIZE, SIZE);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  renderbuffers[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                  renderbuffers[1]);
-        glViewport(0, 0, SIZE, SIZE);
+        target.emplace(SIZE, SIZE, GL_RGBA8, GL_DEPTH_COMPONENT24);
         program = MesaGL::useProgram(VERTEX, FRAGMENT, log);
         glEnable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
@@ -80,15 +66,13 @@ protected:
     void TearDown() override {
         glDeleteBuffers(2, buffers);
         glDeleteProgram(program);
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteRenderbuffers(2, renderbuffers);
+        target.reset();
     }
 
     // Draws the batches over the terrain's patch buffers; returns which pixels are covered.
     std::vector<char> draw(const DrawingTerrain &terrain, const std::vector<Batch> &batches,
                            const mat4 &mvp) {
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        target->clear();
         glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, mvp.mat);
         glUniform1f(glGetUniformLocation(program, "unit"), GL_SCALE / 65535.0f);
         for (const Batch &batch : batches) {
@@ -107,22 +91,16 @@ protected:
             glDrawElements(GL_TRIANGLES, GLsizei(batch.indices.size()), GL_UNSIGNED_INT,
                            nullptr);
         }
-        std::vector<unsigned char> pixels(SIZE * SIZE * 4);
-        glReadPixels(0, 0, SIZE, SIZE, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        if (GLenum error = glGetError())
-            log += "GL error " + std::to_string(error);
+        std::vector<unsigned char> pixels = target->readBytes(log);
         std::vector<char> covered(SIZE * SIZE);
         for (int i = 0; i < SIZE * SIZE; i++)
             covered[i] = pixels[i * 4] != 0;
         return covered;
     }
 
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa keeps a few blocks of its own past eglTerminate; they are not ours to report.
-    __lsan::ScopedDisabler mesa_blocks;
-#endif
     MesaContext context;
-    GLuint renderbuffers[2] = {}, framebuffer = 0, program = 0;
+    std::optional<MesaTarget> target;
+    GLuint program = 0;
     GLuint buffers[2] = {};
     std::string log;
 };

@@ -1,0 +1,53 @@
+/* ClutterKeys: what both clutters (ObjectMeshClutter, WorldClutter) read from their world-file
+ * elements through their own setters alike: the flags, the distances, the spawn rate, the seed,
+ * the six clamped scatter values and the mask. Each setter clamps and regenerates as the
+ * clutter's own does; a missing key keeps the value.
+ */
+
+#pragma once
+
+#include "corelib/Xml.h"
+
+// A scatter value read through a setter, in file and state order.
+template <class Clutter>
+struct ClutterFloatSetter {
+    const char *name;
+    void (Clutter::*set)(float);
+    float (Clutter::*get)() const;
+};
+
+template <class Clutter>
+constexpr ClutterFloatSetter<Clutter> CLUTTER_FLOAT_SETTERS[] = {
+    {"size_x", &Clutter::setSizeX, &Clutter::getSizeX},
+    {"size_y", &Clutter::setSizeY, &Clutter::getSizeY},
+    {"step", &Clutter::setStep, &Clutter::getStep},
+    {"density", &Clutter::setDensity, &Clutter::getDensity},
+    {"threshold", &Clutter::setThreshold, &Clutter::getThreshold},
+    {"angle", &Clutter::setAngle, &Clutter::getAngle},
+};
+
+template <class Clutter>
+void loadClutterKeys(Clutter &clutter, const Xml *xml) {
+    if (xml->isChild("orientation"))
+        clutter.setOrientation(xml->getChild("orientation")->getBoolData());
+    if (xml->isChild("intersection"))
+        clutter.setIntersection(xml->getChild("intersection")->getBoolData());
+    if (xml->isChild("visible_distance"))
+        clutter.setVisibleDistance(xml->getChild("visible_distance")->getFloatData());
+    if (xml->isChild("fade_distance"))
+        clutter.setFadeDistance(xml->getChild("fade_distance")->getFloatData());
+    if (xml->isChild("spawn_rate"))
+        clutter.setSpawnRate(xml->getChild("spawn_rate")->getIntData());
+    if (xml->isChild("seed"))
+        clutter.setSeed(xml->getChild("seed")->getIntData());
+    for (const ClutterFloatSetter<Clutter> &key : CLUTTER_FLOAT_SETTERS<Clutter>) {
+        if (xml->isChild(key.name))
+            (clutter.*key.set)(xml->getChild(key.name)->getFloatData());
+    }
+    if (xml->isChild("mask_image"))
+        clutter.setMaskImageName(xml->getChild("mask_image")->getData().get());
+    if (xml->isChild("mask_flip_x"))
+        clutter.setMaskFlipX(xml->getChild("mask_flip_x")->getBoolData());
+    if (xml->isChild("mask_flip_y"))
+        clutter.setMaskFlipY(xml->getChild("mask_flip_y")->getBoolData());
+}
