@@ -412,6 +412,9 @@ int Parser::check_braces(const char *text) {
     int parentheses = 0;
     int braces = 0;
     for (const char *s = text; *s;) {
+        s += strcspn(s, "\"'(){}");
+        if (*s == 0)
+            break;
         int quoted = *s == '"' ? skip_string(s) : skip_char(s);
         if (quoted > 0) {
             s += quoted;
