@@ -466,11 +466,9 @@ int Interpreter::parse_prototype_name(int pass, int index, const char *s, NameSp
         parse_function_prototype(("__" + name + "__").get(), args.get(), nullptr, scope);
         return size;
     }
-    if (pass != 1 || !is_type_word(name.get(), scope)) {
-        return size;
-    }
+    // A prototype is a type word before a name: the scopes are asked only when a name follows.
     const char *p = s + size + Parser::skipSpaces(s + size);
-    if (!String::isalpha(*p) && *p != '_') {
+    if (pass != 1 || (!String::isalpha(*p) && *p != '_') || !is_type_word(name.get(), scope)) {
         return size;
     }
     int name_size = Parser::readName(p, next);
