@@ -10,7 +10,7 @@
 #include "objects/ObjectGui.h"
 #include "objects/RenderSurface.h"
 #include "render/core/RenderRenderer.h"
-#include "tests/objects/RecordingGui.h"
+#include "tests/objects/GuiObjectWorld.h"
 #include "tests/render/core/NULLBackEnd.h"
 
 #include <glm/glm.hpp>
@@ -23,27 +23,6 @@
 #include <random>
 
 namespace {
-
-// The window's mouse at the centre of a 200 x 100 window and a first hit the test decides.
-class GuiWorld : public ObjectTestWorld {
-public:
-    int getMouse(NodeMouse &mouse) override {
-        mouse = {100, 50, 200, 100, captured};
-        return 1;
-    }
-    Node *getFirstIntersection(const vec3 &p0, const vec3 &p1, vec4 &texcoord) override {
-        rays++;
-        ray_length = length(p1 - p0);
-        texcoord = hit_texcoord;
-        return first;
-    }
-
-    Node *first = nullptr;
-    vec4 hit_texcoord = vec4(0.0f);
-    int captured = 0;
-    int rays = 0;
-    float ray_length = 0.0f;
-};
 
 class ObjectGuiTest : public NULLBackEndFixture {
 protected:
@@ -66,7 +45,7 @@ protected:
     // One ambient draw with the camera at the point, looking down -z.
     void draw(ObjectGui *object, const vec3 &camera) {
         engine_globals.render->getRenderer()->setModelview(translate(-camera));
-        record.object = object;
+        record.set(object, 0);
         EXPECT_EQ(object->render(Material::PASS_AMBIENT, &record), nullptr);
     }
 
@@ -239,7 +218,7 @@ TEST_F(ObjectGuiTest, WithoutGuiNothingHappens) {
     EXPECT_EQ(object->getScreenWidth(), 0);
     engine_globals.frame++;
     object->flush(0.1f);
-    record.object = object;
+    record.set(object, 0);
     EXPECT_EQ(object->render(Material::PASS_AMBIENT, &record), nullptr);
 }
 
