@@ -5,9 +5,14 @@
 
 #pragma once
 
+#include "corelib/Buffer.h"
 #include "math/MathConstants.h"
 #include "tests/objects/ObjectFixture.h"
 #include "tests/objects/RecordingGui.h"
+
+#include <functional>
+#include <memory>
+#include <string>
 
 // The window's mouse at the centre of a 200 x 100 window and a first hit the test decides.
 class GuiWorld : public ObjectTestWorld {
@@ -37,3 +42,27 @@ public:
     float ray_length = 0.0f;
 };
 
+
+// The object's element loaded twice over one object, its clone's element and its saved state
+// restored all read as the object's own. release drops the object (and what the test keeps of
+// it) before the restore, so that the saved identifier is free again.
+template <class Type>
+void expectGuiRoundTrip(Type &object, const std::function<void()> &release) {
+    std::string element = objectElement(object);
+    Xml xml("node");
+    ASSERT_EQ(object.saveWorld(&xml), 1);
+    Type loaded;
+    ASSERT_EQ(loaded.loadWorld(&xml), 1);
+    ASSERT_EQ(loaded.loadWorld(&xml), 1);
+    EXPECT_EQ(objectElement(loaded), element);
+    std::unique_ptr<Node> copy(object.clone());
+    EXPECT_EQ(objectElement(*static_cast<Type *>(copy.get())), element);
+    Buffer state;
+    ASSERT_EQ(object.saveState(state), 1);
+    copy.reset();
+    release();
+    state.seekSet(0);
+    Type restored;
+    ASSERT_EQ(restored.restoreState(state), 1);
+    EXPECT_EQ(objectElement(restored), element);
+}

@@ -4,7 +4,6 @@
 
 #include "tests/objects/GuiObjectWorld.h"
 
-#include "corelib/Buffer.h"
 #include "gui/WidgetLabel.h"
 #include "math/Transform.h"
 #include "objects/ObjectGuiMesh.h"
@@ -139,23 +138,7 @@ TEST_F(ObjectGuiMeshTest, WorldFileAndStateRoundTrip) {
     object->setMouseShow(0);
     object->setControlDistance(2.5f);
     object->setScreenSize(256, 128);
-    std::string element = objectElement(*object);
-    Xml xml("node");
-    ASSERT_EQ(object->saveWorld(&xml), 1);
-    ObjectGuiMesh loaded;
-    ASSERT_EQ(loaded.loadWorld(&xml), 1);
-    EXPECT_EQ(objectElement(loaded), element);
-    EXPECT_EQ(loaded.getNumSurfaces(), 1);
-    std::unique_ptr<Node> copy(object->clone());
-    EXPECT_EQ(objectElement(*static_cast<ObjectGuiMesh *>(copy.get())), element);
-    Buffer state;
-    ASSERT_EQ(object->saveState(state), 1);
-    copy.reset();
-    object.reset(); // the saved identifier is free again
-    state.seekSet(0);
-    ObjectGuiMesh restored;
-    ASSERT_EQ(restored.restoreState(state), 1);
-    EXPECT_EQ(objectElement(restored), element);
+    expectGuiRoundTrip(*object, [this] { object.reset(); });
     EXPECT_EQ(log.errors, "");
 }
 

@@ -3,7 +3,6 @@
 
 #include "tests/objects/ObjectFixture.h"
 
-#include "corelib/Buffer.h"
 #include "gui/WidgetLabel.h"
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"
@@ -232,24 +231,7 @@ TEST_F(ObjectGuiTest, WorldFileAndStateRoundTrip) {
     object->setControlDistance(3.0f);
     object->setPolygonOffset(0.5f);
     object->setScreenSize(256, 128);
-    std::string element = objectElement(*object);
-    Xml xml("node");
-    ASSERT_EQ(object->saveWorld(&xml), 1);
-    ObjectGui loaded;
-    ASSERT_EQ(loaded.loadWorld(&xml), 1);
-    ASSERT_EQ(loaded.loadWorld(&xml), 1);
-    EXPECT_EQ(objectElement(loaded), element);
-    EXPECT_STREQ(loaded.getGui()->getPath(), "skins/world/");
-    std::unique_ptr<Node> copy(object->clone());
-    EXPECT_EQ(objectElement(*static_cast<ObjectGui *>(copy.get())), element);
-    Buffer state;
-    ASSERT_EQ(object->saveState(state), 1);
-    copy.reset();
-    objects.clear(); // the saved identifier is free again
-    state.seekSet(0);
-    ObjectGui restored;
-    ASSERT_EQ(restored.restoreState(state), 1);
-    EXPECT_EQ(objectElement(restored), element);
+    expectGuiRoundTrip(*object, [this] { objects.clear(); });
     EXPECT_EQ(log.errors, "");
 }
 
