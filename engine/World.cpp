@@ -13,9 +13,11 @@
 #include "engine/seams/SeamCalls.h"
 #include "engine/seams/SoundSeams.h"
 #include "engine/seams/WorldSeams.h"
+#include "platform/App.h"
 #include "render/core/Render.h"
 #include "render/core/Visualizer.h"
 #include "world/MaterialManager.h"
+#include "world/ObjectBase.h"
 #include "world/PropertyManager.h"
 #include "world/WorldManager.h"
 #include "world/WorldSpatial.h"
@@ -128,14 +130,51 @@ void World::clear_owners() {
         g.property_manager->clearWorld();
 }
 
+namespace {
+
 // The editor's camera wins over the game's.
-int World::getCameraPosition(vec3 &position) {
+Player *camera_player() {
     EngineGlobals &g = engine_globals;
     Player *player = g.editor != nullptr ? g.editor->getPlayer() : nullptr;
     if (player == nullptr && g.game != nullptr)
         player = g.game->getPlayer();
+    return player;
+}
+
+} // namespace
+
+int World::getCameraPosition(vec3 &position) {
+    Player *player = camera_player();
     if (player == nullptr)
         return 0;
     position = player->getIModelview().getColumn3(3);
     return 1;
+}
+
+int World::getCameraPlayer(mat4 &imodelview, mat4 &projection) {
+    Player *player = camera_player();
+    if (player == nullptr)
+        return 0;
+    imodelview = player->getIModelview();
+    projection = player->getProjection();
+    return 1;
+}
+
+int World::getMouse(NodeMouse &mouse) {
+    App *app = engine_globals.app;
+    if (app == nullptr)
+        return 0;
+    mouse.x = app->getMouseX();
+    mouse.y = app->getMouseY();
+    mouse.width = app->getWidth();
+    mouse.height = app->getHeight();
+    ControlsApp *controls = engine_globals.controls;
+    mouse.captured = controls != nullptr && controls->isMouseEnabled();
+    return 1;
+}
+
+Node *World::getFirstIntersection(const vec3 &p0, const vec3 &p1, vec4 &texcoord) {
+    vec3 point, normal;
+    int surface = -1;
+    return getIntersection(p0, p1, ~0, &point, &normal, &texcoord, &surface);
 }

@@ -103,6 +103,9 @@ public:
     // A destroyed node also leaves the enter and leave queues and the script's queued calls.
     void node_destroyed(Node *node) override;
     int getCameraPosition(vec3 &position) override;
+    int getCameraPlayer(mat4 &imodelview, mat4 &projection) override;
+    int getMouse(NodeMouse &mouse) override;
+    Node *getFirstIntersection(const vec3 &p0, const vec3 &p1, vec4 &texcoord) override;
 
     int loadWorld(const char *name, const char *cache);
     int addWorld(const char *path);

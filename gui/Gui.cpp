@@ -4,6 +4,7 @@
 #include "gui/Font.h"
 #include "gui/Widget.h"
 #include "image/Image.h"
+#include "math/Transform.h"
 #include "platform/Ffp.h"
 #include "render/resources/TextureImage.h"
 
@@ -46,7 +47,10 @@ bool parseColor(const char *str, unsigned char (&rgba)[4]) {
 // The default text colour, #ddddff.
 Gui::Gui() : default_color(221.0f / 255.0f, 221.0f / 255.0f, 1.0f, 1.0f) {}
 
+// The shared focus must not outlive the widgets that leave with this GUI.
 Gui::~Gui() {
+    if (isChild(focus))
+        focus = nullptr;
     for (const Child &child : children)
         child.widget->gui = nullptr;
     for (CachedTexture &cached : textures)
@@ -150,8 +154,10 @@ void Gui::removeChild(Widget *widget) {
 }
 
 int Gui::isChild(const Widget *widget) const {
-    return std::any_of(children.begin(), children.end(),
-                       [widget](const Child &c) { return c.widget == widget; });
+    return widget != nullptr &&
+           std::any_of(children.begin(), children.end(), [widget](const Child &c) {
+               return c.widget == widget || c.widget->isChild(widget);
+           });
 }
 
 void Gui::raise(Widget *widget) {
@@ -236,13 +242,21 @@ void Gui::render() {
     ffp->disable();
 }
 
+void Gui::render(int x, int y, int buttons, int show) {
+    setMouse(x, y, buttons, !show);
+    render();
+}
+
 void Gui::renderChild(Widget *widget, int x, int y) {
     translate(x, y);
     widget->render();
     translate(-x, -y);
 }
 
+// A GUI drawn in the world places every widget through its material.
 void Gui::translate(int x, int y) {
     translate_x += x;
     translate_y += y;
+    if (material != nullptr)
+        material->setTransform(::translate(float(translate_x), float(translate_y), 0.0f));
 }

@@ -30,6 +30,7 @@
 #pragma once
 
 #include "corelib/String.h"
+#include "math/Mat4.h"
 #include "math/Vec4.h"
 
 #include <vector>
@@ -52,12 +53,14 @@ enum {
     GUI_ALIGN_OVERLAP = 64,
 };
 
-// What a material that draws a GUI (a GUI object in a world) takes over from the back end.
+// What a material that draws a GUI (a GUI object in a world) takes over from the back end: the
+// colour mask, the blending and every 2D transform the GUI draws with. The base ignores them all.
 class GuiMaterialBase {
 public:
     virtual ~GuiMaterialBase() = default;
-    virtual void setBufferMask(int mask) = 0;
-    virtual void setBlendFunc(int src, int dest) = 0;
+    virtual void setBufferMask(int) {}
+    virtual void setBlendFunc(int, int) {}
+    virtual void setTransform(const mat4 &) {}
 };
 
 class Gui {
@@ -109,6 +112,11 @@ public:
     int getMouseButton() const { return mouse_button; }
     void setMouseGrab(int grab) { mouse_grab = grab; }
     int getMouseGrab() const { return mouse_grab; }
+    // Non-zero while a pointer button is held on the GUI: a widget is being worked.
+    int getActivity() const { return mouse_button != 0; }
+    // The cursor shape the window shows (0 the arrow).
+    void setMouseCursor(int cursor) { mouse_cursor = cursor; }
+    int getMouseCursor() const { return mouse_cursor; }
     // A key press, given to the focused widget: 1 when it took the key.
     int keyPress(unsigned int key);
     // A typed character, given to the holder of the focus first, then to the other children.
@@ -116,6 +124,7 @@ public:
     // Non-zero when the focused widget takes that key.
     int getKeyActivity(unsigned int key) const;
 
+    // One focus for every GUI, so that a GUI in the world and the window's never both take keys.
     void setFocus(Widget *widget) { focus = widget; }
     Widget *getFocus() const { return focus; }
     void setPermanentFocus(Widget *widget) { permanent_focus = widget; }
@@ -123,6 +132,7 @@ public:
 
     void addChild(Widget *widget, int flags);
     void removeChild(Widget *widget);
+    // Whether the widget is a child or lies inside one.
     int isChild(const Widget *widget) const;
     // Draws an overlapping child above the other overlapping ones.
     void raise(Widget *widget);
@@ -147,6 +157,8 @@ public:
     // The back end's drawing, in the order a back end replaces it. render draws the children
     // through the fixed-function layer with alpha blending.
     virtual void render();
+    // One frame's drawing with the pointer at (x, y): the input the GUI handles, then render.
+    void render(int x, int y, int buttons, int show);
 
 protected:
     Gui();
@@ -207,9 +219,10 @@ private:
     int mouse_y = 0;
     int mouse_button = 0;
     int mouse_grab = 0;
+    int mouse_cursor = 0;
     int translate_x = 0;
     int translate_y = 0;
-    Widget *focus = nullptr;
+    static inline Widget *focus = nullptr;
     Widget *permanent_focus = nullptr;
     std::vector<Child> children;
     std::vector<CachedTexture> textures;

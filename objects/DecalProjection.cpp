@@ -14,6 +14,8 @@
 #include "math/Transform.h"
 #include "objects/Object.h"
 #include "objects/ObjectDecalPiece.h"
+#include "objects/ObjectGui.h"
+#include "objects/ObjectGuiMesh.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectMeshSkinned.h"
@@ -88,9 +90,7 @@ struct DecalVolume {
 };
 
 // The mesh's bound tree gives the triangles near the volume.
-void decal_gather_mesh(const DecalVolume &v, ObjectMesh *object, int surface,
-                       ObjectDecalPiece *piece) {
-    Mesh *mesh = object->getMesh();
+void decal_gather_mesh(const DecalVolume &v, Mesh *mesh, int surface, ObjectDecalPiece *piece) {
     if (mesh == nullptr || surface >= mesh->getNumSurfaces())
         return;
     VectorStack<const MeshTriangle *, DECAL_STACK> triangles;
@@ -105,6 +105,32 @@ void decal_gather_mesh(const DecalVolume &v, ObjectMesh *object, int surface,
         }
         v.add(piece, p, n);
     }
+}
+
+// The GUI's texture covers the whole mesh, so one piece takes every surface of it.
+void decal_gather_gui_mesh(const DecalVolume &v, ObjectGuiMesh *object, ObjectDecalPiece *piece) {
+    Mesh *mesh = object->getMesh();
+    for (int i = 0; mesh != nullptr && i < mesh->getNumSurfaces(); i++)
+        decal_gather_mesh(v, mesh, i, piece);
+}
+
+// The rectangle as one quad lifted by the offset; one sided decals take only a rectangle that
+// faces them.
+void decal_gather_gui(const DecalVolume &v, ObjectGui *object, ObjectDecalPiece *piece) {
+    if (!v.two_sided && !(v.depth.z < 0.0f))
+        return;
+    const float w = object->getPhysicalWidth() * 0.5f;
+    const float h = object->getPhysicalHeight() * 0.5f;
+    const vec3 corners[4] = {vec3(-w, -h, v.offset), vec3(w, -h, v.offset), vec3(w, h, v.offset),
+                             vec3(-w, h, v.offset)};
+    const vec4 normal(0.0f, 0.0f, 1.0f, 0.0f);
+    ObjectDecalPoint points[4];
+    for (int i = 0; i < 4; i++)
+        points[i] = {vec4(corners[i], 1.0f), normal, v.texcoord(corners[i])};
+    vec4 planes[6];
+    for (int i = 0; i < 6; i++)
+        planes[i] = v.frustum.getPlane(i);
+    piece->clipPolygon(points, 4, planes, 6);
 }
 
 // Consecutive index triples of a triangle surface; indices may still name vertices the object
@@ -188,7 +214,13 @@ void decal_gather(const DecalVolume &v, Object *object, int surface, ObjectDecal
     switch (object->getType()) {
     case Node::OBJECT_MESH:
         if (auto *mesh = dynamic_cast<ObjectMesh *>(object))
-            decal_gather_mesh(v, mesh, surface, piece);
+            decal_gather_mesh(v, mesh->getMesh(), surface, piece);
+        break;
+    case Node::OBJECT_GUI:
+        decal_gather_gui(v, static_cast<ObjectGui *>(object), piece);
+        break;
+    case Node::OBJECT_GUI_MESH:
+        decal_gather_gui_mesh(v, static_cast<ObjectGuiMesh *>(object), piece);
         break;
     case Node::OBJECT_MESH_SKINNED:
         decal_gather_skinned(v, static_cast<ObjectMeshSkinned *>(object), surface, piece);
@@ -206,7 +238,8 @@ void decal_gather(const DecalVolume &v, Object *object, int surface, ObjectDecal
 
 int decal_receives(int type) {
     return type == Node::OBJECT_MESH || type == Node::OBJECT_MESH_SKINNED ||
-           type == Node::OBJECT_MESH_DYNAMIC || type == Node::OBJECT_TERRAIN;
+           type == Node::OBJECT_MESH_DYNAMIC || type == Node::OBJECT_TERRAIN ||
+           type == Node::OBJECT_GUI || type == Node::OBJECT_GUI_MESH;
 }
 
 } // namespace

@@ -4,8 +4,8 @@
  * triggers a node may lie in), the nodes a sector that rebuilds its membership asks again,
  * whether physics is writing simulated transforms back into objects, the news of a node's
  * destruction, the queues of trigger callbacks, by object or by world-script function name, the
- * camera of the player that views the world, the world's script expressions and the game's
- * random draws.
+ * camera of the player that views the world, the window's mouse and the first object along a
+ * ray, the world's script expressions and the game's random draws.
  *
  * The engine plugs one in while it runs; without one no property or material is found, a node
  * finds no sector or trigger but those it is in already, physics never writes back, there is no
@@ -20,6 +20,7 @@
 
 #include "corelib/Vector.h"
 #include "math/BoundBox.h"
+#include "math/Mat4.h"
 #include "math/Random.h"
 #include "world/WorldSpatial.h"
 
@@ -36,6 +37,15 @@ class WorldCallback {
 public:
     virtual ~WorldCallback() = default;
     virtual void run(Node *argument) = 0;
+};
+
+// The window's mouse as the world's mouse ray reads it.
+struct NodeMouse {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int captured = 0;
 };
 
 class NodeWorld {
@@ -96,6 +106,14 @@ public:
     // The position of the camera of the player that views the world: the editor's player when
     // it has one, else the game's. 0 without either (the position is left as it was).
     virtual int getCameraPosition(vec3 &) { return 0; }
+    // The view of that same player: camera to world and the projection; 0 without a player.
+    virtual int getCameraPlayer(mat4 &, mat4 &) { return 0; }
+    // The window's mouse position and size, and whether the controls hold the mouse captured;
+    // 0 without a window.
+    virtual int getMouse(NodeMouse &) { return 0; }
+    // The first object along p0 .. p1 over every mask bit, with the texture coordinates of the
+    // hit; null when nothing is hit (and without a world).
+    virtual Node *getFirstIntersection(const vec3 &, const vec3 &, vec4 &) { return nullptr; }
     // The game's random numbers in [from, to), so that a saved game replays them.
     virtual int getRandomInt(int from, int to) { return nodeRandom().getInt(from, to); }
     virtual float getRandomFloat(float from, float to) { return nodeRandom().getFloat(from, to); }

@@ -156,6 +156,8 @@ public:
     virtual void setPolygonMode(int mode) = 0;
     // depth: the depth texture rendered into, whose format selects the back end's scale.
     virtual void setPolygonOffset(float bias, float slope, Texture *depth) = 0;
+    float getPolygonOffsetBias() const { return polygon_offset_bias; }
+    float getPolygonOffsetSlope() const { return polygon_offset_slope; }
     virtual void setShader(Shader *shader) = 0;
     virtual void setMaterialTextures(int pass, Material *material);
     // Makes the material current, refreshing its expression parameters once per frame.

@@ -9,6 +9,8 @@
 #include "math/Random.h"
 #include "math/Transform.h"
 #include "objects/DecalOrtho.h"
+#include "objects/ObjectGui.h"
+#include "objects/ObjectGuiMesh.h"
 #include "objects/DecalProj.h"
 #include "objects/ObjectTerrain.h"
 #include "render/resources/Terrain.h"
@@ -160,6 +162,63 @@ TEST_F(DecalProjectionTest, TerrainRegionUnderTheVolume) {
         EXPECT_NEAR(v.position.z, 2.0f, 1e-5f);
         EXPECT_NEAR(v.texcoord.z, 0.5f, 1e-5f);
     }
+}
+
+// The GUI rectangle is one quad lifted by the offset, taken only while it faces the projector.
+TEST_F(DecalProjectionTest, GuiRectangleIsOneQuadFacingTheDecal) {
+    struct Case {
+        const char *name;
+        mat4 transform;
+        int two_sided;
+        int pieces;
+    } cases[] = {
+        {"facing", mat4_identity, 0, 1},
+        {"turned away", rotateX(180.0f), 0, 0},
+        {"turned away, two sided", rotateX(180.0f), 1, 1},
+    };
+    for (const Case &c : cases) {
+        ObjectGui gui;
+        gui.setPhysicalSize(2.0f, 1.0f);
+        gui.setWorldTransform(c.transform);
+        DecalOrtho decal(2.0f, 4.0f, 3.0f, "stone");
+        decal.setTwoSided(c.two_sided);
+        decal.setWorldTransform(translate(0.0f, 0.0f, 1.0f));
+        decal.create(&gui);
+        ASSERT_EQ(decal.getNumObjectDecals(), c.pieces) << c.name;
+        if (c.pieces == 0)
+            continue;
+        const ObjectDecalPiece &piece = *decal.getObjectDecal(0);
+        EXPECT_NEAR(area(piece), 2.0, 1e-5) << c.name;
+        for (const ObjectDecalVertex &v : piece.getVertex())
+            EXPECT_NEAR(v.position.z, decal.getOffset(), 1e-6f) << c.name;
+        decal.clear();
+    }
+}
+
+// Every surface of the GUI mesh goes into the piece of each surface that takes the decal.
+TEST_F(DecalProjectionTest, GuiMeshGathersEverySurfaceIntoEachPiece) {
+    const vec3 n(0.0f, 0.0f, 1.0f);
+    Mesh *mesh = new Mesh();
+    for (float x0 : {-1.0f, 0.0f}) {
+        std::vector<MeshVertex> v = {decalVertex(vec3(x0, -0.5f, 0.0f), n),
+                                     decalVertex(vec3(x0 + 1.0f, -0.5f, 0.0f), n),
+                                     decalVertex(vec3(x0 + 1.0f, 0.5f, 0.0f), n),
+                                     decalVertex(vec3(x0, 0.5f, 0.0f), n)};
+        const int indices[6] = {0, 1, 2, 2, 3, 0};
+        mesh->addSurface(x0 < 0.0f ? "left" : "right", v.data(), 4, indices, 6);
+    }
+    RenderSharedPtr<Mesh> held = manager.loadMesh("gui_screen", mesh);
+    ObjectGuiMesh screen("gui_screen", "core/gui/");
+    ASSERT_EQ(screen.getNumSurfaces(), 2);
+    DecalOrtho decal(2.0f, 4.0f, 3.0f, "stone");
+    decal.setWorldTransform(translate(0.0f, 0.0f, 1.0f));
+    decal.create(&screen);
+    ASSERT_EQ(decal.getNumObjectDecals(), 2);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(decal.getObjectDecal(i)->getSurface(), i);
+        EXPECT_NEAR(area(*decal.getObjectDecal(i)), 2.0, 1e-5) << i;
+    }
+    decal.clear();
 }
 
 class DecalSkinnedTest : public ObjectSkinnedTest {
