@@ -164,11 +164,14 @@ ParticlesValues::ParticlesValues(const Self &object) {
         else
             ints[i] = (object.*k.get_int)();
     }
-    for (int i = 0; i < NUM_VECTORS; i++)
-        vectors[i] = (object.*vector_keys[i].get)();
+    for (int i = 0; i < NUM_VECTORS; i++) {
+        const VectorKey &k = vector_keys[i];
+        vectors[i] = (object.*k.get)();
+    }
     for (int i = 0; i < NUM_PAIRS; i++) {
-        pairs[i][0] = (object.*pair_keys[i].get_mean)();
-        pairs[i][1] = (object.*pair_keys[i].get_spread)();
+        const PairKey &k = pair_keys[i];
+        pairs[i][0] = (object.*k.get_mean)();
+        pairs[i][1] = (object.*k.get_spread)();
     }
     for (int i = 0; i < object.getNumForces(); i++)
         forces.append({object.isForceAttached(i), object.getForceTransform(i),
@@ -190,10 +193,14 @@ void ParticlesValues::apply(Self &object) const {
         else
             (object.*k.set_int)(ints[i]);
     }
-    for (int i = 0; i < GRAVITY; i++)
-        (object.*vector_keys[i].set)(vectors[i]);
-    for (int i = 0; i < NUM_PAIRS; i++)
-        (object.*pair_keys[i].set)(pairs[i][0], pairs[i][1]);
+    for (int i = 0; i < GRAVITY; i++) {
+        const VectorKey &k = vector_keys[i];
+        (object.*k.set)(vectors[i]);
+    }
+    for (int i = 0; i < NUM_PAIRS; i++) {
+        const PairKey &k = pair_keys[i];
+        (object.*k.set)(pairs[i][0], pairs[i][1]);
+    }
     object.setGravity(vectors[GRAVITY]);
     while (object.getNumForces() > 0)
         object.removeForce(object.getNumForces() - 1);

@@ -116,6 +116,13 @@ float ObjectParticlesWorld::getRestitution(Property *property) {
     return property->getParameterFloat(num);
 }
 
+// A body's shape answers for itself; a surface through its property.
+float ObjectParticlesWorld::getRestitution(ObjectBase *object, int surface, Shape *shape) {
+    if (shape != nullptr)
+        return shape->getRestitution();
+    return object != nullptr && surface >= 0 ? getRestitution(object->getProperty(surface)) : 0.5f;
+}
+
 int ObjectParticlesWorld::getIntersection(const vec3 &p0, const vec3 &p1,
                                           Intersection &intersection) {
     const vec3 &origin = owner->getOrigin();
@@ -123,14 +130,11 @@ int ObjectParticlesWorld::getIntersection(const vec3 &p0, const vec3 &p1,
     if (!PhysicsQueries::getIntersection(p0 + origin, p1 + origin, owner->getIntersectionMask(0),
                                          hit))
         return 0;
-    Object *object = static_cast<Object *>(hit.object);
     intersection.point = hit.point - origin;
     intersection.normal = hit.normal;
     intersection.roughness = 1.0f;
-    intersection.object = object;
-    intersection.restitution = hit.surface == -1 && hit.shape != nullptr
-                                   ? hit.shape->getRestitution()
-                                   : getRestitution(object->getProperty(hit.surface));
+    intersection.object = dynamic_cast<Object *>(hit.object);
+    intersection.restitution = getRestitution(hit.object, hit.surface, hit.shape);
     return 1;
 }
 
@@ -163,17 +167,14 @@ int ObjectParticlesWorld::getContacts(const vec3 &position, const vec3 &velocity
     Vector<ShapeContact> found;
     int ret = shape->getCollision(found, ifps);
     for (const ShapeContact &c : found) {
-        Object *object = static_cast<Object *>(c.object);
         Contact contact;
         contact.point = c.point - owner->getOrigin();
         contact.normal = c.normal;
         contact.time = c.time;
         contact.depth = c.depth;
-        contact.object = object;
+        contact.object = dynamic_cast<Object *>(c.object);
         contact.flag = 0;
-        contact.restitution = c.shape1 != nullptr    ? c.shape1->getRestitution()
-                              : object != nullptr ? getRestitution(object->getProperty(c.surface))
-                                                  : 0.5f;
+        contact.restitution = getRestitution(c.object, c.surface, c.shape1);
         contacts.append(contact);
     }
     return ret;

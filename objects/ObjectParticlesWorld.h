@@ -23,6 +23,7 @@
 #include "render/resources/ParticlesWorldBase.h"
 
 class Node;
+class ObjectBase;
 class ObjectParticles;
 class Property;
 
@@ -40,6 +41,7 @@ public:
 
     // A surface property's "restitution" parameter, 0.5 without one.
     static float getRestitution(Property *property);
+    static float getRestitution(ObjectBase *object, int surface, Shape *shape);
 
 private:
     void addWinds(int type, VectorStack<Wind, 128> &winds) const;

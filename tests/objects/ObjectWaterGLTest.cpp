@@ -3,6 +3,7 @@
 // the water plane, as the water shaders do. For 100 random cameras above and below the water,
 // every pixel whose view ray meets the plane between the near and far planes is covered.
 
+#include "math/MathConstants.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
 #include "objects/ObjectWater.h"
