@@ -564,3 +564,51 @@ TEST_F(ObjectParticlesTest, IntersectionsMatchEmbree) {
     }
     EXPECT_GT(hits, 80);
 }
+
+// A particle just above a floor touches it within the step; a stretched one, a capsule
+// reaching forward along its velocity, touches it from higher up, and still is a sphere when
+// it does not move.
+TEST_F(ObjectParticlesTest, ContactsBySphereOrCapsule) {
+    Mesh slab;
+    slab.addBoxSurface(vec3(10.0f, 10.0f, 1.0f));
+    Material material;
+    Property property;
+    property.setIntersection(1);
+    MeshObject floor(&slab, &material, &property);
+    floor.setWorldTransform(translate(0.0f, 0.0f, -0.5f));
+    WorldSpatial spatial;
+    spatial.update();
+    float top = floor.getWorldBoundBox().getMax().z;
+    ObjectParticles particles;
+    particles.setWorldTransform(translate(0.0f, 0.0f, 1.0f));
+    ObjectParticlesWorld *world = particles.getParticlesWorld();
+    VectorStack<ParticlesWorldBase::Contact, 128> contacts;
+    struct Case {
+        const char *title;
+        int type;
+        float stretch;
+        float height; // above the floor's top
+        vec3 velocity;
+        int touches;
+    };
+    const Case cases[] = {
+        {"sphere near", OBJECT_PARTICLES_TYPE_BILLBOARD, 0.0f, 0.15f, vec3(0, 0, -1), 1},
+        {"sphere far", OBJECT_PARTICLES_TYPE_BILLBOARD, 0.0f, 2.0f, vec3(0, 0, -1), 0},
+        {"capsule far", OBJECT_PARTICLES_TYPE_LENGTH, 2.0f, 2.0f, vec3(0, 0, -1), 1},
+        {"still capsule", OBJECT_PARTICLES_TYPE_LENGTH, 2.0f, 2.0f, vec3(0.0f), 0},
+    };
+    for (const Case &c : cases) {
+        particles.setParticlesType(c.type);
+        particles.setLengthStretch(c.stretch);
+        contacts.clear();
+        vec3 position = vec3(0.0f, 0.0f, top + c.height) - particles.getOrigin();
+        EXPECT_EQ(world->getContacts(position, c.velocity, 0.1f, contacts, 0.1f), c.touches)
+            << c.title;
+        ASSERT_EQ(contacts.size(), c.touches) << c.title;
+        if (c.touches) {
+            EXPECT_NEAR(contacts[0].point.z + particles.getOrigin().z, top, 1e-5f) << c.title;
+            EXPECT_NEAR(contacts[0].normal.z, 1.0f, 1e-5f) << c.title;
+            EXPECT_EQ(contacts[0].restitution, 0.5f) << c.title;
+        }
+    }
+}
