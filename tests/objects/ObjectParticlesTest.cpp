@@ -59,6 +59,7 @@ protected:
     }
     void TearDown() override {
         nodes.clear();
+        spatial.reset();
         DecalTest::TearDown();
     }
 
@@ -93,6 +94,19 @@ protected:
         engine_globals.frame++;
         node.update(engine_globals.ifps);
     }
+    // A square of side 2 under the fountain, in the world's index.
+    ObjectMesh *addGround() {
+        ObjectMesh *ground = addQuad(-0.5f, vec3(0.0f, 0.0f, 1.0f), 1.0f);
+        spatial = std::make_unique<WorldSpatial>();
+        spatial->update();
+        return ground;
+    }
+    ObjectParticles *addFountain() {
+        ObjectParticles *parent = addParticles();
+        fountain(*parent);
+        floor(*parent);
+        return parent;
+    }
     // The world marks the nodes again before its flush pass.
     static void flush(Node &node) {
         node.setFrame(engine_globals.frame + 1);
@@ -104,6 +118,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<Node>> nodes;
+    std::unique_ptr<WorldSpatial> spatial;
 };
 
 /******************************************************************************\
@@ -312,9 +327,7 @@ TEST_F(ObjectParticlesTest, ShiftingEnabledEmitterKeepsTheOrigin) {
 \******************************************************************************/
 
 TEST_F(ObjectParticlesTest, EverySparkChildGetsEveryContact) {
-    ObjectParticles *parent = addParticles();
-    fountain(*parent);
-    floor(*parent);
+    ObjectParticles *parent = addFountain();
     ObjectParticles *sparks[2] = {addParticles(parent), addParticles(parent)};
     ObjectParticles *plain = addParticles(parent);
     for (ObjectParticles *child : sparks)
@@ -329,12 +342,8 @@ TEST_F(ObjectParticlesTest, EverySparkChildGetsEveryContact) {
 
 // The update only queues; the flush projects one decal per contact where the particles hit.
 TEST_F(ObjectParticlesTest, DecalChildLeavesOneDecalPerContactInTheFlush) {
-    ObjectMesh *ground = addQuad(-0.5f, vec3(0.0f, 0.0f, 1.0f), 1.0f);
-    WorldSpatial spatial;
-    spatial.update();
-    ObjectParticles *parent = addParticles();
-    fountain(*parent);
-    floor(*parent);
+    ObjectMesh *ground = addGround();
+    ObjectParticles *parent = addFountain();
     DecalOrtho *decal = keep(new DecalOrtho(0.5f, 0.2f, 0.2f, "stone"));
     parent->addChild(decal);
     stepUntilContacts(*parent);
@@ -349,12 +358,8 @@ TEST_F(ObjectParticlesTest, DecalChildLeavesOneDecalPerContactInTheFlush) {
 }
 
 TEST_F(ObjectParticlesTest, DeletedDecalChildProjectsNothing) {
-    ObjectMesh *ground = addQuad(-0.5f, vec3(0.0f, 0.0f, 1.0f), 1.0f);
-    WorldSpatial spatial;
-    spatial.update();
-    ObjectParticles *parent = addParticles();
-    fountain(*parent);
-    floor(*parent);
+    ObjectMesh *ground = addGround();
+    ObjectParticles *parent = addFountain();
     auto *decal = new DecalOrtho(0.5f, 0.2f, 0.2f, "stone");
     parent->addChild(decal);
     stepUntilContacts(*parent);
