@@ -10,12 +10,20 @@
 #include "fuzz/FuzzWorld.h"
 #include "math/Transform.h"
 #include "objects/ObjectParticles.h"
-#include "platform/EngineGlobals.h"
+#include "render/core/RenderHost.h"
 
 #include <cmath>
 #include <string>
 
 namespace {
+
+// A game running at 50 frames a second.
+class FuzzClock : public RenderHost {
+public:
+    FuzzClock() { RenderHost::set(this); }
+    ~FuzzClock() override { RenderHost::set(nullptr); }
+    float getGameIFps() const override { return 0.02f; }
+};
 
 // Without the node identifier, which the copies alive beside the object cannot share.
 std::string fuzzElement(const ObjectParticles &object) {
@@ -51,8 +59,9 @@ void fuzzFrames(ObjectParticles &p) {
     p.setLife(std::min(p.getLifeMean(), 2.0f), std::min(std::fabs(p.getLifeSpread()), 1.0f));
     p.setWarming(0);
     p.setWorldTransform(translate(1.0f, 2.0f, 3.0f));
+    FuzzClock clock;
     for (int frame = 0; frame < 3; frame++) {
-        engine_globals.frame++;
+        p.setFrame(p.getFrame() + 1);
         p.update(0.02f);
     }
     FUZZ_CHECK(p.getNumParticles() <= 64 * 3);
@@ -65,7 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Xml xml;
     if (!xml.parse(std::string(reinterpret_cast<const char *>(data), size).c_str()))
         return 0;
-    engine_globals.ifps = 0.02f;
     std::string first;
     Buffer state;
     {
@@ -91,6 +99,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ObjectParticles again;
     FUZZ_CHECK(again.loadWorld(&saved));
     FUZZ_CHECK(fuzzElement(again) == first);
-    engine_globals.ifps = 0.0f;
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "objects/ObjectParticlesWorld.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLParticles.h"
+#include "render/core/RenderHost.h"
 #include "render/core/RenderManager.h"
 #include "render/core/Visualizer.h"
 #include "world/NodeWorld.h"
@@ -149,8 +150,9 @@ void ObjectParticles::transform_changed() {
     particles->setTransform(emitter);
 }
 
+// A system switched on in a running world starts its emitter's timers afresh.
 void ObjectParticles::update_enabled() {
-    if (isEnabled())
+    if (RenderHost::get()->isWorldLoaded() && isEnabled())
         particles->resetEmitter();
     Node::update_enabled();
 }
@@ -169,7 +171,8 @@ void ObjectParticles::update_transform() {
 void ObjectParticles::update(float ifps) {
     if (!need_update())
         return;
-    particles->update(engine_globals.ifps > 0.0f ? engine_globals.ifps : ifps);
+    // The game's frame time: scaled, and zero while the game is paused.
+    particles->update(RenderHost::get()->getGameIFps());
     if (particles->getNumContacts() > 0)
         feedChildren();
     followParticles();

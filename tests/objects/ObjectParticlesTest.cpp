@@ -51,6 +51,14 @@ int is_near(const mat4 &a, const mat4 &b, float epsilon) {
 
 } // namespace
 
+// The game's frame time that the systems advance by.
+class ParticlesClock : public RenderHost {
+public:
+    ParticlesClock() { RenderHost::set(this); }
+    ~ParticlesClock() override { RenderHost::set(nullptr); }
+    float getGameIFps() const override { return engine_globals.ifps; }
+};
+
 class ObjectParticlesTest : public DecalTest {
 protected:
     void SetUp() override {
@@ -119,6 +127,7 @@ protected:
 
     std::vector<std::unique_ptr<Node>> nodes;
     std::unique_ptr<WorldSpatial> spatial;
+    ParticlesClock game;
 };
 
 /******************************************************************************\
@@ -616,4 +625,16 @@ TEST_F(ObjectParticlesTest, ContactsBySphereOrCapsule) {
             EXPECT_EQ(contacts[0].restitution, 0.5f) << c.title;
         }
     }
+}
+
+// The systems run on the game's clock: a paused game spawns nothing.
+TEST_F(ObjectParticlesTest, PausedGameDoesNotAdvance) {
+    ObjectParticles *particles = addParticles();
+    fountain(*particles);
+    engine_globals.ifps = 0.0f;
+    step(*particles);
+    EXPECT_EQ(particles->getNumParticles(), 0);
+    engine_globals.ifps = 0.1f;
+    step(*particles);
+    EXPECT_GT(particles->getNumParticles(), 0);
 }
