@@ -13,8 +13,11 @@
 #include "objects/DecalOrtho.h"
 #include "objects/ObjectParticles.h"
 #include "objects/ObjectParticlesWorld.h"
+#include "objects/RenderSurface.h"
 #include "physics/Physical.h"
+#include "render/core/RenderRenderer.h"
 #include "render/resources/StateStream.h"
+#include "tests/render/core/NULLBackEnd.h"
 #include "tests/support/EmbreeScene.h"
 #include "tests/support/MeshObject.h"
 #include "world/NodeDummy.h"
@@ -637,4 +640,31 @@ TEST_F(ObjectParticlesTest, PausedGameDoesNotAdvance) {
     engine_globals.ifps = 0.1f;
     step(*particles);
     EXPECT_GT(particles->getNumParticles(), 0);
+}
+
+class ObjectParticlesRenderTest : public NULLBackEndFixture {
+protected:
+    ObjectTestWorld world;
+};
+
+// A system faded out past its visible distance is not drawn; one in view is one draw.
+TEST_F(ObjectParticlesRenderTest, FadedOutSystemIsNotDrawn) {
+    NULLRender &render = makeNullRender();
+    RenderRenderer *renderer = render.getRenderer();
+    ObjectParticles particles;
+    particles.setMaxVisibleDistance(10.0f, 0);
+    particles.setMaxFadeDistance(5.0f, 0);
+    RenderSurface record;
+    record.set(&particles, 0);
+    struct Case {
+        float camera_x;
+        int draws;
+    };
+    for (const Case &c : {Case{2.0f, 1}, Case{100.0f, 0}}) {
+        renderer->setModelview(lookAt(vec3(c.camera_x, 0.0f, 0.0f), vec3(0.0f),
+                                      vec3(0.0f, 0.0f, 1.0f)));
+        int dips = render.getNumDips();
+        EXPECT_EQ(particles.render(Material::PASS_AMBIENT, &record), record.next);
+        EXPECT_EQ(render.getNumDips(), dips + c.draws) << c.camera_x;
+    }
 }
