@@ -157,9 +157,10 @@ void ObjectParticles::update_enabled() {
     Node::update_enabled();
 }
 
+// A system's box grows and shrinks with its particles: membership goes by the sphere.
 void ObjectParticles::update_transform() {
-    Object::update_transform();
     update_sectors_sphere();
+    update_triggers_sphere();
 }
 
 /******************************************************************************\

@@ -197,9 +197,12 @@ void ParticlesValues::apply(Self &object) const {
         const VectorKey &k = vector_keys[i];
         (object.*k.set)(vectors[i]);
     }
+    // Setting the period or the duration restarts the emitter's timers: a pair that did not
+    // change is left alone.
     for (int i = 0; i < NUM_PAIRS; i++) {
         const PairKey &k = pair_keys[i];
-        (object.*k.set)(pairs[i][0], pairs[i][1]);
+        if (pairs[i][0] != (object.*k.get_mean)() || pairs[i][1] != (object.*k.get_spread)())
+            (object.*k.set)(pairs[i][0], pairs[i][1]);
     }
     object.setGravity(vectors[GRAVITY]);
     while (object.getNumForces() > 0)

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -667,4 +668,22 @@ TEST_F(ObjectParticlesRenderTest, FadedOutSystemIsNotDrawn) {
         EXPECT_EQ(particles.render(Material::PASS_AMBIENT, &record), record.next);
         EXPECT_EQ(render.getNumDips(), dips + c.draws) << c.camera_x;
     }
+}
+
+// Loading an element without the period keeps a running emitter's timers.
+TEST_F(ObjectParticlesTest, UnchangedPairsKeepTheTimers) {
+    ObjectParticles particles;
+    fountain(particles);
+    particles.setPeriod(0.5f, 0.0f);
+    particles.setDuration(0.05f, 0.0f);
+    step(particles);
+    Buffer before;
+    ASSERT_EQ(particles.getParticles()->saveState(before), 1);
+    Xml xml("node");
+    ASSERT_EQ(xml.parse("<node><spawn_rate>20</spawn_rate></node>"), 1);
+    ASSERT_EQ(particles.loadWorld(&xml), 1);
+    Buffer after;
+    ASSERT_EQ(particles.getParticles()->saveState(after), 1);
+    ASSERT_EQ(before.getSize(), after.getSize());
+    EXPECT_EQ(std::memcmp(before.getData(), after.getData(), before.getSize()), 0);
 }
