@@ -500,8 +500,8 @@ TEST_F(ObjectParticlesTest, SyncSwitchesOnlyPlainSynchronisedChildren) {
     EXPECT_EQ(unsynced->isEmitterEnabled(), 0);
 }
 
-// Under a parent system a random emitter spawns at its particles, normal (1, 1, 1); under
-// dummies over a mesh without materials it spawns nothing.
+// Under a parent system a random emitter spawns at its particles, normal (1, 1, 1); under a
+// dummy over a mesh it spawns on the mesh, or nowhere while the mesh has no material.
 TEST_F(ObjectParticlesTest, RandomEmitterSources) {
     ObjectParticles *source = addParticles();
     fountain(*source);
@@ -517,11 +517,19 @@ TEST_F(ObjectParticlesTest, RandomEmitterSources) {
     EXPECT_EQ(velocity.z, -5.0f);
     EXPECT_NEAR(position.x + child->getOrigin().x, 5.0f, 1e-5f);
 
-    ObjectMesh *bare = addQuad(0.0f);
+    ObjectMesh *mesh = addQuad(0.0f);
+    mesh->setWorldTransform(translate(0.0f, 0.0f, 3.0f));
     NodeDummy *dummy = keep(new NodeDummy());
-    bare->addChild(dummy);
+    mesh->addChild(dummy);
     ObjectParticles *under = addParticles(dummy);
-    EXPECT_EQ(under->getParticlesWorld()->getEmitterPoint(position, normal, velocity), 0);
+    under->setWorldTransform(translate(0.0f, 0.0f, 10.0f));
+    ObjectParticlesWorld *world = under->getParticlesWorld();
+    EXPECT_EQ(world->getEmitterPoint(position, normal, velocity), 0) << "no material";
+    mesh->setMaterial("stone", 0);
+    ASSERT_EQ(world->getEmitterPoint(position, normal, velocity), 1);
+    vec3 at = position + under->getOrigin();
+    EXPECT_NEAR(at.z, 3.0f, 1e-5f);
+    EXPECT_LE(std::fabs(at.x), 0.25f + 1e-5f);
 }
 
 // Segment hits of particles on random scenes are Embree's, in the simulator's frame of a
