@@ -41,13 +41,15 @@ private:
 class PortalWorld : public NodeWorld {
 public:
     Property *findProperty(const char *) override { return nullptr; }
-    void getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) override {
+    int getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) override {
         Vector<Node *> found;
         WorldSpatial::get()->getNodes(bb, found);
+        nodes.clear();
         for (Node *node : found) {
             if (node->getType() == type)
                 nodes.append(node);
         }
+        return nodes.size() != 0;
     }
     int isPhysicsFlushing() const override { return 0; }
 };

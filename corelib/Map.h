@@ -1,15 +1,16 @@
 /*
  * Map: the engine's ordered map, an AVL tree whose nodes link to their parents.
  *
- * Each node holds {data, parent, left, right, balance, key}; the balance is the height of the
- * right subtree minus that of the left and stays within -1..1 between operations. Keys are
- * unique and ordered by operator< and operator== (pointer keys by address); a Map<Key> without
- * a data type is an ordered set.
+ * Each node holds {parent, left, right, balance, prefix, data, key}; the balance is the height
+ * of the right subtree minus that of the left and stays within -1..1 between operations. Keys
+ * are unique and ordered by operator< and operator== (pointer keys by address); a Map<Key>
+ * without a data type is an ordered set.
  *
  * Rules of use:
  * - append() returns the node of a key, inserting it with default data when absent; store the
  *   data through the returned node.
- * - remove() unlinks and returns a node for the caller to delete. When the key's node has two
+ * - remove() unlinks and returns a node for the caller to hand back through release(). When
+ *   the key's node has two
  *   children, the tree keeps that node and swaps its key and data with those of its in-order
  *   successor, whose node is returned instead: the returned node always carries the removed
  *   key and data, but a removal may move another entry to a different node. Node pointers are
@@ -17,13 +18,18 @@
  * - Never change a node's key in place.
  * - Iteration runs in ascending key order from begin() to end() (null).
  * - Not thread-safe. Lookups, insertions and removals are O(log n) with one allocation per
- *   inserted node.
+ *   inserted node; a Map<Key, Type, true> takes its nodes from its own NodePool instead and
+ *   keeps their storage, removed or cleared, for later inserts until it is destroyed.
  *
- * String keys live on the heap, one more cache miss per visited node. So each node also
- * keeps the first 16 bytes of its key: most comparisons on the way down are decided by the node
- * itself, and only keys that share those bytes read their texts.
+ * A lookup visits about log2(n) nodes, each one likely a cache miss, so a node keeps what the
+ * walk reads (links and a prefix of its key) in its first bytes, before the data. String keys
+ * live on the heap, one more miss per visited node: their prefix is the first 16 bytes of the
+ * text, so most comparisons on the way down are decided by the node itself and only keys that
+ * share those bytes read their texts. Another key type may bring its own Key::Prefix.
  */
 #pragma once
+
+#include "corelib/NodePool.h"
 
 #include <algorithm>
 #include <compare>
@@ -37,6 +43,9 @@ class String;
 // The data type of a Map used as a set: it occupies no room and is never copied.
 struct MapEmpty {};
 
+// A node prefix compares with another as -1, 0, 1, or leaves the order to the whole keys.
+constexpr int MAP_UNDECIDED = 2;
+
 // The first 16 bytes of a text key up to its terminator, zero-padded and big-endian, so that
 // prefixes order as the unsigned byte comparison of the texts does.
 struct MapTextPrefix {
@@ -49,22 +58,46 @@ struct MapTextPrefix {
             (i < 8 ? high : low) |= byte << (56 - 8 * (i % 8));
         }
     }
-    auto operator<=>(const MapTextPrefix &) const = default;
+    bool operator==(const MapTextPrefix &) const = default;
 
-    // Equal prefixes that hold a terminator are equal texts.
-    bool holdsWholeText() const { return (low & 0xff) == 0; }
+    // Equal prefixes that hold a terminator are equal texts; other equal ones leave the order to
+    // the texts.
+    static int order(const MapTextPrefix &a, const MapTextPrefix &b) {
+        if (a.high != b.high)
+            return a.high < b.high ? -1 : 1;
+        if (a.low != b.low)
+            return a.low < b.low ? -1 : 1;
+        return (a.low & 0xff) == 0 ? 0 : MAP_UNDECIDED;
+    }
 };
 
 struct MapNoPrefix {
     template <class Key>
     explicit MapNoPrefix(const Key &) {}
+    bool operator==(const MapNoPrefix &) const = default;
+    static int order(const MapNoPrefix &, const MapNoPrefix &) { return MAP_UNDECIDED; }
 };
 
-template <class Key, class Type = MapEmpty>
+// The node prefix of a key type: String keys exactly (a key class derived from String may
+// order its texts otherwise), a key type's own Key::Prefix, or none.
+template <class Key>
+struct MapPrefixOf {
+    using Type = MapNoPrefix;
+};
+template <class Key>
+    requires requires { typename Key::Prefix; }
+struct MapPrefixOf<Key> {
+    using Type = typename Key::Prefix;
+};
+template <>
+struct MapPrefixOf<String> {
+    using Type = MapTextPrefix;
+};
+
+template <class Key, class Type = MapEmpty, bool Pooled = false>
 class Map {
-    // String keys exactly: a key class derived from String may order its texts otherwise.
     static constexpr bool hasTextKey = std::is_same_v<Key, String>;
-    using Prefix = std::conditional_t<hasTextKey, MapTextPrefix, MapNoPrefix>;
+    using Prefix = typename MapPrefixOf<Key>::Type;
 
     static Prefix prefixOf(const Key &key) {
         if constexpr (hasTextKey)
@@ -77,14 +110,20 @@ public:
     struct Node {
         Node(const Key &key, Node *parent) : parent(parent), prefix(prefixOf(key)), key(key) {}
 
-        [[no_unique_address]] Type data{};
         Node *parent;
         Node *left = nullptr;
         Node *right = nullptr;
         int balance = 0;
         [[no_unique_address]] Prefix prefix;
+        [[no_unique_address]] Type data{};
         Key key;
     };
+
+private:
+    struct NoPool {};
+    using Pool = std::conditional_t<Pooled, NodePool<Node>, NoPool>;
+
+public:
 
     class Iterator {
     public:
@@ -126,9 +165,26 @@ public:
     }
     bool contains(const Key &key) const { return find(key) != nullptr; }
 
+    // Down the tree without recursion, then back up the parent links while the height grows.
     Node *append(const Key &key) {
-        bool grown;
-        return insert(root, nullptr, key, prefixOf(key), grown);
+        const Prefix prefix = prefixOf(key);
+        Node *parent = nullptr;
+        Node **link = &root;
+        while (Node *node = *link) {
+            int order = compareKeys(key, prefix, node);
+            if (order == 0)
+                return node;
+            parent = node;
+            link = order < 0 ? &node->left : &node->right;
+        }
+        Node *added = newNode(key, parent);
+        *link = added;
+        count++;
+        for (Node *child = added; parent; child = parent, parent = parent->parent) {
+            if (!afterGrowth(linkTo(parent), child == parent->left ? -1 : 1))
+                break;
+        }
+        return added;
     }
 
     Node *remove(const Key &key) {
@@ -139,10 +195,24 @@ public:
         return node;
     }
 
+    // Destroys a node that remove() returned.
+    void release(Node *node) {
+        if constexpr (Pooled) {
+            if (node) {
+                node->~Node();
+                pool.release(node);
+            }
+        } else {
+            delete node;
+        }
+    }
+
     void clear() {
         deleteTree(root);
         count = 0;
         root = nullptr;
+        if constexpr (Pooled)
+            pool.reuse();
     }
 
     Iterator begin() const { return root ? leftmost(root) : nullptr; }
@@ -181,13 +251,8 @@ private:
     }
 
     static int compareKeys(const Key &key, const Prefix &prefix, const Node *node) {
-        if constexpr (hasTextKey) {
-            if (prefix != node->prefix)
-                return prefix < node->prefix ? -1 : 1;
-            if (prefix.holdsWholeText())
-                return 0;
-        }
-        return compareKeys(key, node->key);
+        int order = Prefix::order(prefix, node->prefix);
+        return order != MAP_UNDECIDED ? order : compareKeys(key, node->key);
     }
 
     static Node *leftmost(Node *node) {
@@ -204,28 +269,23 @@ private:
         return node->parent;
     }
 
-    // The recursive operations below work on the link that holds the current subtree (root,
-    // or a parent's left or right), so that a rotation can hang the new subtree top there.
-
-    Node *insert(Node *&link, Node *parent, const Key &key, const Prefix &prefix, bool &grown) {
-        Node *node = link;
-        if (!node) {
-            link = new Node(key, parent);
-            count++;
-            grown = true;
-            return link;
-        }
-        int order = compareKeys(key, prefix, node);
-        if (order == 0) {
-            grown = false;
-            return node;
-        }
-        bool left = order < 0;
-        Node *found = insert(left ? node->left : node->right, node, key, prefix, grown);
-        if (grown)
-            grown = afterGrowth(link, left ? -1 : 1);
-        return found;
+    Node *newNode(const Key &key, Node *parent) {
+        if constexpr (Pooled)
+            return new (pool.allocate()) Node(key, parent);
+        else
+            return new Node(key, parent);
     }
+
+    // The link that holds a node: the root, or its parent's left or right.
+    Node *&linkTo(Node *node) {
+        Node *parent = node->parent;
+        if (!parent)
+            return root;
+        return parent->left == node ? parent->left : parent->right;
+    }
+
+    // The recursive removal below works on the link that holds the current subtree, so that a
+    // rotation can hang the new subtree top there.
 
     Node *unlink(Node *&link, const Key &key, const Prefix &prefix, bool &shrunk) {
         Node *node = link;
@@ -255,7 +315,7 @@ private:
         }
         Node *next = unlinkMinimum(node->right, shrunk);
         std::swap(node->key, next->key);
-        if constexpr (hasTextKey)
+        if constexpr (!std::is_empty_v<Prefix>)
             std::swap(node->prefix, next->prefix);
         if constexpr (!std::is_empty_v<Type>)
             std::swap(node->data, next->data);
@@ -370,20 +430,19 @@ private:
         return true;
     }
 
+    // A pool takes its slabs back whole, so its nodes only need their destructors.
     static void deleteTree(Node *node) {
         if (!node)
             return;
         deleteTree(node->left);
         deleteTree(node->right);
-        delete node;
+        if constexpr (Pooled)
+            node->~Node();
+        else
+            delete node;
     }
 
-    static bool holdsItsPrefix(const Node *node) {
-        if constexpr (hasTextKey)
-            return node->prefix == prefixOf(node->key);
-        else
-            return true;
-    }
+    static bool holdsItsPrefix(const Node *node) { return node->prefix == prefixOf(node->key); }
 
     static bool checkTree(const Node *node, const Node *parent, const Node *low, const Node *high,
                           int &height, int &nodes) {
@@ -404,4 +463,5 @@ private:
 
     int count = 0;
     Node *root = nullptr;
+    [[no_unique_address]] Pool pool;
 };

@@ -109,7 +109,8 @@ void Parser::defineDirectly(const char *name, const char *value) {
 }
 
 const Parser::Define *Parser::findDefine(const char *name) const {
-    auto *node = defines.find(String(name));
+    // Every word of a text is looked up: the key is built without touching the heap.
+    auto *node = defines.find(StringStack<64>(name));
     return node ? &node->data : nullptr;
 }
 

@@ -100,6 +100,9 @@ public:
     static int readFloat(const char *str, float *values, int size);
     static int readBlock(const char *str, String &dest, char open, char close);
     static int readArea(const char *str, String &dest);
+    // The lengths that readBlock and readArea would consume, with the same checks, uncopied.
+    static int skipBlock(const char *str, char open, char close);
+    static int skipArea(const char *str);
 
     // Throws the formatted message the way the readers do.
     [[noreturn]] static void raise(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -13,8 +13,36 @@
 
 namespace {
 
+// The bytes that end a word, looked up in a table: the preprocessor asks for every byte.
+struct Delimiters {
+    bool table[256] = {};
+    Delimiters() {
+        for (const char *c = " \t\n\r,.=:;()[]{}<>+-*/%!&|^\"'#"; *c != 0; c++)
+            table[static_cast<unsigned char>(*c)] = true;
+    }
+};
+
+const Delimiters delimiters;
+
 int isDelimiter(char c) {
-    return c != 0 && strchr(" \t\n\r,.=:;()[]{}<>+-*/%!&|^\"'#", c) != nullptr;
+    return delimiters.table[static_cast<unsigned char>(c)];
+}
+
+// The bytes of a word from s on.
+int wordSize(const char *s) {
+    int size = 0;
+    while (s[size] != 0 && !isDelimiter(s[size]))
+        size++;
+    return size;
+}
+
+// The delimiter at s and the plain delimiters after it: none of them but the first can end a
+// word, nor starts a directive or a quoted part.
+int delimiterSize(const char *s) {
+    int size = 1;
+    while (isDelimiter(s[size]) && s[size] != '#' && s[size] != '"' && s[size] != '\'')
+        size++;
+    return size;
 }
 
 int preprocessorIsNameStart(char c) {
@@ -208,6 +236,9 @@ void Parser::strip_comments(const char *text, String &dest, Vector<int> &newline
             s += *s ? 2 : 0;
         } else if (*s == '\r') {
             s++;
+        } else if (int plain = static_cast<int>(strcspn(s, "/\r\n\"")); plain > 0) {
+            dest.append(s, plain);
+            s += plain;
         } else {
             if (*s == '\n')
                 newlines.append(dest.size());
@@ -252,13 +283,14 @@ void Parser::parse_text(Pass &pass) {
             continue;
         }
         if (isDelimiter(*s)) {
-            pass.copy(1);
+            pass.copy(delimiterSize(s));
             continue;
         }
         if (pass.word.empty())
             pass.wordStart = pass.output.size();
-        pass.word.append(*s);
-        pass.copy(1);
+        int size = wordSize(s);
+        pass.word.append(s, size);
+        pass.copy(size);
     }
     pass.drop(0);
 }

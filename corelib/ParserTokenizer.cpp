@@ -53,9 +53,23 @@ struct Depth {
     }
 };
 
+// Where a reader puts the bytes it passes over: a copy, or nowhere when only the length of a
+// block or statement is wanted.
+struct CopyBytes {
+    String &dest;
+    void append(char c) { dest.append(c); }
+    void append(const char *s, int size) { dest.append(s, size); }
+};
+
+struct DropBytes {
+    void append(char) {}
+    void append(const char *, int) {}
+};
+
 // One byte of a quoted part: a backslash travels with a following backslash or quote. Clears
 // quote at the closing quote.
-int copyQuotedByte(const char *s, char &quote, String &dest) {
+template <class Bytes>
+int copyQuotedByte(const char *s, char &quote, Bytes &dest) {
     if (s[0] == '\\' && (s[1] == '\\' || s[1] == quote)) {
         dest.append(s, 2);
         return 2;
@@ -107,6 +121,77 @@ int isNumberByte(const char *s, const char *start) {
     if (String::isdigit(*s) || (*s && strchr(".xXabcdeflABCDEFL", *s)))
         return 1;
     return (*s == '-' || *s == '+') && s > start && (s[-1] == 'e' || s[-1] == 'E');
+}
+
+// The readers of a block and of a statement, copying what they pass over or not.
+template <class Bytes>
+int scanBlock(const char *str, Bytes &dest, char open, char close) {
+    const char *s = str + Parser::skipSpaces(str);
+    Depth depth{"Parser::readBlock()"};
+    char quote = 0;
+    int count = 0;
+    if (open != 0 && *s == open) {
+        s++;
+        if (isQuote(open))
+            quote = open;
+        else
+            depth.count(open);
+        count = 1;
+    }
+    while (*s) {
+        if (quote != 0) {
+            // A quoted part closed by a quote that is also the block's close ends the block.
+            if (*s == quote && quote == close) {
+                s++;
+                break;
+            }
+            s += copyQuotedByte(s, quote, dest);
+            continue;
+        }
+        char c = *s;
+        if (isQuote(c)) {
+            quote = c;
+            dest.append(*s++);
+            continue;
+        }
+        depth.count(c);
+        if (open != 0 && close != 0 && !isQuote(open)) {
+            if (c == open)
+                count++;
+            else if (c == close && --count < 0)
+                depth.fail(open, close);
+        }
+        s++;
+        if (c == close && depth.zero() && count == 0)
+            break;
+        dest.append(c);
+    }
+    return static_cast<int>(s - str);
+}
+
+template <class Bytes>
+int scanArea(const char *str, Bytes &dest) {
+    const char *s = str + Parser::skipSpaces(str);
+    Depth depth{"Parser::readArea()"};
+    char quote = 0;
+    int braced = 0;
+    while (*s) {
+        if (quote != 0) {
+            s += copyQuotedByte(s, quote, dest);
+            continue;
+        }
+        char c = *s++;
+        dest.append(c);
+        if (isQuote(c)) {
+            quote = c;
+            continue;
+        }
+        depth.count(c);
+        braced |= c == '{';
+        if ((c == '}' && braced && depth.braces == 0) || (c == ';' && depth.zero()))
+            break;
+    }
+    return static_cast<int>(s - str);
 }
 
 } // namespace
@@ -270,72 +355,24 @@ int Parser::readFloat(const char *str, float *values, int size) {
 
 int Parser::readBlock(const char *str, String &dest, char open, char close) {
     dest.clear();
-    const char *s = str + skipSpaces(str);
-    Depth depth{"Parser::readBlock()"};
-    char quote = 0;
-    int count = 0;
-    if (open != 0 && *s == open) {
-        s++;
-        if (isQuote(open))
-            quote = open;
-        else
-            depth.count(open);
-        count = 1;
-    }
-    while (*s) {
-        if (quote != 0) {
-            // A quoted part closed by a quote that is also the block's close ends the block.
-            if (*s == quote && quote == close) {
-                s++;
-                break;
-            }
-            s += copyQuotedByte(s, quote, dest);
-            continue;
-        }
-        char c = *s;
-        if (isQuote(c)) {
-            quote = c;
-            dest.append(*s++);
-            continue;
-        }
-        depth.count(c);
-        if (open != 0 && close != 0 && !isQuote(open)) {
-            if (c == open)
-                count++;
-            else if (c == close && --count < 0)
-                depth.fail(open, close);
-        }
-        s++;
-        if (c == close && depth.zero() && count == 0)
-            break;
-        dest.append(c);
-    }
-    return static_cast<int>(s - str);
+    CopyBytes bytes{dest};
+    return scanBlock(str, bytes, open, close);
+}
+
+int Parser::skipBlock(const char *str, char open, char close) {
+    DropBytes bytes;
+    return scanBlock(str, bytes, open, close);
 }
 
 int Parser::readArea(const char *str, String &dest) {
     dest.clear();
-    const char *s = str + skipSpaces(str);
-    Depth depth{"Parser::readArea()"};
-    char quote = 0;
-    int braced = 0;
-    while (*s) {
-        if (quote != 0) {
-            s += copyQuotedByte(s, quote, dest);
-            continue;
-        }
-        char c = *s++;
-        dest.append(c);
-        if (isQuote(c)) {
-            quote = c;
-            continue;
-        }
-        depth.count(c);
-        braced |= c == '{';
-        if ((c == '}' && braced && depth.braces == 0) || (c == ';' && depth.zero()))
-            break;
-    }
-    return static_cast<int>(s - str);
+    CopyBytes bytes{dest};
+    return scanArea(str, bytes);
+}
+
+int Parser::skipArea(const char *str) {
+    DropBytes bytes;
+    return scanArea(str, bytes);
 }
 
 /******************************************************************************\
@@ -375,6 +412,9 @@ int Parser::check_braces(const char *text) {
     int parentheses = 0;
     int braces = 0;
     for (const char *s = text; *s;) {
+        s += strcspn(s, "\"'(){}");
+        if (*s == 0)
+            break;
         int quoted = *s == '"' ? skip_string(s) : skip_char(s);
         if (quoted > 0) {
             s += quoted;

@@ -22,6 +22,7 @@
 #include "engine/seams/SoundSeams.h"
 #include "editor/Editor.h"
 #include "engine/World.h"
+#include "world/MaterialManager.h"
 #include "world/WorldManager.h"
 #include "gui/Gui.h"
 #include "image/Image.h"
@@ -185,7 +186,7 @@ void Engine::destroy() {
     engine_globals.gui->destroy(1);
     engine_globals.render->releaseResources();
     engine_globals.render_manager->deviceLost();
-    engine_globals.material_manager->destroy();
+    engine_globals.material_manager->destroyShaders();
     engine_globals.plugins->destroy();
     app->startFps();
     restore_pending = 1;

@@ -8,6 +8,7 @@
 #include "engine/seams/WorldSeams.h"
 #include "objects/Object.h"
 #include "platform/EngineGlobals.h"
+#include "world/MaterialManager.h"
 
 int EngineRenderHost::isWorldLoaded() const {
     return engine_globals.world && engine_globals.world->isLoaded();

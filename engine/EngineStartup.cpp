@@ -18,7 +18,9 @@
 #include "engine/WidgetCallback.h"
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
+#include "engine/EngineMaterialProgress.h"
 #include "engine/EngineRenderHost.h"
+#include "engine/EngineRenderSceneHost.h"
 #include "engine/Game.h"
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
@@ -28,6 +30,7 @@
 #include "engine/seams/SoundSeams.h"
 #include "engine/World.h"
 #include "editor/Editor.h"
+#include "world/MaterialManager.h"
 #include "world/PropertyManager.h"
 #include "world/WorldManager.h"
 #include "math/Simd.h"
@@ -42,8 +45,11 @@
 
 namespace {
 
-// What the render object asks of the engine, while it exists.
+// What the render object and its visibility pass ask of the engine, while they exist.
 EngineRenderHost render_host;
+EngineRenderSceneHost render_scene_host;
+// What the material manager's shader passes show.
+EngineMaterialProgress material_progress;
 
 // Start-up.
 ConsoleVariableString data_path("data_path", "path to data directory", 1, "./");
@@ -455,9 +461,11 @@ void Engine::init_subsystems() {
     engine_globals.game = new Game();
     engine_globals.world_manager = new WorldManager();
     engine_globals.material_manager = new MaterialManager();
+    engine_globals.material_manager->setShaderProgress(&material_progress);
     engine_globals.property_manager = new PropertyManager();
     engine_globals.sound = engine_globals.sound_manager->createSound();
     RenderHost::set(&render_host);
+    RenderSceneHost::set(&render_scene_host);
     engine_globals.render = engine_globals.render_manager->createRender();
     engine_globals.visualizer = new Visualizer();
     engine_globals.physics = new Physics();
@@ -575,6 +583,7 @@ void Engine::shutdown() {
     deleteGlobal(engine_globals.physics);
     deleteGlobal(engine_globals.visualizer);
     deleteGlobal(engine_globals.render);
+    RenderSceneHost::set(nullptr);
     RenderHost::set(nullptr);
     deleteGlobal(engine_globals.sound);
     deleteGlobal(engine_globals.property_manager);

@@ -15,6 +15,7 @@
 #include "engine/seams/WorldSeams.h"
 #include "render/core/Render.h"
 #include "render/core/Visualizer.h"
+#include "world/MaterialManager.h"
 #include "world/PropertyManager.h"
 #include "world/WorldManager.h"
 #include "world/WorldSpatial.h"
@@ -38,6 +39,11 @@ World::~World() {
 Property *World::findProperty(const char *name) {
     PropertyManager *properties = engine_globals.property_manager;
     return properties != nullptr ? properties->findProperty(name) : nullptr;
+}
+
+Material *World::findMaterial(const char *name) {
+    MaterialManager *materials = engine_globals.material_manager;
+    return materials != nullptr ? materials->findMaterial(name) : nullptr;
 }
 
 NodeExpressions *World::getExpressions() {

@@ -138,6 +138,7 @@ public:
                         const mat4 &transform, Vector<Node *> &nodes);
 
     Property *findProperty(const char *name) override;
+    Material *findMaterial(const char *name) override;
     // The loaded world's expressions, null while none is loaded.
     NodeExpressions *getExpressions() override;
     int isPhysicsFlushing() const override { return 0; }

@@ -16,6 +16,7 @@
 #include "engine/seams/SoundSeams.h"
 #include "editor/Editor.h"
 #include "render/core/Render.h"
+#include "world/MaterialManager.h"
 #include "world/PropertyManager.h"
 #include "world/WorldSpatial.h"
 

@@ -20,6 +20,7 @@
 #include "engine/seams/SoundSeams.h"
 #include "render/core/Render.h"
 #include "render/resources/StateStream.h"
+#include "world/MaterialManager.h"
 #include "world/PropertyManager.h"
 
 #include <cmath>

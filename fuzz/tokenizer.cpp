@@ -7,6 +7,24 @@
 
 namespace {
 
+// A block (or with open ';' a statement) passed over uncopied: it consumes what the copying
+// reader consumes, and fails when that one fails.
+int skipped(const char *s, char open, char close) {
+    String copy;
+    int read = -1;
+    try {
+        read = open == ';' ? Parser::readArea(s, copy) : Parser::readBlock(s, copy, open, close);
+    } catch (const char *) {
+    }
+    int skip = -1;
+    try {
+        skip = open == ';' ? Parser::skipArea(s) : Parser::skipBlock(s, open, close);
+    } catch (const char *) {
+    }
+    FUZZ_CHECK(skip == read);
+    return read < 0 ? 0 : read;
+}
+
 // Returns the bytes the chosen reader consumed.
 int readOne(unsigned char choice, const char *s) {
     String text;
@@ -14,7 +32,7 @@ int readOne(unsigned char choice, const char *s) {
     float number = 0.0f;
     int values[4];
     float numbers[4];
-    switch (choice % 17) {
+    switch (choice % 19) {
     case 0:
         return Parser::skipSpaces(s) + (Parser::getSymbol(s) ? 1 : 0);
     case 1:
@@ -47,6 +65,10 @@ int readOne(unsigned char choice, const char *s) {
         return Parser::expectName(s, "name");
     case 15:
         return Parser::expectToken(s, "==");
+    case 16:
+        return skipped(s, '(', ')');
+    case 17:
+        return skipped(s, ';', 0);
     default:
         return Parser::expectString(s, "text");
     }

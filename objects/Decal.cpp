@@ -82,12 +82,13 @@ const char *Decal::getMaterialName() const {
 void Decal::removeMaterial(const Material *removed) {
     Vector<Node *> nodes;
     Node::getNodes(nodes);
-    for (Node *node : nodes) {
-        auto *decal = node->isDecal() ? dynamic_cast<Decal *>(node) : nullptr;
-        const Material *m = decal != nullptr ? decal->material : nullptr;
-        if (m != nullptr && (m == removed || m->getParent() == removed))
-            decal->setMaterial(nullptr);
-    }
+    for (Node *node : nodes)
+        node->releaseMaterial(removed);
+}
+
+void Decal::releaseMaterial(const Material *removed) {
+    if (material != nullptr && (material == removed || material->getParent() == removed))
+        setMaterial(nullptr);
 }
 
 /******************************************************************************\

@@ -82,9 +82,11 @@ public:
     int isMaterialInherited() const { return material_inherited; }
 
     // Every live decal whose material is this one or a child of it gets none: the material
-    // manager removes the material, or clears its library.
+    // manager removes the material, or clears its library (through releaseMaterial, decal by
+    // decal).
     static void removeMaterial(const Material *material);
     static void clearMaterials(const Material *material) { removeMaterial(material); }
+    void releaseMaterial(const Material *removed) override;
 
     // The pieces this decal made that still belong to it. getObjectDecal brings the piece up to
     // date first; removeObjectDecal takes out the first entry equal to the piece.

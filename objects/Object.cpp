@@ -372,10 +372,13 @@ void Object::drop_material(const Material *material, int surface) {
 }
 
 void Object::removeMaterial(const Material *material) {
-    for (Object *object : objectNodes()) {
-        for (int i = 0; i < object->getNumSurfaces(); i++)
-            object->drop_material(material, i);
-    }
+    for (Object *object : objectNodes())
+        object->clearSurfaceMaterials(material);
+}
+
+void Object::clearSurfaceMaterials(const Material *material) {
+    for (int i = 0; i < getNumSurfaces(); i++)
+        drop_material(material, i);
 }
 
 void Object::clearSurfaceProperties(const Property *property) {

@@ -282,6 +282,7 @@ public:
     Property *getPropertyInherit(int surface);
     // Every surface whose property is the property or a direct child of it gets none.
     void clearSurfaceProperties(const Property *property) override;
+    void clearSurfaceMaterials(const Material *material) override;
     void releaseSurfaceSector(int surface, const WorldSectorBase *sector) override;
     int isPropertyInherited(int surface) const { return surface_options[surface].property_private; }
     const char *getPropertyName(int surface) const;

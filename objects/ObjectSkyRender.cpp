@@ -115,7 +115,7 @@ void ObjectSky::render_volume() {
         return;
     Render *render = engine_globals.render;
     RenderRenderer *renderer = render->getRenderer();
-    mat4 iprojection = inverse4(renderer->getProjection());
+    mat4 iprojection = inverse(renderer->getProjection());
     vec3 near[4], edges[4];
     const vec2 corners[4] = {vec2(-1, -1), vec2(1, -1), vec2(-1, 1), vec2(1, 1)};
     for (int k = 0; k < 4; k++) {
@@ -152,7 +152,7 @@ void ObjectSky::render_shadow() {
         return;
     Render *render = engine_globals.render;
     RenderRenderer *renderer = render->getRenderer();
-    mat4 iprojection = inverse4(renderer->getProjection());
+    mat4 iprojection = inverse(renderer->getProjection());
     for (int index : {0, 1, 2, 2, 3, 0})
         m->addIndex(index);
     for (vec2 c : {vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, 1)}) {

@@ -13,6 +13,8 @@
  * - The material is the one the surface's material draws as (Material::getDataMaterial); null
  *   when the surface has none, and such a surface is never drawn. The record owns nothing.
  * - Records are rebuilt every frame: they must not outlive the objects they name.
+ * - A copy (moves included, as when a list grows) names the same surface with an empty pass and
+ *   shader cache and no links: the cache and the links belong to the list a record lives in.
  */
 
 #pragma once
@@ -41,7 +43,35 @@ struct RenderSurface {
     RenderSurface *previous = nullptr;
     RenderSurface *next = nullptr;
 
+    RenderSurface() = default;
+    RenderSurface(const RenderSurface &other) { *this = other; }
+    RenderSurface &operator=(const RenderSurface &other) {
+        type = other.type;
+        pass = 255;
+        surface = other.surface;
+        fading = other.fading;
+        prepare = other.prepare;
+        shadows = other.shadows;
+        object = other.object;
+        material = other.material;
+        distance = other.distance;
+        resource = other.resource;
+        transform = other.transform;
+        shader = nullptr;
+        previous = nullptr;
+        next = nullptr;
+        return *this;
+    }
+
     RenderSurface &set(Object *object, int surface);
+    // The material's shader for the pass and the object's type, cached for the last pass asked.
+    Shader *getShader(int p) {
+        if (p != pass) {
+            pass = uint8_t(p);
+            shader = material->getShader(p, type);
+        }
+        return shader;
+    }
     // Draws the surface with the object's private material, made on first call.
     void setMaterialInherit();
     int isMaterialInherited() const;

@@ -162,8 +162,9 @@ const char *Interpreter::getMemoryUsage() {
     return no_debugging;
 }
 
+// Every name a declaration adds is tested: the key is built without the heap.
 int Interpreter::isReserved(const char *name) const {
-    return reserved.contains(name);
+    return reserved.contains(StringStack<64>(name));
 }
 
 // The current interpreter. A nested entry of the interpreter that already runs, under a record

@@ -90,8 +90,8 @@ public:
     // (scoped id, -1 for none), the values it was still computing with (the stack entries above
     // its base, bottom first, as the left operand of 1 + f()), and its locals: the values and
     // array ids of the scope that holds them (its id, -1 for none: a function's body scope, or
-    // an expression block's own scope) in NameSpace::collectVariables and collectArrayIds order. Locals
-    // are static, so without its own copy the frame would resume with whatever a later
+    // an expression block's own scope) in NameSpace::collectVariables and collectArrayIds order.
+    // Locals are static, so without its own copy the frame would resume with whatever a later
     // activation (its recursion, or the next call from the engine) left in the scope.
     struct SuspendedFrame {
         int address = -1;
@@ -445,8 +445,11 @@ private:
     int parse_named(const String &name, const char *p, NameSpace *scope);
     int parse_keyword(const String &name, const char *p, NameSpace *scope);
     int parse_jump_keyword(const String &name, const char *p, NameSpace *scope);
-    void parse_prototype(int pass, const char *text, NameSpace *scope);
-    int parse_prototype_name(int pass, const char *s, NameSpace *scope);
+    void parse_prototype(const char *text, NameSpace *scope);
+    void declare_names(const char *text, NameSpace *scope);
+    int declare_block(int index, const char *s, const char *p, NameSpace *space);
+    int declare_prototypes(int index, bool live);
+    int parse_prototype_name(int pass, int index, const char *s, NameSpace *scope);
     int parse_type_statement(const String &type, const char *p, NameSpace *scope);
     void parse_variable_constructor(const String &type, const char *declarators, NameSpace *scope);
     void parse_variable_declarator(int type, int class_id, const char *item, NameSpace *scope);
@@ -511,7 +514,7 @@ private:
 
     // Script classes (InterpreterParseClass.cpp, InterpreterParseMember.cpp).
     int parse_class_statement(const char *p, NameSpace *scope);
-    int parse_class_prototype(int pass, const char *s, NameSpace *scope);
+    int parse_class_prototype(const char *s, NameSpace *scope, NameSpace *&body);
     int parse_user_class_prototype(const char *name, const char *base, const char *body,
                                    NameSpace *scope, int *consumed = nullptr);
     void add_extern_base(int class_id, int extern_index, int map);
@@ -654,6 +657,15 @@ private:
     };
     Map<int, String> gotos;
     Map<int, Vector<int>> reference_results;
+    // The names the pre-pass met in a block and in the namespace and class bodies inside it, in
+    // the order of the text; each block ends in an entry without text. size is what a name with
+    // a body consumed (the body included), -1 for the others.
+    struct PrototypeName {
+        const char *text;
+        NameSpace *scope;
+        int size;
+    };
+    Vector<PrototypeName> prototype_names;
     void check_scope_tree() const;
     Variable *findGlobal(const char *caller, const char *name, bool quiet);
     ExternClassBase *registry_of(int type_id) const;

@@ -74,8 +74,7 @@ int Interpreter::hidden_variable(NameSpace *scope) {
 
 // The statements of a block up to its closing '}' (consumed) or the end of the text.
 int Interpreter::parse(const char *text, NameSpace *scope) {
-    parse_prototype(0, text, scope);
-    parse_prototype(1, text, scope);
+    parse_prototype(text, scope);
     int entry_depth = depth;
     const char *s = text;
     while (true) {
@@ -338,35 +337,82 @@ void Interpreter::parse_goto(const char *text, NameSpace *scope) {
 }
 
 // The pre-pass over one block: pass 0 declares the name spaces, pass 1 the function
-// prototypes and the usings, so that statements may use what the block declares later.
-void Interpreter::parse_prototype(int pass, const char *text, NameSpace *scope) {
+// prototypes and the usings, so that statements may use what the block declares later. Pass 0
+// walks the text and notes where each name starts; pass 1 visits those names alone.
+void Interpreter::parse_prototype(const char *text, NameSpace *scope) {
+    prototype_names.clear();
+    declare_names(text, scope);
+    declare_prototypes(0, true);
+}
+
+// Pass 0 over one block, up to its '}': the bodies of namespaces and classes are walked in
+// their own scopes, other blocks and quoted parts are passed over whole.
+void Interpreter::declare_names(const char *text, NameSpace *scope) {
     const char *s = text;
-    String skipped;
     // The access labels of a class body apply to the prototypes declared after them.
     unsigned char access = scope->access;
     while (*s != '\0' && *s != '}') {
         char c = *s;
         if (c == '(' || c == '{') {
-            s += Parser::readBlock(s, skipped, c, c == '(' ? ')' : '}');
+            s += Parser::skipBlock(s, c, c == '(' ? ')' : '}');
         } else if (c == '"' || c == '\'') {
-            s += Parser::readBlock(s, skipped, c, c);
+            s += Parser::skipBlock(s, c, c);
         } else if (String::isalpha(c) || c == '_' || c == ':' || c == '~') {
-            s += parse_prototype_name(pass, s, scope);
+            int index = prototype_names.size();
+            prototype_names.append({s, scope, -1});
+            s += parse_prototype_name(0, index, s, scope);
         } else {
             s++;
         }
     }
+    prototype_names.append({nullptr, scope, -1});
     scope->access = access;
 }
 
-// One name of the pre-pass; answers what it consumed.
-int Interpreter::parse_prototype_name(int pass, const char *s, NameSpace *scope) {
+// The body of the name at index, whose '{' follows p: walked by pass 0 in space. Answers what
+// the name consumed from s, the body included. Bodies nest as deep as statements may.
+int Interpreter::declare_block(int index, const char *s, const char *p, NameSpace *space) {
+    Nesting level(this);
+    const char *block = p + Parser::skipSpaces(p);
+    declare_names(block + 1, space);
+    int size = static_cast<int>(block - s) + Parser::skipBlock(block, '{', '}');
+    prototype_names[index].size = size;
+    return size;
+}
+
+// Pass 1 over the names of one block from index to the block's end entry; answers the index
+// past that entry. As in a walk of the text, a name that the prototype before it consumed is
+// no name of its own, and neither are the names of a body consumed that way.
+int Interpreter::declare_prototypes(int index, bool live) {
+    NameSpace *scope = prototype_names[index].scope;
+    unsigned char access = scope->access;
+    const char *consumed = nullptr;
+    while (prototype_names[index].text != nullptr) {
+        PrototypeName name = prototype_names[index];
+        bool visit = live && name.text >= consumed;
+        if (visit) {
+            consumed = name.text + parse_prototype_name(1, index, name.text, scope);
+        }
+        index = name.size != -1 ? declare_prototypes(index + 1, visit) : index + 1;
+    }
+    if (live) {
+        scope->access = access;
+    }
+    return index + 1;
+}
+
+// One name of the pre-pass, the name at index of the pre-pass's list; answers what it
+// consumed.
+int Interpreter::parse_prototype_name(int pass, int index, const char *s, NameSpace *scope) {
     String name, next, args;
     int size = Parser::readName(s, name);
     if (name == "namespace") {
         size += Parser::readName(s + size, next);
         if (Parser::getSymbol(s + size) != '{') {
             return size;
+        }
+        if (pass == 1) {
+            return prototype_names[index].size;
         }
         NameSpace *space = scope;
         for (const char *part = next.get(); *part != '\0';) {
@@ -381,9 +427,7 @@ int Interpreter::parse_prototype_name(int pass, const char *s, NameSpace *scope)
             space = child != nullptr ? child : new NameSpace(space, component.get());
             part = end != nullptr ? end + 2 : part + std::strlen(part);
         }
-        const char *block = s + size + Parser::skipSpaces(s + size);
-        parse_prototype(pass, block + 1, space);
-        return static_cast<int>(block - s) + Parser::readBlock(block, args, '{', '}');
+        return declare_block(index, s, s + size, space);
     }
     if (name == "using") {
         size += Parser::readName(s + size, next);
@@ -404,7 +448,12 @@ int Interpreter::parse_prototype_name(int pass, const char *s, NameSpace *scope)
     }
     if (name == "class") {
         set_position(s);
-        return size + parse_class_prototype(pass, s + size, scope);
+        NameSpace *body = nullptr;
+        size += parse_class_prototype(s + size, scope, body);
+        if (body == nullptr) {
+            return size;
+        }
+        return pass == 0 ? declare_block(index, s, s + size, body) : prototype_names[index].size;
     }
     if ((name == "public:" || name == "private:") && scope->class_id != -1) {
         scope->access = name == "private:";
@@ -417,11 +466,9 @@ int Interpreter::parse_prototype_name(int pass, const char *s, NameSpace *scope)
         parse_function_prototype(("__" + name + "__").get(), args.get(), nullptr, scope);
         return size;
     }
-    if (pass != 1 || !is_type_word(name.get(), scope)) {
-        return size;
-    }
+    // A prototype is a type word before a name: the scopes are asked only when a name follows.
     const char *p = s + size + Parser::skipSpaces(s + size);
-    if (!String::isalpha(*p) && *p != '_') {
+    if (pass != 1 || (!String::isalpha(*p) && *p != '_') || !is_type_word(name.get(), scope)) {
         return size;
     }
     int name_size = Parser::readName(p, next);

@@ -62,23 +62,22 @@ int Interpreter::parse_class_statement(const char *p, NameSpace *scope) {
     return size + Parser::expectSymbol(p + size, ';');
 }
 
-// The pre-pass: the class is declared (with its base unless the base is qualified) and the pre-
-// pass runs on its body in the class scope with the same pass number.
-int Interpreter::parse_class_prototype(int pass, const char *s, NameSpace *scope) {
-    String name, base, body;
+// The pre-pass: the class is declared (with its base unless the base is qualified). Answers the
+// characters of its head; body receives the class scope when a body follows for the pre-pass to
+// walk.
+int Interpreter::parse_class_prototype(const char *s, NameSpace *scope, NameSpace *&body) {
+    String name, base;
     int size = readClassHead(s, name, base);
     if (std::strstr(name.get(), "::") != nullptr) {
         return size;
     }
     bool qualified = std::strstr(base.get(), "::") != nullptr;
-    int id = parse_user_class_prototype(name.get(), qualified ? nullptr : base.get(), nullptr,
-                                        scope);
-    if (Parser::getSymbol(s + size) != '{' || qualified) {
-        return size;
+    int id =
+        parse_user_class_prototype(name.get(), qualified ? nullptr : base.get(), nullptr, scope);
+    if (Parser::getSymbol(s + size) == '{' && !qualified) {
+        body = scopes[id & 0xffff]->getClass(id >> 16).scope;
     }
-    const char *block = s + size + Parser::skipSpaces(s + size);
-    parse_prototype(pass, block + 1, scopes[id & 0xffff]->getClass(id >> 16).scope);
-    return static_cast<int>(block - s) + Parser::readBlock(block, body, '{', '}');
+    return size;
 }
 
 // Declares (body null) or defines a class; a null name makes an unnamed class. Answers the
@@ -274,8 +273,7 @@ void Interpreter::add_extern_base(int class_id, int extern_index, int map) {
         if (scope->findFunction(name, num_args, false) != -1) {
             continue;
         }
-        method(name, num_args, base->get_function_args(i).get(), [&](int) {
-            emit5(Opcode::PUSH_V, object, Opcode::CALLECF, extern_index, i);
-        });
+        method(name, num_args, base->get_function_args(i).get(),
+               [&](int) { emit5(Opcode::PUSH_V, object, Opcode::CALLECF, extern_index, i); });
     }
 }

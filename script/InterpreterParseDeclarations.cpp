@@ -106,8 +106,9 @@ int Interpreter::get_builtin_type(const char *name) {
 }
 
 int Interpreter::is_type_word(const char *name, NameSpace *scope) const {
+    // Most names are no built-in type: only those that start as one are compared whole.
     for (const char *type : builtin_types) {
-        if (std::strcmp(name, type) == 0) {
+        if (name[0] == type[0] && std::strcmp(name, type) == 0) {
             return 1;
         }
     }
@@ -129,7 +130,8 @@ int Interpreter::get_type_code(const char *name, NameSpace *scope, int &class_id
 }
 
 int Interpreter::has_extern_variable(const char *name) const {
-    return extern_variable_map.contains((name[0] == ':' && name[1] == ':') ? name + 2 : name);
+    return extern_variable_map.contains(
+        StringStack<64>((name[0] == ':' && name[1] == ':') ? name + 2 : name));
 }
 
 int Interpreter::get_extern_variable(const char *name) const {

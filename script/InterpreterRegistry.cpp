@@ -13,6 +13,10 @@ const char *unqualified(const char *name) {
     return (name[0] == ':' && name[1] == ':') ? name + 2 : name;
 }
 
+// The compiler asks for every name it meets whether a binding holds it: the key of such a
+// question is built without the heap.
+using NameKey = StringStack<64>;
+
 } // namespace
 
 void Interpreter::addExternLibrary(const char *name) {
@@ -73,7 +77,7 @@ ExternClassBase *Interpreter::getExternClass(int type) const {
 }
 
 int Interpreter::getExternClassID(const char *name) const {
-    auto *node = extern_class_map.find(unqualified(name));
+    auto *node = extern_class_map.find(NameKey(unqualified(name)));
     return node != nullptr ? node->data : -1;
 }
 
@@ -118,11 +122,11 @@ ExternFunctionBase *Interpreter::getExternFunction(const char *name, int num_arg
 }
 
 int Interpreter::has_extern_library(const char *name) const {
-    return extern_libraries.contains(name);
+    return extern_libraries.contains(NameKey(name));
 }
 
 int Interpreter::has_extern_function(const char *name) const {
-    return extern_function_map.contains(unqualified(name));
+    return extern_function_map.contains(NameKey(unqualified(name)));
 }
 
 // Starting at the first entry of the name, the first one with that name and count.

@@ -22,9 +22,8 @@ void Optimizer::optimize(int from) {
     }
 }
 
-Vector<int> &Optimizer::code() const {
-    return interpreter->code;
-}
+Optimizer::Optimizer(Interpreter *interpreter)
+    : interpreter(interpreter), program(interpreter->code) {}
 
 int Optimizer::next(int address) const {
     int count = Opcode::getNumOperands(op(address));

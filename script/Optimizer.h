@@ -35,7 +35,7 @@ class Variable;
 
 class Optimizer {
 public:
-    explicit Optimizer(Interpreter *interpreter) : interpreter(interpreter) {}
+    explicit Optimizer(Interpreter *interpreter);
     virtual ~Optimizer() = default;
     Optimizer(const Optimizer &) = delete;
     Optimizer &operator=(const Optimizer &) = delete;
@@ -54,7 +54,8 @@ private:
     int next(int address) const;
     int op(int address) const { return code()[address]; }
     int &word(int address) const { return code()[address]; }
-    Vector<int> &code() const;
+    // Every pass reads the code word by word: the words are reached without a call.
+    Vector<int> &code() const { return program; }
     void nop(int address, int count) const;
     void nop_instruction(int address) const;
     bool isTarget(int address) const;
@@ -91,6 +92,7 @@ private:
     int inline_body(int id) const;
 
     Interpreter *interpreter;
+    Vector<int> &program; // the interpreter's code
     int start = 0;
     int end = 0;
     Vector<unsigned char> targets; // per code word from start: 1 when something continues there

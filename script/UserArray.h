@@ -32,15 +32,31 @@ public:
     enum { NONE = 0, VECTOR, MAP };
 
     // A map key: keys are equal when neither is less than the other. Int and long keys, the
-    // common ones, are compared here in one step; every other pair through the operator, which
-    // may run a script class's own.
+    // common ones, are compared in one step, by the nodes' prefixes on the way down; every other
+    // pair through the operator, which may run a script class's own.
     struct Key {
-        Variable value;
-        static int compare(const Key &a, const Key &b) {
-            if (a.value.getType() <= Variable::LONG && b.value.getType() <= Variable::LONG) {
-                long long x = wholeOf(a.value), y = wholeOf(b.value);
-                return (x > y) - (x < y);
+        // The whole number of an int or long key, kept in the node next to its links.
+        struct Prefix {
+            long long whole = 0;
+            bool isWhole = false;
+
+            explicit Prefix(const Key &key) : isWhole(key.value.getType() <= Variable::LONG) {
+                if (isWhole) {
+                    whole = wholeOf(key.value);
+                }
             }
+            bool operator==(const Prefix &) const = default;
+            static int order(const Prefix &a, const Prefix &b) {
+                if (!(a.isWhole && b.isWhole)) {
+                    return MAP_UNDECIDED;
+                }
+                return (a.whole > b.whole) - (a.whole < b.whole);
+            }
+        };
+
+        Variable value;
+        // The pairs that the prefixes leave undecided.
+        static int compare(const Key &a, const Key &b) {
             if (a.value < b.value) {
                 return -1;
             }
@@ -50,7 +66,8 @@ public:
             return v.getType() == Variable::INT ? v.getInt() : v.getLong();
         }
     };
-    using ValueMap = Map<Key, Variable>;
+    // Pooled nodes: a script map is typically filled in one go and cleared or dropped whole.
+    using ValueMap = Map<Key, Variable, true>;
 
     UserArray(int element_type, int element_class);
     virtual ~UserArray() = default;

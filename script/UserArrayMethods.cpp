@@ -200,7 +200,7 @@ void UserArray::remove_1(ValueStack &stack) {
         }
         vector.remove(index, 1);
     } else {
-        delete map.remove(Key{key});
+        map.release(map.remove(Key{key}));
         iterator = nullptr;
     }
 }

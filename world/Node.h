@@ -51,6 +51,7 @@
 
 class BodyBase;
 class BodyRigidBase;
+class Material;
 class Property;
 class SpatialItem;
 class StateReader;
@@ -290,6 +291,10 @@ public:
 
     virtual void renderHandler() {}
     virtual void renderVisualizer() {}
+    // The material manager is about to delete a library material: a node that draws with it,
+    // or with a private child of it, lets go of it. Objects release their surfaces' materials
+    // through ObjectBase::clearSurfaceMaterials.
+    virtual void releaseMaterial(const Material *) {}
     // A new node of the same type, with a fresh id, added to the same parent, over clones of
     // the children (see copy); the base has none to make.
     virtual Node *clone() const { return nullptr; }

@@ -11,7 +11,8 @@
  *   fracture body, and null otherwise.
  * - cast gives the object behind a node, or null for a node of another type or class.
  * - clearSurfaceProperties is the surface half of Node::clearProperties: an object must
- *   drop every surface property that a removed library property would leave dangling.
+ *   drop every surface property that a removed library property would leave dangling;
+ *   clearSurfaceMaterials does the same for a removed library material.
  * - isEnabled and getProperty have a node form and a surface form: a class that overrides the
  *   surface form brings the node form back with a using-declaration.
  */
@@ -60,6 +61,10 @@ public:
     // Every surface whose property is the property or a direct child of it gets none; the
     // property manager calls it before it deletes a library property.
     virtual void clearSurfaceProperties(const Property *property) = 0;
+    // Every surface whose material is the material or a direct child of it gets none, and so
+    // does every decal piece on such a surface; the material manager calls it before it
+    // deletes a library material. An object without materials has nothing to drop.
+    virtual void clearSurfaceMaterials(const Material *) {}
 
     // A sector that is disabled, destroyed or rebuilt lets go of a surface it holds: the surface
     // names no sector afterwards if it named that one.

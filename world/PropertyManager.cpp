@@ -9,7 +9,6 @@
 #include "world/ObjectBase.h"
 #include "world/Property.h"
 
-#include <cstring>
 
 namespace {
 
@@ -22,19 +21,6 @@ public:
 private:
     const PropertyManager &manager;
 };
-
-// The shorter name is the end of the longer one, and that end starts the longer name or
-// follows a '/': "walls" is "data/walls", but not "stonewalls".
-int propertyLibraryNamesMatch(const char *name0, const char *name1) {
-    size_t size0 = strlen(name0);
-    size_t size1 = strlen(name1);
-    const char *longer = size0 >= size1 ? name0 : name1;
-    const char *shorter = size0 >= size1 ? name1 : name0;
-    size_t offset = size0 >= size1 ? size0 - size1 : size1 - size0;
-    if (strcmp(longer + offset, shorter) != 0)
-        return 0;
-    return offset == 0 || longer[offset - 1] == '/';
-}
 
 // Nodes and object surfaces that use the property or an instance of it lose it, which deletes
 // their instances.
@@ -50,16 +36,9 @@ void resetPropertyUsers(const Property *property) {
 
 } // namespace
 
-PropertyManager::PropertyManager() = default;
+PropertyManager::PropertyManager() : LibraryManager("PropertyManager", "properties", "1.00") {}
 
-PropertyManager::~PropertyManager() {
-    for (int i = libraries.size() - 1; i >= 0; i--) {
-        Vector<Property *> &list = libraries[i]->properties;
-        for (int j = list.size() - 1; j >= 0; j--)
-            delete list[j];
-        delete libraries[i];
-    }
-}
+PropertyManager::~PropertyManager() = default;
 
 /******************************************************************************\
 *
@@ -83,10 +62,8 @@ int PropertyManager::load(const char *name) {
         Log::error("PropertyManager::load(): bad properties library file \"%s\"\n", name);
         return 0;
     }
-    Library *library = new Library();
-    library->name = name;
-    library->editable = xml.isArg("editable") ? xml.getBoolArg("editable") != 0 : 1;
-    libraries.append(library);
+    int library = libraries.size();
+    libraries.append(name, xml.isArg("editable") ? xml.getBoolArg("editable") != 0 : 1);
     PropertyManagerFinder finder(*this);
     for (int i = 0; i < xml.getNumChilds(); i++) {
         const Xml *child = xml.getChild(i);
@@ -105,10 +82,10 @@ int PropertyManager::load(const char *name) {
                        property->getName());
             delete property;
         } else {
-            add_property(libraries.size() - 1, property);
+            libraries.add(library, property);
         }
     }
-    int count = library->properties.size();
+    int count = libraries[library]->items.size();
     Log::message("Loading \"%s\" %d %s %dms\n", name, count, count == 1 ? "property" : "properties",
                  static_cast<int>(timer.end() * 1000 / 1000000));
     xml.printUnusedData(name);
@@ -122,20 +99,14 @@ int PropertyManager::clear(const char *name) {
                    name != nullptr ? name : "");
         return 0;
     }
-    Vector<Property *> &list = libraries[index]->properties;
-    for (const Property *property : list) {
-        for (const Property *child : library_childs(property)) {
-            if (findPropertyLibrary(child) != index) {
-                Log::error("PropertyManager::clear(): can't clear \"%s\" properties library\n",
-                           name);
-                return 0;
-            }
-        }
+    if (libraries.isNeededElsewhere(index)) {
+        Log::error("PropertyManager::clear(): can't clear \"%s\" properties library\n", name);
+        return 0;
     }
+    Vector<Property *> &list = libraries[index]->items;
     for (int i = list.size() - 1; i >= 0; i--)
         delete_property(list[i]);
-    delete libraries[index];
-    libraries.remove(index, 1);
+    libraries.removeLibrary(index);
     return 1;
 }
 
@@ -144,35 +115,19 @@ int PropertyManager::getNumLibraries() const {
 }
 
 const char *PropertyManager::getLibraryName(int num) const {
-    return is_library_index(num) ? libraries[num]->name.get() : nullptr;
+    return libraries.isIndex(num) ? libraries[num]->name.get() : nullptr;
 }
 
 int PropertyManager::isLibraryEditable(int num) const {
-    return is_library_index(num) ? libraries[num]->editable : 0;
+    return libraries.isIndex(num) ? libraries[num]->editable : 0;
 }
 
 int PropertyManager::isLibrary(const char *name) const {
-    if (name == nullptr)
-        return 0;
-    for (const Library *library : libraries) {
-        if (propertyLibraryNamesMatch(library->name.get(), name))
-            return 1;
-    }
-    return 0;
+    return libraries.matches(name);
 }
 
 int PropertyManager::findLibrary(const char *name) const {
-    if (name == nullptr)
-        return -1;
-    for (int i = 0; i < libraries.size(); i++) {
-        if (libraries[i]->name == name)
-            return i;
-    }
-    return -1;
-}
-
-int PropertyManager::is_library_index(int library) const {
-    return library >= 0 && library < libraries.size();
+    return libraries.find(name);
 }
 
 /******************************************************************************\
@@ -182,13 +137,13 @@ int PropertyManager::is_library_index(int library) const {
 \******************************************************************************/
 
 int PropertyManager::getNumProperties(int library) const {
-    return is_library_index(library) ? libraries[library]->properties.size() : 0;
+    return libraries.isIndex(library) ? libraries[library]->items.size() : 0;
 }
 
 Property *PropertyManager::getProperty(int library, int num) const {
     if (num < 0 || num >= getNumProperties(library))
         return nullptr;
-    return libraries[library]->properties[num];
+    return libraries[library]->items[num];
 }
 
 const char *PropertyManager::getPropertyName(int library, int num) const {
@@ -201,10 +156,7 @@ int PropertyManager::isProperty(const char *name) const {
 }
 
 Property *PropertyManager::findProperty(const char *name) const {
-    if (name == nullptr)
-        return nullptr;
-    auto *entry = properties.find(String(name));
-    return entry != nullptr ? entry->data : nullptr;
+    return libraries.findItem(name);
 }
 
 int PropertyManager::findPropertyLibrary(const char *name) const {
@@ -212,13 +164,7 @@ int PropertyManager::findPropertyLibrary(const char *name) const {
 }
 
 int PropertyManager::findPropertyLibrary(const Property *property) const {
-    if (property == nullptr)
-        return -1;
-    for (int i = 0; i < libraries.size(); i++) {
-        if (findLibraryProperty(i, property) != -1)
-            return i;
-    }
-    return -1;
+    return libraries.findItemLibrary(property);
 }
 
 int PropertyManager::findLibraryProperty(int library, const char *name) const {
@@ -226,45 +172,11 @@ int PropertyManager::findLibraryProperty(int library, const char *name) const {
 }
 
 int PropertyManager::findLibraryProperty(int library, const Property *property) const {
-    if (property == nullptr || !is_library_index(library))
-        return -1;
-    const Vector<Property *> &list = libraries[library]->properties;
-    for (int i = 0; i < list.size(); i++) {
-        if (list[i] == property)
-            return i;
-    }
-    return -1;
-}
-
-void PropertyManager::add_property(int library, Property *property) {
-    libraries[library]->properties.append(property);
-    properties.append(String(property->getName()))->data = property;
-}
-
-// Out of its library's list and the name map; the property itself stays.
-void PropertyManager::take_property(Property *property) {
-    int library = findPropertyLibrary(property);
-    if (library != -1) {
-        Vector<Property *> &list = libraries[library]->properties;
-        list.remove(findLibraryProperty(library, property), 1);
-    }
-    if (findProperty(property->getName()) == property)
-        delete properties.remove(String(property->getName()));
+    return libraries.findItemIndex(library, property);
 }
 
 void PropertyManager::delete_property(Property *property) {
-    take_property(property);
+    libraries.take(property);
     resetPropertyUsers(property);
     delete property;
-}
-
-// The children that are library properties (not the instances of nodes, surfaces or scripts).
-Vector<Property *> PropertyManager::library_childs(const Property *property) const {
-    Vector<Property *> childs;
-    for (int i = 0; i < property->getNumChilds(); i++) {
-        Property *child = property->getChild(i);
-        if (findProperty(child->getName()) == child)
-            childs.append(child);
-    }
-    return childs;
 }

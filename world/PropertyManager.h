@@ -25,31 +25,29 @@
 
 #pragma once
 
-#include "corelib/Map.h"
-#include "corelib/String.h"
 #include "corelib/Vector.h"
+#include "world/LibraryList.h"
+#include "world/LibraryManager.h"
 
 class Node;
 class Property;
 class Stream;
 class Xml;
 
-class PropertyManager {
+class PropertyManager : public LibraryManager {
 public:
     PropertyManager();
-    virtual ~PropertyManager();
-    PropertyManager(const PropertyManager &) = delete;
-    PropertyManager &operator=(const PropertyManager &) = delete;
+    ~PropertyManager() override;
 
     // Libraries.
-    int load(const char *name);
-    int save(const char *name) const;
-    int clear(const char *name);
+    int load(const char *name) override;
+    int save(const char *name) const override;
+    int clear(const char *name) override;
 
     int getNumLibraries() const;
     const char *getLibraryName(int num) const;
     int isLibraryEditable(int num) const;
-    int isLibrary(const char *name) const;
+    int isLibrary(const char *name) const override;
     int findLibrary(const char *name) const;
 
     // Properties.
@@ -70,48 +68,23 @@ public:
     int moveProperty(const char *name, const char *library, const char *new_name);
     int removeProperty(const char *name);
 
-    // World libraries.
-    int getNumWorldLibraries() const;
-    const char *getWorldLibraryName(int num) const;
-    int addWorldLibrary(const char *name);
-    int removeWorldLibrary(const char *name);
-
-    // The "properties" element of a world file and of a node file. saveWorld and saveNode
-    // delete the element when it is left empty and has a parent.
-    int loadWorld(const Xml *xml);
-    int saveWorld(Xml *xml) const;
-    int loadNode(const Xml *xml);
+    // The "properties" element of a node file, deleted when it is left empty and has a parent;
+    // the world's libraries are those of LibraryManager.
     int saveNode(Xml *xml, Node *node) const;
-    void clearWorld();
-
-    int saveState(Stream &stream) const;
-    int restoreState(Stream &stream);
+    void clearWorld() { clear_world_libraries(); }
 
 private:
-    struct Library {
-        String name;
-        int editable = 1;
-        Vector<Property *> properties;
-    };
-
-    int is_library_index(int library) const;
-    void add_property(int library, Property *property);
-    void take_property(Property *property);
     void delete_property(Property *property);
-    Vector<Property *> library_childs(const Property *property) const;
 
     // The target of an edit: the named library, else the property's own one; -1 after the
     // "can't find new property library" message of the function.
     int target_library(const char *library, int own, const char *function) const;
     int move_blocked(const Property *property, int parent_library, int target) const;
-    void move_to(Property *property, int current, int target);
     int can_remove(const Property *property) const;
 
     // Appends the libraries of the chains to the list, in ascending order, each once.
     void add_chain_libraries(const Vector<const Property *> &chains, Vector<int> &libraries) const;
     void add_node_libraries(const Node *node, Vector<int> &libraries) const;
 
-    Vector<Library *> libraries;
-    Map<String, Property *> properties;
-    Vector<String> world_libraries;
+    LibraryList<Property> libraries;
 };

@@ -67,7 +67,7 @@ int PropertyManager::cloneProperty(const char *name, const char *library, const 
                    "library\n");
         return 0;
     }
-    add_property(target, property->clone(new_name));
+    libraries.add(target, property->clone(new_name));
     return 1;
 }
 
@@ -98,7 +98,7 @@ int PropertyManager::inheritProperty(const char *name, const char *library, cons
                    "library\n");
         return 0;
     }
-    add_property(target, property->inherit(new_name));
+    libraries.add(target, property->inherit(new_name));
     return 1;
 }
 
@@ -145,12 +145,9 @@ int PropertyManager::moveProperty(const char *name, const char *library, const c
     if (target == -1 || move_blocked(property, parent_library, target))
         return 0;
     if (target != current)
-        move_to(property, current, target);
-    if (strcmp(new_name, property->getName()) != 0) {
-        delete properties.remove(String(property->getName()));
-        property->setName(new_name);
-        properties.append(String(new_name))->data = property;
-    }
+        libraries.moveTo(property, current, target);
+    if (strcmp(new_name, property->getName()) != 0)
+        libraries.rename(property, new_name);
     return 1;
 }
 
@@ -167,7 +164,7 @@ int PropertyManager::move_blocked(const Property *property, int parent_library, 
                    "library\n");
         return 1;
     }
-    for (const Property *child : library_childs(property)) {
+    for (const Property *child : libraries.childs(property)) {
         if (findPropertyLibrary(child) < target) {
             Log::error("PropertyManager::moveProperty(): can't move property into the child "
                        "library\n");
@@ -175,23 +172,6 @@ int PropertyManager::move_blocked(const Property *property, int parent_library, 
         }
     }
     return 0;
-}
-
-// A property goes to the front of the target library when a child of it lives there, so that
-// the file defines it before the child names it; otherwise it goes last.
-void PropertyManager::move_to(Property *property, int current, int target) {
-    Vector<Property *> &from = libraries[current]->properties;
-    from.remove(findLibraryProperty(current, property), 1);
-    Vector<Property *> &to = libraries[target]->properties;
-    to.append(property);
-    for (const Property *child : library_childs(property)) {
-        if (findLibraryProperty(target, child) != -1) {
-            for (int i = to.size() - 1; i > 0; i--)
-                to[i] = to[i - 1];
-            to[0] = property;
-            break;
-        }
-    }
 }
 
 /******************************************************************************\
@@ -214,7 +194,7 @@ int PropertyManager::removeProperty(const char *name) {
     for (int i = 0; i < tree.size(); i++) {
         if (!can_remove(tree[i]))
             return 0;
-        tree.append(library_childs(tree[i]));
+        tree.append(libraries.childs(tree[i]));
     }
     for (int i = tree.size() - 1; i >= 0; i--)
         delete_property(tree[i]);

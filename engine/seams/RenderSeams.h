@@ -1,4 +1,4 @@
-/* Stand-ins of the graphics back ends that are not built yet, and of the material manager.
+/* Stand-ins of the graphics back ends that are not built yet.
  *
  * The engine creates the render manager that video_app names and falls back to another one
  * (see Engine). The Direct3D managers are not built: their init fails (the Direct3D libraries
@@ -10,14 +10,8 @@
 
 #pragma once
 
-#include "engine/seams/KeptSection.h"
-#include "engine/seams/SeamState.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/gl/GLRenderManager.h"
-
-class Node;
-class Stream;
-class Xml;
 
 // The Direct3D back ends, which are not built: a factory whose init fails.
 class D3D9RenderManager : public NULLRenderManager {
@@ -37,26 +31,4 @@ struct D3D9Wrapper {
 
 struct D3D11Wrapper {
     static int init();
-};
-
-// The world's material libraries are kept as the world file names them (KeptSection); a node
-// file's libraries are read and not written.
-class MaterialManager {
-public:
-    MaterialManager();
-    ~MaterialManager();
-    void destroy();
-    void checkShaders();
-    void createShaders();
-
-    int loadWorld(const Xml *xml) { return world_libraries.load(xml); }
-    int saveWorld(Xml *xml) const { return world_libraries.save(xml); }
-    int loadNode(const Xml *xml);
-    int saveNode(Xml *xml, Node *node);
-    void clearWorldLibraries() { world_libraries.clear(); }
-    int saveState(Stream &stream) const { return SeamState::save(stream); }
-    int restoreState(Stream &stream) { return SeamState::restore(stream); }
-
-private:
-    KeptSection world_libraries;
 };

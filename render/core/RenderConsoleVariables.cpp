@@ -24,11 +24,6 @@ ConsoleVariableBool render_use_d32f("render_use_d32f",
                                     "0 is not to use d32f texture format\n"
                                     "1 is to use d32f texture format\n",
                                     1, 0);
-ConsoleVariableBool render_force_deferred("render_force_deferred",
-                                          "force enable deferred lighting\n"
-                                          "0 is default lighting\n"
-                                          "1 is to force deferred lighting\n",
-                                          1, 0);
 ConsoleVariableBool render_force_no_shadows("render_force_no_shadows",
                                             "force disabling of shadows\n"
                                             "0 is default shadows\n"

@@ -7,15 +7,23 @@
 #include "objects/RenderSurface.h"
 #include "render/core/Material.h"
 #include "render/core/Render.h"
+#include "render/core/RenderScene.h"
 #include "render/core/RenderState.h"
 
-RenderRenderer::RenderRenderer(Render *render) : render(render), state(render->getState()) {
+RenderRenderer::RenderRenderer(Render *render)
+    : render(render), state(render->getState()), scene(new RenderScene()),
+      node_scene(new RenderScene()) {
+    RenderScene::reserveKeys();
     setProjection(mat4_identity);
     setModelview(mat4_identity);
     saveCamera();
 }
 
-RenderRenderer::~RenderRenderer() = default;
+RenderRenderer::~RenderRenderer() {
+    delete node_scene;
+    delete scene;
+    RenderScene::freeKeys();
+}
 
 void RenderRenderer::init() {
     lights = render->getLights();

@@ -64,6 +64,7 @@ class Node;
 class Render;
 class RenderLights;
 class RenderPost;
+class RenderScene;
 class RenderState;
 class Shader;
 struct RenderSurface;
@@ -174,6 +175,10 @@ protected:
 
     Render *render;
     RenderState *state;
+    // The visible lists of the frame's views, and of the views rendered on the side (dynamic
+    // reflections, a single node); both owned.
+    RenderScene *scene;
+    RenderScene *node_scene;
     RenderLights *lights = nullptr;
     RenderPost *post = nullptr;
 

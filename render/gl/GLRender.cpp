@@ -5,13 +5,13 @@
 #include "math/Projection.h"
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
-#include "render/core/NULLRenderState.h"
 #include "render/core/RenderManager.h"
 #include "render/core/RenderPost.h"
 #include "render/gl/BackEndVariables.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLRenderPasses.h"
+#include "render/gl/GLRenderState.h"
 #include "render/resources/Texture.h"
 #include "render/resources/TextureRender.h"
 
@@ -94,7 +94,7 @@ GLRender::GLRender() {
     version = 10 * getInteger(GL_MAJOR_VERSION) + getInteger(GL_MINOR_VERSION);
     check_extensions();
     check_limits();
-    state = new NULLRenderState();
+    state = new GLRenderState(this);
     renderer = new GLRenderRenderer(this);
     lights = new GLRenderLights(this);
     post = new RenderPost(this);

@@ -5,6 +5,7 @@
 #include "render/core/NULLGui.h"
 #include "render/gl/GLAppWindow.h"
 #include "render/gl/GLRender.h"
+#include "render/gl/GLShader.h"
 #include "render/gl/GLWrapper.h"
 
 GLRenderManager::~GLRenderManager() {
@@ -38,7 +39,7 @@ Flash *GLRenderManager::create_flash(const char *name) {
 }
 
 Shader *GLRenderManager::create_shader() {
-    return nullptr;
+    return new GLShader();
 }
 
 Query *GLRenderManager::create_query() {

@@ -11,8 +11,8 @@
 
 namespace {
 
-template <class Key, class Type>
-std::vector<Key> keys(const Map<Key, Type> &map) {
+template <class Key, class Type, bool Pooled>
+std::vector<Key> keys(const Map<Key, Type, Pooled> &map) {
     std::vector<Key> result;
     for (auto &node : map)
         result.push_back(node.key);
@@ -185,9 +185,9 @@ TEST(Map, StringKeysInByteOrder) {
 // Runs a long random sequence of appends, finds and removals on a Map and on the standard
 // container next to it, checking the tree after every step. The small key range keeps the
 // tree shallow and full, so that removals often meet nodes with two children.
-template <class Key, class Type, class Standard, class MakeKey>
-void compareWithStandard(Map<Key, Type> &map, Standard &standard, int steps, int keyRange,
-                         MakeKey makeKey) {
+template <class Key, class Type, bool Pooled, class Standard, class MakeKey>
+void compareWithStandard(Map<Key, Type, Pooled> &map, Standard &standard, int steps,
+                         int keyRange, MakeKey makeKey) {
     std::mt19937 random(20240611);
     int twoChildRemovals = 0;
     auto same = [&] {
@@ -237,7 +237,7 @@ void compareWithStandard(Map<Key, Type> &map, Standard &standard, int steps, int
                 ASSERT_TRUE(removed->key == key);
                 ASSERT_EQ(removed != found, twoChildren);
                 twoChildRemovals += twoChildren;
-                delete removed;
+                map.release(removed);
             }
             break;
         }
@@ -256,6 +256,30 @@ TEST(MapRandom, IntegerKeysAgainstStdMap) {
     Map<int, int> map;
     std::map<int, int> standard;
     compareWithStandard(map, standard, 200000, 256, [](int value) { return value * 7 - 900; });
+}
+
+// Pooled nodes: removed storage comes back for later inserts, and the sanitizer sees every key
+// and data destroyed (the texts are long enough for the heap).
+TEST(MapRandom, PooledNodesAgainstStdMap) {
+    Map<std::string, std::string, true> map;
+    std::map<std::string, std::string> standard;
+    compareWithStandard(map, standard, 30000, 100, [](int value) {
+        return "a pooled key long enough for the heap " + std::to_string(value);
+    });
+}
+
+TEST(Map, PooledClearKeepsWorking) {
+    Map<int, std::string, true> map;
+    for (int round = 0; round < 3; round++) {
+        for (int key = 0; key < 1000; key++)
+            map.append(key * 7 % 1000)->data = "data long enough for the heap " + std::to_string(key);
+        EXPECT_EQ(map.size(), 1000);
+        EXPECT_TRUE(map.check());
+        map.clear();
+        EXPECT_EQ(map.begin(), map.end());
+    }
+    map.append(5);
+    EXPECT_EQ(keys(map), (std::vector{5}));
 }
 
 TEST(MapRandom, SetAgainstStdSet) {

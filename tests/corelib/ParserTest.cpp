@@ -522,6 +522,58 @@ TEST_P(ParserReadTest, Reads) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParserReadTest, testing::ValuesIn(reads));
 
+// A block (open and close) or, with open ';', a statement: what the uncopied reader consumes
+// must be what the copying one consumes, and it must fail with the same message.
+struct Skip {
+    char open;
+    char close;
+    const char *text;
+};
+
+const Skip skips[] = {
+    {'(', ')', " (a(b), \")\" ')') x"},
+    {'{', '}', "{a{b}c}d"},
+    {'"', '"', "\"a\\\"b\" c"},
+    {'<', '>', "<a<b>c> d"},
+    {0, ',', "f(a, b), c"},
+    {'(', ')', "(a})"},
+    {'<', '>', "a>>"},
+    {'{', '}', "{ \"}\" }"},
+    {'(', ')', "(\"a"},
+    {';', 0, " x = f(';'); y;"},
+    {';', 0, "if (a) { b; { c; } } d"},
+    {';', 0, "a); b"},
+    {';', 0, "a }"},
+    {';', 0, "'x"},
+};
+
+std::string consumedOrError(const std::function<int()> &read) {
+    try {
+        return std::to_string(read());
+    } catch (const char *error) {
+        return error;
+    }
+}
+
+class ParserSkipTest : public testing::TestWithParam<Skip> {};
+
+TEST_P(ParserSkipTest, ConsumesWhatTheReaderConsumes) {
+    const Skip &skip = GetParam();
+    String copy;
+    bool area = skip.open == ';';
+    std::string read = consumedOrError([&] {
+        return area ? Parser::readArea(skip.text, copy)
+                    : Parser::readBlock(skip.text, copy, skip.open, skip.close);
+    });
+    std::string skipped = consumedOrError([&] {
+        return area ? Parser::skipArea(skip.text)
+                    : Parser::skipBlock(skip.text, skip.open, skip.close);
+    });
+    EXPECT_EQ(skipped, read) << skip.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParserSkipTest, testing::ValuesIn(skips));
+
 struct Expect {
     std::function<int(const char *)> expect;
     const char *text;

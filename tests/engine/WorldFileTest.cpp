@@ -15,6 +15,7 @@
 #include "tests/support/LogRecorder.h"
 #include "tests/support/WorldEngine.h"
 #include "tests/support/Process.h"
+#include "tests/support/SampleWorld.h"
 #include "world/NodeDummy.h"
 #include "world/PropertyManager.h"
 
@@ -153,7 +154,8 @@ TEST_F(WorldFileTest, SectionsAreReadInFileOrderAndUnknownOnesReported) {
          0},
         {"<editor><node type=\"NodeDummy\" name=\"a\"/></editor><game><scale>3</scale></game>"
          "<materials><library>m.mat</library></materials><distance>250</distance>",
-         {},
+         {"Xml::load(): can't open \"m.mat\" file\n",
+          "MaterialManager::load(): can't open \"m.mat\" file\n"},
          1},
     };
     for (const Case &test : cases) {
@@ -432,10 +434,9 @@ std::string canonical(const std::string &path) {
 // The sample world uses every section; loaded and saved it is the same document, and the saved
 // file loads back to the same nodes.
 TEST_F(WorldFileTest, TheSampleWorldSavesBackToTheSameDocument) {
+    SampleWorld files(folder);
     std::string sample = std::string(VELORIN_SOURCE_DIR) + "/tests/data/world/sample";
-    std::filesystem::copy_file(sample + ".world", folder + "sample.world");
-    std::filesystem::copy_file(sample + ".cpp", folder + "sample.cpp");
-    std::string name = folder + "sample";
+    const std::string &name = files.name;
     ASSERT_EQ(world.loadWorld(name.c_str(), nullptr), 1) << log.errors;
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
     std::set<std::tuple<int, std::string, int>> nodes = editorNodes();

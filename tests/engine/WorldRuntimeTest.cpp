@@ -28,6 +28,7 @@
 #include "tests/support/FixedFontGui.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
+#include "tests/support/SampleWorld.h"
 #include "tests/support/WorldEngine.h"
 #include "world/NodeTrigger.h"
 #include "world/PropertyManager.h"
@@ -42,6 +43,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -475,10 +477,8 @@ TEST_F(WorldRuntimeTest, ViewsSpawnTheirCluttersInTheNextUpdate) {
 class WorldStateTest : public WorldRuntimeTest {
 protected:
     void loadSample() {
-        std::string sample = std::string(VELORIN_SOURCE_DIR) + "/tests/data/world/sample";
-        std::filesystem::copy_file(sample + ".world", folder + "sample.world");
-        std::filesystem::copy_file(sample + ".cpp", folder + "sample.cpp");
-        ASSERT_EQ(world->loadWorld((folder + "sample").c_str(), nullptr), 1) << log.errors;
+        files.emplace(folder);
+        ASSERT_EQ(world->loadWorld(files->name.c_str(), nullptr), 1) << log.errors;
     }
     std::set<std::pair<int, int>> editorNodes() {
         std::set<std::pair<int, int>> nodes;
@@ -499,6 +499,8 @@ protected:
         buffer.seekSet(0);
         return world->restoreState(&buffer, "state");
     }
+
+    std::optional<SampleWorld> files;
 };
 
 // A render published for one test; the world forgets it before it goes.

@@ -125,7 +125,6 @@ std::vector<std::string> taken(Vector<String> &trace) {
 
 const std::vector<std::string> START_UP = {
     "NULLSoundManager::init",
-    "MaterialManager::MaterialManager",
     "SoundManager::createSound",
     "Sound::Sound",
     "Physics::Physics",
@@ -163,7 +162,6 @@ const std::vector<std::string> SHUTDOWN = {
     "Physics::~Physics",
     "Render::~Render",
     "Sound::~Sound",
-    "MaterialManager::~MaterialManager",
     "SoundManager::~SoundManager",
     "Gui::~Gui",
     "RenderManager::~RenderManager",
@@ -234,7 +232,7 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
         app->destroy();
         EXPECT_EQ(taken(trace),
                   (std::vector<std::string>{"Gui::destroy", "Render::releaseResources",
-                                            "RenderPtr::lost", "MaterialManager::destroy"}));
+                                            "RenderPtr::lost"}));
         EXPECT_EQ(material.getReflectionTexture2D(), nullptr);
         EXPECT_EQ(material.getReflectionTextureCube(), nullptr);
     }

@@ -5,6 +5,7 @@
 #include "tests/objects/ObjectMeshSkinnedFixture.h"
 
 #include "corelib/Buffer.h"
+#include "math/MathConstants.h"
 #include "math/Transform.h"
 #include "objects/ObjectDecalPiece.h"
 #include "objects/ObjectDummy.h"

@@ -17,6 +17,8 @@
 #include "render/resources/Clouds.h"
 #include "tests/render/core/NULLBackEnd.h"
 
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -358,6 +360,32 @@ TEST_F(ObjectSkyRenderTest, SurfacesFillTheSharedMeshes) {
     sky.render(Material::PASS_AMBIENT, &records[1]);
     EXPECT_EQ(indices("object_sky_volume", 1), 0);
     EXPECT_EQ(render.getNumDips(), dips + 2);
+}
+
+// The shadow's quad covers the near plane: its corners are glm's unprojection of the clip
+// cube's near corners through the perspective (an affine inverse would lose the divide).
+TEST_F(ObjectSkyRenderTest, TheShadowQuadLiesOnTheNearPlane) {
+    NULLRender &render = makeNullRender();
+    render.getRenderer()->setProjection(perspective(60.0f, 1.5f, 0.1f, 20000.0f));
+    render.getRenderer()->setModelview(mat4_identity);
+    ObjectSky sky;
+    RenderSurface record;
+    record.set(&sky, 2);
+    sky.render(Material::PASS_AMBIENT, &record);
+    MeshDynamic *mesh = manager.loadMeshDynamic("object_sky_shadow", 0).get();
+    ASSERT_EQ(mesh->getNumVertex(), 4);
+    glm::mat4 iprojection =
+        glm::inverse(glm::perspective(glm::radians(60.0f), 1.5f, 0.1f, 20000.0f));
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int k = 0; k < 4; k++) {
+        glm::vec4 expected = iprojection * glm::vec4(corners[k][0], corners[k][1], -1.0f, 1.0f);
+        expected /= expected.w;
+        const float *v =
+            reinterpret_cast<const float *>(mesh->getVertex() + k * mesh->getVertexSize());
+        EXPECT_NEAR(v[0], expected.x, 1e-6f) << k;
+        EXPECT_NEAR(v[1], expected.y, 1e-6f) << k;
+        EXPECT_NEAR(v[2], expected.z, 1e-6f) << k;
+    }
 }
 
 } // namespace

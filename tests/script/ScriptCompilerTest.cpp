@@ -123,6 +123,40 @@ TEST(ScriptCompilerTest, ParenthesesNestToAFixedDepth) {
     EXPECT_EQ(log.errors, std::string("deeper.cpp:2: ") + error);
 }
 
+// Namespace and class bodies that the declarations ahead of a block walk nest as deep as
+// statements may: a hostile depth is a compile error, not a stack overflow.
+TEST(ScriptCompilerTest, DeclarationBodiesNestToAFixedDepth) {
+    LogRecorder log;
+    Interpreter interpreter;
+    struct Case {
+        const char *open;
+        const char *close;
+        int depth;
+        int compiles;
+    } cases[] = {
+        {"namespace a {", "}", 100, 1},
+        {"class A {", "};", 100, 1},
+        {"namespace a {", "}", 200000, 0},
+        {"class A {", "};", 200000, 0},
+    };
+    for (const Case &c : cases) {
+        std::string text;
+        for (int i = 0; i < c.depth; i++) {
+            text += c.open;
+        }
+        for (int i = 0; i < c.depth; i++) {
+            text += c.close;
+        }
+        text += "\nint main() { return 1; }\n";
+        log.clear();
+        EXPECT_EQ(interpreter.compile(text.c_str(), "nested.cpp"), c.compiles) << c.open << c.depth;
+        if (!c.compiles) {
+            EXPECT_NE(log.errors.find("statements and expressions nest too deep\n"),
+                      std::string::npos);
+        }
+    }
+}
+
 // A ?: inside parentheses belongs to the innermost group that holds it at its own level, with
 // brackets and quoted text counted as the scanner counts them.
 TEST(ScriptCompilerTest, ConditionalsBelongToTheirOwnGroup) {

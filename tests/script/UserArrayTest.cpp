@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -124,6 +125,54 @@ TEST(UserArrayTest, SortMatchesStdSortAndMovesTheCompanion) {
             ASSERT_EQ(values->getVector()[i].getInt() / 10000, expected[i]) << size;
         }
     }
+}
+
+// Int, long and double keys in one map against std::map of their numbers: one number is one key
+// whatever its type, and whole keys, ordered by the nodes alone, fall in line with the others.
+TEST(UserArrayTest, MixedNumberKeysOrderAsTheirValues) {
+    Interpreter interpreter;
+    Interpreter::Entry entry(&interpreter);
+    ValueStack &stack = interpreter.getStack();
+    UserArray map(Variable::INT, -1);
+    stack.push().setInt(-1);
+    map.constructor(stack);
+    const int remove = UserArray::getFunction("remove", 1);
+    std::map<double, int> expected;
+    std::mt19937 random(11);
+    for (int step = 0; step < 20000; step++) {
+        int halves = static_cast<int>(random() % 81) - 40;
+        Variable key;
+        switch (halves % 2 != 0 ? 2 : random() % 3) {
+        case 0:
+            key.setInt(halves / 2);
+            break;
+        case 1:
+            key.setLong(halves / 2);
+            break;
+        default:
+            key.setDouble(halves / 2.0);
+            break;
+        }
+        if (random() % 3 != 0) {
+            stack.push().setInt(step);
+            map.pop(key, stack);
+            expected[halves / 2.0] = step;
+        } else {
+            stack.push(key);
+            map.runFunction(remove, stack);
+            stack.pop();
+            expected.erase(halves / 2.0);
+        }
+    }
+    Variable key;
+    auto it = expected.begin();
+    for (int more = map.forEachKeyInit(key); more; more = map.forEachKeyStep(key), ++it) {
+        ASSERT_NE(it, expected.end());
+        EXPECT_EQ(key.getDoubleSafe(), it->first);
+        map.push(key, stack);
+        EXPECT_EQ(stack.pop().getInt(), it->second);
+    }
+    EXPECT_EQ(it, expected.end());
 }
 
 struct Counted {

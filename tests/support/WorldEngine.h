@@ -16,6 +16,7 @@
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
 #include "platform/EngineGlobals.h"
+#include "world/MaterialManager.h"
 #include "world/PropertyManager.h"
 
 #include <memory>

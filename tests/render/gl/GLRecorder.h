@@ -259,6 +259,19 @@ inline void installGL() {
     gl.glClearDepth = [](GLdouble depth) { record("glClearDepth", depth); };
     gl.glClearStencil = [](GLint stencil) { record("glClearStencil", stencil); };
     gl.glClear = [](GLbitfield mask) { record("glClear", mask); };
+    gl.glFrontFace = [](GLenum mode) { record("glFrontFace", mode); };
+    gl.glScissor = [](GLint x, GLint y, GLsizei width, GLsizei height) {
+        record("glScissor", x, y, width, height);
+    };
+    gl.glColorMask = [](GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+        record("glColorMask", r, g, b, a);
+    };
+    gl.glDepthMask = [](GLboolean flag) { record("glDepthMask", flag); };
+    gl.glPolygonOffset = [](GLfloat factor, GLfloat units) {
+        record("glPolygonOffset", factor, units);
+    };
+    gl.glPolygonMode = [](GLenum face, GLenum mode) { record("glPolygonMode", face, mode); };
+    gl.glFinish = []() { record("glFinish"); };
 
     PFNGLACTIVETEXTUREPROC active_texture = [](GLenum unit) { record("glActiveTexture", unit); };
     PFNGLUSEPROGRAMPROC use_program = [](GLuint program) { record("glUseProgram", program); };
@@ -267,7 +280,17 @@ inline void installGL() {
                    ? text(driver.extensions[index])
                    : static_cast<const GLubyte *>(nullptr);
     };
+    PFNGLBLENDFUNCSEPARATEPROC blend_func_separate = [](GLenum src, GLenum dest, GLenum src_alpha,
+                                                        GLenum dest_alpha) {
+        record("glBlendFuncSeparate", src, dest, src_alpha, dest_alpha);
+    };
+    PFNGLCOLORMASKIPROC color_mask_i = [](GLuint target, GLboolean r, GLboolean g, GLboolean b,
+                                          GLboolean a) {
+        record("glColorMaski", target, r, g, b, a);
+    };
     driver.exports = {
+        {"glBlendFuncSeparate", reinterpret_cast<void *>(blend_func_separate)},
+        {"glColorMaski", reinterpret_cast<void *>(color_mask_i)},
         {"glActiveTexture", reinterpret_cast<void *>(active_texture)},
         {"glUseProgram", reinterpret_cast<void *>(use_program)},
         {"glGetStringi", reinterpret_cast<void *>(get_stringi)},

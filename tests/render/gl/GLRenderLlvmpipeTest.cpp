@@ -1,21 +1,13 @@
 // The OpenGL render object on a real context of Mesa's llvmpipe (EGL's surfaceless platform):
 // what it finds and publishes is what the driver itself answers through glGetStringi.
 
-#include "render/gl/GLAppWindow.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
-#include "render/gl/GLRender.h"
-#include "render/gl/GLWrapper.h"
-#include "tests/render/core/NULLBackEnd.h"
+#include "tests/render/gl/GLLlvmpipeFixture.h"
 #include "tests/render/gl/GLRenderLog.h"
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,39 +16,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class GLRenderLlvmpipe : public NULLBackEndFixture {
-protected:
-    void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa keeps blocks of its own past eglTerminate; they are not ours to report.
-        __lsan_disable();
-#endif
-        NULLBackEndFixture::SetUp();
-        ASSERT_EQ(GLWrapper::init(), 1);
-        gl_window = std::make_unique<GLAppWindow>(1);
-        ASSERT_EQ(gl_window->setVideoMode(64, 48, App::VIDEO_DEFAULT, 0), 1);
-    }
-    void TearDown() override {
-        dropNullRender();
-        gl_render.reset();
-        engine_globals.render = nullptr;
-        gl_window.reset();
-        for (const char *name : {"gl_render_vendor", "gl_render_renderer", "gl_render_version",
-                                 "gl_render_shading_language", "gl_render_extensions"})
-            consoleVariable<ConsoleVariableString>(name).set("");
-        NULLBackEndFixture::TearDown();
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
-    }
-
-    Lines found(const char *kind) const {
-        return foundExtensions(log, kind);
-    }
-
-    std::unique_ptr<GLAppWindow> gl_window;
-    std::unique_ptr<GLRender> gl_render;
-};
+Lines found(const LogRecorder &log, const char *kind) {
+    return foundExtensions(log, kind);
+}
 
 // The driver's own answers, asked directly.
 std::set<std::string> driverExtensions() {
@@ -79,9 +41,8 @@ TEST_F(GLRenderLlvmpipe, FindsWhatTheDriverHasAndPublishesItsList) {
     std::set<std::string> extensions = driverExtensions();
     int version = driverVersion();
     log.clear();
-    gl_render = std::make_unique<GLRender>();
-    engine_globals.render = gl_render.get();
-    EXPECT_EQ(found("required").size(), 11u);
+    makeGL();
+    EXPECT_EQ(found(log, "required").size(), 11u);
     // The optional extensions with the version that brings each into the core profile.
     const std::pair<const char *, int> optional[] = {{"GL_ARB_blend_func_extended", 33},
                                                      {"GL_ARB_tessellation_shader", 40},
@@ -96,7 +57,7 @@ TEST_F(GLRenderLlvmpipe, FindsWhatTheDriverHasAndPublishesItsList) {
         if (extensions.count(name) || version >= from)
             expected.push_back(name);
     }
-    EXPECT_EQ(found("optional"), expected);
+    EXPECT_EQ(found(log, "optional"), expected);
     std::string list;
     for (GLint i = 0, count = GLint(extensions.size()); i < count; i++)
         list +=
@@ -115,8 +76,7 @@ TEST_F(GLRenderLlvmpipe, FindsWhatTheDriverHasAndPublishesItsList) {
 TEST_F(GLRenderLlvmpipe, TheShaderDefinesUnderTheDefaultSettings) {
     ASSERT_STREQ(reinterpret_cast<const char *>(gl.glGetString(GL_SHADING_LANGUAGE_VERSION)),
                  "4.50");
-    gl_render = std::make_unique<GLRender>();
-    engine_globals.render = gl_render.get();
+    makeGL();
     const char *expected =
         "UNKNOWN,QUALITY_LOW,QUALITY_MEDIUM,MULTISAMPLE_0,USE_INSTANCING,USE_TESSELLATION,"
         "USE_GEOMETRY_SHADER,USE_TEXTURE_3D,USE_TEXTURE_ARRAY,USE_ALPHA_FADE,USE_REFLECTION,"

@@ -1,9 +1,12 @@
 /* What GLRender's log says it found: the names of its "Found required" or "Found optional"
- * lines, in order.
+ * lines, in order; and the report variables in which it publishes the driver's strings, emptied
+ * again after a test.
  */
 
 #pragma once
 
+#include "corelib/ConsoleVariable.h"
+#include "tests/support/ConsoleVariables.h"
 #include "tests/support/LogRecorder.h"
 
 #include <string>
@@ -17,4 +20,10 @@ inline std::vector<std::string> foundExtensions(const LogRecorder &log, const ch
             names.push_back(text.substr(start.size(), text.size() - start.size() - 1));
     }
     return names;
+}
+
+inline void clearGLReports() {
+    for (const char *name : {"gl_render_vendor", "gl_render_renderer", "gl_render_version",
+                             "gl_render_shading_language", "gl_render_extensions"})
+        consoleVariable<ConsoleVariableString>(name).set("");
 }

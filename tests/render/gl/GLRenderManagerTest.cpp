@@ -4,6 +4,7 @@
 #include "render/gl/GLRenderManager.h"
 
 #include "flash/Flash.h"
+#include "render/gl/GLShader.h"
 #include "render/gl/GLWrapper.h"
 #include "render/resources/Texture.h"
 #include "tests/support/LogRecorder.h"
@@ -36,7 +37,7 @@ TEST(GLRenderManager, InitOpensTheWrapperAndTheDestructorLetsItGo) {
 #endif
 }
 
-TEST(GLRenderManager, MakesTheFlashRendererAndNoTextureYet) {
+TEST(GLRenderManager, MakesTheFlashRendererAnEmptyShaderAndNoTextureYet) {
     GLRenderManager manager;
     LogRecorder log;
     std::unique_ptr<Flash> flash(manager.createFlash("movie.swf"));
@@ -45,7 +46,10 @@ TEST(GLRenderManager, MakesTheFlashRendererAndNoTextureYet) {
     EXPECT_EQ(manager.createTexture2D(16, 16, Texture::FORMAT_RGBA8, 0), nullptr);
     EXPECT_EQ(log.texts("e"),
               std::vector<std::string>{"RenderManager::createTexture2D(): can't create texture\n"});
-    EXPECT_EQ(manager.createShader(), nullptr);
+    std::unique_ptr<Shader> shader(manager.createShader());
+    auto *gl_shader = dynamic_cast<GLShader *>(shader.get());
+    ASSERT_NE(gl_shader, nullptr);
+    EXPECT_EQ(gl_shader->getProgramID(), 0u);
     EXPECT_EQ(manager.createMeshSkinned(), nullptr);
 }
 

@@ -27,9 +27,6 @@ namespace {
 using GLRecorder::driver;
 using Lines = std::vector<std::string>;
 
-const char *const GL_REPORTS[] = {"gl_render_vendor", "gl_render_renderer", "gl_render_version",
-                                  "gl_render_shading_language", "gl_render_extensions"};
-
 class GLRenderTest : public NULLBackEndFixture {
 protected:
     void SetUp() override {
@@ -40,8 +37,7 @@ protected:
     void TearDown() override {
         dropGL();
         recorder.reset();
-        for (const char *name : GL_REPORTS)
-            consoleVariable<ConsoleVariableString>(name).set("");
+        clearGLReports();
         NULLBackEndFixture::TearDown();
     }
 
@@ -289,7 +285,8 @@ TEST_F(GLRenderTest, TheTransformFeedbackSwitchReloadsTheMeshes) {
     int n = 0;
     for (const ReloadCase &c : cases) {
         // A file of its own per case, as the manager keeps its entry by name.
-        std::string file = testing::TempDir() + "velorin-gl-reload-" + std::to_string(n++) + ".mesh";
+        std::string file =
+            testing::TempDir() + "velorin-gl-reload-" + std::to_string(n++) + ".mesh";
         ASSERT_TRUE(written.save(file.c_str()));
         GLRender &r = makeGL();
         RenderSharedPtr<Mesh> mesh = manager.loadMesh(file.c_str(), 0);

@@ -1,6 +1,7 @@
 /* A program object that glUseProgram accepts in a core-profile context: linked from a vertex
  * and a fragment shader that do nothing worth drawing. For the programs that switch programs
- * on a real context (the trace program, the state-cache benchmark).
+ * on a real context (the trace programs, the state benchmarks). And the source of a shader of
+ * the engine's (GLShader, one file) with a depth and a colour to set.
  *
  * Rules of use: call with a context current and GLWrapper's and GLExt's entries filled.
  */
@@ -25,3 +26,18 @@ inline GLuint linkTestProgram() {
     gl.glLinkProgram(program);
     return program;
 }
+
+// A quad in a corner at a uniform depth, filled with a uniform colour.
+inline const char *const COLOUR_QUAD_SHADER = R"(
+#ifdef VERTEX
+##version 150
+uniform float depth;
+void main() { gl_Position = vec4(float(gl_VertexID & 1), float(gl_VertexID >> 1), depth, 1.0); }
+#endif
+#ifdef FRAGMENT
+##version 150
+uniform vec4 colour;
+out vec4 s_frag_color;
+void main() { s_frag_color = colour; }
+#endif
+)";

@@ -1,5 +1,6 @@
-// A trace of a program that drives GLExt (GLStateCacheProgram.cpp), taken and read back by
-// apitrace: the cache's calls that reach OpenGL through the context's entry points.
+// Traces of programs that drive GLExt (GLStateCacheProgram.cpp) and the render state
+// (GLRenderStateProgram.cpp), taken and read back by apitrace: the calls that reach OpenGL
+// through the context's entry points.
 
 #include "tests/support/Process.h"
 
@@ -12,17 +13,16 @@
 namespace {
 
 // The traced calls of the functions, one line each without call numbers.
-std::vector<std::string> tracedCalls(const std::string &regex) {
-    std::string trace = testing::TempDir() + "gl_state_cache.trace";
+std::vector<std::string> tracedCalls(const char *program, const std::string &regex) {
+    std::string trace = testing::TempDir() + "gl_program.trace";
     std::remove(trace.c_str());
     // apitrace's wrapper is preloaded ahead of the sanitizer's run time, and the blocks that
     // Mesa keeps to the end are not the program's.
     const char *saved = getenv("ASAN_OPTIONS");
     std::string options = saved ? saved : "";
     setenv("ASAN_OPTIONS", (options + ":verify_asan_link_order=0:detect_leaks=0").c_str(), 1);
-    ProcessResult traced =
-        runProgram({"apitrace", "trace", "--api", "egl", "-o", trace, GL_STATE_CACHE_PROGRAM},
-                   {.errors_too = true});
+    ProcessResult traced = runProgram({"apitrace", "trace", "--api", "egl", "-o", trace, program},
+                                      {.errors_too = true});
     if (saved)
         setenv("ASAN_OPTIONS", saved, 1);
     else
@@ -45,7 +45,8 @@ std::vector<std::string> tracedCalls(const std::string &regex) {
 }
 
 TEST(GLTrace, OnlyChangedProgramsAndUnitsReachOpenGL) {
-    std::vector<std::string> calls = tracedCalls("^gl(ActiveTexture|UseProgram|CreateProgram)$");
+    std::vector<std::string> calls =
+        tracedCalls(GL_STATE_CACHE_PROGRAM, "^gl(ActiveTexture|UseProgram|CreateProgram)$");
     // The program names as the driver gave them.
     std::vector<std::string> programs;
     std::vector<std::string> cache_calls;
@@ -64,6 +65,25 @@ TEST(GLTrace, OnlyChangedProgramsAndUnitsReachOpenGL) {
         "glUseProgram(" + programs[0] + ")", "glUseProgram(" + programs[1] + ")", "glUseProgram(0)",
     };
     EXPECT_EQ(cache_calls, expected);
+}
+
+// The frame sets every value twice; the calls of the second time never reach OpenGL. (The
+// switches, glEnable among them, are OpenGL 1.1 entries of libOpenGL, which apitrace does not
+// see; the recording driver's cases count them.)
+TEST(GLTrace, StateAndParametersSetTwiceReachOpenGLOnce) {
+    std::vector<std::string> calls = tracedCalls(
+        GL_RENDER_STATE_PROGRAM, "^gl(BindVertexArray|BlendFuncSeparate|UseProgram|Uniform.*)$");
+    std::vector<std::string> frame;
+    bool inside = false;
+    for (const std::string &line : calls) {
+        if (line.rfind("glBindVertexArray(", 0) == 0)
+            inside = line != "glBindVertexArray(0)";
+        else if (inside)
+            frame.push_back(line.substr(0, line.find('(')));
+    }
+    std::vector<std::string> expected = {"glBlendFuncSeparate", "glUseProgram", "glUniform4fv",
+                                         "glUniform1fv"};
+    EXPECT_EQ(frame, expected);
 }
 
 } // namespace

@@ -1,0 +1,370 @@
+#include "engine/EngineRenderSceneHost.h"
+
+#include "engine/World.h"
+#include "math/Occluder.h"
+#include "objects/Object.h"
+#include "objects/ObjectDecalPiece.h"
+#include "objects/RenderSurface.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/Material.h"
+#include "world/Light.h"
+#include "world/LightProb.h"
+#include "world/LightWorld.h"
+#include "world/NodeReference.h"
+#include "world/WorldOccluder.h"
+#include "world/WorldOccluderMesh.h"
+#include "world/WorldOccluderTerrain.h"
+#include "world/WorldPortal.h"
+#include "world/WorldSector.h"
+
+namespace {
+
+const WorldSector *sector_of(const Node *node) {
+    return static_cast<const WorldSector *>(node);
+}
+
+const ObjectDecalPiece *piece_of(const ObjectDecal *decal) {
+    return static_cast<const ObjectDecalPiece *>(decal);
+}
+
+ObjectDecalPiece *piece_of(ObjectDecal *decal) {
+    return static_cast<ObjectDecalPiece *>(decal);
+}
+
+} // namespace
+
+void EngineRenderSceneHost::getIntersectionNodes(const BoundFrustum &bf, int type,
+                                                 Vector<Node *> &nodes) {
+    nodes.clear();
+    if (engine_globals.world != nullptr)
+        engine_globals.world->getIntersectionNodes(bf, type, nodes);
+}
+
+void EngineRenderSceneHost::getVisibleNodes(const BoundFrustum &bf, const Occluder *occluder,
+                                            const mat4 &modelview, Vector<Node *> &nodes) {
+    nodes.clear();
+    World *world = engine_globals.world;
+    if (world == nullptr)
+        return;
+    if (occluder != nullptr)
+        world->getVisibleNodes(bf, *occluder, modelview, nodes);
+    else
+        world->getVisibleNodes(bf, modelview, nodes);
+}
+
+void EngineRenderSceneHost::getLightWorlds(const BoundSphere &bs, Vector<Light *> &lights) {
+    lights.clear();
+    if (engine_globals.world == nullptr)
+        return;
+    Vector<Node *> nodes;
+    engine_globals.world->getIntersectionLightWorlds(bs, nodes);
+    for (Node *node : nodes)
+        lights.append(static_cast<Light *>(node));
+}
+
+void EngineRenderSceneHost::getUpdateNodesInBox(const BoundBox &bb, Vector<Node *> &nodes) {
+    nodes.clear();
+    if (engine_globals.world != nullptr)
+        engine_globals.world->addUpdateNodesInBox(bb, nodes);
+}
+
+Object *EngineRenderSceneHost::getObject(Node *node) const {
+    return static_cast<Object *>(node);
+}
+
+Light *EngineRenderSceneHost::getLight(Node *node) const {
+    return static_cast<Light *>(node);
+}
+
+Node *EngineRenderSceneHost::getNode(Object *object) const {
+    return object;
+}
+
+Node *EngineRenderSceneHost::getNode(Light *light) const {
+    return light;
+}
+
+int EngineRenderSceneHost::getType(const Node *node) const {
+    return node->getType();
+}
+
+int EngineRenderSceneHost::isEnabled(const Node *node) const {
+    return node->isEnabled();
+}
+
+BoundSphere EngineRenderSceneHost::getWorldBoundSphere(const Node *node) const {
+    return node->getWorldBoundSphere();
+}
+
+BoundSphere EngineRenderSceneHost::getBoundSphere(const Node *node) const {
+    return node->getBoundSphere();
+}
+
+BoundBox EngineRenderSceneHost::getBoundBox(const Node *node) const {
+    return node->getBoundBox();
+}
+
+const mat4 &EngineRenderSceneHost::getWorldTransform(const Node *node) const {
+    return node->getWorldTransform();
+}
+
+float EngineRenderSceneHost::getMaxDistance(const Node *node) const {
+    return node->getMaxDistance();
+}
+
+void EngineRenderSceneHost::getHierarchy(Node *node, Vector<Node *> &nodes) const {
+    nodes.clear();
+    node->getHierarchy(nodes);
+}
+
+Node *EngineRenderSceneHost::getReference(Node *node) const {
+    return static_cast<NodeReference *>(node)->getNode();
+}
+
+void EngineRenderSceneHost::setVisible(Node *node) {
+    node->setVisible(1);
+}
+
+float EngineRenderSceneHost::getOccluderDistance(const Node *node) const {
+    switch (node->getType()) {
+    case Node::WORLD_OCCLUDER:
+        return static_cast<const WorldOccluder *>(node)->getDistance();
+    case Node::WORLD_OCCLUDER_MESH:
+        return static_cast<const WorldOccluderMesh *>(node)->getDistance();
+    case Node::WORLD_OCCLUDER_TERRAIN:
+        return static_cast<const WorldOccluderTerrain *>(node)->getDistance();
+    }
+    return 0.0f;
+}
+
+void EngineRenderSceneHost::renderOccluder(Node *node, const mat4 &projection,
+                                           const mat4 &modelview, Occluder &occluder) {
+    switch (node->getType()) {
+    case Node::WORLD_OCCLUDER:
+        static_cast<WorldOccluder *>(node)->renderOccluder(modelview, &occluder);
+        break;
+    case Node::WORLD_OCCLUDER_MESH:
+        static_cast<WorldOccluderMesh *>(node)->renderOccluder(modelview, &occluder);
+        break;
+    case Node::WORLD_OCCLUDER_TERRAIN:
+        static_cast<WorldOccluderTerrain *>(node)->renderOccluder(projection, modelview,
+                                                                  &occluder);
+        break;
+    }
+}
+
+int EngineRenderSceneHost::getNumSectorNodes(const Node *sector) const {
+    return sector_of(sector)->getNumNodes();
+}
+
+Node *EngineRenderSceneHost::getSectorNode(const Node *sector, int num) const {
+    return sector_of(sector)->getNode(num);
+}
+
+int EngineRenderSceneHost::getNumSectorPortals(const Node *sector) const {
+    return sector_of(sector)->getNumWorldPortals();
+}
+
+void EngineRenderSceneHost::getSectorPortal(const Node *sector, int num, vec3 *points,
+                                            mat4 &transform) const {
+    const WorldPortal *portal = sector_of(sector)->getWorldPortal(num);
+    for (int i = 0; i < 4; i++)
+        points[i] = portal->getPoints()[i];
+    transform = portal->getWorldTransform();
+}
+
+int EngineRenderSceneHost::getNumSectorLights(const Node *sector) const {
+    return sector_of(sector)->getNumLights();
+}
+
+Node *EngineRenderSceneHost::getSectorLight(const Node *sector, int num) const {
+    return sector_of(sector)->getLight(num);
+}
+
+int EngineRenderSceneHost::getNumSectorSurfaces(const Node *sector) const {
+    return sector_of(sector)->getNumObjectSurfaces();
+}
+
+void EngineRenderSceneHost::getSectorSurface(const Node *sector, int num, Object *&object,
+                                             int &surface) const {
+    object = static_cast<Object *>(sector_of(sector)->getObjectSurface(num, surface));
+}
+
+int EngineRenderSceneHost::isLoaded(const Object *object) const {
+    return object->isLoaded();
+}
+
+int EngineRenderSceneHost::getNumSurfaces(const Object *object) const {
+    return object->getNumSurfaces();
+}
+
+void EngineRenderSceneHost::updateSurfacesVisibility(Object *object, const vec3 &camera) {
+    object->update_surfaces_visibility(camera);
+}
+
+void EngineRenderSceneHost::updateSurfaceVisibility(Object *object, const vec3 &camera,
+                                                    int surface) {
+    object->update_surface_visibility(camera, surface);
+}
+
+void EngineRenderSceneHost::setRenderDistance(Object *object, float distance) {
+    object->setRenderDistance(distance);
+}
+
+float EngineRenderSceneHost::getRenderDistance(const Object *object) const {
+    return object->getRenderDistance();
+}
+
+void EngineRenderSceneHost::getIntersectionSurfaces(const Object *object, const BoundFrustum &bf,
+                                                    Vector<int> &surfaces) const {
+    surfaces.clear();
+    object->getIntersectionSurfaces(bf, surfaces);
+}
+
+int EngineRenderSceneHost::isSurfaceEnabled(const Object *object, int surface) const {
+    return object->isEnabled(surface);
+}
+
+int EngineRenderSceneHost::hasSurfaceSector(const Object *object, int surface) const {
+    return object->getSurfaceSector(surface) != nullptr;
+}
+
+int EngineRenderSceneHost::usesDistances(const Object *object) const {
+    return object->usesDistances();
+}
+
+int EngineRenderSceneHost::isSurfaceVisible(const Object *object, int surface) const {
+    return object->isVisible(surface);
+}
+
+int EngineRenderSceneHost::getSurfaceViewportMask(const Object *object, int surface) const {
+    return object->getViewportMask(surface);
+}
+
+Material *EngineRenderSceneHost::getSurfaceMaterial(const Object *object, int surface) const {
+    Material *material = object->getMaterial(surface);
+    return material != nullptr ? material->getDataMaterial() : nullptr;
+}
+
+BoundBox EngineRenderSceneHost::getSurfaceBoundBox(const Object *object, int surface) const {
+    return object->getBoundBox(surface);
+}
+
+BoundBox EngineRenderSceneHost::getSurfaceWorldBoundBox(const Object *object,
+                                                        int surface) const {
+    return object->getSurfaceWorldBoundBox(surface);
+}
+
+void EngineRenderSceneHost::setSurface(RenderSurface &record, Object *object, int surface) const {
+    record.set(object, surface);
+}
+
+float EngineRenderSceneHost::getSurfaceDistance(const Object *object, const vec3 &camera,
+                                                int surface) const {
+    return object->getSurfaceSphereDistance(camera, surface);
+}
+
+float EngineRenderSceneHost::getSurfaceBoxDistance(const Object *object, const vec3 &camera,
+                                                   int surface) const {
+    return object->getSurfaceBoxDistance(camera, surface);
+}
+
+int EngineRenderSceneHost::getTransparentOrder(Object *object, const vec3 &camera, int surface) {
+    return object->update_transparent_surface(camera, surface);
+}
+
+int EngineRenderSceneHost::getTransparentGroup(const Object *object, const vec3 &camera,
+                                               int surface) const {
+    return object->getSequence(camera, surface);
+}
+
+RenderSurface *EngineRenderSceneHost::updateSurfaces(Object *object, RenderSurface *surface) {
+    return object->renderPrepare(surface);
+}
+
+int EngineRenderSceneHost::getNumObjectDecals(const Object *object, int surface) const {
+    return object->getNumObjectDecals(surface);
+}
+
+ObjectDecal *EngineRenderSceneHost::getObjectDecal(Object *object, int num, int surface) const {
+    return object->getObjectDecal(num, surface);
+}
+
+int EngineRenderSceneHost::getDecalViewportMask(const ObjectDecal *decal) const {
+    return piece_of(decal)->getViewportMask();
+}
+
+Material *EngineRenderSceneHost::getDecalMaterial(const ObjectDecal *decal) const {
+    return decal->getMaterial();
+}
+
+BoundSphere EngineRenderSceneHost::getDecalBoundSphere(const ObjectDecal *decal) const {
+    return piece_of(decal)->getBoundSphere();
+}
+
+int EngineRenderSceneHost::isDecalExpired(const ObjectDecal *decal) const {
+    return piece_of(decal)->isExpired();
+}
+
+void EngineRenderSceneHost::destroyDecal(ObjectDecal *decal) {
+    delete decal;
+}
+
+Shader *EngineRenderSceneHost::getDecalShader(ObjectDecal *decal, int pass) {
+    ObjectDecalPiece *piece = piece_of(decal);
+    Material *material = piece->getMaterial();
+    Shader *shader = nullptr;
+    if (material != nullptr && piece->getObject() != nullptr)
+        shader = material->getShader(pass, piece->getObject()->getType());
+    piece->setShader(shader);
+    return shader;
+}
+
+void EngineRenderSceneHost::setDecalPrevious(ObjectDecal *decal, ObjectDecal *previous) {
+    piece_of(decal)->setPrev(piece_of(previous));
+}
+
+void EngineRenderSceneHost::setDecalNext(ObjectDecal *decal, ObjectDecal *next) {
+    piece_of(decal)->setNext(piece_of(next));
+}
+
+int EngineRenderSceneHost::getDecalObjectID(const ObjectDecal *decal) const {
+    const Object *object = piece_of(decal)->getObject();
+    return object != nullptr ? object->getID() : 0;
+}
+
+float EngineRenderSceneHost::getDecalInitTime(const ObjectDecal *decal) const {
+    return piece_of(decal)->getInitTime();
+}
+
+int EngineRenderSceneHost::getLightViewportMask(const Light *light) const {
+    return light->getViewportMask();
+}
+
+vec3 EngineRenderSceneHost::getLightColor(const Light *light) const {
+    return vec3(light->getColor()) * light->getMultiplier();
+}
+
+void EngineRenderSceneHost::setLightCameraDistance(Light *light, float distance) {
+    light->setCameraDistance(distance);
+}
+
+int EngineRenderSceneHost::isLightDeferred(const Light *light) const {
+    return light->isDeferred();
+}
+
+float EngineRenderSceneHost::getLightDeferredDistance(const Light *light) const {
+    return light->getDeferredDistance();
+}
+
+int EngineRenderSceneHost::getLightMask(const Light *light) const {
+    return light->getLightMask();
+}
+
+int EngineRenderSceneHost::getLightScattering(const Light *light) const {
+    return static_cast<const LightWorld *>(light)->getScattering();
+}
+
+vec3 EngineRenderSceneHost::getLightProbRadius(const LightProb *prob) const {
+    return prob->getRadius();
+}

@@ -1,0 +1,27 @@
+#include "render/core/RenderSceneHost.h"
+
+#include "objects/RenderSurface.h"
+
+namespace {
+
+RenderSceneHost empty_host;
+RenderSceneHost *installed_host = nullptr;
+
+} // namespace
+
+const mat4 &RenderSceneHost::getWorldTransform(const Node *) const {
+    return mat4_identity;
+}
+
+// An object without its own update consumes only the surface it is given.
+RenderSurface *RenderSceneHost::updateSurfaces(Object *, RenderSurface *surface) {
+    return surface->next;
+}
+
+void RenderSceneHost::set(RenderSceneHost *host) {
+    installed_host = host;
+}
+
+RenderSceneHost *RenderSceneHost::get() {
+    return installed_host ? installed_host : &empty_host;
+}

@@ -1,0 +1,155 @@
+/* RenderSceneHost: what the visibility pass and the list sorts ask of the world and its nodes.
+ *
+ * The render core stands below the world and the scene objects, so RenderScene cannot call
+ * them: it holds their nodes as opaque pointers and asks this interface every question about
+ * them (the world's queries, a node's bounds and transform, a sector's portals and contents,
+ * an object's surfaces and decal pieces, a light's colour and masks). The objects layer
+ * implements it over the real classes and installs it; a test installs a fake world.
+ *
+ * The base answers as an empty world: every query returns no node, so the node questions are
+ * never reached. It is what RenderSceneHost::get gives while none is installed.
+ *
+ * Rules of use:
+ * - Install with set before the first pass and remove (set null) after the last; main thread.
+ * - Per-surface questions take a valid surface index of the object; the scene asks nothing else.
+ * - The object, surface and decal questions marked "worker" are asked from the CPU worker
+ *   threads during the object step of a pass, each object by one thread only: they must read
+ *   shared state only and write only the object asked about.
+ */
+
+#pragma once
+
+#include "corelib/Vector.h"
+#include "math/BoundBox.h"
+#include "math/BoundSphere.h"
+#include "math/Mat4.h"
+
+class BoundFrustum;
+class Light;
+class LightProb;
+class Material;
+class Node;
+class Object;
+class ObjectDecal;
+class Occluder;
+class Shader;
+struct RenderSurface;
+
+class RenderSceneHost {
+public:
+    RenderSceneHost() = default;
+    virtual ~RenderSceneHost() = default;
+    RenderSceneHost(const RenderSceneHost &) = delete;
+    RenderSceneHost &operator=(const RenderSceneHost &) = delete;
+
+    // World queries; each clears the list it fills. A null occluder asks without occlusion.
+    virtual void getIntersectionNodes(const BoundFrustum &, int, Vector<Node *> &nodes) {
+        nodes.clear();
+    }
+    virtual void getVisibleNodes(const BoundFrustum &, const Occluder *, const mat4 &,
+                                 Vector<Node *> &nodes) {
+        nodes.clear();
+    }
+    virtual void getLightWorlds(const BoundSphere &, Vector<Light *> &lights) { lights.clear(); }
+    virtual void getUpdateNodesInBox(const BoundBox &, Vector<Node *> &nodes) { nodes.clear(); }
+
+    // The same node seen as what it is; the object or light forms are asked only of nodes of
+    // those types.
+    virtual Object *getObject(Node *) const { return nullptr; }
+    virtual Light *getLight(Node *) const { return nullptr; }
+    virtual Node *getNode(Object *) const { return nullptr; }
+    virtual Node *getNode(Light *) const { return nullptr; }
+
+    // Nodes (worker: the bounds, transform and setVisible of an object).
+    virtual int getType(const Node *) const { return -1; }
+    virtual int isEnabled(const Node *) const { return 0; }
+    virtual BoundSphere getWorldBoundSphere(const Node *) const { return {}; }
+    virtual BoundSphere getBoundSphere(const Node *) const { return {}; }
+    virtual BoundBox getBoundBox(const Node *) const { return {}; }
+    virtual const mat4 &getWorldTransform(const Node *) const;
+    virtual float getMaxDistance(const Node *) const { return 0.0f; }
+    virtual void getHierarchy(Node *, Vector<Node *> &nodes) const { nodes.clear(); }
+    // The node a NodeReference holds, or null.
+    virtual Node *getReference(Node *) const { return nullptr; }
+    virtual void setVisible(Node *) {}
+
+    // Occluder nodes: the distance up to which one is drawn, and its draw into the buffer.
+    virtual float getOccluderDistance(const Node *) const { return 0.0f; }
+    virtual void renderOccluder(Node *, const mat4 &, const mat4 &, Occluder &) {}
+
+    // Sectors: their nodes, portals (four corners in the portal's space), lights and the
+    // object surfaces they own.
+    virtual int getNumSectorNodes(const Node *) const { return 0; }
+    virtual Node *getSectorNode(const Node *, int) const { return nullptr; }
+    virtual int getNumSectorPortals(const Node *) const { return 0; }
+    virtual void getSectorPortal(const Node *, int, vec3 *, mat4 &) const {}
+    virtual int getNumSectorLights(const Node *) const { return 0; }
+    virtual Node *getSectorLight(const Node *, int) const { return nullptr; }
+    virtual int getNumSectorSurfaces(const Node *) const { return 0; }
+    virtual void getSectorSurface(const Node *, int, Object *&, int &) const {}
+
+    // Objects (worker).
+    virtual int isEmptyParticles(const Object *) const { return 0; }
+    virtual int isLoaded(const Object *) const { return 1; }
+    virtual int getNumSurfaces(const Object *) const { return 0; }
+    virtual void updateSurfacesVisibility(Object *, const vec3 &) {}
+    virtual void updateSurfaceVisibility(Object *, const vec3 &, int) {}
+    virtual void setRenderDistance(Object *, float) {}
+    virtual float getRenderDistance(const Object *) const { return 0.0f; }
+    // Surfaces whose local boxes meet the frustum, which is in the object's space.
+    virtual void getIntersectionSurfaces(const Object *, const BoundFrustum &,
+                                         Vector<int> &surfaces) const {
+        surfaces.clear();
+    }
+
+    // Surfaces (worker).
+    virtual int isSurfaceEnabled(const Object *, int) const { return 0; }
+    virtual int hasSurfaceSector(const Object *, int) const { return 0; }
+    virtual int usesDistances(const Object *) const { return 0; }
+    // The in-distance flag of the last distance test.
+    virtual int isSurfaceVisible(const Object *, int) const { return 0; }
+    virtual int getSurfaceViewportMask(const Object *, int) const { return 0; }
+    // The material the surface draws as (its data material), or null.
+    virtual Material *getSurfaceMaterial(const Object *, int) const { return nullptr; }
+    virtual BoundBox getSurfaceBoundBox(const Object *, int) const { return {}; }
+    virtual BoundBox getSurfaceWorldBoundBox(const Object *, int) const { return {}; }
+    virtual void setSurface(RenderSurface &, Object *, int) const {}
+
+    // What the per-frame update and the transparent sort ask of a surface.
+    virtual float getSurfaceDistance(const Object *, const vec3 &, int) const { return 0.0f; }
+    virtual float getSurfaceBoxDistance(const Object *, const vec3 &, int) const { return 0.0f; }
+    virtual int getTransparentOrder(Object *, const vec3 &, int) { return 0; }
+    virtual int getTransparentGroup(const Object *, const vec3 &, int) const { return 0; }
+    // The object's update of its run of linked surfaces; the next surface of the chain.
+    virtual RenderSurface *updateSurfaces(Object *, RenderSurface *surface);
+
+    // Decal pieces (worker, but for destroyDecal). getObjectDecal brings the piece up to date.
+    virtual int getNumObjectDecals(const Object *, int) const { return 0; }
+    virtual ObjectDecal *getObjectDecal(Object *, int, int) const { return nullptr; }
+    virtual int getDecalViewportMask(const ObjectDecal *) const { return 0; }
+    virtual Material *getDecalMaterial(const ObjectDecal *) const { return nullptr; }
+    virtual BoundSphere getDecalBoundSphere(const ObjectDecal *) const { return {}; }
+    virtual int isDecalExpired(const ObjectDecal *) const { return 0; }
+    virtual void destroyDecal(ObjectDecal *) {}
+    // The piece's cached shader for the pass, cached anew when the pass differs.
+    virtual Shader *getDecalShader(ObjectDecal *, int) { return nullptr; }
+    virtual void setDecalPrevious(ObjectDecal *, ObjectDecal *) {}
+    virtual void setDecalNext(ObjectDecal *, ObjectDecal *) {}
+    virtual int getDecalObjectID(const ObjectDecal *) const { return 0; }
+    virtual float getDecalInitTime(const ObjectDecal *) const { return 0.0f; }
+
+    // Lights. The colour is the rgb of the light's colour times its multiplier.
+    virtual int getLightViewportMask(const Light *) const { return 0; }
+    virtual vec3 getLightColor(const Light *) const { return vec3(0.0f); }
+    virtual void setLightCameraDistance(Light *, float) {}
+    virtual int isLightDeferred(const Light *) const { return 0; }
+    virtual float getLightDeferredDistance(const Light *) const { return 0.0f; }
+    virtual int getLightMask(const Light *) const { return 0; }
+    virtual int getLightScattering(const Light *) const { return 0; }
+    // The half extents of a light probe.
+    virtual vec3 getLightProbRadius(const LightProb *) const { return vec3(0.0f); }
+
+    // Null removes the installed host.
+    static void set(RenderSceneHost *host);
+    static RenderSceneHost *get();
+};

@@ -1,0 +1,67 @@
+// The visibility pass over the engine's world: the world's answer, the sector walk and the
+// lights of both, each light collected once.
+
+#include "engine/EngineRenderSceneHost.h"
+#include "engine/World.h"
+#include "math/Projection.h"
+#include "math/Transform.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/NULLRender.h"
+#include "render/core/NULLRenderManager.h"
+#include "render/core/RenderRenderer.h"
+#include "render/core/RenderScene.h"
+#include "world/LightOmni.h"
+#include "world/WorldSector.h"
+#include "world/WorldSpatial.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(EngineRenderSceneHost, LightsOfTheWorldAndOfItsSectorsAreCollectedOnce) {
+    EngineGlobals saved = engine_globals;
+    NULLRenderManager manager;
+    engine_globals.render_manager = &manager;
+    std::unique_ptr<Render> render(manager.createRender());
+    engine_globals.render = render.get();
+    RenderRenderer *renderer = render->getRenderer();
+    renderer->setProjection(perspective(90.0f, 1.0f, 0.1f, 100.0f));
+    renderer->setModelview(lookAt(vec3(0.0f), vec3(0.0f, 1.0f, 0.0f), vec3(0.0f, 0.0f, 1.0f)));
+    EngineRenderSceneHost host;
+    RenderSceneHost::set(&host);
+    {
+        World world;
+        engine_globals.world = &world;
+        LightOmni ahead(vec4(1.0f), vec3(2.0f));
+        ahead.setWorldTransform(translate(3.0f, 10.0f, 0.0f));
+        LightOmni member(vec4(1.0f), vec3(2.0f));
+        member.setWorldTransform(translate(-3.0f, 10.0f, 0.0f));
+        LightOmni black(vec4(0.0f), vec3(2.0f));
+        black.setWorldTransform(translate(0.0f, 10.0f, 0.0f));
+        WorldSector room(vec3(40.0f));
+        room.addNode(&member);
+        WorldSpatial::get()->update();
+
+        RenderScene scene;
+        BoundFrustum frustum = renderer->getFrustum();
+        scene.intersection(frustum, &renderer->getOccluder(), Vector<Node *>());
+
+        ASSERT_EQ(scene.lights.size(), 2);
+        EXPECT_NE(scene.lights.find(&ahead), scene.lights.end());
+        EXPECT_NE(scene.lights.find(&member), scene.lights.end());
+        EXPECT_EQ(scene.forwardLights.size() + scene.deferredLights.size(), 2);
+        ASSERT_EQ(scene.sectors.size(), 1);
+        EXPECT_EQ(scene.sectors[0], &room);
+        EXPECT_GT(member.getCameraDistance(), 0.0f);
+        room.removeNode(&member);
+        engine_globals.world = nullptr;
+    }
+    RenderSceneHost::set(nullptr);
+    engine_globals.render = nullptr;
+    render.reset();
+    engine_globals = saved;
+}
+
+} // namespace
