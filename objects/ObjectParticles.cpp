@@ -207,7 +207,7 @@ void ObjectParticles::queueDecals(DecalOrtho *decal) {
         float length2 = dot(velocity, velocity);
         vec3 d = velocity * (length2 < 1e-18f ? 1e9f : 1.0f / std::sqrt(length2));
         mat4 transform = along(-d, getContactPoint(k) - d * (decal->getRadius() * 0.5f));
-        pending_decals.append({decal, transform * rotateZ(NodeWorld::randomFloat(0.0f, 360.0f))});
+        pending_decals.append({decal, transform});
     }
 }
 
@@ -217,13 +217,16 @@ void ObjectParticles::flush(float ifps) {
     Object::flush(ifps);
 }
 
-// A decal child deleted or moved away since the update projects nothing.
+// A decal child deleted or moved away since the update projects nothing. The random turn
+// about the decal's axis is drawn here, as the world's random numbers are the main thread's.
 void ObjectParticles::projectDecals() {
     for (const PendingDecal &pending : pending_decals) {
-        if (!Node::isNode(pending.decal) || pending.decal->getParent() != this)
+        Node *node = pending.decal;
+        if (!Node::isNode(node) || node->getParent() != this || node->getType() != DECAL_ORTHO)
             continue;
-        DecalOrtho *decal = static_cast<DecalOrtho *>(pending.decal);
-        decal->setWorldTransform(pending.transform);
+        DecalOrtho *decal = static_cast<DecalOrtho *>(node);
+        float angle = NodeWorld::randomFloat(0.0f, 360.0f);
+        decal->setWorldTransform(pending.transform * rotateZ(angle));
         decal->create();
         decal->release();
     }
@@ -320,14 +323,17 @@ void ObjectParticles::renderVisualizer() {
     vec3 position = transform.getColumn3(3);
     visualizer->renderLine3D(position, position + getGravity(), vec4(1.0f, 0.0f, 0.0f, 1.0f));
     for (int i = 0; i < getNumForces(); i++) {
-        mat4 force = isForceAttached(i) ? transform * getForceTransform(i) : getForceTransform(i);
+        mat4 force = getForceTransform(i);
+        if (isForceAttached(i))
+            force = transform * force;
         vec4 color = getForceAttractor(i) > 0.0f ? vec4(0.0f, 0.0f, 1.0f, 1.0f)
                                                  : vec4(1.0f, 0.0f, 0.0f, 1.0f);
         visualizer->renderSphere(getForceRadius(i), force, color);
     }
     for (int i = 0; i < getNumDeflectors(); i++) {
-        mat4 deflector =
-            isDeflectorAttached(i) ? transform * getDeflectorTransform(i) : getDeflectorTransform(i);
+        mat4 deflector = getDeflectorTransform(i);
+        if (isDeflectorAttached(i))
+            deflector = transform * deflector;
         vec4 color = getDeflectorType(i) == OBJECT_PARTICLES_DEFLECTOR_REFLECTOR
                          ? vec4(0.0f, 0.0f, 1.0f, 1.0f)
                          : vec4(1.0f, 0.0f, 0.0f, 1.0f);

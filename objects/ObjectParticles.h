@@ -238,7 +238,7 @@ protected:
     int get_num_surfaces() const override { return 1; }
 
 private:
-    // A decal child and the world transform it projects from.
+    // A decal child and the world transform it projects from, before its random turn.
     struct PendingDecal {
         Node *decal;
         mat4 transform;
