@@ -13,6 +13,10 @@
  *   stays inside its range, so a careless comparator gives an unsorted array, never a fault.
  * - A partition pass that exchanges nothing finishes its range by insertion sort, which makes
  *   already ordered input linear.
+ * - Inputs that defeat the middle pivot (organ pipes, reversed halves) would take quadratic
+ *   time: a range nested deeper than 4 log2(num) is finished by heap sort, and an insertion
+ *   sort that moves more than eight times its range's length stops and splits the range at its
+ *   pivot instead, which the partition has already put in place.
  * - The form with an index array applies every exchange of the elements to the indices too,
  *   so index[i] tells where sorted element i came from when the indices start as 0 .. num-1.
  * - quickSort(keys, values, count) is that form for float keys in increasing order and int
@@ -24,20 +28,57 @@
 
 namespace QuickSortDetail {
 
+// Moves per element that an insertion sort may make before its range is split instead.
+constexpr long long INSERTION_MOVES = 8;
+
+// True when the range came out sorted, false when it stopped after its budget of moves.
 template <class Type, class Compare, class Exchange>
-void insertionSort(Type *array, int lo, int hi, Compare &compare, Exchange &exchange) {
+bool insertionSort(Type *array, int lo, int hi, Compare &compare, Exchange &exchange) {
+    long long budget = INSERTION_MOVES * (hi - lo + 1);
     for (int i = lo + 1; i <= hi; i++) {
-        for (int j = i; j > lo && compare(array[j], array[j - 1]) > 0; j--)
+        for (int j = i; j > lo && compare(array[j], array[j - 1]) > 0; j--) {
+            if (--budget < 0)
+                return false;
             exchange(j, j - 1);
+        }
+    }
+    return true;
+}
+
+template <class Type, class Compare, class Exchange>
+void siftDown(Type *array, int lo, int root, int count, Compare &compare, Exchange &exchange) {
+    for (;;) {
+        int child = 2 * root + 1;
+        if (child >= count)
+            return;
+        if (child + 1 < count && compare(array[lo + child + 1], array[lo + child]) <= 0)
+            child++;
+        if (compare(array[lo + child], array[lo + root]) > 0)
+            return;
+        exchange(lo + root, lo + child);
+        root = child;
+    }
+}
+
+// The last resort of a range that partitions badly: the element ordered last goes to the end.
+template <class Type, class Compare, class Exchange>
+void heapSort(Type *array, int lo, int hi, Compare &compare, Exchange &exchange) {
+    int count = hi - lo + 1;
+    for (int root = count / 2 - 1; root >= 0; root--)
+        siftDown(array, lo, root, count, compare, exchange);
+    for (int last = count - 1; last > 0; last--) {
+        exchange(lo, lo + last);
+        siftDown(array, lo, 0, last, compare, exchange);
     }
 }
 
 // Splits [lo, hi] around its middle element into [lo, left_hi] and [right_lo, hi]; the pivot is
-// followed by index when an exchange moves it. Returns whether anything was exchanged.
+// followed by index when an exchange moves it (pivot ends where it stands). Returns whether
+// anything was exchanged.
 template <class Type, class Compare, class Exchange>
 bool partition(Type *array, int lo, int hi, Compare &compare, Exchange &exchange, int &left_hi,
-               int &right_lo) {
-    int pivot = lo + (hi - lo) / 2;
+               int &right_lo, int &pivot) {
+    pivot = lo + (hi - lo) / 2;
     int i = lo;
     int j = hi;
     bool exchanged = false;
@@ -64,36 +105,45 @@ bool partition(Type *array, int lo, int hi, Compare &compare, Exchange &exchange
     return exchanged;
 }
 
+inline int depthLimit(int num) {
+    int depth = 0;
+    for (; num > 1; num >>= 1)
+        depth += 4;
+    return depth;
+}
+
 // Exchanges elements i and j of the array (and of the index array it carries, when any).
 template <class Type, class Compare, class Exchange>
 void sort(Type *array, int num, Compare &compare, Exchange exchange) {
     struct Range {
-        int lo, hi;
+        int lo, hi, depth;
     };
     Range stack[1024];
-    int depth = 0;
-    int lo = 0;
-    int hi = num - 1;
-    while (true) {
-        if (lo < hi) {
-            int left_hi, right_lo;
-            if (partition(array, lo, hi, compare, exchange, left_hi, right_lo)) {
-                Range left = {lo, left_hi};
-                Range right = {right_lo, hi};
-                if (left.hi - left.lo > right.hi - right.lo)
-                    std::swap(left, right);
-                stack[depth++] = right;
-                lo = left.lo;
-                hi = left.hi;
-                continue;
-            }
-            insertionSort(array, lo, hi, compare, exchange);
+    int size = 0;
+    const int limit = depthLimit(num);
+    // The larger side waits, the smaller is sorted next: at most log2(num) ranges wait.
+    auto push = [&](Range left, Range right) {
+        if (left.hi - left.lo < right.hi - right.lo)
+            std::swap(left, right);
+        for (const Range &range : {left, right}) {
+            if (range.lo < range.hi)
+                stack[size++] = range;
         }
-        if (depth == 0)
-            return;
-        depth--;
-        lo = stack[depth].lo;
-        hi = stack[depth].hi;
+    };
+    if (num > 1)
+        stack[size++] = {0, num - 1, 0};
+    while (size > 0) {
+        Range range = stack[--size];
+        if (range.depth > limit) {
+            heapSort(array, range.lo, range.hi, compare, exchange);
+            continue;
+        }
+        int left_hi, right_lo, pivot;
+        int depth = range.depth + 1;
+        if (partition(array, range.lo, range.hi, compare, exchange, left_hi, right_lo, pivot))
+            push({range.lo, left_hi, depth}, {right_lo, range.hi, depth});
+        else if (!insertionSort(array, range.lo, range.hi, compare, exchange))
+            push({range.lo, pivot - 1, depth}, {pivot + 1, range.hi, depth});
     }
 }
 
