@@ -36,7 +36,7 @@ int FileBuffer::tell() {
 }
 
 int FileBuffer::flush() {
-    return buffer->flush();
+    return buffer->flush() ? 0 : -1;
 }
 
 size_t FileBuffer::read(void *ptr, size_t size, size_t nmemb) {

@@ -3,6 +3,8 @@
  * The buffer belongs to the file system's buffer-file table: closing the back end leaves it and
  * its contents alone, so what one open wrote the next open of the same name reads. A new back
  * end starts at position 0. Writes grow the buffer; seekEnd counts backwards from the end.
+ * flush answers as stdio's does, 0 for success, which is what the savers test for (the buffer's
+ * own flush answers 1).
  */
 
 #pragma once

@@ -8,6 +8,7 @@
 #include "corelib/Package.h"
 #include "corelib/PackageVrn.h"
 #include "corelib/Vector.h"
+#include "corelib/Xml.h"
 #include "tests/support/ConsoleVariables.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/LogRecorder.h"
@@ -494,8 +495,16 @@ TEST_F(FileSystemTest, BufferFilesComeFirstInEveryMode) {
         std::unique_ptr<FileInterface> file(filesystem->getFile("top.txt", "wb"));
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->write("memory", 1, 6), 6u);
+        // As stdio's: the savers that check their flush take 0 for success.
+        EXPECT_EQ(file->flush(), 0);
     }
     EXPECT_EQ(open("TOP.txt"), "memory");
+    ASSERT_EQ(filesystem->addBufferFile("memory.xml"), 1);
+    Xml saved("node");
+    EXPECT_EQ(saved.save("memory.xml"), 1);
+    Xml loaded;
+    ASSERT_EQ(loaded.load("memory.xml"), 1);
+    EXPECT_STREQ(loaded.getName().get(), "node");
     EXPECT_EQ(filesystem->removeBufferFile("top.txt"), 1);
     EXPECT_EQ(filesystem->removeBufferFile("top.txt"), 0);
     EXPECT_EQ(open("top.txt"), "disk");
