@@ -1,12 +1,14 @@
 /* ClutterKeys: what both clutters (ObjectMeshClutter, WorldClutter) read from their world-file
- * elements through their own setters alike: the flags, the distances, the spawn rate, the seed,
- * the six clamped scatter values and the mask. Each setter clamps and regenerates as the
- * clutter's own does; a missing key keeps the value.
+ * elements through their own setters alike, and write back: the flags, the distances, the spawn
+ * rate, the seed, the six clamped scatter values and the mask. Each setter clamps and
+ * regenerates as the clutter's own does; a missing key keeps the value. Written, a key at its
+ * default is left out, and the scatter block is always written.
  */
 
 #pragma once
 
 #include "corelib/Xml.h"
+#include "objects/MeshClutterScatter.h"
 
 // A scatter value read through a setter, in file and state order.
 template <class Clutter>
@@ -50,4 +52,26 @@ void loadClutterKeys(Clutter &clutter, const Xml *xml) {
         clutter.setMaskFlipX(xml->getChild("mask_flip_x")->getBoolData());
     if (xml->isChild("mask_flip_y"))
         clutter.setMaskFlipY(xml->getChild("mask_flip_y")->getBoolData());
+}
+
+// after_distances writes what a clutter keeps between the fade distance and the spawn rate (the
+// mesh clutter's shadow radius).
+template <class Clutter, class AfterDistances>
+void saveClutterKeys(const Clutter &clutter, const MeshClutterParameters &parameters, Xml *xml,
+                     AfterDistances after_distances) {
+    if (clutter.getOrientation())
+        xml->addChild("orientation")->setBoolData(1);
+    if (clutter.getIntersection())
+        xml->addChild("intersection")->setBoolData(1);
+    if (clutter.getVisibleDistance() != 1e9f)
+        xml->addChild("visible_distance")->setFloatData(clutter.getVisibleDistance());
+    if (clutter.getFadeDistance() != 0.0f)
+        xml->addChild("fade_distance")->setFloatData(clutter.getFadeDistance());
+    after_distances();
+    if (clutter.getSpawnRate() != 1)
+        xml->addChild("spawn_rate")->setIntData(clutter.getSpawnRate());
+    if (clutter.getSeed() != 0)
+        xml->addChild("seed")->setIntData(clutter.getSeed());
+    parameters.saveScatter(xml);
+    parameters.saveMask(xml, clutter.getMaskImageName());
 }

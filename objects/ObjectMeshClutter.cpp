@@ -358,22 +358,10 @@ int ObjectMeshClutter::loadWorld(const Xml *xml) {
 
 int ObjectMeshClutter::saveWorld(Xml *xml) const {
     xml->addChild("mesh")->setData(mesh_name.get());
-    if (parameters.orientation)
-        xml->addChild("orientation")->setBoolData(1);
-    if (intersection)
-        xml->addChild("intersection")->setBoolData(1);
-    if (visible_distance != 1e9f)
-        xml->addChild("visible_distance")->setFloatData(visible_distance);
-    if (fade_distance != 0.0f)
-        xml->addChild("fade_distance")->setFloatData(fade_distance);
-    if (shadow_radius != 0.0f)
-        xml->addChild("shadow_radius")->setFloatData(shadow_radius);
-    if (spawn_rate != 1)
-        xml->addChild("spawn_rate")->setIntData(spawn_rate);
-    if (parameters.seed != 0)
-        xml->addChild("seed")->setIntData(parameters.seed);
-    parameters.saveScatter(xml);
-    parameters.saveMask(xml, mask.getName());
+    saveClutterKeys(*this, parameters, xml, [&] {
+        if (shadow_radius != 0.0f)
+            xml->addChild("shadow_radius")->setFloatData(shadow_radius);
+    });
     return Object::saveWorld(xml);
 }
 
