@@ -7,9 +7,6 @@
 
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
-#include "render/gl/GLRenderState.h"
-#include "render/gl/GLShader.h"
-#include "tests/render/gl/GLLlvmpipeFixture.h"
 #include "tests/render/gl/GLMeshFixtures.h"
 #include "tests/render/gl/GLMeshPixels.h"
 
@@ -25,11 +22,6 @@
 #include <vector>
 
 namespace {
-
-// A pixel buffer large enough that the pixels along edges, where the driver's snapping of
-// vertices may decide a centre otherwise, stay below 0.1 %.
-constexpr int WIDTH = 256;
-constexpr int HEIGHT = 192;
 
 // Position x and y from attribute 0, z from the w of attribute 2; each instance moved by its
 // offset.
@@ -73,32 +65,14 @@ void addRandomSurfaces(Mesh &mesh, int num_surfaces, int num_triangles, float lo
     }
 }
 
-class GLMeshLlvmpipe : public GLRenderLlvmpipe {
+class GLMeshLlvmpipe : public GLMeshPixels {
 protected:
-    void SetUp() override {
-        GLRenderLlvmpipe::SetUp();
-        ASSERT_EQ(gl_window->setVideoMode(WIDTH, HEIGHT, App::VIDEO_DEFAULT, 0), 1);
-        makeGL();
-        state = static_cast<GLRenderState *>(gl_render->getState());
-        state->restore();
-        state->setViewport(0, 0, WIDTH, HEIGHT);
-        state->setDepthFunc(RenderState::DEPTH_NONE);
-        state->setCullFace(RenderState::CULL_NONE);
-        shader = std::make_unique<GLShader>(FLAT_SHADER, nullptr);
-        ASSERT_NE(shader->getProgramID(), 0u);
-        state->setShader(shader.get());
-    }
-    void TearDown() override {
-        state->restore();
-        shader.reset();
-        GLRenderLlvmpipe::TearDown();
-    }
+    const char *shaderText() const override { return FLAT_SHADER; }
 
     // Every surface drawn in its colour (num instances at the offsets, or a plain draw);
     // the triangles OpenGL was asked to draw, in its order.
     std::vector<PixelTriangle> drawMesh(GLMesh &mesh, int instances, const vec4 *offsets) {
-        vec4 black(0.0f);
-        state->clear(RenderState::BUFFER_COLOR, &black, 1.0f, 0);
+        clearWindow();
         const vec4 none[4] = {vec4(0.0f), vec4(0.0f), vec4(0.0f), vec4(0.0f)};
         shader->setParameterFloatArray("offsets", &(instances ? offsets : none)[0].x, 4, 4);
         std::vector<PixelTriangle> triangles;
@@ -136,9 +110,6 @@ protected:
             }
         }
     }
-
-    GLRenderState *state = nullptr;
-    std::unique_ptr<GLShader> shader;
 };
 
 struct PixelCase {
@@ -162,14 +133,13 @@ TEST_F(GLMeshLlvmpipe, RandomSurfacesDrawAsNumpyRasterisesThem) {
         else
             addRandomSurfaces(mesh, 5, 6, -1.0f, 2.0f, random);
         std::vector<PixelTriangle> triangles = drawMesh(mesh, c.instances, offsets);
-        std::vector<unsigned char> drawn = readWindow(WIDTH, HEIGHT);
-        long differing = differingPixels(drawn, triangles, WIDTH, HEIGHT);
-        EXPECT_GE(differing, 0) << c.name;
-        EXPECT_LE(differing, WIDTH * HEIGHT / 1000) << c.name;
+        keepFrame(triangles);
+        const std::vector<unsigned char> &drawn = frames.back().drawn;
         long lit = std::count_if(drawn.begin(), drawn.end(), [](unsigned char v) { return v; });
-        EXPECT_GT(lit, WIDTH * HEIGHT / 4) << c.name << ": the surfaces cover the window";
+        EXPECT_GT(lit, PIXELS_WIDTH * PIXELS_HEIGHT / 4) << c.name << ": the surfaces cover the window";
         EXPECT_FALSE(GLExt::checkErrors()) << c.name;
     }
+    expectFrames();
 }
 
 std::vector<unsigned char> bufferBytes(GLuint buffer) {
