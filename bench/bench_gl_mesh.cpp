@@ -5,17 +5,13 @@
 // into a buffer of its own and the same draw. Both sides draw into a 64 x 64 pixel buffer and
 // finish the frame with glFinish.
 
-#include "platform/EngineGlobals.h"
+#include "bench/BenchGL.h"
 #include "render/core/NULLMeshDynamic.h"
-#include "render/core/NULLRenderManager.h"
-#include "render/gl/GLAppWindow.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLMesh.h"
 #include "render/gl/GLMeshDynamic.h"
-#include "render/gl/GLRender.h"
 #include "render/gl/GLRenderState.h"
 #include "render/gl/GLShader.h"
-#include "render/gl/GLWrapper.h"
 #include "tests/render/gl/GLMeshFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -45,22 +41,11 @@ void main() { s_frag_color = vec4(1.0); }
 
 const MeshDynamicAttribute FORMAT[] = {{0, MeshDynamic::TYPE_FLOAT, 2}};
 
-struct Scene {
-    std::unique_ptr<GLAppWindow> window;
-    NULLRenderManager manager;
-    std::unique_ptr<GLRender> render;
+struct Scene : BenchGLRender {
     std::unique_ptr<GLShader> shader;
     GLMesh mesh;
 
-    Scene() {
-        if (!GLWrapper::init())
-            abort();
-        window = std::make_unique<GLAppWindow>(1);
-        if (!window->setVideoMode(64, 64, App::VIDEO_DEFAULT, 0))
-            abort();
-        engine_globals.render_manager = &manager;
-        render = std::make_unique<GLRender>();
-        engine_globals.render = render.get();
+    Scene() : BenchGLRender(64, 64) {
         auto *state = static_cast<GLRenderState *>(render->getState());
         state->restore();
         state->setCullFace(RenderState::CULL_NONE);
