@@ -159,13 +159,17 @@ size_t GLMesh::getMemoryUsage() const {
     return vertex_size * size_t(num_vertex) + indices * size_t(index_size());
 }
 
-// The base array of surfaces may have grown into new storage; records go by surface number,
-// so only the new surfaces need theirs.
 int GLMesh::add_surface(MeshSurface &s) {
     int ret = Mesh::add_surface(s);
+    add_records();
+    return ret;
+}
+
+// The base array of surfaces may have grown into new storage; records go by surface number,
+// so only the new surfaces need theirs.
+void GLMesh::add_records() {
     while (int(records.size()) < surfaces.size())
         records.push_back(std::make_unique<SurfaceRecord>());
-    return ret;
 }
 
 /******************************************************************************\
@@ -179,6 +183,7 @@ int GLMesh::index_size() const {
 }
 
 void GLMesh::build() {
+    add_records();
     num_vertex = num_indices = 0;
     for (int i = 0; i < int(records.size()); i++) {
         SurfaceRecord &r = *records[i];

@@ -91,6 +91,7 @@ private:
     // The instance count of a plain draw.
     static constexpr int NOT_INSTANCED = -1;
 
+    void add_records();
     void build();
     void build_vertex_array(int vertex_size);
     void store_indices(int *indices, int num_indices);
