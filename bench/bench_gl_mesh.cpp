@@ -142,8 +142,7 @@ void BM_GLBufferSubData(benchmark::State &state) {
     gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
     gl.glEnableVertexAttribArray(0);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, source->getNumIndices() * 2, nullptr,
-                    GL_STREAM_DRAW);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, source->getNumIndices() * 2, nullptr, GL_STREAM_DRAW);
     int frame = 0;
     for (auto _ : state) {
         fillQuads(*source, frame++);

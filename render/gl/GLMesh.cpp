@@ -216,8 +216,7 @@ void GLMesh::build() {
 
     gl.glGenBuffers(1, &vertex_buffer);
     gl.glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
-    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size()), vertices.get(),
-                    GL_STATIC_DRAW);
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size()), vertices.get(), GL_STATIC_DRAW);
     store_indices(indices.get(), num_indices);
     build_vertex_array(vertex_size);
 }
@@ -337,7 +336,7 @@ void GLMesh::fill_subset(Subset &subset, const Vector<const MeshTriangle *> &tri
         narrowIndices(indices.get(), subset.num_indices);
     gl.glGenBuffers(1, &subset.buffer);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, subset.buffer);
-    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(subset.num_indices) * size,
-                    indices.get(), GL_STATIC_DRAW);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(subset.num_indices) * size, indices.get(),
+                    GL_STATIC_DRAW);
     bound_indices = 0;
 }

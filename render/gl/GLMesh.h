@@ -55,8 +55,7 @@ public:
 
     int renderSurface(uint64_t key, const BoundSphere &bs, int surface) override;
     int renderSurface(int surface) override;
-    int renderInstancedSurface(int num, uint64_t key, const BoundSphere &bs,
-                               int surface) override;
+    int renderInstancedSurface(int num, uint64_t key, const BoundSphere &bs, int surface) override;
     int renderInstancedSurface(int num, int surface) override;
     int isSurfaceEmpty(uint64_t key, const BoundSphere &bs, int surface) override;
 

@@ -122,8 +122,7 @@ void GLMeshDynamic::set_attributes() {
         else if (a.type == TYPE_HALF)
             gl.glVertexAttribPointer(location, a.size, GL_HALF_FLOAT, GL_FALSE, stride, offset);
         else if (a.type == TYPE_UBYTE)
-            gl.glVertexAttribPointer(location, a.size, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                                     offset);
+            gl.glVertexAttribPointer(location, a.size, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset);
         gl.glEnableVertexAttribArray(location);
     }
 }
@@ -131,16 +130,15 @@ void GLMeshDynamic::set_attributes() {
 void GLMeshDynamic::flush_static() {
     vertex_ring = Ring{getNumVertex() * (long long)getVertexSize(), 0, 0};
     index_ring = Ring{getNumIndices(), 0, 0};
-    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertex_ring.capacity), getVertex(),
-                    GL_STATIC_DRAW);
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertex_ring.capacity), getVertex(), GL_STATIC_DRAW);
     gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(index_ring.capacity * 2), getIndices(),
                     GL_STATIC_DRAW);
 }
 
 // count units of unit bytes go behind the last flush; a store that has become small is made
 // four times the data, and a full one is orphaned.
-void GLMeshDynamic::stream(unsigned int target, Ring &ring, int count, int unit,
-                           const void *data, const char *what) {
+void GLMeshDynamic::stream(unsigned int target, Ring &ring, int count, int unit, const void *data,
+                           const char *what) {
     ring.offset += ring.last;
     ring.last = count;
     GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
@@ -154,8 +152,8 @@ void GLMeshDynamic::stream(unsigned int target, Ring &ring, int count, int unit,
         ring.offset = 0;
         access |= GL_MAP_INVALIDATE_BUFFER_BIT;
     }
-    void *mapped = gl.glMapBufferRange(target, GLintptr(ring.offset * unit),
-                                       GLsizeiptr(count) * unit, access);
+    void *mapped =
+        gl.glMapBufferRange(target, GLintptr(ring.offset * unit), GLsizeiptr(count) * unit, access);
     if (!mapped) {
         Log::error("GLMeshDynamic::flushSurface(): can't map %s buffer\n", what);
         return;
@@ -191,8 +189,8 @@ int GLMeshDynamic::draw(int begin, int end, int primitive, int instances) {
     const void *offset = bufferOffset((index_ring.offset + begin) * 2);
     GLint base_vertex = GLint(vertex_ring.offset / getVertexSize());
     if (instances == NOT_INSTANCED) {
-        gl.glDrawRangeElementsBaseVertex(mode, 0, GLuint(getNumVertex()), count,
-                                         GL_UNSIGNED_SHORT, offset, base_vertex);
+        gl.glDrawRangeElementsBaseVertex(mode, 0, GLuint(getNumVertex()), count, GL_UNSIGNED_SHORT,
+                                         offset, base_vertex);
         return count / 3;
     }
     gl.glDrawElementsInstancedBaseVertex(mode, count, GL_UNSIGNED_SHORT, offset, instances,

@@ -78,19 +78,17 @@ inline void installVertexArrays() {
                                   GLsizei stride, const void *pointer) {
         record("glVertexAttribPointer", index, size, type, normalized, stride, offset(pointer));
     };
-    gl.glEnableVertexAttribArray = [](GLuint index) {
-        record("glEnableVertexAttribArray", index);
-    };
+    gl.glEnableVertexAttribArray = [](GLuint index) { record("glEnableVertexAttribArray", index); };
 }
 
 inline void installDraws() {
     using GLRecorder::record;
-    gl.glDrawRangeElements = [](GLenum mode, GLuint start, GLuint end, GLsizei count,
-                                GLenum type, const void *indices) {
+    gl.glDrawRangeElements = [](GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
+                                const void *indices) {
         record("glDrawRangeElements", mode, start, end, count, type, offset(indices));
     };
-    gl.glDrawElementsInstanced = [](GLenum mode, GLsizei count, GLenum type,
-                                    const void *indices, GLsizei instances) {
+    gl.glDrawElementsInstanced = [](GLenum mode, GLsizei count, GLenum type, const void *indices,
+                                    GLsizei instances) {
         record("glDrawElementsInstanced", mode, count, type, offset(indices), instances);
     };
     gl.glDrawRangeElementsBaseVertex = [](GLenum mode, GLuint start, GLuint end, GLsizei count,
@@ -99,10 +97,9 @@ inline void installDraws() {
                base);
     };
     gl.glDrawElementsInstancedBaseVertex = [](GLenum mode, GLsizei count, GLenum type,
-                                              const void *indices, GLsizei instances,
-                                              GLint base) {
-        record("glDrawElementsInstancedBaseVertex", mode, count, type, offset(indices),
-               instances, base);
+                                              const void *indices, GLsizei instances, GLint base) {
+        record("glDrawElementsInstancedBaseVertex", mode, count, type, offset(indices), instances,
+               base);
     };
 }
 

@@ -37,7 +37,7 @@ void main() { s_frag_color = v_colour; }
 
 // Position as two floats, colour as four normalised bytes.
 const MeshDynamicAttribute COLOURED_FORMAT[] = {{0, MeshDynamic::TYPE_FLOAT, 2},
-                                       {8, MeshDynamic::TYPE_UBYTE, 4}};
+                                                {8, MeshDynamic::TYPE_UBYTE, 4}};
 
 class GLMeshDynamicLlvmpipe : public GLMeshPixels {
 protected:

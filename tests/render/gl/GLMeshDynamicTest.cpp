@@ -67,17 +67,21 @@ protected:
 TEST_F(GLMeshDynamicCalls, FirstBindLaysOutTheFormatFromTheLastAttribute) {
     mesh = std::make_unique<GLMeshDynamic>(1);
     // The last attribute's type has no size, so the vertex ends where it begins.
-    const MeshDynamicAttribute format[] = {
-        {0, MeshDynamic::TYPE_FLOAT, 3}, {12, MeshDynamic::TYPE_HALF, 2},
-        {16, MeshDynamic::TYPE_UBYTE, 4}, {20, 7, 4}};
+    const MeshDynamicAttribute format[] = {{0, MeshDynamic::TYPE_FLOAT, 3},
+                                           {12, MeshDynamic::TYPE_HALF, 2},
+                                           {16, MeshDynamic::TYPE_UBYTE, 4},
+                                           {20, 7, 4}};
     mesh->setVertexFormat(format, 4);
     mesh->bind();
     EXPECT_EQ(takeCalls(),
-              (Lines{call("glGenBuffers", 1), call("glBindBuffer", GL_ARRAY_BUFFER, 1),
+              (Lines{call("glGenBuffers", 1),
+                     call("glBindBuffer", GL_ARRAY_BUFFER, 1),
                      call("glBufferData", GL_ARRAY_BUFFER, 0, 0, GL_STREAM_DRAW),
-                     call("glGenBuffers", 2), call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 2),
+                     call("glGenBuffers", 2),
+                     call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 2),
                      call("glBufferData", GL_ELEMENT_ARRAY_BUFFER, 0, 0, GL_STREAM_DRAW),
-                     call("glGenVertexArrays", 1), call("glBindVertexArray", 1),
+                     call("glGenVertexArrays", 1),
+                     call("glBindVertexArray", 1),
                      call("glBindBuffer", GL_ARRAY_BUFFER, 1),
                      call("glEnableVertexAttribArray", 3),
                      call("glVertexAttribPointer", 2, 4, GL_UNSIGNED_BYTE, 1, 20, 16),
@@ -85,13 +89,15 @@ TEST_F(GLMeshDynamicCalls, FirstBindLaysOutTheFormatFromTheLastAttribute) {
                      call("glVertexAttribPointer", 1, 2, GL_HALF_FLOAT, 0, 20, 12),
                      call("glEnableVertexAttribArray", 1),
                      call("glVertexAttribPointer", 0, 3, GL_FLOAT, 0, 20, 0),
-                     call("glEnableVertexAttribArray", 0), call("glBindVertexArray", 0),
-                     call("glBindVertexArray", 1), call("glBindBuffer", GL_ARRAY_BUFFER, 1),
+                     call("glEnableVertexAttribArray", 0),
+                     call("glBindVertexArray", 0),
+                     call("glBindVertexArray", 1),
+                     call("glBindBuffer", GL_ARRAY_BUFFER, 1),
                      call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 2)}));
     mesh->bind();
-    EXPECT_EQ(takeCalls(), (Lines{call("glBindVertexArray", 1),
-                                  call("glBindBuffer", GL_ARRAY_BUFFER, 1),
-                                  call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 2)}));
+    EXPECT_EQ(takeCalls(),
+              (Lines{call("glBindVertexArray", 1), call("glBindBuffer", GL_ARRAY_BUFFER, 1),
+                     call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 2)}));
 }
 
 TEST_F(GLMeshDynamicCalls, AStaticMeshStoresEverythingAtEachFlush) {
@@ -117,22 +123,27 @@ struct RingStep {
 TEST_F(GLMeshDynamicCalls, StreamingFlushesGoBehindTheLastAndOrphanAFullStore) {
     // 50 vertices are 1000 bytes.
     const RingStep steps[] = {
-        {50, 30,
+        {50,
+         30,
          {call("glBufferData", GL_ARRAY_BUFFER, 4000, 0, GL_STREAM_DRAW),
           call("glMapBufferRange", GL_ARRAY_BUFFER, 0, 1000, WRITE),
           call("glBufferData", GL_ELEMENT_ARRAY_BUFFER, 240, 0, GL_STREAM_DRAW),
           call("glMapBufferRange", GL_ELEMENT_ARRAY_BUFFER, 0, 60, WRITE)}},
-        {50, 30,
+        {50,
+         30,
          {call("glMapBufferRange", GL_ARRAY_BUFFER, 1000, 1000, WRITE),
           call("glMapBufferRange", GL_ELEMENT_ARRAY_BUFFER, 60, 60, WRITE)}},
-        {75, 30,
+        {75,
+         30,
          {call("glMapBufferRange", GL_ARRAY_BUFFER, 2000, 1500, WRITE),
           call("glMapBufferRange", GL_ELEMENT_ARRAY_BUFFER, 120, 60, WRITE)}},
-        {50, 30,
+        {50,
+         30,
          {call("glBufferData", GL_ARRAY_BUFFER, 4000, 0, GL_STREAM_DRAW),
           call("glMapBufferRange", GL_ARRAY_BUFFER, 0, 1000, WRITE_ORPHANED),
           call("glMapBufferRange", GL_ELEMENT_ARRAY_BUFFER, 180, 60, WRITE)}},
-        {150, 90,
+        {150,
+         90,
          {call("glBufferData", GL_ARRAY_BUFFER, 12000, 0, GL_STREAM_DRAW),
           call("glMapBufferRange", GL_ARRAY_BUFFER, 0, 3000, WRITE),
           call("glBufferData", GL_ELEMENT_ARRAY_BUFFER, 720, 0, GL_STREAM_DRAW),
@@ -161,13 +172,12 @@ TEST_F(GLMeshDynamicCalls, DrawsAddTheFlushsFirstVertexAsBaseVertex) {
     EXPECT_EQ(mesh->renderSurface(MeshDynamic::PRIMITIVE_TRIANGLES), 10);
     EXPECT_EQ(mesh->renderInstancedSurface(3, 9, MeshDynamic::PRIMITIVE_LINES, 4), 8);
     EXPECT_EQ(mesh->renderSurface(0, 5, MeshDynamic::PRIMITIVE_POINTS), 1);
-    EXPECT_EQ(takeCalls(),
-              (Lines{call("glDrawRangeElementsBaseVertex", GL_TRIANGLES, 0, 50, 30,
-                          GL_UNSIGNED_SHORT, 60, 50),
-                     call("glDrawElementsInstancedBaseVertex", GL_LINES, 6, GL_UNSIGNED_SHORT,
-                          66, 4, 50),
-                     call("glDrawRangeElementsBaseVertex", GL_POINTS, 0, 50, 5,
-                          GL_UNSIGNED_SHORT, 60, 50)}));
+    EXPECT_EQ(takeCalls(), (Lines{call("glDrawRangeElementsBaseVertex", GL_TRIANGLES, 0, 50, 30,
+                                       GL_UNSIGNED_SHORT, 60, 50),
+                                  call("glDrawElementsInstancedBaseVertex", GL_LINES, 6,
+                                       GL_UNSIGNED_SHORT, 66, 4, 50),
+                                  call("glDrawRangeElementsBaseVertex", GL_POINTS, 0, 50, 5,
+                                       GL_UNSIGNED_SHORT, 60, 50)}));
 }
 
 TEST_F(GLMeshDynamicCalls, AnUnflushedDrawFlushesFirst) {
@@ -193,11 +203,10 @@ TEST_F(GLMeshDynamicCalls, TessellationDrawsEveryPrimitiveAsPatches) {
     takeCalls();
     mesh->renderSurface(MeshDynamic::PRIMITIVE_TRIANGLES);
     mesh->renderInstancedSurface(MeshDynamic::PRIMITIVE_POINTS, 2);
-    EXPECT_EQ(takeCalls(),
-              (Lines{call("glDrawRangeElementsBaseVertex", GL_PATCHES, 0, 10, 30,
-                          GL_UNSIGNED_SHORT, 0, 0),
-                     call("glDrawElementsInstancedBaseVertex", GL_PATCHES, 30, GL_UNSIGNED_SHORT,
-                          0, 2, 0)}));
+    EXPECT_EQ(takeCalls(), (Lines{call("glDrawRangeElementsBaseVertex", GL_PATCHES, 0, 10, 30,
+                                       GL_UNSIGNED_SHORT, 0, 0),
+                                  call("glDrawElementsInstancedBaseVertex", GL_PATCHES, 30,
+                                       GL_UNSIGNED_SHORT, 0, 2, 0)}));
 }
 
 struct NothingCase {

@@ -16,7 +16,8 @@ inline int addGridSurface(Mesh &mesh, const char *name, int cells, float x, floa
     for (int j = 0; j <= cells; j++) {
         for (int i = 0; i <= cells; i++) {
             MeshVertex v;
-            v.position = vec3(x + size * float(i) / float(cells), y + size * float(j) / float(cells), z);
+            v.position =
+                vec3(x + size * float(i) / float(cells), y + size * float(j) / float(cells), z);
             v.normal = vec3(0.0f, 0.0f, 1.0f);
             v.texcoord = vec4(float(i) / float(cells), float(j) / float(cells), 0.0f, 0.0f);
             vertices.push_back(v);

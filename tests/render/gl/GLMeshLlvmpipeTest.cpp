@@ -86,8 +86,7 @@ protected:
                 mesh.renderInstancedSurface(instances, s);
             else
                 mesh.renderSurface(s);
-            appendTriangles(mesh.getSurface(s), c, instances ? instances : 1, offsets,
-                            triangles);
+            appendTriangles(mesh.getSurface(s), c, instances ? instances : 1, offsets, triangles);
         }
         mesh.disable();
         mesh.unbind();
@@ -136,7 +135,8 @@ TEST_F(GLMeshLlvmpipe, RandomSurfacesDrawAsNumpyRasterisesThem) {
         keepFrame(triangles);
         const std::vector<unsigned char> &drawn = frames.back().drawn;
         long lit = std::count_if(drawn.begin(), drawn.end(), [](unsigned char v) { return v; });
-        EXPECT_GT(lit, PIXELS_WIDTH * PIXELS_HEIGHT / 4) << c.name << ": the surfaces cover the window";
+        EXPECT_GT(lit, PIXELS_WIDTH * PIXELS_HEIGHT / 4)
+            << c.name << ": the surfaces cover the window";
         EXPECT_FALSE(GLExt::checkErrors()) << c.name;
     }
     expectFrames();

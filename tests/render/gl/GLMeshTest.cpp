@@ -82,9 +82,8 @@ TEST_F(GLMeshCalls, BuildStoresEachLayoutBehindOneVertexArray) {
                                     c.vertex_size, c.offsets[k]));
             expected.push_back(call("glEnableVertexAttribArray", k));
         }
-        for (const std::string &line :
-             {call("glBindVertexArray", 0), call("glBindVertexArray", 1),
-              call("glBindBuffer", GL_ARRAY_BUFFER, 1)})
+        for (const std::string &line : {call("glBindVertexArray", 0), call("glBindVertexArray", 1),
+                                        call("glBindBuffer", GL_ARRAY_BUFFER, 1)})
             expected.push_back(line);
         EXPECT_EQ(takeCalls(), expected) << c.vertex_float;
         EXPECT_EQ(quad.getMemoryUsage(), size_t(4 * c.vertex_size + 12));
@@ -108,8 +107,8 @@ TEST_F(GLMeshCalls, IndicesAreShortUpTo65536VerticesAndOffsetsAreInBytes) {
         long_mesh.bind();
         Lines build = takeCalls();
         EXPECT_EQ(long_mesh.getIndexType(), c.type);
-        EXPECT_EQ(build[5], call("glBufferData", GL_ELEMENT_ARRAY_BUFFER, 9 * c.size, 1,
-                                 GL_STATIC_DRAW));
+        EXPECT_EQ(build[5],
+                  call("glBufferData", GL_ELEMENT_ARRAY_BUFFER, 9 * c.size, 1, GL_STATIC_DRAW));
         EXPECT_EQ(long_mesh.renderSurface(1), 2);
         EXPECT_EQ(takeCalls(), (Lines{call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER,
                                            long_mesh.getIndexBufferID()),
@@ -203,14 +202,14 @@ TEST_F(GLMeshCalls, SpheresDrawTheirSubsetOrTheSurfaceOrNothing) {
         }
         ASSERT_FALSE(calls.empty()) << c.name;
         int indices = c.subset_buffer ? drawn * 3 : GRID_INDICES;
-        EXPECT_EQ(calls.back(), call("glDrawRangeElements", GL_TRIANGLES, 0, GRID_VERTICES,
-                                     indices, GL_UNSIGNED_SHORT, 0))
+        EXPECT_EQ(calls.back(), call("glDrawRangeElements", GL_TRIANGLES, 0, GRID_VERTICES, indices,
+                                     GL_UNSIGNED_SHORT, 0))
             << c.name;
         if (c.subset_buffer) {
             EXPECT_GT(drawn, 0) << c.name;
             EXPECT_LT(drawn * 3, GRID_INDICES) << c.name;
-            EXPECT_EQ(mesh.getMemoryUsage(), size_t(32 * GRID_VERTICES + 2 * GRID_INDICES) +
-                                                 size_t(2 * indices))
+            EXPECT_EQ(mesh.getMemoryUsage(),
+                      size_t(32 * GRID_VERTICES + 2 * GRID_INDICES) + size_t(2 * indices))
                 << c.name;
         }
     }
@@ -242,8 +241,8 @@ TEST_F(GLMeshCalls, PatchesDrawTheSameRanges) {
     EXPECT_EQ(takeCalls().back(), call("glDrawRangeElements", GL_PATCHES, 0, GRID_VERTICES,
                                        GRID_INDICES, GL_UNSIGNED_SHORT, 0));
     int drawn = mesh.renderInstancedSurface(2, 1, BoundSphere(vec3(0.5f, 0.5f, 0.0f), 0.4f), 0);
-    EXPECT_EQ(takeCalls().back(), call("glDrawElementsInstanced", GL_PATCHES, drawn / 2 * 3,
-                                       GL_UNSIGNED_SHORT, 0, 2));
+    EXPECT_EQ(takeCalls().back(),
+              call("glDrawElementsInstanced", GL_PATCHES, drawn / 2 * 3, GL_UNSIGNED_SHORT, 0, 2));
     mesh.setPatches(0);
     EXPECT_EQ(mesh.isPatches(), 0);
 }
