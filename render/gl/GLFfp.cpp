@@ -23,6 +23,15 @@ constexpr int UNBOUNDED = 0x7fffffff;
 // Program index of each enable mode: modes 1 to 4 share the multisample program.
 const int MODE_PROGRAMS[GLFfp::NUM_MODES] = {0, 1, 1, 1, 1, 2, 3, 4, 5, 6, 7};
 
+// The message with the driver's log of a failed compile or link.
+template <class GetLog>
+void logFailure(GetLog get_log, GLuint object, const char *message) {
+    std::unique_ptr<char[]> info(new char[INFO_LOG_SIZE]);
+    info[0] = '\0';
+    get_log(object, INFO_LOG_SIZE, nullptr, info.get());
+    Log::error(message, info.get());
+}
+
 GLuint createShader(GLenum type, const char *source) {
     GLuint shader = gl.glCreateShader(type);
     gl.glShaderSource(shader, 1, &source, nullptr);
@@ -31,10 +40,7 @@ GLuint createShader(GLenum type, const char *source) {
     gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     if (status == GL_TRUE)
         return shader;
-    std::unique_ptr<char[]> info(new char[INFO_LOG_SIZE]);
-    info[0] = '\0';
-    gl.glGetShaderInfoLog(shader, INFO_LOG_SIZE, nullptr, info.get());
-    Log::error("GLFfp::create_shader(): can't create shader\n%s", info.get());
+    logFailure(gl.glGetShaderInfoLog, shader, "GLFfp::create_shader(): can't create shader\n%s");
     gl.glDeleteShader(shader);
     return 0;
 }
@@ -76,10 +82,8 @@ GLuint linkProgram(GLuint vertex, GLuint fragment) {
         assignSampler(program);
         return program;
     }
-    std::unique_ptr<char[]> info(new char[INFO_LOG_SIZE]);
-    info[0] = '\0';
-    gl.glGetProgramInfoLog(program, INFO_LOG_SIZE, nullptr, info.get());
-    Log::error("GLFfp::create_programs(): can't link program\n%s", info.get());
+    logFailure(gl.glGetProgramInfoLog, program,
+               "GLFfp::create_programs(): can't link program\n%s");
     gl.glDeleteProgram(program);
     return 0;
 }
