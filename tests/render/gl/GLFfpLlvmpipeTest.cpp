@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -286,5 +287,46 @@ TEST_P(GLFfpModes, DrawWhatTheFormulaGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GLFfpModes, testing::Range(0, int(GLFfp::NUM_MODES)));
+
+/* Four batches of 20000 vertices, each drawing one square from its last four vertices (the
+ * others lie off screen): in one ring they give the image that four fresh rings give, one
+ * batch each. Without a restart at vertex 65536 the fourth batch's indices would wrap onto the
+ * first batch's vertices and its square would be missing.
+ */
+constexpr int LARGE_BATCH = 20000;
+
+void drawLargeBatch(GLFfp &ffp, int k) {
+    std::vector<Ffp::Vertex> vertices(LARGE_BATCH, Ffp::Vertex{{-100.0f, -100.0f, 0.0f}, {}, {}});
+    const float x = float(8 + 12 * k), y = 8.0f;
+    const float corners[4][2] = {{x, y}, {x + 8, y}, {x + 8, y + 8}, {x, y + 8}};
+    for (int c = 0; c < 4; c++)
+        vertices[size_t(LARGE_BATCH - 4 + c)] = {{corners[c][0], corners[c][1], 0.0f},
+                                                 {},
+                                                 {(unsigned char)(60 * (k + 1)), 255, 0, 255}};
+    std::vector<unsigned short> indices;
+    for (int corner : {0, 1, 2, 2, 3, 0})
+        indices.push_back((unsigned short)(LARGE_BATCH - 4 + corner));
+    ffp.enable(7);
+    ffp.setOrtho(WIDTH, HEIGHT);
+    ffp.renderTriangles(vertices.data(), LARGE_BATCH, indices.data(), int(indices.size()));
+    ffp.disable();
+}
+
+TEST_F(GLFfpPixels, LargeBatchesInOneRingDrawWhatFreshRingsDraw) {
+    std::vector<unsigned char> fresh(WIDTH * HEIGHT * 4), streamed(fresh.size());
+    gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    for (int k = 0; k < 4; k++) {
+        GLFfp ring;
+        drawLargeBatch(ring, k);
+    }
+    gl.glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, fresh.data());
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    for (int k = 0; k < 4; k++)
+        drawLargeBatch(*ffp, k);
+    gl.glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, streamed.data());
+    EXPECT_EQ(std::count(fresh.begin(), fresh.end(), 255), 4 * 64 * 2) << "four squares drawn";
+    EXPECT_TRUE(streamed == fresh);
+}
 
 } // namespace
