@@ -4,6 +4,9 @@
 
 #include "render/gl/GLGui.h"
 
+#include "gui/Font.h"
+#include "render/core/NULLFontTTF.h"
+#include "tests/render/gl/GLFakeTexture.h"
 #include "tests/render/gl/GLRecorder.h"
 #include "tests/support/LogRecorder.h"
 
@@ -24,6 +27,7 @@ class TestGui : public GLGui {
 public:
     TestGui() : GLGui(nullptr) {}
     using GLGui::beginStencil;
+    using GLGui::bind_texture;
     using GLGui::create_font;
     using GLGui::decrementStencil;
     using GLGui::disableStencil;
@@ -185,6 +189,40 @@ TEST_F(GLGuiRecording, NestedClippingRegions) {
                      call("glDisable", GL_STENCIL_TEST), call("glEnable", GL_STENCIL_TEST),
                      call("glDisable", GL_STENCIL_TEST)}))
         << "the stencil is cleared once and switched only while a region is open";
+}
+
+// Font names: ".ttf" or ".TTF" anywhere, or no name, make a TrueType font.
+struct FontCase {
+    const char *name;
+    bool truetype;
+};
+
+class GLGuiFonts : public GLGuiRecording, public testing::WithParamInterface<FontCase> {};
+
+TEST_P(GLGuiFonts, AreTrueTypeByTheirName) {
+    const FontCase &test = GetParam();
+    std::unique_ptr<Font> font(gui->create_font(test.name));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(dynamic_cast<NULLFontTTF *>(font.get()) != nullptr, test.truetype)
+        << (test.name ? test.name : "null");
+    EXPECT_EQ(font->isLoaded(), 0) << "no such file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GLGuiFonts,
+                         testing::Values(FontCase{nullptr, true}, FontCase{"gui/a.ttf", true},
+                                         FontCase{"gui/a.TTF.png", true},
+                                         FontCase{"gui/a.ttf.png", true},
+                                         FontCase{"gui/a.Ttf", false}, FontCase{"gui/a.png", false}));
+
+TEST_F(GLGuiRecording, TexturesBindToUnitZeroAndNullUnbindsIt) {
+    GLFakeTexture texture(GL_TEXTURE_3D, 9);
+    gui->bind_texture(&texture);
+    EXPECT_EQ(GLExt::getTexture(0), 9u);
+    EXPECT_EQ(GLExt::getTextureTarget(0), unsigned(GL_TEXTURE_3D));
+    gui->bind_texture(nullptr);
+    EXPECT_EQ(GLExt::getTexture(0), 0u);
+    EXPECT_EQ(takeCalls(), (Calls{call("glBindTexture", GL_TEXTURE_3D, 9),
+                                  call("glBindTexture", GL_TEXTURE_2D, 0)}));
 }
 
 TEST_F(GLGuiRecording, AnEndWithoutItsBeginChangesNothing) {
