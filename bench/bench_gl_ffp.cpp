@@ -4,12 +4,12 @@
 // them with glDrawElements, with the same program and texture, in the same run on the same
 // surfaceless context. The quads are a pixel each, so the cost is the streaming, not the fill.
 
+#include "bench/BenchGLWindow.h"
 #include "platform/Ffp.h"
 #include "render/gl/GLAppWindow.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFfp.h"
 #include "render/gl/GLFunctions.h"
-#include "render/gl/GLWrapper.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,11 +31,7 @@ struct Scene {
     std::vector<unsigned short> indices;
 
     Scene() {
-        if (!GLWrapper::init())
-            abort();
-        window = std::make_unique<GLAppWindow>(1);
-        if (!window->setVideoMode(64, 64, App::VIDEO_DEFAULT, 0))
-            abort();
+        window = openBenchWindow(64, 64);
         ffp = dynamic_cast<GLFfp *>(Ffp::get());
         if (ffp == nullptr)
             abort();

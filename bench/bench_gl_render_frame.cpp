@@ -2,12 +2,12 @@
 // check, and the swap) against a bare glClear and eglSwapBuffers loop on the same surfaceless
 // context. The frame's textures come from the null factory, as OpenGL's own are still to come.
 
+#include "bench/BenchGLWindow.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/gl/GLAppWindow.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLRender.h"
-#include "render/gl/GLWrapper.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,11 +22,7 @@ struct Scene {
     std::unique_ptr<GLRender> render;
 
     Scene() {
-        if (!GLWrapper::init())
-            abort();
-        window = std::make_unique<GLAppWindow>(1);
-        if (!window->setVideoMode(256, 256, App::VIDEO_DEFAULT, 0))
-            abort();
+        window = openBenchWindow(256, 256);
         engine_globals.render_manager = &manager;
         render = std::make_unique<GLRender>();
         engine_globals.render = render.get();

@@ -4,6 +4,7 @@
 // glEnable with glCullFace, glEnable with glBlendFuncSeparate, and glUniform4fv, on the same
 // surfaceless context.
 
+#include "bench/BenchGLWindow.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/gl/GLAppWindow.h"
@@ -11,7 +12,6 @@
 #include "render/gl/GLRender.h"
 #include "render/gl/GLRenderState.h"
 #include "render/gl/GLShader.h"
-#include "render/gl/GLWrapper.h"
 #include "tests/render/gl/GLTestProgram.h"
 
 #include <benchmark/benchmark.h>
@@ -35,11 +35,7 @@ struct Scene {
     GLint location = -1;
 
     Scene() {
-        if (!GLWrapper::init())
-            abort();
-        window = std::make_unique<GLAppWindow>(1);
-        if (!window->setVideoMode(64, 64, App::VIDEO_DEFAULT, 0))
-            abort();
+        window = openBenchWindow(64, 64);
         engine_globals.render_manager = &manager;
         render = std::make_unique<GLRender>();
         engine_globals.render = render.get();

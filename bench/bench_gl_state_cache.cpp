@@ -4,10 +4,10 @@
 // a plain loop that calls glBindTexture and glUseProgram every time, measured in the same run
 // on the same surfaceless context.
 
+#include "bench/BenchGLWindow.h"
 #include "render/gl/GLAppWindow.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
-#include "render/gl/GLWrapper.h"
 #include "tests/render/gl/GLTestProgram.h"
 
 #include <benchmark/benchmark.h>
@@ -26,11 +26,7 @@ struct Scene {
     GLuint programs[2] = {};
 
     Scene() {
-        if (!GLWrapper::init())
-            abort();
-        window = std::make_unique<GLAppWindow>(1);
-        if (!window->setVideoMode(64, 64, App::VIDEO_DEFAULT, 0))
-            abort();
+        window = openBenchWindow(64, 64);
         gl.glGenTextures(2, textures);
         for (GLuint texture : textures) {
             gl.glBindTexture(GL_TEXTURE_2D, texture);
