@@ -282,25 +282,33 @@ INSTANTIATE_TEST_SUITE_P(
                                          "no main\n",
                                 {1, 2, 3, 4}}));
 
-TEST_F(GLFfpRecording, FailedVertexMappingStillDraws) {
-    FakeBuffers::state.failed_maps = {GL_ARRAY_BUFFER};
+// A failed mapping: the vertices' is logged and the batch still drawn, the indices' skips it.
+struct MapFailureCase {
+    GLenum target;
+    const char *message;
+    size_t draws;
+};
+
+class GLFfpMapFailures : public GLFfpRecording,
+                         public testing::WithParamInterface<MapFailureCase> {};
+
+TEST_P(GLFfpMapFailures, AreLoggedOnce) {
+    const MapFailureCase &test = GetParam();
+    FakeBuffers::state.failed_maps = {test.target};
     LogRecorder log;
     GLFfp ffp;
     ffp.enable(7);
     draw(ffp, makeBatch(4, 0));
-    EXPECT_EQ(log.texts("e"), Calls{"GLFfp::render(): can't map vertices buffer\n"});
-    EXPECT_EQ(FakeBuffers::state.draws.size(), 1u);
+    EXPECT_EQ(log.texts("e"), Calls{test.message});
+    EXPECT_EQ(FakeBuffers::state.draws.size(), test.draws);
 }
 
-TEST_F(GLFfpRecording, FailedIndexMappingSkipsTheDraw) {
-    FakeBuffers::state.failed_maps = {GL_ELEMENT_ARRAY_BUFFER};
-    LogRecorder log;
-    GLFfp ffp;
-    ffp.enable(7);
-    draw(ffp, makeBatch(4, 0));
-    EXPECT_EQ(log.texts("e"), Calls{"GLFfp::render(): can't map indices buffer\n"});
-    EXPECT_TRUE(FakeBuffers::state.draws.empty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, GLFfpMapFailures,
+    testing::Values(
+        MapFailureCase{GL_ARRAY_BUFFER, "GLFfp::render(): can't map vertices buffer\n", 1},
+        MapFailureCase{GL_ELEMENT_ARRAY_BUFFER, "GLFfp::render(): can't map indices buffer\n",
+                       0}));
 
 TEST_F(GLFfpRecording, MoreVerticesThanIndicesReachAreRefused) {
     LogRecorder log;
