@@ -8,30 +8,48 @@
 #include "script/Opcode.h"
 #include "script/ScriptError.h"
 
+#include <algorithm>
+
+// The folds and merges of a pass depend on the code alone: once a pass leaves the code as it
+// found it, every later one would too, and only the last pass's own step is left to run.
 void Optimizer::optimize(int from) {
     start = from;
+    Vector<int> before;
+    bool settled = false;
     for (int pass = 0; pass < NUM_PASSES; pass++) {
+        bool last = pass == NUM_PASSES - 1;
+        if (settled && !last) {
+            continue;
+        }
         end = code().size();
         collect_targets();
-        optimize_math();
-        optimize_opcodes();
-        if (pass == NUM_PASSES - 1) {
+        bool changed = false;
+        if (!settled) {
+            before.resize(end - start);
+            std::copy(code().get() + start, code().get() + end, before.get());
+            optimize_math();
+            optimize_opcodes();
+            changed = !std::equal(before.begin(), before.end(), code().get() + start);
+        }
+        if (last) {
             optimize_functions();
         }
-        remove_nops();
+        changed |= remove_nops();
+        settled = !changed;
     }
 }
 
 Optimizer::Optimizer(Interpreter *interpreter)
-    : interpreter(interpreter), program(interpreter->code) {}
-
-int Optimizer::next(int address) const {
-    int count = Opcode::getNumOperands(op(address));
-    if (count < 0) {
-        script_error("Optimizer::optimize(): unknown opcode 0x%02x at 0x%08x address\n",
-                     op(address), address);
+    : interpreter(interpreter), program(interpreter->code) {
+    for (int opcode = 0; opcode < Opcode::NUM_OPCODES; opcode++) {
+        operand_counts[opcode] = static_cast<signed char>(Opcode::getNumOperands(opcode));
+        jump_operands[opcode] = static_cast<signed char>(Opcode::getJumpOperand(opcode));
     }
-    return address + 1 + count;
+}
+
+void Optimizer::unknown_opcode(int address) const {
+    script_error("Optimizer::optimize(): unknown opcode 0x%02x at 0x%08x address\n", op(address),
+                 address);
 }
 
 void Optimizer::nop(int address, int count) const {
@@ -64,7 +82,7 @@ void Optimizer::collect_targets() {
     };
     mark(start);
     for (int address = start; address < end; address = next(address)) {
-        int jump = Opcode::getJumpOperand(op(address));
+        int jump = jump_operand(op(address));
         if (jump != -1) {
             mark(word(address + 1 + jump));
         }
@@ -97,7 +115,7 @@ int Optimizer::get_address(int address) const {
     return address - removed[address - start];
 }
 
-void Optimizer::remove_nops() {
+bool Optimizer::remove_nops() {
     removed.clear();
     removed.resize(end - start + 1);
     int count = 0;
@@ -110,12 +128,15 @@ void Optimizer::remove_nops() {
         address = after;
     }
     removed[end - start] = count;
+    if (count == 0) {
+        return false;
+    }
 
     int to = start;
     for (int address = start; address < end;) {
         int after = next(address);
         if (op(address) != Opcode::NOP) {
-            int jump = Opcode::getJumpOperand(op(address));
+            int jump = jump_operand(op(address));
             for (int i = address; i < after; i++) {
                 word(to + i - address) = word(i);
             }
@@ -148,4 +169,5 @@ void Optimizer::remove_nops() {
     for (auto it = interpreter->labels.begin(); it != interpreter->labels.end(); ++it) {
         it->data = get_address(it->data);
     }
+    return true;
 }
