@@ -14,6 +14,7 @@
 // found it, every later one would too, and only the last pass's own step is left to run.
 void Optimizer::optimize(int from) {
     start = from;
+    collect_address_scopes();
     Vector<int> before;
     bool settled = false;
     for (int pass = 0; pass < NUM_PASSES; pass++) {
@@ -99,9 +100,21 @@ void Optimizer::collect_targets() {
     for (auto it = interpreter->labels.begin(); it != interpreter->labels.end(); ++it) {
         mark(it->data);
     }
-    for (NameSpace *scope : interpreter->scopes) {
+    for (NameSpace *scope : address_scopes) {
         for (int i = 0; i < scope->getNumFunctions(); i++) {
             mark(scope->getFunction(i).entry);
+        }
+    }
+}
+
+// A program has a scope per block, few of which keep code addresses: the passes visit those
+// alone. Optimizing adds no scope, function, class or case.
+void Optimizer::collect_address_scopes() {
+    address_scopes.clear();
+    for (NameSpace *scope : interpreter->scopes) {
+        if (scope->getNumFunctions() > 0 || scope->classes.size() > 0 ||
+            scope->getCases().size() > 0) {
+            address_scopes.append(scope);
         }
     }
 }
@@ -150,7 +163,7 @@ bool Optimizer::remove_nops() {
     }
     code().resize(to);
 
-    for (NameSpace *scope : interpreter->scopes) {
+    for (NameSpace *scope : address_scopes) {
         Map<int, int> &cases = scope->getCases();
         for (auto it = cases.begin(); it != cases.end(); ++it) {
             it->data = get_address(it->data);

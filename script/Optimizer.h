@@ -32,6 +32,7 @@
 #include "script/Opcode.h"
 
 class Interpreter;
+class NameSpace;
 class Variable;
 
 class Optimizer {
@@ -71,6 +72,8 @@ private:
     void nop_instruction(int address) const;
     bool isTarget(int address) const;
 
+    void collect_address_scopes();
+
     // Passes (Optimizer.cpp, OptimizerMath.cpp, OptimizerOpcodes.cpp, OptimizerFunctions.cpp).
     void collect_targets();
     void optimize_math();
@@ -109,6 +112,7 @@ private:
     int end = 0;
     Vector<unsigned char> targets; // per code word from start: 1 when something continues there
     Vector<int> removed;           // per code word from start: NOP words before it
+    Vector<NameSpace *> address_scopes; // the scopes with functions, classes or cases
     signed char operand_counts[Opcode::NUM_OPCODES];
     signed char jump_operands[Opcode::NUM_OPCODES];
 };
