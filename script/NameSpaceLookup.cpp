@@ -9,11 +9,21 @@
 
 #include <cstring>
 
+namespace {
+
+// Names are rarely qualified: a search for ':' rules most of them out faster than one for "::".
+bool isQualified(const char *name) {
+    const char *colon = std::strchr(name, ':');
+    return colon != nullptr && std::strstr(colon, "::") != nullptr;
+}
+
+} // namespace
+
 int NameSpace::checkName(const char *name) const {
     if (name == nullptr) {
         return 0;
     }
-    if (std::strstr(name, "::") != nullptr) {
+    if (isQualified(name)) {
         script_error("NameSpace::checkName(): bad name \"%s\"\n", name);
     }
     return interpreter->isReserved(name) || findName(name);
@@ -171,7 +181,7 @@ int NameSpace::lookupQualified(const Query &query, int nesting) {
 // (the rest keeps the level) and a reserved name ends the lookup there, so the outer levels,
 // which repeat the name, test it against the tables alone.
 int NameSpace::lookup(const Query &query, int nesting) {
-    if (nesting == 0 && std::strstr(query.name, "::") != nullptr) {
+    if (nesting == 0 && isQualified(query.name)) {
         return lookupQualified(query, nesting);
     }
     int ret = findOwn(query);
