@@ -6,6 +6,7 @@
 #include "corelib/Log.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -67,7 +68,7 @@ void Parser::setDefine(const char *name, const char *value, const char *argument
     }
     if (isDefine(name))
         Log::warning("Parser::setDefine(): \"%s\" is already defined\n", name);
-    Define &define = defines.append(String(name))->data;
+    Define &define = appendDefine(name);
     define.name = name;
     define.value = value;
     define.arguments = names;
@@ -102,13 +103,23 @@ void Parser::addDefines(const char *list) {
 
 // __FILE__, __LINE__ and the defines of load() change without the redefinition warning.
 void Parser::defineDirectly(const char *name, const char *value) {
-    Define &define = defines.append(String(name))->data;
+    Define &define = appendDefine(name);
     define.name = name;
     define.value = value;
     define.arguments.clear();
 }
 
+Parser::Define &Parser::appendDefine(const char *name) {
+    unsigned char first = static_cast<unsigned char>(name[0]);
+    define_starts[first >> 6] |= std::uint64_t(1) << (first & 63);
+    return defines.append(String(name))->data;
+}
+
 const Parser::Define *Parser::findDefine(const char *name) const {
+    unsigned char first = static_cast<unsigned char>(name[0]);
+    if (((define_starts[first >> 6] >> (first & 63)) & 1) == 0) {
+        return nullptr;
+    }
     // Every word of a text is looked up: the key is built without touching the heap.
     auto *node = defines.find(StringStack<64>(name));
     return node ? &node->data : nullptr;
@@ -129,14 +140,15 @@ void Parser::removeDefine(const char *name) {
 
 void Parser::clearDefines() {
     defines.clear();
+    std::fill(std::begin(define_starts), std::end(define_starts), 0);
 }
 
 void Parser::copySettings(const Parser &other) {
     if (this == &other)
         return;
-    defines.clear();
+    clearDefines();
     for (auto it = other.defines.begin(); it != other.defines.end(); ++it)
-        defines.append(it->key)->data = it->data;
+        appendDefine(it->key.get()) = it->data;
     pragmas.clear();
     for (auto it = other.pragmas.begin(); it != other.pragmas.end(); ++it)
         pragmas.append(it->key);

@@ -31,6 +31,8 @@
 #include "corelib/String.h"
 #include "corelib/Vector.h"
 
+#include <cstdint>
+
 class Parser {
 public:
     static constexpr int MAX_ARGUMENTS = 32;
@@ -141,6 +143,11 @@ private:
 
     Map<String, int> pragmas;
     Map<String, Define> defines;
+    // The first bytes of the defined names, a bit each: the preprocessor looks up every word of
+    // a text, and most words start with a byte that no define starts with. A removed define may
+    // leave its bit behind, which only costs a lookup.
+    std::uint64_t define_starts[4] = {};
+    Define &appendDefine(const char *name);
     Vector<Source> sources;
     // The names of the files being preprocessed, outermost first: how include cycles are found.
     Vector<String> including;

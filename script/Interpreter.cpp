@@ -11,6 +11,10 @@
 #include "script/UserThread.h"
 #include "script/library/CoreLibrary.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 namespace {
 
 // The reserved words of the language, in their order.
@@ -27,6 +31,46 @@ const char *const reserved_words[Interpreter::NUM_RESERVED] = {
     "call_stack", "disassemble", "breakpoint",
 };
 
+// The reserved words by a hash of their text, in a table of slots built once: every lookup
+// of a name through the scopes asks first whether it is one.
+class ReservedWords {
+public:
+    ReservedWords() {
+        std::fill(std::begin(slots), std::end(slots), -1);
+        for (int i = 0; i < Interpreter::NUM_RESERVED; i++) {
+            int slot = firstSlot(reserved_words[i]);
+            while (slots[slot] != -1) {
+                slot = (slot + 1) % NUM_SLOTS;
+            }
+            slots[slot] = i;
+        }
+    }
+    bool contains(const char *name) const {
+        for (int slot = firstSlot(name); slots[slot] != -1; slot = (slot + 1) % NUM_SLOTS) {
+            if (std::strcmp(reserved_words[slots[slot]], name) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr int NUM_SLOTS = 256; // more than three per word: short probe runs
+    static int firstSlot(const char *name) {
+        unsigned hash = 2166136261u; // FNV-1a
+        for (const char *s = name; *s != '\0'; s++) {
+            hash = (hash ^ static_cast<unsigned char>(*s)) * 16777619u;
+        }
+        return static_cast<int>(hash % NUM_SLOTS);
+    }
+    short slots[NUM_SLOTS];
+};
+
+const ReservedWords &reservedWords() {
+    static const ReservedWords table;
+    return table;
+}
+
 // One define per script class of the core library that a build may leave out.
 const char *const class_defines[] = {"HAS_SOCKET", "HAS_BUFFER", "HAS_XML", "HAS_IMAGE",
                                      "HAS_REGEXP"};
@@ -40,9 +84,6 @@ Interpreter::Interpreter()
               "Interpreter::popObject(): object stack underflow\n"),
       calls(CALL_STACK_SIZE, "Interpreter::enter(): call stack overflow\n",
             "Interpreter::leave(): call stack underflow\n") {
-    for (const char *word : reserved_words) {
-        reserved.append(word);
-    }
     for (const char *define : class_defines) {
         parser.setDefine(define, nullptr);
     }
@@ -164,7 +205,7 @@ const char *Interpreter::getMemoryUsage() {
 
 // Every name a declaration adds is tested: the key is built without the heap.
 int Interpreter::isReserved(const char *name) const {
-    return reserved.contains(StringStack<64>(name));
+    return reservedWords().contains(name);
 }
 
 // The current interpreter. A nested entry of the interpreter that already runs, under a record

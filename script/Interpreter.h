@@ -683,7 +683,6 @@ private:
     Vector<ExternEntry> extern_classes;
     Map<String, int> extern_class_map;
     Map<TypeInfo, int> extern_class_types;
-    Map<String, int> reserved;
     Parser parser;
     int depth = 0;
     int position = -1;

@@ -30,6 +30,25 @@ bool isLabel(const String &name) {
     return name != "public:" && name != "private:" && name != "default:";
 }
 
+// The words the pre-pass acts on. It reads every name of a block twice and most names are
+// none of them, which their first letter tells without comparing the texts.
+enum PrototypeWord { OTHER_WORD, NAMESPACE_WORD, USING_WORD, CLASS_WORD, ACCESS_WORD };
+
+PrototypeWord prototypeWord(const String &name) {
+    switch (name[0]) {
+    case 'n':
+        return name == "namespace" ? NAMESPACE_WORD : OTHER_WORD;
+    case 'u':
+        return name == "using" ? USING_WORD : OTHER_WORD;
+    case 'c':
+        return name == "class" ? CLASS_WORD : OTHER_WORD;
+    case 'p':
+        return name == "public:" || name == "private:" ? ACCESS_WORD : OTHER_WORD;
+    default:
+        return OTHER_WORD;
+    }
+}
+
 } // namespace
 
 int Interpreter::emit1(int a) {
@@ -406,7 +425,8 @@ int Interpreter::declare_prototypes(int index, bool live) {
 int Interpreter::parse_prototype_name(int pass, int index, const char *s, NameSpace *scope) {
     String name, next, args;
     int size = Parser::readName(s, name);
-    if (name == "namespace") {
+    PrototypeWord word = prototypeWord(name);
+    if (word == NAMESPACE_WORD) {
         size += Parser::readName(s + size, next);
         if (Parser::getSymbol(s + size) != '{') {
             return size;
@@ -429,7 +449,7 @@ int Interpreter::parse_prototype_name(int pass, int index, const char *s, NameSp
         }
         return declare_block(index, s, s + size, space);
     }
-    if (name == "using") {
+    if (word == USING_WORD) {
         size += Parser::readName(s + size, next);
         if (pass == 1) {
             NameSpace *found = nullptr;
@@ -446,7 +466,7 @@ int Interpreter::parse_prototype_name(int pass, int index, const char *s, NameSp
         }
         return size;
     }
-    if (name == "class") {
+    if (word == CLASS_WORD) {
         set_position(s);
         NameSpace *body = nullptr;
         size += parse_class_prototype(s + size, scope, body);
@@ -455,7 +475,7 @@ int Interpreter::parse_prototype_name(int pass, int index, const char *s, NameSp
         }
         return pass == 0 ? declare_block(index, s, s + size, body) : prototype_names[index].size;
     }
-    if ((name == "public:" || name == "private:") && scope->class_id != -1) {
+    if (word == ACCESS_WORD && scope->class_id != -1) {
         scope->access = name == "private:";
         return size;
     }

@@ -5,6 +5,7 @@
 
 #include "script/Interpreter.h"
 
+#include "corelib/VectorStack.h"
 #include "script/NameSpace.h"
 #include "script/Opcode.h"
 #include "script/ParseText.h"
@@ -287,7 +288,9 @@ struct Scan {
 
 void Interpreter::parse_expression(const char *text, NameSpace *scope) {
     Nesting level(this);
-    TokenQueue queue;
+    // Most expressions are a few tokens: their queue starts inside this frame, where growing
+    // it on the heap copied every token with its texts at each doubling.
+    VectorStack<ExpressionToken, 4> queue;
     int stop = scan_expression(text, scope, queue);
     emit_expression(queue, text, scope);
     if (text[stop] == '?') {
@@ -537,13 +540,12 @@ int Interpreter::scan_variable(const char *s, NameSpace *scope, ExpressionToken 
 void Interpreter::emit_expression(const TokenQueue &queue, const char *text, NameSpace *scope) {
     int size = queue.size();
     // ends[k]: the && and || operators whose left operand ends with entry k.
-    Vector<Vector<int>> ends;
-    Vector<int> placeholders;
-    ends.resize(size);
-    placeholders.resize(size);
+    // The tables per entry start in this frame, as the queue does.
+    VectorStack<Vector<int>, 8> ends(size);
+    VectorStack<int, 16> placeholders(size);
     // The entry where the code of each value on the stack begins: a binary operator's right
     // operand begins right after its left one ends.
-    Vector<int> starts;
+    VectorStack<int, 16> starts;
     for (int k = 0; k < size; k++) {
         int effect = stackEffect(queue[k].kind);
         if (effect == 1) {

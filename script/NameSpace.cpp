@@ -6,6 +6,7 @@
 #include "script/ScriptError.h"
 #include "script/UserArray.h"
 
+#include <algorithm>
 #include <cstring>
 
 NameSpace::NameSpace(NameSpace *parent, const char *name) : interpreter(Interpreter::get()) {
@@ -210,7 +211,33 @@ int NameSpace::addFunction(const char *name, int num_args) {
 
 void NameSpace::appendFunction(const FunctionDecl &decl) {
     functions.append(decl);
-    function_index.append(decl.name)->data.append(functions.size() - 1);
+    function_hashes.append(hashName(decl.name.get()));
+    int count = functions.size();
+    if (count < FUNCTION_SLOTS) {
+        return;
+    }
+    if (2 * count <= function_slots.size()) {
+        placeFunction(count - 1);
+        return;
+    }
+    int size = 4 * FUNCTION_SLOTS;
+    while (size < 4 * count) {
+        size *= 2;
+    }
+    function_slots.resize(size);
+    std::fill(function_slots.begin(), function_slots.end(), -1);
+    for (int i = 0; i < count; i++) {
+        placeFunction(i);
+    }
+}
+
+void NameSpace::placeFunction(int index) {
+    int mask = function_slots.size() - 1;
+    int slot = static_cast<int>(function_hashes[index]) & mask;
+    while (function_slots[slot] != -1) {
+        slot = (slot + 1) & mask;
+    }
+    function_slots[slot] = index;
 }
 
 int NameSpace::addClass(const char *name) {

@@ -200,6 +200,11 @@ private:
         return -1;
     }
     int findFunction(const char *name, int num_args, bool defaults) const;
+    // The first function of the name, in declaration order, that accept takes; -1 for none.
+    template <class Accept>
+    int findFunctionWhere(const char *name, Accept accept) const;
+    static unsigned hashName(const char *name);
+    void placeFunction(int index);
     NameSpace *findScope(const char *qualifier);
     NameSpace *getRoot();
     NameSpace *getBaseScope() const;
@@ -234,9 +239,14 @@ private:
     ShortVector<VariableDecl> variables;
     ShortVector<ArrayDecl> arrays;
     ShortVector<FunctionDecl> functions;
-    // The indices of the functions of each name, in declaration order: a program's global scope
-    // may hold thousands, and every call and declaration looks a name up.
-    Map<String, ShortVector<int>> function_index;
+    // The functions by an FNV-1a hash of their names: a program's global scope may hold
+    // thousands, and every call, declaration and shadowing test looks a name up. The hashes
+    // run beside the table; from FUNCTION_SLOTS functions on, a table of slots (at least twice
+    // the functions, -1 for empty) holds their indices, so that along the probe sequence of
+    // one name the functions stay in declaration order.
+    static constexpr int FUNCTION_SLOTS = 8;
+    Vector<unsigned> function_hashes;
+    Vector<int> function_slots;
     ShortVector<ClassDecl> classes;
     ShortVector<Variable> values;
     ShortVector<int> array_ids;

@@ -9,11 +9,21 @@
 
 #include <cstring>
 
+namespace {
+
+// Names are rarely qualified: a search for ':' rules most of them out faster than one for "::".
+bool isQualified(const char *name) {
+    const char *colon = std::strchr(name, ':');
+    return colon != nullptr && std::strstr(colon, "::") != nullptr;
+}
+
+} // namespace
+
 int NameSpace::checkName(const char *name) const {
     if (name == nullptr) {
         return 0;
     }
-    if (std::strstr(name, "::") != nullptr) {
+    if (isQualified(name)) {
         script_error("NameSpace::checkName(): bad name \"%s\"\n", name);
     }
     return interpreter->isReserved(name) || findName(name);
@@ -24,36 +34,58 @@ int NameSpace::findName(const char *name) const {
            findFunction(name, ANY_COUNT, false) != -1 || findTable(classes, name) != -1;
 }
 
+// FNV-1a.
+unsigned NameSpace::hashName(const char *name) {
+    unsigned hash = 2166136261u;
+    for (const char *s = name; *s != '\0'; s++) {
+        hash = (hash ^ static_cast<unsigned char>(*s)) * 16777619u;
+    }
+    return hash;
+}
+
+template <class Accept>
+int NameSpace::findFunctionWhere(const char *name, Accept accept) const {
+    unsigned hash = hashName(name);
+    auto matches = [&](int i) {
+        return function_hashes[i] == hash && functions[i].name == name && accept(functions[i]);
+    };
+    if (function_slots.size() == 0) {
+        for (int i = 0; i < functions.size(); i++) {
+            if (matches(i)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    int mask = function_slots.size() - 1;
+    for (int slot = static_cast<int>(hash) & mask; function_slots[slot] != -1;
+         slot = (slot + 1) & mask) {
+        if (matches(function_slots[slot])) {
+            return function_slots[slot];
+        }
+    }
+    return -1;
+}
+
 // The first function with the name and count; failing that, with defaults, the first one with
 // more arguments whose arguments from num_args on all have a default.
 int NameSpace::findFunction(const char *name, int num_args, bool defaults) const {
-    const auto *node = function_index.find(StringStack<64>(name));
-    if (node == nullptr) {
-        return -1;
+    int found = findFunctionWhere(name, [num_args](const FunctionDecl &decl) {
+        return num_args == ANY_COUNT || decl.getNumArgs() == num_args;
+    });
+    if (found != -1 || !defaults) {
+        return found;
     }
-    const ShortVector<int> &named = node->data;
-    for (int i : named) {
-        if (num_args == ANY_COUNT || functions[i].getNumArgs() == num_args) {
-            return i;
-        }
-    }
-    if (!defaults) {
-        return -1;
-    }
-    for (int i : named) {
-        const FunctionDecl &decl = functions[i];
+    return findFunctionWhere(name, [num_args](const FunctionDecl &decl) {
         if (decl.getNumArgs() <= num_args || num_args < 0) {
-            continue;
+            return false;
         }
         int a = num_args;
         while (a < decl.getNumArgs() && decl.arguments[a].default_value.size() != 0) {
             a++;
         }
-        if (a == decl.getNumArgs()) {
-            return i;
-        }
-    }
-    return -1;
+        return a == decl.getNumArgs();
+    });
 }
 
 int NameSpace::findOwn(const Query &query) {
@@ -149,7 +181,7 @@ int NameSpace::lookupQualified(const Query &query, int nesting) {
 // (the rest keeps the level) and a reserved name ends the lookup there, so the outer levels,
 // which repeat the name, test it against the tables alone.
 int NameSpace::lookup(const Query &query, int nesting) {
-    if (nesting == 0 && std::strstr(query.name, "::") != nullptr) {
+    if (nesting == 0 && isQualified(query.name)) {
         return lookupQualified(query, nesting);
     }
     int ret = findOwn(query);

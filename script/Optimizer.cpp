@@ -8,30 +8,49 @@
 #include "script/Opcode.h"
 #include "script/ScriptError.h"
 
+#include <algorithm>
+
+// The folds and merges of a pass depend on the code alone: once a pass leaves the code as it
+// found it, every later one would too, and only the last pass's own step is left to run.
 void Optimizer::optimize(int from) {
     start = from;
+    collect_address_scopes();
+    Vector<int> before;
+    bool settled = false;
     for (int pass = 0; pass < NUM_PASSES; pass++) {
+        bool last = pass == NUM_PASSES - 1;
+        if (settled && !last) {
+            continue;
+        }
         end = code().size();
         collect_targets();
-        optimize_math();
-        optimize_opcodes();
-        if (pass == NUM_PASSES - 1) {
+        bool changed = false;
+        if (!settled) {
+            before.resize(end - start);
+            std::copy(code().get() + start, code().get() + end, before.get());
+            optimize_math();
+            optimize_opcodes();
+            changed = !std::equal(before.begin(), before.end(), code().get() + start);
+        }
+        if (last) {
             optimize_functions();
         }
-        remove_nops();
+        changed |= remove_nops();
+        settled = !changed;
     }
 }
 
 Optimizer::Optimizer(Interpreter *interpreter)
-    : interpreter(interpreter), program(interpreter->code) {}
-
-int Optimizer::next(int address) const {
-    int count = Opcode::getNumOperands(op(address));
-    if (count < 0) {
-        script_error("Optimizer::optimize(): unknown opcode 0x%02x at 0x%08x address\n",
-                     op(address), address);
+    : interpreter(interpreter), program(interpreter->code) {
+    for (int opcode = 0; opcode < Opcode::NUM_OPCODES; opcode++) {
+        operand_counts[opcode] = static_cast<signed char>(Opcode::getNumOperands(opcode));
+        jump_operands[opcode] = static_cast<signed char>(Opcode::getJumpOperand(opcode));
     }
-    return address + 1 + count;
+}
+
+void Optimizer::unknown_opcode(int address) const {
+    script_error("Optimizer::optimize(): unknown opcode 0x%02x at 0x%08x address\n", op(address),
+                 address);
 }
 
 void Optimizer::nop(int address, int count) const {
@@ -64,7 +83,7 @@ void Optimizer::collect_targets() {
     };
     mark(start);
     for (int address = start; address < end; address = next(address)) {
-        int jump = Opcode::getJumpOperand(op(address));
+        int jump = jump_operand(op(address));
         if (jump != -1) {
             mark(word(address + 1 + jump));
         }
@@ -81,9 +100,21 @@ void Optimizer::collect_targets() {
     for (auto it = interpreter->labels.begin(); it != interpreter->labels.end(); ++it) {
         mark(it->data);
     }
-    for (NameSpace *scope : interpreter->scopes) {
+    for (NameSpace *scope : address_scopes) {
         for (int i = 0; i < scope->getNumFunctions(); i++) {
             mark(scope->getFunction(i).entry);
+        }
+    }
+}
+
+// A program has a scope per block, few of which keep code addresses: the passes visit those
+// alone. Optimizing adds no scope, function, class or case.
+void Optimizer::collect_address_scopes() {
+    address_scopes.clear();
+    for (NameSpace *scope : interpreter->scopes) {
+        if (scope->getNumFunctions() > 0 || scope->classes.size() > 0 ||
+            scope->getCases().size() > 0) {
+            address_scopes.append(scope);
         }
     }
 }
@@ -97,7 +128,7 @@ int Optimizer::get_address(int address) const {
     return address - removed[address - start];
 }
 
-void Optimizer::remove_nops() {
+bool Optimizer::remove_nops() {
     removed.clear();
     removed.resize(end - start + 1);
     int count = 0;
@@ -110,12 +141,15 @@ void Optimizer::remove_nops() {
         address = after;
     }
     removed[end - start] = count;
+    if (count == 0) {
+        return false;
+    }
 
     int to = start;
     for (int address = start; address < end;) {
         int after = next(address);
         if (op(address) != Opcode::NOP) {
-            int jump = Opcode::getJumpOperand(op(address));
+            int jump = jump_operand(op(address));
             for (int i = address; i < after; i++) {
                 word(to + i - address) = word(i);
             }
@@ -129,7 +163,7 @@ void Optimizer::remove_nops() {
     }
     code().resize(to);
 
-    for (NameSpace *scope : interpreter->scopes) {
+    for (NameSpace *scope : address_scopes) {
         Map<int, int> &cases = scope->getCases();
         for (auto it = cases.begin(); it != cases.end(); ++it) {
             it->data = get_address(it->data);
@@ -148,4 +182,5 @@ void Optimizer::remove_nops() {
     for (auto it = interpreter->labels.begin(); it != interpreter->labels.end(); ++it) {
         it->data = get_address(it->data);
     }
+    return true;
 }

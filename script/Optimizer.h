@@ -29,8 +29,10 @@
 #pragma once
 
 #include "corelib/Vector.h"
+#include "script/Opcode.h"
 
 class Interpreter;
+class NameSpace;
 class Variable;
 
 class Optimizer {
@@ -50,8 +52,18 @@ private:
     static constexpr int NUM_PASSES = 4;
     static constexpr int MAX_CONSTANTS = 1024;
 
-    // Walking and rewriting the code words.
-    int next(int address) const;
+    // Walking and rewriting the code words. Every pass steps over every instruction: the
+    // operand counts and jump operands are read from tables of the optimizer's own rather than
+    // through a call per instruction.
+    int next(int address) const {
+        int opcode = op(address);
+        if (opcode < 0 || opcode >= Opcode::NUM_OPCODES) {
+            unknown_opcode(address);
+        }
+        return address + 1 + operand_counts[opcode];
+    }
+    int jump_operand(int opcode) const { return jump_operands[opcode]; }
+    [[noreturn]] void unknown_opcode(int address) const;
     int op(int address) const { return code()[address]; }
     int &word(int address) const { return code()[address]; }
     // Every pass reads the code word by word: the words are reached without a call.
@@ -60,13 +72,16 @@ private:
     void nop_instruction(int address) const;
     bool isTarget(int address) const;
 
+    void collect_address_scopes();
+
     // Passes (Optimizer.cpp, OptimizerMath.cpp, OptimizerOpcodes.cpp, OptimizerFunctions.cpp).
     void collect_targets();
     void optimize_math();
     void optimize_opcodes();
     void optimize_functions();
     void optimize_function(int id, int entry, int end);
-    void remove_nops();
+    // Answers whether there were NOP words to remove.
+    bool remove_nops();
     int get_address(int address) const;
 
     // Folds: each answers true when it rewrote the code.
@@ -97,4 +112,7 @@ private:
     int end = 0;
     Vector<unsigned char> targets; // per code word from start: 1 when something continues there
     Vector<int> removed;           // per code word from start: NOP words before it
+    Vector<NameSpace *> address_scopes; // the scopes with functions, classes or cases
+    signed char operand_counts[Opcode::NUM_OPCODES];
+    signed char jump_operands[Opcode::NUM_OPCODES];
 };

@@ -34,7 +34,7 @@ const std::initializer_list<int> tails[] = {
 } // namespace
 
 void Optimizer::optimize_functions() {
-    for (NameSpace *scope : interpreter->scopes) {
+    for (NameSpace *scope : address_scopes) {
         for (int i = 0; i < scope->getNumFunctions(); i++) {
             const NameSpace::FunctionDecl &f = scope->getFunction(i);
             if (f.entry >= start && f.entry < end && f.end <= end) {

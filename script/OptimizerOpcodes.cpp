@@ -256,7 +256,7 @@ bool Optimizer::merge_jump(int previous, int address) {
     if (op(address) != O::JMP || !isConditionalBranch(last) || invertedBranch(last) == -1) {
         return false;
     }
-    int &target = word(previous + 1 + Opcode::getJumpOperand(last));
+    int &target = word(previous + 1 + jump_operand(last));
     if (target != next(address)) {
         return false;
     }

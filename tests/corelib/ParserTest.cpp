@@ -455,6 +455,29 @@ TEST(ParserTest, DefinesAndPragmas) {
     EXPECT_EQ(reports.warnings, "");
 }
 
+// A lookup rules out most words by their first byte: words that share it with a define, and
+// the defines after a removal, a clear or a copy of the settings, still answer as the table.
+TEST(ParserTest, DefinesSharingTheirFirstByte) {
+    Parser parser;
+    parser.addDefines("AB=1,AC=2");
+    EXPECT_FALSE(parser.isDefine("A"));
+    EXPECT_FALSE(parser.isDefine("ABC"));
+    EXPECT_FALSE(parser.isDefine(""));
+    EXPECT_STREQ(parser.getDefine("AC"), "2");
+    parser.removeDefine("AB");
+    EXPECT_FALSE(parser.isDefine("AB"));
+    EXPECT_TRUE(parser.isDefine("AC"));
+    Parser copy;
+    copy.addDefines("Z");
+    copy.copySettings(parser);
+    EXPECT_FALSE(copy.isDefine("Z"));
+    EXPECT_STREQ(copy.getDefine("AC"), "2");
+    parser.clearDefines();
+    parser.addDefines("b");
+    EXPECT_FALSE(parser.isDefine("AC"));
+    EXPECT_TRUE(parser.isDefine("b"));
+}
+
 /******************************************************************************\
 *
 * Tokenizer

@@ -9,6 +9,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -102,8 +103,15 @@ TEST(InterpreterTest, ExternVariablesInCode) {
 
 TEST(InterpreterTest, ReservedWordsAndDefines) {
     Interpreter interpreter;
-    EXPECT_EQ(interpreter.isReserved("breakpoint"), 1);
-    EXPECT_EQ(interpreter.isReserved("ivec3"), 0);
+    // Words of the list and names beside them: prefixes, extensions, other case, empty.
+    const std::pair<const char *, int> words[] = {
+        {"void", 1},   {"breakpoint", 1}, {"foreachkey", 1}, {"foreach", 1}, {"for", 1},
+        {"is_vec3", 1}, {"ivec3", 0},     {"fo", 0},         {"fore", 0},    {"Int", 0},
+        {"int_", 0},   {"", 0},           {"breakpoints", 0}, {"x", 0},      {"class::x", 0},
+    };
+    for (const auto &[word, reserved] : words) {
+        EXPECT_EQ(interpreter.isReserved(word), reserved) << word;
+    }
     EXPECT_EQ(interpreter.isDefine("HAS_REGEXP"), 1);
     interpreter.addDefines("A,B=2");
     interpreter.clear();

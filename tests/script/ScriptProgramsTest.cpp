@@ -1,7 +1,8 @@
 // The script programs under tests/script/programs run through the velorin_script runner and
 // print exactly their golden .out file, optimized and as compiled (-no_optimize), also when their
 // state moves to a fresh interpreter between frames and when they load from their compiled-script
-// cache; the programs under tests/script/errors fail with exit code 1 and report the line of
+// cache, and compile to exactly the code of their line in compiled.golden; the programs under
+// tests/script/errors fail with exit code 1 and report the line of
 // their .err file on standard error.
 
 #include "../support/Process.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,6 +53,30 @@ const std::vector<std::string> noOptimize = {"-no_optimize"};
 // A test name for a program: its file name without the extension.
 std::string programName(const testing::TestParamInfo<fs::path> &info) {
     return info.param.stem().string();
+}
+
+// FNV-1a over the bytes of a file: the compiled code of a program in one word.
+std::string fileHash(const fs::path &path) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (unsigned char c : readText(path)) {
+        hash = (hash ^ c) * 0x100000001b3u;
+    }
+    char text[17];
+    std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// The line of compiled.golden for a program: its name, then the hashes of its compiled-script
+// cache optimized and as compiled.
+std::string goldenCode(const fs::path &program) {
+    std::ifstream file(program.parent_path() / "compiled.golden");
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.starts_with(program.stem().string() + " ")) {
+            return line;
+        }
+    }
+    return "";
 }
 
 std::string goldenOutput(const fs::path &program) {
@@ -108,6 +135,27 @@ TEST_P(ScriptProgram, RunsAlikeFromItsCompiledScriptCache) {
     ProcessResult plainCached = runScript(program, true, plain);
     EXPECT_EQ(plainCached.output, used + golden) << program << " -no_optimize";
     fs::remove(cache);
+}
+
+// The cache holds the state right after compiling: the code words, constants, scopes and
+// declarations. Changes that only speed the compiler up leave every byte of it alone; a change
+// meant to alter the code updates the program's line with the one printed here.
+TEST_P(ScriptProgram, CompilesToItsGoldenCode) {
+    const fs::path &program = GetParam();
+    std::string line = program.stem().string();
+    for (bool optimize : {true, false}) {
+        std::string cache = testing::TempDir() + "velorin_code_" + program.stem().string() +
+                            (optimize ? ".cache" : ".plain.cache");
+        fs::remove(cache);
+        std::vector<std::string> options = {"--cache", cache};
+        if (!optimize) {
+            options.insert(options.begin(), noOptimize.begin(), noOptimize.end());
+        }
+        EXPECT_EQ(runScript(program, false, options).status, 0) << program;
+        line += " " + fileHash(cache);
+        fs::remove(cache);
+    }
+    EXPECT_EQ(line, goldenCode(program));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ScriptProgram, testing::ValuesIn(programs("programs")),
