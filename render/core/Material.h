@@ -562,6 +562,10 @@ public:
     // A binding table that runs past the render state's units is reported once.
     int isUnitOverflowReported() const { return unit_overflow_reported; }
     void setUnitOverflowReported() { unit_overflow_reported = 1; }
+    // Errors that the passes find in this material's data, each logged once until the
+    // material's lists, options or states change: bit numbers (0 to 31) of the caller's own.
+    int isErrorReported(int error) const { return (reported_errors >> error) & 1; }
+    void setErrorReported(int error) { reported_errors |= 1u << error; }
 
     // A library's "material" element. Reading clears the material first and fails (0, logged)
     // only without a name or with a parent the finder does not know; a faulty child is logged
@@ -736,4 +740,5 @@ private:
     Texture *reflection_2d = nullptr;
     Texture *reflection_cube = nullptr;
     int unit_overflow_reported = 0;
+    unsigned int reported_errors = 0;
 };
