@@ -613,3 +613,52 @@ TEST_F(RenderRendererShaderTest, PassStateFromTheMaterial) {
         EXPECT_EQ(state->getPolygonOffsetBias(), 0.0f);
     }
 }
+
+// Each unit of the fragment stage gives its texture's size (a volume its depth); the stem,
+// leaf and wind of vegetation scale by the render's animation settings.
+TEST_F(RenderRendererShaderTest, TextureSizesAndAnimationBlocks) {
+    class VolumeTexture : public KeptTexture {
+    public:
+        VolumeTexture() : KeptTexture(nullptr, "volume", 16, 4) {
+            type = TEXTURE_3D;
+            depth = 8;
+        }
+    };
+    KeptTexture flat(nullptr, "flat", 64, 32);
+    VolumeTexture volume;
+    state->setTexture(Material::STAGE_FRAGMENT, 0, &flat);
+    state->setTexture(Material::STAGE_FRAGMENT, 3, &volume);
+    Material material;
+    addParameters(material, {{"animation_stem_noise", 0.5f},
+                             {"animation_stem_offset", 2.0f},
+                             {"animation_stem_radius", 3.0f},
+                             {"animation_stem_scale", 4.0f},
+                             {"animation_leaf_noise", 5.0f},
+                             {"animation_leaf_offset", 6.0f},
+                             {"animation_leaf_scale", 7.0f}});
+    SlotShader shader({"s_material_textures", "s_material_animation_stem",
+                       "s_material_animation_leaf", "s_material_animation_wind"});
+    null_render_object->setAnimationStem(1.5f);
+    null_render_object->setAnimationLeaf(0.75f);
+    null_render_object->setAnimationWind(vec3(1.0f, -2.0f, 0.5f));
+    state->setMaterial(&material);
+    renderer->setShader(Material::PASS_DEFERRED, &shader);
+
+    std::vector<float> rows(64, 0.0f);
+    const float flat_row[4] = {64.0f, 32.0f, 1.0f / 64.0f, 1.0f / 32.0f};
+    const float volume_row[4] = {16.0f, 4.0f, 8.0f, 1.0f};
+    std::copy(flat_row, flat_row + 4, rows.begin());
+    std::copy(volume_row, volume_row + 4, rows.begin() + 12);
+    EXPECT_EQ(shader.last("s_material_textures"), rows);
+
+    const Render &r = *null_render_object;
+    float time = r.getAnimationTime();
+    expect_values(shader.last("s_material_animation_stem"),
+                  {0.5f, 2.0f * r.getAnimationStem(), 3.0f, 4.0f * time}, "stem");
+    expect_values(shader.last("s_material_animation_leaf"),
+                  {5.0f, 6.0f * r.getAnimationLeaf(), 7.0f * time}, "leaf");
+    glm::vec3 wind = glm::mat3(to_glm(modelview)) *
+                     glm::vec3(r.getAnimationWind().x, r.getAnimationWind().y,
+                               r.getAnimationWind().z);
+    expect_values(shader.last("s_material_animation_wind"), {wind.x, wind.y, wind.z}, "wind");
+}
