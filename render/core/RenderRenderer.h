@@ -29,7 +29,7 @@
  * the three); the passes that own the last four set them with their setters. begin clears
  * every flag: all of them are clear while the main view draws.
  *
- * Drawing (RenderRendererShader.cpp): a draw makes its shader current and fills the shader's
+ * Drawing (RenderRendererShader.cpp, RenderRendererMaterial.cpp): a draw makes its shader current and fills the shader's
  * parameters through this driver. setShader (pass, shader) serves full-screen and widget draws,
  * setShaderSurface (pass, record, shader, material) the surface records that objects draw and
  * setShaderDecal the decal pieces; setMaterial binds a material's textures for a pass and
@@ -158,7 +158,8 @@ public:
     int getAuxiliaryFlag(int mode) const { return auxiliary_flags[mode]; }
     int isAuxiliary() const;
 
-    /* Shaders, materials and their parameters (RenderRendererShader.cpp).
+    /* Shaders, materials and their parameters (RenderRendererShader.cpp and
+     * RenderRendererMaterial.cpp).
      */
     void setShader(int pass, Shader *shader);
     void setMaterial(int pass, Material *material);
@@ -263,8 +264,7 @@ private:
     void set_ambient_light(Light *light);
     void set_ambient_reflection(Material *material);
     // Indices of the material's parameters by their cache slots; 0 when any is missing.
-    static int find_material_parameters(Material *material, const int *slots, int count,
-                                        int *nums);
+    static int find_material_parameters(Material *material, const int *slots, int count, int *nums);
     static void report_material(Material *material, int error, const char *format);
 
     // Scratch lists kept between draws.

@@ -170,8 +170,8 @@ protected:
         renderer->setShaderSurface(Material::PASS_AMBIENT, &surface, &shader, &material);
     }
 
-    const mat4 modelview = lookAt(vec3(3.0f, -2.0f, 5.0f), vec3(10.0f, 4.0f, -1.0f),
-                                  vec3(0.0f, 0.0f, 1.0f));
+    const mat4 modelview =
+        lookAt(vec3(3.0f, -2.0f, 5.0f), vec3(10.0f, 4.0f, -1.0f), vec3(0.0f, 0.0f, 1.0f));
     FakeWorld world;
     NULLRender *null_render_object = nullptr;
     RenderState *state = nullptr;
@@ -216,9 +216,9 @@ TEST_F(RenderRendererShaderTest, FrameParametersThroughTheirSlots) {
 TEST_F(RenderRendererShaderTest, PolygonFrontFollowsTheCulledFaces) {
     SlotShader shader({"s_polygon_front"});
     renderer->setShader(Material::PASS_AMBIENT, &shader);
-    const std::pair<int, float> cases[] = {
-        {RenderState::CULL_BACK, 1.0f}, {RenderState::CULL_FRONT, -1.0f},
-        {RenderState::CULL_NONE, 1.0f}};
+    const std::pair<int, float> cases[] = {{RenderState::CULL_BACK, 1.0f},
+                                           {RenderState::CULL_FRONT, -1.0f},
+                                           {RenderState::CULL_NONE, 1.0f}};
     for (const auto &c : cases) {
         state->setCullFace(c.first);
         renderer->setShaderPolygonFront();
@@ -286,8 +286,8 @@ TEST_F(RenderRendererShaderTest, SharedEntriesReachTheirOwnLocations) {
         parameter.flags = Material::ENTRY_SHARED;
         material.addParameter(parameter);
     }
-    SlotShader shader({"parameter_0", "state_64", "state_100", "parameter_100", "state_0",
-                       "s_material_detail"});
+    SlotShader shader(
+        {"parameter_0", "state_64", "state_100", "parameter_100", "state_0", "s_material_detail"});
     applyAmbient(shader, material);
     EXPECT_EQ(shader.last("state_0"), std::vector<float>{1000.0f});
     EXPECT_EQ(shader.last("state_64"), std::vector<float>{1064.0f});
@@ -354,8 +354,8 @@ TEST_F(RenderRendererShaderTest, MissingBlocksAreReportedOncePerMaterial) {
 // Without a world light the ambient pass is unlit by it; with one, its shading scales by the
 // material's parameters and its direction is the light's z axis in the view.
 TEST_F(RenderRendererShaderTest, AmbientShadingAgainstTheWorldLight) {
-    SlotShader shader({"s_material_shading", "s_light_direction", "s_light_color",
-                       "s_material_deferred"});
+    SlotShader shader(
+        {"s_material_shading", "s_light_direction", "s_light_color", "s_material_deferred"});
     Material plain;
     applyAmbient(shader, plain);
     EXPECT_EQ(shader.last("s_material_shading"), (std::vector<float>{0.0f, 0.0f, 1.0f}));
@@ -412,8 +412,7 @@ TEST_F(RenderRendererShaderTest, SurfaceDistancesAndBoundSphere) {
     float k = null_render_object->getDistanceScale();
     expect_values(shader.last("s_surface_distances"),
                   {2.0f * k, 50.0f * k, 1.0f / (4.0f * k), 1.0f / (8.0f * k)}, "distances");
-    EXPECT_EQ(shader.last("s_surface_bound_sphere"),
-              (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+    EXPECT_EQ(shader.last("s_surface_bound_sphere"), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
 }
 
 /* The nearest eight spacers of the mask reach the shaders, boxes first, each list sorted by its
@@ -457,8 +456,7 @@ TEST_F(RenderRendererShaderTest, NearestSpacersBoxesFirst) {
         kinds[0].resize(c.kept_boxes);
         kinds[1].resize(c.kept_ellipses);
 
-        SlotShader shader(
-            {"s_spacer_num_spacers", "s_spacer_parameters", "s_spacer_transforms"});
+        SlotShader shader({"s_spacer_num_spacers", "s_spacer_parameters", "s_spacer_transforms"});
         renderer->setShader(Material::PASS_AMBIENT, &shader);
         Vector<Node *> nodes;
         EXPECT_EQ(renderer->setShaderSpacerParameters(BoundBox(vec3(-1e3f), vec3(1e3f)), nodes, 3),
@@ -497,7 +495,8 @@ TEST_F(RenderRendererShaderTest, DebugTexturesLeaveBlendedMaterialsAlone) {
     KeptTexture diffuse(nullptr, "diffuse", 64, 32);
     KeptTexture normal(nullptr, "normal", 64, 32);
     auto make = [&](Material &material) {
-        for (auto entry : {std::make_pair("normal", &normal), std::make_pair("diffuse", &diffuse)}) {
+        for (auto entry :
+             {std::make_pair("normal", &normal), std::make_pair("diffuse", &diffuse)}) {
             Material::TextureRecord record;
             record.name = entry.first;
             record.given = entry.second;
@@ -514,8 +513,7 @@ TEST_F(RenderRendererShaderTest, DebugTexturesLeaveBlendedMaterialsAlone) {
     const Case cases[] = {
         {"render_show_mipmaps", 0, 0, 1},
         {"render_show_normals", 0, 0, 1},
-        {"render_show_mipmaps", Material::BLEND_SRC_ALPHA, Material::BLEND_ONE_MINUS_SRC_ALPHA,
-         0},
+        {"render_show_mipmaps", Material::BLEND_SRC_ALPHA, Material::BLEND_ONE_MINUS_SRC_ALPHA, 0},
         {"render_show_mipmaps", Material::BLEND_SRC_ALPHA, 0, 1},
     };
     for (const Case &c : cases) {
@@ -558,18 +556,75 @@ TEST_F(RenderRendererShaderTest, PassStateFromTheMaterial) {
     const int A = Material::BLEND_SRC_ALPHA, IA = Material::BLEND_ONE_MINUS_SRC_ALPHA;
     const Case cases[] = {
         {"deferred opaque", 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 31, 15, 15, -1, -1, -1, 1, 1, 0.0f},
-        {"deferred no depth mask", 1, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 8, 7, 0, -1, -1, -1, 0, 0,
+        {"deferred no depth mask",
+         1,
+         0,
+         0,
+         0,
+         0,
+         0,
+         1,
+         0,
+         0,
+         2,
+         0,
+         8,
+         7,
+         0,
+         -1,
+         -1,
+         -1,
+         0,
+         0,
          -0.2f},
         {"deferred blended", 1, 1, 0, 0, 0, 0, 0, A, IA, 0, 0, 8, 7, 0, -1, -1, -1, 0, 1, 0.0f},
-        {"deferred blended post", 1, 1, 0, 1, 0, 0, 0, A, IA, 0, 0, 31, 7, 0, -1, -1, -1, 0, 1,
+        {"deferred blended post",
+         1,
+         1,
+         0,
+         1,
+         0,
+         0,
+         0,
+         A,
+         IA,
+         0,
+         0,
+         31,
+         7,
+         0,
+         -1,
+         -1,
+         -1,
+         0,
+         1,
          0.0f},
         {"ambient equal", 5, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 31, -1, -1, 3, 0, 0, 0, 1, 0.0f},
         {"ambient blending", 5, 0, 0, 0, 1, 1, 0, A, IA, 0, 0, 15, -1, -1, 4, A, IA, 1, 1, 0.0f},
         {"ambient view", 5, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 31, -1, -1, 4, 0, 0, 0, 1, 0.0f},
         {"light additive", 8, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, 2, 2, -1, 1, 0.0f},
         {"light alpha", 8, 1, 0, 0, 0, 0, 0, IA, A, 0, 0, -1, -1, -1, -1, IA, 2, -1, 1, 0.0f},
-        {"light colour", 6, 1, 0, 0, 0, 0, 0, Material::BLEND_DEST_COLOR, 0, 0, 0, -1, -1, -1, -1,
-         2, 2, -1, 1, 0.0f},
+        {"light colour",
+         6,
+         1,
+         0,
+         0,
+         0,
+         0,
+         0,
+         Material::BLEND_DEST_COLOR,
+         0,
+         0,
+         0,
+         -1,
+         -1,
+         -1,
+         -1,
+         2,
+         2,
+         -1,
+         1,
+         0.0f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -657,8 +712,8 @@ TEST_F(RenderRendererShaderTest, TextureSizesAndAnimationBlocks) {
                   {0.5f, 2.0f * r.getAnimationStem(), 3.0f, 4.0f * time}, "stem");
     expect_values(shader.last("s_material_animation_leaf"),
                   {5.0f, 6.0f * r.getAnimationLeaf(), 7.0f * time}, "leaf");
-    glm::vec3 wind = glm::mat3(to_glm(modelview)) *
-                     glm::vec3(r.getAnimationWind().x, r.getAnimationWind().y,
-                               r.getAnimationWind().z);
+    glm::vec3 wind =
+        glm::mat3(to_glm(modelview)) *
+        glm::vec3(r.getAnimationWind().x, r.getAnimationWind().y, r.getAnimationWind().z);
     expect_values(shader.last("s_material_animation_wind"), {wind.x, wind.y, wind.z}, "wind");
 }
