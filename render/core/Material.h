@@ -500,6 +500,23 @@ public:
     Texture *getTexture(int num) const;
     int isTextureHidden(int num);
     const Vector<TextureBinding> &getTextureBindings();
+    // Calls visit (binding index, unit) for every enabled binding of the pass in order: each
+    // takes its own unit, else the one after the previous binding's, so a binding that is not
+    // in the pass leaves the running unit where it was.
+    template <class Visit>
+    void visitPassBindings(int pass, Visit visit) {
+        const Vector<TextureBinding> &table = getTextureBindings();
+        int unit = 0;
+        for (int i = 0; i < table.size(); i++) {
+            const TextureBinding &binding = table[i];
+            if ((binding.flags & BINDING_ENABLED) == 0 ||
+                (unsigned(binding.pass_mask) & (1u << pass)) == 0)
+                continue;
+            if (binding.unit != -1)
+                unit = binding.unit;
+            visit(i, unit++);
+        }
+    }
 
     void setLightImage(Texture *texture) { light_image = texture; }
     Texture *getLightImage() const { return light_image; }

@@ -247,6 +247,8 @@ private:
     void with_masks(int viewport, int reflection, Pass pass);
     // Shader and material setup shared by the surface and decal forms.
     void use_shader(int pass, Shader *shader);
+    // Makes the shader current with its frame parameters; 0 for none.
+    int make_current(Shader *shader);
     void apply_material(int pass, Material *material);
     void set_debug_textures(int pass, Material *material);
     // The location of a parameter through its cache slot.

@@ -54,12 +54,8 @@ float spacer_scale(float size) {
  */
 
 void RenderRenderer::setShader(int pass, Shader *shader) {
-    state->setShader(shader);
-    current_material = nullptr;
-    if (shader == nullptr)
+    if (!make_current(shader))
         return;
-    render->addShaders(1);
-    setShaderParameters();
     setShaderTransform(mat4_identity);
     setShaderMaterialParameters(pass);
     // The light passes' own parameters come with the light passes.
@@ -68,21 +64,27 @@ void RenderRenderer::setShader(int pass, Shader *shader) {
     state->flushShader();
 }
 
+// A new program has none of the material's parameters: the material is applied again.
+int RenderRenderer::make_current(Shader *shader) {
+    state->setShader(shader);
+    current_material = nullptr;
+    if (shader == nullptr)
+        return 0;
+    render->addShaders(1);
+    setShaderParameters();
+    return 1;
+}
+
 void RenderRenderer::setMaterial(int pass, Material *material) {
     state->setMaterialTextures(pass, material);
     if (material != nullptr)
         render->addMaterials(1);
 }
 
+// The light passes' own parameters come with the light passes.
 void RenderRenderer::use_shader(int, Shader *shader) {
-    if (shader == state->getShader())
-        return;
-    state->setShader(shader);
-    current_material = nullptr;
-    if (shader == nullptr)
-        return;
-    render->addShaders(1);
-    setShaderParameters();
+    if (shader != state->getShader())
+        make_current(shader);
 }
 
 void RenderRenderer::apply_material(int pass, Material *material) {
@@ -139,26 +141,19 @@ void RenderRenderer::set_debug_textures(int pass, Material *material) {
     if ((!mipmaps && !*render_show_normals.get()) || is_blending(material))
         return;
     const Vector<Material::TextureBinding> &bindings = material->getTextureBindings();
-    int unit = 0;
-    for (int i = 0; i < bindings.size(); i++) {
-        const Material::TextureBinding &binding = bindings[i];
-        if ((binding.flags & Material::BINDING_ENABLED) == 0 ||
-            (unsigned(binding.pass_mask) & (1u << pass)) == 0)
-            continue;
-        if (binding.unit != -1)
-            unit = binding.unit;
-        Texture *texture = material->getTexture(i);
-        if (binding.type == Material::TEXTURE_IMAGE && texture != nullptr &&
-            texture->getType() == Texture::TEXTURE_2D && unit >= 0 &&
-            unit < RenderState::NUM_UNITS && std::strstr(material->getTextureName(i), "diffuse")) {
-            Texture *debug =
-                mipmaps ? render->getMipmapTexture(texture->getWidth(), texture->getHeight())
-                        : render->getGrayTexture2D();
-            if (debug != nullptr)
-                state->setTexture(Material::STAGE_FRAGMENT, unit, debug);
-        }
-        unit++;
-    }
+    material->visitPassBindings(pass, [&](int num, int unit) {
+        Texture *texture = material->getTexture(num);
+        if (bindings[num].type != Material::TEXTURE_IMAGE || texture == nullptr ||
+            texture->getType() != Texture::TEXTURE_2D || unit < 0 ||
+            unit >= RenderState::NUM_UNITS ||
+            !std::strstr(material->getTextureName(num), "diffuse"))
+            return;
+        Texture *debug = mipmaps
+                             ? render->getMipmapTexture(texture->getWidth(), texture->getHeight())
+                             : render->getGrayTexture2D();
+        if (debug != nullptr)
+            state->setTexture(Material::STAGE_FRAGMENT, unit, debug);
+    });
 }
 
 /* Frame parameters.
