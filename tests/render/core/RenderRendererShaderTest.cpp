@@ -717,3 +717,20 @@ TEST_F(RenderRendererShaderTest, TextureSizesAndAnimationBlocks) {
         glm::vec3(r.getAnimationWind().x, r.getAnimationWind().y, r.getAnimationWind().z);
     expect_values(shader.last("s_material_animation_wind"), {wind.x, wind.y, wind.z}, "wind");
 }
+
+// A run of decal pieces of one material binds it once; the pieces set their own transform.
+TEST_F(RenderRendererShaderTest, DecalsApplyTheirMaterialOnce) {
+    SlotShader shader({"s_transform", "s_material_fresnel"});
+    Material material;
+    addParameters(material, {{"fresnel_bias", 0.25f}, {"fresnel_power", 2.0f}});
+    const int shaders = null_render_object->getNumShaders();
+    const int materials = null_render_object->getNumMaterials();
+    for (int i = 0; i < 3; i++)
+        renderer->setShaderDecal(Material::PASS_DEFERRED, nullptr, &shader, &material);
+    EXPECT_EQ(null_render_object->getNumShaders(), shaders + 1);
+    EXPECT_EQ(null_render_object->getNumMaterials(), materials + 1);
+    EXPECT_EQ(renderer->getCurrentMaterial(), &material);
+    EXPECT_EQ(state->getMaterial(), &material);
+    expect_values(shader.last("s_material_fresnel"), {0.25f, 0.75f, 7.0f}, "fresnel");
+    EXPECT_TRUE(shader.last("s_transform").empty());
+}
