@@ -16,6 +16,7 @@
 #include "world/WorldOccluderTerrain.h"
 #include "world/WorldPortal.h"
 #include "world/WorldSector.h"
+#include "world/WorldSpacer.h"
 
 namespace {
 
@@ -367,4 +368,41 @@ int EngineRenderSceneHost::getLightScattering(const Light *light) const {
 
 vec3 EngineRenderSceneHost::getLightProbRadius(const LightProb *prob) const {
     return prob->getRadius();
+}
+
+vec4 EngineRenderSceneHost::getLightShaderColor(const Light *light) const {
+    return light->getColor() * light->getMultiplier();
+}
+
+vec3 EngineRenderSceneHost::getLightShading(const Light *light) const {
+    return vec3(light->getDiffuseScale(), light->getSpecularScale(), light->getSpecularPower());
+}
+
+vec4 EngineRenderSceneHost::getSurfaceDistances(const Object *object, int surface) const {
+    return vec4(object->getMinVisibleDistance(surface), object->getMaxVisibleDistance(surface),
+                object->getMinFadeDistance(surface), object->getMaxFadeDistance(surface));
+}
+
+BoundSphere EngineRenderSceneHost::getSurfaceParentBoundSphere(const Object *object,
+                                                               int surface) const {
+    return object->getParentBoundSphere(object->getMinParent(surface), surface);
+}
+
+void EngineRenderSceneHost::getNodesInBox(const BoundBox &bb, int type, Vector<Node *> &nodes) {
+    nodes.clear();
+    if (engine_globals.world != nullptr)
+        engine_globals.world->getIntersectionNodes(bb, type, nodes);
+}
+
+int EngineRenderSceneHost::getSpacerMask(const Node *node) const {
+    return static_cast<const WorldSpacer *>(node)->getSpacerMask();
+}
+
+int EngineRenderSceneHost::isSpacerEllipse(const Node *node) const {
+    return static_cast<const WorldSpacer *>(node)->isEllipse();
+}
+
+vec4 EngineRenderSceneHost::getSpacerSize(const Node *node) const {
+    const auto *spacer = static_cast<const WorldSpacer *>(node);
+    return vec4(spacer->getSize(), spacer->getAttenuation());
 }

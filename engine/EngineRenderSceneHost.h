@@ -101,4 +101,13 @@ public:
     int getLightMask(const Light *light) const override;
     int getLightScattering(const Light *light) const override;
     vec3 getLightProbRadius(const LightProb *prob) const override;
+
+    vec4 getLightShaderColor(const Light *light) const override;
+    vec3 getLightShading(const Light *light) const override;
+    vec4 getSurfaceDistances(const Object *object, int surface) const override;
+    BoundSphere getSurfaceParentBoundSphere(const Object *object, int surface) const override;
+    void getNodesInBox(const BoundBox &bb, int type, Vector<Node *> &nodes) override;
+    int getSpacerMask(const Node *node) const override;
+    int isSpacerEllipse(const Node *node) const override;
+    vec4 getSpacerSize(const Node *node) const override;
 };

@@ -191,7 +191,7 @@ void render_fade_instances(int pass, RenderSurface *surface, Mesh *mesh, const m
     variant->setLightDepth(material->getLightDepth());
     if (Shader *shader = variant->getShader(pass, Node::OBJECT_MESH_CLUSTER)) {
         surface->fading = 1;
-        engine_globals.render->getRenderer()->setShaderMaterial(pass, surface, shader, variant);
+        engine_globals.render->getRenderer()->setShaderSurface(pass, surface, shader, variant);
         int bound_sphere = shader->findParameter("s_surface_bound_sphere");
         if (bound_sphere >= 0) {
             const BoundSphere &bs = mesh->getBoundSphere();
@@ -234,7 +234,7 @@ RenderSurface *MeshInstanceLists::render(int pass, const BoundSphere *sphere,
     mesh->bind();
     mesh->enable();
     if (list->size() != 0) {
-        renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
+        renderer->setShaderSurface(pass, surface, surface->shader, surface->material);
         renderInstances(mesh, modelview, *list, index);
     }
     if (fades->size() != 0)
@@ -282,8 +282,8 @@ void renderInstances(Mesh *mesh, const mat4 &modelview, const Vector<const MeshI
             int count = std::min(limit, list.size() - done);
             mesh_instance_rows(rows, modelview, list.get() + done, count);
             if (!render->isInstancedSingle())
-                renderer->setTransform(rows);
-            renderer->setInstanceTransforms(rows, count);
+                renderer->setShaderTransform(rows);
+            renderer->setShaderInstances(rows, count);
             state->flushShader();
             triangles += mesh->renderInstancedSurface(count, surface);
             dips++;
@@ -294,7 +294,7 @@ void renderInstances(Mesh *mesh, const mat4 &modelview, const Vector<const MeshI
             int count = std::min(MESH_INSTANCE_GROUP, list.size() - done);
             mesh_instance_rows(rows, modelview, list.get() + done, count);
             for (int i = 0; i < count; i++) {
-                renderer->setTransform(rows + i * 12);
+                renderer->setShaderTransform(rows + i * 12);
                 state->flushShader();
                 triangles += mesh->renderSurface(surface);
             }

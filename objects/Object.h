@@ -261,6 +261,10 @@ public:
     float getMaxFadeDistance(int surface) const {
         return surface_distances[surface].max_fade_distance;
     }
+    // The world bound sphere of the place a level count names: each level moves from a surface
+    // to its parent surface (the object after the last one) and from a node to its parent node,
+    // stopping at the root.
+    const BoundSphere &getParentBoundSphere(int levels, int surface) const;
     void setMaxShadowSplit(int split, int surface);
     int getMaxShadowSplit(int surface) const { return surface_distances[surface].max_shadow_split; }
 

@@ -56,7 +56,7 @@ RenderSurface *ObjectBillboard::render(int pass, RenderSurface *surface) {
     m->clearVertex();
     m->clearIndices();
     RenderRenderer *renderer = render->getRenderer();
-    renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    renderer->setShaderSurface(pass, surface, surface->shader, surface->material);
     RenderState *state = render->getState();
     int cull_face = state->getCullFace();
     state->setCullFace(RenderState::CULL_NONE);

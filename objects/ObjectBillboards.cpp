@@ -69,7 +69,7 @@ void ObjectBillboards::renderHandler() {
 RenderSurface *ObjectBillboards::render(int pass, RenderSurface *surface) {
     Render *render = engine_globals.render;
     RenderRenderer *renderer = render->getRenderer();
-    renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    renderer->setShaderSurface(pass, surface, surface->shader, surface->material);
     RenderState *state = render->getState();
     int cull_face = state->getCullFace();
     state->setCullFace(RenderState::CULL_NONE);

@@ -14,6 +14,7 @@
 #include "render/core/RenderHost.h"
 #include "render/core/RenderManager.h"
 #include "render/core/RenderRenderer.h"
+#include "render/core/RenderState.h"
 #include "render/resources/MeshSkinned.h"
 #include "render/resources/Mesh.h"
 #include "render/resources/MeshDynamic.h"
@@ -644,13 +645,10 @@ ObjectDecalPiece *ObjectDecalPiece::render(int pass) {
         return next;
     m->clearVertex();
     m->clearIndices();
-    RenderSurface record;
-    record.object = object;
-    record.surface = int16_t(surface);
-    record.material = material;
-    record.shader = shader;
-    record.transform = &object->getWorldTransform();
-    r->getRenderer()->setShaderMaterial(pass, &record, shader, material);
+    RenderRenderer *renderer = r->getRenderer();
+    renderer->setShaderDecal(pass, this, shader, material);
+    renderer->setShaderTransform(object->getWorldTransform());
+    r->getState()->flushShader();
     m->bind();
     m->enable();
     int num_pieces = 0;

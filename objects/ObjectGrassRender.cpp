@@ -75,7 +75,7 @@ RenderSurface *ObjectGrass::draw(int pass, RenderSurface *surface, const BoundSp
         frustum = view;
     Occluder &occluder = renderer->getOccluder();
     occluder.setTransform(modelview);
-    renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    renderer->setShaderSurface(pass, surface, surface->shader, surface->material);
     {
         GrassCulling culling(render->getState());
         set_parameters(render->getState());
@@ -102,7 +102,7 @@ RenderSurface *ObjectGrass::draw_shadow(int pass, RenderSurface *surface, const 
     mat4 modelview = renderer->getModelview() * getWorldTransform();
     BoundFrustum view(renderer->getFrustum(), modelview);
     vec3 camera = getIWorldTransform() * vec3(renderer->getCameraPosition());
-    renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    renderer->setShaderSurface(pass, surface, surface->shader, surface->material);
     GrassCulling culling(render->getState());
     set_parameters(render->getState());
     set_distances();

@@ -160,7 +160,7 @@ RenderSurface *ObjectGuiMesh::render(int pass, RenderSurface *surface) {
     Mesh *m = surface_mesh(surface->surface);
     if (render == nullptr || m == nullptr)
         return surface->next;
-    render->getRenderer()->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    render->getRenderer()->setShaderSurface(pass, surface, surface->shader, surface->material);
     Texture *shown = texture.get() != nullptr ? texture->getColorTexture(0)
                                               : render->getEmptyDeferredTexture();
     render->getState()->setTexture(GUI_MESH_FRAGMENT, GUI_MESH_TEXTURE_UNIT, shown);

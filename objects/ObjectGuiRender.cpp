@@ -48,7 +48,7 @@ RenderSurface *ObjectGui::render(int pass, RenderSurface *surface) {
         return surface->next;
     RenderRenderer *renderer = render->getRenderer();
     RenderState *state = render->getState();
-    renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    renderer->setShaderSurface(pass, surface, surface->shader, surface->material);
     GuiSavedState saved = {state->getBufferMask(0), state->getDepthFunc(), state->getCullFace(),
                            state->getPolygonOffsetBias(), state->getPolygonOffsetSlope()};
     state->setCullFace(RenderState::CULL_NONE);

@@ -154,7 +154,7 @@ RenderSurface *ObjectMeshDynamic::render(int pass, RenderSurface *surface) {
     Render *render = engine_globals.render;
     RenderRenderer *renderer = render->getRenderer();
     MeshDynamic *m = mesh.get();
-    renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    renderer->setShaderSurface(pass, surface, surface->shader, surface->material);
     const RenderSurface *previous = surface->previous;
     if (previous == nullptr || previous->type != surface->type) {
         m->bind();
@@ -173,7 +173,7 @@ RenderSurface *ObjectMeshDynamic::render(int pass, RenderSurface *surface) {
              next = next->next, count++)
             Simd::mulMat4Rows(rows + count * 12, renderer->getModelview(), &next->transform, 1);
         if (count > 1 || render->isInstancedSingle()) {
-            renderer->setInstanceTransforms(rows, count);
+            renderer->setShaderInstances(rows, count);
             render->getState()->flushShader();
         }
         triangles = m->renderInstancedSurface(begin, end, primitive, count);
@@ -181,7 +181,7 @@ RenderSurface *ObjectMeshDynamic::render(int pass, RenderSurface *surface) {
     } else {
         triangles = m->renderSurface(begin, end, primitive);
         for (; mesh_dynamic_joins(surface, next); next = next->next, count++) {
-            renderer->setTransform(*next->transform);
+            renderer->setShaderTransform(*next->transform);
             render->getState()->flushShader();
             triangles += m->renderSurface(begin, end, primitive);
         }
@@ -208,7 +208,7 @@ RenderSurface *ObjectMeshDynamic::renderVelocity(int pass, RenderSurface *surfac
     RenderRenderer *renderer = render->getRenderer();
     RenderState *state = render->getState();
     MeshDynamic *m = mesh.get();
-    renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    renderer->setShaderSurface(pass, surface, surface->shader, surface->material);
     m->bind();
     m->enable();
     int begin, end, primitive;
@@ -221,7 +221,7 @@ RenderSurface *ObjectMeshDynamic::renderVelocity(int pass, RenderSurface *surfac
         if (body == nullptr)
             continue;
         if (record != surface)
-            renderer->setTransform(*record->transform);
+            renderer->setShaderTransform(*record->transform);
         mesh_dynamic_set_vec3(state, "s_mesh_linear_velocity", body->getLinearVelocity() * inv);
         mesh_dynamic_set_vec3(state, "s_mesh_angular_velocity", body->getAngularVelocity() * inv);
         state->flushShader();

@@ -41,13 +41,13 @@ void object_mesh_write_rows(Render *render, int k, const RenderSurface *record) 
 
 // Hands the first count row sets to the current shader and flushes its parameters.
 void object_mesh_set_instances(Render *render, int count) {
-    render->getRenderer()->setInstanceTransforms(static_cast<float *>(render->getInstanceData()),
+    render->getRenderer()->setShaderInstances(static_cast<float *>(render->getInstanceData()),
                                                  count);
     render->getState()->flushShader();
 }
 
 void object_mesh_set_transform(Render *render, const RenderSurface *record) {
-    render->getRenderer()->setTransform(*record->transform);
+    render->getRenderer()->setShaderTransform(*record->transform);
     render->getState()->flushShader();
 }
 
@@ -97,7 +97,7 @@ Mesh *ObjectMesh::begin_run(int pass, RenderSurface *surface) {
     if (m == nullptr || surface->surface >= m->getNumSurfaces())
         return nullptr;
     Render *render = engine_globals.render;
-    render->getRenderer()->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    render->getRenderer()->setShaderSurface(pass, surface, surface->shader, surface->material);
     const RenderSurface *previous = surface->previous;
     if (previous == nullptr || previous->type != surface->type) {
         m->bind();
@@ -212,10 +212,10 @@ RenderSurface *ObjectMesh::renderVelocity(int pass, RenderSurface *surface) {
             object->last_mesh = m;
         if (instanced && render->isInstancedSingle()) {
             object_mesh_write_rows(render, 0, record);
-            render->getRenderer()->setInstanceTransforms(
+            render->getRenderer()->setShaderInstances(
                 static_cast<float *>(render->getInstanceData()), 1);
         } else {
-            render->getRenderer()->setTransform(*record->transform);
+            render->getRenderer()->setShaderTransform(*record->transform);
         }
         object_mesh_set_vec3(state, "s_mesh_linear_velocity", body->getLinearVelocity() * inv);
         object_mesh_set_vec3(state, "s_mesh_angular_velocity", body->getAngularVelocity() * inv);

@@ -114,7 +114,7 @@ public:
           renderer(render->getRenderer()), index(first->surface) {}
 
     void begin(int pass) {
-        renderer->setShaderMaterial(pass, first, first->shader, first->material);
+        renderer->setShaderSurface(pass, first, first->shader, first->material);
         const RenderSurface *previous = first->previous;
         if (previous == nullptr || previous->type != first->type) {
             mesh->bind();
@@ -163,10 +163,10 @@ private:
         for (; record == first || object_mesh_skinned_joins(first, record);
              record = record->next) {
             if (record != first)
-                renderer->setTransform(*record->transform);
+                renderer->setShaderTransform(*record->transform);
             if (instanced && render->isInstancedSingle()) {
                 object_mesh_skinned_write_rows(render, 0, record);
-                renderer->setInstanceTransforms(static_cast<float *>(render->getInstanceData()),
+                renderer->setShaderInstances(static_cast<float *>(render->getInstanceData()),
                                                 1);
             }
             state->flushShader();
@@ -196,7 +196,7 @@ private:
         object_mesh_skinned_set_vectors(state, "s_mesh_bones", bones, count * vectors);
         if (count > 1 || render->isInstancedSingle()) {
             object_mesh_skinned_set_float(state, "s_mesh_num_bones", float(vectors));
-            renderer->setInstanceTransforms(static_cast<float *>(render->getInstanceData()),
+            renderer->setShaderInstances(static_cast<float *>(render->getInstanceData()),
                                             count);
         }
         state->flushShader();
@@ -211,7 +211,7 @@ private:
         for (; record == first || object_mesh_skinned_joins(first, record);
              record = record->next) {
             if (record != first)
-                renderer->setTransform(*record->transform);
+                renderer->setShaderTransform(*record->transform);
             object_mesh_skinned_set_vectors(state, "s_mesh_bones",
                                             object_mesh_skinned_bones(mesh, record), vectors);
             state->flushShader();

@@ -32,7 +32,7 @@ RenderSurface *ObjectParticles::render(int pass, RenderSurface *surface) {
     if (fade < 1e-6f)
         return surface->next;
     mat4 transform = renderer->getModelview() * translate(origin);
-    renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    renderer->setShaderSurface(pass, surface, surface->shader, surface->material);
     RenderState *state = render->getState();
     float rows[12];
     for (int r = 0; r < 3; r++) {

@@ -65,7 +65,7 @@ RenderSurface *ObjectSky::render(int pass, RenderSurface *surface) {
     Render *render = engine_globals.render;
     if (render == nullptr)
         return surface->next;
-    render->getRenderer()->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    render->getRenderer()->setShaderSurface(pass, surface, surface->shader, surface->material);
     switch (surface->surface) {
     case SURFACE_SPHERE:
         render_sphere();

@@ -66,7 +66,7 @@ void ObjectTerrainMaterial::beginStage(int stage, int pass, RenderSurface *surfa
     }
     if (stage == STAGE_DETAIL)
         set_states(ShaderKey());
-    renderer->setShaderMaterial(pass, surface, material_shader(), material);
+    renderer->setShaderSurface(pass, surface, material_shader(), material);
     set_axes();
     if (stage != STAGE_DETAIL && pass != Material::PASS_SHADOW)
         bind_stage_textures();
@@ -193,7 +193,7 @@ int ObjectTerrainMaterial::bindPatchMaterial(int x, int y) {
     int num = getSurfaceLayers(x, y, layers);
     Shader *shader = find_shader(layers, s->triplanar);
     if (engine_globals.render != nullptr) {
-        engine_globals.render->getRenderer()->setShaderMaterial(pass, render_surface, shader,
+        engine_globals.render->getRenderer()->setShaderSurface(pass, render_surface, shader,
                                                                 render_material);
         set_axes();
         bind_textures(*s, layers);

@@ -61,11 +61,7 @@ void Object::update_surface_visibility(const ObjectCamera &camera, int surface) 
     update_parent_visibility(camera, d0, uses_fades && camera.alpha_fade, surface);
 }
 
-// The distance at the place a level count names: each level moves from a surface to its parent
-// surface (the object after the last one) and from a node to its parent node, stopping at the
-// root.
-float Object::reference_distance(const ObjectCamera &camera, float d0, int levels,
-                                 int surface) const {
+const BoundSphere &Object::getParentBoundSphere(int levels, int surface) const {
     const Node *node = nullptr;
     for (int i = 0; i < levels; i++) {
         if (node == nullptr) {
@@ -78,11 +74,16 @@ float Object::reference_distance(const ObjectCamera &camera, float d0, int level
             break;
         }
     }
-    if (node == nullptr)
-        return object_visibility_distance(camera, surface_bounds[surface].bound_sphere);
-    if (node == this)
+    return node == nullptr ? surface_bounds[surface].bound_sphere : node->getWorldBoundSphere();
+}
+
+// The object's own distance is known already.
+float Object::reference_distance(const ObjectCamera &camera, float d0, int levels,
+                                 int surface) const {
+    const BoundSphere &bs = getParentBoundSphere(levels, surface);
+    if (&bs == &getWorldBoundSphere())
         return d0;
-    return object_visibility_distance(camera, node->getWorldBoundSphere());
+    return object_visibility_distance(camera, bs);
 }
 
 void Object::update_parent_visibility(const ObjectCamera &camera, float d0, int fades,

@@ -61,7 +61,7 @@ RenderSurface *ObjectVolume::render_merged(int pass, RenderSurface *surface,
     if (mesh == nullptr)
         return surface->next;
     VolumeMeshFormat formatted(mesh, format, num);
-    render->getRenderer()->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    render->getRenderer()->setShaderSurface(pass, surface, surface->shader, surface->material);
     int surfaces = 0;
     RenderSurface *next = surface;
     while (next != nullptr && next->type == surface->type && next->material == surface->material) {

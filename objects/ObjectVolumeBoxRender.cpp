@@ -38,7 +38,7 @@ RenderSurface *ObjectVolumeBox::render(int pass, RenderSurface *surface) {
     if (fade < 1e-6f)
         return surface->next;
 
-    renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    renderer->setShaderSurface(pass, surface, surface->shader, surface->material);
     RenderState *state = render->getState();
     int depth_func = state->getDepthFunc();
     mat4 modelview;

@@ -111,7 +111,7 @@ RenderSurface *ObjectVolumeSphere::render(int pass, RenderSurface *surface) {
     if (fade < 1e-6f)
         return surface->next;
     RenderRenderer *renderer = render->getRenderer();
-    renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    renderer->setShaderSurface(pass, surface, surface->shader, surface->material);
     RenderState *state = render->getState();
     int depth_func = state->getDepthFunc();
     int front_face = state->getFrontFace();

@@ -122,7 +122,7 @@ RenderSurface *ObjectWaterMesh::render(int pass, RenderSurface *surface) {
     if (render == nullptr)
         return surface->next;
     RenderRenderer *renderer = render->getRenderer();
-    renderer->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    renderer->setShaderSurface(pass, surface, surface->shader, surface->material);
     RenderState *state = render->getState();
     int mask = state->getBufferMask(0), cull = state->getCullFace();
     if (surface->surface == SURFACE_VOLUME)

@@ -61,7 +61,7 @@ RenderSurface *ObjectWater::render(int pass, RenderSurface *surface) {
     Render *render = engine_globals.render;
     if (render == nullptr)
         return surface->next;
-    render->getRenderer()->setShaderMaterial(pass, surface, surface->shader, surface->material);
+    render->getRenderer()->setShaderSurface(pass, surface, surface->shader, surface->material);
     if (surface->surface == SURFACE_SURFACE)
         render_surface(pass);
     else if (surface->surface == SURFACE_VOLUME)

@@ -127,6 +127,7 @@ void Material::clear() {
     light_image = light_color = light_depth = nullptr;
     reflection_2d = reflection_cube = nullptr;
     unit_overflow_reported = 0;
+    reported_errors = 0;
 }
 
 const Material *Material::walk(int bit) const {
@@ -229,6 +230,7 @@ int Material::checkCondition(const Condition &condition) const {
 }
 
 void Material::update() {
+    reported_errors = 0;
     reset_shaders();
     update_textures();
     update_parameters();

@@ -500,6 +500,23 @@ public:
     Texture *getTexture(int num) const;
     int isTextureHidden(int num);
     const Vector<TextureBinding> &getTextureBindings();
+    // Calls visit (binding index, unit) for every enabled binding of the pass in order: each
+    // takes its own unit, else the one after the previous binding's, so a binding that is not
+    // in the pass leaves the running unit where it was.
+    template <class Visit>
+    void visitPassBindings(int pass, Visit visit) {
+        const Vector<TextureBinding> &table = getTextureBindings();
+        int unit = 0;
+        for (int i = 0; i < table.size(); i++) {
+            const TextureBinding &binding = table[i];
+            if ((binding.flags & BINDING_ENABLED) == 0 ||
+                (unsigned(binding.pass_mask) & (1u << pass)) == 0)
+                continue;
+            if (binding.unit != -1)
+                unit = binding.unit;
+            visit(i, unit++);
+        }
+    }
 
     void setLightImage(Texture *texture) { light_image = texture; }
     Texture *getLightImage() const { return light_image; }
@@ -562,6 +579,10 @@ public:
     // A binding table that runs past the render state's units is reported once.
     int isUnitOverflowReported() const { return unit_overflow_reported; }
     void setUnitOverflowReported() { unit_overflow_reported = 1; }
+    // Errors that the passes find in this material's data, each logged once until the
+    // material's lists, options or states change: bit numbers (0 to 31) of the caller's own.
+    int isErrorReported(int error) const { return (reported_errors >> error) & 1; }
+    void setErrorReported(int error) { reported_errors |= 1u << error; }
 
     // A library's "material" element. Reading clears the material first and fails (0, logged)
     // only without a name or with a parent the finder does not know; a faulty child is logged
@@ -736,4 +757,5 @@ private:
     Texture *reflection_2d = nullptr;
     Texture *reflection_cube = nullptr;
     int unit_overflow_reported = 0;
+    unsigned int reported_errors = 0;
 };

@@ -249,6 +249,7 @@ void Material::forget_names() {
     SpinLockGuard guard(lock);
     state_cache.destroy();
     parameter_cache.destroy();
+    reported_errors = 0;
 }
 
 int Material::findStateCached(const char *name, int slot) {

@@ -126,11 +126,6 @@ ConsoleVariableBool render_show_scissors("render_show_scissors",
                                          "0 is not to show scissors\n"
                                          "1 is to show scissors\n",
                                          1, 0);
-ConsoleVariableBool render_show_mipmaps("render_show_mipmaps",
-                                        "show texture mipmap levels\n"
-                                        "0 is not to show texture mipmap levels\n"
-                                        "1 is to show texture mipmap levels\n",
-                                        1, 0);
 ConsoleVariableBool render_manager_check_shaders("render_manager_check_shaders",
                                                  "check all shaders at startup\n"
                                                  "0 is not to check shaders\n"
@@ -144,7 +139,15 @@ ConsoleVariableBool render_manager_create_shaders("render_manager_create_shaders
 
 } // namespace
 
-// Read by the terrain materials, which draw gray in place of diffuse textures while it is on.
+// Read by the frame driver, which shows mipmap levels in place of opaque diffuse textures.
+ConsoleVariableBool render_show_mipmaps("render_show_mipmaps",
+                                        "show texture mipmap levels\n"
+                                        "0 is not to show texture mipmap levels\n"
+                                        "1 is to show texture mipmap levels\n",
+                                        1, 0);
+
+// Read by the terrain materials and the frame driver, which draw gray in place of diffuse
+// textures while it is on.
 ConsoleVariableBool render_show_normals("render_show_normals",
                                         "show texture normals\n"
                                         "0 is not to show texture normals\n"

@@ -15,13 +15,15 @@
 
 #include <cstring>
 
-namespace {
-
+// The frame driver reads it too, for the ambient pass's depth test.
 ConsoleVariableBool render_skip_post_materials("render_skip_post_materials",
                                                "skip post materials pass\n"
                                                "0 is to render post materials pass\n"
                                                "1 is to skip post materials pass\n",
                                                1, 0);
+
+namespace {
+
 ConsoleVariableString render_shader_defines("render_shader_defines", "shader parser defines\n", 0,
                                             "");
 

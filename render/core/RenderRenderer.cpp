@@ -3,9 +3,6 @@
 #include "corelib/Log.h"
 #include "math/MathConstants.h"
 #include "math/Projection.h"
-#include "math/Simd.h"
-#include "objects/RenderSurface.h"
-#include "render/core/Material.h"
 #include "render/core/Render.h"
 #include "render/core/RenderScene.h"
 #include "render/core/RenderState.h"
@@ -161,99 +158,4 @@ int RenderRenderer::isAuxiliary() const {
             return 1;
     }
     return 0;
-}
-
-/* Shaders and materials.
- */
-
-void RenderRenderer::setShader(int, Shader *shader) {
-    state->setShader(shader);
-    current_material = nullptr;
-    if (shader == nullptr)
-        return;
-    render->addShaders(1);
-    setTransform(mat4_identity);
-    state->flushShader();
-}
-
-/* A shadow pass needs a material's textures only where they decide coverage: a fading surface,
- * alpha testing or tessellation. Otherwise the material is made current without binding them.
- */
-void RenderRenderer::setShaderMaterial(int pass, RenderSurface *surface, Shader *shader,
-                                       Material *material) {
-    if (shader != state->getShader()) {
-        state->setShader(shader);
-        current_material = nullptr;
-        if (shader != nullptr)
-            render->addShaders(1);
-    }
-    if (material != current_material) {
-        int tessellation = material != nullptr ? material->findState("tessellation") : -1;
-        if (pass == Material::PASS_SHADOW && !surface->fading && material != nullptr &&
-            !material->getOption(Material::OPTION_ALPHA_TEST) &&
-            (tessellation == -1 || material->getStateValue(tessellation) == 0))
-            state->setMaterial(material);
-        else
-            bind_material(pass, material);
-        current_material = material;
-    }
-    if (surface->transform != nullptr)
-        setTransform(*surface->transform);
-    state->flushShader();
-}
-
-void RenderRenderer::bind_material(int pass, Material *material) {
-    state->setMaterialTextures(pass, material);
-    if (material != nullptr)
-        render->addMaterials(1);
-}
-
-void RenderRenderer::resetShader() {
-    state->setShader(nullptr);
-    state->setMaterial(nullptr);
-    current_material = nullptr;
-}
-
-/* Transforms.
- */
-
-void RenderRenderer::write_rows(const char *name, const float *rows, int count) {
-    int location = state->findShaderParameter(name);
-    if (location != -1)
-        state->setShaderParameterArray(location, rows, count * 12 * int(sizeof(float)));
-}
-
-void RenderRenderer::setTransform(const float *rows) {
-    write_rows("s_transform", rows, 1);
-}
-
-void RenderRenderer::setTransform(const mat4 &transform) {
-    alignas(16) float rows[12];
-    const mat4 *matrices[1] = {&transform};
-    Simd::mulMat4Rows(rows, view.modelview, matrices, 1);
-    setTransform(rows);
-}
-
-void RenderRenderer::setInstanceTransforms(const float *rows, int count) {
-    num_instances = count > 0 ? count : 0;
-    if (num_instances == 0)
-        return;
-    write_rows("s_instances", rows, num_instances);
-}
-
-void RenderRenderer::setInstanceTransforms(const mat4 *transforms, int count) {
-    int max_instances = render->getMaxInstances();
-    if (count > max_instances) {
-        Log::error("RenderRenderer::setInstanceTransforms(): %d instances, at most %d\n", count,
-                   max_instances);
-        count = max_instances;
-    }
-    auto *rows = static_cast<float *>(render->getInstanceData());
-    if (rows == nullptr)
-        count = 0;
-    for (int i = 0; i < count; i++) {
-        const mat4 *matrices[1] = {&transforms[i]};
-        Simd::mulMat4Rows(rows + 12 * i, view.modelview, matrices, 1);
-    }
-    setInstanceTransforms(rows, count);
 }

@@ -29,15 +29,25 @@
  * the three); the passes that own the last four set them with their setters. begin clears
  * every flag: all of them are clear while the main view draws.
  *
- * Drawing: setShader (pass, shader) makes a shader current without a material;
- * setShaderMaterial (pass, record, shader, material) makes a surface record's shader and
- * material current and gives the shader the record's transform; resetShader forgets both.
- * Each shader made current and each material whose textures are bound adds to the render's
- * shader and material counters of the frame.
- * getCurrentMaterial is the material the last setShaderMaterial applied. setTransform gives the
- * current shader "s_transform" as three rows, either as given or as the rows of modelview *
- * transform; setInstanceTransforms gives it "s_instances" the same way for an instanced draw,
- * and getNumInstances is the count of the last one.
+ * Drawing (RenderRendererShader.cpp, RenderRendererMaterial.cpp): a draw makes its shader current and fills the shader's
+ * parameters through this driver. setShader (pass, shader) serves full-screen and widget draws,
+ * setShaderSurface (pass, record, shader, material) the surface records that objects draw and
+ * setShaderDecal the decal pieces; setMaterial binds a material's textures for a pass and
+ * resetShader forgets the current shader and material. A record's shader setup is skipped while
+ * its shader stays current and its material setup while its material does; a new shader forgets
+ * the material, so a material's parameters are always sent again to a new program. Each shader
+ * made current and each material whose textures are bound adds to the render's counters.
+ *
+ * The parameter setters work on the current shader of the render state and do nothing without
+ * one; a parameter the shader lacks is skipped. Each parameter name has a fixed cache slot in
+ * the shader, so a name is looked up once per program: the frame (viewport, depth range,
+ * projection, camera), the transform and instance rows (three rows of modelview * transform),
+ * the states and parameters a material shares with its shaders and its named blocks (detail,
+ * fresnel, textures, tessellation, vegetation animation), the ambient pass's shading against
+ * the main world light and its reflections, scattering, a surface's distances and bound sphere,
+ * and the eight world spacers nearest to the camera. The per-material setters (masks, depth
+ * function, blending, alpha to coverage, culling, polygon offset) set the fixed-function state a
+ * pass takes from a material.
  *
  * Rules of use:
  * - One per render object, created by the back end's render constructor after the render state;
@@ -46,9 +56,13 @@
  * - The eye arrays of the stereo entry points hold two matrices, eye 0 first.
  * - Every pushView is paired with a popView; a push onto a full stack or a pop from an empty
  *   one is refused with an error and changes nothing.
- * - setTransform and setInstanceTransforms act on the current shader of the render state and do
- *   nothing without one or without the parameter. An instanced draw holds at most
- *   Render::getMaxInstances transforms; a larger count is cut to it with an error.
+ * - An instanced draw holds at most Render::getMaxInstances transforms; a larger count is cut to
+ *   it with an error.
+ * - A material whose shader reads a block (detail, fresnel, tessellation, animation, reflection)
+ *   without the parameters it is made of has the block left unset and the error logged once,
+ *   again after the material changes.
+ * - The states and parameters past the 64th of a material are looked up by name on every draw:
+ *   the cache slots of the two lists would overlap each other beyond it.
  */
 
 #pragma once
@@ -58,9 +72,12 @@
 #include "math/Mat4.h"
 #include "math/Occluder.h"
 
+class BoundBox;
+class Light;
 class Material;
 class Mesh;
 class Node;
+class ObjectDecal;
 class Render;
 class RenderLights;
 class RenderPost;
@@ -141,18 +158,41 @@ public:
     int getAuxiliaryFlag(int mode) const { return auxiliary_flags[mode]; }
     int isAuxiliary() const;
 
-    // Shaders and materials.
+    /* Shaders, materials and their parameters (RenderRendererShader.cpp and
+     * RenderRendererMaterial.cpp).
+     */
     void setShader(int pass, Shader *shader);
-    void setShaderMaterial(int pass, RenderSurface *surface, Shader *shader, Material *material);
+    void setMaterial(int pass, Material *material);
+    void setShaderSurface(int pass, RenderSurface *surface, Shader *shader, Material *material);
+    // The piece sets its own transform afterwards.
+    void setShaderDecal(int pass, ObjectDecal *decal, Shader *shader, Material *material);
     void resetShader();
     Material *getCurrentMaterial() const { return current_material; }
+    void setSolidColor(const vec4 &color) { solid_color = color; }
+    const vec4 &getSolidColor() const { return solid_color; }
 
-    // Transforms: 12 floats, three rows of a 4 x 4 matrix each.
-    void setTransform(const float *rows);
-    void setTransform(const mat4 &transform);
-    void setInstanceTransforms(const float *rows, int count);
-    void setInstanceTransforms(const mat4 *transforms, int count);
-    int getNumInstances() const { return num_instances; }
+    virtual void setShaderParameters();
+    virtual void setShaderPolygonFront();
+    // Rows: 12 floats, three rows of a 4 x 4 matrix each.
+    virtual void setShaderTransform(const float *rows);
+    virtual void setShaderTransform(const mat4 &transform);
+    virtual void setShaderInstances(const float *rows, int count);
+    virtual void setShaderInstances(const mat4 *transforms, int count);
+    virtual void setShaderMaterialParameters(int pass);
+    virtual void setShaderMaterialAmbientParameters(int pass);
+    virtual void setShaderSurfaceParameters(const RenderSurface *surface);
+    // nodes: the caller's list for the world query. 0 without a current shader, -1 when it has
+    // no spacer parameters, else 1.
+    virtual int setShaderSpacerParameters(const BoundBox &bb, Vector<Node *> &nodes, int mask);
+    void setShaderScatteringParameters(Light *light);
+
+    // The fixed-function state a pass takes from a material.
+    void setMaterialMasks(int pass, Material *material);
+    void setMaterialDepthFunc(int pass, Material *material);
+    void setMaterialBlend(int pass, Material *material);
+    void setMaterialAlphaTest(int pass, Material *material);
+    void setMaterialCullFace(int pass, Material *material);
+    void setMaterialPolygonOffset(int pass, Material *material);
 
 protected:
     // The passes of a view; the entry points call them with their masks and flags set.
@@ -199,15 +239,40 @@ protected:
     float saved_zfar = 0.0f;
 
     Material *current_material = nullptr;
-    int num_instances = 0;
+    vec4 solid_color = vec4(1.0f, 1.0f, 1.0f, 1.0f);
 
 private:
     // The masks of a render call: stores the given ones, runs the pass, puts the old ones back.
     template <class Pass>
     void with_masks(int viewport, int reflection, Pass pass);
-    void write_rows(const char *name, const float *rows, int count);
-    // The material's textures for the pass, counted as a material change of the frame.
-    void bind_material(int pass, Material *material);
+    // Shader and material setup shared by the surface and decal forms.
+    void use_shader(int pass, Shader *shader);
+    // Makes the shader current with its frame parameters; 0 for none.
+    int make_current(Shader *shader);
+    void apply_material(int pass, Material *material);
+    void set_debug_textures(int pass, Material *material);
+    // The location of a parameter through its cache slot.
+    int find_parameter(int slot, const char *name) const;
+    // A shared state or parameter n through the slot first + n while that slot is its own.
+    int find_entry_parameter(int first, int num, const char *name) const;
+    int clamp_instances(int count) const;
+    void set_material_entries(Material *material);
+    void set_material_detail(Material *material);
+    void set_material_fresnel(Material *material);
+    void set_material_textures();
+    void set_material_tessellation(Material *material);
+    void set_material_animation(Material *material);
+    void set_ambient_shading(Material *material, Light *light);
+    void set_ambient_light(Light *light);
+    void set_ambient_reflection(Material *material);
+    // Indices of the material's parameters by their cache slots; 0 when any is missing.
+    static int find_material_parameters(Material *material, const int *slots, int count, int *nums);
+    static void report_material(Material *material, int error, const char *format);
+
+    // Scratch lists kept between draws.
+    Vector<unsigned char> shared_states;
+    Vector<float> spacer_keys[2];
+    Vector<int> spacer_indices[2];
 
     ViewState views[VIEW_STACK_SIZE];
     int num_views = 0;

@@ -23,6 +23,7 @@
 #include "math/BoundBox.h"
 #include "math/BoundSphere.h"
 #include "math/Mat4.h"
+#include "math/Vec4.h"
 
 class BoundFrustum;
 class Light;
@@ -148,6 +149,21 @@ public:
     virtual int getLightScattering(const Light *) const { return 0; }
     // The half extents of a light probe.
     virtual vec3 getLightProbRadius(const LightProb *) const { return vec3(0.0f); }
+
+    // What the shader parameters of a draw ask. A light's colour times its multiplier in all
+    // four components, and its (diffuse scale, specular scale, specular power).
+    virtual vec4 getLightShaderColor(const Light *) const { return vec4(0.0f); }
+    virtual vec3 getLightShading(const Light *) const { return vec3(0.0f); }
+    // A surface's (minimum, maximum) visible and (minimum, maximum) fade distances, and the
+    // world bound sphere of the place its minimum parent level names.
+    virtual vec4 getSurfaceDistances(const Object *, int) const { return vec4(0.0f); }
+    virtual BoundSphere getSurfaceParentBoundSphere(const Object *, int) const { return {}; }
+    // The world's nodes of exactly the type whose bounds meet the box; spacers' masks, kinds
+    // and (size, attenuation).
+    virtual void getNodesInBox(const BoundBox &, int, Vector<Node *> &nodes) { nodes.clear(); }
+    virtual int getSpacerMask(const Node *) const { return 0; }
+    virtual int isSpacerEllipse(const Node *) const { return 0; }
+    virtual vec4 getSpacerSize(const Node *) const { return vec4(0.0f); }
 
     // Null removes the installed host.
     static void set(RenderSceneHost *host);

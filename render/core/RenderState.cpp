@@ -69,16 +69,9 @@ void RenderState::setMaterialTextures(int pass, Material *value) {
     if (material == nullptr)
         return;
     const Vector<Material::TextureBinding> &bindings = material->getTextureBindings();
-    int unit = 0;
-    for (int i = 0; i < bindings.size(); i++) {
-        const Material::TextureBinding &binding = bindings[i];
-        if ((binding.flags & Material::BINDING_ENABLED) == 0 ||
-            (unsigned(binding.pass_mask) & (1u << pass)) == 0)
-            continue;
-        Texture *texture = select_texture(binding.type, i, material);
-        if (binding.unit != -1)
-            unit = binding.unit;
-        int stage = binding.stage;
+    material->visitPassBindings(pass, [&](int num, int unit) {
+        int stage = bindings[num].stage;
+        Texture *texture = select_texture(bindings[num].type, num, material);
         if (stage < 0 || stage >= NUM_STAGES || unit < 0 || unit >= NUM_UNITS) {
             if (!material->isUnitOverflowReported()) {
                 Log::error("RenderState::setMaterialTextures(): no texture unit %d in stage %d\n",
@@ -88,8 +81,7 @@ void RenderState::setMaterialTextures(int pass, Material *value) {
         } else if (texture) {
             setTexture(stage, unit, texture);
         }
-        unit++;
-    }
+    });
 }
 
 Texture *RenderState::select_texture(int type, int num, const Material *m) const {

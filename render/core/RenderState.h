@@ -149,6 +149,7 @@ public:
     int getBlendSrc() const { return blend_src; }
     int getBlendDest() const { return blend_dest; }
     virtual void setAlphaToCoverage(int enable) = 0;
+    int getAlphaToCoverage() const { return alpha_to_coverage; }
     virtual void setFrontFace(int face) = 0;
     int getFrontFace() const { return front_face; }
     virtual void setCullFace(int face) = 0;

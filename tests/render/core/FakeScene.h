@@ -50,6 +50,9 @@ struct FakeSurface {
     int transparent_group = 0;
     float box_distance = 0.0f;
     float distance = 0.0f;
+    // Visible and fade distances, and the bound sphere its minimum parent level names.
+    vec4 distances = vec4(0.0f, 1e9f, 1.0f, 1.0f);
+    BoundSphere parent_sphere;
 };
 
 struct FakePortal {
@@ -84,6 +87,13 @@ struct FakeNode {
     int scattering = 0;
     float camera_distance = -1.0f;
     vec3 prob_radius = vec3(1.0f);
+    vec4 shader_color = vec4(1.0f);
+    vec3 shading = vec3(1.0f, 1.0f, 16.0f);
+
+    // Spacers: (size, attenuation).
+    int spacer_mask = 1;
+    int ellipse = 0;
+    vec4 spacer_size = vec4(1.0f);
 
     // Occluders.
     float occluder_distance = 1e9f;
@@ -326,6 +336,25 @@ public:
     int getLightMask(const Light *l) const override { return of(l).light_mask; }
     int getLightScattering(const Light *l) const override { return of(l).scattering; }
     vec3 getLightProbRadius(const LightProb *p) const override { return of(p).prob_radius; }
+
+    vec4 getLightShaderColor(const Light *l) const override { return of(l).shader_color; }
+    vec3 getLightShading(const Light *l) const override { return of(l).shading; }
+    vec4 getSurfaceDistances(const Object *o, int s) const override {
+        return of(o).surfaces[s].distances;
+    }
+    BoundSphere getSurfaceParentBoundSphere(const Object *o, int s) const override {
+        return of(o).surfaces[s].parent_sphere;
+    }
+    void getNodesInBox(const BoundBox &bb, int type, Vector<Node *> &nodes) override {
+        nodes.clear();
+        for (FakeNode *n : top) {
+            if (n->type == type && bb.inside(n->worldBox()))
+                nodes.append(node(*n));
+        }
+    }
+    int getSpacerMask(const Node *n) const override { return of(n).spacer_mask; }
+    int isSpacerEllipse(const Node *n) const override { return of(n).ellipse; }
+    vec4 getSpacerSize(const Node *n) const override { return of(n).spacer_size; }
 
     std::deque<FakeNode> records;
     std::deque<FakeDecal> decals;

@@ -298,7 +298,7 @@ TEST_F(RenderRendererTest, ShadowPassBindsTexturesOnlyWhereTheyDecideCoverage) {
         surface.transform = &transform;
         probe_state.material_events.clear();
 
-        renderer->setShaderMaterial(c.pass, &surface, &shader, &material);
+        renderer->setShaderSurface(c.pass, &surface, &shader, &material);
         EXPECT_EQ(probe_state.material_events, std::vector<std::string>{c.expected});
         EXPECT_EQ(renderer->getCurrentMaterial(), &material);
         EXPECT_EQ(probe_state.getMaterial(), &material);
@@ -321,7 +321,7 @@ TEST_F(RenderRendererTest, RunOfRecordsBindsTheMaterialOnce) {
     const int shaders = null_render_object->getNumShaders();
     const int materials = null_render_object->getNumMaterials();
     for (int i = 0; i < 3; i++) {
-        renderer->setShaderMaterial(Material::PASS_DEFERRED, &records[i], &first, &material);
+        renderer->setShaderSurface(Material::PASS_DEFERRED, &records[i], &first, &material);
         ASSERT_EQ(first.calls.size(), size_t(i + 1));
         EXPECT_EQ(first.calls.back().size, 48);
         expectTransformRows(first.calls.back().values.data(), transforms[i]);
@@ -332,14 +332,14 @@ TEST_F(RenderRendererTest, RunOfRecordsBindsTheMaterialOnce) {
     EXPECT_EQ(null_render_object->getNumMaterials(), materials + 1);
 
     // Another shader forgets the material: it is bound again for the new program.
-    renderer->setShaderMaterial(Material::PASS_DEFERRED, &records[0], &second, &material);
+    renderer->setShaderSurface(Material::PASS_DEFERRED, &records[0], &second, &material);
     EXPECT_EQ(probe_state.material_events, (std::vector<std::string>{"textures 1", "textures 1"}));
     EXPECT_EQ(probe_state.getShader(), &second);
     EXPECT_EQ(null_render_object->getNumShaders(), shaders + 2);
     EXPECT_EQ(null_render_object->getNumMaterials(), materials + 2);
 
     // A shadow pass that makes the material current without its textures binds nothing.
-    renderer->setShaderMaterial(Material::PASS_SHADOW, &records[0], &first, &material);
+    renderer->setShaderSurface(Material::PASS_SHADOW, &records[0], &first, &material);
     EXPECT_EQ(null_render_object->getNumShaders(), shaders + 3);
     EXPECT_EQ(null_render_object->getNumMaterials(), materials + 2);
 }
@@ -349,7 +349,7 @@ TEST_F(RenderRendererTest, ShaderWithoutMaterialTakesTheModelview) {
     FakeShader shader({"s_instances", "s_transform"});
     Material material;
     RenderSurface surface;
-    renderer->setShaderMaterial(Material::PASS_AMBIENT, &surface, &shader, &material);
+    renderer->setShaderSurface(Material::PASS_AMBIENT, &surface, &shader, &material);
     int flushes = probe_state.flushes;
 
     renderer->setShader(Material::PASS_AMBIENT, &shader);
@@ -361,14 +361,14 @@ TEST_F(RenderRendererTest, ShaderWithoutMaterialTakesTheModelview) {
 
     // Given rows go to the shader as they are.
     const float rows[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    renderer->setTransform(rows);
+    renderer->setShaderTransform(rows);
     EXPECT_EQ(shader.calls.back().values, std::vector<float>(rows, rows + 12));
 
     renderer->setShader(Material::PASS_AMBIENT, nullptr);
     EXPECT_EQ(probe_state.getShader(), nullptr);
     EXPECT_EQ(probe_state.flushes, flushes + 1);
     size_t calls = shader.calls.size();
-    renderer->setTransform(rows);
+    renderer->setShaderTransform(rows);
     EXPECT_EQ(shader.calls.size(), calls);
 }
 
@@ -383,8 +383,7 @@ TEST_F(RenderRendererTest, InstanceTransformsFillTheRenderBuffer) {
         transforms.push_back(translate(float(i), float(-i), 0.5f * float(i)) *
                              rotate(vec3(1.0f, 0.0f, 1.0f), 7.0f * float(i)));
 
-    renderer->setInstanceTransforms(transforms.data(), 3);
-    EXPECT_EQ(renderer->getNumInstances(), 3);
+    renderer->setShaderInstances(transforms.data(), 3);
     ASSERT_EQ(shader.calls.size(), 1u);
     EXPECT_EQ(shader.calls[0].location, 1);
     EXPECT_EQ(shader.calls[0].size, 3 * 48);
@@ -396,14 +395,12 @@ TEST_F(RenderRendererTest, InstanceTransformsFillTheRenderBuffer) {
     }
 
     // More than the render holds is cut to its limit, with a report.
-    renderer->setInstanceTransforms(transforms.data(), int(transforms.size()));
-    EXPECT_TRUE(log.has("RenderRenderer::setInstanceTransforms(): 40 instances, at most 32"));
-    EXPECT_EQ(renderer->getNumInstances(), max_instances);
+    renderer->setShaderInstances(transforms.data(), int(transforms.size()));
+    EXPECT_TRUE(log.has("RenderRenderer::setShaderInstances(): 40 instances, at most 32"));
     EXPECT_EQ(shader.calls.back().size, max_instances * 48);
     expectTransformRows(buffer + 12 * (max_instances - 1), transforms[max_instances - 1]);
 
     shader.calls.clear();
-    renderer->setInstanceTransforms(transforms.data(), -1);
-    EXPECT_EQ(renderer->getNumInstances(), 0);
+    renderer->setShaderInstances(transforms.data(), -1);
     EXPECT_TRUE(shader.calls.empty());
 }
