@@ -140,14 +140,21 @@ void main() {
 }
 )";
 
-const char *const SAMPLE_FRAGMENT = R"(#version 330
+// After the version line, and a line defining ARRAY for 2D-array textures (layer 0 sampled).
+const char *const SAMPLE_FRAGMENT = R"(
+#ifdef ARRAY
+uniform sampler2DArray image;
+#define COORDINATES(uv) vec3(uv, 0.0)
+#else
 uniform sampler2D image;
+#define COORDINATES(uv) uv
+#endif
 uniform float lod;
 uniform vec2 size;
 out vec4 colour;
 void main() {
     vec2 texel = floor(gl_FragCoord.xy) * 0.25 - 3.4375;
-    colour = textureLod(image, texel / size, lod);
+    colour = textureLod(image, COORDINATES(texel / size), lod);
 }
 )";
 
@@ -158,21 +165,28 @@ GLuint compile(GLenum kind, const char *source) {
     return shader;
 }
 
+GLuint linkSampler(const char *defines) {
+    std::string fragment = std::string("#version 330\n") + defines + SAMPLE_FRAGMENT;
+    GLuint program = gl.glCreateProgram();
+    for (GLuint shader : {compile(GL_VERTEX_SHADER, SAMPLE_VERTEX),
+                          compile(GL_FRAGMENT_SHADER, fragment.c_str())}) {
+        gl.glAttachShader(program, shader);
+        gl.glDeleteShader(shader); // freed with the program
+    }
+    gl.glLinkProgram(program);
+    GLint linked = 0;
+    gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked == GL_TRUE ? program : 0;
+}
+
 class GLTextureSampling : public GLRenderLlvmpipe {
 protected:
     void SetUp() override {
         GLRenderLlvmpipe::SetUp();
-        program = gl.glCreateProgram();
-        for (GLuint shader : {compile(GL_VERTEX_SHADER, SAMPLE_VERTEX),
-                              compile(GL_FRAGMENT_SHADER, SAMPLE_FRAGMENT)}) {
-            gl.glAttachShader(program, shader);
-            gl.glDeleteShader(shader); // freed with the program
-        }
-        gl.glLinkProgram(program);
-        GLint linked = 0;
-        gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        ASSERT_EQ(linked, GL_TRUE);
-        GLExt::setProgram(program);
+        programs[0] = linkSampler("");
+        programs[1] = linkSampler("#define ARRAY\n");
+        ASSERT_NE(programs[0], 0u);
+        ASSERT_NE(programs[1], 0u);
         gl.glGenVertexArrays(1, &vertex_array);
         gl.glBindVertexArray(vertex_array);
         gl.glDisable(GL_DEPTH_TEST);
@@ -183,12 +197,15 @@ protected:
         gl.glBindVertexArray(0);
         gl.glDeleteVertexArrays(1, &vertex_array);
         GLExt::setProgram(0);
-        gl.glDeleteProgram(program);
+        for (GLuint program : programs)
+            gl.glDeleteProgram(program);
         GLRenderLlvmpipe::TearDown();
     }
 
     // The window's RGBA bytes, rows from the bottom, after drawing the texture at the lod.
     std::vector<unsigned char> draw(const GLTexture &texture, float lod) {
+        GLuint program = programs[texture.getType() == Texture::TEXTURE_2D_ARRAY];
+        GLExt::setProgram(program);
         texture.bindActive(0);
         gl.glUniform1i(gl.glGetUniformLocation(program, "image"), 0);
         gl.glUniform1f(gl.glGetUniformLocation(program, "lod"), lod);
@@ -203,7 +220,7 @@ protected:
 
     static constexpr int WIDTH = 64;
     static constexpr int HEIGHT = 48;
-    GLuint program = 0;
+    GLuint programs[2] = {}; // for 2D textures and 2D arrays
     GLuint vertex_array = 0;
 };
 
@@ -312,25 +329,26 @@ TEST_F(GLTextureSampling, FiltersAndWrapsFollowTheSamplerModel) {
     EXPECT_EQ(cases, 16);
 }
 
-// Its mipmap count says three, but only level 0 exists: trilinear sampling must still see it.
+// Its mipmap count says three, but only level 0 exists: trilinear sampling must see that level
+// as a texture of the first slice alone shows it, not the black of an incomplete texture.
 TEST_F(GLTextureSampling, A3DImageAsArraySamplesItsOnlyLevel) {
     Image image;
     ASSERT_EQ(image.create3D(8, 8, 2, Image::IMAGE_FORMAT_RGBA8, 3), 1);
     fillImage(image, 11);
-    GLTexture texture;
-    ASSERT_EQ(texture.create(image, Texture::USAGE_ARRAY | Texture::FILTER_TRILINEAR), 1);
-    // Layer 0 through the array's own sampler type needs another shader: read it back instead
-    // and check that level 0 is complete under the texture's own filter.
-    texture.bindActive(0);
-    GLint complete_level = -1;
-    gl.glGetTexParameteriv(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, &complete_level);
-    EXPECT_EQ(complete_level, 0);
-    Image read;
-    ASSERT_EQ(texture.getImage(read), 1);
-    EXPECT_EQ(read.getNumLayers(), 2);
-    EXPECT_TRUE(levelZero(read) == std::vector<unsigned char>(
-                                       image.getPixels(0, 0),
-                                       image.getPixels(0, 0) + image.getMipmapSize(0)));
+    GLTexture array;
+    ASSERT_EQ(array.create(image, Texture::USAGE_ARRAY | Texture::FILTER_TRILINEAR), 1);
+    Image slice;
+    ASSERT_EQ(slice.create2D(8, 8, Image::IMAGE_FORMAT_RGBA8), 1);
+    memcpy(slice.getPixels(), image.getPixels(), slice.getSize());
+    GLTexture plain;
+    ASSERT_EQ(plain.create(slice, Texture::FILTER_LINEAR), 1);
+
+    std::vector<unsigned char> sampled = draw(array, 0.75f);
+    std::vector<unsigned char> expected = draw(plain, 0.75f);
+    int worst = 0;
+    for (size_t k = 0; k < sampled.size(); k++)
+        worst = std::max(worst, std::abs(int(sampled[k]) - int(expected[k])));
+    EXPECT_LE(worst, 1);
 }
 
 struct CompressedCase {
