@@ -228,6 +228,11 @@ GLTexture::~GLTexture() {
 
 int GLTexture::create(const Image &image, int new_flags) {
     clear();
+    // An image that only describes its layout has no pixels to upload from.
+    if (!image.isLoaded()) {
+        Log::error("GLTexture::create(): image is not loaded\n");
+        return 0;
+    }
     gl.glGenTextures(1, &texture);
     width = image.getWidth();
     height = image.getHeight();

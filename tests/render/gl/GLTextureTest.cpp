@@ -24,6 +24,11 @@ using Lines = std::vector<std::string>;
 
 constexpr GLuint FIRST = 0x100; // the first name the driver hands out
 
+const int DXT = Texture::FORMAT_DXT;
+const int ATI = Texture::FORMAT_ATI;
+const int SRGB = Texture::FORMAT_SRGB;
+const int SIGNED = Texture::FORMAT_SIGNED;
+
 class GLTextureRecording : public GLRecording {
 protected:
     void SetUp() override {
@@ -134,11 +139,6 @@ TEST_P(GLTextureImageStorage, FollowsTheImageTable) {
     EXPECT_EQ(image.getFormat(), before.getFormat()) << "the caller's image stays as it was";
 }
 
-const int DXT = Texture::FORMAT_DXT;
-const int ATI = Texture::FORMAT_ATI;
-const int SRGB = Texture::FORMAT_SRGB;
-const int SIGNED = Texture::FORMAT_SIGNED;
-
 const ImageCase IMAGE_CASES[] = {
     {"RGBA8_sRGB", Image::IMAGE_FORMAT_RGBA8, SRGB, Texture::FORMAT_RGBA8, GL_RGBA8, GL_RGBA,
      GL_UNSIGNED_BYTE},
@@ -176,6 +176,52 @@ const ImageCase IMAGE_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Formats, GLTextureImageStorage, testing::ValuesIn(IMAGE_CASES),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+    const char *name;
+    std::function<int(Image &)> make;
+    int flags;
+    const char *error; // the last one logged
+};
+
+class GLTextureRefused : public GLTextureRecording,
+                         public testing::WithParamInterface<RefusedCase> {};
+
+// Nothing is uploaded from an image that has no pixels, or whose blocks the flags forbid.
+TEST_P(GLTextureRefused, UploadsNothing) {
+    const RefusedCase &c = GetParam();
+    Image image;
+    ASSERT_EQ(c.make(image), 1);
+    LogRecorder log;
+    GLTexture texture;
+    EXPECT_EQ(texture.create(image, c.flags), 0);
+    ASSERT_FALSE(log.texts("e").empty());
+    EXPECT_EQ(log.texts("e").back(), c.error);
+    Lines calls = takeCalls();
+    EXPECT_EQ(count(calls, "glTexImage") + count(calls, "glCompressedTexImage"), 0);
+}
+
+const RefusedCase REFUSED_CASES[] = {
+    {"LayoutOnly",
+     [](Image &image) { return image.create2D(8, 8, Image::IMAGE_FORMAT_RGBA8, 4, 0, 0); }, 0,
+     "GLTexture::create(): image is not loaded\n"},
+    {"BlocksThatCannotBeDecompressed",
+     [](Image &image) { return image.create2D(2, 2, Image::IMAGE_FORMAT_DXT5); }, ATI,
+     "Image::decompress(): can't decompress 2x2 image\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Images, GLTextureRefused, testing::ValuesIn(REFUSED_CASES),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(GLTextureRecording, AMultisampledTextureIsNotReadBack) {
+    GLTexture texture;
+    ASSERT_EQ(texture.create2D(4, 4, Texture::FORMAT_RGBA8, Texture::MULTISAMPLE_4), 1);
+    LogRecorder log;
+    Image image;
+    EXPECT_EQ(texture.getImage(image), 0);
+    EXPECT_EQ(log.texts("e"), Lines{"GLTexture::getImage(): unknown texture type 2D\n"});
+    EXPECT_EQ(count(takeCalls(), "glGetTexImage"), 0);
+}
 
 TEST_F(GLTextureRecording, CompressedImagesUploadTheirBlocksOrTheirPixels) {
     Image image;
