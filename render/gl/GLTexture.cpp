@@ -46,7 +46,10 @@ const Storage STORAGE[Texture::NUM_FORMATS] = {
     {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV},
     {GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV},
     {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV},
+    // The compressed formats, DXT1 to PVR4, have no empty storage.
+    // clang-format off
     {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+    // clang-format on
     {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT},
     {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT},
     {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8},
@@ -65,10 +68,10 @@ const GLenum DXT_SRGB[3] = {GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT,
 const GLenum RGTC[2] = {GL_COMPRESSED_RED_RGTC1, GL_COMPRESSED_RG_RGTC2};
 const GLenum RGTC_SIGNED[2] = {GL_COMPRESSED_SIGNED_RED_RGTC1, GL_COMPRESSED_SIGNED_RG_RGTC2};
 
-const GLenum TARGETS[4] = {GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP,
-                           GL_TEXTURE_2D_ARRAY};
+const GLenum TARGETS[4] = {GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_2D_ARRAY};
 
-#define FORMAT_NAME(name) {name, #name}
+#define FORMAT_NAME(name)                                                                          \
+    { name, #name }
 const struct {
     GLenum format;
     const char *name;
@@ -419,8 +422,7 @@ int GLTexture::update_format(const Image &image) {
         internal_format = is_signed ? RGTC_SIGNED[k] : RGTC[k];
         pixel_format = pixel_type = 0;
     } else {
-        Log::error("GLTexture::update_format(): unknown image format %s\n",
-                   image.getFormatName());
+        Log::error("GLTexture::update_format(): unknown image format %s\n", image.getFormatName());
         return 0;
     }
     // The compressed texture formats sit one above their image ids, after RG11B10F.
@@ -498,14 +500,13 @@ void GLTexture::upload_2D(unsigned int image_target, int level, const Image &ima
                         pixel_type, pixels);
 }
 
-void GLTexture::upload_3D(int level, int w, int h, int d, const void *pixels,
-                          size_t size) const {
+void GLTexture::upload_3D(int level, int w, int h, int d, const void *pixels, size_t size) const {
     if (pixel_format == 0)
         gl.glCompressedTexImage3D(target, level, internal_format, w, h, d, 0, GLsizei(size),
                                   pixels);
     else
-        gl.glTexImage3D(target, level, GLint(internal_format), w, h, d, 0, pixel_format,
-                        pixel_type, pixels);
+        gl.glTexImage3D(target, level, GLint(internal_format), w, h, d, 0, pixel_format, pixel_type,
+                        pixels);
 }
 
 void GLTexture::upload_layers(int level, const Image &image) const {
@@ -559,8 +560,7 @@ int GLTexture::setImage(const Image &image) {
     // A multisampled texture has no levels to upload into: it is made anew from the image.
     bool fits = texture != 0 && !isMultisampled() && width == image.getWidth() &&
                 height == image.getHeight() && depth == image.getDepth() &&
-                num_layers == image.getNumLayers() &&
-                internal_format == saved.internal_format;
+                num_layers == image.getNumLayers() && internal_format == saved.internal_format;
     if (!fits)
         return create(image, flags);
     UnitZero unit(target, texture);

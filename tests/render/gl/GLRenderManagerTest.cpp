@@ -51,9 +51,9 @@ TEST(GLRenderManager, MakesTheFlashRendererAnEmptyShaderImageTexturesAndNoTarget
     std::unique_ptr<TextureImage> texture_image(manager.createTextureImage(image, 0));
     EXPECT_NE(dynamic_cast<GLTextureImage *>(texture_image.get()), nullptr);
     EXPECT_EQ(manager.createTextureRender2D(16, 16, 0), nullptr);
-    EXPECT_EQ(log.texts("e"), std::vector<std::string>{
-                                  "RenderManager::createTextureRender2D(): can't create "
-                                  "texturerender\n"});
+    EXPECT_EQ(log.texts("e"),
+              std::vector<std::string>{"RenderManager::createTextureRender2D(): can't create "
+                                       "texturerender\n"});
     std::unique_ptr<Shader> shader(manager.createShader());
     auto *gl_shader = dynamic_cast<GLShader *>(shader.get());
     ASSERT_NE(gl_shader, nullptr);

@@ -369,9 +369,9 @@ TEST_P(GLTextureCompressed, SamplesAsTheImageDecompressed) {
     ASSERT_EQ(image.compress(c.format), 1);
     ASSERT_EQ(image.getFormat(), c.format);
     GLTexture texture;
-    ASSERT_EQ(texture.create(image, Texture::FORMAT_DXT | Texture::FORMAT_ATI |
-                                        Texture::FILTER_POINT),
-              1);
+    ASSERT_EQ(
+        texture.create(image, Texture::FORMAT_DXT | Texture::FORMAT_ATI | Texture::FILTER_POINT),
+        1);
     EXPECT_EQ(texture.getPixelFormat(), 0u) << "kept compressed";
     std::vector<unsigned char> pixels = draw(texture, 0.0f);
 
@@ -385,8 +385,8 @@ TEST_P(GLTextureCompressed, SamplesAsTheImageDecompressed) {
             int ty = int(std::floor(y * 0.25 - 3.4375));
             Image::Pixel p = decompressed.get2D(tx, ty);
             for (int channel = 0; channel < (c.alpha ? 4 : 3); channel++)
-                worst = std::max(worst, std::abs(p.i[channel] -
-                                                 pixels[(size_t(y) * WIDTH + x) * 4 + channel]));
+                worst = std::max(
+                    worst, std::abs(p.i[channel] - pixels[(size_t(y) * WIDTH + x) * 4 + channel]));
         }
     }
     EXPECT_LE(worst, 2);

@@ -94,10 +94,9 @@ const StorageCase EMPTY_CASES[] = {
      nullptr},
     {"D24", Texture::FORMAT_D24, 0, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
      nullptr},
-    {"D24S8", Texture::FORMAT_D24S8, 0, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL,
-     GL_UNSIGNED_INT_24_8, nullptr},
-    {"D32F", Texture::FORMAT_D32F, 0, GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT,
+    {"D24S8", Texture::FORMAT_D24S8, 0, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
      nullptr},
+    {"D32F", Texture::FORMAT_D32F, 0, GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr},
     {"D32FS8", Texture::FORMAT_D32FS8, 0, GL_DEPTH32F_STENCIL8, GL_DEPTH_STENCIL,
      GL_FLOAT_32_UNSIGNED_INT_24_8_REV, nullptr},
     {"DXT1", Texture::FORMAT_DXT1, 0, 0, 0, 0,
@@ -142,8 +141,7 @@ TEST_P(GLTextureImageStorage, FollowsTheImageTable) {
 const ImageCase IMAGE_CASES[] = {
     {"RGBA8_sRGB", Image::IMAGE_FORMAT_RGBA8, SRGB, Texture::FORMAT_RGBA8, GL_RGBA8, GL_RGBA,
      GL_UNSIGNED_BYTE},
-    {"R8_Signed", Image::IMAGE_FORMAT_R8, SIGNED, Texture::FORMAT_R8, GL_R8_SNORM, GL_RED,
-     GL_BYTE},
+    {"R8_Signed", Image::IMAGE_FORMAT_R8, SIGNED, Texture::FORMAT_R8, GL_R8_SNORM, GL_RED, GL_BYTE},
     {"RGB8_Signed", Image::IMAGE_FORMAT_RGB8, SIGNED, Texture::FORMAT_RGB8, GL_RGB8_SNORM, GL_RGB,
      GL_BYTE},
     {"RG16_Signed", Image::IMAGE_FORMAT_RG16, SIGNED, Texture::FORMAT_RG16, GL_RG16_SNORM, GL_RG,
@@ -252,10 +250,10 @@ TEST_F(GLTextureRecording, ACubeImageAsArrayKeepsAllItsLevels) {
     EXPECT_EQ(texture.getNumLayers(), 6);
     EXPECT_EQ(texture.getNumMipmaps(), 2);
     Lines calls = takeCalls();
-    EXPECT_TRUE(has(calls, call("glTexImage3D", GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, 8, 8, 6,
-                                GL_RGBA, GL_UNSIGNED_BYTE, 1)));
-    EXPECT_TRUE(has(calls, call("glTexImage3D", GL_TEXTURE_2D_ARRAY, 1, GL_RGBA8, 4, 4, 6,
-                                GL_RGBA, GL_UNSIGNED_BYTE, 1)));
+    EXPECT_TRUE(has(calls, call("glTexImage3D", GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, 8, 8, 6, GL_RGBA,
+                                GL_UNSIGNED_BYTE, 1)));
+    EXPECT_TRUE(has(calls, call("glTexImage3D", GL_TEXTURE_2D_ARRAY, 1, GL_RGBA8, 4, 4, 6, GL_RGBA,
+                                GL_UNSIGNED_BYTE, 1)));
     EXPECT_TRUE(has(calls, call("glTexParameteri", GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 1)));
 }
 
@@ -271,8 +269,8 @@ TEST_F(GLTextureRecording, A3DImageAsArrayTakesLevelZeroAndStopsThere) {
     EXPECT_EQ(texture.getNumUploadedLevels(), 1);
     Lines calls = takeCalls();
     EXPECT_EQ(count(calls, "glTexImage3D"), 1);
-    EXPECT_TRUE(has(calls, call("glTexImage3D", GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, 8, 8, 4,
-                                GL_RGBA, GL_UNSIGNED_BYTE, 1)));
+    EXPECT_TRUE(has(calls, call("glTexImage3D", GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, 8, 8, 4, GL_RGBA,
+                                GL_UNSIGNED_BYTE, 1)));
     EXPECT_TRUE(has(calls, call("glTexParameteri", GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0)));
     EXPECT_EQ(count(calls, "glGenerateMipmap"), 0);
 }
@@ -328,9 +326,9 @@ TEST_P(GLTextureMipmaps, AreGeneratedOnlyForOneLevelUnderMipmappedFilters) {
     Lines calls = takeCalls();
     EXPECT_EQ(count(calls, "glTexImage2D"), c.levels);
     EXPECT_EQ(count(calls, "glGenerateMipmap"), c.generated ? 1 : 0);
-    EXPECT_EQ(has(calls, call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL,
-                              c.levels - 1)),
-              !c.generated);
+    EXPECT_EQ(
+        has(calls, call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, c.levels - 1)),
+        !c.generated);
 }
 
 const MipmapCase MIPMAP_CASES[] = {
@@ -470,8 +468,8 @@ TEST_F(GLTextureRecording, GetImageReadsEachCubeFaceTightlyPacked) {
     EXPECT_EQ(image.getFormat(), Image::IMAGE_FORMAT_RG16);
     Lines calls = takeCalls();
     EXPECT_EQ(count(calls, "glGetTexImage"), 6);
-    EXPECT_TRUE(has(calls, call("glGetTexImage", GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, 0, GL_RG,
-                                GL_UNSIGNED_SHORT)));
+    EXPECT_TRUE(has(
+        calls, call("glGetTexImage", GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, 0, GL_RG, GL_UNSIGNED_SHORT)));
     EXPECT_TRUE(has(calls, call("glPixelStorei", GL_PACK_ALIGNMENT, 1)));
     EXPECT_TRUE(has(calls, call("glPixelStorei", GL_PACK_ALIGNMENT, 4)));
 }
@@ -557,8 +555,8 @@ TEST_F(GLTextureRecording, CopiesGoToLevelZeroOfTheRightType) {
     cube.copy2D(0, 0, 0, 0, 1, 1);
     Lines calls = takeCalls();
     EXPECT_TRUE(has(calls, call("glCopyTexSubImage2D", GL_TEXTURE_2D, 0, 1, 2, 3, 4, 16, 8)));
-    EXPECT_TRUE(has(calls, call("glCopyTexSubImage2D", GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, 0, 0, 0, 5,
-                                6, 2, 8)));
+    EXPECT_TRUE(has(
+        calls, call("glCopyTexSubImage2D", GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, 0, 0, 0, 5, 6, 2, 8)));
     EXPECT_EQ(count(calls, "glCopyTexSubImage2D"), 2);
     EXPECT_EQ(GLExt::getTexture(0), cube.getTextureID()) << "a copy leaves its texture bound";
     EXPECT_EQ(log.texts("e"), (Lines{"GLTexture::copyCube(): bad texture type 2D\n",
@@ -580,6 +578,26 @@ TEST_F(GLTextureRecording, ClearDeletesAndDestroyOnlyForgets) {
     texture.destroy();
     takeCalls();
     EXPECT_EQ(texture.getTextureID(), 0u);
+}
+
+// bind may leave another unit active, bindActive never does; both unbind to 2D texture 0.
+TEST_F(GLTextureRecording, BindingGoesThroughTheCache) {
+    GLTexture texture;
+    ASSERT_EQ(texture.createCube(4, 4, Texture::FORMAT_RGBA8, 0), 1);
+    takeCalls();
+    texture.bind(2);
+    texture.bind(2);
+    texture.bindActive(3);
+    texture.bind(2);
+    texture.unbindActive(2);
+    texture.unbind(3);
+    EXPECT_EQ(
+        takeCalls(),
+        (Lines{
+            call("glActiveTexture", GL_TEXTURE2), call("glBindTexture", GL_TEXTURE_CUBE_MAP, FIRST),
+            call("glActiveTexture", GL_TEXTURE3), call("glBindTexture", GL_TEXTURE_CUBE_MAP, FIRST),
+            call("glActiveTexture", GL_TEXTURE2), call("glBindTexture", GL_TEXTURE_2D, 0),
+            call("glActiveTexture", GL_TEXTURE3), call("glBindTexture", GL_TEXTURE_2D, 0)}));
 }
 
 TEST_F(GLTextureRecording, InternalFormatNamesCoverTheDepthStencilFormat) {
