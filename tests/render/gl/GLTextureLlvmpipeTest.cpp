@@ -275,9 +275,16 @@ struct SamplerCase {
     int flags;
 };
 
-TEST_F(GLTextureSampling, FiltersAndWrapsFollowTheSamplerModel) {
+// The texture is sampled in its first layer: a 2D image, or the +X face of a cube made a 2D
+// array, which packs every level of the six faces.
+class GLTextureSamplers : public GLTextureSampling, public testing::WithParamInterface<int> {};
+
+TEST_P(GLTextureSamplers, FiltersAndWrapsFollowTheSamplerModel) {
     Image image;
-    ASSERT_EQ(image.create2D(8, 8, Image::IMAGE_FORMAT_RGBA8, 2), 1);
+    if (GetParam() == Image::IMAGE_CUBE)
+        ASSERT_EQ(image.createCube(8, 8, Image::IMAGE_FORMAT_RGBA8, 2), 1);
+    else
+        ASSERT_EQ(image.create2D(8, 8, Image::IMAGE_FORMAT_RGBA8, 2), 1);
     fillImage(image, 7);
     std::string input;
     for (int level = 0; level < 2; level++) {
@@ -308,7 +315,7 @@ TEST_F(GLTextureSampling, FiltersAndWrapsFollowTheSamplerModel) {
     std::string filter, wrap, hex;
     int cases = 0;
     GLTexture texture;
-    ASSERT_EQ(texture.create(image, 0), 1);
+    ASSERT_EQ(texture.create(image, Texture::USAGE_ARRAY), 1);
     while (lines >> filter >> wrap >> hex) {
         int flags = 0;
         for (const auto &f : filters)
@@ -328,6 +335,13 @@ TEST_F(GLTextureSampling, FiltersAndWrapsFollowTheSamplerModel) {
     }
     EXPECT_EQ(cases, 16);
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, GLTextureSamplers,
+                         testing::Values(int(Image::IMAGE_2D), int(Image::IMAGE_CUBE)),
+                         [](const auto &info) {
+                             return std::string(info.param == Image::IMAGE_2D ? "Image2D"
+                                                                              : "CubeAsArray");
+                         });
 
 // Its mipmap count says three, but only level 0 exists: trilinear sampling must see that level
 // as a texture of the first slice alone shows it, not the black of an incomplete texture.
