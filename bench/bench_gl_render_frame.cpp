@@ -2,44 +2,20 @@
 // check, and the swap) against a bare glClear and eglSwapBuffers loop on the same surfaceless
 // context. The frame's textures come from the null factory, as OpenGL's own are still to come.
 
-#include "platform/EngineGlobals.h"
-#include "render/core/NULLRenderManager.h"
-#include "render/gl/GLAppWindow.h"
+#include "bench/BenchGL.h"
 #include "render/gl/GLFunctions.h"
-#include "render/gl/GLRender.h"
-#include "render/gl/GLWrapper.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
-
 namespace {
 
-struct Scene {
-    std::unique_ptr<GLAppWindow> window;
-    NULLRenderManager manager;
-    std::unique_ptr<GLRender> render;
-
-    Scene() {
-        if (!GLWrapper::init())
-            abort();
-        window = std::make_unique<GLAppWindow>(1);
-        if (!window->setVideoMode(256, 256, App::VIDEO_DEFAULT, 0))
-            abort();
-        engine_globals.render_manager = &manager;
-        render = std::make_unique<GLRender>();
-        engine_globals.render = render.get();
-    }
-};
-
-Scene &scene() {
-    static Scene scene;
+BenchGLRender &scene() {
+    static BenchGLRender scene(256, 256);
     return scene;
 }
 
 void BM_GLRenderFrame(benchmark::State &state) {
-    Scene &s = scene();
+    BenchGLRender &s = scene();
     for (auto _ : state) {
         s.render->beginFrame();
         gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -50,7 +26,7 @@ void BM_GLRenderFrame(benchmark::State &state) {
 BENCHMARK(BM_GLRenderFrame);
 
 void BM_PeerClearAndSwap(benchmark::State &state) {
-    Scene &s = scene();
+    BenchGLRender &s = scene();
     for (auto _ : state) {
         gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         s.window->swap();

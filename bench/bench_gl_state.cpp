@@ -4,14 +4,10 @@
 // glEnable with glCullFace, glEnable with glBlendFuncSeparate, and glUniform4fv, on the same
 // surfaceless context.
 
-#include "platform/EngineGlobals.h"
-#include "render/core/NULLRenderManager.h"
-#include "render/gl/GLAppWindow.h"
+#include "bench/BenchGL.h"
 #include "render/gl/GLFunctions.h"
-#include "render/gl/GLRender.h"
 #include "render/gl/GLRenderState.h"
 #include "render/gl/GLShader.h"
-#include "render/gl/GLWrapper.h"
 #include "tests/render/gl/GLTestProgram.h"
 
 #include <benchmark/benchmark.h>
@@ -25,24 +21,13 @@ constexpr int CALLS = 1000000;
 
 const float COLOURS[2][4] = {{0.25f, 0.5f, 0.75f, 1.0f}, {1.0f, 0.75f, 0.5f, 0.25f}};
 
-struct Scene {
-    std::unique_ptr<GLAppWindow> window;
-    NULLRenderManager manager;
-    std::unique_ptr<GLRender> render;
+struct Scene : BenchGLRender {
     std::unique_ptr<GLShader> shader;
     GLRenderState *state = nullptr;
     int colour = -1;
     GLint location = -1;
 
-    Scene() {
-        if (!GLWrapper::init())
-            abort();
-        window = std::make_unique<GLAppWindow>(1);
-        if (!window->setVideoMode(64, 64, App::VIDEO_DEFAULT, 0))
-            abort();
-        engine_globals.render_manager = &manager;
-        render = std::make_unique<GLRender>();
-        engine_globals.render = render.get();
+    Scene() : BenchGLRender(64, 64) {
         state = static_cast<GLRenderState *>(render->getState());
         shader = std::make_unique<GLShader>(COLOUR_QUAD_SHADER, nullptr);
         colour = shader->findParameter("colour");

@@ -4,10 +4,9 @@
 // a plain loop that calls glBindTexture and glUseProgram every time, measured in the same run
 // on the same surfaceless context.
 
-#include "render/gl/GLAppWindow.h"
+#include "bench/BenchGL.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
-#include "render/gl/GLWrapper.h"
 #include "tests/render/gl/GLTestProgram.h"
 
 #include <benchmark/benchmark.h>
@@ -20,17 +19,11 @@ namespace {
 constexpr int CALLS = 1000000;
 
 // The surfaceless context, two textures and two programs to switch between.
-struct Scene {
-    std::unique_ptr<GLAppWindow> window;
+struct Scene : BenchGLWindow {
     GLuint textures[2] = {};
     GLuint programs[2] = {};
 
-    Scene() {
-        if (!GLWrapper::init())
-            abort();
-        window = std::make_unique<GLAppWindow>(1);
-        if (!window->setVideoMode(64, 64, App::VIDEO_DEFAULT, 0))
-            abort();
+    Scene() : BenchGLWindow(64, 64) {
         gl.glGenTextures(2, textures);
         for (GLuint texture : textures) {
             gl.glBindTexture(GL_TEXTURE_2D, texture);

@@ -3,6 +3,7 @@
 #include "corelib/Buffer.h"
 #include "corelib/File.h"
 #include "corelib/FileStdio.h"
+#include "corelib/FileSystem.h"
 #include "corelib/Map.h"
 #include "corelib/Xml.h"
 
@@ -289,7 +290,18 @@ int writeWhole(Stream &stream, const void *data, int size) {
  * beside it, which then replaces it. Names that are not disk files (buffer files of the file
  * system) are written in place.
  */
+int writeInPlace(const char *name, const void *data, int size) {
+    File file;
+    return file.open(name, "wb") && writeWhole(file, data, size) && file.flush() == 0;
+}
+
 int writeFile(const char *name, const void *data, int size) {
+    // A buffer file keeps its name as its path, which may also name a disk file: that file is
+    // not the one being saved.
+    FileSystem *filesystem = FileSystem::get();
+    if (filesystem != nullptr && filesystem->isBufferFile(name)) {
+        return writeInPlace(name, data, size);
+    }
     StringStack<256> path;
     int created;
     if (!resolvePath(name, path, created)) {
@@ -297,8 +309,7 @@ int writeFile(const char *name, const void *data, int size) {
     }
     struct stat info;
     if (stat(path.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        File file;
-        return file.open(name, "wb") && writeWhole(file, data, size) && file.flush() == 0;
+        return writeInPlace(name, data, size);
     }
     StringStack<256> temporary = path + ".tmp";
     FileStdio *file = FileStdio::open(temporary.get(), "wb");

@@ -12,12 +12,14 @@
  * camera, and the random draws come from a generator of the nodes' own, seeded 0.
  *
  * Rules of use:
- * - Main thread only, like the node calls that use it.
+ * - Main thread only, like the node calls that use it; the random draws may come from any
+ *   thread.
  * - The plugged-in world must outlive every node call made while it is plugged in.
  */
 
 #pragma once
 
+#include "corelib/SpinLock.h"
 #include "corelib/Vector.h"
 #include "math/BoundBox.h"
 #include "math/Mat4.h"
@@ -115,15 +117,15 @@ public:
     // hit; null when nothing is hit (and without a world).
     virtual Node *getFirstIntersection(const vec3 &, const vec3 &, vec4 &) { return nullptr; }
     // The game's random numbers in [from, to), so that a saved game replays them.
-    virtual int getRandomInt(int from, int to) { return nodeRandom().getInt(from, to); }
-    virtual float getRandomFloat(float from, float to) { return nodeRandom().getFloat(from, to); }
-    // The plugged-in world's draws, else the nodes' own.
+    virtual int getRandomInt(int from, int to) { return ownInt(from, to); }
+    virtual float getRandomFloat(float from, float to) { return ownFloat(from, to); }
+    // The plugged-in world's draws, else the nodes' own. Any thread: simulations updated on
+    // workers draw their emitters' points here.
     static int randomInt(int from, int to) {
-        return current != nullptr ? current->getRandomInt(from, to) : nodeRandom().getInt(from, to);
+        return current != nullptr ? current->getRandomInt(from, to) : ownInt(from, to);
     }
     static float randomFloat(float from, float to) {
-        return current != nullptr ? current->getRandomFloat(from, to)
-                                  : nodeRandom().getFloat(from, to);
+        return current != nullptr ? current->getRandomFloat(from, to) : ownFloat(from, to);
     }
 
     static NodeWorld *get() { return current; }
@@ -131,11 +133,22 @@ public:
     static void set(NodeWorld *world) { current = world; }
 
 private:
-    // Main thread only, as the node calls that draw from it.
-    static Random &nodeRandom() {
+    // The nodes' own generator, seeded 0, drawn from under its lock.
+    static int ownInt(int from, int to) {
+        SpinLockGuard guard(random_lock);
+        return ownRandom().getInt(from, to);
+    }
+    static float ownFloat(float from, float to) {
+        SpinLockGuard guard(random_lock);
+        return ownRandom().getFloat(from, to);
+    }
+
+    static Random &ownRandom() {
         static Random random(0);
         return random;
     }
+
+    static inline SpinLock random_lock;
 
     static inline NodeWorld *current = nullptr;
 };

@@ -4,6 +4,8 @@
 #include "flash/Flash.h"
 #include "render/core/NULLGui.h"
 #include "render/gl/GLAppWindow.h"
+#include "render/gl/GLMesh.h"
+#include "render/gl/GLMeshDynamic.h"
 #include "render/gl/GLRender.h"
 #include "render/gl/GLShader.h"
 #include "render/gl/GLTexture.h"
@@ -49,15 +51,15 @@ Query *GLRenderManager::create_query() {
 }
 
 Mesh *GLRenderManager::create_mesh() {
-    return nullptr;
+    return new GLMesh();
 }
 
 MeshSkinned *GLRenderManager::create_mesh_skinned() {
     return nullptr;
 }
 
-MeshDynamic *GLRenderManager::create_mesh_dynamic(int) {
-    return nullptr;
+MeshDynamic *GLRenderManager::create_mesh_dynamic(int mode) {
+    return new GLMeshDynamic(mode);
 }
 
 Terrain *GLRenderManager::create_terrain() {

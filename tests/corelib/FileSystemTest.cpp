@@ -505,6 +505,14 @@ TEST_F(FileSystemTest, BufferFilesComeFirstInEveryMode) {
     Xml loaded;
     ASSERT_EQ(loaded.load("memory.xml"), 1);
     EXPECT_STREQ(loaded.getName().get(), "node");
+    // A buffer named like a disk file takes the save; the disk file stays as it was.
+    write("shadow.xml", "<old/>");
+    ASSERT_EQ(filesystem->addBufferFile("shadow.xml"), 1);
+    EXPECT_EQ(saved.save("shadow.xml"), 1);
+    ASSERT_EQ(loaded.load("shadow.xml"), 1);
+    EXPECT_STREQ(loaded.getName().get(), "node");
+    EXPECT_EQ(filesystem->removeBufferFile("shadow.xml"), 1);
+    EXPECT_EQ(open("shadow.xml"), "<old/>");
     EXPECT_EQ(filesystem->removeBufferFile("top.txt"), 1);
     EXPECT_EQ(filesystem->removeBufferFile("top.txt"), 0);
     EXPECT_EQ(open("top.txt"), "disk");

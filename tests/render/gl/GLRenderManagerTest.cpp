@@ -1,11 +1,13 @@
-// The OpenGL factory: its init opens the wrapper once, the Flash renderer keeps its movie, image
-// textures are the back end's own, and the classes still to come give null, which the render
-// target creators report as failed creations.
+// The OpenGL factory: its init opens the wrapper once, the Flash renderer keeps its movie, the
+// meshes and image textures are OpenGL's, and the classes still to come give null, which the
+// render target creators report as failed creations.
 
 #include "render/gl/GLRenderManager.h"
 
 #include "flash/Flash.h"
 #include "image/Image.h"
+#include "render/gl/GLMesh.h"
+#include "render/gl/GLMeshDynamic.h"
 #include "render/gl/GLShader.h"
 #include "render/gl/GLTextureImage.h"
 #include "render/gl/GLWrapper.h"
@@ -59,6 +61,15 @@ TEST(GLRenderManager, MakesTheFlashRendererAnEmptyShaderImageTexturesAndNoTarget
     ASSERT_NE(gl_shader, nullptr);
     EXPECT_EQ(gl_shader->getProgramID(), 0u);
     EXPECT_EQ(manager.createMeshSkinned(), nullptr);
+}
+
+TEST(GLRenderManager, MakesTheOpenGLMeshesWithTheirMode) {
+    GLRenderManager manager;
+    std::unique_ptr<Mesh> mesh(manager.createMesh());
+    EXPECT_NE(dynamic_cast<GLMesh *>(mesh.get()), nullptr);
+    std::unique_ptr<MeshDynamic> dynamic(manager.createMeshDynamic(1));
+    ASSERT_NE(dynamic_cast<GLMeshDynamic *>(dynamic.get()), nullptr);
+    EXPECT_EQ(dynamic->getMode(), 1);
 }
 
 } // namespace

@@ -201,7 +201,7 @@ for line in sys.stdin:
     print(''.join('1' if z else '0' for z in (second + offset < first)))
 )";
 
-struct OffsetCase {
+struct OffsetPixelsCase {
     float factor;
     float units;
     int d16;
@@ -211,7 +211,7 @@ struct OffsetCase {
 TEST_F(GLRenderStatePixels, OffsetsMoveACoplanarQuadWhereTheScalesSay) {
     // llvmpipe names no GPU: the scales of any other GPU.
     const float scales[2][2] = {{10.0f, 1.0f}, {0.5f, 1.0f}};
-    const OffsetCase cases[] = {
+    const OffsetPixelsCase cases[] = {
         {0.0f, 0.0f, 0, 0.5f},  {-0.3f, 0.0f, 0, 0.5f}, {0.2f, 0.0f, 0, 0.5f},
         {-4.0f, 0.0f, 1, 0.5f}, {-2.0f, 0.0f, 0, 0.0f}, {2.0f, 0.0f, 0, 0.0f},
         {0.0f, -2.0f, 0, 0.0f}, {0.0f, 2.0f, 1, 0.0f},
@@ -220,7 +220,7 @@ TEST_F(GLRenderStatePixels, OffsetsMoveACoplanarQuadWhereTheScalesSay) {
     gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
                                              GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
     std::string input;
-    for (const OffsetCase &c : cases) {
+    for (const OffsetPixelsCase &c : cases) {
         std::ostringstream line;
         line << c.factor << " " << c.units << " " << scales[c.d16][0] << " " << scales[c.d16][1]
              << " " << c.tilt << " " << bits << "\n";
@@ -230,7 +230,7 @@ TEST_F(GLRenderStatePixels, OffsetsMoveACoplanarQuadWhereTheScalesSay) {
     ASSERT_EQ(result.status, 0) << result.output;
     std::istringstream expected(result.output);
     GLFakeTexture d16(GL_TEXTURE_2D, 0, 0, Texture::FORMAT_D16);
-    for (const OffsetCase &c : cases) {
+    for (const OffsetPixelsCase &c : cases) {
         drawDestination();
         state->setDepthFunc(RenderState::DEPTH_LESS);
         state->setPolygonOffset(c.factor, c.units, c.d16 ? &d16 : nullptr);
