@@ -4,16 +4,14 @@
 // each level into the existing texture), on the same surfaceless context.
 
 #include "image/Image.h"
-#include "render/gl/GLAppWindow.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLTexture.h"
-#include "render/gl/GLWrapper.h"
+#include "tests/render/gl/GLSurfacelessContext.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -21,14 +19,10 @@ constexpr int SIZE = 2048;
 constexpr int LEVELS = 12;
 
 struct Scene {
-    std::unique_ptr<GLAppWindow> window;
     Image image;
 
     Scene() {
-        if (!GLWrapper::init())
-            abort();
-        window = std::make_unique<GLAppWindow>(1);
-        if (!window->setVideoMode(64, 64, App::VIDEO_DEFAULT, 0))
+        if (!makeSurfacelessContext())
             abort();
         if (!image.create2D(SIZE, SIZE, Image::IMAGE_FORMAT_RGBA8, LEVELS))
             abort();
