@@ -132,8 +132,16 @@ Ffp::Ffp() : previous(batch.owner) {
 }
 
 Ffp::~Ffp() {
-    if (batch.owner != this)
+    if (batch.owner != this) {
+        // A layer that goes before a later one: the later one must not restore it.
+        for (Ffp *layer = batch.owner; layer; layer = layer->previous) {
+            if (layer->previous == this) {
+                layer->previous = previous;
+                break;
+            }
+        }
         return;
+    }
     batch.owner = previous;
     if (previous)
         return;

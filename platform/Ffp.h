@@ -5,7 +5,9 @@
  * The batch is one process-wide record kept here; every back end derives its own Ffp and
  * implements the nine drawing operations. Constructing a back end's Ffp makes it the one that
  * get returns (and that the batches go to); destroying it restores the one it replaced, or
- * none. Without one, get is null and batches are collected and dropped.
+ * none; a layer destroyed while a later one is current just leaves the chain, so the later
+ * one restores the layer before it. Without one, get is null and batches are collected and
+ * dropped.
  *
  * A batch is built like this: beginTriangles (or beginLines); the indices of whole primitives,
  * numbered from the current vertex count (so added before their vertices), or explicit

@@ -1,7 +1,7 @@
 #include "render/gl/GLExt.h"
 
 #include "corelib/Log.h"
-#include "render/core/NULLFfp.h"
+#include "render/gl/GLFfp.h"
 #include "render/gl/GLFunctions.h"
 
 #include <cstdio>
@@ -13,13 +13,8 @@ void *resolveByEGL(const char *name) {
     return egl.eglGetProcAddress ? reinterpret_cast<void *>(egl.eglGetProcAddress(name)) : nullptr;
 }
 
-// Until the back end supplies its own layer, batches are taken and drawn by no one.
-Ffp *createEngineFfp() {
-    return new NULLFfp();
-}
-
 GLExt::Resolver resolver = resolveByEGL;
-GLExt::FfpCreator ffp_creator = createEngineFfp;
+GLExt::FfpCreator ffp_creator = GLFfp::create;
 
 struct State {
     const char *vendor = nullptr;
@@ -151,7 +146,7 @@ void GLExt::setResolver(Resolver value) {
 }
 
 void GLExt::setFfpCreator(FfpCreator creator) {
-    ffp_creator = creator ? creator : createEngineFfp;
+    ffp_creator = creator ? creator : GLFfp::create;
 }
 
 /* The driver's strings.

@@ -35,7 +35,7 @@ public:
 
     // An entry point by name, null when the driver has none (eglGetProcAddress by default).
     using Resolver = void *(*)(const char *name);
-    // The back end's fixed-function layer (one that draws nothing by default); making it installs
+    // The back end's fixed-function layer (GLFfp by default); making it installs
     // it as Ffp::get, deleting it puts back the one before.
     using FfpCreator = Ffp *(*)();
 

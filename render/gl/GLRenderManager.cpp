@@ -2,8 +2,8 @@
 
 #include "corelib/Log.h"
 #include "flash/Flash.h"
-#include "render/core/NULLGui.h"
 #include "render/gl/GLAppWindow.h"
+#include "render/gl/GLGui.h"
 #include "render/gl/GLMesh.h"
 #include "render/gl/GLMeshDynamic.h"
 #include "render/gl/GLRender.h"
@@ -32,10 +32,8 @@ Render *GLRenderManager::create_render() {
     return new GLRender();
 }
 
-// The null back end's GUI draws nothing, which keeps the engine's console and splash
-// working until the OpenGL GUI draws for real.
 Gui *GLRenderManager::create_gui(const char *path) {
-    return new NULLGui(path);
+    return new GLGui(path);
 }
 
 Flash *GLRenderManager::create_flash(const char *name) {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -61,6 +62,26 @@ TEST(Ffp, TheLayerIsTheLastOneMadeUntilItGoes) {
     Ffp::addVertex(1, 0, 0);
     Ffp::endLines();
     EXPECT_EQ(Ffp::isLines(), 0);
+}
+
+// Layers that go out of order (a window's layer before the context's made after it) leave no
+// dangling layer behind: the last one restores the one before them all.
+TEST(Ffp, ALayerThatGoesFirstLeavesTheChain) {
+    auto first = std::make_unique<RecordingFfp>();
+    auto second = std::make_unique<RecordingFfp>();
+    auto third = std::make_unique<RecordingFfp>();
+    second.reset();
+    EXPECT_EQ(Ffp::get(), third.get());
+    third.reset();
+    EXPECT_EQ(Ffp::get(), first.get());
+    first.reset();
+    EXPECT_EQ(Ffp::get(), nullptr);
+
+    auto older = std::make_unique<RecordingFfp>();
+    auto newer = std::make_unique<RecordingFfp>();
+    older.reset();
+    newer.reset();
+    EXPECT_EQ(Ffp::get(), nullptr);
 }
 
 // Each case builds one batch and checks what the layer received.

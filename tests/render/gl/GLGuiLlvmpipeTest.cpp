@@ -1,0 +1,173 @@
+// The OpenGL GUI's clipping on Mesa's llvmpipe: two nested clipping regions drawn through the
+// fixed-function layer leave 2 in the stencil where both shapes lie and 1 in the rest of the
+// outer one, and colour passes exactly where numpy's masks of the two rectangles say, at
+// level 2 and again at level 1 after the inner region closed.
+
+#include "render/gl/GLGui.h"
+
+#include "render/gl/GLExt.h"
+#include "render/gl/GLFfp.h"
+#include "render/gl/GLFunctions.h"
+#include "tests/render/gl/GLLlvmpipeFixture.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int WIDTH = 64;
+constexpr int HEIGHT = 48;
+
+// The inner rectangle reaches past the outer one: clipping keeps only their overlap.
+const int OUTER[4] = {8, 6, 40, 30};
+const int INNER[4] = {24, 18, 56, 42};
+
+// Reads the two rectangles (x0 y0 x1 y1, rows from the top); prints the stencil rows, then
+// the red rows (255 where the level-2 fill passed) and the green rows (the level-1 fill).
+const char *const ORACLE = R"(
+import sys
+import numpy as np
+o = list(map(int, sys.stdin.readline().split())); i = list(map(int, sys.stdin.readline().split()))
+def mask(r):
+    m = np.zeros((48, 64), dtype=int); m[r[1]:r[3], r[0]:r[2]] = 1; return m
+outer, inner = mask(o), mask(i)
+stencil = outer + outer * inner
+for image in (stencil, (stencil >= 2) * 255, (stencil >= 1) * 255):
+    for row in image:
+        print(*row)
+)";
+
+class ClipGui : public GLGui {
+public:
+    ClipGui() : GLGui(nullptr) {}
+    using GLGui::beginStencil;
+    using GLGui::decrementStencil;
+    using GLGui::endStencil;
+    using GLGui::incrementStencil;
+    using GLGui::testStencil;
+};
+
+class GLGuiClipping : public GLRenderLlvmpipe {
+protected:
+    void SetUp() override {
+        GLRenderLlvmpipe::SetUp();
+        gl.glGenFramebuffers(1, &framebuffer);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glGenRenderbuffers(2, renderbuffers);
+        attach(renderbuffers[0], GL_RGBA8, GL_COLOR_ATTACHMENT0);
+        attach(renderbuffers[1], GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL_ATTACHMENT);
+        GLExt::setViewport(0, 0, WIDTH, HEIGHT);
+        gl.glDisable(GL_DEPTH_TEST);
+        gl.glDisable(GL_CULL_FACE);
+        gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        // Left over from earlier drawing: the GUI's first beginStencil clears it, to the
+        // window's clear value 0.
+        gl.glClearStencil(7);
+        gl.glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        gl.glClearStencil(0);
+        ffp = Ffp::get();
+    }
+    void TearDown() override {
+        ffp->disable();
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.glDeleteFramebuffers(1, &framebuffer);
+        gl.glDeleteRenderbuffers(2, renderbuffers);
+        GLRenderLlvmpipe::TearDown();
+    }
+    void attach(GLuint renderbuffer, GLenum format, GLenum attachment) {
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        gl.glRenderbufferStorage(GL_RENDERBUFFER, format, WIDTH, HEIGHT);
+        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, renderbuffer);
+    }
+
+    void rectangle(const int (&r)[4], unsigned char red, unsigned char green) {
+        Ffp::beginTriangles();
+        Ffp::addQuadIndices(1);
+        const float corners[4][2] = {{float(r[0]), float(r[1])},
+                                     {float(r[2]), float(r[1])},
+                                     {float(r[2]), float(r[3])},
+                                     {float(r[0]), float(r[3])}};
+        for (const auto &corner : corners) {
+            Ffp::addVertex(corner[0], corner[1], 0.0f);
+            Ffp::setColor(red, green, (unsigned char)0, (unsigned char)255);
+        }
+        Ffp::endTriangles();
+    }
+    void fill(unsigned char red, unsigned char green) {
+        const int screen[4] = {0, 0, WIDTH, HEIGHT};
+        rectangle(screen, red, green);
+    }
+
+    // Rows from the top of the given component: the stencil, or one colour channel.
+    std::vector<int> read(GLenum format, int channel) {
+        std::vector<unsigned char> pixels(WIDTH * HEIGHT * 4);
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl.glReadPixels(0, 0, WIDTH, HEIGHT, format, GL_UNSIGNED_BYTE, pixels.data());
+        int step = format == GL_RGBA ? 4 : 1;
+        std::vector<int> values;
+        for (int y = HEIGHT - 1; y >= 0; y--) {
+            for (int x = 0; x < WIDTH; x++)
+                values.push_back(pixels[size_t(y * WIDTH + x) * step + channel]);
+        }
+        return values;
+    }
+
+    Ffp *ffp = nullptr;
+    GLuint framebuffer = 0, renderbuffers[2] = {};
+};
+
+std::vector<int> oracle() {
+    std::ostringstream input;
+    for (const int *r : {OUTER, INNER})
+        input << r[0] << ' ' << r[1] << ' ' << r[2] << ' ' << r[3] << '\n';
+    ProcessResult result = runProgram({"/usr/bin/python3", "-c", ORACLE}, {.input = input.str()});
+    EXPECT_EQ(result.status, 0) << result.output;
+    std::istringstream numbers(result.output);
+    std::vector<int> values;
+    for (int v; numbers >> v;)
+        values.push_back(v);
+    return values;
+}
+
+TEST_F(GLGuiClipping, NestedRegionsHoldTwoInsideAndOneInTheOuterRing) {
+    LogRecorder log; // the default font of the missing skin can't be opened
+    ClipGui gui;
+    std::vector<int> expected = oracle();
+    ASSERT_EQ(expected.size(), size_t(3 * WIDTH * HEIGHT));
+    const size_t plane = WIDTH * HEIGHT;
+    std::vector<int> stencil(expected.begin(), expected.begin() + plane);
+    std::vector<int> inner_colour(expected.begin() + plane, expected.begin() + 2 * plane);
+    std::vector<int> outer_colour(expected.begin() + 2 * plane, expected.end());
+
+    gui.render(); // starts the frame: the next beginStencil clears the stencil
+    ffp->enable(7);
+    ffp->setOrtho(WIDTH, HEIGHT);
+    gui.beginStencil();
+    gui.incrementStencil();
+    rectangle(OUTER, 0, 0);
+    gui.beginStencil();
+    gui.incrementStencil();
+    rectangle(INNER, 0, 0);
+    EXPECT_EQ(read(GL_STENCIL_INDEX, 0), stencil);
+    EXPECT_EQ(read(GL_RGBA, 0), std::vector<int>(plane, 0)) << "no colour while clipping";
+
+    gui.testStencil();
+    fill(255, 0);
+    EXPECT_EQ(read(GL_RGBA, 0), inner_colour) << "level 2: the overlap only";
+
+    gui.decrementStencil();
+    rectangle(INNER, 0, 0);
+    gui.endStencil();
+    gui.testStencil();
+    fill(0, 255);
+    EXPECT_EQ(read(GL_RGBA, 1), outer_colour) << "level 1: the whole outer region again";
+    gui.endStencil();
+    EXPECT_FALSE(gl.glIsEnabled(GL_STENCIL_TEST));
+}
+
+} // namespace
