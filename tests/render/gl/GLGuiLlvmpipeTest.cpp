@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int WIDTH = 64;
-constexpr int HEIGHT = 48;
+constexpr int GUI_WIDTH = 64;
+constexpr int GUI_HEIGHT = 48;
 
 // The inner rectangle reaches past the outer one: clipping keeps only their overlap.
 const int OUTER[4] = {8, 6, 40, 30};
@@ -29,7 +29,7 @@ const int INNER[4] = {24, 18, 56, 42};
 
 // Reads the two rectangles (x0 y0 x1 y1, rows from the top); prints the stencil rows, then
 // the red rows (255 where the level-2 fill passed) and the green rows (the level-1 fill).
-const char *const ORACLE = R"(
+const char *const GUI_ORACLE = R"(
 import sys
 import numpy as np
 o = list(map(int, sys.stdin.readline().split())); i = list(map(int, sys.stdin.readline().split()))
@@ -61,7 +61,7 @@ protected:
         gl.glGenRenderbuffers(2, renderbuffers);
         attach(renderbuffers[0], GL_RGBA8, GL_COLOR_ATTACHMENT0);
         attach(renderbuffers[1], GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL_ATTACHMENT);
-        GLExt::setViewport(0, 0, WIDTH, HEIGHT);
+        GLExt::setViewport(0, 0, GUI_WIDTH, GUI_HEIGHT);
         gl.glDisable(GL_DEPTH_TEST);
         gl.glDisable(GL_CULL_FACE);
         gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -81,7 +81,7 @@ protected:
     }
     void attach(GLuint renderbuffer, GLenum format, GLenum attachment) {
         gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-        gl.glRenderbufferStorage(GL_RENDERBUFFER, format, WIDTH, HEIGHT);
+        gl.glRenderbufferStorage(GL_RENDERBUFFER, format, GUI_WIDTH, GUI_HEIGHT);
         gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, renderbuffer);
     }
 
@@ -99,20 +99,20 @@ protected:
         Ffp::endTriangles();
     }
     void fill(unsigned char red, unsigned char green) {
-        const int screen[4] = {0, 0, WIDTH, HEIGHT};
+        const int screen[4] = {0, 0, GUI_WIDTH, GUI_HEIGHT};
         rectangle(screen, red, green);
     }
 
     // Rows from the top of the given component: the stencil, or one colour channel.
     std::vector<int> read(GLenum format, int channel) {
-        std::vector<unsigned char> pixels(WIDTH * HEIGHT * 4);
+        std::vector<unsigned char> pixels(GUI_WIDTH * GUI_HEIGHT * 4);
         gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl.glReadPixels(0, 0, WIDTH, HEIGHT, format, GL_UNSIGNED_BYTE, pixels.data());
+        gl.glReadPixels(0, 0, GUI_WIDTH, GUI_HEIGHT, format, GL_UNSIGNED_BYTE, pixels.data());
         int step = format == GL_RGBA ? 4 : 1;
         std::vector<int> values;
-        for (int y = HEIGHT - 1; y >= 0; y--) {
-            for (int x = 0; x < WIDTH; x++)
-                values.push_back(pixels[size_t(y * WIDTH + x) * step + channel]);
+        for (int y = GUI_HEIGHT - 1; y >= 0; y--) {
+            for (int x = 0; x < GUI_WIDTH; x++)
+                values.push_back(pixels[size_t(y * GUI_WIDTH + x) * step + channel]);
         }
         return values;
     }
@@ -125,7 +125,7 @@ std::vector<int> oracle() {
     std::ostringstream input;
     for (const int *r : {OUTER, INNER})
         input << r[0] << ' ' << r[1] << ' ' << r[2] << ' ' << r[3] << '\n';
-    ProcessResult result = runProgram({"/usr/bin/python3", "-c", ORACLE}, {.input = input.str()});
+    ProcessResult result = runProgram({"/usr/bin/python3", "-c", GUI_ORACLE}, {.input = input.str()});
     EXPECT_EQ(result.status, 0) << result.output;
     std::istringstream numbers(result.output);
     std::vector<int> values;
@@ -138,15 +138,15 @@ TEST_F(GLGuiClipping, NestedRegionsHoldTwoInsideAndOneInTheOuterRing) {
     LogRecorder log; // the default font of the missing skin can't be opened
     ClipGui gui;
     std::vector<int> expected = oracle();
-    ASSERT_EQ(expected.size(), size_t(3 * WIDTH * HEIGHT));
-    const size_t plane = WIDTH * HEIGHT;
+    ASSERT_EQ(expected.size(), size_t(3 * GUI_WIDTH * GUI_HEIGHT));
+    const size_t plane = GUI_WIDTH * GUI_HEIGHT;
     std::vector<int> stencil(expected.begin(), expected.begin() + plane);
     std::vector<int> inner_colour(expected.begin() + plane, expected.begin() + 2 * plane);
     std::vector<int> outer_colour(expected.begin() + 2 * plane, expected.end());
 
     gui.render(); // starts the frame: the next beginStencil clears the stencil
     ffp->enable(7);
-    ffp->setOrtho(WIDTH, HEIGHT);
+    ffp->setOrtho(GUI_WIDTH, GUI_HEIGHT);
     gui.beginStencil();
     gui.incrementStencil();
     rectangle(OUTER, 0, 0);

@@ -8,13 +8,15 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 // The traced calls of the functions, one line each without call numbers.
 std::vector<std::string> tracedCalls(const char *program, const std::string &regex) {
-    std::string trace = testing::TempDir() + "gl_program.trace";
+    // Named by the process, so that test runs side by side never share a trace.
+    std::string trace = testing::TempDir() + "gl_program_" + std::to_string(getpid()) + ".trace";
     std::remove(trace.c_str());
     // apitrace's wrapper is preloaded ahead of the sanitizer's run time, and the blocks that
     // Mesa keeps to the end are not the program's.
