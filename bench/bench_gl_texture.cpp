@@ -3,11 +3,11 @@
 // levels (name, sampler state, glTexImage2D of each level; glTexImage2D or glTexSubImage2D of
 // each level into the existing texture), on the same surfaceless context.
 
+#include "bench/BenchGL.h"
 #include "image/Image.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLTexture.h"
-#include "tests/render/gl/GLSurfacelessContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,12 +18,10 @@ namespace {
 constexpr int SIZE = 2048;
 constexpr int LEVELS = 12;
 
-struct Scene {
+struct Scene : BenchGLWindow {
     Image image;
 
-    Scene() {
-        if (!makeSurfacelessContext())
-            abort();
+    Scene() : BenchGLWindow(64, 64) {
         if (!image.create2D(SIZE, SIZE, Image::IMAGE_FORMAT_RGBA8, LEVELS))
             abort();
         unsigned char *pixels = image.getPixels();

@@ -5,10 +5,10 @@
 // Texts that could include a file or export one are skipped: they would read or write files of
 // this machine by any name.
 
+#include "fuzz/FuzzGLContext.h"
 #include "fuzz/FuzzInput.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLShader.h"
-#include "tests/render/gl/GLSurfacelessContext.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

@@ -5,12 +5,12 @@
 //
 // The first four bytes are the texture flags; the rest is the file.
 
+#include "fuzz/FuzzGLContext.h"
 #include "fuzz/FuzzInput.h"
 #include "image/Image.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLTexture.h"
-#include "tests/render/gl/GLSurfacelessContext.h"
 
 namespace {
 

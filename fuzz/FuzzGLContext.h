@@ -1,8 +1,8 @@
-/* A surfaceless context of the system's OpenGL (Mesa's llvmpipe) for the fuzz targets and
- * benchmarks of the OpenGL back end: one 16 x 16 window of the back end, made once per process
- * and current from then on, with GLExt initialised.
+/* A surfaceless context of the system's OpenGL (Mesa's llvmpipe) for the fuzz targets of the
+ * OpenGL back end: one 16 x 16 window of the back end, made once per process and current from
+ * then on, with GLExt initialised.
  *
- * Rules of use: call before the first OpenGL call; false when no context could be had.
+ * Rules of use: call from the target's first input on; false when no context could be had.
  */
 
 #pragma once
