@@ -513,6 +513,42 @@ TEST_F(GLTextureRecording, SetImageUploadsInPlaceOnlyWhenTheImageFits) {
     EXPECT_EQ(texture.getWidth(), 16);
 }
 
+// A new frame of one level under a mipmapped filter rebuilds the chain instead of leaving the
+// old frame's smaller levels to be sampled.
+TEST_F(GLTextureRecording, SetImageInPlaceRebuildsGeneratedMipmaps) {
+    Image image;
+    ASSERT_EQ(image.create2D(8, 8, Image::IMAGE_FORMAT_RGBA8), 1);
+    GLTexture texture;
+    ASSERT_EQ(texture.create(image, Texture::FILTER_TRILINEAR), 1);
+    takeCalls();
+    ASSERT_EQ(texture.setImage(image), 1);
+    Lines calls = takeCalls();
+    EXPECT_EQ(count(calls, "glGenTextures"), 0);
+    EXPECT_TRUE(has(calls, call("glGenerateMipmap", GL_TEXTURE_2D)));
+}
+
+// Multisampled storage has no levels to upload into or sample: an image replaces it with a
+// texture of its own, and an image texture given a multisample flag still gets sampler state.
+TEST_F(GLTextureRecording, MultisampleFlagsDoNotReachImageTextures) {
+    Image image;
+    ASSERT_EQ(image.create2D(16, 16, Image::IMAGE_FORMAT_RGBA8), 1);
+    GLTexture texture;
+    ASSERT_EQ(texture.create2D(16, 16, Texture::FORMAT_RGBA8, Texture::MULTISAMPLE_4), 1);
+    takeCalls();
+    ASSERT_EQ(texture.setImage(image), 1);
+    Lines calls = takeCalls();
+    EXPECT_TRUE(has(calls, call("glGenTextures", FIRST + 1)));
+    EXPECT_EQ(texture.getTarget(), GLenum(GL_TEXTURE_2D));
+    EXPECT_EQ(count(calls, "glTexImage2DMultisample"), 0);
+    EXPECT_TRUE(has(calls, call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, GL_RGBA,
+                                GL_UNSIGNED_BYTE, 1)));
+
+    ASSERT_EQ(texture.create(image, Texture::FILTER_LINEAR | Texture::MULTISAMPLE_4), 1);
+    calls = takeCalls();
+    EXPECT_TRUE(
+        has(calls, call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR)));
+}
+
 // Each operation, also a failing one, puts back what unit 0 held.
 TEST_F(GLTextureRecording, EveryOperationGivesUnitZeroBack) {
     GLExt::setTexture(0, GL_TEXTURE_3D, 77);
