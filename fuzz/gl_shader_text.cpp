@@ -5,11 +5,10 @@
 // Texts that could include a file or export one are skipped: they would read or write files of
 // this machine by any name.
 
+#include "fuzz/FuzzGLContext.h"
 #include "fuzz/FuzzInput.h"
-#include "render/gl/GLAppWindow.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLShader.h"
-#include "render/gl/GLWrapper.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -42,13 +41,7 @@ void ignoreDriverBlocks() {}
 #endif
 
 bool makeContext() {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler mesa_blocks;
-#endif
-    if (!GLWrapper::init())
-        return false;
-    static GLAppWindow window(1);
-    if (!window.setVideoMode(16, 16, App::VIDEO_DEFAULT, 0))
+    if (!makeSurfacelessContext())
         return false;
     ignoreDriverBlocks();
     return true;

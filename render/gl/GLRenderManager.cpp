@@ -3,11 +3,13 @@
 #include "corelib/Log.h"
 #include "flash/Flash.h"
 #include "render/gl/GLAppWindow.h"
+#include "render/gl/GLGui.h"
 #include "render/gl/GLMesh.h"
 #include "render/gl/GLMeshDynamic.h"
-#include "render/gl/GLGui.h"
 #include "render/gl/GLRender.h"
 #include "render/gl/GLShader.h"
+#include "render/gl/GLTexture.h"
+#include "render/gl/GLTextureImage.h"
 #include "render/gl/GLWrapper.h"
 
 GLRenderManager::~GLRenderManager() {
@@ -75,11 +77,11 @@ Billboards *GLRenderManager::create_billboards() {
 }
 
 Texture *GLRenderManager::create_texture() {
-    return nullptr;
+    return new GLTexture();
 }
 
 TextureImage *GLRenderManager::create_texture_image() {
-    return nullptr;
+    return new GLTextureImage();
 }
 
 TextureRender *GLRenderManager::create_texture_render() {

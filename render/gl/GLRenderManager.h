@@ -3,11 +3,11 @@
  * tries another back end; the destructor lets the wrapper go.
  *
  * It makes the window (GLAppWindow), the render object (GLRender), the Flash renderer
- * (GLFlash), empty shaders (GLShader) and the static and dynamic meshes (GLMesh,
- * GLMeshDynamic). Skinned meshes follow the render object's transform-feedback switch at each
- * creation. The OpenGL GUI, queries, skinned meshes, terrain, grass, particles, billboards,
- * textures and render targets are not built yet: their creators give null, which the texture
- * and target creators of the base log as a failed creation.
+ * (GLFlash), the GUI root (GLGui), empty shaders (GLShader), the static and dynamic meshes
+ * (GLMesh, GLMeshDynamic), textures (GLTexture) and image textures (GLTextureImage). Skinned
+ * meshes follow the render object's transform-feedback switch at each creation. Queries, skinned
+ * meshes, terrain, grass, particles, billboards and render targets are not built yet: their
+ * creators give null, which the target creators of the base log as a failed creation.
  *
  * Rules of use: see RenderManager; main thread only.
  */

@@ -77,6 +77,10 @@ public:
     };
 
     enum {
+        // sRGB storage for RGB8 and RGBA8 empty textures and for DXT images.
+        FORMAT_SRGB = 0x1,
+        // Signed normalised storage for 8- and 16-bit integer images and ATI images.
+        FORMAT_SIGNED = 0x2,
         // Images of these compressed kinds stay compressed (DXT1/3/5; ATI1 and ATI2).
         FORMAT_DXT = 0x4,
         FORMAT_ATI = 0x8,
@@ -101,6 +105,8 @@ public:
         MULTISAMPLE_16 = 0x800000,
         // Sampling compares with the depth it holds (shadow maps).
         DEPTH_COMPARE = 0x1000000,
+        // A 3D or cube image becomes a 2D-array texture.
+        USAGE_ARRAY = 0x2000000,
     };
 
     Texture();

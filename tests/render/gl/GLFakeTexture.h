@@ -16,6 +16,8 @@ public:
         flags = flags_;
         format = format_;
     }
+    // The name is made up: the driver never saw it, so nothing is deleted.
+    ~GLFakeTexture() override { texture = 0; }
 
     int create(const Image &, int) override { return 0; }
     int create2D(int, int, int, int) override { return 0; }

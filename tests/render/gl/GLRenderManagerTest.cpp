@@ -1,15 +1,17 @@
 // The OpenGL factory: its init opens the wrapper once, the Flash renderer keeps its movie, the
-// meshes are OpenGL's, and the classes still to come give null, which the texture creators
-// report as failed creations.
+// meshes and image textures are OpenGL's, and the classes still to come give null, which the
+// render target creators report as failed creations.
 
 #include "render/gl/GLRenderManager.h"
 
 #include "flash/Flash.h"
+#include "image/Image.h"
 #include "render/gl/GLMesh.h"
 #include "render/gl/GLMeshDynamic.h"
 #include "render/gl/GLShader.h"
+#include "render/gl/GLTextureImage.h"
 #include "render/gl/GLWrapper.h"
-#include "render/resources/Texture.h"
+#include "render/resources/TextureRender.h"
 #include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
@@ -40,15 +42,20 @@ TEST(GLRenderManager, InitOpensTheWrapperAndTheDestructorLetsItGo) {
 #endif
 }
 
-TEST(GLRenderManager, MakesTheFlashRendererAnEmptyShaderAndNoTextureYet) {
+TEST(GLRenderManager, MakesTheFlashRendererAnEmptyShaderImageTexturesAndNoTargetYet) {
     GLRenderManager manager;
     LogRecorder log;
     std::unique_ptr<Flash> flash(manager.createFlash("movie.swf"));
     ASSERT_NE(dynamic_cast<GLFlash *>(flash.get()), nullptr);
     EXPECT_STREQ(flash->getName(), "movie.swf");
-    EXPECT_EQ(manager.createTexture2D(16, 16, Texture::FORMAT_RGBA8, 0), nullptr);
+    Image image;
+    ASSERT_EQ(image.create2D(4, 4, Image::IMAGE_FORMAT_RGBA8), 1);
+    std::unique_ptr<TextureImage> texture_image(manager.createTextureImage(image, 0));
+    EXPECT_NE(dynamic_cast<GLTextureImage *>(texture_image.get()), nullptr);
+    EXPECT_EQ(manager.createTextureRender2D(16, 16, 0), nullptr);
     EXPECT_EQ(log.texts("e"),
-              std::vector<std::string>{"RenderManager::createTexture2D(): can't create texture\n"});
+              std::vector<std::string>{"RenderManager::createTextureRender2D(): can't create "
+                                       "texturerender\n"});
     std::unique_ptr<Shader> shader(manager.createShader());
     auto *gl_shader = dynamic_cast<GLShader *>(shader.get());
     ASSERT_NE(gl_shader, nullptr);
