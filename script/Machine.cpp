@@ -18,52 +18,9 @@ int Machine::getEntry(int id) const {
     return interpreter->scopes[id & 0xffff]->getFunctionAddresses()[id >> 16];
 }
 
-// Nothing is copied: each argument is exchanged into its declaration's swap value while the
-// locals are pushed, then exchanged back above them, first argument on top again.
-void Machine::save_locals(FunctionDecl &f, int num_args) {
-    if (f.depth == 0 || f.scope == nullptr) {
-        return;
-    }
-    ValueStack &stack = interpreter->stack;
-    for (int i = 0; i < num_args; i++) {
-        f.arguments[i].swap.swap(stack.pop());
-    }
-    f.scope->saveLocals();
-    for (int i = num_args - 1; i >= 0; i--) {
-        stack.push().swap(f.arguments[i].swap);
-    }
-}
-
-void Machine::end_activation(FunctionDecl &f) {
-    if (--f.depth == 0 || f.scope == nullptr) {
-        return;
-    }
-    ValueStack &stack = interpreter->stack;
-    Variable &result = stack.pop();
-    restore_locals(f);
-    stack.push().swap(result);
-}
-
 void Machine::restore_locals(FunctionDecl &f) {
-    f.scope->restoreLocals();
-}
-
-// The owner scope is found once for the declaration and the entry: every call passes here.
-void Machine::enter_function(Frames &frames, int id, int return_address) {
-    NameSpace *owner = interpreter->scopes[id & 0xffff];
-    FunctionDecl &f = owner->getFunction(id >> 16);
-    int entry = owner->getFunctionAddresses()[id >> 16];
-    frames.top().address = return_address;
-    save_locals(f, f.getNumArgs());
-    frames.push(&f, id, entry, interpreter->stack.getDepth() - f.getNumArgs());
-    f.depth++;
-}
-
-void Machine::Frames::push(FunctionDecl *function, int id, int address, int base) {
-    if (depth + 1 >= MAX_FRAMES) {
-        script_error("Machine::run(): frame stack overflow\n");
-    }
-    frames[++depth] = Frame{function, id, address, base};
+    const NameSpace::Locals &locals = f.scope->getLocals(interpreter->scope_layout);
+    put_locals_back(locals, interpreter->stack.pop(locals.count));
 }
 
 // The first frame: a function's entry activation is counted, its arguments on the stack. A

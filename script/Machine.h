@@ -84,7 +84,7 @@ private:
         int depth = 0;
         NameSpace *block = nullptr; // the expression block of the first frame
         Frame &top() { return frames[depth]; }
-        void push(FunctionDecl *function, int id, int address, int base);
+        [[gnu::always_inline]] void push(FunctionDecl *function, int id, int address, int base);
     };
     // How a run begins: as run() says, or with a suspended frame that resumes.
     struct Start {
@@ -101,11 +101,14 @@ private:
     FunctionDecl &getFunction(int id) const;
     int getEntry(int id) const;
     // Before an activation of f: a running f saves its locals under its num_args arguments.
-    void save_locals(FunctionDecl &f, int num_args);
+    // The save, the restore and the entry are inlined into the loop by force: a recursive call
+    // runs them every time, and the loop is too large for the compiler to inline them itself.
+    [[gnu::always_inline]] void save_locals(FunctionDecl &f, int num_args);
     // Ends an activation of f: a recursion restores the caller's locals under the top value.
-    void end_activation(FunctionDecl &f);
+    [[gnu::always_inline]] void end_activation(FunctionDecl &f);
     void restore_locals(FunctionDecl &f);
-    void enter_function(Frames &frames, int id, int return_address);
+    [[gnu::always_inline]] void put_locals_back(const NameSpace::Locals &locals, Variable *slot);
+    [[gnu::always_inline]] void enter_function(Frames &frames, int id, int return_address);
     int checkFunctionId(int id) const;
     void unwind(Frames &frames);
 
@@ -151,3 +154,81 @@ private:
     int runs = 0; // runs in progress, nested in one another
     PendingUpdate update;
 };
+
+// The activations of functions, defined here so that the machine's loop and the call paths of
+// the other machine files inline them.
+
+// The locals go under the arguments: the arguments move up past the new slots by exchanges,
+// the topmost first, and only the locals are copied, block by block.
+inline void Machine::save_locals(FunctionDecl &f, int num_args) {
+    if (f.depth == 0 || f.scope == nullptr) {
+        return;
+    }
+    const NameSpace::Locals &locals = f.scope->getLocals(interpreter->scope_layout);
+    if (locals.count == 0) {
+        return;
+    }
+    ValueStack &stack = interpreter->stack;
+    Variable *slot = stack.pop(num_args);
+    stack.push(num_args + locals.count);
+    for (int i = num_args - 1; i >= 0; i--) {
+        slot[i].swap(slot[i + locals.count]);
+    }
+    for (const NameSpace::LocalBlock &block : locals.blocks) {
+        for (int i = 0; i < block.num_values; i++) {
+            (slot++)->set(block.values[i]);
+        }
+        for (int i = 0; i < block.num_arrays; i++) {
+            (slot++)->setInt(block.array_ids[i]);
+        }
+    }
+}
+
+// Last value first, as single pops would: the overwritten values release their objects in that
+// order.
+inline void Machine::put_locals_back(const NameSpace::Locals &locals, Variable *slot) {
+    slot += locals.count;
+    for (int k = locals.blocks.size() - 1; k >= 0; k--) {
+        const NameSpace::LocalBlock &block = locals.blocks[k];
+        for (int i = block.num_arrays - 1; i >= 0; i--) {
+            block.array_ids[i] = (--slot)->getIntSafe();
+        }
+        for (int i = block.num_values - 1; i >= 0; i--) {
+            block.values[i].set(*--slot);
+        }
+    }
+}
+
+// The result on top takes the place of the lowest saved slot.
+inline void Machine::end_activation(FunctionDecl &f) {
+    if (--f.depth == 0 || f.scope == nullptr) {
+        return;
+    }
+    const NameSpace::Locals &locals = f.scope->getLocals(interpreter->scope_layout);
+    if (locals.count == 0) {
+        return;
+    }
+    ValueStack &stack = interpreter->stack;
+    Variable *slot = stack.pop(locals.count + 1);
+    put_locals_back(locals, slot);
+    slot->swap(slot[locals.count]);
+    stack.push();
+}
+
+// The owner scope is found once for the declaration and the entry: every call passes here.
+inline void Machine::enter_function(Frames &frames, int id, int return_address) {
+    NameSpace *owner = interpreter->scopes[id & 0xffff];
+    FunctionDecl &f = owner->getFunction(id >> 16);
+    int entry = owner->getFunctionAddresses()[id >> 16];
+    frames.top().address = return_address;
+    save_locals(f, f.getNumArgs());
+    frames.push(&f, id, entry, interpreter->stack.getDepth() - f.getNumArgs());
+    f.depth++;
+}
+
+inline void Machine::Frames::push(FunctionDecl *function, int id, int address, int base) {
+    if (depth + 1 >= MAX_FRAMES) {
+        script_error("Machine::run(): frame stack overflow\n");
+    }
+    frames[++depth] = Frame{function, id, address, base};
+}

@@ -17,6 +17,13 @@ namespace {
     script_error("Machine::%s(): \"%s\" is not a %s\n", caller, info.get(), what);
 }
 
+// A popped slot that names an object lets go of it now rather than when the slot is reused.
+void releaseReference(Variable &slot) {
+    if (slot.getType() > Variable::STRING) {
+        slot.setInt(0);
+    }
+}
+
 } // namespace
 
 // The class of a user-class value, checked against the class an instruction names: the same
@@ -41,18 +48,23 @@ void Machine::set_object(int class_id) {
                                                            object.getSerial());
 }
 
-// END_OBJECT pops the object; KEEP and DROP find it under a result, which KEEP pushes again.
+// END_OBJECT pops the object; KEEP and DROP find it under a result, which KEEP moves down into
+// the object's slot. The popped slots let go of their references at once, the object's first.
 void Machine::end_object(int class_id, int opcode) {
     ValueStack &stack = interpreter->stack;
-    Variable result, object;
-    if (opcode != Opcode::END_OBJECT) {
-        result.swap(stack.pop());
-    }
-    object.swap(stack.pop());
-    object_class(object, class_id, false, "run").get_object(object.getObjectId(),
-                                                           object.getSerial());
+    int results = opcode == Opcode::END_OBJECT ? 0 : 1;
+    Variable *object = stack.pop(1 + results);
+    object_class(*object, class_id, false, "run").get_object(object->getObjectId(),
+                                                            object->getSerial());
     if (opcode == Opcode::END_OBJECT_KEEP) {
-        stack.push().swap(result);
+        object->swap(object[1]);
+        stack.push();
+        releaseReference(object[1]);
+        return;
+    }
+    releaseReference(object[0]);
+    if (results != 0) {
+        releaseReference(object[1]);
     }
 }
 

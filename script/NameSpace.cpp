@@ -285,58 +285,23 @@ void NameSpace::updateStorage() {
     function_addresses = addresses.get();
 }
 
-// Run-time save of locals. The restore mirrors the save exactly, scopes last to first. Only the
-// scopes that hold something are visited, and each scope's block of slots is taken with one room
-// check: a recursing function saves and restores its locals on every call.
-const NameSpace::Locals &NameSpace::getLocals() {
-    if (!locals.valid || locals.layout != interpreter->scope_layout) {
-        locals.scopes.clear();
-        locals.count = 0;
-        collectLocals(locals);
-        locals.layout = interpreter->scope_layout;
-        locals.valid = true;
-    }
-    return locals;
+// The machine saves and restores a recursing function's locals on every call: it reaches them
+// through this list of blocks instead of walking the scopes.
+void NameSpace::collectLocals(unsigned layout) {
+    locals.blocks.clear();
+    locals.count = 0;
+    appendLocals(locals);
+    locals.layout = layout;
+    locals.valid = true;
 }
 
-void NameSpace::collectLocals(Locals &ret) {
+void NameSpace::appendLocals(Locals &ret) {
     if (values.size() + array_ids.size() > 0) {
-        ret.scopes.append(this);
+        ret.blocks.append(LocalBlock{values.get(), values.size(), array_ids.get(), array_ids.size()});
         ret.count += values.size() + array_ids.size();
     }
     for (NameSpace *child : childs) {
-        child->collectLocals(ret);
-    }
-}
-
-void NameSpace::saveLocals() {
-    const Locals &saved = getLocals();
-    Variable *slot = interpreter->stack.push(saved.count);
-    for (const NameSpace *scope : saved.scopes) {
-        for (const Variable &value : scope->values) {
-            (slot++)->set(value);
-        }
-        for (int array_id : scope->array_ids) {
-            (slot++)->setInt(array_id);
-        }
-    }
-}
-
-// Last value first, as single pops would: the overwritten values release their objects in that
-// order.
-void NameSpace::restoreLocals() {
-    const Locals &saved = getLocals();
-    for (int k = saved.scopes.size() - 1; k >= 0; k--) {
-        NameSpace *scope = saved.scopes[k];
-        ShortVector<Variable> &scope_values = scope->values;
-        ShortVector<int> &scope_arrays = scope->array_ids;
-        Variable *slot = interpreter->stack.pop(scope_values.size() + scope_arrays.size());
-        for (int i = scope_arrays.size() - 1; i >= 0; i--) {
-            scope_arrays[i] = slot[scope_values.size() + i].getIntSafe();
-        }
-        for (int i = scope_values.size() - 1; i >= 0; i--) {
-            scope_values[i].set(slot[i]);
-        }
+        child->appendLocals(ret);
     }
 }
 

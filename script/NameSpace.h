@@ -22,7 +22,7 @@
  * - Declarations raise a script error on a bad or duplicate name or at the limits: 65535 scopes
  *   per interpreter, 32767 entries per table and scope, 32767 child scopes per scope.
  * - Locals of a function live once, in its body scope; the machine saves them on the value
- *   stack only when the function recurses (saveLocals and restoreLocals).
+ *   stack only when the function recurses (getLocals lists their storage).
  * - Pointers to declarations stay valid until the next declaration in the same table.
  */
 
@@ -152,11 +152,28 @@ public:
     ShortVector<int> breaks;
     ShortVector<int> continues;
 
-    // The machine's save of a recursing function's locals on the value stack, scope by scope
-    // in the order of a walk of this scope and its descendants (parents first): each scope's
-    // values, then its array ids (as ints). restoreLocals takes them back, copies both ways.
-    void saveLocals();
-    void restoreLocals();
+    // The storage of a recursing function's locals, as the machine saves it on the value stack:
+    // the scopes of this subtree that hold values or arrays, in the order of a walk (parents
+    // first), each one block of values, then its array ids (saved as ints). Collected at the
+    // first save after the scope tree last changed (layout: the interpreter's scope_layout).
+    struct LocalBlock {
+        Variable *values;
+        int num_values;
+        int *array_ids;
+        int num_arrays;
+    };
+    struct Locals {
+        Vector<LocalBlock> blocks;
+        int count = 0; // the slots of all blocks
+        unsigned layout = 0;
+        bool valid = false;
+    };
+    const Locals &getLocals(unsigned layout) {
+        if (!locals.valid || locals.layout != layout) {
+            collectLocals(layout);
+        }
+        return locals;
+    }
     void clearVariables();
     // The values of this scope and its descendants, parents first (a thread's locals), and
     // their array ids in the same order.
@@ -213,16 +230,8 @@ private:
     void checkNewName(const char *name, const char *format) const;
     int findName(const char *name) const;
     void updateStorage();
-    // The scopes of this subtree that hold values or arrays, parents first, and the count of
-    // their slots: collected at the first save after the scope tree last changed.
-    struct Locals {
-        Vector<NameSpace *> scopes;
-        int count = 0;
-        unsigned layout = 0;
-        bool valid = false;
-    };
-    const Locals &getLocals();
-    void collectLocals(Locals &ret);
+    void collectLocals(unsigned layout);
+    void appendLocals(Locals &ret);
     NameSpace *readScope(Stream *s) const;
     FunctionDecl readFunction(Stream *s) const;
     void appendFunction(const FunctionDecl &decl);

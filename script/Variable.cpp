@@ -7,18 +7,7 @@
 
 #include <limits>
 
-Variable::Variable() : type(INT), block(nullptr), string(nullptr) {
-    value.int_value = 0;
-}
-
-Variable::Variable(const Variable &v) : Variable() {
-    set(v);
-}
-
-Variable::~Variable() {
-    if (type > STRING) {
-        releaseObject();
-    }
+void Variable::freeStorage() {
     delete block;
     delete string;
 }

@@ -62,13 +62,22 @@ public:
         NUM_TYPES,
     };
 
-    Variable();
-    Variable(const Variable &v);
+    // Construction and destruction are inline: map keys, nodes and the machine's temporaries
+    // make and drop numbers by the million.
+    Variable() : type(INT), block(nullptr), string(nullptr) {}
+    Variable(const Variable &v) : Variable() { set(v); }
     // A reference to a bound engine object of the class (name or identity); see
     // setExternClassObject.
     Variable(const char *class_name, void *object, int append = 0, int manage = 0);
     Variable(const TypeInfo &type, void *object, int append = 0, int manage = 0);
-    ~Variable();
+    ~Variable() {
+        if (type > STRING) {
+            releaseObject();
+        }
+        if (block != nullptr || string != nullptr) {
+            freeStorage();
+        }
+    }
     Variable &operator=(const Variable &v) {
         set(v);
         return *this;
@@ -249,6 +258,7 @@ private:
                                         (1 << IVEC4) | (1 << QUAT);
 
     void setStored(const Variable &v);
+    void freeStorage();
     void storeExternObject(int type_id, void *object, int append, int manage);
 
     // The 96-byte out-of-line storage of the wide types.

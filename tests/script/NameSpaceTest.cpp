@@ -237,28 +237,28 @@ TEST_F(NameSpaceTest, ChildScopesStopAtTheLimit) {
     EXPECT_EQ(as.interpreter.getNumScopes(), NameSpace::MAX_ENTRIES + 1);
 }
 
-// Locals saved and restored in mirror order, children included, arrays by id only.
-TEST_F(NameSpaceTest, SaveAndRestoreLocalsKeepValuesAndArrayIds) {
+// The storage of a function's locals: the scopes that hold some, parents first, each as its
+// block of values and array ids; a declaration made later shows in the next listing.
+TEST_F(NameSpaceTest, LocalsListTheBlocksOfTheScopesThatHoldSome) {
     NameSpace *body = new NameSpace(global);
+    new NameSpace(body);
     NameSpace *nested = new NameSpace(body);
     body->addVariable(Variable::INT, -1, "x");
     nested->addVariable(Variable::INT, -1, "y");
     int list = nested->addArray(Variable::INT, -1, "list");
-    body->getValue(0).setInt(1);
-    nested->getValue(0).setString("two");
-    int array_id = nested->getArrayId(list >> 16);
 
-    body->saveLocals();
-    EXPECT_EQ(as.interpreter.getStackDepth(), 3);
-    body->getValue(0).setInt(10);
-    nested->getValue(0).setInt(20);
-    as.interpreter.getStack().push().setInt(99);
-    as.interpreter.getStack().pop();
-    body->restoreLocals();
-    EXPECT_EQ(body->getValue(0).getInt(), 1);
-    EXPECT_STREQ(nested->getValue(0).getStringSafe(), "two");
-    EXPECT_EQ(nested->getArrayId(list >> 16), array_id);
-    EXPECT_EQ(as.interpreter.getStackDepth(), 0);
+    const NameSpace::Locals &locals = body->getLocals(1);
+    ASSERT_EQ(locals.blocks.size(), 2);
+    EXPECT_EQ(locals.count, 3);
+    EXPECT_EQ(locals.blocks[0].values, &body->getValue(0));
+    EXPECT_EQ(locals.blocks[0].num_values, 1);
+    EXPECT_EQ(locals.blocks[0].num_arrays, 0);
+    EXPECT_EQ(locals.blocks[1].values, &nested->getValue(0));
+    EXPECT_EQ(locals.blocks[1].array_ids[0], nested->getArrayId(list >> 16));
+
+    nested->addVariable(Variable::INT, -1, "z");
+    EXPECT_EQ(body->getLocals(2).count, 4);
+    EXPECT_EQ(body->getLocals(2).blocks[1].values, &nested->getValue(0));
 }
 
 // The saved form of a tree restores into a fresh interpreter and saves again byte for byte.

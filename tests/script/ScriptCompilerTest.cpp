@@ -314,6 +314,30 @@ TEST_F(LoadedProgram, RecursionFromTheEngineKeepsItsLocals) {
     EXPECT_EQ(ret.getInt(), 6765);
 }
 
+// Each activation keeps its arguments in their order and the locals of its inner blocks: the
+// save moves the arguments up past the saved locals.
+TEST(ScriptCompilerTest, RecursionKeepsArgumentsAndBlockLocalsInOrder) {
+    LogRecorder log;
+    Interpreter interpreter;
+    ASSERT_EQ(interpreter.compile("string walk(int depth, string tag, int step) {\n"
+                                  "  string mine = tag + depth;\n"
+                                  "  if (depth > 0) {\n"
+                                  "    string inner = walk(depth - 1, tag + \"-\", step * 2);\n"
+                                  "    mine += \"(\" + inner + \")\";\n"
+                                  "  }\n"
+                                  "  return mine + \":\" + step + tag;\n"
+                                  "}\n"
+                                  "string main() { return walk(2, \"a\", 1); }\n",
+                                  "walk.cpp"),
+              1)
+        << log.errors;
+    Variable ret;
+    interpreter.runFunction(ret, "main");
+    ASSERT_EQ(ret.getType(), Variable::STRING) << log.errors;
+    EXPECT_STREQ(ret.getString().get(), "a2(a-1(a--0:4a--):2a-):1a");
+    EXPECT_EQ(interpreter.getStackDepth(), 0);
+}
+
 TEST_F(LoadedProgram, WaitingFunctionsResumeInRunWaits) {
     Variable ret;
     interpreter.runFunction(ret, "waiting");
