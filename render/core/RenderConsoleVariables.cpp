@@ -5,9 +5,7 @@
  * beside the code that reads it when that code lands.
  */
 
-#include "corelib/ConsoleVariable.h"
-
-namespace {
+#include "render/core/RenderConsoleVariables.h"
 
 ConsoleVariableBool render_use_queries("render_use_queries",
                                        "use occlusion queries\n"
@@ -141,8 +139,6 @@ ConsoleVariableBool render_manager_create_shaders("render_manager_create_shaders
                                                   "0 is not to create shaders\n"
                                                   "1 is to create shaders",
                                                   1, 0);
-
-} // namespace
 
 // Read by the terrain materials, which draw gray in place of diffuse textures while it is on.
 ConsoleVariableBool render_show_normals("render_show_normals",

@@ -6,6 +6,7 @@
 #include "image/Image.h"
 #include "math/Transform.h"
 #include "platform/EngineGlobals.h"
+#include "render/core/RenderConsoleVariables.h"
 #include "render/core/RenderHost.h"
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderState.h"
@@ -15,13 +16,13 @@
 
 #include <cstring>
 
-namespace {
-
 ConsoleVariableBool render_skip_post_materials("render_skip_post_materials",
                                                "skip post materials pass\n"
                                                "0 is to render post materials pass\n"
                                                "1 is to skip post materials pass\n",
                                                1, 0);
+
+namespace {
 ConsoleVariableString render_shader_defines("render_shader_defines", "shader parser defines\n", 0,
                                             "");
 
