@@ -282,6 +282,8 @@ public:
     std::function<void(RenderScene *)> fill_scene;
     int make_refraction = 0;
     int deepest = 0;
+    // The frustum the scene was intersected with.
+    BoundFrustum intersected;
 
 protected:
     void render_deferred_queries(RenderScene *s) override {
@@ -300,6 +302,7 @@ protected:
         trace->push_back("hook.ambient " + std::to_string(surfaces.size()));
     }
     void renderReflections(RenderScene *) override {
+        intersected = getFrustum();
         // A reflection view nests one more level, as the reflection pass does.
         pushView();
         note_depth();

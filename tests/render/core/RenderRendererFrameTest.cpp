@@ -128,3 +128,112 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"Stereo", {{"render_stereo", 2}}, "p0,p1", FrameEntry::Stereo, FRAME_STEREO,
                   {"viewport 640 720", "lights.shadows", "hook.release_reflections", "post.begin", "post.end", "hook.procedurals 2", "post.projection p0 ldr0", "post.projection p1 ldr0", "RPComposite", "post.composite ldr0", "post.material p0 ldr2", "post.projection p0 ldr1", "post.projection p1 ldr1", "RPComposite", "post.composite ldr1", "post.material p0 ldr3", "viewport 1280 720", "post.material2d p1 color_0=ldr0 color_1=ldr1 deferred_depth_0=deferred0 deferred_depth_1=deferred4 deferred_color_0=deferred1 deferred_color_1=deferred5 deferred_normal_0=deferred2 deferred_normal_1=deferred6 auxiliary_0=null auxiliary_1=null", "post.fade"}}),
     [](const testing::TestParamInfo<FrameCase> &info) { return frame_case_name(info.param); });
+
+struct StereoViewportCase {
+    int width, height, mode;
+    int eye_width, eye_height;
+};
+
+TEST_F(RenderRendererFrameTest, StereoEyesHalveTheViewportAndGetItBack) {
+    const StereoViewportCase cases[] = {
+        {1280, 720, 2, 640, 720},
+        {1281, 721, 2, 640, 721},
+        {1281, 721, 3, 1281, 360},
+        {1280, 720, 1, 1280, 720},
+    };
+    addPostMaterials();
+    for (const StereoViewportCase &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " mode " +
+                     std::to_string(c.mode));
+        ScopedVariable stereo("render_stereo", c.mode);
+        names = FrameNames();
+        FrameProbe &frame = makeFrame();
+        frame_state.width = c.width;
+        frame_state.height = c.height;
+        std::string combine;
+        run(frame, FrameEntry::Stereo, "p0");
+        for (const std::string &line : trace) {
+            if (line.compare(0, 15, "post.material2d") == 0)
+                EXPECT_EQ(std::make_pair(frame_state.width, frame_state.height),
+                          std::make_pair(c.width, c.height))
+                    << "the combine runs over the whole viewport";
+        }
+        EXPECT_EQ(frame_state.width, c.width);
+        EXPECT_EQ(frame_state.height, c.height);
+        EXPECT_EQ(names.size(render_frame->getTextureDeferred(c.eye_width, c.eye_height)),
+                  std::make_pair(c.eye_width, c.eye_height));
+        EXPECT_EQ(sections({"deferred"}).size(), 0u);
+        probe.reset();
+        destroyRender();
+    }
+}
+
+TEST_F(RenderRendererFrameTest, StereoWithoutPostMaterialsIsTheMonoFrame) {
+    ScopedVariable stereo("render_stereo", 2);
+    FrameProbe &frame = makeFrame();
+    run(frame, FrameEntry::World, "");
+    Trace mono = trace;
+    run(frame, FrameEntry::Stereo, "missing");
+    EXPECT_EQ(trace, mono);
+    EXPECT_TRUE(log.has("RenderRenderer::get_material(): can't find \"missing\" material\n"));
+}
+
+TEST_F(RenderRendererFrameTest, StereoIntersectsTheUnionOfTheEyeFrusta) {
+    addPostMaterials();
+    FrameProbe &frame = makeFrame();
+    run(frame, FrameEntry::Stereo, "p0");
+    // The eyes of run(), seen from the centre camera.
+    glm::mat4 centre = glm::perspective(glm::radians(60.0f), 1.0f, 0.1f, 100.0f);
+    float left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
+    float k = 0.1f / 100.0f;
+    for (int e = 0; e < 2; e++) {
+        glm::mat4 eye = centre;
+        eye[2][0] += e == 0 ? 0.05f : -0.05f;
+        glm::mat4 shift = glm::translate(glm::mat4(1.0f), glm::vec3(e == 0 ? 0.03f : -0.03f, 0, 0));
+        glm::mat4 to_centre = glm::inverse(eye * shift);
+        glm::vec3 corners[8];
+        glm::vec3 middle(0.0f);
+        for (int i = 0; i < 8; i++) {
+            glm::vec4 p = to_centre * glm::vec4(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1, 1);
+            corners[i] = glm::vec3(p) / p.w;
+            middle += corners[i] / 8.0f;
+        }
+        for (int i = 0; i < 8; i++) {
+            // Pulled a little towards the middle of the eye's frustum, off its own planes.
+            glm::vec3 inner = glm::mix(corners[i], middle, 0.001f);
+            EXPECT_TRUE(probe->intersected.inside(vec3(inner.x, inner.y, inner.z)))
+                << "eye " << e << " corner " << i;
+        }
+        left = std::min({left, corners[0].x, k * corners[4].x});
+        right = std::max({right, corners[1].x, k * corners[5].x});
+        bottom = std::min({bottom, corners[0].y, k * corners[4].y});
+        top = std::max({top, corners[2].y, k * corners[6].y});
+    }
+    glm::mat4 expected = glm::frustum(left, right, bottom, top, 0.1f, 100.0f);
+    BoundFrustum oracle(mat4(glm::value_ptr(expected)), mat4_identity);
+    for (int i = 0; i < 6; i++) {
+        const vec4 &a = probe->intersected.getPlane(i);
+        const vec4 &b = oracle.getPlane(i);
+        for (int j = 0; j < 4; j++)
+            EXPECT_NEAR(a[j], b[j], 1e-5f) << "plane " << i;
+    }
+}
+
+// A frame with reflections, deferred lights, scattering and downsized transparent surfaces
+// nests its views at most four deep.
+TEST_F(RenderRendererFrameTest, TheDeepestFrameStaysInTheViewStack) {
+    ScopedVariable occlusion("render_occlusion", 3);
+    addPostMaterials();
+    Material *glass = addMaterial("glass");
+    glass->setDownsize(Material::DOWNSIZE_FILTER);
+    glass->setPostDeferred(1);
+    FrameProbe &frame = makeFrame();
+    RenderSurface surface;
+    surface.material = glass;
+    frame.fill_scene = [&](RenderScene *s) { s->transparentSurfaces.append(&surface); };
+    run(frame, FrameEntry::World, "p0,p1");
+    EXPECT_GE(frame.deepest, 2) << "the half-size batch draws inside the screen pass";
+    EXPECT_LE(frame.deepest, RenderRenderer::VIEW_STACK_SIZE);
+    EXPECT_EQ(frame.getNumLostViews(), 0);
+    EXPECT_FALSE(sections({"post.render_filter_hblur"}).empty());
+}
