@@ -176,6 +176,8 @@ TEST_F(RenderRendererFrameTest, StereoWithoutPostMaterialsIsTheMonoFrame) {
     run(frame, FrameEntry::Stereo, "missing");
     EXPECT_EQ(trace, mono);
     EXPECT_TRUE(log.has("RenderRenderer::get_material(): can't find \"missing\" material\n"));
+    probe.reset();
+    destroyRender();
 }
 
 TEST_F(RenderRendererFrameTest, StereoIntersectsTheUnionOfTheEyeFrusta) {
@@ -236,4 +238,6 @@ TEST_F(RenderRendererFrameTest, TheDeepestFrameStaysInTheViewStack) {
     EXPECT_LE(frame.deepest, RenderRenderer::VIEW_STACK_SIZE);
     EXPECT_EQ(frame.getNumLostViews(), 0);
     EXPECT_FALSE(sections({"post.render_filter_hblur"}).empty());
+    probe.reset();
+    destroyRender();
 }
