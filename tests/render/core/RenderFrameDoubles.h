@@ -273,7 +273,6 @@ public:
     }
 
     using RenderRenderer::render_ambient_queries;
-    using RenderRenderer::render_deferred_queries;
     using RenderRenderer::renderTransparentSurfaces;
 
     RenderScene *getScene() { return scene; }
@@ -285,12 +284,15 @@ public:
     // The frustum the scene was intersected with.
     BoundFrustum intersected;
 
-protected:
+    // Traced; run_queries runs the driver's own.
     void render_deferred_queries(RenderScene *s) override {
         trace->push_back("hook.queries");
         if (run_queries)
             RenderRenderer::render_deferred_queries(s);
     }
+    int run_queries = 0;
+
+protected:
     void renderDeferredSurfaces(Vector<RenderSurface *> &surfaces, int second) override {
         if (fill_scene && &surfaces == &scene->opaqueSurfaces)
             fill_scene(scene);
@@ -325,9 +327,6 @@ protected:
         note_depth();
         trace->push_back("hook.visualizer");
     }
-
-public:
-    int run_queries = 0;
 
 private:
     void note_depth() { deepest = std::max(deepest, getNumViews()); }

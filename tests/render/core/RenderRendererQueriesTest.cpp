@@ -1,0 +1,209 @@
+// The frame driver's lookups of size and format words, the occlusion queries that prune the
+// view's lists, and the batches of the transparent pass.
+
+#include "corelib/Xml.h"
+#include "tests/render/core/RenderFrameDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Objects of the query tests are plain tokens; the world answers for them.
+class QueryWorld : public RenderSceneHost {
+public:
+    int isQuery(const Object *object) const override { return flagged.count(object) != 0; }
+    int isQueryRenderable(const Object *object) const override {
+        return renderable.count(object) != 0;
+    }
+    void renderQuery(Object *object) override { drawn.push_back(object); }
+
+    std::set<const Object *> flagged;
+    std::set<const Object *> renderable;
+    std::vector<const Object *> drawn;
+};
+
+// A query whose answer the test sets per object: available or not, samples or none.
+class ScriptedQuery : public NULLQuery {
+public:
+    explicit ScriptedQuery(const int *answer) : answer(answer) {}
+    int isAvailable() override { return *answer >= 0; }
+    int getResult() override { return *answer > 0; }
+
+private:
+    const int *answer;
+};
+
+class ScriptedQueryManager : public NULLRenderManager {
+public:
+    // What the next query made answers: -1 no result yet, 0 no sample, 1 visible.
+    int next_answer = 1;
+    std::vector<std::unique_ptr<int>> answers;
+
+protected:
+    Query *create_query() override {
+        answers.push_back(std::make_unique<int>(next_answer));
+        return new ScriptedQuery(answers.back().get());
+    }
+};
+
+class RenderRendererQueriesTest : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        engine_globals.render_manager = &query_manager;
+        RenderSceneHost::set(&world);
+    }
+    void TearDown() override {
+        RenderSceneHost::set(nullptr);
+        FrameFixture::TearDown();
+    }
+
+    // A material with a switch state "s" of the given items, set to the item.
+    Material *switchMaterial(const char *name, const char *items, int item) {
+        Material *material = addMaterial(name);
+        Xml xml;
+        std::string text = std::string("<material name=\"") + name +
+                           "\"><state name=\"s\" type=\"switch\" items=\"" + items + "\">" +
+                           std::to_string(item) + "</state></material>";
+        EXPECT_TRUE(xml.parse(text.c_str()));
+        EXPECT_EQ(material->load(&xml), 1);
+        return material;
+    }
+
+    QueryWorld world;
+    ScriptedQueryManager query_manager;
+};
+
+struct LookupCase {
+    const char *items;
+    int item;
+    int size;
+    int format;
+    const char *logged;
+};
+
+} // namespace
+
+TEST_F(RenderRendererQueriesTest, SizeAndFormatWordsOfASwitchState) {
+    const LookupCase cases[] = {
+        {"256,rgba16f", 0, 256, 11, "bad format parameter \"256\""},
+        {"256,rgba16f", 1, 0, 11, "bad size parameter \"rgba16f\""},
+        {"width,half_width,quart_width", 0, 1023, 11, "bad format parameter \"width\""},
+        {"width,half_width,quart_width", 1, 511, 11, nullptr},
+        {"width,half_width,quart_width", 2, 255, 11, nullptr},
+        {"height,half_height,quart_height", 1, 300, 11, nullptr},
+        {"height,half_height,quart_height", 2, 150, 11, nullptr},
+        {"Width,RGBA8", 0, 0, 11, "bad size parameter \"Width\""},
+        {"Width,RGBA8", 1, 0, 11, "bad format parameter \"RGBA8\""},
+        {"rgba8,r16f,rg16f", 0, 0, 3, nullptr},
+        {"rgba8,r16f,rg16f", 1, 0, 8, nullptr},
+        {"rgba8,r16f,rg16f", 2, 0, 9, nullptr},
+        {"r32f,rg32f,rgba32f", 0, 0, 12, nullptr},
+        {"r32f,rg32f,rgba32f", 1, 0, 13, nullptr},
+        {"r32f,rg32f,rgba32f", 2, 0, 15, nullptr},
+        {"7x,0", 0, 7, 11, nullptr},
+    };
+    NULLAppWindow &app = makeWindow(1023, 600);
+    engine_globals.app = &app;
+    FrameProbe &frame = makeFrame();
+    int serial = 0;
+    for (const LookupCase &c : cases) {
+        SCOPED_TRACE(std::string(c.items) + " item " + std::to_string(c.item));
+        std::string name = "m" + std::to_string(serial++);
+        Material *material = switchMaterial(name.c_str(), c.items, c.item);
+        int state = material->findState("s");
+        log.clear();
+        EXPECT_EQ(frame.get_material_size(material, state), c.size);
+        EXPECT_EQ(frame.get_material_format(material, state), c.format);
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(log.has(c.logged));
+        }
+    }
+    EXPECT_EQ(frame.get_material("m0"), frame_host.materials["m0"]);
+    log.clear();
+    EXPECT_EQ(frame.get_material("none"), nullptr);
+    EXPECT_TRUE(log.has("RenderRenderer::get_material(): can't find \"none\" material\n"));
+    engine_globals.app = nullptr;
+}
+
+TEST_F(RenderRendererQueriesTest, HiddenObjectsLoseTheirSurfacesAFrameLater) {
+    // Objects: 0 not flagged, 1 flagged without geometry, 2 answers nothing yet, 3 no samples,
+    // 4 visible, 5 no samples.
+    Object *objects[6];
+    for (int i = 0; i < 6; i++)
+        objects[i] = reinterpret_cast<Object *>(0x1000 + 16 * i);
+    for (int i = 1; i < 6; i++)
+        world.flagged.insert(objects[i]);
+    for (int i = 2; i < 6; i++)
+        world.renderable.insert(objects[i]);
+    Material *query = switchMaterial("render_query", "a", 0);
+    Xml xml;
+    ASSERT_TRUE(xml.parse("<material name=\"render_query\">"
+                          "<shader pass=\"deferred\" vertex=\"q.vert\"/>"
+                          "<shader pass=\"ambient\" vertex=\"q.vert\"/></material>"));
+    ASSERT_EQ(query->load(&xml), 1);
+    FrameProbe &frame = makeFrame();
+    frame.run_queries = 1;
+    RenderScene scene;
+    RenderSurface surfaces[12];
+    for (int i = 0; i < 12; i++) {
+        surfaces[i].object = objects[i % 6];
+        (i < 6 ? scene.opaqueSurfaces : scene.transparentSurfaces).append(&surfaces[i]);
+    }
+    for (Object *object : objects)
+        scene.objects.append(object);
+    const int answers[6] = {1, 1, -1, 0, 1, 0};
+    // The queries of an earlier frame, as the pool reads them in issue order.
+    for (int i = 2; i < 6; i++) {
+        query_manager.next_answer = answers[i];
+        render_frame->getQuery(objects[i]);
+    }
+    query_manager.next_answer = 1;
+    frame.render_deferred_queries(&scene);
+    EXPECT_EQ(world.drawn, (std::vector<const Object *>{objects[2], objects[3], objects[4],
+                                                         objects[5]}));
+    std::vector<Object *> opaque, transparent;
+    for (RenderSurface *surface : scene.opaqueSurfaces)
+        opaque.push_back(surface->object);
+    for (RenderSurface *surface : scene.transparentSurfaces)
+        transparent.push_back(surface->object);
+    const std::vector<Object *> kept = {objects[0], objects[1], objects[2], objects[4]};
+    EXPECT_EQ(opaque, kept);
+    EXPECT_EQ(transparent, kept);
+    EXPECT_EQ(frame_state.getCullFace(), RenderState::CULL_BACK);
+    EXPECT_EQ(frame_state.getBufferMask(0), 0);
+    EXPECT_EQ(frame_state.getDepthFunc(), RenderState::DEPTH_LEQUAL);
+
+    world.drawn.clear();
+    frame.render_ambient_queries(&scene);
+    EXPECT_EQ(world.drawn.size(), 4u) << "every flagged object with geometry, hidden or not";
+    EXPECT_EQ(frame_state.getBufferMask(0), RenderState::BUFFER_COLOR);
+}
+
+TEST_F(RenderRendererQueriesTest, WithoutTheQueryMaterialQueriesGoOff) {
+    struct Case {
+        bool material;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {false, "RenderRenderer::render_deferred_queries(): material is NULL\n"},
+        {true, "RenderRenderer::render_deferred_queries(): shader is NULL\n"},
+    };
+    FrameProbe &frame = makeFrame();
+    frame.run_queries = 1;
+    for (const Case &c : cases) {
+        ScopedVariable queries("render_use_queries", 1);
+        if (c.material)
+            addMaterial("render_query");
+        log.clear();
+        RenderScene scene;
+        frame.render_deferred_queries(&scene);
+        EXPECT_TRUE(log.has(c.logged));
+        EXPECT_EQ(*consoleVariable<ConsoleVariable<int>>("render_use_queries").get(), 0);
+    }
+}
