@@ -4,9 +4,9 @@
  *
  * Trace lines: a profiler section is its label without ": " ("RPDeferred"); the driver's hooks
  * and the light and post calls are their names with their texture arguments ("post.composite",
- * "hook.deferred 0"); the state writes "clear <mask>" and "viewport <w> <h>"; targets write
- * "enable <target>", "flush <target>", "disable <target>" and "attach <target> <index>
- * <texture>". Textures and targets are named by kind and creation order ("deferred0",
+ * "hook.deferred 0"); the state writes "clear <mask>", "blend <src> <dest>" and
+ * "viewport <w> <h>"; targets write "enable <target>", "flush <target>", "disable <target>"
+ * and "attach <target> <index> <texture>". Textures and targets are named by kind and creation order ("deferred0",
  * "ldr1", "screen_target0"); "null" is no texture.
  *
  * Rules of use: FrameFixture makes the render (after the test set its quality variables), the
@@ -96,6 +96,10 @@ public:
     void clear(int mask, const vec4 *color, float depth, int stencil) override {
         trace->push_back("clear " + std::to_string(mask));
         RecordingRenderState::clear(mask, color, depth, stencil);
+    }
+    void setBlendFunc(int src, int dest) override {
+        trace->push_back("blend " + std::to_string(src) + " " + std::to_string(dest));
+        RecordingRenderState::setBlendFunc(src, dest);
     }
     void setViewport(int x, int y, int w, int h) override {
         trace->push_back("viewport " + std::to_string(w) + " " + std::to_string(h));

@@ -207,3 +207,122 @@ TEST_F(RenderRendererQueriesTest, WithoutTheQueryMaterialQueriesGoOff) {
         EXPECT_EQ(*consoleVariable<ConsoleVariable<int>>("render_use_queries").get(), 0);
     }
 }
+
+namespace {
+
+// A transparent surface's material: lit (a light pass shader), blending, downsize, options.
+struct GlassSpec {
+    int lit;
+    int src, dest;
+    int downsize;
+    int scattering;
+    int deferred;
+};
+
+struct BatchCase {
+    const char *name;
+    std::vector<GlassSpec> surfaces;
+    int refraction, scattering;
+    Trace expected;
+};
+
+constexpr int GLASS_ONE = RenderState::BLEND_ONE;
+constexpr int GLASS_ALPHA = RenderState::BLEND_SRC_ALPHA;
+constexpr int GLASS_INV_ALPHA = RenderState::BLEND_ONE_MINUS_SRC_ALPHA;
+
+} // namespace
+
+TEST_F(RenderRendererQueriesTest, TransparentSurfacesDrawInBatches) {
+    const BatchCase cases[] = {
+        {"lit additive surfaces share a batch",
+         {{1, GLASS_ONE, GLASS_ONE, 0, 0, 0}, {1, GLASS_ONE, GLASS_ONE, 0, 0, 0}},
+         0,
+         0,
+         {"hook.ambient 2", "lights.transparent 2"}},
+        {"lit blended surfaces draw one by one",
+         {{1, GLASS_ALPHA, GLASS_INV_ALPHA, 0, 0, 0}, {1, GLASS_ALPHA, GLASS_INV_ALPHA, 0, 0, 0}},
+         0,
+         0,
+         {"hook.ambient 1", "lights.transparent 1", "hook.ambient 1", "lights.transparent 1"}},
+        {"an unlit run stops at a lit surface",
+         {{0, GLASS_ALPHA, GLASS_INV_ALPHA, 0, 0, 0}, {1, GLASS_ALPHA, GLASS_INV_ALPHA, 0, 0, 0}},
+         0,
+         0,
+         {"hook.ambient 1", "hook.ambient 1", "lights.transparent 1"}},
+        {"a run skips a surface of other options for good",
+         {{0, GLASS_ALPHA, GLASS_INV_ALPHA, 0, 0, 0},
+          {0, GLASS_ALPHA, GLASS_INV_ALPHA, 0, 1, 0},
+          {0, GLASS_ALPHA, GLASS_INV_ALPHA, 0, 0, 0}},
+         0,
+         0,
+         {"hook.ambient 2"}},
+        {"the skipped surface draws in the call for its options",
+         {{0, GLASS_ALPHA, GLASS_INV_ALPHA, 0, 0, 0},
+          {0, GLASS_ALPHA, GLASS_INV_ALPHA, 0, 1, 0},
+          {0, GLASS_ALPHA, GLASS_INV_ALPHA, 0, 0, 0}},
+         0,
+         1,
+         {"hook.ambient 1"}},
+        {"a run stops at another downsize",
+         {{0, GLASS_ALPHA, GLASS_INV_ALPHA, 0, 0, 0}, {0, GLASS_ALPHA, GLASS_INV_ALPHA, 1, 0, 0}},
+         0,
+         0,
+         {"hook.ambient 1", "attach post_target0 0 transparent0", "enable post_target0", "clear 15", "hook.ambient 1",
+          "flush post_target0", "disable post_target0", "blend 2 6",
+          "post.render_copy color=transparent0", "blend 0 0"}},
+        {"background downsize composites over the background",
+         {{0, GLASS_ALPHA, GLASS_INV_ALPHA, 3, 0, 0}},
+         0,
+         0,
+         {"attach post_target0 0 transparent0", "enable post_target0", "clear 15",
+          "hook.ambient 1", "flush post_target0", "disable post_target0", "blend 2 6",
+          "post.render_background color=transparent0",
+          "blend 0 0"}},
+        {"filter downsize blurs across and down before the copy",
+         {{0, GLASS_ONE, GLASS_ONE, 2, 0, 0}},
+         0,
+         0,
+         {"attach post_target0 0 transparent0", "enable post_target0", "clear 15",
+          "hook.ambient 1", "flush post_target0", "attach post_target0 0 transparent1",
+          "post.render_filter_hblur color=transparent0", "flush post_target0",
+          "attach post_target0 0 transparent0", "post.render_filter_vblur color=transparent1",
+          "flush post_target0", "disable post_target0", "blend 2 2",
+          "post.render_copy color=transparent0", "blend 0 0"}},
+    };
+    for (const BatchCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        names = FrameNames();
+        FrameProbe &frame = makeFrame();
+        std::vector<RenderSurface> surfaces(c.surfaces.size());
+        RenderScene scene;
+        for (size_t i = 0; i < c.surfaces.size(); i++) {
+            const GlassSpec &spec = c.surfaces[i];
+            std::string name = "glass" + std::to_string(materials.size());
+            Material *material = addMaterial(name.c_str());
+            Xml xml;
+            std::string text = "<material name=\"" + name + "\">" +
+                               (spec.lit ? "<shader pass=\"light_omni\" vertex=\"l.vert\"/>"
+                                         : "") +
+                               "</material>";
+            ASSERT_TRUE(xml.parse(text.c_str()));
+            ASSERT_EQ(material->load(&xml), 1);
+            material->setBlendFunc(spec.src, spec.dest);
+            material->setDownsize(spec.downsize);
+            material->setPostScattering(spec.scattering);
+            material->setPostDeferred(spec.deferred);
+            surfaces[i].material = material;
+            surfaces[i].type = Material::OBJECT_DUMMY;
+            scene.transparentSurfaces.append(&surfaces[i]);
+        }
+        trace.clear();
+        frame.renderTransparentSurfaces(&scene, nullptr, c.refraction, c.scattering);
+        EXPECT_EQ(sections({"hook.", "lights.", "post.", "blend", "clear", "enable", "disable",
+                            "flush", "attach post"}),
+                  c.expected);
+        EXPECT_EQ(render_frame->getNumTakenTextures(), 0);
+        EXPECT_EQ(render_frame->getNumTakenTargets(), 0);
+        EXPECT_EQ(frame.getNumViews(), 0);
+        probe.reset();
+        destroyRender();
+    }
+}
