@@ -1,6 +1,7 @@
 // The frame driver's pass sequence: the traces of the mono, stereo, view and node frames under
 // their switches, what they give back to the pools, and the union frustum of a stereo pair.
 
+#include "corelib/Xml.h"
 #include "math/MathConstants.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
@@ -240,4 +241,29 @@ TEST_F(RenderRendererFrameTest, TheDeepestFrameStaysInTheViewStack) {
     EXPECT_FALSE(sections({"post.render_filter_hblur"}).empty());
     probe.reset();
     destroyRender();
+}
+
+// A refracting surface is drawn after the refraction composite, over its result, even when the
+// dispersion does not ask for the composite.
+TEST_F(RenderRendererFrameTest, TheRefractionGroupDrawsOverTheRefractionComposite) {
+    Material *glass = addMaterial("glass");
+    Xml xml;
+    ASSERT_TRUE(xml.parse("<material name=\"glass\"><shader pass=\"refraction\" vertex=\"r.vert\"/>"
+                          "</material>"));
+    ASSERT_EQ(glass->load(&xml), 1);
+    glass->setPostRefraction(1);
+    FrameProbe &frame = makeFrame();
+    render_frame->setRefractionDispersion(vec3(1.0f));
+    frame.make_refraction = 1;
+    RenderSurface surface;
+    surface.material = glass;
+    surface.type = Material::OBJECT_DUMMY;
+    frame.fill_scene = [&](RenderScene *s) { s->transparentSurfaces.append(&surface); };
+    run(frame, FrameEntry::World, "");
+    EXPECT_EQ(sections({"RPRefraction", "RPTransparent", "hook.ambient 1", "post.refraction",
+                        "post.composite", "attach deferred_target0 0"}),
+              (Trace{"attach deferred_target0 0 deferred0", "attach deferred_target0 0 null",
+                     "RPRefraction", "attach deferred_target0 0 ldr0", "RPTransparent",
+                     "RPTransparent", "attach deferred_target0 0 ldr1",
+                     "post.refraction ldr0 deferred4", "hook.ambient 1", "post.composite ldr1"}));
 }
