@@ -2,7 +2,8 @@
  * light passes and the post effects (use, force, skip and show switches), the frame-texture and
  * occluder views of the render object, and the render manager's shader switches. They exist
  * from the start so that the console, the configuration file and scripts know them; each moves
- * beside the code that reads it when that code lands.
+ * beside the code that reads it when that code lands. The frame driver reads the switches of its
+ * passes here through RenderConsoleVariables.h.
  */
 
 #include "render/core/RenderConsoleVariables.h"
