@@ -1,5 +1,5 @@
 // The visibility pass over the engine's world: the world's answer, the sector walk and the
-// lights of both, each light collected once.
+// lights of both, each light collected once; the lights' per-frame textures given back.
 
 #include "engine/EngineRenderSceneHost.h"
 #include "engine/World.h"
@@ -60,6 +60,34 @@ TEST(EngineRenderSceneHost, LightsOfTheWorldAndOfItsSectorsAreCollectedOnce) {
     }
     RenderSceneHost::set(nullptr);
     engine_globals.render = nullptr;
+    render.reset();
+    engine_globals = saved;
+}
+
+// The frame gives a light's per-frame textures back to the pools and the light forgets them.
+TEST(EngineRenderSceneHost, LightTexturesGoBackToThePools) {
+    EngineGlobals saved = engine_globals;
+    NULLRenderManager manager;
+    engine_globals.render_manager = &manager;
+    std::unique_ptr<Render> render(manager.createRender());
+    engine_globals.render = render.get();
+    EngineRenderSceneHost host;
+    RenderSceneHost::set(&host);
+    LightOmni light(vec4(1.0f), vec3(2.0f));
+    Texture *color = render->getTextureShadowColorOmni(64);
+    Texture *depth = render->getTextureShadowDepthOmni(64);
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    light.setTranslucentTexture(color);
+    light.setShadowTexture(depth);
+    int taken = render->getNumTakenTextures();
+    RenderScene scene;
+    scene.lights.append(&light);
+    render->getRenderer()->releaseLightTextures(&scene);
+    EXPECT_EQ(light.getTranslucentTexture(), nullptr);
+    EXPECT_EQ(light.getShadowTexture(), nullptr);
+    EXPECT_EQ(render->getNumTakenTextures(), taken - 2);
+    RenderSceneHost::set(nullptr);
     render.reset();
     engine_globals = saved;
 }
