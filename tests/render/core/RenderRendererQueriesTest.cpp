@@ -326,3 +326,40 @@ TEST_F(RenderRendererQueriesTest, TransparentSurfacesDrawInBatches) {
         destroyRender();
     }
 }
+
+// A post_deferred batch is drawn into the deferred buffers too, the screen colour that shares
+// their target put back after it.
+TEST_F(RenderRendererQueriesTest, DeferredBatchesDrawIntoTheDeferredBuffersAgain) {
+    Material *glass = addMaterial("glass");
+    Xml xml;
+    ASSERT_TRUE(xml.parse("<material name=\"glass\"><shader pass=\"deferred\" vertex=\"d.vert\"/>"
+                          "</material>"));
+    ASSERT_EQ(glass->load(&xml), 1);
+    glass->setPostDeferred(1);
+    FrameProbe &frame = makeFrame();
+    RenderDeferredTextures deferred;
+    RenderScreenTextures screen;
+    frame.createDeferredTextures(deferred);
+    frame.releaseDeferredTarget(deferred);
+    frame.createScreenTextures(deferred, screen);
+    RenderSurface surface;
+    surface.material = glass;
+    surface.type = Material::OBJECT_DUMMY;
+    RenderScene scene;
+    scene.transparentSurfaces.append(&surface);
+    trace.clear();
+    frame.renderTransparentSurfaces(&scene, &deferred, 0, 0);
+    EXPECT_EQ(sections({"hook.", "enable", "disable", "flush", "attach"}),
+              (Trace{"hook.ambient 1", "disable deferred_target0",
+                     "attach deferred_target0 0 deferred0", "attach deferred_target0 1 deferred1",
+                     "attach deferred_target0 2 deferred2", "attach deferred_target0 3 deferred3",
+                     "enable deferred_target0", "hook.deferred 1", "flush deferred_target0",
+                     "disable deferred_target0", "attach deferred_target0 0 null",
+                     "attach deferred_target0 1 null", "attach deferred_target0 2 null",
+                     "attach deferred_target0 3 null", "attach deferred_target0 0 ldr0",
+                     "enable deferred_target0"}));
+    RenderDeferredTextures installed;
+    frame_state.getDeferredTextures(installed);
+    EXPECT_EQ(installed.target, nullptr) << "the record in force before the pass is back";
+    EXPECT_EQ(frame.getNumViews(), 0);
+}
