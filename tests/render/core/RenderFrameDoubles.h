@@ -15,6 +15,7 @@
 
 #pragma once
 
+#include "corelib/Xml.h"
 #include "objects/RenderSurface.h"
 #include "render/core/Material.h"
 #include "render/core/NULLQuery.h"
@@ -53,34 +54,23 @@ private:
     std::map<std::string, int> serials;
 };
 
-class FrameTarget : public TextureRender {
+// Names itself in the trace; its colour attachments are what was last attached.
+class FrameTarget : public FakeTextureRender {
 public:
     FrameTarget(Trace *trace, FrameNames *names, std::string name)
-        : trace(trace), names(names), name(std::move(name)) {
+        : FakeTextureRender(trace, nullptr), trace(trace), names(names), name(std::move(name)) {
         names->add(&depth, this->name + ".depth", 0, 0);
     }
 
-    int create2D(int, int, int) override { return 1; }
-    int create3D(int, int, int, int) override { return 1; }
-    int createCube(int, int, int) override { return 1; }
-    int create2DArray(int, int, int, int) override { return 1; }
-    void clear() override {}
-    void destroy() override {}
     void setColorTexture(int index, Texture *texture) override {
         colors[index] = texture;
         trace->push_back("attach " + name + " " + std::to_string(index) + " " + (*names)(texture));
     }
     Texture *getColorTexture(int index) const override { return colors[index]; }
-    void setDepthTexture(Texture *) override {}
     Texture *getDepthTexture() const override { return const_cast<FakeTexture *>(&depth); }
-    void setLayer(int) override {}
-    int getLayer() const override { return 0; }
-    int isEnabled() const override { return 0; }
-    int isCompleted() override { return 1; }
     void flush() override { trace->push_back("flush " + name); }
     void enable() override { trace->push_back("enable " + name); }
     void disable() override { trace->push_back("disable " + name); }
-    void resolve(int) override {}
 
 private:
     Trace *trace;
@@ -394,6 +384,16 @@ protected:
         auto *material = new Material();
         materials[material] = name;
         frame_host.materials[name] = material;
+        return material;
+    }
+    // A material with one shader for the pass ("deferred", "light_omni"...).
+    Material *addShaderMaterial(const char *name, const char *pass) {
+        Material *material = addMaterial(name);
+        Xml xml;
+        std::string text = std::string("<material name=\"") + name + "\"><shader pass=\"" +
+                           pass + "\" vertex=\"a.vert\"/></material>";
+        EXPECT_TRUE(xml.parse(text.c_str()));
+        EXPECT_EQ(material->load(&xml), 1);
         return material;
     }
     // The trace lines that start with one of the prefixes.

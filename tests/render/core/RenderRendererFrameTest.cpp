@@ -1,7 +1,6 @@
 // The frame driver's pass sequence: the traces of the mono, stereo, view and node frames under
 // their switches, what they give back to the pools, and the union frustum of a stereo pair.
 
-#include "corelib/Xml.h"
 #include "math/MathConstants.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
@@ -246,11 +245,7 @@ TEST_F(RenderRendererFrameTest, TheDeepestFrameStaysInTheViewStack) {
 // A refracting surface is drawn after the refraction composite, over its result, even when the
 // dispersion does not ask for the composite.
 TEST_F(RenderRendererFrameTest, TheRefractionGroupDrawsOverTheRefractionComposite) {
-    Material *glass = addMaterial("glass");
-    Xml xml;
-    ASSERT_TRUE(xml.parse("<material name=\"glass\"><shader pass=\"refraction\" vertex=\"r.vert\"/>"
-                          "</material>"));
-    ASSERT_EQ(glass->load(&xml), 1);
+    Material *glass = addShaderMaterial("glass", "refraction");
     glass->setPostRefraction(1);
     FrameProbe &frame = makeFrame();
     render_frame->setRefractionDispersion(vec3(1.0f));

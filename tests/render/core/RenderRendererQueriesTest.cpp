@@ -298,14 +298,8 @@ TEST_F(RenderRendererQueriesTest, TransparentSurfacesDrawInBatches) {
         for (size_t i = 0; i < c.surfaces.size(); i++) {
             const GlassSpec &spec = c.surfaces[i];
             std::string name = "glass" + std::to_string(materials.size());
-            Material *material = addMaterial(name.c_str());
-            Xml xml;
-            std::string text = "<material name=\"" + name + "\">" +
-                               (spec.lit ? "<shader pass=\"light_omni\" vertex=\"l.vert\"/>"
-                                         : "") +
-                               "</material>";
-            ASSERT_TRUE(xml.parse(text.c_str()));
-            ASSERT_EQ(material->load(&xml), 1);
+            Material *material =
+                addShaderMaterial(name.c_str(), spec.lit ? "light_omni" : "wireframe");
             material->setBlendFunc(spec.src, spec.dest);
             material->setDownsize(spec.downsize);
             material->setPostScattering(spec.scattering);
@@ -330,11 +324,7 @@ TEST_F(RenderRendererQueriesTest, TransparentSurfacesDrawInBatches) {
 // A post_deferred batch is drawn into the deferred buffers too, the screen colour that shares
 // their target put back after it.
 TEST_F(RenderRendererQueriesTest, DeferredBatchesDrawIntoTheDeferredBuffersAgain) {
-    Material *glass = addMaterial("glass");
-    Xml xml;
-    ASSERT_TRUE(xml.parse("<material name=\"glass\"><shader pass=\"deferred\" vertex=\"d.vert\"/>"
-                          "</material>"));
-    ASSERT_EQ(glass->load(&xml), 1);
+    Material *glass = addShaderMaterial("glass", "deferred");
     glass->setPostDeferred(1);
     FrameProbe &frame = makeFrame();
     RenderDeferredTextures deferred;
