@@ -61,6 +61,11 @@ int get_size_word(const char *word, int &size) {
     return 0;
 }
 
+// The current item of a switch state; null (logged by the material) for a bad state.
+const char *switch_item(const Material *material, int state_num) {
+    return material->getStateSwitchItem(state_num, material->getStateValue(state_num));
+}
+
 int is_lit(RenderSurface *surface) {
     for (int pass = Material::PASS_LIGHT_PROB; pass <= Material::PASS_LIGHT_WORLD; pass++) {
         if (surface->getShader(pass) != nullptr)
@@ -108,8 +113,7 @@ Material *RenderRenderer::get_material(const char *name) {
 }
 
 int RenderRenderer::get_material_size(Material *material, int state_num) {
-    const char *item =
-        material->getStateSwitchItem(state_num, material->getStateValue(state_num));
+    const char *item = switch_item(material, state_num);
     if (item == nullptr)
         return 0;
     if (item[0] >= '0' && item[0] <= '9')
@@ -121,8 +125,7 @@ int RenderRenderer::get_material_size(Material *material, int state_num) {
 }
 
 int RenderRenderer::get_material_format(Material *material, int state_num) {
-    const char *item =
-        material->getStateSwitchItem(state_num, material->getStateValue(state_num));
+    const char *item = switch_item(material, state_num);
     if (item == nullptr)
         return FORMAT_DEFAULT;
     for (const FormatWord &entry : FORMAT_WORDS) {
