@@ -24,7 +24,9 @@
  *
  * The passes of later steps (surfaces, decals, reflections, procedurals, the auxiliary,
  * refraction, velocity and deferred-light buffers, the visualizer) are protected hooks, empty
- * here; the lights and screen effects go to RenderLights and RenderPost.
+ * here; the lights and screen effects go to RenderLights and RenderPost. Views of their own
+ * (renderView, renderViewStereo, renderNode) draw with the visualizer switched off, and every
+ * frame clears what the visualizer queued once it is drawn.
  *
  * Queries and lookups (RenderRendererQueries.cpp): render_deferred_queries draws the query
  * geometry of the visible objects flagged for queries and drops from the view's surface lists

@@ -6,6 +6,7 @@
 #include "math/MathConstants.h"
 #include "math/Projection.h"
 #include "objects/RenderSurface.h"
+#include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
 #include "render/core/Render.h"
 #include "render/core/RenderConsoleVariables.h"
@@ -14,6 +15,7 @@
 #include "render/core/RenderScene.h"
 #include "render/core/RenderSceneHost.h"
 #include "render/core/RenderState.h"
+#include "render/core/Visualizer.h"
 #include "render/resources/Texture.h"
 #include "render/resources/TextureRender.h"
 
@@ -69,6 +71,34 @@ int is_glowing(const Material *material) {
 vec3 to_vec3(const vec4 &v) {
     return vec3(v.x, v.y, v.z);
 }
+
+// What the visualizer queued is drawn once, by the view that drew it.
+void clear_visualizer() {
+    if (Visualizer *visualizer = engine_globals.visualizer)
+        visualizer->clear();
+}
+
+// A view of its own (an image, a single node) draws without the visualizer, which is back in
+// its state after the view.
+class VisualizerOff {
+public:
+    explicit VisualizerOff(int off) : visualizer(off ? engine_globals.visualizer : nullptr) {
+        if (visualizer != nullptr) {
+            enabled = visualizer->isEnabled();
+            visualizer->setEnabled(0);
+        }
+    }
+    ~VisualizerOff() {
+        if (visualizer != nullptr)
+            visualizer->setEnabled(enabled);
+    }
+    VisualizerOff(const VisualizerOff &) = delete;
+    VisualizerOff &operator=(const VisualizerOff &) = delete;
+
+private:
+    Visualizer *visualizer;
+    int enabled = 0;
+};
 
 } // namespace
 
@@ -428,6 +458,7 @@ void RenderRenderer::render_post_materials(RenderScene *s, RenderDeferredTexture
         post->render_fade();
         popView();
         renderVisualizer(s);
+        clear_visualizer();
         flush_target(screen.target);
         disable_target(screen.target);
         popView();
@@ -438,6 +469,7 @@ void RenderRenderer::render_post_materials(RenderScene *s, RenderDeferredTexture
         post->render_fade();
         popView();
         renderVisualizer(s);
+        clear_visualizer();
     }
     state->restore();
     render->releaseTexture(color);
@@ -459,6 +491,7 @@ void RenderRenderer::render_composite(RenderScene *s, RenderDeferredTextures &d,
         render_composite_into(d, screen, effects);
         post->render_fade();
         renderVisualizer(s);
+        clear_visualizer();
         flush_target(screen.target);
         disable_target(screen.target);
         popView();
@@ -468,6 +501,7 @@ void RenderRenderer::render_composite(RenderScene *s, RenderDeferredTextures &d,
         render_composite_into(d, screen, effects);
         post->render_fade();
         renderVisualizer(s);
+        clear_visualizer();
     }
     state->restore();
 }
@@ -485,6 +519,7 @@ void RenderRenderer::render_short_path(RenderScene *s, RenderDeferredTextures &d
     releaseLightTextures(s);
     post->render_fade();
     renderVisualizer(s);
+    clear_visualizer();
     state->restore();
 }
 
@@ -505,6 +540,7 @@ void RenderRenderer::intersect_scene(Vector<Node *> &excluded) {
 }
 
 void RenderRenderer::render_mono(const char *materials, int shadows) {
+    VisualizerOff visualizer_off(view_flag);
     Vector<Material *> list;
     parsePostMaterials(materials, list);
     Vector<Node *> excluded;
@@ -662,6 +698,7 @@ void RenderRenderer::render_stereo(const mat4 *projections, const mat4 *modelvie
         render_mono(materials, shadows);
         return;
     }
+    VisualizerOff visualizer_off(view_flag);
     mat4 projection = view.projection;
     mat4 modelview = view.modelview;
     view.frustum.set(get_union_projection(projections, modelviews), mat4_identity);
@@ -688,8 +725,13 @@ void RenderRenderer::render_stereo(const mat4 *projections, const mat4 *modelvie
         colors[e] = render->getTextureScreen(state->getWidth(), state->getHeight());
     for (int e = 0; e < 2; e++) {
         set_eye(projections, modelviews, e);
+        if (Visualizer *visualizer = engine_globals.visualizer) {
+            visualizer->setProjection(projections[e]);
+            visualizer->setModelview(modelviews[e]);
+        }
         render_stereo_composite(d[e], screen[e], effects[e], colors[e], list);
     }
+    clear_visualizer();
     // The viewport in force before the halving, so that an odd size loses no pixel.
     if (mode == 2 || mode == 3)
         state->setViewport(0, 0, width, height);
@@ -714,6 +756,7 @@ void RenderRenderer::render_node(Node *node, const char *materials, int shadows)
         return;
     }
     node_scene->intersectionNode(node);
+    VisualizerOff visualizer_off(1);
     int old_node_flag = node_flag;
     node_flag = 1;
     vec4 background = render->getBackgroundColor();

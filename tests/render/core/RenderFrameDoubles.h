@@ -275,6 +275,7 @@ public:
     std::function<void(RenderScene *)> fill_scene;
     int make_refraction = 0;
     int deepest = 0;
+    int visualizer_enabled = -1;
     // The frustum the scene was intersected with.
     BoundFrustum intersected;
 
@@ -318,6 +319,7 @@ protected:
         trace->push_back("hook.deferred_lights");
     }
     void renderVisualizer(RenderScene *) override {
+        visualizer_enabled = engine_globals.visualizer->isEnabled();
         note_depth();
         trace->push_back("hook.visualizer");
     }

@@ -262,3 +262,22 @@ TEST_F(RenderRendererFrameTest, TheRefractionGroupDrawsOverTheRefractionComposit
                      "RPTransparent", "attach deferred_target0 0 ldr1",
                      "post.refraction ldr0 deferred4", "hook.ambient 1", "post.composite ldr1"}));
 }
+
+// A view of its own draws without the visualizer and leaves it as it was; every frame drops
+// what the visualizer queued once it is drawn.
+TEST_F(RenderRendererFrameTest, ViewsDrawWithoutTheVisualizer) {
+    struct Case {
+        FrameEntry entry;
+        int enabled_while_drawn;
+    };
+    const Case cases[] = {{FrameEntry::World, 1}, {FrameEntry::View, 0}};
+    FrameProbe &frame = makeFrame();
+    for (const Case &c : cases) {
+        visualizer.setEnabled(1);
+        visualizer.renderBox(vec3(1.0f), mat4_identity, vec4(1.0f));
+        run(frame, c.entry, "");
+        EXPECT_EQ(frame.visualizer_enabled, c.enabled_while_drawn);
+        EXPECT_EQ(visualizer.isEnabled(), 1);
+        EXPECT_EQ(visualizer.getNumBoxes(), 0);
+    }
+}
