@@ -327,6 +327,8 @@ private:
     void render_post_chain(RenderDeferredTextures &deferred, RenderScreenTextures &screen,
                            Texture *&color, Vector<Material *> &materials,
                            TextureRender *target, Texture *auxiliary);
+    void render_last_post_material(RenderScene *scene, RenderDeferredTextures &deferred,
+                                   Material *material, Texture *color, Texture *auxiliary);
     void render_post_materials(RenderScene *scene, RenderDeferredTextures &deferred,
                                RenderScreenTextures &screen, FrameEffects &effects,
                                Vector<Material *> &materials);

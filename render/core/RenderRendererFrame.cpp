@@ -423,6 +423,18 @@ void RenderRenderer::render_post_chain(RenderDeferredTextures &d, RenderScreenTe
     }
 }
 
+// The last post material draws into the bound target, the visualizer over it.
+void RenderRenderer::render_last_post_material(RenderScene *s, RenderDeferredTextures &d,
+                                               Material *material, Texture *color,
+                                               Texture *auxiliary) {
+    pushView();
+    post->renderPostMaterial(material, &d, color, auxiliary);
+    post->render_fade();
+    popView();
+    renderVisualizer(s);
+    clear_visualizer();
+}
+
 void RenderRenderer::render_post_materials(RenderScene *s, RenderDeferredTextures &d,
                                            RenderScreenTextures &screen, FrameEffects &effects,
                                            Vector<Material *> &materials) {
@@ -453,23 +465,13 @@ void RenderRenderer::render_post_materials(RenderScene *s, RenderDeferredTexture
         pushView();
         enable_target(screen.target);
         state->restore();
-        pushView();
-        post->renderPostMaterial(last, &d, color, auxiliary);
-        post->render_fade();
-        popView();
-        renderVisualizer(s);
-        clear_visualizer();
+        render_last_post_material(s, d, last, color, auxiliary);
         flush_target(screen.target);
         disable_target(screen.target);
         popView();
         post->renderMaterial("render_copy", "color", screen.color);
     } else {
-        pushView();
-        post->renderPostMaterial(last, &d, color, auxiliary);
-        post->render_fade();
-        popView();
-        renderVisualizer(s);
-        clear_visualizer();
+        render_last_post_material(s, d, last, color, auxiliary);
     }
     state->restore();
     render->releaseTexture(color);
