@@ -63,6 +63,11 @@ void EngineRenderHost::endProfiler() {
     engine_globals.profiler->end();
 }
 
+Material *EngineRenderHost::findMaterial(const char *name) const {
+    MaterialManager *manager = engine_globals.material_manager;
+    return manager != nullptr ? manager->findMaterial(name) : nullptr;
+}
+
 void EngineRenderHost::createShaders() {
     if (engine_globals.material_manager)
         engine_globals.material_manager->createShaders();

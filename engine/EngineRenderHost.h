@@ -30,6 +30,7 @@ public:
     void beginProfiler(const char *name) override;
     void endProfiler() override;
 
+    Material *findMaterial(const char *name) const override;
     void createShaders() override;
     void reloadTextures() override;
     TextureRender *createTextureRender2D(int width, int height, int flags) override;

@@ -270,6 +270,22 @@ float EngineRenderSceneHost::getSurfaceBoxDistance(const Object *object, const v
     return object->getSurfaceBoxDistance(camera, surface);
 }
 
+int EngineRenderSceneHost::isQuery(const Object *object) const {
+    return object->isQuery();
+}
+
+int EngineRenderSceneHost::isQueryRenderable(const Object *object) const {
+    return object->hasQuery();
+}
+
+void EngineRenderSceneHost::renderQuery(Object *object) {
+    object->renderBoundBox();
+}
+
+int EngineRenderSceneHost::hasVelocity(const Object *object) const {
+    return object->hasVelocity();
+}
+
 int EngineRenderSceneHost::getTransparentOrder(Object *object, const vec3 &camera, int surface) {
     return object->update_transparent_surface(camera, surface);
 }
@@ -364,6 +380,13 @@ int EngineRenderSceneHost::getLightMask(const Light *light) const {
 
 int EngineRenderSceneHost::getLightScattering(const Light *light) const {
     return static_cast<const LightWorld *>(light)->getScattering();
+}
+
+void EngineRenderSceneHost::takeLightTextures(Light *light, Texture *&color, Texture *&depth) {
+    color = light->getTranslucentTexture();
+    depth = light->getShadowTexture();
+    light->setTranslucentTexture(nullptr);
+    light->setShadowTexture(nullptr);
 }
 
 vec3 EngineRenderSceneHost::getLightProbRadius(const LightProb *prob) const {

@@ -77,6 +77,11 @@ public:
     float getSurfaceBoxDistance(const Object *object, const vec3 &camera,
                                 int surface) const override;
     int getTransparentOrder(Object *object, const vec3 &camera, int surface) override;
+
+    int isQuery(const Object *object) const override;
+    int isQueryRenderable(const Object *object) const override;
+    void renderQuery(Object *object) override;
+    int hasVelocity(const Object *object) const override;
     int getTransparentGroup(const Object *object, const vec3 &camera, int surface) const override;
     RenderSurface *updateSurfaces(Object *object, RenderSurface *surface) override;
 
@@ -100,6 +105,7 @@ public:
     float getLightDeferredDistance(const Light *light) const override;
     int getLightMask(const Light *light) const override;
     int getLightScattering(const Light *light) const override;
+    void takeLightTextures(Light *light, Texture *&color, Texture *&depth) override;
     vec3 getLightProbRadius(const LightProb *prob) const override;
 
     vec4 getLightShaderColor(const Light *light) const override;

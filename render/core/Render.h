@@ -736,6 +736,9 @@ public:
     // Gives an object back before the end of the frame; it stays in its pool.
     void releaseTexture(Texture *texture);
     void releaseTextureRender(TextureRender *target);
+    // How many textures and targets this frame has taken and not given back.
+    int getNumTakenTextures() const { return taken_textures.size(); }
+    int getNumTakenTargets() const { return taken_targets.size(); }
     /* Shadow-map sizes for a light's shadow size index (-1: the default). Omni lights get 512
      * by default, else 2^(index + 6); projected lights 1024, else 2^(index + 7). Without
      * texture arrays an omni map, like a world light's, is clamped at twice its size and

@@ -2,12 +2,11 @@
  * light passes and the post effects (use, force, skip and show switches), the frame-texture and
  * occluder views of the render object, and the render manager's shader switches. They exist
  * from the start so that the console, the configuration file and scripts know them; each moves
- * beside the code that reads it when that code lands.
+ * beside the code that reads it when that code lands. The frame driver reads the switches of its
+ * passes here through RenderConsoleVariables.h.
  */
 
-#include "corelib/ConsoleVariable.h"
-
-namespace {
+#include "render/core/RenderConsoleVariables.h"
 
 ConsoleVariableBool render_use_queries("render_use_queries",
                                        "use occlusion queries\n"
@@ -136,8 +135,6 @@ ConsoleVariableBool render_manager_create_shaders("render_manager_create_shaders
                                                   "0 is not to create shaders\n"
                                                   "1 is to create shaders",
                                                   1, 0);
-
-} // namespace
 
 // Read by the frame driver, which shows mipmap levels in place of opaque diffuse textures.
 ConsoleVariableBool render_show_mipmaps("render_show_mipmaps",

@@ -6,6 +6,7 @@
 #include "image/Image.h"
 #include "math/Transform.h"
 #include "platform/EngineGlobals.h"
+#include "render/core/RenderConsoleVariables.h"
 #include "render/core/RenderHost.h"
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderState.h"

@@ -5,6 +5,7 @@
 
 #include "corelib/ConsoleVariable.h"
 #include "platform/EngineGlobals.h"
+#include "render/core/RenderConsoleVariables.h"
 #include "render/core/RenderHost.h"
 #include "render/core/RenderState.h"
 #include "render/resources/Texture.h"
@@ -12,13 +13,13 @@
 
 #include <algorithm>
 
-namespace {
-
 ConsoleVariableBool render_skip_deferred("render_skip_deferred",
                                          "skip deferred pass\n"
                                          "0 is to render deferred pass\n"
                                          "1 is to skip deferred pass\n",
                                          1, 0);
+
+namespace {
 
 // A pooled object that no frame took for longer than this is deleted.
 constexpr int FRAME_TEXTURE_EXPIRY = 256;

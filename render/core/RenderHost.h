@@ -22,6 +22,7 @@
 
 #include "math/Mat4.h"
 
+class Material;
 class Player;
 class TextureRender;
 
@@ -65,6 +66,8 @@ public:
     virtual void beginProfiler(const char *) {}
     virtual void endProfiler() {}
 
+    // The material of that name in the loaded libraries, or null.
+    virtual Material *findMaterial(const char *) const { return nullptr; }
     // Recompiles the shaders of every material.
     virtual void createShaders() {}
     // Reloads the cached textures at the texture quality now in force.

@@ -11,6 +11,10 @@ RenderRenderer::RenderRenderer(Render *render)
     : render(render), state(render->getState()), scene(new RenderScene()),
       node_scene(new RenderScene()) {
     RenderScene::reserveKeys();
+    for (Vector<RenderSurface *> *list :
+         {&deferred_surfaces, &two_sided_surfaces, &velocity_surfaces, &filter_surfaces,
+          &reflection_2d_surfaces, &reflection_cube_surfaces})
+        list->reserve(1024);
     setProjection(mat4_identity);
     setModelview(mat4_identity);
     saveCamera();
@@ -98,12 +102,6 @@ void RenderRenderer::renderMaterial(Material *, Mesh *) {}
 
 void RenderRenderer::renderProcedurals(Vector<Material *> &) {}
 
-void RenderRenderer::render_mono(const char *, int) {}
-
-void RenderRenderer::render_stereo(const mat4 *, const mat4 *, const char *, int) {}
-
-void RenderRenderer::render_node(Node *, const char *, int) {}
-
 /* The view.
  */
 
@@ -122,15 +120,22 @@ void RenderRenderer::setModelview(const mat4 &m) {
     camera_position = vec4(view.imodelview.getColumn3(3), 1.0f);
 }
 
+// A refused push is remembered so that its pop leaves the entries below it to their own pops.
 void RenderRenderer::pushView() {
     if (num_views == VIEW_STACK_SIZE) {
         Log::error("RenderRenderer::pushView(): view stack overflow\n");
+        pending_lost_views++;
+        num_lost_views++;
         return;
     }
     views[num_views++] = view;
 }
 
 void RenderRenderer::popView() {
+    if (pending_lost_views > 0) {
+        pending_lost_views--;
+        return;
+    }
     if (num_views == 0) {
         Log::error("RenderRenderer::popView(): view stack underflow\n");
         return;

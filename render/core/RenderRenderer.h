@@ -6,9 +6,38 @@
  * then it ends the driver. begin and end bracket the render state: they clear its deferred and
  * screen textures, restore its defaults and unbind every texture.
  *
- * The passes of a frame are not built yet: the world, view and node entry points store their
- * masks and flags around the (empty) pass hooks render_mono, render_stereo and render_node.
- * Every entry point is virtual, so a back end's driver (or a test's) can take each one over.
+ * The world, view and node entry points store their masks and flags around the passes of the
+ * frame (render_mono, render_stereo, render_node: RenderRendererFrame.cpp). Every entry point is
+ * virtual, so a back end's driver (or a test's) can take each one over.
+ *
+ * The frame (RenderRendererFrame.cpp) runs its passes in a fixed order, each in a profiler
+ * section named "RP<pass>: ": the visibility job of the scene, reflections, the deferred
+ * buffers, the occlusion queries, the auxiliary, refraction and velocity buffers, the lights
+ * and surfaces into the screen buffers, glow, depth of field and HDR, then the composite and
+ * the post materials (a comma-separated list of names; the last one draws into the target
+ * that was current, the others ping-pong between two screen textures). A stereo frame
+ * intersects once with the union of both eye frusta, shares the shadow maps, renders each eye
+ * into half of the viewport and combines them with the last post material; without post
+ * materials it is the mono frame. render_skip_post_materials draws straight into the target.
+ * Every frame texture and target taken from the render's pools is released before the entry
+ * point returns.
+ *
+ * The passes of later steps (surfaces, decals, reflections, procedurals, the auxiliary,
+ * refraction, velocity and deferred-light buffers, the visualizer) are protected hooks, empty
+ * here; the lights and screen effects go to RenderLights and RenderPost. Views of their own
+ * (renderView, renderViewStereo, renderNode) draw with the visualizer switched off, and every
+ * frame clears what the visualizer queued once it is drawn.
+ *
+ * Queries and lookups (RenderRendererQueries.cpp): render_deferred_queries draws the query
+ * geometry of the visible objects flagged for queries and drops from the view's surface lists
+ * the objects whose oldest pending query found nothing (a frame late, never waiting for the
+ * GPU); without the "render_query" material it turns render_use_queries off. The transparent
+ * pass draws its surfaces in sorted order in batches of one material setup, batches of
+ * downsized materials at half size (blurred for the filter modes) composited back, and
+ * post_deferred batches into the deferred buffers again. get_material finds a material by
+ * name, get_material_size and get_material_format read a switch state's item as a size word
+ * ("width", "half_height", a number...) or an image format word ("rgba8"...); unknown words
+ * are logged and give 0 and RGBA16F.
  *
  * Camera state, which objects and lights read while a pass draws:
  * - getProjection and getReferenceProjection (the projection as setProjection received it),
@@ -54,8 +83,9 @@
  *   init runs once the light passes and the post effects exist. Main thread only.
  * - Each entry point runs between begin and end, after setProjection and setModelview.
  * - The eye arrays of the stereo entry points hold two matrices, eye 0 first.
- * - Every pushView is paired with a popView; a push onto a full stack or a pop from an empty
- *   one is refused with an error and changes nothing.
+ * - Every pushView is paired with a popView. A push onto a full stack is refused with an error
+ *   and counted (getNumLostViews), and the pop that matches it restores nothing, so the pairs
+ *   below it still match; a pop from an empty stack is refused with an error.
  * - An instanced draw holds at most Render::getMaxInstances transforms; a larger count is cut to
  *   it with an error.
  * - A material whose shader reads a block (detail, fresnel, tessellation, animation, reflection)
@@ -84,6 +114,10 @@ class RenderPost;
 class RenderScene;
 class RenderState;
 class Shader;
+class Texture;
+class TextureRender;
+struct RenderDeferredTextures;
+struct RenderScreenTextures;
 struct RenderSurface;
 
 class RenderRenderer {
@@ -140,6 +174,8 @@ public:
     void pushView();
     void popView();
     int getNumViews() const { return num_views; }
+    // Pushes refused on a full stack since construction.
+    int getNumLostViews() const { return num_lost_views; }
     void saveCamera();
     void restoreCamera();
 
@@ -194,12 +230,63 @@ public:
     void setMaterialCullFace(int pass, Material *material);
     void setMaterialPolygonOffset(int pass, Material *material);
 
+    // Frame targets (RenderRendererFrame.cpp): taken from the render's pools at the viewport
+    // size, attached, detached and given back.
+    void createDeferredTextures(RenderDeferredTextures &textures);
+    void releaseDeferredTarget(const RenderDeferredTextures &textures);
+    void createScreenTextures(const RenderDeferredTextures &deferred,
+                              RenderScreenTextures &screen);
+    void releaseLightTextures(RenderScene *scene);
+    // Appends the materials named in a comma-separated list that exist; null adds none.
+    void parsePostMaterials(const char *names, Vector<Material *> &materials);
+
+    // Lookups (RenderRendererQueries.cpp); the state is a switch state of the material.
+    Material *get_material(const char *name);
+    int get_material_size(Material *material, int state);
+    int get_material_format(Material *material, int state);
+
 protected:
     // The passes of a view; the entry points call them with their masks and flags set.
     virtual void render_mono(const char *materials, int shadows);
     virtual void render_stereo(const mat4 *projections, const mat4 *modelviews,
                                const char *materials, int shadows);
     virtual void render_node(Node *node, const char *materials, int shadows);
+
+    // The scene drawn into the bound target: one (D given) or all of its passes (D null),
+    // then the post materials.
+    virtual void renderScene(RenderScene *scene, RenderDeferredTextures *deferred,
+                             const char *materials, int shadows);
+    virtual void renderLitScene(RenderScene *scene, RenderDeferredTextures *deferred,
+                                RenderScreenTextures *screen, Texture *&refraction,
+                                Texture *auxiliary, int shadows);
+    virtual void renderOpacity(RenderScene *scene, RenderDeferredTextures *deferred,
+                               int shadows);
+    // refraction_group 1 draws the post_refraction surfaces too.
+    virtual void renderTransparent(RenderScene *scene, RenderDeferredTextures *deferred,
+                                   int refraction_group, int shadows);
+
+    // Occlusion queries and the transparent batches (RenderRendererQueries.cpp).
+    virtual void render_deferred_queries(RenderScene *scene);
+    virtual void render_ambient_queries(RenderScene *scene);
+    // The transparent surfaces whose post_refraction and post_scattering options are the given.
+    virtual void renderTransparentSurfaces(RenderScene *scene, RenderDeferredTextures *deferred,
+                                           int refraction, int scattering);
+
+    // The passes of later steps, empty here: surfaces and decals of a pass, reflections and
+    // procedural textures, the auxiliary, refraction and velocity buffers (output textures
+    // taken from the render's pools), the deferred lights and the visualizer.
+    virtual void renderDeferredSurfaces(Vector<RenderSurface *> &, int) {}
+    virtual void renderDeferredDecals(Vector<ObjectDecal *> &) {}
+    virtual void renderAmbientSurfaces(Vector<RenderSurface *> &, Light *) {}
+    virtual void renderAmbientDecals(Vector<ObjectDecal *> &, Light *) {}
+    virtual void renderReflections(RenderScene *) {}
+    virtual void releaseReflections() {}
+    virtual void render_procedurals(Vector<Material *> &) {}
+    virtual void renderAuxiliary(RenderScene *, RenderDeferredTextures *, Texture *&) {}
+    virtual void renderRefraction(RenderScene *, RenderDeferredTextures *, Texture *&) {}
+    virtual void renderVelocity(RenderScene *, RenderDeferredTextures *, Texture *&) {}
+    virtual void renderDeferredLights(RenderScene *, RenderDeferredTextures *, int) {}
+    virtual void renderVisualizer(RenderScene *) {}
 
     // What pushView saves and popView brings back.
     struct ViewState {
@@ -276,4 +363,90 @@ private:
 
     ViewState views[VIEW_STACK_SIZE];
     int num_views = 0;
+    // Refused pushes whose pops are still to come, and all refused pushes.
+    int pending_lost_views = 0;
+    int num_lost_views = 0;
+
+    // The frame (RenderRendererFrame.cpp).
+    struct FrameEffects;
+    void intersect_scene(Vector<Node *> &excluded);
+    int reflections_on() const;
+    void prepare_scene(RenderScene *scene);
+    void render_deferred_pass(RenderScene *scene, RenderDeferredTextures &deferred);
+    void render_queries(RenderScene *scene, RenderDeferredTextures &deferred);
+    void render_short_path(RenderScene *scene, RenderDeferredTextures &deferred, int shadows);
+    int effect_buffers(RenderScene *scene);
+    void render_effect_buffers(RenderScene *scene, RenderDeferredTextures &deferred,
+                               FrameEffects &effects, int buffers);
+    void render_screen(RenderScene *scene, RenderDeferredTextures &deferred,
+                       RenderScreenTextures &screen, FrameEffects &effects, int shadows);
+    int has_glow(RenderScene *scene);
+    void render_post_effects(RenderScene *scene, RenderDeferredTextures *deferred,
+                             RenderScreenTextures *screen, FrameEffects *effects, int views,
+                             const mat4 *projections, const mat4 *modelviews);
+    int is_debug() const;
+    void render_composite_into(RenderDeferredTextures &deferred, RenderScreenTextures &screen,
+                               FrameEffects &effects);
+    void render_post_chain(RenderDeferredTextures &deferred, RenderScreenTextures &screen,
+                           Texture *&color, Vector<Material *> &materials,
+                           TextureRender *target, Texture *auxiliary);
+    void render_last_post_material(RenderScene *scene, RenderDeferredTextures &deferred,
+                                   Material *material, Texture *color, Texture *auxiliary);
+    void render_post_materials(RenderScene *scene, RenderDeferredTextures &deferred,
+                               RenderScreenTextures &screen, FrameEffects &effects,
+                               Vector<Material *> &materials);
+    void render_composite(RenderScene *scene, RenderDeferredTextures &deferred,
+                          RenderScreenTextures &screen, FrameEffects &effects,
+                          Vector<Material *> &materials);
+    void release_frame(RenderDeferredTextures &deferred, RenderScreenTextures *screen);
+    mat4 get_union_projection(const mat4 *projections, const mat4 *modelviews) const;
+    void set_eye(const mat4 *projections, const mat4 *modelviews, int eye);
+    void render_stereo_deferred(RenderDeferredTextures *deferred, FrameEffects *effects,
+                                const mat4 *projections, const mat4 *modelviews);
+    void render_stereo_screens(RenderDeferredTextures *deferred, RenderScreenTextures *screen,
+                               FrameEffects *effects, const mat4 *projections,
+                               const mat4 *modelviews, const mat4 &projection,
+                               const mat4 &modelview, int shadows);
+    void render_stereo_composite(RenderDeferredTextures &deferred, RenderScreenTextures &screen,
+                                 FrameEffects &effects, Texture *&color,
+                                 Vector<Material *> &materials);
+    void render_stereo_combine(RenderDeferredTextures *deferred, FrameEffects *effects,
+                               Texture *const *colors, Vector<Material *> &materials);
+    void render_scene_post(RenderScene *scene, RenderDeferredTextures *deferred,
+                           Vector<Material *> &materials, int shadows);
+    int occlusion_on(int mode) const;
+    void render_occlusion_light(RenderDeferredTextures *deferred, RenderScreenTextures *screen,
+                                Texture *sample);
+    void render_refraction_composite(RenderScene *scene, RenderDeferredTextures *deferred,
+                                     RenderScreenTextures *screen, Texture *&refraction,
+                                     int group, int shadows);
+    void render_render_materials(RenderDeferredTextures *deferred, RenderScreenTextures *screen,
+                                 Texture *auxiliary);
+    void render_light_probs(RenderScene *scene, RenderDeferredTextures *deferred);
+    Light *scattering_light(RenderScene *scene, int enabled) const;
+
+    // Targets that a pool could not make are null; these do nothing with them.
+    static void enable_target(TextureRender *target);
+    static void disable_target(TextureRender *target);
+    static void flush_target(TextureRender *target);
+    static void attach_target(TextureRender *target, int index, Texture *texture);
+    static int has_shader(Vector<RenderSurface *> &surfaces, int pass);
+
+    // The queries and transparent batches (RenderRendererQueries.cpp).
+    Shader *get_query_shader(const char *function, int pass);
+    void begin_query_draw(int pass, Shader *shader, int mask);
+    struct TransparentTargets;
+    void collect_batch(Vector<RenderSurface *> &surfaces, int &i, RenderSurface *first, int lit,
+                       int refraction, int scattering);
+    void render_batch(RenderScene *scene, int lit);
+    void render_downsized_batch(RenderScene *scene, Material *material, int lit,
+                                TransparentTargets &targets);
+    void render_deferred_batch(RenderDeferredTextures *deferred);
+
+    Vector<RenderSurface *> deferred_surfaces;
+    Vector<RenderSurface *> two_sided_surfaces;
+    Vector<RenderSurface *> velocity_surfaces;
+    Vector<RenderSurface *> filter_surfaces;
+    Vector<RenderSurface *> reflection_2d_surfaces;
+    Vector<RenderSurface *> reflection_cube_surfaces;
 };

@@ -67,6 +67,8 @@ public:
     int getNumDeferredSpotLights(int num) const { return count_spot_lights(deferredLights, num); }
     int getNumForwardSpotLights(int num) const { return count_spot_lights(forwardLights, num); }
 
+    // The nodes the last intersection left out.
+    const Vector<Node *> &getExcludedNodes() const { return excluded_nodes; }
     // The visible decal pieces.
     Vector<ObjectDecal *> &getDecals() { return part_decals[0]; }
 

@@ -34,6 +34,7 @@ class Object;
 class ObjectDecal;
 class Occluder;
 class Shader;
+class Texture;
 struct RenderSurface;
 
 class RenderSceneHost {
@@ -124,6 +125,13 @@ public:
     // The object's update of its run of linked surfaces; the next surface of the chain.
     virtual RenderSurface *updateSurfaces(Object *, RenderSurface *surface);
 
+    // What the frame passes ask of an object (main thread): whether it takes part in the
+    // occlusion queries (its node's query flag) and has a query geometry, the draw of that
+    // geometry, and whether it moved since the last frame.
+    virtual int isQuery(const Object *) const { return 0; }
+    virtual int isQueryRenderable(const Object *) const { return 0; }
+    virtual void renderQuery(Object *) {}
+    virtual int hasVelocity(const Object *) const { return 0; }
     // Decal pieces (worker, but for destroyDecal). getObjectDecal brings the piece up to date.
     virtual int getNumObjectDecals(const Object *, int) const { return 0; }
     virtual ObjectDecal *getObjectDecal(Object *, int, int) const { return nullptr; }
@@ -147,6 +155,12 @@ public:
     virtual float getLightDeferredDistance(const Light *) const { return 0.0f; }
     virtual int getLightMask(const Light *) const { return 0; }
     virtual int getLightScattering(const Light *) const { return 0; }
+    // Hands over a light's per-frame textures (translucent colour, shadow depth), each null
+    // when it has none, and clears the light's references to them (main thread).
+    virtual void takeLightTextures(Light *, Texture *&color, Texture *&depth) {
+        color = nullptr;
+        depth = nullptr;
+    }
     // The half extents of a light probe.
     virtual vec3 getLightProbRadius(const LightProb *) const { return vec3(0.0f); }
 

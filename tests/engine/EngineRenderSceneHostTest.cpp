@@ -1,5 +1,5 @@
 // The visibility pass over the engine's world: the world's answer, the sector walk and the
-// lights of both, each light collected once.
+// lights of both, each light collected once; the lights' per-frame textures given back.
 
 #include "engine/EngineRenderSceneHost.h"
 #include "engine/World.h"
@@ -20,17 +20,34 @@
 
 namespace {
 
-TEST(EngineRenderSceneHost, LightsOfTheWorldAndOfItsSectorsAreCollectedOnce) {
+// The null render and the engine's scene host, installed for a test and removed after it.
+struct NullRenderScope {
+    NullRenderScope() {
+        engine_globals.render_manager = &manager;
+        render.reset(manager.createRender());
+        engine_globals.render = render.get();
+        RenderSceneHost::set(&host);
+    }
+    ~NullRenderScope() {
+        RenderSceneHost::set(nullptr);
+        engine_globals.render = nullptr;
+        render.reset();
+        engine_globals = saved;
+    }
+    NullRenderScope(const NullRenderScope &) = delete;
+    NullRenderScope &operator=(const NullRenderScope &) = delete;
+
     EngineGlobals saved = engine_globals;
     NULLRenderManager manager;
-    engine_globals.render_manager = &manager;
-    std::unique_ptr<Render> render(manager.createRender());
-    engine_globals.render = render.get();
-    RenderRenderer *renderer = render->getRenderer();
+    std::unique_ptr<Render> render;
+    EngineRenderSceneHost host;
+};
+
+TEST(EngineRenderSceneHost, LightsOfTheWorldAndOfItsSectorsAreCollectedOnce) {
+    NullRenderScope scope;
+    RenderRenderer *renderer = scope.render->getRenderer();
     renderer->setProjection(perspective(90.0f, 1.0f, 0.1f, 100.0f));
     renderer->setModelview(lookAt(vec3(0.0f), vec3(0.0f, 1.0f, 0.0f), vec3(0.0f, 0.0f, 1.0f)));
-    EngineRenderSceneHost host;
-    RenderSceneHost::set(&host);
     {
         World world;
         engine_globals.world = &world;
@@ -58,10 +75,26 @@ TEST(EngineRenderSceneHost, LightsOfTheWorldAndOfItsSectorsAreCollectedOnce) {
         room.removeNode(&member);
         engine_globals.world = nullptr;
     }
-    RenderSceneHost::set(nullptr);
-    engine_globals.render = nullptr;
-    render.reset();
-    engine_globals = saved;
+}
+
+// The frame gives a light's per-frame textures back to the pools and the light forgets them.
+TEST(EngineRenderSceneHost, LightTexturesGoBackToThePools) {
+    NullRenderScope scope;
+    Render *render = scope.render.get();
+    LightOmni light(vec4(1.0f), vec3(2.0f));
+    Texture *color = render->getTextureShadowColorOmni(64);
+    Texture *depth = render->getTextureShadowDepthOmni(64);
+    ASSERT_NE(color, nullptr);
+    ASSERT_NE(depth, nullptr);
+    light.setTranslucentTexture(color);
+    light.setShadowTexture(depth);
+    int taken = render->getNumTakenTextures();
+    RenderScene scene;
+    scene.lights.append(&light);
+    render->getRenderer()->releaseLightTextures(&scene);
+    EXPECT_EQ(light.getTranslucentTexture(), nullptr);
+    EXPECT_EQ(light.getShadowTexture(), nullptr);
+    EXPECT_EQ(render->getNumTakenTextures(), taken - 2);
 }
 
 } // namespace

@@ -182,8 +182,14 @@ TEST_F(RenderRendererTest, ViewStackRestoresEveryLevel) {
     renderer->pushView();
     EXPECT_TRUE(log.has("RenderRenderer::pushView(): view stack overflow"));
     EXPECT_EQ(renderer->getNumViews(), RenderRenderer::VIEW_STACK_SIZE);
+    EXPECT_EQ(renderer->getNumLostViews(), 1);
 
     int resets = probe_state.resets;
+    renderer->popView();
+    EXPECT_EQ(renderer->getNumViews(), RenderRenderer::VIEW_STACK_SIZE)
+        << "the pop of the refused push leaves the four entries to their own pops";
+    EXPECT_EQ(renderer->getModelview(), views.back().modelview);
+    EXPECT_EQ(probe_state.resets, resets);
     for (int i = RenderRenderer::VIEW_STACK_SIZE - 1; i >= 0; i--) {
         SCOPED_TRACE(i);
         renderer->saveCamera();
