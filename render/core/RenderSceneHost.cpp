@@ -1,5 +1,6 @@
 #include "render/core/RenderSceneHost.h"
 
+#include "math/MathConstants.h"
 #include "objects/RenderSurface.h"
 
 namespace {
