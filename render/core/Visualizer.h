@@ -184,6 +184,8 @@ private:
     // Lines of steps table steps of each ring, step k of every ring in turn.
     void rings(const Ring *list, int num, int steps, const mat4 &transform, const vec4 &color);
     void box_edges(const vec3 *corners, const vec4 &color);
+    // The circles of the radius in the planes z = h and z = -h.
+    void cap_circles(float radius, float h, const mat4 &transform, const vec4 &color);
     // The four lines from (+-radius, 0, h) and (0, +-radius, h) down to -h.
     void side_lines(float radius, float h, const mat4 &transform, const vec4 &color);
     // The cap diameters at -h and h, then the side lines.

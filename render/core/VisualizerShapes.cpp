@@ -262,11 +262,7 @@ void Visualizer::renderCapsule(float radius, float height, const mat4 &transform
     if (enabled == 0)
         return;
     float h = height * 0.5f;
-    const Ring caps[2] = {
-        {vec3(radius, 0.0f, 0.0f), vec3(0.0f, radius, 0.0f), vec3(0.0f, 0.0f, h)},
-        {vec3(radius, 0.0f, 0.0f), vec3(0.0f, radius, 0.0f), vec3(0.0f, 0.0f, -h)},
-    };
-    rings(caps, 2, 32, transform, color);
+    cap_circles(radius, h, transform, color);
     const Ring halves[4] = {
         {vec3(0.0f, 0.0f, radius), vec3(radius, 0.0f, 0.0f), vec3(0.0f, 0.0f, h)},
         {vec3(0.0f, 0.0f, radius), vec3(0.0f, radius, 0.0f), vec3(0.0f, 0.0f, h)},
@@ -275,6 +271,14 @@ void Visualizer::renderCapsule(float radius, float height, const mat4 &transform
     };
     rings(halves, 4, 16, transform, color);
     side_lines(radius, h, transform, color);
+}
+
+void Visualizer::cap_circles(float radius, float h, const mat4 &transform, const vec4 &color) {
+    const Ring caps[2] = {
+        {vec3(radius, 0.0f, 0.0f), vec3(0.0f, radius, 0.0f), vec3(0.0f, 0.0f, h)},
+        {vec3(radius, 0.0f, 0.0f), vec3(0.0f, radius, 0.0f), vec3(0.0f, 0.0f, -h)},
+    };
+    rings(caps, 2, 32, transform, color);
 }
 
 void Visualizer::side_lines(float radius, float h, const mat4 &transform, const vec4 &color) {
@@ -298,11 +302,7 @@ void Visualizer::renderCylinder(float radius, float height, const mat4 &transfor
     if (enabled == 0)
         return;
     float h = height * 0.5f;
-    const Ring caps[2] = {
-        {vec3(radius, 0.0f, 0.0f), vec3(0.0f, radius, 0.0f), vec3(0.0f, 0.0f, h)},
-        {vec3(radius, 0.0f, 0.0f), vec3(0.0f, radius, 0.0f), vec3(0.0f, 0.0f, -h)},
-    };
-    rings(caps, 2, 32, transform, color);
+    cap_circles(radius, h, transform, color);
     cylinder_lines(radius, h, transform, color);
 }
 

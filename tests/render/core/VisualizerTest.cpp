@@ -516,56 +516,58 @@ for line in sys.stdin:
 // whole (its three points and colour from one call) and the counts add up.
 TEST_F(VisualizerTest, EightThreadsAddWhileTheMainThreadDraws) {
     constexpr int THREADS = 8, RECORDS = 2000;
-    std::atomic<int> running = THREADS;
+    std::atomic<int> running = 0;
     std::vector<std::thread> threads;
-    for (int t = 0; t < THREADS; t++) {
-        threads.emplace_back([&, t] {
-            vec4 color((float(t + 1) + 0.25f) / 255.0f, 0.0f, 0.0f, 1.0f);
-            for (int i = 0; i < RECORDS; i++) {
-                vec3 p(float(t), float(i), -1.0f);
-                visualizer.renderTriangle3D(p, p, p, color);
-                visualizer.renderLine3D(p, p, color);
-            }
-            running--;
-        });
-    }
-    int torn = 0;
+    // Thread t adds triangles (and lines when asked) at x = t in the colour byte t + 1.
+    auto start = [&](bool lines) {
+        running = THREADS;
+        for (int t = 0; t < THREADS; t++) {
+            threads.emplace_back([&, t, lines] {
+                vec4 color((float(t + 1) + 0.25f) / 255.0f, 0.0f, 0.0f, 1.0f);
+                for (int i = 0; i < RECORDS; i++) {
+                    vec3 p(float(t), float(i), -1.0f);
+                    visualizer.renderTriangle3D(p, p, p, color);
+                    if (lines)
+                        visualizer.renderLine3D(p, p, color);
+                }
+                running--;
+            });
+        }
+    };
+    auto join = [&] {
+        for (std::thread &thread : threads)
+            thread.join();
+        threads.clear();
+    };
+    auto torn = [](const std::vector<Ffp::Vertex> &vertices) {
+        int count = 0;
+        for (const Ffp::Vertex &v : vertices)
+            count += v.color[0] != (unsigned char)(v.position[0] + 1.0f);
+        return count;
+    };
+
+    start(true);
+    int torn_records = 0;
     while (running > 0) {
         ffp->batches.clear();
         visualizer.render(4);
-        for (const RecordingFfp::Batch &batch : ffp->batches) {
-            for (const Ffp::Vertex &v : batch.vertices)
-                torn += v.color[0] != (unsigned char)(v.position[0] + 1.0f);
-        }
+        torn_records += torn(drawn(false)) + torn(drawn(true));
     }
-    for (std::thread &thread : threads)
-        thread.join();
-    EXPECT_EQ(torn, 0);
+    join();
+    EXPECT_EQ(torn_records, 0);
     EXPECT_EQ(visualizer.getNumPrimitives(), THREADS * RECORDS * 2);
 
     // Clearing while they add drops whole records only.
-    threads.clear();
-    running = THREADS;
-    for (int t = 0; t < THREADS; t++) {
-        threads.emplace_back([&, t] {
-            vec4 color((float(t + 1) + 0.25f) / 255.0f, 0.0f, 0.0f, 1.0f);
-            for (int i = 0; i < RECORDS; i++) {
-                vec3 p(float(t), float(i), -1.0f);
-                visualizer.renderTriangle3D(p, p, p, color);
-            }
-            running--;
-        });
-    }
+    visualizer.clear();
+    start(false);
     while (running > 0)
         visualizer.clear();
-    for (std::thread &thread : threads)
-        thread.join();
+    join();
     ffp->batches.clear();
     int left = visualizer.getNumPrimitives();
     visualizer.render(4);
     EXPECT_EQ(int(drawn(false).size()), left * 3);
-    for (const Ffp::Vertex &v : drawn(false))
-        EXPECT_EQ(v.color[0], (unsigned char)(v.position[0] + 1.0f));
+    EXPECT_EQ(torn(drawn(false)), 0);
 }
 
 } // namespace
