@@ -8,6 +8,7 @@
 #include "math/MathConstants.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
+#include "render/core/RenderSceneHost.h"
 #include "tests/render/core/NULLBackEnd.h"
 #include "tests/support/FixedFontGui.h"
 #include "tests/support/Process.h"
@@ -323,6 +324,73 @@ TEST_F(VisualizerTest, ObjectSurfacesAreKeptWithTheirColours) {
     EXPECT_EQ(color, vec4(0.5f));
     visualizer.clear();
     EXPECT_EQ(visualizer.getNumObjectSurfaces(), 0);
+}
+
+// A sector of two members, one of them an object of three surfaces, that owns surface 5 of
+// another object. Addresses stand for the nodes: the visualizer only keeps them.
+class SectorHost : public RenderSceneHost {
+public:
+    alignas(16) char storage[4][64];
+    Node *sector_node = reinterpret_cast<Node *>(storage[0]);
+    Node *dummy = reinterpret_cast<Node *>(storage[1]);
+    Node *member = reinterpret_cast<Node *>(storage[2]);
+    Object *owner = reinterpret_cast<Object *>(storage[3]);
+
+    const Node *getNode(const WorldSector *) const override { return sector_node; }
+    int getNumSectorNodes(const Node *) const override { return 2; }
+    Node *getSectorNode(const Node *, int num) const override { return num ? member : dummy; }
+    Object *getObject(Node *node) const override {
+        return node == member ? reinterpret_cast<Object *>(member) : nullptr;
+    }
+    int getNumSurfaces(const Object *) const override { return 3; }
+    int getNumSectorSurfaces(const Node *) const override { return 1; }
+    void getSectorSurface(const Node *, int, Object *&object, int &surface) const override {
+        object = owner;
+        surface = 5;
+    }
+};
+
+TEST_F(VisualizerTest, SectorsHighlightTheirObjectsAndTheSurfacesTheyOwn) {
+    SectorHost host;
+    RenderSceneHost::set(&host);
+    visualizer.renderWorldSectorObjectSurfaces(reinterpret_cast<const WorldSector *>(1), WHITE);
+    RenderSceneHost::set(nullptr);
+    const std::pair<const void *, int> expected[4] = {
+        {host.member, 0}, {host.member, 1}, {host.member, 2}, {host.owner, 5}};
+    ASSERT_EQ(visualizer.getNumObjectSurfaces(), 4);
+    for (int i = 0; i < 4; i++) {
+        int surface = -2;
+        vec4 color;
+        EXPECT_EQ(visualizer.getObjectSurface(i, surface, color), expected[i].first) << i;
+        EXPECT_EQ(surface, expected[i].second) << i;
+    }
+}
+
+// A bound box is drawn as the axis-aligned box around the transformed box.
+TEST_F(VisualizerTest, BoundsAreDrawnAroundTheirTransformedShape) {
+    visualizer.setModelview(translate(vec3(0.0f, 0.0f, -10.0f)));
+    mat4 iview;
+    inverse(iview, visualizer.getModelview());
+    auto extent = [&] {
+        ffp->batches.clear();
+        visualizer.render(4);
+        visualizer.clear();
+        vec3 min(1e9f), max(-1e9f);
+        for (const Ffp::Vertex &v : drawn(true)) {
+            vec3 p = iview * position(v);
+            for (int i = 0; i < 3; i++) {
+                min[i] = std::min(min[i], p[i]);
+                max[i] = std::max(max[i], p[i]);
+            }
+        }
+        return max - min;
+    };
+    float diagonal = 2.0f * std::sqrt(2.0f);
+    visualizer.renderBoundBox(BoundBox(vec3(-1.0f), vec3(1.0f)), rotateZ(45.0f), WHITE);
+    EXPECT_LT(length(extent() - vec3(diagonal, diagonal, 2.0f)), 1e-5f);
+    visualizer.renderBoundSphere(BoundSphere(vec3(1.0f, 0.0f, 0.0f), 1.5f), scale(vec3(2.0f)),
+                                 WHITE);
+    EXPECT_LT(length(extent() - vec3(6.0f)), 1e-5f);
 }
 
 // Seen along its +x axis a box handler shows only its +x face, at k = 1^16 + 1 = 2.
