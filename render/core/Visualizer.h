@@ -183,6 +183,7 @@ private:
 
     // Lines of steps table steps of each ring, step k of every ring in turn.
     void rings(const Ring *list, int num, int steps, const mat4 &transform, const vec4 &color);
+    static void placed_corners(const vec3 &size, const mat4 &transform, vec3 *corners);
     void box_edges(const vec3 *corners, const vec4 &color);
     // The circles of the radius in the planes z = h and z = -h.
     void cap_circles(float radius, float h, const mat4 &transform, const vec4 &color);

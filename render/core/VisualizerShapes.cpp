@@ -156,6 +156,12 @@ void Visualizer::rings(const Ring *list, int num, int steps, const mat4 &transfo
     }
 }
 
+// The corners of a box of the size centred on the transform's origin.
+void Visualizer::placed_corners(const vec3 &size, const mat4 &transform, vec3 *corners) {
+    for (int k = 0; k < 8; k++)
+        corners[k] = transform * corner(size * 0.5f, k);
+}
+
 void Visualizer::box_edges(const vec3 *corners, const vec4 &color) {
     for (const int *edge : BOX_EDGES)
         renderLine3D(corners[edge[0]], corners[edge[1]], color);
@@ -165,8 +171,7 @@ void Visualizer::renderBox(const vec3 &size, const mat4 &transform, const vec4 &
     if (enabled == 0)
         return;
     vec3 corners[8];
-    for (int k = 0; k < 8; k++)
-        corners[k] = transform * corner(size * 0.5f, k);
+    placed_corners(size, transform, corners);
     box_edges(corners, color);
 }
 
@@ -325,8 +330,7 @@ void Visualizer::renderSolidBox(const vec3 &size, const mat4 &transform, const v
     if (enabled == 0)
         return;
     vec3 corners[8];
-    for (int k = 0; k < 8; k++)
-        corners[k] = transform * corner(size * 0.5f, k);
+    placed_corners(size, transform, corners);
     box_edges(corners, color);
     for (const int *face : BOX_FACES)
         renderQuad3D(corners[face[0]], corners[face[1]], corners[face[2]], corners[face[3]], color);
