@@ -261,6 +261,11 @@ TEST_F(VisualizerTest, ScaleIsTheWorldLengthOfItsSizeInPixels) {
         visualizer.setSize(test.size);
         EXPECT_NEAR(visualizer.getScale(test.point), test.scale, 1e-4f) << test.point.z;
     }
+    // A projection that flattens everything onto one pixel has no scale, not an infinite one.
+    mat4 flat = mat4_zero;
+    flat.m33 = 1.0f;
+    visualizer.setProjection(flat);
+    EXPECT_EQ(visualizer.getScale(vec3(0.0f, 0.0f, -10.0f)), 0.0f);
 }
 
 TEST_F(VisualizerTest, HandlersAreReportedAfterTheNextClear) {
