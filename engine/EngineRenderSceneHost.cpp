@@ -85,6 +85,14 @@ Node *EngineRenderSceneHost::getNode(Light *light) const {
     return light;
 }
 
+Node *EngineRenderSceneHost::getNode(LightProb *prob) const {
+    return prob;
+}
+
+const Node *EngineRenderSceneHost::getNode(const WorldSector *sector) const {
+    return sector;
+}
+
 int EngineRenderSceneHost::getType(const Node *node) const {
     return node->getType();
 }
@@ -251,6 +259,10 @@ BoundBox EngineRenderSceneHost::getSurfaceBoundBox(const Object *object, int sur
     return object->getBoundBox(surface);
 }
 
+BoundSphere EngineRenderSceneHost::getSurfaceBoundSphere(const Object *object, int surface) const {
+    return object->getBoundSphere(surface);
+}
+
 BoundBox EngineRenderSceneHost::getSurfaceWorldBoundBox(const Object *object,
                                                         int surface) const {
     return object->getSurfaceWorldBoundBox(surface);
@@ -391,6 +403,10 @@ void EngineRenderSceneHost::takeLightTextures(Light *light, Texture *&color, Tex
 
 vec3 EngineRenderSceneHost::getLightProbRadius(const LightProb *prob) const {
     return prob->getRadius();
+}
+
+vec3 EngineRenderSceneHost::getLightProbColor(const LightProb *prob, const vec3 &direction) const {
+    return prob->getColor(direction);
 }
 
 vec4 EngineRenderSceneHost::getLightShaderColor(const Light *light) const {

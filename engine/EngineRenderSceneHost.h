@@ -26,6 +26,8 @@ public:
     Light *getLight(Node *node) const override;
     Node *getNode(Object *object) const override;
     Node *getNode(Light *light) const override;
+    Node *getNode(LightProb *prob) const override;
+    const Node *getNode(const WorldSector *sector) const override;
 
     int getType(const Node *node) const override;
     int isEnabled(const Node *node) const override;
@@ -69,6 +71,7 @@ public:
     int getSurfaceViewportMask(const Object *object, int surface) const override;
     Material *getSurfaceMaterial(const Object *object, int surface) const override;
     BoundBox getSurfaceBoundBox(const Object *object, int surface) const override;
+    BoundSphere getSurfaceBoundSphere(const Object *object, int surface) const override;
     BoundBox getSurfaceWorldBoundBox(const Object *object, int surface) const override;
     void setSurface(RenderSurface &record, Object *object, int surface) const override;
 
@@ -107,6 +110,7 @@ public:
     int getLightScattering(const Light *light) const override;
     void takeLightTextures(Light *light, Texture *&color, Texture *&depth) override;
     vec3 getLightProbRadius(const LightProb *prob) const override;
+    vec3 getLightProbColor(const LightProb *prob, const vec3 &direction) const override;
 
     vec4 getLightShaderColor(const Light *light) const override;
     vec3 getLightShading(const Light *light) const override;

@@ -138,7 +138,7 @@ void Decal::release() {
 
 void Decal::renderHandler() {
     if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderSphereHandler(this, getWorldTransform(), 1.0f / 3.0f, vec4(1.0f));
+        visualizer->renderSphereHandler(this, 1.0f / 3.0f, vec4(1.0f));
 }
 
 void Decal::recreate() {

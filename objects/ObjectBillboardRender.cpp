@@ -34,7 +34,7 @@ void draw_mesh(Render *render, MeshDynamic *mesh) {
 
 void ObjectBillboard::renderHandler() {
     if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderBoxHandler(vec3(1.0f / 3.0f), getWorldTransform(), vec4(1.0f));
+        visualizer->renderBoxHandler(this, vec3(1.0f / 3.0f), vec4(1.0f));
 }
 
 MeshDynamic *ObjectBillboard::resolve_mesh() {

@@ -63,7 +63,7 @@ int ObjectBillboards::share(int id) {
 
 void ObjectBillboards::renderHandler() {
     if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderBoxHandler(vec3(1.0f / 3.0f), getWorldTransform(), vec4(1.0f));
+        visualizer->renderBoxHandler(this, vec3(1.0f / 3.0f), vec4(1.0f));
 }
 
 RenderSurface *ObjectBillboards::render(int pass, RenderSurface *surface) {

@@ -74,7 +74,7 @@ int ObjectGrass::getNumTriangles(int surface) const {
 
 void ObjectGrass::renderHandler() {
     if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderBoxHandler(vec3(1.0f / 3.0f), getWorldTransform(), vec4(1.0f));
+        visualizer->renderBoxHandler(this, vec3(1.0f / 3.0f), vec4(1.0f));
 }
 
 // Not a number becomes 0 as well.

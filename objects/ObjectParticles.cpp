@@ -307,7 +307,7 @@ int ObjectParticles::getRandomPoint(vec3 &point, vec3 &normal, vec3 &velocity, i
 
 void ObjectParticles::renderHandler() {
     if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderBoxHandler(vec3(1.0f / 3.0f), getWorldTransform(), vec4(1.0f));
+        visualizer->renderBoxHandler(this, vec3(1.0f / 3.0f), vec4(1.0f));
 }
 
 void ObjectParticles::renderVisualizer() {

@@ -107,7 +107,7 @@ int ObjectSky::getNumTriangles(int surface) const {
 
 void ObjectSky::renderHandler() {
     if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderBoxHandler(vec3(1.0f / 3.0f), getWorldTransform(), vec4(1.0f));
+        visualizer->renderBoxHandler(this, vec3(1.0f / 3.0f), vec4(1.0f));
 }
 
 /******************************************************************************\

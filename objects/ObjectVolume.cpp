@@ -28,7 +28,7 @@ int ObjectVolume::getNumTriangles(int surface) const {
 
 void ObjectVolume::renderHandler() {
     if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderBoxHandler(vec3(1.0f / 3.0f), getWorldTransform(), vec4(1.0f));
+        visualizer->renderBoxHandler(this, vec3(1.0f / 3.0f), vec4(1.0f));
 }
 
 float ObjectVolume::get_fade() const {

@@ -133,8 +133,7 @@ void Light::update_transform() {
 
 void Light::renderHandler() {
     if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderSphereHandler(this, getWorldTransform(), 1.0f / 3.0f,
-                                        vec4(vec3(color), 1.0f));
+        visualizer->renderSphereHandler(this, 1.0f / 3.0f, vec4(vec3(color), 1.0f));
 }
 
 // Arrows along both directions of the three axes, from the point where shadow projections

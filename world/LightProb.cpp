@@ -182,8 +182,7 @@ float LightProb::addContribution(vec4 *accumulators, const vec3 &point) const {
 
 void LightProb::renderHandler() {
     if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderLightProbHandler(this, getWorldTransform(), 1.0f / 3.0f,
-                                           vec4(vec3(Light::getColor()), 1.0f));
+        visualizer->renderLightProbHandler(this, 1.0f / 3.0f, vec4(vec3(Light::getColor()), 1.0f));
 }
 
 void LightProb::renderVisualizer() {

@@ -123,8 +123,8 @@ void WorldPortal::update_transform() {
 
 void WorldPortal::renderHandler() {
     if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderBoxHandler(vec3(1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 27.0f),
-                                     getWorldTransform(), vec4(0.0f, 1.0f, 0.0f, 1.0f));
+        visualizer->renderBoxHandler(this, vec3(1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 27.0f),
+                                     vec4(0.0f, 1.0f, 0.0f, 1.0f));
 }
 
 void WorldPortal::renderVisualizer() {

@@ -275,8 +275,7 @@ int WorldSector::search_outside(OutsideSearch &search, int depth, int skip_visit
 
 void WorldSector::renderHandler() {
     if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderBoxHandler(vec3(1.0f / 3.0f), getWorldTransform(),
-                                     vec4(0.0f, 0.0f, 1.0f, 1.0f));
+        visualizer->renderBoxHandler(this, vec3(1.0f / 3.0f), vec4(0.0f, 0.0f, 1.0f, 1.0f));
 }
 
 void WorldSector::renderVisualizer() {

@@ -35,8 +35,7 @@ void WorldSpacer::setAttenuation(float value) {
 
 void WorldSpacer::renderHandler() {
     if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderBoxHandler(vec3(1.0f / 3.0f), getWorldTransform(),
-                                     vec4(1.0f, 0.0f, 0.0f, 1.0f));
+        visualizer->renderBoxHandler(this, vec3(1.0f / 3.0f), vec4(1.0f, 0.0f, 0.0f, 1.0f));
 }
 
 // The visualizer draws ellipsoids as outlines only.

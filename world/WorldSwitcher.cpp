@@ -77,8 +77,7 @@ void WorldSwitcher::switch_childs(const vec3 &camera) {
 
 void WorldSwitcher::renderHandler() {
     if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderBoxHandler(vec3(1.0f / 3.0f), getWorldTransform(),
-                                     vec4(0.0f, 1.0f, 0.0f, 1.0f));
+        visualizer->renderBoxHandler(this, vec3(1.0f / 3.0f), vec4(0.0f, 1.0f, 0.0f, 1.0f));
 }
 
 void WorldSwitcher::renderVisualizer() {

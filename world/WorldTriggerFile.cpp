@@ -22,8 +22,7 @@ void trigger_save_set(StateWriter &out, const Vector<Node *> &set) {
 
 void WorldTrigger::renderHandler() {
     if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderBoxHandler(vec3(1.0f / 3.0f), getWorldTransform(),
-                                     vec4(0.0f, 1.0f, 1.0f, 1.0f));
+        visualizer->renderBoxHandler(this, vec3(1.0f / 3.0f), vec4(0.0f, 1.0f, 1.0f, 1.0f));
 }
 
 void WorldTrigger::renderVisualizer() {

@@ -35,6 +35,7 @@ class ObjectDecal;
 class Occluder;
 class Shader;
 class Texture;
+class WorldSector;
 struct RenderSurface;
 
 class RenderSceneHost {
@@ -61,6 +62,8 @@ public:
     virtual Light *getLight(Node *) const { return nullptr; }
     virtual Node *getNode(Object *) const { return nullptr; }
     virtual Node *getNode(Light *) const { return nullptr; }
+    virtual Node *getNode(LightProb *) const { return nullptr; }
+    virtual const Node *getNode(const WorldSector *) const { return nullptr; }
 
     // Nodes (worker: the bounds, transform and setVisible of an object).
     virtual int getType(const Node *) const { return -1; }
@@ -114,6 +117,7 @@ public:
     // The material the surface draws as (its data material), or null.
     virtual Material *getSurfaceMaterial(const Object *, int) const { return nullptr; }
     virtual BoundBox getSurfaceBoundBox(const Object *, int) const { return {}; }
+    virtual BoundSphere getSurfaceBoundSphere(const Object *, int) const { return {}; }
     virtual BoundBox getSurfaceWorldBoundBox(const Object *, int) const { return {}; }
     virtual void setSurface(RenderSurface &, Object *, int) const {}
 
@@ -163,6 +167,8 @@ public:
     }
     // The half extents of a light probe.
     virtual vec3 getLightProbRadius(const LightProb *) const { return vec3(0.0f); }
+    // The environment a light probe holds in a direction of its space.
+    virtual vec3 getLightProbColor(const LightProb *, const vec3 &) const { return vec3(0.0f); }
 
     // What the shader parameters of a draw ask. A light's colour times its multiplier in all
     // four components, and its (diffuse scale, specular scale, specular power).

@@ -15,6 +15,7 @@
 #include "render/core/Visualizer.h"
 #include "editor/Editor.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/VisualizerScene.h"
 #include "tests/support/WorldEngine.h"
 #include "world/NodeLayer.h"
 #include "world/NodeReference.h"
@@ -232,18 +233,23 @@ TEST_F(NodeLayerReferenceTest, ReferenceStateHoldsItsNodes) {
 }
 
 TEST_F(NodeLayerReferenceTest, ReferenceHandlerIsASmallWhiteBoxAtTheReference) {
-    Visualizer visualizer;
-    visualizer.setEnabled(1);
-    Visualizer *before = engine_globals.visualizer;
-    engine_globals.visualizer = &visualizer;
+    VisualizerScene scene;
     NodeReference reference;
     reference.setWorldTransform(translate(3.0f, 0.0f, 0.0f));
     reference.renderHandler();
-    engine_globals.visualizer = before;
-    ASSERT_EQ(visualizer.getNumHandlers(), 1);
-    const Visualizer::Box &handler = visualizer.getHandler(0);
-    EXPECT_FLOAT_EQ(handler.size.x, 1.0f / 3.0f);
-    EXPECT_FLOAT_EQ(handler.size.z, 1.0f / 3.0f);
-    EXPECT_FLOAT_EQ(handler.transform.m03, 3.0f);
-    EXPECT_EQ(handler.color.x + handler.color.y + handler.color.z + handler.color.w, 4.0f);
+    VisualizerScene::Drawn drawn = scene.draw();
+    ASSERT_EQ(scene.visualizer.getNumHandlers(), 1);
+    vec4 half;
+    EXPECT_EQ(scene.visualizer.getHandler(0, half), &reference);
+    EXPECT_TRUE(VisualizerScene::near(scene.handlerSize(0, vec3(3.0f, 0.0f, 0.0f)),
+                                      vec3(1.0f / 3.0f), 1e-5f));
+    // Its faces that look at the camera (+z and -x) span the box around the reference.
+    ASSERT_EQ(drawn.triangles.size(), 12u);
+    EXPECT_TRUE(VisualizerScene::near(VisualizerScene::center(drawn.triangles),
+                                      vec3(3.0f, 0.0f, 0.0f), 1e-5f));
+    for (const VisualizerScene::Point &point : drawn.triangles) {
+        EXPECT_EQ(point.color[0], point.color[1]);
+        EXPECT_EQ(point.color[1], point.color[2]);
+        EXPECT_EQ(point.color[3], 255);
+    }
 }

@@ -438,7 +438,8 @@ TEST_F(WorldRuntimeTest, TheSpatialTreesAreDrawnFromTheVisualizersCamera) {
         visualizer.setModelview(translate(-camera));
         EXPECT_EQ(visualizer.getPosition(), camera);
         nextFrame();
-        return visualizer.getNumBoxes();
+        // Each box is its 12 edges.
+        return visualizer.getNumPrimitives() / 12;
     };
     int near = boxes_from(vec3(195.0f, 0.0f, 0.0f));
     int far = boxes_from(vec3(0.0f, 1e4f, 0.0f));

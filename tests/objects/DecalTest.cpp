@@ -14,6 +14,7 @@
 #include "objects/ObjectBillboard.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "render/core/Visualizer.h"
+#include "tests/support/VisualizerScene.h"
 #include "world/WorldSpatial.h"
 
 #include <cmath>
@@ -495,34 +496,43 @@ TEST_F(DecalTest, OmniMakesAPiecePerFace) {
 // Every decal shows a white sphere handle of a third of a unit; the omni decal draws its
 // sphere, the others their frustum.
 TEST_F(DecalTest, VisualizerShapes) {
-    Visualizer visualizer;
-    visualizer.setEnabled(1);
-    engine_globals.visualizer = &visualizer;
+    VisualizerScene scene;
+    Visualizer &visualizer = scene.visualizer;
     DecalOmni omni(2.0f, nullptr);
     DecalProj proj(3.0f, 30.0f, 1.0f, nullptr);
     DecalOrtho ortho(4.0f, 1.0f, 1.0f, nullptr);
-    for (Decal *decal : {static_cast<Decal *>(&omni), static_cast<Decal *>(&proj),
-                         static_cast<Decal *>(&ortho)}) {
+    Decal *decals[3] = {&omni, &proj, &ortho};
+    for (Decal *decal : decals)
         decal->renderHandler();
+    VisualizerScene::Drawn handlers = scene.draw();
+    ASSERT_EQ(visualizer.getNumHandlers(), 3);
+    for (int i = 0; i < 3; i++) {
+        vec4 half;
+        EXPECT_EQ(visualizer.getHandler(i, half), decals[i]) << i;
+        EXPECT_TRUE(
+            VisualizerScene::near(scene.handlerSize(i, vec3(0.0f)), vec3(1.0f / 3.0f), 1e-5f))
+            << i;
+    }
+    for (const VisualizerScene::Point &point : handlers.triangles) {
+        EXPECT_EQ(point.color[0], point.color[1]);
+        EXPECT_EQ(point.color[1], point.color[2]);
+    }
+    omni.renderVisualizer();
+    VisualizerScene::Drawn sphere = scene.draw();
+    ASSERT_EQ(sphere.lines.size(), 2u * 96);
+    EXPECT_TRUE(VisualizerScene::near(VisualizerScene::extent(sphere.lines), vec3(4.0f), 1e-5f));
+    EXPECT_EQ(VisualizerScene::colorOf(sphere.lines[0]), VisualizerScene::bytes(vec4(1.0f)));
+    // The frusta start at the unprojected corner (-1, -1, -1) of each projection.
+    for (Decal *decal : {static_cast<Decal *>(&proj), static_cast<Decal *>(&ortho)}) {
         decal->renderVisualizer();
+        VisualizerScene::Drawn frustum = scene.draw();
+        ASSERT_EQ(frustum.lines.size(), 2u * 12);
+        mat4 iprojection;
+        inverse(iprojection, decal == &proj ? proj.getProjection() : ortho.getProjection());
+        vec4 corner = iprojection * vec4(-1.0f, -1.0f, -1.0f, 1.0f);
+        EXPECT_TRUE(VisualizerScene::near(frustum.lines[0].position,
+                                          vec3(corner) * (1.0f / corner.w), 1e-4f));
     }
-    engine_globals.visualizer = nullptr;
-    ASSERT_EQ(visualizer.getNumShapes(), 6);
-    const Visualizer::Shape::Kind kinds[6] = {
-        Visualizer::Shape::SPHERE_HANDLER, Visualizer::Shape::SPHERE,
-        Visualizer::Shape::SPHERE_HANDLER, Visualizer::Shape::FRUSTUM,
-        Visualizer::Shape::SPHERE_HANDLER, Visualizer::Shape::FRUSTUM};
-    for (int i = 0; i < 6; i++) {
-        const Visualizer::Shape &shape = visualizer.getShape(i);
-        EXPECT_EQ(shape.kind, kinds[i]) << i;
-        EXPECT_EQ(shape.color, vec4(1.0f)) << i;
-        if (shape.kind == Visualizer::Shape::SPHERE_HANDLER) {
-            EXPECT_FLOAT_EQ(shape.size.x, 1.0f / 3.0f);
-        }
-    }
-    EXPECT_EQ(visualizer.getShape(1).size.x, 2.0f);
-    EXPECT_TRUE(sameMatrix(visualizer.getShape(3).extra, proj.getProjection()));
-    EXPECT_TRUE(sameMatrix(visualizer.getShape(5).extra, ortho.getProjection()));
 }
 
 // A volume without extent (znear at or past the radius, no width) projects nothing.

@@ -9,6 +9,7 @@
 #include "objects/RenderSurface.h"
 #include "render/core/NULLMeshSkinned.h"
 #include "tests/support/ConsoleVariables.h"
+#include "tests/support/RecordingFfp.h"
 
 #include <memory>
 
@@ -255,15 +256,26 @@ TEST_F(ObjectSkinnedRenderTest, PrepareSetsTheBoneFormat) {
 // The skeleton: a red line from each bone to its parent, in world space.
 TEST_F(ObjectSkinnedRenderTest, VisualizerDrawsTheSkeleton) {
     visualizer.setEnabled(1);
+    visualizer.setModelview(mat4_identity);
     ObjectMeshSkinned object(path.c_str());
     object.setWorldTransform(translate(vec3(10.0f, 0.0f, 0.0f)));
     object.setFrame(3.0f);
     object.renderVisualizer();
-    ASSERT_EQ(visualizer.getNumLines(), 2);
+    ASSERT_EQ(visualizer.getNumPrimitives(), 2);
+    RecordingFfp ffp;
+    visualizer.render(4);
+    ASSERT_EQ(ffp.batches.size(), 1u);
+    const std::vector<Ffp::Vertex> &lines = ffp.batches[0].vertices;
+    ASSERT_EQ(lines.size(), 4u);
     for (int i = 0; i < 2; i++) {
-        const Visualizer::Line &line = visualizer.getLine(i);
-        EXPECT_EQ(line.p0, vec3(11.0f + float(i), 3.0f, 0.0f)) << i;
-        EXPECT_EQ(line.p1, vec3(10.0f + float(i), 3.0f, 0.0f)) << i;
-        EXPECT_EQ(line.color, vec4(1.0f, 0.0f, 0.0f, 1.0f));
+        const Ffp::Vertex &p0 = lines[2 * i], &p1 = lines[2 * i + 1];
+        EXPECT_EQ(vec3(p0.position[0], p0.position[1], p0.position[2]),
+                  vec3(11.0f + float(i), 3.0f, 0.0f))
+            << i;
+        EXPECT_EQ(vec3(p1.position[0], p1.position[1], p1.position[2]),
+                  vec3(10.0f + float(i), 3.0f, 0.0f))
+            << i;
+        const unsigned char red[4] = {255, 0, 0, 255};
+        EXPECT_EQ(memcmp(p0.color, red, 4), 0) << i;
     }
 }

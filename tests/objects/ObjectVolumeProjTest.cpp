@@ -13,6 +13,7 @@
 #include "tests/objects/VolumeChecks.h"
 #include "tests/render/core/NULLBackEnd.h"
 #include "tests/render/core/RenderDoubles.h"
+#include "tests/support/VisualizerScene.h"
 #include "world/WorldSector.h"
 #include "world/WorldTrigger.h"
 
@@ -361,26 +362,40 @@ TEST_F(ObjectVolumeProjRenderTest, BeamsOfOneMaterialMergeIntoOneDraw) {
     EXPECT_EQ(beams[0].getNumTriangles(0), 4);
 }
 
-// Every volume shows the editor's white box handle of a third of a unit at its place.
+// Every volume shows the editor's white box handle of a third of a unit at its place, until
+// it is deleted.
 TEST_F(ObjectVolumeProjTest, VolumesShowTheBoxHandle) {
-    Visualizer visualizer;
-    visualizer.setEnabled(1);
-    engine_globals.visualizer = &visualizer;
+    VisualizerScene scene;
+    Visualizer &visualizer = scene.visualizer;
+    std::vector<std::unique_ptr<Node>> nodes;
     for (int type : {Node::OBJECT_VOLUME_BOX, Node::OBJECT_VOLUME_SPHERE, Node::OBJECT_VOLUME_OMNI,
                      Node::OBJECT_VOLUME_PROJ}) {
-        std::unique_ptr<Node> node(Node::createNode(type));
-        ASSERT_NE(node, nullptr);
-        node->setWorldTransform(translate(1.0f, 2.0f, float(type)));
-        node->renderHandler();
+        nodes.emplace_back(Node::createNode(type));
+        ASSERT_NE(nodes.back(), nullptr);
+        nodes.back()->setWorldTransform(translate(1.0f, 2.0f, -float(nodes.size())));
+        nodes.back()->renderHandler();
     }
-    engine_globals.visualizer = nullptr;
+    VisualizerScene::Drawn drawn = scene.draw();
     ASSERT_EQ(visualizer.getNumHandlers(), 4);
     for (int i = 0; i < 4; i++) {
-        const Visualizer::Box &handler = visualizer.getHandler(i);
-        EXPECT_EQ(handler.size, vec3(1.0f / 3.0f));
-        EXPECT_EQ(handler.color, vec4(1.0f));
-        EXPECT_EQ(handler.transform.getColumn3(3).z, float(Node::OBJECT_VOLUME_BOX + i));
+        vec4 half;
+        EXPECT_EQ(visualizer.getHandler(i, half), nodes[i].get());
+        vec3 at = nodes[i]->getWorldTransform().getColumn3(3);
+        EXPECT_TRUE(VisualizerScene::near(scene.handlerSize(i, at), vec3(1.0f / 3.0f), 1e-5f)) << i;
     }
+    for (const VisualizerScene::Point &point : drawn.triangles)
+        EXPECT_TRUE(point.color[0] == point.color[1] && point.color[1] == point.color[2]);
+    // A deleted object leaves the handlers and the highlighted surfaces.
+    visualizer.renderObjectSurface(dynamic_cast<Object *>(nodes[1].get()), 0, vec4(1.0f));
+    visualizer.renderObjectSurface(dynamic_cast<Object *>(nodes[2].get()), 0, vec4(1.0f));
+    ASSERT_EQ(visualizer.getNumObjectSurfaces(), 2);
+    nodes.erase(nodes.begin() + 1);
+    ASSERT_EQ(visualizer.getNumHandlers(), 3);
+    vec4 half;
+    EXPECT_EQ(visualizer.getHandler(1, half), nodes[1].get());
+    ASSERT_EQ(visualizer.getNumObjectSurfaces(), 1);
+    int surface = -1;
+    EXPECT_EQ(visualizer.getObjectSurface(0, surface, half), nodes[1].get());
 }
 
 // Four full stacks of 1024 slices (4096 vertices each) with one material: the mesh is drawn

@@ -10,6 +10,7 @@
 #include "render/core/Visualizer.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
+#include "tests/support/VisualizerScene.h"
 #include "tests/world/NodeFakes.h"
 
 #include <gtest/gtest.h>
@@ -317,20 +318,32 @@ TEST(LightProb, AShortCoefficientTextLeavesZeros) {
     EXPECT_EQ(probe.getCoefficients()[8].w, 7.0f);
 }
 
+// The handler takes the probe's colour in each face's direction; the ellipse its radii.
 TEST(LightProb, DrawsItsHandlerAndEllipse) {
     FakeWorld world;
-    Visualizer visualizer;
-    visualizer.setEnabled(1);
-    engine_globals.visualizer = &visualizer;
+    VisualizerScene scene;
+    Visualizer &visualizer = scene.visualizer;
     LightProb probe(vec4(0.2f, 0.4f, 0.6f, 0.0f), vec3(1.0f, 2.0f, 3.0f));
+    vec4 coefficients[LightProb::NUM_COEFFICIENTS] = {};
+    coefficients[0] = vec4(0.5f, 0.0f, 0.0f, 0.0f);
+    probe.setCoefficients(coefficients);
     probe.renderHandler();
+    VisualizerScene::Drawn drawn = scene.draw();
+    ASSERT_EQ(visualizer.getNumHandlers(), 1);
+    vec4 half;
+    EXPECT_EQ(visualizer.getHandler(0, half), &probe);
+    EXPECT_TRUE(VisualizerScene::near(scene.handlerSize(0, vec3(0.0f)), vec3(1.0f / 3.0f), 1e-5f));
+    // A red environment: every face red times the probe's colour, opaque.
+    ASSERT_FALSE(drawn.triangles.empty());
+    vec3 red = probe.getColor(vec3(0.0f, 0.0f, 1.0f));
+    std::array<int, 4> expected = VisualizerScene::bytes(vec4(red.x * 0.2f, 0.0f, 0.0f, 1.0f));
+    for (const VisualizerScene::Point &point : drawn.triangles)
+        EXPECT_EQ(VisualizerScene::colorOf(point), expected);
     probe.renderVisualizer();
-    ASSERT_EQ(visualizer.getNumShapes(), 2);
-    EXPECT_EQ(visualizer.getShape(0).kind, Visualizer::Shape::LIGHT_PROB_HANDLER);
-    EXPECT_EQ(visualizer.getShape(0).color, vec4(0.2f, 0.4f, 0.6f, 1.0f));
-    EXPECT_EQ(visualizer.getShape(1).kind, Visualizer::Shape::ELLIPSE);
-    EXPECT_EQ(visualizer.getShape(1).size, vec3(1.0f, 2.0f, 3.0f));
-    engine_globals.visualizer = nullptr;
+    drawn = scene.draw();
+    ASSERT_EQ(drawn.lines.size(), 2u * 96);
+    EXPECT_TRUE(
+        VisualizerScene::near(VisualizerScene::extent(drawn.lines), vec3(2.0f, 4.0f, 6.0f), 1e-4f));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "render/core/Visualizer.h"
 #include "render/resources/StateStream.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/VisualizerScene.h"
 #include "tests/world/NodeFakes.h"
 #include "world/LightSpot.h"
 
@@ -331,33 +332,42 @@ TEST(Light, ClonesCopyEverySettingButNeverTheFrameValues) {
 // light with shadows, from the shadow offset along both directions of each axis.
 TEST(Light, DrawsItsHandlerAndItsShadowAxes) {
     FakeWorld world;
-    Visualizer visualizer;
-    visualizer.setEnabled(1);
-    engine_globals.visualizer = &visualizer;
+    VisualizerScene scene;
+    Visualizer &visualizer = scene.visualizer;
     LightSpot light(vec4(1.0f, 0.5f, 0.25f, 0.1f), 2.0f);
     light.setWorldTransform(translate(10.0f, 0.0f, 0.0f));
     light.renderHandler();
-    ASSERT_EQ(visualizer.getNumShapes(), 1);
-    EXPECT_EQ(visualizer.getShape(0).kind, Visualizer::Shape::SPHERE_HANDLER);
-    EXPECT_FLOAT_EQ(visualizer.getShape(0).size.x, 1.0f / 3.0f);
-    EXPECT_EQ(visualizer.getShape(0).color, vec4(1.0f, 0.5f, 0.25f, 1.0f));
-    visualizer.clear();
+    VisualizerScene::Drawn drawn = scene.draw();
+    ASSERT_EQ(visualizer.getNumHandlers(), 1);
+    vec4 half;
+    EXPECT_EQ(visualizer.getHandler(0, half), &light);
+    EXPECT_TRUE(VisualizerScene::near(scene.handlerSize(0, vec3(10.0f, 0.0f, 0.0f)),
+                                      vec3(1.0f / 3.0f), 1e-5f));
+    // Opaque, and each face in the colour's proportions until it saturates.
+    ASSERT_FALSE(drawn.triangles.empty());
+    for (const VisualizerScene::Point &point : drawn.triangles) {
+        EXPECT_EQ(point.color[3], 255);
+        EXPECT_GE(point.color[0], point.color[1]);
+        EXPECT_GE(point.color[1], point.color[2]);
+    }
     light.renderVisualizer();
-    EXPECT_EQ(visualizer.getNumShapes(), 1) << "no shadow, only the sphere";
-    visualizer.clear();
+    EXPECT_EQ(visualizer.getNumPrimitives(), 96) << "no shadow, only the sphere";
+    scene.draw();
     light.setShadow(1);
     light.setShadowOffset(vec3(0.0f, 1.0f, 0.0f));
     light.renderVisualizer();
-    ASSERT_EQ(visualizer.getNumShapes(), 7);
-    EXPECT_EQ(visualizer.getShape(0).kind, Visualizer::Shape::SPHERE);
-    EXPECT_EQ(visualizer.getShape(0).size.x, 2.0f);
-    for (int i = 1; i < 7; i++) {
-        const Visualizer::Shape &arrow = visualizer.getShape(i);
-        EXPECT_EQ(arrow.kind, Visualizer::Shape::DIRECTION);
-        EXPECT_EQ(arrow.position, vec3(10.0f, 1.0f, 0.0f));
-        EXPECT_FLOAT_EQ(length(arrow.size), 2.0f / 3.0f);
+    drawn = scene.draw();
+    // The sphere's 96 lines, then the shafts of the six arrows, each 2/3 of the screen scale.
+    ASSERT_EQ(drawn.lines.size(), 2u * (96 + 6));
+    EXPECT_TRUE(VisualizerScene::near(
+        VisualizerScene::extent({drawn.lines.begin(), drawn.lines.begin() + 2 * 96}), vec3(4.0f),
+        1e-5f));
+    float scale = visualizer.getScale(vec3(10.0f, 1.0f, 0.0f));
+    for (int i = 96; i < 102; i++) {
+        const VisualizerScene::Point &from = drawn.lines[2 * i], &to = drawn.lines[2 * i + 1];
+        EXPECT_TRUE(VisualizerScene::near(from.position, vec3(10.0f, 1.0f, 0.0f), 1e-4f)) << i;
+        EXPECT_NEAR(length(to.position - from.position), scale * 2.0f / 3.0f, 1e-4f) << i;
     }
-    engine_globals.visualizer = nullptr;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "corelib/ConsoleVariable.h"
 #include "render/core/Visualizer.h"
 #include "tests/support/ConsoleVariables.h"
+#include "tests/support/VisualizerScene.h"
 
 namespace {
 
@@ -285,31 +286,35 @@ TEST_F(SpatialTest, TreeNodesComeFromChunksOf128) {
 }
 
 TEST_F(SpatialTest, TheSpatialTreesAreDrawnWithinTheirDistances) {
-    Visualizer visualizer;
-    visualizer.setEnabled(1);
-    engine_globals.visualizer = &visualizer;
+    VisualizerScene scene;
+    Visualizer &visualizer = scene.visualizer;
     for (int i = 0; i < 40; i++)
         add(boxAt(vec3(float(i) * 10.0f, 0.0f, 0.0f), 1.0f));
     add(Node::LIGHT_OMNI, boxAt(vec3(0.0f), 1.0f));
     spatial->update();
     spatial->render(vec3(0.0f), 1e9f);
-    EXPECT_EQ(visualizer.getNumBoxes(), 0);
+    EXPECT_EQ(visualizer.getNumPrimitives(), 0);
     auto &show = consoleVariable<ConsoleVariableBool>("world_show_spatial");
     show.set(1);
     spatial->render(vec3(0.0f), 1e9f);
-    int everything = visualizer.getNumBoxes();
+    int everything = visualizer.getNumPrimitives() / 12;
     EXPECT_GT(everything, 3);
     // The root is always drawn, trees in order: the light's leaf in yellow, then the objects'
-    // inner root in red.
+    // inner root in red; each box is its 12 edges.
     visualizer.clear();
     spatial->render(vec3(-1000.0f), 1.0f);
-    ASSERT_EQ(visualizer.getNumBoxes(), 2);
-    EXPECT_EQ(visualizer.getBox(0).color, vec4(1.0f, 1.0f, 0.0f, 1.0f));
-    EXPECT_EQ(visualizer.getBox(0).size, vec3(2.0f));
-    EXPECT_EQ(visualizer.getBox(1).color, vec4(1.0f, 0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(visualizer.getBox(1).transform, translate(vec3(195.0f, 0.0f, 0.0f)));
+    VisualizerScene::Drawn drawn = scene.draw();
     show.set(0);
-    engine_globals.visualizer = nullptr;
+    ASSERT_EQ(drawn.lines.size(), 2u * 24);
+    std::vector<VisualizerScene::Point> leaf(drawn.lines.begin(), drawn.lines.begin() + 24);
+    std::vector<VisualizerScene::Point> root(drawn.lines.begin() + 24, drawn.lines.end());
+    EXPECT_EQ(VisualizerScene::colorOf(leaf[0]),
+              VisualizerScene::bytes(vec4(1.0f, 1.0f, 0.0f, 1.0f)));
+    EXPECT_TRUE(VisualizerScene::near(VisualizerScene::extent(leaf), vec3(2.0f), 1e-5f));
+    EXPECT_EQ(VisualizerScene::colorOf(root[0]),
+              VisualizerScene::bytes(vec4(1.0f, 0.0f, 0.0f, 1.0f)));
+    EXPECT_TRUE(
+        VisualizerScene::near(VisualizerScene::center(root), vec3(195.0f, 0.0f, 0.0f), 1e-4f));
 }
 
 } // namespace

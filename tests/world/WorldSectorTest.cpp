@@ -6,6 +6,7 @@
 #include "corelib/Xml.h"
 #include "render/core/Visualizer.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/VisualizerScene.h"
 #include "tests/world/SectorFixture.h"
 
 #include <cmath>
@@ -36,19 +37,19 @@ protected:
         door = portal("door", vec3(0.0f, 0.0f, 1.0f), 1.0f, 1.0f);
         settle();
     }
-    vec4 drawnColor(WorldPortal *p) {
-        visualizer.clear();
+    // The colour of the portal's quad; its outline is kept in drawn.
+    std::array<int, 4> drawnColor(WorldPortal *p) {
         p->renderVisualizer();
-        EXPECT_EQ(visualizer.getNumLines(), 4);
-        return visualizer.getNumQuads() == 1 ? visualizer.getQuad(0).color : vec4(-1.0f);
+        drawn = scene.draw();
+        EXPECT_EQ(drawn.lines.size(), 8u);
+        if (drawn.triangles.size() != 6)
+            return {-1, -1, -1, -1};
+        return VisualizerScene::colorOf(drawn.triangles[0]);
     }
-    void SetUp() override {
-        visualizer.setEnabled(1);
-        engine_globals.visualizer = &visualizer;
-    }
-    void TearDown() override { engine_globals.visualizer = nullptr; }
 
-    Visualizer visualizer;
+    VisualizerScene scene;
+    Visualizer &visualizer = scene.visualizer;
+    VisualizerScene::Drawn drawn;
     WorldSector *lower = nullptr;
     WorldSector *upper = nullptr;
     WorldPortal *door = nullptr;
@@ -108,20 +109,20 @@ TEST_F(SectorTest, PortalsLinkTheSectorsThatHoldAllFourCorners) {
     EXPECT_EQ(portalSectors(door), Names({"lower", "upper"}));
     EXPECT_EQ(lower->getNumWorldPortals(), 1);
     EXPECT_EQ(upper->getWorldPortal(0), door);
-    EXPECT_TRUE(compare(drawnColor(door), vec4(0.0f, 1.0f, 0.0f, 0.25f)));
+    EXPECT_EQ(drawnColor(door), VisualizerScene::bytes(vec4(0.0f, 1.0f, 0.0f, 0.25f)));
 
     door->setWorldTransform(translate(0.5f, 0.0f, 1.0f));
     settle();
     EXPECT_EQ(portalSectors(door), Names({"lower"})) << "a corner at x = 1 is on lower's face";
     EXPECT_EQ(upper->getNumWorldPortals(), 0);
-    EXPECT_TRUE(compare(drawnColor(door), vec4(1.0f, 1.0f, 0.0f, 0.25f)));
-    EXPECT_TRUE(compare(visualizer.getLine(1).p0, vec3(1.0f, -0.5f, 1.0f)));
+    EXPECT_EQ(drawnColor(door), VisualizerScene::bytes(vec4(1.0f, 1.0f, 0.0f, 0.25f)));
+    EXPECT_TRUE(VisualizerScene::near(drawn.lines[2].position, vec3(1.0f, -0.5f, 1.0f), 1e-5f));
 
     door->setWorldTransform(translate(0.0f, 0.0f, 10.0f));
     settle();
     EXPECT_EQ(portalSectors(door), Names());
     EXPECT_EQ(lower->getNumWorldPortals(), 0);
-    EXPECT_TRUE(compare(drawnColor(door), vec4(0.5f, 0.5f, 0.0f, 0.25f)));
+    EXPECT_EQ(drawnColor(door), VisualizerScene::bytes(vec4(0.5f, 0.5f, 0.0f, 0.25f)));
 }
 
 TEST_F(SectorTest, DisablingEmptiesTheListsAndEnablingRebuildsThem) {
@@ -349,14 +350,28 @@ TEST_F(SectorTest, HandlersAndVisualizersDrawInTheirColours) {
     twoSectors();
     lower->renderHandler();
     door->renderHandler();
-    lower->renderVisualizer();
+    VisualizerScene::Drawn handlers = scene.draw();
     ASSERT_EQ(visualizer.getNumHandlers(), 2);
-    EXPECT_TRUE(compare(visualizer.getHandler(0).color, vec4(0.0f, 0.0f, 1.0f, 1.0f)));
-    EXPECT_TRUE(
-        compare(visualizer.getHandler(1).size, vec3(1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 27.0f)));
-    ASSERT_EQ(visualizer.getNumSolidBoxes(), 1);
-    EXPECT_TRUE(compare(visualizer.getSolidBox(0).size, vec3(2.0f)));
-    EXPECT_TRUE(compare(visualizer.getSolidBox(0).color, vec4(0.0f, 0.0f, 1.0f, 0.25f)));
+    vec4 half;
+    EXPECT_EQ(visualizer.getHandler(0, half), lower);
+    EXPECT_EQ(visualizer.getHandler(1, half), door);
+    EXPECT_TRUE(VisualizerScene::near(scene.handlerSize(1, vec3(0.0f, 0.0f, 1.0f)),
+                                      vec3(1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 27.0f), 1e-5f));
+    // The sector's faces in blue, the portal's in green.
+    int blue = 0, green = 0;
+    for (const VisualizerScene::Point &point : handlers.triangles) {
+        EXPECT_EQ(point.color[0], 0);
+        blue += point.color[1] == 0 && point.color[2] > 0;
+        green += point.color[2] == 0 && point.color[1] > 0;
+    }
+    EXPECT_GT(blue, 0);
+    EXPECT_GT(green, 0);
+    lower->renderVisualizer();
+    VisualizerScene::Drawn box = scene.draw();
+    ASSERT_EQ(box.triangles.size(), 36u);
+    EXPECT_TRUE(VisualizerScene::near(VisualizerScene::extent(box.triangles), vec3(2.0f), 1e-5f));
+    EXPECT_EQ(VisualizerScene::colorOf(box.triangles[0]),
+              VisualizerScene::bytes(vec4(0.0f, 0.0f, 1.0f, 0.25f)));
 }
 
 } // namespace

@@ -1,13 +1,14 @@
 // Spacers: clamps, the element (ellipse always written), the saved state, clones, the drawing,
 // and the choice of the spacers that reach the shaders of a surface by mask and distance.
 
+#include "world/WorldSpacer.h"
 #include "corelib/Buffer.h"
 #include "corelib/Xml.h"
 #include "math/Transform.h"
 #include "render/core/Visualizer.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/VisualizerScene.h"
 #include "tests/world/NodeFakes.h"
-#include "world/WorldSpacer.h"
 #include "world/WorldSpacers.h"
 
 #include <gtest/gtest.h>
@@ -155,22 +156,24 @@ TEST(WorldSpacer, StateAndClonesCarryTheSettings) {
 
 // Boxes draw as solid boxes, ellipsoids as ellipses of the half sizes, both in red.
 TEST(WorldSpacer, VisualizerDrawsTheShape) {
-    Visualizer visualizer;
-    visualizer.setEnabled(1);
-    engine_globals.visualizer = &visualizer;
+    VisualizerScene scene;
     WorldSpacer spacer(vec3(2.0f, 4.0f, 6.0f));
     spacer.renderHandler();
+    VisualizerScene::Drawn handler = scene.draw();
+    ASSERT_EQ(scene.visualizer.getNumHandlers(), 1);
+    for (const VisualizerScene::Point &point : handler.triangles)
+        EXPECT_EQ(point.color[1] + point.color[2], 0) << "red";
     spacer.renderVisualizer();
+    VisualizerScene::Drawn box = scene.draw();
+    ASSERT_EQ(box.triangles.size(), 36u);
+    EXPECT_NEAR(VisualizerScene::extent(box.triangles).z, 6.0f, 1e-4f);
+    EXPECT_EQ(VisualizerScene::colorOf(box.triangles[0])[0], 255);
     spacer.setEllipse(1);
     spacer.renderVisualizer();
-    engine_globals.visualizer = nullptr;
-    ASSERT_EQ(visualizer.getNumHandlers(), 1);
-    EXPECT_EQ(visualizer.getHandler(0).color.x, 1.0f);
-    ASSERT_EQ(visualizer.getNumSolidBoxes(), 1);
-    EXPECT_EQ(visualizer.getSolidBox(0).size.z, 6.0f);
-    ASSERT_EQ(visualizer.getNumShapes(), 1);
-    EXPECT_EQ(visualizer.getShape(0).kind, Visualizer::Shape::ELLIPSE);
-    EXPECT_EQ(visualizer.getShape(0).size.y, 2.0f);
+    VisualizerScene::Drawn ellipse = scene.draw();
+    EXPECT_TRUE(ellipse.triangles.empty());
+    ASSERT_EQ(ellipse.lines.size(), 2u * 96);
+    EXPECT_NEAR(VisualizerScene::extent(ellipse.lines).y, 4.0f, 1e-4f) << "half sizes as radii";
 }
 
 // A spacer counts for a surface when their masks share a bit: mask 2 hides water of mask 3,

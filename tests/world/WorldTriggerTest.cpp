@@ -7,6 +7,7 @@
 #include "corelib/Xml.h"
 #include "render/core/Visualizer.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/VisualizerScene.h"
 #include "tests/world/TriggerFixture.h"
 
 #include <glm/glm.hpp>
@@ -370,18 +371,22 @@ TEST_F(WorldTriggerTest, HierarchyRecordsCarryTheSets) {
 }
 
 TEST_F(WorldTriggerTest, VisualizerDrawsTheBoxInCyan) {
-    Visualizer visualizer;
-    visualizer.setEnabled(1);
-    engine_globals.visualizer = &visualizer;
+    VisualizerScene scene;
     WorldTrigger *t = trigger("t", vec3(1.0f, 0.0f, 0.0f), vec3(2.0f, 3.0f, 4.0f));
     t->renderHandler();
+    VisualizerScene::Drawn handler = scene.draw();
+    ASSERT_EQ(scene.visualizer.getNumHandlers(), 1);
+    for (const VisualizerScene::Point &point : handler.triangles) {
+        EXPECT_EQ(point.color[0], 0);
+        EXPECT_EQ(point.color[1], point.color[2]);
+    }
     t->renderVisualizer();
-    engine_globals.visualizer = nullptr;
-    ASSERT_EQ(visualizer.getNumHandlers(), 1);
-    ASSERT_EQ(visualizer.getNumSolidBoxes(), 1);
-    EXPECT_EQ(visualizer.getHandler(0).color.z, 1.0f);
-    EXPECT_EQ(visualizer.getSolidBox(0).size.y, 3.0f);
-    EXPECT_EQ(visualizer.getSolidBox(0).color.w, 0.25f);
+    VisualizerScene::Drawn box = scene.draw();
+    ASSERT_EQ(box.triangles.size(), 36u);
+    EXPECT_TRUE(VisualizerScene::near(VisualizerScene::extent(box.triangles),
+                                      vec3(2.0f, 3.0f, 4.0f), 1e-4f));
+    EXPECT_EQ(VisualizerScene::colorOf(box.triangles[0]),
+              VisualizerScene::bytes(vec4(0.0f, 1.0f, 1.0f, 0.25f)));
 }
 
 /******************************************************************************\

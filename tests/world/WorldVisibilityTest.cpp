@@ -8,6 +8,7 @@
 #include "math/Projection.h"
 #include "render/core/Visualizer.h"
 #include "tests/support/ConsoleVariables.h"
+#include "tests/support/VisualizerScene.h"
 #include "tests/world/SectorFixture.h"
 
 #include <algorithm>
@@ -209,9 +210,7 @@ TEST_F(VisibilityTest, WithoutCandidatesNothingIsReturned) {
 }
 
 TEST_F(VisibilityTest, TheDebugDrawingShowsTheCandidatesOfEachKindThatIsSet) {
-    Visualizer visualizer;
-    visualizer.setEnabled(1);
-    engine_globals.visualizer = &visualizer;
+    VisualizerScene scene;
     corridor();
     auto probe = std::make_unique<DrawnNode>(vec3(0.5f), Node::LIGHT_PROB);
     probe->setWorldTransform(translate(0.0f, 0.0f, 1.0f));
@@ -223,9 +222,9 @@ TEST_F(VisibilityTest, TheDebugDrawingShowsTheCandidatesOfEachKindThatIsSet) {
     visibility.renderVisualizer();
     lights_shown.set(0);
     portals_shown.set(0);
-    engine_globals.visualizer = nullptr;
+    VisualizerScene::Drawn drawn = scene.draw();
     EXPECT_EQ(probe->drawn, 1) << "probes are collected for the drawing alone";
-    EXPECT_EQ(visualizer.getNumQuads(), 2) << "the two portals";
+    EXPECT_EQ(drawn.triangles.size(), 2u * 6) << "the quads of the two portals";
     EXPECT_EQ(out.find(probe.get()), out.end());
 }
 

@@ -77,6 +77,8 @@ protected:
 
 TEST_F(RenderFrameTest, TheWorldIsRenderedFromThePlayerCorrectedToTheViewport) {
     host.game_player = &player;
+    // The visualizer takes the view only while it is on.
+    visualizer.setEnabled(1);
     render->renderWorld();
     ASSERT_EQ(renderer->calls.size(), 1u);
     const Call &call = renderer->calls[0];

@@ -384,18 +384,4 @@ TEST_F(RenderTest, InfoNamesTheRenderer) {
     EXPECT_EQ(texts.back(), "Total:                                0Kb\n");
 }
 
-TEST_F(RenderTest, VisualizerQueuesBoxesOnlyWhileEnabled) {
-    mat4 at = translate(vec3(1.0f, 2.0f, 3.0f));
-    visualizer.renderBox(vec3(1.0f), at, vec4(1.0f, 0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(visualizer.getNumBoxes(), 0);
-    visualizer.setEnabled(1);
-    visualizer.renderBox(vec3(2.0f, 4.0f, 6.0f), at, vec4(1.0f, 1.0f, 0.0f, 1.0f));
-    ASSERT_EQ(visualizer.getNumBoxes(), 1);
-    EXPECT_EQ(visualizer.getBox(0).size, vec3(2.0f, 4.0f, 6.0f));
-    EXPECT_EQ(visualizer.getBox(0).transform, at);
-    EXPECT_EQ(visualizer.getBox(0).color, vec4(1.0f, 1.0f, 0.0f, 1.0f));
-    visualizer.clear();
-    EXPECT_EQ(visualizer.getNumBoxes(), 0);
-}
-
 } // namespace
