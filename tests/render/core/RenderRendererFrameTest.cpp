@@ -278,6 +278,6 @@ TEST_F(RenderRendererFrameTest, ViewsDrawWithoutTheVisualizer) {
         run(frame, c.entry, "");
         EXPECT_EQ(frame.visualizer_enabled, c.enabled_while_drawn);
         EXPECT_EQ(visualizer.isEnabled(), 1);
-        EXPECT_EQ(visualizer.getNumBoxes(), 0);
+        EXPECT_EQ(visualizer.getNumPrimitives(), 0);
     }
 }
