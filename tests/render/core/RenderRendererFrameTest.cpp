@@ -263,8 +263,8 @@ TEST_F(RenderRendererFrameTest, TheRefractionGroupDrawsOverTheRefractionComposit
                      "post.refraction ldr0 deferred4", "hook.ambient 1", "post.composite ldr1"}));
 }
 
-// A view of its own draws without the visualizer and leaves it as it was; every frame drops
-// what the visualizer queued once it is drawn.
+// A view of its own draws without the visualizer and leaves it as it was, its queue kept for
+// the view that draws it; that view drops what it drew.
 TEST_F(RenderRendererFrameTest, ViewsDrawWithoutTheVisualizer) {
     struct Case {
         FrameEntry entry;
@@ -274,10 +274,13 @@ TEST_F(RenderRendererFrameTest, ViewsDrawWithoutTheVisualizer) {
     FrameProbe &frame = makeFrame();
     for (const Case &c : cases) {
         visualizer.setEnabled(1);
+        visualizer.clear();
         visualizer.renderBox(vec3(1.0f), mat4_identity, vec4(1.0f));
+        int queued = visualizer.getNumPrimitives();
+        ASSERT_GT(queued, 0);
         run(frame, c.entry, "");
         EXPECT_EQ(frame.visualizer_enabled, c.enabled_while_drawn);
         EXPECT_EQ(visualizer.isEnabled(), 1);
-        EXPECT_EQ(visualizer.getNumPrimitives(), 0);
+        EXPECT_EQ(visualizer.getNumPrimitives(), c.enabled_while_drawn ? 0 : queued);
     }
 }
