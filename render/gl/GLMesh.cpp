@@ -1,13 +1,13 @@
 #include "render/gl/GLMesh.h"
 
 #include "render/gl/GLFunctions.h"
+#include "render/gl/GLBufferHelpers.h"
 
 #include <cstdint>
 
 namespace {
 
-// Above this many vertices a 16-bit index no longer reaches every vertex.
-constexpr int MAX_SHORT_VERTICES = 65536;
+using namespace GLBufferHelpers;
 
 // Location, components, type and byte offset of each attribute, float then packed layout.
 struct Attribute {
@@ -20,24 +20,6 @@ const Attribute FLOAT_LAYOUT[4] = {
     {2, GL_FLOAT, 0}, {4, GL_FLOAT, 8}, {4, GL_FLOAT, 24}, {4, GL_FLOAT, 40}};
 const Attribute HALF_LAYOUT[4] = {
     {2, GL_FLOAT, 0}, {4, GL_HALF_FLOAT, 8}, {4, GL_HALF_FLOAT, 16}, {4, GL_HALF_FLOAT, 24}};
-
-const void *byteOffset(size_t offset) {
-    return reinterpret_cast<const void *>(offset);
-}
-
-// Narrows 32-bit indices to 16 bits in the same storage, front to back, so no value is
-// overwritten before it is read.
-void narrowIndices(int *indices, int num) {
-    auto *out = reinterpret_cast<uint16_t *>(indices);
-    for (int i = 0; i < num; i++)
-        out[i] = static_cast<uint16_t>(indices[i]);
-}
-
-GLint getBinding(GLenum name) {
-    GLint value = 0;
-    gl.glGetIntegerv(name, &value);
-    return value;
-}
 
 } // namespace
 
