@@ -20,12 +20,13 @@ inline void addSkinnedBones(MeshSkinned &mesh, int num_bones) {
 }
 
 // cells x cells quads over [x, x + size] x [y, y + size]; vertex k weights bones k, k + 1,
-// k + 2 and k + 3 (modulo num_bones) by 0.4, 0.3, 0.2 and 0.1. Returns the vertex count.
+// k + 2 and k + 3 (modulo num_bones) by 0.5, 0.25, 0.125 and 0.125, weights that half floats
+// hold exactly. Returns the vertex count.
 inline int addSkinnedGrid(MeshSkinned &mesh, const char *name, int cells, float x, float y,
                           float size, int num_bones) {
     int side = cells + 1;
     std::vector<MeshSkinnedVertex> vertices(size_t(side * side));
-    const float weights[4] = {0.4f, 0.3f, 0.2f, 0.1f};
+    const float weights[4] = {0.5f, 0.25f, 0.125f, 0.125f};
     for (int j = 0; j < side; j++) {
         for (int i = 0; i < side; i++) {
             int k = j * side + i;
