@@ -10,6 +10,9 @@
 #include "render/gl/GLFunctions.h"
 #include "tests/render/gl/GLLlvmpipeFixture.h"
 #include "tests/render/gl/GLSkinnedFixtures.h"
+#include "tests/support/LogRecorder.h"
+#include "corelib/Resource.h"
+#include "render/gl/shaders/mesh_skinned_feedback.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -17,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <memory>
 #include <random>
 #include <vector>
@@ -215,6 +221,29 @@ TEST_F(GLMeshSkinnedFeedbackLlvmpipe, CopiesEqualTheCpuAndGlmBlends) {
                 EXPECT_GT(blend_gap, 1e-2f) << "the two blends must tell the programs apart";
         }
     }
+}
+
+TEST_F(GLMeshSkinnedFeedbackLlvmpipe, BonesPastTheArrayAreReportedOncePerMesh) {
+    GLMeshSkinnedFeedback large;
+    addSkinnedBones(large, 100);
+    addSkinnedGrid(large, "large", 10, 0.0f, 0.0f, 1.0f, 100);
+    std::vector<int> ids = {large.addInstance(), large.addInstance()};
+    LogRecorder log;
+    EXPECT_EQ(large.skinSurface(1, 0, ids.data(), 2), 2 * 121);
+    EXPECT_EQ(large.skinSurface(2, 0, ids[0]), 121);
+    EXPECT_EQ(log.texts("e"), std::vector<std::string>{
+                                  "GLMeshSkinnedFeedback::skinSurface(): \"large\" surface has "
+                                  "100 bones, only the first 96 are skinned\n"});
+}
+
+TEST(GLMeshSkinnedFeedbackText, EmbeddedTextIsTheShaderFile) {
+    std::ifstream file(MESH_SKINNED_FEEDBACK_GLSL, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    int size = 0;
+    std::unique_ptr<char[]> embedded(Resource::load(mesh_skinned_feedback_glsl, size));
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_EQ(std::string(embedded.get(), size_t(size)), text.str());
 }
 
 } // namespace
