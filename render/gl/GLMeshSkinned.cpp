@@ -35,15 +35,8 @@ GLMeshSkinned::~GLMeshSkinned() {
 *
 \******************************************************************************/
 
-// Each object is deleted only when OpenGL still knows it: after a context loss the names may
-// belong to objects of the new context.
 void GLMeshSkinned::clear() {
-    if (vertex_array && gl.glIsVertexArray(vertex_array))
-        gl.glDeleteVertexArrays(1, &vertex_array);
-    if (vertex_buffer && gl.glIsBuffer(vertex_buffer))
-        gl.glDeleteBuffers(1, &vertex_buffer);
-    if (index_buffer && gl.glIsBuffer(index_buffer))
-        gl.glDeleteBuffers(1, &index_buffer);
+    deleteMeshObjects(vertex_array, vertex_buffer, index_buffer);
     forget_objects();
     records.clear();
     MeshSkinned::clear();
@@ -61,13 +54,8 @@ void GLMeshSkinned::forget_objects() {
 void GLMeshSkinned::create() {
     if (vertex_array)
         return;
-    GLint old_array = getBinding(GL_VERTEX_ARRAY_BINDING);
-    GLint old_vertex = getBinding(GL_ARRAY_BUFFER_BINDING);
-    GLint old_index = getBinding(GL_ELEMENT_ARRAY_BUFFER_BINDING);
+    KeptMeshBindings kept;
     build();
-    gl.glBindVertexArray(GLuint(old_array));
-    gl.glBindBuffer(GL_ARRAY_BUFFER, GLuint(old_vertex));
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(old_index));
 }
 
 void GLMeshSkinned::setPatches(int enable) {
@@ -175,13 +163,8 @@ void GLMeshSkinned::build() {
 }
 
 void GLMeshSkinned::store_indices(int *indices, int num) {
-    gl.glGenBuffers(1, &index_buffer);
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer);
     int size = index_size();
-    if (size == 2)
-        narrowIndices(indices, num);
-    index_type = size == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(num) * size, indices, GL_STATIC_DRAW);
+    index_type = storeIndices(index_buffer, indices, num, size);
     for (SurfaceRecord &r : records)
         r.offset *= size_t(size);
 }
