@@ -130,3 +130,5 @@ void BM_EigenSkinBufferSubData(benchmark::State &state) {
 BENCHMARK(BM_EigenSkinBufferSubData)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+BENCHMARK_MAIN();

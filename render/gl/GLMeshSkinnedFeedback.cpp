@@ -147,20 +147,23 @@ void GLMeshSkinnedFeedback::set_attributes() {
 *
 \******************************************************************************/
 
+// A program that fails to link is logged by compile and kept, so it is not tried again every
+// frame.
 void GLMeshSkinnedFeedback::create_programs() {
+    if (programs[0] && programs[1])
+        return;
+    char *text = Resource::load(mesh_skinned_feedback_glsl);
     for (int i = 0; i < 2; i++) {
         if (programs[i])
             continue;
-        int size = 0;
-        char *text = Resource::load(mesh_skinned_feedback_glsl, size);
         programs[i] = new GLShader();
         if (text) {
             programs[i]->loadVertex(text, VARIANTS[i]);
             programs[i]->setFeedbackVaryings(VARYINGS, 3);
             programs[i]->compile();
         }
-        delete[] text;
     }
+    delete[] text;
 }
 
 int GLMeshSkinnedFeedback::skinSurface(int frame, int surface, int instance) {
@@ -195,10 +198,11 @@ int GLMeshSkinnedFeedback::take_slot(int frame, int surface, int instance) {
     int num_vertex = records[size_t(surface)].num_vertex;
     for (int b = 0; b < f.buffers.size(); b++) {
         int *frames = f.buffers[b].frames;
-        int *free = std::find_if(frames, frames + NUM_SLOTS, [frame](int f) { return f != frame; });
-        if (free != frames + NUM_SLOTS) {
-            *free = frame;
-            slot = {b, size_t(free - frames) * size_t(num_vertex) * FEEDBACK_VERTEX_SIZE, frame};
+        int *taken =
+            std::find_if(frames, frames + NUM_SLOTS, [frame](int stamp) { return stamp != frame; });
+        if (taken != frames + NUM_SLOTS) {
+            *taken = frame;
+            slot = {b, size_t(taken - frames) * size_t(num_vertex) * FEEDBACK_VERTEX_SIZE, frame};
             return 1;
         }
     }
