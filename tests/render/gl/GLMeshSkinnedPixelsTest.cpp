@@ -15,12 +15,23 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
 
+// Both programs fill with one colour.
+const std::string PIXELS_FLAT_FRAGMENT = R"(
+#ifdef FRAGMENT
+##version 150
+uniform vec4 colour;
+out vec4 s_frag_color;
+void main() { s_frag_color = colour; }
+#endif
+)";
+
 // Quaternion skinning in the vertex stage: translation and scale, then rotation, per bone.
-const char *const PIXELS_SKIN_SHADER = R"(
+const std::string PIXELS_SKIN_SHADER = R"(
 #ifdef VERTEX
 ##version 150
 in vec4 s_attribute_0;
@@ -40,35 +51,23 @@ void main() {
     gl_Position = vec4(skinned.xy, 0.0, 1.0);
 }
 #endif
-#ifdef FRAGMENT
-##version 150
-uniform vec4 colour;
-out vec4 s_frag_color;
-void main() { s_frag_color = colour; }
-#endif
-)";
+)" + PIXELS_FLAT_FRAGMENT;
 
 // The skinned copy as it comes.
-const char *const PIXELS_COPY_SHADER = R"(
+const std::string PIXELS_COPY_SHADER = R"(
 #ifdef VERTEX
 ##version 150
 in vec4 s_attribute_0;
 void main() { gl_Position = vec4(s_attribute_0.xy, 0.0, 1.0); }
 #endif
-#ifdef FRAGMENT
-##version 150
-uniform vec4 colour;
-out vec4 s_frag_color;
-void main() { s_frag_color = colour; }
-#endif
-)";
+)" + PIXELS_FLAT_FRAGMENT;
 
 constexpr int PIXELS_BONES = 8;
 const int PIXELS_COLOUR[3] = {200, 120, 40};
 
 class GLMeshSkinnedPixels : public GLMeshPixels {
 protected:
-    const char *shaderText() const override { return PIXELS_SKIN_SHADER; }
+    const char *shaderText() const override { return PIXELS_SKIN_SHADER.c_str(); }
 
     // The grid over [-0.8, 0.8]^2 with every bone turned about z and moved a little, the same
     // pose for the same seed.
@@ -125,7 +124,7 @@ TEST_F(GLMeshSkinnedPixels, ShaderSkinningAndFeedbackCopiesShowTheCpuPose) {
 
     GLMeshSkinnedFeedback feedback;
     int feedback_id = posedInstance(feedback, 7);
-    GLShader copy(PIXELS_COPY_SHADER, nullptr);
+    GLShader copy(PIXELS_COPY_SHADER.c_str(), nullptr);
     ASSERT_NE(copy.getProgramID(), 0u);
     state->setShader(&copy);
     clearWindow();
