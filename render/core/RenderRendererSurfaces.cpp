@@ -85,16 +85,16 @@ void RenderRenderer::renderDeferredSurfaces(Vector<RenderSurface *> &surfaces, i
     state->setDepthFunc(RenderState::DEPTH_LEQUAL);
     state->setCullFace(RenderState::CULL_BACK);
     resetShader();
-    walk_surfaces(RenderScene::linkSurfaces(deferred_surfaces, Material::PASS_DEFERRED), setup,
-                  [this, host](RenderSurface *s) {
-                      RenderSurface *next = host->renderSurface(s->object, Material::PASS_DEFERRED, s);
-                      if (s->material->getTwoSided()) {
-                          for (RenderSurface *run = s; run != nullptr && run != next;
-                               run = run->next)
-                              two_sided_surfaces.append(run);
-                      }
-                      return next;
-                  });
+    walk_surfaces(
+        RenderScene::linkSurfaces(deferred_surfaces, Material::PASS_DEFERRED), setup,
+        [this, host](RenderSurface *s) {
+            RenderSurface *next = host->renderSurface(s->object, Material::PASS_DEFERRED, s);
+            if (s->material->getTwoSided()) {
+                for (RenderSurface *run = s; run != nullptr && run != next; run = run->next)
+                    two_sided_surfaces.append(run);
+            }
+            return next;
+        });
     state->setBufferMask(0, 0);
     state->setCullFace(RenderState::CULL_FRONT);
     resetShader();
@@ -360,8 +360,7 @@ void RenderRenderer::end_effect_texture(RenderDeferredTextures *d) {
     attach_target(d->target, 0, nullptr);
 }
 
-void RenderRenderer::renderAuxiliary(RenderScene *s, RenderDeferredTextures *d,
-                                     Texture *&texture) {
+void RenderRenderer::renderAuxiliary(RenderScene *s, RenderDeferredTextures *d, Texture *&texture) {
     texture = render->getTextureDeferredAuxiliary(state->getWidth(), state->getHeight());
     begin_effect_texture(d, texture, vec4(0.0f, 0.0f, 0.0f, 0.0f));
     renderAuxiliarySurfaces(s->opaqueSurfaces);
@@ -387,8 +386,7 @@ void RenderRenderer::renderVelocity(RenderScene *s, RenderDeferredTextures *d, T
     end_effect_texture(d);
 }
 
-void RenderRenderer::renderDeferredLights(RenderScene *s, RenderDeferredTextures *d,
-                                          int shadows) {
+void RenderRenderer::renderDeferredLights(RenderScene *s, RenderDeferredTextures *d, int shadows) {
     int width = state->getWidth();
     int height = state->getHeight();
     d->light = render->getTextureDeferredLight(width, height);
