@@ -103,6 +103,7 @@
 #include "math/Occluder.h"
 
 class BoundBox;
+class Object;
 class Light;
 class Material;
 class Mesh;
@@ -302,7 +303,8 @@ protected:
                                 Texture *&texture);
     virtual void renderDeferredLights(RenderScene *scene, RenderDeferredTextures *deferred,
                                       int shadows);
-    virtual void renderVisualizer(RenderScene *) {}
+    // Runs only while the visualizer is enabled.
+    virtual void renderVisualizer(RenderScene *scene);
 
     // What pushView saves and popView brings back.
     struct ViewState {
@@ -471,8 +473,12 @@ private:
     void begin_effect_texture(RenderDeferredTextures *deferred, Texture *texture,
                               const vec4 &color);
     void end_effect_texture(RenderDeferredTextures *deferred);
+    void render_highlighted_surfaces(int depth_func);
+    void collect_highlighted_surfaces(Object *object, int surface, const BoundFrustum &frustum);
 
     Vector<RenderSurface *> deferred_surfaces;
+    Vector<RenderSurface> highlighted_records;
+    Vector<RenderSurface *> highlighted_surfaces;
     Vector<RenderSurface *> two_sided_surfaces;
     Vector<RenderSurface *> velocity_surfaces;
     Vector<RenderSurface *> filter_surfaces;

@@ -3,14 +3,19 @@
 #include "render/core/RenderRenderer.h"
 
 #include "objects/RenderSurface.h"
+#include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
 #include "render/core/Render.h"
 #include "render/core/RenderConsoleVariables.h"
+#include "render/core/RenderHost.h"
 #include "render/core/RenderLights.h"
 #include "render/core/RenderScene.h"
 #include "render/core/RenderSceneHost.h"
 #include "render/core/RenderState.h"
+#include "render/core/Visualizer.h"
 #include "render/resources/TextureRender.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -403,4 +408,86 @@ void RenderRenderer::renderDeferredLights(RenderScene *s, RenderDeferredTextures
     disable_target(target);
     popView();
     render->releaseTextureRender(target);
+}
+
+/* The visualizer's pass: triangles and decals as wireframes on request, the surfaces it was
+ * asked to highlight, then its lines, shapes and messages.
+ */
+void RenderRenderer::renderVisualizer(RenderScene *s) {
+    Visualizer *visualizer = engine_globals.visualizer;
+    if (visualizer == nullptr || !visualizer->isEnabled())
+        return;
+    int show_triangles = *render_show_triangles.get();
+    if (show_triangles != 0) {
+        renderWireframeSurfaces(s->opaqueSurfaces);
+        renderWireframeSurfaces(s->transparentSurfaces);
+    }
+    if (show_triangles != 0 || *render_show_decals.get())
+        renderWireframeDecals(s->getDecals());
+    int depth = RenderHost::get()->getVisualizerMode() == 2 ? RenderState::DEPTH_NONE
+                                                            : RenderState::DEPTH_LEQUAL;
+    if (visualizer->getNumObjectSurfaces() != 0)
+        render_highlighted_surfaces(depth);
+    state->restore();
+    visualizer->render(depth);
+    visualizer->renderMessages();
+}
+
+void RenderRenderer::render_highlighted_surfaces(int depth_func) {
+    Visualizer *visualizer = engine_globals.visualizer;
+    RenderSceneHost *host = RenderSceneHost::get();
+    state->setBufferMask(0, RenderState::BUFFER_COLOR);
+    state->setDepthFunc(depth_func);
+    state->setPolygonMode(RenderState::POLYGON_LINE);
+    state->setPolygonOffset(WIREFRAME_OFFSET_BIAS, WIREFRAME_OFFSET_SLOPE, nullptr);
+    state->setBlendFunc(RenderState::BLEND_SRC_ALPHA, RenderState::BLEND_ONE_MINUS_SRC_ALPHA);
+    state->flushShader();
+    BoundFrustum frustum(view.frustum, view.modelview);
+    for (int i = 0; i < visualizer->getNumObjectSurfaces(); i++) {
+        int surface = -1;
+        vec4 color;
+        Object *object = visualizer->getObjectSurface(i, surface, color);
+        Node *node = host->getNode(object);
+        if (node == nullptr || !host->isEnabled(node) ||
+            !frustum.inside(BoundBox(host->getBoundBox(node), host->getWorldTransform(node))))
+            continue;
+        setSolidColor(color);
+        collect_highlighted_surfaces(object, surface, frustum);
+        RenderScene::updateSurfaces(highlighted_surfaces, vec3(camera_position));
+        RenderScene::sortSurfaces(highlighted_surfaces, Material::PASS_WIREFRAME);
+        resetShader();
+        walk_surfaces(
+            RenderScene::linkSurfaces(highlighted_surfaces, Material::PASS_WIREFRAME),
+            [](Material *) {},
+            [host](RenderSurface *r) {
+                return host->renderSurface(r->object, Material::PASS_WIREFRAME, r);
+            });
+    }
+    state->setBlendFunc(RenderState::BLEND_NONE, RenderState::BLEND_NONE);
+    state->setPolygonMode(RenderState::POLYGON_FILL);
+    state->setPolygonOffset(0.0f, 0.0f, nullptr);
+}
+
+// surface -1 takes every enabled surface of the object.
+void RenderRenderer::collect_highlighted_surfaces(Object *object, int surface,
+                                                  const BoundFrustum &frustum) {
+    RenderSceneHost *host = RenderSceneHost::get();
+    int num = host->getNumSurfaces(object);
+    int first = surface == -1 ? 0 : surface;
+    int last = surface == -1 ? num : surface + 1;
+    highlighted_records.clear();
+    highlighted_records.reserve(num);
+    for (int i = std::max(first, 0); i < std::min(last, num); i++) {
+        if (surface == -1 && !host->isSurfaceEnabled(object, i))
+            continue;
+        RenderSurface record;
+        host->setSurface(record, object, i);
+        if (record.material == nullptr || record.getShader(Material::PASS_WIREFRAME) == nullptr ||
+            !frustum.inside(host->getSurfaceWorldBoundBox(object, i)))
+            continue;
+        highlighted_records.append(record);
+    }
+    highlighted_surfaces.clear();
+    for (RenderSurface &record : highlighted_records)
+        highlighted_surfaces.append(&record);
 }
