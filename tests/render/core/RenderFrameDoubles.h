@@ -351,8 +351,11 @@ public:
         return it == materials.end() ? nullptr : it->second;
     }
 
+    int getVisualizerMode() const override { return visualizer_mode; }
+
     std::map<std::string, Material *> materials;
     int depth = 0;
+    int visualizer_mode = 1;
 
 private:
     Trace *trace;

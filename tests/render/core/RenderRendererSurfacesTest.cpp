@@ -2,6 +2,9 @@
 // render states per material, and what every pass leaves behind.
 
 #include "corelib/Xml.h"
+#include "math/Projection.h"
+#include "math/Transform.h"
+#include "render/core/Visualizer.h"
 #include "tests/render/core/RenderFrameDoubles.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +57,22 @@ public:
         depth = light_depth;
     }
 
+    // Objects are nodes at their own address, each with a unit box; surface 0 is enabled.
+    Node *getNode(Object *object) const override { return reinterpret_cast<Node *>(object); }
+    int isEnabled(const Node *) const override { return 1; }
+    BoundBox getBoundBox(const Node *) const override { return unit_box; }
+    int getNumSurfaces(const Object *) const override { return 2; }
+    int isSurfaceEnabled(const Object *, int surface) const override { return surface == 0; }
+    BoundBox getSurfaceWorldBoundBox(const Object *, int) const override { return unit_box; }
+    void setSurface(RenderSurface &record, Object *object, int surface) const override {
+        record.object = object;
+        record.surface = int16_t(surface);
+        record.type = Material::OBJECT_DUMMY;
+        record.material = surface_material;
+    }
+
+    Material *surface_material = nullptr;
+    BoundBox unit_box{vec3(-0.5f), vec3(0.5f)};
     std::map<const Object *, std::string> names;
     std::set<const Object *> moving;
     std::vector<std::string> lines;
@@ -106,6 +125,7 @@ public:
     using RenderRenderer::renderDeferredSurfaces;
     using RenderRenderer::renderRefractionSurfaces;
     using RenderRenderer::renderVelocity;
+    using RenderRenderer::renderVisualizer;
     using RenderRenderer::renderWireframeSurfaces;
 };
 
@@ -416,4 +436,42 @@ TEST_F(RenderRendererSurfacesTest, DeferredLightsDrawIntoALightTexture) {
                "lights.deferred 1", "flush post_target0", "disable post_target0"}));
     EXPECT_EQ(render_frame->getNumTakenTargets(), 0);
     EXPECT_EQ(driver->getNumViews(), 0);
+}
+
+struct VisualizerCase {
+    int surface;
+    int mode;
+    std::vector<std::string> expected;
+};
+
+// Highlighted surfaces are drawn in their colour as blended wireframes, over everything in
+// mode 2; the state is restored for the visualizer's own lines.
+TEST_F(RenderRendererSurfacesTest, VisualizerHighlightsQueuedSurfaces) {
+    const std::string end = " blend 5,6 a2c 0 mode 1 offset -1.000000,-0.200000";
+    const VisualizerCase cases[] = {
+        {-1, 1, {"0 box cull 0 mask 15 depth 4" + end}},
+        {1, 2, {"0 box cull 0 mask 15 depth 0" + end}},
+        {5, 1, {}},
+    };
+    world.surface_material = passMaterial("wire", "wireframe");
+    Object *object = reinterpret_cast<Object *>(0x2000);
+    world.names[object] = "box";
+    driver->setProjection(perspective(60.0f, 1.0f, 0.1f, 100.0f));
+    driver->setModelview(lookAt(vec3(0.0f, 0.0f, 5.0f), vec3(0.0f), vec3(0.0f, 1.0f, 0.0f)));
+    RenderScene scene;
+    Visualizer *visualizer = engine_globals.visualizer;
+    visualizer->setEnabled(1);
+    for (const VisualizerCase &c : cases) {
+        SCOPED_TRACE(c.surface);
+        frame_host.visualizer_mode = c.mode;
+        world.lines.clear();
+        visualizer->renderObjectSurface(object, c.surface, vec4(1.0f, 0.0f, 0.0f, 0.5f));
+        driver->renderVisualizer(&scene);
+        visualizer->clear();
+        EXPECT_EQ(world.lines, c.expected);
+        if (!c.expected.empty())
+            EXPECT_EQ(driver->getSolidColor(), vec4(1.0f, 0.0f, 0.0f, 0.5f));
+        EXPECT_EQ(frame_state.getPolygonMode(), RenderState::POLYGON_FILL);
+        EXPECT_EQ(frame_state.getBlendSrc(), RenderState::BLEND_NONE);
+    }
 }
