@@ -22,9 +22,11 @@
  * Every frame texture and target taken from the render's pools is released before the entry
  * point returns.
  *
- * The passes of later steps (surfaces, decals, reflections, procedurals, the auxiliary,
- * refraction, velocity and deferred-light buffers, the visualizer) are protected hooks, empty
- * here; the lights and screen effects go to RenderLights and RenderPost. Views of their own
+ * The surface and decal passes (RenderRendererSurfaces.cpp) walk the sorted lists of a pass,
+ * set a material's render states once per run of it and let the objects (and decal pieces)
+ * draw through RenderSceneHost; the auxiliary, refraction, velocity and deferred-light textures
+ * and the visualizer's pass are drawn there too. Reflections and procedural textures are
+ * protected hooks, empty here; the lights and screen effects go to RenderLights and RenderPost. Views of their own
  * (renderView, renderViewStereo, renderNode) draw with the visualizer switched off, and every
  * frame clears what the visualizer queued once it is drawn.
  *
@@ -470,6 +472,7 @@ private:
     void set_deferred_decal_states(Material *material);
     void set_ambient_states(int pass, Material *material);
     void end_surface_pass();
+    void end_ambient_pass();
     void begin_effect_texture(RenderDeferredTextures *deferred, Texture *texture,
                               const vec4 &color);
     void end_effect_texture(RenderDeferredTextures *deferred);

@@ -63,6 +63,12 @@ void RenderRenderer::end_surface_pass() {
     state->setPolygonOffset(0.0f, 0.0f, nullptr);
 }
 
+void RenderRenderer::end_ambient_pass() {
+    state->setBlendFunc(RenderState::BLEND_NONE, RenderState::BLEND_NONE);
+    state->setAlphaToCoverage(0);
+    end_surface_pass();
+}
+
 /* Surfaces.
  */
 
@@ -232,9 +238,7 @@ void RenderRenderer::renderAmbientSurfaces(Vector<RenderSurface *> &surfaces, Li
             restore_ambient_surface_textures(material, planar, cube);
             return next;
         });
-    state->setBlendFunc(RenderState::BLEND_NONE, RenderState::BLEND_NONE);
-    state->setAlphaToCoverage(0);
-    end_surface_pass();
+    end_ambient_pass();
 }
 
 void RenderRenderer::renderWireframeSurfaces(Vector<RenderSurface *> &surfaces) {
@@ -322,9 +326,7 @@ void RenderRenderer::renderAmbientDecals(Vector<ObjectDecal *> &decals, Light *l
             material->setLightDepth(nullptr);
             return next;
         });
-    state->setBlendFunc(RenderState::BLEND_NONE, RenderState::BLEND_NONE);
-    state->setAlphaToCoverage(0);
-    end_surface_pass();
+    end_ambient_pass();
 }
 
 void RenderRenderer::renderWireframeDecals(Vector<ObjectDecal *> &decals) {
