@@ -1,5 +1,6 @@
 #include "engine/EngineRenderHost.h"
 
+#include "engine/Console.h"
 #include "engine/Game.h"
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
@@ -86,4 +87,9 @@ TextureRender *EngineRenderHost::createTextureRender2D(int width, int height, in
 // The materials' reflection textures may name frame textures that the render just deleted.
 void EngineRenderHost::clearMaterialReflections() {
     Object::clearMaterialTextures();
+}
+
+void EngineRenderHost::runConsole(const char *line) {
+    if (engine_globals.console)
+        engine_globals.console->run(line);
 }
