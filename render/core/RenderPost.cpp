@@ -9,6 +9,7 @@
 #include "render/core/Material.h"
 #include "render/core/Render.h"
 #include "render/core/RenderHost.h"
+#include "render/core/RenderPostSlots.h"
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderSceneHost.h"
 #include "render/core/RenderState.h"
@@ -18,12 +19,6 @@
 #include <cmath>
 
 namespace {
-
-// The name-cache slots of the post materials' states and parameters, clear of those the
-// material and the frame driver use.
-enum {
-    SLOT_POST_PROJECTION = 200,
-};
 
 // A vector that is too short to normalise is scaled up instead, so that a degenerate
 // direction stays finite.
@@ -60,12 +55,10 @@ Material *RenderPost::get_material(const char *name) {
 }
 
 void RenderPost::set_projection_parameter(Material *material, Texture *reference) {
-    int num = material->findParameterCached("projection", SLOT_POST_PROJECTION);
-    if (num < 0)
-        return;
     const float *p = renderer->getProjection().mat;
     float sign = reference != nullptr && reference->isFlipped() ? -1.0f : 1.0f;
-    material->setParameterValue(num, vec4(p[0], sign * p[5], p[8], sign * p[9]));
+    post_slots::set_parameter(material, post_slots::PARAMETER_PROJECTION,
+                              vec4(p[0], sign * p[5], p[8], sign * p[9]));
 }
 
 /* An entry binds at the texture's index when its binding names no unit; an index past the

@@ -75,14 +75,15 @@ public:
                                         const RenderNamedTexture *textures);
 
     // The frame's effects, in the order the frame driver calls them.
-    virtual void renderDeferred(const RenderDeferredTextures *) {}
+    virtual void renderDeferred(const RenderDeferredTextures *deferred);
     virtual void renderOcclusionAmbient(const RenderDeferredTextures *, Texture *&,
                                         Texture *&) {}
     virtual void renderOcclusionLight(const RenderDeferredTextures *, Texture *,
                                       const RenderScreenTextures *) {}
-    virtual void renderScattering(Light *, const RenderDeferredTextures *) {}
+    // Extinction, then in-scattering, blended over the current target.
+    virtual void renderScattering(Light *light, const RenderDeferredTextures *deferred);
     virtual void renderVolumetric(Light *, const RenderDeferredTextures *) {}
-    virtual void renderRefraction(const RenderScreenTextures *, Texture *) {}
+    virtual void renderRefraction(const RenderScreenTextures *screen, Texture *refraction);
     virtual void renderGlow(const RenderDeferredTextures *, const RenderScreenTextures *,
                             Texture *&) {}
     virtual void renderDOF(const RenderDeferredTextures *, const RenderScreenTextures *,
@@ -93,6 +94,9 @@ public:
     // Effect textures: auxiliary, refraction, velocity, glow, dof, then NUM_HDR_TEXTURES.
     virtual void renderComposite(const RenderDeferredTextures *, const RenderScreenTextures *,
                                  Texture *const *) {}
+    // The atmosphere's coefficients, the sun disc and the view's directions on a material
+    // (a back end's own scattering pass uses them too).
+    virtual void setScatteringParameters(Material *material, Light *light, Texture *reference);
     // A back end draws the bokeh here; nothing in the base.
     virtual void renderHDRBokeh(Material *, Texture *, Texture *) {}
 
@@ -114,6 +118,10 @@ protected:
     RenderRenderer *renderer;
 
 private:
+    // Every material an effect draws with, each looked up by name; when one is missing the
+    // effect logs its message, runs the line that switches it off, and must not draw.
+    int get_materials(Material **materials, const char *const *names, int count,
+                      const char *function, const char *what, const char *variable);
     // Steps shared by the 2D and cube passes: 1 when the pass may draw, with flipped set.
     int begin_pass(Material *material, const RenderNamedTexture *textures, const char *function,
                    int &flipped);

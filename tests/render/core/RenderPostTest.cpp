@@ -8,6 +8,7 @@
 #include "tests/render/core/FakeScene.h"
 #include "tests/render/core/FakeTexture.h"
 #include "tests/render/core/NULLBackEnd.h"
+#include "tests/support/Process.h"
 #include "tests/support/RecordingFfp.h"
 
 #include <glm/glm.hpp>
@@ -15,8 +16,12 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -284,6 +289,182 @@ TEST_F(RenderPostTest, LightPositionProjectsTheSunPoint) {
     post->get_light_position(nullptr, position, factor);
     EXPECT_EQ(position, vec2(0.0f, 0.0f));
     EXPECT_EQ(factor, 0.0f);
+}
+
+// Each effect with a missing material logs its message, switches itself off and draws nothing.
+TEST_F(RenderPostTest, EffectWithoutItsMaterialSwitchesItselfOff) {
+    RenderDeferredTextures deferred = {};
+    RenderScreenTextures screen = {};
+    struct Case {
+        std::function<void()> effect;
+        const char *message;
+        const char *command;
+    };
+    const Case cases[] = {
+        {[&] { post->renderDeferred(&deferred); },
+         "RenderPost::renderDeferred(): can't find deferred material\n",
+         "render_deferred 0 && render_restart"},
+        {[&] { post->renderScattering(nullptr, &deferred); },
+         "RenderPost::renderScattering(): can't find scattering material\n",
+         "render_scattering 0 && render_restart"},
+        {[&] { post->renderRefraction(&screen, nullptr); },
+         "RenderPost::renderRefraction(): can't find refraction material\n",
+         "render_refraction 0 && render_restart"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        host.console_lines.clear();
+        c.effect();
+        EXPECT_TRUE(log.has(c.message));
+        EXPECT_EQ(host.console_lines, std::vector<std::string>{c.command});
+    }
+    EXPECT_EQ(ffp.screens, 0);
+}
+
+TEST_F(RenderPostTest, RefractionDispersionState) {
+    Material &material = addPostMaterial(
+        "render_refraction_sample",
+        "<state name=\"dispersion\">1</state><parameter name=\"dispersion\">0 0 0 0</parameter>");
+    RenderScreenTextures screen = {};
+    struct Case {
+        vec3 dispersion;
+        int state;
+    };
+    const Case cases[] = {
+        {vec3(1.0f, 1.0f, 1.0f), 0},
+        {vec3(1.0f, 1.0000005f, 1.0f), 0},
+        {vec3(1.0f, 1.0f, 1.01f), 1},
+        {vec3(0.98f, 1.0f, 1.02f), 1},
+    };
+    for (const Case &c : cases) {
+        render->setRefractionDispersion(c.dispersion);
+        post->renderRefraction(&screen, nullptr);
+        EXPECT_EQ(material.getStateValue(material.findState("dispersion")), c.state);
+        EXPECT_EQ(material.getParameterValue(material.findParameter("dispersion")),
+                  vec4(c.dispersion, 1.0f));
+    }
+    EXPECT_EQ(ffp.screens, 4);
+}
+
+// The sun disc: its state, its angles and its colour, which reflections go without.
+TEST_F(RenderPostTest, ScatteringSunDisc) {
+    Material &material = addPostMaterial(
+        "render_scattering_sample",
+        "<state name=\"sun\">0</state><state name=\"inscattering\">0</state>"
+        "<parameter name=\"sun_color\">0 0 0 0</parameter>"
+        "<parameter name=\"sun_angle\">0 0 0 0</parameter>");
+    RenderDeferredTextures deferred = {};
+    render->setScatteringSunColor(vec4(0.5f, 0.25f, 1.0f, 1.0f));
+    render->setScatteringSun(2.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float inner;
+        float outer;
+        int reflection;
+        int sun;
+        float x; // 1 / (1 - cos(outer))
+        float y;
+    };
+    const Case cases[] = {
+        {1.0f, 2.0f, 0, 1, float(1.0 / (1.0 - std::cos(2.0 * 0.017453292))), 2.0f},
+        {0.0f, 0.0f, 0, 0, inf, std::nanf("")},
+        {2.0f, 2.0f, 0, 1, float(1.0 / (1.0 - std::cos(2.0 * 0.017453292))), inf},
+        {3.0f, 2.0f, 1, 1, float(1.0 / (1.0 - std::cos(2.0 * 0.017453292))), inf},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.inner << " " << c.outer << " " << c.reflection);
+        render->setScatteringInnerAngle(c.inner);
+        render->setScatteringOuterAngle(c.outer);
+        renderer->setReflectionFlag(c.reflection);
+        int screens = ffp.screens;
+        post->renderScattering(nullptr, &deferred);
+        EXPECT_EQ(ffp.screens - screens, 2) << "extinction and in-scattering";
+        EXPECT_EQ(material.getStateValue(material.findState("sun")), c.sun);
+        EXPECT_EQ(material.getStateValue(material.findState("inscattering")), 1);
+        const vec4 &angle = material.getParameterValue(material.findParameter("sun_angle"));
+        if (std::isinf(c.x))
+            EXPECT_EQ(angle.x, c.x);
+        else
+            EXPECT_NEAR(angle.x, c.x, 1e-3f * c.x);
+        if (std::isnan(c.y))
+            EXPECT_TRUE(std::isnan(angle.y));
+        else
+            EXPECT_EQ(angle.y, c.y);
+        EXPECT_EQ(material.getParameterValue(material.findParameter("sun_color")),
+                  c.reflection ? vec4(0.0f) : vec4(1.0f, 0.5f, 2.0f, 1.0f));
+    }
+    renderer->setReflectionFlag(0);
+}
+
+TEST_F(RenderPostTest, ScatteringCoefficientsMatchDoublePrecision) {
+    const char *names[] = {"ray_beta", "mie_beta", "ray_dash", "mie_dash", "height_falloff"};
+    std::string parameters;
+    for (const char *name : names)
+        parameters += std::string("<parameter name=\"") + name + "\">0 0 0 0</parameter>";
+    Material &material = addPostMaterial("render_scattering_sample", parameters);
+    std::mt19937 random(12);
+    auto uniform = [&](float low, float high) {
+        return std::uniform_real_distribution<float>(low, high)(random);
+    };
+    std::ostringstream input;
+    std::vector<std::vector<float>> actual;
+    for (int i = 0; i < 6; i++) {
+        render->setScatteringRefractive(uniform(1.0001f, 1.0005f));
+        render->setScatteringDepolarization(uniform(0.0f, 0.1f));
+        render->setScatteringDensity(uniform(2e25f, 3e25f));
+        render->setScatteringTurbidity(uniform(2.0f, 6.0f));
+        render->setScatteringRay(uniform(0.5f, 2.0f));
+        render->setScatteringMie(uniform(0.5f, 2.0f));
+        render->setScatteringRayHeight(uniform(5000.0f, 10000.0f));
+        render->setScatteringMieHeight(uniform(1000.0f, 2000.0f));
+        render->setScatteringAreal(uniform(0.5f, 2.0f));
+        render->setScatteringEnergy(uniform(0.5f, 2.0f));
+        render->setScatteringRayColor(vec4(uniform(0, 1), uniform(0, 1), uniform(0, 1), 1.0f));
+        render->setScatteringMieColor(vec4(uniform(0, 1), uniform(0, 1), uniform(0, 1), 1.0f));
+        render->setScatteringDirection(vec3(0.0f, 0.0f, 1.0f));
+        render->setScatteringGround(0.0f);
+        float camera_z = uniform(0.0f, 500.0f);
+        float zfar = uniform(100.0f, 4000.0f);
+        renderer->setProjection(perspective(60.0f, 1.5f, 0.5f, zfar));
+        renderer->setModelview(lookAt(vec3(1.0f, 2.0f, camera_z), vec3(4.0f, 10.0f, camera_z),
+                                      vec3(0.0f, 0.0f, 1.0f)));
+        post->setScatteringParameters(&material, nullptr, nullptr);
+
+        const Render &r = *render;
+        const vec4 &rc = r.getScatteringRayColor();
+        const vec4 &mc = r.getScatteringMieColor();
+        input.precision(17);
+        input << r.getScatteringRefractive() << " " << r.getScatteringDepolarization() << " "
+              << r.getScatteringDensity() << " " << r.getScatteringTurbidity() << " "
+              << r.getScatteringRay() << " " << r.getScatteringMie() << " " << renderer->getZFar()
+              << " " << renderer->getCameraPosition().z << " " << r.getScatteringRayHeight() << " "
+              << r.getScatteringMieHeight() << " " << r.getScatteringAreal() << " "
+              << r.getScatteringEnergy() << " " << rc.x << " " << rc.y << " " << rc.z << " "
+              << mc.x << " " << mc.y << " " << mc.z << "\n";
+        std::vector<float> values;
+        for (const char *name : {"ray_beta", "mie_beta", "ray_dash", "mie_dash"}) {
+            const vec4 &v = material.getParameterValue(material.findParameter(name));
+            values.insert(values.end(), {v.x, v.y, v.z});
+        }
+        for (const char *name : {"ray_beta", "mie_beta"})
+            values.push_back(material.getParameterValue(material.findParameter(name)).w);
+        const vec4 &falloff = material.getParameterValue(material.findParameter("height_falloff"));
+        values.insert(values.end(), {falloff.x, falloff.y});
+        actual.push_back(values);
+    }
+    ProcessResult python = runProgram(
+        {"/usr/bin/python3",
+         std::string(VELORIN_SOURCE_DIR) + "/tests/render/core/scripts/scattering.py"},
+        {.input = input.str()});
+    ASSERT_EQ(python.status, 0) << python.output;
+    std::istringstream lines(python.output);
+    for (const std::vector<float> &values : actual) {
+        for (float value : values) {
+            double expected = 0.0;
+            ASSERT_TRUE(lines >> expected);
+            EXPECT_NEAR(value, expected, 1e-6 * std::fabs(expected));
+        }
+    }
 }
 
 } // namespace
