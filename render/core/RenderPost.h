@@ -31,6 +31,7 @@ class Render;
 class RenderRenderer;
 class RenderState;
 class Texture;
+class TextureRender;
 struct RenderDeferredTextures;
 struct RenderScreenTextures;
 
@@ -76,13 +77,18 @@ public:
 
     // The frame's effects, in the order the frame driver calls them.
     virtual void renderDeferred(const RenderDeferredTextures *deferred);
-    virtual void renderOcclusionAmbient(const RenderDeferredTextures *, Texture *&,
-                                        Texture *&) {}
-    virtual void renderOcclusionLight(const RenderDeferredTextures *, Texture *,
-                                      const RenderScreenTextures *) {}
+    // The half-size occlusion sample and the blurred full-size ambient occlusion, which
+    // becomes the deferred ambient texture; both stay taken for the caller.
+    virtual void renderOcclusionAmbient(const RenderDeferredTextures *deferred, Texture *&sample,
+                                        Texture *&ambient);
+    // Reuses the ambient pass's sample when given one; draws its last pass into the current
+    // target.
+    virtual void renderOcclusionLight(const RenderDeferredTextures *deferred, Texture *sample,
+                                      const RenderScreenTextures *screen);
     // Extinction, then in-scattering, blended over the current target.
     virtual void renderScattering(Light *light, const RenderDeferredTextures *deferred);
-    virtual void renderVolumetric(Light *, const RenderDeferredTextures *) {}
+    // Darkens the current target with the sun's shadow through the air.
+    virtual void renderVolumetric(Light *light, const RenderDeferredTextures *deferred);
     virtual void renderRefraction(const RenderScreenTextures *screen, Texture *refraction);
     virtual void renderGlow(const RenderDeferredTextures *, const RenderScreenTextures *,
                             Texture *&) {}
@@ -118,6 +124,19 @@ protected:
     RenderRenderer *renderer;
 
 private:
+    // Intermediate passes: a render target of the texture's size from the pool, drawing into
+    // the texture with the view saved; switch_target moves on to a texture of the same size,
+    // end_target gives the target back and restores the view. A target the back end could not
+    // make is skipped.
+    TextureRender *begin_target(Texture *texture);
+    void switch_target(TextureRender *target, Texture *texture);
+    void end_target(TextureRender *target);
+    // One pass into a texture through a render target of its own.
+    void draw_into(Texture *texture, Material *material, const RenderNamedTexture *textures);
+    // Draws the occlusion sample of the deferred depth and normals into a new half-size
+    // texture, through the given target when there is one.
+    Texture *render_occlusion_sample(Material *material, const RenderDeferredTextures *deferred,
+                                     TextureRender *&target);
     // Every material an effect draws with, each looked up by name; when one is missing the
     // effect logs its message, runs the line that switches it off, and must not draw.
     int get_materials(Material **materials, const char *const *names, int count,

@@ -25,6 +25,19 @@ enum {
     PARAMETER_RAY_DASH,
     PARAMETER_MIE_DASH,
     PARAMETER_DISPERSION,
+    PARAMETER_TEXCOORD,
+    PARAMETER_ATTENUATION,
+    PARAMETER_EXPOSURE,
+    PARAMETER_PARAMETERS,
+    PARAMETER_THRESHOLD,
+    PARAMETER_AMBIENT_EMITTER,
+    PARAMETER_AMBIENT_RECEIVER,
+    PARAMETER_AMBIENT_SCALE,
+    PARAMETER_AMBIENT_POWER,
+    PARAMETER_LIGHT_EMITTER,
+    PARAMETER_LIGHT_RECEIVER,
+    PARAMETER_LIGHT_SCALE,
+    PARAMETER_LIGHT_POWER,
     NUM_PARAMETER_SLOTS,
 };
 
@@ -38,7 +51,10 @@ enum {
 inline constexpr const char *parameter_names[NUM_PARAMETER_SLOTS - PARAMETER_PROJECTION] = {
     "projection", "power",       "sun_color",  "sun_angle", "up_direction",
     "light_direction", "height_falloff", "greenstein", "ray_beta", "mie_beta",
-    "ray_dash",   "mie_dash",    "dispersion",
+    "ray_dash",   "mie_dash",    "dispersion", "texcoord", "attenuation",
+    "exposure",   "parameters",  "threshold",  "ambient_emitter", "ambient_receiver",
+    "ambient_scale", "ambient_power", "light_emitter", "light_receiver", "light_scale",
+    "light_power",
 };
 
 inline constexpr const char *state_names[NUM_STATE_SLOTS - STATE_SUN] = {

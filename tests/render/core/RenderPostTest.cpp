@@ -40,6 +40,47 @@ public:
     std::vector<int> faces;
 };
 
+// Frame textures named by their pool and size; render targets that note what they draw into.
+class NamedTexture : public FakeTexture {
+public:
+    NamedTexture(const std::string &name, int w, int h)
+        : label(name + " " + std::to_string(w) + "x" + std::to_string(h)) {
+        width = w;
+        height = h;
+    }
+    std::string label;
+};
+
+class PoolTarget : public FakeTextureRender {
+public:
+    explicit PoolTarget(Events *events) : FakeTextureRender(events, nullptr), events(events) {}
+    void setColorTexture(int, Texture *texture) override {
+        events->push_back("into " + static_cast<NamedTexture *>(texture)->label);
+    }
+
+private:
+    Events *events;
+};
+
+class PoolRender : public TestRender {
+public:
+    explicit PoolRender(Events *events) : events(events) {}
+
+    Texture *createTextureOcclusionSample(int w, int h) override { return make("sample", w, h); }
+    Texture *createTextureOcclusionAmbient(int w, int h) override { return make("ambient", w, h); }
+    Texture *createTextureOcclusionLight(int w, int h) override { return make("light", w, h); }
+    Texture *createTextureDeferredAmbient(int w, int h) override {
+        return make("deferred ambient", w, h);
+    }
+    Texture *createTextureScreenLDR(int w, int h) override { return make("screen", w, h); }
+    Texture *createTextureVolumetric(int w, int h) override { return make("volumetric", w, h); }
+    TextureRender *createTextureRenderPost(int, int) override { return new PoolTarget(events); }
+
+private:
+    Texture *make(const char *name, int w, int h) { return new NamedTexture(name, w, h); }
+    Events *events;
+};
+
 void expectMatrix(const mat4 &actual, const glm::mat4 &expected) {
     for (int i = 0; i < 16; i++)
         EXPECT_NEAR(actual.mat[i], glm::value_ptr(expected)[i], 1e-5f) << "element " << i;
@@ -464,6 +505,124 @@ TEST_F(RenderPostTest, ScatteringCoefficientsMatchDoublePrecision) {
             ASSERT_TRUE(lines >> expected);
             EXPECT_NEAR(value, expected, 1e-6 * std::fabs(expected));
         }
+    }
+}
+
+class RenderPostPoolTest : public RenderPostTest {
+protected:
+    void SetUp() override {
+        RenderPostTest::SetUp();
+        destroyRender();
+        auto pool_render = std::make_unique<PoolRender>(&pool_events);
+        post = pool_render->recording_post;
+        state = pool_render->recording_state;
+        renderer = pool_render->getRenderer();
+        render = std::move(pool_render);
+        engine_globals.render = render.get();
+        state->setViewport(0, 0, 1280, 720);
+        renderer->setProjection(perspective(60.0f, 16.0f / 9.0f, 0.5f, 400.0f));
+        renderer->setModelview(lookAt(vec3(0.0f), vec3(0.0f, 10.0f, 2.0f), vec3(0.0f, 0.0f, 1.0f)));
+        for (const char *name :
+             {"render_occlusion_sample", "render_occlusion_ambient",
+              "render_occlusion_ambient_hblur", "render_occlusion_ambient_vblur",
+              "render_occlusion_color", "render_occlusion_light", "render_occlusion_light_hblur",
+              "render_occlusion_light_vblur", "render_volumetric_sample",
+              "render_volumetric_shadow", "render_copy"})
+            addPostMaterial(name);
+    }
+    // What the passes drew into, without the targets' own flushes and switches.
+    std::vector<std::string> drawnInto() const {
+        std::vector<std::string> into;
+        for (const std::string &event : pool_events)
+            if (event.rfind("into ", 0) == 0)
+                into.push_back(event.substr(5));
+        return into;
+    }
+
+    Events pool_events;
+    RenderDeferredTextures deferred = {};
+    RenderScreenTextures screen = {};
+};
+
+TEST_F(RenderPostPoolTest, OcclusionWidensHalfSizeSamples) {
+    Texture *sample = nullptr;
+    Texture *ambient = nullptr;
+    post->renderOcclusionAmbient(&deferred, sample, ambient);
+    EXPECT_EQ(drawnInto(), (std::vector<std::string>{"sample 640x360", "ambient 640x360",
+                                                     "ambient 1280x360",
+                                                     "deferred ambient 1280x720"}));
+    EXPECT_EQ(static_cast<NamedTexture *>(sample)->label, "sample 640x360");
+    EXPECT_EQ(static_cast<NamedTexture *>(ambient)->label, "deferred ambient 1280x720");
+    EXPECT_EQ(render->getNumTakenTextures(), 2) << "only the returned textures stay taken";
+    EXPECT_EQ(render->getNumTakenTargets(), 0);
+    EXPECT_EQ(ffp.screens, 4);
+
+    // With both kinds on, the light pass reuses the ambient pass's sample.
+    struct Case {
+        Texture *sample;
+        std::vector<std::string> into;
+        int taken;
+    };
+    const Case cases[] = {
+        {sample, {"screen 640x360", "light 640x360", "light 1280x360"}, 2},
+        {nullptr, {"screen 640x360", "sample 640x360", "light 640x360", "light 1280x360"}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sample ? "reused sample" : "own sample");
+        pool_events.clear();
+        int screens = ffp.screens;
+        post->renderOcclusionLight(&deferred, c.sample, &screen);
+        EXPECT_EQ(drawnInto(), c.into);
+        EXPECT_EQ(render->getNumTakenTextures(), c.taken);
+        EXPECT_EQ(render->getNumTakenTargets(), 0);
+        EXPECT_EQ(ffp.screens - screens, int(c.into.size()) + 1);
+    }
+}
+
+TEST_F(RenderPostPoolTest, OneMissingOcclusionMaterialSwitchesOcclusionOff) {
+    host.materials.erase("render_occlusion_light_hblur");
+    Texture *sample = nullptr;
+    Texture *ambient = nullptr;
+    post->renderOcclusionAmbient(&deferred, sample, ambient);
+    post->renderOcclusionLight(&deferred, sample, &screen);
+    EXPECT_TRUE(log.has("RenderPost::renderOcclusionLight(): can't find light occlusion "
+                        "material\n"));
+    EXPECT_TRUE(log.has("RenderPost::get_material(): can't find "
+                        "\"render_occlusion_light_hblur\" material\n"));
+    EXPECT_EQ(host.console_lines, std::vector<std::string>{"render_occlusion 0 && render_restart"});
+    EXPECT_EQ(ffp.screens, 4) << "the ambient pass still draws";
+}
+
+TEST_F(RenderPostPoolTest, VolumetricShadowOnlyFacingTheSun) {
+    Material &shadow = *host.materials["render_volumetric_shadow"];
+    shadow.addParameter("exposure", vec4(0.0f));
+    render->setVolumetricExposure(0.75f);
+    struct Case {
+        const char *name;
+        vec3 direction;
+        std::vector<std::string> into;
+    };
+    const Case cases[] = {
+        {"ahead", vec3(0.0f, 1.0f, 0.4f), {"volumetric 640x360", "volumetric 640x360"}},
+        {"behind", vec3(0.0f, -1.0f, 0.4f), {}},
+        {"below the horizon", vec3(0.0f, 1.0f, -0.5f), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNode &sun = world.add(Node::LIGHT_WORLD);
+        sun.transform.setColumn3(2, normalize(c.direction));
+        pool_events.clear();
+        int screens = ffp.screens;
+        post->renderVolumetric(reinterpret_cast<Light *>(&sun), &deferred);
+        EXPECT_EQ(drawnInto(), c.into);
+        EXPECT_EQ(render->getNumTakenTextures(), 0);
+        EXPECT_EQ(ffp.screens - screens, c.into.empty() ? 0 : 3);
+        vec2 position;
+        float factor = 0.0f;
+        post->get_light_position(reinterpret_cast<Light *>(&sun), position, factor);
+        if (!c.into.empty())
+            EXPECT_FLOAT_EQ(shadow.getParameterValue(shadow.findParameter("exposure")).x,
+                            render->getVolumetricExposure() * factor);
     }
 }
 
