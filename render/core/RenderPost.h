@@ -133,6 +133,11 @@ private:
     void end_target(TextureRender *target);
     // One pass into a texture through a render target of its own.
     void draw_into(Texture *texture, Material *material, const RenderNamedTexture *textures);
+    // The horizontal blur of a half-size occlusion into a full-width, half-height texture of
+    // the same pool; the half-size one is given back.
+    Texture *widen_occlusion(Material *hblur, Texture *occlusion,
+                             const RenderDeferredTextures *deferred,
+                             Texture *(Render::*pool)(int, int));
     // Draws the occlusion sample of the deferred depth and normals into a new half-size
     // texture, through the given target when there is one.
     Texture *render_occlusion_sample(Material *material, const RenderDeferredTextures *deferred,

@@ -46,8 +46,10 @@ OcclusionSettings light_settings(const Render *r) {
 }
 
 // The sample radius is in depth units: the linear depth is stored divided by zfar.
-void set_occlusion_parameters(Material *occlusion, Material *hblur, Material *vblur,
-                              const OcclusionSettings &s, float zfar) {
+void set_occlusion_parameters(RenderPost *post, Material *occlusion, Material *hblur,
+                              Material *vblur, const OcclusionSettings &s, float zfar,
+                              Texture *depth) {
+    post->set_projection_parameter(occlusion, depth);
     float r = s.sample_radius / zfar;
     set_parameter(occlusion, PARAMETER_PARAMETERS,
                   vec4(s.screen_radius, r, s.perspective * r, s.attenuation / (r * r)));
@@ -121,6 +123,18 @@ Texture *RenderPost::render_occlusion_sample(Material *material,
 /* Occlusion.
  */
 
+Texture *RenderPost::widen_occlusion(Material *hblur, Texture *occlusion,
+                                     const RenderDeferredTextures *deferred,
+                                     Texture *(Render::*pool)(int, int)) {
+    Texture *widened = (render->*pool)(state->getWidth(), state->getHeight() / 2);
+    const RenderNamedTexture textures[] = {{"sample", occlusion},
+                                           {"deferred_depth", deferred->depth},
+                                           {nullptr, nullptr}};
+    draw_into(widened, hblur, textures);
+    render->releaseTexture(occlusion);
+    return widened;
+}
+
 void RenderPost::renderOcclusionAmbient(const RenderDeferredTextures *deferred, Texture *&sample,
                                         Texture *&ambient) {
     static const char *const names[] = {"render_occlusion_sample", "render_occlusion_ambient",
@@ -130,8 +144,8 @@ void RenderPost::renderOcclusionAmbient(const RenderDeferredTextures *deferred, 
     if (!get_materials(m, names, 4, "renderOcclusionAmbient", "ambient occlusion material",
                        "render_occlusion"))
         return;
-    set_projection_parameter(m[1], deferred->depth);
-    set_occlusion_parameters(m[1], m[2], m[3], ambient_settings(render), renderer->getZFar());
+    set_occlusion_parameters(this, m[1], m[2], m[3], ambient_settings(render),
+                             renderer->getZFar(), deferred->depth);
     int width = state->getWidth();
     int height = state->getHeight();
 
@@ -142,12 +156,8 @@ void RenderPost::renderOcclusionAmbient(const RenderDeferredTextures *deferred, 
     renderMaterial(m[1], "sample", sample);
     end_target(target);
 
-    Texture *widened = render->getTextureOcclusionAmbient(width, height / 2);
-    const RenderNamedTexture hblur[] = {{"sample", occlusion},
-                                        {"deferred_depth", deferred->depth},
-                                        {nullptr, nullptr}};
-    draw_into(widened, m[2], hblur);
-    render->releaseTexture(occlusion);
+    Texture *widened =
+        widen_occlusion(m[2], occlusion, deferred, &Render::getTextureOcclusionAmbient);
 
     ambient = render->getTextureDeferredAmbient(width, height);
     const RenderNamedTexture vblur[] = {{"sample", widened},
@@ -166,8 +176,8 @@ void RenderPost::renderOcclusionLight(const RenderDeferredTextures *deferred, Te
     if (!get_materials(m, names, 5, "renderOcclusionLight", "light occlusion material",
                        "render_occlusion"))
         return;
-    set_projection_parameter(m[2], deferred->depth);
-    set_occlusion_parameters(m[2], m[3], m[4], light_settings(render), renderer->getZFar());
+    set_occlusion_parameters(this, m[2], m[3], m[4], light_settings(render),
+                             renderer->getZFar(), deferred->depth);
     int width = state->getWidth();
     int height = state->getHeight();
 
@@ -184,12 +194,8 @@ void RenderPost::renderOcclusionLight(const RenderDeferredTextures *deferred, Te
     end_target(target);
     render->releaseTexture(color);
 
-    Texture *widened = render->getTextureOcclusionLight(width, height / 2);
-    const RenderNamedTexture hblur[] = {{"sample", occlusion},
-                                        {"deferred_depth", deferred->depth},
-                                        {nullptr, nullptr}};
-    draw_into(widened, m[3], hblur);
-    render->releaseTexture(occlusion);
+    Texture *widened =
+        widen_occlusion(m[3], occlusion, deferred, &Render::getTextureOcclusionLight);
 
     const RenderNamedTexture vblur[] = {{"sample", widened},
                                         {"deferred_depth", deferred->depth},

@@ -620,9 +620,10 @@ TEST_F(RenderPostPoolTest, VolumetricShadowOnlyFacingTheSun) {
         vec2 position;
         float factor = 0.0f;
         post->get_light_position(reinterpret_cast<Light *>(&sun), position, factor);
-        if (!c.into.empty())
+        if (!c.into.empty()) {
             EXPECT_FLOAT_EQ(shadow.getParameterValue(shadow.findParameter("exposure")).x,
                             render->getVolumetricExposure() * factor);
+        }
     }
 }
 
