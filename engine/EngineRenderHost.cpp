@@ -1,6 +1,7 @@
 #include "engine/EngineRenderHost.h"
 
 #include "corelib/ConsoleVariable.h"
+#include "engine/Console.h"
 #include "engine/Game.h"
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
@@ -93,4 +94,9 @@ TextureRender *EngineRenderHost::createTextureRender2D(int width, int height, in
 // The materials' reflection textures may name frame textures that the render just deleted.
 void EngineRenderHost::clearMaterialReflections() {
     Object::clearMaterialTextures();
+}
+
+void EngineRenderHost::runConsole(const char *line) {
+    if (engine_globals.console)
+        engine_globals.console->run(line);
 }

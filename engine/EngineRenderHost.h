@@ -36,4 +36,5 @@ public:
     void reloadTextures() override;
     TextureRender *createTextureRender2D(int width, int height, int flags) override;
     void clearMaterialReflections() override;
+    void runConsole(const char *line) override;
 };

@@ -79,6 +79,8 @@ public:
     // Drops the reflection textures that the materials of the object nodes hold: they may
     // name frame textures that are about to be deleted.
     virtual void clearMaterialReflections() {}
+    // Runs a console command line (an effect that cannot draw switches itself off).
+    virtual void runConsole(const char *) {}
 
     // Null removes the installed host.
     static void set(RenderHost *host);

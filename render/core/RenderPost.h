@@ -1,24 +1,37 @@
-/* RenderPost: the screen-space effects of a frame (composition, occlusion, glow, depth of
- * field, high dynamic range, the final composite and the fade).
+/* RenderPost: the screen-space effects of a frame (composition, occlusion, scattering,
+ * volumetric shadows, refraction, glow, depth of field, high dynamic range, the final composite
+ * and the fade).
  *
- * The effects are not built yet: every operation the frame driver calls is an empty hook that
- * produces nothing (its texture outputs stay null), so a frame runs through to its end without
- * them. A back end or a test replaces them.
+ * Every effect is a short sequence of full-screen passes, each one a built-in post material
+ * found by name in the loaded libraries at every call and drawn over the whole target. A pass
+ * receives its inputs as a named texture list: each entry binds its texture to the material's
+ * visible procedural texture of that name, so a post material may leave out any input it does
+ * not read. The first entry decides the vertical orientation of the pass (a flipped texture
+ * draws with bottom and top exchanged) and, in cube passes, is the cube that is drawn.
  *
- * Each effect draws into the render target that is enabled when it is called, reading the
- * records of the view's deferred and screen buffers it is given. Texture outputs are frame
- * textures that the effect took; the composite releases the effect textures it is given.
+ * A pass draws into whatever target is current and leaves the orthographic projection set:
+ * callers that need their view back wrap passes in RenderRenderer::pushView and popView.
+ * Intermediate textures come from the render's frame pools and are given back as soon as no
+ * later pass reads them; textures an effect returns stay taken for its caller.
  *
- * Rules of use: one per render object, created by the back end's render constructor last of the
- * four companions. Main thread only.
+ * An effect whose materials are missing logs one error, runs the console line that switches it
+ * off and restarts the renderer, and returns without drawing.
+ *
+ * Rules of use: one per render object, created by the back end's render constructor after its
+ * render state and frame driver. Main thread only, inside the render step of a frame.
  */
 
 #pragma once
 
+#include "math/Vec2.h"
+
 class Light;
 class Material;
 class Render;
+class RenderRenderer;
+class RenderState;
 class Texture;
+class TextureRender;
 struct RenderDeferredTextures;
 struct RenderScreenTextures;
 
@@ -32,7 +45,7 @@ class RenderPost {
 public:
     enum { NUM_HDR_TEXTURES = 3 };
 
-    explicit RenderPost(Render *render) : render(render) {}
+    explicit RenderPost(Render *render);
     virtual ~RenderPost() = default;
     RenderPost(const RenderPost &) = delete;
     RenderPost &operator=(const RenderPost &) = delete;
@@ -40,38 +53,100 @@ public:
     // Releases the back end's own GPU objects (device lost); nothing in the base.
     virtual void destroyResources() {}
 
-    // The frame's effects, in the order the frame driver calls them.
+    // Back-end hooks around the glow, depth of field and high dynamic range passes.
     virtual void begin() {}
     virtual void end() {}
-    virtual void renderDeferred(const RenderDeferredTextures *) {}
-    virtual void renderOcclusionAmbient(const RenderDeferredTextures *, Texture *&,
-                                        Texture *&) {}
-    virtual void renderOcclusionLight(const RenderDeferredTextures *, Texture *,
-                                      const RenderScreenTextures *) {}
-    virtual void renderRefraction(const RenderScreenTextures *, Texture *) {}
-    virtual void renderScattering(Light *, const RenderDeferredTextures *) {}
-    virtual void renderVolumetric(Light *, const RenderDeferredTextures *) {}
+
+    // The built-in material of that name drawn with the texture bound as texture_name; the
+    // material, or null when there is none (nothing is drawn).
+    virtual Material *renderMaterial(const char *name, const char *texture_name, Texture *texture);
+    // "color" and "depth" from the screen set, the deferred depth, colour and normal, and
+    // "auxiliary".
+    virtual void renderRenderMaterial(Material *material, const RenderDeferredTextures *deferred,
+                                      const RenderScreenTextures *screen, Texture *auxiliary);
+    // "color", the deferred depth, colour and normal, and "auxiliary".
+    virtual void renderPostMaterial(Material *material, const RenderDeferredTextures *deferred,
+                                    Texture *color, Texture *auxiliary);
+    virtual void renderDeferredMaterial(Material *material, const RenderDeferredTextures *deferred);
+    virtual void renderMaterial(Material *material, const char *texture_name, Texture *texture);
+    virtual void renderPostMaterial2D(Material *material, const RenderNamedTexture *textures);
+    virtual void renderPostMaterialCube(Material *material, int face, const char *texture_name,
+                                        Texture *texture);
+    virtual void renderPostMaterialCube(Material *material, int face,
+                                        const RenderNamedTexture *textures);
+
+    // The frame's effects, in the order the frame driver calls them.
+    virtual void renderDeferred(const RenderDeferredTextures *deferred);
+    // The half-size occlusion sample and the blurred full-size ambient occlusion, which
+    // becomes the deferred ambient texture; both stay taken for the caller.
+    virtual void renderOcclusionAmbient(const RenderDeferredTextures *deferred, Texture *&sample,
+                                        Texture *&ambient);
+    // Reuses the ambient pass's sample when given one; draws its last pass into the current
+    // target.
+    virtual void renderOcclusionLight(const RenderDeferredTextures *deferred, Texture *sample,
+                                      const RenderScreenTextures *screen);
+    // Extinction, then in-scattering, blended over the current target.
+    virtual void renderScattering(Light *light, const RenderDeferredTextures *deferred);
+    // Darkens the current target with the sun's shadow through the air.
+    virtual void renderVolumetric(Light *light, const RenderDeferredTextures *deferred);
+    virtual void renderRefraction(const RenderScreenTextures *screen, Texture *refraction);
     virtual void renderGlow(const RenderDeferredTextures *, const RenderScreenTextures *,
                             Texture *&) {}
     virtual void renderDOF(const RenderDeferredTextures *, const RenderScreenTextures *,
                            Texture *&) {}
     virtual void renderHDR(Light *, const RenderDeferredTextures *, const RenderScreenTextures *,
                            Texture *, Texture **) {}
+    virtual void render_fade() {}
     // Effect textures: auxiliary, refraction, velocity, glow, dof, then NUM_HDR_TEXTURES.
     virtual void renderComposite(const RenderDeferredTextures *, const RenderScreenTextures *,
                                  Texture *const *) {}
-    virtual void render_fade() {}
+    // The atmosphere's coefficients, the sun disc and the view's directions on a material
+    // (a back end's own scattering pass uses them too).
+    virtual void setScatteringParameters(Material *material, Light *light, Texture *reference);
+    // A back end draws the bokeh here; nothing in the base.
+    virtual void renderHDRBokeh(Material *, Texture *, Texture *) {}
 
-    // Materials drawn over the whole target.
-    virtual void set_projection_parameter(Material *, Texture *) {}
-    virtual void renderPostMaterial(Material *, const RenderDeferredTextures *, Texture *,
-                                    Texture *) {}
-    virtual void renderPostMaterial2D(Material *, const RenderNamedTexture *) {}
-    virtual void renderRenderMaterial(Material *, const RenderDeferredTextures *,
-                                      const RenderScreenTextures *, Texture *) {}
-    // The built-in material of that name with the texture bound as texture_name.
-    virtual void renderMaterial(const char *, const char *, Texture *) {}
+    // The material's "projection" parameter from the current projection, with its vertical
+    // elements negated when the reference texture is flipped.
+    virtual void set_projection_parameter(Material *material, Texture *reference);
 
 protected:
+    // The material of that name in the loaded libraries; null after an error.
+    Material *get_material(const char *name);
+    // Binds each entry's texture to the material's visible procedural texture of that name.
+    void bind_textures(Material *material, const RenderNamedTexture *textures);
+    // Where a world light lies on the screen (0 to 1 over it) and how strongly (0 to 1) it
+    // faces the camera from above the horizon; (0, 0) and 0 without a light or behind the camera.
+    void get_light_position(Light *light, vec2 &position, float &factor);
+
     Render *render;
+    RenderState *state;
+    RenderRenderer *renderer;
+
+private:
+    // Intermediate passes: a render target of the texture's size from the pool, drawing into
+    // the texture with the view saved; switch_target moves on to a texture of the same size,
+    // end_target gives the target back and restores the view. A target the back end could not
+    // make is skipped.
+    TextureRender *begin_target(Texture *texture);
+    void switch_target(TextureRender *target, Texture *texture);
+    void end_target(TextureRender *target);
+    // One pass into a texture through a render target of its own.
+    void draw_into(Texture *texture, Material *material, const RenderNamedTexture *textures);
+    // The horizontal blur of a half-size occlusion into a full-width, half-height texture of
+    // the same pool; the half-size one is given back.
+    Texture *widen_occlusion(Material *hblur, Texture *occlusion,
+                             const RenderDeferredTextures *deferred,
+                             Texture *(Render::*pool)(int, int));
+    // Draws the occlusion sample of the deferred depth and normals into a new half-size
+    // texture, through the given target when there is one.
+    Texture *render_occlusion_sample(Material *material, const RenderDeferredTextures *deferred,
+                                     TextureRender *&target);
+    // Every material an effect draws with, each looked up by name; when one is missing the
+    // effect logs its message, runs the line that switches it off, and must not draw.
+    int get_materials(Material **materials, const char *const *names, int count,
+                      const char *function, const char *what, const char *variable);
+    // Steps shared by the 2D and cube passes: 1 when the pass may draw, with flipped set.
+    int begin_pass(Material *material, const RenderNamedTexture *textures, const char *function,
+                   int &flipped);
 };

@@ -311,6 +311,9 @@ public:
 class RecordingPost : public RenderPost {
 public:
     using RenderPost::RenderPost;
+    using RenderPost::bind_textures;
+    using RenderPost::get_light_position;
+    using RenderPost::get_material;
     void destroyResources() override { destroys++; }
     int destroys = 0;
 };
@@ -443,6 +446,11 @@ public:
         return make_target ? make_target() : nullptr;
     }
     void clearMaterialReflections() override { material_reflection_clears++; }
+    Material *findMaterial(const char *name) const override {
+        auto found = materials.find(name);
+        return found != materials.end() ? found->second : nullptr;
+    }
+    void runConsole(const char *line) override { console_lines.push_back(line); }
 
     struct Target {
         int width;
@@ -465,6 +473,8 @@ public:
     int material_reflection_clears = 0;
     std::vector<Target> targets;
     std::function<TextureRender *()> make_target;
+    std::map<std::string, Material *> materials;
+    std::vector<std::string> console_lines;
 };
 
 // The engine console as the render object registers with it: it keeps and runs commands.

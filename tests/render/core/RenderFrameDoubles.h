@@ -249,8 +249,9 @@ public:
         trace->push_back("post.render_material " + (*materials)[material] + " " +
                          (*names)(screen->color));
     }
-    void renderMaterial(const char *material, const char *name, Texture *texture) override {
+    Material *renderMaterial(const char *material, const char *name, Texture *texture) override {
         trace->push_back(std::string("post.") + material + " " + name + "=" + (*names)(texture));
+        return nullptr;
     }
 
 private:
