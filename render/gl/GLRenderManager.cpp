@@ -3,9 +3,12 @@
 #include "corelib/Log.h"
 #include "flash/Flash.h"
 #include "render/gl/GLAppWindow.h"
+#include "render/gl/GLBillboards.h"
+#include "render/gl/GLGrass.h"
 #include "render/gl/GLGui.h"
 #include "render/gl/GLMesh.h"
 #include "render/gl/GLMeshDynamic.h"
+#include "render/gl/GLParticles.h"
 #include "render/gl/GLRender.h"
 #include "render/gl/GLShader.h"
 #include "render/gl/GLTexture.h"
@@ -65,15 +68,15 @@ Terrain *GLRenderManager::create_terrain() {
 }
 
 Grass *GLRenderManager::create_grass() {
-    return nullptr;
+    return new GLGrass();
 }
 
 Particles *GLRenderManager::create_particles() {
-    return nullptr;
+    return new GLParticles();
 }
 
 Billboards *GLRenderManager::create_billboards() {
-    return nullptr;
+    return new GLBillboards();
 }
 
 Texture *GLRenderManager::create_texture() {
