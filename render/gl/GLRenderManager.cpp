@@ -11,6 +11,7 @@
 #include "render/gl/GLParticles.h"
 #include "render/gl/GLRender.h"
 #include "render/gl/GLShader.h"
+#include "render/gl/GLTerrain.h"
 #include "render/gl/GLTexture.h"
 #include "render/gl/GLTextureImage.h"
 #include "render/gl/GLWrapper.h"
@@ -64,7 +65,7 @@ MeshDynamic *GLRenderManager::create_mesh_dynamic(int mode) {
 }
 
 Terrain *GLRenderManager::create_terrain() {
-    return nullptr;
+    return new GLTerrain();
 }
 
 Grass *GLRenderManager::create_grass() {

@@ -96,6 +96,13 @@ inline void installDraws() {
                                 const void *indices) {
         record("glDrawRangeElements", mode, start, end, count, type, offset(indices));
     };
+    gl.glDrawElements = [](GLenum mode, GLsizei count, GLenum type, const void *indices) {
+        record("glDrawElements", mode, count, type, offset(indices));
+    };
+    gl.glDrawElementsBaseVertex = [](GLenum mode, GLsizei count, GLenum type, const void *indices,
+                                     GLint base) {
+        record("glDrawElementsBaseVertex", mode, count, type, offset(indices), base);
+    };
     gl.glDrawElementsInstanced = [](GLenum mode, GLsizei count, GLenum type, const void *indices,
                                     GLsizei instances) {
         record("glDrawElementsInstanced", mode, count, type, offset(indices), instances);
