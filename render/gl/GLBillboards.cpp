@@ -86,10 +86,7 @@ void GLBillboards::create_buffers() {
     gl.glGenBuffers(1, &vertex_buffer);
     gl.glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
     gl.glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STATIC_DRAW);
-    gl.glGenVertexArrays(1, &vertex_array);
-    gl.glBindVertexArray(vertex_array);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
-    BILLBOARD_LAYOUT.apply();
+    vertex_array = BILLBOARD_LAYOUT.createArray(vertex_buffer);
     dirty = 1;
 }
 

@@ -34,42 +34,35 @@ GLGrass::~GLGrass() {
 void GLGrass::destroy() {
     Grass::destroy();
     records.clear();
-    free_records.clear();
     grass_indices.forget();
 }
 
 size_t GLGrass::getMemoryUsage() const {
     size_t memory = 0;
-    for (const CellRecord &r : records)
+    for (const CellRecord &r : records.getRecords())
         memory += r.occupied ? sizeof(Vertex) * size_t(r.num_vertices) : 0;
     return memory + grass_indices.getMemoryUsage() / size_t(num_grass_objects);
 }
 
 int GLGrass::create_geometry(const Vertex *vertices, int num_vertices) {
-    int id = take_record();
-    CellRecord &r = records[size_t(id)];
+    int id = records.take();
+    CellRecord &r = *records.find(id);
     r.num_vertices = num_vertices;
-    r.occupied = 1;
     gl.glGenBuffers(1, &r.vertex_buffer);
     gl.glBindBuffer(GL_ARRAY_BUFFER, r.vertex_buffer);
     gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(num_vertices) * GLsizeiptr(sizeof(Vertex)),
                     vertices, GL_STATIC_DRAW);
-    gl.glGenVertexArrays(1, &r.vertex_array);
-    gl.glBindVertexArray(r.vertex_array);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, r.vertex_buffer);
-    GRASS_LAYOUT.apply();
-    gl.glBindVertexArray(0);
+    r.vertex_array = GRASS_LAYOUT.createArray(r.vertex_buffer);
     return id;
 }
 
 void GLGrass::release_geometry(int id) {
-    if (!find_record(id))
+    CellRecord *r = records.find(id);
+    if (!r)
         return;
-    CellRecord &r = records[size_t(id)];
-    gl.glDeleteVertexArrays(1, &r.vertex_array);
-    gl.glDeleteBuffers(1, &r.vertex_buffer);
-    r = CellRecord();
-    free_records.push_back(id);
+    gl.glDeleteVertexArrays(1, &r->vertex_array);
+    gl.glDeleteBuffers(1, &r->vertex_buffer);
+    records.release(id);
 }
 
 void GLGrass::render_begin() {
@@ -82,7 +75,7 @@ void GLGrass::render_end() {
 }
 
 int GLGrass::render(const Cell &cell, const vec3 &camera) {
-    const CellRecord *r = find_record(cell.geometry_id);
+    const CellRecord *r = records.find(cell.geometry_id);
     int num_vertices = std::min(get_num_vertices(cell, camera), MAX_DRAWN_VERTICES);
     if (!r || num_vertices <= 0)
         return 0;
@@ -96,20 +89,4 @@ int GLGrass::render(const Cell &cell, const vec3 &camera) {
     gl.glDrawRangeElements(GL_TRIANGLES, 0, GLuint(num_vertices), 6 * quads, GL_UNSIGNED_SHORT,
                            nullptr);
     return num_vertices / 2;
-}
-
-int GLGrass::take_record() {
-    if (free_records.empty()) {
-        records.emplace_back();
-        return int(records.size()) - 1;
-    }
-    int id = free_records.back();
-    free_records.pop_back();
-    return id;
-}
-
-const GLGrass::CellRecord *GLGrass::find_record(int id) const {
-    if (id < 0 || size_t(id) >= records.size() || !records[size_t(id)].occupied)
-        return nullptr;
-    return &records[size_t(id)];
 }

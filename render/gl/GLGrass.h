@@ -13,10 +13,10 @@
 
 #pragma once
 
+#include "render/gl/GLPool.h"
 #include "render/resources/Grass.h"
 
 #include <cstddef>
-#include <vector>
 
 class GLGrass : public Grass {
 public:
@@ -39,9 +39,5 @@ private:
         int occupied = 0;
     };
 
-    int take_record();
-    const CellRecord *find_record(int id) const;
-
-    std::vector<CellRecord> records;
-    std::vector<int> free_records;
+    GLPool<CellRecord> records;
 };

@@ -31,10 +31,7 @@ void createSharedParticles() {
     gl.glBindBuffer(GL_ARRAY_BUFFER, s.vertex_buffer);
     gl.glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
     s.indices.create();
-    gl.glGenVertexArrays(1, &s.vertex_array);
-    gl.glBindVertexArray(s.vertex_array);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, s.vertex_buffer);
-    PARTICLE_LAYOUT.apply();
+    s.vertex_array = PARTICLE_LAYOUT.createArray(s.vertex_buffer);
 }
 
 void releaseSharedParticles() {

@@ -102,27 +102,23 @@ GLTerrain::~GLTerrain() {
 
 void GLTerrain::clear() {
     Terrain::clear();
-    for (int id = 0; id < int(records.size()); id++)
+    for (int id = 0; id < records.size(); id++)
         delete_record(id);
     records.clear();
-    free_records.clear();
 }
 
 void GLTerrain::update() {
     Terrain::update();
-    for (int id = 0; id < int(records.size()); id++) {
-        const BufferRecord &r = records[size_t(id)];
-        if (r.occupied && !r.in_use && getFrame() - r.released > RELEASE_FRAMES) {
+    for (int id = 0; id < records.size(); id++) {
+        const BufferRecord *r = records.find(id);
+        if (r && !r->in_use && getFrame() - r->released > RELEASE_FRAMES)
             delete_record(id);
-            free_records.push_back(id);
-        }
     }
 }
 
 void GLTerrain::destroy() {
     Terrain::destroy();
     records.clear();
-    free_records.clear();
     shared_terrain = SharedTerrain();
 }
 
@@ -136,7 +132,7 @@ int GLTerrain::isPatches() const {
 
 size_t GLTerrain::getMemoryUsage() const {
     size_t memory = 0;
-    for (const BufferRecord &r : records)
+    for (const BufferRecord &r : records.getRecords())
         memory += r.occupied ? size_t(r.size) : 0;
     const SharedTerrain &s = shared_terrain;
     size_t shared = 0;
@@ -154,30 +150,26 @@ int GLTerrain::create_vertex_buffer(const void *data, int size, int coarse) {
     int id = find_reusable(size, kind);
     int reused = id >= 0;
     if (!reused) {
-        id = take_record();
-        gl.glGenBuffers(1, &records[size_t(id)].vertex_buffer);
+        id = records.take();
+        gl.glGenBuffers(1, &records.find(id)->vertex_buffer);
     }
-    BufferRecord &r = records[size_t(id)];
+    BufferRecord &r = *records.find(id);
     r.size = size;
     r.kind = kind;
-    r.in_use = r.occupied = 1;
+    r.in_use = 1;
     gl.glBindBuffer(GL_ARRAY_BUFFER, r.vertex_buffer);
     gl.glBufferData(GL_ARRAY_BUFFER, size, data, GL_STATIC_DRAW);
-    if (!reused) {
-        gl.glGenVertexArrays(1, &r.vertex_array);
-        gl.glBindVertexArray(r.vertex_array);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, r.vertex_buffer);
-        TERRAIN_LAYOUTS[kind].apply();
-        gl.glBindVertexArray(0);
-    }
+    if (!reused)
+        r.vertex_array = TERRAIN_LAYOUTS[kind].createArray(r.vertex_buffer);
     return id;
 }
 
 void GLTerrain::release_vertex_buffer(int id) {
-    if (!find_record(id))
+    BufferRecord *r = records.find(id);
+    if (!r)
         return;
-    records[size_t(id)].in_use = 0;
-    records[size_t(id)].released = getFrame();
+    r->in_use = 0;
+    r->released = getFrame();
 }
 
 unsigned short *GLTerrain::render_patch_begin() {
@@ -229,7 +221,7 @@ void GLTerrain::render_surface_begin() {
 void GLTerrain::render_surface_end() {}
 
 void GLTerrain::render_surface(int id, const char *code) {
-    const BufferRecord *r = find_record(id);
+    const BufferRecord *r = records.find(id);
     const SharedTerrain &s = shared_terrain;
     if (!r || !s.static_buffer)
         return;
@@ -242,7 +234,7 @@ void GLTerrain::render_surface(int id, const char *code) {
 }
 
 void GLTerrain::bind_vertex_buffer(int id) {
-    if (const BufferRecord *r = find_record(id))
+    if (const BufferRecord *r = records.find(id))
         bind_record(*r);
 }
 
@@ -254,7 +246,7 @@ unsigned int *GLTerrain::render_coarse_begin(int) {
 }
 
 void GLTerrain::render_coarse_end(int id, const unsigned int *end) {
-    const BufferRecord *r = find_record(id);
+    const BufferRecord *r = records.find(id);
     TerrainBatch<unsigned int> &batch = shared_terrain.coarse;
     if (!r || batch.scratch.empty() || end - batch.scratch.data() < 1)
         return;
@@ -275,39 +267,23 @@ void GLTerrain::render_coarse_end(int id, const unsigned int *end) {
 *
 \******************************************************************************/
 
-// A released record of the size and kind is freed for reuse; its buffers stay.
+// A released record of the size and kind is taken again with its buffers.
 int GLTerrain::find_reusable(int size, int kind) {
-    for (int id = 0; id < int(records.size()); id++) {
-        const BufferRecord &r = records[size_t(id)];
-        if (r.occupied && !r.in_use && r.size == size && r.kind == kind)
+    for (int id = 0; id < records.size(); id++) {
+        const BufferRecord *r = records.find(id);
+        if (r && !r->in_use && r->size == size && r->kind == kind)
             return id;
     }
     return -1;
 }
 
-int GLTerrain::take_record() {
-    if (free_records.empty()) {
-        records.emplace_back();
-        return int(records.size()) - 1;
-    }
-    int id = free_records.back();
-    free_records.pop_back();
-    return id;
-}
-
-const GLTerrain::BufferRecord *GLTerrain::find_record(int id) const {
-    if (id < 0 || size_t(id) >= records.size() || !records[size_t(id)].occupied)
-        return nullptr;
-    return &records[size_t(id)];
-}
-
 void GLTerrain::delete_record(int id) {
-    BufferRecord &r = records[size_t(id)];
-    if (!r.occupied)
+    BufferRecord *r = records.find(id);
+    if (!r)
         return;
-    gl.glDeleteVertexArrays(1, &r.vertex_array);
-    gl.glDeleteBuffers(1, &r.vertex_buffer);
-    r = BufferRecord();
+    gl.glDeleteVertexArrays(1, &r->vertex_array);
+    gl.glDeleteBuffers(1, &r->vertex_buffer);
+    records.release(id);
 }
 
 void GLTerrain::bind_record(const BufferRecord &r) const {

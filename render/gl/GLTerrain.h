@@ -13,10 +13,10 @@
 
 #pragma once
 
+#include "render/gl/GLPool.h"
 #include "render/resources/Terrain.h"
 
 #include <cstddef>
-#include <vector>
 
 class GLTerrain : public Terrain {
 public:
@@ -59,13 +59,10 @@ private:
     };
 
     int find_reusable(int size, int kind);
-    int take_record();
-    const BufferRecord *find_record(int id) const;
     void delete_record(int id);
     void bind_record(const BufferRecord &r) const;
     void count_draw(int num_indices);
 
     unsigned int primitive;
-    std::vector<BufferRecord> records;
-    std::vector<int> free_records;
+    GLPool<BufferRecord> records;
 };

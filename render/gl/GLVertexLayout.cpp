@@ -12,3 +12,13 @@ void GLVertexLayout::apply() const {
         gl.glEnableVertexAttribArray(a.location);
     }
 }
+
+unsigned int GLVertexLayout::createArray(unsigned int vertex_buffer) const {
+    GLuint vertex_array = 0;
+    gl.glGenVertexArrays(1, &vertex_array);
+    gl.glBindVertexArray(vertex_array);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
+    apply();
+    gl.glBindVertexArray(0);
+    return vertex_array;
+}

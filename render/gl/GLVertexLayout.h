@@ -1,8 +1,9 @@
 /* GLVertexLayout: fixed vertex layouts of the back end's quad and terrain objects, as tables of
  * attributes laid into the bound vertex array.
  *
- * Rules of use: bind the vertex array and the vertex buffer first; every listed location is
- * enabled.
+ * Rules of use: apply lays the table into the bound vertex array from the bound vertex buffer;
+ * createArray makes a vertex array of the layout over a buffer and leaves vertex array 0
+ * bound. Every listed location is enabled.
  */
 
 #pragma once
@@ -21,4 +22,5 @@ struct GLVertexLayout {
     int stride;
 
     void apply() const;
+    unsigned int createArray(unsigned int vertex_buffer) const;
 };

@@ -16,6 +16,7 @@
 
 namespace {
 
+using GLBufferRecorder::startingWith;
 using GLRecorder::call;
 using Lines = std::vector<std::string>;
 
@@ -41,16 +42,8 @@ protected:
         set.reset();
         GLBufferRecording::TearDown();
     }
-    Lines of(const Lines &calls, const char *prefix) {
-        Lines found;
-        for (const std::string &line : calls) {
-            if (line.rfind(prefix, 0) == 0)
-                found.push_back(line);
-        }
-        return found;
-    }
     Lines vertexStores(const Lines &calls) {
-        Lines found = of(calls, ("glBufferData(" + GLRecorder::argument(GL_ARRAY_BUFFER)).c_str());
+        Lines found = startingWith(calls, "glBufferData(" + GLRecorder::argument(GL_ARRAY_BUFFER));
         std::erase(found, call("glBufferData", GL_ARRAY_BUFFER, 0, 0, GL_STATIC_DRAW));
         return found;
     }
@@ -64,7 +57,7 @@ TEST_F(GLBillboardsCalls, AnUnchangedSetIsNotUploadedAgain) {
     Lines calls = takeCalls();
     EXPECT_EQ(vertexStores(calls),
               Lines{call("glBufferData", GL_ARRAY_BUFFER, 3 * 112, 1, GL_STATIC_DRAW)});
-    EXPECT_EQ(of(calls, "glDraw"),
+    EXPECT_EQ(startingWith(calls, "glDraw"),
               Lines{call("glDrawRangeElements", GL_TRIANGLES, 0, 12, 18, GL_UNSIGNED_SHORT, 0)});
     set->render(vec3(0.0f));
     EXPECT_EQ(vertexStores(takeCalls()), Lines{});
@@ -80,10 +73,10 @@ TEST_F(GLBillboardsCalls, ASortedSetStreamsItsIndicesFarthestFirst) {
     set->render(camera);
     set->render(camera);
     Lines calls = takeCalls();
-    EXPECT_EQ(of(calls, "glMapBufferRange"),
+    EXPECT_EQ(startingWith(calls, "glMapBufferRange"),
               (Lines{call("glMapBufferRange", GL_ELEMENT_ARRAY_BUFFER, 0, 36, BILLBOARDS_WRITE),
                      call("glMapBufferRange", GL_ELEMENT_ARRAY_BUFFER, 36, 36, BILLBOARDS_WRITE)}));
-    EXPECT_EQ(of(calls, "glDraw"),
+    EXPECT_EQ(startingWith(calls, "glDraw"),
               (Lines{call("glDrawRangeElements", GL_TRIANGLES, 0, 12, 18, GL_UNSIGNED_SHORT, 0),
                      call("glDrawRangeElements", GL_TRIANGLES, 0, 12, 18, GL_UNSIGNED_SHORT, 36)}));
     const auto &written = GLBufferRecorder::state.written;
@@ -132,7 +125,7 @@ TEST_F(GLBillboardsCalls, ASetPastTheLimitDrawsItsFirst16384OnceReported) {
         Lines calls = takeCalls();
         EXPECT_EQ(vertexStores(calls), Lines{call("glBufferData", GL_ARRAY_BUFFER, 112 * c.drawn,
                                                   1, GL_STATIC_DRAW)});
-        EXPECT_EQ(of(calls, "glDraw").back(),
+        EXPECT_EQ(startingWith(calls, "glDraw").back(),
                   call("glDrawRangeElements", GL_TRIANGLES, 0, 4 * c.drawn, 6 * c.drawn,
                        GL_UNSIGNED_SHORT, c.billboards > 16384 ? 0 : 6 * c.drawn * 2));
         size_t reports = c.billboards > 16384 ? 1 : 0;
@@ -157,7 +150,7 @@ TEST_F(GLBillboardsCalls, FailedMapsAreLoggedAndTheDrawStillIssued) {
         LogRecorder log;
         EXPECT_EQ(set->render(vec3(0.0f)), 4);
         EXPECT_EQ(log.texts("e"), Lines{"GLBillboards::render(): can't map indices buffer\n"});
-        EXPECT_EQ(of(takeCalls(), "glDraw").size(), 1u) << sorted;
+        EXPECT_EQ(startingWith(takeCalls(), "glDraw").size(), 1u) << sorted;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace GLBufferRecorder {
@@ -31,6 +32,17 @@ struct State {
 };
 
 inline State state;
+
+// The calls that start with prefix ("glDraw", "glBufferData(0x8892"), in order.
+inline std::vector<std::string> startingWith(const std::vector<std::string> &calls,
+                                             const std::string &prefix) {
+    std::vector<std::string> found;
+    for (const std::string &line : calls) {
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    }
+    return found;
+}
 
 inline uintptr_t offset(const void *pointer) {
     return reinterpret_cast<uintptr_t>(pointer);

@@ -34,11 +34,9 @@ protected:
         return c;
     }
     Lines draws(const Lines &calls) {
-        Lines found;
-        for (const std::string &line : calls) {
-            if (line.rfind("glDraw", 0) == 0 || line.rfind("glBufferData", 0) == 0)
-                found.push_back(line);
-        }
+        Lines found = GLBufferRecorder::startingWith(calls, "glBufferData");
+        Lines drawn = GLBufferRecorder::startingWith(calls, "glDraw");
+        found.insert(found.end(), drawn.begin(), drawn.end());
         return found;
     }
 

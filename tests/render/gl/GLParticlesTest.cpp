@@ -16,6 +16,7 @@
 
 namespace {
 
+using GLBufferRecorder::startingWith;
 using GLRecorder::call;
 using Lines = std::vector<std::string>;
 
@@ -56,19 +57,11 @@ protected:
         takeCalls();
         return system->render(particlesView(), vec3(0.0f, 0.0f, 10.0f));
     }
-    Lines of(const Lines &calls, const char *prefix) {
-        Lines found;
-        for (const std::string &line : calls) {
-            if (line.rfind(prefix, 0) == 0)
-                found.push_back(line);
-        }
-        return found;
-    }
 
     // The stores given to the target, without the empty one made with the buffer.
     Lines stored(const Lines &calls, GLenum target, GLenum usage) {
         std::string prefix = "glBufferData(" + GLRecorder::argument(target);
-        Lines found = of(calls, prefix.c_str());
+        Lines found = startingWith(calls, prefix);
         std::erase(found, call("glBufferData", target, 0, 0, usage));
         return found;
     }
@@ -119,11 +112,11 @@ TEST_F(GLParticlesCalls, FramesGoBehindEarlierDrawsInChunksOf65536Vertices) {
     for (const ParticlesFrame &frame : frames) {
         EXPECT_EQ(render(frame.particles), 2 * frame.particles);
         Lines calls = takeCalls();
-        Lines stores = of(calls, "glMapBufferRange");
+        Lines stores = startingWith(calls, "glMapBufferRange");
         Lines data = stored(calls, GL_ARRAY_BUFFER, GL_STREAM_DRAW);
         stores.insert(stores.begin(), data.begin(), data.end());
         EXPECT_EQ(stores, frame.stores) << frame.particles;
-        EXPECT_EQ(of(calls, "glDraw"), frame.draws) << frame.particles;
+        EXPECT_EQ(startingWith(calls, "glDraw"), frame.draws) << frame.particles;
         EXPECT_EQ(calls.back(), call("glBindVertexArray", 0));
     }
 }
@@ -173,7 +166,7 @@ TEST_F(GLParticlesCalls, AFailedVertexMapIsLoggedAndTheDrawStillRuns) {
     EXPECT_EQ(render(2), 4);
     EXPECT_EQ(log.texts("e"), (Lines{"GLParticles::render(): can't map vertices buffer\n",
                                      "GLParticles::render(): can't map indices buffer\n"}));
-    EXPECT_EQ(of(takeCalls(), "glDraw").size(), 1u);
+    EXPECT_EQ(startingWith(takeCalls(), "glDraw").size(), 1u);
 }
 
 TEST_F(GLParticlesCalls, SystemsShareOneRingThatTheLastDeletes) {
@@ -183,8 +176,8 @@ TEST_F(GLParticlesCalls, SystemsShareOneRingThatTheLastDeletes) {
     takeCalls();
     second->render(particlesView(), vec3(0.0f));
     Lines calls = takeCalls();
-    EXPECT_EQ(of(calls, "glGen"), Lines{}) << "the second system makes nothing";
-    EXPECT_EQ(of(calls, "glDraw").back(), call("glDrawRangeElementsBaseVertex", GL_TRIANGLES, 0,
+    EXPECT_EQ(startingWith(calls, "glGen"), Lines{}) << "the second system makes nothing";
+    EXPECT_EQ(startingWith(calls, "glDraw").back(), call("glDrawRangeElementsBaseVertex", GL_TRIANGLES, 0,
                                                20, 30, GL_UNSIGNED_SHORT, 0, 20));
     second.reset();
     EXPECT_EQ(takeCalls(), Lines{});

@@ -17,6 +17,7 @@
 
 namespace {
 
+using GLBufferRecorder::startingWith;
 using GLRecorder::call;
 using Lines = std::vector<std::string>;
 
@@ -40,14 +41,6 @@ protected:
         std::vector<unsigned char> data(size_t(size), 7);
         return terrain->create_vertex_buffer(data.data(), size, coarse);
     }
-    Lines of(const Lines &calls, const char *prefix) {
-        Lines found;
-        for (const std::string &line : calls) {
-            if (line.rfind(prefix, 0) == 0)
-                found.push_back(line);
-        }
-        return found;
-    }
 
     std::unique_ptr<GLTerrain> terrain;
 };
@@ -55,7 +48,7 @@ protected:
 TEST_F(GLTerrainCalls, PatchAndCoarseBuffersHaveTheirLayouts) {
     patchBuffer();
     patchBuffer(8 * 4, 1);
-    EXPECT_EQ(of(takeCalls(), "glVertexAttribPointer"),
+    EXPECT_EQ(startingWith(takeCalls(), "glVertexAttribPointer"),
               (Lines{call("glVertexAttribPointer", 0, 4, GL_UNSIGNED_SHORT, 0, 16, 0),
                      call("glVertexAttribPointer", 1, 4, GL_UNSIGNED_SHORT, 0, 16, 8),
                      call("glVertexAttribPointer", 0, 4, GL_UNSIGNED_SHORT, 0, 8, 0)}));
@@ -88,13 +81,13 @@ TEST_F(GLTerrainCalls, AReleasedBufferIsReusedWithin32FramesAndDeletedAfter33) {
         takeCalls();
         for (int i = 0; i < c.frames; i++)
             terrain->update();
-        Lines deletions = of(takeCalls(), "glDelete");
+        Lines deletions = startingWith(takeCalls(), "glDelete");
         EXPECT_EQ(deletions.size(), c.deleted ? 2u : 0u) << c.frames;
         int again = patchBuffer(c.size, c.coarse);
         Lines calls = takeCalls();
-        EXPECT_EQ(of(calls, "glGen").empty(), c.reused) << c.frames;
+        EXPECT_EQ(startingWith(calls, "glGen").empty(), c.reused) << c.frames;
         EXPECT_EQ(again == id, c.reused || c.deleted) << c.frames;
-        EXPECT_EQ(of(calls, "glBufferData").size(), 1u) << c.frames;
+        EXPECT_EQ(startingWith(calls, "glBufferData").size(), 1u) << c.frames;
     }
 }
 
@@ -103,7 +96,7 @@ TEST_F(GLTerrainCalls, TerrainsShareTheStitchedListsTheLastDeletes) {
     terrain->render_surface_begin();
     second->render_surface_begin();
     Lines calls = takeCalls();
-    ASSERT_EQ(of(calls, "glGenBuffers"), Lines{call("glGenBuffers", 1)});
+    ASSERT_EQ(startingWith(calls, "glGenBuffers"), Lines{call("glGenBuffers", 1)});
     ASSERT_NE(terrain->get_patch_indices(), nullptr);
     EXPECT_EQ(second->get_patch_indices(), terrain->get_patch_indices());
     // Every code's list lies inside the table, whose size the buffer was given.
@@ -111,7 +104,7 @@ TEST_F(GLTerrainCalls, TerrainsShareTheStitchedListsTheLastDeletes) {
     for (int code = 0; code < 3125; code++)
         total = std::max(total, terrain->get_patch_offset(code) +
                                     terrain->get_patch_num_indices(code));
-    EXPECT_EQ(of(calls, "glBufferData"),
+    EXPECT_EQ(startingWith(calls, "glBufferData"),
               Lines{call("glBufferData", GL_ELEMENT_ARRAY_BUFFER, 2 * total, 1, GL_STATIC_DRAW)});
     EXPECT_EQ(terrain->get_patch_num_indices(3125), 0);
     EXPECT_EQ(terrain->get_patch_num_indices(-1), 0);
@@ -166,9 +159,9 @@ TEST_F(GLTerrainCalls, PatchBatchesGoBehindEarlierOnesAndOrphanAtTheEnd) {
         takeCalls();
         terrain->render_patch_end(step.base, scratch + step.indices);
         Lines calls = takeCalls();
-        Lines found = of(calls, "glBufferData");
+        Lines found = startingWith(calls, "glBufferData");
         for (const char *name : {"glMapBufferRange", "glDraw"}) {
-            Lines more = of(calls, name);
+            Lines more = startingWith(calls, name);
             found.insert(found.end(), more.begin(), more.end());
         }
         EXPECT_EQ(found, step.calls) << step.indices;
@@ -195,7 +188,7 @@ TEST_F(GLTerrainCalls, FailedMapsAreLoggedAndDrawNothing) {
               (Lines{"GLTerrain::render_patch_end(): can't map patch indices buffer\n",
                      "GLTerrain::render_coarse_end(): can't map coarse indices buffer\n"}));
     Lines calls = takeCalls();
-    EXPECT_EQ(of(calls, "glDraw"), Lines{});
+    EXPECT_EQ(startingWith(calls, "glDraw"), Lines{});
     EXPECT_EQ(calls.back(), call("glBindVertexArray", 0));
 }
 
@@ -204,19 +197,19 @@ TEST_F(GLTerrainCalls, TheCoarseBatchIs32BitAndGrowsToFourTimesTheGrid) {
     takeCalls();
     unsigned int *cells = terrain->render_coarse_begin(coarse);
     // One surface: three indices of need, twelve of capacity.
-    EXPECT_EQ(of(takeCalls(), "glBufferData"),
+    EXPECT_EQ(startingWith(takeCalls(), "glBufferData"),
               Lines{call("glBufferData", GL_ELEMENT_ARRAY_BUFFER, 48, 0, GL_STREAM_DRAW)});
     const unsigned int quad[] = {0, 1, 3, 3, 2, 0};
     std::memcpy(cells, quad, sizeof(quad));
     terrain->render_coarse_end(coarse, cells + 6);
     terrain->render_coarse_end(coarse, terrain->render_coarse_begin(coarse) + 6);
     Lines calls = takeCalls();
-    EXPECT_EQ(of(calls, "glDraw"),
+    EXPECT_EQ(startingWith(calls, "glDraw"),
               (Lines{call("glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_INT, 0),
                      call("glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_INT, 24)}));
     EXPECT_EQ(calls.back(), call("glBindVertexArray", 0));
     terrain->render_coarse_end(coarse, terrain->render_coarse_begin(coarse));
-    EXPECT_EQ(of(takeCalls(), "glDraw"), Lines{}) << "an empty batch";
+    EXPECT_EQ(startingWith(takeCalls(), "glDraw"), Lines{}) << "an empty batch";
     EXPECT_EQ(terrain->getMemoryUsage(), size_t(32 + 48));
 }
 
@@ -225,7 +218,7 @@ TEST_F(GLTerrainCalls, TessellationDrawsPatches) {
     EXPECT_EQ(terrain->isPatches(), 1);
     unsigned short *scratch = terrain->render_patch_begin();
     terrain->render_patch_end(0, scratch + 3);
-    EXPECT_EQ(of(takeCalls(), "glDraw"), Lines{call("glDrawElementsBaseVertex", GL_PATCHES, 3,
+    EXPECT_EQ(startingWith(takeCalls(), "glDraw"), Lines{call("glDrawElementsBaseVertex", GL_PATCHES, 3,
                                                     GL_UNSIGNED_SHORT, 0, 0)});
 }
 
