@@ -5,12 +5,17 @@
 
 #include "render/gl/GLTerrain.h"
 
+#include "math/BoundFrustum.h"
+#include "math/Projection.h"
+#include "math/Transform.h"
+#include "render/resources/TerrainRenderList.h"
 #include "tests/render/gl/GLBufferRecorder.h"
 #include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +178,59 @@ TEST_F(GLTerrainCalls, PatchBatchesGoBehindEarlierOnesAndOrphanAtTheEnd) {
     }
     EXPECT_EQ(terrain->getNumDips(), 3);
     EXPECT_EQ(terrain->getNumTriangles(), (1500000 + 597152 + 3) / 3);
+}
+
+// Patches of the one surface by the first vertex in its patch buffer, in drawing order, and
+// the batches they make: each batch's patches, the first one's vertex being the base.
+struct TerrainBatchCase {
+    std::vector<int> patches;
+    std::vector<std::vector<int>> batches;
+};
+
+TEST_F(GLTerrainCalls, APatchFarPastTheBatchBaseStartsANewBatch) {
+    // Every patch of a gentle slope in view, from high above.
+    for (int y = 0; y < 257; y++)
+        for (int x = 0; x < 257; x++)
+            terrain->setHeight(x, y, 1.0f + 0.01f * float(x));
+    terrain->update();
+    TerrainRenderList visible;
+    terrain->findVisible(visible, vec3(128.0f, 128.0f, 50.0f), 1e9f,
+                         BoundFrustum(ortho(-300.0f, 300.0f, -300.0f, 300.0f, 1.0f, 1e5f),
+                                      lookAt(vec3(128.0f, 128.0f, 5e4f), vec3(128.0f, 128.0f, 0.0f),
+                                             vec3(0.0f, 1.0f, 0.0f))));
+    std::map<int, TerrainPatchItem> by_offset;
+    for (const TerrainPatchItem &item : visible.patches)
+        by_offset[item.offset] = item;
+    ASSERT_EQ(by_offset.size(), 256u);
+    terrain->render_surface_begin();
+    auto count = [&](int offset) {
+        return terrain->get_patch_num_indices(Terrain::get_patch_code(by_offset[offset].code));
+    };
+    const int far = 289 * 139; // 40171 vertices
+    const TerrainBatchCase cases[] = {
+        {{0, 289}, {{0, 289}}},
+        {{0, far}, {{0}, {far}}},
+        {{far, 0}, {{far}, {0}}},
+        {{far, far + 289, 289}, {{far, far + 289}, {289}}},
+    };
+    long long at = 0; // the stream's write offset
+    for (const TerrainBatchCase &c : cases) {
+        TerrainRenderList list;
+        for (int offset : c.patches)
+            list.patches.push_back(by_offset[offset]);
+        Lines expected;
+        for (const std::vector<int> &batch : c.batches) {
+            int indices = 0;
+            for (int offset : batch)
+                indices += count(offset);
+            expected.push_back(call("glDrawElementsBaseVertex", GL_TRIANGLES, indices,
+                                    GL_UNSIGNED_SHORT, 2 * at, batch[0]));
+            at += indices;
+        }
+        takeCalls();
+        terrain->renderPatches(list);
+        EXPECT_EQ(startingWith(takeCalls(), "glDraw"), expected) << c.patches.back();
+    }
 }
 
 TEST_F(GLTerrainCalls, FailedMapsAreLoggedAndDrawNothing) {
