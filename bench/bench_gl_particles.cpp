@@ -60,20 +60,10 @@ public:
     }
 };
 
-struct Scene : BenchGLRender {
-    std::unique_ptr<GLShader> shader;
+struct Scene : BenchGLShaded {
     mat4 modelview;
 
-    Scene() : BenchGLRender(64, 64) {
-        auto *state = static_cast<GLRenderState *>(render->getState());
-        state->restore();
-        state->setCullFace(RenderState::CULL_NONE);
-        shader = std::make_unique<GLShader>(SHADER, nullptr);
-        if (!shader->getProgramID())
-            abort();
-        state->setShader(shader.get());
-        modelview.setIdentity();
-    }
+    Scene() : BenchGLShaded(64, 64, SHADER) { modelview.setIdentity(); }
 };
 
 Scene &scene() {
