@@ -226,11 +226,12 @@ void GLTerrain::render_surface(int id, const char *code) {
     if (!r || !s.static_buffer)
         return;
     int set = get_patch_code(code);
+    int count = get_patch_num_indices(set);
     bind_record(*r);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.static_buffer);
-    gl.glDrawElements(primitive, s.counts[set], GL_UNSIGNED_SHORT,
-                      indexOffset(2LL * s.offsets[set]));
-    count_draw(s.counts[set]);
+    gl.glDrawElements(primitive, count, GL_UNSIGNED_SHORT,
+                      indexOffset(2LL * get_patch_offset(set)));
+    count_draw(count);
 }
 
 void GLTerrain::bind_vertex_buffer(int id) {
