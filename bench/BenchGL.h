@@ -2,8 +2,11 @@
  * end's own window (a pixel buffer of the size asked) and, for the benchmarks that draw
  * through the engine, the render object on it beside the null render manager.
  *
+ * BenchGLShaded adds a program of the benchmark's own (one file with stage defines) made
+ * current with culling off, for benchmarks that draw.
+ *
  * Rules of use: one per program, made on first use by its scene; a context that cannot be made
- * aborts the program, since nothing could be measured.
+ * or a program that does not build aborts the program, since nothing could be measured.
  */
 
 #pragma once
@@ -12,6 +15,8 @@
 #include "render/core/NULLRenderManager.h"
 #include "render/gl/GLAppWindow.h"
 #include "render/gl/GLRender.h"
+#include "render/gl/GLRenderState.h"
+#include "render/gl/GLShader.h"
 #include "render/gl/GLWrapper.h"
 
 #include <cstdlib>
@@ -37,5 +42,19 @@ struct BenchGLRender : BenchGLWindow {
         engine_globals.render_manager = &manager;
         render = std::make_unique<GLRender>();
         engine_globals.render = render.get();
+    }
+};
+
+struct BenchGLShaded : BenchGLRender {
+    std::unique_ptr<GLShader> shader;
+
+    BenchGLShaded(int width, int height, const char *shader_text) : BenchGLRender(width, height) {
+        auto *state = static_cast<GLRenderState *>(render->getState());
+        state->restore();
+        state->setCullFace(RenderState::CULL_NONE);
+        shader = std::make_unique<GLShader>(shader_text, nullptr);
+        if (!shader->getProgramID())
+            abort();
+        state->setShader(shader.get());
     }
 };

@@ -41,18 +41,10 @@ void main() { s_frag_color = vec4(1.0); }
 
 const MeshDynamicAttribute FORMAT[] = {{0, MeshDynamic::TYPE_FLOAT, 2}};
 
-struct Scene : BenchGLRender {
-    std::unique_ptr<GLShader> shader;
+struct Scene : BenchGLShaded {
     GLMesh mesh;
 
-    Scene() : BenchGLRender(64, 64) {
-        auto *state = static_cast<GLRenderState *>(render->getState());
-        state->restore();
-        state->setCullFace(RenderState::CULL_NONE);
-        shader = std::make_unique<GLShader>(SHADER, nullptr);
-        if (!shader->getProgramID())
-            abort();
-        state->setShader(shader.get());
+    Scene() : BenchGLShaded(64, 64, SHADER) {
         for (int i = 0; i < SURFACES; i++)
             addGridSurface(mesh, "quad", 1, float(i % 200), float(i / 200), 0.5f);
         mesh.create();

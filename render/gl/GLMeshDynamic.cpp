@@ -128,8 +128,10 @@ void GLMeshDynamic::set_attributes() {
 }
 
 void GLMeshDynamic::flush_static() {
-    vertex_ring = Ring{getNumVertex() * (long long)getVertexSize(), 0, 0};
-    index_ring = Ring{getNumIndices(), 0, 0};
+    vertex_ring = Ring();
+    vertex_ring.capacity = getNumVertex() * (long long)getVertexSize();
+    index_ring = Ring();
+    index_ring.capacity = getNumIndices();
     gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertex_ring.capacity), getVertex(), GL_STATIC_DRAW);
     gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(index_ring.capacity * 2), getIndices(),
                     GL_STATIC_DRAW);
@@ -141,19 +143,8 @@ void GLMeshDynamic::stream(unsigned int target, Ring &ring, int count, int unit,
                            const char *what) {
     ring.offset += ring.last;
     ring.last = count;
-    GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
-    if (ring.capacity < 2LL * count) {
-        ring.capacity = 4LL * count;
-        gl.glBufferData(target, GLsizeiptr(ring.capacity * unit), nullptr, GL_STREAM_DRAW);
-        ring.offset = 0;
-    }
-    if (ring.capacity < ring.offset + count) {
-        gl.glBufferData(target, GLsizeiptr(ring.capacity * unit), nullptr, GL_STREAM_DRAW);
-        ring.offset = 0;
-        access |= GL_MAP_INVALIDATE_BUFFER_BIT;
-    }
-    void *mapped =
-        gl.glMapBufferRange(target, GLintptr(ring.offset * unit), GLsizeiptr(count) * unit, access);
+    ring.reserve(target, count, unit);
+    void *mapped = ring.map(target, count, unit);
     if (!mapped) {
         Log::error("GLMeshDynamic::flushSurface(): can't map %s buffer\n", what);
         return;

@@ -22,6 +22,7 @@
 
 #pragma once
 
+#include "render/gl/GLRing.h"
 #include "render/resources/MeshDynamic.h"
 
 #include <cstddef>
@@ -50,10 +51,8 @@ public:
 
 private:
     // A buffer's storage and where the last flush went, in units of vertex bytes or indices.
-    struct Ring {
-        long long capacity = 0;
+    struct Ring : GLRing {
         long long last = 0;
-        long long offset = 0;
     };
 
     // The instance count of a plain draw.

@@ -4,13 +4,17 @@
 #include "flash/Flash.h"
 #include "platform/EngineGlobals.h"
 #include "render/gl/GLAppWindow.h"
+#include "render/gl/GLBillboards.h"
+#include "render/gl/GLGrass.h"
 #include "render/gl/GLGui.h"
 #include "render/gl/GLMesh.h"
 #include "render/gl/GLMeshDynamic.h"
 #include "render/gl/GLMeshSkinned.h"
 #include "render/gl/GLMeshSkinnedFeedback.h"
+#include "render/gl/GLParticles.h"
 #include "render/gl/GLRender.h"
 #include "render/gl/GLShader.h"
+#include "render/gl/GLTerrain.h"
 #include "render/gl/GLTexture.h"
 #include "render/gl/GLTextureImage.h"
 #include "render/gl/GLWrapper.h"
@@ -68,19 +72,19 @@ MeshDynamic *GLRenderManager::create_mesh_dynamic(int mode) {
 }
 
 Terrain *GLRenderManager::create_terrain() {
-    return nullptr;
+    return new GLTerrain();
 }
 
 Grass *GLRenderManager::create_grass() {
-    return nullptr;
+    return new GLGrass();
 }
 
 Particles *GLRenderManager::create_particles() {
-    return nullptr;
+    return new GLParticles();
 }
 
 Billboards *GLRenderManager::create_billboards() {
-    return nullptr;
+    return new GLBillboards();
 }
 
 Texture *GLRenderManager::create_texture() {

@@ -1,8 +1,9 @@
 /* Fakes of the buffer, vertex array and draw entries of OpenGL over GLRecorder's driver, for
  * tests of the meshes' call streams without a context. Buffers and vertex arrays are numbered
  * from 1 in order of creation, each kind on its own; offsets given as pointers are recorded as
- * numbers. glMapBufferRange hands out storage of the mapped length that glUnmapBuffer keeps in
- * `written` (or null while `fail_map` is set).
+ * numbers. glMapBufferRange hands out storage of the mapped length, glMapBuffer storage of the
+ * size last given to the target, that glUnmapBuffer keeps in `written` (or null while
+ * `fail_map` is set).
  *
  * Rules of use: GLBufferRecording installs the fakes over a fresh recording driver per test.
  */
@@ -12,7 +13,9 @@
 #include "tests/render/gl/GLRecorder.h"
 
 #include <cstdint>
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace GLBufferRecorder {
@@ -22,12 +25,24 @@ struct State {
     GLuint arrays = 0;
     std::set<GLuint> live_buffers;
     std::set<GLuint> live_arrays;
+    std::map<GLenum, GLsizeiptr> stored; // the last glBufferData size per target
     std::vector<unsigned char> mapped;
     std::vector<std::vector<unsigned char>> written;
     bool fail_map = false;
 };
 
 inline State state;
+
+// The calls that start with prefix ("glDraw", "glBufferData(0x8892"), in order.
+inline std::vector<std::string> startingWith(const std::vector<std::string> &calls,
+                                             const std::string &prefix) {
+    std::vector<std::string> found;
+    for (const std::string &line : calls) {
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    }
+    return found;
+}
 
 inline uintptr_t offset(const void *pointer) {
     return reinterpret_cast<uintptr_t>(pointer);
@@ -48,10 +63,16 @@ inline void installBuffers() {
     gl.glBindBuffer = [](GLenum target, GLuint id) { record("glBindBuffer", target, id); };
     gl.glBufferData = [](GLenum target, GLsizeiptr size, const void *data, GLenum usage) {
         record("glBufferData", target, size, data ? 1 : 0, usage);
+        state.stored[target] = size;
     };
     gl.glMapBufferRange = [](GLenum target, GLintptr at, GLsizeiptr length, GLbitfield access) {
         record("glMapBufferRange", target, at, length, access);
         state.mapped.assign(size_t(length), 0);
+        return state.fail_map ? nullptr : static_cast<void *>(state.mapped.data());
+    };
+    gl.glMapBuffer = [](GLenum target, GLenum access) {
+        record("glMapBuffer", target, access);
+        state.mapped.assign(size_t(state.stored[target]), 0);
         return state.fail_map ? nullptr : static_cast<void *>(state.mapped.data());
     };
     gl.glUnmapBuffer = [](GLenum target) {
@@ -86,6 +107,13 @@ inline void installDraws() {
     gl.glDrawRangeElements = [](GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
                                 const void *indices) {
         record("glDrawRangeElements", mode, start, end, count, type, offset(indices));
+    };
+    gl.glDrawElements = [](GLenum mode, GLsizei count, GLenum type, const void *indices) {
+        record("glDrawElements", mode, count, type, offset(indices));
+    };
+    gl.glDrawElementsBaseVertex = [](GLenum mode, GLsizei count, GLenum type, const void *indices,
+                                     GLint base) {
+        record("glDrawElementsBaseVertex", mode, count, type, offset(indices), base);
     };
     gl.glDrawElementsInstanced = [](GLenum mode, GLsizei count, GLenum type, const void *indices,
                                     GLsizei instances) {
