@@ -6,6 +6,7 @@
 #include "render/gl/GLGui.h"
 #include "render/gl/GLMesh.h"
 #include "render/gl/GLMeshDynamic.h"
+#include "render/gl/GLQuery.h"
 #include "render/gl/GLRender.h"
 #include "render/gl/GLShader.h"
 #include "render/gl/GLTexture.h"
@@ -45,7 +46,7 @@ Shader *GLRenderManager::create_shader() {
 }
 
 Query *GLRenderManager::create_query() {
-    return nullptr;
+    return new GLQuery();
 }
 
 Mesh *GLRenderManager::create_mesh() {
