@@ -11,6 +11,7 @@
 #include "render/gl/GLShader.h"
 #include "render/gl/GLTexture.h"
 #include "render/gl/GLTextureImage.h"
+#include "render/gl/GLTextureRender.h"
 #include "render/gl/GLWrapper.h"
 
 GLRenderManager::~GLRenderManager() {
@@ -86,5 +87,5 @@ TextureImage *GLRenderManager::create_texture_image() {
 }
 
 TextureRender *GLRenderManager::create_texture_render() {
-    return nullptr;
+    return new GLTextureRender();
 }
