@@ -1,0 +1,344 @@
+// OpenGL render targets and occlusion queries on Mesa's llvmpipe: what each target attaches
+// while enabled, as the driver reports it; the draw buffers of several colour slots; formats
+// refused; and a triangle's pixels and sample count
+// against a numpy rasterisation with the pixel-centre rule.
+
+#include "render/gl/GLFrameBuffer.h"
+#include "render/gl/GLQuery.h"
+#include "render/gl/GLTexture.h"
+#include "render/gl/GLTextureRender.h"
+
+#include "render/gl/GLExt.h"
+#include "render/gl/GLFunctions.h"
+#include "tests/render/gl/GLLlvmpipeFixture.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int TARGET_TEST_WIDTH = 24;
+constexpr int TARGET_TEST_HEIGHT = 16;
+
+// Stand-ins for the names of the target's own textures in the expected attachments.
+constexpr GLint OWN_COLOR_NAME = -1;
+constexpr GLint OWN_DEPTH_NAME = -2;
+
+struct AttachmentProbe {
+    GLenum attachment;
+    GLenum name;
+    GLint value;
+};
+
+struct AttachCase {
+    const char *name;
+    int type;
+    int flags;
+    int layer;
+    std::vector<AttachmentProbe> probes;
+    GLenum color_target; // of the own colour texture, 0 for none
+    const char *depth_format; // of the own depth texture, "" for none
+};
+
+const int RGBA8_TEXTURE = TextureRender::COLOR_RGBA8 | TextureRender::OWN_COLOR;
+const GLenum OBJECT_TYPE = GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE;
+const GLenum OBJECT_NAME = GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME;
+
+const AttachCase ATTACH_CASES[] = {
+    {"TextureWithDepthRenderbuffer",
+     TextureRender::TEXTURE_RENDER_2D,
+     RGBA8_TEXTURE | TextureRender::DEPTH_24,
+     0,
+     {{GL_COLOR_ATTACHMENT0, OBJECT_TYPE, GL_TEXTURE},
+      {GL_COLOR_ATTACHMENT0, OBJECT_NAME, OWN_COLOR_NAME},
+      {GL_DEPTH_ATTACHMENT, OBJECT_TYPE, GL_RENDERBUFFER}},
+     GL_TEXTURE_2D,
+     ""},
+    {"PackedDepthGetsA2DTexture",
+     TextureRender::TEXTURE_RENDER_CUBE,
+     TextureRender::COLOR_RGBA8 | TextureRender::DEPTH_24 | TextureRender::DEPTH_STENCIL,
+     0,
+     {{GL_COLOR_ATTACHMENT0, OBJECT_TYPE, GL_RENDERBUFFER},
+      {GL_DEPTH_ATTACHMENT, OBJECT_NAME, OWN_DEPTH_NAME},
+      {GL_STENCIL_ATTACHMENT, OBJECT_NAME, OWN_DEPTH_NAME}},
+     0,
+     "D24S8"},
+    {"FourSamplesAttachTheMultisampleTexture",
+     TextureRender::TEXTURE_RENDER_2D,
+     RGBA8_TEXTURE | TextureRender::DEPTH_24 | TextureRender::MULTISAMPLE_4,
+     0,
+     {{GL_COLOR_ATTACHMENT0, OBJECT_NAME, OWN_COLOR_NAME},
+      {GL_DEPTH_ATTACHMENT, OBJECT_TYPE, GL_RENDERBUFFER}},
+     GL_TEXTURE_2D_MULTISAMPLE,
+     ""},
+    {"CubeLayerMinusOneIsLayered",
+     TextureRender::TEXTURE_RENDER_CUBE,
+     RGBA8_TEXTURE,
+     -1,
+     {{GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_LAYERED, GL_TRUE}},
+     GL_TEXTURE_CUBE_MAP,
+     ""},
+    {"CubeLayerThreeIsNegativeY",
+     TextureRender::TEXTURE_RENDER_CUBE,
+     RGBA8_TEXTURE,
+     3,
+     {{GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE,
+       GL_TEXTURE_CUBE_MAP_NEGATIVE_Y},
+      {GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_LAYERED, GL_FALSE}},
+     GL_TEXTURE_CUBE_MAP,
+     ""},
+};
+
+GLint attachmentParameter(GLenum attachment, GLenum name) {
+    GLint value = 0;
+    gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, name, &value);
+    return value;
+}
+
+GLint textureName(const Texture *texture) {
+    return texture ? GLint(static_cast<const GLTexture *>(texture)->getTextureID()) : 0;
+}
+
+int createTarget(GLTextureRender &target, int type, int flags) {
+    const int size = TARGET_TEST_HEIGHT;
+    switch (type) {
+    case TextureRender::TEXTURE_RENDER_CUBE:
+        return target.createCube(size, size, flags);
+    default:
+        return target.create2D(TARGET_TEST_WIDTH, size, flags);
+    }
+}
+
+class GLTextureRenderAttachments : public GLRenderLlvmpipe,
+                                   public testing::WithParamInterface<AttachCase> {};
+
+TEST_P(GLTextureRenderAttachments, AttachWhatTheFlagsAskFor) {
+    const AttachCase &c = GetParam();
+    LogRecorder log;
+    GLTextureRender target;
+    ASSERT_EQ(createTarget(target, c.type, c.flags), 1);
+    target.setLayer(c.layer);
+    target.enable();
+    const Texture *color = target.getColorTexture(0);
+    const Texture *depth = target.getDepthTexture();
+    for (const AttachmentProbe &probe : c.probes) {
+        GLint expected = probe.value == OWN_COLOR_NAME   ? textureName(color)
+                         : probe.value == OWN_DEPTH_NAME ? textureName(depth)
+                                                         : probe.value;
+        EXPECT_EQ(attachmentParameter(probe.attachment, probe.name), expected)
+            << std::hex << probe.attachment << " " << probe.name;
+    }
+    if (c.color_target)
+        EXPECT_EQ(static_cast<const GLTexture *>(color)->getTarget(), c.color_target);
+    else
+        EXPECT_EQ(color, nullptr);
+    if (*c.depth_format) {
+        ASSERT_NE(depth, nullptr);
+        EXPECT_STREQ(depth->getFormatName(), c.depth_format);
+        EXPECT_EQ(depth->getType(), Texture::TEXTURE_2D);
+    }
+    const int *viewport = GLExt::getViewport();
+    int width = color ? color->getWidth() : target.getWidth();
+    EXPECT_EQ(viewport[2], width);
+    EXPECT_EQ(viewport[3], target.getHeight());
+    EXPECT_EQ(GLExt::getMultisample(), target.getMultisample() > 0);
+    EXPECT_EQ(target.isCompleted(), 1);
+    target.disable();
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GLTextureRenderAttachments, testing::ValuesIn(ATTACH_CASES),
+                         [](const testing::TestParamInfo<AttachCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+class GLTextureRenderLlvmpipe : public GLRenderLlvmpipe {
+protected:
+    // The first three draw buffers of the bound frame buffer.
+    static std::vector<GLint> drawBuffers() {
+        std::vector<GLint> buffers(3);
+        for (GLint k = 0; k < 3; k++)
+            gl.glGetIntegerv(GL_DRAW_BUFFER0 + k, &buffers[k]);
+        return buffers;
+    }
+};
+
+TEST_F(GLTextureRenderLlvmpipe, ThreeColourSlotsDrawIntoThreeBuffersUntilDisable) {
+    LogRecorder log;
+    GLTextureRender target;
+    ASSERT_EQ(target.create2D(TARGET_TEST_WIDTH, TARGET_TEST_HEIGHT, RGBA8_TEXTURE), 1);
+    GLTexture extra[2];
+    for (GLTexture &texture : extra)
+        ASSERT_EQ(texture.create2D(TARGET_TEST_WIDTH, TARGET_TEST_HEIGHT, Texture::FORMAT_RGBA8,
+                                   Texture::FILTER_POINT),
+                  1);
+    target.setColorTexture(1, &extra[0]);
+    target.setColorTexture(2, &extra[1]);
+    target.enable();
+    GLint frame_buffer = 0;
+    gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame_buffer);
+    const std::vector<GLint> three = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1,
+                                      GL_COLOR_ATTACHMENT2};
+    EXPECT_EQ(drawBuffers(), three);
+    target.disable();
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frame_buffer));
+    const std::vector<GLint> one = {GL_COLOR_ATTACHMENT0, GL_NONE, GL_NONE};
+    EXPECT_EQ(drawBuffers(), one);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_EQ(target.isCompleted(), 1);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
+TEST_F(GLTextureRenderLlvmpipe, ADepthTextureIsNoColourTexture) {
+    LogRecorder log;
+    GLTextureRender target;
+    ASSERT_EQ(target.create2D(TARGET_TEST_WIDTH, TARGET_TEST_HEIGHT, RGBA8_TEXTURE), 1);
+    Texture *own = target.getColorTexture(0);
+    GLTexture depth;
+    ASSERT_EQ(depth.create2D(TARGET_TEST_WIDTH, TARGET_TEST_HEIGHT, Texture::FORMAT_D24,
+                             Texture::FILTER_POINT),
+              1);
+    target.setColorTexture(0, &depth);
+    target.setDepthTexture(own);
+    EXPECT_EQ(target.getColorTexture(0), own);
+    EXPECT_EQ(target.getDepthTexture(), nullptr);
+    EXPECT_EQ(log.texts("e"),
+              (std::vector<std::string>{
+                  "GLFrameBuffer::setColorTexture(): unknown texture format D24\n",
+                  "GLFrameBuffer::setDepthTexture(): unknown texture format RGBA8\n"}));
+}
+
+// The pixel centres inside a triangle given in normalised device coordinates, one 0/1 row of
+// the target per line from the bottom, and their count on the first line.
+const char *const TRIANGLE_COVERAGE_MODEL = R"(
+import sys, numpy as np
+w, h, ax, ay, bx, by, cx, cy = map(float, sys.stdin.read().split())
+x = (np.arange(int(w)) + 0.5) / w * 2 - 1
+y = (np.arange(int(h)) + 0.5) / h * 2 - 1
+px, py = np.meshgrid(x, y)
+def edge(x0, y0, x1, y1):
+    return (x1 - x0) * (py - y0) - (y1 - y0) * (px - x0)
+e = [edge(ax, ay, bx, by), edge(bx, by, cx, cy), edge(cx, cy, ax, ay)]
+inside = ((e[0] > 0) & (e[1] > 0) & (e[2] > 0)) | ((e[0] < 0) & (e[1] < 0) & (e[2] < 0))
+print(int(inside.sum()))
+for row in inside:
+    print(''.join('1' if v else '0' for v in row))
+)";
+
+// Corners chosen so that no pixel centre lies on an edge.
+const float TRIANGLE_CORNERS[6] = {-0.83f, -0.71f, 0.77f, -0.43f, -0.19f, 0.91f};
+// A triangle over the whole target.
+const float COVER_CORNERS[6] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
+
+const char *const CORNER_VERTEX = R"(#version 330
+uniform vec2 corners[3];
+uniform float depth;
+void main() { gl_Position = vec4(corners[gl_VertexID], depth, 1.0); }
+)";
+const char *const WHITE_FRAGMENT = R"(#version 330
+out vec4 colour;
+void main() { colour = vec4(1.0); }
+)";
+
+class GLTargetPixels : public GLRenderLlvmpipe {
+protected:
+    void SetUp() override {
+        GLRenderLlvmpipe::SetUp();
+        program = gl.glCreateProgram();
+        for (auto [kind, source] : {std::pair{GL_VERTEX_SHADER, CORNER_VERTEX},
+                                    std::pair{GL_FRAGMENT_SHADER, WHITE_FRAGMENT}}) {
+            GLuint shader = gl.glCreateShader(kind);
+            gl.glShaderSource(shader, 1, &source, nullptr);
+            gl.glCompileShader(shader);
+            gl.glAttachShader(program, shader);
+            gl.glDeleteShader(shader); // freed with the program
+        }
+        gl.glLinkProgram(program);
+        GLint linked = 0;
+        gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        ASSERT_EQ(linked, GL_TRUE);
+        GLExt::setProgram(program);
+        gl.glGenVertexArrays(1, &vertex_array);
+        gl.glBindVertexArray(vertex_array);
+        gl.glDisable(GL_CULL_FACE);
+    }
+    void TearDown() override {
+        gl.glBindVertexArray(0);
+        gl.glDeleteVertexArrays(1, &vertex_array);
+        GLExt::setProgram(0);
+        gl.glDeleteProgram(program);
+        GLRenderLlvmpipe::TearDown();
+    }
+
+    void draw(const float *corners, float depth) const {
+        gl.glUniform2fv(gl.glGetUniformLocation(program, "corners"), 3, corners);
+        gl.glUniform1f(gl.glGetUniformLocation(program, "depth"), depth);
+        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+
+    // The model's count and rows of the triangle.
+    static std::vector<std::string> coverage(const float *corners) {
+        std::ostringstream input;
+        input << TARGET_TEST_WIDTH << " " << TARGET_TEST_HEIGHT;
+        for (int i = 0; i < 6; i++)
+            input << " " << corners[i];
+        ProcessOptions options;
+        options.input = input.str();
+        ProcessResult model =
+            runProgram({"/usr/bin/python3", "-c", TRIANGLE_COVERAGE_MODEL}, options);
+        EXPECT_EQ(model.status, 0) << model.output;
+        std::istringstream lines(model.output);
+        std::vector<std::string> result;
+        for (std::string line; lines >> line;)
+            result.push_back(line);
+        return result;
+    }
+
+    GLuint program = 0;
+    GLuint vertex_array = 0;
+};
+
+TEST_F(GLTargetPixels, TheTriangleAndItsSampleCountFollowThePixelCentres) {
+    std::vector<std::string> model = coverage(TRIANGLE_CORNERS);
+    ASSERT_EQ(model.size(), size_t(TARGET_TEST_HEIGHT + 1));
+    GLTextureRender target;
+    ASSERT_EQ(target.create2D(TARGET_TEST_WIDTH, TARGET_TEST_HEIGHT,
+                              RGBA8_TEXTURE | TextureRender::DEPTH_24),
+              1);
+    GLQuery visible, hidden;
+    target.enable();
+    gl.glEnable(GL_DEPTH_TEST);
+    gl.glDepthFunc(GL_LESS);
+    gl.glClearColor(0, 0, 0, 0);
+    gl.glClearDepth(1.0);
+    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    visible.begin();
+    draw(TRIANGLE_CORNERS, 0.0f);
+    visible.end();
+    std::vector<unsigned char> pixels(size_t(TARGET_TEST_WIDTH) * TARGET_TEST_HEIGHT * 4);
+    gl.glReadPixels(0, 0, TARGET_TEST_WIDTH, TARGET_TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE,
+                    pixels.data());
+    draw(COVER_CORNERS, -0.5f);
+    hidden.begin();
+    draw(TRIANGLE_CORNERS, 0.0f);
+    hidden.end();
+    gl.glDisable(GL_DEPTH_TEST);
+    target.disable();
+    gl.glFinish();
+    EXPECT_EQ(visible.getResult(), std::stoi(model[0]));
+    EXPECT_EQ(hidden.getResult(), 0);
+    for (int y = 0; y < TARGET_TEST_HEIGHT; y++) {
+        std::string row;
+        for (int x = 0; x < TARGET_TEST_WIDTH; x++)
+            row += pixels[(size_t(y) * TARGET_TEST_WIDTH + x) * 4] == 255 ? '1' : '0';
+        EXPECT_EQ(row, model[y + 1]) << "row " << y;
+    }
+}
+
+} // namespace
