@@ -8,6 +8,7 @@
 #include "render/gl/GLTexture.h"
 #include "render/gl/GLTextureRender.h"
 
+#include "image/Image.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
 #include "tests/render/gl/GLLlvmpipeFixture.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -214,21 +216,24 @@ TEST_F(GLTextureRenderLlvmpipe, ADepthTextureIsNoColourTexture) {
                   "GLFrameBuffer::setDepthTexture(): unknown texture format RGBA8\n"}));
 }
 
-// The pixel centres inside a triangle given in normalised device coordinates, one 0/1 row of
-// the target per line from the bottom, and their count on the first line.
+// The samples inside a triangle given in normalised device coordinates: their count on the
+// first line, then each pixel's covered fraction of its samples times 255, one row of the
+// target per line from the bottom. Input: width, height, the corners, the sample count and the
+// sample positions within a pixel.
 const char *const TRIANGLE_COVERAGE_MODEL = R"(
 import sys, numpy as np
-w, h, ax, ay, bx, by, cx, cy = map(float, sys.stdin.read().split())
-x = (np.arange(int(w)) + 0.5) / w * 2 - 1
-y = (np.arange(int(h)) + 0.5) / h * 2 - 1
-px, py = np.meshgrid(x, y)
-def edge(x0, y0, x1, y1):
-    return (x1 - x0) * (py - y0) - (y1 - y0) * (px - x0)
-e = [edge(ax, ay, bx, by), edge(bx, by, cx, cy), edge(cx, cy, ax, ay)]
-inside = ((e[0] > 0) & (e[1] > 0) & (e[2] > 0)) | ((e[0] < 0) & (e[1] < 0) & (e[2] < 0))
-print(int(inside.sum()))
-for row in inside:
-    print(''.join('1' if v else '0' for v in row))
+v = list(map(float, sys.stdin.read().split()))
+w, h, ax, ay, bx, by, cx, cy, n = int(v[0]), int(v[1]), *v[2:8], int(v[8])
+positions = np.array(v[9:9 + 2 * n]).reshape(n, 2)
+covered = np.zeros((h, w))
+for sx, sy in positions:
+    px, py = np.meshgrid((np.arange(w) + sx) / w * 2 - 1, (np.arange(h) + sy) / h * 2 - 1)
+    e = [(x1 - x0) * (py - y0) - (y1 - y0) * (px - x0)
+         for x0, y0, x1, y1 in ((ax, ay, bx, by), (bx, by, cx, cy), (cx, cy, ax, ay))]
+    covered += ((e[0] > 0) & (e[1] > 0) & (e[2] > 0)) | ((e[0] < 0) & (e[1] < 0) & (e[2] < 0))
+print(int(covered.sum()))
+for row in np.rint(covered / n * 255).astype(int):
+    print(' '.join(map(str, row)))
 )";
 
 // Corners chosen so that no pixel centre lies on an edge.
@@ -282,22 +287,50 @@ protected:
         gl.glDrawArrays(GL_TRIANGLES, 0, 3);
     }
 
-    // The model's count and rows of the triangle.
-    static std::vector<std::string> coverage(const float *corners) {
+    struct Coverage {
+        int samples = 0;
+        std::vector<int> pixels; // rows from the bottom
+    };
+
+    // The model's coverage of the triangle at the sample positions.
+    static Coverage coverage(const float *corners, const std::vector<float> &positions) {
         std::ostringstream input;
         input << TARGET_TEST_WIDTH << " " << TARGET_TEST_HEIGHT;
         for (int i = 0; i < 6; i++)
             input << " " << corners[i];
+        input << " " << positions.size() / 2;
+        for (float position : positions)
+            input << " " << position;
         ProcessOptions options;
         options.input = input.str();
         ProcessResult model =
             runProgram({"/usr/bin/python3", "-c", TRIANGLE_COVERAGE_MODEL}, options);
         EXPECT_EQ(model.status, 0) << model.output;
-        std::istringstream lines(model.output);
-        std::vector<std::string> result;
-        for (std::string line; lines >> line;)
-            result.push_back(line);
+        std::istringstream numbers(model.output);
+        Coverage result;
+        numbers >> result.samples;
+        for (int value; numbers >> value;)
+            result.pixels.push_back(value);
         return result;
+    }
+
+    // The red channel of RGBA8 pixels against the model, within 1.
+    static void expectRed(const unsigned char *pixels, const Coverage &model) {
+        ASSERT_EQ(model.pixels.size(), size_t(TARGET_TEST_WIDTH) * TARGET_TEST_HEIGHT);
+        int wrong = 0;
+        for (size_t k = 0; k < model.pixels.size(); k++) {
+            if (std::abs(pixels[k * 4] - model.pixels[k]) > 1 && wrong++ < 8)
+                ADD_FAILURE() << "pixel " << k % TARGET_TEST_WIDTH << ", "
+                              << k / TARGET_TEST_WIDTH << ": " << int(pixels[k * 4])
+                              << " != " << model.pixels[k];
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    void clearTarget() const {
+        gl.glClearColor(0, 0, 0, 0);
+        gl.glClearDepth(1.0);
+        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
     GLuint program = 0;
@@ -305,8 +338,7 @@ protected:
 };
 
 TEST_F(GLTargetPixels, TheTriangleAndItsSampleCountFollowThePixelCentres) {
-    std::vector<std::string> model = coverage(TRIANGLE_CORNERS);
-    ASSERT_EQ(model.size(), size_t(TARGET_TEST_HEIGHT + 1));
+    Coverage model = coverage(TRIANGLE_CORNERS, {0.5f, 0.5f});
     GLTextureRender target;
     ASSERT_EQ(target.create2D(TARGET_TEST_WIDTH, TARGET_TEST_HEIGHT,
                               RGBA8_TEXTURE | TextureRender::DEPTH_24),
@@ -315,9 +347,7 @@ TEST_F(GLTargetPixels, TheTriangleAndItsSampleCountFollowThePixelCentres) {
     target.enable();
     gl.glEnable(GL_DEPTH_TEST);
     gl.glDepthFunc(GL_LESS);
-    gl.glClearColor(0, 0, 0, 0);
-    gl.glClearDepth(1.0);
-    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearTarget();
     visible.begin();
     draw(TRIANGLE_CORNERS, 0.0f);
     visible.end();
@@ -331,14 +361,41 @@ TEST_F(GLTargetPixels, TheTriangleAndItsSampleCountFollowThePixelCentres) {
     gl.glDisable(GL_DEPTH_TEST);
     target.disable();
     gl.glFinish();
-    EXPECT_EQ(visible.getResult(), std::stoi(model[0]));
+    EXPECT_EQ(visible.getResult(), model.samples);
     EXPECT_EQ(hidden.getResult(), 0);
-    for (int y = 0; y < TARGET_TEST_HEIGHT; y++) {
-        std::string row;
-        for (int x = 0; x < TARGET_TEST_WIDTH; x++)
-            row += pixels[(size_t(y) * TARGET_TEST_WIDTH + x) * 4] == 255 ? '1' : '0';
-        EXPECT_EQ(row, model[y + 1]) << "row " << y;
+    expectRed(pixels.data(), model);
+}
+
+TEST_F(GLTargetPixels, FourSamplesResolveIntoThePlainTextureOfSlotZero) {
+    GLTextureRender target;
+    ASSERT_EQ(target.create2D(TARGET_TEST_WIDTH, TARGET_TEST_HEIGHT,
+                              RGBA8_TEXTURE | TextureRender::MULTISAMPLE_4),
+              1);
+    GLTexture plain;
+    ASSERT_EQ(plain.create2D(TARGET_TEST_WIDTH, TARGET_TEST_HEIGHT, Texture::FORMAT_RGBA8,
+                             Texture::FILTER_POINT),
+              1);
+    target.setColorTexture(0, &plain);
+    GLQuery samples;
+    target.enable();
+    std::vector<float> positions;
+    for (GLuint i = 0; i < 4; i++) {
+        float position[2] = {};
+        gl.glGetMultisamplefv(GL_SAMPLE_POSITION, i, position);
+        positions.insert(positions.end(), {position[0], position[1]});
     }
+    clearTarget();
+    samples.begin();
+    draw(TRIANGLE_CORNERS, 0.0f);
+    samples.end();
+    target.flush();
+    target.disable();
+    gl.glFinish();
+    Coverage model = coverage(TRIANGLE_CORNERS, positions);
+    EXPECT_EQ(samples.getResult(), model.samples);
+    Image image;
+    ASSERT_EQ(plain.getImage(image), 1);
+    expectRed(image.getPixels(), model);
 }
 
 } // namespace
