@@ -7,31 +7,12 @@
 
 namespace {
 
-// Texture formats by colour bit, lowest first.
-const int TEXTURE_COLOR_FORMATS[] = {
-    Texture::FORMAT_R5G6B5, Texture::FORMAT_RGBA8,   Texture::FORMAT_RGB10A2,
-    Texture::FORMAT_RGBA16, Texture::FORMAT_RGBA16F, Texture::FORMAT_RGBA32F,
-    Texture::FORMAT_RG11B10F,
-};
-
 constexpr int MULTISAMPLE_BITS = TextureRender::MULTISAMPLE_2 | TextureRender::MULTISAMPLE_4 |
                                  TextureRender::MULTISAMPLE_8 | TextureRender::MULTISAMPLE_16;
-constexpr int CLAMP_ALL = Texture::CLAMP_X | Texture::CLAMP_Y | Texture::CLAMP_Z;
 
 // The lowest bit set among the bits, 0 for none.
 int lowestFlag(int bits) {
     return bits & -bits;
-}
-
-int depthFormat(int depth_bit, int stencil) {
-    switch (depth_bit) {
-    case TextureRender::DEPTH_16:
-        return Texture::FORMAT_D16;
-    case TextureRender::DEPTH_24:
-        return stencil ? Texture::FORMAT_D24S8 : Texture::FORMAT_D24;
-    default:
-        return stencil ? Texture::FORMAT_D32FS8 : Texture::FORMAT_D32F;
-    }
 }
 
 } // namespace
@@ -59,12 +40,7 @@ int GLTextureRender::create2DArray(int width, int height, int layers, int flags)
 int GLTextureRender::create(int new_type, int new_width, int new_height, int new_depth,
                             int new_layers, int new_flags) {
     clear();
-    type = new_type;
-    width = new_width;
-    height = new_height;
-    depth = new_depth;
-    layers = new_layers;
-    flags = new_flags;
+    describe_target(new_type, new_width, new_height, new_depth, new_layers, new_flags);
     if (create_buffers())
         return 1;
     clear();
@@ -73,34 +49,30 @@ int GLTextureRender::create(int new_type, int new_width, int new_height, int new
 
 int GLTextureRender::create_buffers() {
     int samples = getMultisample();
+    int sample_flag = Texture::getSampleFlag(samples, Texture::MULTISAMPLE_2);
     int buffer_flags = lowestFlag(flags & MULTISAMPLE_BITS);
-    int texture_flags = (flags & NO_CLAMP ? 0 : CLAMP_ALL) |
-                        (flags & LINEAR ? Texture::FILTER_LINEAR : Texture::FILTER_POINT) |
-                        Texture::getSampleFlag(samples, Texture::MULTISAMPLE_2);
     int color = lowestFlag(flags & GLFrameBuffer::COLOR_BITS);
     if ((flags & OWN_COLOR) && color) {
-        color_texture = make_texture(type, TEXTURE_COLOR_FORMATS[__builtin_ctz(color)], texture_flags);
+        color_texture = make_texture(type, own_color_format(), own_texture_flags() | sample_flag);
         if (color_texture == nullptr)
             return 0;
     }
     if (samples || color_texture == nullptr)
         buffer_flags |= color;
     int depth_bit = lowestFlag(flags & GLFrameBuffer::DEPTH_BITS);
-    int stencil = flags & DEPTH_STENCIL;
     if ((flags & OWN_DEPTH) && depth_bit) {
-        depth_texture = make_texture(type, depthFormat(depth_bit, stencil), texture_flags);
+        depth_texture = make_texture(type, own_depth_format(), own_texture_flags() | sample_flag);
         if (depth_texture == nullptr)
             return 0;
     }
     if (depth_bit && (samples || depth_texture == nullptr)) {
-        if (!stencil) {
+        if (!(flags & DEPTH_STENCIL)) {
             buffer_flags |= depth_bit;
         } else if (depth_texture == nullptr) {
             // The frame buffer has no packed depth and stencil renderbuffer.
-            int packed_flags = CLAMP_ALL | Texture::FILTER_POINT |
-                               Texture::getSampleFlag(samples, Texture::MULTISAMPLE_2);
-            depth_texture = make_texture(TEXTURE_RENDER_2D, depthFormat(depth_bit, stencil),
-                                         packed_flags);
+            const int packed_flags = Texture::CLAMP_X | Texture::CLAMP_Y | Texture::CLAMP_Z |
+                                     Texture::FILTER_POINT | sample_flag;
+            depth_texture = make_texture(TEXTURE_RENDER_2D, own_depth_format(), packed_flags);
             if (depth_texture == nullptr)
                 return 0;
         }
@@ -111,24 +83,10 @@ int GLTextureRender::create_buffers() {
     return 1;
 }
 
-GLTexture *GLTextureRender::make_texture(int texture_type, int format, int texture_flags) const {
+GLTexture *GLTextureRender::make_texture(int texture_type, int format,
+                                         int texture_flags) const {
     auto *texture = new GLTexture();
-    int created = 0;
-    switch (texture_type) {
-    case TEXTURE_RENDER_3D:
-        created = texture->create3D(width, height, depth, format, texture_flags);
-        break;
-    case TEXTURE_RENDER_CUBE:
-        created = texture->createCube(width, height, format, texture_flags);
-        break;
-    case TEXTURE_RENDER_2D_ARRAY:
-        created = texture->create2DArray(width, height, layers, format, texture_flags);
-        break;
-    default:
-        created = texture->create2D(width, height, format, texture_flags);
-        break;
-    }
-    if (created)
+    if (create_own(*texture, texture_type, format, texture_flags))
         return texture;
     delete texture;
     return nullptr;
