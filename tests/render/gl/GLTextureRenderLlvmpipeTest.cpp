@@ -216,6 +216,39 @@ TEST_F(GLTextureRenderLlvmpipe, ADepthTextureIsNoColourTexture) {
                   "GLFrameBuffer::setDepthTexture(): unknown texture format RGBA8\n"}));
 }
 
+struct RenderbufferCase {
+    int flags;
+    int bytes_per_pixel; // summed over the renderbuffers, whatever the sample count
+};
+
+TEST_F(GLTextureRenderLlvmpipe, RenderbuffersCountTheirBytesAndComplete) {
+    using TR = TextureRender;
+    const RenderbufferCase cases[] = {
+        {TR::COLOR_R5G6B5 | TR::DEPTH_16, 2 + 2},
+        {TR::COLOR_RGBA8 | TR::COLOR_RGBA32F | TR::DEPTH_24, 4 + 4},
+        {TR::COLOR_RGB10A2 | TR::DEPTH_32F | TR::MULTISAMPLE_4, 4 + 4},
+        {TR::COLOR_RGBA16, 8},
+        {TR::COLOR_RGBA16F | TR::DEPTH_24 | TR::MULTISAMPLE_2 | TR::MULTISAMPLE_8, 8 + 4},
+        {TR::COLOR_RGBA32F, 16},
+        {TR::COLOR_RG11B10F | TR::DEPTH_16, 4 + 2},
+        {TR::DEPTH_24, 4},
+    };
+    LogRecorder log;
+    for (const RenderbufferCase &c : cases) {
+        GLFrameBuffer frame_buffer(TARGET_TEST_WIDTH, TARGET_TEST_HEIGHT, c.flags);
+        EXPECT_EQ(frame_buffer.getMemoryUsage(),
+                  size_t(TARGET_TEST_WIDTH) * TARGET_TEST_HEIGHT * c.bytes_per_pixel)
+            << std::hex << c.flags;
+        frame_buffer.enable();
+        EXPECT_EQ(frame_buffer.isComplete(), 1) << std::hex << c.flags;
+        frame_buffer.disable();
+    }
+    GLFrameBuffer stencil(TARGET_TEST_WIDTH, TARGET_TEST_HEIGHT,
+                          TR::COLOR_RGBA8 | TR::DEPTH_24 | TR::DEPTH_STENCIL);
+    EXPECT_EQ(stencil.getMemoryUsage(), size_t(TARGET_TEST_WIDTH) * TARGET_TEST_HEIGHT * 9);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
 // The samples inside a triangle given in normalised device coordinates: their count on the
 // first line, then each pixel's covered fraction of its samples times 255, one row of the
 // target per line from the bottom. Input: width, height, the corners, the sample count and the
