@@ -11,6 +11,7 @@
 #include "image/Image.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
+#include "tests/render/core/RenderDoubles.h"
 #include "tests/render/gl/GLLlvmpipeFixture.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -248,6 +250,49 @@ TEST_F(GLTextureRenderLlvmpipe, RenderbuffersCountTheirBytesAndComplete) {
     EXPECT_EQ(stencil.getMemoryUsage(), size_t(TARGET_TEST_WIDTH) * TARGET_TEST_HEIGHT * 9);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
+
+struct RenderSettingsCase {
+    int hdr;
+    int d32f;
+    int rgb10a2;
+};
+
+class GLTextureRenderCreators : public GLRenderLlvmpipe,
+                                public testing::WithParamInterface<RenderSettingsCase> {};
+
+// Every render target the render object makes is complete: enabling one logs nothing.
+TEST_P(GLTextureRenderCreators, EnableEveryTargetWithoutAMessage) {
+    ScopedVariable hdr("render_hdr", GetParam().hdr);
+    ScopedVariable d32f("render_use_d32f", GetParam().d32f);
+    ScopedVariable rgb10a2("render_use_rgb10a2", GetParam().rgb10a2);
+    GLRender &render = makeGL();
+    LogRecorder log;
+    const std::vector<std::pair<const char *, std::function<TextureRender *()>>> creators = {
+        {"deferred", [&] { return render.createTextureRenderDeferred(64, 32); }},
+        {"screen", [&] { return render.createTextureRenderScreen(64, 32); }},
+        {"post", [&] { return render.createTextureRenderPost(64, 32); }},
+        {"shadow depth omni", [&] { return render.createTextureRenderShadowDepthOmni(32); }},
+        {"shadow depth proj", [&] { return render.createTextureRenderShadowDepthProj(32); }},
+        {"shadow color omni", [&] { return render.createTextureRenderShadowColorOmni(32); }},
+        {"shadow color proj", [&] { return render.createTextureRenderShadowColorProj(32); }},
+        {"reflection 2D", [&] { return render.createTextureRenderReflection2D(32); }},
+        {"reflection cube", [&] { return render.createTextureRenderReflectionCube(32); }},
+        {"procedural", [&] { return render.createTextureRenderProcedural(64, 32); }},
+    };
+    for (const auto &[name, create] : creators) {
+        std::unique_ptr<TextureRender> target(create());
+        ASSERT_NE(target, nullptr) << name;
+        target->enable();
+        target->disable();
+        EXPECT_EQ(log.texts("we"), std::vector<std::string>{}) << name;
+        log.clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, GLTextureRenderCreators,
+                         testing::Values(RenderSettingsCase{0, 0, 0}, RenderSettingsCase{1, 0, 0},
+                                         RenderSettingsCase{0, 1, 1},
+                                         RenderSettingsCase{1, 1, 0}));
 
 // The samples inside a triangle given in normalised device coordinates: their count on the
 // first line, then each pixel's covered fraction of its samples times 255, one row of the
