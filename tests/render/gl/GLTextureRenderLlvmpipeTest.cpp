@@ -415,33 +415,38 @@ protected:
     GLuint vertex_array = 0;
 };
 
-TEST_F(GLTargetPixels, TheTriangleAndItsSampleCountFollowThePixelCentres) {
+TEST_F(GLTargetPixels, TheTriangleAndItsSampleCountFollowThePixelCentresInEveryFormat) {
+    using TR = TextureRender;
     Coverage model = coverage(TRIANGLE_CORNERS, {0.5f, 0.5f});
-    GLTextureRender target;
-    ASSERT_EQ(target.create2D(TARGET_TEST_WIDTH, TARGET_TEST_HEIGHT,
-                              RGBA8_TEXTURE | TextureRender::DEPTH_24),
-              1);
-    GLQuery visible, hidden;
-    target.enable();
-    gl.glEnable(GL_DEPTH_TEST);
-    gl.glDepthFunc(GL_LESS);
-    clearTarget();
-    visible.begin();
-    draw(TRIANGLE_CORNERS, 0.0f);
-    visible.end();
-    std::vector<unsigned char> pixels(size_t(TARGET_TEST_WIDTH) * TARGET_TEST_HEIGHT * 4);
-    gl.glReadPixels(0, 0, TARGET_TEST_WIDTH, TARGET_TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE,
-                    pixels.data());
-    draw(COVER_CORNERS, -0.5f);
-    hidden.begin();
-    draw(TRIANGLE_CORNERS, 0.0f);
-    hidden.end();
-    gl.glDisable(GL_DEPTH_TEST);
-    target.disable();
-    gl.glFinish();
-    EXPECT_EQ(visible.getResult(), model.samples);
-    EXPECT_EQ(hidden.getResult(), 0);
-    expectRed(pixels.data(), model);
+    for (int color : {TR::COLOR_R5G6B5, TR::COLOR_RGBA8, TR::COLOR_RGB10A2, TR::COLOR_RGBA16,
+                      TR::COLOR_RGBA16F, TR::COLOR_RGBA32F, TR::COLOR_RG11B10F}) {
+        SCOPED_TRACE(color);
+        GLTextureRender target;
+        ASSERT_EQ(target.create2D(TARGET_TEST_WIDTH, TARGET_TEST_HEIGHT,
+                                  color | TR::OWN_COLOR | TR::DEPTH_24),
+                  1);
+        GLQuery visible, hidden;
+        target.enable();
+        gl.glEnable(GL_DEPTH_TEST);
+        gl.glDepthFunc(GL_LESS);
+        clearTarget();
+        visible.begin();
+        draw(TRIANGLE_CORNERS, 0.0f);
+        visible.end();
+        std::vector<unsigned char> pixels(size_t(TARGET_TEST_WIDTH) * TARGET_TEST_HEIGHT * 4);
+        gl.glReadPixels(0, 0, TARGET_TEST_WIDTH, TARGET_TEST_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE,
+                        pixels.data());
+        draw(COVER_CORNERS, -0.5f);
+        hidden.begin();
+        draw(TRIANGLE_CORNERS, 0.0f);
+        hidden.end();
+        gl.glDisable(GL_DEPTH_TEST);
+        target.disable();
+        gl.glFinish();
+        EXPECT_EQ(visible.getResult(), model.samples);
+        EXPECT_EQ(hidden.getResult(), 0);
+        expectRed(pixels.data(), model);
+    }
 }
 
 TEST_F(GLTargetPixels, FourSamplesResolveIntoThePlainTextureOfSlotZero) {
