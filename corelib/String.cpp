@@ -221,9 +221,16 @@ void String::do_append(int pos, const char *str, int size) {
 }
 
 void String::do_memcpy(char *dest, const char *src, int size) {
-    if (size > 0) {
+    if (size <= 0)
+        return;
+    // Only a move within one buffer overlaps; a copy between two takes memcpy, which sanitized
+    // builds run at full speed where their memmove goes byte by byte.
+    auto to = reinterpret_cast<std::uintptr_t>(dest);
+    auto from = reinterpret_cast<std::uintptr_t>(src);
+    if (to + size <= from || from + size <= to)
+        memcpy(dest, src, static_cast<size_t>(size));
+    else
         memmove(dest, src, static_cast<size_t>(size));
-    }
 }
 
 void String::append(const String &s, int size) {

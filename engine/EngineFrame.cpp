@@ -30,6 +30,14 @@
 #include "render/core/RenderState.h"
 #include "render/core/Visualizer.h"
 
+// The render host reads the mode for the visualizer's depth test.
+ConsoleVariable<int> show_visualizer("show_visualizer",
+                                     "show visualizer geometry\n"
+                                     "0 is not to show visualizer\n"
+                                     "1 is to show visualizer with depth test\n"
+                                     "2 is to show visualizer without depth test\n",
+                                     1, 0, 0, 2);
+
 namespace {
 
 ConsoleVariable<int> video_extension("video_extension",
@@ -49,12 +57,6 @@ ConsoleVariableBool show_messages("show_messages",
                                   "0 is not to show messages\n"
                                   "1 is to show messages",
                                   1, 0);
-ConsoleVariable<int> show_visualizer("show_visualizer",
-                                     "show visualizer geometry\n"
-                                     "0 is not to show visualizer\n"
-                                     "1 is to show visualizer with depth test\n"
-                                     "2 is to show visualizer without depth test\n",
-                                     1, 0, 0, 2);
 ConsoleVariable<int> show_profiler("show_profiler",
                                    "show profiler\n"
                                    "0 is not to show profiler\n"

@@ -1,5 +1,6 @@
 #include "engine/EngineRenderHost.h"
 
+#include "corelib/ConsoleVariable.h"
 #include "engine/Game.h"
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
@@ -9,6 +10,8 @@
 #include "objects/Object.h"
 #include "platform/EngineGlobals.h"
 #include "world/MaterialManager.h"
+
+extern ConsoleVariable<int> show_visualizer;
 
 int EngineRenderHost::isWorldLoaded() const {
     return engine_globals.world && engine_globals.world->isLoaded();
@@ -53,6 +56,10 @@ int EngineRenderHost::isSplashEnabled() const {
 
 int EngineRenderHost::isProfilerEnabled() const {
     return engine_globals.profiler && engine_globals.profiler->isEnabled();
+}
+
+int EngineRenderHost::getVisualizerMode() const {
+    return *show_visualizer.get();
 }
 
 void EngineRenderHost::beginProfiler(const char *name) {

@@ -27,6 +27,7 @@ public:
 
     int isSplashEnabled() const override;
     int isProfilerEnabled() const override;
+    int getVisualizerMode() const override;
     void beginProfiler(const char *name) override;
     void endProfiler() override;
 

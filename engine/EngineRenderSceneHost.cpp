@@ -298,6 +298,20 @@ int EngineRenderSceneHost::hasVelocity(const Object *object) const {
     return object->hasVelocity();
 }
 
+RenderSurface *EngineRenderSceneHost::renderSurface(Object *object, int pass,
+                                                   RenderSurface *surface) {
+    return object->render(pass, surface);
+}
+
+RenderSurface *EngineRenderSceneHost::renderVelocity(Object *object, int pass,
+                                                    RenderSurface *surface) {
+    return object->renderVelocity(pass, surface);
+}
+
+ObjectDecal *EngineRenderSceneHost::renderDecal(ObjectDecal *decal, int pass) {
+    return piece_of(decal)->render(pass);
+}
+
 int EngineRenderSceneHost::getTransparentOrder(Object *object, const vec3 &camera, int surface) {
     return object->update_transparent_surface(camera, surface);
 }
@@ -399,6 +413,12 @@ void EngineRenderSceneHost::takeLightTextures(Light *light, Texture *&color, Tex
     depth = light->getShadowTexture();
     light->setTranslucentTexture(nullptr);
     light->setShadowTexture(nullptr);
+}
+
+void EngineRenderSceneHost::getLightTextures(const Light *light, Texture *&color,
+                                             Texture *&depth) const {
+    color = light->getTranslucentTexture();
+    depth = light->getShadowTexture();
 }
 
 vec3 EngineRenderSceneHost::getLightProbRadius(const LightProb *prob) const {

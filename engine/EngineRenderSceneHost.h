@@ -85,6 +85,9 @@ public:
     int isQueryRenderable(const Object *object) const override;
     void renderQuery(Object *object) override;
     int hasVelocity(const Object *object) const override;
+    RenderSurface *renderSurface(Object *object, int pass, RenderSurface *surface) override;
+    RenderSurface *renderVelocity(Object *object, int pass, RenderSurface *surface) override;
+    ObjectDecal *renderDecal(ObjectDecal *decal, int pass) override;
     int getTransparentGroup(const Object *object, const vec3 &camera, int surface) const override;
     RenderSurface *updateSurfaces(Object *object, RenderSurface *surface) override;
 
@@ -109,6 +112,7 @@ public:
     int getLightMask(const Light *light) const override;
     int getLightScattering(const Light *light) const override;
     void takeLightTextures(Light *light, Texture *&color, Texture *&depth) override;
+    void getLightTextures(const Light *light, Texture *&color, Texture *&depth) const override;
     vec3 getLightProbRadius(const LightProb *prob) const override;
     vec3 getLightProbColor(const LightProb *prob, const vec3 &direction) const override;
 

@@ -63,6 +63,8 @@ public:
 
     virtual int isSplashEnabled() const { return 0; }
     virtual int isProfilerEnabled() const { return 0; }
+    // How the visualizer's lines meet the scene: 2 over everything, else depth tested.
+    virtual int getVisualizerMode() const { return 1; }
     virtual void beginProfiler(const char *) {}
     virtual void endProfiler() {}
 

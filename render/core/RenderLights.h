@@ -45,6 +45,9 @@ public:
     virtual void renderOpacity(RenderScene *, Vector<RenderSurface *> &, const Vector<Node *> &,
                                int) {}
     virtual void renderDecals(RenderScene *, Vector<ObjectDecal *> &) {}
+    // The deferred lights into the light texture of the deferred buffers, which is bound.
+    virtual void renderDeferred(RenderScene *, const RenderDeferredTextures *,
+                                const Vector<Node *> &, int) {}
     virtual void renderTransparent(RenderScene *, Vector<RenderSurface *> &,
                                    const Vector<Node *> &) {}
 

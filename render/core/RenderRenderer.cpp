@@ -3,6 +3,7 @@
 #include "corelib/Log.h"
 #include "math/MathConstants.h"
 #include "math/Projection.h"
+#include "objects/RenderSurface.h"
 #include "render/core/Render.h"
 #include "render/core/RenderScene.h"
 #include "render/core/RenderState.h"

@@ -22,9 +22,11 @@
  * Every frame texture and target taken from the render's pools is released before the entry
  * point returns.
  *
- * The passes of later steps (surfaces, decals, reflections, procedurals, the auxiliary,
- * refraction, velocity and deferred-light buffers, the visualizer) are protected hooks, empty
- * here; the lights and screen effects go to RenderLights and RenderPost. Views of their own
+ * The surface and decal passes (RenderRendererSurfaces.cpp) walk the sorted lists of a pass,
+ * set a material's render states once per run of it and let the objects (and decal pieces)
+ * draw through RenderSceneHost; the auxiliary, refraction, velocity and deferred-light textures
+ * and the visualizer's pass are drawn there too. Reflections and procedural textures are
+ * protected hooks, empty here; the lights and screen effects go to RenderLights and RenderPost. Views of their own
  * (renderView, renderViewStereo, renderNode) draw with the visualizer switched off, and every
  * frame clears what the visualizer queued once it is drawn.
  *
@@ -103,6 +105,7 @@
 #include "math/Occluder.h"
 
 class BoundBox;
+class Object;
 class Light;
 class Material;
 class Mesh;
@@ -272,21 +275,38 @@ protected:
     virtual void renderTransparentSurfaces(RenderScene *scene, RenderDeferredTextures *deferred,
                                            int refraction, int scattering);
 
-    // The passes of later steps, empty here: surfaces and decals of a pass, reflections and
-    // procedural textures, the auxiliary, refraction and velocity buffers (output textures
-    // taken from the render's pools), the deferred lights and the visualizer.
-    virtual void renderDeferredSurfaces(Vector<RenderSurface *> &, int) {}
-    virtual void renderDeferredDecals(Vector<ObjectDecal *> &) {}
-    virtual void renderAmbientSurfaces(Vector<RenderSurface *> &, Light *) {}
-    virtual void renderAmbientDecals(Vector<ObjectDecal *> &, Light *) {}
+    // Reflections and procedural textures, empty here.
     virtual void renderReflections(RenderScene *) {}
     virtual void releaseReflections() {}
     virtual void render_procedurals(Vector<Material *> &) {}
-    virtual void renderAuxiliary(RenderScene *, RenderDeferredTextures *, Texture *&) {}
-    virtual void renderRefraction(RenderScene *, RenderDeferredTextures *, Texture *&) {}
-    virtual void renderVelocity(RenderScene *, RenderDeferredTextures *, Texture *&) {}
-    virtual void renderDeferredLights(RenderScene *, RenderDeferredTextures *, int) {}
-    virtual void renderVisualizer(RenderScene *) {}
+
+    /* Surface and decal passes (RenderRendererSurfaces.cpp): each walks the items of its list
+     * that have a shader for its pass, sets the render states of each material once per run
+     * of it and hands every item to its object (or piece) to draw. The effect passes take
+     * their output texture from the render's pools at the viewport size.
+     */
+    // post_deferred: the value of the materials' option the surfaces are taken with.
+    virtual void renderDeferredSurfaces(Vector<RenderSurface *> &surfaces, int post_deferred);
+    virtual void renderAuxiliarySurfaces(Vector<RenderSurface *> &surfaces);
+    virtual void renderRefractionSurfaces(Vector<RenderSurface *> &surfaces);
+    virtual void renderVelocitySurfaces(Vector<RenderSurface *> &surfaces);
+    // light: the world light or null.
+    virtual void renderAmbientSurfaces(Vector<RenderSurface *> &surfaces, Light *light);
+    virtual void renderWireframeSurfaces(Vector<RenderSurface *> &surfaces);
+    virtual void renderDeferredDecals(Vector<ObjectDecal *> &decals);
+    virtual void renderAuxiliaryDecals(Vector<ObjectDecal *> &decals);
+    virtual void renderAmbientDecals(Vector<ObjectDecal *> &decals, Light *light);
+    virtual void renderWireframeDecals(Vector<ObjectDecal *> &decals);
+    virtual void renderAuxiliary(RenderScene *scene, RenderDeferredTextures *deferred,
+                                 Texture *&texture);
+    virtual void renderRefraction(RenderScene *scene, RenderDeferredTextures *deferred,
+                                  Texture *&texture);
+    virtual void renderVelocity(RenderScene *scene, RenderDeferredTextures *deferred,
+                                Texture *&texture);
+    virtual void renderDeferredLights(RenderScene *scene, RenderDeferredTextures *deferred,
+                                      int shadows);
+    // Runs only while the visualizer is enabled.
+    virtual void renderVisualizer(RenderScene *scene);
 
     // What pushView saves and popView brings back.
     struct ViewState {
@@ -443,7 +463,25 @@ private:
                                 TransparentTargets &targets);
     void render_deferred_batch(RenderDeferredTextures *deferred);
 
+    // The surface and decal passes (RenderRendererSurfaces.cpp).
+    // The light textures of the ambient pass: the light's own or the render's empty ones.
+    void get_ambient_light_textures(Light *light, Texture *&color, Texture *&depth) const;
+    void set_ambient_surface_textures(Material *material, Texture *color, Texture *depth);
+    void restore_ambient_surface_textures(Material *material, Texture *planar, Texture *cube);
+    void set_surface_side(int pass, Material *material);
+    void set_deferred_decal_states(Material *material);
+    void set_ambient_states(int pass, Material *material);
+    void end_surface_pass();
+    void end_ambient_pass();
+    void begin_effect_texture(RenderDeferredTextures *deferred, Texture *texture,
+                              const vec4 &color);
+    void end_effect_texture(RenderDeferredTextures *deferred);
+    void render_highlighted_surfaces(int depth_func);
+    void collect_highlighted_surfaces(Object *object, int surface, const BoundFrustum &frustum);
+
     Vector<RenderSurface *> deferred_surfaces;
+    Vector<RenderSurface> highlighted_records;
+    Vector<RenderSurface *> highlighted_surfaces;
     Vector<RenderSurface *> two_sided_surfaces;
     Vector<RenderSurface *> velocity_surfaces;
     Vector<RenderSurface *> filter_surfaces;

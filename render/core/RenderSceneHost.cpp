@@ -19,6 +19,14 @@ RenderSurface *RenderSceneHost::updateSurfaces(Object *, RenderSurface *surface)
     return surface->next;
 }
 
+RenderSurface *RenderSceneHost::renderSurface(Object *, int, RenderSurface *surface) {
+    return surface->next;
+}
+
+RenderSurface *RenderSceneHost::renderVelocity(Object *, int, RenderSurface *surface) {
+    return surface->next;
+}
+
 void RenderSceneHost::set(RenderSceneHost *host) {
     installed_host = host;
 }

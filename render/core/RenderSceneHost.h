@@ -136,6 +136,14 @@ public:
     virtual int isQueryRenderable(const Object *) const { return 0; }
     virtual void renderQuery(Object *) {}
     virtual int hasVelocity(const Object *) const { return 0; }
+    /* The draws of the surface and decal passes (main thread). An object draws the run of
+     * linked records that begins at the one given and returns the first it did not draw; a
+     * piece draws itself (and may draw the pieces after it) and returns the next piece to draw.
+     * The base draws nothing and moves one item on (a piece ends the chain).
+     */
+    virtual RenderSurface *renderSurface(Object *, int pass, RenderSurface *surface);
+    virtual RenderSurface *renderVelocity(Object *, int pass, RenderSurface *surface);
+    virtual ObjectDecal *renderDecal(ObjectDecal *, int) { return nullptr; }
     // Decal pieces (worker, but for destroyDecal). getObjectDecal brings the piece up to date.
     virtual int getNumObjectDecals(const Object *, int) const { return 0; }
     virtual ObjectDecal *getObjectDecal(Object *, int, int) const { return nullptr; }
@@ -162,6 +170,11 @@ public:
     // Hands over a light's per-frame textures (translucent colour, shadow depth), each null
     // when it has none, and clears the light's references to them (main thread).
     virtual void takeLightTextures(Light *, Texture *&color, Texture *&depth) {
+        color = nullptr;
+        depth = nullptr;
+    }
+    // A light's per-frame textures, each null when it has none, left with the light.
+    virtual void getLightTextures(const Light *, Texture *&color, Texture *&depth) const {
         color = nullptr;
         depth = nullptr;
     }

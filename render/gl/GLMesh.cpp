@@ -1,13 +1,13 @@
 #include "render/gl/GLMesh.h"
 
 #include "render/gl/GLFunctions.h"
+#include "render/gl/GLBufferHelpers.h"
 
 #include <cstdint>
 
 namespace {
 
-// Above this many vertices a 16-bit index no longer reaches every vertex.
-constexpr int MAX_SHORT_VERTICES = 65536;
+using namespace GLBufferHelpers;
 
 // Location, components, type and byte offset of each attribute, float then packed layout.
 struct Attribute {
@@ -20,24 +20,6 @@ const Attribute FLOAT_LAYOUT[4] = {
     {2, GL_FLOAT, 0}, {4, GL_FLOAT, 8}, {4, GL_FLOAT, 24}, {4, GL_FLOAT, 40}};
 const Attribute HALF_LAYOUT[4] = {
     {2, GL_FLOAT, 0}, {4, GL_HALF_FLOAT, 8}, {4, GL_HALF_FLOAT, 16}, {4, GL_HALF_FLOAT, 24}};
-
-const void *byteOffset(size_t offset) {
-    return reinterpret_cast<const void *>(offset);
-}
-
-// Narrows 32-bit indices to 16 bits in the same storage, front to back, so no value is
-// overwritten before it is read.
-void narrowIndices(int *indices, int num) {
-    auto *out = reinterpret_cast<uint16_t *>(indices);
-    for (int i = 0; i < num; i++)
-        out[i] = static_cast<uint16_t>(indices[i]);
-}
-
-GLint getBinding(GLenum name) {
-    GLint value = 0;
-    gl.glGetIntegerv(name, &value);
-    return value;
-}
 
 } // namespace
 
@@ -53,17 +35,10 @@ GLMesh::~GLMesh() {
 *
 \******************************************************************************/
 
-// Each object is deleted only when OpenGL still knows it: after a context loss the names may
-// belong to objects of the new context.
 void GLMesh::clear() {
-    if (vertex_array && gl.glIsVertexArray(vertex_array))
-        gl.glDeleteVertexArrays(1, &vertex_array);
-    if (vertex_buffer && gl.glIsBuffer(vertex_buffer))
-        gl.glDeleteBuffers(1, &vertex_buffer);
-    if (index_buffer && gl.glIsBuffer(index_buffer))
-        gl.glDeleteBuffers(1, &index_buffer);
+    deleteMeshObjects(vertex_array, vertex_buffer, index_buffer);
     delete_subsets();
-    vertex_array = vertex_buffer = index_buffer = bound_indices = 0;
+    bound_indices = 0;
     num_vertex = num_indices = 0;
     records.clear();
     Mesh::clear();
@@ -78,13 +53,8 @@ void GLMesh::destroy() {
 void GLMesh::create() {
     if (vertex_array)
         return;
-    GLint old_array = getBinding(GL_VERTEX_ARRAY_BINDING);
-    GLint old_vertex = getBinding(GL_ARRAY_BUFFER_BINDING);
-    GLint old_index = getBinding(GL_ELEMENT_ARRAY_BUFFER_BINDING);
+    KeptMeshBindings kept;
     build();
-    gl.glBindVertexArray(GLuint(old_array));
-    gl.glBindBuffer(GL_ARRAY_BUFFER, GLuint(old_vertex));
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(old_index));
 }
 
 void GLMesh::setVertexFloat(int enable) {
@@ -222,13 +192,8 @@ void GLMesh::build() {
 }
 
 void GLMesh::store_indices(int *indices, int num) {
-    gl.glGenBuffers(1, &index_buffer);
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer);
     int size = index_size();
-    if (size == 2)
-        narrowIndices(indices, num);
-    index_type = size == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(num) * size, indices, GL_STATIC_DRAW);
+    index_type = storeIndices(index_buffer, indices, num, size);
     for (auto &r : records)
         r->offset *= size_t(size);
 }

@@ -2,10 +2,13 @@
 
 #include "corelib/Log.h"
 #include "flash/Flash.h"
+#include "platform/EngineGlobals.h"
 #include "render/gl/GLAppWindow.h"
 #include "render/gl/GLGui.h"
 #include "render/gl/GLMesh.h"
 #include "render/gl/GLMeshDynamic.h"
+#include "render/gl/GLMeshSkinned.h"
+#include "render/gl/GLMeshSkinnedFeedback.h"
 #include "render/gl/GLQuery.h"
 #include "render/gl/GLRender.h"
 #include "render/gl/GLShader.h"
@@ -54,8 +57,12 @@ Mesh *GLRenderManager::create_mesh() {
     return new GLMesh();
 }
 
+// Skinning by transform feedback follows the render object's switch.
 MeshSkinned *GLRenderManager::create_mesh_skinned() {
-    return nullptr;
+    Render *render = engine_globals.render;
+    if (render && render->getTransforming())
+        return new GLMeshSkinnedFeedback();
+    return new GLMeshSkinned();
 }
 
 MeshDynamic *GLRenderManager::create_mesh_dynamic(int mode) {

@@ -208,6 +208,7 @@ public:
 
     int getFrontFace() const { return front_face; }
     Material *getMaterial() const { return material; }
+    int getPolygonMode() const { return polygon_mode; }
 
     int width = 1280;
     int height = 720;

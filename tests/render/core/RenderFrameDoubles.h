@@ -106,6 +106,7 @@ public:
     FrameRender(Trace *trace, FrameNames *names) : TestRender({0, 4}), trace(trace), names(names) {}
 
     Texture *createTextureDeferred(int w, int h) override { return texture("deferred", w, h); }
+    Texture *createTextureDeferredLight(int w, int h) override { return texture("light", w, h); }
     Texture *createTextureScreenLDR(int w, int h) override { return texture("ldr", w, h); }
     Texture *createTextureScreenHDR(int w, int h) override { return texture("hdr", w, h); }
     Texture *createTextureTransparent(int w, int h) override {
@@ -166,6 +167,10 @@ public:
     }
     void renderDecals(RenderScene *, Vector<ObjectDecal *> &) override {
         trace->push_back("lights.decals");
+    }
+    void renderDeferred(RenderScene *, const RenderDeferredTextures *, const Vector<Node *> &,
+                        int shadows) override {
+        trace->push_back("lights.deferred " + std::to_string(shadows));
     }
     void renderTransparent(RenderScene *, Vector<RenderSurface *> &surfaces,
                            const Vector<Node *> &) override {
@@ -346,8 +351,11 @@ public:
         return it == materials.end() ? nullptr : it->second;
     }
 
+    int getVisualizerMode() const override { return visualizer_mode; }
+
     std::map<std::string, Material *> materials;
     int depth = 0;
+    int visualizer_mode = 1;
 
 private:
     Trace *trace;

@@ -1,5 +1,6 @@
 // The OpenGL factory: its init opens the wrapper once, the Flash renderer keeps its movie, the
-// meshes and image textures are OpenGL's, and the classes still to come give null.
+// meshes (the skinned one by the transform-feedback switch), image textures, render targets
+// and queries are OpenGL's, and the classes still to come give null.
 
 #include "render/gl/GLRenderManager.h"
 
@@ -7,6 +8,9 @@
 #include "image/Image.h"
 #include "render/gl/GLMesh.h"
 #include "render/gl/GLMeshDynamic.h"
+#include "render/gl/GLMeshSkinnedFeedback.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/NULLRender.h"
 #include "render/gl/GLShader.h"
 #include "render/gl/GLTextureImage.h"
 #include "render/gl/GLWrapper.h"
@@ -53,7 +57,6 @@ TEST(GLRenderManager, MakesTheFlashRendererAnEmptyShaderAndImageTextures) {
     auto *gl_shader = dynamic_cast<GLShader *>(shader.get());
     ASSERT_NE(gl_shader, nullptr);
     EXPECT_EQ(gl_shader->getProgramID(), 0u);
-    EXPECT_EQ(manager.createMeshSkinned(), nullptr);
 }
 
 TEST(GLRenderManager, MakesTheOpenGLMeshesWithTheirMode) {
@@ -63,6 +66,32 @@ TEST(GLRenderManager, MakesTheOpenGLMeshesWithTheirMode) {
     std::unique_ptr<MeshDynamic> dynamic(manager.createMeshDynamic(1));
     ASSERT_NE(dynamic_cast<GLMeshDynamic *>(dynamic.get()), nullptr);
     EXPECT_EQ(dynamic->getMode(), 1);
+}
+
+// A render object whose device reports transform feedback as the test says.
+class FeedbackSwitchRender : public NULLRender {
+public:
+    explicit FeedbackSwitchRender(int transforming) : transforming(transforming) {}
+    int getTransforming() const override { return transforming; }
+
+private:
+    int transforming;
+};
+
+TEST(GLRenderManager, SkinsByTransformFeedbackOnlyWhenTheRenderUsesIt) {
+    struct SwitchCase {
+        int transforming;
+        bool feedback;
+    };
+    GLRenderManager manager;
+    for (const SwitchCase &c : {SwitchCase{0, false}, SwitchCase{1, true}}) {
+        FeedbackSwitchRender render(c.transforming);
+        engine_globals.render = &render;
+        std::unique_ptr<MeshSkinned> mesh(manager.createMeshSkinned());
+        engine_globals.render = nullptr;
+        ASSERT_NE(dynamic_cast<GLMeshSkinned *>(mesh.get()), nullptr);
+        EXPECT_EQ(dynamic_cast<GLMeshSkinnedFeedback *>(mesh.get()) != nullptr, c.feedback);
+    }
 }
 
 } // namespace
