@@ -5,44 +5,6 @@
 
 #include <cstring>
 
-namespace {
-
-struct TargetFormat {
-    int flag;
-    int format;
-};
-
-// The own colour texture takes the first format asked for.
-const TargetFormat OWN_COLOR_FORMATS[] = {
-    {TextureRender::COLOR_R5G6B5, Texture::FORMAT_R5G6B5},
-    {TextureRender::COLOR_RGBA8, Texture::FORMAT_RGBA8},
-    {TextureRender::COLOR_RGB10A2, Texture::FORMAT_RGB10A2},
-    {TextureRender::COLOR_RGBA16, Texture::FORMAT_RGBA16},
-    {TextureRender::COLOR_RGBA16F, Texture::FORMAT_RGBA16F},
-    {TextureRender::COLOR_RGBA32F, Texture::FORMAT_RGBA32F},
-};
-
-int ownColorFormat(int flags) {
-    for (const TargetFormat &entry : OWN_COLOR_FORMATS) {
-        if (flags & entry.flag)
-            return entry.format;
-    }
-    return -1;
-}
-
-int ownDepthFormat(int flags) {
-    int stencil = flags & TextureRender::DEPTH_STENCIL;
-    if (flags & TextureRender::DEPTH_16)
-        return Texture::FORMAT_D16;
-    if (flags & TextureRender::DEPTH_24)
-        return stencil ? Texture::FORMAT_D24S8 : Texture::FORMAT_D24;
-    if (flags & TextureRender::DEPTH_32F)
-        return stencil ? Texture::FORMAT_D32FS8 : Texture::FORMAT_D32F;
-    return -1;
-}
-
-} // namespace
-
 NULLTextureRender::~NULLTextureRender() {
     clear();
 }
@@ -50,12 +12,7 @@ NULLTextureRender::~NULLTextureRender() {
 int NULLTextureRender::describe(int new_type, int new_width, int new_height, int new_depth,
                                 int new_layers, int new_flags) {
     clear();
-    type = new_type;
-    flags = new_flags;
-    width = new_width;
-    height = new_height;
-    depth = new_depth;
-    layers = new_layers;
+    describe_target(new_type, new_width, new_height, new_depth, new_layers, new_flags);
     create_own_textures();
     return 1;
 }
@@ -104,35 +61,21 @@ void NULLTextureRender::destroy() {
 
 void NULLTextureRender::create_own_textures() {
     if (flags & OWN_COLOR) {
-        int format = ownColorFormat(flags);
-        if (format != -1)
+        int format = own_color_format();
+        // The null back end keeps no own texture of the packed float format.
+        if (format != -1 && format != Texture::FORMAT_RG11B10F)
             color_textures[0] = own_color = create_own_texture(format);
     }
     if (flags & OWN_DEPTH) {
-        int format = ownDepthFormat(flags);
+        int format = own_depth_format();
         if (format != -1)
             depth_texture = own_depth = create_own_texture(format);
     }
 }
 
 NULLTexture *NULLTextureRender::create_own_texture(int format) const {
-    int texture_flags = flags & LINEAR ? Texture::FILTER_LINEAR : Texture::FILTER_POINT;
-    if ((flags & NO_CLAMP) == 0)
-        texture_flags |= Texture::CLAMP_X | Texture::CLAMP_Y | Texture::CLAMP_Z;
     NULLTexture *texture = new NULLTexture();
-    switch (type) {
-    case TEXTURE_RENDER_3D:
-        texture->create3D(width, height, depth, format, texture_flags);
-        break;
-    case TEXTURE_RENDER_CUBE:
-        texture->createCube(width, height, format, texture_flags);
-        break;
-    case TEXTURE_RENDER_2D_ARRAY:
-        texture->create2DArray(width, height, layers, format, texture_flags);
-        break;
-    default:
-        texture->create2D(width, height, format, texture_flags);
-    }
+    create_own(*texture, type, format, own_texture_flags());
     return texture;
 }
 

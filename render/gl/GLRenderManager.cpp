@@ -12,11 +12,13 @@
 #include "render/gl/GLMeshSkinned.h"
 #include "render/gl/GLMeshSkinnedFeedback.h"
 #include "render/gl/GLParticles.h"
+#include "render/gl/GLQuery.h"
 #include "render/gl/GLRender.h"
 #include "render/gl/GLShader.h"
 #include "render/gl/GLTerrain.h"
 #include "render/gl/GLTexture.h"
 #include "render/gl/GLTextureImage.h"
+#include "render/gl/GLTextureRender.h"
 #include "render/gl/GLWrapper.h"
 
 GLRenderManager::~GLRenderManager() {
@@ -52,7 +54,7 @@ Shader *GLRenderManager::create_shader() {
 }
 
 Query *GLRenderManager::create_query() {
-    return nullptr;
+    return new GLQuery();
 }
 
 Mesh *GLRenderManager::create_mesh() {
@@ -96,5 +98,5 @@ TextureImage *GLRenderManager::create_texture_image() {
 }
 
 TextureRender *GLRenderManager::create_texture_render() {
-    return nullptr;
+    return new GLTextureRender();
 }

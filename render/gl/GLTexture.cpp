@@ -536,6 +536,13 @@ void GLTexture::set_depth_compare() const {
     gl.glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
 }
 
+void GLTexture::updateMipmaps() const {
+    if (texture == 0 || isMultisampled() || !isMipmapFilter(flags))
+        return;
+    UnitZero unit(target, texture);
+    gl.glGenerateMipmap(target);
+}
+
 int GLTexture::isMultisampled() const {
     return target == GL_TEXTURE_2D_MULTISAMPLE || target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
 }

@@ -65,6 +65,10 @@ public:
     void unbind(int unit) const;
     void bindActive(int unit) const;
     void unbindActive(int unit) const;
+    // Levels 1 on made again from level 0 when the flags filter through mipmaps; unit 0 is
+    // given back.
+    void updateMipmaps() const;
+    int isMultisampled() const;
 
     unsigned int getTarget() const { return target; }
     unsigned int getInternalFormat() const { return internal_format; }
@@ -102,5 +106,4 @@ private:
     void allocate() const;
     void finish_levels(const Image &image, int levels);
     void set_depth_compare() const;
-    int isMultisampled() const;
 };

@@ -95,6 +95,18 @@ public:
     int getMultisample() const;
 
 protected:
+    // Stores the description that a creation makes the target of.
+    void describe_target(int new_type, int new_width, int new_height, int new_depth,
+                         int new_layers, int new_flags);
+    // The texture formats of the own colour texture (the lowest colour bit) and depth texture
+    // (the lowest depth bit, packed with DEPTH_STENCIL); -1 when the flags ask for none.
+    int own_color_format() const;
+    int own_depth_format() const;
+    // Clamped on every axis unless NO_CLAMP; point or, with LINEAR, linear filtering.
+    int own_texture_flags() const;
+    // An empty texture of the type (a target type) and the target's size; the texture's result.
+    int create_own(Texture &texture, int texture_type, int format, int texture_flags) const;
+
     int type = TEXTURE_RENDER_2D;
     int flags = 0;
     int width = 1;

@@ -1,7 +1,6 @@
 // The OpenGL factory: its init opens the wrapper once, the Flash renderer keeps its movie, the
-// meshes (the skinned one by the transform-feedback switch) and image textures are OpenGL's,
-// and the classes still to come give null, which the render target creators report as failed
-// creations.
+// meshes (the skinned one by the transform-feedback switch), image textures, render targets
+// and queries are OpenGL's, and the classes still to come give null.
 
 #include "render/gl/GLRenderManager.h"
 
@@ -16,7 +15,6 @@
 #include "render/gl/GLTextureImage.h"
 #include "render/gl/GLWrapper.h"
 #include "render/resources/TextureRender.h"
-#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +44,8 @@ TEST(GLRenderManager, InitOpensTheWrapperAndTheDestructorLetsItGo) {
 #endif
 }
 
-TEST(GLRenderManager, MakesTheFlashRendererAnEmptyShaderImageTexturesAndNoTargetYet) {
+TEST(GLRenderManager, MakesTheFlashRendererAnEmptyShaderAndImageTextures) {
     GLRenderManager manager;
-    LogRecorder log;
     std::unique_ptr<Flash> flash(manager.createFlash("movie.swf"));
     ASSERT_NE(dynamic_cast<GLFlash *>(flash.get()), nullptr);
     EXPECT_STREQ(flash->getName(), "movie.swf");
@@ -56,10 +53,6 @@ TEST(GLRenderManager, MakesTheFlashRendererAnEmptyShaderImageTexturesAndNoTarget
     ASSERT_EQ(image.create2D(4, 4, Image::IMAGE_FORMAT_RGBA8), 1);
     std::unique_ptr<TextureImage> texture_image(manager.createTextureImage(image, 0));
     EXPECT_NE(dynamic_cast<GLTextureImage *>(texture_image.get()), nullptr);
-    EXPECT_EQ(manager.createTextureRender2D(16, 16, 0), nullptr);
-    EXPECT_EQ(log.texts("e"),
-              std::vector<std::string>{"RenderManager::createTextureRender2D(): can't create "
-                                       "texturerender\n"});
     std::unique_ptr<Shader> shader(manager.createShader());
     auto *gl_shader = dynamic_cast<GLShader *>(shader.get());
     ASSERT_NE(gl_shader, nullptr);
