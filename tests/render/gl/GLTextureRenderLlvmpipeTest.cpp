@@ -199,7 +199,7 @@ TEST_F(GLTextureRenderLlvmpipe, ThreeColourSlotsDrawIntoThreeBuffersUntilDisable
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
 
-TEST_F(GLTextureRenderLlvmpipe, ADepthTextureIsNoColourTexture) {
+TEST_F(GLTextureRenderLlvmpipe, ADepthTextureIsNoColourTextureAndSlotsStopAtFour) {
     LogRecorder log;
     GLTextureRender target;
     ASSERT_EQ(target.create2D(TARGET_TEST_WIDTH, TARGET_TEST_HEIGHT, RGBA8_TEXTURE), 1);
@@ -210,12 +210,19 @@ TEST_F(GLTextureRenderLlvmpipe, ADepthTextureIsNoColourTexture) {
               1);
     target.setColorTexture(0, &depth);
     target.setDepthTexture(own);
+    // Slots past the four colour attachments are refused, not written.
+    target.setColorTexture(4, own);
+    target.setColorTexture(-1, own);
     EXPECT_EQ(target.getColorTexture(0), own);
+    EXPECT_EQ(target.getColorTexture(4), nullptr);
+    EXPECT_EQ(target.getColorTexture(-1), nullptr);
     EXPECT_EQ(target.getDepthTexture(), nullptr);
     EXPECT_EQ(log.texts("e"),
               (std::vector<std::string>{
                   "GLFrameBuffer::setColorTexture(): unknown texture format D24\n",
-                  "GLFrameBuffer::setDepthTexture(): unknown texture format RGBA8\n"}));
+                  "GLFrameBuffer::setDepthTexture(): unknown texture format RGBA8\n",
+                  "GLFrameBuffer::setColorTexture(): bad texture index 4\n",
+                  "GLFrameBuffer::setColorTexture(): bad texture index -1\n"}));
 }
 
 struct RenderbufferCase {
