@@ -351,6 +351,9 @@ TEST_F(RenderPostTest, EffectWithoutItsMaterialSwitchesItselfOff) {
         {[&] { post->renderRefraction(&screen, nullptr); },
          "RenderPost::renderRefraction(): can't find refraction material\n",
          "render_refraction 0 && render_restart"},
+        {[&] { post->renderVolumetric(nullptr, &deferred); },
+         "RenderPost::renderVolumetric(): can't find volumetric material\n",
+         "render_volumetric 0 && render_restart"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
