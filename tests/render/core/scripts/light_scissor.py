@@ -99,7 +99,9 @@ def homogeneous(points):
 
 
 def near_crossings(eye, edges, near):
-    """The points where the edges (index pairs into eye points) cross z = -near."""
+    """The points where the straight edges (index pairs into homogeneous eye-space points with
+    w > 0) cross z = -near, with w = 1."""
+    eye = eye / eye[:, 3:4]
     a, b = eye[edges[:, 0]], eye[edges[:, 1]]
     crossing = (a[:, 2] <= -near) != (b[:, 2] <= -near)
     a, b = a[crossing], b[crossing]
@@ -117,39 +119,44 @@ def padded(crossings):
     return rows
 
 
-def batch_bounds(projections, points, keep):
-    """x0 x1 y0 y1 z0 z1 in fractions of the viewport of the kept homogeneous eye-space points
-    of each case; NaN where a case keeps none (fmin and fmax pass over NaN)."""
-    points = points.astype(np.float32)
-    points[~keep] = np.nan
-    q = projections.astype(np.float32) @ points.transpose(0, 2, 1)
-    ndc = q[:, :3] / np.abs(q[:, 3:4])
-    lo = (np.fmin.reduce(ndc, axis=2).astype(float) + 1) * 0.5
-    hi = (np.fmax.reduce(ndc, axis=2).astype(float) + 1) * 0.5
+def masked_bounds(ndc, keep):
+    """x0 x1 y0 y1 z0 z1 in fractions of the viewport of the kept points of each case (ndc is
+    cases x 3 x points); NaN where a case keeps none (fmin and fmax pass over NaN)."""
+    kept = np.where(keep[:, None, :], ndc, np.float32(np.nan))
+    lo = (np.fmin.reduce(kept, axis=2).astype(float) + 1) * 0.5
+    hi = (np.fmax.reduce(kept, axis=2).astype(float) + 1) * 0.5
     return np.stack([lo[:, 0], hi[:, 0], lo[:, 1], hi[:, 1], lo[:, 2], hi[:, 2]], axis=1)
 
 
-def both_bounds(projections, nears, eyes, crossings):
+def case_bounds(projections, nears, to_eye, local, crossings):
     """Per case: the bounds of the samples in front of the near plane with the crossings, then
-    those of the samples in front of the eye's plane."""
-    front = batch_bounds(projections, eyes, eyes[..., 2] <= -nears[:, None])
-    at_near = batch_bounds(projections, crossings, np.ones(crossings.shape[:2], dtype=bool))
+    those of the samples in front of the eye's plane. Samples are local homogeneous points
+    (cases x 4 x points) that to_eye takes to eye space."""
+    rows = np.concatenate([projections @ to_eye, to_eye[:, 2:4]], axis=1).astype(np.float32)
+    q = rows @ local.astype(np.float32)
+    ndc = q[:, :3] / np.abs(q[:, 3:4])
+    z = q[:, 4] / np.abs(q[:, 5])
+    front = masked_bounds(ndc, z <= -nears[:, None])
+    ahead = masked_bounds(ndc, z < -1e-7)
+    c = (crossings @ projections.transpose(0, 2, 1)).transpose(0, 2, 1)
+    with np.errstate(invalid="ignore"):
+        at_near = masked_bounds((c[:, :3] / np.abs(c[:, 3:4])).astype(np.float32),
+                                ~np.isnan(c[:, 3]))
     low, high = [0, 2, 4], [1, 3, 5]
     front[:, low] = np.fmin(front[:, low], at_near[:, low])
     front[:, high] = np.fmax(front[:, high], at_near[:, high])
-    ahead = batch_bounds(projections, eyes, eyes[..., 2] < -1e-7)
     return np.hstack([front, ahead])
 
 
-SPHERE = homogeneous(unit_sphere(SAMPLES))
+SPHERE = homogeneous(unit_sphere(SAMPLES)).T
 NO_CROSSINGS = np.empty((0, 4))
 
 
 def sphere_case(rng, mv, near):
     radius = np.float32(rng.uniform(0.2, 8.0))
     t = placed(rng, mv, centre(rng))
-    eye = SPHERE @ (mv @ t @ np.diag([radius, radius, radius, 1.0])).T
-    return ["sphere", radius, *t.T.ravel()], eye, NO_CROSSINGS, False
+    to_eye = mv @ t @ np.diag([radius, radius, radius, 1.0])
+    return ["sphere", radius, *t.T.ravel()], to_eye, SPHERE, NO_CROSSINGS, False
 
 
 def ellipsoid_case(rng, mv, near):
@@ -163,8 +170,8 @@ def ellipsoid_case(rng, mv, near):
     if kind > 0.8:
         # Axes along the eye's axes, so that outlines are seen along an axis.
         t = f32(np.linalg.inv(mv) @ rigid(np.eye(3), (mv @ t)[:3, 3]))
-    eye = SPHERE @ (mv @ t @ np.diag([*radii, 1.0])).T
-    return ["ellipsoid", *radii, *t.T.ravel()], eye, NO_CROSSINGS, False
+    to_eye = mv @ t @ np.diag([*radii, 1.0])
+    return ["ellipsoid", *radii, *t.T.ravel()], to_eye, SPHERE, NO_CROSSINGS, False
 
 
 CUBE = np.array([[-1, -1, -1], [1, -1, -1], [1, 1, -1], [-1, 1, -1],
@@ -174,16 +181,17 @@ CUBE_EDGES = np.array([[0, 1], [1, 2], [2, 3], [3, 0], [4, 5], [5, 6], [6, 7], [
 
 
 def edge_samples(corners, edges):
-    """SAMPLES points along the edges, ends included (the first point repeated to fill), and
-    the pairs of neighbouring samples on one edge."""
+    """SAMPLES homogeneous points along the edges, ends included, the first point repeated to
+    fill, as columns."""
     per_edge = SAMPLES // len(edges)
     t = np.linspace(0.0, 1.0, per_edge)[:, None]
     a, b = corners[edges[:, 0]], corners[edges[:, 1]]
     points = (a[:, None, :] + (b - a)[:, None, :] * t[None]).reshape(-1, corners.shape[1])
-    chain = np.arange(len(edges) * per_edge).reshape(len(edges), per_edge)
-    links = np.stack([chain[:, :-1].ravel(), chain[:, 1:].ravel()], axis=1)
     fill = np.repeat(points[:1], SAMPLES - len(points), axis=0)
-    return np.vstack([points, fill]), links
+    return homogeneous(np.vstack([points, fill])).T
+
+
+CUBE_SAMPLES = edge_samples(CUBE, CUBE_EDGES)
 
 
 def frustum_case(rng, mv, near):
@@ -191,10 +199,9 @@ def frustum_case(rng, mv, near):
                         rng.uniform(2.0, 15.0))
     world = np.linalg.inv(mv) @ rigid(rotation(rng), centre(rng))
     clip = f32(light @ np.linalg.inv(world))
-    ndc, links = edge_samples(CUBE, CUBE_EDGES)
-    h = homogeneous(ndc) @ np.linalg.inv(clip).T
-    eye = (h / np.abs(h[:, 3:4])) @ mv.T
-    return ["frustum", *clip.T.ravel()], eye, near_crossings(eye, links, near), True
+    to_eye = mv @ np.linalg.inv(clip)
+    crossings = near_crossings(homogeneous(CUBE) @ to_eye.T, CUBE_EDGES, near)
+    return ["frustum", *clip.T.ravel()], to_eye, CUBE_SAMPLES, crossings, True
 
 
 def polygon_case(rng, mv, near):
@@ -202,14 +209,14 @@ def polygon_case(rng, mv, near):
     a = np.sort(rng.uniform(0.0, 2 * np.pi, n))
     r = rng.uniform(0.3, 4.0)
     points = np.stack([r * np.cos(a), r * np.sin(a) * rng.uniform(0.3, 1.0), np.zeros(n)],
-                      axis=1).astype(np.float32)
+                      axis=1).astype(np.float32).astype(float)
     t = placed(rng, mv, centre(rng))
+    to_eye = mv @ t
     edges = np.stack([np.arange(n), (np.arange(n) + 1) % n], axis=1)
-    local, links = edge_samples(points.astype(float), edges)
-    eye = homogeneous(local) @ (mv @ t).T
-    reaches_eye = bool((homogeneous(points) @ (mv @ t).T)[:, 2].max() >= 0.0)
-    return (["polygon", n, *points.ravel(), *t.T.ravel()], eye, near_crossings(eye, links, near),
-            reaches_eye)
+    corners = homogeneous(points) @ to_eye.T
+    reaches_eye = bool(corners[:, 2].max() >= 0.0)
+    return (["polygon", n, *points.ravel(), *t.T.ravel()], to_eye, edge_samples(points, edges),
+            near_crossings(corners, edges, near), reaches_eye)
 
 
 def text(words):
@@ -217,15 +224,13 @@ def text(words):
 
 
 def write_batch(out, cases):
-    projections = np.array([c[1] for c in cases])
-    nears = np.array([c[2] for c in cases])
-    eyes = np.array([c[3] for c in cases])
-    crossings = np.array([padded(c[4]) for c in cases])
-    found = both_bounds(projections, nears, eyes, crossings)
-    held_to_near = np.array([c[5] for c in cases])
+    words, projections, nears, to_eye, local, crossings, held_to_near = zip(*cases)
+    found = case_bounds(np.array(projections), np.array(nears), np.array(to_eye),
+                        np.array(local), np.array([padded(c) for c in crossings]))
+    held_to_near = np.array(held_to_near)
     found[held_to_near, 6:] = found[held_to_near, :6]
-    for (words, *_), bounds in zip(cases, found):
-        out.write(text(words + list(bounds)) + "\n")
+    for line, bounds in zip(words, found):
+        out.write(text(line + list(bounds)) + "\n")
 
 
 def main():
@@ -237,9 +242,9 @@ def main():
         for i in range(count):
             p, mv = view(rng)
             near = p[2, 3] / (p[2, 2] - 1.0)
-            volume, eye, crossings, held_to_near = makers[i % 4](rng, mv, near)
+            volume, *samples = makers[i % 4](rng, mv, near)
             words = [volume[0], *p.T.ravel(), *mv.T.ravel(), *volume[1:]]
-            cases.append((words, p, near, eye, crossings, held_to_near))
+            cases.append((words, p, near, *samples))
             if len(cases) == 200 or i == count - 1:
                 write_batch(out, cases)
                 cases = []
