@@ -65,8 +65,8 @@ void narrow_by_planes(const mat4 &projection, float znear, int axis, const tange
     }
 }
 
-// The screen extent along axis of a circle of radius r centred at c, or -1 to 1 without
-// tangents.
+// Narrows the screen extent along axis by the tangent planes of a circle of radius r centred at
+// c; without tangents the extent is left as it is.
 void narrow_by_circle(const mat4 &projection, float znear, int axis, const vec3 &c, float r,
                       vec3 &min, vec3 &max) {
     tangent_planes planes;
@@ -87,7 +87,8 @@ float support(const ellipse &e, const vec3 &n) {
     return std::sqrt(a * a + b * b);
 }
 
-// Two orthonormal vectors perpendicular to the unit direction d.
+// Two orthonormal vectors perpendicular to the unit direction d, crossed with the axis least
+// parallel to it so that the cross product never vanishes.
 void plane_basis(const vec3 &d, vec3 &b1, vec3 &b2) {
     vec3 k = std::fabs(d.x) < 0.9f ? vec3(1.0f, 0.0f, 0.0f) : vec3(0.0f, 1.0f, 0.0f);
     b1 = normalize(cross(d, k));
@@ -130,9 +131,9 @@ ellipse outline(const vec3 axes[3], const vec3 &radius, const vec3 &d) {
         c = x * inv;
         s = y * inv;
     }
-    float major = std::sqrt(std::max(mean + spread, 0.0f));
-    float minor = std::sqrt(std::max(mean - spread, 0.0f));
-    return {(b1 * c + b2 * s) * major, (b2 * c - b1 * s) * minor};
+    float u_length = std::sqrt(std::max(mean + spread, 0.0f));
+    float v_length = std::sqrt(std::max(mean - spread, 0.0f));
+    return {(b1 * c + b2 * s) * u_length, (b2 * c - b1 * s) * v_length};
 }
 
 constexpr int ROOT_SAMPLES = 11;
