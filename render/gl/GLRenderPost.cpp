@@ -160,7 +160,8 @@ void GLRenderPost::set_bokeh_parameters(Material *material) const {
 }
 
 /* The iris child keeps the bokeh material itself free of the setting's texture; the name is
- * given to it only when it changed, as giving it loads the texture.
+ * given to it only when it changed, as giving it loads the texture. The texture it replaces
+ * goes with its last reference and may still be bound, so the bindings are dropped first.
  */
 Material *GLRenderPost::get_bokeh_material(Material *material) {
     const char *name = render->getHDRBokehTextureName();
@@ -171,8 +172,10 @@ Material *GLRenderPost::get_bokeh_material(Material *material) {
     int iris = iris_material->findTexture("iris");
     if (iris >= 0) {
         const char *current = iris_material->getImageTextureName(iris);
-        if (current == nullptr || std::strcmp(current, name) != 0)
+        if (current == nullptr || std::strcmp(current, name) != 0) {
+            state->clearTextures();
             iris_material->setImageTextureName(iris, name);
+        }
     }
     return iris_material;
 }
