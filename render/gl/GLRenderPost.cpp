@@ -1,5 +1,8 @@
 #include "render/gl/GLRenderPost.h"
 
+// Before GLBufferHelpers.h, which uses its types.
+#include "render/gl/GLFunctions.h"
+
 #include "corelib/Log.h"
 #include "platform/App.h"
 #include "render/core/Material.h"
@@ -7,7 +10,6 @@
 #include "render/core/RenderPostSlots.h"
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderState.h"
-#include "render/gl/GLFunctions.h"
 #include "render/gl/GLBufferHelpers.h"
 #include "render/gl/GLRender.h"
 #include "render/gl/GLRenderState.h"
@@ -148,9 +150,9 @@ void GLRenderPost::set_bokeh_parameters(Material *material) const {
     float zfar = renderer->getZFar();
     float focal = render->getDOFFocalDistance();
     setBokehRange(material, "far_blur_range",
-                       vec4((focal + render->getDOFFarFocalRange()) / zfar,
-                            zfar / render->getDOFFarBlurRange(), render->getHDRBokehFarPower(),
-                            render->getHDRBokehFarSize()));
+                  vec4((focal + render->getDOFFarFocalRange()) / zfar,
+                       zfar / render->getDOFFarBlurRange(), render->getHDRBokehFarPower(),
+                       render->getHDRBokehFarSize()));
     float near = focal - render->getDOFNearFocalRange();
     vec4 near_range(0.0f, 0.0f, 1.0f, 0.0f);
     if (near >= 1e-6f)

@@ -53,7 +53,9 @@ void installPostEntries() {
     gl.glStencilFunc = [](GLenum func, GLint ref, GLuint mask) {
         record("glStencilFunc", func, ref, mask);
     };
-    gl.glBindFramebuffer = [](GLenum target, GLuint id) { record("glBindFramebuffer", target, id); };
+    gl.glBindFramebuffer = [](GLenum target, GLuint id) {
+        record("glBindFramebuffer", target, id);
+    };
     gl.glDrawArraysInstanced = [](GLenum mode, GLint first, GLsizei count, GLsizei instances) {
         record("glDrawArraysInstanced", mode, first, count, instances);
     };
@@ -79,8 +81,7 @@ protected:
     // A driver of that version (4.3 has dual-source blending and sample shading, 3.2 neither)
     // under a window of that many samples.
     GLRender &makeGL(int major, int samples = 0) {
-        makeWindow(640, 480,
-                   App::VIDEO_DEFAULT | (samples == 4 ? App::VIDEO_MULTISAMPLE_4 : 0));
+        makeWindow(640, 480, App::VIDEO_DEFAULT | (samples == 4 ? App::VIDEO_MULTISAMPLE_4 : 0));
         driver.integers[GL_MAJOR_VERSION] = major;
         driver.integers[GL_MINOR_VERSION] = major == 4 ? 3 : 2;
         GLExt::init();
@@ -177,7 +178,7 @@ void PrintTo(const ScatteringCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-const Lines SCATTERING_PREFIXES = {"glBlendFuncSeparate", "glStencil",   "glClear",
+const Lines SCATTERING_PREFIXES = {"glBlendFuncSeparate", "glStencil",         "glClear",
                                    "glEnable(0x0B90)",    "glDisable(0x0B90)", "screen"};
 
 const std::string DUAL_SOURCE =
@@ -192,24 +193,26 @@ const ScatteringCase scattering_cases[] = {
      3,
      4,
      1,
-     {BLEND_OFF, call("glBlendFuncSeparate", GL_ZERO, GL_SRC_COLOR, GL_ONE, GL_SRC_COLOR),
-      SCREEN, call("glBlendFuncSeparate", GL_ONE, GL_ONE, GL_ONE, GL_ONE), SCREEN,
-      BLEND_OFF, BLEND_OFF},
+     {BLEND_OFF, call("glBlendFuncSeparate", GL_ZERO, GL_SRC_COLOR, GL_ONE, GL_SRC_COLOR), SCREEN,
+      call("glBlendFuncSeparate", GL_ONE, GL_ONE, GL_ONE, GL_ONE), SCREEN, BLEND_OFF, BLEND_OFF},
      {0, 0}},
     {"one dual-source pass", 4, 0, 1, {BLEND_OFF, DUAL_SOURCE, SCREEN, BLEND_OFF, BLEND_OFF}, {0}},
-    {"multisampled without sample shading: one pass", 4, 4, 0,
-     {BLEND_OFF, DUAL_SOURCE, SCREEN, BLEND_OFF, BLEND_OFF}, {0}},
+    {"multisampled without sample shading: one pass",
+     4,
+     4,
+     0,
+     {BLEND_OFF, DUAL_SOURCE, SCREEN, BLEND_OFF, BLEND_OFF},
+     {0}},
     {"multisampled with sample shading: per pixel, then per sample where nothing was drawn",
      4,
      4,
      1,
      {BLEND_OFF, DUAL_SOURCE, call("glClearStencil", 0), call("glClear", GL_STENCIL_BUFFER_BIT),
-      call("glEnable", GL_STENCIL_TEST),
-      call("glStencilOp", GL_REPLACE, GL_REPLACE, GL_REPLACE),
+      call("glEnable", GL_STENCIL_TEST), call("glStencilOp", GL_REPLACE, GL_REPLACE, GL_REPLACE),
       call("glStencilFunc", GL_ALWAYS, 1, 0xFFFFFFFFu), SCREEN,
       call("glStencilOp", GL_KEEP, GL_KEEP, GL_KEEP),
-      call("glStencilFunc", GL_EQUAL, 0, 0xFFFFFFFFu), SCREEN,
-      call("glDisable", GL_STENCIL_TEST), BLEND_OFF, BLEND_OFF},
+      call("glStencilFunc", GL_EQUAL, 0, 0xFFFFFFFFu), SCREEN, call("glDisable", GL_STENCIL_TEST),
+      BLEND_OFF, BLEND_OFF},
      {0, 1}},
 };
 
@@ -302,13 +305,15 @@ TEST_F(GLRenderPostTest, TheBokehBufferGrowsToTwiceAWiderViewportOnly) {
         Lines calls;
     };
     const Step steps[] = {
-        {640, 480,
-         {call("glGenBuffers", 1), call("glBufferData", GL_ARRAY_BUFFER, 640 * 2 * 4, 0,
-                                        GL_STATIC_DRAW),
+        {640,
+         480,
+         {call("glGenBuffers", 1),
+          call("glBufferData", GL_ARRAY_BUFFER, 640 * 2 * 4, 0, GL_STATIC_DRAW),
           call("glGenVertexArrays", 1), call("glVertexAttribPointer", 0, 1, GL_FLOAT, 0, 4, 0),
           call("glDrawArraysInstanced", GL_POINTS, 0, 320, 240)}},
         {1280, 720, {call("glDrawArraysInstanced", GL_POINTS, 0, 640, 360)}},
-        {2562, 1440,
+        {2562,
+         1440,
          {call("glBufferData", GL_ARRAY_BUFFER, 2562 * 2 * 4, 0, GL_STATIC_DRAW),
           call("glDrawArraysInstanced", GL_POINTS, 0, 1281, 720)}},
         {801, 601, {call("glDrawArraysInstanced", GL_POINTS, 0, 400, 300)}},
