@@ -1,7 +1,8 @@
-// OpenGL scattering on Mesa's llvmpipe into a 4-sample target with sample shading: the pass
-// draws per pixel where its shader keeps the fragment, marking the stencil, then per sample
-// everywhere else. The blend is worked out from OpenGL's dual-source equation
-// (result = first output + target x second output) on the known clear colour.
+// OpenGL post effects on Mesa's llvmpipe. Scattering into a 4-sample target with sample
+// shading: the pass draws per pixel where its shader keeps the fragment, marking the stencil,
+// then per sample everywhere else; the blend is worked out from OpenGL's dual-source equation
+// (result = first output + target x second output) on the known clear colour. The bokeh: one
+// instanced point draw through a geometry stage over the whole viewport.
 
 #include "render/gl/GLRenderPost.h"
 
@@ -53,6 +54,28 @@ void main() {
 }
 )";
 
+// The bokeh points read nothing from their buffer: each becomes the pixel at twice its vertex
+// and instance numbers.
+const char *const BOKEH_VERTEX = R"(##version 400
+void main() { gl_Position = vec4(float(gl_VertexID), float(gl_InstanceID), 0.0, 1.0); }
+)";
+
+const char *const BOKEH_GEOMETRY = R"(##version 400
+layout(points) in;
+layout(points, max_vertices = 1) out;
+void main() {
+    vec2 pixel = gl_in[0].gl_Position.xy * 2.0 + vec2(0.5);
+    gl_Position = vec4(pixel / vec2(64.0, 48.0) * 2.0 - 1.0, 0.0, 1.0);
+    EmitVertex();
+    EndPrimitive();
+}
+)";
+
+const char *const BOKEH_FRAGMENT = R"(##version 400
+out vec4 s_frag_color;
+void main() { s_frag_color = vec4(1.0); }
+)";
+
 // A null factory whose shaders are OpenGL's, so that materials compile on the real context.
 class GLShaderManager : public NULLRenderManager {
 protected:
@@ -98,36 +121,35 @@ protected:
         // The App multisamples; the frame goes to a target of its own, as the engine's screen.
         ASSERT_EQ(gl_window->setVideoMode(POST_WIDTH, POST_HEIGHT, App::VIDEO_MULTISAMPLE_4, 0), 1);
         engine_globals.render_manager = &shader_manager;
-        std::string folder = testing::TempDir();
-        vertex_file = folder + "velorin-post-scattering.vert";
-        fragment_file = folder + "velorin-post-scattering.frag";
-        std::ofstream(vertex_file) << POST_VERTEX;
-        std::ofstream(fragment_file) << POST_FRAGMENT;
     }
     void TearDown() override {
         material.reset();
-        std::remove(vertex_file.c_str());
-        std::remove(fragment_file.c_str());
+        for (const std::string &file : files)
+            std::remove(file.c_str());
         GLRenderLlvmpipe::TearDown();
     }
 
-    Material &addScattering() {
+    // A stage's text in a file of its own; the file's name.
+    std::string writeStage(const char *name, const char *text) {
+        std::string file = testing::TempDir() + "velorin-post-" + name;
+        std::ofstream(file) << text;
+        files.push_back(file);
+        return file;
+    }
+    // The built-in material of that name from its content, found by name through the host.
+    Material &addMaterial(const char *name, const std::string &content) {
         std::string text =
-            "<material name=\"render_scattering_sample\">"
-            "<state name=\"multisample\">0</state>"
-            "<shader pass=\"post\" multisample_defines=\"PER_PIXEL,PER_SAMPLE\" vertex=\"" +
-            vertex_file + "\" fragment=\"" + fragment_file + "\"/></material>";
+            std::string("<material name=\"") + name + "\">" + content + "</material>";
         Xml xml;
         EXPECT_TRUE(xml.parse(text.c_str()));
         material = std::make_unique<Material>();
         EXPECT_EQ(material->load(&xml), 1);
-        host.materials["render_scattering_sample"] = material.get();
+        host.materials[name] = material.get();
         return *material;
     }
 
     GLShaderManager shader_manager;
-    std::string vertex_file;
-    std::string fragment_file;
+    std::vector<std::string> files;
     std::unique_ptr<Material> material;
 };
 
@@ -150,7 +172,11 @@ TEST_F(GLRenderPostLlvmpipe, FourSamplesDrawPerPixelThenPerSampleWhereNothingWas
     GLRender &r = makeGL();
     ASSERT_EQ(r.useBlendFuncExtended(), 1);
     ASSERT_EQ(r.useSampleShading(), 1);
-    addScattering();
+    addMaterial("render_scattering_sample",
+                "<state name=\"multisample\">0</state>"
+                "<shader pass=\"post\" multisample_defines=\"PER_PIXEL,PER_SAMPLE\" vertex=\"" +
+                    writeStage("scattering.vert", POST_VERTEX) + "\" fragment=\"" +
+                    writeStage("scattering.frag", POST_FRAGMENT) + "\"/>");
     PostTarget target(4);
     ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     GLExt::setViewport(0, 0, POST_WIDTH, POST_HEIGHT);
@@ -190,6 +216,42 @@ TEST_F(GLRenderPostLlvmpipe, FourSamplesDrawPerPixelThenPerSampleWhereNothingWas
                               << " " << int(colors[0][2]) << ", pixel (63, 0) "
                               << int(colors[63][0]) << " " << int(colors[63][1]) << " "
                               << int(colors[63][2]);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// One instanced draw of width/2 points, height/2 times, lights one pixel in every 2 x 2 cell.
+TEST_F(GLRenderPostLlvmpipe, TheBokehDrawsOnePointPerTwoByTwoPixels) {
+    GLRender &r = makeGL();
+    Material &bokeh =
+        addMaterial("render_hdr_bokeh",
+                    "<shader pass=\"post\" vertex=\"" + writeStage("bokeh.vert", BOKEH_VERTEX) +
+                        "\" geometry=\"" + writeStage("bokeh.geom", BOKEH_GEOMETRY) +
+                        "\" fragment=\"" + writeStage("bokeh.frag", BOKEH_FRAGMENT) + "\"/>");
+    PostTarget target(0);
+    GLExt::setViewport(0, 0, POST_WIDTH, POST_HEIGHT);
+    r.getState()->restore();
+    gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    log.clear();
+
+    int dips = r.getStatistics(Render::STATISTICS_DIPS);
+    r.getPost()->renderHDRBokeh(&bokeh, nullptr, nullptr);
+    EXPECT_EQ(r.getStatistics(Render::STATISTICS_DIPS) - dips, 1);
+    EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+
+    auto colors = readResolved<std::array<unsigned char, 4>>(target.frame_buffer,
+                                                             GL_COLOR_BUFFER_BIT, GL_RGBA);
+    int lit = 0, wrong = 0;
+    for (int y = 0; y < POST_HEIGHT; y++) {
+        for (int x = 0; x < POST_WIDTH; x++) {
+            bool on = colors[y * POST_WIDTH + x][0] == 255;
+            lit += on;
+            wrong += on != (x % 2 == 0 && y % 2 == 0);
+        }
+    }
+    EXPECT_EQ(lit, (POST_WIDTH / 2) * (POST_HEIGHT / 2));
+    EXPECT_EQ(wrong, 0);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
