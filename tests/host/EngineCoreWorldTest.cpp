@@ -1,4 +1,4 @@
-// The render passes' room of tests/data/world/core_render, with the engine's core material
+// The render passes' room of data/core_render, with the engine's core material
 // library, in this process on the null back ends: the world loads through the console as a
 // run of the host loads it, and a camera looking at it renders frames that draw its
 // surfaces, its decal and its lights, with nothing reported to the log beyond messages.
@@ -27,7 +27,7 @@ void coreWorldCopyData(const HostFolder &folder) {
     std::string source = std::string(VELORIN_SOURCE_DIR);
     std::filesystem::copy_file(source + "/data/core/render.mat",
                                folder.path + "data/core/render.mat");
-    std::filesystem::copy(source + "/tests/data/world/core_render",
+    std::filesystem::copy(source + "/data/core_render",
                           folder.path + "data/core_render");
 }
 
