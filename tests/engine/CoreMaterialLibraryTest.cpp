@@ -77,11 +77,7 @@ const std::vector<CoreMaterialCase> &coreMaterialCases() {
          {"power", "sun_color", "sun_angle", "projection", "up_direction", "light_direction",
           "height_falloff", "greenstein", "ray_beta", "mie_beta", "ray_dash", "mie_dash"}},
         {"render_volumetric_sample", POST, {"deferred_depth"}, {}, {}},
-        {"render_volumetric_shadow",
-         POST,
-         {"sample"},
-         {},
-         {"texcoord", "attenuation", "exposure"}},
+        {"render_volumetric_shadow", POST, {"sample"}, {}, {"texcoord", "attenuation", "exposure"}},
         {"render_refraction_sample",
          POST,
          {"screen_color", "refraction"},
@@ -190,7 +186,8 @@ protected:
 };
 
 TEST(CoreMaterialLibraryFile, IsWellFormedXml) {
-    ProcessResult result = runProgram({"/usr/bin/xmllint", "--noout", CORE_LIBRARY}, {.errors_too = true});
+    ProcessResult result =
+        runProgram({"/usr/bin/xmllint", "--noout", CORE_LIBRARY}, {.errors_too = true});
     EXPECT_EQ(result.status, 0) << result.output;
 }
 

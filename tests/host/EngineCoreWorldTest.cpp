@@ -1,17 +1,19 @@
 // The render passes' room of data/core_render, with the engine's core material
 // library, in this process on the null back ends: the world loads through the console as a
 // run of the host loads it, and a camera looking at it renders frames that draw its
-// surfaces, its decal and its lights, with nothing reported to the log beyond messages.
+// surfaces and its decal, with nothing reported to the log beyond messages, with the default
+// settings and with each effect switched on.
 
 #include "engine/EngineInterface.h"
-#include "engine/World.h"
 #include "engine/Game.h"
+#include "engine/World.h"
 #include "engine/seams/WorldSeams.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
 #include "tests/host/HostFolder.h"
+#include "tests/host/NullEngineStart.h"
 
 #include <gtest/gtest.h>
 
@@ -27,23 +29,11 @@ void coreWorldCopyData(const HostFolder &folder) {
     std::string source = std::string(VELORIN_SOURCE_DIR);
     std::filesystem::copy_file(source + "/data/core/render.mat",
                                folder.path + "data/core/render.mat");
-    std::filesystem::copy(source + "/data/core_render",
-                          folder.path + "data/core_render");
-}
-
-Velorin::Engine *coreWorldStartEngine(const HostFolder &folder) {
-    std::vector<std::string> words = {"test",          "-video_app",     "null",
-                                      "-sound_app",    "null",           "-system_script",
-                                      "core/velorin.cpp"};
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    return Velorin::Engine::init(Velorin::Engine::VERSION, nullptr, folder.path.c_str(),
-                                 (folder.path + "home").c_str(), int(argv.size()), argv.data());
+    std::filesystem::copy(source + "/data/core_render", folder.path + "data/core_render");
 }
 
 // Every log entry from the world's loading on that is not a plain message (a first start
-// reports the configuration file it does not find yet).
+// reports the configuration file it does not find yet); a log without the loading says so.
 std::vector<std::string> coreWorldProblems(const std::vector<std::string> &entries) {
     std::vector<std::string> problems;
     bool loading = false;
@@ -52,6 +42,8 @@ std::vector<std::string> coreWorldProblems(const std::vector<std::string> &entri
         if (loading && entry[0] != 'm')
             problems.push_back(entry);
     }
+    if (!loading)
+        problems.push_back("no world_load in the log");
     return problems;
 }
 
@@ -67,14 +59,14 @@ class EngineCoreWorldTest : public testing::Test {
 protected:
     void SetUp() override {
         coreWorldCopyData(folder);
-        engine = coreWorldStartEngine(folder);
+        engine = startNullEngine(folder);
         ASSERT_NE(engine, nullptr);
         engine->runConsole("world_load core_render/core_render");
         coreWorldFrame(engine);
         ASSERT_EQ(engine_globals.world->isLoaded(), 1);
         camera.setProjection(perspective(60.0f, 1.0f, 0.1f, 200.0f));
-        camera.setModelview(lookAt(vec3(0.0f, -9.0f, 4.0f), vec3(0.0f, 1.0f, 1.0f),
-                                   vec3(0.0f, 0.0f, 1.0f)));
+        camera.setModelview(
+            lookAt(vec3(0.0f, -9.0f, 4.0f), vec3(0.0f, 1.0f, 1.0f), vec3(0.0f, 0.0f, 1.0f)));
         camera.setOldModelview(camera.getModelview());
         engine_globals.game->setPlayer(&camera);
     }
