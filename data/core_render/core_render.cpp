@@ -1,12 +1,2 @@
-// The script of the render passes' room: it has nothing to do but load.
-int init() {
-	return 1;
-}
-
-int shutdown() {
-	return 1;
-}
-
-int update() {
-	return 1;
-}
+// The script of the render passes' room: it has nothing to do, and the functions it leaves
+// out count as successes.
