@@ -74,6 +74,7 @@ public:
     Texture *createTextureGlow(int w, int h) override { return make("glow", w, h); }
     Texture *createTextureDOF(int w, int h) override { return make("dof", w, h); }
     Texture *createTextureHDR(int w, int h) override { return make("hdr", w, h); }
+    Texture *createColorTexture(const Image &) override { return make("color", 32, 32); }
     TextureRender *createTextureRenderPost(int, int) override { return new PoolTarget(events); }
 
 private:
