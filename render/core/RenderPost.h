@@ -203,7 +203,8 @@ private:
     struct HDRExtras;
     void set_hdr_parameters(Material *const *materials, Texture *glow);
     HDRExtras set_hdr_extras(Material *const *materials, Light *light);
-    Texture *render_hdr_shafts(Material *const *materials, Texture *bright);
+    Texture *render_hdr_blurred(Material *const *materials, Material *material, Texture *input,
+                                int width, int height);
     void render_hdr_bloom(Material *const *materials, const HDRExtras &extras, Texture **levels,
                           Texture *shafts, const RenderDeferredTextures *deferred,
                           Texture *bloom);

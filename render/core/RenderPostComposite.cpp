@@ -177,9 +177,9 @@ void RenderPost::setMotionBlurParameters(Material *material, Texture *reference)
     set_parameter(material, PARAMETER_MODELVIEWPROJECTION_X, v.getRow(0));
     set_parameter(material, PARAMETER_MODELVIEWPROJECTION_Y, v.getRow(1));
     set_parameter(material, PARAMETER_MODELVIEWPROJECTION_W, v.getRow(3));
-    set_parameter(material, PARAMETER_MOTION_BLUR_SCALE,
-                  vec4(angular, 2.0f * render->getMotionBlurMaxVelocity() * velocity * dt, 0.0f,
-                       0.0f));
+    set_parameter(
+        material, PARAMETER_MOTION_BLUR_SCALE,
+        vec4(angular, 2.0f * render->getMotionBlurMaxVelocity() * velocity * dt, 0.0f, 0.0f));
 }
 
 /* Fade.

@@ -127,10 +127,8 @@ void RenderPost::renderGlow(const RenderDeferredTextures *deferred,
     render->releaseTexture(sample);
 
     glow = render->getTextureGlow(width / 4, height / 4);
-    const RenderNamedTexture sizes[] = {{"small", levels[0]},
-                                        {"medium", levels[1]},
-                                        {"large", levels[2]},
-                                        {nullptr, nullptr}};
+    const RenderNamedTexture sizes[] = {
+        {"small", levels[0]}, {"medium", levels[1]}, {"large", levels[2]}, {nullptr, nullptr}};
     draw_into(glow, m[3], sizes);
     for (Texture *level : levels)
         render->releaseTexture(level);
@@ -141,9 +139,8 @@ void RenderPost::renderGlow(const RenderDeferredTextures *deferred,
 
 void RenderPost::renderDOF(const RenderDeferredTextures *deferred,
                            const RenderScreenTextures *screen, Texture *&dof) {
-    static const char *const names[] = {"render_dof_sample", "render_dof_hblur",
-                                        "render_dof_vblur", "render_dof_hextrude",
-                                        "render_dof_vextrude"};
+    static const char *const names[] = {"render_dof_sample", "render_dof_hblur", "render_dof_vblur",
+                                        "render_dof_hextrude", "render_dof_vextrude"};
     Material *m[5];
     if (!get_materials(m, names, 5, "renderDOF", "DOF materials", "render_dof"))
         return;
@@ -169,9 +166,8 @@ void RenderPost::render_dof_far(Material *const *m, const RenderDeferredTextures
 
     Texture *a = render->getTextureDOF(width, height);
     Texture *b = render->getTextureDOF(width, height);
-    const RenderNamedTexture sample[] = {{"color", screen->color},
-                                         {"deferred_depth", deferred->depth},
-                                         {nullptr, nullptr}};
+    const RenderNamedTexture sample[] = {
+        {"color", screen->color}, {"deferred_depth", deferred->depth}, {nullptr, nullptr}};
     const ChainPass passes[] = {{m[1], a, b}, {m[2], b, dof}};
     draw_chain(a, m[0], sample, passes, 2);
     render->releaseTexture(a);
@@ -194,9 +190,8 @@ void RenderPost::render_dof_near(Material *const *m, const RenderDeferredTexture
 
     Texture *a = render->getTextureDOF(width, height);
     Texture *b = render->getTextureDOF(width, height);
-    const RenderNamedTexture sample[] = {{"color", dof},
-                                         {"deferred_depth", deferred->depth},
-                                         {nullptr, nullptr}};
+    const RenderNamedTexture sample[] = {
+        {"color", dof}, {"deferred_depth", deferred->depth}, {nullptr, nullptr}};
     const ChainPass passes[] = {{m[3], a, b}, {m[4], b, a}, {m[1], a, b}, {m[2], b, dof}};
     draw_chain(a, m[0], sample, passes, 4);
     render->releaseTexture(a);
@@ -308,27 +303,26 @@ RenderPost::HDRExtras RenderPost::set_hdr_extras(Material *const *m, Light *ligh
     return extras;
 }
 
-/* The bright pass, stretched towards the sun's screen position and blurred in place. */
-Texture *RenderPost::render_hdr_shafts(Material *const *m, Texture *bright) {
-    int width = state->getWidth() / 2;
-    int height = state->getHeight() / 2;
-    Texture *shafts = render->getTextureHDR(width, height);
+/* A pass into a new texture of the HDR pool, blurred in place: the light shafts stretched
+ * towards the sun from the bright pass, and the lens flare.
+ */
+Texture *RenderPost::render_hdr_blurred(Material *const *m, Material *material, Texture *input,
+                                        int width, int height) {
+    Texture *texture = render->getTextureHDR(width, height);
     Texture *blurred = render->getTextureHDR(width, height);
-    const ChainPass passes[] = {{m[HDR_HBLUR], shafts, blurred}, {m[HDR_VBLUR], blurred, shafts}};
-    const RenderNamedTexture input[] = {{"color", bright}, {nullptr, nullptr}};
-    draw_chain(shafts, m[HDR_SHAFT], input, passes, 2);
+    const RenderNamedTexture inputs[] = {{"color", input}, {nullptr, nullptr}};
+    const ChainPass passes[] = {{m[HDR_HBLUR], texture, blurred}, {m[HDR_VBLUR], blurred, texture}};
+    draw_chain(texture, material, inputs, passes, 2);
     render->releaseTexture(blurred);
-    return shafts;
+    return texture;
 }
 
 /* The three bloom sizes in one pass, then the extras added over them. */
 void RenderPost::render_hdr_bloom(Material *const *m, const HDRExtras &extras, Texture **levels,
                                   Texture *shafts, const RenderDeferredTextures *deferred,
                                   Texture *bloom) {
-    const RenderNamedTexture sizes[] = {{"small", levels[0]},
-                                        {"medium", levels[1]},
-                                        {"large", levels[2]},
-                                        {nullptr, nullptr}};
+    const RenderNamedTexture sizes[] = {
+        {"small", levels[0]}, {"medium", levels[1]}, {"large", levels[2]}, {nullptr, nullptr}};
     TextureRender *target = begin_target(bloom);
     renderPostMaterial2D(m[HDR_COMPOSITE], sizes);
     state->setBlendFunc(RenderState::BLEND_ONE, RenderState::BLEND_ONE);
@@ -351,24 +345,15 @@ void RenderPost::render_hdr_outputs(Material *const *m, const HDRExtras &extras,
     int averaged = render_hdr_average(bloom, &average);
     if (averaged) {
         textures[1] = render->getTextureHDR(state->getWidth() / 4, state->getHeight() / 4);
-        const RenderNamedTexture inputs[] = {{"color", bloom},
-                                             {"luminance", average},
-                                             {nullptr, nullptr}};
+        const RenderNamedTexture inputs[] = {
+            {"color", bloom}, {"luminance", average}, {nullptr, nullptr}};
         draw_into(textures[1], m[HDR_NORMALIZE], inputs);
         render->releaseTexture(average);
     }
     render->releaseTexture(bloom);
-    if (!averaged || !extras.lens)
-        return;
-    int width = state->getWidth() / 8;
-    int height = state->getHeight() / 8;
-    Texture *lens = render->getTextureHDR(width, height);
-    Texture *blurred = render->getTextureHDR(width, height);
-    const ChainPass passes[] = {{m[HDR_HBLUR], lens, blurred}, {m[HDR_VBLUR], blurred, lens}};
-    const RenderNamedTexture input[] = {{"color", medium}, {nullptr, nullptr}};
-    draw_chain(lens, m[HDR_LENS], input, passes, 2);
-    render->releaseTexture(blurred);
-    textures[2] = lens;
+    if (averaged && extras.lens)
+        textures[2] = render_hdr_blurred(m, m[HDR_LENS], medium, state->getWidth() / 8,
+                                         state->getHeight() / 8);
 }
 
 /* Eye adaptation blends this frame's average towards the luminance adapted up to the previous
@@ -376,13 +361,11 @@ void RenderPost::render_hdr_outputs(Material *const *m, const HDRExtras &extras,
  * bloom and composite all use that previous luminance.
  */
 void RenderPost::renderHDR(Light *light, const RenderDeferredTextures *deferred,
-                           const RenderScreenTextures *screen, Texture *glow,
-                           Texture **textures) {
+                           const RenderScreenTextures *screen, Texture *glow, Texture **textures) {
     static const char *const names[NUM_HDR_MATERIALS] = {
-        "render_hdr_sample", "render_hdr_luminance", "render_hdr_bright",
-        "render_hdr_hblur",  "render_hdr_vblur",     "render_hdr_composite",
-        "render_hdr_cross",  "render_hdr_bokeh",     "render_hdr_shaft",
-        "render_hdr_lens",   "render_hdr_normalize"};
+        "render_hdr_sample", "render_hdr_luminance", "render_hdr_bright",   "render_hdr_hblur",
+        "render_hdr_vblur",  "render_hdr_composite", "render_hdr_cross",    "render_hdr_bokeh",
+        "render_hdr_shaft",  "render_hdr_lens",      "render_hdr_normalize"};
     Material *m[NUM_HDR_MATERIALS];
     if (!get_materials(m, names, NUM_HDR_MATERIALS, "renderHDR", "HDR materials", "render_hdr"))
         return;
@@ -392,9 +375,8 @@ void RenderPost::renderHDR(Light *light, const RenderDeferredTextures *deferred,
     int height = state->getHeight();
 
     Texture *sample = render->getTextureHDR(width / 2, height / 2);
-    const RenderNamedTexture inputs[] = {{"screen_color", screen->color},
-                                         {"glow", glow},
-                                         {nullptr, nullptr}};
+    const RenderNamedTexture inputs[] = {
+        {"screen_color", screen->color}, {"glow", glow}, {nullptr, nullptr}};
     draw_into(sample, m[HDR_SAMPLE], inputs);
     Texture *average = nullptr;
     if (!render_hdr_average(sample, &average)) {
@@ -402,20 +384,20 @@ void RenderPost::renderHDR(Light *light, const RenderDeferredTextures *deferred,
         return;
     }
     Texture *previous = render->getTextureHDRLuminancePrevious(1, 1);
-    const RenderNamedTexture adapt[] = {{"average", average},
-                                        {"luminance", previous},
-                                        {nullptr, nullptr}};
+    const RenderNamedTexture adapt[] = {
+        {"average", average}, {"luminance", previous}, {nullptr, nullptr}};
     draw_into(render->getTextureHDRLuminance(1, 1), m[HDR_LUMINANCE], adapt);
     render->releaseTexture(average);
     textures[0] = previous;
 
     Texture *bright = render->getTextureHDR(width / 2, height / 2);
-    const RenderNamedTexture bright_inputs[] = {{"sample", sample},
-                                                {"luminance", previous},
-                                                {nullptr, nullptr}};
+    const RenderNamedTexture bright_inputs[] = {
+        {"sample", sample}, {"luminance", previous}, {nullptr, nullptr}};
     draw_into(bright, m[HDR_BRIGHT], bright_inputs);
     render->releaseTexture(sample);
-    Texture *shafts = extras.shaft ? render_hdr_shafts(m, bright) : nullptr;
+    Texture *shafts = nullptr;
+    if (extras.shaft)
+        shafts = render_hdr_blurred(m, m[HDR_SHAFT], bright, width / 2, height / 2);
     Texture *levels[3];
     blur_levels(m[HDR_HBLUR], m[HDR_VBLUR], bright, levels, &Render::getTextureHDR);
     render->releaseTexture(bright);

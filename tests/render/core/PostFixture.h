@@ -97,8 +97,8 @@ protected:
         renderer = test_render.getRenderer();
         RenderSceneHost::set(&world);
         renderer->setProjection(perspective(60.0f, 16.0f / 9.0f, 0.5f, 400.0f));
-        renderer->setModelview(lookAt(vec3(1.0f, 2.0f, 3.0f), vec3(4.0f, 10.0f, 2.0f),
-                                      vec3(0.0f, 0.0f, 1.0f)));
+        renderer->setModelview(
+            lookAt(vec3(1.0f, 2.0f, 3.0f), vec3(4.0f, 10.0f, 2.0f), vec3(0.0f, 0.0f, 1.0f)));
     }
     void TearDown() override {
         RenderSceneHost::set(nullptr);
@@ -109,8 +109,8 @@ protected:
     // A material of that name and content, found by name through the host.
     Material &addMaterial(const char *name, const std::string &content) {
         Xml xml;
-        std::string text = std::string("<material name=\"") + name + "\">" + content +
-                           "</material>";
+        std::string text =
+            std::string("<material name=\"") + name + "\">" + content + "</material>";
         EXPECT_TRUE(xml.parse(text.c_str()));
         Material &material = *materials.emplace_back(std::make_unique<Material>());
         EXPECT_EQ(material.load(&xml), 1);
@@ -180,4 +180,3 @@ protected:
     RenderDeferredTextures deferred = {};
     RenderScreenTextures screen = {};
 };
-

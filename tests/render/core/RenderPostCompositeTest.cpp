@@ -10,11 +10,16 @@ namespace {
 
 const char *const composite_states[] = {"auxiliary", "refraction", "motion_blur", "glow",
                                         "dof",       "hdr",        "lut"};
-const char *const composite_parameters[] = {
-    "projection",           "old_imodelview_x",      "old_imodelview_y",
-    "old_imodelview_z",     "modelviewprojection_x", "modelviewprojection_y",
-    "modelviewprojection_w", "motion_blur_scale",    "far_blur_range",
-    "near_blur_range"};
+const char *const composite_parameters[] = {"projection",
+                                            "old_imodelview_x",
+                                            "old_imodelview_y",
+                                            "old_imodelview_z",
+                                            "modelviewprojection_x",
+                                            "modelviewprojection_y",
+                                            "modelviewprojection_w",
+                                            "motion_blur_scale",
+                                            "far_blur_range",
+                                            "near_blur_range"};
 
 class CompositeTest : public RenderPostPoolTest {
 protected:
@@ -272,8 +277,8 @@ TEST_F(CompositeTest, FadeDrawsOnlyAVisibleColour) {
         post->render_fade();
         EXPECT_EQ(ffp.screens - screens, c.screens);
         EXPECT_EQ(counter(Render::STATISTICS_DIPS) - dips, c.screens);
-        EXPECT_EQ(log.texts("e"), c.error ? std::vector<std::string>{c.error}
-                                          : std::vector<std::string>{});
+        EXPECT_EQ(log.texts("e"),
+                  c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
         EXPECT_EQ(renderer->getProjection(), projection) << "the view comes back";
         if (c.screens == 0)
             continue;

@@ -92,10 +92,10 @@ protected:
         return reinterpret_cast<Light *>(&node);
     }
     std::vector<std::string> python(const std::string &input) {
-        ProcessResult result = runProgram(
-            {"/usr/bin/python3",
-             std::string(VELORIN_SOURCE_DIR) + "/tests/render/core/scripts/post_effects.py"},
-            {.input = input});
+        ProcessResult result =
+            runProgram({"/usr/bin/python3", std::string(VELORIN_SOURCE_DIR) +
+                                                "/tests/render/core/scripts/post_effects.py"},
+                       {.input = input});
         EXPECT_EQ(result.status, 0) << result.output;
         std::vector<std::string> lines;
         std::istringstream stream(result.output);
@@ -112,8 +112,7 @@ TEST_F(PostEffectsTest, GlowShrinksThroughThreeLevelsAndKeepsOnlyItsResult) {
     render->setGlowLargeExposure(3.5f);
     Texture *glow = nullptr;
     post->renderGlow(&deferred, &screen, glow);
-    EXPECT_EQ(drawnInto(), std::vector<std::string>{"glow 640x360"} +
-                               hdr_level_passes("glow") +
+    EXPECT_EQ(drawnInto(), std::vector<std::string>{"glow 640x360"} + hdr_level_passes("glow") +
                                std::vector<std::string>{"glow 320x180"});
     EXPECT_EQ(label(glow), "glow 320x180");
     EXPECT_EQ(render->getNumTakenTextures(), 1);
@@ -128,9 +127,8 @@ TEST_F(PostEffectsTest, GlowShrinksThroughThreeLevelsAndKeepsOnlyItsResult) {
 // whenever its focal range reaches the focal distance.
 TEST_F(PostEffectsTest, DepthOfFieldRadiiAndRangesMatchPython) {
     Material &composite = addPostMaterial(
-        "render_composite",
-        "<parameter name=\"far_blur_range\">0 0 0 0</parameter>"
-        "<parameter name=\"near_blur_range\">0 0 0 0</parameter>");
+        "render_composite", "<parameter name=\"far_blur_range\">0 0 0 0</parameter>"
+                            "<parameter name=\"near_blur_range\">0 0 0 0</parameter>");
     struct Case {
         const char *name;
         int height;
@@ -322,9 +320,9 @@ TEST_F(PostEffectsTest, MissingAverageStopsAfterTheSamplePass) {
 
 // The extras over the bloom: the cross, the shafts (only facing the sun) and the lens flare.
 TEST_F(PostEffectsTest, HDRExtrasDrawOnlyWhenTheyAddLight) {
-    const std::vector<std::string> head =
-        std::vector<std::string>{"hdr 640x360"} + hdr_average_passes() +
-        std::vector<std::string>{"hdr 1x1", "hdr 640x360"};
+    const std::vector<std::string> head = std::vector<std::string>{"hdr 640x360"} +
+                                          hdr_average_passes() +
+                                          std::vector<std::string>{"hdr 1x1", "hdr 640x360"};
     const std::vector<std::string> shafts = {"hdr 640x360", "hdr 640x360", "hdr 640x360"};
     const std::vector<std::string> tail =
         hdr_level_passes("hdr") + std::vector<std::string>{"hdr 320x180"} + hdr_average_passes() +
