@@ -195,10 +195,9 @@ private:
     // shrunk by a horizontal then a vertical blur; all stay taken.
     void blur_levels(Material *hblur, Material *vblur, Texture *source, Texture **levels,
                      Texture *(Render::*pool)(int, int));
-    void render_dof_far(Material *const *materials, const RenderDeferredTextures *deferred,
-                        const RenderScreenTextures *screen, Texture *dof);
-    void render_dof_near(Material *const *materials, const RenderDeferredTextures *deferred,
-                         Texture *dof);
+    // The depth-of-field passes from a colour into dof, with the near blur's extrudes or not.
+    void render_dof_blur(Material *const *materials, const RenderDeferredTextures *deferred,
+                         Texture *color, Texture *dof, int near);
     // What the HDR effect adds over its bloom, decided from the settings of this frame.
     struct HDRExtras;
     void set_hdr_parameters(Material *const *materials, Texture *glow);

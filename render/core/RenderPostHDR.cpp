@@ -144,56 +144,49 @@ void RenderPost::renderDOF(const RenderDeferredTextures *deferred,
     Material *m[5];
     if (!get_materials(m, names, 5, "renderDOF", "DOF materials", "render_dof"))
         return;
-    dof = render->getTextureDOF(state->getWidth() / 2, state->getHeight() / 2);
-    render_dof_far(m, deferred, screen, dof);
-    if (render->getDOFFocalDistance() - render->getDOFNearFocalRange() > 1e-6f)
-        render_dof_near(m, deferred, dof);
-}
-
-// The sample pass writes the blur amount beside the colour; the blurs spread it.
-void RenderPost::render_dof_far(Material *const *m, const RenderDeferredTextures *deferred,
-                                const RenderScreenTextures *screen, Texture *dof) {
     const Render *r = render;
     float zfar = renderer->getZFar();
-    int width = state->getWidth() / 2;
     int height = state->getHeight() / 2;
+    dof = render->getTextureDOF(state->getWidth() / 2, height);
+
     float radius = dof_radius(r->getDOFFarBlurRadius(), height);
     set_parameter(m[0], PARAMETER_BLUR_RANGE,
                   vec4((r->getDOFFocalDistance() + r->getDOFFarFocalRange()) / zfar,
                        -zfar / r->getDOFFarBlurRange(), r->getDOFFarBlurPower(), 0.0f));
     set_parameter(m[1], PARAMETER_BLUR_RADIUS, vec4(radius));
     set_parameter(m[2], PARAMETER_BLUR_RADIUS, vec4(radius));
+    render_dof_blur(m, deferred, screen->color, dof, 0);
 
-    Texture *a = render->getTextureDOF(width, height);
-    Texture *b = render->getTextureDOF(width, height);
-    const RenderNamedTexture sample[] = {
-        {"color", screen->color}, {"deferred_depth", deferred->depth}, {nullptr, nullptr}};
-    const ChainPass passes[] = {{m[1], a, b}, {m[2], b, dof}};
-    draw_chain(a, m[0], sample, passes, 2);
-    render->releaseTexture(a);
-    render->releaseTexture(b);
-}
-
-// The extrude passes spread the near blur over its surroundings before it is blurred.
-void RenderPost::render_dof_near(Material *const *m, const RenderDeferredTextures *deferred,
-                                 Texture *dof) {
-    const Render *r = render;
-    float zfar = renderer->getZFar();
-    int width = state->getWidth() / 2;
-    int height = state->getHeight() / 2;
-    float radius = dof_radius(r->getDOFNearBlurRadius(), height);
-    set_parameter(m[0], PARAMETER_BLUR_RANGE,
-                  vec4((r->getDOFFocalDistance() - r->getDOFNearFocalRange()) / zfar,
-                       zfar / r->getDOFNearBlurRange(), r->getDOFNearBlurPower(), 0.0f));
+    float near = r->getDOFFocalDistance() - r->getDOFNearFocalRange();
+    // Not a number skips it as well.
+    if (!(near > 1e-6f))
+        return;
+    radius = dof_radius(r->getDOFNearBlurRadius(), height);
+    set_parameter(
+        m[0], PARAMETER_BLUR_RANGE,
+        vec4(near / zfar, zfar / r->getDOFNearBlurRange(), r->getDOFNearBlurPower(), 0.0f));
     for (int i = 1; i < 5; i++)
         set_parameter(m[i], PARAMETER_BLUR_RADIUS, vec4(radius));
+    render_dof_blur(m, deferred, dof, dof, 1);
+}
 
+/* The sample pass writes the blur amount beside the colour and the blurs spread it; for the
+ * near blur the extrude passes first spread it over its surroundings.
+ */
+void RenderPost::render_dof_blur(Material *const *m, const RenderDeferredTextures *deferred,
+                                 Texture *color, Texture *dof, int near) {
+    int width = state->getWidth() / 2;
+    int height = state->getHeight() / 2;
     Texture *a = render->getTextureDOF(width, height);
     Texture *b = render->getTextureDOF(width, height);
     const RenderNamedTexture sample[] = {
-        {"color", dof}, {"deferred_depth", deferred->depth}, {nullptr, nullptr}};
-    const ChainPass passes[] = {{m[3], a, b}, {m[4], b, a}, {m[1], a, b}, {m[2], b, dof}};
-    draw_chain(a, m[0], sample, passes, 4);
+        {"color", color}, {"deferred_depth", deferred->depth}, {nullptr, nullptr}};
+    const ChainPass far_passes[] = {{m[1], a, b}, {m[2], b, dof}};
+    const ChainPass near_passes[] = {{m[3], a, b}, {m[4], b, a}, {m[1], a, b}, {m[2], b, dof}};
+    if (near)
+        draw_chain(a, m[0], sample, near_passes, 4);
+    else
+        draw_chain(a, m[0], sample, far_passes, 2);
     render->releaseTexture(a);
     render->releaseTexture(b);
 }
