@@ -370,4 +370,47 @@ TEST_F(PostEffectsTest, HDRExtrasDrawOnlyWhenTheyAddLight) {
     }
 }
 
+// The settings each HDR material receives; the shafts start at the sun's screen position.
+TEST_F(PostEffectsTest, HDRSettingsReachTheirMaterials) {
+    render->setHDRExposure(1.5f);
+    render->setHDRMinLuminance(-2.0f);
+    render->setHDRMaxLuminance(3.0f);
+    render->setHDRThreshold(0.75f);
+    render->setHDRBrightExposure(2.25f);
+    render->setHDRShaftEnabled(1);
+    render->setHDRShaftColor(vec4(1.0f, 0.5f, 0.25f, 1.0f));
+    render->setHDRShaftScale(2.0f);
+    render->setHDRShaftLength(0.4f);
+    render->setHDRLensEnabled(1);
+    Light *light = sun(vec3(0.2f, 1.0f, 0.4f));
+    vec2 position;
+    float factor = 0.0f;
+    post->get_light_position(light, position, factor);
+    ASSERT_GT(factor, 1e-6f);
+    struct Case {
+        vec3 dispersion;
+        int state;
+    };
+    for (const Case &c : {Case{vec3(1.0f), 0}, Case{vec3(1.0f, 1.0f, 1.0000005f), 0},
+                          Case{vec3(0.9f, 1.0f, 1.1f), 1}}) {
+        render->setHDRLensDispersion(c.dispersion);
+        Texture *outputs[RenderPost::NUM_HDR_TEXTURES] = {};
+        post->renderHDR(light, &deferred, &screen, nullptr, outputs);
+        EXPECT_EQ(stateOf("render_hdr_lens", "dispersion"), c.state);
+        EXPECT_EQ(parameter("render_hdr_lens", "dispersion"), vec4(c.dispersion, 1.0f));
+        render->endFrame();
+    }
+    EXPECT_EQ(parameter("render_hdr_luminance", "exposure"), vec4(1.5f));
+    EXPECT_EQ(parameter("render_hdr_luminance", "min_luminance"), vec4(-2.0f));
+    EXPECT_EQ(parameter("render_hdr_luminance", "max_luminance"), vec4(3.0f));
+    EXPECT_EQ(parameter("render_hdr_bright", "threshold"), vec4(0.75f));
+    EXPECT_EQ(parameter("render_hdr_normalize", "bright_exposure"), vec4(2.25f));
+    EXPECT_EQ(parameter("render_hdr_shaft", "texcoord"), vec4(position.x, position.y, 0.4f, 0.0f));
+    const vec4 color = parameter("render_hdr_shaft", "color");
+    EXPECT_NEAR(color.x, 2.0f * factor, 1e-6f);
+    EXPECT_NEAR(color.y, 1.0f * factor, 1e-6f);
+    EXPECT_NEAR(color.z, 0.5f * factor, 1e-6f);
+    EXPECT_EQ(color.w, 1.0f);
+}
+
 } // namespace
