@@ -6,7 +6,7 @@
  * and the light and post calls are their names with their texture arguments ("post.composite",
  * "hook.deferred 0"); the state writes "clear <mask>", "blend <src> <dest>" and
  * "viewport <w> <h>"; targets write "enable <target>", "flush <target>", "disable <target>"
- * and "attach <target> <index> <texture>". Textures and targets are named by kind and creation order ("deferred0",
+ * and "attach <target> <index> <texture>", and "layer <target> <face>" for the face drawn into. Textures and targets are named by kind and creation order ("deferred0",
  * "ldr1", "screen_target0"); "null" is no texture.
  *
  * Rules of use: FrameFixture makes the render (after the test set its quality variables), the
@@ -68,6 +68,11 @@ public:
     }
     Texture *getColorTexture(int index) const override { return colors[index]; }
     Texture *getDepthTexture() const override { return const_cast<FakeTexture *>(&depth); }
+    void setLayer(int value) override {
+        layer = value;
+        trace->push_back("layer " + name + " " + std::to_string(value));
+    }
+    int getLayer() const override { return layer; }
     void flush() override { trace->push_back("flush " + name); }
     void enable() override { trace->push_back("enable " + name); }
     void disable() override { trace->push_back("disable " + name); }
@@ -78,6 +83,7 @@ private:
     std::string name;
     Texture *colors[4] = {};
     FakeTexture depth;
+    int layer = 0;
 };
 
 class FrameState : public RecordingRenderState {
@@ -131,7 +137,7 @@ public:
 
     int deferred_unsupported = 0;
 
-private:
+protected:
     Texture *texture(const char *kind, int w, int h) {
         std::string name = names->next(kind);
         auto *ret = new KeptTexture(nullptr, name, w, h);
@@ -145,6 +151,7 @@ private:
         return ret;
     }
 
+private:
     Trace *trace;
     FrameNames *names;
 };
@@ -252,6 +259,15 @@ public:
     Material *renderMaterial(const char *material, const char *name, Texture *texture) override {
         trace->push_back(std::string("post.") + material + " " + name + "=" + (*names)(texture));
         return nullptr;
+    }
+    void renderMaterial(Material *material, const char *name, Texture *texture) override {
+        trace->push_back("post.named " + (*materials)[material] + " " + name + "=" +
+                         (*names)(texture));
+    }
+    void renderPostMaterialCube(Material *material, int face, const char *name,
+                                Texture *texture) override {
+        trace->push_back("post.cube " + (*materials)[material] + " " + std::to_string(face) +
+                         " " + name + "=" + (*names)(texture));
     }
 
 private:

@@ -1,0 +1,308 @@
+// Dynamic reflections and procedural textures: the texture sizes, which surfaces get a view of
+// their own and how many, the cube face schedule, the matrices the shaders read (against glm),
+// the post ping-pong and what goes back to the pools.
+
+#include "math/Projection.h"
+#include "math/Transform.h"
+#include "render/core/MaterialExpressions.h"
+#include "tests/render/core/FakeScene.h"
+#include "tests/render/core/RenderFrameDoubles.h"
+
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Pools that make named reflection and procedural textures and targets.
+class ReflectionRender : public FrameRender {
+public:
+    using FrameRender::FrameRender;
+
+    int getTextures() const override { return textures_quality; }
+    Texture *createTextureReflection2D(int size) override { return made("r2d", size, size); }
+    Texture *createTextureReflectionCube(int size) override { return made("rcube", size, size); }
+    TextureRender *createTextureRenderReflection2D(int size) override {
+        return target("r2d_target", size, size);
+    }
+    TextureRender *createTextureRenderReflectionCube(int size) override {
+        return target("rcube_target", size, size);
+    }
+    Texture *createTextureProcedural(int w, int h, int) override { return made("proc", w, h); }
+    TextureRender *createTextureRenderProcedural(int w, int h) override {
+        return target("proc_target", w, h);
+    }
+
+    int textures_quality = 2;
+    int flipped = 0;
+    int created = 0;
+
+private:
+    Texture *made(const char *kind, int w, int h) {
+        created++;
+        auto *ret = static_cast<FakeTexture *>(texture(kind, w, h));
+        ret->flipped = flipped;
+        return ret;
+    }
+};
+
+// The driver with the scene passes of its reflection views recorded.
+class ReflectionProbe : public RenderRenderer {
+public:
+    ReflectionProbe(Render *render, RenderState *probe_state, RenderPost *probe_post, Trace *trace)
+        : RenderRenderer(render), trace(trace) {
+        state = probe_state;
+        post = probe_post;
+    }
+
+    using RenderRenderer::releaseReflections;
+    using RenderRenderer::render_procedurals;
+    using RenderRenderer::render_reflections_2d;
+    using RenderRenderer::renderReflections;
+
+    struct View {
+        mat4 projection;
+        mat4 reference;
+        mat4 modelview;
+        int viewport_mask;
+        int shadows;
+        int front_face;
+        int reflection_flag;
+        int excluded;
+    };
+    std::vector<View> views;
+
+protected:
+    void renderScene(RenderScene *s, RenderDeferredTextures *, const char *, int shadows) override {
+        views.push_back({getProjection(), getReferenceProjection(), getModelview(),
+                         getViewportMask(), shadows, state->getFrontFace(), getReflectionFlag(),
+                         s->getExcludedNodes().size()});
+        trace->push_back("scene");
+    }
+
+private:
+    Trace *trace;
+};
+
+// Expressions whose value is the number they are written as.
+class NumberExpressions : public MaterialExpressions {
+public:
+    int addMaterialExpression(const char *src) override {
+        texts.push_back(src);
+        return int(texts.size()) - 1;
+    }
+    vec4 runMaterialExpression(int id, Material *) override {
+        return vec4(float(atof(texts[id].c_str())));
+    }
+
+private:
+    std::vector<std::string> texts;
+};
+
+struct MirrorSetup {
+    const char *kind = "reflection_2d";
+    int shared = 0;
+    int two_sided = 0;
+    int update = 0;
+    const char *posts = "";
+    const char *plane = "0 0 1 0";
+    float znear = 0.5f;
+    float zfar = 20.0f;
+};
+
+glm::mat4 to_glm(const mat4 &m) {
+    glm::mat4 ret;
+    for (int c = 0; c < 4; c++)
+        for (int r = 0; r < 4; r++)
+            ret[c][r] = m.element(r, c);
+    return ret;
+}
+
+void expect_near(const mat4 &a, const glm::mat4 &b, float eps, const char *what) {
+    for (int c = 0; c < 4; c++)
+        for (int r = 0; r < 4; r++)
+            EXPECT_NEAR(a.element(r, c), b[c][r], eps) << what << " row " << r << " column " << c;
+}
+
+class RenderRendererReflectionsTest : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        Material::setExpressions(&expressions);
+        RenderSceneHost::set(&world);
+        reflection_render = new ReflectionRender(&trace, &names);
+        render_frame = reflection_render;
+        render.reset(render_frame);
+        engine_globals.render = render_frame;
+        frame_post = std::make_unique<FramePost>(render_frame, &trace, &names, &materials);
+        driver = std::make_unique<ReflectionProbe>(render_frame, &frame_state, frame_post.get(),
+                                                   &trace);
+        render_frame->setReflectionDistance(1000.0f);
+        camera(perspective(60.0f, 1.0f, 0.1f, 100.0f), mat4_identity);
+    }
+    void TearDown() override {
+        driver.reset();
+        world.releaseInherited();
+        RenderSceneHost::set(nullptr);
+        FrameFixture::TearDown();
+        Material::setExpressions(nullptr);
+    }
+
+    void camera(const mat4 &projection, const mat4 &modelview) {
+        driver->setProjection(projection);
+        driver->setModelview(modelview);
+    }
+
+    // remove: a piece of the material's text left out.
+    Material *mirror(const char *name, const MirrorSetup &m, const std::string &remove = "") {
+        Material *material = addMaterial(name);
+        std::string kind_state = std::string(m.kind) == "reflection_2d"
+                                     ? "<state name=\"reflection_two_sided\">" +
+                                           std::to_string(m.two_sided) + "</state>"
+                                     : "<state name=\"reflection_update\">" +
+                                           std::to_string(m.update) + "</state>";
+        std::string text =
+            std::string("<material name=\"") + name + "\">" +
+            "<state name=\"reflection_size\" type=\"switch\" items=\"128,256,512\">1</state>"
+            "<state name=\"reflection_shared\">" + std::to_string(m.shared) + "</state>"
+            "<state name=\"reflection_shadow\">1</state>" + kind_state +
+            "<parameter name=\"reflection_mask\" type=\"expression\">6</parameter>"
+            "<parameter name=\"reflection_plane\">" + m.plane + "</parameter>"
+            "<parameter name=\"reflection_znear\">" + std::to_string(m.znear) + " 0 0 0</parameter>"
+            "<parameter name=\"reflection_zfar\">" + std::to_string(m.zfar) + " 0 0 0</parameter>"
+            "<parameter name=\"reflection_offset\">0 0 0 0</parameter>"
+            "<texture name=\"mirror\" type=\"" + m.kind + "\" materials=\"" + m.posts +
+            "\"/></material>";
+        if (!remove.empty())
+            text.erase(text.find(remove), remove.size());
+        Xml xml;
+        EXPECT_TRUE(xml.parse(text.c_str()));
+        EXPECT_EQ(material->load(&xml), 1);
+        material->getTextureBindings();
+        return material;
+    }
+
+    // An object at the position with one surface per material, each 2 units wide.
+    FakeNode &object(const vec3 &position, const std::vector<Material *> &surfaces) {
+        FakeNode &node = world.add(Node::OBJECT_MESH, position);
+        for (Material *material : surfaces) {
+            node.surfaces.emplace_back();
+            node.surfaces.back().material = material;
+        }
+        return node;
+    }
+
+    // The records of the object's surfaces in the opaque list of the scene.
+    void show(FakeNode &node) {
+        for (int s = 0; s < int(node.surfaces.size()); s++) {
+            RenderSurface &record = records.emplace_back();
+            world.setSurface(record, reinterpret_cast<Object *>(&node), s);
+            scene.opaqueSurfaces.append(&record);
+        }
+    }
+
+    // One view of the reflections in a frame of its own.
+    void view() {
+        render_frame->beginFrame();
+        driver->renderReflections(&scene);
+        driver->releaseReflections();
+        render_frame->endFrame();
+        engine_globals.frame++;
+    }
+
+    Material *inherited(FakeNode &node, int surface) {
+        return node.surfaces[surface].inherited.get();
+    }
+
+    NumberExpressions expressions;
+    FakeWorld world;
+    ReflectionRender *reflection_render = nullptr;
+    std::unique_ptr<ReflectionProbe> driver;
+    RenderScene scene;
+    std::deque<RenderSurface> records;
+};
+
+} // namespace
+
+TEST_F(RenderRendererReflectionsTest, SizesShrinkWithDistanceAndTextureQuality) {
+    struct Case {
+        float distance;
+        int size;
+        int quality;
+        int expected;
+    };
+    const Case cases[] = {
+        {101.0f, 512, 2, 64}, {101.0f, 512, 0, 64},  {0.0f, 1024, 0, 256},
+        {0.0f, 1024, 1, 512}, {0.0f, 128, 0, 128},   {0.0f, 1024, 2, 1024},
+    };
+    for (const Case &c : cases) {
+        reflection_render->textures_quality = c.quality;
+        BoundSphere sphere(vec3(0.0f, 0.0f, -c.distance), 1.0f);
+        EXPECT_EQ(driver->get_reflection_size(sphere, c.size), c.expected)
+            << c.size << " at " << c.distance << " quality " << c.quality;
+    }
+}
+
+TEST_F(RenderRendererReflectionsTest, ASharedMirrorRendersOnceForItsHierarchy) {
+    MirrorSetup setup;
+    setup.shared = 1;
+    Material *a = mirror("a", setup);
+    Material *b = mirror("b", setup);
+    FakeNode &root = object(vec3(0.0f, 0.0f, -5.0f), {});
+    FakeNode &child = object(vec3(0.0f, 0.0f, -5.0f), {a, b});
+    child.parent = &root;
+    root.children.push_back(&child);
+    show(child);
+    render_frame->beginFrame();
+    driver->renderReflections(&scene);
+    ASSERT_EQ(driver->views.size(), 1u);
+    EXPECT_EQ(driver->views[0].excluded, 2) << "the whole hierarchy stays out of its reflection";
+    EXPECT_EQ(driver->views[0].viewport_mask, 6);
+    EXPECT_EQ(driver->views[0].reflection_flag, 1);
+    ASSERT_NE(inherited(child, 0)->getReflectionTexture2D(), nullptr);
+    EXPECT_EQ(inherited(child, 0)->getReflectionTexture2D(),
+              inherited(child, 1)->getReflectionTexture2D());
+    EXPECT_EQ(a->getReflectionTexture2D(), nullptr) << "the library material keeps none";
+    EXPECT_EQ(render_frame->getNumReflections(), 1);
+    driver->releaseReflections();
+    EXPECT_EQ(inherited(child, 0)->getReflectionTexture2D(), nullptr);
+    EXPECT_EQ(render_frame->getNumTakenTextures(), 0);
+    EXPECT_EQ(render_frame->getNumTakenTargets(), 0);
+    render_frame->endFrame();
+}
+
+TEST_F(RenderRendererReflectionsTest, SurfacesWithoutTheirEntriesAreSkippedWithAMessage) {
+    struct Case {
+        const char *remove;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"<state name=\"reflection_shadow\">1</state>",
+         "RenderRenderer::render_reflections_2d(): can't find reflection states in \"m\" "
+         "material\n"},
+        {"<parameter name=\"reflection_plane\">0 0 1 0</parameter>",
+         "RenderRenderer::render_reflections_2d(): can't find reflection parameters in \"m\" "
+         "material\n"},
+        {"<texture name=\"mirror\" type=\"reflection_2d\" materials=\"\"/>",
+         "RenderRenderer::render_reflections_2d(): can't find reflection 2d texture in \"m\" "
+         "material\n"},
+    };
+    for (const Case &c : cases) {
+        Material *material = mirror("m", MirrorSetup(), c.remove);
+        FakeNode &node = object(vec3(0.0f, 0.0f, -5.0f), {material});
+        RenderSurface &record = records.emplace_back();
+        world.setSurface(record, reinterpret_cast<Object *>(&node), 0);
+        Vector<RenderSurface *> list;
+        list.append(&record);
+        driver->render_reflections_2d(list);
+        EXPECT_TRUE(log.has(c.message)) << c.message;
+        EXPECT_TRUE(driver->views.empty());
+    }
+}
