@@ -40,8 +40,14 @@ public:
         return target("proc_target", w, h);
     }
 
+    // Every texture made so far and every later one.
+    void setFlipped(int value) {
+        flipped = value;
+        for (FakeTexture *texture : textures)
+            texture->flipped = value;
+    }
+
     int textures_quality = 2;
-    int flipped = 0;
     int created = 0;
 
 private:
@@ -49,8 +55,12 @@ private:
         created++;
         auto *ret = static_cast<FakeTexture *>(texture(kind, w, h));
         ret->flipped = flipped;
+        textures.push_back(ret);
         return ret;
     }
+
+    int flipped = 0;
+    std::vector<FakeTexture *> textures;
 };
 
 // The driver with the scene passes of its reflection views recorded.
@@ -304,5 +314,127 @@ TEST_F(RenderRendererReflectionsTest, SurfacesWithoutTheirEntriesAreSkippedWithA
         driver->render_reflections_2d(list);
         EXPECT_TRUE(log.has(c.message)) << c.message;
         EXPECT_TRUE(driver->views.empty());
+    }
+}
+
+/* The camera looks down on a mirror facing up at z = -0.3 (the plane (0, 0, 1, 0) of an object
+ * at (0.5, 0.2, -0.3)) through an off-centre frustum. Flipped textures store their rows the
+ * other way up: their view is mirrored vertically and keeps the winding.
+ */
+TEST_F(RenderRendererReflectionsTest, MirrorMatricesMatchGlm) {
+    const float l = -0.3f, r = 0.5f, b = -0.2f, t = 0.4f, n = 0.5f, f = 50.0f;
+    const glm::vec3 eye(1.0f, -6.0f, 2.0f);
+    glm::mat4 mv = glm::lookAt(eye, glm::vec3(0.0f, 0.0f, 0.5f), glm::vec3(0.0f, 0.0f, 1.0f));
+    // The centred frustum over the off-centre one: the larger extent on each axis.
+    glm::mat4 symmetric = glm::frustum(-0.5f, 0.5f, -0.4f, 0.4f, n, f);
+    glm::vec3 normal(0.0f, 0.0f, -1.0f);
+    float d = -0.3f;
+    glm::mat4 reflection(1.0f);
+    for (int c = 0; c < 3; c++) {
+        for (int row = 0; row < 3; row++)
+            reflection[c][row] -= 2.0f * normal[row] * normal[c];
+        reflection[3][c] = -2.0f * d * normal[c];
+    }
+    glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
+                     glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    MirrorSetup setup;
+    for (int flipped = 0; flipped < 2; flipped++) {
+        SCOPED_TRACE(flipped ? "flipped" : "not flipped");
+        reflection_render->setFlipped(flipped);
+        frame_state.setFrontFace(RenderState::FRONT_CCW);
+        Material *material = mirror(flipped ? "f" : "m", setup);
+        FakeNode &node = object(vec3(0.5f, 0.2f, -0.3f), {material});
+        scene.opaqueSurfaces.clear();
+        show(node);
+        camera(frustum(l, r, b, t, n, f), mat4(glm::value_ptr(mv)));
+        driver->views.clear();
+        render_frame->beginFrame();
+        driver->renderReflections(&scene);
+        ASSERT_EQ(driver->views.size(), 1u);
+        const ReflectionProbe::View &v = driver->views[0];
+        Texture *texture = inherited(node, 0)->getReflectionTexture2D();
+        expect_near(v.projection, symmetric, 1e-5f, "symmetric projection");
+        expect_near(render_frame->getReflectionMatrix(texture),
+                    bias * symmetric * mv * reflection * glm::inverse(mv), 1e-5f, "texture matrix");
+        glm::mat4 flip = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, flipped ? -1.0f : 1.0f, 1.0f));
+        expect_near(v.modelview, flip * mv * reflection, 1e-5f, "mirrored modelview");
+        EXPECT_EQ(v.front_face, flipped ? RenderState::FRONT_CCW : RenderState::FRONT_INVERT);
+        EXPECT_EQ(v.shadows, 1);
+        // Points of the mirror lie on the near plane of the reference projection; what is
+        // under the mirror is in front of it.
+        glm::mat4 to_clip = to_glm(v.reference) * to_glm(v.modelview);
+        for (glm::vec3 p : {glm::vec3(0.0f, 0.0f, -0.3f), glm::vec3(0.4f, 1.0f, -0.3f),
+                            glm::vec3(-0.5f, 2.0f, -0.3f)}) {
+            glm::vec4 clip = to_clip * glm::vec4(p, 1.0f);
+            EXPECT_NEAR(clip.z / clip.w, -1.0f, 1e-4f) << p.x << " " << p.y;
+        }
+        glm::vec4 above = to_clip * glm::vec4(0.0f, 0.5f, 0.2f, 1.0f);
+        glm::vec4 below = to_clip * glm::vec4(0.0f, 0.5f, -0.8f, 1.0f);
+        EXPECT_GT(above.z / above.w, -1.0f);
+        EXPECT_LT(below.z / below.w, -1.0f);
+        driver->releaseReflections();
+        render_frame->endFrame();
+    }
+}
+
+TEST_F(RenderRendererReflectionsTest, OneSidedMirrorsSeenFromBehindGetNoTexture) {
+    struct Case {
+        int two_sided;
+        float camera_z;
+        int views;
+    };
+    const Case cases[] = {{0, 2.0f, 1}, {0, -2.0f, 0}, {1, -2.0f, 1}};
+    for (const Case &c : cases) {
+        MirrorSetup setup;
+        setup.two_sided = c.two_sided;
+        Material *material = mirror("m", setup);
+        FakeNode &node = object(vec3(0.0f), {material});
+        scene.opaqueSurfaces.clear();
+        show(node);
+        camera(perspective(60.0f, 1.0f, 0.1f, 100.0f),
+               lookAt(vec3(0.0f, -1.0f, c.camera_z), vec3(0.0f), vec3(0.0f, 0.0f, 1.0f)));
+        driver->views.clear();
+        render_frame->beginFrame();
+        driver->renderReflections(&scene);
+        EXPECT_EQ(int(driver->views.size()), c.views) << c.two_sided << " " << c.camera_z;
+        EXPECT_EQ(inherited(node, 0)->getReflectionTexture2D() != nullptr, c.views == 1);
+        driver->releaseReflections();
+        render_frame->endFrame();
+    }
+}
+
+// The last post pass writes the material's texture: with an odd count the scene goes into the
+// partner first.
+TEST_F(RenderRendererReflectionsTest, PostPassesEndInTheMaterialsTexture) {
+    struct Case {
+        const char *posts;
+        Trace expected;
+    };
+    const Case cases[] = {
+        {"", {"attach r2d_target0 0 r2d0", "scene"}},
+        {"p0",
+         {"attach r2d_target0 0 r2d1", "scene", "attach r2d_target0 0 r2d0",
+          "post.named p0 color=r2d1"}},
+        {"p0,p1",
+         {"attach r2d_target0 0 r2d0", "scene", "attach r2d_target0 0 r2d1",
+          "post.named p0 color=r2d0", "attach r2d_target0 0 r2d0", "post.named p1 color=r2d1"}},
+    };
+    addMaterial("p0");
+    addMaterial("p1");
+    for (const Case &c : cases) {
+        MirrorSetup setup;
+        setup.posts = c.posts;
+        Material *material = mirror("m", setup);
+        FakeNode &node = object(vec3(0.0f, 0.0f, -5.0f), {material});
+        scene.opaqueSurfaces.clear();
+        show(node);
+        render_frame->beginFrame();
+        trace.clear();
+        driver->renderReflections(&scene);
+        EXPECT_EQ(sections({"attach r2d", "scene", "post.named"}), c.expected) << c.posts;
+        EXPECT_EQ(names(inherited(node, 0)->getReflectionTexture2D()), "r2d0");
+        driver->releaseReflections();
+        EXPECT_EQ(render_frame->getNumTakenTextures(), 0) << c.posts;
+        render_frame->endFrame();
     }
 }
