@@ -176,7 +176,8 @@ protected:
         std::string kind_state = std::string(m.kind) == "reflection_2d"
                                      ? "<state name=\"reflection_two_sided\">" +
                                            std::to_string(m.two_sided) + "</state>"
-                                     : "<state name=\"reflection_update\">" +
+                                     : "<state name=\"reflection_update\" type=\"switch\" "
+                                       "items=\"0,1,2,3,4,5,6\">" +
                                            std::to_string(m.update) + "</state>";
         std::string text =
             std::string("<material name=\"") + name + "\">" +
@@ -437,4 +438,105 @@ TEST_F(RenderRendererReflectionsTest, PostPassesEndInTheMaterialsTexture) {
         EXPECT_EQ(render_frame->getNumTakenTextures(), 0) << c.posts;
         render_frame->endFrame();
     }
+}
+
+// The view that makes the texture renders all six faces; each later one the next two, the
+// record's state wrapping through 0 to 5.
+TEST_F(RenderRendererReflectionsTest, AnUpdatedCubeSpreadsItsFacesOverTheViews) {
+    const std::vector<std::vector<int>> faces = {
+        {0, 1, 2, 3, 4, 5}, {0, 1}, {2, 3}, {4, 5}, {0, 1}, {2, 3}, {4, 5}};
+    const int states[] = {0, 2, 4, 0, 2, 4, 0};
+    MirrorSetup setup;
+    setup.kind = "reflection_cube";
+    setup.update = 2;
+    FakeNode &node = object(vec3(0.0f, 0.0f, -5.0f), {mirror("m", setup)});
+    show(node);
+    Texture *first = nullptr;
+    for (size_t i = 0; i < faces.size(); i++) {
+        trace.clear();
+        view();
+        std::vector<int> drawn;
+        for (const std::string &line : sections({"layer"}))
+            drawn.push_back(line.back() - '0');
+        EXPECT_EQ(drawn, faces[i]) << "view " << i;
+        Texture *texture = inherited(node, 0)->getReflectionTextureCube();
+        ASSERT_NE(texture, nullptr) << "the texture stays with its material";
+        EXPECT_EQ(render_frame->getReflectionState(texture), states[i]) << "view " << i;
+        if (first == nullptr)
+            first = texture;
+        EXPECT_EQ(texture, first);
+    }
+}
+
+// A negative distance takes the camera's; zero is used as it is.
+TEST_F(RenderRendererReflectionsTest, CubeViewsAreSquareWithTheirOwnDistances) {
+    struct Case {
+        float znear, zfar;
+        float expected_near, expected_far;
+    };
+    const Case cases[] = {{-1.0f, -1.0f, 0.1f, 100.0f}, {0.5f, 20.0f, 0.5f, 20.0f},
+                          {0.0f, 20.0f, 0.0f, 20.0f}};
+    for (const Case &c : cases) {
+        MirrorSetup setup;
+        setup.kind = "reflection_cube";
+        setup.znear = c.znear;
+        setup.zfar = c.zfar;
+        FakeNode &node = object(vec3(1.0f, 2.0f, -5.0f), {mirror("m", setup)});
+        scene.opaqueSurfaces.clear();
+        show(node);
+        driver->views.clear();
+        view();
+        ASSERT_EQ(driver->views.size(), 6u);
+        float n = c.expected_near, f = c.expected_far;
+        glm::mat4 expected = glm::frustum(-n, n, -n, n, n, f);
+        const mat4 &projection = driver->views[0].projection;
+        // A zero near distance leaves the x and y scales undefined (0 / 0).
+        if (n > 0.0f)
+            expect_near(projection, expected, 1e-5f, "cube projection");
+        EXPECT_NEAR(projection.element(2, 2), expected[2][2], 1e-5f);
+        EXPECT_NEAR(projection.element(2, 3), expected[3][2], 1e-5f);
+        for (int face = 0; face < 6; face++) {
+            glm::mat4 oracle = to_glm(cubeTransform(face)) *
+                               glm::translate(glm::mat4(1.0f), glm::vec3(-1.0f, -2.0f, 5.0f));
+            expect_near(driver->views[face].modelview, oracle, 1e-5f, "face view");
+        }
+    }
+}
+
+/* A steady scene: a 2D mirror, a shared 2D mirror of a hierarchy and a cube updated two faces
+ * a view. After the first frames every texture comes from the pools; after each view only the
+ * kept cube is still taken.
+ */
+TEST_F(RenderRendererReflectionsTest, ASteadySceneMakesNoTexturesAfterItsSecondFrame) {
+    MirrorSetup plain;
+    MirrorSetup shared;
+    shared.shared = 1;
+    shared.posts = "p0";
+    MirrorSetup cube;
+    cube.kind = "reflection_cube";
+    cube.update = 2;
+    cube.posts = "p0";
+    addMaterial("p0");
+    show(object(vec3(0.0f, 0.0f, -5.0f), {mirror("plain", plain)}));
+    FakeNode &root = object(vec3(3.0f, 0.0f, -5.0f), {});
+    FakeNode &child = object(vec3(3.0f, 0.0f, -5.0f), {mirror("a", shared), mirror("b", shared)});
+    child.parent = &root;
+    root.children.push_back(&child);
+    show(child);
+    show(object(vec3(-3.0f, 0.0f, -5.0f), {mirror("cube", cube)}));
+    int created = 0;
+    for (int frame = 0; frame < 6; frame++) {
+        driver->views.clear();
+        render_frame->beginFrame();
+        driver->renderReflections(&scene);
+        driver->releaseReflections();
+        EXPECT_EQ(render_frame->getNumTakenTextures(), 2) << "the kept cube and its partner";
+        EXPECT_EQ(render_frame->getNumTakenTargets(), 0);
+        render_frame->endFrame();
+        engine_globals.frame++;
+        EXPECT_EQ(driver->views.size(), frame == 0 ? 8u : 4u) << "frame " << frame;
+        if (frame == 2)
+            created = reflection_render->created;
+    }
+    EXPECT_EQ(reflection_render->created, created);
 }
