@@ -540,3 +540,107 @@ TEST_F(RenderRendererReflectionsTest, ASteadySceneMakesNoTexturesAfterItsSecondF
     }
     EXPECT_EQ(reflection_render->created, created);
 }
+
+namespace {
+
+class RenderRendererProceduralsTest : public RenderRendererReflectionsTest {
+protected:
+    Material *load(const char *name, const std::string &body) {
+        Material *material = addMaterial(name);
+        Xml xml;
+        std::string text = std::string("<material name=\"") + name + "\">" + body + "</material>";
+        EXPECT_TRUE(xml.parse(text.c_str()));
+        EXPECT_EQ(material->load(&xml), 1);
+        return material;
+    }
+    // An owner whose "color" texture renders through the posts.
+    Material *owner(const std::string &states, const char *posts) {
+        return load("owner", states + "<parameter name=\"speed\">3 0 0 0</parameter>"
+                                      "<texture name=\"color\" type=\"procedural\" materials=\"" +
+                                 posts + "\"/>");
+    }
+    Material *post(const char *name, const std::string &states = "") {
+        return load(name, states + "<parameter name=\"speed\">0 0 0 0</parameter>"
+                                   "<texture name=\"color\" type=\"procedural\"/>");
+    }
+    void frame(Vector<Material *> &list, int times = 1) {
+        render_frame->beginFrame();
+        for (int i = 0; i < times; i++)
+            driver->render_procedurals(list);
+        render_frame->endFrame();
+        engine_globals.frame++;
+    }
+};
+
+std::string size_state(const char *name, int value) {
+    return std::string("<state name=\"") + name + "\" type=\"switch\" items=\"" +
+           std::to_string(value) + "\">0</state>";
+}
+
+} // namespace
+
+// Each pass reads what the last one wrote, the first one the result of the last frame.
+TEST_F(RenderRendererProceduralsTest, ChainsPingPongAndReadTheirLastResultBack) {
+    Material *m = owner(size_state("procedural_size", 64), "q0,q1");
+    Material *q0 = post("q0");
+    post("q1");
+    Vector<Material *> list;
+    list.append(m);
+    render_frame->createClassTextures();
+    names.add(render_frame->getBlackTexture2D(), "black", 1, 1);
+    std::string black = names(render_frame->getBlackTexture2D());
+    const Trace expected[] = {
+        {"attach proc_target0 0 proc1", "post.material2d q0 color=" + black,
+         "attach proc_target0 0 proc0", "post.material2d q1 color=proc1"},
+        {"attach proc_target0 0 proc1", "post.material2d q0 color=proc0",
+         "attach proc_target0 0 proc0", "post.material2d q1 color=proc1"},
+    };
+    for (const Trace &lines : expected) {
+        trace.clear();
+        frame(list, 2);
+        EXPECT_EQ(sections({"attach proc", "post.material2d"}), lines);
+        EXPECT_EQ(render_frame->getNumProcedurals(), 1) << "once per engine frame";
+        EXPECT_EQ(names(m->getProceduralTexture(0)), "proc0");
+        EXPECT_EQ(names.size(m->getProceduralTexture(0)), std::make_pair(64, 64));
+    }
+    EXPECT_EQ(q0->getParameterValue(q0->findParameter("speed")).x, 3.0f);
+    EXPECT_EQ(render_frame->getNumTakenTargets(), 0);
+}
+
+// The first post material's sizes win over the owner's; a chain without a complete size
+// keeps its texture.
+TEST_F(RenderRendererProceduralsTest, SizesComeFromThePostMaterialThenTheOwner) {
+    struct Case {
+        std::string owner_states;
+        std::string post_states;
+        int width, height;
+    };
+    const Case cases[] = {
+        {size_state("procedural_size", 64), size_state("procedural_size", 32), 32, 32},
+        {size_state("procedural_size", 64), size_state("procedural_width", 16), 16, -1},
+        {size_state("procedural_size", 64) + size_state("procedural_height", 8),
+         size_state("procedural_width", 16), 16, 8},
+        {size_state("procedural_width", 16) + size_state("procedural_height", 8), "", 16, 8},
+        {size_state("procedural_size", 64), "", 64, 64},
+        {"", "", -1, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.owner_states + " / " + c.post_states);
+        Material *m = owner(c.owner_states, "q0");
+        post("q0", c.post_states);
+        FakeTexture previous;
+        m->setProceduralTexture(0, &previous);
+        Vector<Material *> list;
+        list.append(m);
+        log.clear();
+        frame(list);
+        if (c.width == -1 || c.height == -1) {
+            EXPECT_TRUE(log.has("RenderRenderer::render_procedurals(): can't find procedural "
+                                "states in \"owner\" material\n"));
+            EXPECT_EQ(m->getProceduralTexture(0), &previous);
+        } else {
+            EXPECT_EQ(names.size(m->getProceduralTexture(0)), std::make_pair(c.width, c.height));
+        }
+        m->setProceduralTexture(0, nullptr);
+    }
+}
