@@ -4,8 +4,8 @@
 
 #include "math/Projection.h"
 #include "math/Transform.h"
-#include "render/core/MaterialExpressions.h"
 #include "tests/render/core/FakeScene.h"
+#include "tests/render/core/MirrorMaterials.h"
 #include "tests/render/core/RenderFrameDoubles.h"
 
 #include <glm/ext/matrix_clip_space.hpp>
@@ -14,7 +14,6 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -101,32 +100,6 @@ private:
     Trace *trace;
 };
 
-// Expressions whose value is the number they are written as.
-class NumberExpressions : public MaterialExpressions {
-public:
-    int addMaterialExpression(const char *src) override {
-        texts.push_back(src);
-        return int(texts.size()) - 1;
-    }
-    vec4 runMaterialExpression(int id, Material *) override {
-        return vec4(float(atof(texts[id].c_str())));
-    }
-
-private:
-    std::vector<std::string> texts;
-};
-
-struct MirrorSetup {
-    const char *kind = "reflection_2d";
-    int shared = 0;
-    int two_sided = 0;
-    int update = 0;
-    const char *posts = "";
-    const char *plane = "0 0 1 0";
-    float znear = 0.5f;
-    float zfar = 20.0f;
-};
-
 glm::mat4 to_glm(const mat4 &m) {
     glm::mat4 ret;
     for (int c = 0; c < 4; c++)
@@ -173,24 +146,7 @@ protected:
     // remove: a piece of the material's text left out.
     Material *mirror(const char *name, const MirrorSetup &m, const std::string &remove = "") {
         Material *material = addMaterial(name);
-        std::string kind_state = std::string(m.kind) == "reflection_2d"
-                                     ? "<state name=\"reflection_two_sided\">" +
-                                           std::to_string(m.two_sided) + "</state>"
-                                     : "<state name=\"reflection_update\" type=\"switch\" "
-                                       "items=\"0,1,2,3,4,5,6\">" +
-                                           std::to_string(m.update) + "</state>";
-        std::string text =
-            std::string("<material name=\"") + name + "\">" +
-            "<state name=\"reflection_size\" type=\"switch\" items=\"128,256,512\">1</state>"
-            "<state name=\"reflection_shared\">" + std::to_string(m.shared) + "</state>"
-            "<state name=\"reflection_shadow\">1</state>" + kind_state +
-            "<parameter name=\"reflection_mask\" type=\"expression\">6</parameter>"
-            "<parameter name=\"reflection_plane\">" + m.plane + "</parameter>"
-            "<parameter name=\"reflection_znear\">" + std::to_string(m.znear) + " 0 0 0</parameter>"
-            "<parameter name=\"reflection_zfar\">" + std::to_string(m.zfar) + " 0 0 0</parameter>"
-            "<parameter name=\"reflection_offset\">0 0 0 0</parameter>"
-            "<texture name=\"mirror\" type=\"" + m.kind + "\" materials=\"" + m.posts +
-            "\"/></material>";
+        std::string text = mirrorMaterialText(name, m);
         if (!remove.empty())
             text.erase(text.find(remove), remove.size());
         Xml xml;
