@@ -46,13 +46,14 @@ struct ReflectionBench {
         std::mt19937 random(1);
         std::uniform_real_distribution<float> across(-50.0f, 50.0f);
         for (int i = 0; i < REFLECTION_OBJECTS; i++) {
-            FakeNode &o = world.add(Node::OBJECT_DUMMY, vec3(across(random), across(random),
-                                                             across(random) * 0.1f));
-            FakeSurface &surface = o.surfaces.emplace_back();
-            surface.material = &material;
-            if (mirrors && i >= REFLECTION_OBJECTS - 2)
-                surface.material = i == REFLECTION_OBJECTS - 1 ? &planar : &sphere;
+            vec3 position(across(random), across(random), across(random) * 0.1f);
+            world.add(Node::OBJECT_DUMMY, position).surfaces.emplace_back().material = &material;
         }
+        // In front of the camera, the mirror below it.
+        world.add(Node::OBJECT_DUMMY, vec3(0.0f, 10.0f, -2.0f)).surfaces.emplace_back().material =
+            mirrors ? &planar : &material;
+        world.add(Node::OBJECT_DUMMY, vec3(3.0f, 10.0f, 0.0f)).surfaces.emplace_back().material =
+            mirrors ? &sphere : &material;
     }
     ~ReflectionBench() {
         world.releaseInherited();
@@ -68,6 +69,8 @@ struct ReflectionBench {
         Xml xml;
         xml.parse(mirrorMaterialText("mirror", setup).c_str());
         mirror.load(&xml);
+        // As the library does after loading: the reflection flags come with the bindings.
+        mirror.update();
     }
     void setView() {
         renderer->setProjection(perspective(90.0f, 1.0f, 0.1f, 1000.0f));
