@@ -96,7 +96,9 @@ void ReflectedFrame(benchmark::State &state) {
         bench.renderer->end();
         bench.render->endFrame();
     }
-    state.counters["reflections"] = bench.render->getNumReflections();
+    // The statistics are never cleared here: they add up over the iterations.
+    state.counters["reflections"] =
+        benchmark::Counter(bench.render->getNumReflections(), benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations() * REFLECTION_VIEWS);
 }
 BENCHMARK(ReflectedFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
