@@ -110,6 +110,8 @@ struct FakeNode {
     std::vector<FakeNode *> children;
     FakeNode *parent = nullptr;
     FakeNode *reference = nullptr;
+    // Takes part in the occlusion queries (its query flag and a query geometry).
+    int query = 0;
     // Portal paths saved and restored.
     int saved_portals = 0;
     int restored_portals = 0;
@@ -230,6 +232,8 @@ public:
         surface = of(n).sector_surfaces[i].second;
     }
 
+    int isQuery(const Object *o) const override { return of(o).query; }
+    int isQueryRenderable(const Object *o) const override { return of(o).query; }
     void saveSectorPortals(Node *n) override { of(n).saved_portals++; }
     void restoreSectorPortals(Node *n) override { of(n).restored_portals++; }
 

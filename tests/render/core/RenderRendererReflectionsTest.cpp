@@ -600,3 +600,38 @@ TEST_F(RenderRendererProceduralsTest, SizesComeFromThePostMaterialThenTheOwner) 
         m->setProceduralTexture(0, nullptr);
     }
 }
+
+/* The opaque and transparent surfaces are collected; an object that its last query found
+ * hidden is not visited, one without an answer yet is reflected. The sectors keep their portal
+ * paths.
+ */
+TEST_F(RenderRendererReflectionsTest, ViewsCollectTheirMirrorsAndKeepTheSectorsPortals) {
+    ScriptedQueryManager queries;
+    RenderManager *manager = engine_globals.render_manager;
+    engine_globals.render_manager = &queries;
+    Material *planar = mirror("planar", MirrorSetup());
+    FakeNode &visible = object(vec3(0.0f, 0.0f, -5.0f), {planar});
+    FakeNode &hidden = object(vec3(2.0f, 0.0f, -5.0f), {planar});
+    FakeNode &unknown = object(vec3(-2.0f, 0.0f, -5.0f), {planar});
+    const std::pair<FakeNode *, int> answers[] = {{&hidden, 0}, {&unknown, -1}};
+    for (const auto &[node, answer] : answers) {
+        node->query = 1;
+        queries.next_answer = answer;
+        render_frame->getQuery(node);
+    }
+    FakeNode &sector = world.make(Node::WORLD_SECTOR);
+    scene.sectors.append(FakeWorld::node(sector));
+    show(visible);
+    show(hidden);
+    RenderSurface &transparent = records.emplace_back();
+    world.setSurface(transparent, reinterpret_cast<Object *>(&unknown), 0);
+    scene.transparentSurfaces.append(&transparent);
+    view();
+    EXPECT_EQ(driver->views.size(), 2u);
+    EXPECT_EQ(inherited(hidden, 0), nullptr) << "never visited";
+    EXPECT_NE(inherited(unknown, 0), nullptr);
+    EXPECT_EQ(sector.saved_portals, 1);
+    EXPECT_EQ(sector.restored_portals, 1);
+    EXPECT_EQ(driver->getReflectionFlag(), 0);
+    engine_globals.render_manager = manager;
+}
