@@ -113,6 +113,9 @@ struct RenderRenderer::ReflectionSetup {
     }
 
     Material *material = nullptr;
+    // The object the reflection belongs to, and whether its hierarchy shares it.
+    Node *key = nullptr;
+    int shared = 0;
     int states[NUM_REFLECTION_STATES] = {};
     int parameters[NUM_REFLECTION_PARAMETERS] = {};
     int texture = -1;
@@ -220,8 +223,11 @@ int RenderRenderer::find_reflection_setup(RenderSurface *surface, ReflectionSetu
         if (setup.texture == -1)
             missing = names.texture;
     }
-    if (missing == nullptr)
+    if (missing == nullptr) {
+        setup.shared = setup.value(STATE_SHARED);
+        setup.key = get_reflection_key(surface->object, setup.shared);
         return 1;
+    }
     const char *name = m->getName();
     Log::error("RenderRenderer::%s(): can't find reflection %s in \"%s\" material\n",
                names.function, missing, name != nullptr ? name : "");
@@ -290,8 +296,8 @@ void RenderRenderer::render_reflection_2d(RenderSurface *surface, ReflectionPass
     if (!find_reflection_setup(surface, setup, 0))
         return;
     Material *m = setup.material;
-    int shared = setup.value(STATE_SHARED);
-    Node *key = get_reflection_key(surface->object, shared);
+    int shared = setup.shared;
+    Node *key = setup.key;
     if (shared) {
         if (auto *node = pass.shared.find(key)) {
             m->setReflectionTexture2D(node->data);
@@ -365,8 +371,8 @@ void RenderRenderer::render_reflection_cube(RenderSurface *surface, ReflectionPa
     if (!find_reflection_setup(surface, setup, 1))
         return;
     Material *m = setup.material;
-    int shared = setup.value(STATE_SHARED);
-    Node *key = get_reflection_key(surface->object, shared);
+    int shared = setup.shared;
+    Node *key = setup.key;
     Texture *current = m->getReflectionTextureCube();
     if (shared) {
         if (auto *node = pass.shared.find(key)) {
