@@ -88,6 +88,8 @@
  * - Every pushView is paired with a popView. A push onto a full stack is refused with an error
  *   and counted (getNumLostViews), and the pop that matches it restores nothing, so the pairs
  *   below it still match; a pop from an empty stack is refused with an error.
+ * - releaseReflections runs in the view that ran renderReflections, while the scene's surface
+ *   records still exist.
  * - An instanced draw holds at most Render::getMaxInstances transforms; a larger count is cut to
  *   it with an error.
  * - A material whose shader reads a block (detail, fresnel, tessellation, animation, reflection)
@@ -281,15 +283,10 @@ protected:
                                            int refraction, int scattering);
 
     /* Dynamic reflections and procedural textures (RenderRendererReflections.cpp,
-     * RenderRendererProcedurals.cpp). renderReflections collects the visible surfaces whose
-     * material has an enabled reflection texture (leaving out objects their last occlusion
-     * query hid) and renders each one's mirrored or cube view of the world with the node scene
-     * into a pooled texture of the surface's own inherited material; releaseReflections, in
-     * the same view, gives the 2D textures back and the cube ones that no record keeps. A
-     * shared reflection is rendered once per object hierarchy; an incrementally updated cube
-     * renders a few faces per view and stays with its material while its record is valid.
-     * render_procedurals renders a material's procedural textures through their post
-     * materials at most once per engine frame, reading back its last result.
+     * RenderRendererProcedurals.cpp): the mirrored and cube views of the visible reflecting
+     * surfaces, into pooled textures of each surface's own inherited material, given back by
+     * releaseReflections but for the cubes whose record keeps them; the procedural textures
+     * of a list of materials, each material at most once per engine frame.
      */
     virtual void renderReflections(RenderScene *scene);
     virtual void releaseReflections();
