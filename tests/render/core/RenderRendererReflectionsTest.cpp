@@ -14,6 +14,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -634,4 +635,38 @@ TEST_F(RenderRendererReflectionsTest, ViewsCollectTheirMirrorsAndKeepTheSectorsP
     EXPECT_EQ(sector.restored_portals, 1);
     EXPECT_EQ(driver->getReflectionFlag(), 0);
     engine_globals.render_manager = manager;
+}
+
+// Without an update rate a cube renders its six faces into a temporary partner, the post pass
+// writes them back, and nothing is kept: its record stays invalid.
+TEST_F(RenderRendererReflectionsTest, ACubeWithoutUpdatesPostProcessesEveryFace) {
+    addMaterial("p0");
+    MirrorSetup cube;
+    cube.kind = "reflection_cube";
+    cube.posts = "p0";
+    FakeNode &node = object(vec3(0.0f, 0.0f, -5.0f), {mirror("m", cube)});
+    show(node);
+    render_frame->beginFrame();
+    trace.clear();
+    driver->renderReflections(&scene);
+    Trace expected = {"attach rcube_target0 0 rcube1"};
+    for (int face = 0; face < 6; face++)
+        expected.insert(expected.end(), {"layer rcube_target0 " + std::to_string(face), "scene"});
+    expected.push_back("attach rcube_target0 0 rcube0");
+    for (int face = 0; face < 6; face++)
+        expected.insert(expected.end(), {"layer rcube_target0 " + std::to_string(face),
+                                         "post.cube p0 " + std::to_string(face) + " color=rcube1"});
+    EXPECT_EQ(sections({"attach rcube", "layer", "scene", "post.cube"}), expected);
+    Texture *texture = inherited(node, 0)->getReflectionTextureCube();
+    EXPECT_EQ(names(texture), "rcube0");
+    const vec4 &centre = render_frame->getReflectionVector(texture);
+    EXPECT_EQ(std::vector<float>({centre.x, centre.y, centre.z, centre.w}),
+              std::vector<float>({0.0f, 0.0f, -5.0f, 1.0f}));
+    EXPECT_NEAR(render_frame->getReflectionWeight(texture), std::sqrt(3.0f), 1e-5f)
+        << "the radius of the object's sphere";
+    EXPECT_EQ(render_frame->isReflectionValid(texture), 0);
+    driver->releaseReflections();
+    EXPECT_EQ(inherited(node, 0)->getReflectionTextureCube(), nullptr);
+    EXPECT_EQ(render_frame->getNumTakenTextures(), 1) << "the cube goes back with the frame";
+    render_frame->endFrame();
 }
