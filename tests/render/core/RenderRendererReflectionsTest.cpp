@@ -101,7 +101,7 @@ private:
     Trace *trace;
 };
 
-glm::mat4 to_glm(const mat4 &m) {
+glm::mat4 reflection_glm(const mat4 &m) {
     glm::mat4 ret;
     for (int c = 0; c < 4; c++)
         for (int r = 0; r < 4; r++)
@@ -109,7 +109,7 @@ glm::mat4 to_glm(const mat4 &m) {
     return ret;
 }
 
-void expect_near(const mat4 &a, const glm::mat4 &b, float eps, const char *what) {
+void expect_reflection_near(const mat4 &a, const glm::mat4 &b, float eps, const char *what) {
     for (int c = 0; c < 4; c++)
         for (int r = 0; r < 4; r++)
             EXPECT_NEAR(a.element(r, c), b[c][r], eps) << what << " row " << r << " column " << c;
@@ -311,16 +311,16 @@ TEST_F(RenderRendererReflectionsTest, MirrorMatricesMatchGlm) {
         ASSERT_EQ(driver->views.size(), 1u);
         const ReflectionProbe::View &v = driver->views[0];
         Texture *texture = inherited(node, 0)->getReflectionTexture2D();
-        expect_near(v.projection, symmetric, 1e-5f, "symmetric projection");
-        expect_near(render_frame->getReflectionMatrix(texture),
+        expect_reflection_near(v.projection, symmetric, 1e-5f, "symmetric projection");
+        expect_reflection_near(render_frame->getReflectionMatrix(texture),
                     bias * symmetric * mv * reflection * glm::inverse(mv), 1e-5f, "texture matrix");
         glm::mat4 flip = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, flipped ? -1.0f : 1.0f, 1.0f));
-        expect_near(v.modelview, flip * mv * reflection, 1e-5f, "mirrored modelview");
+        expect_reflection_near(v.modelview, flip * mv * reflection, 1e-5f, "mirrored modelview");
         EXPECT_EQ(v.front_face, flipped ? RenderState::FRONT_CCW : RenderState::FRONT_INVERT);
         EXPECT_EQ(v.shadows, 1);
         // Points of the mirror lie on the near plane of the reference projection; what is
         // under the mirror is in front of it.
-        glm::mat4 to_clip = to_glm(v.reference) * to_glm(v.modelview);
+        glm::mat4 to_clip = reflection_glm(v.reference) * reflection_glm(v.modelview);
         for (glm::vec3 p : {glm::vec3(0.0f, 0.0f, -0.3f), glm::vec3(0.4f, 1.0f, -0.3f),
                             glm::vec3(-0.5f, 2.0f, -0.3f)}) {
             glm::vec4 clip = to_clip * glm::vec4(p, 1.0f);
@@ -449,13 +449,13 @@ TEST_F(RenderRendererReflectionsTest, CubeViewsAreSquareWithTheirOwnDistances) {
         const mat4 &projection = driver->views[0].projection;
         // A zero near distance leaves the x and y scales undefined (0 / 0).
         if (n > 0.0f)
-            expect_near(projection, expected, 1e-5f, "cube projection");
+            expect_reflection_near(projection, expected, 1e-5f, "cube projection");
         EXPECT_NEAR(projection.element(2, 2), expected[2][2], 1e-5f);
         EXPECT_NEAR(projection.element(2, 3), expected[3][2], 1e-5f);
         for (int face = 0; face < 6; face++) {
-            glm::mat4 oracle = to_glm(cubeTransform(face)) *
+            glm::mat4 oracle = reflection_glm(cubeTransform(face)) *
                                glm::translate(glm::mat4(1.0f), glm::vec3(-1.0f, -2.0f, 5.0f));
-            expect_near(driver->views[face].modelview, oracle, 1e-5f, "face view");
+            expect_reflection_near(driver->views[face].modelview, oracle, 1e-5f, "face view");
         }
     }
 }
@@ -529,7 +529,7 @@ protected:
     }
 };
 
-std::string size_state(const char *name, int value) {
+std::string procedural_state(const char *name, int value) {
     return std::string("<state name=\"") + name + "\" type=\"switch\" items=\"" +
            std::to_string(value) + "\">0</state>";
 }
@@ -538,7 +538,7 @@ std::string size_state(const char *name, int value) {
 
 // Each pass reads what the last one wrote, the first one the result of the last frame.
 TEST_F(RenderRendererProceduralsTest, ChainsPingPongAndReadTheirLastResultBack) {
-    Material *m = owner(size_state("procedural_size", 64), "q0,q1");
+    Material *m = owner(procedural_state("procedural_size", 64), "q0,q1");
     Material *q0 = post("q0");
     post("q1");
     Vector<Material *> list;
@@ -573,12 +573,12 @@ TEST_F(RenderRendererProceduralsTest, SizesComeFromThePostMaterialThenTheOwner) 
         int width, height;
     };
     const Case cases[] = {
-        {size_state("procedural_size", 64), size_state("procedural_size", 32), 32, 32},
-        {size_state("procedural_size", 64), size_state("procedural_width", 16), 16, -1},
-        {size_state("procedural_size", 64) + size_state("procedural_height", 8),
-         size_state("procedural_width", 16), 16, 8},
-        {size_state("procedural_width", 16) + size_state("procedural_height", 8), "", 16, 8},
-        {size_state("procedural_size", 64), "", 64, 64},
+        {procedural_state("procedural_size", 64), procedural_state("procedural_size", 32), 32, 32},
+        {procedural_state("procedural_size", 64), procedural_state("procedural_width", 16), 16, -1},
+        {procedural_state("procedural_size", 64) + procedural_state("procedural_height", 8),
+         procedural_state("procedural_width", 16), 16, 8},
+        {procedural_state("procedural_width", 16) + procedural_state("procedural_height", 8), "", 16, 8},
+        {procedural_state("procedural_size", 64), "", 64, 64},
         {"", "", -1, -1},
     };
     for (const Case &c : cases) {
