@@ -200,8 +200,8 @@ void RenderRenderer::render_reflections_cube(Vector<RenderSurface *> &surfaces) 
 int RenderRenderer::find_reflection_setup(RenderSurface *surface, ReflectionSetup &setup,
                                           int cube) {
     const ReflectionNames &names = REFLECTION_NAMES[cube];
-    Material *m = RenderSceneHost::get()->getSurfaceMaterialInherit(surface->object,
-                                                                    surface->surface);
+    Material *m =
+        RenderSceneHost::get()->getSurfaceMaterialInherit(surface->object, surface->surface);
     if (m == nullptr)
         return 0;
     surface->material = m;
@@ -213,8 +213,8 @@ int RenderRenderer::find_reflection_setup(RenderSurface *surface, ReflectionSetu
             missing = "states";
     }
     for (int i = 0; i < NUM_REFLECTION_PARAMETERS && missing == nullptr; i++) {
-        setup.parameters[i] = names.parameters[i] != nullptr ? m->findParameter(names.parameters[i])
-                                                             : 0;
+        setup.parameters[i] =
+            names.parameters[i] != nullptr ? m->findParameter(names.parameters[i]) : 0;
         if (setup.parameters[i] == -1)
             missing = "parameters";
     }
@@ -315,9 +315,9 @@ void RenderRenderer::render_reflection_2d(RenderSurface *surface, ReflectionPass
         m->setReflectionTexture2D(nullptr);
         return;
     }
-    int size = get_reflection_size(
-        host->getSurfaceWorldBoundSphere(surface->object, surface->surface),
-        get_material_size(m, setup.states[STATE_SIZE]));
+    int size =
+        get_reflection_size(host->getSurfaceWorldBoundSphere(surface->object, surface->surface),
+                            get_material_size(m, setup.states[STATE_SIZE]));
     Texture *texture = render->getTextureReflection2D(size);
     m->setReflectionTexture2D(texture);
     if (texture == nullptr)
@@ -452,8 +452,8 @@ void RenderRenderer::render_reflection_cube(RenderSurface *surface, ReflectionPa
  * one whose six faces all render. Without an update rate no state is stored: the record stays
  * invalid and releaseReflections hands the texture back at the end of the view.
  */
-void RenderRenderer::choose_reflection_cube(ReflectionPass &pass, Material *m, int size,
-                                            int update, int &first, int &count) {
+void RenderRenderer::choose_reflection_cube(ReflectionPass &pass, Material *m, int size, int update,
+                                            int &first, int &count) {
     Texture *texture = m->getReflectionTextureCube();
     int used = texture != nullptr && pass.used.contains(texture);
     if (update != 0 && texture != nullptr && texture->getWidth() == size &&

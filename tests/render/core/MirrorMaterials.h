@@ -50,13 +50,22 @@ inline std::string mirrorMaterialText(const char *name, const MirrorSetup &m) {
                   std::to_string(m.update) + "</state>";
     return std::string("<material name=\"") + name + "\">" +
            "<state name=\"reflection_size\" type=\"switch\" items=\"128,256,512\">1</state>"
-           "<state name=\"reflection_shared\">" + std::to_string(m.shared) + "</state>"
-           "<state name=\"reflection_shadow\">1</state>" + kind_state +
+           "<state name=\"reflection_shared\">" +
+           std::to_string(m.shared) +
+           "</state>"
+           "<state name=\"reflection_shadow\">1</state>" +
+           kind_state +
            "<parameter name=\"reflection_mask\" type=\"expression\">6</parameter>"
-           "<parameter name=\"reflection_plane\">" + m.plane + "</parameter>"
-           "<parameter name=\"reflection_znear\">" + std::to_string(m.znear) + " 0 0 0</parameter>"
-           "<parameter name=\"reflection_zfar\">" + std::to_string(m.zfar) + " 0 0 0</parameter>"
+           "<parameter name=\"reflection_plane\">" +
+           m.plane +
+           "</parameter>"
+           "<parameter name=\"reflection_znear\">" +
+           std::to_string(m.znear) +
+           " 0 0 0</parameter>"
+           "<parameter name=\"reflection_zfar\">" +
+           std::to_string(m.zfar) +
+           " 0 0 0</parameter>"
            "<parameter name=\"reflection_offset\">0 0 0 0</parameter>"
-           "<texture name=\"mirror\" type=\"" + m.kind + "\" materials=\"" + m.posts +
-           "\"/></material>";
+           "<texture name=\"mirror\" type=\"" +
+           m.kind + "\" materials=\"" + m.posts + "\"/></material>";
 }

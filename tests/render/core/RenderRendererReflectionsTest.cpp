@@ -126,8 +126,8 @@ protected:
         render.reset(render_frame);
         engine_globals.render = render_frame;
         frame_post = std::make_unique<FramePost>(render_frame, &trace, &names, &materials);
-        driver = std::make_unique<ReflectionProbe>(render_frame, &frame_state, frame_post.get(),
-                                                   &trace);
+        driver =
+            std::make_unique<ReflectionProbe>(render_frame, &frame_state, frame_post.get(), &trace);
         render_frame->setReflectionDistance(1000.0f);
         camera(perspective(60.0f, 1.0f, 0.1f, 100.0f), mat4_identity);
     }
@@ -207,8 +207,8 @@ TEST_F(RenderRendererReflectionsTest, SizesShrinkWithDistanceAndTextureQuality) 
         int expected;
     };
     const Case cases[] = {
-        {101.0f, 512, 2, 64}, {101.0f, 512, 0, 64},  {0.0f, 1024, 0, 256},
-        {0.0f, 1024, 1, 512}, {0.0f, 128, 0, 128},   {0.0f, 1024, 2, 1024},
+        {101.0f, 512, 2, 64}, {101.0f, 512, 0, 64}, {0.0f, 1024, 0, 256},
+        {0.0f, 1024, 1, 512}, {0.0f, 128, 0, 128},  {0.0f, 1024, 2, 1024},
     };
     for (const Case &c : cases) {
         reflection_render->textures_quality = c.quality;
@@ -313,7 +313,8 @@ TEST_F(RenderRendererReflectionsTest, MirrorMatricesMatchGlm) {
         Texture *texture = inherited(node, 0)->getReflectionTexture2D();
         expect_reflection_near(v.projection, symmetric, 1e-5f, "symmetric projection");
         expect_reflection_near(render_frame->getReflectionMatrix(texture),
-                    bias * symmetric * mv * reflection * glm::inverse(mv), 1e-5f, "texture matrix");
+                               bias * symmetric * mv * reflection * glm::inverse(mv), 1e-5f,
+                               "texture matrix");
         glm::mat4 flip = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, flipped ? -1.0f : 1.0f, 1.0f));
         expect_reflection_near(v.modelview, flip * mv * reflection, 1e-5f, "mirrored modelview");
         EXPECT_EQ(v.front_face, flipped ? RenderState::FRONT_CCW : RenderState::FRONT_INVERT);
@@ -431,8 +432,8 @@ TEST_F(RenderRendererReflectionsTest, CubeViewsAreSquareWithTheirOwnDistances) {
         float znear, zfar;
         float expected_near, expected_far;
     };
-    const Case cases[] = {{-1.0f, -1.0f, 0.1f, 100.0f}, {0.5f, 20.0f, 0.5f, 20.0f},
-                          {0.0f, 20.0f, 0.0f, 20.0f}};
+    const Case cases[] = {
+        {-1.0f, -1.0f, 0.1f, 100.0f}, {0.5f, 20.0f, 0.5f, 20.0f}, {0.0f, 20.0f, 0.0f, 20.0f}};
     for (const Case &c : cases) {
         MirrorSetup setup;
         setup.kind = "reflection_cube";
@@ -512,8 +513,9 @@ protected:
     }
     // An owner whose "color" texture renders through the posts.
     Material *owner(const std::string &states, const char *posts) {
-        return load("owner", states + "<parameter name=\"speed\">3 0 0 0</parameter>"
-                                      "<texture name=\"color\" type=\"procedural\" materials=\"" +
+        return load("owner", states +
+                                 "<parameter name=\"speed\">3 0 0 0</parameter>"
+                                 "<texture name=\"color\" type=\"procedural\" materials=\"" +
                                  posts + "\"/>");
     }
     Material *post(const char *name, const std::string &states = "") {
@@ -577,7 +579,8 @@ TEST_F(RenderRendererProceduralsTest, SizesComeFromThePostMaterialThenTheOwner) 
         {procedural_state("procedural_size", 64), procedural_state("procedural_width", 16), 16, -1},
         {procedural_state("procedural_size", 64) + procedural_state("procedural_height", 8),
          procedural_state("procedural_width", 16), 16, 8},
-        {procedural_state("procedural_width", 16) + procedural_state("procedural_height", 8), "", 16, 8},
+        {procedural_state("procedural_width", 16) + procedural_state("procedural_height", 8), "",
+         16, 8},
         {procedural_state("procedural_size", 64), "", 64, 64},
         {"", "", -1, -1},
     };
