@@ -49,9 +49,13 @@ public:
 
     int textures_quality = 2;
     int created = 0;
+    // The back end makes no more textures.
+    int exhausted = 0;
 
 private:
     Texture *made(const char *kind, int w, int h) {
+        if (exhausted)
+            return nullptr;
         created++;
         auto *ret = static_cast<FakeTexture *>(texture(kind, w, h));
         ret->flipped = flipped;
@@ -671,5 +675,33 @@ TEST_F(RenderRendererReflectionsTest, ACubeWithoutUpdatesPostProcessesEveryFace)
     driver->releaseReflections();
     EXPECT_EQ(inherited(node, 0)->getReflectionTextureCube(), nullptr);
     EXPECT_EQ(render_frame->getNumTakenTextures(), 1) << "the cube goes back with the frame";
+    render_frame->endFrame();
+}
+
+// A back end that can make no more textures leaves the surfaces without a reflection and the
+// materials without a procedural texture; nothing is rendered and no record is made.
+TEST_F(RenderRendererProceduralsTest, NoTexturesFromThePoolsRenderNothing) {
+    reflection_render->exhausted = 1;
+    MirrorSetup cube;
+    cube.kind = "reflection_cube";
+    cube.update = 2;
+    FakeNode &node =
+        object(vec3(0.0f, 0.0f, -5.0f), {mirror("planar", MirrorSetup()), mirror("cube", cube)});
+    show(node);
+    Material *m = owner(procedural_state("procedural_size", 64), "q0");
+    post("q0");
+    Vector<Material *> list;
+    list.append(m);
+    render_frame->beginFrame();
+    driver->renderReflections(&scene);
+    driver->render_procedurals(list);
+    EXPECT_TRUE(driver->views.empty());
+    EXPECT_EQ(inherited(node, 0)->getReflectionTexture2D(), nullptr);
+    EXPECT_EQ(inherited(node, 1)->getReflectionTextureCube(), nullptr);
+    EXPECT_EQ(render_frame->isReflectionValid(nullptr), 0);
+    EXPECT_EQ(render_frame->isProceduralRendered(nullptr), 0);
+    EXPECT_EQ(m->getProceduralTexture(0), nullptr);
+    EXPECT_EQ(render_frame->getNumReflections() + render_frame->getNumProcedurals(), 0);
+    driver->releaseReflections();
     render_frame->endFrame();
 }
