@@ -126,6 +126,10 @@ void EngineRenderSceneHost::getHierarchy(Node *node, Vector<Node *> &nodes) cons
     node->getHierarchy(nodes);
 }
 
+Node *EngineRenderSceneHost::getParent(const Node *node) const {
+    return node->getParent();
+}
+
 Node *EngineRenderSceneHost::getReference(Node *node) const {
     return static_cast<NodeReference *>(node)->getNode();
 }
@@ -199,6 +203,14 @@ void EngineRenderSceneHost::getSectorSurface(const Node *sector, int num, Object
     object = static_cast<Object *>(sector_of(sector)->getObjectSurface(num, surface));
 }
 
+void EngineRenderSceneHost::saveSectorPortals(Node *sector) {
+    static_cast<WorldSector *>(sector)->savePortalPath();
+}
+
+void EngineRenderSceneHost::restoreSectorPortals(Node *sector) {
+    static_cast<WorldSector *>(sector)->restorePortalPath();
+}
+
 int EngineRenderSceneHost::isLoaded(const Object *object) const {
     return object->isLoaded();
 }
@@ -266,6 +278,15 @@ BoundSphere EngineRenderSceneHost::getSurfaceBoundSphere(const Object *object, i
 BoundBox EngineRenderSceneHost::getSurfaceWorldBoundBox(const Object *object,
                                                         int surface) const {
     return object->getSurfaceWorldBoundBox(surface);
+}
+
+BoundSphere EngineRenderSceneHost::getSurfaceWorldBoundSphere(const Object *object,
+                                                              int surface) const {
+    return object->getSurfaceWorldBoundSphere(surface);
+}
+
+Material *EngineRenderSceneHost::getSurfaceMaterialInherit(Object *object, int surface) {
+    return object->getMaterialInherit(surface);
 }
 
 void EngineRenderSceneHost::setSurface(RenderSurface &record, Object *object, int surface) const {

@@ -37,6 +37,7 @@ public:
     const mat4 &getWorldTransform(const Node *node) const override;
     float getMaxDistance(const Node *node) const override;
     void getHierarchy(Node *node, Vector<Node *> &nodes) const override;
+    Node *getParent(const Node *node) const override;
     Node *getReference(Node *node) const override;
     void setVisible(Node *node) override;
 
@@ -54,6 +55,8 @@ public:
     int getNumSectorSurfaces(const Node *sector) const override;
     void getSectorSurface(const Node *sector, int num, Object *&object,
                           int &surface) const override;
+    void saveSectorPortals(Node *sector) override;
+    void restoreSectorPortals(Node *sector) override;
 
     int isLoaded(const Object *object) const override;
     int getNumSurfaces(const Object *object) const override;
@@ -73,6 +76,8 @@ public:
     BoundBox getSurfaceBoundBox(const Object *object, int surface) const override;
     BoundSphere getSurfaceBoundSphere(const Object *object, int surface) const override;
     BoundBox getSurfaceWorldBoundBox(const Object *object, int surface) const override;
+    BoundSphere getSurfaceWorldBoundSphere(const Object *object, int surface) const override;
+    Material *getSurfaceMaterialInherit(Object *object, int surface) override;
     void setSurface(RenderSurface &record, Object *object, int surface) const override;
 
     float getSurfaceDistance(const Object *object, const vec3 &camera,

@@ -101,8 +101,6 @@ void RenderRenderer::renderNode(Node *node, const char *materials, int viewport,
 
 void RenderRenderer::renderMaterial(Material *, Mesh *) {}
 
-void RenderRenderer::renderProcedurals(Vector<Material *> &) {}
-
 /* The view.
  */
 

@@ -26,7 +26,7 @@
  * set a material's render states once per run of it and let the objects (and decal pieces)
  * draw through RenderSceneHost; the auxiliary, refraction, velocity and deferred-light textures
  * and the visualizer's pass are drawn there too. Reflections and procedural textures are
- * protected hooks, empty here; the lights and screen effects go to RenderLights and RenderPost. Views of their own
+ * protected hooks (below); the lights and screen effects go to RenderLights and RenderPost. Views of their own
  * (renderView, renderViewStereo, renderNode) draw with the visualizer switched off, and every
  * frame clears what the visualizer queued once it is drawn.
  *
@@ -88,6 +88,8 @@
  * - Every pushView is paired with a popView. A push onto a full stack is refused with an error
  *   and counted (getNumLostViews), and the pop that matches it restores nothing, so the pairs
  *   below it still match; a pop from an empty stack is refused with an error.
+ * - releaseReflections runs in the view that ran renderReflections, while the scene's surface
+ *   records still exist.
  * - An instanced draw holds at most Render::getMaxInstances transforms; a larger count is cut to
  *   it with an error.
  * - A material whose shader reads a block (detail, fresnel, tessellation, animation, reflection)
@@ -101,6 +103,7 @@
 
 #include "corelib/Vector.h"
 #include "math/BoundFrustum.h"
+#include "math/BoundSphere.h"
 #include "math/Mat4.h"
 #include "math/Occluder.h"
 
@@ -243,6 +246,10 @@ public:
     // Appends the materials named in a comma-separated list that exist; null adds none.
     void parsePostMaterials(const char *names, Vector<Material *> &materials);
 
+    // The reflection texture size for a size request at the sphere's distance: halved while the
+    // sphere is more than 16 radii away and the size above 32, then cut by the texture quality.
+    int get_reflection_size(const BoundSphere &sphere, int size) const;
+
     // Lookups (RenderRendererQueries.cpp); the state is a switch state of the material.
     Material *get_material(const char *name);
     int get_material_size(Material *material, int state);
@@ -275,10 +282,17 @@ protected:
     virtual void renderTransparentSurfaces(RenderScene *scene, RenderDeferredTextures *deferred,
                                            int refraction, int scattering);
 
-    // Reflections and procedural textures, empty here.
-    virtual void renderReflections(RenderScene *) {}
-    virtual void releaseReflections() {}
-    virtual void render_procedurals(Vector<Material *> &) {}
+    /* Dynamic reflections and procedural textures (RenderRendererReflections.cpp,
+     * RenderRendererProcedurals.cpp): the mirrored and cube views of the visible reflecting
+     * surfaces, into pooled textures of each surface's own inherited material, given back by
+     * releaseReflections but for the cubes whose record keeps them; the procedural textures
+     * of a list of materials, each material at most once per engine frame.
+     */
+    virtual void renderReflections(RenderScene *scene);
+    virtual void releaseReflections();
+    virtual void render_reflections_2d(Vector<RenderSurface *> &surfaces);
+    virtual void render_reflections_cube(Vector<RenderSurface *> &surfaces);
+    virtual void render_procedurals(Vector<Material *> &materials);
 
     /* Surface and decal passes (RenderRendererSurfaces.cpp): each walks the items of its list
      * that have a shader for its pass, sets the render states of each material once per run
@@ -487,4 +501,25 @@ private:
     Vector<RenderSurface *> filter_surfaces;
     Vector<RenderSurface *> reflection_2d_surfaces;
     Vector<RenderSurface *> reflection_cube_surfaces;
+
+    // The reflection passes (RenderRendererReflections.cpp): the maps of one pass call, and
+    // the steps both kinds share.
+    struct ReflectionPass;
+    struct ReflectionSetup;
+    int find_reflection_setup(RenderSurface *surface, ReflectionSetup &setup, int cube);
+    Node *get_reflection_key(Object *object, int shared) const;
+    int is_reflection_far(const BoundSphere &sphere) const;
+    void exclude_reflection_key(ReflectionPass &pass, Node *key, int shared, Texture *texture);
+    void render_reflection_view(TextureRender *target, const ReflectionPass &pass, int mask,
+                                int shadows, int invert);
+    void render_reflection_2d(RenderSurface *surface, ReflectionPass &pass);
+    void render_reflection_cube(RenderSurface *surface, ReflectionPass &pass);
+    void choose_reflection_cube(ReflectionPass &pass, Material *material, int size, int update,
+                                int &first, int &count);
+    Texture *get_reflection_partner(ReflectionPass &pass, Texture *texture, int size, int update,
+                                    int posts);
+    // The procedural textures (RenderRendererProcedurals.cpp).
+    int get_procedural_size(Material *material, Material *first, int &width, int &height);
+    void render_procedural(Material *material, int num, Vector<Material *> &posts, int width,
+                           int height, int format);
 };

@@ -16,6 +16,7 @@
 #include "render/core/RenderSceneHost.h"
 #include "render/core/RenderState.h"
 #include "render/core/Visualizer.h"
+#include "render/core/VisualizerOff.h"
 #include "render/resources/Texture.h"
 #include "render/resources/TextureRender.h"
 
@@ -77,28 +78,6 @@ void clear_visualizer() {
     if (Visualizer *visualizer = engine_globals.visualizer)
         visualizer->clear();
 }
-
-// A view of its own (an image, a single node) draws without the visualizer, which is back in
-// its state after the view.
-class VisualizerOff {
-public:
-    explicit VisualizerOff(int off) : visualizer(off ? engine_globals.visualizer : nullptr) {
-        if (visualizer != nullptr) {
-            enabled = visualizer->isEnabled();
-            visualizer->setEnabled(0);
-        }
-    }
-    ~VisualizerOff() {
-        if (visualizer != nullptr)
-            visualizer->setEnabled(enabled);
-    }
-    VisualizerOff(const VisualizerOff &) = delete;
-    VisualizerOff &operator=(const VisualizerOff &) = delete;
-
-private:
-    Visualizer *visualizer;
-    int enabled = 0;
-};
 
 } // namespace
 

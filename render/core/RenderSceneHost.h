@@ -74,6 +74,7 @@ public:
     virtual const mat4 &getWorldTransform(const Node *) const;
     virtual float getMaxDistance(const Node *) const { return 0.0f; }
     virtual void getHierarchy(Node *, Vector<Node *> &nodes) const { nodes.clear(); }
+    virtual Node *getParent(const Node *) const { return nullptr; }
     // The node a NodeReference holds, or null.
     virtual Node *getReference(Node *) const { return nullptr; }
     virtual void setVisible(Node *) {}
@@ -92,6 +93,10 @@ public:
     virtual Node *getSectorLight(const Node *, int) const { return nullptr; }
     virtual int getNumSectorSurfaces(const Node *) const { return 0; }
     virtual void getSectorSurface(const Node *, int, Object *&, int &) const {}
+    // The portal path through which the view reached the sector, kept aside while a view of
+    // its own (a reflection) walks the sectors again, and put back.
+    virtual void saveSectorPortals(Node *) {}
+    virtual void restoreSectorPortals(Node *) {}
 
     // Objects (worker).
     virtual int isEmptyParticles(const Object *) const { return 0; }
@@ -119,6 +124,9 @@ public:
     virtual BoundBox getSurfaceBoundBox(const Object *, int) const { return {}; }
     virtual BoundSphere getSurfaceBoundSphere(const Object *, int) const { return {}; }
     virtual BoundBox getSurfaceWorldBoundBox(const Object *, int) const { return {}; }
+    virtual BoundSphere getSurfaceWorldBoundSphere(const Object *, int) const { return {}; }
+    // The object's private material of the surface, made on first call (main thread).
+    virtual Material *getSurfaceMaterialInherit(Object *, int) { return nullptr; }
     virtual void setSurface(RenderSurface &, Object *, int) const {}
 
     // What the per-frame update and the transparent sort ask of a surface.

@@ -1,5 +1,6 @@
 // The visibility pass over the engine's world: the world's answer, the sector walk and the
-// lights of both, each light collected once; the lights' per-frame textures given back.
+// lights of both, each light collected once; the lights' per-frame textures given back; the
+// portal paths that a reflection view keeps aside.
 
 #include "engine/EngineRenderSceneHost.h"
 #include "engine/World.h"
@@ -11,6 +12,8 @@
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderScene.h"
 #include "world/LightOmni.h"
+#include "world/NodeDummy.h"
+#include "world/WorldPortal.h"
 #include "world/WorldSector.h"
 #include "world/WorldSpatial.h"
 
@@ -98,3 +101,25 @@ TEST(EngineRenderSceneHost, LightTexturesGoBackToThePools) {
 }
 
 } // namespace
+
+// A reflection view walks the sectors again: the host keeps the portal path of the main view
+// aside and puts it back, and names a node's parent.
+TEST(EngineRenderSceneHost, PortalPathsAreKeptAsideAndPutBack) {
+    NullRenderScope scope;
+    WorldSector room(vec3(10.0f));
+    WorldPortal door(2.0f, 2.0f);
+    WorldPortal window(1.0f, 1.0f);
+    room.addPortalPath(&door);
+    scope.host.saveSectorPortals(&room);
+    room.clearPortalPath();
+    room.addPortalPath(&window);
+    scope.host.restoreSectorPortals(&room);
+    ASSERT_EQ(room.getNumPortalPath(), 1);
+    EXPECT_EQ(room.getPortalPath(0), &door);
+    NodeDummy parent;
+    NodeDummy child;
+    parent.addChild(&child);
+    EXPECT_EQ(scope.host.getParent(&child), &parent);
+    EXPECT_EQ(scope.host.getParent(&parent), nullptr);
+    parent.removeChild(&child);
+}

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <vector>
 
 struct FakeDecal {
@@ -53,6 +54,8 @@ struct FakeSurface {
     // Visible and fade distances, and the bound sphere its minimum parent level names.
     vec4 distances = vec4(0.0f, 1e9f, 1.0f, 1.0f);
     BoundSphere parent_sphere;
+    // The surface's private child of its material, made on the first request.
+    std::unique_ptr<Material> inherited;
 };
 
 struct FakePortal {
@@ -105,7 +108,13 @@ struct FakeNode {
     std::vector<FakeNode *> lights;
     std::vector<std::pair<FakeNode *, int>> sector_surfaces;
     std::vector<FakeNode *> children;
+    FakeNode *parent = nullptr;
     FakeNode *reference = nullptr;
+    // Takes part in the occlusion queries (its query flag and a query geometry).
+    int query = 0;
+    // Portal paths saved and restored.
+    int saved_portals = 0;
+    int restored_portals = 0;
 
     BoundBox worldBox() const { return BoundBox(box, transform); }
     BoundSphere worldSphere() const { return BoundSphere(worldBox()); }
@@ -189,6 +198,10 @@ public:
         nodes.clear();
         append_hierarchy(of(n), nodes);
     }
+    Node *getParent(const Node *n) const override {
+        FakeNode *parent = of(n).parent;
+        return parent != nullptr ? node(*parent) : nullptr;
+    }
     Node *getReference(Node *n) const override {
         FakeNode *reference = of(n).reference;
         return reference != nullptr ? node(*reference) : nullptr;
@@ -218,6 +231,11 @@ public:
         object = reinterpret_cast<Object *>(of(n).sector_surfaces[i].first);
         surface = of(n).sector_surfaces[i].second;
     }
+
+    int isQuery(const Object *o) const override { return of(o).query; }
+    int isQueryRenderable(const Object *o) const override { return of(o).query; }
+    void saveSectorPortals(Node *n) override { of(n).saved_portals++; }
+    void restoreSectorPortals(Node *n) override { of(n).restored_portals++; }
 
     int isEmptyParticles(const Object *o) const override { return of(o).empty_particles; }
     int isLoaded(const Object *o) const override { return of(o).loaded; }
@@ -259,6 +277,24 @@ public:
     }
     BoundBox getSurfaceWorldBoundBox(const Object *o, int s) const override {
         return BoundBox(of(o).surfaces[s].box, of(o).transform);
+    }
+    BoundSphere getSurfaceWorldBoundSphere(const Object *o, int s) const override {
+        return BoundSphere(getSurfaceWorldBoundBox(o, s));
+    }
+    Material *getSurfaceMaterialInherit(Object *o, int s) override {
+        FakeSurface &surface = of(o).surfaces[s];
+        if (surface.material == nullptr)
+            return nullptr;
+        if (surface.inherited == nullptr)
+            surface.inherited.reset(surface.material->inherit());
+        return surface.inherited.get();
+    }
+    // The private children go before the materials they inherit from.
+    void releaseInherited() {
+        for (FakeNode &n : records) {
+            for (FakeSurface &surface : n.surfaces)
+                surface.inherited.reset();
+        }
     }
     void setSurface(RenderSurface &record, Object *o, int s) const override {
         const FakeNode &n = of(o);

@@ -6,7 +6,7 @@
  * and the light and post calls are their names with their texture arguments ("post.composite",
  * "hook.deferred 0"); the state writes "clear <mask>", "blend <src> <dest>" and
  * "viewport <w> <h>"; targets write "enable <target>", "flush <target>", "disable <target>"
- * and "attach <target> <index> <texture>". Textures and targets are named by kind and creation order ("deferred0",
+ * and "attach <target> <index> <texture>", and "layer <target> <face>" for the face drawn into. Textures and targets are named by kind and creation order ("deferred0",
  * "ldr1", "screen_target0"); "null" is no texture.
  *
  * Rules of use: FrameFixture makes the render (after the test set its quality variables), the
@@ -19,6 +19,7 @@
 #include "objects/RenderSurface.h"
 #include "render/core/Material.h"
 #include "render/core/NULLQuery.h"
+#include "render/core/NULLRenderManager.h"
 #include "render/core/RenderScene.h"
 #include "render/core/RenderSceneHost.h"
 #include "tests/render/core/NULLBackEnd.h"
@@ -31,6 +32,30 @@
 #include <vector>
 
 using Trace = std::vector<std::string>;
+
+// A query whose answer the test sets per object: available or not, samples or none.
+class ScriptedQuery : public NULLQuery {
+public:
+    explicit ScriptedQuery(const int *answer) : answer(answer) {}
+    int isAvailable() override { return *answer >= 0; }
+    int getResult() override { return *answer > 0; }
+
+private:
+    const int *answer;
+};
+
+class ScriptedQueryManager : public NULLRenderManager {
+public:
+    // What the next query made answers: -1 no result yet, 0 no sample, 1 visible.
+    int next_answer = 1;
+    std::vector<std::unique_ptr<int>> answers;
+
+protected:
+    Query *create_query() override {
+        answers.push_back(std::make_unique<int>(next_answer));
+        return new ScriptedQuery(answers.back().get());
+    }
+};
 
 // Names textures and targets by their kind and the order they were made in.
 class FrameNames {
@@ -68,6 +93,11 @@ public:
     }
     Texture *getColorTexture(int index) const override { return colors[index]; }
     Texture *getDepthTexture() const override { return const_cast<FakeTexture *>(&depth); }
+    void setLayer(int value) override {
+        layer = value;
+        trace->push_back("layer " + name + " " + std::to_string(value));
+    }
+    int getLayer() const override { return layer; }
     void flush() override { trace->push_back("flush " + name); }
     void enable() override { trace->push_back("enable " + name); }
     void disable() override { trace->push_back("disable " + name); }
@@ -78,6 +108,7 @@ private:
     std::string name;
     Texture *colors[4] = {};
     FakeTexture depth;
+    int layer = 0;
 };
 
 class FrameState : public RecordingRenderState {
@@ -131,7 +162,7 @@ public:
 
     int deferred_unsupported = 0;
 
-private:
+protected:
     Texture *texture(const char *kind, int w, int h) {
         std::string name = names->next(kind);
         auto *ret = new KeptTexture(nullptr, name, w, h);
@@ -145,6 +176,7 @@ private:
         return ret;
     }
 
+private:
     Trace *trace;
     FrameNames *names;
 };
@@ -252,6 +284,15 @@ public:
     Material *renderMaterial(const char *material, const char *name, Texture *texture) override {
         trace->push_back(std::string("post.") + material + " " + name + "=" + (*names)(texture));
         return nullptr;
+    }
+    void renderMaterial(Material *material, const char *name, Texture *texture) override {
+        trace->push_back("post.named " + (*materials)[material] + " " + name + "=" +
+                         (*names)(texture));
+    }
+    void renderPostMaterialCube(Material *material, int face, const char *name,
+                                Texture *texture) override {
+        trace->push_back("post.cube " + (*materials)[material] + " " + std::to_string(face) +
+                         " " + name + "=" + (*names)(texture));
     }
 
 private:

@@ -27,30 +27,6 @@ public:
     std::vector<const Object *> drawn;
 };
 
-// A query whose answer the test sets per object: available or not, samples or none.
-class ScriptedQuery : public NULLQuery {
-public:
-    explicit ScriptedQuery(const int *answer) : answer(answer) {}
-    int isAvailable() override { return *answer >= 0; }
-    int getResult() override { return *answer > 0; }
-
-private:
-    const int *answer;
-};
-
-class ScriptedQueryManager : public NULLRenderManager {
-public:
-    // What the next query made answers: -1 no result yet, 0 no sample, 1 visible.
-    int next_answer = 1;
-    std::vector<std::unique_ptr<int>> answers;
-
-protected:
-    Query *create_query() override {
-        answers.push_back(std::make_unique<int>(next_answer));
-        return new ScriptedQuery(answers.back().get());
-    }
-};
-
 class RenderRendererQueriesTest : public FrameFixture {
 protected:
     void SetUp() override {
