@@ -56,6 +56,8 @@ public:
     float getZFar() const { return z1; }
 
 private:
+    int polygon_clipped(const vec3 *points, int count, const mat4 &transform);
+
     mat4 projection;
     mat4 modelview;
     mat4 product;
