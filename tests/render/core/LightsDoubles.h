@@ -117,6 +117,7 @@ public:
         RenderRenderer::setProjection(projection);
     }
     void setNodeFlag(int flag) { node_flag = uint8_t(flag); }
+    void setLights(RenderLights *passes) { lights = passes; }
     int trace_projection = 0;
 
 private:
@@ -229,6 +230,7 @@ protected:
         trace_post = std::make_unique<LightsPost>(lights_render, &trace, &names);
         lights = std::make_unique<TraceLights>(lights_render, &trace_state, trace_renderer.get(),
                                                trace_post.get(), &world, &trace, &names);
+        trace_renderer->setLights(lights.get());
         trace_renderer->setProjection(perspective(60.0f, 16.0f / 9.0f, 0.5f, 400.0f));
         trace_renderer->setModelview(modelview);
         names[nullptr] = "null";

@@ -474,3 +474,35 @@ TEST_F(LightParametersTest, AnisotropyRotationFollowsNumpy) {
         EXPECT_NEAR(got_c, c, 2e-3) << angle;
     }
 }
+
+// The driver's draws of the light passes carry the light's parameters, those of the shadow
+// passes the light's only, and the other passes neither.
+TEST_F(LightParametersTest, TheDriverSendsThemForLightAndShadowPasses) {
+    lights->setPreviewLight(vec4(1.0f), vec3(0.0f), 1.0f);
+    struct Case {
+        int pass;
+        int surface;
+        int light;
+        int material;
+    };
+    const Case cases[] = {
+        {Material::PASS_LIGHT_OMNI, 0, 1, 1}, {Material::PASS_DEFERRED, 0, 0, 0},
+        {Material::PASS_LIGHT_SPOT, 1, 1, 1}, {Material::PASS_SHADOW, 1, 1, 0},
+        {Material::PASS_TRANSLUCENT, 1, 1, 0}, {Material::PASS_AMBIENT, 1, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pass);
+        LightSlotShader drawn;
+        RenderSurface surface;
+        trace_renderer->resetShader();
+        if (c.surface) {
+            trace_renderer->setShaderSurface(c.pass, &surface, &drawn, &material);
+        } else {
+            // A full-screen draw's material is the one whose textures were bound.
+            trace_state.setMaterial(&material);
+            trace_renderer->setShader(c.pass, &drawn);
+        }
+        EXPECT_EQ(drawn.sent().count("s_light_transform"), size_t(c.light));
+        EXPECT_EQ(drawn.sent().count("s_material_shadings"), size_t(c.material));
+    }
+}
