@@ -50,18 +50,8 @@ protected:
         trace.clear();
         lights->renderDeferred(&scene, &deferred, excluded, shadows);
     }
-    // The trace lines that start with one of the prefixes.
     LightsTrace lines(const std::vector<std::string> &prefixes) const {
-        LightsTrace ret;
-        for (const std::string &line : trace) {
-            for (const std::string &prefix : prefixes) {
-                if (line.compare(0, prefix.size(), prefix) == 0) {
-                    ret.push_back(line);
-                    break;
-                }
-            }
-        }
-        return ret;
+        return traceLines(trace, prefixes);
     }
     int drawnLights() const { return render->getStatistics(Render::STATISTICS_LIGHTS); }
 

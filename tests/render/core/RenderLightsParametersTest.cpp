@@ -46,51 +46,13 @@ const std::map<std::string, int> light_parameter_slots = {
     {"s_material_anisotropy", 182},
 };
 
-// Keeps one location per slot as a back end does and records the names asked through each.
-class LightSlotShader : public FakeShader {
-public:
-    LightSlotShader() : LightSlotShader(all_names()) {}
-    explicit LightSlotShader(std::vector<std::string> names)
-        : FakeShader(names), names(std::move(names)) {}
-
-    int findParameter(const char *name, int slot) override {
-        slot_names[slot].insert(name);
-        auto found = slots.find(slot);
-        if (found == slots.end())
-            found = slots.emplace(slot, FakeShader::findParameter(name)).first;
-        return found->second;
-    }
-    using FakeShader::findParameter;
-
-    // The values of the last call at the name's location; empty when none came.
-    std::vector<float> last(const std::string &name) const {
-        int location = int(std::find(names.begin(), names.end(), name) - names.begin());
-        for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
-            if (call->location == location)
-                return call->values;
-        }
-        return {};
-    }
-    std::set<std::string> sent() const {
-        std::set<std::string> ret;
-        for (const Call &call : calls)
-            ret.insert(names[call.location]);
-        return ret;
-    }
-
-    std::map<int, std::set<std::string>> slot_names;
-
-private:
-    static std::vector<std::string> all_names() {
-        std::vector<std::string> ret;
-        for (const auto &entry : light_parameter_slots)
-            ret.push_back(entry.first);
-        return ret;
-    }
-
-    std::vector<std::string> names;
-    std::map<int, int> slots;
-};
+// The light passes' parameter names.
+std::vector<std::string> light_parameter_names() {
+    std::vector<std::string> ret;
+    for (const auto &entry : light_parameter_slots)
+        ret.push_back(entry.first);
+    return ret;
+}
 
 glm::mat4 glm_of(const mat4 &m) {
     return glm::make_mat4(m.mat);
@@ -173,7 +135,7 @@ protected:
             material.addParameter(value.first, vec4(value.second, 0.0f, 0.0f, 7.0f));
     }
 
-    LightSlotShader shader;
+    SlotShader shader{light_parameter_names()};
     Material material;
     const glm::mat4 camera = glm_of(modelview);
 };
@@ -438,7 +400,7 @@ TEST_F(LightParametersTest, PhongRimAndAnisotropyCases) {
         trace_state.setMaterial(&material);
     }
     // A shader without the parameters asks nothing of the material and logs nothing.
-    LightSlotShader plain({"s_material_shading"});
+    SlotShader plain({"s_material_shading"});
     trace_state.setShader(&plain);
     log.clear();
     lights->setShaderMaterialLightParameters(Material::PASS_LIGHT_OMNI);
@@ -492,7 +454,7 @@ TEST_F(LightParametersTest, TheDriverSendsThemForLightAndShadowPasses) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pass);
-        LightSlotShader drawn;
+        SlotShader drawn{light_parameter_names()};
         RenderSurface surface;
         trace_renderer->resetShader();
         if (c.surface) {
