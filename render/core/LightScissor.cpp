@@ -65,8 +65,8 @@ void narrow_by_planes(const mat4 &projection, float znear, int axis, const tange
     }
 }
 
-// The screen extent along axis of a circle of radius r centred at c, or -1 to 1 without
-// tangents.
+// Narrows the screen extent along axis by the tangent planes of a circle of radius r centred at
+// c; without tangents the extent is left as it is.
 void narrow_by_circle(const mat4 &projection, float znear, int axis, const vec3 &c, float r,
                       vec3 &min, vec3 &max) {
     tangent_planes planes;
@@ -87,7 +87,8 @@ float support(const ellipse &e, const vec3 &n) {
     return std::sqrt(a * a + b * b);
 }
 
-// Two orthonormal vectors perpendicular to the unit direction d.
+// Two orthonormal vectors perpendicular to the unit direction d, crossed with the axis least
+// parallel to it so that the cross product never vanishes.
 void plane_basis(const vec3 &d, vec3 &b1, vec3 &b2) {
     vec3 k = std::fabs(d.x) < 0.9f ? vec3(1.0f, 0.0f, 0.0f) : vec3(0.0f, 1.0f, 0.0f);
     b1 = normalize(cross(d, k));
@@ -130,9 +131,9 @@ ellipse outline(const vec3 axes[3], const vec3 &radius, const vec3 &d) {
         c = x * inv;
         s = y * inv;
     }
-    float major = std::sqrt(std::max(mean + spread, 0.0f));
-    float minor = std::sqrt(std::max(mean - spread, 0.0f));
-    return {(b1 * c + b2 * s) * major, (b2 * c - b1 * s) * minor};
+    float u_length = std::sqrt(std::max(mean + spread, 0.0f));
+    float v_length = std::sqrt(std::max(mean - spread, 0.0f));
+    return {(b1 * c + b2 * s) * u_length, (b2 * c - b1 * s) * v_length};
 }
 
 constexpr int ROOT_SAMPLES = 11;
@@ -169,30 +170,44 @@ int find_roots(F f, float out[ROOT_SAMPLES - 1]) {
     return count;
 }
 
-// The tangent planes through the eye that contain the other screen axis, found numerically:
-// normals N(t) = (t along axis, +-sqrt(1 - t^2) along z) with N . c equal to the outline's
-// support. Only a pair of roots is trusted.
+// The plane of the screen axis and z, where the tangent planes' normals N(t) = (t, s) lie
+// (s = +-sqrt(1 - t^2) along z): the centre and the outline's semi-axes seen there.
+struct axis_plane {
+    float c[2], u[2], v[2];
+
+    axis_plane(int axis, const vec3 &centre, const ellipse &e)
+        : c{centre[axis], centre.z}, u{e.u[axis], e.u.z}, v{e.v[axis], e.v.z} {}
+
+    // N(t) . c less the outline's support along N(t): 0 where the plane touches the volume.
+    float gap(float t, float s) const {
+        float a = t * u[0] + s * u[1];
+        float b = t * v[0] + s * v[1];
+        return t * c[0] + s * c[1] - std::sqrt(a * a + b * b);
+    }
+};
+
+float circle_z(float t) {
+    return std::sqrt(std::max(1.0f - t * t, 0.0f));
+}
+
+// The tangent planes through the eye that contain the other screen axis, found numerically as
+// the roots of the gap, first with s >= 0, then with s <= 0. Only a pair of roots is trusted.
 bool ellipse_tangents(int axis, const vec3 &c, const ellipse &e, tangent_planes &planes) {
+    axis_plane plane(axis, c, e);
     float roots[2][ROOT_SAMPLES - 1];
     int counts[2];
     for (int side = 0; side < 2; side++) {
         float sign = side == 0 ? 1.0f : -1.0f;
-        auto f = [&](float t) {
-            vec3 n;
-            n[axis] = t;
-            n.z = sign * std::sqrt(std::max(1.0f - t * t, 0.0f));
-            return dot(n, c) - support(e, n);
-        };
-        counts[side] = find_roots(f, roots[side]);
+        counts[side] = find_roots([&](float t) { return plane.gap(t, sign * circle_z(t)); },
+                                  roots[side]);
     }
     if (counts[0] + counts[1] != 2)
         return false;
     int k = 0;
     for (int side = 0; side < 2; side++) {
         for (int i = 0; i < counts[side]; i++, k++) {
-            float t = roots[side][i];
-            planes.e[k] = t;
-            planes.ez[k] = (side == 0 ? 1.0f : -1.0f) * std::sqrt(std::max(1.0f - t * t, 0.0f));
+            planes.e[k] = roots[side][i];
+            planes.ez[k] = (side == 0 ? 1.0f : -1.0f) * circle_z(roots[side][i]);
         }
     }
     return true;

@@ -8,10 +8,12 @@
  * several volumes combine; each returns 0 when nothing is left (the light is culled), 1
  * otherwise. After a narrowing that returned 1, 0 <= x0 <= x1 <= 1 and the same for y and z.
  *
- * The volumes are bounded by planes through the eye that touch them, so the rectangle always
+ * Spheres and ellipsoids are bounded by planes through the eye that touch them, so the rectangle
  * contains the volume's projection and is tight wherever those planes touch it in front of the
- * near plane. Frusta and portals that cross the near plane are bounded by their near-plane
- * cross-section. Non-finite input never narrows the record (the light is drawn whole).
+ * near plane; where no such pair of planes is found (the eye inside, or an ellipsoid's planes
+ * missed by the search) the extent stays whole. Frusta, and portals that reach the eye's plane,
+ * are clipped at the near plane. Non-finite input culls the light or leaves a bound whole, never
+ * a non-finite or inverted rectangle.
  *
  * Rules of use:
  * - set gives the view's projection and the space of the volumes (the renderer passes the

@@ -29,13 +29,13 @@ ScissorBox scissorBox(const LightScissor &s) {
              s.getZFar()}};
 }
 
-void expectBox(const LightScissor &s, const ScissorBox &expected, float tolerance) {
+void expectScissorBox(const LightScissor &s, const ScissorBox &expected, float tolerance) {
     ScissorBox box = scissorBox(s);
     for (int i = 0; i < 6; i++)
         EXPECT_NEAR(box.v[i], expected.v[i], tolerance) << "bound " << i;
 }
 
-bool insideUnitRange(const LightScissor &s) {
+bool scissorInsideUnitRange(const LightScissor &s) {
     ScissorBox b = scissorBox(s);
     for (int i = 0; i < 6; i += 2) {
         if (!(0.0f <= b.v[i] && b.v[i] <= b.v[i + 1] && b.v[i + 1] <= 1.0f))
@@ -46,7 +46,7 @@ bool insideUnitRange(const LightScissor &s) {
 
 // A camera with a 90-degree square view, near plane 0.1: a camera-space point (x, y, z) in front
 // of it lands at x / -z, y / -z in normalised coordinates.
-LightScissor squareView() {
+LightScissor scissorSquareView() {
     LightScissor s;
     s.set(perspective(90.0f, 1.0f, 0.1f, 100.0f), mat4_identity);
     return s;
@@ -78,7 +78,7 @@ TEST(LightScissorClip, NarrowsAndRejects) {
         LightScissor s;
         s.setRect(0.25f, 0.75f, 0.0f, 1.0f);
         EXPECT_EQ(s.clip(c.min, c.max), c.result);
-        expectBox(s, c.box, 0.0f);
+        expectScissorBox(s, c.box, 0.0f);
     }
 }
 
@@ -96,21 +96,21 @@ TEST(LightScissorSphere, EdgeCases) {
     };
     for (const SphereCase &c : cases) {
         SCOPED_TRACE(c.name);
-        LightScissor s = squareView();
+        LightScissor s = scissorSquareView();
         EXPECT_EQ(s.sphere(c.radius, translate(c.centre)), c.result);
     }
     // Containing the eye, only the depth range narrows: the far side at z = -4.
-    LightScissor s = squareView();
+    LightScissor s = scissorSquareView();
     ASSERT_EQ(s.sphere(3.0f, translate(vec3(0.5f, 0.0f, -1.0f))), 1);
     vec3 far;
     proj(far, perspective(90.0f, 1.0f, 0.1f, 100.0f), vec3(0.0f, 0.0f, -4.0f));
-    expectBox(s, {{0.0f, 1.0f, 0.0f, 1.0f, 0.0f, (far.z + 1.0f) * 0.5f}}, 1e-6f);
+    expectScissorBox(s, {{0.0f, 1.0f, 0.0f, 1.0f, 0.0f, (far.z + 1.0f) * 0.5f}}, 1e-6f);
 }
 
 // A sphere of radius 1 at distance 2 along -z covers a cone of half-angle 30 degrees: x and y
 // within +-tan(30) in normalised coordinates.
 TEST(LightScissorSphere, TangentsOfACentredSphere) {
-    LightScissor s = squareView();
+    LightScissor s = scissorSquareView();
     ASSERT_EQ(s.sphere(1.0f, translate(vec3(0.0f, 0.0f, -2.0f))), 1);
     float t = std::tan(float(M_PI) / 6.0f);
     ScissorBox box = scissorBox(s);
@@ -122,25 +122,25 @@ TEST(LightScissorSphere, TangentsOfACentredSphere) {
 
 TEST(LightScissorEllipsoid, NearSpheresTakeTheSphereRule) {
     const mat4 at = translate(vec3(3.0f, 2.0f, -12.0f));
-    LightScissor sphere5 = squareView(), sphere501 = squareView();
+    LightScissor sphere5 = scissorSquareView(), sphere501 = scissorSquareView();
     ASSERT_EQ(sphere5.sphere(5.0f, at), 1);
     ASSERT_EQ(sphere501.sphere(5.01f, at), 1);
 
     // Radii equal within 1e-6 are a sphere.
-    LightScissor round = squareView();
+    LightScissor round = scissorSquareView();
     ASSERT_EQ(round.ellipsoid(vec3(5.0f, 5.0f, 5.0000005f), at), 1);
-    expectBox(round, scissorBox(sphere5), 0.0f);
+    expectScissorBox(round, scissorBox(sphere5), 0.0f);
 
     // The outline seen along y is a circle of 5, the one seen along x nearly one of 5.01: each
     // extent takes the sphere rule with the larger radius, the depth that of radius 5.
-    LightScissor nearly = squareView();
+    LightScissor nearly = scissorSquareView();
     ASSERT_EQ(nearly.ellipsoid(vec3(5.0f, 5.01f, 5.0f), at), 1);
     ScissorBox a = scissorBox(sphere5), b = scissorBox(sphere501);
-    expectBox(nearly, {{a.v[0], a.v[1], b.v[2], b.v[3], a.v[4], a.v[5]}}, 1e-6f);
+    expectScissorBox(nearly, {{a.v[0], a.v[1], b.v[2], b.v[3], a.v[4], a.v[5]}}, 1e-6f);
 }
 
 TEST(LightScissorEllipsoid, EyeInsideKeepsTheRectangle) {
-    LightScissor s = squareView();
+    LightScissor s = scissorSquareView();
     mat4 turned = translate(vec3(0.0f, 0.0f, -0.5f)) * rotateY(30.0f);
     ASSERT_EQ(s.ellipsoid(vec3(4.0f, 1.0f, 2.0f), turned), 1);
     ScissorBox box = scissorBox(s);
@@ -154,7 +154,7 @@ TEST(LightScissorEllipsoid, EyeInsideKeepsTheRectangle) {
 // the part in front of the near plane (z -1 to -0.1) spans x / -z from 0.05 to 1 and y / -z from
 // -0.5 to 0.5.
 TEST(LightScissorFrustum, CrossingTheNearPlaneTakesItsSection) {
-    LightScissor s = squareView();
+    LightScissor s = scissorSquareView();
     ASSERT_EQ(s.frustum(ortho(0.05f, 0.1f, -0.05f, 0.05f, -1.0f, 1.0f)), 1);
     ScissorBox box = scissorBox(s);
     EXPECT_NEAR(box.v[0], 0.525f, 1e-5f);
@@ -165,7 +165,7 @@ TEST(LightScissorFrustum, CrossingTheNearPlaneTakesItsSection) {
 }
 
 TEST(LightScissorFrustum, WhollyBehindTheNearPlaneCulls) {
-    LightScissor s = squareView();
+    LightScissor s = scissorSquareView();
     EXPECT_EQ(s.frustum(ortho(-1.0f, 1.0f, -1.0f, 1.0f, 0.05f, -3.0f)), 0);
 }
 
@@ -187,25 +187,25 @@ TEST(LightScissorPolygon, PortalCases) {
          0,
          {{0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f}}},
         {"no points", {}, 0, {{0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f}}},
-        // One corner behind the eye: bounded by the near-plane crossings (x 6.83 and y -+0.367
-        // where the edges pass z = -0.1), not by the mirrored corner.
+        // One corner behind the eye: the edges to it pass z = -0.1 19/30 of the way, at
+        // y = -+0.1 * 11/30, which lands at -+11/30; dividing that corner by |w| would have put
+        // it at y = 0 and given y 0.475 to 0.525.
         {"reaching behind the eye",
          {vec3(1.0f, -0.1f, -2.0f), vec3(1.0f, 0.1f, -2.0f), vec3(0.5f, 0.0f, 1.0f)},
          1,
-         {{0.75f, 1.0f, (1.0f - 0.1f * (1.0f - 19.0f / 30.0f) / 0.1f) * 0.5f,
-           (1.0f + 0.1f * (1.0f - 19.0f / 30.0f) / 0.1f) * 0.5f, 0.0f, 1.0f}}},
+         {{0.75f, 1.0f, (1.0f - 11.0f / 30.0f) * 0.5f, (1.0f + 11.0f / 30.0f) * 0.5f, 0.0f, 1.0f}}},
     };
     for (const PolygonCase &c : cases) {
         SCOPED_TRACE(c.name);
-        LightScissor s = squareView();
+        LightScissor s = scissorSquareView();
         EXPECT_EQ(s.polygon(c.points.data(), int(c.points.size()), mat4_identity), c.result);
         if (c.result)
-            expectBox(s, c.box, 1e-5f);
+            expectScissorBox(s, c.box, 1e-5f);
     }
 }
 
 TEST(LightScissorNarrowing, PortalThenVolumeIntersect) {
-    LightScissor s = squareView();
+    LightScissor s = scissorSquareView();
     const vec3 portal[] = {vec3(0.0f, -1.0f, -2.0f), vec3(2.0f, -1.0f, -2.0f),
                            vec3(2.0f, 1.0f, -2.0f), vec3(0.0f, 1.0f, -2.0f)};
     ASSERT_EQ(s.polygon(portal, 4, mat4_identity), 1);
@@ -237,22 +237,22 @@ TEST(LightScissorNarrowing, NonFiniteVolumesKeepTheRecordValid) {
         [&](LightScissor &s) { return s.polygon(points, 3, mat4_identity); },
     };
     for (size_t i = 0; i < std::size(cases); i++) {
-        LightScissor s = squareView();
+        LightScissor s = scissorSquareView();
         cases[i](s);
-        EXPECT_TRUE(insideUnitRange(s)) << "case " << i;
+        EXPECT_TRUE(scissorInsideUnitRange(s)) << "case " << i;
     }
 }
 
 // One volume of the oracle's file: the view, the volume's numbers, the bounds of its samples in
 // front of the near plane and how far a tight rectangle may reach.
-struct OracleVolume {
+struct ScissorOracleVolume {
     std::string kind;
     mat4 projection, modelview;
     std::vector<float> numbers;
     ScissorBox near, limit;
 };
 
-bool readVolume(const std::string &line, OracleVolume &volume) {
+bool readScissorVolume(const std::string &line, ScissorOracleVolume &volume) {
     std::istringstream words(line);
     words >> volume.kind;
     std::vector<float> all;
@@ -270,7 +270,7 @@ bool readVolume(const std::string &line, OracleVolume &volume) {
     return true;
 }
 
-int narrowByVolume(LightScissor &s, const OracleVolume &volume) {
+int narrowScissorByVolume(LightScissor &s, const ScissorOracleVolume &volume) {
     const float *n = volume.numbers.data();
     if (volume.kind == "sphere")
         return s.sphere(n[0], mat4(n + 1));
@@ -285,7 +285,7 @@ int narrowByVolume(LightScissor &s, const OracleVolume &volume) {
 }
 
 // The samples' bounds within the viewport; false when none lies on it.
-bool onScreen(const ScissorBox &samples, ScissorBox &clamped) {
+bool scissorOnScreen(const ScissorBox &samples, ScissorBox &clamped) {
     for (int i = 0; i < 6; i += 2) {
         if (!(samples.v[i] <= 1.0f && samples.v[i + 1] >= 0.0f))
             return false;
@@ -296,13 +296,13 @@ bool onScreen(const ScissorBox &samples, ScissorBox &clamped) {
 }
 
 // How far the rectangle reaches past the limit along an axis (0 x, 1 y).
-float excessAlong(const ScissorBox &box, const ScissorBox &limit, int axis) {
+float scissorExcessAlong(const ScissorBox &box, const ScissorBox &limit, int axis) {
     int i = 2 * axis;
     return std::max(limit.v[i] - box.v[i], box.v[i + 1] - limit.v[i + 1]);
 }
 
 // How far the rectangle falls short of the samples, the worst over the first bounds values.
-float worstShortfall(const ScissorBox &box, const ScissorBox &samples, int bounds) {
+float scissorShortfall(const ScissorBox &box, const ScissorBox &samples, int bounds) {
     float shortfall = -1.0f;
     for (int i = 0; i < bounds; i += 2) {
         shortfall = std::max(shortfall, box.v[i] - samples.v[i]);
@@ -312,7 +312,7 @@ float worstShortfall(const ScissorBox &box, const ScissorBox &samples, int bound
 }
 
 // How a kind of volume is held to the samples.
-struct OracleRule {
+struct ScissorOracleRule {
     // The rectangle may fall this far short of the samples: the planes of ellipsoids come from
     // ten steps of false position, which stop short of the root by up to 0.2 % of the viewport.
     float shortfall;
@@ -324,7 +324,7 @@ struct OracleRule {
     bool may_keep_whole;
 };
 
-OracleRule oracleRule(const std::string &kind) {
+ScissorOracleRule scissorOracleRule(const std::string &kind) {
     if (kind == "ellipsoid")
         return {2e-3f, 6, true};
     return {1e-4f, kind == "polygon" ? 4 : 6, false};
@@ -343,22 +343,22 @@ TEST(LightScissorOracle, RectanglesContainTheSampledVolumes) {
     std::ifstream file(path);
     int count = 0, visible = 0, failures = 0, kept_whole = 0;
     for (std::string line; std::getline(file, line); count++) {
-        OracleVolume volume;
-        ASSERT_TRUE(readVolume(line, volume)) << line;
+        ScissorOracleVolume volume;
+        ASSERT_TRUE(readScissorVolume(line, volume)) << line;
         LightScissor s;
         s.set(volume.projection, volume.modelview);
-        int result = narrowByVolume(s, volume);
+        int result = narrowScissorByVolume(s, volume);
         ScissorBox box = scissorBox(s), samples, limit = {{0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f}};
-        if (!onScreen(volume.near, samples)) {
-            EXPECT_TRUE(insideUnitRange(s)) << line;
+        if (!scissorOnScreen(volume.near, samples)) {
+            EXPECT_TRUE(scissorInsideUnitRange(s)) << line;
             continue;
         }
         visible++;
-        onScreen(volume.limit, limit);
-        OracleRule rule = oracleRule(volume.kind);
-        bool good = result == 1 && worstShortfall(box, samples, rule.bounds) <= rule.shortfall;
+        scissorOnScreen(volume.limit, limit);
+        ScissorOracleRule rule = scissorOracleRule(volume.kind);
+        bool good = result == 1 && scissorShortfall(box, samples, rule.bounds) <= rule.shortfall;
         for (int axis = 0; axis < 2; axis++) {
-            if (excessAlong(box, limit, axis) <= 0.02f)
+            if (scissorExcessAlong(box, limit, axis) <= 0.02f)
                 continue;
             bool whole = box.v[2 * axis] == 0.0f && box.v[2 * axis + 1] == 1.0f;
             if (rule.may_keep_whole && whole)

@@ -159,6 +159,10 @@ def sphere_case(rng, mv, near):
     return ["sphere", radius, *t.T.ravel()], to_eye, SPHERE, NO_CROSSINGS, False
 
 
+H = 0.5 ** 0.5
+TIE_AXES = np.array([[H, -0.5, -0.5], [0.0, H, -H], [H, 0.5, 0.5]])
+
+
 def ellipsoid_case(rng, mv, near):
     kind = rng.random()
     radii = rng.uniform(0.3, 8.0, 3)
@@ -168,8 +172,10 @@ def ellipsoid_case(rng, mv, near):
     radii = radii.astype(np.float32)
     t = placed(rng, mv, centre(rng))
     if kind > 0.8:
-        # Axes along the eye's axes, so that outlines are seen along an axis.
-        t = f32(np.linalg.inv(mv) @ rigid(np.eye(3), (mv @ t)[:3, 3]))
+        # Axes along the eye's axes, so that outlines are seen along an axis, or axes that lie
+        # alike towards x and z, so that the outline seen along y has equal diagonal terms.
+        axes = np.eye(3) if kind < 0.9 else TIE_AXES
+        t = f32(np.linalg.inv(mv) @ rigid(axes, (mv @ t)[:3, 3]))
     to_eye = mv @ t @ np.diag([*radii, 1.0])
     return ["ellipsoid", *radii, *t.T.ravel()], to_eye, SPHERE, NO_CROSSINGS, False
 
