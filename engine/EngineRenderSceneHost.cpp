@@ -8,7 +8,10 @@
 #include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
 #include "world/Light.h"
+#include "world/LightOmni.h"
 #include "world/LightProb.h"
+#include "world/LightProj.h"
+#include "world/LightSpot.h"
 #include "world/LightWorld.h"
 #include "world/NodeReference.h"
 #include "world/WorldOccluder.h"
@@ -22,6 +25,38 @@ namespace {
 
 const WorldSector *sector_of(const Node *node) {
     return static_cast<const WorldSector *>(node);
+}
+
+// The extent and projection each kind of light keeps.
+void get_light_shape(const Light *light, RenderLightSource &source) {
+    switch (light->getType()) {
+    case Node::LIGHT_SPOT:
+        source.radius = vec3(static_cast<const LightSpot *>(light)->getRadius());
+        break;
+    case Node::LIGHT_OMNI:
+        source.radius = static_cast<const LightOmni *>(light)->getRadius();
+        break;
+    case Node::LIGHT_PROJ: {
+        const auto *proj = static_cast<const LightProj *>(light);
+        source.radius = vec3(proj->getRadius());
+        source.projection = proj->getProjection();
+        break;
+    }
+    case Node::LIGHT_WORLD: {
+        const auto *world = static_cast<const LightWorld *>(light);
+        source.projection = world->getProjection();
+        source.modelview = world->getModelview();
+        source.shadow_range = world->getShadowRange();
+        source.num_splits = world->getNumShadowSplits();
+        for (int i = 0; i < LightWorld::MAX_SHADOW_SPLITS; i++) {
+            source.split_projections[i] = world->getSplitProjections()[i];
+            source.split_modelviews[i] = world->getSplitModelviews()[i];
+        }
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 const ObjectDecalPiece *piece_of(const ObjectDecal *decal) {
@@ -440,6 +475,43 @@ void EngineRenderSceneHost::getLightTextures(const Light *light, Texture *&color
                                              Texture *&depth) const {
     color = light->getTranslucentTexture();
     depth = light->getShadowTexture();
+}
+
+void EngineRenderSceneHost::getLightSource(const Light *light, RenderLightSource &source) const {
+    source = RenderLightSource();
+    float d = light->getCameraDistance();
+    source.color = light->getColor() * light->getMultiplier();
+    source.attenuation = light->getAttenuation();
+    source.diffuse_scale = light->getDiffuseScale();
+    source.specular_scale = light->getSpecularScale();
+    source.specular_power = light->getSpecularPower();
+    source.faded_diffuse_scale = light->getFadedDiffuseScale(d);
+    source.faded_specular_scale = light->getFadedSpecularScale(d);
+    source.faded_shadow_ambient = light->getFadedShadowAmbient(d);
+    source.camera_distance = d;
+    source.shadow_distance = light->getShadowDistance();
+    source.fade_distance = light->getFadeDistance();
+    source.shadow = light->getShadow();
+    source.shadow_size = light->getShadowSize();
+    source.shadow_offset = light->getShadowOffset();
+    source.shadow_ambient = light->getShadowAmbient();
+    source.shadow_bias = light->getShadowBias();
+    source.shadow_slope = light->getShadowSlope();
+    source.shadow_softness = light->getShadowSoftness();
+    source.translucent_bias = light->getTranslucentBias();
+    get_light_shape(light, source);
+}
+
+Texture *EngineRenderSceneHost::getLightImage(Light *light) {
+    return light->getTexture();
+}
+
+const Node *EngineRenderSceneHost::getLightSector(const Light *light) const {
+    return dynamic_cast<const WorldSector *>(light->getWorldSector());
+}
+
+void EngineRenderSceneHost::updateLightShadowSplits(Light *light) {
+    static_cast<LightWorld *>(light)->update_splits();
 }
 
 vec3 EngineRenderSceneHost::getLightProbRadius(const LightProb *prob) const {

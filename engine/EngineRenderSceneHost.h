@@ -118,6 +118,10 @@ public:
     int getLightScattering(const Light *light) const override;
     void takeLightTextures(Light *light, Texture *&color, Texture *&depth) override;
     void getLightTextures(const Light *light, Texture *&color, Texture *&depth) const override;
+    void getLightSource(const Light *light, RenderLightSource &source) const override;
+    Texture *getLightImage(Light *light) override;
+    const Node *getLightSector(const Light *light) const override;
+    void updateLightShadowSplits(Light *light) override;
     vec3 getLightProbRadius(const LightProb *prob) const override;
     vec3 getLightProbColor(const LightProb *prob, const vec3 &direction) const override;
 

@@ -1,57 +1,258 @@
 /* RenderLights: the light passes of a view (deferred and forward lights, shadows, probes).
  *
- * The passes are not built yet: the operations the frame driver calls are empty hooks, so a
- * frame draws no light until a back end or a test replaces them. The render object creates the
- * object, initialises it and calls its release hook when the device is lost.
+ * Each light is first set up (RenderLights.cpp): its shader inputs go into the light parameter
+ * block, its volume into the camera-space and world-space bounds, and its screen rectangle into
+ * the renderer's light scissor, narrowed by the portals of the light's sector. Up to four spot
+ * lights share one setup; the unused slots hold black lights of radius 1. A world light has no
+ * rectangle; its block carries the four splits of its shadow atlas.
  *
- * The excluded nodes are those of the scene's last intersection; the surface lists are the
- * scene's, or the batch of the transparent pass.
+ * The deferred pass (RenderLightsDeferred.cpp) adds every deferred light of the scene to the
+ * bound light texture with one additive full-screen triangle of a built-in material
+ * ("render_light_spot", "render_light_omni", "render_light_proj", "render_light_world"),
+ * limited to the light's rectangle when render_use_scissors is on. Omni, projected and world
+ * lights render their shadow maps first when the view, the render and the light allow it, and
+ * draw with the material's shadowed shader when they have a map, else with its plain one. The
+ * scene's main world light had its maps rendered before the view: it never renders them here.
+ *
+ * The shader parameters (RenderLightsParameters.cpp) turn the block and the current material's
+ * lighting parameters into the "s_light_" and "s_material_" parameters of the current shader,
+ * each through its own cache slot; a parameter the shader lacks is skipped.
+ *
+ * The forward passes, the shadow maps and the light probes are empty hooks here.
  *
  * Rules of use: one per render object, created by the back end's render constructor after the
  * render state and the frame driver; init runs once the post effects exist. Main thread only.
+ * The block holds the last light set up until the next setup; fields a setup does not write keep
+ * the previous light's values. A missing built-in material is logged once per view and its
+ * lights are skipped.
  */
 
 #pragma once
 
 #include "corelib/Vector.h"
+#include "math/BoundBox.h"
+#include "math/BoundFrustum.h"
+#include "math/BoundSphere.h"
+#include "math/Mat4.h"
+#include "math/Vec4.h"
+#include "objects/RenderSurface.h"
 
 class Light;
+class Material;
 class Node;
+class Object;
 class ObjectDecal;
 class Render;
 class RenderPost;
+class RenderRenderer;
 class RenderScene;
+class RenderState;
+class Shader;
 struct RenderDeferredTextures;
-struct RenderSurface;
+struct RenderLightSource;
 
-class RenderLights {
+class alignas(16) RenderLights {
 public:
-    explicit RenderLights(Render *render) : render(render) {}
-    virtual ~RenderLights() = default;
+    enum {
+        NUM_BATCH_LIGHTS = 4,
+        NUM_SPLITS = 4,
+        NUM_ENVIRONMENT = 9,
+        RESERVED_ENTRIES = 1024,
+    };
+
+    // The shader inputs of the last light set up.
+    struct LightParameters {
+        mat4 transform;
+        mat4 itransform;
+        mat4 projection;
+        vec4 position[NUM_BATCH_LIGHTS];
+        vec4 direction;
+        vec4 color[NUM_BATCH_LIGHTS];
+        vec4 radius;
+        vec4 attenuation;
+        float diffuse[NUM_BATCH_LIGHTS];
+        float power[NUM_BATCH_LIGHTS];
+        float specular[NUM_BATCH_LIGHTS];
+        vec4 environment[NUM_ENVIRONMENT];
+        vec4 shadow_offset;
+        vec4 shadow_offsets[NUM_SPLITS];
+        float shadow_radius;
+        float shadow_ambient;
+        float shadow_softness;
+        float shadow_bias;
+        float shadow_slope;
+        float translucent_bias;
+        float depth_range[2];
+        mat4 shadow_projections[NUM_SPLITS];
+    };
+
+    explicit RenderLights(Render *render);
+    virtual ~RenderLights();
     RenderLights(const RenderLights &) = delete;
     RenderLights &operator=(const RenderLights &) = delete;
 
     // Takes the post effects from the render object.
     virtual void init();
     // Releases the back end's own GPU objects (device lost); nothing in the base.
-    virtual void reset() {}
+    virtual void reset();
 
     // Shadow maps: of every light of the scene (shared by both eyes), or of the world lights.
     virtual void renderShadows(RenderScene *, const Vector<Node *> &) {}
     virtual void renderWorldShadows(RenderScene *, const Vector<Node *> &) {}
+    // The light probes into the deferred light texture.
     virtual void renderLightProbs(const RenderDeferredTextures *, const Vector<Node *> &) {}
-    // Makes the world light the ambient light of the next ambient pass.
-    virtual void set_light_world(Light *) {}
+    // The deferred lights into the light texture of the deferred buffers, which is bound.
+    virtual void renderDeferred(RenderScene *scene, const RenderDeferredTextures *deferred,
+                                const Vector<Node *> &excluded, int shadows);
+    // The forward light passes of the opaque and transparent surfaces and of the decals.
     virtual void renderOpacity(RenderScene *, Vector<RenderSurface *> &, const Vector<Node *> &,
                                int) {}
-    virtual void renderDecals(RenderScene *, Vector<ObjectDecal *> &) {}
-    // The deferred lights into the light texture of the deferred buffers, which is bound.
-    virtual void renderDeferred(RenderScene *, const RenderDeferredTextures *,
-                                const Vector<Node *> &, int) {}
     virtual void renderTransparent(RenderScene *, Vector<RenderSurface *> &,
                                    const Vector<Node *> &) {}
+    virtual void renderDecals(RenderScene *, Vector<ObjectDecal *> &) {}
+
+    // The light block and the current material into the current shader.
+    virtual void setShaderLightParameters(int pass);
+    virtual void setShaderShadowParameters();
+    virtual void setShaderMaterialLightParameters(int pass);
+
+    // Shadow map drawing of a caster list, of a light's faces and of a world light's splits.
+    virtual void render_shadow_surfaces(Light *, Vector<RenderSurface *> &) {}
+    virtual void render_translucent_surfaces(Light *, Vector<RenderSurface *> &) {}
+    virtual void render_shadow_omni(Light *, Vector<RenderSurface *> &) {}
+    virtual void render_shadow_proj(Light *, Vector<RenderSurface *> &) {}
+    virtual void render_shadow_world(Light *, Vector<RenderSurface *> *) {}
+    // The probe weighting of a forward surface; 1 when the surface is lit by probes.
+    virtual int set_light_prob_surface(RenderSurface *) { return 0; }
+
+    // The light setups; 0 when the light is culled or covers no pixel.
+    virtual int set_light_spot(Light *const *lights, int num);
+    virtual int set_light_omni(Light *light);
+    virtual int set_light_proj(Light *light);
+    virtual int set_light_world(Light *light);
+
+    // Shadow caster gathering (1: keep the maps with the light) and the whole shadow step.
+    virtual int intersection_shadow_omni(Light *, const Vector<Node *> &) { return 0; }
+    virtual int intersection_shadow_proj(Light *, const Vector<Node *> &) { return 0; }
+    virtual int intersection_shadow_world(Light *, const Vector<Node *> &) { return 0; }
+    virtual void shadow_omni(Light *, const Vector<Node *> &) {}
+    virtual void shadow_proj(Light *, const Vector<Node *> &) {}
+    virtual void shadow_world(Light *, const Vector<Node *> &) {}
+    // One screen rectangle of probes with their parameters.
+    virtual void render_light_prob_rect(float, float, float, float, const vec4 *) {}
+
+    // The full-screen draw of one deferred light, and the deferred lights of each kind.
+    virtual void render_light_pass(int pass, Material *material, Shader *shader,
+                                   const RenderDeferredTextures *deferred);
+    virtual void render_deferred_spot(Light *const *lights, int num, Material *material,
+                                      Shader *shader, const RenderDeferredTextures *deferred);
+    virtual void render_deferred_omni(Light *light, Material *material, Shader *shadow_shader,
+                                      Shader *shader, const RenderDeferredTextures *deferred,
+                                      const Vector<Node *> &excluded, int shadows);
+    virtual void render_deferred_proj(Light *light, Material *material, Shader *shadow_shader,
+                                      Shader *shader, const RenderDeferredTextures *deferred,
+                                      const Vector<Node *> &excluded, int shadows);
+    virtual void render_deferred_world(Light *light, Material *material, Shader *shadow_shader,
+                                       Shader *shader, const RenderDeferredTextures *deferred,
+                                       const Vector<Node *> &excluded, int shadows);
+
+    // Forward drawing of surface and decal lists, split by shadow reception.
+    virtual void render_surfaces(Vector<RenderSurface *> &, int) {}
+    virtual void render_shadow_receivers(Light *, Vector<RenderSurface *> &, int) {}
+    virtual void render_shadow_nonreceivers(Light *, Vector<RenderSurface *> &, int) {}
+    virtual void render_light_prob_surfaces(Vector<RenderSurface *> &, int) {}
+    // The forward light passes of each kind.
+    virtual void render_forward_spot(Light *const *, int, Vector<RenderSurface *> &, int) {}
+    virtual void render_forward_omni(Light *, Vector<RenderSurface *> &, const Vector<Node *> &,
+                                     int, int) {}
+    virtual void render_forward_proj(Light *, Vector<RenderSurface *> &, const Vector<Node *> &,
+                                     int, int) {}
+    virtual void render_forward_world(Light *, Vector<RenderSurface *> &, const Vector<Node *> &,
+                                      int, int) {}
+    virtual void render_decals(Vector<ObjectDecal *> &, int) {}
+    virtual void render_shadow_decals(Light *, Vector<ObjectDecal *> &, int) {}
+    virtual void render_shadow_nondecals(Light *, Vector<ObjectDecal *> &, int) {}
+
+    // The material's finder with the missing one logged; null when missing.
+    static Material *get_material(const char *name);
+    // The light of a material preview: a point light of the radius at the position.
+    void setPreviewLight(const vec4 &color, const vec3 &position, float radius);
+
+    const LightParameters &getLightParameters() const { return parameters; }
+
+    // A light's (diffuse, specular, power) scaled by the material's lighting terms.
+    static vec3 get_material_shading(Material *material, const vec3 &light);
+    // The anisotropy's rotation: approximate sine and cosine of an angle in degrees.
+    static void get_anisotropy_rotation(float angle, float &s, float &c);
 
 protected:
     Render *render;
+    RenderState *state;
+    RenderRenderer *renderer;
     RenderPost *post = nullptr;
+    int viewport_mask = -1;
+
+    // Shadow casters and the surface and decal lists of the light being drawn.
+    Vector<unsigned char> caster_flags;
+    Vector<Object *> caster_objects;
+    Vector<RenderSurface> caster_records;
+    Vector<RenderSurface *> split_casters[NUM_SPLITS];
+    Vector<RenderSurface *> two_sided_surfaces;
+    Vector<RenderSurface *> shadow_surfaces;
+    Vector<RenderSurface *> translucent_surfaces;
+    Vector<RenderSurface *> lit_surfaces;
+    Vector<RenderSurface *> receiver_surfaces;
+    Vector<RenderSurface *> nonreceiver_surfaces;
+    Vector<ObjectDecal *> lit_decals;
+    Vector<ObjectDecal *> receiver_decals;
+    Vector<ObjectDecal *> nonreceiver_decals;
+
+    // The light's volume in camera space and in world space; the spheres are a spot batch's.
+    struct LightVolume {
+        BoundBox box;
+        BoundSphere sphere;
+        BoundFrustum frustum;
+        BoundSphere spheres[NUM_BATCH_LIGHTS];
+    };
+    LightVolume camera_volume;
+    LightVolume world_volume;
+
+    LightParameters parameters;
+
+private:
+    // The setups' shared steps (RenderLights.cpp).
+    void set_light_common(Light *light, const RenderLightSource &source, int faded);
+    void set_light_shadow(Light *light, const RenderLightSource &source);
+    void set_shadow_biases(const RenderLightSource &source);
+    void set_depth_range();
+    void set_local_volumes(Light *light);
+    void set_batch_light(Light *const *lights, int num, int i);
+    int clip_batch_light(Light *light, const BoundSphere &sphere, float radius, vec4 &rect);
+    // Narrows the scissor by the portals of the light's sector; 0 when they cull it. The
+    // light's reach is its world sphere, or its world frustum when the sphere is null.
+    int clip_portals(Light *light, const BoundSphere *sphere);
+
+    // The deferred pass's steps (RenderLightsDeferred.cpp).
+    struct DeferredShaders;
+    void get_deferred_shaders(const RenderDeferredTextures *deferred, DeferredShaders &shaders);
+    void render_deferred_light(int pass, Light *light, Material *material, Shader *shadow_shader,
+                               Shader *shader, const RenderDeferredTextures *deferred,
+                               const Vector<Node *> &excluded, int shadows);
+    int is_shadowed(int pass, Light *light, int shadows) const;
+    int render_light_shadows(int pass, Light *light, const Vector<Node *> &excluded);
+    void begin_light_view(int scissor);
+    void end_light_view(int scissor);
+    void show_scissor();
+    void set_light_textures(int pass, Light *light, Material *material);
+
+    // The parameter writers (RenderLightsParameters.cpp).
+    int find_parameter(int slot, const char *name) const;
+    void set_camera_points(int slot, const char *name, const vec4 *points);
+    void set_shadow_parameters();
+    void set_shadow_offsets();
+    void set_shadow_iradius();
+    void set_shadow_projections();
+    void set_material_shading(Material *material);
+    void set_material_phong_rim(Material *material);
+    void set_material_anisotropy(Material *material);
 };

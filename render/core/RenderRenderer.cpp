@@ -116,6 +116,7 @@ void RenderRenderer::setModelview(const mat4 &m) {
     inverse(view.imodelview, m);
     view.frustum.set(view.projection, mat4_identity);
     view.occluder.set(view.projection, mat4_identity);
+    view.scissor.set(view.projection, mat4_identity);
     camera_position = vec4(view.imodelview.getColumn3(3), 1.0f);
 }
 

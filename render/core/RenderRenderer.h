@@ -47,7 +47,8 @@
  * - getModelview, getIModelview and getCameraPosition (the translation of the inverse
  *   modelview, w = 1);
  * - getFrustum: the view frustum in view space (projection and identity), getOccluder: the
- *   software occlusion buffer set from the same; both rebuilt by setModelview;
+ *   software occlusion buffer and getLightScissor: the light passes' screen rectangles, set
+ *   from the same; all three rebuilt by setModelview;
  * - pushView and popView save and restore the whole view (up to VIEW_STACK_SIZE levels, the
  *   levels in use is getNumViews), saveCamera and restoreCamera only the camera position,
  *   znear and zfar.
@@ -106,6 +107,7 @@
 #include "math/BoundSphere.h"
 #include "math/Mat4.h"
 #include "math/Occluder.h"
+#include "render/core/LightScissor.h"
 
 class BoundBox;
 class Object;
@@ -176,6 +178,8 @@ public:
     const BoundFrustum &getFrustum() const { return view.frustum; }
     Occluder &getOccluder() { return view.occluder; }
     const Occluder &getOccluder() const { return view.occluder; }
+    LightScissor &getLightScissor() { return view.scissor; }
+    const LightScissor &getLightScissor() const { return view.scissor; }
 
     void pushView();
     void popView();
@@ -332,6 +336,7 @@ protected:
         float zfar;
         BoundFrustum frustum;
         Occluder occluder;
+        LightScissor scissor;
     };
 
     Render *render;

@@ -8,6 +8,7 @@
 #include "corelib/Log.h"
 #include "render/core/Material.h"
 #include "render/core/Render.h"
+#include "render/core/RenderLights.h"
 #include "render/core/RenderRendererSlots.h"
 #include "render/core/RenderScene.h"
 #include "render/core/RenderSceneHost.h"
@@ -319,17 +320,8 @@ void RenderRenderer::set_ambient_shading(Material *material, Light *light) {
         state->setShaderParameterVec3(location, 0.0f, 0.0f, 1.0f);
         return;
     }
-    vec3 shading = host->getLightShading(light);
-    int diffuse = material->findParameterCached("diffuse_scale", DIFFUSE_SCALE);
-    int specular = material->findParameterCached("specular_scale", SPECULAR_SCALE);
-    int power = material->findParameterCached("specular_power", SPECULAR_POWER);
-    if (diffuse != -1)
-        shading.x *= parameter_x(material, diffuse);
-    if (diffuse != -1 && specular != -1 && power != -1) {
-        shading.y *= parameter_x(material, specular);
-        shading.z *= parameter_x(material, power);
-    }
-    state->setShaderParameterVec3(location, shading.x, shading.y, std::max(shading.z, 0.000001f));
+    vec3 shading = RenderLights::get_material_shading(material, host->getLightShading(light));
+    state->setShaderParameterFloat(location, &shading.x, 3);
 }
 
 void RenderRenderer::set_ambient_light(Light *light) {
@@ -349,11 +341,12 @@ void RenderRenderer::set_ambient_light(Light *light) {
         vec3 direction = normalize(transform.getColumn3(2));
         state->setShaderParameterFloat(direction_location, &direction.x, 3);
     }
-    // The light's shadow parameters come with the light passes.
     if (color_location != -1) {
         vec4 color = host->getLightShaderColor(light);
         state->setShaderParameterFloat(color_location, &color.x, 4);
     }
+    if (direction_location != -1 && lights != nullptr)
+        lights->setShaderShadowParameters();
     if (host->getLightScattering(light) &&
         find_parameter(SLOT_SCATTERING_UP_DIRECTION, "s_scattering_up_direction") != -1)
         setShaderScatteringParameters(light);

@@ -10,6 +10,7 @@
 #include "objects/RenderSurface.h"
 #include "render/core/Material.h"
 #include "render/core/Render.h"
+#include "render/core/RenderLights.h"
 #include "render/core/RenderRendererSlots.h"
 #include "render/core/RenderScene.h"
 #include "render/core/RenderSceneHost.h"
@@ -30,6 +31,10 @@ namespace {
 
 // What the spacer arrays of the shaders hold.
 constexpr int MAX_SPACERS = 8;
+
+int is_light_pass(int pass) {
+    return pass >= Material::PASS_LIGHT_PROB && pass <= Material::PASS_LIGHT_WORLD;
+}
 
 int is_blending(const Material *material) {
     return material->getBlendSrcFunc() != 0 && material->getBlendDestFunc() != 0;
@@ -58,9 +63,12 @@ void RenderRenderer::setShader(int pass, Shader *shader) {
         return;
     setShaderTransform(mat4_identity);
     setShaderMaterialParameters(pass);
-    // The light passes' own parameters come with the light passes.
     if (pass == Material::PASS_AMBIENT)
         setShaderMaterialAmbientParameters(pass);
+    if (is_light_pass(pass) && lights != nullptr) {
+        lights->setShaderLightParameters(pass);
+        lights->setShaderMaterialLightParameters(pass);
+    }
     state->flushShader();
 }
 
@@ -81,16 +89,22 @@ void RenderRenderer::setMaterial(int pass, Material *material) {
         render->addMaterials(1);
 }
 
-// The light passes' own parameters come with the light passes.
-void RenderRenderer::use_shader(int, Shader *shader) {
-    if (shader != state->getShader())
-        make_current(shader);
+// The shadow passes read the light's shadow parameters as the light passes do.
+void RenderRenderer::use_shader(int pass, Shader *shader) {
+    if (shader == state->getShader() || !make_current(shader))
+        return;
+    if ((is_light_pass(pass) || pass == Material::PASS_TRANSLUCENT ||
+         pass == Material::PASS_SHADOW) &&
+        lights != nullptr)
+        lights->setShaderLightParameters(pass);
 }
 
 void RenderRenderer::apply_material(int pass, Material *material) {
     setShaderMaterialParameters(pass);
     if (pass == Material::PASS_AMBIENT)
         setShaderMaterialAmbientParameters(pass);
+    if (is_light_pass(pass) && lights != nullptr)
+        lights->setShaderMaterialLightParameters(pass);
     current_material = material;
 }
 

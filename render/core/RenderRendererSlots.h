@@ -1,7 +1,8 @@
-/* The cache slots of the frame driver's shader parameters: each name has its own in every
- * shader, so that a program looks a name up once.
+/* The cache slots of the frame driver's and the light passes' shader parameters: each name has
+ * its own in every shader, so that a program looks a name up once.
  *
- * Rules of use: internal to the frame driver's sources; a slot number names one parameter only.
+ * Rules of use: internal to the frame driver's and the light passes' sources; a slot number
+ * names one parameter only.
  */
 
 #pragma once
@@ -21,9 +22,25 @@ enum {
     SLOT_POLYGON_FRONT,
     SLOT_TRANSFORM,
     SLOT_INSTANCES,
-    SLOT_LIGHT_DIRECTION = 13,
+    SLOT_LIGHT_POSITION = 11,
+    SLOT_LIGHT_POSITIONS,
+    SLOT_LIGHT_DIRECTION,
     SLOT_LIGHT_COLOR,
-    SLOT_SCATTERING_UP_DIRECTION = 29,
+    SLOT_LIGHT_COLORS,
+    SLOT_LIGHT_IRADIUS,
+    SLOT_LIGHT_IRADIUSES,
+    SLOT_LIGHT_ATTENUATIONS,
+    SLOT_LIGHT_TRANSFORM,
+    SLOT_LIGHT_PROJECTION,
+    SLOT_LIGHT_ENVIRONMENT,
+    SLOT_LIGHT_SHADOW_OFFSET,
+    SLOT_LIGHT_SHADOW_OFFSETS,
+    SLOT_LIGHT_SHADOW_IRADIUS,
+    SLOT_LIGHT_SHADOW_DEPTH_BIAS,
+    SLOT_LIGHT_SHADOW_DEPTH_RANGE,
+    SLOT_LIGHT_SHADOW_PROJECTION,
+    SLOT_LIGHT_SHADOW_PROJECTIONS,
+    SLOT_SCATTERING_UP_DIRECTION,
     SLOT_MATERIAL_STATES = 38,
     SLOT_MATERIAL_PARAMETERS = 102,
     SLOT_MATERIAL_DETAIL = 166,
@@ -39,8 +56,11 @@ enum {
     SLOT_MATERIAL_REFLECTION_RADIUS,
     SLOT_MATERIAL_REFLECTION_COLOR,
     SLOT_MATERIAL_SHADING,
-    SLOT_MATERIAL_DEFERRED = 180,
-    SLOT_SURFACE_DISTANCES = 183,
+    SLOT_MATERIAL_SHADINGS,
+    SLOT_MATERIAL_DEFERRED,
+    SLOT_MATERIAL_PHONG_RIM,
+    SLOT_MATERIAL_ANISOTROPY,
+    SLOT_SURFACE_DISTANCES,
     SLOT_SURFACE_BOUND_SPHERE,
     SLOT_SPACER_NUM_SPACERS,
     SLOT_SPACER_PARAMETERS,

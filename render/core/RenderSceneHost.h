@@ -23,6 +23,7 @@
 #include "math/BoundBox.h"
 #include "math/BoundSphere.h"
 #include "math/Mat4.h"
+#include "math/MathConstants.h"
 #include "math/Vec4.h"
 
 class BoundFrustum;
@@ -37,6 +38,40 @@ class Shader;
 class Texture;
 class WorldSector;
 struct RenderSurface;
+
+// What the light passes read of a light. The faded terms are taken at the light's camera
+// distance; the projection and the world light's views are those its type keeps.
+struct RenderLightSource {
+    // Colour times multiplier, all four components.
+    vec4 color = vec4(0.0f);
+    // Spot and projected lights: the radius three times; omni lights: their three radii.
+    vec3 radius = vec3(1.0f);
+    float attenuation = 1.0f;
+    float diffuse_scale = 1.0f;
+    float specular_scale = 1.0f;
+    float specular_power = 1.0f;
+    float faded_diffuse_scale = 1.0f;
+    float faded_specular_scale = 1.0f;
+    float faded_shadow_ambient = 0.0f;
+    float camera_distance = 0.0f;
+    float shadow_distance = 0.0f;
+    float fade_distance = 0.0f;
+    int shadow = 0;
+    int shadow_size = 0;
+    vec3 shadow_offset = vec3(0.0f);
+    float shadow_ambient = 0.0f;
+    float shadow_bias = 0.0f;
+    float shadow_slope = 0.0f;
+    float shadow_softness = 0.0f;
+    float translucent_bias = 0.0f;
+    mat4 projection = mat4_identity;
+    // World lights: the light's view, its range and its splits.
+    mat4 modelview = mat4_identity;
+    float shadow_range = 0.0f;
+    int num_splits = 0;
+    mat4 split_projections[4];
+    mat4 split_modelviews[4];
+};
 
 class RenderSceneHost {
 public:
@@ -186,6 +221,15 @@ public:
         color = nullptr;
         depth = nullptr;
     }
+    virtual void getLightSource(const Light *, RenderLightSource &source) const {
+        source = RenderLightSource();
+    }
+    // The image the light projects (omni and projected lights), or null.
+    virtual Texture *getLightImage(Light *) { return nullptr; }
+    // The sector node the light lies in, or null.
+    virtual const Node *getLightSector(const Light *) const { return nullptr; }
+    // Fits a world light's splits to the renderer's current camera.
+    virtual void updateLightShadowSplits(Light *) {}
     // The half extents of a light probe.
     virtual vec3 getLightProbRadius(const LightProb *) const { return vec3(0.0f); }
     // The environment a light probe holds in a direction of its space.

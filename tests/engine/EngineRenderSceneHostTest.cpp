@@ -12,6 +12,9 @@
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderScene.h"
 #include "world/LightOmni.h"
+#include "world/LightProj.h"
+#include "world/LightSpot.h"
+#include "world/LightWorld.h"
 #include "world/NodeDummy.h"
 #include "world/WorldPortal.h"
 #include "world/WorldSector.h"
@@ -98,6 +101,53 @@ TEST(EngineRenderSceneHost, LightTexturesGoBackToThePools) {
     EXPECT_EQ(light.getTranslucentTexture(), nullptr);
     EXPECT_EQ(light.getShadowTexture(), nullptr);
     EXPECT_EQ(render->getNumTakenTextures(), taken - 2);
+}
+
+// What the light passes read of each kind of light: its extent, its projection and its terms
+// faded at its camera distance.
+TEST(EngineRenderSceneHost, LightSourcesByKind) {
+    NullRenderScope scope;
+    LightSpot spot(vec4(1.0f, 0.5f, 0.25f, 1.0f), 3.0f);
+    LightOmni omni(vec4(1.0f), vec3(2.0f, 3.0f, 4.0f));
+    LightProj proj(vec4(1.0f), 5.0f, 60.0f);
+    LightWorld sun(vec4(1.0f));
+    sun.setNumShadowSplits(3);
+    sun.setShadowRange(70.0f);
+    struct Case {
+        Light *light;
+        vec3 radius;
+        const mat4 *projection;
+        int splits;
+        float range;
+    };
+    const Case cases[] = {
+        {&spot, vec3(3.0f), nullptr, 0, 0.0f},
+        {&omni, vec3(2.0f, 3.0f, 4.0f), nullptr, 0, 0.0f},
+        {&proj, vec3(5.0f), &proj.getProjection(), 0, 0.0f},
+        {&sun, vec3(1.0f), &sun.getProjection(), 3, 70.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.light->getType());
+        Light *light = c.light;
+        light->setMultiplier(2.0f);
+        light->setVisibleDistance(10.0f);
+        light->setFadeDistance(4.0f);
+        light->setDiffuseScale(0.8f);
+        light->setCameraDistance(12.0f);
+        RenderLightSource source;
+        scope.host.getLightSource(light, source);
+        EXPECT_EQ(source.color, light->getColor() * 2.0f);
+        EXPECT_EQ(source.radius, c.radius);
+        EXPECT_EQ(source.camera_distance, 12.0f);
+        // Halfway through the fade beyond the visible distance.
+        EXPECT_FLOAT_EQ(source.faded_diffuse_scale, 0.4f);
+        EXPECT_EQ(source.diffuse_scale, 0.8f);
+        if (c.projection != nullptr)
+            EXPECT_EQ(source.projection, *c.projection);
+        EXPECT_EQ(source.num_splits, c.splits);
+        EXPECT_EQ(source.shadow_range, c.range);
+        EXPECT_EQ(scope.host.getLightSector(light), nullptr);
+    }
 }
 
 } // namespace

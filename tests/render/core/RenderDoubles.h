@@ -33,9 +33,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,62 @@ private:
     std::vector<std::string> names;
     std::map<int, int> slots;
 };
+
+/* A shader that keeps one location per slot as a back end does (a wrong slot number shows as a
+ * value at another name's location) and records the names asked through each slot.
+ */
+class SlotShader : public FakeShader {
+public:
+    explicit SlotShader(std::vector<std::string> names)
+        : FakeShader(names), names(std::move(names)) {}
+
+    int findParameter(const char *name, int slot) override {
+        slot_names[slot].insert(name);
+        auto found = slots.find(slot);
+        if (found == slots.end())
+            found = slots.emplace(slot, FakeShader::findParameter(name)).first;
+        return found->second;
+    }
+    using FakeShader::findParameter;
+
+    // The values of the last call at the name's location; empty when none came.
+    std::vector<float> last(const std::string &name) const {
+        int location = int(std::find(names.begin(), names.end(), name) - names.begin());
+        for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
+            if (call->location == location)
+                return call->values;
+        }
+        return {};
+    }
+    // The names that received a value.
+    std::set<std::string> sent() const {
+        std::set<std::string> ret;
+        for (const Call &call : calls)
+            ret.insert(names[call.location]);
+        return ret;
+    }
+
+    std::map<int, std::set<std::string>> slot_names;
+
+private:
+    std::vector<std::string> names;
+    std::map<int, int> slots;
+};
+
+// The lines of a trace that start with one of the prefixes, in order.
+inline std::vector<std::string> traceLines(const std::vector<std::string> &trace,
+                                           const std::vector<std::string> &prefixes) {
+    std::vector<std::string> ret;
+    for (const std::string &line : trace) {
+        for (const std::string &prefix : prefixes) {
+            if (line.compare(0, prefix.size(), prefix) == 0) {
+                ret.push_back(line);
+                break;
+            }
+        }
+    }
+    return ret;
+}
 
 // Keeps every value like a back end (equal requests change nothing) and records the draws'
 // side: textures bound, clears, waits for the GPU and resets.

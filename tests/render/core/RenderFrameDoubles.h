@@ -450,16 +450,7 @@ protected:
     }
     // The trace lines that start with one of the prefixes.
     Trace sections(const std::vector<std::string> &prefixes) const {
-        Trace ret;
-        for (const std::string &line : trace) {
-            for (const std::string &prefix : prefixes) {
-                if (line.compare(0, prefix.size(), prefix) == 0) {
-                    ret.push_back(line);
-                    break;
-                }
-            }
-        }
-        return ret;
+        return traceLines(trace, prefixes);
     }
 
     Trace trace;

@@ -60,40 +60,6 @@ const std::map<std::string, int> renderer_slots = {
     {"s_spacer_transforms", 187},
 };
 
-/* A shader that keeps one location per slot as a back end does (a wrong slot number shows as a
- * value at another name's location) and records the names asked through each slot.
- */
-class SlotShader : public FakeShader {
-public:
-    explicit SlotShader(std::vector<std::string> names)
-        : FakeShader(names), names(std::move(names)) {}
-
-    int findParameter(const char *name, int slot) override {
-        slot_names[slot].insert(name);
-        auto found = slots.find(slot);
-        if (found == slots.end())
-            found = slots.emplace(slot, FakeShader::findParameter(name)).first;
-        return found->second;
-    }
-    using FakeShader::findParameter;
-
-    // The values of the last call at the name's location; empty when none came.
-    std::vector<float> last(const std::string &name) const {
-        int location = int(std::find(names.begin(), names.end(), name) - names.begin());
-        for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
-            if (call->location == location)
-                return call->values;
-        }
-        return {};
-    }
-
-    std::map<int, std::set<std::string>> slot_names;
-
-private:
-    std::vector<std::string> names;
-    std::map<int, int> slots;
-};
-
 std::vector<std::string> renderer_names() {
     std::vector<std::string> names;
     for (const auto &entry : renderer_slots)
