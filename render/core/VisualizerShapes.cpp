@@ -7,6 +7,7 @@
 
 #include "math/BoundBox.h"
 #include "math/BoundSphere.h"
+#include "math/MathConstants.h"
 #include "math/MathLib.h"
 #include "math/Transform.h"
 #include "render/core/RenderSceneHost.h"
