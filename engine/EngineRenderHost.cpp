@@ -30,6 +30,10 @@ float EngineRenderHost::getGameTime() const {
     return engine_globals.game ? engine_globals.game->getTime() : 0.0f;
 }
 
+int EngineRenderHost::getGameFrame() const {
+    return engine_globals.game ? engine_globals.game->getFrame() : 0;
+}
+
 Player *EngineRenderHost::getGamePlayer() const {
     return engine_globals.game ? engine_globals.game->getPlayer() : nullptr;
 }
@@ -45,6 +49,7 @@ Player *EngineRenderHost::getEditorPlayer() const {
 void EngineRenderHost::getPlayerView(const Player *player, RenderPlayerView &view) const {
     view.projection = player->getProjection();
     view.modelview = player->getModelview();
+    view.old_modelview = player->getOldModelview();
     view.offset = player->getOffset();
     view.post_materials = player->getPostMaterials();
     view.viewport_mask = player->getViewportMask();

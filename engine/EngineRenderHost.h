@@ -18,6 +18,7 @@ public:
     int isGameEnabled() const override;
     float getGameIFps() const override;
     float getGameTime() const override;
+    int getGameFrame() const override;
     Player *getGamePlayer() const override;
     int isEditorLoaded() const override;
     Player *getEditorPlayer() const override;

@@ -31,6 +31,8 @@ struct RenderPlayerView {
     // The projection is given for a square view.
     mat4 projection;
     mat4 modelview;
+    // The modelview of the previous frame, which motion blur compares against.
+    mat4 old_modelview;
     // Applied in front of the modelview.
     mat4 offset;
     // Comma-separated material names, possibly empty; valid while the player lives.
@@ -51,6 +53,8 @@ public:
     virtual float getGameIFps() const { return 0.0f; }
     // The game's clock in seconds.
     virtual float getGameTime() const { return 0.0f; }
+    // The frames the game has counted; 0 before its first update.
+    virtual int getGameFrame() const { return 0; }
     virtual Player *getGamePlayer() const { return nullptr; }
     // 1 while the editor is loaded: cached textures then follow changes of their files.
     virtual int isEditorLoaded() const { return 0; }

@@ -23,6 +23,7 @@
 
 #pragma once
 
+#include "corelib/String.h"
 #include "math/Vec2.h"
 
 class Light;
@@ -44,6 +45,19 @@ struct RenderNamedTexture {
 class RenderPost {
 public:
     enum { NUM_HDR_TEXTURES = 3 };
+    // The effect textures the composite reads, in the order the frame driver hands them over.
+    enum {
+        EFFECT_AUXILIARY = 0,
+        EFFECT_REFRACTION,
+        EFFECT_VELOCITY,
+        EFFECT_GLOW,
+        EFFECT_DOF,
+        EFFECT_LUMINANCE,
+        EFFECT_BLOOM,
+        EFFECT_LENS,
+        NUM_EFFECT_TEXTURES,
+    };
+    static_assert(int(NUM_EFFECT_TEXTURES) == int(EFFECT_LUMINANCE) + int(NUM_HDR_TEXTURES));
 
     explicit RenderPost(Render *render);
     virtual ~RenderPost() = default;
@@ -90,19 +104,33 @@ public:
     // Darkens the current target with the sun's shadow through the air.
     virtual void renderVolumetric(Light *light, const RenderDeferredTextures *deferred);
     virtual void renderRefraction(const RenderScreenTextures *screen, Texture *refraction);
-    virtual void renderGlow(const RenderDeferredTextures *, const RenderScreenTextures *,
-                            Texture *&) {}
-    virtual void renderDOF(const RenderDeferredTextures *, const RenderScreenTextures *,
-                           Texture *&) {}
-    virtual void renderHDR(Light *, const RenderDeferredTextures *, const RenderScreenTextures *,
-                           Texture *, Texture **) {}
-    virtual void render_fade() {}
-    // Effect textures: auxiliary, refraction, velocity, glow, dof, then NUM_HDR_TEXTURES.
-    virtual void renderComposite(const RenderDeferredTextures *, const RenderScreenTextures *,
-                                 Texture *const *) {}
+    // A quarter-size bloom of the emissive surfaces, left taken for the composite.
+    virtual void renderGlow(const RenderDeferredTextures *deferred,
+                            const RenderScreenTextures *screen, Texture *&glow);
+    // The half-size blurred screen, left taken for the composite.
+    virtual void renderDOF(const RenderDeferredTextures *deferred,
+                           const RenderScreenTextures *screen, Texture *&dof);
+    // The caller clears the NUM_HDR_TEXTURES outputs (the adapted luminance, the normalised
+    // bloom and the lens flare); an output that is not produced stays null.
+    virtual void renderHDR(Light *light, const RenderDeferredTextures *deferred,
+                           const RenderScreenTextures *screen, Texture *glow, Texture **textures);
+    // Covers the current target with the fade colour.
+    virtual void render_fade();
+    // Effect textures: auxiliary, refraction, velocity, glow, dof, then NUM_HDR_TEXTURES; any
+    // may be null. Draws into the current target and gives every effect texture back.
+    virtual void renderComposite(const RenderDeferredTextures *deferred,
+                                 const RenderScreenTextures *screen, Texture *const *textures);
+    // The camera's motion since the previous frame on a material.
+    virtual void setMotionBlurParameters(Material *material, Texture *reference);
     // The atmosphere's coefficients, the sun disc and the view's directions on a material
     // (a back end's own scattering pass uses them too).
     virtual void setScatteringParameters(Material *material, Light *light, Texture *reference);
+    // The 1 x 1 average luminance of the source, left taken: 1, or 0 when its materials are
+    // missing.
+    virtual int render_hdr_average(Texture *source, Texture **average);
+    // The star shafts of the bright parts of the texture, into the current target; the number
+    // of shafts drawn.
+    virtual int renderHDRCross(Material *material, Texture *texture);
     // A back end draws the bokeh here; nothing in the base.
     virtual void renderHDRBokeh(Material *, Texture *, Texture *) {}
 
@@ -133,6 +161,8 @@ private:
     void end_target(TextureRender *target);
     // One pass into a texture through a render target of its own.
     void draw_into(Texture *texture, Material *material, const RenderNamedTexture *textures);
+    void draw_into(Texture *texture, Material *material, const char *texture_name,
+                   Texture *input);
     // The horizontal blur of a half-size occlusion into a full-width, half-height texture of
     // the same pool; the half-size one is given back.
     Texture *widen_occlusion(Material *hblur, Texture *occlusion,
@@ -149,4 +179,43 @@ private:
     // Steps shared by the 2D and cube passes: 1 when the pass may draw, with flipped set.
     int begin_pass(Material *material, const RenderNamedTexture *textures, const char *function,
                    int &flipped);
+
+    // A pass through the current render target: material reads "color" and draws into a
+    // texture of the first pass's size.
+    struct ChainPass {
+        Material *material;
+        Texture *color;
+        Texture *into;
+    };
+    // The first pass into texture with its own list, then each pass of the chain through the
+    // same render target.
+    void draw_chain(Texture *texture, Material *material, const RenderNamedTexture *textures,
+                    const ChainPass *passes, int count);
+    // The three bloom levels of a half-size source (quarter, eighth and 1/32 size), each
+    // shrunk by a horizontal then a vertical blur; all stay taken.
+    void blur_levels(Material *hblur, Material *vblur, Texture *source, Texture **levels,
+                     Texture *(Render::*pool)(int, int));
+    // The depth-of-field passes from a colour into dof, with the near blur's extrudes or not.
+    void render_dof_blur(Material *const *materials, const RenderDeferredTextures *deferred,
+                         Texture *color, Texture *dof, int near);
+    // What the HDR effect adds over its bloom, decided from the settings of this frame.
+    struct HDRExtras;
+    void set_hdr_parameters(Material *const *materials, Texture *glow);
+    HDRExtras set_hdr_extras(Material *const *materials, Light *light);
+    Texture *render_hdr_blurred(Material *const *materials, Material *material, Texture *input,
+                                int width, int height);
+    void render_hdr_bloom(Material *const *materials, const HDRExtras &extras, Texture **levels,
+                          Texture *shafts, const RenderDeferredTextures *deferred,
+                          Texture *bloom);
+    void render_hdr_outputs(Material *const *materials, const HDRExtras &extras, Texture *bloom,
+                            Texture *medium, Texture **textures);
+
+    // The composite material of the settings, or the built-in one when that names none; each
+    // missing material is reported once until it turns up again.
+    Material *get_composite_material();
+    void set_composite_states(Material *material, Texture *const *textures, Texture *color);
+    void set_blur_ranges(Material *material);
+
+    int composite_missing = 0;
+    String missing_composite_name;
 };

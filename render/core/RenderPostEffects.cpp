@@ -12,7 +12,6 @@
 #include "render/core/RenderScattering.h"
 #include "render/core/RenderState.h"
 
-#include <cmath>
 #include <cstdio>
 
 using namespace post_slots;
@@ -57,9 +56,7 @@ void RenderPost::renderRefraction(const RenderScreenTextures *screen, Texture *r
                        "render_refraction"))
         return;
     const vec3 &dispersion = render->getRefractionDispersion();
-    int plain = std::fabs(dispersion.x - 1.0f) <= 1e-6f && std::fabs(dispersion.y - 1.0f) <= 1e-6f &&
-                std::fabs(dispersion.z - 1.0f) <= 1e-6f;
-    set_state(material, STATE_DISPERSION, !plain);
+    set_state(material, STATE_DISPERSION, differs(dispersion, vec3(1.0f)));
     set_parameter(material, PARAMETER_DISPERSION, vec4(dispersion, 1.0f));
     const RenderNamedTexture textures[] = {{"screen_color", screen->color},
                                            {"refraction", refraction},

@@ -104,6 +104,12 @@ void RenderPost::draw_into(Texture *texture, Material *material,
     end_target(target);
 }
 
+void RenderPost::draw_into(Texture *texture, Material *material, const char *texture_name,
+                           Texture *input) {
+    const RenderNamedTexture textures[] = {{texture_name, input}, {nullptr, nullptr}};
+    draw_into(texture, material, textures);
+}
+
 Texture *RenderPost::render_occlusion_sample(Material *material,
                                              const RenderDeferredTextures *deferred,
                                              TextureRender *&target) {

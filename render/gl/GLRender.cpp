@@ -6,11 +6,11 @@
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/RenderManager.h"
-#include "render/core/RenderPost.h"
 #include "render/gl/BackEndVariables.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLRenderPasses.h"
+#include "render/gl/GLRenderPost.h"
 #include "render/gl/GLRenderState.h"
 #include "render/resources/Texture.h"
 #include "render/resources/TextureRender.h"
@@ -97,7 +97,7 @@ GLRender::GLRender() {
     state = new GLRenderState(this);
     renderer = new GLRenderRenderer(this);
     lights = new GLRenderLights(this);
-    post = new RenderPost(this);
+    post = new GLRenderPost(this);
     renderer->init();
     lights->init();
     instance_data = new unsigned char[INSTANCE_DATA_SIZE]();

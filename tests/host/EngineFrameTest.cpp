@@ -24,6 +24,7 @@
 #include "render/core/NULLRenderManager.h"
 #include "render/core/RenderPtr.h"
 #include "tests/host/HostFolder.h"
+#include "tests/host/NullEngineStart.h"
 #include "world/PropertyManager.h"
 #include "world/WorldManager.h"
 
@@ -167,23 +168,11 @@ const std::vector<std::string> SHUTDOWN = {
     "RenderManager::~RenderManager",
 };
 
-// The null back ends and the system script of the folder, with seven arguments.
-Velorin::Engine *startEngine(const HostFolder &folder) {
-    std::vector<std::string> words = {"test",          "-video_app",     "null",
-                                      "-sound_app",    "null",           "-system_script",
-                                      "core/velorin.cpp"};
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    return Velorin::Engine::init(Velorin::Engine::VERSION, nullptr, folder.path.c_str(),
-                                 (folder.path + "home").c_str(), int(argv.size()), argv.data());
-}
-
 TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     HostFolder folder;
     Vector<String> trace;
     SeamCalls::setTrace(&trace);
-    Velorin::Engine *engine = startEngine(folder);
+    Velorin::Engine *engine = startNullEngine(folder);
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(Velorin::Engine::get(), engine);
     EXPECT_EQ(taken(trace), START_UP);
@@ -302,7 +291,7 @@ TEST(EngineFrame, TheWorldManagerUnloadsIdleImagesOnceAFrame) {
     Image picture;
     ASSERT_EQ(picture.create2D(4, 2, Image::IMAGE_FORMAT_RGBA8), 1);
     ASSERT_EQ(picture.save((folder.path + "data/flat.tga").c_str()), 1);
-    Velorin::Engine *engine = startEngine(folder);
+    Velorin::Engine *engine = startNullEngine(folder);
     ASSERT_NE(engine, nullptr);
     ASSERT_NE(engine_globals.world_manager, nullptr);
     {

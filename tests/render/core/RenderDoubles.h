@@ -428,6 +428,7 @@ public:
     int isGameEnabled() const override { return game_enabled; }
     float getGameIFps() const override { return game_ifps; }
     float getGameTime() const override { return game_time; }
+    int getGameFrame() const override { return game_frame; }
     Player *getGamePlayer() const override { return reinterpret_cast<Player *>(game_player); }
     int isEditorLoaded() const override { return editor_loaded; }
     Player *getEditorPlayer() const override { return reinterpret_cast<Player *>(editor_player); }
@@ -461,6 +462,7 @@ public:
     int game_enabled = 0;
     float game_ifps = 0.0f;
     float game_time = 0.0f;
+    int game_frame = 0;
     int world_loaded = 0;
     TestPlayer *game_player = nullptr;
     int editor_loaded = 0;
