@@ -48,6 +48,19 @@ struct Scene : BenchGLWindow {
             for (int corner : {0, 1, 2, 2, 3, 0})
                 indices.push_back((unsigned short)(q * 4 + corner));
         }
+        warmUp();
+    }
+
+    // The programs, the rings and the driver's own shader variants are made on first use:
+    // one frame before any timing keeps them out of both sides' figures.
+    void warmUp() {
+        ffp->enable(0);
+        ffp->setOrtho(64, 64);
+        for (int b = 0; b < 8; b++)
+            ffp->renderTriangles(vertices.data(), int(vertices.size()), indices.data(),
+                                 int(indices.size()));
+        ffp->disable();
+        gl.glFinish();
     }
 };
 

@@ -12,6 +12,7 @@
 #include "render/core/Render.h"
 #include "render/core/RenderLights.h"
 #include "render/core/RenderRendererSlots.h"
+#include "render/core/RenderScattering.h"
 #include "render/core/RenderScene.h"
 #include "render/core/RenderSceneHost.h"
 #include "render/core/RenderState.h"
@@ -48,6 +49,13 @@ void spacer_rows(float *rows, const mat4 &modelview, const mat4 &transform) {
     std::swap(rows[1], rows[7]);
     std::swap(rows[5], rows[8]);
 }
+
+// A scattering value and the name and slot it goes under.
+struct ScatteringParameter {
+    int slot;
+    const char *name;
+    const vec4 *value;
+};
 
 // A zero size scales to the largest float, never to an infinity.
 float spacer_scale(float size) {
@@ -270,10 +278,31 @@ void RenderRenderer::setShaderInstances(const mat4 *transforms, int count) {
     setShaderInstances(rows, count);
 }
 
-/* The scattering coefficients are those of the post effects' scattering pass, which is not
- * built yet: the shaders keep their defaults until it is.
+/* Surfaces that scatter light themselves read the atmosphere the scattering pass draws, so the
+ * values come from the same place.
  */
-void RenderRenderer::setShaderScatteringParameters(Light *) {}
+void RenderRenderer::setShaderScatteringParameters(Light *light) {
+    if (state->getShader() == nullptr)
+        return;
+    const RenderScattering scattering(render, this, light);
+    const ScatteringParameter parameters[] = {
+        {SLOT_SCATTERING_UP_DIRECTION, "s_scattering_up_direction", &scattering.up_direction},
+        {SLOT_SCATTERING_LIGHT_DIRECTION, "s_scattering_light_direction",
+         scattering.has_light ? &scattering.light_direction : nullptr},
+        {SLOT_SCATTERING_FALLOFF, "s_scattering_falloff", &scattering.height_falloff},
+        {SLOT_SCATTERING_GREENSTEIN, "s_scattering_greenstein", &scattering.greenstein},
+        {SLOT_SCATTERING_RAY_BETA, "s_scattering_ray_beta", &scattering.ray_beta},
+        {SLOT_SCATTERING_MIE_BETA, "s_scattering_mie_beta", &scattering.mie_beta},
+        {SLOT_SCATTERING_RAY_DASH, "s_scattering_ray_dash", &scattering.ray_dash},
+        {SLOT_SCATTERING_MIE_DASH, "s_scattering_mie_dash", &scattering.mie_dash},
+        {SLOT_SCATTERING_POWER, "s_scattering_power", &scattering.power},
+    };
+    for (const ScatteringParameter &parameter : parameters) {
+        int location = find_parameter(parameter.slot, parameter.name);
+        if (location != -1 && parameter.value != nullptr)
+            state->setShaderParameterFloat(location, &parameter.value->x, 4);
+    }
+}
 
 /* Surface and spacer parameters.
  */

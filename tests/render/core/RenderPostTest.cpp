@@ -2,7 +2,7 @@
 // parameter and the sun's screen position, checked against glm.
 
 #include "tests/render/core/PostFixture.h"
-#include "tests/support/Process.h"
+#include "tests/render/core/ScatteringOracle.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -356,20 +356,7 @@ TEST_F(RenderPostTest, ScatteringCoefficientsMatchDoublePrecision) {
     std::ostringstream input;
     std::vector<std::vector<float>> actual;
     for (int i = 0; i < 6; i++) {
-        render->setScatteringRefractive(uniform(1.0001f, 1.0005f));
-        render->setScatteringDepolarization(uniform(0.0f, 0.1f));
-        render->setScatteringDensity(uniform(2e25f, 3e25f));
-        render->setScatteringTurbidity(uniform(2.0f, 6.0f));
-        render->setScatteringRay(uniform(0.5f, 2.0f));
-        render->setScatteringMie(uniform(0.5f, 2.0f));
-        render->setScatteringRayHeight(uniform(5000.0f, 10000.0f));
-        render->setScatteringMieHeight(uniform(1000.0f, 2000.0f));
-        render->setScatteringAreal(uniform(0.5f, 2.0f));
-        render->setScatteringEnergy(uniform(0.5f, 2.0f));
-        render->setScatteringRayColor(vec4(uniform(0, 1), uniform(0, 1), uniform(0, 1), 1.0f));
-        render->setScatteringMieColor(vec4(uniform(0, 1), uniform(0, 1), uniform(0, 1), 1.0f));
-        render->setScatteringDirection(vec3(0.0f, 0.0f, 1.0f));
-        render->setScatteringGround(0.0f);
+        randomAtmosphere(*render, random);
         float camera_z = uniform(0.0f, 500.0f);
         float zfar = uniform(100.0f, 4000.0f);
         renderer->setProjection(perspective(60.0f, 1.5f, 0.5f, zfar));
@@ -377,41 +364,15 @@ TEST_F(RenderPostTest, ScatteringCoefficientsMatchDoublePrecision) {
                                       vec3(0.0f, 0.0f, 1.0f)));
         post->setScatteringParameters(&material, nullptr, nullptr);
 
-        const Render &r = *render;
-        const vec4 &rc = r.getScatteringRayColor();
-        const vec4 &mc = r.getScatteringMieColor();
-        input.precision(17);
-        input << r.getScatteringRefractive() << " " << r.getScatteringDepolarization() << " "
-              << r.getScatteringDensity() << " " << r.getScatteringTurbidity() << " "
-              << r.getScatteringRay() << " " << r.getScatteringMie() << " " << renderer->getZFar()
-              << " " << renderer->getCameraPosition().z << " " << r.getScatteringRayHeight() << " "
-              << r.getScatteringMieHeight() << " " << r.getScatteringAreal() << " "
-              << r.getScatteringEnergy() << " " << rc.x << " " << rc.y << " " << rc.z << " "
-              << mc.x << " " << mc.y << " " << mc.z << "\n";
-        std::vector<float> values;
-        for (const char *name : {"ray_beta", "mie_beta", "ray_dash", "mie_dash"}) {
-            const vec4 &v = material.getParameterValue(material.findParameter(name));
-            values.insert(values.end(), {v.x, v.y, v.z});
-        }
-        for (const char *name : {"ray_beta", "mie_beta"})
-            values.push_back(material.getParameterValue(material.findParameter(name)).w);
-        const vec4 &falloff = material.getParameterValue(material.findParameter("height_falloff"));
-        values.insert(values.end(), {falloff.x, falloff.y});
-        actual.push_back(values);
+        addScatteringCase(input, *render, renderer->getZFar(), renderer->getCameraPosition().z);
+        auto value = [&](const char *name) {
+            return material.getParameterValue(material.findParameter(name));
+        };
+        actual.push_back(scatteringOracleOrder(value("ray_beta"), value("mie_beta"),
+                                               value("ray_dash"), value("mie_dash"),
+                                               value("height_falloff")));
     }
-    ProcessResult python = runProgram(
-        {"/usr/bin/python3",
-         std::string(VELORIN_SOURCE_DIR) + "/tests/render/core/scripts/scattering.py"},
-        {.input = input.str()});
-    ASSERT_EQ(python.status, 0) << python.output;
-    std::istringstream lines(python.output);
-    for (const std::vector<float> &values : actual) {
-        for (float value : values) {
-            double expected = 0.0;
-            ASSERT_TRUE(lines >> expected);
-            EXPECT_NEAR(value, expected, 1e-6 * std::fabs(expected));
-        }
-    }
+    expectScatteringOracle(input, actual);
 }
 
 TEST_F(RenderPostPoolTest, OcclusionWidensHalfSizeSamples) {

@@ -9,6 +9,7 @@
 #include "tests/render/core/FakeScene.h"
 #include "tests/render/core/FakeTexture.h"
 #include "tests/render/core/NULLBackEnd.h"
+#include "tests/render/core/ScatteringOracle.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -17,7 +18,9 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,14 @@ const std::map<std::string, int> renderer_slots = {
     {"s_light_direction", 13},
     {"s_light_color", 14},
     {"s_scattering_up_direction", 29},
+    {"s_scattering_light_direction", 30},
+    {"s_scattering_falloff", 31},
+    {"s_scattering_greenstein", 32},
+    {"s_scattering_ray_beta", 33},
+    {"s_scattering_mie_beta", 34},
+    {"s_scattering_ray_dash", 35},
+    {"s_scattering_mie_dash", 36},
+    {"s_scattering_power", 37},
     {"s_material_detail", 166},
     {"s_material_fresnel", 167},
     {"s_material_textures", 168},
@@ -59,6 +70,15 @@ const std::map<std::string, int> renderer_slots = {
     {"s_spacer_parameters", 186},
     {"s_spacer_transforms", 187},
 };
+
+// Each slot the shader was asked through carries one name, the one it must.
+void expect_own_slots(const SlotShader &shader) {
+    for (const auto &entry : shader.slot_names) {
+        SCOPED_TRACE(entry.first);
+        ASSERT_EQ(entry.second.size(), 1u);
+        EXPECT_EQ(renderer_slots.at(*entry.second.begin()), entry.first);
+    }
+}
 
 std::vector<std::string> renderer_names() {
     std::vector<std::string> names;
@@ -172,11 +192,7 @@ TEST_F(RenderRendererShaderTest, FrameParametersThroughTheirSlots) {
     renderer->setShader(Material::PASS_DEFERRED, &shader);
     expect_values(shader.last("s_camera_position"), {3.0f, -2.0f, 5.0f}, "kept camera");
 
-    for (const auto &entry : shader.slot_names) {
-        SCOPED_TRACE(entry.first);
-        ASSERT_EQ(entry.second.size(), 1u);
-        EXPECT_EQ(renderer_slots.at(*entry.second.begin()), entry.first);
-    }
+    expect_own_slots(shader);
 }
 
 TEST_F(RenderRendererShaderTest, PolygonFrontFollowsTheCulledFaces) {
@@ -360,6 +376,95 @@ TEST_F(RenderRendererShaderTest, AmbientShadingAgainstTheWorldLight) {
         expect_values(shader.last("s_light_direction"), {direction.x, direction.y, direction.z},
                       "direction");
         EXPECT_EQ(shader.last("s_light_color"), (std::vector<float>{2.0f, 1.0f, 0.5f, 3.0f}));
+    }
+    renderer->setWorldLight(nullptr);
+}
+
+/* A world light that drives the atmosphere gives the ambient pass the values of the scattering
+ * pass: the coefficients equal the double-precision oracle's, the directions glm's rotation of
+ * the up direction and of the light's z axis into the view.
+ */
+TEST_F(RenderRendererShaderTest, ScatteringFromTheWorldLight) {
+    SlotShader shader({"s_scattering_up_direction", "s_scattering_light_direction",
+                       "s_scattering_falloff", "s_scattering_greenstein", "s_scattering_ray_beta",
+                       "s_scattering_mie_beta", "s_scattering_ray_dash", "s_scattering_mie_dash",
+                       "s_scattering_power"});
+    FakeNode &sun = world.add(Node::LIGHT_WORLD);
+    sun.transform = rotate(vec3(1.0f, 2.0f, 0.5f), 40.0f);
+    sun.scattering = 1;
+    renderer->setWorldLight(reinterpret_cast<Light *>(&sun));
+    Render &r = *null_render_object;
+    glm::mat3 rotation(to_glm(modelview));
+    glm::vec3 light = glm::normalize(rotation * glm::vec3(to_glm(sun.transform)[2]));
+    const glm::vec3 camera(3.0f, -2.0f, 5.0f);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::ostringstream input;
+    std::vector<std::vector<float>> actual;
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        randomAtmosphere(r, random);
+        glm::vec3 up = glm::normalize(glm::vec3(uniform(random), uniform(random), 1.0f));
+        float ground = 10.0f * uniform(random);
+        float g = 0.5f + 0.5f * uniform(random);
+        float power = 2.0f + uniform(random);
+        r.setScatteringDirection(vec3(up.x, up.y, up.z));
+        r.setScatteringGround(ground);
+        r.setScatteringGreenstein(g);
+        r.setScatteringPower(power);
+        Material material;
+        applyAmbient(shader, material);
+
+        glm::vec3 view_up = glm::normalize(rotation * up);
+        float height = glm::dot(camera, up) - ground;
+        float zfar = renderer->getZFar();
+        expect_values(shader.last("s_scattering_up_direction"),
+                      {view_up.x, view_up.y, view_up.z, 1.0f}, "up");
+        expect_values(shader.last("s_scattering_light_direction"), {light.x, light.y, light.z, 1.0f},
+                      "light");
+        expect_values(shader.last("s_scattering_greenstein"),
+                      {1.0f - g * g, 1.0f + g, 2.0f * g, 1.0f}, "greenstein");
+        EXPECT_EQ(shader.last("s_scattering_power"), std::vector<float>(4, power));
+        std::vector<float> falloff = shader.last("s_scattering_falloff");
+        ASSERT_EQ(falloff.size(), 4u);
+        EXPECT_NEAR(falloff[2], height / zfar, 1e-6f);
+        EXPECT_EQ(falloff[3], 1.0f);
+        addScatteringCase(input, r, zfar, height);
+        auto value = [&](const char *name) {
+            std::vector<float> v = shader.last(name);
+            return v.size() == 4 ? vec4(v[0], v[1], v[2], v[3]) : vec4(0.0f);
+        };
+        actual.push_back(scatteringOracleOrder(
+            value("s_scattering_ray_beta"), value("s_scattering_mie_beta"),
+            value("s_scattering_ray_dash"), value("s_scattering_mie_dash"),
+            value("s_scattering_falloff")));
+    }
+    expectScatteringOracle(input, actual);
+    expect_own_slots(shader);
+    renderer->setWorldLight(nullptr);
+}
+
+// Only a world light that scatters, drawn by a shader that reads the atmosphere, sends it.
+TEST_F(RenderRendererShaderTest, ScatteringOnlyWhereItIsRead) {
+    FakeNode &sun = world.add(Node::LIGHT_WORLD);
+    renderer->setWorldLight(reinterpret_cast<Light *>(&sun));
+    struct Case {
+        int scattering;
+        const char *first_name; // the shader's up direction, or a name in its place
+        bool sent;
+    };
+    const Case cases[] = {
+        {1, "s_scattering_up_direction", true},
+        {0, "s_scattering_up_direction", false},
+        {1, "s_light_direction", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scattering << " " << c.first_name);
+        sun.scattering = c.scattering;
+        SlotShader shader({c.first_name, "s_scattering_power"});
+        Material material;
+        applyAmbient(shader, material);
+        EXPECT_EQ(shader.last("s_scattering_power").empty(), !c.sent);
     }
     renderer->setWorldLight(nullptr);
 }
