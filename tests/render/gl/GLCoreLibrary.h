@@ -17,12 +17,16 @@
 
 inline const std::string CORE_DATA_FOLDER = std::string(VELORIN_SOURCE_DIR) + "/data/";
 
-// The built-in materials whose programs are written; the light materials are not among them.
-inline const std::vector<std::string> CORE_SHADED_MATERIALS = {
-    "render_copy",       "render_background", "render_filter_hblur", "render_filter_vblur",
-    "render_glow_hblur", "render_glow_vblur", "render_hdr_hblur",    "render_hdr_vblur",
-    "render_hdr_average", "render_hdr_scale", "render_fade",         "render_query",
+// The built-in materials whose programs are not written here: the bokeh's geometry program and
+// the light passes.
+inline const std::vector<std::string> CORE_UNSHADED_MATERIALS = {
+    "render_hdr_bokeh",  "render_light_spot",  "render_light_omni",
+    "render_light_proj", "render_light_world", "render_light_prob",
 };
+
+// Every other material of the library: the post materials, the transparent batches' copies and
+// blurs, and the query.
+constexpr size_t CORE_SHADED_COUNT = 41;
 
 inline std::vector<std::unique_ptr<Material>> loadCoreMaterials() {
     Xml library;
@@ -31,13 +35,13 @@ inline std::vector<std::unique_ptr<Material>> loadCoreMaterials() {
     for (int i = 0; i < library.getNumChilds(); i++) {
         const Xml *xml = library.getChild(i);
         const std::string name = xml->getArg("name").get();
-        if (std::find(CORE_SHADED_MATERIALS.begin(), CORE_SHADED_MATERIALS.end(), name) ==
-            CORE_SHADED_MATERIALS.end())
+        if (std::find(CORE_UNSHADED_MATERIALS.begin(), CORE_UNSHADED_MATERIALS.end(), name) !=
+            CORE_UNSHADED_MATERIALS.end())
             continue;
         materials.push_back(std::make_unique<Material>());
         EXPECT_EQ(materials.back()->load(xml), 1) << name;
     }
-    EXPECT_EQ(materials.size(), CORE_SHADED_MATERIALS.size());
+    EXPECT_EQ(materials.size(), CORE_SHADED_COUNT);
     return materials;
 }
 

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -224,6 +225,23 @@ protected:
     std::string working_folder;
 };
 
+// Compiles the material's records from first up to (not including) end; each links both stages.
+void compileCoreRecords(Material &material, int first, int end) {
+    for (int i = first; i < std::min(end, material.getNumShaders()); i++) {
+        material.compileShader(i);
+        const Material::ShaderRecord *record = material.getShaderRecord(i);
+        auto *shader = static_cast<GLShader *>(record->shader);
+        EXPECT_EQ(record->num_stages, 2) << material.getName() << " " << i;
+        EXPECT_NE(shader->getProgramID(), 0u) << material.getName() << " " << i;
+    }
+}
+
+/* Every material but the composite has at most four records; the composite's 288 effect
+ * combinations do not change with the switches, so its first four stand for them here and the
+ * next test links them all once.
+ */
+constexpr int CORE_RECORDS_PER_SWITCH = 4;
+
 TEST_F(GLCoreShadersLlvmpipe, EveryWrittenRecordLinksUnderEveryQualityAndSwitchSilently) {
     for (int video_flags : {int(App::VIDEO_DEFAULT), int(App::VIDEO_MULTISAMPLE_4)}) {
         GLCoreQualityRender &render = makeQualityRender(video_flags);
@@ -232,21 +250,24 @@ TEST_F(GLCoreShadersLlvmpipe, EveryWrittenRecordLinksUnderEveryQualityAndSwitchS
                 render.quality = quality;
                 render.deferred = deferred;
                 log.clear();
-                for (const auto &material : materials) {
-                    for (int i = 0; i < material->getNumShaders(); i++) {
-                        material->compileShader(i);
-                        const Material::ShaderRecord *record = material->getShaderRecord(i);
-                        auto *shader = static_cast<GLShader *>(record->shader);
-                        EXPECT_EQ(record->num_stages, 2) << material->getName() << " " << i;
-                        EXPECT_NE(shader->getProgramID(), 0u) << material->getName() << " " << i;
-                    }
-                }
+                for (const auto &material : materials)
+                    compileCoreRecords(*material, 0, CORE_RECORDS_PER_SWITCH);
                 EXPECT_EQ(log.texts("we"), std::vector<std::string>{})
                     << "quality " << quality << ", deferred " << deferred << ", flags "
                     << video_flags;
             }
         }
     }
+}
+
+TEST_F(GLCoreShadersLlvmpipe, EveryCombinationOfTheCompositesEffectsLinksSilently) {
+    makeGL();
+    log.clear();
+    Material *composite = findCoreMaterial(materials, "render_composite");
+    ASSERT_NE(composite, nullptr);
+    EXPECT_EQ(composite->getNumShaders(), 2 * 2 * 3 * 2 * 2 * 3 * 2);
+    compileCoreRecords(*composite, 0, composite->getNumShaders());
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
 
 // A test picture of its size: random bytes from lowest to 255 in every channel.

@@ -9,43 +9,49 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <set>
 #include <string>
-#include <utility>
+#include <vector>
 
 namespace {
 
-// glslangValidator's names of the material's stages, in the material's stage order.
-const char *const CORE_GLSLANG_STAGES[Material::NUM_STAGES] = {"vert", "tesc", "tese",
-                                                               "geom", "frag", "comp"};
+// The file name suffix by which glslangValidator knows the stage, in the material's stage order.
+const char *const CORE_GLSLANG_STAGES[Material::NUM_STAGES] = {".vert", ".tesc", ".tese",
+                                                               ".geom", ".frag", ".comp"};
 
 using GLCoreShaders = NULLBackEndFixture;
 
+// Each distinct preprocessed text once, in a file of its stage, checked in one run of the
+// compiler (the composite alone has 288 of them).
 TEST_F(GLCoreShaders, EveryWrittenSourcePassesTheReferenceCompilerUnderItsDefines) {
-    std::set<std::pair<std::string, std::string>> checked;
+    std::set<std::string> texts;
+    std::vector<std::string> command = {"glslangValidator"};
     for (const auto &material : loadCoreMaterials()) {
         for (int i = 0; i < material->getNumShaders(); i++) {
             const Material::ShaderRecord *record = material->getShaderRecord(i);
             for (int stage = 0; stage < Material::NUM_STAGES; stage++) {
                 std::string file = record->files[stage].get();
-                if (file.empty() || !checked.insert({file, record->defines.get()}).second)
+                if (file.empty())
                     continue;
                 char *text = Shader::load((CORE_DATA_FOLDER + file).c_str(), record->defines.get());
                 ASSERT_NE(text, nullptr) << file;
                 std::string source = text;
                 delete[] text;
                 EXPECT_EQ(source.rfind("#version 150\n", 0), 0u) << file;
-                ProcessResult result = runProgram(
-                    {"glslangValidator", "--stdin", "-S", CORE_GLSLANG_STAGES[stage]},
-                    {.input = source});
-                EXPECT_EQ(result.status, 0) << file << " " << record->defines.get() << ":\n"
-                                            << result.output;
+                if (!texts.insert(source).second)
+                    continue;
+                command.push_back(testing::TempDir() + "velorin-core-" +
+                                  std::to_string(texts.size()) + CORE_GLSLANG_STAGES[stage]);
+                std::ofstream(command.back()) << source;
             }
         }
     }
-    // The screen triangle under the six define sets of the fragment sources it goes with, copy,
-    // blur two ways, luminance three ways, fade, and the query's three files.
-    EXPECT_EQ(checked.size(), 16u);
+    ProcessResult result = runProgram(command);
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (size_t i = 1; i < command.size(); i++)
+        std::remove(command[i].c_str());
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
 
