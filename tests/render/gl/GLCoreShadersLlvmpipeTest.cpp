@@ -1,8 +1,8 @@
 // The GLSL of the core material library on Mesa's llvmpipe. Every written record compiles and
 // links through its material, with the render's defines of shader qualities 0 to 2, with and
-// without deferred shading and multisampling, and nothing is logged. The copy, the two blurs
-// and the luminance average draw small test textures as numpy evaluates their kernels: within
-// 1/255 into 8-bit targets, within 1e-3 into 16-bit float ones.
+// without deferred shading and multisampling, and nothing is logged. The copy, the two blurs,
+// the luminance average and the composite draw small test textures as numpy evaluates their
+// kernels: within 1/255 into 8-bit targets, within 1e-3 into 16-bit float ones.
 
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
@@ -145,6 +145,13 @@ if kind in ('hblur', 'vblur'):
     out = sum(wt * np.take(p, range(i, i + n), axis=axis) for i, wt in enumerate(weights))
 elif kind == 'copy':
     out = a
+elif kind.startswith('composite'):
+    # The screen, glow and bloom one after the other; the adapted luminance's logarithm.
+    screen, glow, bloom = np.split(a, 3, axis=0)
+    lum = float(kind.split(':')[1])
+    out = screen.copy()
+    out[..., :3] = (screen[..., :3] + glow[..., :3]) / np.exp(lum) + bloom[..., :3]
+    out = np.clip(out, 0.0, 255.0)
 else:
     # The 256 x 256 pixel centres read their nearest texel, then the mean of them all.
     ys = np.floor((np.arange(256) + 0.5) * h / 256).astype(int)
@@ -201,8 +208,10 @@ protected:
         return made;
     }
 
-    // Draws the record over the target with the input on unit 0, compiling it on first use.
-    void drawPass(const char *name, int record, GLuint input, const CorePassTarget &target) {
+    // Draws the record over the target with the inputs on units 0 up (0: none), compiling it on
+    // first use.
+    void drawPass(const char *name, int record, const std::vector<GLuint> &inputs,
+                  const CorePassTarget &target) {
         Material *material = findCoreMaterial(materials, name);
         ASSERT_NE(material, nullptr);
         if (material->getShaderRecord(record)->shader == nullptr)
@@ -211,7 +220,8 @@ protected:
         ASSERT_NE(shader, nullptr);
         ASSERT_NE(shader->getProgramID(), 0u) << name;
         GLExt::setProgram(shader->getProgramID());
-        GLExt::setTexture(0, GL_TEXTURE_2D, input);
+        for (size_t unit = 0; unit < inputs.size(); unit++)
+            GLExt::setTexture(int(unit), GL_TEXTURE_2D, inputs[unit]);
         gl.glBindFramebuffer(GL_FRAMEBUFFER, target.frame_buffer);
         GLExt::setViewport(0, 0, target.width, target.height);
         gl.glBindVertexArray(screen->array);
@@ -280,6 +290,14 @@ std::vector<unsigned char> corePicture(int width, int height, int lowest) {
     return pixels;
 }
 
+// The same picture with every byte divided by four.
+std::vector<unsigned char> coreDimPicture(int width, int height) {
+    std::vector<unsigned char> pixels = corePicture(width, height, 0);
+    for (unsigned char &pixel : pixels)
+        pixel = static_cast<unsigned char>(pixel / 4);
+    return pixels;
+}
+
 struct CoreKernelCase {
     const char *material;
     const char *kernel; // the oracle's name of it
@@ -296,7 +314,7 @@ TEST_P(GLCoreKernels, DrawTheirKernelAsNumpyEvaluatesIt) {
     std::vector<unsigned char> pixels = corePicture(WIDTH, HEIGHT, 0);
     GLuint input = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA8, GL_UNSIGNED_BYTE, pixels.data());
     CorePassTarget target(WIDTH, HEIGHT, GL_RGBA8);
-    drawPass(c.material, 0, input, target);
+    drawPass(c.material, 0, {input}, target);
     std::vector<float> ours = target.read(GL_UNSIGNED_BYTE);
     std::vector<float> theirs = coreOracle(c.kernel, WIDTH, HEIGHT, pixels);
     ASSERT_EQ(ours.size(), theirs.size());
@@ -336,10 +354,10 @@ TEST_P(GLCoreAverage, ReducesTheImageToTheMeanOfItsLuminance) {
     std::vector<unsigned char> pixels = corePicture(WIDTH, HEIGHT, 160);
     GLuint input = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA8, GL_UNSIGNED_BYTE, pixels.data());
     auto level = std::make_unique<CorePassTarget>(256, 256, GL_RGBA16F);
-    drawPass("render_hdr_average", c.record, input, *level);
+    drawPass("render_hdr_average", c.record, {input}, *level);
     for (int size = 64; size >= 1; size /= 4) {
         auto next = std::make_unique<CorePassTarget>(size, size, GL_RGBA16F);
-        drawPass("render_hdr_scale", 0, level->texture, *next);
+        drawPass("render_hdr_scale", 0, {level->texture}, *next);
         level = std::move(next);
     }
     std::vector<float> ours = level->read(GL_FLOAT);
@@ -354,5 +372,49 @@ TEST_P(GLCoreAverage, ReducesTheImageToTheMeanOfItsLuminance) {
 INSTANTIATE_TEST_SUITE_P(Modes, GLCoreAverage,
                          testing::Values(CoreAverageCase{0, "logarithmic"},
                                          CoreAverageCase{1, "quadratic"}));
+
+/* The composite with glow and bloom and nothing else: its record among the 288 is the one of
+ * glow 1 and hdr 1 (bloom), the states counted in their declared order with the last fastest.
+ * Glow is light of the scene: with it the screen is exposed for an adapted luminance of 1.6,
+ * then the bloom, exposed already, is added.
+ */
+TEST_F(GLCoreShadersLlvmpipe, TheCompositeExposesScreenAndGlowAndAddsBloomAsNumpyDoes) {
+    makeGL();
+    log.clear();
+    constexpr int WIDTH = 16, HEIGHT = 12;
+    constexpr int GLOW_AND_BLOOM = (((((0 * 2 + 0) * 3 + 0) * 2 + 1) * 2 + 0) * 3 + 1) * 2 + 0;
+    std::vector<unsigned char> screen_pixels = corePicture(WIDTH, HEIGHT, 0);
+    std::vector<unsigned char> glow_pixels = coreDimPicture(WIDTH, HEIGHT);
+    // As many pixels as the glow, from another seed.
+    std::vector<unsigned char> bloom_pixels = coreDimPicture(HEIGHT, WIDTH);
+    GLuint screen_texture =
+        makeCoreTexture(WIDTH, HEIGHT, GL_RGBA8, GL_UNSIGNED_BYTE, screen_pixels.data());
+    GLuint glow = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA8, GL_UNSIGNED_BYTE, glow_pixels.data());
+    GLuint bloom = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA8, GL_UNSIGNED_BYTE, bloom_pixels.data());
+    const float adapted[4] = {std::log(1.6f), 0.0f, 0.0f, 0.0f};
+    GLuint luminance = makeCoreTexture(1, 1, GL_RGBA16F, GL_FLOAT, adapted);
+    Material *composite = findCoreMaterial(materials, "render_composite");
+    ASSERT_NE(composite, nullptr);
+    EXPECT_STREQ(composite->getShaderRecord(GLOW_AND_BLOOM)->defines.get(),
+                 ",NO_AUXILIARY,NO_REFRACTION,NO_MOTION_BLUR,GLOW,NO_DOF,HDR_BLOOM,NO_LUT");
+    CorePassTarget target(WIDTH, HEIGHT, GL_RGBA8);
+    // Units: 0 screen, 5 glow, 7 luminance, 8 bloom.
+    drawPass("render_composite", GLOW_AND_BLOOM,
+             {screen_texture, 0, 0, 0, 0, glow, 0, luminance, bloom}, target);
+    std::vector<float> ours = target.read(GL_UNSIGNED_BYTE);
+    std::vector<unsigned char> inputs = screen_pixels;
+    inputs.insert(inputs.end(), glow_pixels.begin(), glow_pixels.end());
+    inputs.insert(inputs.end(), bloom_pixels.begin(), bloom_pixels.end());
+    std::vector<float> theirs =
+        coreOracle(("composite:" + std::to_string(adapted[0])).c_str(), WIDTH, HEIGHT * 3, inputs);
+    ASSERT_EQ(ours.size(), theirs.size());
+    int wrong = 0;
+    for (size_t i = 0; i < ours.size(); i++)
+        wrong += std::fabs(ours[i] - theirs[i]) > 1.0f;
+    EXPECT_EQ(wrong, 0) << "first value " << ours[0] << " against " << theirs[0];
+    for (GLuint texture : {screen_texture, glow, bloom, luminance})
+        GLExt::deleteTexture(texture);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
 
 } // namespace
