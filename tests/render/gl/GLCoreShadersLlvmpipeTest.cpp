@@ -176,6 +176,16 @@ std::vector<float> coreOracle(const char *kind, int width, int height,
     return values;
 }
 
+// A test picture of its size: random bytes from lowest to 255 in every channel.
+std::vector<unsigned char> corePicture(int width, int height, int lowest) {
+    std::mt19937 random(uint32_t(width * 7919 + height));
+    std::uniform_int_distribution<int> value(lowest, 255);
+    std::vector<unsigned char> pixels(size_t(width) * height * 4);
+    for (unsigned char &pixel : pixels)
+        pixel = static_cast<unsigned char>(value(random));
+    return pixels;
+}
+
 class GLCoreShadersLlvmpipe : public GLRenderLlvmpipe {
 protected:
     void SetUp() override {
@@ -206,6 +216,15 @@ protected:
         engine_globals.render = &made;
         materials = loadCoreMaterials();
         return made;
+    }
+
+    // A render object of its own, its start-up report dropped, and a test picture (as
+    // corePicture) uploaded; the picture's texture.
+    GLuint startWithPicture(int width, int height, int lowest, std::vector<unsigned char> &pixels) {
+        makeGL();
+        log.clear();
+        pixels = corePicture(width, height, lowest);
+        return makeCoreTexture(width, height, GL_RGBA8, GL_UNSIGNED_BYTE, pixels.data());
     }
 
     // Draws the record over the target with the inputs on units 0 up (0: none), compiling it on
@@ -280,22 +299,21 @@ TEST_F(GLCoreShadersLlvmpipe, EveryCombinationOfTheCompositesEffectsLinksSilentl
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
 
-// A test picture of its size: random bytes from lowest to 255 in every channel.
-std::vector<unsigned char> corePicture(int width, int height, int lowest) {
-    std::mt19937 random(uint32_t(width * 7919 + height));
-    std::uniform_int_distribution<int> value(lowest, 255);
-    std::vector<unsigned char> pixels(size_t(width) * height * 4);
-    for (unsigned char &pixel : pixels)
-        pixel = static_cast<unsigned char>(value(random));
-    return pixels;
-}
-
 // The same picture with every byte divided by four.
 std::vector<unsigned char> coreDimPicture(int width, int height) {
     std::vector<unsigned char> pixels = corePicture(width, height, 0);
     for (unsigned char &pixel : pixels)
         pixel = static_cast<unsigned char>(pixel / 4);
     return pixels;
+}
+
+// Every 8-bit value of ours within 1/255 of numpy's.
+void expectWithinOneByte(const std::vector<float> &ours, const std::vector<float> &theirs) {
+    ASSERT_EQ(ours.size(), theirs.size());
+    int wrong = 0;
+    for (size_t i = 0; i < ours.size(); i++)
+        wrong += std::fabs(ours[i] - theirs[i]) > 1.0f;
+    EXPECT_EQ(wrong, 0) << "first value " << ours[0] << " against " << theirs[0];
 }
 
 struct CoreKernelCase {
@@ -308,20 +326,14 @@ class GLCoreKernels : public GLCoreShadersLlvmpipe,
 
 TEST_P(GLCoreKernels, DrawTheirKernelAsNumpyEvaluatesIt) {
     const CoreKernelCase &c = GetParam();
-    makeGL();
-    log.clear();
     constexpr int WIDTH = 24, HEIGHT = 20;
-    std::vector<unsigned char> pixels = corePicture(WIDTH, HEIGHT, 0);
-    GLuint input = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA8, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<unsigned char> pixels;
+    GLuint input = startWithPicture(WIDTH, HEIGHT, 0, pixels);
     CorePassTarget target(WIDTH, HEIGHT, GL_RGBA8);
     drawPass(c.material, 0, {input}, target);
     std::vector<float> ours = target.read(GL_UNSIGNED_BYTE);
     std::vector<float> theirs = coreOracle(c.kernel, WIDTH, HEIGHT, pixels);
-    ASSERT_EQ(ours.size(), theirs.size());
-    int wrong = 0;
-    for (size_t i = 0; i < ours.size(); i++)
-        wrong += std::fabs(ours[i] - theirs[i]) > 1.0f;
-    EXPECT_EQ(wrong, 0) << "first value " << ours[0] << " against " << theirs[0];
+    expectWithinOneByte(ours, theirs);
     GLExt::deleteTexture(input);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
@@ -345,14 +357,12 @@ class GLCoreAverage : public GLCoreShadersLlvmpipe,
 // The luminance at 256 x 256, then reduced by 4 x 4 down to one pixel, as the HDR pass does.
 TEST_P(GLCoreAverage, ReducesTheImageToTheMeanOfItsLuminance) {
     const CoreAverageCase &c = GetParam();
-    makeGL();
-    log.clear();
     constexpr int WIDTH = 64, HEIGHT = 48;
     /* llvmpipe cuts floats to half floats towards zero, at each of the five levels: bytes from
      * 160 up keep the logarithms within half a unit, where five such cuts stay below 1e-3.
      */
-    std::vector<unsigned char> pixels = corePicture(WIDTH, HEIGHT, 160);
-    GLuint input = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA8, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<unsigned char> pixels;
+    GLuint input = startWithPicture(WIDTH, HEIGHT, 160, pixels);
     auto level = std::make_unique<CorePassTarget>(256, 256, GL_RGBA16F);
     drawPass("render_hdr_average", c.record, {input}, *level);
     for (int size = 64; size >= 1; size /= 4) {
@@ -379,16 +389,13 @@ INSTANTIATE_TEST_SUITE_P(Modes, GLCoreAverage,
  * then the bloom, exposed already, is added.
  */
 TEST_F(GLCoreShadersLlvmpipe, TheCompositeExposesScreenAndGlowAndAddsBloomAsNumpyDoes) {
-    makeGL();
-    log.clear();
     constexpr int WIDTH = 16, HEIGHT = 12;
     constexpr int GLOW_AND_BLOOM = (((((0 * 2 + 0) * 3 + 0) * 2 + 1) * 2 + 0) * 3 + 1) * 2 + 0;
-    std::vector<unsigned char> screen_pixels = corePicture(WIDTH, HEIGHT, 0);
+    std::vector<unsigned char> screen_pixels;
+    GLuint screen_texture = startWithPicture(WIDTH, HEIGHT, 0, screen_pixels);
     std::vector<unsigned char> glow_pixels = coreDimPicture(WIDTH, HEIGHT);
     // As many pixels as the glow, from another seed.
     std::vector<unsigned char> bloom_pixels = coreDimPicture(HEIGHT, WIDTH);
-    GLuint screen_texture =
-        makeCoreTexture(WIDTH, HEIGHT, GL_RGBA8, GL_UNSIGNED_BYTE, screen_pixels.data());
     GLuint glow = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA8, GL_UNSIGNED_BYTE, glow_pixels.data());
     GLuint bloom = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA8, GL_UNSIGNED_BYTE, bloom_pixels.data());
     const float adapted[4] = {std::log(1.6f), 0.0f, 0.0f, 0.0f};
@@ -407,11 +414,7 @@ TEST_F(GLCoreShadersLlvmpipe, TheCompositeExposesScreenAndGlowAndAddsBloomAsNump
     inputs.insert(inputs.end(), bloom_pixels.begin(), bloom_pixels.end());
     std::vector<float> theirs =
         coreOracle(("composite:" + std::to_string(adapted[0])).c_str(), WIDTH, HEIGHT * 3, inputs);
-    ASSERT_EQ(ours.size(), theirs.size());
-    int wrong = 0;
-    for (size_t i = 0; i < ours.size(); i++)
-        wrong += std::fabs(ours[i] - theirs[i]) > 1.0f;
-    EXPECT_EQ(wrong, 0) << "first value " << ours[0] << " against " << theirs[0];
+    expectWithinOneByte(ours, theirs);
     for (GLuint texture : {screen_texture, glow, bloom, luminance})
         GLExt::deleteTexture(texture);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
