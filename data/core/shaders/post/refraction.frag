@@ -1,0 +1,31 @@
+/* The screen bent by the refraction buffer, whose red and green hold the offset around one
+ * half; with DISPERSION the channels bend by "dispersion" each, apart.
+ *
+ * s_texture_0: screen colour; s_texture_1: refraction.
+ */
+
+##version 150
+
+uniform sampler2D s_texture_0;
+uniform sampler2D s_texture_1;
+
+uniform vec4 dispersion;
+
+in vec2 s_texcoord_0;
+
+out vec4 s_frag_color;
+
+void main() {
+	vec4 refraction = texture(s_texture_1, s_texcoord_0);
+	vec2 offset = (refraction.xy - 0.5) * refraction.w;
+#ifdef DISPERSION
+	vec4 color;
+	color.r = texture(s_texture_0, s_texcoord_0 + offset * dispersion.r).r;
+	color.g = texture(s_texture_0, s_texcoord_0 + offset * dispersion.g).g;
+	color.b = texture(s_texture_0, s_texcoord_0 + offset * dispersion.b).b;
+	color.a = 1.0;
+	s_frag_color = color;
+#else
+	s_frag_color = texture(s_texture_0, s_texcoord_0 + offset);
+#endif
+}

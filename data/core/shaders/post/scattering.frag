@@ -1,0 +1,61 @@
+/* Atmospheric scattering over the deferred depth, drawn twice: once multiplying the target by
+ * the extinction along the view ray, once adding the light scattered into it.
+ *
+ * The ray's length is the linear depth (in units of the far distance); the atmosphere thins
+ * with height by "height_falloff" (Rayleigh, Mie, camera height), "ray_beta" and "mie_beta"
+ * are the extinction coefficients per far distance, "ray_dash" and "mie_dash" the
+ * phase-weighted in-scattering ones; "greenstein" is (1 - g^2, 1 + g, 2 g) of the
+ * Henyey-Greenstein phase function.
+ *
+ * INSCATTERING: the added light; NO_INSCATTERING: the extinction.
+ * SUN: a sun disc of "sun_color" inside "sun_angle" (1 / (1 - cos outer), outer / (outer -
+ * inner)) around the light.
+ * s_texture_0: depth.
+ */
+
+##version 150
+
+uniform sampler2D s_texture_0;
+
+uniform vec4 power;
+uniform vec4 sun_color;
+uniform vec4 sun_angle;
+uniform vec4 projection;
+uniform vec4 up_direction;
+uniform vec4 light_direction;
+uniform vec4 height_falloff;
+uniform vec4 greenstein;
+uniform vec4 ray_beta;
+uniform vec4 mie_beta;
+uniform vec4 ray_dash;
+uniform vec4 mie_dash;
+
+in vec2 s_texcoord_0;
+
+out vec4 s_frag_color;
+
+void main() {
+	float depth = texture(s_texture_0, s_texcoord_0).r;
+	vec2 ndc = s_texcoord_0 * 2.0 - 1.0;
+	vec3 ray = vec3((ndc + projection.zw) / projection.xy, -1.0) * depth;
+	float distance = sqrt(dot(ray, ray));
+	vec3 direction = ray / max(distance, 1e-6);
+	// The mean density along the ray, from the camera's height to the point's.
+	float rise = dot(ray, up_direction.xyz);
+	vec2 density = exp(-height_falloff.xy * max(rise * 0.5, -height_falloff.z));
+	vec3 extinction = exp(-(ray_beta.rgb * density.x + mie_beta.rgb * density.y) * distance);
+#ifdef INSCATTERING
+	float cosine = dot(direction, light_direction.xyz);
+	float mie = greenstein.x * pow(max(greenstein.y - greenstein.z * cosine, 1e-4), -1.5);
+	vec3 scatter = ray_dash.rgb * density.x * (1.0 + cosine * cosine) + mie_dash.rgb * density.y * mie;
+	vec3 beta = max(ray_beta.rgb * density.x + mie_beta.rgb * density.y, vec3(1e-6));
+	vec3 color = scatter / beta * (1.0 - extinction) * power.x;
+	#ifdef SUN
+	float disc = clamp((1.0 - (1.0 - cosine) * sun_angle.x) * sun_angle.y, 0.0, 1.0);
+	color += sun_color.rgb * disc * extinction * step(0.999, depth);
+	#endif
+	s_frag_color = vec4(color, 1.0);
+#else
+	s_frag_color = vec4(extinction, 1.0);
+#endif
+}

@@ -1,0 +1,19 @@
+/* The full-screen triangle of every post pass: its positions are already in clip space and its
+ * texture coordinates run from 0 to 1 over the visible part, so the pass needs no matrix.
+ * OpenGL's render targets are never upside down, so the texture coordinates are taken as they
+ * come.
+ *
+ * Attributes: 0 position; 1 texture coordinates.
+ */
+
+##version 150
+
+in vec4 s_attribute_0;
+in vec4 s_attribute_1;
+
+out vec2 s_texcoord_0;
+
+void main() {
+	gl_Position = vec4(s_attribute_0.xy, 0.0, 1.0);
+	s_texcoord_0 = s_attribute_1.xy;
+}

@@ -1,0 +1,423 @@
+// The GLSL of the core material library on Mesa's llvmpipe. Every written record compiles and
+// links through its material, with the render's defines of shader qualities 0 to 2, with and
+// without deferred shading and multisampling, and nothing is logged. The copy, the two blurs,
+// the luminance average and the composite draw small test textures as numpy evaluates their
+// kernels: within 1/255 into 8-bit targets, within 1e-3 into 16-bit float ones.
+
+#include "render/gl/GLExt.h"
+#include "render/gl/GLFunctions.h"
+#include "render/gl/GLShader.h"
+#include "tests/render/gl/GLCoreLibrary.h"
+#include "tests/render/gl/GLLlvmpipeFixture.h"
+#include "tests/support/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A render whose shader quality and deferred switch are the test's to choose.
+class GLCoreQualityRender : public GLRender {
+public:
+    int getShaders() const override { return quality; }
+    int getDeferred() const override { return deferred; }
+
+    int quality = 0;
+    int deferred = 0;
+};
+
+// A null factory whose shaders are OpenGL's, so that the library's records compile for real.
+class GLCoreShaderManager : public NULLRenderManager {
+protected:
+    Shader *create_shader() override { return new GLShader(); }
+};
+
+// A 2D texture read without filtering and clamped at its edges, as the passes' inputs are at
+// their texel centres.
+GLuint makeCoreTexture(int width, int height, GLenum internal, GLenum type, const void *data) {
+    GLuint texture = 0;
+    gl.glGenTextures(1, &texture);
+    GLExt::setTexture(0, GL_TEXTURE_2D, texture);
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, GL_RGBA, type, data);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+// A texture of its own size and format with the frame buffer that draws into it.
+class CorePassTarget {
+public:
+    CorePassTarget(int width, int height, GLenum internal)
+        : width(width), height(height),
+          texture(makeCoreTexture(width, height, internal,
+                                  internal == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT, nullptr)) {
+        gl.glGenFramebuffers(1, &frame_buffer);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    }
+    ~CorePassTarget() {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.glDeleteFramebuffers(1, &frame_buffer);
+        GLExt::deleteTexture(texture);
+    }
+    CorePassTarget(const CorePassTarget &) = delete;
+    CorePassTarget &operator=(const CorePassTarget &) = delete;
+
+    // Every channel of every pixel, row by row from the bottom, as 0 to 255 or as floats.
+    std::vector<float> read(GLenum type) const {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
+        std::vector<float> values(size_t(width) * height * 4);
+        if (type == GL_FLOAT) {
+            gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, values.data());
+            return values;
+        }
+        std::vector<unsigned char> bytes(values.size());
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        return {bytes.begin(), bytes.end()};
+    }
+
+    const int width;
+    const int height;
+    const GLuint texture;
+    GLuint frame_buffer = 0;
+};
+
+// The engine's full-screen triangle: clip-space positions, texture coordinates 0 to 2.
+class CoreScreenTriangle {
+public:
+    CoreScreenTriangle() {
+        static const float vertices[3][8] = {{-1.0f, -1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                                             {3.0f, -1.0f, 0.0f, 1.0f, 2.0f, 0.0f, 0.0f, 0.0f},
+                                             {-1.0f, 3.0f, 0.0f, 1.0f, 0.0f, 2.0f, 0.0f, 0.0f}};
+        gl.glGenVertexArrays(1, &array);
+        gl.glBindVertexArray(array);
+        gl.glGenBuffers(1, &buffer);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        gl.glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
+        for (GLuint attribute = 0; attribute < 2; attribute++) {
+            gl.glEnableVertexAttribArray(attribute);
+            gl.glVertexAttribPointer(attribute, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                                     reinterpret_cast<const void *>(attribute * 4 * sizeof(float)));
+        }
+    }
+    ~CoreScreenTriangle() {
+        gl.glBindVertexArray(0);
+        gl.glDeleteVertexArrays(1, &array);
+        gl.glDeleteBuffers(1, &buffer);
+    }
+    CoreScreenTriangle(const CoreScreenTriangle &) = delete;
+    CoreScreenTriangle &operator=(const CoreScreenTriangle &) = delete;
+
+    GLuint array = 0;
+    GLuint buffer = 0;
+};
+
+/* numpy's evaluation of a pass over the bytes on standard input (height x width x 4, bottom row
+ * first): the same texels the pass reads, weighed as its kernel says, printed one value a
+ * channel. Edges repeat the border texel as the clamped inputs do.
+ */
+const char *const CORE_ORACLE = R"(
+import sys
+import numpy as np
+kind, h, w = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+a = np.frombuffer(sys.stdin.buffer.read(), dtype=np.uint8).reshape(h, w, 4).astype(np.float64)
+if kind in ('hblur', 'vblur'):
+    axis = 1 if kind == 'hblur' else 0
+    weights = np.array([1, 8, 28, 56, 70, 56, 28, 8, 1]) / 256.0
+    pad = [(0, 0)] * 3
+    pad[axis] = (4, 4)
+    p = np.pad(a, pad, mode='edge')
+    n = a.shape[axis]
+    out = sum(wt * np.take(p, range(i, i + n), axis=axis) for i, wt in enumerate(weights))
+elif kind == 'copy':
+    out = a
+elif kind.startswith('composite'):
+    # The screen, glow and bloom one after the other; the adapted luminance's logarithm.
+    screen, glow, bloom = np.split(a, 3, axis=0)
+    lum = float(kind.split(':')[1])
+    out = screen.copy()
+    out[..., :3] = (screen[..., :3] + glow[..., :3]) / np.exp(lum) + bloom[..., :3]
+    out = np.clip(out, 0.0, 255.0)
+else:
+    # The 256 x 256 pixel centres read their nearest texel, then the mean of them all.
+    ys = np.floor((np.arange(256) + 0.5) * h / 256).astype(int)
+    xs = np.floor((np.arange(256) + 0.5) * w / 256).astype(int)
+    s = a[ys][:, xs] / 255.0
+    lum = np.maximum(s[..., :3] @ np.array([0.2125, 0.7154, 0.0721]), 0.0)
+    v = lum * lum if kind == 'quadratic' else np.log(lum + 1e-4)
+    out = np.full(4, v.mean())
+print(' '.join('%.6f' % x for x in np.ravel(out)))
+)";
+
+std::vector<float> coreOracle(const char *kind, int width, int height,
+                              const std::vector<unsigned char> &pixels) {
+    ProcessResult result = runProgram({"/usr/bin/python3", "-c", CORE_ORACLE, kind,
+                                       std::to_string(height), std::to_string(width)},
+                                      {.input = std::string(pixels.begin(), pixels.end())});
+    EXPECT_EQ(result.status, 0) << result.output;
+    std::vector<float> values;
+    std::istringstream in(result.output);
+    for (float value; in >> value;)
+        values.push_back(value);
+    return values;
+}
+
+// A test picture of its size: random bytes from lowest to 255 in every channel.
+std::vector<unsigned char> corePicture(int width, int height, int lowest) {
+    std::mt19937 random(uint32_t(width * 7919 + height));
+    std::uniform_int_distribution<int> value(lowest, 255);
+    std::vector<unsigned char> pixels(size_t(width) * height * 4);
+    for (unsigned char &pixel : pixels)
+        pixel = static_cast<unsigned char>(value(random));
+    return pixels;
+}
+
+class GLCoreShadersLlvmpipe : public GLRenderLlvmpipe {
+protected:
+    void SetUp() override {
+        GLRenderLlvmpipe::SetUp();
+        // The records name their files below the data folder, as the engine runs there.
+        char *folder = getcwd(nullptr, 0);
+        working_folder = folder;
+        free(folder);
+        ASSERT_EQ(chdir(CORE_DATA_FOLDER.c_str()), 0);
+        engine_globals.render_manager = &shader_manager;
+        materials = loadCoreMaterials();
+        screen = std::make_unique<CoreScreenTriangle>();
+    }
+    void TearDown() override {
+        screen.reset();
+        materials.clear();
+        EXPECT_EQ(chdir(working_folder.c_str()), 0);
+        GLRenderLlvmpipe::TearDown();
+    }
+
+    GLCoreQualityRender &makeQualityRender(int video_flags) {
+        materials.clear();
+        gl_render.reset();
+        EXPECT_EQ(gl_window->setVideoMode(64, 48, video_flags, 0), 1);
+        auto render = std::make_unique<GLCoreQualityRender>();
+        GLCoreQualityRender &made = *render;
+        gl_render = std::move(render);
+        engine_globals.render = &made;
+        materials = loadCoreMaterials();
+        return made;
+    }
+
+    // A render object of its own, its start-up report dropped, and a test picture (as
+    // corePicture) uploaded; the picture's texture.
+    GLuint startWithPicture(int width, int height, int lowest, std::vector<unsigned char> &pixels) {
+        makeGL();
+        log.clear();
+        pixels = corePicture(width, height, lowest);
+        return makeCoreTexture(width, height, GL_RGBA8, GL_UNSIGNED_BYTE, pixels.data());
+    }
+
+    // Draws the record over the target with the inputs on units 0 up (0: none), compiling it on
+    // first use.
+    void drawPass(const char *name, int record, const std::vector<GLuint> &inputs,
+                  const CorePassTarget &target) {
+        Material *material = findCoreMaterial(materials, name);
+        ASSERT_NE(material, nullptr);
+        if (material->getShaderRecord(record)->shader == nullptr)
+            material->compileShader(record);
+        auto *shader = static_cast<GLShader *>(material->getShaderRecord(record)->shader);
+        ASSERT_NE(shader, nullptr);
+        ASSERT_NE(shader->getProgramID(), 0u) << name;
+        GLExt::setProgram(shader->getProgramID());
+        for (size_t unit = 0; unit < inputs.size(); unit++)
+            GLExt::setTexture(int(unit), GL_TEXTURE_2D, inputs[unit]);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, target.frame_buffer);
+        GLExt::setViewport(0, 0, target.width, target.height);
+        gl.glBindVertexArray(screen->array);
+        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+        EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+    }
+
+    std::unique_ptr<CoreScreenTriangle> screen;
+    GLCoreShaderManager shader_manager;
+    std::vector<std::unique_ptr<Material>> materials;
+    std::string working_folder;
+};
+
+// Compiles the material's records from first up to (not including) end; each links both stages.
+void compileCoreRecords(Material &material, int first, int end) {
+    for (int i = first; i < std::min(end, material.getNumShaders()); i++) {
+        material.compileShader(i);
+        const Material::ShaderRecord *record = material.getShaderRecord(i);
+        auto *shader = static_cast<GLShader *>(record->shader);
+        EXPECT_EQ(record->num_stages, 2) << material.getName() << " " << i;
+        EXPECT_NE(shader->getProgramID(), 0u) << material.getName() << " " << i;
+    }
+}
+
+/* Every material but the composite has at most four records; the composite's 288 effect
+ * combinations do not change with the switches, so its first four stand for them here and the
+ * next test links them all once.
+ */
+constexpr int CORE_RECORDS_PER_SWITCH = 4;
+
+TEST_F(GLCoreShadersLlvmpipe, EveryWrittenRecordLinksUnderEveryQualityAndSwitchSilently) {
+    for (int video_flags : {int(App::VIDEO_DEFAULT), int(App::VIDEO_MULTISAMPLE_4)}) {
+        GLCoreQualityRender &render = makeQualityRender(video_flags);
+        for (int quality = 0; quality <= 2; quality++) {
+            for (int deferred = 0; deferred <= 1; deferred++) {
+                render.quality = quality;
+                render.deferred = deferred;
+                log.clear();
+                for (const auto &material : materials)
+                    compileCoreRecords(*material, 0, CORE_RECORDS_PER_SWITCH);
+                EXPECT_EQ(log.texts("we"), std::vector<std::string>{})
+                    << "quality " << quality << ", deferred " << deferred << ", flags "
+                    << video_flags;
+            }
+        }
+    }
+}
+
+TEST_F(GLCoreShadersLlvmpipe, EveryCombinationOfTheCompositesEffectsLinksSilently) {
+    makeGL();
+    log.clear();
+    Material *composite = findCoreMaterial(materials, "render_composite");
+    ASSERT_NE(composite, nullptr);
+    EXPECT_EQ(composite->getNumShaders(), 2 * 2 * 3 * 2 * 2 * 3 * 2);
+    compileCoreRecords(*composite, 0, composite->getNumShaders());
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
+// The same picture with every byte divided by four.
+std::vector<unsigned char> coreDimPicture(int width, int height) {
+    std::vector<unsigned char> pixels = corePicture(width, height, 0);
+    for (unsigned char &pixel : pixels)
+        pixel = static_cast<unsigned char>(pixel / 4);
+    return pixels;
+}
+
+// Every 8-bit value of ours within 1/255 of numpy's.
+void expectWithinOneByte(const std::vector<float> &ours, const std::vector<float> &theirs) {
+    ASSERT_EQ(ours.size(), theirs.size());
+    int wrong = 0;
+    for (size_t i = 0; i < ours.size(); i++)
+        wrong += std::fabs(ours[i] - theirs[i]) > 1.0f;
+    EXPECT_EQ(wrong, 0) << "first value " << ours[0] << " against " << theirs[0];
+}
+
+struct CoreKernelCase {
+    const char *material;
+    const char *kernel; // the oracle's name of it
+};
+
+class GLCoreKernels : public GLCoreShadersLlvmpipe,
+                      public testing::WithParamInterface<CoreKernelCase> {};
+
+TEST_P(GLCoreKernels, DrawTheirKernelAsNumpyEvaluatesIt) {
+    const CoreKernelCase &c = GetParam();
+    constexpr int WIDTH = 24, HEIGHT = 20;
+    std::vector<unsigned char> pixels;
+    GLuint input = startWithPicture(WIDTH, HEIGHT, 0, pixels);
+    CorePassTarget target(WIDTH, HEIGHT, GL_RGBA8);
+    drawPass(c.material, 0, {input}, target);
+    std::vector<float> ours = target.read(GL_UNSIGNED_BYTE);
+    std::vector<float> theirs = coreOracle(c.kernel, WIDTH, HEIGHT, pixels);
+    expectWithinOneByte(ours, theirs);
+    GLExt::deleteTexture(input);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, GLCoreKernels,
+                         testing::Values(CoreKernelCase{"render_copy", "copy"},
+                                         CoreKernelCase{"render_background", "copy"},
+                                         CoreKernelCase{"render_filter_hblur", "hblur"},
+                                         CoreKernelCase{"render_filter_vblur", "vblur"},
+                                         CoreKernelCase{"render_glow_hblur", "hblur"},
+                                         CoreKernelCase{"render_hdr_vblur", "vblur"}));
+
+struct CoreAverageCase {
+    int record; // of "render_hdr_average": 0 logarithmic, 1 quadratic
+    const char *kernel;
+};
+
+class GLCoreAverage : public GLCoreShadersLlvmpipe,
+                      public testing::WithParamInterface<CoreAverageCase> {};
+
+// The luminance at 256 x 256, then reduced by 4 x 4 down to one pixel, as the HDR pass does.
+TEST_P(GLCoreAverage, ReducesTheImageToTheMeanOfItsLuminance) {
+    const CoreAverageCase &c = GetParam();
+    constexpr int WIDTH = 64, HEIGHT = 48;
+    /* llvmpipe cuts floats to half floats towards zero, at each of the five levels: bytes from
+     * 160 up keep the logarithms within half a unit, where five such cuts stay below 1e-3.
+     */
+    std::vector<unsigned char> pixels;
+    GLuint input = startWithPicture(WIDTH, HEIGHT, 160, pixels);
+    auto level = std::make_unique<CorePassTarget>(256, 256, GL_RGBA16F);
+    drawPass("render_hdr_average", c.record, {input}, *level);
+    for (int size = 64; size >= 1; size /= 4) {
+        auto next = std::make_unique<CorePassTarget>(size, size, GL_RGBA16F);
+        drawPass("render_hdr_scale", 0, {level->texture}, *next);
+        level = std::move(next);
+    }
+    std::vector<float> ours = level->read(GL_FLOAT);
+    std::vector<float> theirs = coreOracle(c.kernel, WIDTH, HEIGHT, pixels);
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (size_t i = 0; i < ours.size(); i++)
+        EXPECT_NEAR(ours[i], theirs[i], 1e-3) << i;
+    GLExt::deleteTexture(input);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GLCoreAverage,
+                         testing::Values(CoreAverageCase{0, "logarithmic"},
+                                         CoreAverageCase{1, "quadratic"}));
+
+/* The composite with glow and bloom and nothing else: its record among the 288 is the one of
+ * glow 1 and hdr 1 (bloom), the states counted in their declared order with the last fastest.
+ * Glow is light of the scene: with it the screen is exposed for an adapted luminance of 1.6,
+ * then the bloom, exposed already, is added.
+ */
+TEST_F(GLCoreShadersLlvmpipe, TheCompositeExposesScreenAndGlowAndAddsBloomAsNumpyDoes) {
+    constexpr int WIDTH = 16, HEIGHT = 12;
+    constexpr int GLOW_AND_BLOOM = (((((0 * 2 + 0) * 3 + 0) * 2 + 1) * 2 + 0) * 3 + 1) * 2 + 0;
+    std::vector<unsigned char> screen_pixels;
+    GLuint screen_texture = startWithPicture(WIDTH, HEIGHT, 0, screen_pixels);
+    std::vector<unsigned char> glow_pixels = coreDimPicture(WIDTH, HEIGHT);
+    // As many pixels as the glow, from another seed.
+    std::vector<unsigned char> bloom_pixels = coreDimPicture(HEIGHT, WIDTH);
+    GLuint glow = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA8, GL_UNSIGNED_BYTE, glow_pixels.data());
+    GLuint bloom = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA8, GL_UNSIGNED_BYTE, bloom_pixels.data());
+    const float adapted[4] = {std::log(1.6f), 0.0f, 0.0f, 0.0f};
+    GLuint luminance = makeCoreTexture(1, 1, GL_RGBA16F, GL_FLOAT, adapted);
+    Material *composite = findCoreMaterial(materials, "render_composite");
+    ASSERT_NE(composite, nullptr);
+    EXPECT_STREQ(composite->getShaderRecord(GLOW_AND_BLOOM)->defines.get(),
+                 ",NO_AUXILIARY,NO_REFRACTION,NO_MOTION_BLUR,GLOW,NO_DOF,HDR_BLOOM,NO_LUT");
+    CorePassTarget target(WIDTH, HEIGHT, GL_RGBA8);
+    // Units: 0 screen, 5 glow, 7 luminance, 8 bloom.
+    drawPass("render_composite", GLOW_AND_BLOOM,
+             {screen_texture, 0, 0, 0, 0, glow, 0, luminance, bloom}, target);
+    std::vector<float> ours = target.read(GL_UNSIGNED_BYTE);
+    std::vector<unsigned char> inputs = screen_pixels;
+    inputs.insert(inputs.end(), glow_pixels.begin(), glow_pixels.end());
+    inputs.insert(inputs.end(), bloom_pixels.begin(), bloom_pixels.end());
+    std::vector<float> theirs =
+        coreOracle(("composite:" + std::to_string(adapted[0])).c_str(), WIDTH, HEIGHT * 3, inputs);
+    expectWithinOneByte(ours, theirs);
+    for (GLuint texture : {screen_texture, glow, bloom, luminance})
+        GLExt::deleteTexture(texture);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
+} // namespace

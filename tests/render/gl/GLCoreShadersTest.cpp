@@ -1,0 +1,58 @@
+// The GLSL of the core material library checked by the reference compiler, glslangValidator:
+// every stage file of every written record, run through the engine's preprocessor with the
+// record's defines, is a version 1.50 shader of its stage.
+
+#include "render/resources/Shader.h"
+#include "tests/render/core/NULLBackEnd.h"
+#include "tests/render/gl/GLCoreLibrary.h"
+#include "tests/support/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The file name suffix by which glslangValidator knows the stage, in the material's stage order.
+const char *const CORE_GLSLANG_STAGES[Material::NUM_STAGES] = {".vert", ".tesc", ".tese",
+                                                               ".geom", ".frag", ".comp"};
+
+using GLCoreShaders = NULLBackEndFixture;
+
+// Each distinct preprocessed text once, in a file of its stage, checked in one run of the
+// compiler (the composite alone has 288 of them).
+TEST_F(GLCoreShaders, EveryWrittenSourcePassesTheReferenceCompilerUnderItsDefines) {
+    std::set<std::string> texts;
+    std::vector<std::string> command = {"glslangValidator"};
+    for (const auto &material : loadCoreMaterials()) {
+        for (int i = 0; i < material->getNumShaders(); i++) {
+            const Material::ShaderRecord *record = material->getShaderRecord(i);
+            for (int stage = 0; stage < Material::NUM_STAGES; stage++) {
+                std::string file = record->files[stage].get();
+                if (file.empty())
+                    continue;
+                char *text = Shader::load((CORE_DATA_FOLDER + file).c_str(), record->defines.get());
+                ASSERT_NE(text, nullptr) << file;
+                std::string source = text;
+                delete[] text;
+                EXPECT_EQ(source.rfind("#version 150\n", 0), 0u) << file;
+                if (!texts.insert(source).second)
+                    continue;
+                command.push_back(testing::TempDir() + "velorin-core-" +
+                                  std::to_string(texts.size()) + CORE_GLSLANG_STAGES[stage]);
+                std::ofstream(command.back()) << source;
+            }
+        }
+    }
+    ProcessResult result = runProgram(command);
+    EXPECT_EQ(result.status, 0) << result.output;
+    for (size_t i = 1; i < command.size(); i++)
+        std::remove(command[i].c_str());
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
+} // namespace
