@@ -235,6 +235,9 @@ TEST_F(GLTerrainHeights, NoLevelCodeOpensACrackInPerspective) {
 }
 
 TEST_F(GLTerrainHeights, DepthFollowsTheHeightFieldAtEachLevel) {
+    // Heights of 0..255: on steeper slopes the rasteriser's rounding of a pixel's position alone
+    // moves its depth by more than a step, while a wrong diagonal, level or height is still off
+    // by thousands of steps.
     makeTerrain(255);
     setPerspective(0.0f);
     state->setDepthFunc(RenderState::DEPTH_GREATER);
