@@ -132,10 +132,10 @@ int Interpreter::parse_statement(const char *text, NameSpace *scope) {
     if (*s == '}' || *s == '\0') {
         script_error(brace_error);
     }
-    String name;
+    StringStack<64> name;
     s += Parser::readName(s, name);
     while (has_extern_library(name.get()) && *s == '.') {
-        String next;
+        StringStack<64> next;
         s += 1 + Parser::readName(s + 1, next);
         name += ".";
         name += next;
@@ -423,7 +423,9 @@ int Interpreter::declare_prototypes(int index, bool live) {
 // One name of the pre-pass, the name at index of the pre-pass's list; answers what it
 // consumed.
 int Interpreter::parse_prototype_name(int pass, int index, const char *s, NameSpace *scope) {
-    String name, next, args;
+    // Every name of a block passes here twice: short names stay off the heap.
+    StringStack<64> name, next;
+    String args;
     int size = Parser::readName(s, name);
     PrototypeWord word = prototypeWord(name);
     if (word == NAMESPACE_WORD) {

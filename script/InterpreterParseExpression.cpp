@@ -378,7 +378,7 @@ int Interpreter::scan_operand(const char *s, const char *text, NameSpace *scope,
                               ExpressionToken &token) {
     char c = *s;
     if (String::isdigit(c) || c == '.' || c == '\'') {
-        String literal;
+        StringStack<64> literal;
         int size = Parser::readConstant(s, literal);
         Variable value;
         parse_expression_constant(value, literal.get());
@@ -409,10 +409,10 @@ int Interpreter::scan_operand(const char *s, const char *text, NameSpace *scope,
 // A name: a constant, variable, extern variable, array element, call or dynamic call.
 int Interpreter::scan_name(const char *s, const char *text, NameSpace *scope,
                            ExpressionToken &token) {
-    String name;
+    StringStack<64> name;
     const char *p = s + Parser::readName(s, name);
     while (has_extern_library(name.get()) && *p == '.') {
-        String next;
+        StringStack<64> next;
         p += 1 + Parser::readName(p + 1, next);
         name += ".";
         name += next;
