@@ -218,16 +218,17 @@ struct Scan {
     int depth = 0;
     ConditionalGroups groups{};
 
-    void operand(const ExpressionToken &token) {
-        queue.append(token);
-        last = 0;
+    // The queue's next entry, filled where it stays: an entry carries four texts that copying
+    // it in would duplicate. The queue only grows, so the entry is still as constructed.
+    ExpressionToken &nextEntry() {
+        queue.reserve(queue.size() + 1);
+        queue.resize(queue.size() + 1);
+        return *queue.last();
     }
     // Moves the top operator to the queue.
     void popOperator() {
-        ExpressionToken token;
-        token.kind = *operators.last();
+        nextEntry().kind = *operators.last();
         operators.resize(operators.size() - 1);
-        queue.append(token);
     }
     void push(int kind) {
         while (kind != PARENTHESIS && !isPrefix(kind) && operators.size() > 0 &&
@@ -243,16 +244,15 @@ struct Scan {
         if (last == 0) {
             errorBefore('(');
         }
-        ExpressionToken inner;
         if (depth == 0) {
             // The outermost group is read whole once: its extent, and the reader's errors.
-            groups.find(text, offset, Parser::readBlock(text + offset, inner.args, '(', ')'));
+            groups.find(text, offset, Parser::skipBlock(text + offset, '(', ')'));
         }
         if (groups.contains(offset)) {
+            ExpressionToken &inner = nextEntry();
             inner.kind = CONDITIONAL;
-            int size = Parser::readBlock(text + offset, inner.args, '(', ')');
-            operand(inner);
-            return size;
+            last = 0;
+            return Parser::readBlock(text + offset, inner.args, '(', ')');
         }
         if (depth == MAX_PARENTHESES) {
             script_error("Interpreter::parse_expression(): parentheses nest too deep\n");
@@ -346,8 +346,7 @@ int Interpreter::scan_expression(const char *text, NameSpace *scope, TokenQueue 
             scan.push(op->kind);
             s += std::strlen(op->text);
         } else {
-            ExpressionToken token;
-            int size = scan_operand(s, text, scope, token);
+            int size = scan_operand(s, text, scope, scan.nextEntry());
             if (scan.last == 0) {
                 String cut;
                 cut.copy(s, size);
@@ -355,7 +354,7 @@ int Interpreter::scan_expression(const char *text, NameSpace *scope, TokenQueue 
                              "expression\n",
                              cut.get(), text);
             }
-            scan.operand(token);
+            scan.last = 0;
             s += size;
         }
     }
