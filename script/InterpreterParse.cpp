@@ -170,10 +170,11 @@ int Interpreter::parse_named(const String &name, const char *p, NameSpace *scope
     if (is_type_word(name.get(), scope)) {
         return parse_type_statement(name, p, scope);
     }
-    if (scope->isVariable(name.get())) {
+    int variable = scope->findVariable(name.get());
+    if (variable != -1) {
         int size = Parser::readArea(p, rest);
         rest.resize(rest.size() - (rest.size() > 0 && rest[rest.size() - 1] == ';'));
-        parse_variable(scope->getVariableID(name.get()), rest.get(), scope);
+        parse_variable(variable, rest.get(), scope);
         return size;
     }
     if (has_extern_variable(name.get())) {

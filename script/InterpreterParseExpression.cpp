@@ -418,11 +418,12 @@ int Interpreter::scan_name(const char *s, const char *text, NameSpace *scope,
     }
     const char *n = name.get();
     char next = Parser::getSymbol(p);
-    if (scope->isConstant(n)) {
+    int found = scope->findConstant(n);
+    if (found != -1) {
         token.kind = CONSTANT;
-        token.index = scope->getConstant(n);
-    } else if (scope->isVariable(n)) {
-        token.index = scope->getVariableID(n);
+        token.index = found;
+    } else if ((found = scope->findVariable(n)) != -1) {
+        token.index = found;
         p += scan_variable(p, scope, token);
     } else if (has_extern_variable(n)) {
         token.index = get_extern_variable(n);
