@@ -134,7 +134,7 @@ int Interpreter::parse_statement(const char *text, NameSpace *scope) {
     }
     StringStack<64> name;
     s += Parser::readName(s, name);
-    while (has_extern_library(name.get()) && *s == '.') {
+    while (*s == '.' && has_extern_library(name.get())) {
         StringStack<64> next;
         s += 1 + Parser::readName(s + 1, next);
         name += ".";

@@ -410,7 +410,7 @@ int Interpreter::scan_name(const char *s, const char *text, NameSpace *scope,
                            ExpressionToken &token) {
     StringStack<64> name;
     const char *p = s + Parser::readName(s, name);
-    while (has_extern_library(name.get()) && *p == '.') {
+    while (*p == '.' && has_extern_library(name.get())) {
         StringStack<64> next;
         p += 1 + Parser::readName(p + 1, next);
         name += ".";
