@@ -24,6 +24,23 @@ int isQuote(char c) {
     return c == '"' || c == '\'';
 }
 
+// Outside quotes, the bytes that a reader of a block passes over without a look at them: all
+// but the end, quotes, brackets and the block's own delimiters (open may be 0, the end).
+int isPlainBlockByte(char c, char open, char close) {
+    switch (c) {
+    case '\0':
+    case '"':
+    case '\'':
+    case '(':
+    case ')':
+    case '{':
+    case '}':
+        return 0;
+    default:
+        return c != open && c != close;
+    }
+}
+
 // The bracket counts of a block or a statement; a count below zero throws the reader's message.
 struct Depth {
     const char *function;
@@ -157,6 +174,13 @@ int scanBlock(const char *str, Bytes &dest, char open, char close) {
                 break;
             }
             s += copyQuotedByte(s, quote, dest);
+            continue;
+        }
+        const char *run = s;
+        while (isPlainBlockByte(*s, open, close))
+            s++;
+        if (s != run) {
+            dest.append(run, static_cast<int>(s - run));
             continue;
         }
         char c = *s;
