@@ -24,6 +24,23 @@ int isQuote(char c) {
     return c == '"' || c == '\'';
 }
 
+// Outside quotes, the bytes that a reader of a block passes over without a look at them: all
+// but the end, quotes, brackets and the block's own delimiters (open may be 0, the end).
+int isPlainBlockByte(char c, char open, char close) {
+    switch (c) {
+    case '\0':
+    case '"':
+    case '\'':
+    case '(':
+    case ')':
+    case '{':
+    case '}':
+        return 0;
+    default:
+        return c != open && c != close;
+    }
+}
+
 // The bracket counts of a block or a statement; a count below zero throws the reader's message.
 struct Depth {
     const char *function;
@@ -54,15 +71,26 @@ struct Depth {
 };
 
 // Where a reader puts the bytes it passes over: a copy, or nowhere when only the length of a
-// block or statement is wanted.
+// block or statement is wanted. A reader passes its bytes in order and without gaps, so the
+// copy is one run of the text, taken when the reader is done; appending byte by byte grew the
+// string at every byte.
 struct CopyBytes {
-    String &dest;
-    void append(char c) { dest.append(c); }
-    void append(const char *s, int size) { dest.append(s, size); }
+    const char *from = nullptr;
+    const char *to = nullptr;
+    void append(const char *s, int size) {
+        if (from == nullptr)
+            from = s;
+        to = s + size;
+    }
+    void copyTo(String &dest) const {
+        if (from == nullptr)
+            dest.clear();
+        else
+            dest.copy(from, static_cast<int>(to - from));
+    }
 };
 
 struct DropBytes {
-    void append(char) {}
     void append(const char *, int) {}
 };
 
@@ -76,7 +104,7 @@ int copyQuotedByte(const char *s, char &quote, Bytes &dest) {
     }
     if (s[0] == quote)
         quote = 0;
-    dest.append(s[0]);
+    dest.append(s, 1);
     return 1;
 }
 
@@ -148,10 +176,17 @@ int scanBlock(const char *str, Bytes &dest, char open, char close) {
             s += copyQuotedByte(s, quote, dest);
             continue;
         }
+        const char *run = s;
+        while (isPlainBlockByte(*s, open, close))
+            s++;
+        if (s != run) {
+            dest.append(run, static_cast<int>(s - run));
+            continue;
+        }
         char c = *s;
         if (isQuote(c)) {
             quote = c;
-            dest.append(*s++);
+            dest.append(s++, 1);
             continue;
         }
         depth.count(c);
@@ -161,10 +196,11 @@ int scanBlock(const char *str, Bytes &dest, char open, char close) {
             else if (c == close && --count < 0)
                 depth.fail(open, close);
         }
-        s++;
-        if (c == close && depth.zero() && count == 0)
+        if (c == close && depth.zero() && count == 0) {
+            s++;
             break;
-        dest.append(c);
+        }
+        dest.append(s++, 1);
     }
     return static_cast<int>(s - str);
 }
@@ -180,8 +216,8 @@ int scanArea(const char *str, Bytes &dest) {
             s += copyQuotedByte(s, quote, dest);
             continue;
         }
-        char c = *s++;
-        dest.append(c);
+        char c = *s;
+        dest.append(s++, 1);
         if (isQuote(c)) {
             quote = c;
             continue;
@@ -354,9 +390,10 @@ int Parser::readFloat(const char *str, float *values, int size) {
 }
 
 int Parser::readBlock(const char *str, String &dest, char open, char close) {
-    dest.clear();
-    CopyBytes bytes{dest};
-    return scanBlock(str, bytes, open, close);
+    CopyBytes bytes;
+    int size = scanBlock(str, bytes, open, close);
+    bytes.copyTo(dest);
+    return size;
 }
 
 int Parser::skipBlock(const char *str, char open, char close) {
@@ -365,9 +402,10 @@ int Parser::skipBlock(const char *str, char open, char close) {
 }
 
 int Parser::readArea(const char *str, String &dest) {
-    dest.clear();
-    CopyBytes bytes{dest};
-    return scanArea(str, bytes);
+    CopyBytes bytes;
+    int size = scanArea(str, bytes);
+    bytes.copyTo(dest);
+    return size;
 }
 
 int Parser::skipArea(const char *str) {

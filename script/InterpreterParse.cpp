@@ -132,10 +132,10 @@ int Interpreter::parse_statement(const char *text, NameSpace *scope) {
     if (*s == '}' || *s == '\0') {
         script_error(brace_error);
     }
-    String name;
+    StringStack<64> name;
     s += Parser::readName(s, name);
-    while (has_extern_library(name.get()) && *s == '.') {
-        String next;
+    while (*s == '.' && has_extern_library(name.get())) {
+        StringStack<64> next;
         s += 1 + Parser::readName(s + 1, next);
         name += ".";
         name += next;
@@ -170,10 +170,11 @@ int Interpreter::parse_named(const String &name, const char *p, NameSpace *scope
     if (is_type_word(name.get(), scope)) {
         return parse_type_statement(name, p, scope);
     }
-    if (scope->isVariable(name.get())) {
+    int variable = scope->findVariable(name.get());
+    if (variable != -1) {
         int size = Parser::readArea(p, rest);
         rest.resize(rest.size() - (rest.size() > 0 && rest[rest.size() - 1] == ';'));
-        parse_variable(scope->getVariableID(name.get()), rest.get(), scope);
+        parse_variable(variable, rest.get(), scope);
         return size;
     }
     if (has_extern_variable(name.get())) {
@@ -423,7 +424,9 @@ int Interpreter::declare_prototypes(int index, bool live) {
 // One name of the pre-pass, the name at index of the pre-pass's list; answers what it
 // consumed.
 int Interpreter::parse_prototype_name(int pass, int index, const char *s, NameSpace *scope) {
-    String name, next, args;
+    // Every name of a block passes here twice: short names stay off the heap.
+    StringStack<64> name, next;
+    String args;
     int size = Parser::readName(s, name);
     PrototypeWord word = prototypeWord(name);
     if (word == NAMESPACE_WORD) {

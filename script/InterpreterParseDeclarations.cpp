@@ -147,7 +147,8 @@ int Interpreter::parse_type_statement(const String &type, const char *p, NameSpa
     if (*p == '(') {
         return parse_cast_statement(type, p, scope);
     }
-    String name, args;
+    StringStack<64> name;
+    String args;
     int size = Parser::readName(p, name);
     if (name == "operator") {
         return parse_operator_function(p, scope);
@@ -188,7 +189,7 @@ void Interpreter::parse_variable_constructor(const String &type, const char *dec
 // name, name = expression, name[] or name[size].
 void Interpreter::parse_variable_declarator(int type, int class_id, const char *item,
                                             NameSpace *scope) {
-    String name;
+    StringStack<64> name;
     const char *s = item + Parser::readName(item, name);
     s += Parser::skipSpaces(s);
     if (*s == '\0') {

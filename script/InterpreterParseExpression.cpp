@@ -218,16 +218,17 @@ struct Scan {
     int depth = 0;
     ConditionalGroups groups{};
 
-    void operand(const ExpressionToken &token) {
-        queue.append(token);
-        last = 0;
+    // The queue's next entry, filled where it stays: an entry carries four texts that copying
+    // it in would duplicate. The queue only grows, so the entry is still as constructed.
+    ExpressionToken &nextEntry() {
+        queue.reserve(queue.size() + 1);
+        queue.resize(queue.size() + 1);
+        return *queue.last();
     }
     // Moves the top operator to the queue.
     void popOperator() {
-        ExpressionToken token;
-        token.kind = *operators.last();
+        nextEntry().kind = *operators.last();
         operators.resize(operators.size() - 1);
-        queue.append(token);
     }
     void push(int kind) {
         while (kind != PARENTHESIS && !isPrefix(kind) && operators.size() > 0 &&
@@ -243,16 +244,15 @@ struct Scan {
         if (last == 0) {
             errorBefore('(');
         }
-        ExpressionToken inner;
         if (depth == 0) {
             // The outermost group is read whole once: its extent, and the reader's errors.
-            groups.find(text, offset, Parser::readBlock(text + offset, inner.args, '(', ')'));
+            groups.find(text, offset, Parser::skipBlock(text + offset, '(', ')'));
         }
         if (groups.contains(offset)) {
+            ExpressionToken &inner = nextEntry();
             inner.kind = CONDITIONAL;
-            int size = Parser::readBlock(text + offset, inner.args, '(', ')');
-            operand(inner);
-            return size;
+            last = 0;
+            return Parser::readBlock(text + offset, inner.args, '(', ')');
         }
         if (depth == MAX_PARENTHESES) {
             script_error("Interpreter::parse_expression(): parentheses nest too deep\n");
@@ -346,8 +346,7 @@ int Interpreter::scan_expression(const char *text, NameSpace *scope, TokenQueue 
             scan.push(op->kind);
             s += std::strlen(op->text);
         } else {
-            ExpressionToken token;
-            int size = scan_operand(s, text, scope, token);
+            int size = scan_operand(s, text, scope, scan.nextEntry());
             if (scan.last == 0) {
                 String cut;
                 cut.copy(s, size);
@@ -355,7 +354,7 @@ int Interpreter::scan_expression(const char *text, NameSpace *scope, TokenQueue 
                              "expression\n",
                              cut.get(), text);
             }
-            scan.operand(token);
+            scan.last = 0;
             s += size;
         }
     }
@@ -378,7 +377,7 @@ int Interpreter::scan_operand(const char *s, const char *text, NameSpace *scope,
                               ExpressionToken &token) {
     char c = *s;
     if (String::isdigit(c) || c == '.' || c == '\'') {
-        String literal;
+        StringStack<64> literal;
         int size = Parser::readConstant(s, literal);
         Variable value;
         parse_expression_constant(value, literal.get());
@@ -409,21 +408,22 @@ int Interpreter::scan_operand(const char *s, const char *text, NameSpace *scope,
 // A name: a constant, variable, extern variable, array element, call or dynamic call.
 int Interpreter::scan_name(const char *s, const char *text, NameSpace *scope,
                            ExpressionToken &token) {
-    String name;
+    StringStack<64> name;
     const char *p = s + Parser::readName(s, name);
-    while (has_extern_library(name.get()) && *p == '.') {
-        String next;
+    while (*p == '.' && has_extern_library(name.get())) {
+        StringStack<64> next;
         p += 1 + Parser::readName(p + 1, next);
         name += ".";
         name += next;
     }
     const char *n = name.get();
     char next = Parser::getSymbol(p);
-    if (scope->isConstant(n)) {
+    int found = scope->findConstant(n);
+    if (found != -1) {
         token.kind = CONSTANT;
-        token.index = scope->getConstant(n);
-    } else if (scope->isVariable(n)) {
-        token.index = scope->getVariableID(n);
+        token.index = found;
+    } else if ((found = scope->findVariable(n)) != -1) {
+        token.index = found;
         p += scan_variable(p, scope, token);
     } else if (has_extern_variable(n)) {
         token.index = get_extern_variable(n);

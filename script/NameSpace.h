@@ -122,6 +122,10 @@ public:
     int checkName(const char *name) const;
     int isConstant(const char *name);
     int isVariable(const char *name);
+    // What isConstant and isVariable find: a constant's index or a variable's id, -1 for none.
+    // The get* lookup of a name these find follows the same path to the same entry.
+    int findConstant(const char *name);
+    int findVariable(const char *name);
     int isArray(const char *name);
     int isFunction(const char *name);
     int isFunction(const char *name, int num_args);

@@ -220,11 +220,19 @@ int NameSpace::lookup(const Query &query, int nesting) {
 }
 
 int NameSpace::isConstant(const char *name) {
-    return lookup({CONSTANTS, name, ANY_COUNT, false, true, nullptr}, 0) != -1;
+    return findConstant(name) != -1;
 }
 
 int NameSpace::isVariable(const char *name) {
-    return lookup({VARIABLES, name, ANY_COUNT, false, true, nullptr}, 0) != -1;
+    return findVariable(name) != -1;
+}
+
+int NameSpace::findConstant(const char *name) {
+    return lookup({CONSTANTS, name, ANY_COUNT, false, true, nullptr}, 0);
+}
+
+int NameSpace::findVariable(const char *name) {
+    return lookup({VARIABLES, name, ANY_COUNT, false, true, nullptr}, 0);
 }
 
 int NameSpace::isArray(const char *name) {
