@@ -55,6 +55,7 @@ const char *const operand_kinds[Opcode::NUM_OPCODES] = {
     "AVL", "AVL", "AVL", "AVL",                            // FOREACH*
     "N",                                                   // BREAKPOINT
     "V", "V", "VV", "VC",                                  // PUSH_VT .. ADD_VC
+    "VVvL", "VCvL", "AVC",                                 // FOR_LE_V, FOR_LE_C, MOV_AVC
 };
 // clang-format on
 

@@ -88,7 +88,7 @@ void Machine::settle_update() {
 #define VAR(n) values[ip[n] & 0xffff][static_cast<unsigned>(ip[n]) >> 16]
 #define CONST(n) constants[ip[n]]
 #define SLOT(n) array_ids[ip[n] & 0xffff][static_cast<unsigned>(ip[n]) >> 16]
-#define ARRAY(n) interpreter->getUserArray(SLOT(n))
+#define ARRAY(n) array(SLOT(n))
 #define DISPATCH()                                                                                 \
     do {                                                                                           \
         op = *ip++;                                                                                \
@@ -300,34 +300,43 @@ inline int truth(const Variable &value) {
     op_J##NAME##_VC : if (TEST(VAR(0), OP, CONST(1))) JUMP(ip[2]);                                 \
     NEXT(3);
 
-// counter += step (by one for the step operand -1); continue at L while counter < limit.
-#define FOR_LOOP(NAME, LIMIT)                                                                      \
-    op_##NAME : {                                                                                  \
-        Variable &counter = VAR(0);                                                                \
-        ip[2] == -1 ? inc(counter) : add(counter, VAR(2));                                         \
-        if (ORDER(counter, <, LIMIT(1)))                                                           \
-            JUMP(ip[3]);                                                                           \
-        NEXT(4);                                                                                   \
-    }
-
-// v += w or v += c: in place for values without objects, else (or for v += v) on a copy on the
-// stack, above which an operator function of a script class pushes its operands, stored back as
-// POP_V does.
-#define ADD_TO(NAME, OPERAND)                                                                      \
-    op_##NAME : {                                                                                  \
-        Variable &target = VAR(0);                                                                 \
-        const Variable &right = OPERAND(1);                                                        \
+// v += w: in place for values without objects, else (or for v += v) on a copy on the stack,
+// above which an operator function of a script class pushes its operands, stored back as POP_V
+// does.
+#define ADD_TO(TARGET, RIGHT)                                                                      \
+    do {                                                                                           \
+        Variable &target = TARGET;                                                                 \
+        const Variable &right = RIGHT;                                                             \
         if (target.getType() <= Variable::STRING && right.getType() <= Variable::STRING &&         \
             &target != &right) {                                                                   \
             add(target, right);                                                                    \
         } else {                                                                                   \
             Variable &left = stack.push();                                                         \
             left = target;                                                                         \
-            add(left, OPERAND(1));                                                                 \
-            store_popped(VAR(0), stack.pop());                                                     \
+            add(left, RIGHT);                                                                      \
+            store_popped(TARGET, stack.pop());                                                     \
         }                                                                                          \
-        NEXT(2);                                                                                   \
+    } while (0)
+
+// counter += step (by one for the step operand -1, else as ADD_VV adds); continue at L while
+// counter OP limit.
+#define FOR_LOOP(NAME, OP, LIMIT)                                                                  \
+    op_##NAME : {                                                                                  \
+        if (ip[2] == -1) {                                                                         \
+            inc(VAR(0));                                                                           \
+        } else {                                                                                   \
+            ADD_TO(VAR(0), VAR(2));                                                                \
+        }                                                                                          \
+        if (ORDER(VAR(0), OP, LIMIT(1)))                                                           \
+            JUMP(ip[3]);                                                                           \
+        NEXT(4);                                                                                   \
     }
+
+// v += w or v += c.
+#define ADD_TO_OPERAND(NAME, OPERAND)                                                              \
+    op_##NAME:                                                                                     \
+    ADD_TO(VAR(0), OPERAND(1));                                                                    \
+    NEXT(2);
 
 void Machine::execute(const Start &start) {
     static const void *const dispatch[Opcode::NUM_OPCODES] = {
@@ -356,7 +365,7 @@ void Machine::execute(const Start &start) {
         &&op_JGT_VC, &&op_GOTOD, &&op_YIELD, &&op_WAIT, &&op_RET, &&op_SWITCH, &&op_FOR_V,
         &&op_FOR_C, &&op_FOREACH_INIT, &&op_FOREACH_STEP, &&op_FOREACHKEY_INIT,
         &&op_FOREACHKEY_STEP, &&op_BREAKPOINT, &&op_PUSH_VT, &&op_ADD_VT,
-        &&op_ADD_VV, &&op_ADD_VC,
+        &&op_ADD_VV, &&op_ADD_VC, &&op_FOR_LE_V, &&op_FOR_LE_C, &&op_MOV_AVC,
     };
 
     ValueStack &stack = interpreter->stack;
@@ -458,9 +467,12 @@ void Machine::execute(const Start &start) {
     op_PUSH_A:
         ARRAY(0)->push(stack);
         NEXT(1);
-    op_PUSH_AV:
-        ARRAY(0)->push(VAR(1), stack);
+    op_PUSH_AV : {
+        UserArray *user_array = ARRAY(0);
+        Variable *element = user_array->vectorSlot(VAR(1));
+        element != nullptr ? stack.push(*element) : user_array->push(VAR(1), stack);
         NEXT(2);
+    }
     op_PUSH_AC:
         ARRAY(0)->push(CONST(1), stack);
         NEXT(2);
@@ -499,9 +511,23 @@ void Machine::execute(const Start &start) {
     op_POP_A:
         ARRAY(0)->pop(stack);
         NEXT(1);
-    op_POP_AV:
-        ARRAY(0)->pop(VAR(1), stack);
+    op_POP_AV : {
+        UserArray *user_array = ARRAY(0);
+        Variable *element = user_array->vectorSlot(VAR(1));
+        element != nullptr ? element->set(stack.pop()) : user_array->pop(VAR(1), stack);
         NEXT(2);
+    }
+    op_MOV_AVC : {
+        UserArray *user_array = ARRAY(0);
+        Variable *element = user_array->vectorSlot(VAR(1));
+        if (element != nullptr) {
+            element->set(CONST(2));
+        } else {
+            stack.push(CONST(2));
+            user_array->pop(VAR(1), stack);
+        }
+        NEXT(3);
+    }
     op_POP_AC:
         ARRAY(0)->pop(CONST(1), stack);
         NEXT(2);
@@ -658,8 +684,10 @@ void Machine::execute(const Start &start) {
         auto *node = interpreter->scopes[ip[0]]->getCases().find(VAR(1).getIntSafe());
         JUMP(node != nullptr ? node->data : ip[2]);
     }
-        FOR_LOOP(FOR_V, VAR)
-        FOR_LOOP(FOR_C, CONST)
+        FOR_LOOP(FOR_V, <, VAR)
+        FOR_LOOP(FOR_C, <, CONST)
+        FOR_LOOP(FOR_LE_V, <=, VAR)
+        FOR_LOOP(FOR_LE_C, <=, CONST)
     op_FOREACH_INIT:
         if (!ARRAY(0)->forEachInit(VAR(1)))
             JUMP(ip[2]);
@@ -702,8 +730,8 @@ void Machine::execute(const Start &start) {
         store_popped(VAR(0), stack.pop());
         NEXT(1);
     }
-        ADD_TO(ADD_VV, VAR)
-        ADD_TO(ADD_VC, CONST)
+        ADD_TO_OPERAND(ADD_VV, VAR)
+        ADD_TO_OPERAND(ADD_VC, CONST)
 
     unknown:
         script_error("Machine::run(): unknown opcode 0x%02x at 0x%08x address\n", op,

@@ -100,6 +100,14 @@ private:
     void enter_first(Frames &frames, const Start &start);
     FunctionDecl &getFunction(int id) const;
     int getEntry(int id) const;
+    // The array of an id without a call; a bad id goes to the interpreter's lookup, which
+    // raises the error.
+    UserArray *array(int id) const {
+        const Vector<UserArray *> &arrays = interpreter->arrays;
+        bool valid = static_cast<unsigned>(id) < static_cast<unsigned>(arrays.size()) &&
+                     arrays[id] != nullptr;
+        return valid ? arrays[id] : interpreter->getUserArray(id);
+    }
     // Before an activation of f: a running f saves its locals under its num_args arguments.
     // The save, the restore and the entry are inlined into the loop by force: a recursive call
     // runs them every time, and the loop is too large for the compiler to inline them itself.

@@ -179,6 +179,9 @@ constexpr OpcodeInfo opcodes[Opcode::NUM_OPCODES] = {
     {"ADD_VT", 1, -1},
     {"ADD_VV", 2, -1},
     {"ADD_VC", 2, -1},
+    {"FOR_LE_V", 4, 3},
+    {"FOR_LE_C", 4, 3},
+    {"MOV_AVC", 3, -1},
 };
 
 bool isOpcode(int op) {

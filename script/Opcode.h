@@ -16,6 +16,9 @@
  *   and calls pure built-ins: v is added to in place, unless a run of script code during e
  *   (an operator or destructor of a script class) took the copy that PUSH_V would have pushed.
  *   ADD_VV v w and ADD_VC v c are v += w and v += c in one instruction.
+ * - FOR_V, FOR_C, FOR_LE_V and FOR_LE_C v limit step L step the counter v by one (step -1) or
+ *   add the variable step to it as ADD_VV does, then jump to L while v < limit (v <= limit).
+ * - MOV_AVC a v c stores the constant c as the element of array a at the key v.
  */
 
 #pragma once
@@ -59,6 +62,7 @@ public:
         FOREACH_INIT, FOREACH_STEP, FOREACHKEY_INIT, FOREACHKEY_STEP,
         BREAKPOINT,
         PUSH_VT, ADD_VT, ADD_VV, ADD_VC,
+        FOR_LE_V, FOR_LE_C, MOV_AVC,
         NUM_OPCODES,
     };
 

@@ -104,6 +104,16 @@ bool Optimizer::merge_push(int previous, int address) {
         return false;
     }
     int operand = word(previous + 1);
+    if (current == O::POP_AV && !variable) {
+        // A constant stored as an element: a variable would be read after the element is found,
+        // which may run an operator of a script class that changes it.
+        word(previous) = O::MOV_AVC;
+        word(previous + 1) = word(address + 1);
+        word(previous + 2) = word(address + 2);
+        word(previous + 3) = operand;
+        word(previous + 4) = O::NOP;
+        return true;
+    }
     if (current == O::PUSH_A || current == O::POP_A) {
         int array = word(address + 1);
         word(previous) = current == O::PUSH_A ? (variable ? O::PUSH_AV : O::PUSH_AC)
@@ -266,9 +276,6 @@ bool Optimizer::merge_jump(int previous, int address) {
     return true;
 }
 
-// INC_V i, then "jump back while i < limit" (a variable or a constant): the loop instruction
-// that steps a counter by one and tests it against its limit, exactly as the two do. The six
-// words hold its five and a NOP.
 // PUSH_VT v, PUSH_V w or PUSH_C c, ADD_VT v: v += w or v += c in one instruction.
 bool Optimizer::merge_addition(int before, int address) {
     int push = next(before);
@@ -282,19 +289,29 @@ bool Optimizer::merge_addition(int before, int address) {
     return true;
 }
 
+// INC_V i or ADD_VV i w, then "jump back while i < limit" or "while i <= limit" (a variable or
+// a constant): the loop instruction that steps the counter (by one, or by w as ADD_VV adds)
+// and tests it against its limit, exactly as the two do. The words left over become NOPs.
 bool Optimizer::merge_loop(int previous, int address) {
+    int step = op(previous);
     int current = op(address);
-    if (op(previous) != O::INC_V || (current != O::JLT_VV && current != O::JLT_VC) ||
+    bool variable = current == O::JLT_VV || current == O::JLE_VV;
+    bool constant = current == O::JLT_VC || current == O::JLE_VC;
+    if ((step != O::INC_V && step != O::ADD_VV) || !(variable || constant) ||
         word(previous + 1) != word(address + 1)) {
         return false;
     }
+    bool inclusive = current == O::JLE_VV || current == O::JLE_VC;
+    int by = step == O::INC_V ? -1 : word(previous + 2);
     int limit = word(address + 2);
     int target = word(address + 3);
-    word(previous) = current == O::JLT_VV ? O::FOR_V : O::FOR_C;
+    int words = next(address) - previous;
+    word(previous) = inclusive ? (variable ? O::FOR_LE_V : O::FOR_LE_C)
+                               : (variable ? O::FOR_V : O::FOR_C);
     word(previous + 2) = limit;
-    word(previous + 3) = -1;
+    word(previous + 3) = by;
     word(previous + 4) = target;
-    word(previous + 5) = O::NOP;
+    nop(previous + 5, words - 5);
     return true;
 }
 

@@ -94,6 +94,18 @@ public:
     void pop(ValueStack &stack);
     void pop(const Variable &key, ValueStack &stack);
 
+    // The element of a vector at an int key in range, without a call: the machine reads and
+    // writes vector elements most often. Null sends every other case to push and pop, which
+    // raise the errors.
+    Variable *vectorSlot(const Variable &key) {
+        if (type != VECTOR || key.getType() != Variable::INT) {
+            return nullptr;
+        }
+        unsigned index = static_cast<unsigned>(key.getInt());
+        return index < static_cast<unsigned>(vector.size()) ? &vector[static_cast<int>(index)]
+                                                            : nullptr;
+    }
+
     // Elements and swizzles of elements: [key, index] -> [element index of element key],
     // [key] -> [swizzle], [value, key, index] and [value, key] for the writes.
     void pushElement(ValueStack &stack);

@@ -8,22 +8,35 @@
 #include <limits>
 
 void Variable::freeStorage() {
-    delete block;
-    delete string;
+    if (held == BLOCK) {
+        delete heldBlock();
+    } else {
+        delete heldText();
+    }
+    held = NOTHING;
+    storage = nullptr;
 }
 
 Variable::Block &Variable::wide() {
-    if (block == nullptr) {
-        block = new Block();
+    if (held != BLOCK) {
+        if (storage != nullptr) {
+            freeStorage();
+        }
+        storage = new Block();
+        held = BLOCK;
     }
-    return *block;
+    return *heldBlock();
 }
 
 StringStack<32> &Variable::text() {
-    if (string == nullptr) {
-        string = new StringStack<32>();
+    if (held != TEXT) {
+        if (storage != nullptr) {
+            freeStorage();
+        }
+        storage = new StringStack<32>();
+        held = TEXT;
     }
-    return *string;
+    return *heldText();
 }
 
 void Variable::setStored(const Variable &v) {
@@ -242,7 +255,7 @@ int Variable::getIntSafe() const {
     case DOUBLE:
         return truncated<int>(value.double_value);
     case STRING:
-        return string->size();
+        return heldText()->size();
     }
     convertError("getIntSafe", "int");
 }
@@ -258,7 +271,7 @@ long long Variable::getLongSafe() const {
     case DOUBLE:
         return truncated<long long>(value.double_value);
     case STRING:
-        return string->size();
+        return heldText()->size();
     }
     convertError("getLongSafe", "long");
 }
@@ -294,7 +307,7 @@ double Variable::getDoubleSafe() const {
 // A double vector converts into the inline area, which a double vector leaves unused.
 const vec3 &Variable::getVec3Safe() const {
     if (type == DVEC3) {
-        value.vec3_value = vec3(block->dvec3_value);
+        value.vec3_value = vec3(heldBlock()->dvec3_value);
     } else if (type != VEC3) {
         convertError("getVec3Safe", "vec3");
     }
@@ -303,7 +316,7 @@ const vec3 &Variable::getVec3Safe() const {
 
 const vec4 &Variable::getVec4Safe() const {
     if (type == DVEC4) {
-        value.vec4_value = vec4(block->dvec4_value);
+        value.vec4_value = vec4(heldBlock()->dvec4_value);
     } else if (type != VEC4) {
         convertError("getVec4Safe", "vec4");
     }
@@ -314,14 +327,14 @@ const dvec3 &Variable::getDVec3Safe() const {
     if (type != DVEC3) {
         convertError("getDVec3Safe", "dvec3");
     }
-    return block->dvec3_value;
+    return heldBlock()->dvec3_value;
 }
 
 const dvec4 &Variable::getDVec4Safe() const {
     if (type != DVEC4) {
         convertError("getDVec4Safe", "dvec4");
     }
-    return block->dvec4_value;
+    return heldBlock()->dvec4_value;
 }
 
 const ivec3 &Variable::getIVec3Safe() const {
@@ -342,14 +355,14 @@ const mat4 &Variable::getMat4Safe() const {
     if (type != MAT4) {
         convertError("getMat4Safe", "mat4");
     }
-    return block->mat4_value;
+    return heldBlock()->mat4_value;
 }
 
 const dmat4 &Variable::getDMat4Safe() const {
     if (type != DMAT4) {
         convertError("getDMat4Safe", "dmat4");
     }
-    return block->dmat4_value;
+    return heldBlock()->dmat4_value;
 }
 
 const quat &Variable::getQuatSafe() const {
@@ -373,7 +386,7 @@ const float *Variable::getFloatArray() const {
     case QUAT:
         return &value.vec4_value.x;
     case MAT4:
-        return block->mat4_value.mat;
+        return heldBlock()->mat4_value.mat;
     }
     convertError("getFloatArray", "const float*");
 }
@@ -389,14 +402,14 @@ const double *Variable::getDoubleArraySafe() const {
         return &value.double_value;
     case DVEC3:
     case DVEC4:
-        return &block->dvec4_value.x;
+        return &heldBlock()->dvec4_value.x;
     }
     convertError("getDoubleArraySafe", "const double*");
 }
 
 const char *Variable::getStringSafe() const {
     if (type == STRING) {
-        return string->get();
+        return heldText()->get();
     }
     if (type == INT && value.int_value == 0) {
         return nullptr;
@@ -407,11 +420,10 @@ const char *Variable::getStringSafe() const {
 // The sizes of this platform's layout: the value, its block and its string object.
 int Variable::getMemoryUsage() const {
     int usage = sizeof(Variable);
-    if (block != nullptr) {
+    if (held == BLOCK) {
         usage += sizeof(Block);
-    }
-    if (string != nullptr) {
-        usage += sizeof(StringStack<32>) + string->size();
+    } else if (held == TEXT) {
+        usage += sizeof(StringStack<32>) + heldText()->size();
     }
     return usage;
 }

@@ -6,9 +6,11 @@
  *   10 mat4, 11 dmat4, 12 quat, 13 string, 14 user class object, 15 extern class object.
  * Numbers, the narrow vectors, quat and the three object ids (class id, object id, serial) live
  * in the 16-byte inline value. The wide types (dvec3, dvec4, mat4, dmat4) live in a 96-byte
- * block and strings in a StringStack<32>; both are allocated the first time the value needs
- * them and kept, whatever types the value takes afterwards, until it is destroyed. So a value
- * that alternates between a matrix and a number allocates once.
+ * block and strings in a StringStack<32>, behind one pointer: the storage is allocated the first
+ * time the value needs it and kept, whatever types the value takes afterwards, until it is
+ * destroyed or the value needs the other kind. So a value that alternates between a matrix and
+ * a number allocates once; one that alternates between a matrix and a string allocates each
+ * time, which keeps every value at 32 bytes, two to a cache line.
  *
  * Object values (14 and 15) name an object of the current interpreter by its ids and hold one
  * counted reference to it: every store grabs once and every overwrite or destruction releases
@@ -25,7 +27,7 @@
  * - restoreState neither releases the reference held before nor grabs the restored one: it
  *   serves the restore of a whole interpreter state, which rebuilds the counts itself.
  * - Releasing a reference never throws (it runs in destructors and during unwinding).
- * - On x86_64 a Variable is 48 bytes; its saved form is the same as on every platform.
+ * - On x86_64 a Variable is 32 bytes; its saved form is the same as on every platform.
  */
 
 #pragma once
@@ -64,7 +66,7 @@ public:
 
     // Construction and destruction are inline: map keys, nodes and the machine's temporaries
     // make and drop numbers by the million.
-    Variable() : type(INT), block(nullptr), string(nullptr) {}
+    Variable() : type(INT), held(NOTHING), storage(nullptr) {}
     Variable(const Variable &v) : Variable() { set(v); }
     // A reference to a bound engine object of the class (name or identity); see
     // setExternClassObject.
@@ -74,7 +76,7 @@ public:
         if (type > STRING) {
             releaseObject();
         }
-        if (block != nullptr || string != nullptr) {
+        if (storage != nullptr) {
             freeStorage();
         }
     }
@@ -95,8 +97,8 @@ public:
     // Exchanges two values, references and storage included, without copying or counting.
     void swap(Variable &v) {
         std::swap(type, v.type);
-        std::swap(block, v.block);
-        std::swap(string, v.string);
+        std::swap(held, v.held);
+        std::swap(storage, v.storage);
         std::swap(value, v.value);
     }
 
@@ -144,14 +146,14 @@ public:
     double getDouble() const { return value.double_value; }
     const vec3 &getVec3() const { return value.vec3_value; }
     const vec4 &getVec4() const { return value.vec4_value; }
-    const dvec3 &getDVec3() const { return block->dvec3_value; }
-    const dvec4 &getDVec4() const { return block->dvec4_value; }
+    const dvec3 &getDVec3() const { return heldBlock()->dvec3_value; }
+    const dvec4 &getDVec4() const { return heldBlock()->dvec4_value; }
     const ivec3 &getIVec3() const { return value.ivec3_value; }
     const ivec4 &getIVec4() const { return value.ivec4_value; }
-    const mat4 &getMat4() const { return block->mat4_value; }
-    const dmat4 &getDMat4() const { return block->dmat4_value; }
+    const mat4 &getMat4() const { return heldBlock()->mat4_value; }
+    const dmat4 &getDMat4() const { return heldBlock()->dmat4_value; }
     const quat &getQuat() const { return value.quat_value; }
-    const String &getString() const { return *string; }
+    const String &getString() const { return *heldText(); }
     // The ids of an object value.
     int getClassId() const { return value.ids[0]; }
     int getObjectId() const { return value.ids[1]; }
@@ -287,6 +289,11 @@ private:
     };
     static_assert(sizeof(Inline) == 16);
 
+    // What the storage pointer holds: a wide type's value keeps a block, a string its text.
+    enum Held { NOTHING = 0, BLOCK, TEXT };
+    Block *heldBlock() const { return static_cast<Block *>(storage); }
+    StringStack<32> *heldText() const { return static_cast<StringStack<32> *>(storage); }
+    // The storage of the kind, replacing storage of the other kind.
     Block &wide();
     StringStack<32> &text();
     // Stores a new type code, releasing the object reference held before.
@@ -322,11 +329,11 @@ private:
     int appendNumbers(String &out, int grouped) const;
 
     int type;
-    Block *block;
-    StringStack<32> *string;
+    int held;
+    void *storage;
     mutable Inline value;
 };
 
 #if defined(__x86_64__)
-static_assert(sizeof(Variable) == 48);
+static_assert(sizeof(Variable) == 32);
 #endif

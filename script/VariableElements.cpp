@@ -158,13 +158,13 @@ Variable::Elements Variable::getElements() const {
     case QUAT:
         return {FLOAT, 4, &value.vec4_value.x};
     case MAT4:
-        return {FLOAT, 16, block->mat4_value.mat};
+        return {FLOAT, 16, heldBlock()->mat4_value.mat};
     case DVEC3:
-        return {DOUBLE, 3, &block->dvec4_value.x};
+        return {DOUBLE, 3, &heldBlock()->dvec4_value.x};
     case DVEC4:
-        return {DOUBLE, 4, &block->dvec4_value.x};
+        return {DOUBLE, 4, &heldBlock()->dvec4_value.x};
     case DMAT4:
-        return {DOUBLE, 16, block};
+        return {DOUBLE, 16, heldBlock()};
     case IVEC3:
         return {INT, 3, &value.ivec4_value.x};
     case IVEC4:
@@ -259,7 +259,7 @@ void Variable::setElement(const Variable &index, const Variable &value) {
         return;
     }
     if (i >= 0 && type == STRING && i < getString().size()) {
-        string->get()[i] = static_cast<char>(value.getIntSafe());
+        heldText()->get()[i] = static_cast<char>(value.getIntSafe());
         return;
     }
     VariableHooks *hooks = VariableHooks::current();

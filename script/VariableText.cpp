@@ -119,7 +119,7 @@ void Variable::getTypeInfo(String &ret) const {
         appendNumbers(info, 1);
     } else if (type == STRING) {
         info = "string: \"";
-        for (const char *s = string->get(); *s; s++) {
+        for (const char *s = heldText()->get(); *s; s++) {
             const char *escape = strchr("\a\b\t\n\v\f\r\"\\", *s);
             if (escape != nullptr) {
                 info += '\\';

@@ -170,10 +170,62 @@ TEST(OptimizerTest, LoopsTestAtTheBottomAndCountersCloseInOneInstruction) {
          12, ""},
         {"int f() { int s = 0; for (int i = 0;; i++) { if (i > 3) break; s += i; } return s; }", 6,
          ""},
+        {"int n = 5; int f() { int s = 0; for (int i = 0; i <= n; i++) s += i; return s; }", 15,
+         "FOR_LE_V"},
+        {"int f() { int s = 0; for (int i = 0; i <= 5; i++) { if (i == 2) continue; s += i; } "
+         "return s; }",
+         13, "FOR_LE_C"},
+        {"int n = 20; int k = 3; int f() { int s = 0; for (int i = 1; i < n; i += k) s += i; "
+         "return s; }",
+         70, "FOR_V"},
+        {"int f() { int s = 0; for (int i = 1; i <= 100; i += i) s++; return s; }", 7,
+         "FOR_LE_C"},
+        {"double d = 0.5; int f() { int s = 0; for (double x = 0.0; x <= 2; x += d) s++; "
+         "return s; }",
+         5, "FOR_LE_C"},
+        {"string t = \"a\"; int f() { int s = 0; for (string w = \"\"; w < \"aaaa\"; w += t) "
+         "s++; return s; }",
+         4, "FOR_C"},
+        {"int f() { int n = 6; int k = 2; int s = 0; for (int i = 0; i <= n; i += k) { if (i == 2) "
+         "n = 4; s += i; } return s; }",
+         6, "FOR_LE_V"},
     };
     for (const Case &c : cases) {
         expectResultAndCode(c.source, c.result, c.code);
     }
+}
+
+// Element reads and stores run without a call for a vector and an int key in range; every
+// other key and a map take the full way, with its errors, optimized or not.
+TEST(OptimizerTest, ArrayElementsReadAndStoreAlikeEveryWay) {
+    struct Case {
+        const char *body;
+        const char *result; // "error" for a failing run
+    } cases[] = {
+        {"for (int i = 0; i < 4; i++) v[i] = 3; return v[0] + v[3];", "int: 6"},
+        {"int i = 2; v[i] = 9; return v[i];", "int: 9"},
+        {"int i = 4; v[i] = 1; return 0;", "error"},
+        {"int i = -1; v[i] = 1; return 0;", "error"},
+        {"int i = -1; return v[i];", "error"},
+        {"double x = 1.0; v[x] = 5; return v[x];", "int: 5"},
+        {"int i = 7; m[i] = 4; m[i] += 1; return m[i];", "int: 5"},
+        {"int i = 7; return m[i];", "error"},
+        {"string k = \"k\"; m[k] = 2; return m[k];", "int: 2"},
+    };
+    for (const Case &c : cases) {
+        std::string source =
+            std::string("int v[4]; int m[]; int f() { ") + c.body + " }";
+        for (bool optimize : {false, true}) {
+            Script script(optimize);
+            ASSERT_TRUE(script.compile(source)) << source;
+            EXPECT_EQ(script.run("f"), c.result) << source << (optimize ? "" : " as compiled");
+        }
+    }
+    Script stores(true);
+    ASSERT_TRUE(stores.compile("int v[4]; int f() { for (int i = 0; i < 4; i++) v[i] = 3; "
+                               "return v[3]; }"));
+    EXPECT_NE(mnemonics(stores.interpreter).find("MOV_AVC"), std::string::npos)
+        << mnemonics(stores.interpreter);
 }
 
 // An ordering is false both ways for NaN, so "jump when not x < 1" cannot become x >= 1: the

@@ -77,8 +77,8 @@ Variable sample(int type) {
     return v;
 }
 
-TEST(Variable, IsFortyEightBytesWithAnAlignedInlineValue) {
-    EXPECT_EQ(sizeof(Variable), 48u);
+TEST(Variable, IsThirtyTwoBytesWithAnAlignedInlineValue) {
+    EXPECT_EQ(sizeof(Variable), 32u);
     EXPECT_EQ(alignof(Variable), 16u);
     Variable v;
     EXPECT_EQ(v.getType(), Variable::INT);
@@ -151,7 +151,8 @@ TEST(Variable, CopiesNeverShareStorage) {
     EXPECT_STREQ(s.getStringSafe(), "");
 }
 
-TEST(Variable, WideValuesAndStringsKeepTheirStorageAcrossTypes) {
+// One storage pointer: a block or a text stays across numbers and gives way to the other kind.
+TEST(Variable, WideValuesAndStringsKeepTheirStorageAcrossNumbers) {
     const int base = sizeof(Variable);
     const int block = 96;
     const int text = sizeof(StringStack<32>);
@@ -162,14 +163,17 @@ TEST(Variable, WideValuesAndStringsKeepTheirStorageAcrossTypes) {
     v.setInt(1);
     EXPECT_EQ(v.getMemoryUsage(), base + block);
     v.setString("abc");
-    EXPECT_EQ(v.getMemoryUsage(), base + block + text + 3);
+    EXPECT_EQ(v.getMemoryUsage(), base + text + 3);
     const char *storage = v.getStringSafe();
     v.setInt(2);
     v.setString("xyz");
     EXPECT_EQ(v.getStringSafe(), storage);
-    EXPECT_EQ(v.getMemoryUsage(), base + block + text + 3);
+    EXPECT_EQ(v.getMemoryUsage(), base + text + 3);
     v.setDVec3(dvec3(1.0, 2.0, 3.0));
-    EXPECT_EQ(v.getMemoryUsage(), base + block + text + 3);
+    EXPECT_EQ(v.getMemoryUsage(), base + block);
+    EXPECT_EQ(v.getDVec3(), dvec3(1.0, 2.0, 3.0));
+    v.setString(v.getTypeName(v.getType()));
+    EXPECT_STREQ(v.getStringSafe(), "dvec3");
 }
 
 struct Conversion {
