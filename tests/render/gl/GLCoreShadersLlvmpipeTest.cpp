@@ -420,4 +420,130 @@ TEST_F(GLCoreShadersLlvmpipe, TheCompositeExposesScreenAndGlowAndAddsBloomAsNump
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
 
+/* numpy's evaluation of an omni light over a flat deferred buffer: every pixel lies at the
+ * same depth, faces the camera, and has the albedo given on standard input (height x width x 4
+ * bytes, bottom row first). The light's axes are the camera's and its image and translucent
+ * colour are white, so the light is its colour, faded over its radius, by Lambert's and
+ * Phong's terms.
+ */
+const char *const CORE_OMNI_ORACLE = R"(
+import sys
+import numpy as np
+h, w = int(sys.argv[1]), int(sys.argv[2])
+p0, p5, depth, zfar = (float(x) for x in sys.argv[3:7])
+light = np.array([float(x) for x in sys.argv[7:10]])
+color = np.array([float(x) for x in sys.argv[10:13]])
+iradius, diffuse_scale, specular_scale, power = (float(x) for x in sys.argv[13:17])
+albedo = np.frombuffer(sys.stdin.buffer.read(), dtype=np.uint8).reshape(h, w, 4)[..., :3] / 255.0
+y, x = np.mgrid[0:h, 0:w]
+ndc = np.stack([(x + 0.5) / w * 2 - 1, (y + 0.5) / h * 2 - 1], axis=-1)
+d = depth * zfar
+pos = np.concatenate([ndc[..., :1] * d / p0, ndc[..., 1:] * d / p5, np.full((h, w, 1), -d)], axis=-1)
+to_light = light - pos
+dist = np.linalg.norm(to_light, axis=-1, keepdims=True)
+l = to_light / dist
+falloff = np.clip(1 - (dist * iradius) ** 2, 0, 1)
+n = np.array([0.0, 0.0, 1.0])
+view = -pos / np.linalg.norm(pos, axis=-1, keepdims=True)
+ndotl = l @ n
+reflected = 2 * ndotl[..., None] * n - l
+lambert = np.maximum(ndotl, 0)[..., None] * diffuse_scale
+phong = np.maximum(np.sum(reflected * view, axis=-1), 0)[..., None] ** power * specular_scale
+rgb = (albedo * lambert + phong) * color * falloff
+out = np.concatenate([rgb, np.zeros((h, w, 1))], axis=-1)
+print(' '.join('%.6f' % v for v in out.ravel()))
+)";
+
+// A cube texture of one white texel a face, as a light without an image or a translucent
+// caster reads.
+GLuint makeWhiteCube() {
+    GLuint texture = 0;
+    gl.glGenTextures(1, &texture);
+    GLExt::setTexture(0, GL_TEXTURE_CUBE_MAP, texture);
+    const unsigned char white[4] = {255, 255, 255, 255};
+    for (GLenum face = 0; face < 6; face++)
+        gl.glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, 1, 1, 0, GL_RGBA,
+                        GL_UNSIGNED_BYTE, white);
+    gl.glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return texture;
+}
+
+// The record of the material whose defines are those given.
+int findCoreRecord(const Material &material, const char *defines) {
+    for (int i = 0; i < material.getNumShaders(); i++) {
+        if (std::string(material.getShaderRecord(i)->defines.get()) == defines)
+            return i;
+    }
+    ADD_FAILURE() << "no record " << defines << " in " << material.getName();
+    return 0;
+}
+
+/* A light near a wall facing the camera: the pixels nearest it are lit, its radius ends the
+ * light before the far corners, and its highlight sits where the reflection meets the eye.
+ */
+TEST_F(GLCoreShadersLlvmpipe, AnOmniLightLightsAFlatDeferredBufferAsNumpyDoes) {
+    constexpr int WIDTH = 16, HEIGHT = 12;
+    constexpr float P0 = 1.5f, P5 = 2.0f, DEPTH = 0.05f, ZFAR = 100.0f, RADIUS = 3.0f;
+    const float light[3] = {0.5f, -0.3f, -4.0f}, color[3] = {1.0f, 0.8f, 0.6f};
+    const float shading[3] = {0.9f, 0.5f, 16.0f};
+    std::vector<unsigned char> albedo;
+    GLuint colour = startWithPicture(WIDTH, HEIGHT, 0, albedo);
+    const std::vector<float> depth_texels(size_t(WIDTH) * HEIGHT * 4, DEPTH);
+    GLuint depth = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA32F, GL_FLOAT, depth_texels.data());
+    // Normals towards the camera, packed into 0 to 1 exactly.
+    std::vector<float> normal_texels;
+    for (int i = 0; i < WIDTH * HEIGHT; i++)
+        normal_texels.insert(normal_texels.end(), {0.5f, 0.5f, 1.0f, 1.0f});
+    GLuint normal = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA32F, GL_FLOAT, normal_texels.data());
+    GLuint image = makeWhiteCube(), translucent = makeWhiteCube();
+    Material *omni = findCoreMaterial(materials, "render_light_omni");
+    ASSERT_NE(omni, nullptr);
+    int record = findCoreRecord(*omni, ",NO_SHADOW");
+    omni->compileShader(record);
+    GLuint program = static_cast<GLShader *>(omni->getShaderRecord(record)->shader)->getProgramID();
+    ASSERT_NE(program, 0u);
+    GLExt::setProgram(program);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    auto uniform = [program](const char *name) { return gl.glGetUniformLocation(program, name); };
+    gl.glUniform4f(uniform("projection"), P0, P5, 0.0f, 0.0f);
+    gl.glUniform4f(uniform("s_depth_range"), 0.1f, ZFAR, 10.0f, 1.0f / ZFAR);
+    gl.glUniformMatrix4fv(uniform("s_imodelview"), 1, GL_FALSE, identity);
+    gl.glUniformMatrix4fv(uniform("s_light_transform"), 1, GL_FALSE, identity);
+    gl.glUniform3fv(uniform("s_light_position"), 1, light);
+    gl.glUniform4f(uniform("s_light_color"), color[0], color[1], color[2], 1.0f);
+    // Attenuation 1: the radius alone sets the fade.
+    gl.glUniform4f(uniform("s_light_iradius"), 1 / RADIUS, 1 / RADIUS, 1 / RADIUS, 1.0f);
+    gl.glUniform3fv(uniform("s_material_shading"), 1, shading);
+    GLExt::setTexture(3, GL_TEXTURE_CUBE_MAP, image);
+    GLExt::setTexture(4, GL_TEXTURE_CUBE_MAP, translucent);
+    CorePassTarget target(WIDTH, HEIGHT, GL_RGBA32F);
+    drawPass("render_light_omni", record, {depth, colour, normal}, target);
+    std::vector<float> ours = target.read(GL_FLOAT);
+    std::vector<std::string> command = {"/usr/bin/python3", "-c", CORE_OMNI_ORACLE,
+                                        std::to_string(HEIGHT), std::to_string(WIDTH)};
+    for (float value : {P0, P5, DEPTH, ZFAR, light[0], light[1], light[2], color[0], color[1],
+                        color[2], 1 / RADIUS, shading[0], shading[1], shading[2]})
+        command.push_back(std::to_string(value));
+    ProcessResult result =
+        runProgram(command, {.input = std::string(albedo.begin(), albedo.end())});
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::vector<float> theirs;
+    std::istringstream in(result.output);
+    for (float value; in >> value;)
+        theirs.push_back(value);
+    ASSERT_EQ(ours.size(), theirs.size());
+    int lit = 0;
+    for (size_t i = 0; i < ours.size(); i++) {
+        EXPECT_NEAR(ours[i], theirs[i], 1e-3) << i;
+        lit += theirs[i] > 0.01f;
+    }
+    // The case means something only when part of the wall is lit and part is not.
+    EXPECT_GT(lit, 0);
+    EXPECT_LT(lit, WIDTH * HEIGHT * 3);
+    for (GLuint texture : {colour, depth, normal, image, translucent})
+        GLExt::deleteTexture(texture);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
 } // namespace

@@ -1,0 +1,96 @@
+/* The light probes of a screen tile added over the deferred buffers, nearest first. Each probe
+ * is eleven vectors: its camera-space centre with the square of its largest radius; the inverse
+ * of its attenuation; then its nine lighting coefficients, with the probe's axes (scaled by its
+ * radii) spread over their fourth components. A probe lights the points inside its ellipsoid,
+ * fading to zero at its border, from its coefficients evaluated at the surface's world normal.
+ * With SPECULAR the coefficients are read along the reflected view too, weighted by Fresnel's
+ * term.
+ *
+ * The depth buffer holds the linear depth over the far clip distance, the normal buffer the
+ * camera-space normal packed into 0 to 1. "projection" is (P0, P5, P8, P9) of the projection;
+ * "fresnel" is (bias, 1 - bias, power); "distance" how far from the camera probes reach;
+ * "attenuation" the power of the fade towards a probe's border.
+ *
+ * s_texture_0: depth; s_texture_1: colour; s_texture_2: normal.
+ */
+
+##version 150
+
+uniform sampler2D s_texture_0;
+uniform sampler2D s_texture_1;
+uniform sampler2D s_texture_2;
+
+uniform vec4 projection;
+uniform vec4 fresnel;
+uniform vec4 distance;
+uniform vec4 attenuation;
+uniform vec4 diffuse_scale;
+uniform vec4 specular_scale;
+uniform vec4 s_depth_range;
+uniform mat4 s_imodelview;
+uniform vec2 s_light_prob_bounds;
+uniform vec4 s_light_prob_parameters[176];
+uniform int s_light_prob_num_parameters;
+
+in vec2 s_texcoord_0;
+
+out vec4 s_frag_color;
+
+// The probe's light along the world direction d, from its second-order coefficients.
+vec3 probeLight(int base, vec3 d) {
+	float basis[9] = float[9](0.282095, 0.488603 * d.y, 0.488603 * d.z, 0.488603 * d.x,
+		1.092548 * d.x * d.y, 1.092548 * d.y * d.z, 0.315392 * (3.0 * d.z * d.z - 1.0),
+		1.092548 * d.x * d.z, 0.546274 * (d.x * d.x - d.y * d.y));
+	vec3 light = vec3(0.0);
+	for (int k = 0; k < 9; k++)
+		light += s_light_prob_parameters[base + 2 + k].rgb * basis[k];
+	return max(light, vec3(0.0));
+}
+
+// How much of the probe reaches the camera-space point: 1 at its centre, 0 at its border.
+float probeWeight(int base, vec3 position) {
+	vec4 center = s_light_prob_parameters[base];
+	vec3 offset = position - center.xyz;
+	if (dot(offset, offset) > center.w)
+		return 0.0;
+	vec3 local = vec3(0.0);
+	for (int k = 0; k < 3; k++) {
+		vec3 axis = vec3(s_light_prob_parameters[base + 2 + k * 3].w, s_light_prob_parameters[base + 3 + k * 3].w,
+			s_light_prob_parameters[base + 4 + k * 3].w);
+		// The axis is the unit axis over the square root of its radius: twice that is offset / radius.
+		local[k] = dot(offset, axis) * length(axis);
+	}
+	float inside = clamp(1.0 - dot(local, local), 0.0, 1.0);
+	return pow(inside, attenuation.x);
+}
+
+void main() {
+	float depth = texture(s_texture_0, s_texcoord_0).r * s_depth_range.y;
+	vec2 ndc = s_texcoord_0 * 2.0 - 1.0;
+	vec3 position = vec3((ndc + projection.zw) / projection.xy, -1.0) * depth;
+	if (position.z < s_light_prob_bounds.x || position.z > s_light_prob_bounds.y || depth > distance.x)
+		discard;
+	vec3 normal = normalize(texture(s_texture_2, s_texcoord_0).xyz * 2.0 - 1.0);
+	vec3 world_normal = normalize(mat3(s_imodelview) * normal);
+	vec3 albedo = texture(s_texture_1, s_texcoord_0).rgb;
+	#ifdef SPECULAR
+		vec3 view = normalize(-position);
+		vec3 world_reflection = normalize(mat3(s_imodelview) * reflect(-view, normal));
+		float facing = 1.0 - max(dot(normal, view), 0.0);
+		float reflectance = (fresnel.x + fresnel.y * pow(facing, fresnel.z)) * specular_scale.x;
+	#endif
+	// Nearer probes cover farther ones: each takes its weight of what is still uncovered.
+	vec3 color = vec3(0.0);
+	float uncovered = 1.0;
+	int count = clamp(s_light_prob_num_parameters, 0, 176) / 11;
+	for (int i = 0; i < count && uncovered > 0.0; i++) {
+		int base = i * 11;
+		float weight = probeWeight(base, position) * uncovered;
+		color += albedo * probeLight(base, world_normal) * diffuse_scale.x * weight;
+		#ifdef SPECULAR
+			color += probeLight(base, world_reflection) * reflectance * weight;
+		#endif
+		uncovered -= weight;
+	}
+	s_frag_color = vec4(color, 0.0);
+}
