@@ -17,16 +17,15 @@
 
 inline const std::string CORE_DATA_FOLDER = std::string(VELORIN_SOURCE_DIR) + "/data/";
 
-// The built-in materials whose programs are not written here: the bokeh's geometry program and
-// the light passes.
+// The built-in materials whose programs are not written here: the light passes.
 inline const std::vector<std::string> CORE_UNSHADED_MATERIALS = {
-    "render_hdr_bokeh",  "render_light_spot",  "render_light_omni",
-    "render_light_proj", "render_light_world", "render_light_prob",
+    "render_light_spot", "render_light_omni",  "render_light_proj",
+    "render_light_world", "render_light_prob",
 };
 
 // Every other material of the library: the post materials, the transparent batches' copies and
 // blurs, and the query.
-constexpr size_t CORE_SHADED_COUNT = 41;
+constexpr size_t CORE_SHADED_COUNT = 42;
 
 inline std::vector<std::unique_ptr<Material>> loadCoreMaterials() {
     Xml library;

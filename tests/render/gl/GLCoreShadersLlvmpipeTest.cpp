@@ -254,13 +254,22 @@ protected:
     std::string working_folder;
 };
 
-// Compiles the material's records from first up to (not including) end; each links both stages.
+// The stages a record names a file for.
+int namedStages(const Material::ShaderRecord &record) {
+    int count = 0;
+    for (const String &file : record.files)
+        count += !file.empty();
+    return count;
+}
+
+// Compiles the material's records from first up to (not including) end; each links every stage
+// it names.
 void compileCoreRecords(Material &material, int first, int end) {
     for (int i = first; i < std::min(end, material.getNumShaders()); i++) {
         material.compileShader(i);
         const Material::ShaderRecord *record = material.getShaderRecord(i);
         auto *shader = static_cast<GLShader *>(record->shader);
-        EXPECT_EQ(record->num_stages, 2) << material.getName() << " " << i;
+        EXPECT_EQ(record->num_stages, namedStages(*record)) << material.getName() << " " << i;
         EXPECT_NE(shader->getProgramID(), 0u) << material.getName() << " " << i;
     }
 }
