@@ -245,7 +245,12 @@ int GLShader::compile() {
     return 1;
 }
 
-// So that a material binds its textures without setting the samplers.
+/* So that a material binds its textures without setting the samplers. The program current
+ * before comes back unless it is gone: a shader recompiled while current deleted that program
+ * in clear, and OpenGL let it go once this one took its place. Making it current again would be
+ * an error; the new program stays instead, so the shader the render state holds current is the
+ * one in use.
+ */
 void GLShader::assign_samplers() const {
     GLuint saved = GLExt::getProgram();
     GLExt::setProgram(program);
@@ -256,7 +261,7 @@ void GLShader::assign_samplers() const {
         if (location != -1)
             gl.glUniform1i(location, i);
     }
-    GLExt::setProgram(saved);
+    GLExt::setProgram(saved == 0 || gl.glIsProgram(saved) ? saved : program);
 }
 
 void GLShader::add_block(int index) {

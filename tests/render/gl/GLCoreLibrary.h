@@ -10,21 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 inline const std::string CORE_DATA_FOLDER = std::string(VELORIN_SOURCE_DIR) + "/data/";
 
-// The built-in materials whose programs are not written here: the bokeh's geometry program.
-inline const std::vector<std::string> CORE_UNSHADED_MATERIALS = {
-    "render_hdr_bokeh",
-};
-
-// Every other material of the library: the post materials, the transparent batches' copies and
-// blurs, the query, and the deferred lights and probes.
-constexpr size_t CORE_SHADED_COUNT = 46;
+// Every material of the library: the post materials, the transparent batches' copies and blurs,
+// the query, and the deferred lights and probes.
+constexpr size_t CORE_MATERIAL_COUNT = 47;
 
 inline std::vector<std::unique_ptr<Material>> loadCoreMaterials() {
     Xml library;
@@ -33,13 +27,10 @@ inline std::vector<std::unique_ptr<Material>> loadCoreMaterials() {
     for (int i = 0; i < library.getNumChilds(); i++) {
         const Xml *xml = library.getChild(i);
         const std::string name = xml->getArg("name").get();
-        if (std::find(CORE_UNSHADED_MATERIALS.begin(), CORE_UNSHADED_MATERIALS.end(), name) !=
-            CORE_UNSHADED_MATERIALS.end())
-            continue;
         materials.push_back(std::make_unique<Material>());
         EXPECT_EQ(materials.back()->load(xml), 1) << name;
     }
-    EXPECT_EQ(materials.size(), CORE_SHADED_COUNT);
+    EXPECT_EQ(materials.size(), CORE_MATERIAL_COUNT);
     return materials;
 }
 

@@ -2,7 +2,8 @@
 // links through its material, with the render's defines of shader qualities 0 to 2, with and
 // without deferred shading and multisampling, and nothing is logged. The copy, the two blurs,
 // the luminance average and the composite draw small test textures as numpy evaluates their
-// kernels: within 1/255 into 8-bit targets, within 1e-3 into 16-bit float ones.
+// kernels: within 1/255 into 8-bit targets, within 1e-3 into 16-bit float ones. A lit texel of
+// the bokeh spreads into the disc numpy works out for its blur.
 
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
@@ -254,13 +255,22 @@ protected:
     std::string working_folder;
 };
 
-// Compiles the material's records from first up to (not including) end; each links both stages.
+// The stages a record names a file for.
+int namedStages(const Material::ShaderRecord &record) {
+    int count = 0;
+    for (const String &file : record.files)
+        count += !file.empty();
+    return count;
+}
+
+// Compiles the material's records from first up to (not including) end; each links every stage
+// it names.
 void compileCoreRecords(Material &material, int first, int end) {
     for (int i = first; i < std::min(end, material.getNumShaders()); i++) {
         material.compileShader(i);
         const Material::ShaderRecord *record = material.getShaderRecord(i);
         auto *shader = static_cast<GLShader *>(record->shader);
-        EXPECT_EQ(record->num_stages, 2) << material.getName() << " " << i;
+        EXPECT_EQ(record->num_stages, namedStages(*record)) << material.getName() << " " << i;
         EXPECT_NE(shader->getProgramID(), 0u) << material.getName() << " " << i;
     }
 }
@@ -542,8 +552,98 @@ TEST_F(GLCoreShadersLlvmpipe, AnOmniLightLightsAFlatDeferredBufferAsNumpyDoes) {
     EXPECT_GT(lit, 0);
     EXPECT_LT(lit, WIDTH * HEIGHT * 3);
     for (GLuint texture : {colour, depth, normal, image, translucent})
+/* numpy's bokeh of one lit texel at (x, y) of a size x size bright image, fully blurred: its
+ * 2 x 2 block's light spread over a disc of radius size / 8 pixels around the block's corner
+ * that the pixel centres inside it share equally; the rest of the target stays black.
+ */
+const char *const BOKEH_ORACLE = R"(
+import sys
+import numpy as np
+size, x, y = map(int, sys.argv[1:4])
+light = np.array([float(v) for v in sys.argv[4:7]])
+radius = size / 8.0
+centre = np.array([x // 2 * 2 + 1, y // 2 * 2 + 1], dtype=np.float64)
+py, px = np.mgrid[0:size, 0:size] + 0.5
+inside = (px - centre[0]) ** 2 + (py - centre[1]) ** 2 <= radius * radius
+out = np.zeros((size, size, 4))
+out[inside, :3] = light / (np.pi * radius * radius)
+print(' '.join('%.6f' % v for v in np.ravel(out)))
+)";
+
+struct BokehCase {
+    const char *name;
+    float depth;    // of every pixel, over the far distance
+    int blurred;    // 1 when the depth lies beyond the far blur range's end
+};
+
+class GLCoreBokeh : public GLCoreShadersLlvmpipe, public testing::WithParamInterface<BokehCase> {};
+
+// One point for each 2 x 2 block, as the OpenGL post pass draws them, into a float target.
+TEST_P(GLCoreBokeh, SpreadsALitTexelIntoTheDiscOfItsBlur) {
+    const BokehCase &c = GetParam();
+    constexpr int SIZE = 64, X = 20, Y = 30;
+    const float light[3] = {8.0f, 4.0f, 2.0f};
+    makeGL();
+    log.clear();
+    std::vector<float> bright(size_t(SIZE) * SIZE * 4, 0.0f);
+    std::copy(light, light + 3, bright.begin() + (size_t(Y) * SIZE + X) * 4);
+    std::vector<float> depths(size_t(SIZE) * SIZE * 4, c.depth);
+    GLuint color = makeCoreTexture(SIZE, SIZE, GL_RGBA16F, GL_FLOAT, bright.data());
+    GLuint depth = makeCoreTexture(SIZE, SIZE, GL_RGBA16F, GL_FLOAT, depths.data());
+    CorePassTarget target(SIZE, SIZE, GL_RGBA16F);
+    gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+
+    Material *material = findCoreMaterial(materials, "render_hdr_bokeh");
+    ASSERT_NE(material, nullptr);
+    material->compileShader(0);
+    auto *shader = static_cast<GLShader *>(material->getShaderRecord(0)->shader);
+    ASSERT_NE(shader->getProgramID(), 0u);
+    GLExt::setProgram(shader->getProgramID());
+    // Full blur from half the far distance on, a size of 1 at full blur; no near blur.
+    const float tint[4] = {1.0f, 1.0f, 1.0f, 1.0f}, threshold[4] = {};
+    const float far[4] = {0.5f, 2.0f, 1.0f, 1.0f}, near[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    shader->setParameterFloat("color", tint, 4);
+    shader->setParameterFloat("threshold", threshold, 4);
+    shader->setParameterFloat("far_blur_range", far, 4);
+    shader->setParameterFloat("near_blur_range", near, 4);
+    GLExt::setTexture(0, GL_TEXTURE_2D, color);
+    GLExt::setTexture(1, GL_TEXTURE_2D, depth);
+    GLuint points = 0;
+    gl.glGenVertexArrays(1, &points);
+    gl.glBindVertexArray(points);
+    GLExt::setViewport(0, 0, SIZE, SIZE);
+    gl.glDrawArraysInstanced(GL_POINTS, 0, SIZE / 2, SIZE / 2);
+    EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+
+    std::vector<float> ours = target.read(GL_FLOAT);
+    std::vector<float> theirs(ours.size(), 0.0f);
+    if (c.blurred) {
+        ProcessResult result = runProgram(
+            {"/usr/bin/python3", "-c", BOKEH_ORACLE, std::to_string(SIZE), std::to_string(X),
+             std::to_string(Y), std::to_string(light[0]), std::to_string(light[1]),
+             std::to_string(light[2])});
+        ASSERT_EQ(result.status, 0) << result.output;
+        std::istringstream in(result.output);
+        theirs.clear();
+        for (float value; in >> value;)
+            theirs.push_back(value);
+    }
+    ASSERT_EQ(ours.size(), theirs.size());
+    int wrong = 0;
+    for (size_t i = 0; i < ours.size(); i++)
+        wrong += std::fabs(ours[i] - theirs[i]) > 1e-3f;
+    EXPECT_EQ(wrong, 0);
+    gl.glBindVertexArray(0);
+    gl.glDeleteVertexArrays(1, &points);
+    for (GLuint texture : {color, depth})
         GLExt::deleteTexture(texture);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Depths, GLCoreBokeh,
+                         testing::Values(BokehCase{"Far", 1.0f, 1},
+                                         BokehCase{"InFocus", 0.25f, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -298,6 +298,65 @@ TEST_F(GLShaderLlvmpipe, TheCurrentProgramFollowsTheRenderStatesShader) {
     state.setShader(nullptr);
 }
 
+// A quad over the whole window, green under GREEN and red otherwise.
+const char *const QUAD = R"(
+#ifdef VERTEX
+##version 150
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+##version 150
+out vec4 s_frag_color;
+void main() {
+#ifdef GREEN
+    s_frag_color = vec4(0.0, 1.0, 0.0, 1.0);
+#else
+    s_frag_color = vec4(1.0, 0.0, 0.0, 1.0);
+#endif
+}
+#endif
+)";
+
+/* A material shader recompiled while it is the render state's current one, as a restart of the
+ * shader settings does: clear deletes the program in use, so the new one has to take its place
+ * without an OpenGL error, and the render state, which sees the same shader, draws with it.
+ */
+TEST_F(GLShaderLlvmpipe, AShaderRecompiledWhileCurrentDrawsWithItsNewProgram) {
+    GLRenderState &state = *static_cast<GLRenderState *>(makeGL().getState());
+    state.restore();
+    state.setViewport(0, 0, 64, 48);
+    GLuint vertex_array = 0;
+    gl.glGenVertexArrays(1, &vertex_array);
+    gl.glBindVertexArray(vertex_array);
+    GLShader shader(QUAD, nullptr);
+    ASSERT_NE(shader.getProgramID(), 0u);
+    state.setShader(&shader);
+    ASSERT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+
+    shader.clear();
+    ASSERT_EQ(shader.loadVertex(QUAD, "GREEN,VERTEX"), 1);
+    ASSERT_EQ(shader.loadFragment(QUAD, "GREEN,FRAGMENT"), 1);
+    ASSERT_EQ(shader.compile(), 1);
+    EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(GLExt::getProgram(), shader.getProgramID());
+    GLint used = 0;
+    gl.glGetIntegerv(GL_CURRENT_PROGRAM, &used);
+    EXPECT_EQ(GLuint(used), shader.getProgramID());
+
+    state.setShader(&shader);
+    gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    unsigned char pixel[4] = {};
+    gl.glReadPixels(32, 24, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(std::vector<int>(pixel, pixel + 4), (std::vector<int>{0, 255, 0, 255}));
+    state.setShader(nullptr);
+    gl.glBindVertexArray(0);
+    gl.glDeleteVertexArrays(1, &vertex_array);
+}
+
 /* Uniform blocks.
  */
 

@@ -1,0 +1,16 @@
+/* Bokeh, the fragment stage: the sprite's disc in the block's light; the square's corners
+ * outside it are dropped.
+ */
+
+##version 150
+
+in vec2 s_texcoord_0;
+flat in vec4 s_bokeh_color;
+
+out vec4 s_frag_color;
+
+void main() {
+	if (dot(s_texcoord_0, s_texcoord_0) > 1.0)
+		discard;
+	s_frag_color = s_bokeh_color;
+}
