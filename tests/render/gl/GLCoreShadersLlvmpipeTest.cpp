@@ -552,6 +552,10 @@ TEST_F(GLCoreShadersLlvmpipe, AnOmniLightLightsAFlatDeferredBufferAsNumpyDoes) {
     EXPECT_GT(lit, 0);
     EXPECT_LT(lit, WIDTH * HEIGHT * 3);
     for (GLuint texture : {colour, depth, normal, image, translucent})
+        GLExt::deleteTexture(texture);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
 /* numpy's bokeh of one lit texel at (x, y) of a size x size bright image, fully blurred: its
  * 2 x 2 block's light spread over a disc of radius size / 8 pixels around the block's corner
  * that the pixel centres inside it share equally; the rest of the target stays black.
