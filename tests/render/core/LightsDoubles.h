@@ -71,6 +71,10 @@ public:
         color = record(light).color;
         depth = record(light).depth;
     }
+    void setLightTextures(Light *light, Texture *color, Texture *depth) override {
+        record(light).color = color;
+        record(light).depth = depth;
+    }
 
 private:
     std::map<const void *, FakeLightRecord> records_of;
@@ -196,24 +200,34 @@ private:
     std::vector<std::unique_ptr<KeptTexture>> maps;
 };
 
-// A render whose depth textures and texture arrays a test switches.
+// A render whose depth textures, texture arrays and translucent shadows a test switches. Its
+// projected shadow targets write "enable", "flush" and "disable" to the trace; made counts the
+// textures it created.
 class LightsRender : public TestRender {
 public:
     int hasDepthTextures() const override { return depth_textures; }
     int getTextureArray() const override { return texture_array; }
+    int getTranslucent() const override { return translucent; }
     Texture *createTextureShadowDepthProj(int) override { return make("empty.depth"); }
     Texture *createTextureShadowColorProj(int) override { return make("empty.color"); }
+    TextureRender *createTextureRenderShadowDepthProj(int) override { return target(); }
+    TextureRender *createTextureRenderShadowColorProj(int) override { return target(); }
 
     int depth_textures = 1;
     int texture_array = 0;
+    int translucent = 1;
+    int made = 0;
     std::map<const void *, std::string> *names = nullptr;
+    LightsTrace *trace = nullptr;
 
 private:
     Texture *make(const char *name) {
         auto *texture = new KeptTexture(nullptr, name);
         (*names)[texture] = name;
+        made++;
         return texture;
     }
+    TextureRender *target() { return new FakeTextureRender(trace, nullptr); }
 };
 
 class LightsFixture : public NULLBackEndFixture {
@@ -222,6 +236,7 @@ protected:
         NULLBackEndFixture::SetUp();
         lights_render = new LightsRender();
         lights_render->names = &names;
+        lights_render->trace = &trace;
         render.reset(lights_render);
         engine_globals.render = lights_render;
         RenderSceneHost::set(&world);
