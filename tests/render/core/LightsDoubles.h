@@ -3,10 +3,10 @@
  * their shadow steps recorded.
  *
  * Trace lines: "blend <src> <dest>", "scissor <x> <y> <w> <h>" (two decimals), "front <face>",
- * "shader <name>", "projection <f>" (the sign of the projection's y scale), "post.projection
- * <material>", "rect" (a scissor shown by the visualizer), "shadow.<step> <light>",
- * "draw <pass> <light depth>" and "release <texture>". Lights, textures and materials are named
- * by the test.
+ * "shader <name>", "offset <bias> <slope>" (two decimals), "projection <f>" (the sign of the
+ * projection's y scale), "post.projection <material>", "rect" (a scissor shown by the
+ * visualizer), "shadow.<step> <light>", "draw <pass> <light depth>" and "release <texture>".
+ * Lights, textures and materials are named by the test.
  *
  * Rules of use: LightsFixture makes the render, the driver over the trace state and the light
  * passes, and installs the world; tests add lights with addLight and materials with
@@ -96,6 +96,12 @@ public:
     void setFrontFace(int face) override {
         trace->push_back("front " + std::to_string(face));
         RecordingRenderState::setFrontFace(face);
+    }
+    void setPolygonOffset(float bias, float slope, Texture *depth) override {
+        char line[64];
+        std::snprintf(line, sizeof(line), "offset %.2f %.2f", bias, slope);
+        trace->push_back(line);
+        RecordingRenderState::setPolygonOffset(bias, slope, depth);
     }
     void setShader(Shader *value) override {
         if (value != nullptr)
@@ -200,9 +206,9 @@ private:
     std::vector<std::unique_ptr<KeptTexture>> maps;
 };
 
-// A render whose depth textures, texture arrays and translucent shadows a test switches. Its
-// projected shadow targets write "enable", "flush" and "disable" to the trace; made counts the
-// textures it created.
+// A render whose depth textures, texture arrays, translucent shadows and flipped textures a test
+// switches. Its projected shadow targets write "enable", "flush" and "disable" to the trace;
+// made counts the textures it created.
 class LightsRender : public TestRender {
 public:
     int hasDepthTextures() const override { return depth_textures; }
@@ -216,6 +222,8 @@ public:
     int depth_textures = 1;
     int texture_array = 0;
     int translucent = 1;
+    // Whether the textures it makes from then on are flipped.
+    int flipped = 0;
     int made = 0;
     std::map<const void *, std::string> *names = nullptr;
     LightsTrace *trace = nullptr;
@@ -223,6 +231,7 @@ public:
 private:
     Texture *make(const char *name) {
         auto *texture = new KeptTexture(nullptr, name);
+        texture->flipped = flipped;
         (*names)[texture] = name;
         made++;
         return texture;

@@ -267,3 +267,36 @@ TEST_F(ShadowMapsTest, MapsComeFromThePools) {
     }
     engine_globals.frame = saved_frame;
 }
+
+// The depth map draws with the light's bias, turned off after; a flipped target toggles the
+// winding around each draw.
+TEST_F(ShadowMapsTest, CasterDrawsAreBracketed) {
+    struct Case {
+        int flipped;
+        LightsTrace expected;
+    };
+    const Case cases[] = {
+        {0,
+         {"offset 0.50 2.00", "shadow.casters 1", "offset 0.00 0.00", "shadow.translucent 1"}},
+        {1,
+         {"offset 0.50 2.00", "front 2", "shadow.casters 1", "front 2", "offset 0.00 0.00",
+          "front 2", "shadow.translucent 1", "front 2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.flipped);
+        lights_render->flipped = c.flipped;
+        FakeNode &node = addLight(Node::LIGHT_PROJ, "p", vec3(0.0f));
+        // Maps of another size: the pools must not hand back those of the other case.
+        world.record(&node).source.shadow_size = c.flipped;
+        world.record(&node).source.translucent_size = c.flipped;
+        world.record(&node).source.shadow_bias = 0.5f;
+        world.record(&node).source.shadow_slope = 2.0f;
+        world.record(&node).source.translucent = 1;
+        ASSERT_EQ(lights->set_light_proj(light(node)), 1);
+        addCasters(1, 1);
+        trace.clear();
+        lights->render_shadow_proj(light(node), casters);
+        EXPECT_EQ(lines({"offset", "front", "shadow."}), c.expected);
+        releaseMaps(light(node));
+    }
+}
