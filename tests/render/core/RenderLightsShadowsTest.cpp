@@ -4,6 +4,9 @@
 #include "render/core/RenderScene.h"
 #include "tests/render/core/LightsDoubles.h"
 
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,11 +25,14 @@ public:
     }
     void render_shadow_surfaces(Light *, Vector<RenderSurface *> &list) override {
         drawn->push_back("shadow.casters " + std::to_string(list.size()));
+        caster_modelview = renderer->getModelview();
     }
     void render_translucent_surfaces(Light *, Vector<RenderSurface *> &list) override {
         drawn->push_back("shadow.translucent " + std::to_string(list.size()));
     }
     LightsTrace *drawn = nullptr;
+    // The view the depth casters were drawn with.
+    mat4 caster_modelview;
 };
 
 class ShadowMapsTest : public LightsFixture {
@@ -72,6 +78,8 @@ protected:
         EXPECT_EQ(lights->set_light_proj(l), 1);
         return l;
     }
+
+    RenderLightSource &source_of(FakeNode &node) { return world.record(&node).source; }
 
     ProjMapLights *proj_lights = nullptr;
     Material opaque;
@@ -297,6 +305,33 @@ TEST_F(ShadowMapsTest, CasterDrawsAreBracketed) {
         trace.clear();
         lights->render_shadow_proj(light(node), casters);
         EXPECT_EQ(lines({"offset", "front", "shadow."}), c.expected);
+        releaseMaps(light(node));
+    }
+}
+
+// The light looks down its own axes from its shadow origin, mirrored in x, and in y unless the
+// map is flipped.
+TEST_F(ShadowMapsTest, ProjectedCastersSeeTheLightsView) {
+    const glm::mat4 world = glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(3, 1, 2)),
+                                        glm::radians(30.0f), glm::normalize(glm::vec3(1, 2, 3)));
+    const glm::vec3 offset(0.25f, -0.5f, 0.75f);
+    for (int flipped : {0, 1}) {
+        SCOPED_TRACE(flipped);
+        lights_render->flipped = flipped;
+        FakeNode &node = addLight(Node::LIGHT_PROJ, "p", vec3(0.0f));
+        node.transform = mat4(glm::value_ptr(world));
+        source_of(node).shadow_offset = vec3(offset.x, offset.y, offset.z);
+        source_of(node).shadow_size = flipped;
+        lights->set_light_proj(light(node));
+        addCasters(1, 0);
+        lights->render_shadow_proj(light(node), casters);
+        glm::vec3 origin = glm::vec3(world * glm::vec4(offset, 1.0f));
+        glm::mat4 expected = glm::scale(glm::mat4(1.0f), glm::vec3(-1, flipped ? 1 : -1, 1)) *
+                             glm::mat4(glm::mat3(glm::inverse(world))) *
+                             glm::translate(glm::mat4(1.0f), -origin);
+        const float *got = proj_lights->caster_modelview.mat;
+        for (int i = 0; i < 16; i++)
+            EXPECT_NEAR(got[i], glm::value_ptr(expected)[i], 1e-5f) << i;
         releaseMaps(light(node));
     }
 }
