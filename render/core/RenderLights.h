@@ -20,9 +20,11 @@
  *
  * The shadow maps (RenderLightsShadows.cpp) are drawn into depth (and translucent colour)
  * textures taken from the render's pools and attached to the light; a light's previous map goes
- * back to its pool first. A projected light draws one view of its casters.
+ * back to its pool first. A projected light draws one view of its casters, a world light one
+ * view per split into the quadrants of an atlas.
  *
- * The forward passes, the omni and world maps and the light probes are empty hooks here.
+ * The forward passes, the caster gathering, the omni maps and the light probes are empty hooks
+ * here.
  *
  * Rules of use: one per render object, created by the back end's render constructor after the
  * render state and the frame driver; init runs once the post effects exist. Main thread only.
@@ -127,7 +129,7 @@ public:
     virtual void render_translucent_surfaces(Light *, Vector<RenderSurface *> &) {}
     virtual void render_shadow_omni(Light *, Vector<RenderSurface *> &) {}
     virtual void render_shadow_proj(Light *light, Vector<RenderSurface *> &casters);
-    virtual void render_shadow_world(Light *, Vector<RenderSurface *> *) {}
+    virtual void render_shadow_world(Light *light, Vector<RenderSurface *> *splits);
     // The probe weighting of a forward surface; 1 when the surface is lit by probes.
     virtual int set_light_prob_surface(RenderSurface *) { return 0; }
 
@@ -261,8 +263,12 @@ private:
     void replace_light_texture(Light *light, Texture *texture, int color);
     void render_casters(Light *light, Vector<RenderSurface *> &list, Texture *target, int depth);
     void split_translucent(const Vector<RenderSurface *> &casters, int translucent);
-    int has_translucent_map(const RenderLightSource &source) const;
+    int has_translucent_map(const RenderLightSource &source, int casters) const;
+    void set_shadow_view(const mat4 &projection, const mat4 &view, Texture *target);
     void set_proj_shadow_view(Light *light, const RenderLightSource &source, Texture *target);
+    void set_split_view(const RenderLightSource &source, int split, int size, Texture *target);
+    void render_world_translucent(Light *light, const RenderLightSource &source,
+                                  Vector<RenderSurface *> *splits, int translucent);
 
     // The parameter writers (RenderLightsParameters.cpp).
     int find_parameter(int slot, const char *name) const;

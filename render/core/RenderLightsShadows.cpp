@@ -1,5 +1,5 @@
 // The shadow maps of the lights: the pre-passes, the shadow step of each light kind, the map
-// sizes and the drawing of a projected light's maps.
+// sizes and the drawing of a projected and a world light's maps.
 
 #include "render/core/RenderLights.h"
 
@@ -15,11 +15,21 @@
 #include "render/resources/TextureRender.h"
 #include "world/Node.h"
 
+#include <algorithm>
+
 extern ConsoleVariableBool render_skip_translucent;
 
 namespace {
 
 constexpr int SHADOW_MIN_SIZE = 16;
+// The quadrant of each world light split in its atlas, in split sizes.
+constexpr int SPLIT_X[] = {0, 1, 0, 1};
+constexpr int SPLIT_Y[] = {0, 0, 1, 1};
+
+// The splits a world light has, as many as its atlas holds.
+int num_world_splits(const RenderLightSource &source) {
+    return std::clamp(source.num_splits, 0, int(RenderLights::NUM_SPLITS));
+}
 const vec4 NO_FILTER = vec4(1.0f);
 
 } // namespace
@@ -144,28 +154,33 @@ void RenderLights::split_translucent(const Vector<RenderSurface *> &casters, int
             list.append(caster);
 }
 
-int RenderLights::has_translucent_map(const RenderLightSource &source) const {
+int RenderLights::has_translucent_map(const RenderLightSource &source, int casters) const {
     return !*render_skip_translucent.get() && render->getTranslucent() && source.translucent &&
-           translucent_surfaces.size() > 0;
+           casters;
 }
 
-/* The light looks down its own axes from the shadow origin; the x axis is mirrored, and y too
- * unless the target is flipped, to match the texture space the light shaders sample.
+/* The x axis is mirrored, and y too unless the target is flipped, to match the texture space
+ * the light shaders sample.
  */
+void RenderLights::set_shadow_view(const mat4 &projection, const mat4 &view, Texture *target) {
+    mat4 modelview;
+    mul(modelview, scale(-1.0f, target->isFlipped() ? 1.0f : -1.0f, 1.0f), view);
+    renderer->setProjection(projection);
+    renderer->setModelview(modelview);
+    renderer->restoreCamera();
+}
+
+// A projected light looks down its own axes from the shadow origin.
 void RenderLights::set_proj_shadow_view(Light *light, const RenderLightSource &source,
                                         Texture *target) {
     RenderSceneHost *host = RenderSceneHost::get();
     mat4 iworld;
     inverse(iworld, host->getWorldTransform(host->getNode(light)));
+    mat4 rotation_only;
+    rotation(rotation_only, iworld);
     mat4 view;
-    rotation(view, iworld);
-    mat4 shadow_view;
-    mul(shadow_view, view, translate(-vec3(parameters.shadow_offset)));
-    mat4 modelview;
-    mul(modelview, scale(-1.0f, target->isFlipped() ? 1.0f : -1.0f, 1.0f), shadow_view);
-    renderer->setProjection(source.projection);
-    renderer->setModelview(modelview);
-    renderer->restoreCamera();
+    mul(view, rotation_only, translate(-vec3(parameters.shadow_offset)));
+    set_shadow_view(source.projection, view, target);
 }
 
 void RenderLights::render_shadow_proj(Light *light, Vector<RenderSurface *> &casters) {
@@ -186,7 +201,7 @@ void RenderLights::render_shadow_proj(Light *light, Vector<RenderSurface *> &cas
     render_casters(light, shadow_surfaces, depth, 1);
     end_shadow_target(target);
     split_translucent(casters, 1);
-    if (!has_translucent_map(source))
+    if (!has_translucent_map(source, translucent_surfaces.size() > 0))
         return;
     Texture *color = render->getTextureShadowColorProj(
         get_shadow_size(world_volume.sphere, render->getShadowSizeProj(source.translucent_size)));
@@ -197,5 +212,60 @@ void RenderLights::render_shadow_proj(Light *light, Vector<RenderSurface *> &cas
     set_proj_shadow_view(light, source, depth);
     state->clear(RenderState::BUFFER_COLOR | RenderState::BUFFER_DEPTH, &NO_FILTER, 1.0f, 0);
     render_casters(light, translucent_surfaces, color, 0);
+    end_shadow_target(target);
+}
+
+void RenderLights::set_split_view(const RenderLightSource &source, int split, int size,
+                                  Texture *target) {
+    set_shadow_view(source.split_projections[split], source.split_modelviews[split], target);
+    state->setViewport(size * SPLIT_X[split], size * SPLIT_Y[split], size, size);
+}
+
+/* Each split draws into its quadrant of one atlas; a split whose casters include translucent
+ * ones also draws those into the same quadrant of the colour atlas.
+ */
+void RenderLights::render_shadow_world(Light *light, Vector<RenderSurface *> *splits) {
+    if (!renderer->getNodeFlag())
+        render->addShadows(1);
+    RenderLightSource source;
+    RenderSceneHost::get()->getLightSource(light, source);
+    int num = num_world_splits(source);
+    int size = render->getShadowSizeWorld(source.shadow_size);
+    Texture *depth = render->getTextureShadowDepthProj(size * 2);
+    TextureRender *target = render->getTextureRenderShadowDepthProj(depth);
+    replace_light_texture(light, depth, 0);
+    target->setDepthTexture(depth);
+    begin_shadow_target(target, RenderState::BUFFER_DEPTH);
+    state->clear(RenderState::BUFFER_DEPTH, nullptr, 1.0f, 0);
+    int translucent_splits = 0;
+    for (int i = 0; i < num; i++) {
+        set_split_view(source, i, size, depth);
+        split_translucent(splits[i], 1);
+        translucent_splits |= (translucent_surfaces.size() > 0) << i;
+        split_translucent(splits[i], 0);
+        render_casters(light, shadow_surfaces, depth, 1);
+    }
+    end_shadow_target(target);
+    if (has_translucent_map(source, translucent_splits))
+        render_world_translucent(light, source, splits, translucent_splits);
+}
+
+void RenderLights::render_world_translucent(Light *light, const RenderLightSource &source,
+                                            Vector<RenderSurface *> *splits, int translucent) {
+    int size = render->getShadowSizeWorld(source.translucent_size);
+    Texture *color = render->getTextureShadowColorProj(size * 2);
+    TextureRender *target = render->getTextureRenderShadowColorProj(color);
+    replace_light_texture(light, color, 1);
+    target->setColorTexture(0, color);
+    begin_shadow_target(target, RenderState::BUFFER_COLOR | RenderState::BUFFER_DEPTH);
+    state->clear(RenderState::BUFFER_COLOR | RenderState::BUFFER_DEPTH, &NO_FILTER, 1.0f, 0);
+    for (int i = 0; i < num_world_splits(source); i++) {
+        if (!(translucent & (1 << i)))
+            continue;
+        set_split_view(source, i, size, color);
+        parameters.shadow_offset = parameters.shadow_offsets[i];
+        split_translucent(splits[i], 1);
+        render_casters(light, translucent_surfaces, color, 0);
+    }
     end_shadow_target(target);
 }

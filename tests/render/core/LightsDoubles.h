@@ -3,7 +3,8 @@
  * their shadow steps recorded.
  *
  * Trace lines: "blend <src> <dest>", "scissor <x> <y> <w> <h>" (two decimals), "front <face>",
- * "shader <name>", "offset <bias> <slope>" (two decimals), "projection <f>" (the sign of the
+ * "shader <name>", "offset <bias> <slope>" (two decimals), "viewport <x> <y> <w> <h>",
+ * "projection <f>" (the sign of the
  * projection's y scale), "post.projection <material>", "rect" (a scissor shown by the
  * visualizer), "shadow.<step> <light>", "draw <pass> <light depth>" and "release <texture>".
  * Lights, textures and materials are named by the test.
@@ -96,6 +97,11 @@ public:
     void setFrontFace(int face) override {
         trace->push_back("front " + std::to_string(face));
         RecordingRenderState::setFrontFace(face);
+    }
+    void setViewport(int x, int y, int w, int h) override {
+        trace->push_back("viewport " + std::to_string(x) + " " + std::to_string(y) + " " +
+                         std::to_string(w) + " " + std::to_string(h));
+        RecordingRenderState::setViewport(x, y, w, h);
     }
     void setPolygonOffset(float bias, float slope, Texture *depth) override {
         char line[64];

@@ -15,13 +15,16 @@
 
 namespace {
 
-// The projected light's real maps over the recorded caster draws: "shadow.casters <n>" and
+// The projected and world lights' real maps over the recorded caster draws: "shadow.casters <n>" and
 // "shadow.translucent <n>" for each list drawn.
 class ProjMapLights : public TraceLights {
 public:
     using TraceLights::TraceLights;
     void render_shadow_proj(Light *light, Vector<RenderSurface *> &casters) override {
         RenderLights::render_shadow_proj(light, casters);
+    }
+    void render_shadow_world(Light *light, Vector<RenderSurface *> *splits) override {
+        RenderLights::render_shadow_world(light, splits);
     }
     void render_shadow_surfaces(Light *, Vector<RenderSurface *> &list) override {
         drawn->push_back("shadow.casters " + std::to_string(list.size()));
@@ -334,4 +337,41 @@ TEST_F(ShadowMapsTest, ProjectedCastersSeeTheLightsView) {
             EXPECT_NEAR(got[i], glm::value_ptr(expected)[i], 1e-5f) << i;
         releaseMaps(light(node));
     }
+}
+
+// Each split draws into its quadrant of the atlas, twice the split size; translucent casters go
+// into the same quadrant of the colour atlas, drawn only for splits that have them.
+TEST_F(ShadowMapsTest, WorldSplitsFillTheirQuadrants) {
+    FakeNode &node = addLight(Node::LIGHT_WORLD, "sun", vec3(0.0f));
+    RenderLightSource &source = source_of(node);
+    source.shadow_size = 1;
+    source.translucent_size = 0;
+    source.translucent = 1;
+    ASSERT_EQ(lights->set_light_world(light(node)), 1);
+    // Splits of 2 opaque, 1 opaque and 1 translucent, none, and 1 translucent caster.
+    addCasters(3, 2);
+    Vector<RenderSurface *> splits[RenderLights::NUM_SPLITS];
+    splits[0].append(casters[0]);
+    splits[0].append(casters[1]);
+    splits[1].append(casters[2]);
+    splits[1].append(casters[3]);
+    splits[3].append(casters[4]);
+    trace.clear();
+    lights->render_shadow_world(light(node), splits);
+
+    auto viewport = [](int x, int y, int size) {
+        return "viewport " + std::to_string(x * size) + " " + std::to_string(y * size) + " " +
+               std::to_string(size) + " " + std::to_string(size);
+    };
+    int s = render->getShadowSizeWorld(1);
+    int t = render->getShadowSizeWorld(0);
+    ASSERT_NE(s, t);
+    EXPECT_EQ(lines({"viewport", "shadow."}),
+              (LightsTrace{viewport(0, 0, s), "shadow.casters 2", viewport(1, 0, s),
+                           "shadow.casters 1", viewport(0, 1, s), viewport(1, 1, s),
+                           viewport(1, 0, t), "shadow.translucent 1", viewport(1, 1, t),
+                           "shadow.translucent 1"}));
+    EXPECT_EQ(render->getNumTakenTextures(), 2);
+    EXPECT_EQ(render->getNumTakenTargets(), 0);
+    releaseMaps(light(node));
 }
