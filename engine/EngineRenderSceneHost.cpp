@@ -477,6 +477,11 @@ void EngineRenderSceneHost::getLightTextures(const Light *light, Texture *&color
     depth = light->getShadowTexture();
 }
 
+void EngineRenderSceneHost::setLightTextures(Light *light, Texture *color, Texture *depth) {
+    light->setTranslucentTexture(color);
+    light->setShadowTexture(depth);
+}
+
 void EngineRenderSceneHost::getLightSource(const Light *light, RenderLightSource &source) const {
     source = RenderLightSource();
     float d = light->getCameraDistance();
@@ -493,6 +498,8 @@ void EngineRenderSceneHost::getLightSource(const Light *light, RenderLightSource
     source.fade_distance = light->getFadeDistance();
     source.shadow = light->getShadow();
     source.shadow_size = light->getShadowSize();
+    source.translucent = light->getTranslucent();
+    source.translucent_size = light->getTranslucentSize();
     source.shadow_offset = light->getShadowOffset();
     source.shadow_ambient = light->getShadowAmbient();
     source.shadow_bias = light->getShadowBias();

@@ -118,6 +118,7 @@ public:
     int getLightScattering(const Light *light) const override;
     void takeLightTextures(Light *light, Texture *&color, Texture *&depth) override;
     void getLightTextures(const Light *light, Texture *&color, Texture *&depth) const override;
+    void setLightTextures(Light *light, Texture *color, Texture *depth) override;
     void getLightSource(const Light *light, RenderLightSource &source) const override;
     Texture *getLightImage(Light *light) override;
     const Node *getLightSector(const Light *light) const override;

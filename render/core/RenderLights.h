@@ -18,7 +18,13 @@
  * lighting parameters into the "s_light_" and "s_material_" parameters of the current shader,
  * each through its own cache slot; a parameter the shader lacks is skipped.
  *
- * The forward passes, the shadow maps and the light probes are empty hooks here.
+ * The shadow maps (RenderLightsShadows.cpp) are drawn into depth (and translucent colour)
+ * textures taken from the render's pools and attached to the light; a light's previous map goes
+ * back to its pool first. A projected light draws one view of its casters, a world light one
+ * view per split into the quadrants of an atlas.
+ *
+ * The forward passes, the caster gathering, the omni maps and the light probes are empty hooks
+ * here.
  *
  * Rules of use: one per render object, created by the back end's render constructor after the
  * render state and the frame driver; init runs once the post effects exist. Main thread only.
@@ -48,6 +54,8 @@ class RenderRenderer;
 class RenderScene;
 class RenderState;
 class Shader;
+class Texture;
+class TextureRender;
 struct RenderDeferredTextures;
 struct RenderLightSource;
 
@@ -97,8 +105,8 @@ public:
     virtual void reset();
 
     // Shadow maps: of every light of the scene (shared by both eyes), or of the world lights.
-    virtual void renderShadows(RenderScene *, const Vector<Node *> &) {}
-    virtual void renderWorldShadows(RenderScene *, const Vector<Node *> &) {}
+    virtual void renderShadows(RenderScene *scene, const Vector<Node *> &excluded);
+    virtual void renderWorldShadows(RenderScene *scene, const Vector<Node *> &excluded);
     // The light probes into the deferred light texture.
     virtual void renderLightProbs(const RenderDeferredTextures *, const Vector<Node *> &) {}
     // The deferred lights into the light texture of the deferred buffers, which is bound.
@@ -120,8 +128,8 @@ public:
     virtual void render_shadow_surfaces(Light *, Vector<RenderSurface *> &) {}
     virtual void render_translucent_surfaces(Light *, Vector<RenderSurface *> &) {}
     virtual void render_shadow_omni(Light *, Vector<RenderSurface *> &) {}
-    virtual void render_shadow_proj(Light *, Vector<RenderSurface *> &) {}
-    virtual void render_shadow_world(Light *, Vector<RenderSurface *> *) {}
+    virtual void render_shadow_proj(Light *light, Vector<RenderSurface *> &casters);
+    virtual void render_shadow_world(Light *light, Vector<RenderSurface *> *splits);
     // The probe weighting of a forward surface; 1 when the surface is lit by probes.
     virtual int set_light_prob_surface(RenderSurface *) { return 0; }
 
@@ -135,9 +143,9 @@ public:
     virtual int intersection_shadow_omni(Light *, const Vector<Node *> &) { return 0; }
     virtual int intersection_shadow_proj(Light *, const Vector<Node *> &) { return 0; }
     virtual int intersection_shadow_world(Light *, const Vector<Node *> &) { return 0; }
-    virtual void shadow_omni(Light *, const Vector<Node *> &) {}
-    virtual void shadow_proj(Light *, const Vector<Node *> &) {}
-    virtual void shadow_world(Light *, const Vector<Node *> &) {}
+    virtual void shadow_omni(Light *light, const Vector<Node *> &excluded);
+    virtual void shadow_proj(Light *light, const Vector<Node *> &excluded);
+    virtual void shadow_world(Light *light, const Vector<Node *> &excluded);
     // One screen rectangle of probes with their parameters.
     virtual void render_light_prob_rect(float, float, float, float, const vec4 *) {}
 
@@ -179,6 +187,10 @@ public:
     void setPreviewLight(const vec4 &color, const vec3 &position, float radius);
 
     const LightParameters &getLightParameters() const { return parameters; }
+
+    // The map size of a light whose world sphere is the one given: halved while the sphere's
+    // surface lies farther than twice its radius, the distance halving too, never below 16.
+    int get_shadow_size(const BoundSphere &sphere, int size) const;
 
     // A light's (diffuse, specular, power) scaled by the material's lighting terms.
     static vec3 get_material_shading(Material *material, const vec3 &light);
@@ -244,6 +256,19 @@ private:
     void end_light_view(int scissor);
     void show_scissor();
     void set_light_textures(int pass, Light *light, Material *material);
+
+    // The shadow map targets (RenderLightsShadows.cpp).
+    void begin_shadow_target(TextureRender *target, int mask);
+    void end_shadow_target(TextureRender *target);
+    void replace_light_texture(Light *light, Texture *texture, int color);
+    void render_casters(Light *light, Vector<RenderSurface *> &list, Texture *target, int depth);
+    void split_translucent(const Vector<RenderSurface *> &casters, int translucent);
+    int has_translucent_map(const RenderLightSource &source, int casters) const;
+    void set_shadow_view(const mat4 &projection, const mat4 &view, Texture *target);
+    void set_proj_shadow_view(Light *light, const RenderLightSource &source, Texture *target);
+    void set_split_view(const RenderLightSource &source, int split, int size, Texture *target);
+    void render_world_translucent(Light *light, const RenderLightSource &source,
+                                  Vector<RenderSurface *> *splits, int translucent);
 
     // The parameter writers (RenderLightsParameters.cpp).
     int find_parameter(int slot, const char *name) const;

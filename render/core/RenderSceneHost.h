@@ -58,6 +58,9 @@ struct RenderLightSource {
     float fade_distance = 0.0f;
     int shadow = 0;
     int shadow_size = 0;
+    // Translucent shadows: the light's flag and its colour map size index.
+    int translucent = 0;
+    int translucent_size = 0;
     vec3 shadow_offset = vec3(0.0f);
     float shadow_ambient = 0.0f;
     float shadow_bias = 0.0f;
@@ -221,6 +224,8 @@ public:
         color = nullptr;
         depth = nullptr;
     }
+    // Attaches a light's per-frame textures (main thread); the caller gave back the old ones.
+    virtual void setLightTextures(Light *, Texture *, Texture *) {}
     virtual void getLightSource(const Light *, RenderLightSource &source) const {
         source = RenderLightSource();
     }

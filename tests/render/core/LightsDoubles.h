@@ -3,10 +3,11 @@
  * their shadow steps recorded.
  *
  * Trace lines: "blend <src> <dest>", "scissor <x> <y> <w> <h>" (two decimals), "front <face>",
- * "shader <name>", "projection <f>" (the sign of the projection's y scale), "post.projection
- * <material>", "rect" (a scissor shown by the visualizer), "shadow.<step> <light>",
- * "draw <pass> <light depth>" and "release <texture>". Lights, textures and materials are named
- * by the test.
+ * "shader <name>", "offset <bias> <slope>" (two decimals), "viewport <x> <y> <w> <h>",
+ * "projection <f>" (the sign of the
+ * projection's y scale), "post.projection <material>", "rect" (a scissor shown by the
+ * visualizer), "shadow.<step> <light>", "draw <pass> <light depth>" and "release <texture>".
+ * Lights, textures and materials are named by the test.
  *
  * Rules of use: LightsFixture makes the render, the driver over the trace state and the light
  * passes, and installs the world; tests add lights with addLight and materials with
@@ -71,6 +72,10 @@ public:
         color = record(light).color;
         depth = record(light).depth;
     }
+    void setLightTextures(Light *light, Texture *color, Texture *depth) override {
+        record(light).color = color;
+        record(light).depth = depth;
+    }
 
 private:
     std::map<const void *, FakeLightRecord> records_of;
@@ -92,6 +97,17 @@ public:
     void setFrontFace(int face) override {
         trace->push_back("front " + std::to_string(face));
         RecordingRenderState::setFrontFace(face);
+    }
+    void setViewport(int x, int y, int w, int h) override {
+        trace->push_back("viewport " + std::to_string(x) + " " + std::to_string(y) + " " +
+                         std::to_string(w) + " " + std::to_string(h));
+        RecordingRenderState::setViewport(x, y, w, h);
+    }
+    void setPolygonOffset(float bias, float slope, Texture *depth) override {
+        char line[64];
+        std::snprintf(line, sizeof(line), "offset %.2f %.2f", bias, slope);
+        trace->push_back(line);
+        RecordingRenderState::setPolygonOffset(bias, slope, depth);
     }
     void setShader(Shader *value) override {
         if (value != nullptr)
@@ -196,24 +212,37 @@ private:
     std::vector<std::unique_ptr<KeptTexture>> maps;
 };
 
-// A render whose depth textures and texture arrays a test switches.
+// A render whose depth textures, texture arrays, translucent shadows and flipped textures a test
+// switches. Its projected shadow targets write "enable", "flush" and "disable" to the trace;
+// made counts the textures it created.
 class LightsRender : public TestRender {
 public:
     int hasDepthTextures() const override { return depth_textures; }
     int getTextureArray() const override { return texture_array; }
+    int getTranslucent() const override { return translucent; }
     Texture *createTextureShadowDepthProj(int) override { return make("empty.depth"); }
     Texture *createTextureShadowColorProj(int) override { return make("empty.color"); }
+    TextureRender *createTextureRenderShadowDepthProj(int) override { return target(); }
+    TextureRender *createTextureRenderShadowColorProj(int) override { return target(); }
 
     int depth_textures = 1;
     int texture_array = 0;
+    int translucent = 1;
+    // Whether the textures it makes from then on are flipped.
+    int flipped = 0;
+    int made = 0;
     std::map<const void *, std::string> *names = nullptr;
+    LightsTrace *trace = nullptr;
 
 private:
     Texture *make(const char *name) {
         auto *texture = new KeptTexture(nullptr, name);
+        texture->flipped = flipped;
         (*names)[texture] = name;
+        made++;
         return texture;
     }
+    TextureRender *target() { return new FakeTextureRender(trace, nullptr); }
 };
 
 class LightsFixture : public NULLBackEndFixture {
@@ -222,6 +251,7 @@ protected:
         NULLBackEndFixture::SetUp();
         lights_render = new LightsRender();
         lights_render->names = &names;
+        lights_render->trace = &trace;
         render.reset(lights_render);
         engine_globals.render = lights_render;
         RenderSceneHost::set(&world);
