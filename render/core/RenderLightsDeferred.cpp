@@ -6,7 +6,6 @@
 #include "corelib/ConsoleVariable.h"
 #include "math/Projection.h"
 #include "platform/EngineGlobals.h"
-#include "platform/Ffp.h"
 #include "render/core/LightScissor.h"
 #include "render/core/Material.h"
 #include "render/core/Render.h"
@@ -146,12 +145,7 @@ void RenderLights::render_light_pass(int pass, Material *material, Shader *shade
     if (flipped)
         state->setFrontFace(RenderState::FRONT_INVERT);
     state->flushShader();
-    if (Ffp *ffp = Ffp::get())
-        ffp->renderScreen();
-    render->addTriangles(1);
-    render->addDips(1);
-    if (flipped)
-        state->setFrontFace(RenderState::FRONT_INVERT);
+    post->render_screen_triangle(flipped);
 }
 
 void RenderLights::show_scissor() {

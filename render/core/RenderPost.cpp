@@ -191,8 +191,12 @@ void RenderPost::renderPostMaterial2D(Material *material, const RenderNamedTextu
     int flipped = 0;
     if (!begin_pass(material, textures, "renderPostMaterial2D", flipped))
         return;
-    // Without the fixed-function layer (before the render manager made one) nothing reaches
-    // the screen, but the pass still counts as drawn.
+    render_screen_triangle(flipped);
+}
+
+// Without the fixed-function layer (before the render manager made one) nothing reaches the
+// screen, but the pass still counts as drawn.
+void RenderPost::render_screen_triangle(int flipped) {
     if (Ffp *ffp = Ffp::get())
         ffp->renderScreen();
     render->addTriangles(1);

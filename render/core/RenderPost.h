@@ -137,6 +137,9 @@ public:
     // The material's "projection" parameter from the current projection, with its vertical
     // elements negated when the reference texture is flipped.
     virtual void set_projection_parameter(Material *material, Texture *reference);
+    // The full-screen triangle with the current shader, counted as drawn; flipped undoes the
+    // winding toggle that a pass into a flipped target set before flushing its shader.
+    void render_screen_triangle(int flipped);
 
 protected:
     // The material of that name in the loaded libraries; null after an error.

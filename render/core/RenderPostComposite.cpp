@@ -7,7 +7,6 @@
 #include "math/Mat4.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
-#include "platform/Ffp.h"
 #include "render/core/Material.h"
 #include "render/core/Render.h"
 #include "render/core/RenderConsoleVariables.h"
@@ -215,10 +214,7 @@ void RenderPost::render_fade() {
     renderer->setMaterial(Material::PASS_POST, material);
     renderer->setShader(Material::PASS_POST, shader);
     state->flushShader();
-    if (Ffp *ffp = Ffp::get())
-        ffp->renderScreen();
-    render->addTriangles(1);
-    render->addDips(1);
+    render_screen_triangle(0);
     renderer->popView();
     state->setBlendFunc(RenderState::BLEND_NONE, RenderState::BLEND_NONE);
 }

@@ -99,8 +99,6 @@ void RenderRenderer::renderNode(Node *node, const char *materials, int viewport,
     node_flag = 0;
 }
 
-void RenderRenderer::renderMaterial(Material *, Mesh *) {}
-
 /* The view.
  */
 

@@ -30,6 +30,12 @@
  * (renderView, renderViewStereo, renderNode) draw with the visualizer switched off, and every
  * frame clears what the visualizer queued once it is drawn.
  *
+ * The material preview (RenderRendererPreview.cpp) clears the bound target to grey and draws
+ * surface 0 of a mesh with the material's mesh shaders: its deferred buffers first, then its
+ * ambient pass and its omni light pass, lit by a white point light of radius 100 at the camera
+ * that casts no shadow. A material that has neither of the two shows the grey alone; a mesh
+ * without surfaces draws nothing.
+ *
  * Queries and lookups (RenderRendererQueries.cpp): render_deferred_queries draws the query
  * geometry of the visible objects flagged for queries and drops from the view's surface lists
  * the objects whose oldest pending query found nothing (a frame late, never waiting for the
@@ -325,6 +331,8 @@ protected:
                                       int shadows);
     // Runs only while the visualizer is enabled.
     virtual void renderVisualizer(RenderScene *scene);
+    // The material preview into the bound target (RenderRendererPreview.cpp).
+    virtual void render_material(Material *material, Mesh *mesh);
 
     // What pushView saves and popView brings back.
     struct ViewState {
@@ -497,6 +505,12 @@ private:
     void end_effect_texture(RenderDeferredTextures *deferred);
     void render_highlighted_surfaces(int depth_func);
     void collect_highlighted_surfaces(Object *object, int surface, const BoundFrustum &frustum);
+
+    // The material preview's passes (RenderRendererPreview.cpp).
+    void render_preview_deferred(Material *material, Mesh *mesh, RenderDeferredTextures &deferred);
+    void render_preview_ambient(Material *material, Mesh *mesh, Shader *shader);
+    void render_preview_omni(Material *material, Mesh *mesh, Shader *shader);
+    void draw_preview_mesh(Material *material, Mesh *mesh);
 
     Vector<RenderSurface *> deferred_surfaces;
     Vector<RenderSurface> highlighted_records;

@@ -140,10 +140,14 @@ private:
     LightsTrace *trace;
 };
 
+// Draws through the trace state, the one render state it shares with the light passes.
 class LightsPost : public RenderPost {
 public:
-    LightsPost(Render *render, LightsTrace *trace, std::map<const void *, std::string> *names)
-        : RenderPost(render), trace(trace), names(names) {}
+    LightsPost(Render *render, RenderState *trace_state, LightsTrace *trace,
+               std::map<const void *, std::string> *names)
+        : RenderPost(render), trace(trace), names(names) {
+        state = trace_state;
+    }
     void set_projection_parameter(Material *material, Texture *) override {
         trace->push_back("post.projection " + (*names)[material]);
     }
@@ -257,7 +261,7 @@ protected:
         RenderSceneHost::set(&world);
         trace_state.setViewport(0, 0, 1280, 720);
         trace_renderer = std::make_unique<LightsRenderer>(lights_render, &trace_state, &trace);
-        trace_post = std::make_unique<LightsPost>(lights_render, &trace, &names);
+        trace_post = std::make_unique<LightsPost>(lights_render, &trace_state, &trace, &names);
         lights = std::make_unique<TraceLights>(lights_render, &trace_state, trace_renderer.get(),
                                                trace_post.get(), &world, &trace, &names);
         trace_renderer->setLights(lights.get());
