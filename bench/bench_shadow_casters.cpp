@@ -28,9 +28,7 @@ constexpr int CASTERS = 10000;
 // The casters' world and its one world light.
 class SunWorld : public CasterWorld<FakeWorld> {
 public:
-    void getLightSource(const Light *, RenderLightSource &source) const override {
-        source = sun;
-    }
+    void getLightSource(const Light *, RenderLightSource &source) const override { source = sun; }
     RenderLightSource sun;
 };
 

@@ -629,8 +629,7 @@ int EngineRenderSceneHost::getMaxShadowSplit(const Object *object, int surface) 
     return object->getMaxShadowSplit(surface);
 }
 
-int EngineRenderSceneHost::isLightSurfaceOutside(Object *object, Light *light,
-                                                 int surface) const {
+int EngineRenderSceneHost::isLightSurfaceOutside(Object *object, Light *light, int surface) const {
     return object->isOutsideLight(light, surface);
 }
 

@@ -3,8 +3,9 @@
  *
  * Every world query goes to the world the engine has loaded; without one nothing is found. The
  * node questions cast to the class the node type names: the scene asks them only of nodes of
- * those types. The object queries search the world's object trees, which hold objects only. A decal piece's shader is looked up in its material for every pass asked (the
- * material caches the answer) and kept in the piece for its draw.
+ * those types; the object queries search the world's object trees, which hold objects only. A
+ * decal piece's shader is looked up in its material for every pass asked (the material caches
+ * the answer) and kept in the piece for its draw.
  *
  * Rules of use: the engine installs one (RenderSceneHost::set) with the render host and removes
  * it after the render object is gone.

@@ -285,8 +285,7 @@ private:
     int is_shadow_surface(const CasterPass &pass, Object *object, int surface) const;
     void check_receiver(CasterPass &pass, Object *object, int surface, const BoundSphere &bs,
                         const mat4 &transform) const;
-    int is_caster(const CasterPass &pass, Object *object, int surface,
-                  const BoundSphere &bs) const;
+    int is_caster(const CasterPass &pass, Object *object, int surface, const BoundSphere &bs) const;
     void add_caster(Object *object, int surface);
     void set_split_rects(CasterPass &pass, const RenderLightSource &source);
     void assign_splits(const CasterPass &pass);

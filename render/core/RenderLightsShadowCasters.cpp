@@ -187,7 +187,7 @@ int RenderLights::is_shadow_surface(const CasterPass &pass, Object *object, int 
         (host->getSurfaceLightMask(object, surface) & pass.light_mask) == 0)
         return 0;
     return material_shares_masks(host->getSurfaceMaterial(object, surface), viewport_mask,
-                        pass.light_mask);
+                                 pass.light_mask);
 }
 
 /* The deferred pass reads the maps within the light's own pass; the transparent surfaces and
@@ -264,10 +264,11 @@ void RenderLights::set_split_rects(CasterPass &pass, const RenderLightSource &so
     pass.axis_y = world_volume.frustum.getPlane(2);
     for (int i = 0; i < pass.num_splits; i++) {
         BoundFrustum split(source.split_projections[i], source.split_modelviews[i]);
-        pass.rects[i] = vec4(caster_plane_value(pass.axis_x, caster_plane_point(split.getPlane(0))),
-                             caster_plane_value(pass.axis_x, caster_plane_point(split.getPlane(1))),
-                             caster_plane_value(pass.axis_y, caster_plane_point(split.getPlane(2))),
-                             caster_plane_value(pass.axis_y, caster_plane_point(split.getPlane(3))));
+        pass.rects[i] =
+            vec4(caster_plane_value(pass.axis_x, caster_plane_point(split.getPlane(0))),
+                 caster_plane_value(pass.axis_x, caster_plane_point(split.getPlane(1))),
+                 caster_plane_value(pass.axis_y, caster_plane_point(split.getPlane(2))),
+                 caster_plane_value(pass.axis_y, caster_plane_point(split.getPlane(3))));
     }
 }
 
@@ -283,8 +284,7 @@ void RenderLights::assign_splits(const CasterPass &pass) {
         float x = caster_plane_value(pass.axis_x, bs.getCenter());
         float y = caster_plane_value(pass.axis_y, bs.getCenter());
         float r = bs.getRadius();
-        int num = std::min(host->getMaxShadowSplit(record.object, record.surface),
-                           pass.num_splits);
+        int num = std::min(host->getMaxShadowSplit(record.object, record.surface), pass.num_splits);
         for (int i = 0; i < num; i++) {
             if (!split_overlaps(pass.rects[i], x, y, r))
                 continue;

@@ -63,9 +63,9 @@ protected:
         trace_renderer = std::move(driver);
         trace_renderer->setProjection(perspective(60.0f, 16.0f / 9.0f, 0.5f, 400.0f));
         trace_renderer->setModelview(modelview);
-        casters_lights = std::make_unique<CasterLights>(lights_render, &trace_state,
-                                                        trace_renderer.get(), trace_post.get(),
-                                                        &casters, &trace, &names);
+        casters_lights =
+            std::make_unique<CasterLights>(lights_render, &trace_state, trace_renderer.get(),
+                                           trace_post.get(), &casters, &trace, &names);
         trace_renderer->setLights(casters_lights.get());
         casters_lights->setViewportMask(1);
         RenderSceneHost::set(&casters);
@@ -196,8 +196,9 @@ TEST_F(ShadowCastersTest, LocalCastersPassEveryTest) {
             FakeNode &object = addCaster(vec3(0.0f));
             FakeNode &beside = addCaster(vec3(50.0f, 0.0f, 0.0f));
             Light *l = addCasterLight(type, vec3(0.0f, 0.0f, 1.2f));
-            CasterScene scene{casters, object, casters.surface(object, 0), *object.surfaces[0].material,
-                              excluded, *render};
+            CasterScene scene{
+                casters,  object, casters.surface(object, 0), *object.surfaces[0].material,
+                excluded, *render};
             c.change(scene);
             setUpAndGather(type, l);
             EXPECT_EQ(casters_lights->records().size(), c.records);
@@ -247,8 +248,8 @@ TEST_F(ShadowCastersTest, ReceiversInViewKeepTheMaps) {
         {"transparent, surface flag off",
          [](CasterScene &s) {
              s.material.setBlendFunc(1, 1);
-             s.flags.flags = RenderSceneHost::SURFACE_CAST_SHADOW |
-                             RenderSceneHost::SURFACE_CAST_WORLD_SHADOW;
+             s.flags.flags =
+                 RenderSceneHost::SURFACE_CAST_SHADOW | RenderSceneHost::SURFACE_CAST_WORLD_SHADOW;
          },
          0},
         {"transparent, material option off",
@@ -275,11 +276,10 @@ TEST_F(ShadowCastersTest, ReceiversInViewKeepTheMaps) {
                 stereo->setStereo(stereo_flag);
                 FakeNode &object = addCaster(vec3(0.0f));
                 Material &material = *object.surfaces[0].material;
-                Light *l = type == Node::LIGHT_WORLD
-                               ? addSun()
-                               : addCasterLight(type, vec3(0.0f, 0.0f, 1.2f));
-                CasterScene scene{casters, object, casters.surface(object, 0), material, excluded,
-                                  *render};
+                Light *l = type == Node::LIGHT_WORLD ? addSun()
+                                                     : addCasterLight(type, vec3(0.0f, 0.0f, 1.2f));
+                CasterScene scene{casters,  object,   casters.surface(object, 0),
+                                  material, excluded, *render};
                 c.change(scene);
                 EXPECT_EQ(setUpAndGather(type, l), stereo_flag ? 1 : c.records);
             }
@@ -300,10 +300,8 @@ TEST_F(ShadowCastersTest, DecalReceiversMatchTheLight) {
         int keep_world;
     };
     const Case cases[] = {
-        {"receives both", 1, 1, 1, 1, 1, 1},
-        {"other viewport", 0, 1, 1, 1, 0, 0},
-        {"other light mask", 1, 2, 1, 1, 0, 0},
-        {"local shadows only", 1, 1, 1, 0, 1, 0},
+        {"receives both", 1, 1, 1, 1, 1, 1},      {"other viewport", 0, 1, 1, 1, 0, 0},
+        {"other light mask", 1, 2, 1, 1, 0, 0},   {"local shadows only", 1, 1, 1, 0, 1, 0},
         {"world shadows only", 1, 1, 0, 1, 0, 1},
     };
     for (const Case &c : cases) {
@@ -317,8 +315,8 @@ TEST_F(ShadowCastersTest, DecalReceiversMatchTheLight) {
             FakeDecal &piece = casters.decal(object, 0, piece_material);
             piece.viewport_mask = c.viewport_mask;
             casters.decal_light_masks[reinterpret_cast<ObjectDecal *>(&piece)] = c.light_mask;
-            Light *l = type == Node::LIGHT_WORLD ? addSun()
-                                                 : addCasterLight(type, vec3(0.0f, 0.0f, 1.2f));
+            Light *l =
+                type == Node::LIGHT_WORLD ? addSun() : addCasterLight(type, vec3(0.0f, 0.0f, 1.2f));
             EXPECT_EQ(setUpAndGather(type, l),
                       type == Node::LIGHT_WORLD ? c.keep_world : c.keep_omni);
         }
@@ -346,8 +344,9 @@ TEST_F(ShadowCastersTest, WorldCastersOutsideSectors) {
         excluded.clear();
         render->setShadowDistance(100.0f);
         FakeNode &object = addCaster(vec3(0.0f));
-        CasterScene scene{casters, object, casters.surface(object, 0), *object.surfaces[0].material,
-                          excluded, *render};
+        CasterScene scene{
+            casters,  object, casters.surface(object, 0), *object.surfaces[0].material,
+            excluded, *render};
         c.change(scene);
         Light *sun = addSun();
         gather(Node::LIGHT_WORLD, sun);
@@ -431,10 +430,10 @@ TEST_F(ShadowCastersTest, WorldSplitsMatchABruteForce) {
         write(source.split_projections[i]);
         write(source.split_modelviews[i]);
     }
-    ProcessResult python = runProgram(
-        {"/usr/bin/python3",
-         std::string(VELORIN_SOURCE_DIR) + "/tests/render/core/scripts/shadow_splits.py"},
-        {.input = input.str()});
+    ProcessResult python =
+        runProgram({"/usr/bin/python3", std::string(VELORIN_SOURCE_DIR) +
+                                            "/tests/render/core/scripts/shadow_splits.py"},
+                   {.input = input.str()});
     ASSERT_EQ(python.status, 0) << python.output;
 
     std::istringstream lines(python.output);
