@@ -25,11 +25,16 @@ namespace {
 
 constexpr int CASTERS = 10000;
 
-// The casters' world and its one world light.
+// The casters' world and its one world light. The update list and the shadow marks are counts,
+// as cheap as the engine's: the list is emptied every frame and a mark is a byte of the node.
 class SunWorld : public CasterWorld<FakeWorld> {
 public:
     void getLightSource(const Light *, RenderLightSource &source) const override { source = sun; }
+    void addUpdateNodes(const Vector<Object *> &objects) override { queued = objects.size(); }
+    void setShadow(Node *) override { marks++; }
     RenderLightSource sun;
+    int queued = 0;
+    int marks = 0;
 };
 
 // A null render whose camera looks down on CASTERS random casters lit by the sun.
