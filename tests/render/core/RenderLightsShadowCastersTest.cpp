@@ -47,7 +47,7 @@ public:
 };
 
 // The trace driver with the stereo frame's flag.
-class StereoRenderer : public LightsRenderer {
+class CasterStereoRenderer : public LightsRenderer {
 public:
     using LightsRenderer::LightsRenderer;
     void setStereo(int flag) { stereo_flag = uint8_t(flag); }
@@ -58,7 +58,7 @@ protected:
     void SetUp() override {
         LightsFixture::SetUp();
         lights.reset();
-        auto driver = std::make_unique<StereoRenderer>(lights_render, &trace_state, &trace);
+        auto driver = std::make_unique<CasterStereoRenderer>(lights_render, &trace_state, &trace);
         stereo = driver.get();
         trace_renderer = std::move(driver);
         trace_renderer->setProjection(perspective(60.0f, 16.0f / 9.0f, 0.5f, 400.0f));
@@ -132,7 +132,7 @@ protected:
     }
 
     CasterLightsWorld casters;
-    StereoRenderer *stereo = nullptr;
+    CasterStereoRenderer *stereo = nullptr;
     std::unique_ptr<CasterLights> casters_lights;
     std::vector<std::unique_ptr<Material>> materials;
     Vector<Node *> excluded;
