@@ -281,6 +281,8 @@ private:
     int set_caster_flags(const Vector<RenderSurface *> &casters);
     void render_omni_depth(Light *light, const Vector<RenderSurface *> &casters, int size,
                            OmniMap &map);
+    void render_omni_translucent(Light *light, const Vector<RenderSurface *> &casters, int size,
+                                 OmniMap &map);
     void render_omni_faces(Light *light, const Vector<RenderSurface *> &casters,
                            const OmniMap &map);
     void set_face_view(int face, Texture *texture);

@@ -73,19 +73,11 @@ void RenderLights::render_shadow_omni(Light *light, Vector<RenderSurface *> &cas
     map.camera = renderer->getFrustum();
     map.icamera = renderer->getIModelview();
     render_omni_depth(light, casters, size, map);
-    if (!has_translucent_map(source, translucent))
-        return;
-    size = get_shadow_size(world_volume.sphere, render->getShadowSizeOmni(source.translucent_size));
-    map.texture = render->getTextureShadowColorOmni(size);
-    map.target = render->getTextureRenderShadowColorOmni(map.texture);
-    map.atlas_size = 0;
-    map.translucent = 1;
-    replace_light_texture(light, map.texture, 1);
-    map.target->setColorTexture(0, map.texture);
-    begin_shadow_target(map.target, RenderState::BUFFER_COLOR | RenderState::BUFFER_DEPTH);
-    renderer->setProjection(face_projection(parameters.shadow_radius));
-    render_omni_faces(light, casters, map);
-    end_shadow_target(map.target);
+    if (has_translucent_map(source, translucent))
+        render_omni_translucent(light, casters,
+                                get_shadow_size(world_volume.sphere,
+                                                render->getShadowSizeOmni(source.translucent_size)),
+                                map);
 }
 
 // 1 when some caster lets light through.
@@ -127,6 +119,22 @@ void RenderLights::render_omni_depth(Light *light, const Vector<RenderSurface *>
         state->clear(RenderState::BUFFER_DEPTH, nullptr, 1.0f, 0);
     float radius = parameters.shadow_radius;
     renderer->setProjection(arrays ? face_projection(radius) : atlas_projection(size, radius));
+    render_omni_faces(light, casters, map);
+    end_shadow_target(map.target);
+}
+
+// Translucent casters draw into a colour cube even where the depth map is an atlas; each face
+// drawn starts white, which filters nothing.
+void RenderLights::render_omni_translucent(Light *light, const Vector<RenderSurface *> &casters,
+                                           int size, OmniMap &map) {
+    map.atlas_size = 0;
+    map.translucent = 1;
+    map.texture = render->getTextureShadowColorOmni(size);
+    map.target = render->getTextureRenderShadowColorOmni(map.texture);
+    replace_light_texture(light, map.texture, 1);
+    map.target->setColorTexture(0, map.texture);
+    begin_shadow_target(map.target, RenderState::BUFFER_COLOR | RenderState::BUFFER_DEPTH);
+    renderer->setProjection(face_projection(parameters.shadow_radius));
     render_omni_faces(light, casters, map);
     end_shadow_target(map.target);
 }

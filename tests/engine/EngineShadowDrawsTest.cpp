@@ -61,9 +61,9 @@ TEST(EngineShadowDraws, ObjectsDrawWithinTheLightsReach) {
     EXPECT_EQ(host.renderSurface(o, Material::PASS_TRANSLUCENT, &omni, &first), &second);
     const std::string shadow = std::to_string(Material::PASS_SHADOW);
     const std::string translucent = std::to_string(Material::PASS_TRANSLUCENT);
-    EXPECT_EQ(object.draws, (std::vector<std::string>{"shadow " + shadow,
-                                                      "shadow " + shadow + " within 3.0",
-                                                      "render " + translucent + " within 3.0"}));
+    EXPECT_EQ(object.draws,
+              (std::vector<std::string>{"shadow " + shadow, "shadow " + shadow + " within 3.0",
+                                        "render " + translucent + " within 3.0"}));
 }
 
 TEST(EngineShadowDraws, OmniLightsTellTheirFaceMask) {
