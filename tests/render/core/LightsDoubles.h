@@ -250,6 +250,50 @@ private:
     std::vector<std::unique_ptr<KeptTexture>> maps;
 };
 
+// The real shadow maps of every light kind. Their caster lists are drawn for real, or, while
+// record is set, recorded as "shadow.casters <n>" and "shadow.translucent <n>" with the view
+// each depth list was drawn with.
+class MapLights : public TraceLights {
+public:
+    MapLights(Render *render, RenderState *trace_state, RenderRenderer *trace_renderer,
+              RenderPost *trace_post, LightsWorld *world, LightsTrace *trace,
+              std::map<const void *, std::string> *names)
+        : TraceLights(render, trace_state, trace_renderer, trace_post, world, trace, names),
+          drawn(trace) {}
+
+    void render_shadow_omni(Light *light, Vector<RenderSurface *> &casters) override {
+        RenderLights::render_shadow_omni(light, casters);
+    }
+    void render_shadow_proj(Light *light, Vector<RenderSurface *> &casters) override {
+        RenderLights::render_shadow_proj(light, casters);
+    }
+    void render_shadow_world(Light *light, Vector<RenderSurface *> *splits) override {
+        RenderLights::render_shadow_world(light, splits);
+    }
+    void render_shadow_surfaces(Light *light, Vector<RenderSurface *> &list) override {
+        if (!record) {
+            RenderLights::render_shadow_surfaces(light, list);
+            return;
+        }
+        drawn->push_back("shadow.casters " + std::to_string(list.size()));
+        modelviews.push_back(renderer->getModelview());
+        projections.push_back(renderer->getProjection());
+    }
+    void render_translucent_surfaces(Light *light, Vector<RenderSurface *> &list) override {
+        if (!record)
+            RenderLights::render_translucent_surfaces(light, list);
+        else
+            drawn->push_back("shadow.translucent " + std::to_string(list.size()));
+    }
+
+    int record = 1;
+    std::vector<mat4> modelviews;
+    std::vector<mat4> projections;
+
+private:
+    LightsTrace *drawn;
+};
+
 // A render whose depth textures, texture arrays, translucent shadows and flipped textures a test
 // switches. Its shadow targets write "enable", "flush", "disable" and "layer" to the trace;
 // made counts the textures it created.
@@ -333,6 +377,25 @@ protected:
         return node;
     }
     static Light *light(FakeNode &node) { return reinterpret_cast<Light *>(&node); }
+
+    // Replaces the light passes with others made over the same doubles.
+    template <class Passes>
+    Passes *useLights() {
+        auto passes = std::make_unique<Passes>(lights_render, &trace_state, trace_renderer.get(),
+                                               trace_post.get(), &world, &trace, &names);
+        Passes *ret = passes.get();
+        lights = std::move(passes);
+        trace_renderer->setLights(ret);
+        return ret;
+    }
+    // What the end of a view does with a light's maps: both go back to their pools.
+    void releaseMaps(Light *l) {
+        Texture *color = nullptr;
+        Texture *depth = nullptr;
+        world.takeLightTextures(l, color, depth);
+        render->releaseTexture(color);
+        render->releaseTexture(depth);
+    }
 
     // A built-in light material with a shadowed and a plain shader for its pass.
     Material *addLightMaterial(const char *name, const char *pass) {

@@ -17,27 +17,6 @@
 
 namespace {
 
-// The omni light's real maps over recorded caster draws: "shadow.casters <n>" and
-// "shadow.translucent <n>" for each list drawn, with the view each depth list was drawn with.
-class OmniMapLights : public TraceLights {
-public:
-    using TraceLights::TraceLights;
-    void render_shadow_omni(Light *light, Vector<RenderSurface *> &casters) override {
-        RenderLights::render_shadow_omni(light, casters);
-    }
-    void render_shadow_surfaces(Light *, Vector<RenderSurface *> &list) override {
-        drawn->push_back("shadow.casters " + std::to_string(list.size()));
-        modelviews.push_back(renderer->getModelview());
-        projections.push_back(renderer->getProjection());
-    }
-    void render_translucent_surfaces(Light *, Vector<RenderSurface *> &list) override {
-        drawn->push_back("shadow.translucent " + std::to_string(list.size()));
-    }
-    LightsTrace *drawn = nullptr;
-    std::vector<mat4> modelviews;
-    std::vector<mat4> projections;
-};
-
 // The cube faces' directions and up vectors of the OpenGL cube-map convention.
 const glm::vec3 FACE_DIRECTIONS[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
                                       {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
@@ -48,13 +27,7 @@ class OmniShadowTest : public LightsFixture {
 protected:
     void SetUp() override {
         LightsFixture::SetUp();
-        auto omni =
-            std::make_unique<OmniMapLights>(lights_render, &trace_state, trace_renderer.get(),
-                                            trace_post.get(), &world, &trace, &names);
-        omni->drawn = &trace;
-        omni_lights = omni.get();
-        lights = std::move(omni);
-        trace_renderer->setLights(lights.get());
+        omni_lights = useLights<MapLights>();
         translucent.setCastTranslucent(1);
     }
 
@@ -82,18 +55,11 @@ protected:
             caster_list.append(&record);
         return caster_list;
     }
-    void releaseMaps(Light *l) {
-        Texture *color = nullptr;
-        Texture *depth = nullptr;
-        world.takeLightTextures(l, color, depth);
-        render->releaseTexture(color);
-        render->releaseTexture(depth);
-    }
     LightsTrace lines(const std::vector<std::string> &prefixes) const {
         return traceLines(trace, prefixes);
     }
 
-    OmniMapLights *omni_lights = nullptr;
+    MapLights *omni_lights = nullptr;
     Material opaque;
     Material translucent;
     Vector<RenderSurface> records;

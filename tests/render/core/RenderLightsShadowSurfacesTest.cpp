@@ -13,22 +13,14 @@
 
 namespace {
 
-// The real maps of every light kind, whose caster gathering hands over the test's casters.
-class CasterLights : public TraceLights {
+// The real maps of every light kind, drawn for real, whose caster gathering hands over the
+// test's casters.
+class CasterLights : public MapLights {
 public:
-    using TraceLights::TraceLights;
+    using MapLights::MapLights;
     int intersection_shadow_omni(Light *, const Vector<Node *> &) override { return gather(); }
     int intersection_shadow_proj(Light *, const Vector<Node *> &) override { return gather(); }
     int intersection_shadow_world(Light *, const Vector<Node *> &) override { return gather(); }
-    void render_shadow_omni(Light *light, Vector<RenderSurface *> &casters) override {
-        RenderLights::render_shadow_omni(light, casters);
-    }
-    void render_shadow_proj(Light *light, Vector<RenderSurface *> &casters) override {
-        RenderLights::render_shadow_proj(light, casters);
-    }
-    void render_shadow_world(Light *light, Vector<RenderSurface *> *splits) override {
-        RenderLights::render_shadow_world(light, splits);
-    }
     Vector<RenderSurface *> *gathered = nullptr;
 
 private:
@@ -45,12 +37,9 @@ class CasterDrawsTest : public LightsFixture {
 protected:
     void SetUp() override {
         LightsFixture::SetUp();
-        auto casters =
-            std::make_unique<CasterLights>(lights_render, &trace_state, trace_renderer.get(),
-                                           trace_post.get(), &world, &trace, &names);
+        CasterLights *casters = useLights<CasterLights>();
+        casters->record = 0;
         casters->gathered = &list;
-        lights = std::move(casters);
-        trace_renderer->setLights(lights.get());
         world.on_draw = [this](Object *object, int pass, Light *l) {
             trace.push_back("draw " + std::to_string(pass) + " " + names[object] + " " +
                             (l != nullptr ? world.record(l).name : "none") + " cull " +
