@@ -33,9 +33,12 @@ void get_light_shape(const Light *light, RenderLightSource &source) {
     case Node::LIGHT_SPOT:
         source.radius = vec3(static_cast<const LightSpot *>(light)->getRadius());
         break;
-    case Node::LIGHT_OMNI:
-        source.radius = static_cast<const LightOmni *>(light)->getRadius();
+    case Node::LIGHT_OMNI: {
+        const auto *omni = static_cast<const LightOmni *>(light);
+        source.radius = omni->getRadius();
+        source.shadow_mask = omni->getShadowMask();
         break;
+    }
     case Node::LIGHT_PROJ: {
         const auto *proj = static_cast<const LightProj *>(light);
         source.radius = vec3(proj->getRadius());
@@ -367,6 +370,21 @@ RenderSurface *EngineRenderSceneHost::renderSurface(Object *object, int pass,
 RenderSurface *EngineRenderSceneHost::renderVelocity(Object *object, int pass,
                                                     RenderSurface *surface) {
     return object->renderVelocity(pass, surface);
+}
+
+RenderSurface *EngineRenderSceneHost::renderSurface(Object *object, int pass, Light *light,
+                                                   RenderSurface *surface) {
+    return object->render(pass, light, surface);
+}
+
+RenderSurface *EngineRenderSceneHost::renderShadowSurface(Object *object, int pass,
+                                                         RenderSurface *surface) {
+    return object->renderShadow(pass, surface);
+}
+
+RenderSurface *EngineRenderSceneHost::renderShadowSurface(Object *object, int pass, Light *light,
+                                                         RenderSurface *surface) {
+    return object->renderShadow(pass, light, surface);
 }
 
 ObjectDecal *EngineRenderSceneHost::renderDecal(ObjectDecal *decal, int pass) {

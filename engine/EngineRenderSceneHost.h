@@ -93,6 +93,11 @@ public:
     int hasVelocity(const Object *object) const override;
     RenderSurface *renderSurface(Object *object, int pass, RenderSurface *surface) override;
     RenderSurface *renderVelocity(Object *object, int pass, RenderSurface *surface) override;
+    RenderSurface *renderSurface(Object *object, int pass, Light *light,
+                                 RenderSurface *surface) override;
+    RenderSurface *renderShadowSurface(Object *object, int pass, RenderSurface *surface) override;
+    RenderSurface *renderShadowSurface(Object *object, int pass, Light *light,
+                                       RenderSurface *surface) override;
     ObjectDecal *renderDecal(ObjectDecal *decal, int pass) override;
     int getTransparentGroup(const Object *object, const vec3 &camera, int surface) const override;
     RenderSurface *updateSurfaces(Object *object, RenderSurface *surface) override;

@@ -30,7 +30,14 @@
  * update even when unseen. The maps are kept for the view when a transparent or decal receiver
  * in view needs them later.
  *
- * The forward passes, the omni maps and the light probes are empty hooks here.
+ * An omni light draws six faces around its shadow origin (RenderLightsShadowOmni.cpp): into a
+ * depth cube, or into a 3 x 2 atlas of one 2D texture where the back end has no texture arrays;
+ * faces outside the camera's frustum are skipped, and a face masked off by the light is left
+ * cleared. The casters of a map are sorted by material and drawn by their objects with the
+ * shadow pass, translucent ones with the translucent pass on both sides
+ * (RenderLightsShadowSurfaces.cpp).
+ *
+ * The forward passes and the light probes are empty hooks here.
  *
  * Rules of use: one per render object, created by the back end's render constructor after the
  * render state and the frame driver; init runs once the post effects exist. Main thread only.
@@ -131,9 +138,9 @@ public:
     virtual void setShaderMaterialLightParameters(int pass);
 
     // Shadow map drawing of a caster list, of a light's faces and of a world light's splits.
-    virtual void render_shadow_surfaces(Light *, Vector<RenderSurface *> &) {}
-    virtual void render_translucent_surfaces(Light *, Vector<RenderSurface *> &) {}
-    virtual void render_shadow_omni(Light *, Vector<RenderSurface *> &) {}
+    virtual void render_shadow_surfaces(Light *light, Vector<RenderSurface *> &list);
+    virtual void render_translucent_surfaces(Light *light, Vector<RenderSurface *> &list);
+    virtual void render_shadow_omni(Light *light, Vector<RenderSurface *> &casters);
     virtual void render_shadow_proj(Light *light, Vector<RenderSurface *> &casters);
     virtual void render_shadow_world(Light *light, Vector<RenderSurface *> *splits);
     // The probe weighting of a forward surface; 1 when the surface is lit by probes.
@@ -289,6 +296,24 @@ private:
     void add_caster(Object *object, int surface);
     void set_split_rects(CasterPass &pass, const RenderLightSource &source);
     void assign_splits(const CasterPass &pass);
+
+    // The omni maps (RenderLightsShadowOmni.cpp).
+    struct OmniMap;
+    int set_caster_flags(const Vector<RenderSurface *> &casters);
+    void render_omni_depth(Light *light, const Vector<RenderSurface *> &casters, int size,
+                           OmniMap &map);
+    void render_omni_translucent(Light *light, const Vector<RenderSurface *> &casters, int size,
+                                 OmniMap &map);
+    void render_omni_faces(Light *light, const Vector<RenderSurface *> &casters,
+                           const OmniMap &map);
+    void set_face_view(int face, Texture *texture);
+    int is_face_visible(const OmniMap &map) const;
+    void begin_omni_face(int face, const OmniMap &map);
+    void select_face_casters(const Vector<RenderSurface *> &casters, int face, const OmniMap &map,
+                             Vector<RenderSurface *> &list);
+
+    // The caster draws (RenderLightsShadowSurfaces.cpp).
+    RenderSurface *render_translucent_run(Light *local, RenderSurface *surface, int collect);
 
     // The parameter writers (RenderLightsParameters.cpp).
     int find_parameter(int slot, const char *name) const;

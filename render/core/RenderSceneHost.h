@@ -61,6 +61,8 @@ struct RenderLightSource {
     // Translucent shadows: the light's flag and its colour map size index.
     int translucent = 0;
     int translucent_size = 0;
+    // Omni lights: the cube faces that draw shadows, bit f for face f.
+    int shadow_mask = 0x3f;
     vec3 shadow_offset = vec3(0.0f);
     float shadow_ambient = 0.0f;
     float shadow_bias = 0.0f;
@@ -189,6 +191,12 @@ public:
      */
     virtual RenderSurface *renderSurface(Object *, int pass, RenderSurface *surface);
     virtual RenderSurface *renderVelocity(Object *, int pass, RenderSurface *surface);
+    // The same draws limited to a light's reach (translucent shadow maps), and the shadow map
+    // draws of the caster pass, with the omni or projected light or without (world lights).
+    virtual RenderSurface *renderSurface(Object *, int pass, Light *light, RenderSurface *surface);
+    virtual RenderSurface *renderShadowSurface(Object *, int pass, RenderSurface *surface);
+    virtual RenderSurface *renderShadowSurface(Object *, int pass, Light *light,
+                                               RenderSurface *surface);
     virtual ObjectDecal *renderDecal(ObjectDecal *, int) { return nullptr; }
     // Decal pieces (worker, but for destroyDecal). getObjectDecal brings the piece up to date.
     virtual int getNumObjectDecals(const Object *, int) const { return 0; }
