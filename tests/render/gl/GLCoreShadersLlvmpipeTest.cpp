@@ -2,10 +2,12 @@
 // Every written record compiles and links through its material, with the render's defines of
 // shader qualities 0 to 2, with and without deferred shading and multisampling, the mesh
 // records also with and without instancing, skinning ahead of drawing and dual quaternions, and
-// nothing is logged. The copy, the two blurs,
-// the luminance average and the composite draw small test textures as numpy evaluates their
-// kernels: within 1/255 into 8-bit targets, within 1e-3 into 16-bit float ones. A lit texel of
-// the bokeh spreads into the disc numpy works out for its blur.
+// nothing is logged. The copy, the two blurs, the luminance average and the composite draw
+// small test textures as numpy evaluates their kernels: within 1/255 into 8-bit targets, within
+// 1e-3 into 16-bit float ones. A lit texel of the bokeh spreads into the disc numpy works out
+// for its blur. The omni light lights a flat deferred buffer as numpy does, and a mesh drawn
+// into the deferred buffers under it, or lit forward by the mesh omni program, as numpy lights
+// the plane of the mesh.
 
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
