@@ -157,6 +157,7 @@ private:
     // Runs the code of a special function with the object entered; the result is dropped.
     void runSlot(int address, int object_id, int object_serial);
     ObjectRecord *checkedObject(const char *caller, int object_id, int object_serial) const;
+    void enter(ObjectRecord *record, int object_id, int object_serial, int through);
     ObjectRecord *memberPart(const char *caller, int class_id, int object_id, int object_serial);
     // A class with a bound base: its "extern" member and hidden map, and what an object's death
     // does to them.
