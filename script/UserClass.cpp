@@ -159,10 +159,7 @@ int UserClass::isClass(int class_id) const {
     return class_id == id || bases.find(class_id) != bases.end();
 }
 
-int UserClass::getOverride(int function) const {
-    if (base == nullptr) {
-        return function;
-    }
+int UserClass::findOverride(int function) const {
     auto *node = overrides.find(function);
     return node != nullptr ? node->data : function;
 }
@@ -209,30 +206,7 @@ void UserClass::new_object(int &object_id, int &object_serial) {
     object_serial = record->serial;
 }
 
-UserClass::ObjectRecord *UserClass::findObject(int object_id, int object_serial) const {
-    if (object_id < 0 || object_id >= object_table.size()) {
-        return nullptr;
-    }
-    ObjectRecord *record = object_table[object_id];
-    return record != nullptr && record->serial == object_serial ? record : nullptr;
-}
-
-void UserClass::grabObject(int object_id, int object_serial) {
-    ObjectRecord *record = findObject(object_id, object_serial);
-    if (record == nullptr) {
-        return;
-    }
-    if (base != nullptr) {
-        base->grabObject(record->base_id, record->base_serial);
-    }
-    record->count++;
-}
-
-void UserClass::releaseObject(int object_id, int object_serial) {
-    ObjectRecord *record = findObject(object_id, object_serial);
-    if (record == nullptr) {
-        return;
-    }
+void UserClass::releaseParts(ObjectRecord *record, int object_id) {
     if (base != nullptr) {
         base->releaseObject(record->base_id, record->base_serial);
     }
