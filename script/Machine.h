@@ -133,7 +133,8 @@ private:
     void do_callcd();
     int do_gotod();
     // Script class objects (MachineObjects.cpp).
-    UserClass &object_class(const Variable &object, int class_id, bool exact, const char *caller);
+    [[gnu::always_inline]] UserClass &object_class(const Variable &object, int class_id,
+                                                   bool exact, const char *caller);
     void set_object(int class_id);
     void end_object(int class_id, int opcode);
     void push_member(int opcode, const int *operands);

@@ -27,7 +27,8 @@ void releaseReference(Variable &slot) {
 } // namespace
 
 // The class of a user-class value, checked against the class an instruction names: the same
-// class when exact, else that class or one derived from it.
+// class when exact, else that class or one derived from it. Every method call asks twice, for
+// the call and for leaving the object: the class itself is told without a call.
 UserClass &Machine::object_class(const Variable &object, int class_id, bool exact,
                                  const char *caller) {
     UserClass *c = object.getType() == Variable::USER_CLASS
@@ -36,7 +37,7 @@ UserClass &Machine::object_class(const Variable &object, int class_id, bool exac
     if (c == nullptr) {
         objectError(caller, "user class", object);
     }
-    if (exact ? c->getID() != class_id : !c->isClass(class_id)) {
+    if (c->getID() != class_id && (exact || !c->isClass(class_id))) {
         objectError(caller, "suitable user class", object);
     }
     return *c;
