@@ -106,12 +106,14 @@ void Machine::settle_update() {
         ip = code + (address);                                                                     \
         DISPATCH();                                                                                \
     } while (0)
-// Continues at the top frame's address with fresh table pointers.
-#define RELOAD()                                                                                   \
+// Continues at an address, or at the top frame's address, with fresh table pointers.
+#define RELOAD_AT(address)                                                                         \
     do {                                                                                           \
+        int next = (address);                                                                      \
         load();                                                                                    \
-        JUMP(frames.top().address);                                                                \
+        JUMP(next);                                                                                \
     } while (0)
+#define RELOAD() RELOAD_AT(frames.top().address)
 #define HERE(n) static_cast<int>(ip - code + (n))
 // Runs code outside the loop (a bound function, a constructor, a destructor) that may call back
 // into the interpreter: the frame keeps where it continues, and the tables are reloaded.
@@ -543,8 +545,7 @@ void Machine::execute(const Start &start) {
         frames.push(nullptr, -1, ip[0], stack.getDepth());
         RELOAD();
     op_CALLF:
-        enter_function(frames, ip[0], HERE(1));
-        RELOAD();
+        RELOAD_AT(enter_function(frames, ip[0], HERE(1)));
     op_CALLFD:
         do_callfd(frames, ip[0], ip[1], HERE(2));
         RELOAD();
@@ -597,17 +598,13 @@ void Machine::execute(const Start &start) {
     op_NEW_UC:
         OUTSIDE(2, new_user_object(ip[0], ip[1]));
     op_CALLUCF:
-        call_method(frames, ip, false, HERE(3));
-        RELOAD();
+        RELOAD_AT(call_method(frames, ip, false, HERE(3)));
     op_CALLUCFV:
-        call_method(frames, ip, true, HERE(3));
-        RELOAD();
+        RELOAD_AT(call_method(frames, ip, true, HERE(3)));
     op_CALL_THIS:
-        call_this(frames, ip[0], ip[1], false, HERE(2));
-        RELOAD();
+        RELOAD_AT(call_this(frames, ip[0], ip[1], false, HERE(2)));
     op_CALL_THISV:
-        call_this(frames, ip[0], ip[1], true, HERE(2));
-        RELOAD();
+        RELOAD_AT(call_this(frames, ip[0], ip[1], true, HERE(2)));
 
     op_NOT:
         stack.top().inv();

@@ -116,7 +116,9 @@ private:
     [[gnu::always_inline]] void end_activation(FunctionDecl &f);
     void restore_locals(FunctionDecl &f);
     [[gnu::always_inline]] void put_locals_back(const NameSpace::Locals &locals, Variable *slot);
-    [[gnu::always_inline]] void enter_function(Frames &frames, int id, int return_address);
+    // The calls answer the address the callee starts at, which the loop jumps to at once
+    // instead of reading it back from the new frame.
+    [[gnu::always_inline]] int enter_function(Frames &frames, int id, int return_address);
     int checkFunctionId(int id) const;
     void unwind(Frames &frames);
 
@@ -140,9 +142,9 @@ private:
     void push_member(int opcode, const int *operands);
     void push_this(int class_id);
     void new_user_object(int class_id, int count);
-    void call_method(Frames &frames, const int *operands, bool virtual_call, int return_address);
-    void call_this(Frames &frames, int class_id, int function, bool virtual_call,
-                   int return_address);
+    int call_method(Frames &frames, const int *operands, bool virtual_call, int return_address);
+    int call_this(Frames &frames, int class_id, int function, bool virtual_call,
+                  int return_address);
     void call_method_dynamic(const Variable &object, const Variable &callee, int count);
     void do_return(int function, int resume_address);
     // Suspension (MachineWait.cpp).
@@ -225,7 +227,7 @@ inline void Machine::end_activation(FunctionDecl &f) {
 }
 
 // The owner scope is found once for the declaration and the entry: every call passes here.
-inline void Machine::enter_function(Frames &frames, int id, int return_address) {
+inline int Machine::enter_function(Frames &frames, int id, int return_address) {
     NameSpace *owner = interpreter->scopes[id & 0xffff];
     FunctionDecl &f = owner->getFunction(id >> 16);
     int entry = owner->getFunctionAddresses()[id >> 16];
@@ -233,6 +235,7 @@ inline void Machine::enter_function(Frames &frames, int id, int return_address) 
     save_locals(f, f.getNumArgs());
     frames.push(&f, id, entry, interpreter->stack.getDepth() - f.getNumArgs());
     f.depth++;
+    return entry;
 }
 
 inline void Machine::Frames::push(FunctionDecl *function, int id, int address, int base) {
