@@ -185,13 +185,11 @@ inline void Machine::save_locals(FunctionDecl &f, int num_args) {
     for (int i = num_args - 1; i >= 0; i--) {
         slot[i].swap(slot[i + locals.count]);
     }
-    for (const NameSpace::LocalBlock &block : locals.blocks) {
-        for (int i = 0; i < block.num_values; i++) {
-            (slot++)->set(block.values[i]);
-        }
-        for (int i = 0; i < block.num_arrays; i++) {
-            (slot++)->setInt(block.array_ids[i]);
-        }
+    for (Variable *value : locals.values) {
+        (slot++)->set(*value);
+    }
+    for (int *array_id : locals.array_ids) {
+        (slot++)->setInt(*array_id);
     }
 }
 
@@ -199,14 +197,11 @@ inline void Machine::save_locals(FunctionDecl &f, int num_args) {
 // order.
 inline void Machine::put_locals_back(const NameSpace::Locals &locals, Variable *slot) {
     slot += locals.count;
-    for (int k = locals.blocks.size() - 1; k >= 0; k--) {
-        const NameSpace::LocalBlock &block = locals.blocks[k];
-        for (int i = block.num_arrays - 1; i >= 0; i--) {
-            block.array_ids[i] = (--slot)->getIntSafe();
-        }
-        for (int i = block.num_values - 1; i >= 0; i--) {
-            block.values[i].set(*--slot);
-        }
+    for (int i = locals.array_ids.size() - 1; i >= 0; i--) {
+        *locals.array_ids[i] = (--slot)->getIntSafe();
+    }
+    for (int i = locals.values.size() - 1; i >= 0; i--) {
+        locals.values[i]->set(*--slot);
     }
 }
 

@@ -29,8 +29,8 @@ void releaseReference(Variable &slot) {
 // The class of a user-class value, checked against the class an instruction names: the same
 // class when exact, else that class or one derived from it. Every method call asks twice, for
 // the call and for leaving the object: the class itself is told without a call.
-UserClass &Machine::object_class(const Variable &object, int class_id, bool exact,
-                                 const char *caller) {
+inline UserClass &Machine::object_class(const Variable &object, int class_id, bool exact,
+                                        const char *caller) {
     UserClass *c = object.getType() == Variable::USER_CLASS
                        ? interpreter->getUserClass(object.getClassId())
                        : nullptr;

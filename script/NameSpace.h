@@ -157,18 +157,14 @@ public:
     ShortVector<int> continues;
 
     // The storage of a recursing function's locals, as the machine saves it on the value stack:
-    // the scopes of this subtree that hold values or arrays, in the order of a walk (parents
-    // first), each one block of values, then its array ids (saved as ints). Collected at the
-    // first save after the scope tree last changed (layout: the interpreter's scope_layout).
-    struct LocalBlock {
-        Variable *values;
-        int num_values;
-        int *array_ids;
-        int num_arrays;
-    };
+    // every value of this subtree's scopes in the order of a walk (parents first), then every
+    // array id (saved as ints), each as one flat list, so that a save or restore is one loop
+    // over each. Collected at the first save after the scope tree last changed (layout: the
+    // interpreter's scope_layout).
     struct Locals {
-        Vector<LocalBlock> blocks;
-        int count = 0; // the slots of all blocks
+        Vector<Variable *> values;
+        Vector<int *> array_ids;
+        int count = 0; // the slots of both lists
         unsigned layout = 0;
         bool valid = false;
     };
@@ -235,7 +231,6 @@ private:
     int findName(const char *name) const;
     void updateStorage();
     void collectLocals(unsigned layout);
-    void appendLocals(Locals &ret);
     NameSpace *readScope(Stream *s) const;
     FunctionDecl readFunction(Stream *s) const;
     void appendFunction(const FunctionDecl &decl);
