@@ -121,7 +121,7 @@ void Machine::new_user_object(int class_id, int count) {
 
 // CALLUCF and CALLUCFV: [object, args...]; the object stays under the result for END_OBJECT.
 int Machine::call_method(Frames &frames, const int *operands, bool virtual_call,
-                          int return_address) {
+                         int return_address) {
     const Variable &object = interpreter->stack.below(operands[2]);
     UserClass &c = object_class(object, operands[0], !virtual_call,
                                 virtual_call ? "do_callucfv" : "do_callucf");
