@@ -8,7 +8,10 @@
 #include "script/ScriptError.h"
 #include "script/UserArray.h"
 
-Machine::Machine(Interpreter *interpreter) : interpreter(interpreter) {}
+Machine::Machine(Interpreter *interpreter)
+    : interpreter(interpreter),
+      saved(Interpreter::STACK_SIZE, "Interpreter::push(): stack overflow\n",
+            "Interpreter::pop(): stack underflow\n") {}
 
 Machine::FunctionDecl &Machine::getFunction(int id) const {
     return interpreter->scopes[id & 0xffff]->getFunction(id >> 16);
@@ -20,7 +23,7 @@ int Machine::getEntry(int id) const {
 
 void Machine::restore_locals(FunctionDecl &f) {
     const NameSpace::Locals &locals = f.scope->getLocals(interpreter->scope_layout);
-    put_locals_back(locals, interpreter->stack.pop(locals.count));
+    put_locals_back(locals, saved.pop(locals.count));
 }
 
 // The first frame: a function's entry activation is counted, its arguments on the stack. A
@@ -35,7 +38,7 @@ void Machine::enter_first(Frames &frames, const Start &start) {
     if (resumed == nullptr) {
         int num_args = f != nullptr ? f->getNumArgs() : 0;
         if (f != nullptr) {
-            save_locals(*f, num_args);
+            save_locals(*f);
         }
         first.base = stack.getDepth() - num_args;
         frames.block = start.block;
@@ -45,7 +48,7 @@ void Machine::enter_first(Frames &frames, const Start &start) {
             result.swap(stack.pop());
         }
         if (f != nullptr) {
-            save_locals(*f, 0);
+            save_locals(*f);
         }
         first.base = stack.getDepth();
         for (Variable &pending : resumed->pending) {
@@ -106,12 +109,14 @@ void Machine::settle_update() {
         ip = code + (address);                                                                     \
         DISPATCH();                                                                                \
     } while (0)
-// Continues at the top frame's address with fresh table pointers.
-#define RELOAD()                                                                                   \
+// Continues at an address, or at the top frame's address, with fresh table pointers.
+#define RELOAD_AT(address)                                                                         \
     do {                                                                                           \
+        int next = (address);                                                                      \
         load();                                                                                    \
-        JUMP(frames.top().address);                                                                \
+        JUMP(next);                                                                                \
     } while (0)
+#define RELOAD() RELOAD_AT(frames.top().address)
 #define HERE(n) static_cast<int>(ip - code + (n))
 // Runs code outside the loop (a bound function, a constructor, a destructor) that may call back
 // into the interpreter: the frame keeps where it continues, and the tables are reloaded.
@@ -407,6 +412,7 @@ void Machine::execute(const Start &start) {
     frames.frames[0] = Frame{nullptr, start.function, start.address, stack.getDepth()};
     Variable r0, r1, r2, scratch;
     int object_depth = interpreter->objects.getDepth();
+    int saved_depth = saved.getDepth();
 
     try {
         enter_first(frames, start);
@@ -543,8 +549,7 @@ void Machine::execute(const Start &start) {
         frames.push(nullptr, -1, ip[0], stack.getDepth());
         RELOAD();
     op_CALLF:
-        enter_function(frames, ip[0], HERE(1));
-        RELOAD();
+        RELOAD_AT(enter_function(frames, ip[0], HERE(1)));
     op_CALLFD:
         do_callfd(frames, ip[0], ip[1], HERE(2));
         RELOAD();
@@ -597,17 +602,13 @@ void Machine::execute(const Start &start) {
     op_NEW_UC:
         OUTSIDE(2, new_user_object(ip[0], ip[1]));
     op_CALLUCF:
-        call_method(frames, ip, false, HERE(3));
-        RELOAD();
+        RELOAD_AT(call_method(frames, ip, false, HERE(3)));
     op_CALLUCFV:
-        call_method(frames, ip, true, HERE(3));
-        RELOAD();
+        RELOAD_AT(call_method(frames, ip, true, HERE(3)));
     op_CALL_THIS:
-        call_this(frames, ip[0], ip[1], false, HERE(2));
-        RELOAD();
+        RELOAD_AT(call_this(frames, ip[0], ip[1], false, HERE(2)));
     op_CALL_THISV:
-        call_this(frames, ip[0], ip[1], true, HERE(2));
-        RELOAD();
+        RELOAD_AT(call_this(frames, ip[0], ip[1], true, HERE(2)));
 
     op_NOT:
         stack.top().inv();
@@ -737,7 +738,7 @@ void Machine::execute(const Start &start) {
         script_error("Machine::run(): unknown opcode 0x%02x at 0x%08x address\n", op,
                      HERE(-1));
     } catch (...) {
-        unwind(frames);
+        unwind(frames, saved_depth);
         interpreter->leave_objects(object_depth);
         throw;
     }

@@ -4,13 +4,15 @@
  * with returns (RET or YIELD) or the code suspends itself (WAIT). The value of a returning
  * function is left on top of the interpreter's value stack. Frames, the registers R0 to R2 and
  * the cached table pointers are local to one run, so runs nest (destructors, callbacks from
- * bound functions) and share only the interpreter's value stack and tables.
+ * bound functions) and share only the interpreter's value stack and tables and the machine's
+ * stack of saved locals.
  *
  * Locals are static: every function keeps its variables once, in its body scope. A call of a
- * function that is already running saves the body scope's values and array ids on the value
- * stack under the arguments, and its return restores them, so each activation sees its own
- * arguments and locals. A run started at a function's entry counts that activation too, so a
- * recursion that begins in a function entered from the engine keeps its caller's locals.
+ * function that is already running saves the body scope's values and array ids on the
+ * machine's stack of saved locals, and its return restores them, so each activation sees its
+ * own arguments and locals; the arguments and the result stay where they are on the value
+ * stack. A run started at a function's entry counts that activation too, so a recursion that
+ * begins in a function entered from the engine keeps its caller's locals.
  *
  * wait suspends every frame of its run into the interpreter's waits, innermost first. Each
  * frame takes its own locals and the values it was still computing with, and its activation
@@ -108,17 +110,19 @@ private:
                      arrays[id] != nullptr;
         return valid ? arrays[id] : interpreter->getUserArray(id);
     }
-    // Before an activation of f: a running f saves its locals under its num_args arguments.
+    // Before an activation of f: a running f saves its locals on the stack of saved locals.
     // The save, the restore and the entry are inlined into the loop by force: a recursive call
     // runs them every time, and the loop is too large for the compiler to inline them itself.
-    [[gnu::always_inline]] void save_locals(FunctionDecl &f, int num_args);
-    // Ends an activation of f: a recursion restores the caller's locals under the top value.
+    [[gnu::always_inline]] void save_locals(FunctionDecl &f);
+    // Ends an activation of f: a recursion restores the caller's locals.
     [[gnu::always_inline]] void end_activation(FunctionDecl &f);
     void restore_locals(FunctionDecl &f);
     [[gnu::always_inline]] void put_locals_back(const NameSpace::Locals &locals, Variable *slot);
-    [[gnu::always_inline]] void enter_function(Frames &frames, int id, int return_address);
+    // The calls answer the address the callee starts at, which the loop jumps to at once
+    // instead of reading it back from the new frame.
+    [[gnu::always_inline]] int enter_function(Frames &frames, int id, int return_address);
     int checkFunctionId(int id) const;
-    void unwind(Frames &frames);
+    void unwind(Frames &frames, int saved_depth);
 
     // The complex instructions.
     void do_callfd(Frames &frames, int scope, int count, int return_address);
@@ -133,15 +137,16 @@ private:
     void do_callcd();
     int do_gotod();
     // Script class objects (MachineObjects.cpp).
-    UserClass &object_class(const Variable &object, int class_id, bool exact, const char *caller);
+    [[gnu::always_inline]] UserClass &object_class(const Variable &object, int class_id, bool exact,
+                                                   const char *caller);
     void set_object(int class_id);
     void end_object(int class_id, int opcode);
     void push_member(int opcode, const int *operands);
     void push_this(int class_id);
     void new_user_object(int class_id, int count);
-    void call_method(Frames &frames, const int *operands, bool virtual_call, int return_address);
-    void call_this(Frames &frames, int class_id, int function, bool virtual_call,
-                   int return_address);
+    int call_method(Frames &frames, const int *operands, bool virtual_call, int return_address);
+    int call_this(Frames &frames, int class_id, int function, bool virtual_call,
+                  int return_address);
     void call_method_dynamic(const Variable &object, const Variable &callee, int count);
     void do_return(int function, int resume_address);
     // Suspension (MachineWait.cpp).
@@ -159,6 +164,9 @@ private:
     void settle_update();
 
     Interpreter *interpreter;
+    // The locals of the callers of recursing functions, innermost last: kept apart from the value
+    // stack, a call leaves its arguments in place and a return its result.
+    ValueStack saved;
     int runs = 0; // runs in progress, nested in one another
     PendingUpdate update;
 };
@@ -166,72 +174,55 @@ private:
 // The activations of functions, defined here so that the machine's loop and the call paths of
 // the other machine files inline them.
 
-// The locals go under the arguments: the arguments move up past the new slots by exchanges,
-// the topmost first, and only the locals are copied, block by block.
-inline void Machine::save_locals(FunctionDecl &f, int num_args) {
+// Only the locals are copied: the arguments stay on the value stack.
+inline void Machine::save_locals(FunctionDecl &f) {
     if (f.depth == 0 || f.scope == nullptr) {
         return;
     }
     const NameSpace::Locals &locals = f.scope->getLocals(interpreter->scope_layout);
-    if (locals.count == 0) {
-        return;
+    Variable *slot = saved.push(locals.count);
+    for (Variable *value : locals.values) {
+        (slot++)->set(*value);
     }
-    ValueStack &stack = interpreter->stack;
-    Variable *slot = stack.pop(num_args);
-    stack.push(num_args + locals.count);
-    for (int i = num_args - 1; i >= 0; i--) {
-        slot[i].swap(slot[i + locals.count]);
-    }
-    for (const NameSpace::LocalBlock &block : locals.blocks) {
-        for (int i = 0; i < block.num_values; i++) {
-            (slot++)->set(block.values[i]);
-        }
-        for (int i = 0; i < block.num_arrays; i++) {
-            (slot++)->setInt(block.array_ids[i]);
-        }
+    for (int *array_id : locals.array_ids) {
+        (slot++)->setInt(*array_id);
     }
 }
 
-// Last value first, as single pops would: the overwritten values release their objects in that
-// order.
+// Last value first, as single pops would. Each saved value changes places with the value the
+// callee left, which lets go of its object at once, in that order, as an overwrite would.
 inline void Machine::put_locals_back(const NameSpace::Locals &locals, Variable *slot) {
     slot += locals.count;
-    for (int k = locals.blocks.size() - 1; k >= 0; k--) {
-        const NameSpace::LocalBlock &block = locals.blocks[k];
-        for (int i = block.num_arrays - 1; i >= 0; i--) {
-            block.array_ids[i] = (--slot)->getIntSafe();
-        }
-        for (int i = block.num_values - 1; i >= 0; i--) {
-            block.values[i].set(*--slot);
+    for (int i = locals.array_ids.size() - 1; i >= 0; i--) {
+        *locals.array_ids[i] = (--slot)->getIntSafe();
+    }
+    for (int i = locals.values.size() - 1; i >= 0; i--) {
+        Variable &kept = *--slot;
+        locals.values[i]->swap(kept);
+        if (kept.getType() > Variable::STRING) {
+            kept.setInt(0);
         }
     }
 }
 
-// The result on top takes the place of the lowest saved slot.
 inline void Machine::end_activation(FunctionDecl &f) {
     if (--f.depth == 0 || f.scope == nullptr) {
         return;
     }
     const NameSpace::Locals &locals = f.scope->getLocals(interpreter->scope_layout);
-    if (locals.count == 0) {
-        return;
-    }
-    ValueStack &stack = interpreter->stack;
-    Variable *slot = stack.pop(locals.count + 1);
-    put_locals_back(locals, slot);
-    slot->swap(slot[locals.count]);
-    stack.push();
+    put_locals_back(locals, saved.pop(locals.count));
 }
 
 // The owner scope is found once for the declaration and the entry: every call passes here.
-inline void Machine::enter_function(Frames &frames, int id, int return_address) {
+inline int Machine::enter_function(Frames &frames, int id, int return_address) {
     NameSpace *owner = interpreter->scopes[id & 0xffff];
     FunctionDecl &f = owner->getFunction(id >> 16);
     int entry = owner->getFunctionAddresses()[id >> 16];
     frames.top().address = return_address;
-    save_locals(f, f.getNumArgs());
+    save_locals(f);
     frames.push(&f, id, entry, interpreter->stack.getDepth() - f.getNumArgs());
     f.depth++;
+    return entry;
 }
 
 inline void Machine::Frames::push(FunctionDecl *function, int id, int address, int base) {

@@ -10,15 +10,22 @@
 #include "script/UserClass.h"
 #include "script/UserThread.h"
 
-// A run that ends by an error ends the activations it counted; their locals are lost with the
-// stack, but a later call must not take them for recursions.
-void Machine::unwind(Frames &frames) {
+// A run that ends by an error ends the activations it counted; the locals it saved are lost,
+// but a later call must not take them for recursions, and their slots let go of their objects
+// now rather than when a later save reuses them.
+void Machine::unwind(Frames &frames, int saved_depth) {
     for (int d = frames.depth; d >= 0; d--) {
         FunctionDecl *f = frames.frames[d].function;
         if (f != nullptr && f->depth > 0) {
             f->depth--;
         }
     }
+    for (int i = saved_depth; i < saved.getDepth(); i++) {
+        if (saved[i].getType() > Variable::STRING) {
+            saved[i].setInt(0);
+        }
+    }
+    saved.setDepth(saved_depth);
 }
 
 // A function id from a value: scoped id plus 1, checked against the scope table.
@@ -44,7 +51,7 @@ int Machine::push_array_arguments(int array_id) {
 void Machine::enter_with_array(Frames &frames, int id, int array_id, int return_address) {
     FunctionDecl &f = getFunction(id);
     frames.top().address = return_address;
-    save_locals(f, 0);
+    save_locals(f);
     int base = interpreter->stack.getDepth();
     push_array_arguments(array_id);
     frames.push(&f, id, getEntry(id), base);

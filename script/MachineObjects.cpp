@@ -27,16 +27,17 @@ void releaseReference(Variable &slot) {
 } // namespace
 
 // The class of a user-class value, checked against the class an instruction names: the same
-// class when exact, else that class or one derived from it.
-UserClass &Machine::object_class(const Variable &object, int class_id, bool exact,
-                                 const char *caller) {
+// class when exact, else that class or one derived from it. Every method call asks twice, for
+// the call and for leaving the object: the class itself is told without a call.
+inline UserClass &Machine::object_class(const Variable &object, int class_id, bool exact,
+                                        const char *caller) {
     UserClass *c = object.getType() == Variable::USER_CLASS
                        ? interpreter->getUserClass(object.getClassId())
                        : nullptr;
     if (c == nullptr) {
         objectError(caller, "user class", object);
     }
-    if (exact ? c->getID() != class_id : !c->isClass(class_id)) {
+    if (c->getID() != class_id && (exact || !c->isClass(class_id))) {
         objectError(caller, "suitable user class", object);
     }
     return *c;
@@ -119,20 +120,20 @@ void Machine::new_user_object(int class_id, int count) {
 }
 
 // CALLUCF and CALLUCFV: [object, args...]; the object stays under the result for END_OBJECT.
-void Machine::call_method(Frames &frames, const int *operands, bool virtual_call,
-                          int return_address) {
+int Machine::call_method(Frames &frames, const int *operands, bool virtual_call,
+                         int return_address) {
     const Variable &object = interpreter->stack.below(operands[2]);
     UserClass &c = object_class(object, operands[0], !virtual_call,
                                 virtual_call ? "do_callucfv" : "do_callucf");
     int function = virtual_call ? c.getOverride(operands[1]) : operands[1];
     c.set_object(object.getObjectId(), object.getSerial());
-    enter_function(frames, function, return_address);
+    return enter_function(frames, function, return_address);
 }
 
 // A call inside a method: on the current object, through the override of the most derived
 // class it is current through.
-void Machine::call_this(Frames &frames, int class_id, int function, bool virtual_call,
-                        int return_address) {
+int Machine::call_this(Frames &frames, int class_id, int function, bool virtual_call,
+                       int return_address) {
     if (virtual_call) {
         UserClass *c = interpreter->getUserClass(class_id);
         for (int step = 0; c != nullptr && c->getDerived() != -1 && step < UserClass::MAX_CHAIN;
@@ -143,7 +144,7 @@ void Machine::call_this(Frames &frames, int class_id, int function, bool virtual
             function = c->getOverride(function);
         }
     }
-    enter_function(frames, function, return_address);
+    return enter_function(frames, function, return_address);
 }
 
 // object.call(name or id, args...) on a script object: the method runs in a nested run with

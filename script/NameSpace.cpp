@@ -288,21 +288,13 @@ void NameSpace::updateStorage() {
 // The machine saves and restores a recursing function's locals on every call: it reaches them
 // through this list of blocks instead of walking the scopes.
 void NameSpace::collectLocals(unsigned layout) {
-    locals.blocks.clear();
-    locals.count = 0;
-    appendLocals(locals);
+    locals.values.clear();
+    locals.array_ids.clear();
+    collectVariables(locals.values);
+    collectArrayIds(locals.array_ids);
+    locals.count = locals.values.size() + locals.array_ids.size();
     locals.layout = layout;
     locals.valid = true;
-}
-
-void NameSpace::appendLocals(Locals &ret) {
-    if (values.size() + array_ids.size() > 0) {
-        ret.blocks.append(LocalBlock{values.get(), values.size(), array_ids.get(), array_ids.size()});
-        ret.count += values.size() + array_ids.size();
-    }
-    for (NameSpace *child : childs) {
-        child->appendLocals(ret);
-    }
 }
 
 void NameSpace::clearVariables() {

@@ -21,8 +21,8 @@
  * - A scope belongs to the interpreter that was current when it was made (Interpreter::enter).
  * - Declarations raise a script error on a bad or duplicate name or at the limits: 65535 scopes
  *   per interpreter, 32767 entries per table and scope, 32767 child scopes per scope.
- * - Locals of a function live once, in its body scope; the machine saves them on the value
- *   stack only when the function recurses (getLocals lists their storage).
+ * - Locals of a function live once, in its body scope; the machine saves them on a stack of
+ *   its own only when the function recurses (getLocals lists their storage).
  * - Pointers to declarations stay valid until the next declaration in the same table.
  */
 
@@ -156,19 +156,15 @@ public:
     ShortVector<int> breaks;
     ShortVector<int> continues;
 
-    // The storage of a recursing function's locals, as the machine saves it on the value stack:
-    // the scopes of this subtree that hold values or arrays, in the order of a walk (parents
-    // first), each one block of values, then its array ids (saved as ints). Collected at the
-    // first save after the scope tree last changed (layout: the interpreter's scope_layout).
-    struct LocalBlock {
-        Variable *values;
-        int num_values;
-        int *array_ids;
-        int num_arrays;
-    };
+    // The storage of a recursing function's locals, as the machine saves it on its stack of
+    // saved locals: every value of this subtree's scopes in the order of a walk (parents first),
+    // then every array id (saved as ints), each as one flat list, so that a save or a restore is
+    // one loop over each. Collected at the first save after the scope tree last changed
+    // (layout: the interpreter's scope_layout).
     struct Locals {
-        Vector<LocalBlock> blocks;
-        int count = 0; // the slots of all blocks
+        Vector<Variable *> values;
+        Vector<int *> array_ids;
+        int count = 0; // the slots of both lists
         unsigned layout = 0;
         bool valid = false;
     };
@@ -235,7 +231,6 @@ private:
     int findName(const char *name) const;
     void updateStorage();
     void collectLocals(unsigned layout);
-    void appendLocals(Locals &ret);
     NameSpace *readScope(Stream *s) const;
     FunctionDecl readFunction(Stream *s) const;
     void appendFunction(const FunctionDecl &decl);

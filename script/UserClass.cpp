@@ -159,10 +159,7 @@ int UserClass::isClass(int class_id) const {
     return class_id == id || bases.find(class_id) != bases.end();
 }
 
-int UserClass::getOverride(int function) const {
-    if (base == nullptr) {
-        return function;
-    }
+int UserClass::findOverride(int function) const {
     auto *node = overrides.find(function);
     return node != nullptr ? node->data : function;
 }
@@ -209,30 +206,7 @@ void UserClass::new_object(int &object_id, int &object_serial) {
     object_serial = record->serial;
 }
 
-UserClass::ObjectRecord *UserClass::findObject(int object_id, int object_serial) const {
-    if (object_id < 0 || object_id >= object_table.size()) {
-        return nullptr;
-    }
-    ObjectRecord *record = object_table[object_id];
-    return record != nullptr && record->serial == object_serial ? record : nullptr;
-}
-
-void UserClass::grabObject(int object_id, int object_serial) {
-    ObjectRecord *record = findObject(object_id, object_serial);
-    if (record == nullptr) {
-        return;
-    }
-    if (base != nullptr) {
-        base->grabObject(record->base_id, record->base_serial);
-    }
-    record->count++;
-}
-
-void UserClass::releaseObject(int object_id, int object_serial) {
-    ObjectRecord *record = findObject(object_id, object_serial);
-    if (record == nullptr) {
-        return;
-    }
+void UserClass::releaseParts(ObjectRecord *record, int object_id) {
     if (base != nullptr) {
         base->releaseObject(record->base_id, record->base_serial);
     }
@@ -490,8 +464,14 @@ void UserClass::pointScope(ObjectRecord *record) {
     }
 }
 
-// The whole chain is checked before anything changes, so a failure leaves nothing entered.
+// The whole chain is checked before anything changes, so a failure leaves nothing entered. An
+// object of a class without a base is a single record, entered without the chain's arrays: every
+// method call of such a class passes here.
 void UserClass::set_object(int object_id, int object_serial) {
+    if (base == nullptr) {
+        enter(checkedObject("set_object", object_id, object_serial), object_id, object_serial, -1);
+        return;
+    }
     ObjectRecord *parts[MAX_CHAIN];
     int count = 0;
     int part_id = object_id;
@@ -513,22 +493,32 @@ void UserClass::set_object(int object_id, int object_serial) {
     part_serial = object_serial;
     int k = 0;
     for (UserClass *c = this; c != nullptr; c = c->base, k++) {
-        Interpreter::ObjectRecord &entry = objects.push();
-        entry = Interpreter::ObjectRecord{c->id, c->current_id, c->current_serial};
-        entry.derived = c->derived;
-        entry.changed = c->current_id != part_id || c->current_serial != part_serial;
-        if (entry.changed) {
-            c->pointScope(parts[k]);
-            c->current_id = part_id;
-            c->current_serial = part_serial;
-        }
-        c->derived = c == this ? -1 : id;
+        c->enter(parts[k], part_id, part_serial, c == this ? -1 : id);
         part_id = parts[k]->base_id;
         part_serial = parts[k]->base_serial;
     }
 }
 
+// One entry of the object stack: this class's part of the object becomes current, through the
+// derived class given (-1 for the class of the object itself).
+void UserClass::enter(ObjectRecord *record, int object_id, int object_serial, int through) {
+    Interpreter::ObjectRecord &entry = interpreter->getObjects().push();
+    entry = Interpreter::ObjectRecord{id, current_id, current_serial};
+    entry.derived = derived;
+    entry.changed = current_id != object_id || current_serial != object_serial;
+    if (entry.changed) {
+        pointScope(record);
+        current_id = object_id;
+        current_serial = object_serial;
+    }
+    derived = through;
+}
+
 void UserClass::get_object(int, int) {
+    if (base == nullptr) {
+        leave(interpreter->getObjects().pop());
+        return;
+    }
     UserClass *chain[MAX_CHAIN];
     int count = 0;
     for (UserClass *c = this; c != nullptr && count < MAX_CHAIN; c = c->base) {

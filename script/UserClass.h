@@ -106,8 +106,12 @@ public:
     void init();
     // Whether objects of this class are suitable for class_id: the class itself or an ancestor.
     int isClass(int class_id) const;
-    // The function a call of function on an object of this class runs.
-    int getOverride(int function) const;
+    // The function a call of function on an object of this class runs. Inline, as the finds
+    // of objects and the counting below: every method call and every copy of a reference to
+    // an object passes here.
+    int getOverride(int function) const {
+        return base == nullptr ? function : findOverride(function);
+    }
     int getSlot(int slot) const { return slots[slot]; }
     int getNumObjects() const { return object_table.size(); }
     int getCurrentID() const { return current_id; }
@@ -116,8 +120,28 @@ public:
 
     // Objects.
     void new_object(int &object_id, int &object_serial);
-    void grabObject(int object_id, int object_serial);
-    void releaseObject(int object_id, int object_serial);
+    void grabObject(int object_id, int object_serial) {
+        for (UserClass *c = this; c != nullptr; c = c->base) {
+            ObjectRecord *record = c->findObject(object_id, object_serial);
+            if (record == nullptr) {
+                return;
+            }
+            record->count++;
+            object_id = record->base_id;
+            object_serial = record->base_serial;
+        }
+    }
+    void releaseObject(int object_id, int object_serial) {
+        ObjectRecord *record = findObject(object_id, object_serial);
+        if (record == nullptr) {
+            return;
+        }
+        if (base != nullptr || record->count <= 1) {
+            releaseParts(record, object_id);
+            return;
+        }
+        record->count--;
+    }
     // Destroys the released objects that no value grabbed again; 1 when there were any.
     int collectObjects();
     void runDestructor(int object_id, int object_serial);
@@ -129,7 +153,13 @@ public:
     // The record of the class_id part of an object, null for a stale reference.
     ObjectRecord *getObjectPointer(int class_id, int object_id, int object_serial);
     // The record of an object of this class, null for a stale reference or an id outside.
-    ObjectRecord *findObject(int object_id, int object_serial) const;
+    ObjectRecord *findObject(int object_id, int object_serial) const {
+        if (object_id < 0 || object_id >= object_table.size()) {
+            return nullptr;
+        }
+        ObjectRecord *record = object_table[object_id];
+        return record != nullptr && record->serial == object_serial ? record : nullptr;
+    }
 
     // The current object (the machine's SET_OBJECT and END_OBJECT).
     void set_object(int object_id, int object_serial);
@@ -157,6 +187,11 @@ private:
     // Runs the code of a special function with the object entered; the result is dropped.
     void runSlot(int address, int object_id, int object_serial);
     ObjectRecord *checkedObject(const char *caller, int object_id, int object_serial) const;
+    void enter(ObjectRecord *record, int object_id, int object_serial, int through);
+    int findOverride(int function) const;
+    // The release of a found record that is not a plain count down: a base part, a last
+    // reference or a count that would fall below zero.
+    void releaseParts(ObjectRecord *record, int object_id);
     ObjectRecord *memberPart(const char *caller, int class_id, int object_id, int object_serial);
     // A class with a bound base: its "extern" member and hidden map, and what an object's death
     // does to them.

@@ -237,9 +237,9 @@ TEST_F(NameSpaceTest, ChildScopesStopAtTheLimit) {
     EXPECT_EQ(as.interpreter.getNumScopes(), NameSpace::MAX_ENTRIES + 1);
 }
 
-// The storage of a function's locals: the scopes that hold some, parents first, each as its
-// block of values and array ids; a declaration made later shows in the next listing.
-TEST_F(NameSpaceTest, LocalsListTheBlocksOfTheScopesThatHoldSome) {
+// The storage of a function's locals: every value of its scopes, parents first, then every
+// array id; a declaration made later shows in the next listing.
+TEST_F(NameSpaceTest, LocalsListTheStorageOfTheScopesThatHoldSome) {
     NameSpace *body = new NameSpace(global);
     new NameSpace(body);
     NameSpace *nested = new NameSpace(body);
@@ -248,17 +248,16 @@ TEST_F(NameSpaceTest, LocalsListTheBlocksOfTheScopesThatHoldSome) {
     int list = nested->addArray(Variable::INT, -1, "list");
 
     const NameSpace::Locals &locals = body->getLocals(1);
-    ASSERT_EQ(locals.blocks.size(), 2);
+    ASSERT_EQ(locals.values.size(), 2);
+    ASSERT_EQ(locals.array_ids.size(), 1);
     EXPECT_EQ(locals.count, 3);
-    EXPECT_EQ(locals.blocks[0].values, &body->getValue(0));
-    EXPECT_EQ(locals.blocks[0].num_values, 1);
-    EXPECT_EQ(locals.blocks[0].num_arrays, 0);
-    EXPECT_EQ(locals.blocks[1].values, &nested->getValue(0));
-    EXPECT_EQ(locals.blocks[1].array_ids[0], nested->getArrayId(list >> 16));
+    EXPECT_EQ(locals.values[0], &body->getValue(0));
+    EXPECT_EQ(locals.values[1], &nested->getValue(0));
+    EXPECT_EQ(*locals.array_ids[0], nested->getArrayId(list >> 16));
 
     nested->addVariable(Variable::INT, -1, "z");
     EXPECT_EQ(body->getLocals(2).count, 4);
-    EXPECT_EQ(body->getLocals(2).blocks[1].values, &nested->getValue(0));
+    EXPECT_EQ(body->getLocals(2).values[2], &nested->getValue(1));
 }
 
 // The saved form of a tree restores into a fresh interpreter and saves again byte for byte.

@@ -315,7 +315,7 @@ TEST_F(LoadedProgram, RecursionFromTheEngineKeepsItsLocals) {
 }
 
 // Each activation keeps its arguments in their order and the locals of its inner blocks: the
-// save moves the arguments up past the saved locals.
+// caller's locals are saved apart from the arguments.
 TEST(ScriptCompilerTest, RecursionKeepsArgumentsAndBlockLocalsInOrder) {
     LogRecorder log;
     Interpreter interpreter;
