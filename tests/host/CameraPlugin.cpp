@@ -39,8 +39,8 @@ public:
         if (engine_globals.game->getPlayer() == nullptr && engine_globals.world->isLoaded())
             engine_globals.game->setPlayer(&camera);
         if (frame == 299 || frame == 300)
-            Velorin::Engine::get()->runConsole(
-                frame == 299 ? "video_grab frame300.png" : "video_grab frame301.png");
+            Velorin::Engine::get()->runConsole(frame == 299 ? "video_grab frame300.png"
+                                                            : "video_grab frame301.png");
         if (frame == CAMERA_QUIT_AFTER)
             App::get()->quit();
     }

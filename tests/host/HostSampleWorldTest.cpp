@@ -26,27 +26,36 @@ const int SAMPLE_WORLD_LIMIT_MS = 240000;
 // The whole engine data: the core library with its shaders, and the room.
 void sampleWorldCopyData(const HostFolder &folder) {
     std::string source = std::string(VELORIN_SOURCE_DIR) + "/data/";
-    const auto options =
-        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing;
+    const auto options = std::filesystem::copy_options::recursive |
+                         std::filesystem::copy_options::overwrite_existing;
     std::filesystem::copy(source + "core", folder.path + "data/core", options);
     std::filesystem::copy(source + "core_render", folder.path + "data/core_render", options);
 }
 
 std::vector<std::string> sampleWorldArgs(const char *video_app, const char *plugin) {
-    return {"-video_app",     video_app, "-sound_app",      "null",   "-video_mode",
-            "-1",             "-video_width", "160",        "-video_height", "120",
-            "-extern_plugin", plugin,    "-console_command", SAMPLE_WORLD_LOAD};
+    return {"-video_app",       video_app,
+            "-sound_app",       "null",
+            "-video_mode",      "-1",
+            "-video_width",     "160",
+            "-video_height",    "120",
+            "-extern_plugin",   plugin,
+            "-console_command", SAMPLE_WORLD_LOAD};
 }
 
 // The surface programs of the room's materials that are not written yet. A file named here
-// that is found fails the test as one that is missing and not named does: the list stays
-// exact, and the frames are compared with the null back end's once it is empty.
+// that is no longer missing fails the test as one that is missing and not named does: the
+// list stays exact, and the frames are compared with the null back end's once it is empty.
 const std::set<std::string> SAMPLE_WORLD_PENDING = {
-    "core_render/shaders/decal.vert",           "core_render/shaders/decal_ambient.frag",
-    "core_render/shaders/decal_deferred.frag",  "core_render/shaders/mesh.vert",
-    "core_render/shaders/mesh_ambient.frag",    "core_render/shaders/mesh_deferred.frag",
-    "core_render/shaders/mesh_light_omni.frag", "core_render/shaders/mesh_light_prob.frag",
-    "core_render/shaders/mesh_light_proj.frag", "core_render/shaders/mesh_light_spot.frag",
+    "core_render/shaders/decal.vert",
+    "core_render/shaders/decal_ambient.frag",
+    "core_render/shaders/decal_deferred.frag",
+    "core_render/shaders/mesh.vert",
+    "core_render/shaders/mesh_ambient.frag",
+    "core_render/shaders/mesh_deferred.frag",
+    "core_render/shaders/mesh_light_omni.frag",
+    "core_render/shaders/mesh_light_prob.frag",
+    "core_render/shaders/mesh_light_proj.frag",
+    "core_render/shaders/mesh_light_spot.frag",
     "core_render/shaders/mesh_light_world.frag",
 };
 
@@ -63,7 +72,7 @@ std::vector<std::string> sampleWorldStatistics(const std::vector<std::string> &e
 
 /* What a clean run logs besides messages: nothing but llvmpipe's unknown GPU. The shader files
  * that could not be opened are named once each, ahead of the other entries, unless pending;
- * pending ones that were found are named too. The console lines are the ones the run was
+ * pending ones that no run asked for are named too. The console lines are the ones the run was
  * given: any other is a fallback the engine queued.
  */
 std::vector<std::string> sampleWorldProblems(const std::vector<std::string> &entries,
@@ -74,8 +83,8 @@ std::vector<std::string> sampleWorldProblems(const std::vector<std::string> &ent
     for (const std::string &entry : entries) {
         size_t prompt = entry.find("~# ");
         if (entry.rfind(cant_open, 0) == 0)
-            missing.insert(entry.substr(cant_open.size(), entry.find('"', cant_open.size()) -
-                                                              cant_open.size()));
+            missing.insert(entry.substr(cant_open.size(),
+                                        entry.find('"', cant_open.size()) - cant_open.size()));
         else if (entry[0] != 'm' && entry != "e GLRender::GLRender(): Unknown GPU")
             problems.push_back(entry);
         else if (prompt != std::string::npos &&
@@ -89,7 +98,7 @@ std::vector<std::string> sampleWorldProblems(const std::vector<std::string> &ent
     }
     for (const std::string &file : SAMPLE_WORLD_PENDING) {
         if (!missing.count(file))
-            files.push_back("pending shader file found: " + file);
+            files.push_back("pending shader file no longer missing: " + file);
     }
     problems.insert(problems.begin(), files.begin(), files.end());
     return problems;
@@ -140,16 +149,15 @@ protected:
     // Each step is an xdotool command ("key" or "type") and its argument.
     void typeSteps(const std::vector<std::array<std::string, 2>> &steps) {
         for (const auto &[command, argument] : steps) {
-            ProcessResult typed =
-                sampleWorldTool({"xdotool", command, "--delay", "30", argument});
+            ProcessResult typed = sampleWorldTool({"xdotool", command, "--delay", "30", argument});
             EXPECT_EQ(typed.status, 0) << typed.output;
         }
     }
 
     bool screenshotsEqual(const std::string &first, const std::string &second) {
-        ProcessResult compared = sampleWorldTool(
-            {"compare", "-metric", "AE", folder.path + "screenshots/" + first,
-             folder.path + "screenshots/" + second, "null:"});
+        ProcessResult compared =
+            sampleWorldTool({"compare", "-metric", "AE", folder.path + "screenshots/" + first,
+                             folder.path + "screenshots/" + second, "null:"});
         // The count of differing pixels, on standard error.
         return compared.status == 0 && compared.output == "0";
     }
@@ -190,12 +198,11 @@ TEST_F(HostSampleWorld, OpenGLDrawsTheRoomAsTheNullBackEndCountsIt) {
     if (SAMPLE_WORLD_PENDING.empty())
         EXPECT_EQ(statistics, null_statistics);
     EXPECT_EQ(sampleWorldProblems(log, {SAMPLE_WORLD_LOAD, "video_grab frame300.png",
-                                        "video_grab frame301.png", "video_grab typed.png",
-                                        "quit"}),
+                                        "video_grab frame301.png", "video_grab typed.png", "quit"}),
               std::vector<std::string>{});
     EXPECT_TRUE(screenshotsEqual("frame300.png", "frame301.png"));
-    ProcessResult identify = sampleWorldTool(
-        {"identify", "-format", "%m %wx%h", folder.path + "screenshots/typed.png"});
+    ProcessResult identify =
+        sampleWorldTool({"identify", "-format", "%m %wx%h", folder.path + "screenshots/typed.png"});
     EXPECT_EQ(identify.output, "PNG 160x120");
 }
 
@@ -209,17 +216,17 @@ TEST(HostSampleWorldTrace, TheSecondFrameSetsNoValueAgain) {
     args.insert(args.begin(), {"env", "-u", "DISPLAY", "apitrace", "trace", "--api", "egl", "-o",
                                trace, folder.path + "host"});
     SampleWorldMesaOptions options;
-    ProcessResult traced =
-        folder.withHome([&] { return runProgram(args, {.errors_too = true}); });
+    ProcessResult traced = folder.withHome([&] { return runProgram(args, {.errors_too = true}); });
     ASSERT_EQ(traced.status, 0) << traced.output;
-    ProcessResult dumped = runProgram(
-        {"apitrace", "dump", "--call-nos=no", "--arg-names=no", "--color=never", trace});
+    ProcessResult dumped =
+        runProgram({"apitrace", "dump", "--call-nos=no", "--arg-names=no", "--color=never", trace});
     ASSERT_EQ(dumped.status, 0) << dumped.output;
     ProcessResult counted =
         runProgram({"python3", REDUNDANT_CALLS_SCRIPT, "2"}, {.input = dumped.output});
     ASSERT_EQ(counted.status, 0) << counted.output;
     // The last line counts; the lines before it are the repeated calls.
-    std::string summary = counted.output.substr(counted.output.rfind('\n', counted.output.size() - 2) + 1);
+    std::string summary =
+        counted.output.substr(counted.output.rfind('\n', counted.output.size() - 2) + 1);
     EXPECT_EQ(counted.output.rfind("0 of ", 0), 0u) << counted.output;
     EXPECT_EQ(summary.find(" of 0 "), std::string::npos) << "the frame drew nothing";
 }
