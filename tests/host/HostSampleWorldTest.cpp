@@ -121,8 +121,10 @@ private:
     std::string saved;
 };
 
-ProcessResult sampleWorldTool(const std::vector<std::string> &args) {
-    return runProgram(args, {.errors_too = true, .timeout_ms = 20000});
+// A tool that hangs fails the test; the search for the window waits as long as the start may
+// take.
+ProcessResult sampleWorldTool(const std::vector<std::string> &args, int timeout_ms = 20000) {
+    return runProgram(args, {.errors_too = true, .timeout_ms = timeout_ms});
 }
 
 class HostSampleWorld : public testing::Test {
@@ -138,7 +140,8 @@ protected:
     // long taken the focus when the test types.
     void pointIntoWindow() {
         ProcessResult found =
-            sampleWorldTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Velorin"});
+            sampleWorldTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Velorin"},
+                            SAMPLE_WORLD_LIMIT_MS);
         EXPECT_EQ(found.status, 0) << found.output;
         std::string window = found.output.substr(0, found.output.find('\n'));
         ProcessResult moved =
