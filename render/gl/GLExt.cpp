@@ -223,10 +223,21 @@ void GLExt::clearTextures() {
     }
 }
 
+/* OpenGL keeps a binding per target on each unit, the cache one per unit. So that the two agree,
+ * texture 0 unbinds the target that is bound, whatever target it is given, and a texture of
+ * another target first unbinds the one before: no texture stays bound behind the cache's back,
+ * where binding it again later would change nothing.
+ */
 void GLExt::setTexture(int unit, unsigned int target, unsigned int texture) {
     if (isCached(unit)) {
         if (state.textures[unit] == texture)
             return;
+        if (texture == 0) {
+            target = state.targets[unit];
+        } else if (state.textures[unit] != 0 && state.targets[unit] != target) {
+            activate(unit);
+            gl.glBindTexture(state.targets[unit], 0);
+        }
         state.targets[unit] = target;
         state.textures[unit] = texture;
     }

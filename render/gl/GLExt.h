@@ -12,7 +12,8 @@
  * only when they differ from the cached value, and the active unit only when a bind needs
  * another one; the multisample switch and the viewport are always forwarded. setTexture may
  * leave another unit active; bindTexture always leaves its unit active, for callers that go on
- * to change the bound texture. Units outside 0-31 are not cached: their binds always reach
+ * to change the bound texture. A cached unit holds at most one bound texture: texture 0 unbinds
+ * whatever target is bound there. Units outside 0-31 are not cached: their binds always reach
  * OpenGL and their getters give the defaults.
  *
  * Rules of use:

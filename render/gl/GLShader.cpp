@@ -5,6 +5,7 @@
 #include "render/gl/GLFunctions.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -382,12 +383,23 @@ GLShader::Parameter *GLShader::get(int index) {
 /* Setting values.
  */
 
+/* Values of more than four words (matrices, arrays) of plain uniforms are kept whole beside the
+ * record: a camera's matrices set again in every frame of a still view then cost no call. Block
+ * members of that size are compared by the block write against the shadow instead.
+ */
 int GLShader::changed(Parameter &parameter, const void *words, int count) {
+    size_t bytes = size_t(count) * 4;
     if (count > 4) {
         parameter.cache[0] = UNCACHED;
+        if (parameter.location == -1)
+            return 1;
+        if (parameter.large.size() == count && memcmp(parameter.large.get(), words, bytes) == 0)
+            return 0;
+        parameter.large.resize(count);
+        memcpy(parameter.large.get(), words, bytes);
         return 1;
     }
-    size_t bytes = size_t(count) * 4;
+    parameter.large.resize(0);
     if (memcmp(parameter.cache, words, bytes) == 0)
         return 0;
     memcpy(parameter.cache, words, bytes);
@@ -429,7 +441,7 @@ void GLShader::setParameterFloatArray(int index, const float *value, int size, i
     if (parameter == nullptr || size <= 0 || count <= 0)
         return;
     long long words = 1LL * size * count;
-    if (!changed(*parameter, value, int(std::min(words, 5LL))))
+    if (!changed(*parameter, value, int(std::min(words, (long long)(INT_MAX / 4)))))
         return;
     if (parameter->location == -1)
         write_block(*parameter, value, size, count);
@@ -441,11 +453,12 @@ void GLShader::setParameter(int index, const void *value, int bytes) {
     Parameter *parameter = get(index);
     if (parameter == nullptr || bytes <= 0)
         return;
-    parameter->cache[0] = UNCACHED;
-    if (parameter->location == -1)
+    if (parameter->location == -1) {
+        parameter->cache[0] = UNCACHED;
         replace_block(index, value, bytes);
-    else
+    } else if (changed(*parameter, value, bytes / 16 * 4)) {
         gl.glUniform4fv(parameter->location, bytes / 16, static_cast<const float *>(value));
+    }
 }
 
 void GLShader::send_ints(const Parameter &parameter, const int *value, int size, int count) const {

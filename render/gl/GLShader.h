@@ -12,7 +12,7 @@
  *
  * Parameters are plain uniforms or members of uniform blocks. Every setter compares the value
  * with the last one it took and does nothing when they are equal, so setting the full state per
- * draw costs no OpenGL call when nothing changed. Block members are written into the shadow;
+ * draw costs no OpenGL call when nothing changed, whatever the size of the value. Block members are written into the shadow;
  * flush uploads the blocks that changed. Array elements of one to three words sit four words
  * apart in a block, and a write never goes past the member's extent. Replacing a whole block
  * takes at most the block's size: the rest is cut off, logged once per parameter.
@@ -100,6 +100,7 @@ private:
         int offset; // in 32-bit words
         int size;   // in 32-bit words
         unsigned int cache[4];
+        Vector<unsigned int> large; // the last value of more than 4 words, of a plain uniform
         int reported; // a too large whole-block write was logged
     };
 
@@ -121,7 +122,7 @@ private:
 
     int add_parameter(int location, int block, int offset, int size);
     Parameter *get(int index);
-    // 1 when the words differ from the cache, which takes them; more than 4 are never cached.
+    // 1 when the words differ from the cache, which takes them.
     static int changed(Parameter &parameter, const void *words, int count);
     void send_ints(const Parameter &parameter, const int *value, int size, int count) const;
     void send_floats(const Parameter &parameter, const float *value, int size, int count) const;

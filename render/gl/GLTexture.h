@@ -61,7 +61,7 @@ public:
     int isFlipped() const override { return 0; }
 
     void bind(int unit) const;
-    // Unit gets texture 0 of the 2D target.
+    // Unit gets texture 0 of the target bound there (GLExt::setTexture).
     void unbind(int unit) const;
     void bindActive(int unit) const;
     void unbindActive(int unit) const;

@@ -32,6 +32,16 @@ void resolve(Function &entry, void *library, const char *function, const char *n
                      name);
 }
 
+// EGL hands out the OpenGL 1.1 functions as well as the later ones, so that a tracer that wraps
+// EGL sees every call the engine makes; the library's own symbol is the fallback.
+template <class Function>
+void resolveGL(Function &entry, void *library, const char *function) {
+    entry = reinterpret_cast<Function>(egl.eglGetProcAddress ? egl.eglGetProcAddress(function)
+                                                             : nullptr);
+    if (entry == nullptr)
+        resolve(entry, library, function, GL_LIBRARY);
+}
+
 } // namespace
 
 int GLWrapper::init() {
@@ -44,7 +54,7 @@ int GLWrapper::init() {
     void *gl_opened = open(GL_LIBRARY);
     if (gl_opened == nullptr)
         return 0;
-#define VELORIN_RESOLVE(name) resolve(gl.name, gl_opened, #name, GL_LIBRARY);
+#define VELORIN_RESOLVE(name) resolveGL(gl.name, gl_opened, #name);
     VELORIN_GL_WRAPPER_FUNCTIONS(VELORIN_RESOLVE)
 #undef VELORIN_RESOLVE
     egl_library = egl_opened;

@@ -189,6 +189,27 @@ INSTANTIATE_TEST_SUITE_P(
                   {call("glActiveTexture", GL_TEXTURE1), call("glBindTexture", GL_TEXTURE_2D, 5),
                    call("glActiveTexture", GL_TEXTURE0), call("glBindTexture", GL_TEXTURE_2D, 7),
                    call("glActiveTexture", GL_TEXTURE1)}},
+        CacheCase{"UnbindingReleasesTheTargetThatIsBound",
+                  [] {
+                      GLExt::setTexture(2, GL_TEXTURE_CUBE_MAP, 4);
+                      GLExt::setTexture(2, GL_TEXTURE_2D, 0);
+                      GLExt::setTexture(2, GL_TEXTURE_CUBE_MAP, 4);
+                  },
+                  {call("glActiveTexture", GL_TEXTURE2),
+                   call("glBindTexture", GL_TEXTURE_CUBE_MAP, 4),
+                   call("glBindTexture", GL_TEXTURE_CUBE_MAP, 0),
+                   call("glBindTexture", GL_TEXTURE_CUBE_MAP, 4)}},
+        CacheCase{"AnotherTargetReleasesTheOneBefore",
+                  [] {
+                      GLExt::setTexture(0, GL_TEXTURE_2D, 6);
+                      GLExt::setTexture(0, GL_TEXTURE_CUBE_MAP, 4);
+                      GLExt::setTexture(0, GL_TEXTURE_2D, 0);
+                      GLExt::setTexture(0, GL_TEXTURE_2D, 6);
+                  },
+                  {call("glBindTexture", GL_TEXTURE_2D, 6), call("glBindTexture", GL_TEXTURE_2D, 0),
+                   call("glBindTexture", GL_TEXTURE_CUBE_MAP, 4),
+                   call("glBindTexture", GL_TEXTURE_CUBE_MAP, 0),
+                   call("glBindTexture", GL_TEXTURE_2D, 6)}},
         CacheCase{"UnitsPastTheCacheAlwaysBind",
                   [] {
                       GLExt::setTexture(40, GL_TEXTURE_2D, 5);

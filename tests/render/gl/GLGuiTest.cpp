@@ -222,7 +222,7 @@ TEST_F(GLGuiRecording, TexturesBindToUnitZeroAndNullUnbindsIt) {
     gui->bind_texture(nullptr);
     EXPECT_EQ(GLExt::getTexture(0), 0u);
     EXPECT_EQ(takeCalls(), (Calls{call("glBindTexture", GL_TEXTURE_3D, 9),
-                                  call("glBindTexture", GL_TEXTURE_2D, 0)}));
+                                  call("glBindTexture", GL_TEXTURE_3D, 0)}));
 }
 
 TEST_F(GLGuiRecording, AnEndWithoutItsBeginChangesNothing) {

@@ -233,17 +233,29 @@ INSTANTIATE_TEST_SUITE_P(
                     0},
         CachingCase{"Float", "f", [](GLShader &s, int i) { s.setParameterFloat(i, VALUES, 1); }, 1},
         CachingCase{"Vec4", "v4", [](GLShader &s, int i) { s.setParameterFloat(i, VALUES, 4); }, 1},
-        CachingCase{"Mat3", "m3", [](GLShader &s, int i) { s.setParameterFloat(i, VALUES, 9); }, 2},
+        CachingCase{"Mat3", "m3", [](GLShader &s, int i) { s.setParameterFloat(i, VALUES, 9); }, 1},
         CachingCase{"Mat4", "m4", [](GLShader &s, int i) { s.setParameterFloat(i, VALUES, 16); },
-                    2},
+                    1},
+        CachingCase{"Mat4Changed", "m4",
+                    [](GLShader &s, int i) {
+                        s.setParameterFloat(i, VALUES, 16);
+                        s.setParameterFloat(i, VALUES + 1, 16);
+                    },
+                    4},
         CachingCase{"FloatOfNoKind", "f",
                     [](GLShader &s, int i) { s.setParameterFloat(i, VALUES, 5); }, 0},
         CachingCase{"ArrayOfOneVec4", "rows",
                     [](GLShader &s, int i) { s.setParameterFloatArray(i, VALUES, 4, 1); }, 1},
         CachingCase{"ArrayOfTwoVec4", "rows",
-                    [](GLShader &s, int i) { s.setParameterFloatArray(i, VALUES, 4, 2); }, 2},
+                    [](GLShader &s, int i) { s.setParameterFloatArray(i, VALUES, 4, 2); }, 1},
+        CachingCase{"TwoVec4AfterOne", "rows",
+                    [](GLShader &s, int i) {
+                        s.setParameterFloatArray(i, VALUES, 4, 2);
+                        s.setParameterFloatArray(i, VALUES + 4, 4, 1);
+                    },
+                    4},
         CachingCase{"RawRows", "rows", [](GLShader &s, int i) { s.setParameter(i, VALUES, 32); },
-                    2}),
+                    1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GLShaderLlvmpipe, ACompileErrorIsLoggedWithItsStageAndDefines) {

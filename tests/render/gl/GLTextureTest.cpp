@@ -616,7 +616,7 @@ TEST_F(GLTextureRecording, ClearDeletesAndDestroyOnlyForgets) {
     EXPECT_EQ(texture.getTextureID(), 0u);
 }
 
-// bind may leave another unit active, bindActive never does; both unbind to 2D texture 0.
+// bind may leave another unit active, bindActive never does; both unbind the cube map target.
 TEST_F(GLTextureRecording, BindingGoesThroughTheCache) {
     GLTexture texture;
     ASSERT_EQ(texture.createCube(4, 4, Texture::FORMAT_RGBA8, 0), 1);
@@ -632,8 +632,8 @@ TEST_F(GLTextureRecording, BindingGoesThroughTheCache) {
         (Lines{
             call("glActiveTexture", GL_TEXTURE2), call("glBindTexture", GL_TEXTURE_CUBE_MAP, FIRST),
             call("glActiveTexture", GL_TEXTURE3), call("glBindTexture", GL_TEXTURE_CUBE_MAP, FIRST),
-            call("glActiveTexture", GL_TEXTURE2), call("glBindTexture", GL_TEXTURE_2D, 0),
-            call("glActiveTexture", GL_TEXTURE3), call("glBindTexture", GL_TEXTURE_2D, 0)}));
+            call("glActiveTexture", GL_TEXTURE2), call("glBindTexture", GL_TEXTURE_CUBE_MAP, 0),
+            call("glActiveTexture", GL_TEXTURE3), call("glBindTexture", GL_TEXTURE_CUBE_MAP, 0)}));
 }
 
 TEST_F(GLTextureRecording, InternalFormatNamesCoverTheDepthStencilFormat) {

@@ -70,8 +70,7 @@ TEST(GLTrace, OnlyChangedProgramsAndUnitsReachOpenGL) {
 }
 
 // The frame sets every value twice; the calls of the second time never reach OpenGL. (The
-// switches, glEnable among them, are OpenGL 1.1 entries of libOpenGL, which apitrace does not
-// see; the recording driver's cases count them.)
+// switches, glEnable among them, are counted by the recording driver's cases.)
 TEST(GLTrace, StateAndParametersSetTwiceReachOpenGLOnce) {
     std::vector<std::string> calls = tracedCalls(
         GL_RENDER_STATE_PROGRAM, "^gl(BindVertexArray|BlendFuncSeparate|UseProgram|Uniform.*)$");

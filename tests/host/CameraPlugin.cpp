@@ -1,0 +1,72 @@
+// A plugin for the host tests of the sample world: once the world is loaded it gives the game
+// a fixed camera looking into the room, so that a run of the host draws it. It logs the render's
+// statistics of frames 100, 200, 300 and 301 ("camera: frame N: ..."), has frames 300 and 301
+// grabbed as frame300.png and frame301.png, and with CAMERA_QUIT_AFTER other than 0 quits the
+// engine in the update of that frame (with 0 the run goes on until something else quits it).
+
+#include "corelib/Log.h"
+#include "engine/EngineInterface.h"
+#include "engine/Game.h"
+#include "engine/Plugin.h"
+#include "engine/World.h"
+#include "engine/seams/WorldSeams.h"
+#include "math/Projection.h"
+#include "math/Transform.h"
+#include "platform/App.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/Render.h"
+
+namespace {
+
+class CameraPlugin : public Plugin {
+public:
+    int getVersion() override { return Velorin::Engine::VERSION; }
+    int init() override {
+        camera.setProjection(perspective(60.0f, 1.0f, 0.1f, 200.0f));
+        camera.setModelview(
+            lookAt(vec3(0.0f, -9.0f, 4.0f), vec3(0.0f, 1.0f, 1.0f), vec3(0.0f, 0.0f, 1.0f)));
+        return 1;
+    }
+    int shutdown() override {
+        if (engine_globals.game->getPlayer() == &camera)
+            engine_globals.game->setPlayer(nullptr);
+        return 1;
+    }
+    void destroy() override {}
+    // The console runs what is queued here at the start of the next frame, whose swap grabs it.
+    void update() override {
+        frame++;
+        if (engine_globals.game->getPlayer() == nullptr && engine_globals.world->isLoaded())
+            engine_globals.game->setPlayer(&camera);
+        if (frame == 299 || frame == 300)
+            Velorin::Engine::get()->runConsole(frame == 299 ? "video_grab frame300.png"
+                                                            : "video_grab frame301.png");
+        if (frame == CAMERA_QUIT_AFTER)
+            App::get()->quit();
+    }
+    void render() override {}
+    void gui() override {}
+    void physics() override {}
+    void swap() override {
+        if (frame > 301 || (frame % 100 != 0 && frame != 301))
+            return;
+        const Render *render = engine_globals.render;
+        Log::message("camera: frame %d: dips %d surfaces %d lights %d shadows %d triangles %d\n",
+                     frame, render->getNumDips(), render->getNumSurfaces(), render->getNumLights(),
+                     render->getNumShadows(), render->getNumTriangles());
+    }
+
+private:
+    Player camera;
+    int frame = 0;
+};
+
+} // namespace
+
+extern "C" Plugin *CreatePlugin() {
+    return new CameraPlugin();
+}
+
+extern "C" void ReleasePlugin(Plugin *plugin) {
+    delete plugin;
+}

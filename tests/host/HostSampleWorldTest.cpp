@@ -1,0 +1,237 @@
+// The sample world of data/core_render on screen: the host opens its window on a private X
+// server and draws the room through OpenGL (llvmpipe) with the camera plugin's fixed camera.
+// One run of the null back end and one OpenGL run give the same frame statistics; the OpenGL
+// run logs nothing but messages, draws frame 301 as frame 300, and its console, opened with
+// the grave key, grabs a named screenshot. A traced OpenGL run shows what its second frame
+// sends to OpenGL again.
+
+#include "tests/host/HostFolder.h"
+#include "tests/support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string SAMPLE_WORLD_LOAD = "world_load core_render/core_render";
+// Seconds where a sanitized run on a loaded machine takes a few.
+const int SAMPLE_WORLD_LIMIT_MS = 240000;
+
+// The whole engine data: the core library with its shaders, and the room.
+void sampleWorldCopyData(const HostFolder &folder) {
+    std::string source = std::string(VELORIN_SOURCE_DIR) + "/data/";
+    const auto options = std::filesystem::copy_options::recursive |
+                         std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy(source + "core", folder.path + "data/core", options);
+    std::filesystem::copy(source + "core_render", folder.path + "data/core_render", options);
+}
+
+std::vector<std::string> sampleWorldArgs(const char *video_app, const char *plugin) {
+    return {"-video_app",       video_app,
+            "-sound_app",       "null",
+            "-video_mode",      "-1",
+            "-video_width",     "160",
+            "-video_height",    "120",
+            "-extern_plugin",   plugin,
+            "-console_command", SAMPLE_WORLD_LOAD};
+}
+
+// The surface programs of the room's materials that are not written yet. A file named here
+// that is no longer missing fails the test as one that is missing and not named does: the
+// list stays exact, and the frames are compared with the null back end's once it is empty.
+const std::set<std::string> SAMPLE_WORLD_PENDING = {
+    "core_render/shaders/decal.vert",
+    "core_render/shaders/decal_ambient.frag",
+    "core_render/shaders/decal_deferred.frag",
+    "core_render/shaders/mesh.vert",
+    "core_render/shaders/mesh_ambient.frag",
+    "core_render/shaders/mesh_deferred.frag",
+    "core_render/shaders/mesh_light_omni.frag",
+    "core_render/shaders/mesh_light_prob.frag",
+    "core_render/shaders/mesh_light_proj.frag",
+    "core_render/shaders/mesh_light_spot.frag",
+    "core_render/shaders/mesh_light_world.frag",
+};
+
+// The camera plugin's statistics lines, in order, without their triangle counts: the null
+// back end's meshes draw none.
+std::vector<std::string> sampleWorldStatistics(const std::vector<std::string> &entries) {
+    std::vector<std::string> lines;
+    for (const std::string &entry : entries) {
+        if (entry.rfind("m camera: ", 0) == 0)
+            lines.push_back(entry.substr(0, entry.find(" triangles ")));
+    }
+    return lines;
+}
+
+/* What a clean run logs besides messages: nothing but llvmpipe's unknown GPU. The shader files
+ * that could not be opened are named once each, ahead of the other entries, unless pending;
+ * pending ones that no run asked for are named too. The console lines are the ones the run was
+ * given: any other is a fallback the engine queued.
+ */
+std::vector<std::string> sampleWorldProblems(const std::vector<std::string> &entries,
+                                             const std::set<std::string> &given) {
+    std::set<std::string> missing;
+    std::vector<std::string> problems;
+    const std::string cant_open = "e Shader::load(): can't open \"";
+    for (const std::string &entry : entries) {
+        size_t prompt = entry.find("~# ");
+        if (entry.rfind(cant_open, 0) == 0)
+            missing.insert(entry.substr(cant_open.size(),
+                                        entry.find('"', cant_open.size()) - cant_open.size()));
+        else if (entry[0] != 'm' && entry != "e GLRender::GLRender(): Unknown GPU")
+            problems.push_back(entry);
+        else if (prompt != std::string::npos &&
+                 !given.count(entry.substr(prompt + 3, entry.find('\n') - prompt - 3)))
+            problems.push_back("queued: " + entry);
+    }
+    std::vector<std::string> files;
+    for (const std::string &file : missing) {
+        if (!SAMPLE_WORLD_PENDING.count(file))
+            files.push_back("missing shader file: " + file);
+    }
+    for (const std::string &file : SAMPLE_WORLD_PENDING) {
+        if (!missing.count(file))
+            files.push_back("pending shader file no longer missing: " + file);
+    }
+    problems.insert(problems.begin(), files.begin(), files.end());
+    return problems;
+}
+
+/* The sanitizer's options for the OpenGL runs while the object lives: Mesa keeps two small
+ * blocks of its own to the end of a run that draws (they are not the engine's: its allocator
+ * counts nothing left), and apitrace's wrapper is preloaded ahead of the sanitizer's run time.
+ */
+class SampleWorldMesaOptions {
+public:
+    SampleWorldMesaOptions() : saved(getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "") {
+        setenv("ASAN_OPTIONS", (saved + ":detect_leaks=0:verify_asan_link_order=0").c_str(), 1);
+    }
+    ~SampleWorldMesaOptions() { setenv("ASAN_OPTIONS", saved.c_str(), 1); }
+    SampleWorldMesaOptions(const SampleWorldMesaOptions &) = delete;
+    SampleWorldMesaOptions &operator=(const SampleWorldMesaOptions &) = delete;
+
+private:
+    std::string saved;
+};
+
+// A tool that hangs fails the test; the search for the window waits as long as the start may
+// take.
+ProcessResult sampleWorldTool(const std::vector<std::string> &args, int timeout_ms = 20000) {
+    return runProgram(args, {.errors_too = true, .timeout_ms = timeout_ms});
+}
+
+class HostSampleWorld : public testing::Test {
+public:
+    static void SetUpTestSuite() { server.start(); }
+    static void TearDownTestSuite() { server.stop(); }
+
+protected:
+    void SetUp() override { sampleWorldCopyData(folder); }
+
+    // Finds the engine window once it is mapped. Keys go to the window under the pointer (no
+    // window manager gives focus here), so the pointer moves into it at once: the engine has
+    // long taken the focus when the test types.
+    void pointIntoWindow() {
+        ProcessResult found =
+            sampleWorldTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Velorin"},
+                            SAMPLE_WORLD_LIMIT_MS);
+        EXPECT_EQ(found.status, 0) << found.output;
+        std::string window = found.output.substr(0, found.output.find('\n'));
+        ProcessResult moved =
+            sampleWorldTool({"xdotool", "mousemove", "--sync", "--window", window, "20", "20"});
+        EXPECT_EQ(moved.status, 0) << moved.output;
+    }
+
+    // Each step is an xdotool command ("key" or "type") and its argument.
+    void typeSteps(const std::vector<std::array<std::string, 2>> &steps) {
+        for (const auto &[command, argument] : steps) {
+            ProcessResult typed = sampleWorldTool({"xdotool", command, "--delay", "30", argument});
+            EXPECT_EQ(typed.status, 0) << typed.output;
+        }
+    }
+
+    bool screenshotsEqual(const std::string &first, const std::string &second) {
+        ProcessResult compared =
+            sampleWorldTool({"compare", "-metric", "AE", folder.path + "screenshots/" + first,
+                             folder.path + "screenshots/" + second, "null:"});
+        // The count of differing pixels, on standard error.
+        return compared.status == 0 && compared.output == "0";
+    }
+
+    static XvfbServer server;
+    HostFolder folder;
+};
+
+XvfbServer HostSampleWorld::server;
+
+TEST_F(HostSampleWorld, OpenGLDrawsTheRoomAsTheNullBackEndCountsIt) {
+    std::string display = getenv("DISPLAY");
+    unsetenv("DISPLAY");
+    ProcessResult null_run = folder.run(sampleWorldArgs("null", CAMERA_PLUGIN));
+    setenv("DISPLAY", display.c_str(), 1);
+    ASSERT_EQ(null_run.status, 0) << null_run.output;
+    std::vector<std::string> null_statistics = sampleWorldStatistics(folder.logEntries());
+    ASSERT_EQ(null_statistics.size(), 4u);
+    EXPECT_EQ(null_statistics[2].find(" dips 0 "), std::string::npos) << "nothing drawn";
+
+    std::unique_ptr<ChildProcess> host;
+    {
+        SampleWorldMesaOptions options;
+        host = folder.start(sampleWorldArgs("opengl", STAY_PLUGIN));
+    }
+    pointIntoWindow();
+    ASSERT_TRUE(folder.waitForEntry("m camera: frame 301:", SAMPLE_WORLD_LIMIT_MS));
+    typeSteps({{{"key", "grave"}, {"type", "video_grab typed.png"}, {"key", "Return"}}});
+    EXPECT_TRUE(folder.waitForEntry("m Saving " + folder.path + "screenshots/typed.png"));
+    typeSteps({{{"type", "quit"}, {"key", "Return"}}});
+    std::string output = host->readAll(SAMPLE_WORLD_LIMIT_MS);
+    ASSERT_EQ(host->wait(SAMPLE_WORLD_LIMIT_MS), 0) << output;
+
+    std::vector<std::string> log = folder.logEntries();
+    EXPECT_TRUE(contains(log, "=m Set 160x120 windowed video mode"));
+    std::vector<std::string> statistics = sampleWorldStatistics(log);
+    ASSERT_EQ(statistics.size(), 4u);
+    if (SAMPLE_WORLD_PENDING.empty())
+        EXPECT_EQ(statistics, null_statistics);
+    EXPECT_EQ(sampleWorldProblems(log, {SAMPLE_WORLD_LOAD, "video_grab frame300.png",
+                                        "video_grab frame301.png", "video_grab typed.png", "quit"}),
+              std::vector<std::string>{});
+    EXPECT_TRUE(screenshotsEqual("frame300.png", "frame301.png"));
+    ProcessResult identify =
+        sampleWorldTool({"identify", "-format", "%m %wx%h", folder.path + "screenshots/typed.png"});
+    EXPECT_EQ(identify.output, "PNG 160x120");
+}
+
+// Ten frames traced by apitrace, on EGL's surfaceless platform: the calls of the second frame
+// that set a program, a texture binding or a uniform to what it already was.
+TEST(HostSampleWorldTrace, TheSecondFrameSetsNoValueAgain) {
+    HostFolder folder;
+    sampleWorldCopyData(folder);
+    std::string trace = folder.path + "frames.trace";
+    std::vector<std::string> args = sampleWorldArgs("opengl", TRACED_PLUGIN);
+    args.insert(args.begin(), {"env", "-u", "DISPLAY", "apitrace", "trace", "--api", "egl", "-o",
+                               trace, folder.path + "host"});
+    SampleWorldMesaOptions options;
+    ProcessResult traced = folder.withHome([&] { return runProgram(args, {.errors_too = true}); });
+    ASSERT_EQ(traced.status, 0) << traced.output;
+    ProcessResult dumped =
+        runProgram({"apitrace", "dump", "--call-nos=no", "--arg-names=no", "--color=never", trace});
+    ASSERT_EQ(dumped.status, 0) << dumped.output;
+    ProcessResult counted =
+        runProgram({"python3", REDUNDANT_CALLS_SCRIPT, "2"}, {.input = dumped.output});
+    ASSERT_EQ(counted.status, 0) << counted.output;
+    // The last line counts; the lines before it are the repeated calls.
+    std::string summary =
+        counted.output.substr(counted.output.rfind('\n', counted.output.size() - 2) + 1);
+    EXPECT_EQ(counted.output.rfind("0 of ", 0), 0u) << counted.output;
+    EXPECT_EQ(summary.find(" of 0 "), std::string::npos) << "the frame drew nothing";
+}
+
+} // namespace
