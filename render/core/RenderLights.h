@@ -271,18 +271,6 @@ private:
     void show_scissor();
     void set_light_textures(int pass, Light *light, Material *material);
 
-    // The probe passes' steps (RenderLightsProbs.cpp).
-    struct ProbTiles;
-    void set_light_prob_material(Material *material, const RenderDeferredTextures *deferred);
-    void get_light_prob_tiles(int flipped, ProbTiles &tiles) const;
-    void render_light_prob_tile(const ProbTiles &tiles, int c, int r, const vec3 &camera,
-                                const Vector<Node *> &excluded);
-    void sort_light_probs(const vec3 &camera);
-    void append_light_prob_entries(Node *node);
-    void render_light_prob_quad(float x0, float y0, float x1, float y1);
-    float blend_light_probs(const vec3 &point);
-    void render_light_prob_surface(RenderSurface *s);
-
     // The shadow map targets (RenderLightsShadows.cpp).
     void begin_shadow_target(TextureRender *target, int mask);
     void end_shadow_target(TextureRender *target);
@@ -306,4 +294,16 @@ private:
     void set_material_shading(Material *material);
     void set_material_phong_rim(Material *material);
     void set_material_anisotropy(Material *material);
+
+    // The probe passes' steps (RenderLightsProbs.cpp).
+    struct ProbTiles;
+    void set_light_prob_material(Material *material, const RenderDeferredTextures *deferred);
+    void get_light_prob_tiles(int flipped, ProbTiles &tiles) const;
+    void render_light_prob_tile(const ProbTiles &tiles, int c, int r, const vec3 &camera,
+                                const Vector<Node *> &excluded);
+    void sort_light_probs(const vec3 &camera);
+    void append_light_prob_entries(Node *node);
+    void render_light_prob_quad(float x0, float y0, float x1, float y1);
+    float blend_light_probs(const vec3 &point);
+    void render_light_prob_surface(RenderSurface *s);
 };
