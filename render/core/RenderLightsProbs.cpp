@@ -275,6 +275,9 @@ int RenderLights::set_light_prob_surface(RenderSurface *surface) {
     parameters.diffuse[0] = 1.0f;
     parameters.specular[0] = 1.0f;
     parameters.power[0] = 1.0f;
+    // A surface without a material is never drawn, so no probe lights it.
+    if (surface->material == nullptr)
+        return 0;
     RenderSceneHost *host = RenderSceneHost::get();
     BoundSphere bs =
         surface->type == Node::OBJECT_PARTICLES
