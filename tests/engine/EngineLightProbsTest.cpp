@@ -1,60 +1,28 @@
 // The light probes of the engine's world through the scene host: the world's probe queries, and
 // the environment the light passes blend for a particle system from the probes around it.
 
-#include "engine/EngineRenderSceneHost.h"
 #include "engine/World.h"
 #include "math/Transform.h"
 #include "objects/ObjectParticles.h"
 #include "objects/RenderSurface.h"
-#include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
-#include "render/core/NULLRenderManager.h"
-#include "render/core/Render.h"
 #include "render/core/RenderLights.h"
+#include "tests/engine/NullRenderScope.h"
 #include "world/LightProb.h"
 #include "world/WorldSpatial.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
-
-namespace {
-
-// The null render, the engine's scene host and an empty world, removed after the test.
-struct ProbWorldScope {
-    ProbWorldScope() {
-        engine_globals.render_manager = &manager;
-        render.reset(manager.createRender());
-        engine_globals.render = render.get();
-        engine_globals.world = &world;
-        RenderSceneHost::set(&host);
-    }
-    ~ProbWorldScope() {
-        RenderSceneHost::set(nullptr);
-        engine_globals.world = nullptr;
-        engine_globals.render = nullptr;
-        render.reset();
-        engine_globals = saved;
-    }
-    ProbWorldScope(const ProbWorldScope &) = delete;
-    ProbWorldScope &operator=(const ProbWorldScope &) = delete;
-
-    EngineGlobals saved = engine_globals;
-    NULLRenderManager manager;
-    std::unique_ptr<Render> render;
-    EngineRenderSceneHost host;
-    World world;
-};
-
-} // namespace
 
 /* A large probe centred on the particles lights them fully; a smaller one whose centre lies at
  * half its squared radius weighs a quarter and blends over it by that much. A probe far away is
  * not found, and a surface without a material is lit by none.
  */
 TEST(EngineLightProbs, ParticlesBlendTheProbesAroundTheirPosition) {
-    ProbWorldScope scope;
+    NullRenderScope scope;
+    World world;
+    engine_globals.world = &world;
     const vec3 position(2.0f, 3.0f, 1.0f);
     LightProb large(vec4(1.0f), vec3(5.0f));
     large.setWorldTransform(translate(position));

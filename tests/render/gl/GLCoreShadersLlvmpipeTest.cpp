@@ -490,6 +490,38 @@ int findCoreRecord(const Material &material, const char *defines) {
     return 0;
 }
 
+// The depth buffer of a wall facing the camera: every texel at the same depth.
+GLuint makeWallDepth(int width, int height, float depth) {
+    const std::vector<float> texels(size_t(width) * height * 4, depth);
+    return makeCoreTexture(width, height, GL_RGBA32F, GL_FLOAT, texels.data());
+}
+
+// Its normals, towards the camera, packed into 0 to 1 exactly.
+GLuint makeWallNormals(int width, int height) {
+    std::vector<float> texels;
+    for (int i = 0; i < width * height; i++)
+        texels.insert(texels.end(), {0.5f, 0.5f, 1.0f, 1.0f});
+    return makeCoreTexture(width, height, GL_RGBA32F, GL_FLOAT, texels.data());
+}
+
+// A light pass over the wall against numpy's answer, within 1e-3. The case means something only
+// when part of the wall is lit and part is not.
+void expectWallAsOracle(const std::vector<float> &ours, const ProcessResult &result) {
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::vector<float> theirs;
+    std::istringstream in(result.output);
+    for (float value; in >> value;)
+        theirs.push_back(value);
+    ASSERT_EQ(ours.size(), theirs.size());
+    size_t lit = 0;
+    for (size_t i = 0; i < ours.size(); i++) {
+        EXPECT_NEAR(ours[i], theirs[i], 1e-3) << i;
+        lit += theirs[i] > 0.01f;
+    }
+    EXPECT_GT(lit, 0u);
+    EXPECT_LT(lit, ours.size() / 4 * 3);
+}
+
 /* A light near a wall facing the camera: the pixels nearest it are lit, its radius ends the
  * light before the far corners, and its highlight sits where the reflection meets the eye.
  */
@@ -500,13 +532,8 @@ TEST_F(GLCoreShadersLlvmpipe, AnOmniLightLightsAFlatDeferredBufferAsNumpyDoes) {
     const float shading[3] = {0.9f, 0.5f, 16.0f};
     std::vector<unsigned char> albedo;
     GLuint colour = startWithPicture(WIDTH, HEIGHT, 0, albedo);
-    const std::vector<float> depth_texels(size_t(WIDTH) * HEIGHT * 4, DEPTH);
-    GLuint depth = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA32F, GL_FLOAT, depth_texels.data());
-    // Normals towards the camera, packed into 0 to 1 exactly.
-    std::vector<float> normal_texels;
-    for (int i = 0; i < WIDTH * HEIGHT; i++)
-        normal_texels.insert(normal_texels.end(), {0.5f, 0.5f, 1.0f, 1.0f});
-    GLuint normal = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA32F, GL_FLOAT, normal_texels.data());
+    GLuint depth = makeWallDepth(WIDTH, HEIGHT, DEPTH);
+    GLuint normal = makeWallNormals(WIDTH, HEIGHT);
     GLuint image = makeWhiteCube(), translucent = makeWhiteCube();
     Material *omni = findCoreMaterial(materials, "render_light_omni");
     ASSERT_NE(omni, nullptr);
@@ -538,20 +565,7 @@ TEST_F(GLCoreShadersLlvmpipe, AnOmniLightLightsAFlatDeferredBufferAsNumpyDoes) {
         command.push_back(std::to_string(value));
     ProcessResult result =
         runProgram(command, {.input = std::string(albedo.begin(), albedo.end())});
-    ASSERT_EQ(result.status, 0) << result.output;
-    std::vector<float> theirs;
-    std::istringstream in(result.output);
-    for (float value; in >> value;)
-        theirs.push_back(value);
-    ASSERT_EQ(ours.size(), theirs.size());
-    int lit = 0;
-    for (size_t i = 0; i < ours.size(); i++) {
-        EXPECT_NEAR(ours[i], theirs[i], 1e-3) << i;
-        lit += theirs[i] > 0.01f;
-    }
-    // The case means something only when part of the wall is lit and part is not.
-    EXPECT_GT(lit, 0);
-    EXPECT_LT(lit, WIDTH * HEIGHT * 3);
+    expectWallAsOracle(ours, result);
     for (GLuint texture : {colour, depth, normal, image, translucent})
         GLExt::deleteTexture(texture);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
@@ -718,12 +732,8 @@ TEST_F(GLCoreShadersLlvmpipe, LightProbsLightAFlatDeferredBufferAsNumpyDoes) {
         albedo.insert(albedo.end(), {0.5f + 0.02f * float(i % WIDTH), 0.7f,
                                      0.9f - 0.05f * float(i / WIDTH), 1.0f});
     GLuint colour = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA32F, GL_FLOAT, albedo.data());
-    const std::vector<float> depth_texels(size_t(WIDTH) * HEIGHT * 4, DEPTH);
-    GLuint depth = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA32F, GL_FLOAT, depth_texels.data());
-    std::vector<float> normal_texels;
-    for (int i = 0; i < WIDTH * HEIGHT; i++)
-        normal_texels.insert(normal_texels.end(), {0.5f, 0.5f, 1.0f, 1.0f});
-    GLuint normal = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA32F, GL_FLOAT, normal_texels.data());
+    GLuint depth = makeWallDepth(WIDTH, HEIGHT, DEPTH);
+    GLuint normal = makeWallNormals(WIDTH, HEIGHT);
 
     const float first[9][3] = {{0.8f, 0.6f, 0.4f}, {0.3f, -0.1f, 0.2f}, {-0.2f, 0.4f, 0.1f},
                                {0.25f, 0.1f, -0.3f}, {0.2f, 0.1f, 0.0f}, {-0.1f, 0.2f, 0.3f},
@@ -798,20 +808,7 @@ TEST_F(GLCoreShadersLlvmpipe, LightProbsLightAFlatDeferredBufferAsNumpyDoes) {
     }
     ProcessResult result = runProgram({"/usr/bin/python3", "-c", CORE_PROB_ORACLE},
                                       {.input = input.str()});
-    ASSERT_EQ(result.status, 0) << result.output;
-    std::vector<float> theirs;
-    std::istringstream in(result.output);
-    for (float value; in >> value;)
-        theirs.push_back(value);
-    ASSERT_EQ(ours.size(), theirs.size());
-    int lit = 0;
-    for (size_t i = 0; i < ours.size(); i++) {
-        EXPECT_NEAR(ours[i], theirs[i], 1e-3) << i;
-        lit += theirs[i] > 0.01f;
-    }
-    // Part of the wall lies outside both probes.
-    EXPECT_GT(lit, 0);
-    EXPECT_LT(lit, WIDTH * HEIGHT * 3);
+    expectWallAsOracle(ours, result);
     gl.glBindVertexArray(0);
     gl.glDeleteVertexArrays(1, &array);
     gl.glDeleteBuffers(1, &buffer);
