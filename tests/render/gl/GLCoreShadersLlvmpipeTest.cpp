@@ -98,18 +98,22 @@ public:
     GLuint frame_buffer = 0;
 };
 
-// The engine's full-screen triangle: clip-space positions, texture coordinates 0 to 2.
+// A triangle over the whole viewport: clip-space positions and, unless given others, the
+// engine's screen texture coordinates 0 to 2.
 class CoreScreenTriangle {
 public:
-    CoreScreenTriangle() {
-        static const float vertices[3][8] = {{-1.0f, -1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f},
-                                             {3.0f, -1.0f, 0.0f, 1.0f, 2.0f, 0.0f, 0.0f, 0.0f},
-                                             {-1.0f, 3.0f, 0.0f, 1.0f, 0.0f, 2.0f, 0.0f, 0.0f}};
+    using Vertices = float[3][8];
+    static constexpr Vertices SCREEN = {{-1.0f, -1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                                        {3.0f, -1.0f, 0.0f, 1.0f, 2.0f, 0.0f, 0.0f, 0.0f},
+                                        {-1.0f, 3.0f, 0.0f, 1.0f, 0.0f, 2.0f, 0.0f, 0.0f}};
+
+    // Position, then texture coordinates, of each corner.
+    explicit CoreScreenTriangle(const Vertices &vertices = SCREEN) {
         gl.glGenVertexArrays(1, &array);
         gl.glBindVertexArray(array);
         gl.glGenBuffers(1, &buffer);
         gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        gl.glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
+        gl.glBufferData(GL_ARRAY_BUFFER, sizeof(Vertices), vertices, GL_STATIC_DRAW);
         for (GLuint attribute = 0; attribute < 2; attribute++) {
             gl.glEnableVertexAttribArray(attribute);
             gl.glVertexAttribPointer(attribute, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
@@ -773,20 +777,10 @@ TEST_F(GLCoreShadersLlvmpipe, LightProbsLightAFlatDeferredBufferAsNumpyDoes) {
         GLExt::setTexture(unit, GL_TEXTURE_2D, inputs[unit]);
 
     // A tile's corners carry their device coordinates as texture coordinates too.
-    const float corners[3][8] = {{-1, -1, 0, 1, -1, -1, 0, 1},
-                                 {3, -1, 0, 1, 3, -1, 0, 1},
-                                 {-1, 3, 0, 1, -1, 3, 0, 1}};
-    GLuint array = 0, buffer = 0;
-    gl.glGenVertexArrays(1, &array);
-    gl.glBindVertexArray(array);
-    gl.glGenBuffers(1, &buffer);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    gl.glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-    for (GLuint attribute = 0; attribute < 2; attribute++) {
-        gl.glEnableVertexAttribArray(attribute);
-        gl.glVertexAttribPointer(attribute, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
-                                 reinterpret_cast<const void *>(attribute * 4 * sizeof(float)));
-    }
+    const CoreScreenTriangle::Vertices corners = {{-1, -1, 0, 1, -1, -1, 0, 1},
+                                                  {3, -1, 0, 1, 3, -1, 0, 1},
+                                                  {-1, 3, 0, 1, -1, 3, 0, 1}};
+    CoreScreenTriangle tile(corners);
     gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT);
     GLExt::setViewport(0, 0, WIDTH, HEIGHT);
@@ -809,9 +803,6 @@ TEST_F(GLCoreShadersLlvmpipe, LightProbsLightAFlatDeferredBufferAsNumpyDoes) {
     ProcessResult result = runProgram({"/usr/bin/python3", "-c", CORE_PROB_ORACLE},
                                       {.input = input.str()});
     expectWallAsOracle(ours, result);
-    gl.glBindVertexArray(0);
-    gl.glDeleteVertexArrays(1, &array);
-    gl.glDeleteBuffers(1, &buffer);
     for (GLuint texture : {colour, depth, normal})
         GLExt::deleteTexture(texture);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
