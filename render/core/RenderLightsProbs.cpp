@@ -153,8 +153,8 @@ void RenderLights::renderLightProbs(const RenderDeferredTextures *deferred,
     renderer->popView();
 }
 
-void RenderLights::render_light_prob_tile(const ProbTiles &tiles, int c, int r,
-                                          const vec3 &camera, const Vector<Node *> &excluded) {
+void RenderLights::render_light_prob_tile(const ProbTiles &tiles, int c, int r, const vec3 &camera,
+                                          const Vector<Node *> &excluded) {
     float x0 = tiles.origin.x + tiles.dx * c;
     float y0 = tiles.origin.y + tiles.dy * r;
     float x1 = x0 + tiles.dx;
@@ -162,8 +162,7 @@ void RenderLights::render_light_prob_tile(const ProbTiles &tiles, int c, int r,
     mat4 projection = tiles.ortho ? ortho(x0, x1, y0, y1, tiles.znear, tiles.zfar)
                                   : frustum(x0, x1, y0, y1, tiles.znear, tiles.zfar);
     RenderSceneHost *host = RenderSceneHost::get();
-    host->getIntersectionLightProbs(BoundFrustum(projection, renderer->getModelview()),
-                                    prob_nodes);
+    host->getIntersectionLightProbs(BoundFrustum(projection, renderer->getModelview()), prob_nodes);
     sort_light_probs(camera);
     prob_entries.clear();
     int mask = render->getLightProbMask();
@@ -228,8 +227,8 @@ void RenderLights::render_light_prob_rect(float x0, float y0, float x1, float y1
     int bounds = state->findShaderParameter("s_light_prob_bounds", SLOT_LIGHT_PROB_BOUNDS);
     int parameters_location =
         state->findShaderParameter("s_light_prob_parameters", SLOT_LIGHT_PROB_PARAMETERS);
-    int num_parameters = state->findShaderParameter("s_light_prob_num_parameters",
-                                                    SLOT_LIGHT_PROB_NUM_PARAMETERS);
+    int num_parameters =
+        state->findShaderParameter("s_light_prob_num_parameters", SLOT_LIGHT_PROB_NUM_PARAMETERS);
     for (int begin = 0; begin < entries.size(); begin += PROB_BATCH_ENTRIES) {
         int num = std::min(PROB_BATCH_ENTRIES, entries.size() - begin);
         const vec4 *batch = &entries[begin];
@@ -279,10 +278,9 @@ int RenderLights::set_light_prob_surface(RenderSurface *surface) {
     if (surface->material == nullptr)
         return 0;
     RenderSceneHost *host = RenderSceneHost::get();
-    BoundSphere bs =
-        surface->type == Node::OBJECT_PARTICLES
-            ? BoundSphere(surface->transform->getColumn3(3), 1e-6f)
-            : host->getSurfaceWorldBoundSphere(surface->object, surface->surface);
+    BoundSphere bs = surface->type == Node::OBJECT_PARTICLES
+                         ? BoundSphere(surface->transform->getColumn3(3), 1e-6f)
+                         : host->getSurfaceWorldBoundSphere(surface->object, surface->surface);
     host->getIntersectionLightProbs(bs, prob_nodes);
     int surface_mask = host->getSurfaceLightMask(surface->object, surface->surface);
     int material_mask = surface->material->getLightMask();

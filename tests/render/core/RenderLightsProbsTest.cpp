@@ -142,11 +142,11 @@ protected:
         auto *material = new Material();
         owned_materials.push_back(material);
         Xml xml;
-        EXPECT_TRUE(xml.parse(
-            "<material name=\"render_light_prob\"><state name=\"specular\">1</state>"
-            "<shader pass=\"light_prob\" specular_defines=\"NO_SPECULAR,SPECULAR\" "
-            "vertex=\"p.vert\"/><parameter name=\"fresnel\">9 9 9 9</parameter>"
-            "<parameter name=\"distance\">9 9 9 9</parameter></material>"));
+        EXPECT_TRUE(
+            xml.parse("<material name=\"render_light_prob\"><state name=\"specular\">1</state>"
+                      "<shader pass=\"light_prob\" specular_defines=\"NO_SPECULAR,SPECULAR\" "
+                      "vertex=\"p.vert\"/><parameter name=\"fresnel\">9 9 9 9</parameter>"
+                      "<parameter name=\"distance\">9 9 9 9</parameter></material>"));
         EXPECT_EQ(material->load(&xml), 1);
         host.materials["render_light_prob"] = material;
         names[material] = "render_light_prob";
@@ -173,7 +173,8 @@ protected:
     }
     // The tile's column and row from its rectangle.
     static std::pair<int, int> cellOf(const ProbTile &tile) {
-        return {int(std::lround((tile.x0 + 1.0f) * 4.0f)), int(std::lround((tile.y0 + 1.0f) * 3.0f))};
+        return {int(std::lround((tile.x0 + 1.0f) * 4.0f)),
+                int(std::lround((tile.y0 + 1.0f) * 3.0f))};
     }
     void run() {
         trace.clear();
@@ -254,8 +255,8 @@ TEST_F(LightProbsTest, TwentyProbesDrawAsTwoQuads) {
     Vector<vec4> entries;
     for (int i = 0; i < 220; i++)
         entries.append(vec4(float(i), 0.0f, -float(i) - 10.0f, 0.25f));
-    SlotShader shader({"s_light_prob_bounds", "s_light_prob_parameters",
-                       "s_light_prob_num_parameters"});
+    SlotShader shader(
+        {"s_light_prob_bounds", "s_light_prob_parameters", "s_light_prob_num_parameters"});
     trace_state.setShader(&shader);
     int dips = render->getStatistics(Render::STATISTICS_DIPS);
     probLights().draw = 1;
@@ -400,8 +401,8 @@ TEST_F(LightProbsTest, TilesSendTheProbesTheirVolumesMeet) {
                         expected.push_back(i);
                 }
                 auto found = drawn.find({c, r});
-                std::vector<int> ids = found != drawn.end() ? idsOf(*found->second)
-                                                            : std::vector<int>();
+                std::vector<int> ids =
+                    found != drawn.end() ? idsOf(*found->second) : std::vector<int>();
                 std::vector<float> keys;
                 for (int id : ids)
                     keys.push_back(length(spheres[id].getCenter() - camera) -
@@ -536,8 +537,8 @@ TEST_F(ProbSurfacesTest, TwoSidedSurfacesDrawTwice) {
         Object *o = list[0].object;
         EXPECT_EQ(probs.draws, (std::vector<Draw>{{o, pass, 1}, {o, pass, 2}, {o, pass, 1}}));
         EXPECT_EQ(list[0].next, nullptr);
-        EXPECT_EQ(trace_state.getDepthFunc(), opacity ? RenderState::DEPTH_EQUAL
-                                                      : RenderState::DEPTH_LEQUAL);
+        EXPECT_EQ(trace_state.getDepthFunc(),
+                  opacity ? RenderState::DEPTH_EQUAL : RenderState::DEPTH_LEQUAL);
         EXPECT_EQ(trace_state.getCullFace(), RenderState::CULL_BACK);
         EXPECT_EQ(trace_state.getBlendSrc(), RenderState::BLEND_NONE);
     }
@@ -592,10 +593,10 @@ TEST_F(ProbSurfacesTest, EnvironmentsMatchNumpy) {
     }
     ProcessOptions options;
     options.input = input.str();
-    ProcessResult python = runProgram(
-        {"/usr/bin/python3",
-         std::string(VELORIN_SOURCE_DIR) + "/tests/render/core/scripts/light_probs.py"},
-        options);
+    ProcessResult python =
+        runProgram({"/usr/bin/python3",
+                    std::string(VELORIN_SOURCE_DIR) + "/tests/render/core/scripts/light_probs.py"},
+                   options);
     ASSERT_EQ(python.status, 0) << python.output;
     std::istringstream output(python.output);
     FakeNode &particles = addObject(vec3(0.0f), BoundBox(vec3(-1.0f), vec3(1.0f)));
