@@ -265,8 +265,9 @@ TEST_F(LightProbsTest, TwentyProbesDrawAsTwoQuads) {
     auto bounds = [](int first, int last) {
         return std::vector<float>{-float(last) - 10.5f, -float(first) - 9.5f};
     };
-    std::vector<float> first(&entries[0].x, &entries[176].x);
-    std::vector<float> second(&entries[176].x, &entries[219].x + 4);
+    const float *values = &entries[0].x;
+    std::vector<float> first(values, values + 176 * 4);
+    std::vector<float> second(values + 176 * 4, values + 220 * 4);
     EXPECT_EQ(shader.calls, (std::vector<Call>{{"float", 0, bounds(0, 165), 2},
                                                {"int", 2, {176.0f}, 1},
                                                {"array", 1, first, 176},
