@@ -33,9 +33,12 @@ void get_light_shape(const Light *light, RenderLightSource &source) {
     case Node::LIGHT_SPOT:
         source.radius = vec3(static_cast<const LightSpot *>(light)->getRadius());
         break;
-    case Node::LIGHT_OMNI:
-        source.radius = static_cast<const LightOmni *>(light)->getRadius();
+    case Node::LIGHT_OMNI: {
+        const auto *omni = static_cast<const LightOmni *>(light);
+        source.radius = omni->getRadius();
+        source.shadow_mask = omni->getShadowMask();
         break;
+    }
     case Node::LIGHT_PROJ: {
         const auto *proj = static_cast<const LightProj *>(light);
         source.radius = vec3(proj->getRadius());
@@ -65,6 +68,11 @@ const ObjectDecalPiece *piece_of(const ObjectDecal *decal) {
 
 ObjectDecalPiece *piece_of(ObjectDecal *decal) {
     return static_cast<ObjectDecalPiece *>(decal);
+}
+
+void append_objects(const Vector<Node *> &nodes, Vector<Object *> &objects) {
+    for (Node *node : nodes)
+        objects.append(static_cast<Object *>(node));
 }
 
 } // namespace
@@ -315,10 +323,6 @@ int EngineRenderSceneHost::getSurfaceViewportMask(const Object *object, int surf
     return object->getViewportMask(surface);
 }
 
-int EngineRenderSceneHost::getSurfaceLightMask(const Object *object, int surface) const {
-    return object->getLightMask(surface);
-}
-
 Material *EngineRenderSceneHost::getSurfaceMaterial(const Object *object, int surface) const {
     Material *material = object->getMaterial(surface);
     return material != nullptr ? material->getDataMaterial() : nullptr;
@@ -384,6 +388,21 @@ RenderSurface *EngineRenderSceneHost::renderSurface(Object *object, int pass,
 RenderSurface *EngineRenderSceneHost::renderVelocity(Object *object, int pass,
                                                     RenderSurface *surface) {
     return object->renderVelocity(pass, surface);
+}
+
+RenderSurface *EngineRenderSceneHost::renderSurface(Object *object, int pass, Light *light,
+                                                   RenderSurface *surface) {
+    return object->render(pass, light, surface);
+}
+
+RenderSurface *EngineRenderSceneHost::renderShadowSurface(Object *object, int pass,
+                                                         RenderSurface *surface) {
+    return object->renderShadow(pass, surface);
+}
+
+RenderSurface *EngineRenderSceneHost::renderShadowSurface(Object *object, int pass, Light *light,
+                                                         RenderSurface *surface) {
+    return object->renderShadow(pass, light, surface);
 }
 
 ObjectDecal *EngineRenderSceneHost::renderDecal(ObjectDecal *decal, int pass) {
@@ -599,4 +618,70 @@ int EngineRenderSceneHost::isSpacerEllipse(const Node *node) const {
 vec4 EngineRenderSceneHost::getSpacerSize(const Node *node) const {
     const auto *spacer = static_cast<const WorldSpacer *>(node);
     return vec4(spacer->getSize(), spacer->getAttenuation());
+}
+
+void EngineRenderSceneHost::getIntersectionObjects(const BoundSphere &bs,
+                                                   Vector<Object *> &objects) {
+    objects.clear();
+    Vector<Node *> nodes;
+    if (engine_globals.world != nullptr && engine_globals.world->getIntersectionObjects(bs, nodes))
+        append_objects(nodes, objects);
+}
+
+// The world's visible objects of the frustum, within the distance and the render's limits.
+void EngineRenderSceneHost::getShadowObjects(const BoundFrustum &bf, const vec3 &camera,
+                                             float distance, Vector<Object *> &objects) {
+    objects.clear();
+    Vector<Node *> nodes;
+    if (engine_globals.world != nullptr &&
+        engine_globals.world->getVisibleObjects(bf, camera, distance, nodes))
+        append_objects(nodes, objects);
+}
+
+void EngineRenderSceneHost::addUpdateNodes(const Vector<Object *> &objects) {
+    if (engine_globals.world == nullptr)
+        return;
+    for (Object *object : objects)
+        engine_globals.world->addUpdateNode(object);
+}
+
+void EngineRenderSceneHost::setShadow(Node *node) {
+    node->setShadow(1);
+}
+
+int EngineRenderSceneHost::hasWorldSector(const Node *node) const {
+    return node->getWorldSector() != nullptr;
+}
+
+int EngineRenderSceneHost::isShadowCaster(const Object *object) const {
+    return object->hasShadows();
+}
+
+void EngineRenderSceneHost::getSurfacesInBox(const Object *object, const BoundBox &bb,
+                                             Vector<int> &surfaces) const {
+    surfaces.clear();
+    object->getIntersectionSurfaces(bb, surfaces);
+}
+
+int EngineRenderSceneHost::getSurfaceShadowFlags(const Object *object, int surface) const {
+    return (object->getCastShadow(surface) ? SURFACE_CAST_SHADOW : 0) |
+           (object->getReceiveShadow(surface) ? SURFACE_RECEIVE_SHADOW : 0) |
+           (object->getCastWorldShadow(surface) ? SURFACE_CAST_WORLD_SHADOW : 0) |
+           (object->getReceiveWorldShadow(surface) ? SURFACE_RECEIVE_WORLD_SHADOW : 0);
+}
+
+int EngineRenderSceneHost::getSurfaceLightMask(const Object *object, int surface) const {
+    return object->getLightMask(surface);
+}
+
+int EngineRenderSceneHost::getMaxShadowSplit(const Object *object, int surface) const {
+    return object->getMaxShadowSplit(surface);
+}
+
+int EngineRenderSceneHost::isLightSurfaceOutside(Object *object, Light *light, int surface) const {
+    return object->isOutsideLight(light, surface);
+}
+
+int EngineRenderSceneHost::getDecalLightMask(const ObjectDecal *decal) const {
+    return piece_of(decal)->getLightMask();
 }

@@ -3,8 +3,9 @@
  *
  * Every world query goes to the world the engine has loaded; without one nothing is found. The
  * node questions cast to the class the node type names: the scene asks them only of nodes of
- * those types. A decal piece's shader is looked up in its material for every pass asked (the
- * material caches the answer) and kept in the piece for its draw.
+ * those types; the object queries search the world's object trees, which hold objects only. A
+ * decal piece's shader is looked up in its material for every pass asked (the material caches
+ * the answer) and kept in the piece for its draw.
  *
  * Rules of use: the engine installs one (RenderSceneHost::set) with the render host and removes
  * it after the render object is gone.
@@ -75,7 +76,6 @@ public:
     int usesDistances(const Object *object) const override;
     int isSurfaceVisible(const Object *object, int surface) const override;
     int getSurfaceViewportMask(const Object *object, int surface) const override;
-    int getSurfaceLightMask(const Object *object, int surface) const override;
     Material *getSurfaceMaterial(const Object *object, int surface) const override;
     BoundBox getSurfaceBoundBox(const Object *object, int surface) const override;
     BoundSphere getSurfaceBoundSphere(const Object *object, int surface) const override;
@@ -96,6 +96,11 @@ public:
     int hasVelocity(const Object *object) const override;
     RenderSurface *renderSurface(Object *object, int pass, RenderSurface *surface) override;
     RenderSurface *renderVelocity(Object *object, int pass, RenderSurface *surface) override;
+    RenderSurface *renderSurface(Object *object, int pass, Light *light,
+                                 RenderSurface *surface) override;
+    RenderSurface *renderShadowSurface(Object *object, int pass, RenderSurface *surface) override;
+    RenderSurface *renderShadowSurface(Object *object, int pass, Light *light,
+                                       RenderSurface *surface) override;
     ObjectDecal *renderDecal(ObjectDecal *decal, int pass) override;
     int getTransparentGroup(const Object *object, const vec3 &camera, int surface) const override;
     RenderSurface *updateSurfaces(Object *object, RenderSurface *surface) override;
@@ -142,4 +147,19 @@ public:
     int getSpacerMask(const Node *node) const override;
     int isSpacerEllipse(const Node *node) const override;
     vec4 getSpacerSize(const Node *node) const override;
+
+    void getIntersectionObjects(const BoundSphere &bs, Vector<Object *> &objects) override;
+    void getShadowObjects(const BoundFrustum &bf, const vec3 &camera, float distance,
+                          Vector<Object *> &objects) override;
+    void addUpdateNodes(const Vector<Object *> &objects) override;
+    void setShadow(Node *node) override;
+    int hasWorldSector(const Node *node) const override;
+    int isShadowCaster(const Object *object) const override;
+    void getSurfacesInBox(const Object *object, const BoundBox &bb,
+                          Vector<int> &surfaces) const override;
+    int getSurfaceShadowFlags(const Object *object, int surface) const override;
+    int getSurfaceLightMask(const Object *object, int surface) const override;
+    int getMaxShadowSplit(const Object *object, int surface) const override;
+    int isLightSurfaceOutside(Object *object, Light *light, int surface) const override;
+    int getDecalLightMask(const ObjectDecal *decal) const override;
 };

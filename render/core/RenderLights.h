@@ -23,12 +23,26 @@
  * back to its pool first. A projected light draws one view of its casters, a world light one
  * view per split into the quadrants of an atlas.
  *
+ * The caster gathering (RenderLightsShadowCasters.cpp) collects the surfaces that may cast into
+ * the view: those met by an omni or projected light's volume, and a world light's casters
+ * outside sectors, each listed in the splits whose rectangles it meets up to the first split
+ * that holds it with room for twice its radius. The objects found are queued for the world's
+ * update even when unseen. The maps are kept for the view when a transparent or decal receiver
+ * in view needs them later.
+ *
+ * An omni light draws six faces around its shadow origin (RenderLightsShadowOmni.cpp): into a
+ * depth cube, or into a 3 x 2 atlas of one 2D texture where the back end has no texture arrays;
+ * faces outside the camera's frustum are skipped, and a face masked off by the light is left
+ * cleared. The casters of a map are sorted by material and drawn by their objects with the
+ * shadow pass, translucent ones with the translucent pass on both sides
+ * (RenderLightsShadowSurfaces.cpp).
+ *
  * The light probes (RenderLightsProbs.cpp) light the deferred buffers tile by tile: the screen
  * is cut into 8 x 6 tiles, each drawn as one additive quad of "render_light_prob" per batch of
  * up to 16 probes, nearest first, that meet the tile's view volume. A forward surface instead
  * takes the probes at its bounds blended into the block's environment, larger probes first.
  *
- * The forward passes, the caster gathering and the omni maps are empty hooks here.
+ * The forward passes are empty hooks here.
  *
  * Rules of use: one per render object, created by the back end's render constructor after the
  * render state and the frame driver; init runs once the post effects exist. Main thread only.
@@ -131,9 +145,9 @@ public:
     virtual void setShaderMaterialLightParameters(int pass);
 
     // Shadow map drawing of a caster list, of a light's faces and of a world light's splits.
-    virtual void render_shadow_surfaces(Light *, Vector<RenderSurface *> &) {}
-    virtual void render_translucent_surfaces(Light *, Vector<RenderSurface *> &) {}
-    virtual void render_shadow_omni(Light *, Vector<RenderSurface *> &) {}
+    virtual void render_shadow_surfaces(Light *light, Vector<RenderSurface *> &list);
+    virtual void render_translucent_surfaces(Light *light, Vector<RenderSurface *> &list);
+    virtual void render_shadow_omni(Light *light, Vector<RenderSurface *> &casters);
     virtual void render_shadow_proj(Light *light, Vector<RenderSurface *> &casters);
     virtual void render_shadow_world(Light *light, Vector<RenderSurface *> *splits);
     // The probe weighting of a forward surface; 1 when the surface is lit by probes.
@@ -146,9 +160,9 @@ public:
     virtual int set_light_world(Light *light);
 
     // Shadow caster gathering (1: keep the maps with the light) and the whole shadow step.
-    virtual int intersection_shadow_omni(Light *, const Vector<Node *> &) { return 0; }
-    virtual int intersection_shadow_proj(Light *, const Vector<Node *> &) { return 0; }
-    virtual int intersection_shadow_world(Light *, const Vector<Node *> &) { return 0; }
+    virtual int intersection_shadow_omni(Light *light, const Vector<Node *> &excluded);
+    virtual int intersection_shadow_proj(Light *light, const Vector<Node *> &excluded);
+    virtual int intersection_shadow_world(Light *light, const Vector<Node *> &excluded);
     virtual void shadow_omni(Light *light, const Vector<Node *> &excluded);
     virtual void shadow_proj(Light *light, const Vector<Node *> &excluded);
     virtual void shadow_world(Light *light, const Vector<Node *> &excluded);
@@ -283,6 +297,38 @@ private:
     void set_split_view(const RenderLightSource &source, int split, int size, Texture *target);
     void render_world_translucent(Light *light, const RenderLightSource &source,
                                   Vector<RenderSurface *> *splits, int translucent);
+
+    // The caster gathering (RenderLightsShadowCasters.cpp).
+    struct CasterPass;
+    void begin_casters(Light *light, CasterPass &pass);
+    int intersection_shadow_local(Light *light, const Vector<Node *> &excluded, int projected);
+    void gather_casters(CasterPass &pass, const Vector<Node *> &excluded);
+    void add_object_casters(CasterPass &pass, Object *object);
+    int is_shadow_surface(const CasterPass &pass, Object *object, int surface) const;
+    void check_receiver(CasterPass &pass, Object *object, int surface, const BoundSphere &bs,
+                        const mat4 &transform) const;
+    int is_caster(const CasterPass &pass, Object *object, int surface, const BoundSphere &bs) const;
+    void add_caster(Object *object, int surface);
+    void set_split_rects(CasterPass &pass, const RenderLightSource &source);
+    void assign_splits(const CasterPass &pass);
+
+    // The omni maps (RenderLightsShadowOmni.cpp).
+    struct OmniMap;
+    int set_caster_flags(const Vector<RenderSurface *> &casters);
+    void render_omni_depth(Light *light, const Vector<RenderSurface *> &casters, int size,
+                           OmniMap &map);
+    void render_omni_translucent(Light *light, const Vector<RenderSurface *> &casters, int size,
+                                 OmniMap &map);
+    void render_omni_faces(Light *light, const Vector<RenderSurface *> &casters,
+                           const OmniMap &map);
+    void set_face_view(int face, Texture *texture);
+    int is_face_visible(const OmniMap &map) const;
+    void begin_omni_face(int face, const OmniMap &map);
+    void select_face_casters(const Vector<RenderSurface *> &casters, int face, const OmniMap &map,
+                             Vector<RenderSurface *> &list);
+
+    // The caster draws (RenderLightsShadowSurfaces.cpp).
+    RenderSurface *render_translucent_run(Light *local, RenderSurface *surface, int collect);
 
     // The parameter writers (RenderLightsParameters.cpp).
     int find_parameter(int slot, const char *name) const;

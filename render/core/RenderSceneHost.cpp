@@ -32,6 +32,19 @@ RenderSurface *RenderSceneHost::renderVelocity(Object *, int, RenderSurface *sur
     return surface->next;
 }
 
+RenderSurface *RenderSceneHost::renderSurface(Object *, int, Light *, RenderSurface *surface) {
+    return surface->next;
+}
+
+RenderSurface *RenderSceneHost::renderShadowSurface(Object *, int, RenderSurface *surface) {
+    return surface->next;
+}
+
+RenderSurface *RenderSceneHost::renderShadowSurface(Object *, int, Light *,
+                                                    RenderSurface *surface) {
+    return surface->next;
+}
+
 void RenderSceneHost::set(RenderSceneHost *host) {
     installed_host = host;
 }

@@ -61,6 +61,8 @@ struct RenderLightSource {
     // Translucent shadows: the light's flag and its colour map size index.
     int translucent = 0;
     int translucent_size = 0;
+    // Omni lights: the cube faces that draw shadows, bit f for face f.
+    int shadow_mask = 0x3f;
     vec3 shadow_offset = vec3(0.0f);
     float shadow_ambient = 0.0f;
     float shadow_bias = 0.0f;
@@ -165,7 +167,6 @@ public:
     // The in-distance flag of the last distance test.
     virtual int isSurfaceVisible(const Object *, int) const { return 0; }
     virtual int getSurfaceViewportMask(const Object *, int) const { return 0; }
-    virtual int getSurfaceLightMask(const Object *, int) const { return 0; }
     // The material the surface draws as (its data material), or null.
     virtual Material *getSurfaceMaterial(const Object *, int) const { return nullptr; }
     virtual BoundBox getSurfaceBoundBox(const Object *, int) const { return {}; }
@@ -198,6 +199,12 @@ public:
      */
     virtual RenderSurface *renderSurface(Object *, int pass, RenderSurface *surface);
     virtual RenderSurface *renderVelocity(Object *, int pass, RenderSurface *surface);
+    // The same draws limited to a light's reach (translucent shadow maps), and the shadow map
+    // draws of the caster pass, with the omni or projected light or without (world lights).
+    virtual RenderSurface *renderSurface(Object *, int pass, Light *light, RenderSurface *surface);
+    virtual RenderSurface *renderShadowSurface(Object *, int pass, RenderSurface *surface);
+    virtual RenderSurface *renderShadowSurface(Object *, int pass, Light *light,
+                                               RenderSurface *surface);
     virtual ObjectDecal *renderDecal(ObjectDecal *, int) { return nullptr; }
     // Decal pieces (worker, but for destroyDecal). getObjectDecal brings the piece up to date.
     virtual int getNumObjectDecals(const Object *, int) const { return 0; }
@@ -271,6 +278,40 @@ public:
     virtual int getSpacerMask(const Node *) const { return 0; }
     virtual int isSpacerEllipse(const Node *) const { return 0; }
     virtual vec4 getSpacerSize(const Node *) const { return vec4(0.0f); }
+
+    /* What the shadow caster gathering asks (main thread): the objects that may cast into a
+     * light's sphere, or into a world light's frustum within the distance of the camera; the
+     * objects queued for this frame's update; a node marked as casting this frame; whether a
+     * node lies in a world sector and whether an object's type casts shadows at all; the
+     * surfaces whose local boxes meet the box, which is in the object's space; a surface's
+     * SURFACE_* shadow flags, light mask and the number of world light splits it may cast into;
+     * whether the object knows that the surface lies outside the light; a piece's light mask.
+     */
+    enum {
+        SURFACE_CAST_SHADOW = 1 << 1,
+        SURFACE_RECEIVE_SHADOW = 1 << 2,
+        SURFACE_CAST_WORLD_SHADOW = 1 << 3,
+        SURFACE_RECEIVE_WORLD_SHADOW = 1 << 4,
+    };
+    virtual void getIntersectionObjects(const BoundSphere &, Vector<Object *> &objects) {
+        objects.clear();
+    }
+    virtual void getShadowObjects(const BoundFrustum &, const vec3 &, float,
+                                  Vector<Object *> &objects) {
+        objects.clear();
+    }
+    virtual void addUpdateNodes(const Vector<Object *> &) {}
+    virtual void setShadow(Node *) {}
+    virtual int hasWorldSector(const Node *) const { return 0; }
+    virtual int isShadowCaster(const Object *) const { return 0; }
+    virtual void getSurfacesInBox(const Object *, const BoundBox &, Vector<int> &surfaces) const {
+        surfaces.clear();
+    }
+    virtual int getSurfaceShadowFlags(const Object *, int) const { return 0; }
+    virtual int getSurfaceLightMask(const Object *, int) const { return 0; }
+    virtual int getMaxShadowSplit(const Object *, int) const { return 0; }
+    virtual int isLightSurfaceOutside(Object *, Light *, int) const { return 0; }
+    virtual int getDecalLightMask(const ObjectDecal *) const { return 0; }
 
     // Null removes the installed host.
     static void set(RenderSceneHost *host);

@@ -6,7 +6,8 @@
  * "shader <name>", "offset <bias> <slope>" (two decimals), "viewport <x> <y> <w> <h>",
  * "projection <f>" (the sign of the
  * projection's y scale), "post.projection <material>", "rect" (a scissor shown by the
- * visualizer), "shadow.<step> <light>", "draw <pass> <light depth>" and "release <texture>".
+ * visualizer), "shadow.<step> <light>", "draw <pass> <light depth>", "release <texture>" and
+ * "layer <face>" (the cube face a shadow target draws into).
  * Lights, textures and materials are named by the test.
  *
  * Rules of use: LightsFixture makes the render, the driver over the trace state and the light
@@ -29,6 +30,7 @@
 #include "tests/render/core/NULLBackEnd.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,8 +79,40 @@ public:
         record(light).depth = depth;
     }
 
+    // The object draws of the shadow maps, shown to on_draw (the light is null for the forms
+    // without one); each moves one record on.
+    RenderSurface *renderSurface(Object *o, int pass, RenderSurface *s) override {
+        return drawn(o, pass, nullptr, s);
+    }
+    RenderSurface *renderSurface(Object *o, int pass, Light *l, RenderSurface *s) override {
+        return drawn(o, pass, l, s);
+    }
+    RenderSurface *renderShadowSurface(Object *o, int pass, RenderSurface *s) override {
+        return drawn(o, pass, nullptr, s);
+    }
+    RenderSurface *renderShadowSurface(Object *o, int pass, Light *l, RenderSurface *s) override {
+        return drawn(o, pass, l, s);
+    }
+    std::function<void(Object *, int, Light *)> on_draw;
+
 private:
+    RenderSurface *drawn(Object *o, int pass, Light *l, RenderSurface *s) {
+        if (on_draw)
+            on_draw(o, pass, l);
+        return s->next;
+    }
+
     std::map<const void *, FakeLightRecord> records_of;
+};
+
+// A shadow target that traces the cube face it is set to.
+class LayerTarget : public FakeTextureRender {
+public:
+    explicit LayerTarget(LightsTrace *trace) : FakeTextureRender(trace, nullptr), trace(trace) {}
+    void setLayer(int layer) override { trace->push_back("layer " + std::to_string(layer)); }
+
+private:
+    LightsTrace *trace;
 };
 
 class LightsState : public RecordingRenderState {
@@ -216,18 +250,66 @@ private:
     std::vector<std::unique_ptr<KeptTexture>> maps;
 };
 
+// The real shadow maps of every light kind. Their caster lists are drawn for real, or, while
+// record is set, recorded as "shadow.casters <n>" and "shadow.translucent <n>" with the view
+// each depth list was drawn with.
+class MapLights : public TraceLights {
+public:
+    MapLights(Render *render, RenderState *trace_state, RenderRenderer *trace_renderer,
+              RenderPost *trace_post, LightsWorld *world, LightsTrace *trace,
+              std::map<const void *, std::string> *names)
+        : TraceLights(render, trace_state, trace_renderer, trace_post, world, trace, names),
+          drawn(trace) {}
+
+    void render_shadow_omni(Light *light, Vector<RenderSurface *> &casters) override {
+        RenderLights::render_shadow_omni(light, casters);
+    }
+    void render_shadow_proj(Light *light, Vector<RenderSurface *> &casters) override {
+        RenderLights::render_shadow_proj(light, casters);
+    }
+    void render_shadow_world(Light *light, Vector<RenderSurface *> *splits) override {
+        RenderLights::render_shadow_world(light, splits);
+    }
+    void render_shadow_surfaces(Light *light, Vector<RenderSurface *> &list) override {
+        if (!record) {
+            RenderLights::render_shadow_surfaces(light, list);
+            return;
+        }
+        drawn->push_back("shadow.casters " + std::to_string(list.size()));
+        modelviews.push_back(renderer->getModelview());
+        projections.push_back(renderer->getProjection());
+    }
+    void render_translucent_surfaces(Light *light, Vector<RenderSurface *> &list) override {
+        if (!record)
+            RenderLights::render_translucent_surfaces(light, list);
+        else
+            drawn->push_back("shadow.translucent " + std::to_string(list.size()));
+    }
+
+    int record = 1;
+    std::vector<mat4> modelviews;
+    std::vector<mat4> projections;
+
+private:
+    LightsTrace *drawn;
+};
+
 // A render whose depth textures, texture arrays, translucent shadows and flipped textures a test
-// switches. Its projected shadow targets write "enable", "flush" and "disable" to the trace;
+// switches. Its shadow targets write "enable", "flush", "disable" and "layer" to the trace;
 // made counts the textures it created.
 class LightsRender : public TestRender {
 public:
     int hasDepthTextures() const override { return depth_textures; }
     int getTextureArray() const override { return texture_array; }
     int getTranslucent() const override { return translucent; }
-    Texture *createTextureShadowDepthProj(int) override { return make("empty.depth"); }
-    Texture *createTextureShadowColorProj(int) override { return make("empty.color"); }
+    Texture *createTextureShadowDepthProj(int size) override { return make("empty.depth", size); }
+    Texture *createTextureShadowColorProj(int size) override { return make("empty.color", size); }
     TextureRender *createTextureRenderShadowDepthProj(int) override { return target(); }
     TextureRender *createTextureRenderShadowColorProj(int) override { return target(); }
+    Texture *createTextureShadowDepthOmni(int size) override { return make("cube.depth", size); }
+    Texture *createTextureShadowColorOmni(int size) override { return make("cube.color", size); }
+    TextureRender *createTextureRenderShadowDepthOmni(int) override { return target(); }
+    TextureRender *createTextureRenderShadowColorOmni(int) override { return target(); }
 
     int depth_textures = 1;
     int texture_array = 0;
@@ -239,14 +321,14 @@ public:
     LightsTrace *trace = nullptr;
 
 private:
-    Texture *make(const char *name) {
-        auto *texture = new KeptTexture(nullptr, name);
+    Texture *make(const char *name, int size) {
+        auto *texture = new KeptTexture(nullptr, name, size, size);
         texture->flipped = flipped;
         (*names)[texture] = name;
         made++;
         return texture;
     }
-    TextureRender *target() { return new FakeTextureRender(trace, nullptr); }
+    TextureRender *target() { return new LayerTarget(trace); }
 };
 
 class LightsFixture : public NULLBackEndFixture {
@@ -295,6 +377,25 @@ protected:
         return node;
     }
     static Light *light(FakeNode &node) { return reinterpret_cast<Light *>(&node); }
+
+    // Replaces the light passes with others made over the same doubles.
+    template <class Passes>
+    Passes *useLights() {
+        auto passes = std::make_unique<Passes>(lights_render, &trace_state, trace_renderer.get(),
+                                               trace_post.get(), &world, &trace, &names);
+        Passes *ret = passes.get();
+        lights = std::move(passes);
+        trace_renderer->setLights(ret);
+        return ret;
+    }
+    // What the end of a view does with a light's maps: both go back to their pools.
+    void releaseMaps(Light *l) {
+        Texture *color = nullptr;
+        Texture *depth = nullptr;
+        world.takeLightTextures(l, color, depth);
+        render->releaseTexture(color);
+        render->releaseTexture(depth);
+    }
 
     // A built-in light material with a shadowed and a plain shader for its pass.
     Material *addLightMaterial(const char *name, const char *pass) {

@@ -128,9 +128,7 @@ protected:
         LightsFixture::SetUp();
         RenderSceneHost::set(&probs);
         probs.cull = &trace_state;
-        lights = std::make_unique<ProbLights>(lights_render, &trace_state, trace_renderer.get(),
-                                              trace_post.get(), &world, &trace, &names);
-        trace_renderer->setLights(lights.get());
+        useLights<ProbLights>();
         names[&depth] = "deferred.depth";
         deferred.depth = &depth;
         render->setLightProbDistance(100.0f);

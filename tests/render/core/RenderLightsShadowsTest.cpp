@@ -15,40 +15,11 @@
 
 namespace {
 
-// The projected and world lights' real maps over the recorded caster draws: "shadow.casters <n>" and
-// "shadow.translucent <n>" for each list drawn.
-class ProjMapLights : public TraceLights {
-public:
-    using TraceLights::TraceLights;
-    void render_shadow_proj(Light *light, Vector<RenderSurface *> &casters) override {
-        RenderLights::render_shadow_proj(light, casters);
-    }
-    void render_shadow_world(Light *light, Vector<RenderSurface *> *splits) override {
-        RenderLights::render_shadow_world(light, splits);
-    }
-    void render_shadow_surfaces(Light *, Vector<RenderSurface *> &list) override {
-        drawn->push_back("shadow.casters " + std::to_string(list.size()));
-        caster_modelview = renderer->getModelview();
-    }
-    void render_translucent_surfaces(Light *, Vector<RenderSurface *> &list) override {
-        drawn->push_back("shadow.translucent " + std::to_string(list.size()));
-    }
-    LightsTrace *drawn = nullptr;
-    // The view the depth casters were drawn with.
-    mat4 caster_modelview;
-};
-
 class ShadowMapsTest : public LightsFixture {
 protected:
     void SetUp() override {
         LightsFixture::SetUp();
-        auto proj = std::make_unique<ProjMapLights>(lights_render, &trace_state,
-                                                    trace_renderer.get(), trace_post.get(),
-                                                    &world, &trace, &names);
-        proj->drawn = &trace;
-        proj_lights = proj.get();
-        lights = std::move(proj);
-        trace_renderer->setLights(lights.get());
+        proj_lights = useLights<MapLights>();
         opaque.setCastShadow(1);
         translucent.setCastShadow(1);
         translucent.setCastTranslucent(1);
@@ -68,14 +39,6 @@ protected:
         for (RenderSurface &record : records)
             casters.append(&record);
     }
-    // What the end of a view does: every map goes back to its pool.
-    void releaseMaps(Light *l) {
-        Texture *color = nullptr;
-        Texture *depth = nullptr;
-        world.takeLightTextures(l, color, depth);
-        render->releaseTexture(color);
-        render->releaseTexture(depth);
-    }
     Light *addProjLight(const std::string &name) {
         Light *l = light(addLight(Node::LIGHT_PROJ, name, vec3(0.0f)));
         EXPECT_EQ(lights->set_light_proj(l), 1);
@@ -84,7 +47,7 @@ protected:
 
     RenderLightSource &source_of(FakeNode &node) { return world.record(&node).source; }
 
-    ProjMapLights *proj_lights = nullptr;
+    MapLights *proj_lights = nullptr;
     Material opaque;
     Material translucent;
     Vector<RenderSurface> records;
@@ -332,7 +295,7 @@ TEST_F(ShadowMapsTest, ProjectedCastersSeeTheLightsView) {
         glm::mat4 expected = glm::scale(glm::mat4(1.0f), glm::vec3(-1, flipped ? 1 : -1, 1)) *
                              glm::mat4(glm::mat3(glm::inverse(world))) *
                              glm::translate(glm::mat4(1.0f), -origin);
-        const float *got = proj_lights->caster_modelview.mat;
+        const float *got = proj_lights->modelviews.back().mat;
         for (int i = 0; i < 16; i++)
             EXPECT_NEAR(got[i], glm::value_ptr(expected)[i], 1e-5f) << i;
         releaseMaps(light(node));
