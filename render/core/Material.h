@@ -567,6 +567,8 @@ public:
     int getNumShaders() const;
     int getNumShaderObjects() const;
     const ShaderRecord *getShaderRecord(int num) const;
+    // The render's defines followed by the record's own, as the record compiles now.
+    static String getShaderDefines(const ShaderRecord &record);
     void compileShader(int num);
     void recompileShader(int num);
     void destroyShader(int num);

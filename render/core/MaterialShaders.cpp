@@ -136,7 +136,7 @@ Shader *Material::get_shader(ShaderRecord &record) {
     return record.num_stages != 0 ? record.shader : nullptr;
 }
 
-void Material::create_shader(ShaderRecord &record) {
+String Material::getShaderDefines(const ShaderRecord &record) {
     String defines;
     if (engine_globals.render != nullptr)
         engine_globals.render->getShaderDefines(defines);
@@ -144,6 +144,11 @@ void Material::create_shader(ShaderRecord &record) {
         defines += ",";
         defines += record.defines;
     }
+    return defines;
+}
+
+void Material::create_shader(ShaderRecord &record) {
+    String defines = getShaderDefines(record);
     record.num_stages = 0;
     for (int stage = 0; stage < NUM_STAGES; stage++) {
         if (!record.files[stage].empty())

@@ -14,6 +14,7 @@
 #include "render/core/RenderPostSlots.h"
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderState.h"
+#include "render/resources/Texture.h"
 
 #include <algorithm>
 #include <cstring>

@@ -15,7 +15,7 @@ namespace {
 
 // The real maps of every light kind, drawn for real, whose caster gathering hands over the
 // test's casters.
-class SurfaceCasterLights : public MapLights {
+class CasterDrawLights : public MapLights {
 public:
     using MapLights::MapLights;
     int intersection_shadow_omni(Light *, const Vector<Node *> &) override { return gather(); }
@@ -37,7 +37,7 @@ class CasterDrawsTest : public LightsFixture {
 protected:
     void SetUp() override {
         LightsFixture::SetUp();
-        SurfaceCasterLights *casters = useLights<SurfaceCasterLights>();
+        CasterDrawLights *casters = useLights<CasterDrawLights>();
         casters->record = 0;
         casters->gathered = &list;
         world.on_draw = [this](Object *object, int pass, Light *l) {

@@ -1,15 +1,20 @@
-/* The engine's core material library, data/core/render.mat, read from the source tree for the
- * tests of the GLSL it names: the built-in materials whose programs are written, each loaded
- * into a material of its own. The record's file names are relative to the data folder.
+/* The engine's core material library, data/core/render.mat, and the render room's mesh
+ * materials of data/core_render/core_render.mat, read from the source tree for the tests of the
+ * GLSL they name: the materials whose programs are written, each loaded into a material of its
+ * own. The records' file names are relative to the data folder.
  */
 
 #pragma once
 
+#include "corelib/ConsoleVariable.h"
 #include "corelib/Xml.h"
 #include "render/core/Material.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,18 +23,39 @@ inline const std::string CORE_DATA_FOLDER = std::string(VELORIN_SOURCE_DIR) + "/
 
 // Every material of the library: the post materials, the transparent batches' copies and blurs,
 // the query, and the deferred lights and probes.
-constexpr size_t CORE_MATERIAL_COUNT = 47;
+constexpr size_t CORE_LIBRARY_MATERIAL_COUNT = 47;
 
-inline std::vector<std::unique_ptr<Material>> loadCoreMaterials() {
+// The room's materials drawn by the mesh surface programs, in every pass they have.
+inline const char *const CORE_ROOM_MATERIALS[] = {"core_render_stone", "core_render_mirror",
+                                                  "core_render_glass", "core_render_lamp"};
+
+constexpr size_t CORE_MATERIAL_COUNT = CORE_LIBRARY_MATERIAL_COUNT + std::size(CORE_ROOM_MATERIALS);
+
+// The materials of the file below the data folder that the filter keeps, appended.
+template <class Keep>
+void loadCoreLibrary(const char *file, Keep keep, std::vector<std::unique_ptr<Material>> &out) {
     Xml library;
-    EXPECT_EQ(library.load((CORE_DATA_FOLDER + "core/render.mat").c_str()), 1);
-    std::vector<std::unique_ptr<Material>> materials;
+    EXPECT_EQ(library.load((CORE_DATA_FOLDER + file).c_str()), 1) << file;
     for (int i = 0; i < library.getNumChilds(); i++) {
         const Xml *xml = library.getChild(i);
         const std::string name = xml->getArg("name").get();
-        materials.push_back(std::make_unique<Material>());
-        EXPECT_EQ(materials.back()->load(xml), 1) << name;
+        if (!keep(name))
+            continue;
+        out.push_back(std::make_unique<Material>());
+        EXPECT_EQ(out.back()->load(xml), 1) << name;
     }
+}
+
+inline bool isCoreRoomMaterial(const std::string &name) {
+    return std::find(std::begin(CORE_ROOM_MATERIALS), std::end(CORE_ROOM_MATERIALS), name) !=
+           std::end(CORE_ROOM_MATERIALS);
+}
+
+inline std::vector<std::unique_ptr<Material>> loadCoreMaterials() {
+    std::vector<std::unique_ptr<Material>> materials;
+    loadCoreLibrary("core/render.mat", [](const std::string &) { return true; }, materials);
+    EXPECT_EQ(materials.size(), CORE_LIBRARY_MATERIAL_COUNT);
+    loadCoreLibrary("core_render/core_render.mat", isCoreRoomMaterial, materials);
     EXPECT_EQ(materials.size(), CORE_MATERIAL_COUNT);
     return materials;
 }
@@ -44,3 +70,56 @@ inline Material *findCoreMaterial(const std::vector<std::unique_ptr<Material>> &
     ADD_FAILURE() << "no material " << name;
     return nullptr;
 }
+
+// A render whose shader quality, deferred switch and features are the test's to choose.
+template <class Base>
+class CoreSwitchedRender : public Base {
+public:
+    int getShaders() const override { return quality; }
+    int getDeferred() const override { return deferred; }
+    int getInstancing() const override { return instancing; }
+    int getTransforming() const override { return transforming; }
+
+    int quality = 0;
+    int deferred = 0;
+    int instancing = 0;
+    int transforming = 0;
+};
+
+// The features that choose among the mesh programs' vertex stages: instanced rows, skinning by
+// the shader or ahead of drawing, and the bone encoding of render_use_dual_quaternions.
+struct CoreShaderSwitches {
+    int instancing;
+    int transforming;
+    int dual_quaternions;
+};
+
+inline const CoreShaderSwitches CORE_SHADER_SWITCHES[] = {
+    {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}, {0, 1, 0}, {1, 1, 0},
+};
+
+// Sets a console variable of the render, found by name, for its lifetime.
+class CoreConsoleSwitch {
+public:
+    CoreConsoleSwitch(const char *name, int value) {
+        for (ConsoleVariableBase *v = ConsoleVariableBase::getHead(); v; v = v->getNext()) {
+            if (std::strcmp(v->getName(), name) == 0)
+                variable = dynamic_cast<ConsoleVariable<int> *>(v);
+        }
+        EXPECT_NE(variable, nullptr) << name;
+        if (variable == nullptr)
+            return;
+        saved = *variable->get();
+        variable->set(value);
+    }
+    ~CoreConsoleSwitch() {
+        if (variable != nullptr)
+            variable->set(saved);
+    }
+    CoreConsoleSwitch(const CoreConsoleSwitch &) = delete;
+    CoreConsoleSwitch &operator=(const CoreConsoleSwitch &) = delete;
+
+private:
+    ConsoleVariable<int> *variable = nullptr;
+    int saved = 0;
+};

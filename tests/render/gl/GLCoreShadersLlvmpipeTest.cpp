@@ -1,14 +1,19 @@
-// The GLSL of the core material library on Mesa's llvmpipe. Every written record compiles and
-// links through its material, with the render's defines of shader qualities 0 to 2, with and
-// without deferred shading and multisampling, and nothing is logged. The copy, the two blurs,
-// the luminance average and the composite draw small test textures as numpy evaluates their
-// kernels: within 1/255 into 8-bit targets, within 1e-3 into 16-bit float ones. A lit texel of
-// the bokeh spreads into the disc numpy works out for its blur.
+// The GLSL of the core material library and of the room's mesh materials on Mesa's llvmpipe.
+// Every written record compiles and links through its material, with the render's defines of
+// shader qualities 0 to 2, with and without deferred shading and multisampling, the mesh
+// records also with and without instancing, skinning ahead of drawing and dual quaternions, and
+// nothing is logged. The copy, the two blurs, the luminance average and the composite draw
+// small test textures as numpy evaluates their kernels: within 1/255 into 8-bit targets, within
+// 1e-3 into 16-bit float ones. A lit texel of the bokeh spreads into the disc numpy works out
+// for its blur. The omni light lights a flat deferred buffer as numpy does, and a mesh drawn
+// into the deferred buffers under it, or lit forward by the mesh omni program, as numpy lights
+// the plane of the mesh.
 
 #include "math/Transform.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLShader.h"
+#include "render/resources/Shader.h"
 #include "tests/render/gl/GLCoreLibrary.h"
 #include "tests/render/gl/GLLlvmpipeFixture.h"
 #include "tests/support/Process.h"
@@ -22,21 +27,14 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A render whose shader quality and deferred switch are the test's to choose.
-class GLCoreQualityRender : public GLRender {
-public:
-    int getShaders() const override { return quality; }
-    int getDeferred() const override { return deferred; }
-
-    int quality = 0;
-    int deferred = 0;
-};
+using GLCoreQualityRender = CoreSwitchedRender<GLRender>;
 
 // A null factory whose shaders are OpenGL's, so that the library's records compile for real.
 class GLCoreShaderManager : public NULLRenderManager {
@@ -98,39 +96,39 @@ public:
     GLuint frame_buffer = 0;
 };
 
-// A triangle over the whole viewport: clip-space positions and, unless given others, the
-// engine's screen texture coordinates 0 to 2.
-class CoreScreenTriangle {
+// Vertices of four-float attributes 0 up, one after the other, in a vertex array of their own.
+class CoreVertexArray {
 public:
-    using Vertices = float[3][8];
-    static constexpr Vertices SCREEN = {{-1.0f, -1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f},
-                                        {3.0f, -1.0f, 0.0f, 1.0f, 2.0f, 0.0f, 0.0f, 0.0f},
-                                        {-1.0f, 3.0f, 0.0f, 1.0f, 0.0f, 2.0f, 0.0f, 0.0f}};
-
-    // Position, then texture coordinates, of each corner.
-    explicit CoreScreenTriangle(const Vertices &vertices = SCREEN) {
+    CoreVertexArray(const std::vector<float> &vertices, int attributes) {
         gl.glGenVertexArrays(1, &array);
         gl.glBindVertexArray(array);
         gl.glGenBuffers(1, &buffer);
         gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        gl.glBufferData(GL_ARRAY_BUFFER, sizeof(Vertices), vertices, GL_STATIC_DRAW);
-        for (GLuint attribute = 0; attribute < 2; attribute++) {
+        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)),
+                        vertices.data(), GL_STATIC_DRAW);
+        GLsizei stride = GLsizei(attributes * 4 * sizeof(float));
+        for (GLuint attribute = 0; attribute < GLuint(attributes); attribute++) {
             gl.glEnableVertexAttribArray(attribute);
-            gl.glVertexAttribPointer(attribute, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+            gl.glVertexAttribPointer(attribute, 4, GL_FLOAT, GL_FALSE, stride,
                                      reinterpret_cast<const void *>(attribute * 4 * sizeof(float)));
         }
     }
-    ~CoreScreenTriangle() {
+    ~CoreVertexArray() {
         gl.glBindVertexArray(0);
         gl.glDeleteVertexArrays(1, &array);
         gl.glDeleteBuffers(1, &buffer);
     }
-    CoreScreenTriangle(const CoreScreenTriangle &) = delete;
-    CoreScreenTriangle &operator=(const CoreScreenTriangle &) = delete;
+    CoreVertexArray(const CoreVertexArray &) = delete;
+    CoreVertexArray &operator=(const CoreVertexArray &) = delete;
 
     GLuint array = 0;
     GLuint buffer = 0;
 };
+
+// The engine's full-screen triangle: clip-space positions, texture coordinates 0 to 2.
+const std::vector<float> CORE_SCREEN_TRIANGLE = {-1.0f, -1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                 3.0f,  -1.0f, 0.0f, 1.0f, 2.0f, 0.0f, 0.0f, 0.0f,
+                                                 -1.0f, 3.0f,  0.0f, 1.0f, 0.0f, 2.0f, 0.0f, 0.0f};
 
 /* numpy's evaluation of a pass over the bytes on standard input (height x width x 4, bottom row
  * first): the same texels the pass reads, weighed as its kernel says, printed one value a
@@ -203,7 +201,7 @@ protected:
         ASSERT_EQ(chdir(CORE_DATA_FOLDER.c_str()), 0);
         engine_globals.render_manager = &shader_manager;
         materials = loadCoreMaterials();
-        screen = std::make_unique<CoreScreenTriangle>();
+        screen = std::make_unique<CoreVertexArray>(CORE_SCREEN_TRIANGLE, 2);
     }
     void TearDown() override {
         screen.reset();
@@ -254,7 +252,7 @@ protected:
         EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
     }
 
-    std::unique_ptr<CoreScreenTriangle> screen;
+    std::unique_ptr<CoreVertexArray> screen;
     GLCoreShaderManager shader_manager;
     std::vector<std::unique_ptr<Material>> materials;
     std::string working_folder;
@@ -268,10 +266,27 @@ int namedStages(const Material::ShaderRecord &record) {
     return count;
 }
 
-// Compiles the material's records from first up to (not including) end; each links every stage
-// it names.
-void compileCoreRecords(Material &material, int first, int end) {
+// The record's stage files as the render would compile them now, preprocessed, one after another.
+std::string coreRecordText(const Material::ShaderRecord &record) {
+    String defines = Material::getShaderDefines(record);
+    std::string text;
+    for (const String &file : record.files) {
+        if (file.empty())
+            continue;
+        char *stage = Shader::load(file.get(), defines.get());
+        text += stage != nullptr ? stage : "";
+        text += '\0';
+        delete[] stage;
+    }
+    return text;
+}
+
+// Compiles the material's records from first up to (not including) end whose texts are not
+// among the linked ones yet; each links every stage it names.
+void compileCoreRecords(Material &material, int first, int end, std::set<std::string> &linked) {
     for (int i = first; i < std::min(end, material.getNumShaders()); i++) {
+        if (!linked.insert(coreRecordText(*material.getShaderRecord(i))).second)
+            continue;
         material.compileShader(i);
         const Material::ShaderRecord *record = material.getShaderRecord(i);
         auto *shader = static_cast<GLShader *>(record->shader);
@@ -280,13 +295,19 @@ void compileCoreRecords(Material &material, int first, int end) {
     }
 }
 
-/* Every material but the composite has at most four records; the composite's 288 effect
- * combinations do not change with the switches, so its first four stand for them here and the
- * next test links them all once.
+/* The composite's 288 effect combinations do not change with the switches, so its first four
+ * stand for them here and the next test links them all once. The room's mesh materials link
+ * every record. A text linked once is not linked again.
  */
 constexpr int CORE_RECORDS_PER_SWITCH = 4;
 
+int coreRecordsPerSwitch(const Material &material) {
+    return std::string(material.getName()) == "render_composite" ? CORE_RECORDS_PER_SWITCH
+                                                                   : material.getNumShaders();
+}
+
 TEST_F(GLCoreShadersLlvmpipe, EveryWrittenRecordLinksUnderEveryQualityAndSwitchSilently) {
+    std::set<std::string> linked;
     for (int video_flags : {int(App::VIDEO_DEFAULT), int(App::VIDEO_MULTISAMPLE_4)}) {
         GLCoreQualityRender &render = makeQualityRender(video_flags);
         for (int quality = 0; quality <= 2; quality++) {
@@ -295,11 +316,31 @@ TEST_F(GLCoreShadersLlvmpipe, EveryWrittenRecordLinksUnderEveryQualityAndSwitchS
                 render.deferred = deferred;
                 log.clear();
                 for (const auto &material : materials)
-                    compileCoreRecords(*material, 0, CORE_RECORDS_PER_SWITCH);
+                    compileCoreRecords(*material, 0, coreRecordsPerSwitch(*material), linked);
                 EXPECT_EQ(log.texts("we"), std::vector<std::string>{})
                     << "quality " << quality << ", deferred " << deferred << ", flags "
                     << video_flags;
             }
+        }
+    }
+}
+
+// The mesh programs' vertex stages under each switch of instancing, skinning and bone encoding.
+TEST_F(GLCoreShadersLlvmpipe, TheMeshRecordsLinkUnderEverySwitchSilently) {
+    std::set<std::string> linked;
+    GLCoreQualityRender &render = makeQualityRender(App::VIDEO_DEFAULT);
+    for (const CoreShaderSwitches &switches : CORE_SHADER_SWITCHES) {
+        CoreConsoleSwitch dual("render_use_dual_quaternions", switches.dual_quaternions);
+        render.instancing = switches.instancing;
+        render.transforming = switches.transforming;
+        for (render.quality = 0; render.quality <= 2; render.quality++) {
+            log.clear();
+            for (const char *name : CORE_ROOM_MATERIALS)
+                compileCoreRecords(*findCoreMaterial(materials, name), 0, 1 << 10, linked);
+            EXPECT_EQ(log.texts("we"), std::vector<std::string>{})
+                << "quality " << render.quality << ", instancing " << switches.instancing
+                << ", transforming " << switches.transforming << ", dual quaternions "
+                << switches.dual_quaternions;
         }
     }
 }
@@ -310,7 +351,8 @@ TEST_F(GLCoreShadersLlvmpipe, EveryCombinationOfTheCompositesEffectsLinksSilentl
     Material *composite = findCoreMaterial(materials, "render_composite");
     ASSERT_NE(composite, nullptr);
     EXPECT_EQ(composite->getNumShaders(), 2 * 2 * 3 * 2 * 2 * 3 * 2);
-    compileCoreRecords(*composite, 0, composite->getNumShaders());
+    std::set<std::string> linked;
+    compileCoreRecords(*composite, 0, composite->getNumShaders(), linked);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
 
@@ -435,30 +477,31 @@ TEST_F(GLCoreShadersLlvmpipe, TheCompositeExposesScreenAndGlowAndAddsBloomAsNump
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
 
-/* numpy's evaluation of an omni light over a flat deferred buffer: every pixel lies at the
- * same depth, faces the camera, and has the albedo given on standard input (height x width x 4
- * bytes, bottom row first). The light's axes are the camera's and its image and translucent
- * colour are white, so the light is its colour, faded over its radius, by Lambert's and
- * Phong's terms.
+/* numpy's evaluation of an omni light over a plane of the camera's view, pixel by pixel where
+ * the pixel centre's ray meets the plane (given by its normal towards the camera and a point of
+ * it), with the albedo given on standard input (height x width x 4 bytes, bottom row first).
+ * The light's axes are the camera's and its image and translucent colour are white, so the
+ * light is its colour, faded over its radius, by Lambert's and Phong's terms.
  */
 const char *const CORE_OMNI_ORACLE = R"(
 import sys
 import numpy as np
 h, w = int(sys.argv[1]), int(sys.argv[2])
-p0, p5, depth, zfar = (float(x) for x in sys.argv[3:7])
-light = np.array([float(x) for x in sys.argv[7:10]])
-color = np.array([float(x) for x in sys.argv[10:13]])
-iradius, diffuse_scale, specular_scale, power = (float(x) for x in sys.argv[13:17])
+p0, p5 = float(sys.argv[3]), float(sys.argv[4])
+n = np.array([float(x) for x in sys.argv[5:8]])
+n = n / np.linalg.norm(n)
+point = np.array([float(x) for x in sys.argv[8:11]])
+light = np.array([float(x) for x in sys.argv[11:14]])
+color = np.array([float(x) for x in sys.argv[14:17]])
+iradius, diffuse_scale, specular_scale, power = (float(x) for x in sys.argv[17:21])
 albedo = np.frombuffer(sys.stdin.buffer.read(), dtype=np.uint8).reshape(h, w, 4)[..., :3] / 255.0
 y, x = np.mgrid[0:h, 0:w]
-ndc = np.stack([(x + 0.5) / w * 2 - 1, (y + 0.5) / h * 2 - 1], axis=-1)
-d = depth * zfar
-pos = np.concatenate([ndc[..., :1] * d / p0, ndc[..., 1:] * d / p5, np.full((h, w, 1), -d)], axis=-1)
+ray = np.stack([((x + 0.5) / w * 2 - 1) / p0, ((y + 0.5) / h * 2 - 1) / p5, -np.ones((h, w))], axis=-1)
+pos = ray * (point @ n / (ray @ n))[..., None]
 to_light = light - pos
 dist = np.linalg.norm(to_light, axis=-1, keepdims=True)
 l = to_light / dist
 falloff = np.clip(1 - (dist * iradius) ** 2, 0, 1)
-n = np.array([0.0, 0.0, 1.0])
 view = -pos / np.linalg.norm(pos, axis=-1, keepdims=True)
 ndotl = l @ n
 reflected = 2 * ndotl[..., None] * n - l
@@ -494,6 +537,74 @@ int findCoreRecord(const Material &material, const char *defines) {
     return 0;
 }
 
+// An omni light in the camera's axes, of attenuation 1, and the shading of what it lights.
+struct CoreOmniLight {
+    float p0, p5, zfar;
+    float position[3];
+    float color[3];
+    float radius;
+    float shading[3];
+};
+
+// The light's, the view's and the shading's parameters, on the program, which is made current.
+void setCoreOmniParameters(GLuint program, const CoreOmniLight &light) {
+    GLExt::setProgram(program);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    auto uniform = [program](const char *name) { return gl.glGetUniformLocation(program, name); };
+    gl.glUniform4f(uniform("projection"), light.p0, light.p5, 0.0f, 0.0f);
+    gl.glUniform4f(uniform("s_depth_range"), 0.1f, light.zfar, 10.0f, 1.0f / light.zfar);
+    gl.glUniformMatrix4fv(uniform("s_imodelview"), 1, GL_FALSE, identity);
+    gl.glUniformMatrix4fv(uniform("s_light_transform"), 1, GL_FALSE, identity);
+    gl.glUniform3fv(uniform("s_light_position"), 1, light.position);
+    gl.glUniform4f(uniform("s_light_color"), light.color[0], light.color[1], light.color[2], 1.0f);
+    // Attenuation 1: the radius alone sets the fade.
+    float inverse = 1.0f / light.radius;
+    gl.glUniform4f(uniform("s_light_iradius"), inverse, inverse, inverse, 1.0f);
+    gl.glUniform3fv(uniform("s_material_shading"), 1, light.shading);
+}
+
+// numpy's light on the plane through the point with the normal, over the albedo picture.
+std::vector<float> coreOmniOracle(int width, int height, const CoreOmniLight &light,
+                                  const float normal[3], const float point[3],
+                                  const std::vector<unsigned char> &albedo) {
+    std::vector<std::string> command = {"/usr/bin/python3", "-c", CORE_OMNI_ORACLE,
+                                        std::to_string(height), std::to_string(width)};
+    std::vector<float> values = {light.p0, light.p5};
+    values.insert(values.end(), normal, normal + 3);
+    values.insert(values.end(), point, point + 3);
+    values.insert(values.end(), light.position, light.position + 3);
+    values.insert(values.end(), light.color, light.color + 3);
+    values.push_back(1.0f / light.radius);
+    values.insert(values.end(), light.shading, light.shading + 3);
+    for (float value : values)
+        command.push_back(std::to_string(value));
+    ProcessResult result =
+        runProgram(command, {.input = std::string(albedo.begin(), albedo.end())});
+    EXPECT_EQ(result.status, 0) << result.output;
+    std::vector<float> theirs;
+    std::istringstream in(result.output);
+    for (float value; in >> value;)
+        theirs.push_back(value);
+    return theirs;
+}
+
+// Every colour value within the tolerance of numpy's (alpha is the pass's own); the case means
+// something only when part of the picture is lit and part is not.
+void expectCoreLightPicture(const std::vector<float> &ours, const std::vector<float> &theirs,
+                            float tolerance, const char *what) {
+    ASSERT_EQ(ours.size(), theirs.size()) << what;
+    size_t lit = 0, wrong = 0;
+    for (size_t i = 0; i < ours.size(); i++) {
+        if (i % 4 == 3)
+            continue;
+        wrong += std::fabs(ours[i] - theirs[i]) > tolerance;
+        lit += theirs[i] > 0.01f;
+    }
+    EXPECT_EQ(wrong, 0u) << what;
+    EXPECT_GT(lit, 0u) << what;
+    EXPECT_LT(lit, ours.size() * 3 / 4) << what;
+}
+
 // The depth buffer of a wall facing the camera: every texel at the same depth.
 GLuint makeWallDepth(int width, int height, float depth) {
     const std::vector<float> texels(size_t(width) * height * 4, depth);
@@ -508,32 +619,14 @@ GLuint makeWallNormals(int width, int height) {
     return makeCoreTexture(width, height, GL_RGBA32F, GL_FLOAT, texels.data());
 }
 
-// A light pass over the wall against numpy's answer, within 1e-3. The case means something only
-// when part of the wall is lit and part is not.
-void expectWallAsOracle(const std::vector<float> &ours, const ProcessResult &result) {
-    ASSERT_EQ(result.status, 0) << result.output;
-    std::vector<float> theirs;
-    std::istringstream in(result.output);
-    for (float value; in >> value;)
-        theirs.push_back(value);
-    ASSERT_EQ(ours.size(), theirs.size());
-    size_t lit = 0;
-    for (size_t i = 0; i < ours.size(); i++) {
-        EXPECT_NEAR(ours[i], theirs[i], 1e-3) << i;
-        lit += theirs[i] > 0.01f;
-    }
-    EXPECT_GT(lit, 0u);
-    EXPECT_LT(lit, ours.size() / 4 * 3);
-}
-
 /* A light near a wall facing the camera: the pixels nearest it are lit, its radius ends the
  * light before the far corners, and its highlight sits where the reflection meets the eye.
  */
 TEST_F(GLCoreShadersLlvmpipe, AnOmniLightLightsAFlatDeferredBufferAsNumpyDoes) {
     constexpr int WIDTH = 16, HEIGHT = 12;
-    constexpr float P0 = 1.5f, P5 = 2.0f, DEPTH = 0.05f, ZFAR = 100.0f, RADIUS = 3.0f;
-    const float light[3] = {0.5f, -0.3f, -4.0f}, color[3] = {1.0f, 0.8f, 0.6f};
-    const float shading[3] = {0.9f, 0.5f, 16.0f};
+    constexpr float DEPTH = 0.05f;
+    const CoreOmniLight light = {1.5f, 2.0f, 100.0f, {0.5f, -0.3f, -4.0f}, {1.0f, 0.8f, 0.6f},
+                                 3.0f, {0.9f, 0.5f, 16.0f}};
     std::vector<unsigned char> albedo;
     GLuint colour = startWithPicture(WIDTH, HEIGHT, 0, albedo);
     GLuint depth = makeWallDepth(WIDTH, HEIGHT, DEPTH);
@@ -545,32 +638,127 @@ TEST_F(GLCoreShadersLlvmpipe, AnOmniLightLightsAFlatDeferredBufferAsNumpyDoes) {
     omni->compileShader(record);
     GLuint program = static_cast<GLShader *>(omni->getShaderRecord(record)->shader)->getProgramID();
     ASSERT_NE(program, 0u);
-    GLExt::setProgram(program);
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    auto uniform = [program](const char *name) { return gl.glGetUniformLocation(program, name); };
-    gl.glUniform4f(uniform("projection"), P0, P5, 0.0f, 0.0f);
-    gl.glUniform4f(uniform("s_depth_range"), 0.1f, ZFAR, 10.0f, 1.0f / ZFAR);
-    gl.glUniformMatrix4fv(uniform("s_imodelview"), 1, GL_FALSE, identity);
-    gl.glUniformMatrix4fv(uniform("s_light_transform"), 1, GL_FALSE, identity);
-    gl.glUniform3fv(uniform("s_light_position"), 1, light);
-    gl.glUniform4f(uniform("s_light_color"), color[0], color[1], color[2], 1.0f);
-    // Attenuation 1: the radius alone sets the fade.
-    gl.glUniform4f(uniform("s_light_iradius"), 1 / RADIUS, 1 / RADIUS, 1 / RADIUS, 1.0f);
-    gl.glUniform3fv(uniform("s_material_shading"), 1, shading);
+    setCoreOmniParameters(program, light);
     GLExt::setTexture(3, GL_TEXTURE_CUBE_MAP, image);
     GLExt::setTexture(4, GL_TEXTURE_CUBE_MAP, translucent);
     CorePassTarget target(WIDTH, HEIGHT, GL_RGBA32F);
     drawPass("render_light_omni", record, {depth, colour, normal}, target);
-    std::vector<float> ours = target.read(GL_FLOAT);
-    std::vector<std::string> command = {"/usr/bin/python3", "-c", CORE_OMNI_ORACLE,
-                                        std::to_string(HEIGHT), std::to_string(WIDTH)};
-    for (float value : {P0, P5, DEPTH, ZFAR, light[0], light[1], light[2], color[0], color[1],
-                        color[2], 1 / RADIUS, shading[0], shading[1], shading[2]})
-        command.push_back(std::to_string(value));
-    ProcessResult result =
-        runProgram(command, {.input = std::string(albedo.begin(), albedo.end())});
-    expectWallAsOracle(ours, result);
+    const float facing[3] = {0.0f, 0.0f, 1.0f}, wall[3] = {0.0f, 0.0f, -DEPTH * light.zfar};
+    expectCoreLightPicture(target.read(GL_FLOAT),
+                           coreOmniOracle(WIDTH, HEIGHT, light, facing, wall, albedo), 1e-3f,
+                           "deferred");
     for (GLuint texture : {colour, depth, normal, image, translucent})
+        GLExt::deleteTexture(texture);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
+// A square of the mesh layout in its z = 0 plane, normals along z, as a triangle strip: attributes
+// 0 position x, y; 1 texture coordinates; 2 normal with position z in w.
+std::vector<float> coreMeshSquare(float half) {
+    std::vector<float> vertices;
+    for (int corner = 0; corner < 4; corner++) {
+        float x = corner & 1 ? 1.0f : 0.0f, y = corner & 2 ? 1.0f : 0.0f;
+        vertices.insert(vertices.end(), {(2.0f * x - 1.0f) * half, (2.0f * y - 1.0f) * half, 0, 0,
+                                         x, y, 0, 0, 0, 0, 1, 0});
+    }
+    return vertices;
+}
+
+// The square with the program current, whose view and transform rows are set.
+void drawCoreMeshSquare(const CoreVertexArray &square) {
+    gl.glBindVertexArray(square.array);
+    gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The mesh program of the stage files and defines, linked, with the projection of the light's
+// view, the transform rows and the polygon front set; its program made current.
+std::unique_ptr<GLShader> makeCoreMeshProgram(const char *fragment, const char *defines,
+                                              const CoreOmniLight &light, const float rows[12]) {
+    auto shader = std::make_unique<GLShader>("core/shaders/mesh/mesh.vert", fragment, defines);
+    GLuint program = shader->getProgramID();
+    EXPECT_NE(program, 0u) << fragment;
+    setCoreOmniParameters(program, light);
+    const float znear = 0.1f, zfar = light.zfar;
+    const float projection[16] = {light.p0, 0, 0, 0, 0, light.p5, 0, 0,
+                                  0, 0, -(zfar + znear) / (zfar - znear), -1,
+                                  0, 0, -2 * zfar * znear / (zfar - znear), 0};
+    auto uniform = [program](const char *name) { return gl.glGetUniformLocation(program, name); };
+    gl.glUniformMatrix4fv(uniform("s_projection"), 1, GL_FALSE, projection);
+    gl.glUniform4fv(uniform("s_transform[0]"), 3, rows);
+    gl.glUniform1f(uniform("s_polygon_front"), 1.0f);
+    return shader;
+}
+
+/* A wall turned about y and stretched along the camera's x, so that its normal is not the
+ * transform's image of the mesh normal, near an omni light: the mesh drawn into the deferred
+ * buffers with the deferred omni light over them, and lit forward by the mesh light_omni
+ * program, equals numpy's light on the plane that the transformed square spans, within 3/255.
+ */
+TEST_F(GLCoreShadersLlvmpipe, AMeshLitDeferredAndForwardByAnOmniLightEqualsNumpy) {
+    constexpr int SIZE = 64;
+    const CoreOmniLight light = {1.5f, 1.5f, 100.0f, {-0.6f, 0.4f, -3.8f}, {1.0f, 0.9f, 0.7f},
+                                 2.5f, {0.8f, 0.6f, 12.0f}};
+    // Rows of the stretch diag(1.5, 1, 1) after a turn of 25 degrees about y, 5 units ahead.
+    const float c = std::cos(0.4363323f), s = std::sin(0.4363323f);
+    const float rows[12] = {1.5f * c, 0, 1.5f * s, 0, 0, 1, 0, 0, -s, 0, c, -5.0f};
+    // The plane the square spans: its normal is the cross product of the rows' first two
+    // columns, (1.5 c, 0, -s) and (0, 1, 0).
+    const float normal[3] = {s, 0.0f, 1.5f * c}, point[3] = {0.0f, 0.0f, -5.0f};
+    makeGL();
+    log.clear();
+    const unsigned char texel[4] = {210, 140, 70, 255};
+    GLuint albedo = makeCoreTexture(1, 1, GL_RGBA8, GL_UNSIGNED_BYTE, texel);
+    std::vector<unsigned char> picture;
+    for (int i = 0; i < SIZE * SIZE; i++)
+        picture.insert(picture.end(), texel, texel + 4);
+    std::vector<float> theirs = coreOmniOracle(SIZE, SIZE, light, normal, point, picture);
+    CoreVertexArray square(coreMeshSquare(8.0f), 3);
+    GLuint image = makeWhiteCube(), translucent = makeWhiteCube();
+
+    CorePassTarget depth(SIZE, SIZE, GL_RGBA32F), colour(SIZE, SIZE, GL_RGBA8),
+        packed(SIZE, SIZE, GL_RGBA16F);
+    GLuint buffers = 0;
+    gl.glGenFramebuffers(1, &buffers);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, buffers);
+    const GLenum attachments[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1,
+                                   GL_COLOR_ATTACHMENT2};
+    const CorePassTarget *deferred_targets[3] = {&depth, &colour, &packed};
+    for (int i = 0; i < 3; i++)
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, attachments[i], GL_TEXTURE_2D,
+                                  deferred_targets[i]->texture, 0);
+    gl.glDrawBuffers(3, attachments);
+    GLExt::setViewport(0, 0, SIZE, SIZE);
+    std::unique_ptr<GLShader> deferred =
+        makeCoreMeshProgram("core/shaders/mesh/deferred.frag", "DIFFUSE", light, rows);
+    GLExt::setTexture(0, GL_TEXTURE_2D, albedo);
+    drawCoreMeshSquare(square);
+    Material *omni = findCoreMaterial(materials, "render_light_omni");
+    ASSERT_NE(omni, nullptr);
+    int record = findCoreRecord(*omni, ",NO_SHADOW");
+    omni->compileShader(record);
+    setCoreOmniParameters(
+        static_cast<GLShader *>(omni->getShaderRecord(record)->shader)->getProgramID(), light);
+    GLExt::setTexture(3, GL_TEXTURE_CUBE_MAP, image);
+    GLExt::setTexture(4, GL_TEXTURE_CUBE_MAP, translucent);
+    CorePassTarget lit_deferred(SIZE, SIZE, GL_RGBA32F);
+    drawPass("render_light_omni", record, {depth.texture, colour.texture, packed.texture},
+             lit_deferred);
+    expectCoreLightPicture(lit_deferred.read(GL_FLOAT), theirs, 3.0f / 255.0f, "deferred");
+
+    CorePassTarget lit_forward(SIZE, SIZE, GL_RGBA32F);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, lit_forward.frame_buffer);
+    std::unique_ptr<GLShader> forward =
+        makeCoreMeshProgram("core/shaders/mesh/light_omni.frag", "DIFFUSE,NO_SHADOW", light, rows);
+    GLExt::setTexture(0, GL_TEXTURE_2D, albedo);
+    GLExt::setTexture(1, GL_TEXTURE_CUBE_MAP, image);
+    GLExt::setTexture(2, GL_TEXTURE_CUBE_MAP, translucent);
+    drawCoreMeshSquare(square);
+    expectCoreLightPicture(lit_forward.read(GL_FLOAT), theirs, 3.0f / 255.0f, "forward");
+
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glDeleteFramebuffers(1, &buffers);
+    for (GLuint texture : {albedo, image, translucent})
         GLExt::deleteTexture(texture);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
@@ -777,10 +965,8 @@ TEST_F(GLCoreShadersLlvmpipe, LightProbsLightAFlatDeferredBufferAsNumpyDoes) {
         GLExt::setTexture(unit, GL_TEXTURE_2D, inputs[unit]);
 
     // A tile's corners carry their device coordinates as texture coordinates too.
-    const CoreScreenTriangle::Vertices corners = {{-1, -1, 0, 1, -1, -1, 0, 1},
-                                                  {3, -1, 0, 1, 3, -1, 0, 1},
-                                                  {-1, 3, 0, 1, -1, 3, 0, 1}};
-    CoreScreenTriangle tile(corners);
+    CoreVertexArray tile(
+        {-1, -1, 0, 1, -1, -1, 0, 1, 3, -1, 0, 1, 3, -1, 0, 1, -1, 3, 0, 1, -1, 3, 0, 1}, 2);
     gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT);
     GLExt::setViewport(0, 0, WIDTH, HEIGHT);
@@ -800,9 +986,14 @@ TEST_F(GLCoreShadersLlvmpipe, LightProbsLightAFlatDeferredBufferAsNumpyDoes) {
         for (float value : *values)
             input << " " << value;
     }
-    ProcessResult result = runProgram({"/usr/bin/python3", "-c", CORE_PROB_ORACLE},
-                                      {.input = input.str()});
-    expectWallAsOracle(ours, result);
+    ProcessResult result =
+        runProgram({"/usr/bin/python3", "-c", CORE_PROB_ORACLE}, {.input = input.str()});
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::vector<float> theirs;
+    std::istringstream in(result.output);
+    for (float value; in >> value;)
+        theirs.push_back(value);
+    expectCoreLightPicture(ours, theirs, 1e-3f, "probes");
     for (GLuint texture : {colour, depth, normal})
         GLExt::deleteTexture(texture);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});

@@ -1,7 +1,9 @@
 // The GLSL of the core material library checked by the reference compiler, glslangValidator:
 // every stage file of every written record, run through the engine's preprocessor with the
+// render's defines of shader qualities 0 to 2 under each switch of the mesh programs and the
 // record's defines, is a version 1.50 shader of its stage.
 
+#include "render/core/NULLRender.h"
 #include "render/resources/Shader.h"
 #include "tests/render/core/NULLBackEnd.h"
 #include "tests/render/gl/GLCoreLibrary.h"
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,27 +27,41 @@ const char *const CORE_GLSLANG_STAGES[Material::NUM_STAGES] = {".vert", ".tesc",
 using GLCoreShaders = NULLBackEndFixture;
 
 // Each distinct preprocessed text once, in a file of its stage, checked in one run of the
-// compiler (the composite alone has 288 of them).
+// compiler (the composite alone has 288 of them). Only the room's mesh programs read the
+// switches: the library's are taken under the first.
 TEST_F(GLCoreShaders, EveryWrittenSourcePassesTheReferenceCompilerUnderItsDefines) {
+    CoreSwitchedRender<NULLRender> render;
+    engine_globals.render = &render;
+    std::vector<std::unique_ptr<Material>> materials = loadCoreMaterials();
     std::set<std::string> texts;
     std::vector<std::string> command = {"glslangValidator"};
-    for (const auto &material : loadCoreMaterials()) {
-        for (int i = 0; i < material->getNumShaders(); i++) {
-            const Material::ShaderRecord *record = material->getShaderRecord(i);
-            for (int stage = 0; stage < Material::NUM_STAGES; stage++) {
-                std::string file = record->files[stage].get();
-                if (file.empty())
+    for (const CoreShaderSwitches &switches : CORE_SHADER_SWITCHES) {
+        CoreConsoleSwitch dual("render_use_dual_quaternions", switches.dual_quaternions);
+        render.instancing = switches.instancing;
+        render.transforming = switches.transforming;
+        for (render.quality = 0; render.quality <= 2; render.quality++) {
+            for (const auto &material : materials) {
+                if (&switches != CORE_SHADER_SWITCHES && !isCoreRoomMaterial(material->getName()))
                     continue;
-                char *text = Shader::load((CORE_DATA_FOLDER + file).c_str(), record->defines.get());
-                ASSERT_NE(text, nullptr) << file;
-                std::string source = text;
-                delete[] text;
-                EXPECT_EQ(source.rfind("#version 150\n", 0), 0u) << file;
-                if (!texts.insert(source).second)
-                    continue;
-                command.push_back(testing::TempDir() + "velorin-core-" +
-                                  std::to_string(texts.size()) + CORE_GLSLANG_STAGES[stage]);
-                std::ofstream(command.back()) << source;
+                for (int i = 0; i < material->getNumShaders(); i++) {
+                    const Material::ShaderRecord *record = material->getShaderRecord(i);
+                    String defines = Material::getShaderDefines(*record);
+                    for (int stage = 0; stage < Material::NUM_STAGES; stage++) {
+                        std::string file = record->files[stage].get();
+                        if (file.empty())
+                            continue;
+                        char *text = Shader::load((CORE_DATA_FOLDER + file).c_str(), defines.get());
+                        ASSERT_NE(text, nullptr) << file;
+                        std::string source = text;
+                        delete[] text;
+                        EXPECT_EQ(source.rfind("#version 150\n", 0), 0u) << file;
+                        if (!texts.insert(source).second)
+                            continue;
+                        command.push_back(testing::TempDir() + "velorin-core-" +
+                                          std::to_string(texts.size()) + CORE_GLSLANG_STAGES[stage]);
+                        std::ofstream(command.back()) << source;
+                    }
+                }
             }
         }
     }
@@ -52,6 +69,8 @@ TEST_F(GLCoreShaders, EveryWrittenSourcePassesTheReferenceCompilerUnderItsDefine
     EXPECT_EQ(result.status, 0) << result.output;
     for (size_t i = 1; i < command.size(); i++)
         std::remove(command[i].c_str());
+    materials.clear();
+    engine_globals.render = nullptr;
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
 

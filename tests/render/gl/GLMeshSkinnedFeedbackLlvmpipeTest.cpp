@@ -2,12 +2,14 @@
 // buffers (17 instances make a second buffer, a new stamp reuses the first slots, a repeated
 // stamp skins nothing), draws of unskinned and instanced copies, the shared programs rebuilt
 // after destroy, and the skinned copies read back against the CPU's linear blend and glm's
-// dual-quaternion blend of random poses.
+// dual-quaternion blend of random poses, as are the vertices that the surface programs' own
+// skinning, for the plain skinned mesh, gives under both encodings, alone and instanced.
 
 #include "render/gl/GLMeshSkinnedFeedback.h"
 
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
+#include "render/gl/GLShader.h"
 #include "tests/render/gl/GLLlvmpipeFixture.h"
 #include "tests/render/gl/GLSkinnedFixtures.h"
 #include "tests/support/LogRecorder.h"
@@ -79,13 +81,13 @@ protected:
         return data;
     }
 
-    // Every bone at a random rotation and offset in mesh space.
-    void randomPose(int instance, std::mt19937 &random) {
+    // Every bone of the target at a random rotation and offset in mesh space.
+    static void randomPose(MeshSkinned &target, int instance, std::mt19937 &random) {
         std::uniform_real_distribution<float> unit(-1.0f, 1.0f), angle(-170.0f, 170.0f);
-        for (int bone = 0; bone < FEEDBACK_BONES; bone++) {
+        for (int bone = 0; bone < target.getNumBones(); bone++) {
             vec3 axis = normalize(vec3(unit(random), unit(random), unit(random) + 2.0f));
             vec3 offset(unit(random), unit(random), unit(random));
-            mesh->setBoneTransform(bone, mat4(quat(axis, angle(random)), offset), instance);
+            target.setBoneTransform(bone, mat4(quat(axis, angle(random)), offset), instance);
         }
     }
 
@@ -196,7 +198,7 @@ TEST_F(GLMeshSkinnedFeedbackLlvmpipe, CopiesEqualTheCpuAndGlmBlends) {
         mesh->setDualQuaternions(dual);
         for (int pose = 0; pose < 3; pose++) {
             int id = mesh->addInstance();
-            randomPose(id, random);
+            randomPose(*mesh, id, random);
             ASSERT_EQ(mesh->skinSurface(pose + 10 * dual, 0, id), FEEDBACK_VERTICES);
             std::vector<float> copy = readCopy(id);
             std::vector<MeshSkinnedVertex> cpu(size_t(s.num_indices));
@@ -222,6 +224,102 @@ TEST_F(GLMeshSkinnedFeedbackLlvmpipe, CopiesEqualTheCpuAndGlmBlends) {
         }
     }
 }
+
+struct SurfaceSkinningCase {
+    int dual;
+    int instanced; // two instances of half the bones, the second moved along x
+};
+
+class GLSurfaceSkinningLlvmpipe : public GLMeshSkinnedFeedbackLlvmpipe,
+                                  public testing::WithParamInterface<SurfaceSkinningCase> {};
+
+// The surface programs' vertex stage of a GLMeshSkinned mesh with the transform rows of the
+// identity: its camera-space positions and normals, captured by transform feedback over the
+// bind-pose points, are the skinned vertices. Each instance reads its own bones, the vectors of
+// one instance after the other's, as many as the bone array holds together.
+TEST_P(GLSurfaceSkinningLlvmpipe, TheSurfaceProgramSkinsAsTheCpuAndGlmBlend) {
+    const SurfaceSkinningCase &c = GetParam();
+    constexpr float SHIFT = 10.0f;
+    int num = c.instanced ? 2 : 1;
+    GLMeshSkinned plain;
+    addSkinnedBones(plain, FEEDBACK_BONES / num);
+    addSkinnedGrid(plain, "grid", FEEDBACK_CELLS, -4.0f, -4.0f, 8.0f, FEEDBACK_BONES / num);
+    plain.setDualQuaternions(c.dual);
+    std::mt19937 random(112 + c.dual);
+    std::vector<int> ids;
+    std::vector<vec4> bones;
+    int vectors = plain.getNumSurfaceBoneVectors(0);
+    for (int i = 0; i < num; i++) {
+        ids.push_back(plain.addInstance());
+        randomPose(plain, ids.back(), random);
+        const vec4 *instance_bones = plain.getSurfaceBones(0, ids.back());
+        bones.insert(bones.end(), instance_bones, instance_bones + vectors);
+    }
+
+    std::string defines = std::string("SKINNED") + (c.dual ? ",USE_DUAL_QUATERNIONS" : "") +
+                          (c.instanced ? ",USE_INSTANCING" : "");
+    GLShader program;
+    std::string file = std::string(VELORIN_SOURCE_DIR) + "/data/core/shaders/mesh/mesh.vert";
+    ASSERT_EQ(program.loadVertex(file.c_str(), defines.c_str()), 1);
+    const char *const outputs[] = {"s_texcoord_1", "s_texcoord_2"};
+    program.setFeedbackVaryings(outputs, 2);
+    ASSERT_EQ(program.compile(), 1);
+    program.bind();
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float rows[24] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0,
+                            1, 0, 0, SHIFT, 0, 1, 0, 0, 0, 0, 1, 0};
+    program.setParameterFloat(program.findParameter("s_projection"), identity, 16);
+    program.setParameterFloat(program.findParameter("s_polygon_front"), identity, 1);
+    program.setParameterFloatArray(program.findParameter(c.instanced ? "s_instances" : "s_transform"),
+                                   rows, 4, 3 * num);
+    program.setParameterFloatArray(program.findParameter("s_mesh_bones"), &bones[0].x, 4,
+                                   int(bones.size()));
+    if (c.instanced) {
+        const float num_bones = float(vectors);
+        program.setParameterFloat(program.findParameter("s_mesh_num_bones"), &num_bones, 1);
+    }
+
+    std::vector<float> captured(size_t(num) * FEEDBACK_VERTICES * 6);
+    GLuint buffer = 0;
+    gl.glGenBuffers(1, &buffer);
+    gl.glBindBuffer(GL_TRANSFORM_FEEDBACK_BUFFER, buffer);
+    gl.glBufferData(GL_TRANSFORM_FEEDBACK_BUFFER, GLsizeiptr(captured.size() * sizeof(float)),
+                    nullptr, GL_STATIC_READ);
+    gl.glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, buffer);
+    plain.bind();
+    gl.glEnable(GL_RASTERIZER_DISCARD);
+    gl.glBeginTransformFeedback(GL_POINTS);
+    gl.glDrawArraysInstanced(GL_POINTS, 0, FEEDBACK_VERTICES, num);
+    gl.glEndTransformFeedback();
+    gl.glDisable(GL_RASTERIZER_DISCARD);
+    plain.disable();
+    gl.glGetBufferSubData(GL_TRANSFORM_FEEDBACK_BUFFER, 0,
+                          GLsizeiptr(captured.size() * sizeof(float)), captured.data());
+    gl.glDeleteBuffers(1, &buffer);
+    ASSERT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+
+    const MeshSkinnedSurface &s = plain.getSurface(0);
+    for (int k = 0; k < num; k++) {
+        std::vector<MeshSkinnedVertex> cpu(size_t(s.num_indices));
+        plain.getSkinnedVertices(cpu.data(), 0, ids[size_t(k)]);
+        for (int i = 0; i < s.num_indices; i++) {
+            const float *out = captured.data() + (size_t(k) * FEEDBACK_VERTICES + s.indices[i]) * 6;
+            vec3 gpu(out[0] - SHIFT * float(k), out[1], out[2]);
+            vec3 gpu_normal = normalize(vec3(out[3], out[4], out[5]));
+            vec3 position = cpu[size_t(i)].position, normal = cpu[size_t(i)].normal;
+            if (c.dual)
+                blendDualQuaternions(plain, ids[size_t(k)], s.vertex[s.indices[i]], position, normal);
+            for (int axis = 0; axis < 3; axis++) {
+                ASSERT_NEAR(gpu[axis], position[axis], 1e-4f) << k << " " << i << " " << axis;
+                ASSERT_NEAR(gpu_normal[axis], normal[axis], 1e-4f) << k << " " << i << " " << axis;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, GLSurfaceSkinningLlvmpipe,
+                         testing::Values(SurfaceSkinningCase{0, 0}, SurfaceSkinningCase{1, 0},
+                                         SurfaceSkinningCase{0, 1}, SurfaceSkinningCase{1, 1}));
 
 TEST_F(GLMeshSkinnedFeedbackLlvmpipe, BonesPastTheArrayAreReportedOncePerMesh) {
     GLMeshSkinnedFeedback large;
