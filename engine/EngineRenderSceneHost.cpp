@@ -112,12 +112,30 @@ void EngineRenderSceneHost::getUpdateNodesInBox(const BoundBox &bb, Vector<Node 
         engine_globals.world->addUpdateNodesInBox(bb, nodes);
 }
 
+void EngineRenderSceneHost::getIntersectionLightProbs(const BoundSphere &bs,
+                                                      Vector<Node *> &nodes) {
+    nodes.clear();
+    if (engine_globals.world != nullptr)
+        engine_globals.world->getIntersectionLightProbs(bs, nodes);
+}
+
+void EngineRenderSceneHost::getIntersectionLightProbs(const BoundFrustum &bf,
+                                                      Vector<Node *> &nodes) {
+    nodes.clear();
+    if (engine_globals.world != nullptr)
+        engine_globals.world->getIntersectionLightProbs(bf, nodes);
+}
+
 Object *EngineRenderSceneHost::getObject(Node *node) const {
     return static_cast<Object *>(node);
 }
 
 Light *EngineRenderSceneHost::getLight(Node *node) const {
     return static_cast<Light *>(node);
+}
+
+LightProb *EngineRenderSceneHost::getLightProb(Node *node) const {
+    return static_cast<LightProb *>(node);
 }
 
 Node *EngineRenderSceneHost::getNode(Object *object) const {
@@ -550,6 +568,19 @@ vec3 EngineRenderSceneHost::getLightProbRadius(const LightProb *prob) const {
 
 vec3 EngineRenderSceneHost::getLightProbColor(const LightProb *prob, const vec3 &direction) const {
     return prob->getColor(direction);
+}
+
+float EngineRenderSceneHost::getLightProbAttenuation(const LightProb *prob) const {
+    return prob->getAttenuation();
+}
+
+const vec4 *EngineRenderSceneHost::getLightProbCoefficients(const LightProb *prob) const {
+    return prob->getCoefficients();
+}
+
+float EngineRenderSceneHost::addLightProbContribution(const LightProb *prob, vec4 *accumulators,
+                                                      const vec3 &point) const {
+    return prob->addContribution(accumulators, point);
 }
 
 vec4 EngineRenderSceneHost::getLightShaderColor(const Light *light) const {

@@ -21,10 +21,13 @@ public:
     void getVisibleNodes(const BoundFrustum &bf, const Occluder *occluder, const mat4 &modelview,
                          Vector<Node *> &nodes) override;
     void getLightWorlds(const BoundSphere &bs, Vector<Light *> &lights) override;
+    void getIntersectionLightProbs(const BoundSphere &bs, Vector<Node *> &nodes) override;
+    void getIntersectionLightProbs(const BoundFrustum &bf, Vector<Node *> &nodes) override;
     void getUpdateNodesInBox(const BoundBox &bb, Vector<Node *> &nodes) override;
 
     Object *getObject(Node *node) const override;
     Light *getLight(Node *node) const override;
+    LightProb *getLightProb(Node *node) const override;
     Node *getNode(Object *object) const override;
     Node *getNode(Light *light) const override;
     Node *getNode(LightProb *prob) const override;
@@ -131,6 +134,10 @@ public:
     void updateLightShadowSplits(Light *light) override;
     vec3 getLightProbRadius(const LightProb *prob) const override;
     vec3 getLightProbColor(const LightProb *prob, const vec3 &direction) const override;
+    float getLightProbAttenuation(const LightProb *prob) const override;
+    const vec4 *getLightProbCoefficients(const LightProb *prob) const override;
+    float addLightProbContribution(const LightProb *prob, vec4 *accumulators,
+                                   const vec3 &point) const override;
 
     vec4 getLightShaderColor(const Light *light) const override;
     vec3 getLightShading(const Light *light) const override;

@@ -37,7 +37,12 @@
  * shadow pass, translucent ones with the translucent pass on both sides
  * (RenderLightsShadowSurfaces.cpp).
  *
- * The forward passes and the light probes are empty hooks here.
+ * The light probes (RenderLightsProbs.cpp) light the deferred buffers tile by tile: the screen
+ * is cut into 8 x 6 tiles, each drawn as one additive quad of "render_light_prob" per batch of
+ * up to 16 probes, nearest first, that meet the tile's view volume. A forward surface instead
+ * takes the probes at its bounds blended into the block's environment, larger probes first.
+ *
+ * The forward passes are empty hooks here.
  *
  * Rules of use: one per render object, created by the back end's render constructor after the
  * render state and the frame driver; init runs once the post effects exist. Main thread only.
@@ -57,6 +62,7 @@
 #include "objects/RenderSurface.h"
 
 class Light;
+class LightProb;
 class Material;
 class Node;
 class Object;
@@ -121,7 +127,8 @@ public:
     virtual void renderShadows(RenderScene *scene, const Vector<Node *> &excluded);
     virtual void renderWorldShadows(RenderScene *scene, const Vector<Node *> &excluded);
     // The light probes into the deferred light texture.
-    virtual void renderLightProbs(const RenderDeferredTextures *, const Vector<Node *> &) {}
+    virtual void renderLightProbs(const RenderDeferredTextures *deferred,
+                                  const Vector<Node *> &excluded);
     // The deferred lights into the light texture of the deferred buffers, which is bound.
     virtual void renderDeferred(RenderScene *scene, const RenderDeferredTextures *deferred,
                                 const Vector<Node *> &excluded, int shadows);
@@ -144,7 +151,7 @@ public:
     virtual void render_shadow_proj(Light *light, Vector<RenderSurface *> &casters);
     virtual void render_shadow_world(Light *light, Vector<RenderSurface *> *splits);
     // The probe weighting of a forward surface; 1 when the surface is lit by probes.
-    virtual int set_light_prob_surface(RenderSurface *) { return 0; }
+    virtual int set_light_prob_surface(RenderSurface *surface);
 
     // The light setups; 0 when the light is culled or covers no pixel.
     virtual int set_light_spot(Light *const *lights, int num);
@@ -159,8 +166,9 @@ public:
     virtual void shadow_omni(Light *light, const Vector<Node *> &excluded);
     virtual void shadow_proj(Light *light, const Vector<Node *> &excluded);
     virtual void shadow_world(Light *light, const Vector<Node *> &excluded);
-    // One screen rectangle of probes with their parameters.
-    virtual void render_light_prob_rect(float, float, float, float, const vec4 *) {}
+    // One screen tile, in normalised device coordinates, with its probes' entries.
+    virtual void render_light_prob_rect(float x0, float y0, float x1, float y1,
+                                        const Vector<vec4> &entries);
 
     // The full-screen draw of one deferred light, and the deferred lights of each kind.
     virtual void render_light_pass(int pass, Material *material, Shader *shader,
@@ -181,7 +189,7 @@ public:
     virtual void render_surfaces(Vector<RenderSurface *> &, int) {}
     virtual void render_shadow_receivers(Light *, Vector<RenderSurface *> &, int) {}
     virtual void render_shadow_nonreceivers(Light *, Vector<RenderSurface *> &, int) {}
-    virtual void render_light_prob_surfaces(Vector<RenderSurface *> &, int) {}
+    virtual void render_light_prob_surfaces(Vector<RenderSurface *> &surfaces, int opacity);
     // The forward light passes of each kind.
     virtual void render_forward_spot(Light *const *, int, Vector<RenderSurface *> &, int) {}
     virtual void render_forward_omni(Light *, Vector<RenderSurface *> &, const Vector<Node *> &,
@@ -243,6 +251,13 @@ protected:
     LightVolume world_volume;
 
     LightParameters parameters;
+
+    // Scratch lists of the probe passes: the probes found, a surface's probes and the sort keys,
+    // and the entries of one tile.
+    Vector<Node *> prob_nodes;
+    Vector<LightProb *> prob_list;
+    Vector<float> prob_keys;
+    Vector<vec4> prob_entries;
 
 private:
     // The setups' shared steps (RenderLights.cpp).
@@ -325,4 +340,16 @@ private:
     void set_material_shading(Material *material);
     void set_material_phong_rim(Material *material);
     void set_material_anisotropy(Material *material);
+
+    // The probe passes' steps (RenderLightsProbs.cpp).
+    struct ProbTiles;
+    void set_light_prob_material(Material *material, const RenderDeferredTextures *deferred);
+    void get_light_prob_tiles(int flipped, ProbTiles &tiles) const;
+    void render_light_prob_tile(const ProbTiles &tiles, int c, int r, const vec3 &camera,
+                                const Vector<Node *> &excluded);
+    void sort_light_probs(const vec3 &camera);
+    void append_light_prob_entries(Node *node);
+    void render_light_prob_quad(float x0, float y0, float x1, float y1);
+    float blend_light_probs(const vec3 &point);
+    void render_light_prob_surface(RenderSurface *s);
 };

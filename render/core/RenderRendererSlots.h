@@ -73,6 +73,9 @@ enum {
     SLOT_SPACER_NUM_SPACERS,
     SLOT_SPACER_PARAMETERS,
     SLOT_SPACER_TRANSFORMS,
+    SLOT_LIGHT_PROB_BOUNDS,
+    SLOT_LIGHT_PROB_PARAMETERS,
+    SLOT_LIGHT_PROB_NUM_PARAMETERS,
 };
 
 // Past this many entries the state slots would run into the parameter slots, and those into

@@ -7,11 +7,16 @@ namespace {
 
 RenderSceneHost empty_host;
 RenderSceneHost *installed_host = nullptr;
+const vec4 black_coefficients[9] = {};
 
 } // namespace
 
 const mat4 &RenderSceneHost::getWorldTransform(const Node *) const {
     return mat4_identity;
+}
+
+const vec4 *RenderSceneHost::getLightProbCoefficients(const LightProb *) const {
+    return black_coefficients;
 }
 
 // An object without its own update consumes only the surface it is given.

@@ -95,11 +95,19 @@ public:
     }
     virtual void getLightWorlds(const BoundSphere &, Vector<Light *> &lights) { lights.clear(); }
     virtual void getUpdateNodesInBox(const BoundBox &, Vector<Node *> &nodes) { nodes.clear(); }
+    // The light probes whose bounds meet the volume.
+    virtual void getIntersectionLightProbs(const BoundSphere &, Vector<Node *> &nodes) {
+        nodes.clear();
+    }
+    virtual void getIntersectionLightProbs(const BoundFrustum &, Vector<Node *> &nodes) {
+        nodes.clear();
+    }
 
     // The same node seen as what it is; the object or light forms are asked only of nodes of
     // those types.
     virtual Object *getObject(Node *) const { return nullptr; }
     virtual Light *getLight(Node *) const { return nullptr; }
+    virtual LightProb *getLightProb(Node *) const { return nullptr; }
     virtual Node *getNode(Object *) const { return nullptr; }
     virtual Node *getNode(Light *) const { return nullptr; }
     virtual Node *getNode(LightProb *) const { return nullptr; }
@@ -247,6 +255,14 @@ public:
     virtual vec3 getLightProbRadius(const LightProb *) const { return vec3(0.0f); }
     // The environment a light probe holds in a direction of its space.
     virtual vec3 getLightProbColor(const LightProb *, const vec3 &) const { return vec3(0.0f); }
+    virtual float getLightProbAttenuation(const LightProb *) const { return 1.0f; }
+    // A light probe's nine coefficients (rgb; black in the base).
+    virtual const vec4 *getLightProbCoefficients(const LightProb *) const;
+    // Adds the probe's coefficients times its colour, multiplier and weight at the world point
+    // to the nine accumulators; returns the weight.
+    virtual float addLightProbContribution(const LightProb *, vec4 *, const vec3 &) const {
+        return 0.0f;
+    }
 
     // What the shader parameters of a draw ask. A light's colour times its multiplier in all
     // four components, and its (diffuse scale, specular scale, specular power).

@@ -11,9 +11,9 @@
 #include "objects/ObjectVolumeBox.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRender.h"
-#include "render/core/NULLRenderManager.h"
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderScene.h"
+#include "tests/engine/NullRenderScope.h"
 #include "world/LightOmni.h"
 #include "world/LightProj.h"
 #include "world/LightSpot.h"
@@ -28,29 +28,6 @@
 #include <memory>
 
 namespace {
-
-// The null render and the engine's scene host, installed for a test and removed after it.
-struct NullRenderScope {
-    NullRenderScope() {
-        engine_globals.render_manager = &manager;
-        render.reset(manager.createRender());
-        engine_globals.render = render.get();
-        RenderSceneHost::set(&host);
-    }
-    ~NullRenderScope() {
-        RenderSceneHost::set(nullptr);
-        engine_globals.render = nullptr;
-        render.reset();
-        engine_globals = saved;
-    }
-    NullRenderScope(const NullRenderScope &) = delete;
-    NullRenderScope &operator=(const NullRenderScope &) = delete;
-
-    EngineGlobals saved = engine_globals;
-    NULLRenderManager manager;
-    std::unique_ptr<Render> render;
-    EngineRenderSceneHost host;
-};
 
 TEST(EngineRenderSceneHost, LightsOfTheWorldAndOfItsSectorsAreCollectedOnce) {
     NullRenderScope scope;

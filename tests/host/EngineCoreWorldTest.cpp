@@ -171,6 +171,8 @@ struct CoreWorldRun {
 //   occlusion: its sample, occlusion and blur passes, 4 for the ambient, 5 for the light
 //              occlusion, 8 for both (they share the sample)
 //   depth of field: sample and two blurs (the near blur is off by default)
+//   light probes: the room's probe holds the camera, so each of the three views a frame draws
+//                 all 48 tiles of the probe pass, one quad each
 //   HDR: sample, two averages of five passes, adaptation, bright pass, three bloom levels of
 //        two blurs, composite and normalisation; the lens effects add four cross shafts and
 //        the flare with its two blurs (the sun is behind the camera: no shafts)
@@ -190,7 +192,7 @@ const CoreWorldRun CORE_WORLD_RUNS[] = {
     {"render_occlusion 3 && ",           "render_occlusion 0 && ",            nullptr,
         6,   {8, 2, 2, 0, 63, 51, 32, 4, 31, 62}},
     {"render_light_prob 1 && ",          "render_light_prob 0 && ",           nullptr,
-        6,   {8, 2, 2, 0, 55, 43, 32, 4, 23, 54}},
+        6,   {8, 2, 2, 0, 58, 46, 32, 4, 311, 198}},
     {"render_translucent 1 && ",         "render_translucent 0 && ",          nullptr,
         6,   {8, 2, 2, 0, 55, 43, 32, 4, 23, 54}},
     {"render_motion_blur 1 && ",         "render_motion_blur 0 && ",          nullptr,

@@ -9,6 +9,7 @@
 // into the deferred buffers under it, or lit forward by the mesh omni program, as numpy lights
 // the plane of the mesh.
 
+#include "math/Transform.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLShader.h"
@@ -604,6 +605,20 @@ void expectCoreLightPicture(const std::vector<float> &ours, const std::vector<fl
     EXPECT_LT(lit, ours.size() * 3 / 4) << what;
 }
 
+// The depth buffer of a wall facing the camera: every texel at the same depth.
+GLuint makeWallDepth(int width, int height, float depth) {
+    const std::vector<float> texels(size_t(width) * height * 4, depth);
+    return makeCoreTexture(width, height, GL_RGBA32F, GL_FLOAT, texels.data());
+}
+
+// Its normals, towards the camera, packed into 0 to 1 exactly.
+GLuint makeWallNormals(int width, int height) {
+    std::vector<float> texels;
+    for (int i = 0; i < width * height; i++)
+        texels.insert(texels.end(), {0.5f, 0.5f, 1.0f, 1.0f});
+    return makeCoreTexture(width, height, GL_RGBA32F, GL_FLOAT, texels.data());
+}
+
 /* A light near a wall facing the camera: the pixels nearest it are lit, its radius ends the
  * light before the far corners, and its highlight sits where the reflection meets the eye.
  */
@@ -614,13 +629,8 @@ TEST_F(GLCoreShadersLlvmpipe, AnOmniLightLightsAFlatDeferredBufferAsNumpyDoes) {
                                  3.0f, {0.9f, 0.5f, 16.0f}};
     std::vector<unsigned char> albedo;
     GLuint colour = startWithPicture(WIDTH, HEIGHT, 0, albedo);
-    const std::vector<float> depth_texels(size_t(WIDTH) * HEIGHT * 4, DEPTH);
-    GLuint depth = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA32F, GL_FLOAT, depth_texels.data());
-    // Normals towards the camera, packed into 0 to 1 exactly.
-    std::vector<float> normal_texels;
-    for (int i = 0; i < WIDTH * HEIGHT; i++)
-        normal_texels.insert(normal_texels.end(), {0.5f, 0.5f, 1.0f, 1.0f});
-    GLuint normal = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA32F, GL_FLOAT, normal_texels.data());
+    GLuint depth = makeWallDepth(WIDTH, HEIGHT, DEPTH);
+    GLuint normal = makeWallNormals(WIDTH, HEIGHT);
     GLuint image = makeWhiteCube(), translucent = makeWhiteCube();
     Material *omni = findCoreMaterial(materials, "render_light_omni");
     ASSERT_NE(omni, nullptr);
@@ -838,6 +848,153 @@ TEST_P(GLCoreBokeh, SpreadsALitTexelIntoTheDiscOfItsBlur) {
     gl.glBindVertexArray(0);
     gl.glDeleteVertexArrays(1, &points);
     for (GLuint texture : {color, depth})
+        GLExt::deleteTexture(texture);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
+/* numpy's light probes over a flat deferred buffer facing the camera (standard input: the
+ * sizes, P0, P5, the depth, the far distance, the attenuation power, the diffuse scale, the
+ * probe distance, the depth bounds, the inverse modelview column by column, the entry count,
+ * the entries and the albedo, height x width x 4 from the bottom row). Each probe weighs the
+ * points inside its ellipsoid by (1 - |q|^2) to the attenuation power and lights them with its
+ * coefficients evaluated at the world normal as the probe evaluates them: the terms 1, -y, z,
+ * x, xy, yz, xz, 3z^2 - 1 and x^2 - y^2. Nearer probes cover farther ones.
+ */
+const char *const CORE_PROB_ORACLE = R"(
+import sys
+import numpy as np
+v = np.array(sys.stdin.read().split(), dtype=np.float64)
+h, w = int(v[0]), int(v[1])
+p0, p5, depth, zfar, power, diffuse, distance, b0, b1 = v[2:11]
+imodelview = v[11:27].reshape(4, 4).T
+n = int(v[27])
+e = v[28:28 + 4 * n].reshape(n, 4)
+albedo = v[28 + 4 * n:].reshape(h, w, 4)[..., :3]
+y, x = np.mgrid[0:h, 0:w]
+d = depth * zfar
+pos = np.stack([((x + 0.5) / w * 2 - 1) * d / p0, ((y + 0.5) / h * 2 - 1) * d / p5,
+                np.full((h, w), -d)], axis=-1)
+nx, ny, nz = imodelview[:3, :3] @ np.array([0.0, 0.0, 1.0])
+terms = [1, -ny, nz, nx, nx * ny, ny * nz, nx * nz, 3 * nz * nz - 1, nx * nx - ny * ny]
+color = np.zeros((h, w, 3))
+uncovered = np.ones((h, w))
+for base in range(0, n, 11):
+    offset = pos - e[base, :3]
+    near = np.sum(offset * offset, axis=-1) <= e[base, 3]
+    local = np.zeros((h, w, 3))
+    for k in range(3):
+        axis = e[base + 2 + 3 * k:base + 5 + 3 * k, 3]
+        local[..., k] = offset @ axis * np.linalg.norm(axis)
+    inside = np.clip(1 - np.sum(local * local, axis=-1), 0, 1)
+    weight = np.where(near, inside ** power, 0) * uncovered
+    light = np.maximum(sum(e[base + 2 + k, :3] * terms[k] for k in range(9)), 0)
+    color += albedo * light * diffuse * weight[..., None]
+    uncovered -= weight
+if -d < b0 or -d > b1 or d > distance:
+    color[:] = 0
+out = np.concatenate([color, np.zeros((h, w, 1))], axis=-1)
+print(' '.join('%.6f' % v for v in out.ravel()))
+)";
+
+// A probe's eleven entries in camera space: its axes are turned by the rotation and scaled by
+// one over the square root of their radii; the coefficients are those of the probe's colour.
+void appendProbEntries(std::vector<float> &entries, const vec3 &centre, const vec3 &radius,
+                       const mat4 &rotation, const float (*coefficients)[3]) {
+    float m = std::max({radius.x, radius.y, radius.z});
+    entries.insert(entries.end(), {centre.x, centre.y, centre.z, m * m, 1, 1, 1, 1});
+    for (int k = 0; k < 9; k++) {
+        vec3 axis = rotation.getColumn3(k / 3) * (1.0f / std::sqrt(radius[k / 3]));
+        entries.insert(entries.end(),
+                       {coefficients[k][0], coefficients[k][1], coefficients[k][2], axis[k % 3]});
+    }
+}
+
+/* Two overlapping probes, one turned and stretched, over a wall in front of the camera seen
+ * from a turned camera: each lights the wall inside its ellipsoid from its coefficients at the
+ * wall's world normal, the nearer one first.
+ */
+TEST_F(GLCoreShadersLlvmpipe, LightProbsLightAFlatDeferredBufferAsNumpyDoes) {
+    constexpr int WIDTH = 16, HEIGHT = 12;
+    constexpr float P0 = 1.5f, P5 = 2.0f, DEPTH = 0.05f, ZFAR = 100.0f, POWER = 1.5f;
+    constexpr float DIFFUSE = 0.8f, DISTANCE = 50.0f;
+    makeGL();
+    log.clear();
+    std::vector<float> albedo;
+    for (int i = 0; i < WIDTH * HEIGHT; i++)
+        albedo.insert(albedo.end(), {0.5f + 0.02f * float(i % WIDTH), 0.7f,
+                                     0.9f - 0.05f * float(i / WIDTH), 1.0f});
+    GLuint colour = makeCoreTexture(WIDTH, HEIGHT, GL_RGBA32F, GL_FLOAT, albedo.data());
+    GLuint depth = makeWallDepth(WIDTH, HEIGHT, DEPTH);
+    GLuint normal = makeWallNormals(WIDTH, HEIGHT);
+
+    const float first[9][3] = {{0.8f, 0.6f, 0.4f}, {0.3f, -0.1f, 0.2f}, {-0.2f, 0.4f, 0.1f},
+                               {0.25f, 0.1f, -0.3f}, {0.2f, 0.1f, 0.0f}, {-0.1f, 0.2f, 0.3f},
+                               {0.15f, -0.2f, 0.1f}, {0.05f, 0.1f, -0.05f}, {0.1f, 0.0f, 0.2f}};
+    const float second[9][3] = {{0.3f, 0.5f, 0.9f}, {-0.2f, 0.1f, 0.1f}, {0.1f, 0.1f, -0.2f},
+                                {0.2f, -0.3f, 0.1f}, {0.0f, 0.1f, 0.1f}, {0.1f, -0.1f, 0.0f},
+                                {-0.1f, 0.0f, 0.2f}, {0.1f, 0.05f, 0.0f}, {0.0f, 0.1f, -0.1f}};
+    std::vector<float> entries;
+    appendProbEntries(entries, vec3(0.5f, -0.3f, -5.0f), vec3(2.0f, 1.5f, 1.8f),
+                      rotate(vec3(1.0f, 2.0f, 3.0f), 35.0f), first);
+    appendProbEntries(entries, vec3(-1.5f, 1.0f, -5.2f), vec3(1.6f), mat4_identity, second);
+    const int count = int(entries.size() / 4);
+    const float bounds[2] = {-7.2f, -3.0f};
+    const mat4 imodelview = rotate(vec3(-1.0f, 0.5f, 0.3f), 50.0f);
+
+    Material *prob = findCoreMaterial(materials, "render_light_prob");
+    ASSERT_NE(prob, nullptr);
+    int record = findCoreRecord(*prob, ",NO_SPECULAR");
+    prob->compileShader(record);
+    GLuint program = static_cast<GLShader *>(prob->getShaderRecord(record)->shader)->getProgramID();
+    ASSERT_NE(program, 0u);
+    GLExt::setProgram(program);
+    auto uniform = [program](const char *name) { return gl.glGetUniformLocation(program, name); };
+    gl.glUniform4f(uniform("projection"), P0, P5, 0.0f, 0.0f);
+    gl.glUniform4f(uniform("s_depth_range"), 0.1f, ZFAR, 10.0f, 1.0f / ZFAR);
+    gl.glUniformMatrix4fv(uniform("s_imodelview"), 1, GL_FALSE, imodelview.mat);
+    gl.glUniform4f(uniform("distance"), DISTANCE, DISTANCE, DISTANCE, DISTANCE);
+    gl.glUniform4f(uniform("attenuation"), POWER, POWER, POWER, POWER);
+    gl.glUniform4f(uniform("diffuse_scale"), DIFFUSE, DIFFUSE, DIFFUSE, DIFFUSE);
+    gl.glUniform2f(uniform("s_light_prob_bounds"), bounds[0], bounds[1]);
+    gl.glUniform4fv(uniform("s_light_prob_parameters"), count, entries.data());
+    gl.glUniform1i(uniform("s_light_prob_num_parameters"), count);
+    // The target binds its texture on unit 0: it comes before the inputs.
+    CorePassTarget target(WIDTH, HEIGHT, GL_RGBA32F);
+    const GLuint inputs[3] = {depth, colour, normal};
+    for (int unit = 0; unit < 3; unit++)
+        GLExt::setTexture(unit, GL_TEXTURE_2D, inputs[unit]);
+
+    // A tile's corners carry their device coordinates as texture coordinates too.
+    CoreVertexArray tile(
+        {-1, -1, 0, 1, -1, -1, 0, 1, 3, -1, 0, 1, 3, -1, 0, 1, -1, 3, 0, 1, -1, 3, 0, 1}, 2);
+    gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    GLExt::setViewport(0, 0, WIDTH, HEIGHT);
+    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+    std::vector<float> ours = target.read(GL_FLOAT);
+
+    std::ostringstream input;
+    input.precision(9);
+    input << HEIGHT << " " << WIDTH;
+    for (float value : {P0, P5, DEPTH, ZFAR, POWER, DIFFUSE, DISTANCE, bounds[0], bounds[1]})
+        input << " " << value;
+    for (float value : imodelview.mat)
+        input << " " << value;
+    input << " " << count;
+    for (const std::vector<float> *values : {&entries, &albedo}) {
+        for (float value : *values)
+            input << " " << value;
+    }
+    ProcessResult result =
+        runProgram({"/usr/bin/python3", "-c", CORE_PROB_ORACLE}, {.input = input.str()});
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::vector<float> theirs;
+    std::istringstream in(result.output);
+    for (float value; in >> value;)
+        theirs.push_back(value);
+    expectCoreLightPicture(ours, theirs, 1e-3f, "probes");
+    for (GLuint texture : {colour, depth, normal})
         GLExt::deleteTexture(texture);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }

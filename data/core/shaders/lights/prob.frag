@@ -36,11 +36,11 @@ in vec2 s_texcoord_0;
 
 out vec4 s_frag_color;
 
-// The probe's light along the world direction d, from its second-order coefficients.
+// The probe's light along the world direction d. The coefficients come premultiplied by the
+// basis constants, so only the polynomial terms remain, in the probe's order and signs.
 vec3 probeLight(int base, vec3 d) {
-	float basis[9] = float[9](0.282095, 0.488603 * d.y, 0.488603 * d.z, 0.488603 * d.x,
-		1.092548 * d.x * d.y, 1.092548 * d.y * d.z, 0.315392 * (3.0 * d.z * d.z - 1.0),
-		1.092548 * d.x * d.z, 0.546274 * (d.x * d.x - d.y * d.y));
+	float basis[9] = float[9](1.0, -d.y, d.z, d.x, d.x * d.y, d.y * d.z, d.x * d.z,
+		3.0 * d.z * d.z - 1.0, d.x * d.x - d.y * d.y);
 	vec3 light = vec3(0.0);
 	for (int k = 0; k < 9; k++)
 		light += s_light_prob_parameters[base + 2 + k].rgb * basis[k];
