@@ -169,8 +169,8 @@ TEST_P(GLFontBinds, OnlyWhenTheNextGlyphLiesOnAnotherPage) {
         }
         batches.back() += 4;
     }
-    // The last page made is still bound: forget it, so that every bind reaches the driver.
-    GLExt::clearTextures();
+    // The last page made is still bound: unbind it, so that every bind reaches the driver.
+    GLExt::setTexture(0, GL_TEXTURE_2D, 0);
     takeCalls();
     font.getFace()->render(0, 0, size, font.getColor(), test.text.c_str());
     EXPECT_EQ(callsNamed("glBindTexture"), binds);
