@@ -37,6 +37,24 @@ void GLFont::setColor(const vec4 &value) {
     setColor(value.x, value.y, value.z, value.w);
 }
 
+void GLFont::renderf(int x, int y, int size, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    vrenderf(x, y, size, format, args);
+    va_end(args);
+}
+
+void GLFont::renderf(int size, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    vrenderf(0, 0, size, format, args);
+    va_end(args);
+}
+
+void GLFont::vrenderf(int size, const char *format, va_list args) {
+    vrenderf(0, 0, size, format, args);
+}
+
 unsigned int GLFont::create_texture(int width, int height, const unsigned char *pixels) {
     GLuint texture = 0;
     gl.glGenTextures(1, &texture);

@@ -20,6 +20,14 @@ public:
     void end() override;
     void setColor(float r, float g, float b, float a) override;
     void setColor(const vec4 &color) override;
+    // Each form at (0, 0), and the formatted ones through vrenderf (x, y, ...).
+    void render(int size, const unsigned int *str) override { render(0, 0, size, str); }
+    void render(int size, const char *str) override { render(0, 0, size, str); }
+    void renderf(int x, int y, int size, const char *format, ...) override;
+    void renderf(int size, const char *format, ...) override;
+    void vrenderf(int size, const char *format, va_list args) override;
+    using Font::render;
+    using Font::vrenderf;
 
     const unsigned char *getColor() const { return color; }
 

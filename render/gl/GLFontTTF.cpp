@@ -107,24 +107,6 @@ void GLFontTTF::render(int x, int y, int size, const char *str) {
     face->render(x, y, size, color, str);
 }
 
-void GLFontTTF::renderf(int x, int y, int size, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    face->renderf(x, y, size, color, format, args);
-    va_end(args);
-}
-
-void GLFontTTF::renderf(int size, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    face->renderf(0, 0, size, color, format, args);
-    va_end(args);
-}
-
 void GLFontTTF::vrenderf(int x, int y, int size, const char *format, va_list args) {
     face->renderf(x, y, size, color, format, args);
-}
-
-void GLFontTTF::vrenderf(int size, const char *format, va_list args) {
-    face->renderf(0, 0, size, color, format, args);
 }

@@ -72,25 +72,7 @@ void GLFontTexture::render(int x, int y, int size, const char *str) {
         glyphs->render_string(x, y, glyphs->get_scale(size), color, str);
 }
 
-void GLFontTexture::renderf(int x, int y, int size, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    vrenderf(x, y, size, format, args);
-    va_end(args);
-}
-
-void GLFontTexture::renderf(int size, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    vrenderf(0, 0, size, format, args);
-    va_end(args);
-}
-
 void GLFontTexture::vrenderf(int x, int y, int size, const char *format, va_list args) {
     vsnprintf(format_buffer, sizeof(format_buffer), format, args);
     render(x, y, size, format_buffer);
-}
-
-void GLFontTexture::vrenderf(int size, const char *format, va_list args) {
-    vrenderf(0, 0, size, format, args);
 }

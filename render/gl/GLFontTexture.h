@@ -50,12 +50,9 @@ public:
     int getSize(int size, const char *str, int &width, int &height) override;
     void render(int x, int y, int size, const unsigned int *str) override;
     void render(int x, int y, int size, const char *str) override;
-    void render(int size, const unsigned int *str) override { render(0, 0, size, str); }
-    void render(int size, const char *str) override { render(0, 0, size, str); }
-    void renderf(int x, int y, int size, const char *format, ...) override;
-    void renderf(int size, const char *format, ...) override;
     void vrenderf(int x, int y, int size, const char *format, va_list args) override;
-    void vrenderf(int size, const char *format, va_list args) override;
+    using GLFont::render;
+    using GLFont::vrenderf;
 
 private:
     GLFontTextureGlyphs *glyphs;

@@ -1,7 +1,8 @@
 // The OpenGL fonts over the recording driver: glyph pages of the size's texels capped at the
 // driver's largest texture, white at alpha 0, a glyph cut at the page edge (against FreeType's
 // own rendering), a text binding a page only when its next glyph lies on another one, and the
-// bitmap font's one texture, made at the first draw from its image in place.
+// bitmap font's one texture, made at the first draw from its image in place; formatted texts
+// cut at 4095 characters.
 
 #include "render/gl/GLFontTTF.h"
 #include "render/gl/GLFontTexture.h"
@@ -255,6 +256,22 @@ TEST_F(GLFontRecording, ABitmapFontWithoutImageDrawsNothing) {
     font.renderf(0, 0, 16, "%d", 7);
     EXPECT_EQ(callsNamed("glGenTextures"), std::vector<std::string>());
     EXPECT_EQ(drawnBatches(), std::vector<int>());
+}
+
+TEST_F(GLFontRecording, FormattedTextsAreCutAt4095Characters) {
+    GLFontTexture bitmap(fontBitmapFile().c_str());
+    const std::string long_text(5000, 'A');
+    bitmap.renderf(0, 0, 16, "%s", long_text.c_str());
+    EXPECT_EQ(drawnBatches(), std::vector<int>{4 * 4095});
+
+    GLFontTTF truetype(TEST_TTF_FONT);
+    ffp->batches.clear();
+    truetype.renderf(14, "%s%d", "A", 7);
+    const std::vector<int> formatted = drawnBatches();
+    ffp->batches.clear();
+    truetype.render(14, "A7");
+    EXPECT_EQ(drawnBatches(), formatted);
+    EXPECT_EQ(formatted, std::vector<int>{8});
 }
 
 } // namespace
