@@ -382,8 +382,8 @@ void FontTTFGlyphs::preload_text(Reader reader) {
     }
 }
 
-void FontTTFGlyphs::draw_string(int x, int y, const unsigned char *color,
-                                const unsigned int *str, const char *message) {
+void FontTTFGlyphs::draw_string(int x, int y, const unsigned char *color, const unsigned int *str,
+                                const char *message) {
     draw(TTFCodeReader{str}, x, y, color, message);
 }
 

@@ -168,8 +168,7 @@ int FontTextureGlyphs::getWidth(int size, unsigned int code) const {
     return int(get_scale(size) * float(getWidth(code)));
 }
 
-void FontTextureGlyphs::getSize(int size, const unsigned int *str, int &width,
-                                int &height) const {
+void FontTextureGlyphs::getSize(int size, const unsigned int *str, int &width, int &height) const {
     getSize(str, width, height);
     scale(size, width, height);
 }

@@ -56,9 +56,7 @@ public:
     DrawingGlyphs *glyphs(int size) { return static_cast<DrawingGlyphs *>(get_glyphs(size)); }
 
 protected:
-    FontTTFGlyphs *create_glyphs(int size) override {
-        return new DrawingGlyphs(getFace(), size);
-    }
+    FontTTFGlyphs *create_glyphs(int size) override { return new DrawingGlyphs(getFace(), size); }
 };
 
 TEST(FontDrawing, AFailedPageLeavesThePackingAsItWas) {

@@ -162,8 +162,8 @@ TEST_P(GLFontText, IsFreeTypesBitmapsBlendedAtTheAdvances) {
         const unsigned char *rgb = colours[i < 4 ? 0 : 1];
         auto add = [&](int shift, const unsigned char *c) {
             input << pen + glyph.left + shift << ' ' << y + TEXT_SIZE - glyph.top + shift << ' '
-                  << glyph.width << ' ' << glyph.rows << ' ' << int(c[0]) << ' ' << int(c[1])
-                  << ' ' << int(c[2]) << '\n';
+                  << glyph.width << ' ' << glyph.rows << ' ' << int(c[0]) << ' ' << int(c[1]) << ' '
+                  << int(c[2]) << '\n';
             for (unsigned char value : glyph.coverage)
                 input << int(value) << ' ';
             input << '\n';

@@ -50,8 +50,8 @@ protected:
             record("glTexImage2D", target, level, internal, w, h, format, type, pixels != nullptr);
             font_images.push_back(fontTexels(0, 0, w, h, pixels));
         };
-        gl.glTexSubImage2D = [](GLenum target, GLint level, GLint x, GLint y, GLsizei w,
-                                GLsizei h, GLenum format, GLenum type, const void *pixels) {
+        gl.glTexSubImage2D = [](GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h,
+                                GLenum format, GLenum type, const void *pixels) {
             record("glTexSubImage2D", target, level, x, y, w, h, format, type);
             font_uploads.push_back(fontTexels(x, y, w, h, pixels));
         };
@@ -180,13 +180,14 @@ TEST_P(GLFontBinds, OnlyWhenTheNextGlyphLiesOnAnotherPage) {
     EXPECT_EQ(drawnBatches(), batches);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GLFontBinds,
-    testing::Values(FontBindCase{"OnePage", 8192, "Velorin"},
-                    FontBindCase{"SmallPages", 32, "ABCDEFGHIJKA"},
-                    FontBindCase{"BackAndForth", 32, "AKAKAK"},
-                    FontBindCase{"FullBatch", 8192, std::string(4200, 'A')}),
-    [](const testing::TestParamInfo<FontBindCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, GLFontBinds,
+                         testing::Values(FontBindCase{"OnePage", 8192, "Velorin"},
+                                         FontBindCase{"SmallPages", 32, "ABCDEFGHIJKA"},
+                                         FontBindCase{"BackAndForth", 32, "AKAKAK"},
+                                         FontBindCase{"FullBatch", 8192, std::string(4200, 'A')}),
+                         [](const testing::TestParamInfo<FontBindCase> &info) {
+                             return info.param.name;
+                         });
 
 TEST_F(GLFontRecording, AClearedTrueTypeFontMakesNewPagesAndDeletesNone) {
     GLFontTTF font(TEST_TTF_FONT);
@@ -197,10 +198,9 @@ TEST_F(GLFontRecording, AClearedTrueTypeFontMakesNewPagesAndDeletesNone) {
     font.render(0, 0, 14, "Ab");
     const std::vector<std::string> calls = takeCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), call("glGenTextures", 0x101)), 1);
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
-                            [](const std::string &line) {
-                                return line.rfind("glDeleteTextures", 0) == 0;
-                            }),
+    EXPECT_EQ(std::count_if(
+                  calls.begin(), calls.end(),
+                  [](const std::string &line) { return line.rfind("glDeleteTextures", 0) == 0; }),
               0);
 }
 
@@ -232,10 +232,9 @@ TEST_F(GLFontRecording, ABitmapFontMakesItsTextureAtTheFirstDrawAndAfterClear) {
     const std::vector<std::string> calls = takeCalls();
     for (GLuint name : {0x100u, 0x101u})
         EXPECT_EQ(std::count(calls.begin(), calls.end(), call("glGenTextures", name)), 1);
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
-                            [](const std::string &line) {
-                                return line.rfind("glDeleteTextures", 0) == 0;
-                            }),
+    EXPECT_EQ(std::count_if(
+                  calls.begin(), calls.end(),
+                  [](const std::string &line) { return line.rfind("glDeleteTextures", 0) == 0; }),
               0);
     EXPECT_EQ(drawnBatches(), (std::vector<int>{8, 4, 4}));
 
