@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "math/Vec4.h"
+
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,6 +258,18 @@ TEST_F(GLFontRecording, ABitmapFontWithoutImageDrawsNothing) {
     font.renderf(0, 0, 16, "%d", 7);
     EXPECT_EQ(callsNamed("glGenTextures"), std::vector<std::string>());
     EXPECT_EQ(drawnBatches(), std::vector<int>());
+}
+
+// Components outside 0 to 1 clamp; NaN is 0.
+TEST(GLFontColour, ComponentsAreTruncatedAndClamped) {
+    LogRecorder log; // no file to open
+    GLFontTTF font(nullptr);
+    const unsigned char *colour = font.getColor();
+    EXPECT_EQ(std::vector<int>(colour, colour + 4), (std::vector<int>{255, 255, 255, 255}));
+    font.setColor(0.5f, 2.0f, -1.0f, std::nanf(""));
+    EXPECT_EQ(std::vector<int>(colour, colour + 4), (std::vector<int>{127, 255, 0, 0}));
+    font.setColor(vec4(1.0f, 0.999f, 1e30f, -1e30f));
+    EXPECT_EQ(std::vector<int>(colour, colour + 4), (std::vector<int>{255, 254, 255, 0}));
 }
 
 TEST_F(GLFontRecording, FormattedTextsAreCutAt4095Characters) {
