@@ -1,8 +1,10 @@
 #include "gui/FontTextureGlyphs.h"
 
 #include "corelib/Log.h"
+#include "gui/FontText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -138,9 +140,7 @@ void FontTextureGlyphs::measure(Reader reader, int &width, int &height) const {
     int pen = 0;
     while (unsigned int code = reader.next()) {
         if (code == BITMAP_ESC && reader.peek() == '[') {
-            unsigned int skipped;
-            while ((skipped = reader.next()) != 0 && skipped != 'm') {
-            }
+            FontText::read_color_code(reader);
         } else if (code == BITMAP_LF) {
             width = std::max(width, pen);
             total += line;
@@ -158,4 +158,85 @@ void FontTextureGlyphs::measure(Reader reader, int &width, int &height) const {
     }
     width = std::max(width, pen);
     height = std::max(height, total);
+}
+
+int FontTextureGlyphs::getHeight(int size) const {
+    return int(get_scale(size) * float(getHeight()));
+}
+
+int FontTextureGlyphs::getWidth(int size, unsigned int code) const {
+    return int(get_scale(size) * float(getWidth(code)));
+}
+
+void FontTextureGlyphs::getSize(int size, const unsigned int *str, int &width, int &height) const {
+    getSize(str, width, height);
+    scale(size, width, height);
+}
+
+void FontTextureGlyphs::getSize(int size, const char *str, int &width, int &height) const {
+    getSize(str, width, height);
+    scale(size, width, height);
+}
+
+void FontTextureGlyphs::scale(int size, int &width, int &height) const {
+    const float factor = get_scale(size);
+    width = int(float(width) * factor);
+    height = int(float(height) * factor);
+}
+
+void FontTextureGlyphs::render_string(int x, int y, float scale, const unsigned char *color,
+                                      const unsigned int *str) const {
+    draw(BitmapCodeReader{str}, x, y, scale, color);
+}
+
+void FontTextureGlyphs::render_string(int x, int y, float scale, const unsigned char *color,
+                                      const char *str) const {
+    draw(BitmapByteReader{reinterpret_cast<const unsigned char *>(str)}, x, y, scale, color);
+}
+
+template <class Reader>
+void FontTextureGlyphs::draw(Reader reader, int x, int y, float scale,
+                             const unsigned char *color) const {
+    Ffp::Vertex main = {}, shadow = {};
+    memcpy(main.color, color, sizeof(main.color));
+    shadow.color[3] = color[3];
+    int pen = 0;
+    int line = cell / 4;
+    auto quad = [&](const Ffp::Vertex &vertex, const Glyph &glyph, int offset) {
+        FontText::add_quad(vertex, float(x) + scale * float(glyph.x_offset + offset + pen),
+                           float(y) + scale * float(offset + glyph.bottom_offset + line),
+                           scale * float(glyph.width), scale * float(glyph.height), glyph.s0,
+                           glyph.t0, glyph.s1, glyph.t1);
+    };
+    Ffp::beginTriangles();
+    while (unsigned int code = reader.next()) {
+        if (code == BITMAP_ESC && reader.peek() == '[') {
+            const int color_code = FontText::read_color_code(reader);
+            if (!FontText::apply_color_code(color_code, color, main.color))
+                Log::error("FontTextureGlyphs::render_string(): unknown color code %d\n",
+                           color_code);
+        } else if (code == BITMAP_LF) {
+            line += vspacing + cell;
+            pen = 0;
+        } else if (code == BITMAP_CR) {
+            pen = 0;
+        } else if (code == BITMAP_TAB || code == BITMAP_SPACE || code >= NUM_CODES) {
+            const int stop = 4 * hspacing + 2 * cell;
+            if (code == BITMAP_SPACE)
+                pen += getWidth(code);
+            else if (code == BITMAP_TAB && stop != 0)
+                pen = (pen / stop + 1) * stop;
+        } else {
+            const Glyph &glyph = glyphs[code];
+            if (outline != 0)
+                quad(shadow, glyph, outline);
+            quad(main, glyph, 0);
+            if (Ffp::getNumVertices() > MAX_BATCH_VERTICES) {
+                Ffp::endTriangles();
+                Ffp::beginTriangles();
+            }
+            pen += glyph.advance + hspacing;
+        }
+    }
+    Ffp::endTriangles();
 }

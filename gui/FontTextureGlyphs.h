@@ -14,16 +14,24 @@
  * plus two cells; ESC '[' ... 'm' measures nothing; codes 128 and above are skipped (in a char
  * text, every byte with the top bit set).
  *
+ * Drawing adds one textured quad per character to the fixed-function batch (two with an
+ * outline: the black shadow first, outline cell pixels right and down), every measure times
+ * the scale; the tops of the first line lie a quarter cell below y. The batch is drawn when it
+ * holds more than 16383 vertices and at the end. Colour sequences change the colour (see
+ * FontText).
+ *
  * Rules of use:
  * - An image that cannot be read, converted, is not twice as wide as high or has cells under
  *   one pixel gives an unloaded font (logged once): it has cells of one pixel and blank
  *   characters, so only blanks and spacings measure.
  * - A back end derives from it to draw from the image; the image stays for the font's life.
+ *   It binds the image's texture before render_string.
  */
 
 #pragma once
 
 #include "image/Image.h"
+#include "platform/Ffp.h"
 
 class FontTextureGlyphs {
 public:
@@ -31,6 +39,8 @@ public:
         NUM_COLUMNS = 16,
         NUM_ROWS = 8,
         NUM_CODES = 128,
+        // A batch that holds more vertices is drawn before the next character.
+        MAX_BATCH_VERTICES = 16383,
     };
 
     struct Glyph {
@@ -67,6 +77,21 @@ public:
     int getWidth(unsigned int code) const;
     void getSize(const unsigned int *str, int &width, int &height) const;
     void getSize(const char *str, int &width, int &height) const;
+    // In pixels of a font size: the measures above times get_scale, truncated.
+    int getHeight(int size) const;
+    int getWidth(int size, unsigned int code) const;
+    void getSize(int size, const unsigned int *str, int &width, int &height) const;
+    void getSize(int size, const char *str, int &width, int &height) const;
+
+    // Adds the quads of a text at (x, y) to the batch; color is four bytes R, G, B, A.
+    void render_string(int x, int y, float scale, const unsigned char *color,
+                       const unsigned int *str) const;
+    void render_string(int x, int y, float scale, const unsigned char *color,
+                       const char *str) const;
+
+protected:
+    // For the back end, which converts the image once more when it makes its texture.
+    Image &get_image() { return image; }
 
 private:
     int open(const char *name);
@@ -74,6 +99,9 @@ private:
     void equalise_digits();
     template <class Reader>
     void measure(Reader reader, int &width, int &height) const;
+    template <class Reader>
+    void draw(Reader reader, int x, int y, float scale, const unsigned char *color) const;
+    void scale(int size, int &width, int &height) const;
 
     Image image;
     int outline = 0;

@@ -61,27 +61,19 @@ void NULLFontTexture::end() {
 }
 
 int NULLFontTexture::getHeight(int size) {
-    return int(glyphs->get_scale(size) * float(glyphs->getHeight()));
+    return glyphs->getHeight(size);
 }
 
 int NULLFontTexture::getWidth(int size, unsigned int code) {
-    return int(glyphs->get_scale(size) * float(glyphs->getWidth(code)));
+    return glyphs->getWidth(size, code);
 }
 
 int NULLFontTexture::getSize(int size, const unsigned int *str, int &width, int &height) {
-    glyphs->getSize(str, width, height);
-    scale(size, width, height);
+    glyphs->getSize(size, str, width, height);
     return 1;
 }
 
 int NULLFontTexture::getSize(int size, const char *str, int &width, int &height) {
-    glyphs->getSize(str, width, height);
-    scale(size, width, height);
+    glyphs->getSize(size, str, width, height);
     return 1;
-}
-
-void NULLFontTexture::scale(int size, int &width, int &height) const {
-    float factor = glyphs->get_scale(size);
-    width = int(float(width) * factor);
-    height = int(float(height) * factor);
 }

@@ -18,6 +18,9 @@ public:
     void render_string(int, int, const unsigned char *, const char *) override {}
     int create_texture() override { return 1; }
     int render_glyph(int, int, const unsigned char *) override { return 0; }
+
+protected:
+    void bind_texture(int) override {}
 };
 
 class NULLFontTTFFace : public FontTTFFace {

@@ -41,8 +41,5 @@ public:
     void vrenderf(int, const char *, va_list) override {}
 
 private:
-    // Cell pixels to the size's pixels, truncated.
-    void scale(int size, int &width, int &height) const;
-
     NULLFontTextureGlyphs *glyphs;
 };

@@ -1,10 +1,10 @@
 #include "render/gl/GLGui.h"
 
 #include "platform/EngineGlobals.h"
-#include "render/core/NULLFontTTF.h"
-#include "render/core/NULLFontTexture.h"
 #include "render/core/RenderManager.h"
 #include "render/gl/GLExt.h"
+#include "render/gl/GLFontTTF.h"
+#include "render/gl/GLFontTexture.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLTexture.h"
 
@@ -57,8 +57,8 @@ void GLGui::render() {
 
 Font *GLGui::create_font(const char *name) {
     if (name == nullptr || strstr(name, ".ttf") || strstr(name, ".TTF"))
-        return new NULLFontTTF(name);
-    return new NULLFontTexture(name);
+        return new GLFontTTF(name);
+    return new GLFontTexture(name);
 }
 
 TextureImage *GLGui::create_texture(const Image &image, int) {

@@ -13,9 +13,11 @@
  * lowers it again; after testStencil colour passes only where the value reaches the level,
  * inside all open regions. The stencil buffer is cleared by the first beginStencil of a frame.
  *
+ * Fonts: a TrueType font (GLFontTTF) for a null name or one containing ".ttf" or ".TTF"
+ * anywhere, a bitmap font (GLFontTexture) otherwise.
+ *
  * Rules of use: made by the OpenGL render manager with the skin directory; main thread only,
- * with the context current. Fonts of this GUI measure text and, until the OpenGL fonts draw,
- * draw none.
+ * with the context current.
  */
 
 #pragma once

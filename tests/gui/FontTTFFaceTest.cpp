@@ -35,6 +35,9 @@ public:
     int create_texture() override { return 1; }
     int render_glyph(int, int, const unsigned char *) override { return 0; }
 
+protected:
+    void bind_texture(int) override {}
+
 private:
     TTFFaceCounts &counts;
 };

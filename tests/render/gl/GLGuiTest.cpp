@@ -5,7 +5,7 @@
 #include "render/gl/GLGui.h"
 
 #include "gui/Font.h"
-#include "render/core/NULLFontTTF.h"
+#include "render/gl/GLFontTTF.h"
 #include "tests/render/gl/GLFakeTexture.h"
 #include "tests/render/gl/GLRecorder.h"
 #include "tests/support/LogRecorder.h"
@@ -203,7 +203,7 @@ TEST_P(GLGuiFonts, AreTrueTypeByTheirName) {
     const FontCase &test = GetParam();
     std::unique_ptr<Font> font(gui->create_font(test.name));
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(dynamic_cast<NULLFontTTF *>(font.get()) != nullptr, test.truetype)
+    EXPECT_EQ(dynamic_cast<GLFontTTF *>(font.get()) != nullptr, test.truetype)
         << (test.name ? test.name : "null");
     EXPECT_EQ(font->isLoaded(), 0) << "no such file";
 }

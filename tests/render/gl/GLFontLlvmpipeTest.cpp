@@ -1,0 +1,199 @@
+// The OpenGL TrueType font on Mesa's llvmpipe: glyph pages read back with glGetTexImage hold,
+// at each glyph's packed place, the coverage of FreeType's own rendering of the character;
+// text drawn over a grey target equals numpy's blend of those bitmaps at the pen positions of
+// FreeType's advances, in the text's colours and with the outline's shadow.
+
+#include "render/gl/GLFontTTF.h"
+
+#include "render/gl/GLExt.h"
+#include "render/gl/GLFunctions.h"
+#include "tests/render/gl/GLFontOracle.h"
+#include "tests/render/gl/GLLlvmpipeFixture.h"
+#include "tests/support/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int TEXT_WIDTH = 96;
+constexpr int TEXT_HEIGHT = 32;
+constexpr int TEXT_GREY = 128;
+constexpr int TEXT_SIZE = 14;
+
+// Reads "width height grey", then per glyph "x y width height r g b" and a line of its
+// coverage; blends each glyph over the grey in order, rounding to bytes as the target stores
+// them; prints the RGB rows from the top.
+const char *const TEXT_ORACLE = R"(
+import sys
+import numpy as np
+lines = sys.stdin.read().split('\n')
+w, h, grey = map(int, lines[0].split())
+image = np.full((h, w, 3), float(grey))
+k = 1
+while k + 1 < len(lines) and lines[k].strip():
+    x, y, gw, gh, r, g, b = map(int, lines[k].split())
+    cover = np.array(lines[k + 1].split(), dtype=float).reshape(gh, gw, 1) / 255.0
+    k += 2
+    x0, y0, x1, y1 = max(x, 0), max(y, 0), min(x + gw, w), min(y + gh, h)
+    if x0 >= x1 or y0 >= y1:
+        continue
+    a = cover[y0 - y:y1 - y, x0 - x:x1 - x]
+    region = image[y0:y1, x0:x1]
+    image[y0:y1, x0:x1] = np.floor(np.array([r, g, b]) * a + region * (1.0 - a) + 0.5)
+for row in image.astype(int):
+    print(*row.reshape(-1))
+)";
+
+class GLFontLlvmpipe : public GLRenderLlvmpipe {
+protected:
+    void SetUp() override {
+        GLRenderLlvmpipe::SetUp();
+        gl.glGenFramebuffers(1, &framebuffer);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glGenRenderbuffers(1, &colour);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, TEXT_WIDTH, TEXT_HEIGHT);
+        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        GLExt::setViewport(0, 0, TEXT_WIDTH, TEXT_HEIGHT);
+        const float grey = float(TEXT_GREY) / 255.0f;
+        gl.glClearColor(grey, grey, grey, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+    }
+    void TearDown() override {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.glDeleteFramebuffers(1, &framebuffer);
+        gl.glDeleteRenderbuffers(1, &colour);
+        GLRenderLlvmpipe::TearDown();
+    }
+
+    // RGB rows from the top.
+    std::vector<int> readText() {
+        std::vector<unsigned char> pixels(TEXT_WIDTH * TEXT_HEIGHT * 4);
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl.glReadPixels(0, 0, TEXT_WIDTH, TEXT_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        std::vector<int> values;
+        for (int y = TEXT_HEIGHT - 1; y >= 0; y--) {
+            for (int x = 0; x < TEXT_WIDTH; x++) {
+                for (int c = 0; c < 3; c++)
+                    values.push_back(pixels[size_t(y * TEXT_WIDTH + x) * 4 + c]);
+            }
+        }
+        return values;
+    }
+
+    GLuint framebuffer = 0, colour = 0;
+};
+
+TEST_F(GLFontLlvmpipe, PagesHoldFreeTypesCoverageAtEachGlyphsPlace) {
+    makeGL();
+    const std::string text = "Velorin, Ag@|";
+    GLFontTTF font(TEST_TTF_FONT);
+    GLFontTTFGlyphs *cache = font.getFace()->getGlyphs(TEXT_SIZE);
+    ASSERT_NE(cache, nullptr);
+    cache->preload(text.c_str());
+    ASSERT_EQ(cache->getTextures().size(), 1);
+    const int width = cache->getTextureWidth(), height = cache->getTextureHeight();
+    EXPECT_EQ(width, 256);
+    EXPECT_EQ(height, 128);
+
+    // White everywhere, the alpha of each glyph's coverage at its place, zero elsewhere.
+    std::vector<unsigned char> expected(size_t(width) * height * 4, 255);
+    for (size_t i = 3; i < expected.size(); i += 4)
+        expected[i] = 0;
+    FreeTypeOracle oracle(TEXT_SIZE);
+    // The first glyph made brings the ten digits, which are equalised then.
+    for (char c : text + "0123456789") {
+        const FontTTFGlyph *glyph = cache->get_glyph((unsigned char)c);
+        ASSERT_NE(glyph, nullptr);
+        OracleGlyph bitmap = oracle.glyph((unsigned char)c);
+        ASSERT_EQ(glyph->width, bitmap.width) << c;
+        ASSERT_EQ(glyph->height, bitmap.rows) << c;
+        for (int y = 0; y < bitmap.rows; y++) {
+            for (int x = 0; x < bitmap.width; x++) {
+                const size_t at = size_t(glyph->texture_y + y) * width + glyph->texture_x + x;
+                expected[at * 4 + 3] = bitmap.coverage[y * bitmap.width + x];
+            }
+        }
+    }
+    std::vector<unsigned char> page(expected.size());
+    GLExt::bindTexture(0, GL_TEXTURE_2D, cache->getTextures()[0]);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, page.data());
+    EXPECT_TRUE(page == expected);
+}
+
+struct TextDrawCase {
+    const char *name;
+    int outline;
+};
+
+class GLFontText : public GLFontLlvmpipe, public testing::WithParamInterface<TextDrawCase> {};
+
+// "Velo", then green from the colour sequence: "rin".
+TEST_P(GLFontText, IsFreeTypesBitmapsBlendedAtTheAdvances) {
+    const TextDrawCase &test = GetParam();
+    makeGL();
+    const int x = 3, y = 5;
+    const unsigned char colours[2][3] = {{255, 64, 0}, {0, 255, 0}};
+    GLFontTTF font(TEST_TTF_FONT);
+    font.setColor(1.0f, 64.0f / 255.0f, 0.0f, 1.0f);
+    font.setOutline(test.outline);
+    // llvmpipe's anisotropic filter widens even a footprint of one texel per pixel: the page
+    // is sampled plainly here, so that each pixel reads the one texel it lies on.
+    GLFontTTFGlyphs *cache = font.getFace()->getGlyphs(TEXT_SIZE);
+    cache->preload("Velorin");
+    GLExt::bindTexture(0, GL_TEXTURE_2D, cache->getTextures()[0]);
+    gl.glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY, 1.0f);
+    font.begin(TEXT_WIDTH, TEXT_HEIGHT);
+    font.render(x, y, TEXT_SIZE, "Velo\x1b[32mrin");
+    font.end();
+
+    std::ostringstream input;
+    input << TEXT_WIDTH << ' ' << TEXT_HEIGHT << ' ' << TEXT_GREY << '\n';
+    FreeTypeOracle oracle(TEXT_SIZE);
+    int pen = x;
+    const std::string letters = "Velorin";
+    for (size_t i = 0; i < letters.size(); i++) {
+        OracleGlyph glyph = oracle.glyph((unsigned char)letters[i]);
+        const unsigned char *rgb = colours[i < 4 ? 0 : 1];
+        auto add = [&](int shift, const unsigned char *c) {
+            input << pen + glyph.left + shift << ' ' << y + TEXT_SIZE - glyph.top + shift << ' '
+                  << glyph.width << ' ' << glyph.rows << ' ' << int(c[0]) << ' ' << int(c[1]) << ' '
+                  << int(c[2]) << '\n';
+            for (unsigned char value : glyph.coverage)
+                input << int(value) << ' ';
+            input << '\n';
+        };
+        const unsigned char black[3] = {0, 0, 0};
+        if (test.outline)
+            add(test.outline, black);
+        add(0, rgb);
+        pen += glyph.advance;
+    }
+    ProcessResult result =
+        runProgram({"/usr/bin/python3", "-c", TEXT_ORACLE}, {.input = input.str()});
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::istringstream numbers(result.output);
+    std::vector<int> expected;
+    for (int v; numbers >> v;)
+        expected.push_back(v);
+    const std::vector<int> drawn = readText();
+    ASSERT_EQ(expected.size(), drawn.size());
+    int worst = 0;
+    for (size_t i = 0; i < drawn.size(); i++)
+        worst = std::max(worst, std::abs(drawn[i] - expected[i]));
+    EXPECT_LE(worst, 1) << "largest difference of a channel";
+    EXPECT_NE(drawn, std::vector<int>(drawn.size(), TEXT_GREY)) << "something was drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GLFontText,
+                         testing::Values(TextDrawCase{"Plain", 0}, TextDrawCase{"Outline", 1}),
+                         [](const testing::TestParamInfo<TextDrawCase> &info) {
+                             return info.param.name;
+                         });
+
+} // namespace
