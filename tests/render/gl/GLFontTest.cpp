@@ -2,7 +2,7 @@
 // driver's largest texture, white at alpha 0, a glyph cut at the page edge (against FreeType's
 // own rendering), a text binding a page only when its next glyph lies on another one, and the
 // bitmap font's one texture, made at the first draw from its image in place; formatted texts
-// cut at 4095 characters.
+// cut at 4095 characters; cached glyphs drawn without FreeType and without uploads.
 
 #include "render/gl/GLFontTTF.h"
 #include "render/gl/GLFontTexture.h"
@@ -16,11 +16,27 @@
 
 #include "math/Vec4.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
+
+// FreeType's glyph loads in this program, counted on their way to the library.
+int font_freetype_loads = 0;
+
+extern "C" FT_Error FT_Load_Char(FT_Face face, FT_ULong code, FT_Int32 flags) {
+    using Load = FT_Error (*)(FT_Face, FT_ULong, FT_Int32);
+    static const Load load = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "FT_Load_Char"));
+    font_freetype_loads++;
+    return load(face, code, flags);
+}
 
 namespace {
 
@@ -286,6 +302,30 @@ TEST_F(GLFontRecording, FormattedTextsAreCutAt4095Characters) {
     truetype.render(14, "A7");
     EXPECT_EQ(drawnBatches(), formatted);
     EXPECT_EQ(formatted, std::vector<int>{8});
+}
+
+// Ten thousand glyphs drawn again from the cache: no FreeType load, no page made or uploaded.
+TEST_F(GLFontRecording, CachedGlyphsDrawWithoutFreeTypeOrUploads) {
+    GLFontTTF font(TEST_TTF_FONT);
+    std::string text;
+    for (int i = 0; i < 10000; i++)
+        text += char('!' + i % 94);
+    font_freetype_loads = 0;
+    font.render(0, 0, 14, text.c_str());
+    EXPECT_GT(font_freetype_loads, 0);
+    EXPECT_FALSE(font_uploads.empty());
+    font_freetype_loads = 0;
+    font_images.clear();
+    font_uploads.clear();
+    takeCalls();
+    ffp->batches.clear();
+    font.render(0, 0, 14, text.c_str());
+    EXPECT_EQ(font_freetype_loads, 0);
+    EXPECT_TRUE(font_images.empty());
+    EXPECT_TRUE(font_uploads.empty());
+    EXPECT_TRUE(callsNamed("glGenTextures").empty());
+    std::vector<int> batches = drawnBatches();
+    EXPECT_EQ(std::accumulate(batches.begin(), batches.end(), 0), 4 * 10000);
 }
 
 } // namespace
