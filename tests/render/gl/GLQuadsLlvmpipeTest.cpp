@@ -90,9 +90,8 @@ protected:
         gl.glUniform1f(gl.glGetUniformLocation(shader->getProgramID(), "billboards"), enable);
     }
     // Frames of particles placed at random, as many as each count says; each kept with the
-    // pixels it covers in white.
-    void drawParticleFrames(std::initializer_list<int> counts) {
-        const int white[3] = {255, 255, 255};
+    // pixels it covers in the colour.
+    void drawParticleFrames(std::initializer_list<int> counts, const int colour[3]) {
         std::mt19937 random(114);
         mat4 modelview;
         modelview.setIdentity();
@@ -107,7 +106,7 @@ protected:
             auto corner = [&](int i) {
                 return vec3(vertices[i].x, vertices[i].y, vertices[i].z);
             };
-            keepFrame(quadTriangles(num, corner, white));
+            keepFrame(quadTriangles(num, corner, colour));
         }
         EXPECT_FALSE(GLExt::checkErrors());
         expectFrames();
@@ -115,14 +114,16 @@ protected:
 };
 
 TEST_F(GLQuadsLlvmpipe, ParticlesCoverTheQuadsTheirVerticesMake) {
+    const int white[3] = {255, 255, 255};
     drawBillboards(0.0f);
     // Frames that make the shared ring grow, run behind earlier draws and orphan.
-    drawParticleFrames({100, 100, 100, 100, 100, 300, 100});
+    drawParticleFrames({100, 100, 100, 100, 100, 300, 100}, white);
 }
 
-/* The particles' vertex program with the mesh surfaces' ambient program, lit by a white ambient
- * light alone, so that every covered pixel is white. The camera frame puts the particles half a
- * unit in front of the eye, where the identity projection keeps them in place.
+/* The particles' vertex program with the mesh surfaces' ambient program and its fade, blended
+ * over black and lit by a white ambient light alone, so that a covered pixel is white at full
+ * fade and stays black at none. The camera frame puts the particles half a unit in front of
+ * the eye, where the identity projection keeps them in place.
  */
 class GLCoreParticlesLlvmpipe : public GLQuadsLlvmpipe {
 protected:
@@ -131,7 +132,7 @@ protected:
         const std::string folder = std::string(VELORIN_SOURCE_DIR) + "/data/core/shaders/";
         state->setShader(nullptr);
         shader = std::make_unique<GLShader>((folder + "particles/particles.vert").c_str(),
-                                            (folder + "mesh/ambient.frag").c_str(), nullptr);
+                                            (folder + "mesh/ambient.frag").c_str(), "FADE");
         ASSERT_NE(shader->getProgramID(), 0u);
         state->setShader(shader.get());
         GLExt::setProgram(shader->getProgramID());
@@ -144,6 +145,7 @@ protected:
         gl.glUniform4f(uniform("s_light_color"), 0.0f, 0.0f, 0.0f, 0.0f);
         gl.glUniform3f(uniform("s_light_direction"), 0.0f, 0.0f, 1.0f);
         gl.glUniform3f(uniform("s_material_shading"), 0.0f, 0.0f, 1.0f);
+        state->setBlendFunc(RenderState::BLEND_SRC_ALPHA, RenderState::BLEND_ONE_MINUS_SRC_ALPHA);
     }
     int uniform(const char *name) const {
         int location = gl.glGetUniformLocation(shader->getProgramID(), name);
@@ -152,8 +154,17 @@ protected:
     }
 };
 
-TEST_F(GLCoreParticlesLlvmpipe, TheParticleProgramsCoverTheQuadsTheVerticesMake) {
-    drawParticleFrames({100, 300});
+struct ParticleFadeCase {
+    float fade;
+    int colour[3];
+};
+
+TEST_F(GLCoreParticlesLlvmpipe, TheParticleProgramsCoverTheQuadsTheVerticesMakeAsFaded) {
+    const ParticleFadeCase cases[] = {{1.0f, {255, 255, 255}}, {0.0f, {0, 0, 0}}};
+    for (const ParticleFadeCase &c : cases) {
+        gl.glUniform1f(uniform("s_particles_fade"), c.fade);
+        drawParticleFrames({100, 300}, c.colour);
+    }
 }
 
 // Billboards at depths in list order; the camera looks down from above them.

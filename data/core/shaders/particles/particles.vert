@@ -6,8 +6,9 @@
  * Attribute 0: position; attribute 1: the texture coordinate as two normalised bytes, then the
  * age as a little-endian unsigned short split into two more (0 at birth, 1 at the end of life).
  *
- * s_texcoord_0: xy texture coordinates, z age, w the fade ("s_particles_fade"); s_texcoord_1:
- * camera-space position; s_texcoord_2: camera-space normal.
+ * s_texcoord_0: xy texture coordinates, z age, w the fade ("s_particles_fade", which the
+ * surface programs apply to the alpha under FADE); s_texcoord_1: camera-space position;
+ * s_texcoord_2: camera-space normal.
  */
 
 ##version 150
