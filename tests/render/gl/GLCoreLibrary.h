@@ -1,7 +1,8 @@
-/* The engine's core material library, data/core/render.mat, and the render room's mesh
- * materials of data/core_render/core_render.mat, read from the source tree for the tests of the
- * GLSL they name: the materials whose programs are written, each loaded into a material of its
- * own. The records' file names are relative to the data folder.
+/* The engine's core material library, data/core/render.mat, the render room's mesh materials
+ * of data/core_render/core_render.mat, and one material per other drawn object type of
+ * tests/render/gl/data/core_objects.mat, read from the source tree for the tests of the GLSL
+ * they name: the materials whose programs are written, each loaded into a material of its own.
+ * The records' file names are relative to the data folder.
  */
 
 #pragma once
@@ -20,6 +21,8 @@
 #include <vector>
 
 inline const std::string CORE_DATA_FOLDER = std::string(VELORIN_SOURCE_DIR) + "/data/";
+inline const std::string CORE_OBJECTS_LIBRARY =
+    std::string(VELORIN_SOURCE_DIR) + "/tests/render/gl/data/core_objects.mat";
 
 // Every material of the library: the post materials, the transparent batches' copies and blurs,
 // the query, and the deferred lights and probes.
@@ -29,13 +32,19 @@ constexpr size_t CORE_LIBRARY_MATERIAL_COUNT = 47;
 inline const char *const CORE_ROOM_MATERIALS[] = {"core_render_stone", "core_render_mirror",
                                                   "core_render_glass", "core_render_lamp"};
 
-constexpr size_t CORE_MATERIAL_COUNT = CORE_LIBRARY_MATERIAL_COUNT + std::size(CORE_ROOM_MATERIALS);
+// The terrain, grass, billboards and particles, drawn by their own vertex programs and the mesh
+// surfaces' fragment programs.
+constexpr size_t CORE_OBJECT_MATERIAL_COUNT = 4;
 
-// The materials of the file below the data folder that the filter keeps, appended.
+constexpr size_t CORE_MATERIAL_COUNT =
+    CORE_LIBRARY_MATERIAL_COUNT + std::size(CORE_ROOM_MATERIALS) + CORE_OBJECT_MATERIAL_COUNT;
+
+// The materials of the file that the filter keeps, appended.
 template <class Keep>
-void loadCoreLibrary(const char *file, Keep keep, std::vector<std::unique_ptr<Material>> &out) {
+void loadCoreLibrary(const std::string &file, Keep keep,
+                     std::vector<std::unique_ptr<Material>> &out) {
     Xml library;
-    EXPECT_EQ(library.load((CORE_DATA_FOLDER + file).c_str()), 1) << file;
+    EXPECT_EQ(library.load(file.c_str()), 1) << file;
     for (int i = 0; i < library.getNumChilds(); i++) {
         const Xml *xml = library.getChild(i);
         const std::string name = xml->getArg("name").get();
@@ -53,9 +62,12 @@ inline bool isCoreRoomMaterial(const std::string &name) {
 
 inline std::vector<std::unique_ptr<Material>> loadCoreMaterials() {
     std::vector<std::unique_ptr<Material>> materials;
-    loadCoreLibrary("core/render.mat", [](const std::string &) { return true; }, materials);
+    auto all = [](const std::string &) { return true; };
+    loadCoreLibrary(CORE_DATA_FOLDER + "core/render.mat", all, materials);
     EXPECT_EQ(materials.size(), CORE_LIBRARY_MATERIAL_COUNT);
-    loadCoreLibrary("core_render/core_render.mat", isCoreRoomMaterial, materials);
+    loadCoreLibrary(CORE_DATA_FOLDER + "core_render/core_render.mat", isCoreRoomMaterial,
+                    materials);
+    loadCoreLibrary(CORE_OBJECTS_LIBRARY, all, materials);
     EXPECT_EQ(materials.size(), CORE_MATERIAL_COUNT);
     return materials;
 }

@@ -1,7 +1,8 @@
 // Particles and billboards on Mesa's llvmpipe: the pixels they cover equal numpy's
 // rasterisation of the quads their base classes write (particles through frames that make the
 // shared ring grow, run behind earlier draws and orphan), and a depth-sorted billboard set
-// draws its overlapping quads farthest first, an unsorted one in list order.
+// draws its overlapping quads farthest first, an unsorted one in list order. The engine's own
+// particle programs cover the same pixels.
 
 #include "render/gl/GLBillboards.h"
 #include "render/gl/GLParticles.h"
@@ -13,7 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -85,27 +89,82 @@ protected:
     void drawBillboards(float enable) {
         gl.glUniform1f(gl.glGetUniformLocation(shader->getProgramID(), "billboards"), enable);
     }
+    // Frames of particles placed at random, as many as each count says; each kept with the
+    // pixels it covers in the colour.
+    void drawParticleFrames(std::initializer_list<int> counts, const int colour[3]) {
+        std::mt19937 random(114);
+        mat4 modelview;
+        modelview.setIdentity();
+        const vec3 camera(0.0f, 0.0f, 5.0f);
+        LlvmpipeParticles system;
+        for (int num : counts) {
+            clearWindow();
+            system.place(num, random);
+            std::vector<Particles::Vertex> vertices(4 * size_t(num));
+            system.createGeometry(vertices.data(), modelview, camera);
+            EXPECT_EQ(system.render(modelview, camera), 2 * num);
+            auto corner = [&](int i) {
+                return vec3(vertices[i].x, vertices[i].y, vertices[i].z);
+            };
+            keepFrame(quadTriangles(num, corner, colour));
+        }
+        EXPECT_FALSE(GLExt::checkErrors());
+        expectFrames();
+    }
 };
 
 TEST_F(GLQuadsLlvmpipe, ParticlesCoverTheQuadsTheirVerticesMake) {
     const int white[3] = {255, 255, 255};
-    std::mt19937 random(114);
-    mat4 modelview;
-    modelview.setIdentity();
-    const vec3 camera(0.0f, 0.0f, 5.0f);
     drawBillboards(0.0f);
-    LlvmpipeParticles system;
-    for (int num : {100, 100, 100, 100, 100, 300, 100}) {
-        clearWindow();
-        system.place(num, random);
-        std::vector<Particles::Vertex> vertices(4 * size_t(num));
-        system.createGeometry(vertices.data(), modelview, camera);
-        EXPECT_EQ(system.render(modelview, camera), 2 * num);
-        auto corner = [&](int i) { return vec3(vertices[i].x, vertices[i].y, vertices[i].z); };
-        keepFrame(quadTriangles(num, corner, white));
+    // Frames that make the shared ring grow, run behind earlier draws and orphan.
+    drawParticleFrames({100, 100, 100, 100, 100, 300, 100}, white);
+}
+
+/* The particles' vertex program with the mesh surfaces' ambient program and its fade, blended
+ * over black and lit by a white ambient light alone, so that a covered pixel is white at full
+ * fade and stays black at none. The camera frame puts the particles half a unit in front of
+ * the eye, where the identity projection keeps them in place.
+ */
+class GLCoreParticlesLlvmpipe : public GLQuadsLlvmpipe {
+protected:
+    void SetUp() override {
+        GLQuadsLlvmpipe::SetUp();
+        const std::string folder = std::string(VELORIN_SOURCE_DIR) + "/data/core/shaders/";
+        state->setShader(nullptr);
+        shader = std::make_unique<GLShader>((folder + "particles/particles.vert").c_str(),
+                                            (folder + "mesh/ambient.frag").c_str(), "FADE");
+        ASSERT_NE(shader->getProgramID(), 0u);
+        state->setShader(shader.get());
+        GLExt::setProgram(shader->getProgramID());
+        mat4 projection;
+        projection.setIdentity();
+        const float rows[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -0.5f};
+        gl.glUniformMatrix4fv(uniform("s_projection"), 1, GL_FALSE, projection.mat);
+        gl.glUniform4fv(uniform("s_particles_transform"), 3, rows);
+        gl.glUniform4f(uniform("s_ambient_color"), 1.0f, 1.0f, 1.0f, 1.0f);
+        gl.glUniform4f(uniform("s_light_color"), 0.0f, 0.0f, 0.0f, 0.0f);
+        gl.glUniform3f(uniform("s_light_direction"), 0.0f, 0.0f, 1.0f);
+        gl.glUniform3f(uniform("s_material_shading"), 0.0f, 0.0f, 1.0f);
+        state->setBlendFunc(RenderState::BLEND_SRC_ALPHA, RenderState::BLEND_ONE_MINUS_SRC_ALPHA);
     }
-    EXPECT_FALSE(GLExt::checkErrors());
-    expectFrames();
+    int uniform(const char *name) const {
+        int location = gl.glGetUniformLocation(shader->getProgramID(), name);
+        EXPECT_NE(location, -1) << name;
+        return location;
+    }
+};
+
+struct ParticleFadeCase {
+    float fade;
+    int colour[3];
+};
+
+TEST_F(GLCoreParticlesLlvmpipe, TheParticleProgramsCoverTheQuadsTheVerticesMakeAsFaded) {
+    const ParticleFadeCase cases[] = {{1.0f, {255, 255, 255}}, {0.0f, {0, 0, 0}}};
+    for (const ParticleFadeCase &c : cases) {
+        gl.glUniform1f(uniform("s_particles_fade"), c.fade);
+        drawParticleFrames({100, 300}, c.colour);
+    }
 }
 
 // Billboards at depths in list order; the camera looks down from above them.

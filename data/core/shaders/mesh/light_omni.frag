@@ -7,6 +7,9 @@
  * The shadow cube stores perspective depth in world axes around the shadow origin; the depth
  * range (a, b) turns a stored value s back into the distance 1 / ((b - s) * a).
  *
+ * With FADE the alpha is scaled by the fade the vertex stage gives in s_texcoord_0.w, so that
+ * a blended surface fades out with distance.
+ *
  * s_texture_0: diffuse; s_texture_1: light image (cube); s_texture_2: translucent colour
  * (cube); s_texture_3: shadow depth (cube).
  */
@@ -42,10 +45,14 @@ out vec4 s_frag_color;
 
 vec4 surfaceColor() {
 	#ifdef DIFFUSE
-		return texture(s_texture_0, s_texcoord_0.xy);
+		vec4 color = texture(s_texture_0, s_texcoord_0.xy);
 	#else
-		return vec4(1.0);
+		vec4 color = vec4(1.0);
 	#endif
+	#ifdef FADE
+		color.a *= s_texcoord_0.w;
+	#endif
+	return color;
 }
 
 #ifdef SHADOW

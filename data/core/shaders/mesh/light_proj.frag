@@ -7,6 +7,9 @@
  * The light's projection and its shadow projection carry camera space to their texture space,
  * the shadow map's depth in z.
  *
+ * With FADE the alpha is scaled by the fade the vertex stage gives in s_texcoord_0.w, so that
+ * a blended surface fades out with distance.
+ *
  * s_texture_0: diffuse; s_texture_1: light image; s_texture_2: translucent colour;
  * s_texture_3: shadow depth.
  */
@@ -40,10 +43,14 @@ out vec4 s_frag_color;
 
 vec4 surfaceColor() {
 	#ifdef DIFFUSE
-		return texture(s_texture_0, s_texcoord_0.xy);
+		vec4 color = texture(s_texture_0, s_texcoord_0.xy);
 	#else
-		return vec4(1.0);
+		vec4 color = vec4(1.0);
 	#endif
+	#ifdef FADE
+		color.a *= s_texcoord_0.w;
+	#endif
+	return color;
 }
 
 #ifdef SHADOW

@@ -5,6 +5,9 @@
  * DIFFUSE the surface colour is the material's diffuse texture, else white; its alpha is the
  * pass's alpha.
  *
+ * With FADE the alpha is scaled by the fade the vertex stage gives in s_texcoord_0.w, so that
+ * a blended surface fades out with distance.
+ *
  * s_texture_0: diffuse; s_texture_2: translucent colour; s_texture_3: shadow depth.
  */
 
@@ -34,10 +37,14 @@ out vec4 s_frag_color;
 
 vec4 surfaceColor() {
 	#ifdef DIFFUSE
-		return texture(s_texture_0, s_texcoord_0.xy);
+		vec4 color = texture(s_texture_0, s_texcoord_0.xy);
 	#else
-		return vec4(1.0);
+		vec4 color = vec4(1.0);
 	#endif
+	#ifdef FADE
+		color.a *= s_texcoord_0.w;
+	#endif
+	return color;
 }
 
 // Where the point falls in the atlas; outside every split it is lit and has no colour filter.
