@@ -436,6 +436,43 @@ float EngineRenderSceneHost::getDecalInitTime(const ObjectDecal *decal) const {
     return piece_of(decal)->getInitTime();
 }
 
+int EngineRenderSceneHost::getSurfaceLightMask(const Object *object, int surface) const {
+    return object->getLightMask(surface);
+}
+
+int EngineRenderSceneHost::getSurfaceReceiveShadow(const Object *object, int surface) const {
+    return object->getReceiveShadow(surface);
+}
+
+int EngineRenderSceneHost::getSurfaceReceiveWorldShadow(const Object *object,
+                                                        int surface) const {
+    return object->getReceiveWorldShadow(surface);
+}
+
+int EngineRenderSceneHost::isSurfaceOutsideLight(const Object *object, Light *light,
+                                                 int surface) const {
+    return object->isOutsideLight(light, surface);
+}
+
+RenderSurface *EngineRenderSceneHost::renderSphereSurface(Object *object, int pass,
+                                                          const BoundSphere &bs,
+                                                          RenderSurface *surface) {
+    return object->render(pass, bs, surface);
+}
+
+RenderSurface *EngineRenderSceneHost::renderLightSurface(Object *object, int pass, Light *light,
+                                                         RenderSurface *surface) {
+    return object->render(pass, light, surface);
+}
+
+int EngineRenderSceneHost::getDecalLightMask(const ObjectDecal *decal) const {
+    return piece_of(decal)->getLightMask();
+}
+
+void EngineRenderSceneHost::resetDecalShader(ObjectDecal *decal) {
+    piece_of(decal)->setShader(nullptr);
+}
+
 int EngineRenderSceneHost::getLightViewportMask(const Light *light) const {
     return light->getViewportMask();
 }

@@ -108,6 +108,16 @@ public:
     void setDecalNext(ObjectDecal *decal, ObjectDecal *next) override;
     int getDecalObjectID(const ObjectDecal *decal) const override;
     float getDecalInitTime(const ObjectDecal *decal) const override;
+    int getSurfaceLightMask(const Object *object, int surface) const override;
+    int getSurfaceReceiveShadow(const Object *object, int surface) const override;
+    int getSurfaceReceiveWorldShadow(const Object *object, int surface) const override;
+    int isSurfaceOutsideLight(const Object *object, Light *light, int surface) const override;
+    RenderSurface *renderSphereSurface(Object *object, int pass, const BoundSphere &bs,
+                                       RenderSurface *surface) override;
+    RenderSurface *renderLightSurface(Object *object, int pass, Light *light,
+                                      RenderSurface *surface) override;
+    int getDecalLightMask(const ObjectDecal *decal) const override;
+    void resetDecalShader(ObjectDecal *decal) override;
 
     int getLightViewportMask(const Light *light) const override;
     vec3 getLightColor(const Light *light) const override;

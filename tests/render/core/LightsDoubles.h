@@ -7,6 +7,10 @@
  * "projection <f>" (the sign of the
  * projection's y scale), "post.projection <material>", "rect" (a scissor shown by the
  * visualizer), "shadow.<step> <light>", "draw <pass> <light depth>" and "release <texture>".
+ * Once a test hands the world its trace (traceDraws), each surface or decal piece drawn writes
+ * "lit <pass> <item> <reach> receive <r> depth <texture> color <texture> cull <face> z <func>":
+ * the reach is "sphere", the light's name or "-" (a world light's draw), r the material's
+ * shadow reception for the pass; a drawn item consumes itself alone.
  * Lights, textures and materials are named by the test.
  *
  * Rules of use: LightsFixture makes the render, the driver over the trace state and the light
@@ -35,6 +39,14 @@
 #include <vector>
 
 using LightsTrace = std::vector<std::string>;
+
+// What the forward passes read of a surface beyond its record.
+struct FakeSurfaceLighting {
+    int light_mask = 1;
+    int receive_shadow = 1;
+    int receive_world_shadow = 1;
+    int outside = 0;
+};
 
 // What a light of the fake world is beyond its node.
 struct FakeLightRecord {
@@ -77,8 +89,80 @@ public:
         record(light).depth = depth;
     }
 
+    FakeSurfaceLighting &lighting(const void *object, int surface) {
+        return lighting_of[{object, surface}];
+    }
+    int getSurfaceLightMask(const Object *o, int s) const override {
+        return lighting_or_default(o, s).light_mask;
+    }
+    int getSurfaceReceiveShadow(const Object *o, int s) const override {
+        return lighting_or_default(o, s).receive_shadow;
+    }
+    int getSurfaceReceiveWorldShadow(const Object *o, int s) const override {
+        return lighting_or_default(o, s).receive_world_shadow;
+    }
+    int isSurfaceOutsideLight(const Object *o, Light *, int s) const override {
+        return lighting_or_default(o, s).outside;
+    }
+    RenderSurface *renderSurface(Object *o, int pass, RenderSurface *surface) override {
+        return drawn(pass, o, surface, "-");
+    }
+    RenderSurface *renderSphereSurface(Object *o, int pass, const BoundSphere &,
+                                       RenderSurface *surface) override {
+        return drawn(pass, o, surface, "sphere");
+    }
+    RenderSurface *renderLightSurface(Object *o, int pass, Light *light,
+                                      RenderSurface *surface) override {
+        return drawn(pass, o, surface, record(light).name);
+    }
+    int getDecalLightMask(const ObjectDecal *d) const override {
+        auto it = decal_masks.find(d);
+        return it == decal_masks.end() ? 1 : it->second;
+    }
+    void resetDecalShader(ObjectDecal *d) override {
+        decalOf(d).pass = 255;
+        decalOf(d).shader = nullptr;
+    }
+    ObjectDecal *renderDecal(ObjectDecal *d, int pass) override {
+        trace_draw(pass, d, decalOf(d).material, "-");
+        return reinterpret_cast<ObjectDecal *>(decalOf(d).next);
+    }
+
+    // Draws are traced from then on; items are named by the names map.
+    void traceDraws(LightsTrace *to, std::map<const void *, std::string> *item_names,
+                    RecordingRenderState *draw_state) {
+        draws = to;
+        names = item_names;
+        state = draw_state;
+    }
+    std::map<const void *, int> decal_masks;
+
 private:
+    FakeSurfaceLighting lighting_or_default(const void *object, int surface) const {
+        auto it = lighting_of.find({object, surface});
+        return it == lighting_of.end() ? FakeSurfaceLighting() : it->second;
+    }
+    RenderSurface *drawn(int pass, Object *o, RenderSurface *surface, const std::string &reach) {
+        trace_draw(pass, o, surface->material, reach);
+        return surface->next;
+    }
+    void trace_draw(int pass, const void *item, const Material *material,
+                    const std::string &reach) {
+        if (draws == nullptr)
+            return;
+        draws->push_back("lit " + std::to_string(pass) + " " + (*names)[item] + " " + reach +
+                         " receive " + std::to_string(material->getLightReceiveShadow(pass)) +
+                         " depth " + (*names)[material->getLightDepth()] + " color " +
+                         (*names)[material->getLightColor()] + " cull " +
+                         std::to_string(state->getCullFace()) + " z " +
+                         std::to_string(state->getDepthFunc()));
+    }
+
     std::map<const void *, FakeLightRecord> records_of;
+    std::map<std::pair<const void *, int>, FakeSurfaceLighting> lighting_of;
+    LightsTrace *draws = nullptr;
+    std::map<const void *, std::string> *names = nullptr;
+    RecordingRenderState *state = nullptr;
 };
 
 class LightsState : public RecordingRenderState {
