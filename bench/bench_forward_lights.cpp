@@ -28,13 +28,15 @@ namespace {
 
 constexpr int LIT_SURFACES = 10000;
 
-// Surfaces whose boxes are already in world space, as the objects keep them.
+// Objects of one surface that keep its world box, as the engine's objects do: an object is
+// its box.
 class LitWorld : public FakeWorld {
 public:
-    BoundBox getSurfaceWorldBoundBox(const Object *o, int s) const override {
-        return of(o).surfaces[s].box;
+    BoundBox getSurfaceWorldBoundBox(const Object *o, int) const override {
+        return *reinterpret_cast<const BoundBox *>(o);
     }
     int getSurfaceLightMask(const Object *, int) const override { return 1; }
+    std::vector<BoundBox> boxes;
 };
 
 // The lit list is counted, not drawn.
@@ -76,15 +78,16 @@ struct LitBench {
         std::mt19937 random(3);
         std::uniform_real_distribution<float> across(-50.0f, 50.0f);
         std::uniform_real_distribution<float> size(0.2f, 2.0f);
+        world.boxes.reserve(LIT_SURFACES);
         for (int i = 0; i < LIT_SURFACES; i++) {
             vec3 c(across(random), across(random) + 30.0f, across(random));
             float r = size(random);
-            FakeNode &o = world.add(Node::OBJECT_DUMMY);
-            FakeSurface &surface = o.surfaces.emplace_back();
-            surface.material = &material;
-            surface.box = BoundBox(c - vec3(r), c + vec3(r));
+            BoundBox &box = world.boxes.emplace_back(c - vec3(r), c + vec3(r));
             RenderSurface &record = records.emplace_back();
-            world.setSurface(record, reinterpret_cast<Object *>(&o), 0);
+            record.type = Node::OBJECT_DUMMY;
+            record.surface = 0;
+            record.object = reinterpret_cast<Object *>(&box);
+            record.material = &material;
             surfaces.append(&record);
             peer.push_back({glm::vec3(c.x - r, c.y - r, c.z - r),
                             glm::vec3(c.x + r, c.y + r, c.z + r), 1, material.getLightMask()});

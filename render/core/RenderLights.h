@@ -59,6 +59,7 @@ class Render;
 class RenderPost;
 class RenderRenderer;
 class RenderScene;
+class RenderSceneHost;
 class RenderState;
 class Shader;
 class Texture;
@@ -278,7 +279,8 @@ private:
     void render_forward_light(int pass, Light *light, Vector<RenderSurface *> &surfaces,
                               const Vector<Node *> &excluded, int opacity, int shadows);
     int is_spot_lit(Light *const *lights, int num, RenderSurface *surface) const;
-    int is_lit(int pass, Light *light, int mask, RenderSurface *surface) const;
+    int is_lit(RenderSceneHost *host, int pass, Light *light, int mask,
+               RenderSurface *surface) const;
     void split_receivers(int pass);
     void set_list_state(int opacity, int scissor);
     void end_list_state();

@@ -29,6 +29,24 @@ int masks_meet(int light_mask, int mask, const Material *material) {
     return (light_mask & mask) != 0 && (light_mask & material->getLightMask()) != 0;
 }
 
+/* Touching boxes overlap. The answer changes from surface to surface along a list, so the six
+ * comparisons are combined without branches.
+ */
+int boxes_overlap(const BoundBox &a, const BoundBox &b) {
+    const vec3 &a0 = a.getMin();
+    const vec3 &a1 = a.getMax();
+    const vec3 &b0 = b.getMin();
+    const vec3 &b1 = b.getMax();
+    return (a0.x <= b1.x) & (b0.x <= a1.x) & (a0.y <= b1.y) & (b0.y <= a1.y) & (a0.z <= b1.z) &
+           (b0.z <= a1.z);
+}
+
+// A projected light's frustum holds the surface's sphere and box, narrowed by its portals.
+int inside_frustum(const BoundFrustum &frustum, const BoundSphere &bs, const BoundBox &bb) {
+    return frustum.insidePortals(bs) && frustum.inside(bs) && frustum.insidePortals(bb) &&
+           frustum.inside(bb);
+}
+
 } // namespace
 
 /* What a lit walk hangs on each material around its draw: the light's image, its translucent
@@ -223,10 +241,11 @@ void RenderLights::render_forward_light(int pass, Light *light, Vector<RenderSur
         show_scissor();
     if (opacity && !renderer->getNodeFlag())
         render->addLights(1);
-    int mask = RenderSceneHost::get()->getLightMask(light);
+    RenderSceneHost *host = RenderSceneHost::get();
+    int mask = host->getLightMask(light);
     lit_surfaces.clear();
     for (RenderSurface *surface : surfaces) {
-        if (is_lit(pass, light, mask, surface))
+        if (is_lit(host, pass, light, mask, surface))
             lit_surfaces.append(surface);
     }
     if (!is_shadowed(pass, light, 1)) {
@@ -254,8 +273,9 @@ void RenderLights::render_forward_light(int pass, Light *light, Vector<RenderSur
         state->setScissor(0.0f, 0.0f, 1.0f, 1.0f);
 }
 
-/* Lit tests: the cheap mask tests first, then the bounds. A spot batch lights a surface once,
- * by its first light that reaches it.
+/* Lit tests. A spot batch lights a surface once, by its first light that reaches it. Most
+ * surfaces of a view lie out of a local light's reach, so its bounds are tested before the
+ * masks.
  */
 int RenderLights::is_spot_lit(Light *const *lights, int num, RenderSurface *surface) const {
     if (surface->getShader(Material::PASS_LIGHT_SPOT) == nullptr)
@@ -266,36 +286,31 @@ int RenderLights::is_spot_lit(Light *const *lights, int num, RenderSurface *surf
         if (!masks_meet(host->getLightMask(lights[i]), mask, surface->material))
             continue;
         const BoundSphere &light = world_volume.spheres[i];
+        vec3 reach(light.getRadius());
         if (host->getSurfaceWorldBoundSphere(surface->object, surface->surface).inside(light) &&
-            host->getSurfaceWorldBoundBox(surface->object, surface->surface).inside(light))
+            boxes_overlap(host->getSurfaceWorldBoundBox(surface->object, surface->surface),
+                          BoundBox(light.getCenter() - reach, light.getCenter() + reach)))
             return 1;
     }
     return 0;
 }
 
-int RenderLights::is_lit(int pass, Light *light, int mask, RenderSurface *surface) const {
+int RenderLights::is_lit(RenderSceneHost *host, int pass, Light *light, int mask,
+                         RenderSurface *surface) const {
     if (surface->getShader(pass) == nullptr)
         return 0;
-    RenderSceneHost *host = RenderSceneHost::get();
     Object *object = surface->object;
     int s = surface->surface;
+    if (pass == Material::PASS_LIGHT_OMNI &&
+        !boxes_overlap(world_volume.box, host->getSurfaceWorldBoundBox(object, s)))
+        return 0;
+    if (pass == Material::PASS_LIGHT_PROJ &&
+        !inside_frustum(world_volume.frustum, host->getSurfaceWorldBoundSphere(object, s),
+                        host->getSurfaceWorldBoundBox(object, s)))
+        return 0;
     if (!masks_meet(mask, host->getSurfaceLightMask(object, s), surface->material))
         return 0;
-    if (pass == Material::PASS_LIGHT_WORLD)
-        return 1;
-    if (pass == Material::PASS_LIGHT_OMNI) {
-        if (!world_volume.box.inside(host->getSurfaceWorldBoundBox(object, s)))
-            return 0;
-    } else {
-        const BoundFrustum &frustum = world_volume.frustum;
-        BoundSphere bs = host->getSurfaceWorldBoundSphere(object, s);
-        if (!frustum.insidePortals(bs) || !frustum.inside(bs))
-            return 0;
-        BoundBox bb = host->getSurfaceWorldBoundBox(object, s);
-        if (!frustum.insidePortals(bb) || !frustum.inside(bb))
-            return 0;
-    }
-    return !host->isSurfaceOutsideLight(object, light, s);
+    return pass == Material::PASS_LIGHT_WORLD || !host->isSurfaceOutsideLight(object, light, s);
 }
 
 // Receivers take the light's shadows by their own flag and their material's.

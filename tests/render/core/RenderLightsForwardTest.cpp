@@ -221,22 +221,30 @@ TEST_F(ForwardLightsTest, TransparentReceiverKeepsTheMap) {
                            lit(8, "glass", "bare", 1, "empty.depth", NO_OMNI_COLOR, z)}));
 }
 
-// With render_force_no_shadows every forward light draws all it lights with reception off.
+/* With render_force_no_shadows every forward light draws all it lights with reception off. A
+ * world light reaches every surface; omni and projected lights only those within their volume
+ * that their objects do not leave out.
+ */
 TEST_F(ForwardLightsTest, ForcedOffShadowsTakeTheNonReceiverPath) {
     addForwardLight(Node::LIGHT_OMNI, "omni", vec3(0.0f));
     addForwardLight(Node::LIGHT_PROJ, "proj", vec3(0.0f));
     addForwardLight(Node::LIGHT_WORLD, "world", vec3(0.0f));
     addSurface(scene.opaqueSurfaces, "box", vec3(0.0f, 0.0f, -1.0f));
+    addSurface(scene.opaqueSurfaces, "behind", vec3(0.0f, 0.0f, 3.0f));
+    lighting(addSurface(scene.opaqueSurfaces, "left_out", vec3(0.0f, 0.0f, -1.0f))).outside = 1;
     ScopedVariable force("render_force_no_shadows", 1);
     opaque(1);
     EXPECT_EQ(lines({"shadow.", "lit"}),
               (LightsTrace{lit(8, "box", "omni", 0, "empty.depth", NO_OMNI_COLOR),
                            lit(9, "box", "proj", 0, "empty.depth", "empty.color"),
-                           lit(10, "box", "-", 0, "empty.depth", "empty.color")}));
+                           lit(10, "box", "-", 0, "empty.depth", "empty.color"),
+                           lit(10, "behind", "-", 0, "empty.depth", "empty.color"),
+                           lit(10, "left_out", "-", 0, "empty.depth", "empty.color")}));
 }
 
 /* Decal pieces are lit by every visible light, even a spot light whose portals cull it, with
- * the maps the light holds; pieces of materials without reception take the empty maps.
+ * the maps the light holds; pieces of materials without reception take the empty maps, and
+ * pieces whose masks miss the light's are not drawn.
  */
 TEST_F(ForwardLightsTest, DecalsAreLitThroughCullingPortals) {
     FakeNode &sector = world.add(Node::WORLD_SECTOR);
@@ -260,6 +268,8 @@ TEST_F(ForwardLightsTest, DecalsAreLitThroughCullingPortals) {
     FakeDecal &masked = world.decal(wall, 0, lit_material);
     world.decal_masks[&masked] = 4;
     decals.append(reinterpret_cast<ObjectDecal *>(&masked));
+    // A piece without a material has nothing to be lit with and is passed over.
+    decals.append(reinterpret_cast<ObjectDecal *>(&world.decal(wall, 0, nullptr)));
 
     opaque(0);
     EXPECT_TRUE(lines({"lit 7"}).empty());
