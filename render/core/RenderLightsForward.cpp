@@ -61,9 +61,8 @@ struct RenderLights::LightTextures {
 
     void set(Material *material) const {
         material->setLightImage(image);
-        material->setLightColor(color != nullptr && material->getReceiveTranslucent()
-                                    ? color
-                                    : empty_color);
+        material->setLightColor(
+            color != nullptr && material->getReceiveTranslucent() ? color : empty_color);
         material->setLightDepth(depth);
     }
     static void clear(Material *material) {
@@ -89,18 +88,17 @@ void RenderLights::renderTransparent(RenderScene *scene, Vector<RenderSurface *>
                                      const Vector<Node *> &excluded) {
     viewport_mask = renderer->getViewportMask();
     render_light_prob_surfaces(surfaces, 0);
-    render_forward_lights(scene, scene->lights, &RenderScene::getNumSpotLights, surfaces,
-                          excluded, 0, 0);
+    render_forward_lights(scene, scene->lights, &RenderScene::getNumSpotLights, surfaces, excluded,
+                          0, 0);
 }
 
 /* The scene sorts spot lights of one light mask next to each other, so a batch is a run of
  * the list. The main world light rendered its maps before the view; another world light fits
  * its splits to this view before it renders them.
  */
-void RenderLights::render_forward_lights(RenderScene *scene, Vector<Light *> &list,
-                                         SpotCount count, Vector<RenderSurface *> &surfaces,
-                                         const Vector<Node *> &excluded, int opacity,
-                                         int shadows) {
+void RenderLights::render_forward_lights(RenderScene *scene, Vector<Light *> &list, SpotCount count,
+                                         Vector<RenderSurface *> &surfaces,
+                                         const Vector<Node *> &excluded, int opacity, int shadows) {
     RenderSceneHost *host = RenderSceneHost::get();
     for (int i = 0; i < list.size();) {
         Light *light = list[i];
@@ -220,10 +218,8 @@ void RenderLights::render_forward_proj(Light *light, Vector<RenderSurface *> &su
 }
 
 void RenderLights::render_forward_world(Light *light, Vector<RenderSurface *> &surfaces,
-                                        const Vector<Node *> &excluded, int opacity,
-                                        int shadows) {
-    render_forward_light(Material::PASS_LIGHT_WORLD, light, surfaces, excluded, opacity,
-                         shadows);
+                                        const Vector<Node *> &excluded, int opacity, int shadows) {
+    render_forward_light(Material::PASS_LIGHT_WORLD, light, surfaces, excluded, opacity, shadows);
 }
 
 /* Whether a light uses shadows is its own and the render's matter; the shadows argument only
@@ -232,8 +228,7 @@ void RenderLights::render_forward_world(Light *light, Vector<RenderSurface *> &s
  * receivers read whatever maps the light holds.
  */
 void RenderLights::render_forward_light(int pass, Light *light, Vector<RenderSurface *> &surfaces,
-                                        const Vector<Node *> &excluded, int opacity,
-                                        int shadows) {
+                                        const Vector<Node *> &excluded, int opacity, int shadows) {
     if (!set_light_of_pass(pass, light))
         return;
     int scissor = pass != Material::PASS_LIGHT_WORLD;
@@ -367,8 +362,7 @@ void RenderLights::render_surfaces(Vector<RenderSurface *> &list, int pass) {
     render_lit_surfaces(nullptr, list, pass, nullptr);
 }
 
-void RenderLights::render_shadow_receivers(Light *light, Vector<RenderSurface *> &list,
-                                           int pass) {
+void RenderLights::render_shadow_receivers(Light *light, Vector<RenderSurface *> &list, int pass) {
     LightTextures textures = get_light_textures(pass, light, 1);
     render_lit_surfaces(light, list, pass, &textures);
 }
@@ -424,8 +418,9 @@ void RenderLights::walk_lit_surfaces(Light *light, Vector<RenderSurface *> &list
             textures->set(material);
         RenderSurface *next =
             light == nullptr ? host->renderSphereSurface(s->object, pass, world_volume.sphere, s)
-            : pass == Material::PASS_LIGHT_WORLD ? host->renderSurface(s->object, pass, s)
-                                                 : host->renderLightSurface(s->object, pass, light, s);
+            : pass == Material::PASS_LIGHT_WORLD
+                ? host->renderSurface(s->object, pass, s)
+                : host->renderLightSurface(s->object, pass, light, s);
         if (textures != nullptr)
             LightTextures::clear(material);
         if (two_sided && material->getTwoSided()) {
