@@ -67,6 +67,11 @@ ObjectDecalPiece *piece_of(ObjectDecal *decal) {
     return static_cast<ObjectDecalPiece *>(decal);
 }
 
+void append_objects(const Vector<Node *> &nodes, Vector<Object *> &objects) {
+    for (Node *node : nodes)
+        objects.append(static_cast<Object *>(node));
+}
+
 } // namespace
 
 void EngineRenderSceneHost::getIntersectionNodes(const BoundFrustum &bf, int type,
@@ -436,10 +441,6 @@ float EngineRenderSceneHost::getDecalInitTime(const ObjectDecal *decal) const {
     return piece_of(decal)->getInitTime();
 }
 
-int EngineRenderSceneHost::getSurfaceLightMask(const Object *object, int surface) const {
-    return object->getLightMask(surface);
-}
-
 int EngineRenderSceneHost::getSurfaceReceiveShadow(const Object *object, int surface) const {
     return object->getReceiveShadow(surface);
 }
@@ -447,11 +448,6 @@ int EngineRenderSceneHost::getSurfaceReceiveShadow(const Object *object, int sur
 int EngineRenderSceneHost::getSurfaceReceiveWorldShadow(const Object *object,
                                                         int surface) const {
     return object->getReceiveWorldShadow(surface);
-}
-
-int EngineRenderSceneHost::isSurfaceOutsideLight(const Object *object, Light *light,
-                                                 int surface) const {
-    return object->isOutsideLight(light, surface);
 }
 
 RenderSurface *EngineRenderSceneHost::renderSphereSurface(Object *object, int pass,
@@ -463,10 +459,6 @@ RenderSurface *EngineRenderSceneHost::renderSphereSurface(Object *object, int pa
 RenderSurface *EngineRenderSceneHost::renderLightSurface(Object *object, int pass, Light *light,
                                                          RenderSurface *surface) {
     return object->render(pass, light, surface);
-}
-
-int EngineRenderSceneHost::getDecalLightMask(const ObjectDecal *decal) const {
-    return piece_of(decal)->getLightMask();
 }
 
 void EngineRenderSceneHost::resetDecalShader(ObjectDecal *decal) {
@@ -601,4 +593,70 @@ int EngineRenderSceneHost::isSpacerEllipse(const Node *node) const {
 vec4 EngineRenderSceneHost::getSpacerSize(const Node *node) const {
     const auto *spacer = static_cast<const WorldSpacer *>(node);
     return vec4(spacer->getSize(), spacer->getAttenuation());
+}
+
+void EngineRenderSceneHost::getIntersectionObjects(const BoundSphere &bs,
+                                                   Vector<Object *> &objects) {
+    objects.clear();
+    Vector<Node *> nodes;
+    if (engine_globals.world != nullptr && engine_globals.world->getIntersectionObjects(bs, nodes))
+        append_objects(nodes, objects);
+}
+
+// The world's visible objects of the frustum, within the distance and the render's limits.
+void EngineRenderSceneHost::getShadowObjects(const BoundFrustum &bf, const vec3 &camera,
+                                             float distance, Vector<Object *> &objects) {
+    objects.clear();
+    Vector<Node *> nodes;
+    if (engine_globals.world != nullptr &&
+        engine_globals.world->getVisibleObjects(bf, camera, distance, nodes))
+        append_objects(nodes, objects);
+}
+
+void EngineRenderSceneHost::addUpdateNodes(const Vector<Object *> &objects) {
+    if (engine_globals.world == nullptr)
+        return;
+    for (Object *object : objects)
+        engine_globals.world->addUpdateNode(object);
+}
+
+void EngineRenderSceneHost::setShadow(Node *node) {
+    node->setShadow(1);
+}
+
+int EngineRenderSceneHost::hasWorldSector(const Node *node) const {
+    return node->getWorldSector() != nullptr;
+}
+
+int EngineRenderSceneHost::isShadowCaster(const Object *object) const {
+    return object->hasShadows();
+}
+
+void EngineRenderSceneHost::getSurfacesInBox(const Object *object, const BoundBox &bb,
+                                             Vector<int> &surfaces) const {
+    surfaces.clear();
+    object->getIntersectionSurfaces(bb, surfaces);
+}
+
+int EngineRenderSceneHost::getSurfaceShadowFlags(const Object *object, int surface) const {
+    return (object->getCastShadow(surface) ? SURFACE_CAST_SHADOW : 0) |
+           (object->getReceiveShadow(surface) ? SURFACE_RECEIVE_SHADOW : 0) |
+           (object->getCastWorldShadow(surface) ? SURFACE_CAST_WORLD_SHADOW : 0) |
+           (object->getReceiveWorldShadow(surface) ? SURFACE_RECEIVE_WORLD_SHADOW : 0);
+}
+
+int EngineRenderSceneHost::getSurfaceLightMask(const Object *object, int surface) const {
+    return object->getLightMask(surface);
+}
+
+int EngineRenderSceneHost::getMaxShadowSplit(const Object *object, int surface) const {
+    return object->getMaxShadowSplit(surface);
+}
+
+int EngineRenderSceneHost::isLightSurfaceOutside(Object *object, Light *light, int surface) const {
+    return object->isOutsideLight(light, surface);
+}
+
+int EngineRenderSceneHost::getDecalLightMask(const ObjectDecal *decal) const {
+    return piece_of(decal)->getLightMask();
 }

@@ -3,8 +3,9 @@
  *
  * Every world query goes to the world the engine has loaded; without one nothing is found. The
  * node questions cast to the class the node type names: the scene asks them only of nodes of
- * those types. A decal piece's shader is looked up in its material for every pass asked (the
- * material caches the answer) and kept in the piece for its draw.
+ * those types; the object queries search the world's object trees, which hold objects only. A
+ * decal piece's shader is looked up in its material for every pass asked (the material caches
+ * the answer) and kept in the piece for its draw.
  *
  * Rules of use: the engine installs one (RenderSceneHost::set) with the render host and removes
  * it after the render object is gone.
@@ -108,15 +109,12 @@ public:
     void setDecalNext(ObjectDecal *decal, ObjectDecal *next) override;
     int getDecalObjectID(const ObjectDecal *decal) const override;
     float getDecalInitTime(const ObjectDecal *decal) const override;
-    int getSurfaceLightMask(const Object *object, int surface) const override;
     int getSurfaceReceiveShadow(const Object *object, int surface) const override;
     int getSurfaceReceiveWorldShadow(const Object *object, int surface) const override;
-    int isSurfaceOutsideLight(const Object *object, Light *light, int surface) const override;
     RenderSurface *renderSphereSurface(Object *object, int pass, const BoundSphere &bs,
                                        RenderSurface *surface) override;
     RenderSurface *renderLightSurface(Object *object, int pass, Light *light,
                                       RenderSurface *surface) override;
-    int getDecalLightMask(const ObjectDecal *decal) const override;
     void resetDecalShader(ObjectDecal *decal) override;
 
     int getLightViewportMask(const Light *light) const override;
@@ -144,4 +142,19 @@ public:
     int getSpacerMask(const Node *node) const override;
     int isSpacerEllipse(const Node *node) const override;
     vec4 getSpacerSize(const Node *node) const override;
+
+    void getIntersectionObjects(const BoundSphere &bs, Vector<Object *> &objects) override;
+    void getShadowObjects(const BoundFrustum &bf, const vec3 &camera, float distance,
+                          Vector<Object *> &objects) override;
+    void addUpdateNodes(const Vector<Object *> &objects) override;
+    void setShadow(Node *node) override;
+    int hasWorldSector(const Node *node) const override;
+    int isShadowCaster(const Object *object) const override;
+    void getSurfacesInBox(const Object *object, const BoundBox &bb,
+                          Vector<int> &surfaces) const override;
+    int getSurfaceShadowFlags(const Object *object, int surface) const override;
+    int getSurfaceLightMask(const Object *object, int surface) const override;
+    int getMaxShadowSplit(const Object *object, int surface) const override;
+    int isLightSurfaceOutside(Object *object, Light *light, int surface) const override;
+    int getDecalLightMask(const ObjectDecal *decal) const override;
 };

@@ -23,6 +23,13 @@
  * back to its pool first. A projected light draws one view of its casters, a world light one
  * view per split into the quadrants of an atlas.
  *
+ * The caster gathering (RenderLightsShadowCasters.cpp) collects the surfaces that may cast into
+ * the view: those met by an omni or projected light's volume, and a world light's casters
+ * outside sectors, each listed in the splits whose rectangles it meets up to the first split
+ * that holds it with room for twice its radius. The objects found are queued for the world's
+ * update even when unseen. The maps are kept for the view when a transparent or decal receiver
+ * in view needs them later.
+ *
  * The forward passes (RenderLightsForward.cpp) draw every visible surface that a light not in
  * the deferred buffer reaches once more with its material's shader for that light's pass, the
  * material's blend adding it to the colour target; up to four spot lights share one redraw.
@@ -31,7 +38,7 @@
  * visible light with the maps kept by the opaque or deferred pass, and decal pieces by every
  * visible light, whatever its rectangle, with the maps the light holds.
  *
- * The caster gathering, the omni maps and the light probes are empty hooks here.
+ * The omni maps and the light probes are empty hooks here.
  *
  * Rules of use: one per render object, created by the back end's render constructor after the
  * render state and the frame driver; init runs once the post effects exist. Main thread only.
@@ -148,9 +155,9 @@ public:
     virtual int set_light_world(Light *light);
 
     // Shadow caster gathering (1: keep the maps with the light) and the whole shadow step.
-    virtual int intersection_shadow_omni(Light *, const Vector<Node *> &) { return 0; }
-    virtual int intersection_shadow_proj(Light *, const Vector<Node *> &) { return 0; }
-    virtual int intersection_shadow_world(Light *, const Vector<Node *> &) { return 0; }
+    virtual int intersection_shadow_omni(Light *light, const Vector<Node *> &excluded);
+    virtual int intersection_shadow_proj(Light *light, const Vector<Node *> &excluded);
+    virtual int intersection_shadow_world(Light *light, const Vector<Node *> &excluded);
     virtual void shadow_omni(Light *light, const Vector<Node *> &excluded);
     virtual void shadow_proj(Light *light, const Vector<Node *> &excluded);
     virtual void shadow_world(Light *light, const Vector<Node *> &excluded);
@@ -306,6 +313,20 @@ private:
     void set_split_view(const RenderLightSource &source, int split, int size, Texture *target);
     void render_world_translucent(Light *light, const RenderLightSource &source,
                                   Vector<RenderSurface *> *splits, int translucent);
+
+    // The caster gathering (RenderLightsShadowCasters.cpp).
+    struct CasterPass;
+    void begin_casters(Light *light, CasterPass &pass);
+    int intersection_shadow_local(Light *light, const Vector<Node *> &excluded, int projected);
+    void gather_casters(CasterPass &pass, const Vector<Node *> &excluded);
+    void add_object_casters(CasterPass &pass, Object *object);
+    int is_shadow_surface(const CasterPass &pass, Object *object, int surface) const;
+    void check_receiver(CasterPass &pass, Object *object, int surface, const BoundSphere &bs,
+                        const mat4 &transform) const;
+    int is_caster(const CasterPass &pass, Object *object, int surface, const BoundSphere &bs) const;
+    void add_caster(Object *object, int surface);
+    void set_split_rects(CasterPass &pass, const RenderLightSource &source);
+    void assign_splits(const CasterPass &pass);
 
     // The parameter writers (RenderLightsParameters.cpp).
     int find_parameter(int slot, const char *name) const;

@@ -305,7 +305,7 @@ int RenderLights::is_lit(RenderSceneHost *host, int pass, Light *light, int mask
         return 0;
     if (!masks_meet(mask, host->getSurfaceLightMask(object, s), surface->material))
         return 0;
-    return pass == Material::PASS_LIGHT_WORLD || !host->isSurfaceOutsideLight(object, light, s);
+    return pass == Material::PASS_LIGHT_WORLD || !host->isLightSurfaceOutside(object, light, s);
 }
 
 // Receivers take the light's shadows by their own flag and their material's.

@@ -205,20 +205,16 @@ public:
     virtual int getDecalObjectID(const ObjectDecal *) const { return 0; }
     virtual float getDecalInitTime(const ObjectDecal *) const { return 0.0f; }
 
-    /* What the forward light passes ask of surfaces and decal pieces (main thread): their light
-     * masks, a surface's shadow reception (of local lights, of world lights), whether its
-     * object knows the surface to lie out of a light's reach, and the draws of a run lit by a
-     * light, limited to a world sphere or to the light's reach. A piece's shader cache is
+    /* What the forward light passes ask of surfaces and decal pieces (main thread): a
+     * surface's shadow reception (of local lights, of world lights) and the draws of a run lit
+     * by a light, limited to a world sphere or to the light's reach. A piece's shader cache is
      * forgotten so that the next pass chooses it again.
      */
-    virtual int getSurfaceLightMask(const Object *, int) const { return 0; }
     virtual int getSurfaceReceiveShadow(const Object *, int) const { return 0; }
     virtual int getSurfaceReceiveWorldShadow(const Object *, int) const { return 0; }
-    virtual int isSurfaceOutsideLight(const Object *, Light *, int) const { return 0; }
     virtual RenderSurface *renderSphereSurface(Object *, int pass, const BoundSphere &,
                                                RenderSurface *surface);
     virtual RenderSurface *renderLightSurface(Object *, int pass, Light *, RenderSurface *surface);
-    virtual int getDecalLightMask(const ObjectDecal *) const { return 0; }
     virtual void resetDecalShader(ObjectDecal *) {}
 
     // Lights. The colour is the rgb of the light's colour times its multiplier.
@@ -270,6 +266,40 @@ public:
     virtual int getSpacerMask(const Node *) const { return 0; }
     virtual int isSpacerEllipse(const Node *) const { return 0; }
     virtual vec4 getSpacerSize(const Node *) const { return vec4(0.0f); }
+
+    /* What the shadow caster gathering asks (main thread): the objects that may cast into a
+     * light's sphere, or into a world light's frustum within the distance of the camera; the
+     * objects queued for this frame's update; a node marked as casting this frame; whether a
+     * node lies in a world sector and whether an object's type casts shadows at all; the
+     * surfaces whose local boxes meet the box, which is in the object's space; a surface's
+     * SURFACE_* shadow flags, light mask and the number of world light splits it may cast into;
+     * whether the object knows that the surface lies outside the light; a piece's light mask.
+     */
+    enum {
+        SURFACE_CAST_SHADOW = 1 << 1,
+        SURFACE_RECEIVE_SHADOW = 1 << 2,
+        SURFACE_CAST_WORLD_SHADOW = 1 << 3,
+        SURFACE_RECEIVE_WORLD_SHADOW = 1 << 4,
+    };
+    virtual void getIntersectionObjects(const BoundSphere &, Vector<Object *> &objects) {
+        objects.clear();
+    }
+    virtual void getShadowObjects(const BoundFrustum &, const vec3 &, float,
+                                  Vector<Object *> &objects) {
+        objects.clear();
+    }
+    virtual void addUpdateNodes(const Vector<Object *> &) {}
+    virtual void setShadow(Node *) {}
+    virtual int hasWorldSector(const Node *) const { return 0; }
+    virtual int isShadowCaster(const Object *) const { return 0; }
+    virtual void getSurfacesInBox(const Object *, const BoundBox &, Vector<int> &surfaces) const {
+        surfaces.clear();
+    }
+    virtual int getSurfaceShadowFlags(const Object *, int) const { return 0; }
+    virtual int getSurfaceLightMask(const Object *, int) const { return 0; }
+    virtual int getMaxShadowSplit(const Object *, int) const { return 0; }
+    virtual int isLightSurfaceOutside(Object *, Light *, int) const { return 0; }
+    virtual int getDecalLightMask(const ObjectDecal *) const { return 0; }
 
     // Null removes the installed host.
     static void set(RenderSceneHost *host);

@@ -1,11 +1,14 @@
 // The visibility pass over the engine's world: the world's answer, the sector walk and the
 // lights of both, each light collected once; the lights' per-frame textures given back; the
-// portal paths that a reflection view keeps aside.
+// portal paths that a reflection view keeps aside; what the shadow caster gathering reads.
 
 #include "engine/EngineRenderSceneHost.h"
 #include "engine/World.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
+#include "objects/ObjectDecalPiece.h"
+#include "objects/ObjectMeshDynamic.h"
+#include "objects/ObjectVolumeBox.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRender.h"
 #include "render/core/NULLRenderManager.h"
@@ -172,4 +175,66 @@ TEST(EngineRenderSceneHost, PortalPathsAreKeptAsideAndPutBack) {
     EXPECT_EQ(scope.host.getParent(&child), &parent);
     EXPECT_EQ(scope.host.getParent(&parent), nullptr);
     parent.removeChild(&child);
+}
+
+// The shadow caster questions: the world's objects by sphere and frustum, queued for the update;
+// which object types cast at all; a surface's shadow flags, masks and split limit as the object
+// keeps them.
+TEST(EngineRenderSceneHost, ShadowCasterAnswers) {
+    NullRenderScope scope;
+    World world;
+    engine_globals.world = &world;
+    ObjectMeshDynamic caster;
+    caster.addTriangles(1);
+    for (int i = 0; i < 3; i++)
+        caster.addVertex(vec3(float(i), float(i == 2), 0.0f));
+    caster.updateBounds();
+    caster.setWorldTransform(translate(0.0f, 10.0f, 0.0f));
+    ObjectVolumeBox volume(vec3(2.0f));
+    volume.setWorldTransform(translate(0.0f, 10.0f, 3.0f));
+    WorldSpatial::get()->update();
+    RenderSceneHost &host = scope.host;
+
+    Vector<Object *> objects;
+    host.getIntersectionObjects(BoundSphere(vec3(0.0f, 10.0f, 0.0f), 5.0f), objects);
+    EXPECT_EQ(objects.size(), 2);
+    host.getIntersectionObjects(BoundSphere(vec3(0.0f, -10.0f, 0.0f), 5.0f), objects);
+    EXPECT_EQ(objects.size(), 0);
+    BoundFrustum ahead(perspective(90.0f, 1.0f, 0.1f, 100.0f),
+                       lookAt(vec3(0.0f), vec3(0.0f, 1.0f, 0.0f), vec3(0.0f, 0.0f, 1.0f)));
+    host.getShadowObjects(ahead, vec3(0.0f), 1000.0f, objects);
+    ASSERT_EQ(objects.size(), 2);
+    host.addUpdateNodes(objects);
+    EXPECT_EQ(world.getNumUpdateNodes(), 2);
+
+    EXPECT_EQ(host.isShadowCaster(&caster), 1);
+    EXPECT_EQ(host.isShadowCaster(&volume), 0);
+    EXPECT_EQ(host.hasWorldSector(&caster), 0);
+    // The shadow mark counts for the frame the nodes were last updated in.
+    caster.update(0.0f);
+    volume.update(0.0f);
+    host.setShadow(&caster);
+    EXPECT_EQ(caster.isShadow(), 1);
+    EXPECT_EQ(volume.isShadow(), 0);
+
+    caster.setCastShadow(0, 0);
+    caster.setReceiveWorldShadow(0, 0);
+    caster.setLightMask(6, 0);
+    caster.setMaxShadowSplit(2, 0);
+    EXPECT_EQ(host.getSurfaceShadowFlags(&caster, 0),
+              RenderSceneHost::SURFACE_RECEIVE_SHADOW | RenderSceneHost::SURFACE_CAST_WORLD_SHADOW);
+    EXPECT_EQ(host.getSurfaceLightMask(&caster, 0), 6);
+    EXPECT_EQ(host.getMaxShadowSplit(&caster, 0), 2);
+
+    Vector<int> surfaces;
+    host.getSurfacesInBox(&caster, BoundBox(vec3(0.5f, 0.0f, -1.0f), vec3(1.5f, 1.0f, 1.0f)),
+                          surfaces);
+    EXPECT_EQ(surfaces.size(), 1);
+    host.getSurfacesInBox(&caster, BoundBox(vec3(5.0f), vec3(6.0f)), surfaces);
+    EXPECT_EQ(surfaces.size(), 0);
+
+    ObjectDecalPiece piece;
+    piece.setLightMask(12);
+    EXPECT_EQ(host.getDecalLightMask(&piece), 12);
+    engine_globals.world = nullptr;
 }

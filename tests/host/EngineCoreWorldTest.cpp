@@ -2,7 +2,8 @@
 // library, in this process on the null back ends: the world loads through the console as a
 // run of the host loads it, and a camera looking at it renders frames that draw its
 // surfaces and its decal, with nothing reported to the log beyond messages, with the default
-// settings and with each effect switched on.
+// settings and with each effect switched on; the statistics counters of each configuration's
+// last frame are kept in a golden table.
 
 #include "engine/EngineInterface.h"
 #include "engine/Game.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,19 +102,177 @@ TEST_F(EngineCoreWorldTest, TheRoomLoadsAndRendersFramesWithoutAProblem) {
     EXPECT_EQ(coreWorldProblems(entries), std::vector<std::string>{});
 }
 
-// Each effect switched on in turn, on top of the ones before, after a restart of the renderer
-// as the settings ask; the room keeps rendering without a problem.
-TEST_F(EngineCoreWorldTest, EveryEffectSwitchedOnRendersWithoutAProblem) {
-    const char *const switches[] = {
-        "render_occlusion 3", "render_light_prob 1", "render_translucent 1", "render_motion_blur 1",
-        "render_dof 1",       "render_hdr 1",        "render_hdr 2",         "render_deferred 2",
-    };
-    for (const char *line : switches) {
-        SCOPED_TRACE(line);
-        engine->runConsole((std::string(line) + " && render_restart").c_str());
-        frames(3);
-        EXPECT_EQ(coreWorldProblems(folder.logEntries()), std::vector<std::string>{});
+// The statistics counters of a frame, in the order of the golden table.
+struct CoreWorldCounters {
+    int lights;
+    int shadows;
+    int reflections;
+    int procedurals;
+    int shaders;
+    int materials;
+    int surfaces;
+    int decals;
+    int triangles;
+    int dips;
+
+    bool operator==(const CoreWorldCounters &) const = default;
+};
+
+void PrintTo(const CoreWorldCounters &c, std::ostream *out) {
+    *out << "{" << c.lights << ", " << c.shadows << ", " << c.reflections << ", " << c.procedurals
+         << ", " << c.shaders << ", " << c.materials << ", " << c.surfaces << ", " << c.decals
+         << ", " << c.triangles << ", " << c.dips << "}";
+}
+
+CoreWorldCounters coreWorldCounters(const Render *render) {
+    return {render->getNumLights(),      render->getNumShadows(), render->getNumReflections(),
+            render->getNumProcedurals(), render->getNumShaders(), render->getNumMaterials(),
+            render->getNumSurfaces(),    render->getNumDecals(),  render->getNumTriangles(),
+            render->getNumDips()};
+}
+
+// The lens effects of HDR, which no console variable reaches: four cross shafts, the bokeh of
+// the depth of field, the sun's shafts and the lens flare, each in white.
+void coreWorldLensEffects(Render *render, int enable) {
+    render->setHDRCrossShafts(4);
+    render->setHDRCrossLength(1.0f);
+    for (auto set : {&Render::setHDRCrossColor, &Render::setHDRBokehColor,
+                     &Render::setHDRShaftColor, &Render::setHDRLensColor})
+        (render->*set)(vec4(1.0f));
+    for (auto set : {&Render::setHDRCrossScale, &Render::setHDRBokehScale,
+                     &Render::setHDRShaftScale, &Render::setHDRLensScale})
+        (render->*set)(1.0f);
+    render->setHDRCrossEnabled(enable);
+    render->setHDRBokehEnabled(enable);
+    render->setHDRShaftEnabled(enable);
+    render->setHDRLensEnabled(enable);
+}
+
+void coreWorldFade(Render *render, int enable) {
+    render->setFadeColor(vec4(0.0f, 0.0f, 0.0f, enable ? 0.5f : 0.0f));
+}
+
+// One configuration of the run: the console lines that switch it on and back off (each
+// ending in "&& "), render settings beside them, its frames and the counters of its last frame.
+struct CoreWorldRun {
+    const char *on;
+    const char *off;
+    void (*settings)(Render *render, int enable);
+    int frames;
+    CoreWorldCounters last;
+};
+
+// Every configuration starts from the defaults, with the renderer restarted and its frame
+// textures and queries made anew (render_reload). The mirror ball renders two faces of its
+// cube a frame, so the counters follow a cycle of three frames: the 300-frame run ends at
+// another place in it than the short runs, and the short run of the defaults is the row the
+// effects add to. Glow, scattering, volumetric shadows, refraction and the auxiliary buffer
+// are on by default.
+//   occlusion: its sample, occlusion and blur passes, 4 for the ambient, 5 for the light
+//              occlusion, 8 for both (they share the sample)
+//   depth of field: sample and two blurs (the near blur is off by default)
+//   HDR: sample, two averages of five passes, adaptation, bright pass, three bloom levels of
+//        two blurs, composite and normalisation; the lens effects add four cross shafts and
+//        the flare with its two blurs (the sun is behind the camera: no shafts)
+//   fade: one triangle over the screen
+// clang-format off
+const CoreWorldRun CORE_WORLD_RUNS[] = {
+    // switched on                      switched off again                   settings
+    //     frames  lights shadows reflections procedurals shaders materials surfaces decals triangles dips
+    {"",                                 "",                                  nullptr,
+        300, {8, 1, 2, 0, 42, 41, 18, 4, 23, 41}},
+    {"",                                 "",                                  nullptr,
+        6,   {8, 1, 2, 0, 44, 43, 18, 4, 23, 43}},
+    {"render_occlusion 1 && ",           "render_occlusion 0 && ",            nullptr,
+        6,   {8, 1, 2, 0, 48, 47, 18, 4, 27, 47}},
+    {"render_occlusion 2 && ",           "render_occlusion 0 && ",            nullptr,
+        6,   {8, 1, 2, 0, 49, 48, 18, 4, 28, 48}},
+    {"render_occlusion 3 && ",           "render_occlusion 0 && ",            nullptr,
+        6,   {8, 1, 2, 0, 52, 51, 18, 4, 31, 51}},
+    {"render_light_prob 1 && ",          "render_light_prob 0 && ",           nullptr,
+        6,   {8, 1, 2, 0, 44, 43, 18, 4, 23, 43}},
+    {"render_translucent 1 && ",         "render_translucent 0 && ",          nullptr,
+        6,   {8, 1, 2, 0, 44, 43, 18, 4, 23, 43}},
+    {"render_motion_blur 1 && ",         "render_motion_blur 0 && ",          nullptr,
+        6,   {8, 1, 2, 0, 44, 43, 18, 4, 23, 43}},
+    {"render_dof 1 && ",                 "render_dof 0 && ",                  nullptr,
+        6,   {8, 1, 2, 0, 47, 46, 18, 4, 26, 46}},
+    {"render_hdr 1 && ",                 "render_hdr 0 && ",                  nullptr,
+        6,   {8, 1, 2, 0, 65, 64, 18, 4, 44, 64}},
+    {"render_hdr 2 && ",                 "render_hdr 0 && ",                  nullptr,
+        6,   {8, 1, 2, 0, 65, 64, 18, 4, 44, 64}},
+    {"render_hdr 2 && render_dof 1 && ", "render_hdr 0 && render_dof 0 && ",  coreWorldLensEffects,
+        6,   {8, 1, 2, 0, 75, 74, 18, 4, 54, 74}},
+    {"render_deferred 2 && ",            "render_deferred 1 && ",             nullptr,
+        6,   {10, 2, 2, 0, 43, 42, 11, 4, 28, 42}},
+    {"",                                 "",                                  coreWorldFade,
+        6,   {8, 1, 2, 0, 45, 44, 18, 4, 24, 44}},
+};
+// clang-format on
+
+// What "render_list" prints of the frame pools now, each object after its pool's label.
+std::vector<std::string> coreWorldPools(const HostFolder &folder) {
+    size_t first = folder.logEntries().size();
+    engine_globals.render->list();
+    std::vector<std::string> entries = folder.logEntries();
+    std::vector<std::string> objects;
+    std::string label;
+    for (size_t i = first; i < entries.size(); i++) {
+        if (entries[i].back() == ':')
+            label = entries[i];
+        else
+            objects.push_back(label + entries[i]);
     }
+    return objects;
+}
+
+// The pools made no object between two listings: the objects of the later one are all in the
+// earlier one, in the same order (a pool appends what it makes and drops what it has not
+// handed out for 256 frames).
+bool coreWorldNothingMade(const std::vector<std::string> &before,
+                          const std::vector<std::string> &after) {
+    auto at = before.begin();
+    for (const std::string &object : after) {
+        at = std::find(at, before.end(), object);
+        if (at == before.end())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+// A fallback of an effect switches it off and restarts the renderer through the console.
+bool coreWorldFallback(const std::string &entry) {
+    const std::string end = " 0 && render_restart";
+    return entry.size() >= end.size() &&
+           entry.compare(entry.size() - end.size(), end.size(), end) == 0;
+}
+
+// The room renders 300 frames with the default settings, and a few with each effect switched
+// on: nothing but messages in the log, no effect falls back, the counters of the last frame
+// are the golden ones, and no pool makes an object after the second frame of a configuration.
+TEST_F(EngineCoreWorldTest, EveryEffectRendersTheGoldenFrameWithoutAProblem) {
+    Render *render = engine_globals.render;
+    const char *off = "";
+    for (const CoreWorldRun &run : CORE_WORLD_RUNS) {
+        SCOPED_TRACE(std::string(run.on) + std::to_string(run.frames) + " frames");
+        engine->runConsole((std::string(off) + run.on + "render_restart && render_reload").c_str());
+        if (run.settings)
+            run.settings(render, 1);
+        frames(2);
+        std::vector<std::string> pools = coreWorldPools(folder);
+        for (int done = 2; done < run.frames; done += 150) {
+            frames(std::min(150, run.frames - done));
+            EXPECT_TRUE(coreWorldNothingMade(pools, coreWorldPools(folder)));
+        }
+        EXPECT_EQ(coreWorldCounters(render), run.last);
+        if (run.settings)
+            run.settings(render, 0);
+        off = run.off;
+    }
+    std::vector<std::string> entries = folder.logEntries();
+    EXPECT_EQ(coreWorldProblems(entries), std::vector<std::string>{});
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(), coreWorldFallback), 0);
 }
 
 } // namespace

@@ -101,7 +101,7 @@ public:
     int getSurfaceReceiveWorldShadow(const Object *o, int s) const override {
         return lighting_or_default(o, s).receive_world_shadow;
     }
-    int isSurfaceOutsideLight(const Object *o, Light *, int s) const override {
+    int isLightSurfaceOutside(Object *o, Light *, int s) const override {
         return lighting_or_default(o, s).outside;
     }
     RenderSurface *renderSurface(Object *o, int pass, RenderSurface *surface) override {
