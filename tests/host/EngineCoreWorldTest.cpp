@@ -166,7 +166,8 @@ struct CoreWorldRun {
 // textures and queries made anew (render_reload). The mirror ball renders two faces of its
 // cube a frame, so the counters follow a cycle of three frames: the 300-frame run ends at
 // another place in it than the short runs, and the short run of the defaults is the row the
-// effects add to. Glow, scattering, volumetric shadows, refraction and the auxiliary buffer
+// effects add to. The torch, the room's one forward light, redraws the surfaces it reaches and
+// renders its map for them; every visible light lights the stain's pieces again. Glow, scattering, volumetric shadows, refraction and the auxiliary buffer
 // are on by default.
 //   occlusion: its sample, occlusion and blur passes, 4 for the ambient, 5 for the light
 //              occlusion, 8 for both (they share the sample)
@@ -180,33 +181,33 @@ const CoreWorldRun CORE_WORLD_RUNS[] = {
     // switched on                      switched off again                   settings
     //     frames  lights shadows reflections procedurals shaders materials surfaces decals triangles dips
     {"",                                 "",                                  nullptr,
-        300, {8, 1, 2, 0, 42, 41, 18, 4, 23, 41}},
+        300, {10, 2, 2, 0, 56, 55, 24, 12, 23, 55}},
     {"",                                 "",                                  nullptr,
-        6,   {8, 1, 2, 0, 44, 43, 18, 4, 23, 43}},
+        6,   {10, 2, 2, 0, 58, 57, 24, 12, 23, 57}},
     {"render_occlusion 1 && ",           "render_occlusion 0 && ",            nullptr,
-        6,   {8, 1, 2, 0, 48, 47, 18, 4, 27, 47}},
+        6,   {10, 2, 2, 0, 62, 61, 24, 12, 27, 61}},
     {"render_occlusion 2 && ",           "render_occlusion 0 && ",            nullptr,
-        6,   {8, 1, 2, 0, 49, 48, 18, 4, 28, 48}},
+        6,   {10, 2, 2, 0, 63, 62, 24, 12, 28, 62}},
     {"render_occlusion 3 && ",           "render_occlusion 0 && ",            nullptr,
-        6,   {8, 1, 2, 0, 52, 51, 18, 4, 31, 51}},
+        6,   {10, 2, 2, 0, 66, 65, 24, 12, 31, 65}},
     {"render_light_prob 1 && ",          "render_light_prob 0 && ",           nullptr,
-        6,   {8, 1, 2, 0, 44, 43, 18, 4, 23, 43}},
+        6,   {10, 2, 2, 0, 58, 57, 24, 12, 23, 57}},
     {"render_translucent 1 && ",         "render_translucent 0 && ",          nullptr,
-        6,   {8, 1, 2, 0, 44, 43, 18, 4, 23, 43}},
+        6,   {10, 2, 2, 0, 58, 57, 24, 12, 23, 57}},
     {"render_motion_blur 1 && ",         "render_motion_blur 0 && ",          nullptr,
-        6,   {8, 1, 2, 0, 44, 43, 18, 4, 23, 43}},
+        6,   {10, 2, 2, 0, 58, 57, 24, 12, 23, 57}},
     {"render_dof 1 && ",                 "render_dof 0 && ",                  nullptr,
-        6,   {8, 1, 2, 0, 47, 46, 18, 4, 26, 46}},
+        6,   {10, 2, 2, 0, 61, 60, 24, 12, 26, 60}},
     {"render_hdr 1 && ",                 "render_hdr 0 && ",                  nullptr,
-        6,   {8, 1, 2, 0, 65, 64, 18, 4, 44, 64}},
+        6,   {10, 2, 2, 0, 79, 78, 24, 12, 44, 78}},
     {"render_hdr 2 && ",                 "render_hdr 0 && ",                  nullptr,
-        6,   {8, 1, 2, 0, 65, 64, 18, 4, 44, 64}},
+        6,   {10, 2, 2, 0, 79, 78, 24, 12, 44, 78}},
     {"render_hdr 2 && render_dof 1 && ", "render_hdr 0 && render_dof 0 && ",  coreWorldLensEffects,
-        6,   {8, 1, 2, 0, 75, 74, 18, 4, 54, 74}},
+        6,   {10, 2, 2, 0, 89, 88, 24, 12, 54, 88}},
     {"render_deferred 2 && ",            "render_deferred 1 && ",             nullptr,
-        6,   {10, 2, 2, 0, 43, 42, 11, 4, 28, 42}},
+        6,   {10, 2, 2, 0, 55, 54, 15, 12, 28, 54}},
     {"",                                 "",                                  coreWorldFade,
-        6,   {8, 1, 2, 0, 45, 44, 18, 4, 24, 44}},
+        6,   {10, 2, 2, 0, 59, 58, 24, 12, 24, 58}},
 };
 // clang-format on
 
