@@ -477,6 +477,25 @@ float EngineRenderSceneHost::getDecalInitTime(const ObjectDecal *decal) const {
     return piece_of(decal)->getInitTime();
 }
 
+int EngineRenderSceneHost::getSurfaceReceiveShadow(const Object *object, int surface) const {
+    return object->getReceiveShadow(surface);
+}
+
+int EngineRenderSceneHost::getSurfaceReceiveWorldShadow(const Object *object,
+                                                        int surface) const {
+    return object->getReceiveWorldShadow(surface);
+}
+
+RenderSurface *EngineRenderSceneHost::renderSphereSurface(Object *object, int pass,
+                                                          const BoundSphere &bs,
+                                                          RenderSurface *surface) {
+    return object->render(pass, bs, surface);
+}
+
+void EngineRenderSceneHost::resetDecalShader(ObjectDecal *decal) {
+    piece_of(decal)->setShader(nullptr);
+}
+
 int EngineRenderSceneHost::getLightViewportMask(const Light *light) const {
     return light->getViewportMask();
 }

@@ -117,6 +117,11 @@ public:
     void setDecalNext(ObjectDecal *decal, ObjectDecal *next) override;
     int getDecalObjectID(const ObjectDecal *decal) const override;
     float getDecalInitTime(const ObjectDecal *decal) const override;
+    int getSurfaceReceiveShadow(const Object *object, int surface) const override;
+    int getSurfaceReceiveWorldShadow(const Object *object, int surface) const override;
+    RenderSurface *renderSphereSurface(Object *object, int pass, const BoundSphere &bs,
+                                       RenderSurface *surface) override;
+    void resetDecalShader(ObjectDecal *decal) override;
 
     int getLightViewportMask(const Light *light) const override;
     vec3 getLightColor(const Light *light) const override;

@@ -42,7 +42,13 @@
  * up to 16 probes, nearest first, that meet the tile's view volume. A forward surface instead
  * takes the probes at its bounds blended into the block's environment, larger probes first.
  *
- * The forward passes are empty hooks here.
+ * The forward passes (RenderLightsForward.cpp) draw every visible surface that a light not in
+ * the deferred buffer reaches once more with its material's shader for that light's pass, the
+ * material's blend adding it to the colour target; up to four spot lights share one redraw.
+ * Surfaces that receive the light's shadows are drawn apart from those that do not, and a map is
+ * rendered only when a receiver or a later pass needs it. Transparent surfaces are lit by every
+ * visible light with the maps kept by the opaque or deferred pass, and decal pieces by every
+ * visible light, whatever its rectangle, with the maps the light holds.
  *
  * Rules of use: one per render object, created by the back end's render constructor after the
  * render state and the frame driver; init runs once the post effects exist. Main thread only.
@@ -71,6 +77,7 @@ class Render;
 class RenderPost;
 class RenderRenderer;
 class RenderScene;
+class RenderSceneHost;
 class RenderState;
 class Shader;
 class Texture;
@@ -133,11 +140,11 @@ public:
     virtual void renderDeferred(RenderScene *scene, const RenderDeferredTextures *deferred,
                                 const Vector<Node *> &excluded, int shadows);
     // The forward light passes of the opaque and transparent surfaces and of the decals.
-    virtual void renderOpacity(RenderScene *, Vector<RenderSurface *> &, const Vector<Node *> &,
-                               int) {}
-    virtual void renderTransparent(RenderScene *, Vector<RenderSurface *> &,
-                                   const Vector<Node *> &) {}
-    virtual void renderDecals(RenderScene *, Vector<ObjectDecal *> &) {}
+    virtual void renderOpacity(RenderScene *scene, Vector<RenderSurface *> &surfaces,
+                               const Vector<Node *> &excluded, int shadows);
+    virtual void renderTransparent(RenderScene *scene, Vector<RenderSurface *> &surfaces,
+                                   const Vector<Node *> &excluded);
+    virtual void renderDecals(RenderScene *scene, Vector<ObjectDecal *> &decals);
 
     // The light block and the current material into the current shader.
     virtual void setShaderLightParameters(int pass);
@@ -186,21 +193,22 @@ public:
                                        const Vector<Node *> &excluded, int shadows);
 
     // Forward drawing of surface and decal lists, split by shadow reception.
-    virtual void render_surfaces(Vector<RenderSurface *> &, int) {}
-    virtual void render_shadow_receivers(Light *, Vector<RenderSurface *> &, int) {}
-    virtual void render_shadow_nonreceivers(Light *, Vector<RenderSurface *> &, int) {}
+    virtual void render_surfaces(Vector<RenderSurface *> &list, int pass);
+    virtual void render_shadow_receivers(Light *light, Vector<RenderSurface *> &list, int pass);
+    virtual void render_shadow_nonreceivers(Light *light, Vector<RenderSurface *> &list, int pass);
     virtual void render_light_prob_surfaces(Vector<RenderSurface *> &surfaces, int opacity);
     // The forward light passes of each kind.
-    virtual void render_forward_spot(Light *const *, int, Vector<RenderSurface *> &, int) {}
-    virtual void render_forward_omni(Light *, Vector<RenderSurface *> &, const Vector<Node *> &,
-                                     int, int) {}
-    virtual void render_forward_proj(Light *, Vector<RenderSurface *> &, const Vector<Node *> &,
-                                     int, int) {}
-    virtual void render_forward_world(Light *, Vector<RenderSurface *> &, const Vector<Node *> &,
-                                      int, int) {}
-    virtual void render_decals(Vector<ObjectDecal *> &, int) {}
-    virtual void render_shadow_decals(Light *, Vector<ObjectDecal *> &, int) {}
-    virtual void render_shadow_nondecals(Light *, Vector<ObjectDecal *> &, int) {}
+    virtual void render_forward_spot(Light *const *lights, int num,
+                                     Vector<RenderSurface *> &surfaces, int opacity);
+    virtual void render_forward_omni(Light *light, Vector<RenderSurface *> &surfaces,
+                                     const Vector<Node *> &excluded, int opacity, int shadows);
+    virtual void render_forward_proj(Light *light, Vector<RenderSurface *> &surfaces,
+                                     const Vector<Node *> &excluded, int opacity, int shadows);
+    virtual void render_forward_world(Light *light, Vector<RenderSurface *> &surfaces,
+                                      const Vector<Node *> &excluded, int opacity, int shadows);
+    virtual void render_decals(Vector<ObjectDecal *> &list, int pass);
+    virtual void render_shadow_decals(Light *light, Vector<ObjectDecal *> &list, int pass);
+    virtual void render_shadow_nondecals(Light *light, Vector<ObjectDecal *> &list, int pass);
 
     // The material's finder with the missing one logged; null when missing.
     static Material *get_material(const char *name);
@@ -280,10 +288,38 @@ private:
                                const Vector<Node *> &excluded, int shadows);
     int is_shadowed(int pass, Light *light, int shadows) const;
     int render_light_shadows(int pass, Light *light, const Vector<Node *> &excluded);
+    int intersect_light_shadows(int pass, Light *light, const Vector<Node *> &excluded);
+    void render_light_maps(int pass, Light *light);
+    void release_light_maps(Light *light);
+    int set_light_of_pass(int pass, Light *light);
     void begin_light_view(int scissor);
     void end_light_view(int scissor);
     void show_scissor();
     void set_light_textures(int pass, Light *light, Material *material);
+
+    // The forward passes' steps (RenderLightsForward.cpp).
+    struct LightTextures;
+    using SpotCount = int (RenderScene::*)(int) const;
+    void render_forward_lights(RenderScene *scene, Vector<Light *> &list, SpotCount count,
+                               Vector<RenderSurface *> &surfaces, const Vector<Node *> &excluded,
+                               int opacity, int shadows);
+    void render_forward_light(int pass, Light *light, Vector<RenderSurface *> &surfaces,
+                              const Vector<Node *> &excluded, int opacity, int shadows);
+    int is_spot_lit(Light *const *lights, int num, RenderSurface *surface) const;
+    int is_lit(RenderSceneHost *host, int pass, Light *light, int mask,
+               RenderSurface *surface) const;
+    void split_receivers(int pass);
+    void set_list_state(int opacity, int scissor);
+    void end_list_state();
+    LightTextures get_light_textures(int pass, Light *light, int receivers) const;
+    void render_lit_surfaces(Light *light, Vector<RenderSurface *> &list, int pass,
+                             const LightTextures *textures);
+    void walk_lit_surfaces(Light *light, Vector<RenderSurface *> &list, int pass,
+                           const LightTextures *textures, int two_sided);
+    void render_lit_decals(Vector<ObjectDecal *> &list, int pass, const LightTextures *textures);
+    static void set_receive_shadow(Vector<RenderSurface *> &list, int pass, int value);
+    static void set_decals_receive_shadow(Vector<ObjectDecal *> &list, int pass, int value);
+    void render_decal_light(RenderScene *scene, int i, int num, Vector<ObjectDecal *> &decals);
 
     // The shadow map targets (RenderLightsShadows.cpp).
     void begin_shadow_target(TextureRender *target, int mask);

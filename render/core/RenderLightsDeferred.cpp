@@ -223,13 +223,22 @@ int RenderLights::is_shadowed(int pass, Light *light, int shadows) const {
 
 // Gathers the casters and renders the maps; 1 when the maps stay with the light for the view.
 int RenderLights::render_light_shadows(int pass, Light *light, const Vector<Node *> &excluded) {
-    const LightKind &kind = kind_of(pass);
-    render->beginProfiler(kind.intersection);
+    int keep = intersect_light_shadows(pass, light, excluded);
+    render_light_maps(pass, light);
+    return keep;
+}
+
+int RenderLights::intersect_light_shadows(int pass, Light *light, const Vector<Node *> &excluded) {
+    render->beginProfiler(kind_of(pass).intersection);
     int keep = pass == Material::PASS_LIGHT_OMNI   ? intersection_shadow_omni(light, excluded)
                : pass == Material::PASS_LIGHT_PROJ ? intersection_shadow_proj(light, excluded)
                                                    : intersection_shadow_world(light, excluded);
     render->endProfiler();
-    render->beginProfiler(kind.render);
+    return keep;
+}
+
+void RenderLights::render_light_maps(int pass, Light *light) {
+    render->beginProfiler(kind_of(pass).render);
     if (pass == Material::PASS_LIGHT_OMNI)
         render_shadow_omni(light, split_casters[0]);
     else if (pass == Material::PASS_LIGHT_PROJ)
@@ -237,7 +246,22 @@ int RenderLights::render_light_shadows(int pass, Light *light, const Vector<Node
     else
         render_shadow_world(light, split_casters);
     render->endProfiler();
-    return keep;
+}
+
+// The maps go back to their pools and the light forgets them.
+void RenderLights::release_light_maps(Light *light) {
+    Texture *color = nullptr;
+    Texture *depth = nullptr;
+    RenderSceneHost::get()->takeLightTextures(light, color, depth);
+    render->releaseTexture(color);
+    render->releaseTexture(depth);
+}
+
+// The setup of an omni, projected or world light by its pass.
+int RenderLights::set_light_of_pass(int pass, Light *light) {
+    return pass == Material::PASS_LIGHT_OMNI   ? set_light_omni(light)
+           : pass == Material::PASS_LIGHT_PROJ ? set_light_proj(light)
+                                               : set_light_world(light);
 }
 
 void RenderLights::set_light_textures(int pass, Light *light, Material *material) {
@@ -257,10 +281,7 @@ void RenderLights::render_deferred_light(int pass, Light *light, Material *mater
                                          const Vector<Node *> &excluded, int shadows) {
     if (shadow_shader == nullptr || shader == nullptr)
         return;
-    int setup = pass == Material::PASS_LIGHT_OMNI   ? set_light_omni(light)
-                : pass == Material::PASS_LIGHT_PROJ ? set_light_proj(light)
-                                                    : set_light_world(light);
-    if (!setup)
+    if (!set_light_of_pass(pass, light))
         return;
     int scissor = pass != Material::PASS_LIGHT_WORLD;
     if (scissor)
@@ -282,9 +303,6 @@ void RenderLights::render_deferred_light(int pass, Light *light, Material *mater
     material->setLightColor(nullptr);
     material->setLightDepth(nullptr);
     renderer->popView();
-    if (shadowed && !keep) {
-        host->takeLightTextures(light, color, depth);
-        render->releaseTexture(color);
-        render->releaseTexture(depth);
-    }
+    if (shadowed && !keep)
+        release_light_maps(light);
 }

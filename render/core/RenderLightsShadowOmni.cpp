@@ -30,7 +30,7 @@ constexpr unsigned char CASTER_EVERY_FACE = 1;
 constexpr unsigned char CASTER_TRANSLUCENT = 2;
 
 constexpr float NEAR_FRACTION = 0.002f;
-const vec4 NO_FILTER = vec4(1.0f);
+const vec4 CUBE_NO_FILTER = vec4(1.0f);
 
 // The 90-degree view of one cube face.
 mat4 face_projection(float radius) {
@@ -181,7 +181,7 @@ void RenderLights::begin_omni_face(int face, const OmniMap &map) {
     }
     map.target->setLayer(face);
     if (map.translucent)
-        state->clear(RenderState::BUFFER_COLOR | RenderState::BUFFER_DEPTH, &NO_FILTER, 1.0f, 0);
+        state->clear(RenderState::BUFFER_COLOR | RenderState::BUFFER_DEPTH, &CUBE_NO_FILTER, 1.0f, 0);
     else
         state->clear(RenderState::BUFFER_DEPTH, nullptr, 1.0f, 0);
 }

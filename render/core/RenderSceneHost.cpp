@@ -28,6 +28,11 @@ RenderSurface *RenderSceneHost::renderSurface(Object *, int, RenderSurface *surf
     return surface->next;
 }
 
+RenderSurface *RenderSceneHost::renderSphereSurface(Object *, int, const BoundSphere &,
+                                                    RenderSurface *surface) {
+    return surface->next;
+}
+
 RenderSurface *RenderSceneHost::renderVelocity(Object *, int, RenderSurface *surface) {
     return surface->next;
 }

@@ -221,6 +221,17 @@ public:
     virtual int getDecalObjectID(const ObjectDecal *) const { return 0; }
     virtual float getDecalInitTime(const ObjectDecal *) const { return 0.0f; }
 
+    /* What the forward light passes ask of surfaces and decal pieces (main thread): a
+     * surface's shadow reception (of local lights, of world lights) and the draws of a run lit
+     * by a light, limited to a world sphere or to the light's reach. A piece's shader cache is
+     * forgotten so that the next pass chooses it again.
+     */
+    virtual int getSurfaceReceiveShadow(const Object *, int) const { return 0; }
+    virtual int getSurfaceReceiveWorldShadow(const Object *, int) const { return 0; }
+    virtual RenderSurface *renderSphereSurface(Object *, int pass, const BoundSphere &,
+                                               RenderSurface *surface);
+    virtual void resetDecalShader(ObjectDecal *) {}
+
     // Lights. The colour is the rgb of the light's colour times its multiplier.
     virtual int getLightViewportMask(const Light *) const { return 0; }
     virtual vec3 getLightColor(const Light *) const { return vec3(0.0f); }

@@ -166,7 +166,8 @@ struct CoreWorldRun {
 // textures and queries made anew (render_reload). The mirror ball renders two faces of its
 // cube a frame, so the counters follow a cycle of three frames: the 300-frame run ends at
 // another place in it than the short runs, and the short run of the defaults is the row the
-// effects add to. Glow, scattering, volumetric shadows, refraction and the auxiliary buffer
+// effects add to. The torch, the room's one forward light, redraws the surfaces it reaches and
+// renders its map for them; every visible light lights the stain's pieces again. Glow, scattering, volumetric shadows, refraction and the auxiliary buffer
 // are on by default.
 //   occlusion: its sample, occlusion and blur passes, 4 for the ambient, 5 for the light
 //              occlusion, 8 for both (they share the sample)
@@ -182,33 +183,33 @@ const CoreWorldRun CORE_WORLD_RUNS[] = {
     // switched on                      switched off again                   settings
     //     frames  lights shadows reflections procedurals shaders materials surfaces decals triangles dips
     {"",                                 "",                                  nullptr,
-        300, {8, 2, 2, 0, 53, 41, 32, 4, 23, 52}},
+        300, {10, 3, 2, 0, 74, 61, 47, 12, 23, 75}},
     {"",                                 "",                                  nullptr,
-        6,   {8, 2, 2, 0, 55, 43, 32, 4, 23, 54}},
+        6,   {10, 3, 2, 0, 76, 63, 46, 12, 23, 76}},
     {"render_occlusion 1 && ",           "render_occlusion 0 && ",            nullptr,
-        6,   {8, 2, 2, 0, 59, 47, 32, 4, 27, 58}},
+        6,   {10, 3, 2, 0, 80, 67, 46, 12, 27, 80}},
     {"render_occlusion 2 && ",           "render_occlusion 0 && ",            nullptr,
-        6,   {8, 2, 2, 0, 60, 48, 32, 4, 28, 59}},
+        6,   {10, 3, 2, 0, 81, 68, 46, 12, 28, 81}},
     {"render_occlusion 3 && ",           "render_occlusion 0 && ",            nullptr,
-        6,   {8, 2, 2, 0, 63, 51, 32, 4, 31, 62}},
+        6,   {10, 3, 2, 0, 84, 71, 46, 12, 31, 84}},
     {"render_light_prob 1 && ",          "render_light_prob 0 && ",           nullptr,
-        6,   {8, 2, 2, 0, 58, 46, 32, 4, 311, 198}},
+        6,   {10, 3, 2, 0, 79, 66, 46, 12, 311, 220}},
     {"render_translucent 1 && ",         "render_translucent 0 && ",          nullptr,
-        6,   {8, 2, 2, 0, 55, 43, 32, 4, 23, 54}},
+        6,   {10, 3, 2, 0, 76, 63, 46, 12, 23, 76}},
     {"render_motion_blur 1 && ",         "render_motion_blur 0 && ",          nullptr,
-        6,   {8, 2, 2, 0, 55, 43, 32, 4, 23, 54}},
+        6,   {10, 3, 2, 0, 76, 63, 46, 12, 23, 76}},
     {"render_dof 1 && ",                 "render_dof 0 && ",                  nullptr,
-        6,   {8, 2, 2, 0, 58, 46, 32, 4, 26, 57}},
+        6,   {10, 3, 2, 0, 79, 66, 46, 12, 26, 79}},
     {"render_hdr 1 && ",                 "render_hdr 0 && ",                  nullptr,
-        6,   {8, 2, 2, 0, 76, 64, 32, 4, 44, 75}},
+        6,   {10, 3, 2, 0, 97, 84, 46, 12, 44, 97}},
     {"render_hdr 2 && ",                 "render_hdr 0 && ",                  nullptr,
-        6,   {8, 2, 2, 0, 76, 64, 32, 4, 44, 75}},
+        6,   {10, 3, 2, 0, 97, 84, 46, 12, 44, 97}},
     {"render_hdr 2 && render_dof 1 && ", "render_hdr 0 && render_dof 0 && ",  coreWorldLensEffects,
-        6,   {8, 2, 2, 0, 86, 74, 32, 4, 54, 85}},
+        6,   {10, 3, 2, 0, 107, 94, 46, 12, 54, 107}},
     {"render_deferred 2 && ",            "render_deferred 1 && ",             nullptr,
-        6,   {10, 3, 2, 0, 55, 42, 26, 4, 28, 54}},
+        6,   {10, 3, 2, 0, 69, 56, 32, 12, 28, 68}},
     {"",                                 "",                                  coreWorldFade,
-        6,   {8, 2, 2, 0, 56, 44, 32, 4, 24, 55}},
+        6,   {10, 3, 2, 0, 77, 64, 46, 12, 24, 77}},
 };
 // clang-format on
 

@@ -49,6 +49,10 @@ const std::set<std::string> SAMPLE_WORLD_PENDING = {
     "core_render/shaders/decal.vert",
     "core_render/shaders/decal_ambient.frag",
     "core_render/shaders/decal_deferred.frag",
+    "core_render/shaders/decal_light_omni.frag",
+    "core_render/shaders/decal_light_proj.frag",
+    "core_render/shaders/decal_light_spot.frag",
+    "core_render/shaders/decal_light_world.frag",
 };
 
 // The camera plugin's statistics lines, in order, without their triangle counts: the null

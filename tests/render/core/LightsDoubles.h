@@ -8,6 +8,10 @@
  * projection's y scale), "post.projection <material>", "rect" (a scissor shown by the
  * visualizer), "shadow.<step> <light>", "draw <pass> <light depth>", "release <texture>" and
  * "layer <face>" (the cube face a shadow target draws into).
+ * Once a test hands the world its trace (traceDraws), each surface or decal piece drawn writes
+ * "lit <pass> <item> <reach> receive <r> depth <texture> color <texture> cull <face> z <func>":
+ * the reach is "sphere", the light's name or "-" (a world light's draw), r the material's
+ * shadow reception for the pass; a drawn item consumes itself alone.
  * Lights, textures and materials are named by the test.
  *
  * Rules of use: LightsFixture makes the render, the driver over the trace state and the light
@@ -37,6 +41,14 @@
 #include <vector>
 
 using LightsTrace = std::vector<std::string>;
+
+// What the forward passes read of a surface beyond its record.
+struct FakeSurfaceLighting {
+    int light_mask = 1;
+    int receive_shadow = 1;
+    int receive_world_shadow = 1;
+    int outside = 0;
+};
 
 // What a light of the fake world is beyond its node.
 struct FakeLightRecord {
@@ -79,30 +91,90 @@ public:
         record(light).depth = depth;
     }
 
-    // The object draws of the shadow maps, shown to on_draw (the light is null for the forms
-    // without one); each moves one record on.
+    FakeSurfaceLighting &lighting(const void *object, int surface) {
+        return lighting_of[{object, surface}];
+    }
+    int getSurfaceLightMask(const Object *o, int s) const override {
+        return lighting_or_default(o, s).light_mask;
+    }
+    int getSurfaceReceiveShadow(const Object *o, int s) const override {
+        return lighting_or_default(o, s).receive_shadow;
+    }
+    int getSurfaceReceiveWorldShadow(const Object *o, int s) const override {
+        return lighting_or_default(o, s).receive_world_shadow;
+    }
+    int isLightSurfaceOutside(Object *o, Light *, int s) const override {
+        return lighting_or_default(o, s).outside;
+    }
+    // The object draws, shown to on_draw (the light is null for the forms without one); each
+    // moves one record on.
     RenderSurface *renderSurface(Object *o, int pass, RenderSurface *s) override {
-        return drawn(o, pass, nullptr, s);
+        return drawn(o, pass, nullptr, s, "-");
     }
     RenderSurface *renderSurface(Object *o, int pass, Light *l, RenderSurface *s) override {
-        return drawn(o, pass, l, s);
+        return drawn(o, pass, l, s, "-");
     }
     RenderSurface *renderShadowSurface(Object *o, int pass, RenderSurface *s) override {
-        return drawn(o, pass, nullptr, s);
+        return drawn(o, pass, nullptr, s, "-");
     }
     RenderSurface *renderShadowSurface(Object *o, int pass, Light *l, RenderSurface *s) override {
-        return drawn(o, pass, l, s);
+        return drawn(o, pass, l, s, "-");
     }
+    RenderSurface *renderSphereSurface(Object *o, int pass, const BoundSphere &,
+                                       RenderSurface *s) override {
+        return drawn(o, pass, nullptr, s, "sphere");
+    }
+    int getDecalLightMask(const ObjectDecal *d) const override {
+        auto it = decal_masks.find(d);
+        return it == decal_masks.end() ? 1 : it->second;
+    }
+    void resetDecalShader(ObjectDecal *d) override {
+        decalOf(d).pass = 255;
+        decalOf(d).shader = nullptr;
+    }
+    ObjectDecal *renderDecal(ObjectDecal *d, int pass) override {
+        trace_draw(pass, d, decalOf(d).material, "-");
+        return reinterpret_cast<ObjectDecal *>(decalOf(d).next);
+    }
+
+    // Draws are traced from then on; items are named by the names map.
+    void traceDraws(LightsTrace *to, std::map<const void *, std::string> *item_names,
+                    RecordingRenderState *draw_state) {
+        draws = to;
+        names = item_names;
+        state = draw_state;
+    }
+    std::map<const void *, int> decal_masks;
     std::function<void(Object *, int, Light *)> on_draw;
 
 private:
-    RenderSurface *drawn(Object *o, int pass, Light *l, RenderSurface *s) {
+    FakeSurfaceLighting lighting_or_default(const void *object, int surface) const {
+        auto it = lighting_of.find({object, surface});
+        return it == lighting_of.end() ? FakeSurfaceLighting() : it->second;
+    }
+    RenderSurface *drawn(Object *o, int pass, Light *l, RenderSurface *s, const char *reach) {
         if (on_draw)
             on_draw(o, pass, l);
+        trace_draw(pass, o, s->material, l != nullptr ? record(l).name : reach);
         return s->next;
+    }
+    void trace_draw(int pass, const void *item, const Material *material,
+                    const std::string &reach) {
+        if (draws == nullptr)
+            return;
+        draws->push_back("lit " + std::to_string(pass) + " " + (*names)[item] + " " + reach +
+                         " receive " + std::to_string(material->getLightReceiveShadow(pass)) +
+                         " depth " + (*names)[material->getLightDepth()] + " color " +
+                         (*names)[material->getLightColor()] + " cull " +
+                         std::to_string(state->getCullFace()) + " z " +
+                         std::to_string(state->getDepthFunc()));
     }
 
     std::map<const void *, FakeLightRecord> records_of;
+    std::map<std::pair<const void *, int>, FakeSurfaceLighting> lighting_of;
+    LightsTrace *draws = nullptr;
+    std::map<const void *, std::string> *names = nullptr;
+    RecordingRenderState *state = nullptr;
 };
 
 // A shadow target that traces the cube face it is set to.
