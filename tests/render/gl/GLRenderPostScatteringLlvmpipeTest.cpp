@@ -8,23 +8,17 @@
 #include "math/Projection.h"
 #include "math/Transform.h"
 #include "render/core/RenderRenderer.h"
-#include "render/gl/GLExt.h"
-#include "render/gl/GLFunctions.h"
-#include "render/gl/GLShader.h"
 #include "render/gl/GLTexture.h"
 #include "tests/render/gl/GLCoreLibrary.h"
-#include "tests/render/gl/GLLlvmpipeFixture.h"
-#include "tests/support/Process.h"
+#include "tests/render/gl/GLCoreLlvmpipe.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,19 +30,19 @@ constexpr int SCATTER_SKY_ROW = 44;
 
 // The parameters the pass sets and the program reads, in the order the oracle takes them.
 const char *const SCATTER_PARAMETERS[] = {
-    "power",      "sun_color",      "sun_angle", "projection", "up_direction", "light_direction",
+    "power",          "sun_color",  "sun_angle", "projection", "up_direction", "light_direction",
     "height_falloff", "greenstein", "ray_beta",  "mie_beta",   "ray_dash",     "mie_dash"};
 
 /* numpy's evaluation of the program at every pixel centre: the depth (float32) and the frame
  * (RGBA8) on standard input, bottom row first; the parameters as 48 numbers on the command
- * line; the sun disc on or off. Prints the frame after the pass, one value from 0 to 1 a
+ * line; the sun disc is on. Prints the frame after the pass, one value from 0 to 1 a
  * channel, into a float target that neither rounds nor clamps.
  */
 const char *const SCATTER_ORACLE = R"(
 import sys
 import numpy as np
-n, sun = int(sys.argv[1]), int(sys.argv[2])
-p = np.array([float(v) for v in sys.argv[3:]]).reshape(12, 4)
+n = int(sys.argv[1])
+p = np.array([float(v) for v in sys.argv[2:]]).reshape(12, 4)
 power, sun_color, sun_angle, projection, up, light, falloff, green, ray_beta, mie_beta, ray_dash, mie_dash = p
 data = sys.stdin.buffer.read()
 depth = np.frombuffer(data[:n * n * 4], dtype=np.float32).reshape(n, n).astype(np.float64)
@@ -67,18 +61,11 @@ cosine = direction @ light[:3]
 mie = green[0] * np.maximum(green[1] - green[2] * cosine, 1e-4) ** -1.5
 scatter = ray_dash[:3] * density[..., :1] * (1.0 + cosine * cosine)[..., None] + mie_dash[:3] * density[..., 1:] * mie[..., None]
 color = scatter / np.maximum(beta, 1e-6) * (1.0 - extinction) * power[0]
-if sun:
-    disc = np.clip((1.0 - (1.0 - cosine) * sun_angle[0]) * sun_angle[1], 0.0, 1.0)
-    color += sun_color[:3] * (disc * (depth >= 0.999))[..., None] * extinction
+disc = np.clip((1.0 - (1.0 - cosine) * sun_angle[0]) * sun_angle[1], 0.0, 1.0)
+color += sun_color[:3] * (disc * (depth >= 0.999))[..., None] * extinction
 out = np.concatenate([frame[..., :3] * extinction + color, frame[..., 3:]], axis=-1)
 print(' '.join('%.6f' % v for v in out.ravel()))
 )";
-
-// A null factory whose shaders are OpenGL's, so that the library's record compiles for real.
-class ScatterShaderManager : public NULLRenderManager {
-protected:
-    Shader *create_shader() override { return new GLShader(); }
-};
 
 // Ground rising from near to far along the columns and the rows, sky above.
 std::vector<float> scatterDepths() {
@@ -106,42 +93,6 @@ std::vector<unsigned char> scatterFrame() {
     return frame;
 }
 
-// A 16-bit float texture holding the frame, drawn into through a frame buffer of its own. The
-// blend works in floats there, as on the engine's HDR screen: 8-bit targets blend in fixed
-// point, a level or so away from any exact evaluation.
-class ScatterTarget {
-public:
-    explicit ScatterTarget(const std::vector<unsigned char> &frame) {
-        gl.glGenTextures(1, &texture);
-        GLExt::setTexture(0, GL_TEXTURE_2D, texture);
-        gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, SCATTER_SIZE, SCATTER_SIZE, 0, GL_RGBA,
-                        GL_UNSIGNED_BYTE, frame.data());
-        GLExt::setTexture(0, GL_TEXTURE_2D, 0);
-        gl.glGenFramebuffers(1, &frame_buffer);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
-        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    }
-    ~ScatterTarget() {
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl.glDeleteFramebuffers(1, &frame_buffer);
-        GLExt::deleteTexture(texture);
-    }
-    ScatterTarget(const ScatterTarget &) = delete;
-    ScatterTarget &operator=(const ScatterTarget &) = delete;
-
-    std::vector<float> read() const {
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
-        std::vector<float> pixels(SCATTER_SIZE * SCATTER_SIZE * 4);
-        gl.glReadPixels(0, 0, SCATTER_SIZE, SCATTER_SIZE, GL_RGBA, GL_FLOAT, pixels.data());
-        return pixels;
-    }
-
-private:
-    GLuint texture = 0;
-    GLuint frame_buffer = 0;
-};
-
 // What the pass drew and the parameters it drew with.
 struct ScatterResult {
     std::vector<float> frame;
@@ -149,32 +100,20 @@ struct ScatterResult {
     int draws = 0;
 };
 
-class GLRenderPostScatteringLlvmpipe : public GLRenderLlvmpipe {
+class GLRenderPostScatteringLlvmpipe : public GLCoreLlvmpipe {
 protected:
     void SetUp() override {
-        GLRenderLlvmpipe::SetUp();
-        // The record names its files below the data folder, as the engine runs there.
-        char *folder = getcwd(nullptr, 0);
-        working_folder = folder;
-        free(folder);
-        ASSERT_EQ(chdir(CORE_DATA_FOLDER.c_str()), 0);
-        engine_globals.render_manager = &shader_manager;
+        GLCoreLlvmpipe::SetUp();
         Image image;
         ASSERT_EQ(image.create2D(SCATTER_SIZE, SCATTER_SIZE, Image::IMAGE_FORMAT_R32F), 1);
         std::vector<float> values = scatterDepths();
         std::memcpy(image.getPixels(), values.data(), values.size() * sizeof(float));
         depths = image;
     }
-    void TearDown() override {
-        EXPECT_EQ(chdir(working_folder.c_str()), 0);
-        GLRenderLlvmpipe::TearDown();
-    }
-
     // The scattering pass over the frame with blend func extended switched on or off, through
     // a render object and a library material of its own.
     ScatterResult drawScattering(int blend_func_extended) {
-        CoreConsoleSwitch dual_source("gl_render_use_arb_blend_func_extended",
-                                      blend_func_extended);
+        CoreConsoleSwitch dual_source("gl_render_use_arb_blend_func_extended", blend_func_extended);
         GLRender &r = makeGL();
         EXPECT_EQ(r.useBlendFuncExtended(), blend_func_extended);
         setAtmosphere(r);
@@ -193,7 +132,13 @@ protected:
         ScatterResult result;
         {
             GLTexture depth(depths, Texture::CLAMP_X | Texture::CLAMP_Y | Texture::FILTER_POINT);
-            ScatterTarget target(scatterFrame());
+            // A float target: the blend works in floats there, as on the engine's HDR screen,
+            // where 8-bit targets blend in fixed point, a level or so from any exact evaluation.
+            CorePassTarget target(SCATTER_SIZE, SCATTER_SIZE, GL_RGBA16F);
+            std::vector<unsigned char> frame = scatterFrame();
+            GLExt::setTexture(0, GL_TEXTURE_2D, target.texture);
+            gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, SCATTER_SIZE, SCATTER_SIZE, GL_RGBA,
+                               GL_UNSIGNED_BYTE, frame.data());
             GLExt::setViewport(0, 0, SCATTER_SIZE, SCATTER_SIZE);
             RenderDeferredTextures deferred = {};
             deferred.depth = &depth;
@@ -203,7 +148,7 @@ protected:
             result.draws = r.getStatistics(Render::STATISTICS_DIPS) - dips;
             EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
             EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
-            result.frame = target.read();
+            result.frame = target.read(GL_FLOAT);
             r.getState()->clearTextures();
         }
         for (const char *name : SCATTER_PARAMETERS) {
@@ -242,7 +187,7 @@ protected:
 
     std::vector<float> oracle(const std::vector<float> &parameters) const {
         std::vector<std::string> args = {"/usr/bin/python3", "-c", SCATTER_ORACLE,
-                                         std::to_string(SCATTER_SIZE), "1"};
+                                         std::to_string(SCATTER_SIZE)};
         for (float value : parameters) {
             char text[32];
             std::snprintf(text, sizeof(text), "%.9g", value);
@@ -253,17 +198,9 @@ protected:
         std::string input(reinterpret_cast<const char *>(values.data()),
                           values.size() * sizeof(float));
         input.append(frame.begin(), frame.end());
-        ProcessResult result = runProgram(args, {.input = input});
-        EXPECT_EQ(result.status, 0) << result.output;
-        std::vector<float> out;
-        std::istringstream in(result.output);
-        for (float value; in >> value;)
-            out.push_back(value);
-        return out;
+        return runCoreOracle(args, input);
     }
 
-    ScatterShaderManager shader_manager;
-    std::string working_folder;
     Image depths;
 };
 
