@@ -217,11 +217,11 @@ TEST(HostSampleWorldTrace, TheSecondFrameSetsNoValueAgain) {
     SampleWorldMesaOptions options;
     ProcessResult traced = folder.withHome([&] { return runProgram(args, {.errors_too = true}); });
     ASSERT_EQ(traced.status, 0) << traced.output;
-    ProcessResult dumped =
-        runProgram({"apitrace", "dump", "--call-nos=no", "--arg-names=no", "--color=never", trace});
-    ASSERT_EQ(dumped.status, 0) << dumped.output;
+    // Pickled, the calls keep their exact values.
+    ProcessResult pickled = runProgram({"apitrace", "pickle", trace});
+    ASSERT_EQ(pickled.status, 0) << pickled.output;
     ProcessResult counted =
-        runProgram({"python3", REDUNDANT_CALLS_SCRIPT, "2"}, {.input = dumped.output});
+        runProgram({"python3", REDUNDANT_CALLS_SCRIPT, "2"}, {.input = pickled.output});
     ASSERT_EQ(counted.status, 0) << counted.output;
     // The last line counts; the lines before it are the repeated calls.
     std::string summary =

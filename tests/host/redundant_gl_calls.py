@@ -1,46 +1,59 @@
 #!/usr/bin/env python3
-"""Reads an `apitrace dump --call-nos=no --arg-names=no` of a run and prints every
-glUseProgram, glBindTexture and glUniform* call of one frame that sets the value already in
-force, one line each, then "N of M calls in frame F repeat the value in force", M counting all
-the frame's calls of those functions. Frames end at each buffer swap and
-count from 1; the state in force is followed from the start of the trace.
+"""Reads the calls of a run as `apitrace pickle` writes them and prints every glUseProgram,
+glBindTexture and glUniform* call of one frame that sets the value already in force, one line
+each, then "N of M calls in frame F repeat the value in force", M counting all the frame's
+calls of those functions. Frames end at each buffer swap and count from 1; the state in force
+is followed from the start of the trace. The pickled values are the exact ones the calls
+carried: `apitrace dump` prints floats to 7 digits, so two values a bit apart would read as one.
 
-Usage: redundant_gl_calls.py FRAME < dump
+Usage: redundant_gl_calls.py FRAME < pickled calls
 """
 
-import re
+import pickle
 import sys
 
-CALL = re.compile(r"^(\w+)\((.*)\)(?: = .*)?$")
 SWAPS = ("eglSwapBuffers", "glXSwapBuffers")
 WATCHED = ("glUseProgram", "glBindTexture", "glUniform")
 
 
-def split_arguments(text):
-    """The top-level arguments: commas inside braces or brackets do not split."""
-    arguments, depth, start = [], 0, 0
-    for at, c in enumerate(text):
-        if c in "{[(":
-            depth += 1
-        elif c in "}])":
-            depth -= 1
-        elif c == "," and depth == 0:
-            arguments.append(text[start:at].strip())
-            start = at + 1
-    if text.strip():
-        arguments.append(text[start:].strip())
-    return arguments
+class Value:
+    """A value of apitrace's own kinds (pointers, opaque blobs), equal by kind and content."""
+
+    def __init__(self, *content):
+        self.content = content
+
+    def __eq__(self, other):
+        return type(self).__name__ == type(other).__name__ and vars(self) == vars(other)
+
+    def __repr__(self):
+        return f"{type(self).__name__}{self.content!r}"
+
+
+class Calls(pickle.Unpickler):
+    def find_class(self, module, name):
+        return type(name, (Value,), {})
+
+
+def calls(stream):
+    """(function name, argument values) of each call in the stream."""
+    unpickler = Calls(stream)
+    while True:
+        try:
+            call = unpickler.load()
+        except EOFError:
+            return
+        yield call[1], [value for _, value in call[2]]
 
 
 def names(argument):
-    """The names of a glDelete* array argument: "&3" or "{3, 4}"."""
-    return re.findall(r"\d+", argument)
+    """The names of a glDelete* array argument: one name or a list of them."""
+    return set(argument) if isinstance(argument, list) else {argument}
 
 
 class State:
     def __init__(self):
-        self.program = "0"
-        self.unit = "GL_TEXTURE0"
+        self.program = 0
+        self.unit = 0x84C0  # GL_TEXTURE0
         self.textures = {}  # (unit, target) -> texture
         self.uniforms = {}  # (program, location) -> value
 
@@ -58,17 +71,17 @@ class State:
             self.textures[key] = arguments[1]
             return same
         elif name == "glDeleteTextures":
-            gone = set(names(arguments[1]))
+            gone = names(arguments[1])
             for key, texture in self.textures.items():
                 if texture in gone:
-                    self.textures[key] = "0"
+                    self.textures[key] = 0
         elif name in ("glLinkProgram", "glDeleteProgram"):
             self.uniforms = {k: v for k, v in self.uniforms.items() if k[0] != arguments[0]}
         elif name.startswith("glUniform"):
             key = (self.program, arguments[0])
-            value = ", ".join(arguments[1:])
+            value = arguments[1:]
             # A location of -1 sets nothing: the call is lost whatever it carries.
-            same = arguments[0] == "-1" or self.uniforms.get(key) == value
+            same = arguments[0] == -1 or self.uniforms.get(key) == value
             self.uniforms[key] = value
             return same
         return False
@@ -80,11 +93,7 @@ def main():
     frame = 1
     found = []
     watched = 0
-    for line in sys.stdin:
-        match = CALL.match(line.strip())
-        if match is None:
-            continue
-        name, arguments = match.group(1), split_arguments(match.group(2))
+    for name, arguments in calls(sys.stdin.buffer):
         if name in SWAPS:
             frame += 1
             continue
@@ -92,7 +101,7 @@ def main():
         if frame == frame_wanted and name.startswith(WATCHED):
             watched += 1
             if redundant:
-                found.append(line.strip())
+                found.append(f"{name}({', '.join(repr(a) for a in arguments)})")
     for line in found:
         print(line)
     print(f"{len(found)} of {watched} calls in frame {frame_wanted} repeat the value in force")

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "corelib/ConsoleVariable.h"
+#include "corelib/String.h"
 #include "corelib/Xml.h"
 #include "render/core/Material.h"
 
@@ -83,7 +84,8 @@ inline Material *findCoreMaterial(const std::vector<std::unique_ptr<Material>> &
     return nullptr;
 }
 
-// A render whose shader quality, deferred switch and features are the test's to choose.
+// A render whose shader quality, deferred switch and features are the test's to choose, and
+// whose defines may carry more than its own (each with its leading comma).
 template <class Base>
 class CoreSwitchedRender : public Base {
 public:
@@ -91,12 +93,21 @@ public:
     int getDeferred() const override { return deferred; }
     int getInstancing() const override { return instancing; }
     int getTransforming() const override { return transforming; }
+    void getShaderDefines(String &defines) const override {
+        Base::getShaderDefines(defines);
+        defines += more_defines.c_str();
+    }
 
     int quality = 0;
     int deferred = 0;
     int instancing = 0;
     int transforming = 0;
+    std::string more_defines;
 };
+
+// The back end's defines that choose a program's variant: scattering is drawn in one pass
+// where blend func extended is in use.
+inline const char *const CORE_BACK_END_DEFINES[] = {"", ",USE_ARB_BLEND_FUNC_EXTENDED"};
 
 // The features that choose among the mesh programs' vertex stages: instanced rows, skinning by
 // the shader or ahead of drawing, and the bone encoding of render_use_dual_quaternions.

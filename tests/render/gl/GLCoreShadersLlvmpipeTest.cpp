@@ -1,8 +1,8 @@
 // The GLSL of the core material library and of the room's mesh materials on Mesa's llvmpipe.
 // Every written record compiles and links through its material, with the render's defines of
-// shader qualities 0 to 2, with and without deferred shading and multisampling, the mesh
-// records also with and without instancing, skinning ahead of drawing and dual quaternions, and
-// nothing is logged. The copy, the two blurs, the luminance average and the composite draw
+// shader qualities 0 to 2, with and without deferred shading, multisampling and blend func
+// extended, the mesh records also with and without instancing, skinning ahead of drawing and
+// dual quaternions, and nothing is logged. The copy, the two blurs, the luminance average and the composite draw
 // small test textures as numpy evaluates their kernels: within 1/255 into 8-bit targets, within
 // 1e-3 into 16-bit float ones. A lit texel of the bokeh spreads into the disc numpy works out
 // for its blur. The omni light lights a flat deferred buffer as numpy does, and a mesh drawn
@@ -15,12 +15,11 @@
 #include "render/gl/GLShader.h"
 #include "render/resources/Shader.h"
 #include "tests/render/gl/GLCoreLibrary.h"
+#include "tests/render/gl/GLCoreLlvmpipe.h"
 #include "tests/render/gl/GLLlvmpipeFixture.h"
 #include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -35,66 +34,6 @@
 namespace {
 
 using GLCoreQualityRender = CoreSwitchedRender<GLRender>;
-
-// A null factory whose shaders are OpenGL's, so that the library's records compile for real.
-class GLCoreShaderManager : public NULLRenderManager {
-protected:
-    Shader *create_shader() override { return new GLShader(); }
-};
-
-// A 2D texture read without filtering and clamped at its edges, as the passes' inputs are at
-// their texel centres.
-GLuint makeCoreTexture(int width, int height, GLenum internal, GLenum type, const void *data) {
-    GLuint texture = 0;
-    gl.glGenTextures(1, &texture);
-    GLExt::setTexture(0, GL_TEXTURE_2D, texture);
-    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, GL_RGBA, type, data);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return texture;
-}
-
-// A texture of its own size and format with the frame buffer that draws into it.
-class CorePassTarget {
-public:
-    CorePassTarget(int width, int height, GLenum internal)
-        : width(width), height(height),
-          texture(makeCoreTexture(width, height, internal,
-                                  internal == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT, nullptr)) {
-        gl.glGenFramebuffers(1, &frame_buffer);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
-        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    }
-    ~CorePassTarget() {
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl.glDeleteFramebuffers(1, &frame_buffer);
-        GLExt::deleteTexture(texture);
-    }
-    CorePassTarget(const CorePassTarget &) = delete;
-    CorePassTarget &operator=(const CorePassTarget &) = delete;
-
-    // Every channel of every pixel, row by row from the bottom, as 0 to 255 or as floats.
-    std::vector<float> read(GLenum type) const {
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
-        std::vector<float> values(size_t(width) * height * 4);
-        if (type == GL_FLOAT) {
-            gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, values.data());
-            return values;
-        }
-        std::vector<unsigned char> bytes(values.size());
-        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-        return {bytes.begin(), bytes.end()};
-    }
-
-    const int width;
-    const int height;
-    const GLuint texture;
-    GLuint frame_buffer = 0;
-};
 
 // Vertices of four-float attributes 0 up, one after the other, in a vertex array of their own.
 class CoreVertexArray {
@@ -169,15 +108,9 @@ print(' '.join('%.6f' % x for x in np.ravel(out)))
 
 std::vector<float> coreOracle(const char *kind, int width, int height,
                               const std::vector<unsigned char> &pixels) {
-    ProcessResult result = runProgram({"/usr/bin/python3", "-c", CORE_ORACLE, kind,
-                                       std::to_string(height), std::to_string(width)},
-                                      {.input = std::string(pixels.begin(), pixels.end())});
-    EXPECT_EQ(result.status, 0) << result.output;
-    std::vector<float> values;
-    std::istringstream in(result.output);
-    for (float value; in >> value;)
-        values.push_back(value);
-    return values;
+    return runCoreOracle(
+        {"/usr/bin/python3", "-c", CORE_ORACLE, kind, std::to_string(height), std::to_string(width)},
+        std::string(pixels.begin(), pixels.end()));
 }
 
 // A test picture of its size: random bytes from lowest to 255 in every channel.
@@ -190,24 +123,17 @@ std::vector<unsigned char> corePicture(int width, int height, int lowest) {
     return pixels;
 }
 
-class GLCoreShadersLlvmpipe : public GLRenderLlvmpipe {
+class GLCoreShadersLlvmpipe : public GLCoreLlvmpipe {
 protected:
     void SetUp() override {
-        GLRenderLlvmpipe::SetUp();
-        // The records name their files below the data folder, as the engine runs there.
-        char *folder = getcwd(nullptr, 0);
-        working_folder = folder;
-        free(folder);
-        ASSERT_EQ(chdir(CORE_DATA_FOLDER.c_str()), 0);
-        engine_globals.render_manager = &shader_manager;
+        GLCoreLlvmpipe::SetUp();
         materials = loadCoreMaterials();
         screen = std::make_unique<CoreVertexArray>(CORE_SCREEN_TRIANGLE, 2);
     }
     void TearDown() override {
         screen.reset();
         materials.clear();
-        EXPECT_EQ(chdir(working_folder.c_str()), 0);
-        GLRenderLlvmpipe::TearDown();
+        GLCoreLlvmpipe::TearDown();
     }
 
     GLCoreQualityRender &makeQualityRender(int video_flags) {
@@ -253,9 +179,7 @@ protected:
     }
 
     std::unique_ptr<CoreVertexArray> screen;
-    GLCoreShaderManager shader_manager;
     std::vector<std::unique_ptr<Material>> materials;
-    std::string working_folder;
 };
 
 // The stages a record names a file for.
@@ -306,22 +230,30 @@ int coreRecordsPerSwitch(const Material &material) {
                                                                    : material.getNumShaders();
 }
 
+// Blend func extended on and off: scattering's one-pass and two-pass programs.
 TEST_F(GLCoreShadersLlvmpipe, EveryWrittenRecordLinksUnderEveryQualityAndSwitchSilently) {
     std::set<std::string> linked;
-    for (int video_flags : {int(App::VIDEO_DEFAULT), int(App::VIDEO_MULTISAMPLE_4)}) {
-        GLCoreQualityRender &render = makeQualityRender(video_flags);
-        for (int quality = 0; quality <= 2; quality++) {
-            for (int deferred = 0; deferred <= 1; deferred++) {
-                render.quality = quality;
-                render.deferred = deferred;
-                log.clear();
-                for (const auto &material : materials)
-                    compileCoreRecords(*material, 0, coreRecordsPerSwitch(*material), linked);
-                EXPECT_EQ(log.texts("we"), std::vector<std::string>{})
-                    << "quality " << quality << ", deferred " << deferred << ", flags "
-                    << video_flags;
+    for (int blend_func_extended : {1, 0}) {
+        CoreConsoleSwitch dual_source("gl_render_use_arb_blend_func_extended", blend_func_extended);
+        for (int video_flags : {int(App::VIDEO_DEFAULT), int(App::VIDEO_MULTISAMPLE_4)}) {
+            GLCoreQualityRender &render = makeQualityRender(video_flags);
+            for (int quality = 0; quality <= 2; quality++) {
+                for (int deferred = 0; deferred <= 1; deferred++) {
+                    render.quality = quality;
+                    render.deferred = deferred;
+                    log.clear();
+                    for (const auto &material : materials)
+                        compileCoreRecords(*material, 0, coreRecordsPerSwitch(*material), linked);
+                    EXPECT_EQ(log.texts("we"), std::vector<std::string>{})
+                        << "quality " << quality << ", deferred " << deferred << ", flags "
+                        << video_flags << ", blend func extended " << blend_func_extended;
+                }
             }
         }
+        // The render saves its switches as it goes, so it goes before the switch is put back.
+        materials.clear();
+        gl_render.reset();
+        engine_globals.render = nullptr;
     }
 }
 

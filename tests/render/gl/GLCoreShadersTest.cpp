@@ -1,7 +1,8 @@
 // The GLSL of the core material library checked by the reference compiler, glslangValidator:
 // every stage file of every written record, run through the engine's preprocessor with the
 // render's defines of shader qualities 0 to 2 under each switch of the mesh programs and the
-// record's defines, is a version 1.50 shader of its stage.
+// record's defines, with and without the OpenGL back end's variant defines, is a version 1.50
+// shader of its stage.
 
 #include "render/core/NULLRender.h"
 #include "render/resources/Shader.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,9 +28,31 @@ const char *const CORE_GLSLANG_STAGES[Material::NUM_STAGES] = {".vert", ".tesc",
 
 using GLCoreShaders = NULLBackEndFixture;
 
+// The record's stage files preprocessed under its defines now, each text not seen yet written
+// to a file of its stage, named on the compiler's command line.
+void addCoreStageTexts(const Material::ShaderRecord &record, std::set<std::string> &texts,
+                       std::vector<std::string> &command) {
+    String defines = Material::getShaderDefines(record);
+    for (int stage = 0; stage < Material::NUM_STAGES; stage++) {
+        std::string file = record.files[stage].get();
+        if (file.empty())
+            continue;
+        char *text = Shader::load((CORE_DATA_FOLDER + file).c_str(), defines.get());
+        ASSERT_NE(text, nullptr) << file;
+        std::string source = text;
+        delete[] text;
+        EXPECT_EQ(source.rfind("#version 150\n", 0), 0u) << file;
+        if (!texts.insert(source).second)
+            continue;
+        command.push_back(testing::TempDir() + "velorin-core-" + std::to_string(texts.size()) +
+                          CORE_GLSLANG_STAGES[stage]);
+        std::ofstream(command.back()) << source;
+    }
+}
+
 // Each distinct preprocessed text once, in a file of its stage, checked in one run of the
 // compiler (the composite alone has 288 of them). Only the room's mesh programs read the
-// switches: the library's are taken under the first.
+// switches: the library's are taken under the first, with and without the back end's defines.
 TEST_F(GLCoreShaders, EveryWrittenSourcePassesTheReferenceCompilerUnderItsDefines) {
     CoreSwitchedRender<NULLRender> render;
     engine_globals.render = &render;
@@ -41,26 +65,14 @@ TEST_F(GLCoreShaders, EveryWrittenSourcePassesTheReferenceCompilerUnderItsDefine
         render.transforming = switches.transforming;
         for (render.quality = 0; render.quality <= 2; render.quality++) {
             for (const auto &material : materials) {
-                if (&switches != CORE_SHADER_SWITCHES && !isCoreRoomMaterial(material->getName()))
+                bool library = !isCoreRoomMaterial(material->getName());
+                if (&switches != CORE_SHADER_SWITCHES && library)
                     continue;
-                for (int i = 0; i < material->getNumShaders(); i++) {
-                    const Material::ShaderRecord *record = material->getShaderRecord(i);
-                    String defines = Material::getShaderDefines(*record);
-                    for (int stage = 0; stage < Material::NUM_STAGES; stage++) {
-                        std::string file = record->files[stage].get();
-                        if (file.empty())
-                            continue;
-                        char *text = Shader::load((CORE_DATA_FOLDER + file).c_str(), defines.get());
-                        ASSERT_NE(text, nullptr) << file;
-                        std::string source = text;
-                        delete[] text;
-                        EXPECT_EQ(source.rfind("#version 150\n", 0), 0u) << file;
-                        if (!texts.insert(source).second)
-                            continue;
-                        command.push_back(testing::TempDir() + "velorin-core-" +
-                                          std::to_string(texts.size()) + CORE_GLSLANG_STAGES[stage]);
-                        std::ofstream(command.back()) << source;
-                    }
+                size_t variants = library ? std::size(CORE_BACK_END_DEFINES) : 1;
+                for (size_t variant = 0; variant < variants; variant++) {
+                    render.more_defines = CORE_BACK_END_DEFINES[variant];
+                    for (int i = 0; i < material->getNumShaders(); i++)
+                        addCoreStageTexts(*material->getShaderRecord(i), texts, command);
                 }
             }
         }

@@ -1,5 +1,6 @@
-/* Atmospheric scattering over the deferred depth, drawn twice: once multiplying the target by
- * the extinction along the view ray, once adding the light scattered into it.
+/* Atmospheric scattering over the deferred depth: the target multiplied by the extinction along
+ * the view ray, and the light scattered into it added; two passes, or one where dual-source
+ * blending is in use.
  *
  * The ray's length is the linear depth (in units of the far distance); the atmosphere thins
  * with height by "height_falloff" (Rayleigh, Mie, camera height), "ray_beta" and "mie_beta"
@@ -8,12 +9,21 @@
  * Henyey-Greenstein phase function.
  *
  * INSCATTERING: the added light; NO_INSCATTERING: the extinction.
+ * USE_ARB_BLEND_FUNC_EXTENDED: one pass does both, whatever the state: the added light is the
+ * first output and the extinction the second, which the dual-source blend multiplies the target
+ * by. An undefined second output would scale the frame by whatever the driver leaves there.
  * SUN: a sun disc of "sun_color" inside "sun_angle" (1 / (1 - cos outer), outer / (outer -
  * inner)) around the light.
  * s_texture_0: depth.
  */
 
 ##version 150
+#ifdef USE_ARB_BLEND_FUNC_EXTENDED
+// Asked for rather than required: the reference compiler does not know it, and a driver without
+// it fails at the layout's index anyway.
+##extension GL_ARB_blend_func_extended : enable
+##extension GL_ARB_explicit_attrib_location : require
+#endif
 
 uniform sampler2D s_texture_0;
 
@@ -33,6 +43,9 @@ uniform vec4 mie_dash;
 in vec2 s_texcoord_0;
 
 out vec4 s_frag_color;
+#ifdef USE_ARB_BLEND_FUNC_EXTENDED
+layout(location = 0, index = 1) out vec4 s_frag_extinction;
+#endif
 
 void main() {
 	float depth = texture(s_texture_0, s_texcoord_0).r;
@@ -44,7 +57,7 @@ void main() {
 	float rise = dot(ray, up_direction.xyz);
 	vec2 density = exp(-height_falloff.xy * max(rise * 0.5, -height_falloff.z));
 	vec3 extinction = exp(-(ray_beta.rgb * density.x + mie_beta.rgb * density.y) * distance);
-#ifdef INSCATTERING
+#if defined(INSCATTERING) || defined(USE_ARB_BLEND_FUNC_EXTENDED)
 	float cosine = dot(direction, light_direction.xyz);
 	float mie = greenstein.x * pow(max(greenstein.y - greenstein.z * cosine, 1e-4), -1.5);
 	vec3 scatter = ray_dash.rgb * density.x * (1.0 + cosine * cosine) + mie_dash.rgb * density.y * mie;
@@ -55,6 +68,9 @@ void main() {
 	color += sun_color.rgb * disc * extinction * step(0.999, depth);
 	#endif
 	s_frag_color = vec4(color, 1.0);
+	#ifdef USE_ARB_BLEND_FUNC_EXTENDED
+	s_frag_extinction = vec4(extinction, 1.0);
+	#endif
 #else
 	s_frag_color = vec4(extinction, 1.0);
 #endif
