@@ -7,6 +7,9 @@
  * the cube of its surroundings is added along the reflected view. With DIFFUSE the surface
  * colour is the material's diffuse texture, else white; its alpha is the pass's alpha.
  *
+ * With DECAL the surface is a decal piece's, drawn by decal/decal.vert: its coordinates are
+ * projected, and its alpha fades with the depth along the projection and with the piece's age.
+ *
  * s_texture_0: diffuse; s_texture_1: deferred ambient occlusion; s_texture_2: deferred light;
  * s_texture_3: reflection (cube, world axes).
  */
@@ -39,10 +42,18 @@ out vec4 s_frag_color;
 
 vec4 surfaceColor() {
 	#ifdef DIFFUSE
-		return texture(s_texture_0, s_texcoord_0.xy);
+		#ifdef DECAL
+			vec4 color = texture(s_texture_0, s_texcoord_0.xy / s_texcoord_0.w);
+		#else
+			vec4 color = texture(s_texture_0, s_texcoord_0.xy);
+		#endif
 	#else
-		return vec4(1.0);
+		vec4 color = vec4(1.0);
 	#endif
+	#ifdef DECAL
+		color.a *= clamp(s_texcoord_0.z, 0.0, 1.0);
+	#endif
+	return color;
 }
 
 void main() {

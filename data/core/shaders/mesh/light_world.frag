@@ -5,6 +5,9 @@
  * DIFFUSE the surface colour is the material's diffuse texture, else white; its alpha is the
  * pass's alpha.
  *
+ * With DECAL the surface is a decal piece's, drawn by decal/decal.vert: its coordinates are
+ * projected, and its alpha fades with the depth along the projection and with the piece's age.
+ *
  * s_texture_0: diffuse; s_texture_2: translucent colour; s_texture_3: shadow depth.
  */
 
@@ -34,10 +37,18 @@ out vec4 s_frag_color;
 
 vec4 surfaceColor() {
 	#ifdef DIFFUSE
-		return texture(s_texture_0, s_texcoord_0.xy);
+		#ifdef DECAL
+			vec4 color = texture(s_texture_0, s_texcoord_0.xy / s_texcoord_0.w);
+		#else
+			vec4 color = texture(s_texture_0, s_texcoord_0.xy);
+		#endif
 	#else
-		return vec4(1.0);
+		vec4 color = vec4(1.0);
 	#endif
+	#ifdef DECAL
+		color.a *= clamp(s_texcoord_0.z, 0.0, 1.0);
+	#endif
+	return color;
 }
 
 // Where the point falls in the atlas; outside every split it is lit and has no colour filter.
