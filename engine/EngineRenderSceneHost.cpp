@@ -455,7 +455,7 @@ Shader *EngineRenderSceneHost::getDecalShader(ObjectDecal *decal, int pass) {
     Material *material = piece->getMaterial();
     Shader *shader = nullptr;
     if (material != nullptr && piece->getObject() != nullptr)
-        shader = material->getShader(pass, piece->getObject()->getType());
+        shader = material->getShader(pass, Material::OBJECT_DUMMY);
     piece->setShader(shader);
     return shader;
 }

@@ -5,7 +5,9 @@
  * node questions cast to the class the node type names: the scene asks them only of nodes of
  * those types; the object queries search the world's object trees, which hold objects only. A
  * decal piece's shader is looked up in its material for every pass asked (the material caches
- * the answer) and kept in the piece for its draw.
+ * the answer) and kept in the piece for its draw. Decal records are the material's records of
+ * no object type, whatever object the piece lies on: the pieces draw their own vertex layout,
+ * not their object's.
  *
  * Rules of use: the engine installs one (RenderSceneHost::set) with the render host and removes
  * it after the render object is gone.

@@ -45,15 +45,7 @@ std::vector<std::string> sampleWorldArgs(const char *video_app, const char *plug
 // The surface programs of the room's materials that are not written yet. A file named here
 // that is no longer missing fails the test as one that is missing and not named does: the
 // list stays exact, and the frames are compared with the null back end's once it is empty.
-const std::set<std::string> SAMPLE_WORLD_PENDING = {
-    "core_render/shaders/decal.vert",
-    "core_render/shaders/decal_ambient.frag",
-    "core_render/shaders/decal_deferred.frag",
-    "core_render/shaders/decal_light_omni.frag",
-    "core_render/shaders/decal_light_proj.frag",
-    "core_render/shaders/decal_light_spot.frag",
-    "core_render/shaders/decal_light_world.frag",
-};
+const std::set<std::string> SAMPLE_WORLD_PENDING = {};
 
 // The camera plugin's statistics lines, in order, without their triangle counts: the null
 // back end's meshes draw none.

@@ -29,9 +29,11 @@ inline const std::string CORE_OBJECTS_LIBRARY =
 // the query, and the deferred lights and probes.
 constexpr size_t CORE_LIBRARY_MATERIAL_COUNT = 47;
 
-// The room's materials drawn by the mesh surface programs, in every pass they have.
+// The room's materials drawn by the mesh surface programs, in every pass they have, and its
+// decal's, which draws the same fragment programs after the decal pieces' vertex program.
 inline const char *const CORE_ROOM_MATERIALS[] = {"core_render_stone", "core_render_mirror",
-                                                  "core_render_glass", "core_render_lamp"};
+                                                  "core_render_glass", "core_render_lamp",
+                                                  "core_render_stain"};
 
 // The terrain, grass, billboards and particles, drawn by their own vertex programs and the mesh
 // surfaces' fragment programs.

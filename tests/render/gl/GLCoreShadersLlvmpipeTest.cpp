@@ -936,4 +936,103 @@ INSTANTIATE_TEST_SUITE_P(Depths, GLCoreBokeh,
                                          BokehCase{"InFocus", 0.25f, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+
+/* numpy's decal over the pixel centres of a size x size target: the vertices' s, q and fade
+ * times alpha interpolated linearly in the screen (their clip w is 1), the texel of the
+ * 8-texel row at s / q, the alpha the fade clamped to 0 to 1. Pixels whose s / q lies within
+ * 1e-3 of a texel's edge may take either texel: -1 marks their colour.
+ */
+const char *const DECAL_ORACLE = R"(
+import sys
+import numpy as np
+size = int(sys.argv[1])
+v = np.array([float(x) for x in sys.argv[2:]]).reshape(3, 16)
+row = np.frombuffer(sys.stdin.buffer.read(), dtype=np.uint8).reshape(8, 4) / 255.0
+c = (np.arange(size) + 0.5) / size * 2 - 1
+x, y = np.meshgrid(c, c)
+(x0, y0), (x1, y1), (x2, y2) = v[0, :2], v[1, :2], v[2, :2]
+det = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0)
+b1 = ((x - x0) * (y2 - y0) - (x2 - x0) * (y - y0)) / det
+b2 = ((x1 - x0) * (y - y0) - (x - x0) * (y1 - y0)) / det
+b = [1 - b1 - b2, b1, b2]
+at = lambda k: sum(b[i] * v[i, k] for i in range(3))
+u = at(4) / at(7) * 8
+texel = np.clip(np.floor(u), 0, 7).astype(int)
+out = np.concatenate([row[texel][..., :3], np.clip(at(6) * v[:, 11].mean(), 0, 1)[..., None]], axis=-1)
+edge = np.abs(u - np.round(u)) < 1e-3
+out[edge, :3] = -1
+print(' '.join('%.6f' % x for x in out.ravel()))
+)";
+
+/* A decal piece drawn by its vertex program and the world light's fragment program built with
+ * DECAL and DIFFUSE, straight on under a white light so that the colour is the decal's image:
+ * the projected coordinates divided per pixel (q differs at the corners, so a division per
+ * vertex would shift the texels), and the fade times the piece's alpha clamped, as numpy works
+ * them out.
+ */
+TEST_F(GLCoreShadersLlvmpipe, ADecalPieceProjectsItsImageAndFadesAsNumpyDoes) {
+    constexpr int SIZE = 64;
+    makeGL();
+    log.clear();
+    std::vector<unsigned char> row;
+    for (int i = 0; i < 8; i++)
+        row.insert(row.end(), {static_cast<unsigned char>(32 * i + 16),
+                               static_cast<unsigned char>(255 - 30 * i),
+                               static_cast<unsigned char>(i % 2 ? 200 : 40), 255});
+    GLuint image = makeCoreTexture(8, 1, GL_RGBA8, GL_UNSIGNED_BYTE, row.data());
+    // Position; s, t, fade, q; normal with the piece's alpha; tangent. s / q is 1 at the right
+    // edge of the target and 0 at its left.
+    const std::vector<float> piece = {-1, -1, -0.5f, 1, 0, 0, 1.0f,  1, 0, 0, 1, 0.8f, 1, 0, 0, 1,
+                                      3,  -1, -0.5f, 1, 4, 0, -0.5f, 3, 0, 0, 1, 0.8f, 1, 0, 0, 1,
+                                      -1, 3,  -0.5f, 1, 0, 0, 2.0f,  2, 0, 0, 1, 0.8f, 1, 0, 0, 1};
+    CoreVertexArray triangle(piece, 4);
+    auto shader = std::make_unique<GLShader>("core/shaders/decal/decal.vert",
+                                             "core/shaders/mesh/light_world.frag",
+                                             "DECAL,DIFFUSE,NO_SHADOW");
+    GLuint program = shader->getProgramID();
+    ASSERT_NE(program, 0u);
+    GLExt::setProgram(program);
+    auto uniform = [program](const char *name) { return gl.glGetUniformLocation(program, name); };
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    gl.glUniformMatrix4fv(uniform("s_projection"), 1, GL_FALSE, identity);
+    gl.glUniform4fv(uniform("s_transform[0]"), 3, identity);
+    gl.glUniform3f(uniform("s_light_direction"), 0.0f, 0.0f, 1.0f);
+    gl.glUniform4f(uniform("s_light_color"), 1.0f, 1.0f, 1.0f, 1.0f);
+    gl.glUniform3f(uniform("s_material_shading"), 1.0f, 0.0f, 1.0f);
+    // The target's texture is made on unit 0 first, so that the image takes the unit after it.
+    CorePassTarget target(SIZE, SIZE, GL_RGBA32F);
+    GLExt::setTexture(0, GL_TEXTURE_2D, image);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.frame_buffer);
+    GLExt::setViewport(0, 0, SIZE, SIZE);
+    gl.glBindVertexArray(triangle.array);
+    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+    std::vector<float> ours = target.read(GL_FLOAT);
+
+    std::vector<std::string> command = {"/usr/bin/python3", "-c", DECAL_ORACLE,
+                                        std::to_string(SIZE)};
+    for (float value : piece)
+        command.push_back(std::to_string(value));
+    ProcessResult result = runProgram(command, {.input = std::string(row.begin(), row.end())});
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::vector<float> theirs;
+    std::istringstream in(result.output);
+    for (float value; in >> value;)
+        theirs.push_back(value);
+    ASSERT_EQ(ours.size(), theirs.size());
+    // The fade reaches below the piece's alpha and beyond 1 inside the target.
+    size_t wrong = 0, faded = 0, clamped = 0;
+    for (size_t i = 0; i < ours.size(); i++) {
+        if (theirs[i] >= 0.0f)
+            wrong += std::fabs(ours[i] - theirs[i]) > 1e-3f;
+        faded += i % 4 == 3 && theirs[i] < 0.8f;
+        clamped += i % 4 == 3 && theirs[i] == 1.0f;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(faded, 0u);
+    EXPECT_GT(clamped, 0u);
+    GLExt::deleteTexture(image);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
 } // namespace

@@ -6,6 +6,9 @@
  * the surface glows: the colour's alpha carries "glow_scale", which the glow pass multiplies the
  * lit screen by.
  *
+ * With DECAL the surface is a decal piece's, drawn by decal/decal.vert: its coordinates are
+ * projected. The deferred pass does not blend, so the piece's alpha plays no part here.
+ *
  * s_texture_0: diffuse.
  */
 
@@ -31,10 +34,18 @@ out vec4 s_frag_data_2;
 
 vec4 surfaceColor() {
 	#ifdef DIFFUSE
-		return texture(s_texture_0, s_texcoord_0.xy);
+		#ifdef DECAL
+			vec4 color = texture(s_texture_0, s_texcoord_0.xy / s_texcoord_0.w);
+		#else
+			vec4 color = texture(s_texture_0, s_texcoord_0.xy);
+		#endif
 	#else
-		return vec4(1.0);
+		vec4 color = vec4(1.0);
 	#endif
+	#ifdef DECAL
+		color.a *= clamp(s_texcoord_0.z, 0.0, 1.0);
+	#endif
+	return color;
 }
 
 void main() {

@@ -9,6 +9,8 @@
  *
  * With FADE the alpha is scaled by the fade the vertex stage gives in s_texcoord_0.w, so that
  * a blended surface fades out with distance.
+ * With DECAL the surface is a decal piece's, drawn by decal/decal.vert: its coordinates are
+ * projected, and its alpha fades with the depth along the projection and with the piece's age.
  *
  * s_texture_0: diffuse; s_texture_1: light image (cube); s_texture_2: translucent colour
  * (cube); s_texture_3: shadow depth (cube).
@@ -45,9 +47,16 @@ out vec4 s_frag_color;
 
 vec4 surfaceColor() {
 	#ifdef DIFFUSE
-		vec4 color = texture(s_texture_0, s_texcoord_0.xy);
+		#ifdef DECAL
+			vec4 color = texture(s_texture_0, s_texcoord_0.xy / s_texcoord_0.w);
+		#else
+			vec4 color = texture(s_texture_0, s_texcoord_0.xy);
+		#endif
 	#else
 		vec4 color = vec4(1.0);
+	#endif
+	#ifdef DECAL
+		color.a *= clamp(s_texcoord_0.z, 0.0, 1.0);
 	#endif
 	#ifdef FADE
 		color.a *= s_texcoord_0.w;
