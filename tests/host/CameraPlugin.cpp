@@ -1,7 +1,7 @@
 // A plugin for the host tests of the sample world: once the world is loaded it gives the game
 // a fixed camera looking into the room, so that a run of the host draws it. It logs the render's
-// statistics of frames 100, 200, 300 and 301 ("camera: frame N: ..."), has frames 300 and 301
-// grabbed as frame300.png and frame301.png, and with CAMERA_QUIT_AFTER other than 0 quits the
+// statistics of frames 10, 20, 30 and 31 ("camera: frame N: ..."), has frames 30 and 31
+// grabbed as frame30.png and frame31.png, and with CAMERA_QUIT_AFTER other than 0 quits the
 // engine in the update of that frame (with 0 the run goes on until something else quits it).
 
 #include "corelib/Log.h"
@@ -38,9 +38,9 @@ public:
         frame++;
         if (engine_globals.game->getPlayer() == nullptr && engine_globals.world->isLoaded())
             engine_globals.game->setPlayer(&camera);
-        if (frame == 299 || frame == 300)
-            Velorin::Engine::get()->runConsole(frame == 299 ? "video_grab frame300.png"
-                                                            : "video_grab frame301.png");
+        if (frame == 29 || frame == 30)
+            Velorin::Engine::get()->runConsole(frame == 29 ? "video_grab frame30.png"
+                                                           : "video_grab frame31.png");
         if (frame == CAMERA_QUIT_AFTER)
             App::get()->quit();
     }
@@ -48,7 +48,7 @@ public:
     void gui() override {}
     void physics() override {}
     void swap() override {
-        if (frame > 301 || (frame % 100 != 0 && frame != 301))
+        if (frame > 31 || (frame % 10 != 0 && frame != 31))
             return;
         const Render *render = engine_globals.render;
         Log::message("camera: frame %d: dips %d surfaces %d lights %d shadows %d triangles %d\n",

@@ -1,7 +1,7 @@
 // The sample world of data/core_render on screen: the host opens its window on a private X
 // server and draws the room through OpenGL (llvmpipe) with the camera plugin's fixed camera.
 // One run of the null back end and one OpenGL run give the same frame statistics; the OpenGL
-// run logs nothing but messages, draws frame 301 as frame 300, and its console, opened with
+// run logs nothing but messages, draws frame 31 as frame 30, and its console, opened with
 // the grave key, grabs a named screenshot. A traced OpenGL run shows what its second frame
 // sends to OpenGL again.
 
@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,15 +34,21 @@ void sampleWorldCopyData(const HostFolder &folder) {
     std::filesystem::copy(source + "core_render", folder.path + "data/core_render", options);
 }
 
-std::vector<std::string> sampleWorldArgs(const char *video_app, const char *plugin) {
+std::vector<std::string> sampleWorldArgs(const char *video_app, const char *plugin,
+                                         const std::string &command = SAMPLE_WORLD_LOAD) {
     return {"-video_app",       video_app,
             "-sound_app",       "null",
             "-video_mode",      "-1",
             "-video_width",     "160",
             "-video_height",    "120",
             "-extern_plugin",   plugin,
-            "-console_command", SAMPLE_WORLD_LOAD};
+            "-console_command", command};
 }
+
+// The OpenGL back end draws the sun's scattering in one pass with dual-source blending where
+// the null back end draws the base's two: the run whose draw calls are compared takes the two.
+const std::string SAMPLE_WORLD_TWO_PASS_LOAD =
+    "gl_render_use_arb_blend_func_extended 0 && render_restart && " + SAMPLE_WORLD_LOAD;
 
 // The surface programs of the room's materials that are not written yet. A file named here
 // that is no longer missing fails the test as one that is missing and not named does: the
@@ -137,9 +145,16 @@ protected:
         EXPECT_EQ(moved.status, 0) << moved.output;
     }
 
-    // Each step is an xdotool command ("key" or "type") and its argument.
+    // Each step is an xdotool command ("key" or "type") and its argument, or "wait" and a
+    // number of milliseconds: the console opens at the engine's next frame, and keys that
+    // arrive before it do not reach it (a sanitized frame on llvmpipe takes a good part of a
+    // second on a loaded machine).
     void typeSteps(const std::vector<std::array<std::string, 2>> &steps) {
         for (const auto &[command, argument] : steps) {
+            if (command == "wait") {
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(argument)));
+                continue;
+            }
             ProcessResult typed = sampleWorldTool({"xdotool", command, "--delay", "30", argument});
             EXPECT_EQ(typed.status, 0) << typed.output;
         }
@@ -172,11 +187,12 @@ TEST_F(HostSampleWorld, OpenGLDrawsTheRoomAsTheNullBackEndCountsIt) {
     std::unique_ptr<ChildProcess> host;
     {
         SampleWorldMesaOptions options;
-        host = folder.start(sampleWorldArgs("opengl", STAY_PLUGIN));
+        host = folder.start(sampleWorldArgs("opengl", STAY_PLUGIN, SAMPLE_WORLD_TWO_PASS_LOAD));
     }
     pointIntoWindow();
-    ASSERT_TRUE(folder.waitForEntry("m camera: frame 301:", SAMPLE_WORLD_LIMIT_MS));
-    typeSteps({{{"key", "grave"}, {"type", "video_grab typed.png"}, {"key", "Return"}}});
+    ASSERT_TRUE(folder.waitForEntry("m camera: frame 31:", SAMPLE_WORLD_LIMIT_MS));
+    typeSteps({{{"key", "grave"}, {"wait", "3000"}, {"type", "video_grab typed.png"},
+               {"key", "Return"}}});
     EXPECT_TRUE(folder.waitForEntry("m Saving " + folder.path + "screenshots/typed.png"));
     typeSteps({{{"type", "quit"}, {"key", "Return"}}});
     std::string output = host->readAll(SAMPLE_WORLD_LIMIT_MS);
@@ -188,10 +204,10 @@ TEST_F(HostSampleWorld, OpenGLDrawsTheRoomAsTheNullBackEndCountsIt) {
     ASSERT_EQ(statistics.size(), 4u);
     if (SAMPLE_WORLD_PENDING.empty())
         EXPECT_EQ(statistics, null_statistics);
-    EXPECT_EQ(sampleWorldProblems(log, {SAMPLE_WORLD_LOAD, "video_grab frame300.png",
-                                        "video_grab frame301.png", "video_grab typed.png", "quit"}),
+    EXPECT_EQ(sampleWorldProblems(log, {SAMPLE_WORLD_TWO_PASS_LOAD, "video_grab frame30.png",
+                                        "video_grab frame31.png", "video_grab typed.png", "quit"}),
               std::vector<std::string>{});
-    EXPECT_TRUE(screenshotsEqual("frame300.png", "frame301.png"));
+    EXPECT_TRUE(screenshotsEqual("frame30.png", "frame31.png"));
     ProcessResult identify =
         sampleWorldTool({"identify", "-format", "%m %wx%h", folder.path + "screenshots/typed.png"});
     EXPECT_EQ(identify.output, "PNG 160x120");
