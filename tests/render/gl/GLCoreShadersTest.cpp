@@ -2,7 +2,8 @@
 // every stage file of every written record, run through the engine's preprocessor with the
 // render's defines of shader qualities 0 to 2 under each switch of the mesh programs and the
 // record's defines, with and without the OpenGL back end's variant defines, is a version 1.50
-// shader of its stage.
+// shader of its stage; and every material parameter that one of its programs declares as a
+// uniform reaches the program (it is shared).
 
 #include "render/core/NULLRender.h"
 #include "render/resources/Shader.h"
@@ -12,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,6 +88,45 @@ TEST_F(GLCoreShaders, EveryWrittenSourcePassesTheReferenceCompilerUnderItsDefine
     materials.clear();
     engine_globals.render = nullptr;
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
+// The names a record's stage files declare as uniforms, read from the files as written.
+std::set<std::string> coreRecordUniforms(const Material::ShaderRecord &record) {
+    static const std::regex uniform(R"(uniform\s+\w+\s+(\w+))");
+    std::set<std::string> names;
+    for (int stage = 0; stage < Material::NUM_STAGES; stage++) {
+        std::string file = record.files[stage].get();
+        if (file.empty())
+            continue;
+        std::stringstream text;
+        text << std::ifstream(CORE_DATA_FOLDER + file).rdbuf();
+        std::string source = text.str();
+        for (std::sregex_iterator it(source.begin(), source.end(), uniform), end; it != end; ++it)
+            names.insert((*it)[1]);
+    }
+    return names;
+}
+
+// The renderer sends a material's shared parameters only: one a program reads but that is not
+// shared stays 0 in the program whatever the passes set.
+TEST_F(GLCoreShaders, EveryParameterAProgramDeclaresIsShared) {
+    CoreSwitchedRender<NULLRender> render;
+    engine_globals.render = &render;
+    std::vector<std::unique_ptr<Material>> materials = loadCoreMaterials();
+    for (const auto &material : materials) {
+        std::set<std::string> declared;
+        for (int i = 0; i < material->getNumShaders(); i++)
+            declared.merge(coreRecordUniforms(*material->getShaderRecord(i)));
+        const Vector<unsigned char> &shared = material->getSharedParameters();
+        for (int num = 0; num < material->getNumParameters(); num++) {
+            if (!declared.count(material->getParameterName(num)))
+                continue;
+            EXPECT_NE(std::find(shared.begin(), shared.end(), num), shared.end())
+                << material->getName() << " " << material->getParameterName(num);
+        }
+    }
+    materials.clear();
+    engine_globals.render = nullptr;
 }
 
 } // namespace
