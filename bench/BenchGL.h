@@ -3,10 +3,12 @@
  * through the engine, the render object on it beside the null render manager.
  *
  * BenchGLShaded adds a program of the benchmark's own (one file with stage defines) made
- * current with culling off, for benchmarks that draw.
+ * current with culling off, for benchmarks that draw; benchGLWhiteShader writes the usual one.
+ * BenchGLStreamBuffers are the hand-written peers' own vertex array and buffers.
  *
- * Rules of use: one per program, made on first use by its scene; a context that cannot be made
- * or a program that does not build aborts the program, since nothing could be measured.
+ * Rules of use: one scene per program, made on first use through benchGLScene; a context that
+ * cannot be made or a program that does not build aborts the program, since nothing could be
+ * measured.
  */
 
 #pragma once
@@ -14,6 +16,7 @@
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/gl/GLAppWindow.h"
+#include "render/gl/GLFunctions.h"
 #include "render/gl/GLRender.h"
 #include "render/gl/GLRenderState.h"
 #include "render/gl/GLShader.h"
@@ -21,6 +24,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 struct BenchGLWindow {
     std::unique_ptr<GLAppWindow> window;
@@ -48,13 +52,65 @@ struct BenchGLRender : BenchGLWindow {
 struct BenchGLShaded : BenchGLRender {
     std::unique_ptr<GLShader> shader;
 
-    BenchGLShaded(int width, int height, const char *shader_text) : BenchGLRender(width, height) {
+    BenchGLShaded(int width, int height, const std::string &shader_text)
+        : BenchGLRender(width, height) {
         auto *state = static_cast<GLRenderState *>(render->getState());
         state->restore();
         state->setCullFace(RenderState::CULL_NONE);
-        shader = std::make_unique<GLShader>(shader_text, nullptr);
+        shader = std::make_unique<GLShader>(shader_text.c_str(), nullptr);
         if (!shader->getProgramID())
             abort();
         state->setShader(shader.get());
     }
+};
+
+// A program that draws white wherever its vertices put it: position is the GLSL expression of
+// the clip-space x and y, from the vertex's first attribute s_attribute_0.
+inline std::string benchGLWhiteShader(const char *position) {
+    return std::string(R"(
+#ifdef VERTEX
+##version 150
+in vec4 s_attribute_0;
+void main() { gl_Position = vec4()") +
+           position + R"(, 0.0, 1.0); }
+#endif
+#ifdef FRAGMENT
+##version 150
+out vec4 s_frag_color;
+void main() { s_frag_color = vec4(1.0); }
+#endif
+)";
+}
+
+// The benchmark program's one scene, made at the first call.
+template <class Scene>
+Scene &benchGLScene() {
+    static Scene scene;
+    return scene;
+}
+
+// A vertex array with a vertex and an index buffer of its own, bound while it lives. The vertex
+// buffer is for streaming; the index buffer too, unless it is given its indices once.
+struct BenchGLStreamBuffers {
+    GLuint array = 0;
+    GLuint buffers[2] = {};
+
+    BenchGLStreamBuffers(GLsizeiptr vertex_bytes, GLsizeiptr index_bytes,
+                         const void *indices = nullptr) {
+        gl.glGenVertexArrays(1, &array);
+        gl.glBindVertexArray(array);
+        gl.glGenBuffers(2, buffers);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        gl.glBufferData(GL_ARRAY_BUFFER, vertex_bytes, nullptr, GL_STREAM_DRAW);
+        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, index_bytes, indices,
+                        indices != nullptr ? GL_STATIC_DRAW : GL_STREAM_DRAW);
+    }
+    ~BenchGLStreamBuffers() {
+        gl.glBindVertexArray(0);
+        gl.glDeleteBuffers(2, buffers);
+        gl.glDeleteVertexArrays(1, &array);
+    }
+    BenchGLStreamBuffers(const BenchGLStreamBuffers &) = delete;
+    BenchGLStreamBuffers &operator=(const BenchGLStreamBuffers &) = delete;
 };

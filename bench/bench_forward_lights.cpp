@@ -7,12 +7,11 @@
 
 #include "render/core/RenderLights.h"
 
+#include "bench/BenchNullRender.h"
 #include "corelib/Xml.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
-#include "platform/EngineGlobals.h"
 #include "render/core/NULLRender.h"
-#include "render/core/NULLRenderManager.h"
 #include "render/core/RenderRenderer.h"
 #include "tests/render/core/FakeScene.h"
 
@@ -58,10 +57,6 @@ struct PeerSurface {
 
 struct LitBench {
     LitBench() {
-        engine_globals.render_manager = &manager;
-        render.reset(manager.createRender());
-        engine_globals.render = render.get();
-        RenderSceneHost::set(&world);
         RenderRenderer *renderer = render->getRenderer();
         renderer->setProjection(perspective(90.0f, 1.0f, 0.1f, 1000.0f));
         renderer->setModelview(lookAt(vec3(0.0f), vec3(0.0f, 1.0f, 0.0f), vec3(0.0f, 0.0f, 1.0f)));
@@ -93,17 +88,7 @@ struct LitBench {
                             glm::vec3(c.x + r, c.y + r, c.z + r), 1, material.getLightMask()});
         }
     }
-    ~LitBench() {
-        lights.reset();
-        RenderSceneHost::set(nullptr);
-        engine_globals.render = nullptr;
-        render.reset();
-        engine_globals.render_manager = nullptr;
-    }
 
-    NULLRenderManager manager;
-    std::unique_ptr<Render> render;
-    std::unique_ptr<CountingLights> lights;
     LitWorld world;
     Material material;
     Light *light = nullptr;
@@ -113,6 +98,9 @@ struct LitBench {
     std::vector<PeerSurface> peer;
     glm::vec3 light_min;
     glm::vec3 light_max;
+    BenchNullRender render{&world};
+    // Made over the render, and gone before it.
+    std::unique_ptr<CountingLights> lights;
 };
 
 void OmniLitTest(benchmark::State &state) {

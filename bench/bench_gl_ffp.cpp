@@ -64,13 +64,8 @@ struct Scene : BenchGLWindow {
     }
 };
 
-Scene &scene() {
-    static Scene scene;
-    return scene;
-}
-
 void BM_FfpBatches(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     for (auto _ : state) {
         s.ffp->enable(0);
         s.ffp->setOrtho(64, 64);
@@ -85,20 +80,10 @@ void BM_FfpBatches(benchmark::State &state) {
 BENCHMARK(BM_FfpBatches)->Unit(benchmark::kMillisecond);
 
 // Peer: one vertex and one index buffer of a batch's size, rewritten before every draw.
-void BM_BufferSubData(benchmark::State &state) {
-    Scene &s = scene();
-    s.ffp->enable(0);
-    s.ffp->setOrtho(64, 64);
-    GLuint array = 0, buffers[2] = {};
-    gl.glGenVertexArrays(1, &array);
-    gl.glBindVertexArray(array);
-    gl.glGenBuffers(2, buffers);
+void drawPeerFrames(benchmark::State &state, const Scene &s) {
     GLsizeiptr vertex_bytes = GLsizeiptr(s.vertices.size() * sizeof(Ffp::Vertex));
     GLsizeiptr index_bytes = GLsizeiptr(s.indices.size() * sizeof(unsigned short));
-    gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    gl.glBufferData(GL_ARRAY_BUFFER, vertex_bytes, nullptr, GL_STREAM_DRAW);
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, index_bytes, nullptr, GL_STREAM_DRAW);
+    BenchGLStreamBuffers peer(vertex_bytes, index_bytes);
     const GLsizei stride = sizeof(Ffp::Vertex);
     gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     gl.glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
@@ -116,9 +101,14 @@ void BM_BufferSubData(benchmark::State &state) {
         }
         gl.glFinish();
     }
-    gl.glBindVertexArray(0);
-    gl.glDeleteBuffers(2, buffers);
-    gl.glDeleteVertexArrays(1, &array);
+}
+
+// The layer is disabled after the peer's vertex array is unbound, so its own state is the last.
+void BM_BufferSubData(benchmark::State &state) {
+    Scene &s = benchGLScene<Scene>();
+    s.ffp->enable(0);
+    s.ffp->setOrtho(64, 64);
+    drawPeerFrames(state, s);
     s.ffp->disable();
     state.SetItemsProcessed(state.iterations() * BATCHES);
 }

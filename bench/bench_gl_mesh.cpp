@@ -26,38 +26,20 @@ namespace {
 constexpr int SURFACES = 10000;
 constexpr int QUADS = 1000;
 
-const char *const SHADER = R"(
-#ifdef VERTEX
-##version 150
-in vec4 s_attribute_0;
-void main() { gl_Position = vec4(s_attribute_0.xy * 0.01 - 1.0, 0.0, 1.0); }
-#endif
-#ifdef FRAGMENT
-##version 150
-out vec4 s_frag_color;
-void main() { s_frag_color = vec4(1.0); }
-#endif
-)";
-
 const MeshDynamicAttribute FORMAT[] = {{0, MeshDynamic::TYPE_FLOAT, 2}};
 
 struct Scene : BenchGLShaded {
     GLMesh mesh;
 
-    Scene() : BenchGLShaded(64, 64, SHADER) {
+    Scene() : BenchGLShaded(64, 64, benchGLWhiteShader("s_attribute_0.xy * 0.01 - 1.0")) {
         for (int i = 0; i < SURFACES; i++)
             addGridSurface(mesh, "quad", 1, float(i % 200), float(i / 200), 0.5f);
         mesh.create();
     }
 };
 
-Scene &scene() {
-    static Scene scene;
-    return scene;
-}
-
 void BM_GLMeshSurfaces(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     for (auto _ : state) {
         s.mesh.bind();
         s.mesh.enable();
@@ -73,7 +55,7 @@ BENCHMARK(BM_GLMeshSurfaces)->Unit(benchmark::kMillisecond);
 
 // Peer: the draws the mesh makes, from the same buffers, with nothing around them.
 void BM_GLDrawRangeElements(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     for (auto _ : state) {
         gl.glBindVertexArray(s.mesh.getVertexArrayID());
         gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.mesh.getIndexBufferID());
@@ -102,7 +84,7 @@ void fillQuads(MeshDynamic &mesh, int frame) {
 }
 
 void BM_GLMeshDynamicStream(benchmark::State &state) {
-    scene();
+    benchGLScene<Scene>();
     GLMeshDynamic mesh(1);
     mesh.setVertexFormat(FORMAT, 1);
     int frame = 0;
@@ -121,20 +103,13 @@ BENCHMARK(BM_GLMeshDynamicStream)->Unit(benchmark::kMillisecond);
 // Peer: the same vertices and indices rewritten with glBufferSubData into buffers of their
 // own, and drawn.
 void BM_GLBufferSubData(benchmark::State &state) {
-    scene();
+    benchGLScene<Scene>();
     auto source = std::make_unique<NULLMeshDynamic>(1);
     source->setVertexFormat(FORMAT, 1);
     fillQuads(*source, 0);
-    GLuint buffers[2], array;
-    gl.glGenBuffers(2, buffers);
-    gl.glGenVertexArrays(1, &array);
-    gl.glBindVertexArray(array);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    gl.glBufferData(GL_ARRAY_BUFFER, source->getNumVertex() * 8, nullptr, GL_STREAM_DRAW);
+    BenchGLStreamBuffers peer(source->getNumVertex() * 8, source->getNumIndices() * 2);
     gl.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
     gl.glEnableVertexAttribArray(0);
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, source->getNumIndices() * 2, nullptr, GL_STREAM_DRAW);
     int frame = 0;
     for (auto _ : state) {
         fillQuads(*source, frame++);
@@ -145,9 +120,6 @@ void BM_GLBufferSubData(benchmark::State &state) {
                                source->getNumIndices(), GL_UNSIGNED_SHORT, nullptr);
         gl.glFinish();
     }
-    gl.glBindVertexArray(0);
-    gl.glDeleteVertexArrays(1, &array);
-    gl.glDeleteBuffers(2, buffers);
     state.SetItemsProcessed(state.iterations() * QUADS);
 }
 BENCHMARK(BM_GLBufferSubData)->Unit(benchmark::kMillisecond);

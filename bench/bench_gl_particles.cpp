@@ -25,19 +25,6 @@ namespace {
 constexpr int PARTICLES = 100000;
 constexpr int CHUNK = GLParticles::MAX_CHUNK_VERTICES;
 
-const char *const SHADER = R"(
-#ifdef VERTEX
-##version 150
-in vec4 s_attribute_0;
-void main() { gl_Position = vec4(s_attribute_0.xy, 0.0, 1.0); }
-#endif
-#ifdef FRAGMENT
-##version 150
-out vec4 s_frag_color;
-void main() { s_frag_color = vec4(1.0); }
-#endif
-)";
-
 // A system of small particles scattered over the view, moved a little each frame.
 class BenchParticles : public GLParticles {
 public:
@@ -63,16 +50,11 @@ public:
 struct Scene : BenchGLShaded {
     mat4 modelview;
 
-    Scene() : BenchGLShaded(64, 64, SHADER) { modelview.setIdentity(); }
+    Scene() : BenchGLShaded(64, 64, benchGLWhiteShader("s_attribute_0.xy")) { modelview.setIdentity(); }
 };
 
-Scene &scene() {
-    static Scene s;
-    return s;
-}
-
 void BM_GLParticlesRing(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     BenchParticles system;
     int frame = 0;
     for (auto _ : state) {
@@ -87,7 +69,7 @@ BENCHMARK(BM_GLParticlesRing)->Unit(benchmark::kMillisecond);
 // Peer: the same vertices through glBufferSubData into a buffer of their own, drawn in the
 // same chunks with glDrawElementsBaseVertex.
 void BM_GLParticlesBufferSubData(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     BenchParticles system;
     std::vector<Particles::Vertex> vertices(4 * size_t(PARTICLES));
     std::vector<unsigned short> indices;
@@ -95,17 +77,10 @@ void BM_GLParticlesBufferSubData(benchmark::State &state) {
         for (int offset : {0, 1, 2, 2, 3, 0})
             indices.push_back((unsigned short)(4 * q + offset));
     }
-    GLuint buffers[2], array;
-    gl.glGenBuffers(2, buffers);
-    gl.glGenVertexArrays(1, &array);
-    gl.glBindVertexArray(array);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * 16), nullptr, GL_STREAM_DRAW);
+    BenchGLStreamBuffers peer(GLsizeiptr(vertices.size() * 16), GLsizeiptr(indices.size() * 2),
+                              indices.data());
     gl.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 16, nullptr);
     gl.glEnableVertexAttribArray(0);
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(),
-                    GL_STATIC_DRAW);
     int frame = 0;
     for (auto _ : state) {
         system.move(frame++);
@@ -118,9 +93,6 @@ void BM_GLParticlesBufferSubData(benchmark::State &state) {
         }
         gl.glFinish();
     }
-    gl.glBindVertexArray(0);
-    gl.glDeleteVertexArrays(1, &array);
-    gl.glDeleteBuffers(2, buffers);
     state.SetItemsProcessed(state.iterations() * PARTICLES);
 }
 BENCHMARK(BM_GLParticlesBufferSubData)->Unit(benchmark::kMillisecond);

@@ -63,13 +63,8 @@ struct Scene : BenchGLRender {
     }
 };
 
-Scene &scene() {
-    static Scene scene;
-    return scene;
-}
-
 void BM_GLSkinnedFeedback(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     int frame = 1;
     for (auto _ : state) {
         std::vector<int> list = s.ids;
@@ -83,7 +78,7 @@ BENCHMARK(BM_GLSkinnedFeedback)->Unit(benchmark::kMillisecond);
 // Peer: the blend of every vertex on the CPU with Eigen, written as position x, y; normal with
 // position z; tangent, and uploaded into one buffer of all the instances' copies.
 void BM_EigenSkinBufferSubData(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     const MeshSkinnedSurface &surface = s.mesh.getSurface(0);
     int num_vertex = surface.num_vertex;
     std::vector<float> copy(size_t(num_vertex) * 10);

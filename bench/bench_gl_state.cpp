@@ -37,11 +37,6 @@ struct Scene : BenchGLRender {
     }
 };
 
-Scene &scene() {
-    static Scene scene;
-    return scene;
-}
-
 // Each of the three kinds of call takes every third position; its value changes after `change`
 // calls of its kind, never when it is 0.
 int value(int i, int change) {
@@ -49,7 +44,7 @@ int value(int i, int change) {
 }
 
 void BM_RenderStateSetters(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     s.state->restore();
     s.state->setShader(s.shader.get());
     int change = int(state.range(0));
@@ -70,7 +65,7 @@ BENCHMARK(BM_RenderStateSetters)->Arg(10)->Arg(0)->Unit(benchmark::kMillisecond)
 
 // Peer: the same sequence straight to OpenGL, every call of it.
 void BM_DirectCalls(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     gl.glUseProgram(s.shader->getProgramID());
     int change = int(state.range(0));
     for (auto _ : state) {

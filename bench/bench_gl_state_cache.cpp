@@ -36,11 +36,6 @@ struct Scene : BenchGLWindow {
     }
 };
 
-Scene &scene() {
-    static Scene scene;
-    return scene;
-}
-
 // Which of the two textures and programs call i binds: the binding changes every `change`
 // calls, never when it is 0.
 int binding(int i, int change) {
@@ -49,7 +44,7 @@ int binding(int i, int change) {
 
 // Half the calls bind a texture, half a program.
 void BM_StateCache(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     int change = int(state.range(0));
     for (auto _ : state) {
         for (int i = 0; i < CALLS; i += 2) {
@@ -64,7 +59,7 @@ BENCHMARK(BM_StateCache)->Arg(10)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Peer: the same binds straight to OpenGL, every one of them.
 void BM_DirectCalls(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     int change = int(state.range(0));
     for (auto _ : state) {
         for (int i = 0; i < CALLS; i += 2) {

@@ -54,18 +54,13 @@ struct Scene : BenchGLWindow {
     }
 };
 
-Scene &scene() {
-    static Scene scene;
-    return scene;
-}
-
 void clearTarget() {
     gl.glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void BM_Target(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     for (auto _ : state) {
         s.target.enable();
         clearTarget();
@@ -78,7 +73,7 @@ BENCHMARK(BM_Target)->Unit(benchmark::kMicrosecond);
 
 // Peer: the binds, the clear and the resolving blit by hand.
 void BM_RawTarget(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     for (auto _ : state) {
         gl.glBindFramebuffer(GL_FRAMEBUFFER, s.frame_buffers[0]);
         gl.glViewport(0, 0, TARGET_WIDTH, TARGET_HEIGHT);

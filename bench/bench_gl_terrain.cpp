@@ -25,25 +25,12 @@ namespace {
 constexpr int VIEWS = 100;
 constexpr int TERRAIN_SIZE = 513;
 
-const char *const SHADER = R"(
-#ifdef VERTEX
-##version 150
-in vec4 s_attribute_0;
-void main() { gl_Position = vec4(s_attribute_0.xy / 128.0 - 1.0, 0.0, 1.0); }
-#endif
-#ifdef FRAGMENT
-##version 150
-out vec4 s_frag_color;
-void main() { s_frag_color = vec4(1.0); }
-#endif
-)";
-
 struct Scene : BenchGLShaded {
     GLTerrain terrain;
     std::vector<TerrainRenderList> views;
     int num_patches = 0;
 
-    Scene() : BenchGLShaded(64, 64, SHADER), views(VIEWS) {
+    Scene() : BenchGLShaded(64, 64, benchGLWhiteShader("s_attribute_0.xy / 128.0 - 1.0")), views(VIEWS) {
         terrain.create(TERRAIN_SIZE, TERRAIN_SIZE, 1.0f, 50.0f);
         // Gentle waves: most patches coarse, so the measure is the cost per patch rather than
         // llvmpipe's vertex work.
@@ -72,13 +59,8 @@ struct Scene : BenchGLShaded {
     }
 };
 
-Scene &scene() {
-    static Scene s;
-    return s;
-}
-
 void BM_GLTerrainBatches(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     for (auto _ : state) {
         for (const TerrainRenderList &view : s.views)
             s.terrain.renderPatches(view);
@@ -91,7 +73,7 @@ BENCHMARK(BM_GLTerrainBatches)->Unit(benchmark::kMillisecond);
 // Peer: each patch drawn on its own from a static buffer of the same lists, with its first
 // vertex as the base vertex.
 void BM_GLTerrainPatchDraws(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     int total = 0;
     int *offsets = nullptr;
     int *counts = nullptr;

@@ -30,17 +30,12 @@ struct Scene : BenchGLWindow {
     }
 };
 
-Scene &scene() {
-    static Scene scene;
-    return scene;
-}
-
 void setImageCounters(benchmark::State &state) {
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(scene().image.getSize()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(benchGLScene<Scene>().image.getSize()));
 }
 
 void BM_Create(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     for (auto _ : state) {
         GLTexture texture;
         if (!texture.create(s.image, 0))
@@ -69,7 +64,7 @@ void uploadLevels(const Image &image, bool sub) {
 
 // Peer: a new texture by hand with the sampler state a texture of no flags gets.
 void BM_RawCreate(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     static const GLfloat BLACK[4] = {};
     for (auto _ : state) {
         GLuint texture;
@@ -91,7 +86,7 @@ void BM_RawCreate(benchmark::State &state) {
 BENCHMARK(BM_RawCreate)->Unit(benchmark::kMillisecond);
 
 void BM_SetImageInPlace(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     GLTexture texture;
     if (!texture.create(s.image, 0))
         abort();
@@ -106,7 +101,7 @@ BENCHMARK(BM_SetImageInPlace)->Unit(benchmark::kMillisecond);
 
 // Peers: the levels into an existing texture, re-specified (arg 0) or overwritten (arg 1).
 void BM_RawSetImage(benchmark::State &state) {
-    Scene &s = scene();
+    Scene &s = benchGLScene<Scene>();
     GLTexture texture;
     if (!texture.create(s.image, 0))
         abort();

@@ -4,13 +4,13 @@
 // intermediate textures taken from and given back to the pools, against the same number of
 // bare full-screen draws with the material set up once.
 
+#include "bench/BenchNullRender.h"
 #include "corelib/Xml.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
 #include "render/core/NULLFfp.h"
-#include "render/core/NULLRenderManager.h"
 #include "render/core/Render.h"
 #include "render/core/RenderHost.h"
 #include "render/core/RenderPost.h"
@@ -62,25 +62,13 @@ private:
 class PostBench {
 public:
     PostBench() {
-        engine_globals.render_manager = &manager;
         engine_globals.frame = 1;
-        RenderHost::set(&host);
-        RenderSceneHost::set(&world);
-        render.reset(manager.createRender());
-        engine_globals.render = render.get();
         for (const char *name : post_material_names)
             load(name);
         render->getState()->setViewport(0, 0, 1280, 720);
         RenderRenderer *renderer = render->getRenderer();
         renderer->setProjection(perspective(60.0f, 16.0f / 9.0f, 0.5f, 400.0f));
         renderer->setModelview(lookAt(vec3(0.0f), vec3(0.0f, 10.0f, 2.0f), vec3(0.0f, 0.0f, 1.0f)));
-    }
-    ~PostBench() {
-        render.reset();
-        engine_globals.render = nullptr;
-        RenderSceneHost::set(nullptr);
-        RenderHost::set(nullptr);
-        engine_globals.render_manager = nullptr;
     }
 
     void load(const char *name) {
@@ -97,12 +85,11 @@ public:
     }
 
     NULLFfp ffp;
-    NULLRenderManager manager;
     PostHost host;
     SunWorld world;
-    std::unique_ptr<Render> render;
     RenderDeferredTextures deferred = {};
     RenderScreenTextures screen = {};
+    BenchNullRender render{&world, &host};
 };
 
 void BM_PostChain(benchmark::State &bench_state) {

@@ -7,19 +7,17 @@
 
 #include "render/core/RenderRenderer.h"
 
+#include "bench/BenchNullRender.h"
 #include "corelib/CPUExt.h"
 #include "corelib/Xml.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
-#include "platform/EngineGlobals.h"
 #include "render/core/NULLRender.h"
-#include "render/core/NULLRenderManager.h"
 #include "tests/render/core/FakeScene.h"
 #include "tests/render/core/MirrorMaterials.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <random>
 #include <thread>
 
@@ -33,11 +31,7 @@ struct ReflectionBench {
     explicit ReflectionBench(int mirrors) {
         CPUExt::init(int(std::thread::hardware_concurrency()));
         Material::setExpressions(&expressions);
-        engine_globals.render_manager = &manager;
-        render.reset(manager.createRender());
-        engine_globals.render = render.get();
         renderer = render->getRenderer();
-        RenderSceneHost::set(&world);
         world.cull = 0;
         MirrorSetup cube;
         cube.kind = "reflection_cube";
@@ -57,10 +51,6 @@ struct ReflectionBench {
     }
     ~ReflectionBench() {
         world.releaseInherited();
-        RenderSceneHost::set(nullptr);
-        engine_globals.render = nullptr;
-        render.reset();
-        engine_globals.render_manager = nullptr;
         Material::setExpressions(nullptr);
         CPUExt::shutdown();
     }
@@ -78,13 +68,12 @@ struct ReflectionBench {
     }
 
     NumberExpressions expressions;
-    NULLRenderManager manager;
-    std::unique_ptr<Render> render;
     RenderRenderer *renderer = nullptr;
     Material material;
     Material planar;
     Material sphere;
     FakeWorld world;
+    BenchNullRender render{&world};
 };
 
 void ReflectedFrame(benchmark::State &state) {

@@ -7,18 +7,16 @@
 
 #include "render/core/RenderRenderer.h"
 
+#include "bench/BenchNullRender.h"
 #include "corelib/CPUExt.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
-#include "platform/EngineGlobals.h"
 #include "render/core/NULLRender.h"
-#include "render/core/NULLRenderManager.h"
 #include "render/core/RenderScene.h"
 #include "tests/render/core/FakeScene.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <random>
 #include <thread>
 
@@ -31,11 +29,7 @@ constexpr int FRAME_SURFACES = 3;
 struct FrameBench {
     FrameBench() {
         CPUExt::init(int(std::thread::hardware_concurrency()));
-        engine_globals.render_manager = &manager;
-        render.reset(manager.createRender());
-        engine_globals.render = render.get();
         renderer = render->getRenderer();
-        RenderSceneHost::set(&world);
         world.cull = 0;
         std::mt19937 random(1);
         std::uniform_real_distribution<float> across(-50.0f, 50.0f);
@@ -52,10 +46,6 @@ struct FrameBench {
         }
     }
     ~FrameBench() {
-        RenderSceneHost::set(nullptr);
-        engine_globals.render = nullptr;
-        render.reset();
-        engine_globals.render_manager = nullptr;
         CPUExt::shutdown();
     }
 
@@ -64,11 +54,10 @@ struct FrameBench {
         renderer->setModelview(lookAt(vec3(0.0f), vec3(0.0f, 1.0f, 0.0f), vec3(0.0f, 0.0f, 1.0f)));
     }
 
-    NULLRenderManager manager;
-    std::unique_ptr<Render> render;
     RenderRenderer *renderer = nullptr;
     Material material;
     FakeWorld world;
+    BenchNullRender render{&world};
 };
 
 void MonoFrame(benchmark::State &state) {

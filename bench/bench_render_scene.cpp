@@ -8,19 +8,17 @@
 
 #include "render/core/RenderScene.h"
 
+#include "bench/BenchNullRender.h"
 #include "corelib/CPUExt.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
-#include "platform/EngineGlobals.h"
 #include "render/core/NULLRender.h"
-#include "render/core/NULLRenderManager.h"
 #include "render/core/RenderRenderer.h"
 #include "tests/render/core/FakeScene.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -35,13 +33,9 @@ constexpr int SORTED = 10000;
 struct SceneBench {
     SceneBench() {
         CPUExt::init(int(std::thread::hardware_concurrency()));
-        engine_globals.render_manager = &manager;
-        render.reset(manager.createRender());
-        engine_globals.render = render.get();
         RenderRenderer *renderer = render->getRenderer();
         renderer->setProjection(perspective(90.0f, 1.0f, 0.1f, 1000.0f));
         renderer->setModelview(lookAt(vec3(0.0f), vec3(0.0f, 1.0f, 0.0f), vec3(0.0f, 0.0f, 1.0f)));
-        RenderSceneHost::set(&world);
         world.cull = 0;
         std::mt19937 random(1);
         std::uniform_real_distribution<float> across(-500.0f, 500.0f);
@@ -58,17 +52,12 @@ struct SceneBench {
         }
     }
     ~SceneBench() {
-        RenderSceneHost::set(nullptr);
-        engine_globals.render = nullptr;
-        render.reset();
-        engine_globals.render_manager = nullptr;
         CPUExt::shutdown();
     }
 
-    NULLRenderManager manager;
-    std::unique_ptr<Render> render;
     Material material;
     FakeWorld world;
+    BenchNullRender render{&world};
 };
 
 void Intersection(benchmark::State &state) {

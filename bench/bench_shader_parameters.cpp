@@ -8,13 +8,12 @@
 // The shader stores what it is sent into its array the way a back end fills a uniform buffer:
 // each name has its place, a slot cache answers repeated lookups.
 
+#include "bench/BenchNullRender.h"
 #include "math/Projection.h"
 #include "math/Simd.h"
 #include "math/Transform.h"
 #include "objects/RenderSurface.h"
-#include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
-#include "render/core/NULLRenderManager.h"
 #include "render/core/Render.h"
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderSceneHost.h"
@@ -126,10 +125,6 @@ struct ShaderScene {
     ShaderScene() {
         // The processor that start-up picks on every x86-64.
         Simd::setSSE2();
-        engine_globals.render_manager = &manager;
-        RenderSceneHost::set(&world);
-        render.reset(manager.createRender());
-        engine_globals.render = render.get();
         render->getState()->setViewport(0, 0, 1280, 720);
         renderer = render->getRenderer();
         renderer->setProjection(perspective(60.0f, 16.0f / 9.0f, 0.5f, 400.0f));
@@ -154,10 +149,6 @@ struct ShaderScene {
         }
     }
     ~ShaderScene() {
-        render.reset();
-        engine_globals.render = nullptr;
-        RenderSceneHost::set(nullptr);
-        engine_globals.render_manager = nullptr;
         Simd::setGeneric();
     }
 
@@ -184,14 +175,13 @@ struct ShaderScene {
         return material;
     }
 
-    NULLRenderManager manager;
     SurfaceWorld world;
-    std::unique_ptr<Render> render;
     RenderRenderer *renderer = nullptr;
     std::vector<std::unique_ptr<Material>> materials;
     std::vector<mat4> transforms;
     std::vector<RenderSurface> surfaces;
     ArrayShader shader;
+    BenchNullRender render{&world};
 };
 
 void BM_SetShaderSurface(benchmark::State &bench) {

@@ -7,17 +7,15 @@
 
 #include "render/core/RenderLights.h"
 
+#include "bench/BenchNullRender.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
-#include "platform/EngineGlobals.h"
 #include "render/core/NULLRender.h"
-#include "render/core/NULLRenderManager.h"
 #include "render/core/RenderRenderer.h"
 #include "tests/render/core/CasterWorld.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <random>
 #include <vector>
 
@@ -40,14 +38,10 @@ public:
 // A null render whose camera looks down on CASTERS random casters lit by the sun.
 struct CastersBench {
     CastersBench() {
-        engine_globals.render_manager = &manager;
-        render.reset(manager.createRender());
-        engine_globals.render = render.get();
         RenderRenderer *renderer = render->getRenderer();
         renderer->setProjection(perspective(60.0f, 16.0f / 9.0f, 0.5f, 1000.0f));
         renderer->setModelview(
             lookAt(vec3(0.0f, 0.0f, 400.0f), vec3(0.0f), vec3(0.0f, 1.0f, 0.0f)));
-        RenderSceneHost::set(&world);
         material.setCastWorldShadow(1);
         material.setLightMask(1);
         material.setViewportMask(1);
@@ -66,18 +60,11 @@ struct CastersBench {
         }
         render->getLights()->set_light_world(light);
     }
-    ~CastersBench() {
-        RenderSceneHost::set(nullptr);
-        engine_globals.render = nullptr;
-        render.reset();
-        engine_globals.render_manager = nullptr;
-    }
 
-    NULLRenderManager manager;
-    std::unique_ptr<Render> render;
     Material material;
     SunWorld world;
     Light *light = nullptr;
+    BenchNullRender render{&world};
 };
 
 void IntersectionShadowWorld(benchmark::State &state) {
