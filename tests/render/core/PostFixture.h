@@ -7,12 +7,12 @@
 
 #pragma once
 
-#include "corelib/Xml.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
 #include "render/core/Material.h"
 #include "tests/render/core/FakeScene.h"
 #include "tests/render/core/FakeTexture.h"
+#include "tests/render/core/HostMaterials.h"
 #include "tests/render/core/NULLBackEnd.h"
 #include "tests/support/RecordingFfp.h"
 
@@ -108,14 +108,7 @@ protected:
 
     // A material of that name and content, found by name through the host.
     Material &addMaterial(const char *name, const std::string &content) {
-        Xml xml;
-        std::string text =
-            std::string("<material name=\"") + name + "\">" + content + "</material>";
-        EXPECT_TRUE(xml.parse(text.c_str()));
-        Material &material = *materials.emplace_back(std::make_unique<Material>());
-        EXPECT_EQ(material.load(&xml), 1);
-        host.materials[name] = &material;
-        return material;
+        return addHostMaterial(host, materials, name, content);
     }
     Material &addPostMaterial(const char *name, const std::string &textures = "") {
         return addMaterial(name, "<shader pass=\"post\" vertex=\"p.vert\" fragment=\"p.frag\"/>" +

@@ -6,11 +6,11 @@
 
 #include "render/gl/GLRenderPost.h"
 
-#include "corelib/Xml.h"
 #include "render/core/Material.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLShader.h"
+#include "tests/render/core/HostMaterials.h"
 #include "tests/render/gl/GLLlvmpipeFixture.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +123,7 @@ protected:
         engine_globals.render_manager = &shader_manager;
     }
     void TearDown() override {
-        material.reset();
+        materials.clear();
         for (const std::string &file : files)
             std::remove(file.c_str());
         GLRenderLlvmpipe::TearDown();
@@ -138,19 +138,12 @@ protected:
     }
     // The built-in material of that name from its content, found by name through the host.
     Material &addMaterial(const char *name, const std::string &content) {
-        std::string text =
-            std::string("<material name=\"") + name + "\">" + content + "</material>";
-        Xml xml;
-        EXPECT_TRUE(xml.parse(text.c_str()));
-        material = std::make_unique<Material>();
-        EXPECT_EQ(material->load(&xml), 1);
-        host.materials[name] = material.get();
-        return *material;
+        return addHostMaterial(host, materials, name, content);
     }
 
     GLShaderManager shader_manager;
     std::vector<std::string> files;
-    std::unique_ptr<Material> material;
+    std::vector<std::unique_ptr<Material>> materials;
 };
 
 // The target's samples resolved into a plain target of the same size, then read back.

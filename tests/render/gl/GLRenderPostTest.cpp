@@ -4,11 +4,11 @@
 
 #include "render/gl/GLRenderPost.h"
 
-#include "corelib/Xml.h"
 #include "math/Projection.h"
 #include "render/core/Material.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLRender.h"
+#include "tests/render/core/HostMaterials.h"
 #include "tests/render/core/NULLBackEnd.h"
 #include "tests/render/gl/GLBufferRecorder.h"
 #include "tests/render/gl/GLRecorder.h"
@@ -102,14 +102,7 @@ protected:
     RenderPost &post() { return *gl_render->getPost(); }
 
     Material &addMaterial(const char *name, const std::string &content) {
-        Xml xml;
-        std::string text =
-            std::string("<material name=\"") + name + "\">" + content + "</material>";
-        EXPECT_TRUE(xml.parse(text.c_str()));
-        Material &material = *materials.emplace_back(std::make_unique<Material>());
-        EXPECT_EQ(material.load(&xml), 1);
-        host.materials[name] = &material;
-        return material;
+        return addHostMaterial(host, materials, name, content);
     }
     Material &addScattering() {
         return addMaterial("render_scattering_sample",
