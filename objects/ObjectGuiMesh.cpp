@@ -8,6 +8,7 @@
 #include "render/core/Render.h"
 #include "render/core/RenderManagedMesh.h"
 #include "render/core/RenderManager.h"
+#include "render/core/RenderRenderer.h"
 #include "render/core/RenderState.h"
 #include "render/resources/Mesh.h"
 #include "render/resources/TextureRender.h"

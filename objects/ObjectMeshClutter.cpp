@@ -25,11 +25,6 @@ RenderSharedPtr<Mesh> clutter_load_mesh(const char *name) {
     return manager != nullptr ? manager->loadMesh(name, 0) : RenderSharedPtr<Mesh>();
 }
 
-// Sizes, offsets and scales: the largest keeps the bounds finite.
-float clutter_extent(float value) {
-    return clampRange(value, -NODE_BOX_SIZE_MAX, NODE_BOX_SIZE_MAX);
-}
-
 void clutter_vec3(const Xml *xml, const char *name, vec3 &value) {
     if (xml->isChild(name))
         xml->getChild(name)->getFloatArrayData(&value.x, 3);
@@ -37,11 +32,13 @@ void clutter_vec3(const Xml *xml, const char *name, vec3 &value) {
 
 } // namespace
 
-ObjectMeshClutter::ObjectMeshClutter() : Object(OBJECT_MESH_CLUTTER) {
+ObjectMeshClutter::ObjectMeshClutter()
+    : Object(OBJECT_MESH_CLUTTER), ClutterControls("ObjectMeshClutter") {
     update_bounds();
 }
 
-ObjectMeshClutter::ObjectMeshClutter(const char *name) : Object(OBJECT_MESH_CLUTTER) {
+ObjectMeshClutter::ObjectMeshClutter(const char *name)
+    : Object(OBJECT_MESH_CLUTTER), ClutterControls("ObjectMeshClutter") {
     bind_mesh(name);
 }
 
@@ -54,26 +51,9 @@ Node *ObjectMeshClutter::clone() const {
     clone->mesh_name = mesh_name;
     clone->mesh = mesh;
     clone->update_surfaces();
-    clone->setOrientation(getOrientation());
+    copy_controls(*clone);
     clone->setIntersection(intersection);
-    clone->setVisibleDistance(visible_distance);
-    clone->setFadeDistance(fade_distance);
     clone->setShadowRadius(shadow_radius);
-    clone->setSpawnRate(spawn_rate);
-    clone->setSeed(getSeed());
-    clone->setSizeX(getSizeX());
-    clone->setSizeY(getSizeY());
-    clone->setStep(getStep());
-    clone->setDensity(getDensity());
-    clone->setThreshold(getThreshold());
-    clone->setAngle(getAngle());
-    clone->setMinScale(getMinScaleMean(), getMinScaleSpread());
-    clone->setMaxScale(getMaxScaleMean(), getMaxScaleSpread());
-    clone->setOffset(getOffsetMean(), getOffsetSpread());
-    clone->setRotation(getRotationMean(), getRotationSpread());
-    clone->setMaskImageName(getMaskImageName());
-    clone->setMaskFlipX(getMaskFlipX());
-    clone->setMaskFlipY(getMaskFlipY());
     return copy(clone);
 }
 
@@ -98,23 +78,8 @@ Mesh *ObjectMeshClutter::getMesh() {
  *
 \******************************************************************************/
 
-void ObjectMeshClutter::setOrientation(int value) {
-    parameters.orientation = value != 0;
-    clear_cells();
-}
-
 void ObjectMeshClutter::setIntersection(int value) {
     intersection = value != 0;
-    clear_cells();
-}
-
-void ObjectMeshClutter::setVisibleDistance(float value) {
-    visible_distance = clampAtLeast(value, 0.0f);
-    clear_cells();
-}
-
-void ObjectMeshClutter::setFadeDistance(float value) {
-    fade_distance = clampAtLeast(value, 0.0f);
     clear_cells();
 }
 
@@ -122,117 +87,30 @@ void ObjectMeshClutter::setShadowRadius(float value) {
     shadow_radius = clampAtLeast(value, 0.0f);
 }
 
-void ObjectMeshClutter::setSpawnRate(int value) {
-    spawn_rate = std::max(value, 1);
-}
-
-void ObjectMeshClutter::setSeed(int value) {
-    parameters.setSeed(value);
-    clear_cells();
-}
-
 void ObjectMeshClutter::setSizeX(float value) {
-    if (!node_value_check("ObjectMeshClutter::setSizeX", "size", value))
-        return;
-    parameters.setSize(clutter_extent(value), parameters.size_y);
-    clear_cells();
+    if (node_value_check("ObjectMeshClutter::setSizeX", "size", value))
+        ClutterControls::setSizeX(value);
 }
 
 void ObjectMeshClutter::setSizeY(float value) {
-    if (!node_value_check("ObjectMeshClutter::setSizeY", "size", value))
-        return;
-    parameters.setSize(parameters.size_x, clutter_extent(value));
-    clear_cells();
+    if (node_value_check("ObjectMeshClutter::setSizeY", "size", value))
+        ClutterControls::setSizeY(value);
 }
 
 void ObjectMeshClutter::setStep(float value) {
-    if (!node_value_check("ObjectMeshClutter::setStep", "step", value))
-        return;
-    parameters.setStep(value);
-    clear_cells();
+    if (node_value_check("ObjectMeshClutter::setStep", "step", value))
+        ClutterControls::setStep(value);
 }
 
 void ObjectMeshClutter::setDensity(float value) {
-    if (!node_value_check("ObjectMeshClutter::setDensity", "density", value))
-        return;
-    parameters.setDensity(value);
-    clear_cells();
-}
-
-void ObjectMeshClutter::setThreshold(float value) {
-    parameters.setThreshold(value);
-    clear_cells();
-}
-
-void ObjectMeshClutter::setAngle(float value) {
-    parameters.setAngle(value);
-    clear_cells();
-}
-
-void ObjectMeshClutter::setMinScale(float mean, float spread) {
-    if (!node_value_check("ObjectMeshClutter::setMinScale", "mean", mean) ||
-        !node_value_check("ObjectMeshClutter::setMinScale", "spread", spread))
-        return;
-    parameters.setMinScale(clutter_extent(mean), clutter_extent(spread));
-    clear_cells();
-}
-
-void ObjectMeshClutter::setMaxScale(float mean, float spread) {
-    if (!node_value_check("ObjectMeshClutter::setMaxScale", "mean", mean) ||
-        !node_value_check("ObjectMeshClutter::setMaxScale", "spread", spread))
-        return;
-    parameters.setMaxScale(clutter_extent(mean), clutter_extent(spread));
-    clear_cells();
-}
-
-void ObjectMeshClutter::setOffset(float mean, float spread) {
-    if (!node_value_check("ObjectMeshClutter::setOffset", "mean", mean) ||
-        !node_value_check("ObjectMeshClutter::setOffset", "spread", spread))
-        return;
-    parameters.offset_mean = clutter_extent(mean);
-    parameters.offset_spread = clutter_extent(spread);
-    clear_cells();
+    if (node_value_check("ObjectMeshClutter::setDensity", "density", value))
+        ClutterControls::setDensity(value);
 }
 
 void ObjectMeshClutter::setRotation(const vec3 &mean, const vec3 &spread) {
-    if (!node_box_size_check("ObjectMeshClutter::setRotation", "mean", mean) ||
-        !node_box_size_check("ObjectMeshClutter::setRotation", "spread", spread))
-        return;
-    parameters.rotation_mean = mean;
-    parameters.rotation_spread = spread;
-    clear_cells();
-}
-
-void ObjectMeshClutter::setMaskImageName(const char *name) {
-    mask.setName(name);
-    clear_cells();
-}
-
-int ObjectMeshClutter::getMaskImage(Image &image) {
-    const Image *shared = mask.getShared();
-    if (shared == nullptr)
-        return 0;
-    image = *shared;
-    return 1;
-}
-
-int ObjectMeshClutter::setMaskImage(const Image &image) {
-    Image *shared = mask.getShared();
-    if (shared == nullptr)
-        return 0;
-    clear_cells();
-    *shared = image;
-    return 1;
-}
-
-void ObjectMeshClutter::setMaskFlipX(int value) {
-    parameters.flip_x = value != 0;
-    clear_cells();
-}
-
-void ObjectMeshClutter::setMaskFlipY(int value) {
-    parameters.flip_y = value != 0;
-    clear_cells();
+    if (node_box_size_check("ObjectMeshClutter::setRotation", "mean", mean) &&
+        node_box_size_check("ObjectMeshClutter::setRotation", "spread", spread))
+        ClutterControls::setRotation(mean, spread);
 }
 
 /******************************************************************************\

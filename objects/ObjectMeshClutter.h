@@ -7,7 +7,9 @@
  *
  * Rules of use:
  * - Every parameter setter except setShadowRadius and setSpawnRate clamps and then drops every
- *   cell, so the cells are generated anew.
+ *   cell, so the cells are generated anew. The settings it shares with the world clutter are
+ *   ClutterControls'; over those it also refuses sizes, steps and densities that are not
+ *   finite, and rotations with a component that is not, logged and the value kept.
  * - The mask is an R8 2D image file held through the world manager; an image of another type
  *   or format is refused with an error and the mask name cleared.
  * - update_cells, getCollisionTransforms and the clearing setters take the cell lock; a refused
@@ -23,7 +25,7 @@
 #include "corelib/SpinLock.h"
 #include "corelib/String.h"
 #include "math/Random.h"
-#include "objects/ClutterMask.h"
+#include "objects/ClutterControls.h"
 #include "objects/MeshClutterScatter.h"
 #include "objects/Object.h"
 #include "render/core/RenderSharedPtr.h"
@@ -32,7 +34,10 @@
 
 class Mesh;
 
-class ObjectMeshClutter : public Object, public MeshInstanceLists::Owner, public NodeSectorSource {
+class ObjectMeshClutter : public Object,
+                          public MeshInstanceLists::Owner,
+                          public NodeSectorSource,
+                          public ClutterControls {
 public:
     ObjectMeshClutter();
     explicit ObjectMeshClutter(const char *mesh_name);
@@ -44,54 +49,18 @@ public:
     // The mesh with its geometry loaded, for physics.
     Mesh *getMesh();
 
-    void setOrientation(int value);
-    int getOrientation() const { return parameters.orientation; }
     void setIntersection(int value);
     int getIntersection() const { return intersection; }
-    void setVisibleDistance(float value);
     float getVisibleDistance() const override { return visible_distance; }
-    void setFadeDistance(float value);
     float getFadeDistance() const override { return fade_distance; }
     void setShadowRadius(float value);
     float getShadowRadius() const override { return shadow_radius; }
-    void setSpawnRate(int value);
-    int getSpawnRate() const { return spawn_rate; }
-    void setSeed(int value);
-    int getSeed() const { return parameters.seed; }
     void setSizeX(float value);
-    float getSizeX() const { return parameters.size_x; }
     void setSizeY(float value);
-    float getSizeY() const { return parameters.size_y; }
     void setStep(float value);
-    float getStep() const { return parameters.step; }
     void setDensity(float value);
-    float getDensity() const { return parameters.density; }
-    void setThreshold(float value);
-    float getThreshold() const { return parameters.threshold; }
-    void setAngle(float value);
-    float getAngle() const { return parameters.angle; }
-    void setMinScale(float mean, float spread);
-    float getMinScaleMean() const { return parameters.min_scale_mean; }
-    float getMinScaleSpread() const { return parameters.min_scale_spread; }
-    void setMaxScale(float mean, float spread);
-    float getMaxScaleMean() const { return parameters.max_scale_mean; }
-    float getMaxScaleSpread() const { return parameters.max_scale_spread; }
-    void setOffset(float mean, float spread);
-    float getOffsetMean() const { return parameters.offset_mean; }
-    float getOffsetSpread() const { return parameters.offset_spread; }
     void setRotation(const vec3 &mean, const vec3 &spread);
-    const vec3 &getRotationMean() const { return parameters.rotation_mean; }
-    const vec3 &getRotationSpread() const { return parameters.rotation_spread; }
-    void setMaskImageName(const char *name);
     const char *getMaskImageName() const override { return mask.getName(); }
-    // The mask image fetched at once: getMaskImage copies it out, setMaskImage replaces the
-    // image every user of the file shares and regenerates the cells; both 0 without one.
-    int getMaskImage(Image &image);
-    int setMaskImage(const Image &image);
-    void setMaskFlipX(int value);
-    int getMaskFlipX() const { return parameters.flip_x; }
-    void setMaskFlipY(int value);
-    int getMaskFlipY() const { return parameters.flip_y; }
 
     // The copies whose sphere overlaps the object-space box, generating the cells under it;
     // 1 when out is not empty.
@@ -166,7 +135,7 @@ private:
     // The locked parts of update_cells and getCollisionTransforms; 1 when the mask was refused.
     int update_cells_locked(const vec3 &camera);
     int collect_locked(const BoundBox &box, Vector<const MeshInstance *> &out);
-    void clear_cells();
+    void clear_cells() override;
     void delete_cells();
     // The bounds from the grid, the mesh's reach and the cells; update_bounds also tells the
     // spatial index.
@@ -175,13 +144,8 @@ private:
 
     String mesh_name;
     mutable RenderSharedPtr<Mesh> mesh;
-    MeshClutterParameters parameters;
     int intersection = 0;
-    float visible_distance = 1e9f;
-    float fade_distance = 0.0f;
     float shadow_radius = 0.0f;
-    int spawn_rate = 1;
-    ClutterMask mask;
 
     mutable SpinLock lock;
     Random random;

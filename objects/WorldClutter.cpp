@@ -11,7 +11,6 @@
 #include "objects/MeshInstances.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
-#include "world/NodeBoxSize.h"
 #include "world/NodeReference.h"
 
 #include <cmath>
@@ -34,20 +33,9 @@ float clutter_distance_scale() {
     return render != nullptr ? render->getDistanceScale() : 1.0f;
 }
 
-// Sizes, offsets and scales: the largest keeps the bounds finite.
-float clutter_extent(float value) {
-    return clampRange(value, -NODE_BOX_SIZE_MAX, NODE_BOX_SIZE_MAX);
-}
-
-// A mean and spread that are not finite would reach every copy's transform: they are refused,
-// logged, and the values kept.
-int clutter_finite(const char *function, float mean, float spread) {
-    return node_value_check(function, "mean", mean) && node_value_check(function, "spread", spread);
-}
-
 } // namespace
 
-WorldClutter::WorldClutter() : Node(WORLD_CLUTTER) {
+WorldClutter::WorldClutter() : Node(WORLD_CLUTTER), ClutterControls("WorldClutter") {
     update_bounds();
 }
 
@@ -65,126 +53,8 @@ WorldClutter::~WorldClutter() {
 *
 \******************************************************************************/
 
-void WorldClutter::setOrientation(int value) {
-    parameters.orientation = value != 0;
-    clear_cells();
-}
-
 void WorldClutter::setIntersection(int value) {
     intersection = value != 0;
-    clear_cells();
-}
-
-void WorldClutter::setVisibleDistance(float value) {
-    visible_distance = clampAtLeast(value, 0.0f);
-    clear_cells();
-}
-
-void WorldClutter::setFadeDistance(float value) {
-    fade_distance = clampAtLeast(value, 0.0f);
-    clear_cells();
-}
-
-void WorldClutter::setSpawnRate(int value) {
-    spawn_rate = std::max(value, 1);
-}
-
-void WorldClutter::setSeed(int value) {
-    parameters.setSeed(value);
-    clear_cells();
-}
-
-void WorldClutter::setSizeX(float value) {
-    parameters.setSize(clutter_extent(value), parameters.size_y);
-    clear_cells();
-}
-
-void WorldClutter::setSizeY(float value) {
-    parameters.setSize(parameters.size_x, clutter_extent(value));
-    clear_cells();
-}
-
-void WorldClutter::setStep(float value) {
-    parameters.setStep(value);
-    clear_cells();
-}
-
-void WorldClutter::setDensity(float value) {
-    parameters.setDensity(value);
-    clear_cells();
-}
-
-void WorldClutter::setThreshold(float value) {
-    parameters.setThreshold(value);
-    clear_cells();
-}
-
-void WorldClutter::setAngle(float value) {
-    parameters.setAngle(value);
-    clear_cells();
-}
-
-void WorldClutter::setMinScale(float mean, float spread) {
-    if (!clutter_finite("WorldClutter::setMinScale", mean, spread))
-        return;
-    parameters.setMinScale(clutter_extent(mean), clutter_extent(spread));
-    clear_cells();
-}
-
-void WorldClutter::setMaxScale(float mean, float spread) {
-    if (!clutter_finite("WorldClutter::setMaxScale", mean, spread))
-        return;
-    parameters.setMaxScale(clutter_extent(mean), clutter_extent(spread));
-    clear_cells();
-}
-
-void WorldClutter::setOffset(float mean, float spread) {
-    if (!clutter_finite("WorldClutter::setOffset", mean, spread))
-        return;
-    parameters.offset_mean = clutter_extent(mean);
-    parameters.offset_spread = clutter_extent(spread);
-    clear_cells();
-}
-
-void WorldClutter::setRotation(const vec3 &mean, const vec3 &spread) {
-    if (!clutter_finite("WorldClutter::setRotation", mean.x, spread.x) ||
-        !clutter_finite("WorldClutter::setRotation", mean.y, spread.y) ||
-        !clutter_finite("WorldClutter::setRotation", mean.z, spread.z))
-        return;
-    parameters.rotation_mean = mean;
-    parameters.rotation_spread = spread;
-    clear_cells();
-}
-
-void WorldClutter::setMaskImageName(const char *name) {
-    mask.setName(name);
-    clear_cells();
-}
-
-int WorldClutter::getMaskImage(Image &image) {
-    const Image *shared = mask.getShared();
-    if (shared == nullptr)
-        return 0;
-    image = *shared;
-    return 1;
-}
-
-int WorldClutter::setMaskImage(const Image &image) {
-    Image *shared = mask.getShared();
-    if (shared == nullptr)
-        return 0;
-    clear_cells();
-    *shared = image;
-    return 1;
-}
-
-void WorldClutter::setMaskFlipX(int value) {
-    parameters.flip_x = value != 0;
-    clear_cells();
-}
-
-void WorldClutter::setMaskFlipY(int value) {
-    parameters.flip_y = value != 0;
     clear_cells();
 }
 

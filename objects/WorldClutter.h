@@ -16,7 +16,8 @@
  *   World::update (see WorldViewUpdates).
  * - Every parameter setter except setSpawnRate clamps and then releases every cell, so the
  *   layout is generated anew; a NaN takes the lower bound, except in the scale, offset and
- *   rotation setters, which refuse values that are not finite (logged) and keep theirs.
+ *   rotation setters, which refuse values that are not finite (logged) and keep theirs. The
+ *   settings it shares with the mesh clutter are ClutterControls'.
  * - The mask is an R8 2D image file streamed through the world manager; an image of another
  *   type or format is refused with an error and the mask name cleared after the stream's lock
  *   is released (clearing releases that stream).
@@ -32,7 +33,7 @@
 #include "corelib/String.h"
 #include "corelib/Vector.h"
 #include "math/Random.h"
-#include "objects/ClutterMask.h"
+#include "objects/ClutterControls.h"
 #include "objects/MeshClutterScatter.h"
 #include "world/Node.h"
 #include "world/NodeSectorSource.h"
@@ -41,58 +42,14 @@ class NodeReference;
 class StateReader;
 class StateWriter;
 
-class WorldClutter : public Node, public NodeSectorSource {
+class WorldClutter : public Node, public NodeSectorSource, public ClutterControls {
 public:
     WorldClutter();
     ~WorldClutter() override;
 
-    void setOrientation(int value);
-    int getOrientation() const { return parameters.orientation; }
     void setIntersection(int value);
     int getIntersection() const { return intersection; }
-    void setVisibleDistance(float value);
-    float getVisibleDistance() const { return visible_distance; }
-    void setFadeDistance(float value);
-    float getFadeDistance() const { return fade_distance; }
-    // Zero and negative rates are stored as 1; the cells stay.
-    void setSpawnRate(int value);
-    int getSpawnRate() const { return spawn_rate; }
-    void setSeed(int value);
-    int getSeed() const { return parameters.seed; }
-    void setSizeX(float value);
-    float getSizeX() const { return parameters.size_x; }
-    void setSizeY(float value);
-    float getSizeY() const { return parameters.size_y; }
-    void setStep(float value);
-    float getStep() const { return parameters.step; }
-    void setDensity(float value);
-    float getDensity() const { return parameters.density; }
-    void setThreshold(float value);
-    float getThreshold() const { return parameters.threshold; }
-    void setAngle(float value);
-    float getAngle() const { return parameters.angle; }
-    void setMinScale(float mean, float spread);
-    float getMinScaleMean() const { return parameters.min_scale_mean; }
-    float getMinScaleSpread() const { return parameters.min_scale_spread; }
-    void setMaxScale(float mean, float spread);
-    float getMaxScaleMean() const { return parameters.max_scale_mean; }
-    float getMaxScaleSpread() const { return parameters.max_scale_spread; }
-    void setOffset(float mean, float spread);
-    float getOffsetMean() const { return parameters.offset_mean; }
-    float getOffsetSpread() const { return parameters.offset_spread; }
-    void setRotation(const vec3 &mean, const vec3 &spread);
-    const vec3 &getRotationMean() const { return parameters.rotation_mean; }
-    const vec3 &getRotationSpread() const { return parameters.rotation_spread; }
-    void setMaskImageName(const char *name);
     const char *getMaskImageName() const override { return mask.getName(); }
-    // The mask image fetched at once: getMaskImage copies it out, setMaskImage replaces the
-    // image every user of the file shares and regenerates the cells; both 0 without one.
-    int getMaskImage(Image &image);
-    int setMaskImage(const Image &image);
-    void setMaskFlipX(int value);
-    int getMaskFlipX() const { return parameters.flip_x; }
-    void setMaskFlipY(int value);
-    int getMaskFlipY() const { return parameters.flip_y; }
 
     // References: node files with the probability of being picked (0 to 1, 1 when added).
     int addReference(const char *name);
@@ -158,7 +115,7 @@ private:
     void fade_cell(Cell &cell, float scale) const;
     void trim_pools(int frame);
     void release_cells();
-    void clear_cells();
+    void clear_cells() override;
     void delete_pool(Reference &reference);
     void delete_pools();
     void update_bounds();
@@ -169,12 +126,7 @@ private:
     int restore_record(StateReader &in, Stream &stream, Cell &cell, Vector<Node *> &made);
     void forget_cells(Vector<Node *> &made);
 
-    MeshClutterParameters parameters;
     int intersection = 0;
-    float visible_distance = 1e9f;
-    float fade_distance = 0.0f;
-    int spawn_rate = 1;
-    ClutterMask mask;
 
     Random random;
     Vector<Reference> references;

@@ -118,21 +118,8 @@ Node *WorldClutter::clone() const {
         int num = clutter->addReference(reference.name.get());
         clutter->setReferenceProbability(num, reference.probability);
     }
-    clutter->setOrientation(parameters.orientation);
+    copy_controls(*clutter);
     clutter->setIntersection(intersection);
-    clutter->setVisibleDistance(visible_distance);
-    clutter->setFadeDistance(fade_distance);
-    clutter->setSpawnRate(spawn_rate);
-    clutter->setSeed(parameters.seed);
-    for (const auto &key : CLUTTER_FLOAT_SETTERS<WorldClutter>)
-        (clutter->*key.set)((this->*key.get)());
-    clutter->setMinScale(parameters.min_scale_mean, parameters.min_scale_spread);
-    clutter->setMaxScale(parameters.max_scale_mean, parameters.max_scale_spread);
-    clutter->setOffset(parameters.offset_mean, parameters.offset_spread);
-    clutter->setRotation(parameters.rotation_mean, parameters.rotation_spread);
-    clutter->setMaskImageName(mask.getName());
-    clutter->setMaskFlipX(parameters.flip_x);
-    clutter->setMaskFlipY(parameters.flip_y);
     clutter->update_bounds();
     copy(clutter);
     return clutter;
