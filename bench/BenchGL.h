@@ -3,7 +3,7 @@
  * through the engine, the render object on it beside the null render manager.
  *
  * BenchGLShaded adds a program of the benchmark's own (one file with stage defines) made
- * current with culling off, for benchmarks that draw; benchGLWhiteShader writes the usual one.
+ * current with culling off, for benchmarks that draw.
  * BenchGLStreamBuffers are the hand-written peers' own vertex array and buffers.
  *
  * Rules of use: one scene per program, made on first use through benchGLScene; a context that
@@ -63,24 +63,6 @@ struct BenchGLShaded : BenchGLRender {
         state->setShader(shader.get());
     }
 };
-
-// A program that draws white wherever its vertices put it: position is the GLSL expression of
-// the clip-space x and y, from the vertex's first attribute s_attribute_0.
-inline std::string benchGLWhiteShader(const char *position) {
-    return std::string(R"(
-#ifdef VERTEX
-##version 150
-in vec4 s_attribute_0;
-void main() { gl_Position = vec4()") +
-           position + R"(, 0.0, 1.0); }
-#endif
-#ifdef FRAGMENT
-##version 150
-out vec4 s_frag_color;
-void main() { s_frag_color = vec4(1.0); }
-#endif
-)";
-}
 
 // The benchmark program's one scene, made at the first call.
 template <class Scene>

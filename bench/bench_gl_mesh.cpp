@@ -13,6 +13,7 @@
 #include "render/gl/GLRenderState.h"
 #include "render/gl/GLShader.h"
 #include "tests/render/gl/GLMeshFixtures.h"
+#include "tests/render/gl/GLTestProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +32,7 @@ const MeshDynamicAttribute FORMAT[] = {{0, MeshDynamic::TYPE_FLOAT, 2}};
 struct Scene : BenchGLShaded {
     GLMesh mesh;
 
-    Scene() : BenchGLShaded(64, 64, benchGLWhiteShader("s_attribute_0.xy * 0.01 - 1.0")) {
+    Scene() : BenchGLShaded(64, 64, whiteShaderText("s_attribute_0.xy * 0.01 - 1.0")) {
         for (int i = 0; i < SURFACES; i++)
             addGridSurface(mesh, "quad", 1, float(i % 200), float(i / 200), 0.5f);
         mesh.create();

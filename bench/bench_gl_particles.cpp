@@ -10,6 +10,7 @@
 #include "render/gl/GLParticles.h"
 #include "render/gl/GLRenderState.h"
 #include "render/gl/GLShader.h"
+#include "tests/render/gl/GLTestProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +51,7 @@ public:
 struct Scene : BenchGLShaded {
     mat4 modelview;
 
-    Scene() : BenchGLShaded(64, 64, benchGLWhiteShader("s_attribute_0.xy")) { modelview.setIdentity(); }
+    Scene() : BenchGLShaded(64, 64, whiteShaderText("s_attribute_0.xy")) { modelview.setIdentity(); }
 };
 
 void BM_GLParticlesRing(benchmark::State &state) {

@@ -12,6 +12,7 @@
 #include "render/gl/GLTerrain.h"
 #include "render/resources/TerrainRenderList.h"
 #include "render/resources/TerrainSurface.h"
+#include "tests/render/gl/GLTestProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +31,7 @@ struct Scene : BenchGLShaded {
     std::vector<TerrainRenderList> views;
     int num_patches = 0;
 
-    Scene() : BenchGLShaded(64, 64, benchGLWhiteShader("s_attribute_0.xy / 128.0 - 1.0")), views(VIEWS) {
+    Scene() : BenchGLShaded(64, 64, whiteShaderText("s_attribute_0.xy / 128.0 - 1.0")), views(VIEWS) {
         terrain.create(TERRAIN_SIZE, TERRAIN_SIZE, 1.0f, 50.0f);
         // Gentle waves: most patches coarse, so the measure is the cost per patch rather than
         // llvmpipe's vertex work.

@@ -6,6 +6,7 @@
 
 #include "render/gl/GLExt.h"
 #include "tests/render/gl/GLMeshPixels.h"
+#include "tests/render/gl/GLTestProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +16,13 @@
 namespace {
 
 // Grid column and row of the patch's vertices, as unsigned shorts, fill the viewport.
-const char *const TERRAIN_PATCH_SHADER = R"(
-#ifdef VERTEX
-##version 150
-in vec4 s_attribute_0;
-void main() {
-    gl_Position = vec4(s_attribute_0.xy / 8.0 - 1.0, 0.0, 1.0);
-}
-#endif
-#ifdef FRAGMENT
-##version 150
-out vec4 s_frag_color;
-void main() { s_frag_color = vec4(1.0); }
-#endif
-)";
+const std::string TERRAIN_PATCH_SHADER = whiteShaderText("s_attribute_0.xy / 8.0 - 1.0");
 
 constexpr int TERRAIN_PATCH_GRID = 17;
 
 class GLTerrainLlvmpipe : public GLMeshPixels {
 protected:
-    const char *shaderText() const override { return TERRAIN_PATCH_SHADER; }
+    const char *shaderText() const override { return TERRAIN_PATCH_SHADER.c_str(); }
 };
 
 TEST_F(GLTerrainLlvmpipe, EveryLevelCodeCoversItsWholePatch) {

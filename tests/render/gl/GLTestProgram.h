@@ -1,7 +1,8 @@
 /* A program object that glUseProgram accepts in a core-profile context: linked from a vertex
  * and a fragment shader that do nothing worth drawing. For the programs that switch programs
- * on a real context (the trace programs, the state benchmarks). And the source of a shader of
- * the engine's (GLShader, one file) with a depth and a colour to set.
+ * on a real context (the trace programs, the state benchmarks). And the sources of shaders of
+ * the engine's (GLShader, one file): one with a depth and a colour to set, and one that draws
+ * white wherever its vertices put it.
  *
  * Rules of use: call with a context current and GLWrapper's and GLExt's entries filled.
  */
@@ -9,6 +10,8 @@
 #pragma once
 
 #include "render/gl/GLFunctions.h"
+
+#include <string>
 
 inline GLuint linkTestProgram() {
     const char *sources[] = {
@@ -41,3 +44,21 @@ out vec4 s_frag_color;
 void main() { s_frag_color = colour; }
 #endif
 )";
+
+// White wherever the vertices go: position is the GLSL expression of the clip-space x and y,
+// from the vertex's first attribute s_attribute_0.
+inline std::string whiteShaderText(const char *position) {
+    return std::string(R"(
+#ifdef VERTEX
+##version 150
+in vec4 s_attribute_0;
+void main() { gl_Position = vec4()") +
+           position + R"(, 0.0, 1.0); }
+#endif
+#ifdef FRAGMENT
+##version 150
+out vec4 s_frag_color;
+void main() { s_frag_color = vec4(1.0); }
+#endif
+)";
+}
