@@ -265,30 +265,16 @@ int ObjectMeshClutter::saveState(Stream &stream) const {
 // Everything is read before anything changes, so a short stream leaves the clutter as it was.
 int ObjectMeshClutter::restoreState(Stream &stream) {
     StateReader in(stream);
-    String name, mask_file;
-    int orientation = 0, intersect = 0, has_mask = 0, flip_x = 0, flip_y = 0;
+    String name;
+    int orientation = 0, intersect = 0;
     float distances[3] = {};
-    int spawn = 1, seed = 0;
-    float setters[6] = {}, raw[6] = {};
-    vec3 rotation_mean, rotation_spread;
+    ClutterStateKeys keys;
     in.text(name);
     in.byte(orientation);
     in.byte(intersect);
     for (float &value : distances)
         in.f32(value);
-    in.i32(spawn);
-    in.i32(seed);
-    for (float &value : setters)
-        in.f32(value);
-    for (float &value : raw)
-        in.f32(value);
-    in.v3(rotation_mean);
-    in.v3(rotation_spread);
-    in.byte(has_mask);
-    if (has_mask)
-        in.text(mask_file);
-    in.byte(flip_x);
-    in.byte(flip_y);
+    keys.read(in);
     if (!in.ok) {
         Log::error("ObjectMeshClutter::restoreState(): unexpected end of stream\n");
         return 0;
@@ -299,18 +285,7 @@ int ObjectMeshClutter::restoreState(Stream &stream) {
     setVisibleDistance(distances[0]);
     setFadeDistance(distances[1]);
     setShadowRadius(distances[2]);
-    setSpawnRate(spawn);
-    setSeed(seed);
-    const float *setter = setters, *value = raw;
-    for (const auto &key : CLUTTER_FLOAT_SETTERS<ObjectMeshClutter>)
-        (this->*key.set)(*setter++);
-    for (const MeshClutterRawKey &key : MESH_CLUTTER_RAW_KEYS)
-        parameters.*key.field = *value++;
-    setRotation(rotation_mean, rotation_spread);
-    // A state saved without a mask restores without one.
-    setMaskImageName(has_mask ? mask_file.get() : nullptr);
-    setMaskFlipX(flip_x);
-    setMaskFlipY(flip_y);
+    restoreClutterKeys(*this, parameters, keys);
     clear_cells();
     return Object::restoreState(stream);
 }

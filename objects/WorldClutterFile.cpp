@@ -71,12 +71,9 @@ int clutter_box(const vec3 &min, const vec3 &max, BoundBox &box) {
 
 // The parameters of a saved state, read whole before any is applied.
 struct ClutterStateValues {
-    int orientation = 0, intersection = 0, has_mask = 0, flip_x = 0, flip_y = 0;
+    int orientation = 0, intersection = 0;
     float visible = 0.0f, fade = 0.0f;
-    int spawn = 1, seed = 0;
-    float setters[6] = {}, raw[6] = {};
-    vec3 rotation_mean, rotation_spread;
-    String mask;
+    ClutterStateKeys keys;
     mat4 previous;
 
     void read(StateReader &in) {
@@ -84,29 +81,8 @@ struct ClutterStateValues {
         in.byte(intersection);
         in.f32(visible);
         in.f32(fade);
-        in.i32(spawn);
-        in.i32(seed);
-        for (float &value : setters)
-            in.f32(value);
-        for (float &value : raw)
-            in.f32(value);
-        in.v3(rotation_mean);
-        in.v3(rotation_spread);
-        in.byte(has_mask);
-        if (has_mask)
-            in.text(mask);
-        in.byte(flip_x);
-        in.byte(flip_y);
+        keys.read(in);
         in.m4(previous);
-    }
-
-    int isFinite() const {
-        int finite = std::isfinite(rotation_mean.x) && std::isfinite(rotation_mean.y) &&
-                     std::isfinite(rotation_mean.z) && std::isfinite(rotation_spread.x) &&
-                     std::isfinite(rotation_spread.y) && std::isfinite(rotation_spread.z);
-        for (float value : raw)
-            finite = finite && std::isfinite(value);
-        return finite;
     }
 };
 
@@ -222,7 +198,7 @@ int WorldClutter::restore_parameters(StateReader &in) {
     values.read(in);
     if (!in.ok)
         return 0;
-    if (!values.isFinite() || !is_finite(values.previous)) {
+    if (!values.keys.isFinite() || !is_finite(values.previous)) {
         Log::error("WorldClutter::restoreState(): bad parameters\n");
         return 0;
     }
@@ -232,18 +208,7 @@ int WorldClutter::restore_parameters(StateReader &in) {
     setIntersection(values.intersection);
     setVisibleDistance(values.visible);
     setFadeDistance(values.fade);
-    setSpawnRate(values.spawn);
-    setSeed(values.seed);
-    const float *setter = values.setters, *raw = values.raw;
-    for (const auto &key : CLUTTER_FLOAT_SETTERS<WorldClutter>)
-        (this->*key.set)(*setter++);
-    for (const MeshClutterRawKey &key : MESH_CLUTTER_RAW_KEYS)
-        parameters.*key.field = *raw++;
-    parameters.rotation_mean = values.rotation_mean;
-    parameters.rotation_spread = values.rotation_spread;
-    setMaskImageName(values.has_mask ? values.mask.get() : nullptr);
-    setMaskFlipX(values.flip_x);
-    setMaskFlipY(values.flip_y);
+    restoreClutterKeys(*this, parameters, values.keys);
     previous_itransform = values.previous;
     return 1;
 }
