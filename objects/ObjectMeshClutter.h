@@ -55,6 +55,7 @@ public:
     float getFadeDistance() const override { return fade_distance; }
     void setShadowRadius(float value);
     float getShadowRadius() const override { return shadow_radius; }
+    // Over the shared setters: a value that is not finite is refused first.
     void setSizeX(float value);
     void setSizeY(float value);
     void setStep(float value);
