@@ -279,6 +279,11 @@ int ObjectMeshClutter::restoreState(Stream &stream) {
         Log::error("ObjectMeshClutter::restoreState(): unexpected end of stream\n");
         return 0;
     }
+    // The scales, offsets and rotations are stored without their setters' checks.
+    if (!keys.isFinite()) {
+        Log::error("ObjectMeshClutter::restoreState(): bad parameters\n");
+        return 0;
+    }
     bind_mesh(name.get());
     setOrientation(orientation);
     setIntersection(intersect);

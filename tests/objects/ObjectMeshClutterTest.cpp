@@ -23,9 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <vector>
 #include <stdlib.h>
 
 namespace {
@@ -366,6 +369,39 @@ TEST_F(ObjectMeshClutterTest, SavedStateRestoresEveryParameter) {
     EXPECT_NE(recorder.errors.find("ObjectMeshClutter::restoreState(): unexpected end of stream\n"),
               std::string::npos)
         << recorder.errors;
+}
+
+// A saved offset or rotation that is not a number would reach the transform of every copy.
+TEST_F(ObjectMeshClutterTest, SavedStateWithANonFiniteValueIsRefused) {
+    const float marks[] = {0.375f, 17.5f};
+    Buffer state;
+    {
+        auto object = clutter();
+        object->setOffset(marks[0], 0.0f);
+        object->setRotation(vec3(marks[1], 0.0f, 0.0f), vec3(0.0f));
+        ASSERT_EQ(object->saveState(state), 1);
+    }
+    const std::vector<unsigned char> saved(state.getData(), state.getData() + state.getSize());
+    for (float mark : marks) {
+        for (float bad : {NAN, INFINITY}) {
+            SCOPED_TRACE(testing::Message() << mark << " as " << bad);
+            std::vector<unsigned char> bytes = saved;
+            auto at = std::search(bytes.begin(), bytes.end(), (const unsigned char *)&mark,
+                                  (const unsigned char *)&mark + 4);
+            ASSERT_NE(at, bytes.end());
+            std::memcpy(&*at, &bad, 4);
+            Buffer stream;
+            stream.write(bytes.data(), 1, bytes.size());
+            stream.seekSet(0);
+            ObjectMeshClutter restored;
+            restored.setOffset(0.5f, 0.0f);
+            LogRecorder recorder;
+            EXPECT_EQ(restored.restoreState(stream), 0);
+            EXPECT_EQ(recorder.errors, "ObjectMeshClutter::restoreState(): bad parameters\n");
+            EXPECT_EQ(objectElement(restored).find("nan"), std::string::npos);
+            EXPECT_EQ(objectElement(restored).find("inf"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(ObjectMeshClutterTest, MasksOfGreyAreUsedAndOthersRefused) {
