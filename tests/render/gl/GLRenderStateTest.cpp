@@ -321,6 +321,17 @@ TEST_F(GLRenderStateTest, AnisotropyFollowsTheRender) {
     state.end();
 }
 
+// A frame's render target, made without anisotropy, is sampled without it whatever the render's.
+TEST_F(GLRenderStateTest, TextureWithoutAnisotropyKeepsNone) {
+    ScopedVariable anisotropy("render_anisotropy", 2);
+    GLRenderState &state = makeState();
+    state.begin();
+    GLFakeTexture texture(GL_TEXTURE_2D, 3, Texture::FILTER_LINEAR | Texture::CLAMP_X);
+    state.setTexture(4, 0, &texture);
+    EXPECT_EQ(texture.set_flags, std::vector<int>{});
+    state.end();
+}
+
 TEST_F(GLRenderStateTest, RestoreForcesTheDefaultsThenForgets) {
     GLRenderState &state = makeState();
     state.setViewport(0, 0, 64, 32);
