@@ -70,20 +70,21 @@ std::vector<std::string> referenceArgs(const char *plugin) {
             "-console_command", REFERENCE_LOAD};
 }
 
-/* The number that ImageMagick's compare writes for a metric, on standard error: the count of
- * pixels for AE, the share of the full range in parentheses for RMSE; -1 when it wrote none.
+/* The numbers that ImageMagick's compare writes for a metric on standard error: the count of
+ * pixels for AE, the share of the full range in parentheses for RMSE ("absolute (share)");
+ * -1 when it wrote none.
  */
 double referenceMetric(const std::vector<std::string> &options, const std::string &first,
-                       const std::string &second) {
+                       const std::string &second, bool share) {
     std::vector<std::string> args = {"compare"};
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), {first, second, "null:"});
     ProcessResult compared = runProgram(args, {.errors_too = true, .timeout_ms = 20000});
     // compare exits with 1 when the images differ at all, 2 on a failure.
-    if (compared.status == 2 || compared.output.empty())
-        return -1.0;
     size_t open = compared.output.find('(');
-    return std::stod(open == std::string::npos ? compared.output : compared.output.substr(open + 1));
+    if (compared.status == 2 || compared.output.empty() || (share && open == std::string::npos))
+        return -1.0;
+    return std::stod(share ? compared.output.substr(open + 1) : compared.output);
 }
 
 class HostReferenceScene : public testing::Test {
@@ -121,8 +122,9 @@ TEST_F(HostReferenceScene, TheScreenshotEqualsTheModelOfTheScene) {
     ASSERT_EQ(modelled.status, 0) << modelled.output;
 
     std::string screenshot = folder.path + "screenshots/frame30.png";
-    double rmse = referenceMetric({"-metric", "RMSE"}, screenshot, model);
-    double differing = referenceMetric({"-metric", "AE", "-fuzz", "3%"}, screenshot, model);
+    double rmse = referenceMetric({"-metric", "RMSE"}, screenshot, model, true);
+    double differing =
+        referenceMetric({"-metric", "AE", "-fuzz", "3%"}, screenshot, model, false);
     EXPECT_GE(rmse, 0.0) << "no comparison";
     EXPECT_LT(rmse, 0.02);
     EXPECT_GE(differing, 0.0) << "no comparison";

@@ -27,8 +27,9 @@ mesh/light_omni.frag added with blending one, one):
                  all three are given (power at least 1e-6);
                  local = transpose(R) (p - light) with R the light's 3 x 3 part,
                  falloff = clamp(1 - |local / radius / sqrt(attenuation)|^2, 0, 1).
-The sum is clamped to 0..1 and stored as round(255 * c) in the 8-bit target. Nothing is drawn
-behind the boxes: the background is black.
+The sum is clamped to 0..1 and stored as round(255 * c) in the 8-bit image (the engine's
+screen target keeps 8 or 10 bits, a step of 1 at most apart). Nothing is drawn behind the
+boxes: the background is black.
 
 Usage: reference_scene.py DATA_DIR WIDTH HEIGHT OUTPUT.ppm
 """
