@@ -35,7 +35,8 @@ public:
         setenv("VELORIN_CAMERA_FOV", "50", 1);
     }
     ~ReferenceCamera() {
-        for (const char *name : {"VELORIN_CAMERA_EYE", "VELORIN_CAMERA_TARGET", "VELORIN_CAMERA_FOV"})
+        for (const char *name :
+             {"VELORIN_CAMERA_EYE", "VELORIN_CAMERA_TARGET", "VELORIN_CAMERA_FOV"})
             unsetenv(name);
     }
     ReferenceCamera(const ReferenceCamera &) = delete;
@@ -109,22 +110,20 @@ TEST_F(HostReferenceScene, TheScreenshotEqualsTheModelOfTheScene) {
         run = folder.run(referenceArgs(REFERENCE_PLUGIN));
     }
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(openGLRunProblems(folder.logEntries(),
-                                {REFERENCE_LOAD, "video_grab frame30.png", "video_grab frame31.png"}),
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {REFERENCE_LOAD, "video_grab frame30.png",
+                                                      "video_grab frame31.png"}),
               std::vector<std::string>{});
 
     std::string model = folder.path + "model.ppm";
-    ProcessResult modelled = runProgram({"/usr/bin/python3", REFERENCE_SCENE_SCRIPT,
-                                         folder.path + "data",
-                                         std::to_string(REFERENCE_WIDTH),
-                                         std::to_string(REFERENCE_HEIGHT), model},
-                                        {.errors_too = true});
+    ProcessResult modelled =
+        runProgram({"/usr/bin/python3", REFERENCE_SCENE_SCRIPT, folder.path + "data",
+                    std::to_string(REFERENCE_WIDTH), std::to_string(REFERENCE_HEIGHT), model},
+                   {.errors_too = true});
     ASSERT_EQ(modelled.status, 0) << modelled.output;
 
     std::string screenshot = folder.path + "screenshots/frame30.png";
     double rmse = referenceMetric({"-metric", "RMSE"}, screenshot, model, true);
-    double differing =
-        referenceMetric({"-metric", "AE", "-fuzz", "3%"}, screenshot, model, false);
+    double differing = referenceMetric({"-metric", "AE", "-fuzz", "3%"}, screenshot, model, false);
     EXPECT_GE(rmse, 0.0) << "no comparison";
     EXPECT_LT(rmse, 0.02);
     EXPECT_GE(differing, 0.0) << "no comparison";
