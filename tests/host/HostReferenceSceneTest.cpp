@@ -21,10 +21,14 @@ namespace {
 const int REFERENCE_WIDTH = 160;
 const int REFERENCE_HEIGHT = 120;
 
-// The effects that the model leaves out are off: glow would blur nothing here but costs passes,
-// and the deferred lighting would light the scene in a buffer the model does not follow.
+/* What the model leaves out is off, whatever the defaults: the deferred lighting (the scene's
+ * materials have no deferred pass, and their light is added in the light pass), HDR, glow,
+ * screen-space occlusion, motion blur and depth of field; the window has no multisampling
+ * (the arguments), the light casts no shadow and no world light scatters (the scene).
+ */
 const std::string REFERENCE_LOAD =
-    "render_deferred 0 && render_glow 0 && render_restart && world_load reference/reference";
+    "render_deferred 0 && render_hdr 0 && render_glow 0 && render_occlusion 0 && "
+    "render_motion_blur 0 && render_dof 0 && render_restart && world_load reference/reference";
 
 // The camera plugin's camera for the scene, while the object lives; the model reads the same.
 class ReferenceCamera {
@@ -62,13 +66,14 @@ void referenceCopyData(const HostFolder &folder) {
 }
 
 std::vector<std::string> referenceArgs(const char *plugin) {
-    return {"-video_app",       "opengl",
-            "-sound_app",       "null",
-            "-video_mode",      "-1",
-            "-video_width",     std::to_string(REFERENCE_WIDTH),
-            "-video_height",    std::to_string(REFERENCE_HEIGHT),
-            "-extern_plugin",   plugin,
-            "-console_command", REFERENCE_LOAD};
+    return {"-video_app",         "opengl",
+            "-sound_app",         "null",
+            "-video_mode",        "-1",
+            "-video_multisample", "0",
+            "-video_width",       std::to_string(REFERENCE_WIDTH),
+            "-video_height",      std::to_string(REFERENCE_HEIGHT),
+            "-extern_plugin",     plugin,
+            "-console_command",   REFERENCE_LOAD};
 }
 
 /* The numbers that ImageMagick's compare writes for a metric on standard error: the count of
