@@ -372,7 +372,11 @@ void GLRenderState::setTexture(int stage, int unit, Texture *texture) {
     textures[stage][unit] = texture;
 }
 
-// The render's filter replaces a mipmapped one of the texture's; its anisotropy any other.
+/* The render's filter replaces a mipmapped one of the texture's, and its anisotropy the
+ * texture's own. A texture made without anisotropy (a frame's render target, read texel for
+ * texel by the post passes) keeps none: anisotropic sampling may blend neighbouring texels
+ * even where the texture covers the screen one to one, which blurs the whole image.
+ */
 void GLRenderState::bind_texture(int unit, GLTexture *texture) const {
     texture->bind(unit);
     int flags = texture->getFlags();
@@ -380,6 +384,7 @@ void GLRenderState::bind_texture(int unit, GLTexture *texture) const {
         flags = (flags & ~FILTER_MASK) | texture_filter;
         texture->setFlags(flags);
     }
-    if ((flags & ANISOTROPY_MASK) != texture_anisotropy)
+    int anisotropy = flags & ANISOTROPY_MASK;
+    if (anisotropy != 0 && anisotropy != texture_anisotropy)
         texture->setFlags((flags & ~ANISOTROPY_MASK) | texture_anisotropy);
 }

@@ -1,5 +1,7 @@
 // A plugin for the host tests of the sample world: once the world is loaded it gives the game
-// a fixed camera looking into the room, so that a run of the host draws it. It logs the render's
+// a fixed camera looking into the room, so that a run of the host draws it. VELORIN_CAMERA_EYE
+// and VELORIN_CAMERA_TARGET ("x y z") and VELORIN_CAMERA_FOV (vertical degrees) place it
+// elsewhere, for the tests of other scenes. It logs the render's
 // statistics of frames 10, 20, 30 and 31 ("camera: frame N: ..."), has frames 30 and 31
 // grabbed as frame30.png and frame31.png, and with CAMERA_QUIT_AFTER other than 0 quits the
 // engine in the update of that frame (with 0 the run goes on until something else quits it).
@@ -16,15 +18,36 @@
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
+
+// The variable's three numbers, or the fallback when it is unset or holds fewer.
+vec3 cameraVector(const char *name, const vec3 &fallback) {
+    const char *text = getenv(name);
+    vec3 ret;
+    if (text == nullptr || sscanf(text, "%f %f %f", &ret.x, &ret.y, &ret.z) != 3)
+        return fallback;
+    return ret;
+}
+
+float cameraFov() {
+    const char *text = getenv("VELORIN_CAMERA_FOV");
+    float fov = 0.0f;
+    if (text == nullptr || sscanf(text, "%f", &fov) != 1)
+        return 60.0f;
+    return fov;
+}
 
 class CameraPlugin : public Plugin {
 public:
     int getVersion() override { return Velorin::Engine::VERSION; }
     int init() override {
-        camera.setProjection(perspective(60.0f, 1.0f, 0.1f, 200.0f));
-        camera.setModelview(
-            lookAt(vec3(0.0f, -9.0f, 4.0f), vec3(0.0f, 1.0f, 1.0f), vec3(0.0f, 0.0f, 1.0f)));
+        camera.setProjection(perspective(cameraFov(), 1.0f, 0.1f, 200.0f));
+        camera.setModelview(lookAt(cameraVector("VELORIN_CAMERA_EYE", vec3(0.0f, -9.0f, 4.0f)),
+                                   cameraVector("VELORIN_CAMERA_TARGET", vec3(0.0f, 1.0f, 1.0f)),
+                                   vec3(0.0f, 0.0f, 1.0f)));
         return 1;
     }
     int shutdown() override {

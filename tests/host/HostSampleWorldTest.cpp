@@ -6,6 +6,7 @@
 // sends to OpenGL again.
 
 #include "tests/host/HostFolder.h"
+#include "tests/host/OpenGLRuns.h"
 #include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -65,57 +66,6 @@ std::vector<std::string> sampleWorldStatistics(const std::vector<std::string> &e
     }
     return lines;
 }
-
-/* What a clean run logs besides messages: nothing but llvmpipe's unknown GPU. The shader files
- * that could not be opened are named once each, ahead of the other entries, unless pending;
- * pending ones that no run asked for are named too. The console lines are the ones the run was
- * given: any other is a fallback the engine queued.
- */
-std::vector<std::string> sampleWorldProblems(const std::vector<std::string> &entries,
-                                             const std::set<std::string> &given) {
-    std::set<std::string> missing;
-    std::vector<std::string> problems;
-    const std::string cant_open = "e Shader::load(): can't open \"";
-    for (const std::string &entry : entries) {
-        size_t prompt = entry.find("~# ");
-        if (entry.rfind(cant_open, 0) == 0)
-            missing.insert(entry.substr(cant_open.size(),
-                                        entry.find('"', cant_open.size()) - cant_open.size()));
-        else if (entry[0] != 'm' && entry != "e GLRender::GLRender(): Unknown GPU")
-            problems.push_back(entry);
-        else if (prompt != std::string::npos &&
-                 !given.count(entry.substr(prompt + 3, entry.find('\n') - prompt - 3)))
-            problems.push_back("queued: " + entry);
-    }
-    std::vector<std::string> files;
-    for (const std::string &file : missing) {
-        if (!SAMPLE_WORLD_PENDING.count(file))
-            files.push_back("missing shader file: " + file);
-    }
-    for (const std::string &file : SAMPLE_WORLD_PENDING) {
-        if (!missing.count(file))
-            files.push_back("pending shader file no longer missing: " + file);
-    }
-    problems.insert(problems.begin(), files.begin(), files.end());
-    return problems;
-}
-
-/* The sanitizer's options for the OpenGL runs while the object lives: Mesa keeps two small
- * blocks of its own to the end of a run that draws (they are not the engine's: its allocator
- * counts nothing left), and apitrace's wrapper is preloaded ahead of the sanitizer's run time.
- */
-class SampleWorldMesaOptions {
-public:
-    SampleWorldMesaOptions() : saved(getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "") {
-        setenv("ASAN_OPTIONS", (saved + ":detect_leaks=0:verify_asan_link_order=0").c_str(), 1);
-    }
-    ~SampleWorldMesaOptions() { setenv("ASAN_OPTIONS", saved.c_str(), 1); }
-    SampleWorldMesaOptions(const SampleWorldMesaOptions &) = delete;
-    SampleWorldMesaOptions &operator=(const SampleWorldMesaOptions &) = delete;
-
-private:
-    std::string saved;
-};
 
 // A tool that hangs fails the test; the search for the window waits as long as the start may
 // take.
@@ -186,7 +136,7 @@ TEST_F(HostSampleWorld, OpenGLDrawsTheRoomAsTheNullBackEndCountsIt) {
 
     std::unique_ptr<ChildProcess> host;
     {
-        SampleWorldMesaOptions options;
+        OpenGLRunOptions options;
         host = folder.start(sampleWorldArgs("opengl", STAY_PLUGIN, SAMPLE_WORLD_TWO_PASS_LOAD));
     }
     pointIntoWindow();
@@ -204,8 +154,10 @@ TEST_F(HostSampleWorld, OpenGLDrawsTheRoomAsTheNullBackEndCountsIt) {
     ASSERT_EQ(statistics.size(), 4u);
     if (SAMPLE_WORLD_PENDING.empty())
         EXPECT_EQ(statistics, null_statistics);
-    EXPECT_EQ(sampleWorldProblems(log, {SAMPLE_WORLD_TWO_PASS_LOAD, "video_grab frame30.png",
-                                        "video_grab frame31.png", "video_grab typed.png", "quit"}),
+    EXPECT_EQ(openGLRunProblems(log,
+                                {SAMPLE_WORLD_TWO_PASS_LOAD, "video_grab frame30.png",
+                                 "video_grab frame31.png", "video_grab typed.png", "quit"},
+                                SAMPLE_WORLD_PENDING),
               std::vector<std::string>{});
     EXPECT_TRUE(screenshotsEqual("frame30.png", "frame31.png"));
     ProcessResult identify =
@@ -218,24 +170,7 @@ TEST_F(HostSampleWorld, OpenGLDrawsTheRoomAsTheNullBackEndCountsIt) {
 TEST(HostSampleWorldTrace, TheSecondFrameSetsNoValueAgain) {
     HostFolder folder;
     sampleWorldCopyData(folder);
-    std::string trace = folder.path + "frames.trace";
-    std::vector<std::string> args = sampleWorldArgs("opengl", TRACED_PLUGIN);
-    args.insert(args.begin(), {"env", "-u", "DISPLAY", "apitrace", "trace", "--api", "egl", "-o",
-                               trace, folder.path + "host"});
-    SampleWorldMesaOptions options;
-    ProcessResult traced = folder.withHome([&] { return runProgram(args, {.errors_too = true}); });
-    ASSERT_EQ(traced.status, 0) << traced.output;
-    // Pickled, the calls keep their exact values.
-    ProcessResult pickled = runProgram({"apitrace", "pickle", trace});
-    ASSERT_EQ(pickled.status, 0) << pickled.output;
-    ProcessResult counted =
-        runProgram({"python3", REDUNDANT_CALLS_SCRIPT, "2"}, {.input = pickled.output});
-    ASSERT_EQ(counted.status, 0) << counted.output;
-    // The last line counts; the lines before it are the repeated calls.
-    std::string summary =
-        counted.output.substr(counted.output.rfind('\n', counted.output.size() - 2) + 1);
-    EXPECT_EQ(counted.output.rfind("0 of ", 0), 0u) << counted.output;
-    EXPECT_EQ(summary.find(" of 0 "), std::string::npos) << "the frame drew nothing";
+    expectSecondFrameSetsNoValueAgain(folder, sampleWorldArgs("opengl", TRACED_PLUGIN));
 }
 
 } // namespace

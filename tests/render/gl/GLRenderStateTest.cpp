@@ -311,15 +311,34 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"LinearUnderTrilinear", 1, Texture::FILTER_LINEAR, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(GLRenderStateTest, AnisotropyFollowsTheRender) {
+struct AnisotropyCase {
+    const char *name;
+    int flags;                  // of the texture
+    std::vector<int> set_flags; // what binding it under render_anisotropy 2 sets
+};
+
+class GLRenderStateAnisotropy : public GLRenderStateTest,
+                                public testing::WithParamInterface<AnisotropyCase> {};
+
+// A frame's render target, made without anisotropy, is sampled without it whatever the render's.
+TEST_P(GLRenderStateAnisotropy, FollowsTheRenderOnTexturesMadeWithOne) {
+    const AnisotropyCase &c = GetParam();
     ScopedVariable anisotropy("render_anisotropy", 2);
     GLRenderState &state = makeState();
     state.begin();
-    GLFakeTexture texture(GL_TEXTURE_2D, 3, Texture::FILTER_POINT | Texture::ANISOTROPY_16);
+    GLFakeTexture texture(GL_TEXTURE_2D, 3, c.flags);
     state.setTexture(4, 0, &texture);
-    EXPECT_EQ(texture.set_flags, std::vector<int>{Texture::FILTER_POINT | Texture::ANISOTROPY_4});
+    EXPECT_EQ(texture.set_flags, c.set_flags);
     state.end();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GLRenderStateAnisotropy,
+    testing::Values(AnisotropyCase{"Replaced",
+                                   Texture::FILTER_POINT | Texture::ANISOTROPY_16,
+                                   {Texture::FILTER_POINT | Texture::ANISOTROPY_4}},
+                    AnisotropyCase{"NoneKept", Texture::FILTER_LINEAR | Texture::CLAMP_X, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GLRenderStateTest, RestoreForcesTheDefaultsThenForgets) {
     GLRenderState &state = makeState();
