@@ -17,6 +17,7 @@
 // llvmpipe's rasteriser threads are fixed for both sides (LP_NUM_THREADS, which the children
 // inherit); without an X server in the environment both sides are surfaceless.
 
+#include "bench/BenchProcess.h"
 #include "bench/BenchWorld.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
@@ -26,12 +27,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -60,29 +57,9 @@ int worldRecord(int frames) {
     return 0;
 }
 
-// Runs a program with its output discarded; its exit status, -1 when it could not run or ended
-// by a signal.
-int worldRun(std::vector<std::string> args) {
-    std::vector<char *> argv;
-    for (std::string &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 double worldSeconds(const std::vector<std::string> &args) {
     auto start = std::chrono::steady_clock::now();
-    if (worldRun(args) != 0)
+    if (benchRunProgram(args) != 0)
         abort();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -104,8 +81,8 @@ struct WorldTraces {
     std::string record(int frames) {
         std::string trace = folder + std::to_string(frames) + ".trace";
         std::string self = std::filesystem::read_symlink("/proc/self/exe");
-        if (worldRun({"apitrace", "trace", "--api", "egl", "-o", trace, self,
-                      WORLD_RECORD + std::to_string(frames)}) != 0)
+        if (benchRunProgram({"apitrace", "trace", "--api", "egl", "-o", trace, self,
+                             WORLD_RECORD + std::to_string(frames)}) != 0)
             abort();
         return trace;
     }
