@@ -5,14 +5,11 @@
 // that fixed cost alone, to subtract. Every benchmark counts wall-clock time, which is all the
 // peers' programs can be measured by.
 
+#include "bench/BenchProcess.h"
 #include "corelib/PackageVrn.h"
 #include "corelib/PackageZip.h"
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +18,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -45,25 +40,6 @@ std::string fileContent(unsigned seed) {
     return text;
 }
 
-int run(std::vector<std::string> args, const char *dir = nullptr) {
-    std::vector<char *> argv;
-    for (std::string &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (dir)
-        posix_spawn_file_actions_addchdir_np(&actions, dir);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The archives, made once per run in a temporary folder that is removed at exit.
 struct Archives {
     Archives() {
@@ -82,9 +58,10 @@ struct Archives {
                           FILE_SIZE);
         }
         vrn.reset();
-        if (run({"zip", "-q", "-r", root + "plain.zip", "."}, (root + "src").c_str()) != 0 ||
-            run({"zip", "-q", "-r", "-P", PASSWORD, root + "secret.zip", "."},
-                (root + "src").c_str()) != 0)
+        std::string src = root + "src";
+        if (benchRunProgram({"zip", "-q", "-r", root + "plain.zip", "."}, src.c_str()) != 0 ||
+            benchRunProgram({"zip", "-q", "-r", "-P", PASSWORD, root + "secret.zip", "."},
+                            src.c_str()) != 0)
             abort();
     }
     ~Archives() { fs::remove_all(root); }
@@ -117,7 +94,7 @@ void readAll(benchmark::State &state, const char *archive, const char *password)
 
 void runEach(benchmark::State &state, std::vector<std::string> args, int64_t bytes) {
     for (auto _ : state) {
-        if (run(args) != 0)
+        if (benchRunProgram(args) != 0)
             state.SkipWithError("the program failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
