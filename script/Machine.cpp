@@ -307,13 +307,14 @@ inline int truth(const Variable &value) {
 
 // v += w: in place for values without objects, else (or for v += v) on a copy on the stack,
 // above which an operator function of a script class pushes its operands, stored back as POP_V
-// does.
+// does. A string takes s += s in place too, appending its own text: the copy would cost three
+// times the text's size at every doubling.
 #define ADD_TO(TARGET, RIGHT)                                                                      \
     do {                                                                                           \
         Variable &target = TARGET;                                                                 \
         const Variable &right = RIGHT;                                                             \
         if (target.getType() <= Variable::STRING && right.getType() <= Variable::STRING &&         \
-            &target != &right) {                                                                   \
+            (&target != &right || target.getType() == Variable::STRING)) {                        \
             add(target, right);                                                                    \
         } else {                                                                                   \
             Variable &left = stack.push();                                                         \

@@ -322,10 +322,9 @@ int Variable::appendOperator(const Variable &right) {
     if (type != STRING || right.type > STRING) {
         return 0;
     }
-    if (&right == this) {
-        StringStack<256> copy(getString());
-        text() += copy;
-    } else if (right.type == STRING) {
+    // A string appending itself needs no copy: the text is read before the append writes
+    // past it, and a grown storage is filled before the old one is freed.
+    if (right.type == STRING) {
         text() += right.getString();
     } else {
         right.appendNumbers(text(), 0);

@@ -236,6 +236,9 @@ void MeshSkinned::addBone(const char *name, int parent) {
     bone.parent = parent;
     base.bone_map.append(base.bones.size());
     base.bones.append(bone);
+    // Grown by doubling: sized exactly, a skeleton built bone by bone would copy every matrix
+    // again for each bone added after it.
+    inverse_bind.reserve(base.bones.size());
     inverse_bind.resize(base.bones.size());
     for (MeshSkinnedInstance *instance : instances)
         grow_instance_bones(*instance);

@@ -89,21 +89,45 @@ protected:
         return ret;
     }
 
-    // oiiotool's picture of a level of a file through a PNG: all channels, or one of them as
-    // grey (which keeps PNG's alpha rule from changing the colours on the way).
-    static Image oiiotool(const std::string &path, int level = 0, int channel = -1) {
-        std::string png = tempPath("oiio.png");
-        std::vector<std::string> args = {"oiiotool", "--no-autopremult", path};
-        if (level)
-            args.insert(args.end(), {"--selectmip", std::to_string(level)});
-        if (channel >= 0)
-            args.insert(args.end(), {"--ch", std::to_string(channel)});
-        args.insert(args.end(), {"-o", png});
+    // Runs oiiotool (never premultiplying) and loads the PNGs it wrote.
+    static std::vector<Image> oiiotoolPngs(const std::vector<std::string> &operations,
+                                           const std::vector<std::string> &pngs) {
+        std::vector<std::string> args = {"oiiotool", "--no-autopremult"};
+        args.insert(args.end(), operations.begin(), operations.end());
         tool(args);
-        Image image;
-        EXPECT_EQ(ImageFilePNG::load(image, png.c_str()), 1);
-        std::remove(png.c_str());
-        return image;
+        std::vector<Image> images(pngs.size());
+        for (size_t i = 0; i < pngs.size(); i++) {
+            EXPECT_EQ(ImageFilePNG::load(images[i], pngs[i].c_str()), 1);
+            std::remove(pngs[i].c_str());
+        }
+        return images;
+    }
+
+    // oiiotool's pictures of files, in one run of the tool (each start costs most of a
+    // processor-second).
+    static std::vector<Image> oiiotoolFiles(const std::vector<std::string> &paths) {
+        std::vector<std::string> operations, pngs;
+        for (const std::string &path : paths) {
+            pngs.push_back(tempPath("oiio" + std::to_string(pngs.size()) + ".png"));
+            operations.insert(operations.end(), {path, "-o", pngs.back()});
+        }
+        return oiiotoolPngs(operations, pngs);
+    }
+
+    static Image oiiotool(const std::string &path) { return oiiotoolFiles({path}).front(); }
+
+    // oiiotool's picture of each channel of a level alone as grey (which keeps PNG's alpha rule
+    // from changing the colours on the way), in one run of the tool.
+    static std::vector<Image> oiiotoolChannels(const std::string &path, int level, int channels) {
+        std::vector<std::string> operations = {path}, pngs;
+        if (level)
+            operations.insert(operations.end(), {"--selectmip", std::to_string(level)});
+        for (int c = 0; c < channels; c++) {
+            pngs.push_back(tempPath("oiio" + std::to_string(c) + ".png"));
+            operations.insert(operations.end(),
+                              {"--dup", "--ch", std::to_string(c), "-o", pngs.back(), "--pop"});
+        }
+        return oiiotoolPngs(operations, pngs);
     }
 
     static void expectLevel(const Image &image, int level, const Image &expected) {
@@ -116,8 +140,9 @@ protected:
     // An 8-bit level equals oiiotool's reading of the file, channel by channel.
     static void expectOiiotool(const Image &image, int level, const std::string &path) {
         size_t channels = size_t(image.getPixelSize());
+        std::vector<Image> greys = oiiotoolChannels(path, level, int(channels));
         for (size_t c = 0; c < channels; c++) {
-            Image grey = oiiotool(path, level, int(c));
+            const Image &grey = greys[c];
             ASSERT_EQ(image.getWidth(level), grey.getWidth());
             ASSERT_EQ(image.getHeight(level), grey.getHeight());
             ASSERT_EQ(image.getMipmapSize(level), grey.getSize() * channels);
@@ -201,8 +226,8 @@ TEST_F(ImageFileDDSTest, CompressedFilesKeepTheirBlocksAndResaveAsOiiotoolReadsT
 
         std::string ours = tempPath("ours.dds");
         ASSERT_EQ(ImageFileDDS::save(image, ours.c_str()), 1);
-        Image theirs = oiiotool(path);
-        expectLevel(oiiotool(ours), 0, theirs);
+        std::vector<Image> seen = oiiotoolFiles({path, ours});
+        expectLevel(seen[1], 0, seen[0]);
         EXPECT_EQ(log.errors, "");
         std::remove(ours.c_str());
         std::remove(path.c_str());

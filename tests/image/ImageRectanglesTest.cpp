@@ -241,6 +241,11 @@ TEST(ImageRectangles, BlendBytesMatchFormulaEverywhere) {
         double value = (1.0 - w) * double(d) + w * double(s);
         return value > 0.0 ? std::min(int(value), 255) : 0;
     };
+    // The formula for every destination, source and alpha byte, once for all formats, at the
+    // index of the pixel that holds them below.
+    std::vector<unsigned char> expected(size_t(1) << 24);
+    for (int i = 0; i < 1 << 24; i++)
+        expected[size_t(i)] = (unsigned char)formula((i >> 8) & 255, i & 255, i >> 16);
     using I = Image;
     for (int format : {I::IMAGE_FORMAT_R8, I::IMAGE_FORMAT_RGB8, I::IMAGE_FORMAT_RGBA8}) {
         SCOPED_TRACE(format);
@@ -249,26 +254,28 @@ TEST(ImageRectangles, BlendBytesMatchFormulaEverywhere) {
         int src_format = format == Image::IMAGE_FORMAT_RGBA8 ? format : format + 1;
         ASSERT_TRUE(src.create2D(4096, 4096, src_format));
         // One byte per channel.
-        const int channels = dst.getPixelSize(), src_channels = src.getPixelSize();
+        const size_t channels = size_t(dst.getPixelSize());
+        const size_t src_channels = size_t(src.getPixelSize());
+        unsigned char *to = dst.getPixels(), *from = src.getPixels();
         // Pixel i holds destination (i >> 8) & 255, source i & 255 and alpha i >> 16.
-        for (int i = 0; i < 1 << 24; i++) {
-            for (int c = 0; c < channels; c++)
-                dst.getPixels()[size_t(i) * size_t(channels) + size_t(c)] = (unsigned char)(i >> 8);
-            for (int c = 0; c + 1 < src_channels; c++)
-                src.getPixels()[size_t(i) * size_t(src_channels) + size_t(c)] = (unsigned char)i;
-            src.getPixels()[size_t(i) * size_t(src_channels) + size_t(src_channels) - 1] =
-                (unsigned char)(i >> 16);
+        for (size_t i = 0; i < size_t(1) << 24; i++) {
+            for (size_t c = 0; c < channels; c++)
+                to[i * channels + c] = (unsigned char)(i >> 8);
+            for (size_t c = 0; c + 1 < src_channels; c++)
+                from[i * src_channels + c] = (unsigned char)i;
+            from[i * src_channels + src_channels - 1] = (unsigned char)(i >> 16);
         }
         ASSERT_EQ(dst.blend(src, 0, 0, 0, 0, 4096, 4096), 1);
-        for (int i = 0; i < 1 << 24; i++) {
-            int d = (i >> 8) & 255, s = i & 255, a = i >> 16;
-            for (int c = 0; c < channels; c++) {
-                // A four-channel source also blends the destination's alpha toward its own.
-                int expected = formula(d, c == 3 ? a : s, a);
-                int ours = dst.getPixels()[size_t(i) * size_t(channels) + size_t(c)];
-                if (ours != expected)
-                    FAIL() << "d " << d << " s " << s << " a " << a << " channel " << c << ": "
-                           << ours << " instead of " << expected;
+        const unsigned char *blended = dst.getPixels();
+        for (size_t i = 0; i < size_t(1) << 24; i++) {
+            for (size_t c = 0; c < channels; c++) {
+                // A four-channel source also blends the destination's alpha toward its own: the
+                // formula with the alpha as the source byte.
+                int want = expected[c == 3 ? (i & ~size_t(255)) | (i >> 16) : i];
+                int ours = blended[i * channels + c];
+                if (ours != want)
+                    FAIL() << "d " << ((i >> 8) & 255) << " s " << (i & 255) << " a " << (i >> 16)
+                           << " channel " << c << ": " << ours << " instead of " << want;
             }
         }
     }

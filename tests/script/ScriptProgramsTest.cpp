@@ -88,16 +88,44 @@ std::string goldenOutput(const fs::path &program) {
 // One instance per golden program, so that the test shards share the programs out.
 class ScriptProgram : public testing::TestWithParam<fs::path> {};
 
-TEST_P(ScriptProgram, PrintsItsGoldenOutput) {
+// A program prints exactly its golden output, optimized and as compiled (-no_optimize), and
+// compiles to the code of its line in compiled.golden: the hashes of its compiled-script cache
+// optimized and as compiled. The cache holds the state right after compiling: the code words,
+// constants, scopes and declarations. Changes that only speed the compiler up leave every byte
+// of it alone; a change meant to alter the code updates the program's line with the one printed
+// here.
+//
+// The first load compiles and writes the cache; the second says it uses it (on standard error:
+// standard output is the program's own) and prints the same. The cache keys the optimization
+// too: the code optimized for one run never serves a run without the optimizer, which then
+// compiles and rewrites the cache (had it run the optimized code, the cache would keep that
+// code's hash) and uses it next time. A load from the cache compiles nothing, so its report is
+// the only text on standard error, and it comes before the program runs. Each run of the runner
+// checks all it shows, as every start of the sanitized runner costs a quarter of a
+// processor-second.
+TEST_P(ScriptProgram, PrintsItsGoldenOutputAndCompilesToItsGoldenCode) {
     const fs::path &program = GetParam();
+    std::string cache = testing::TempDir() + "velorin_" + program.stem().string() + ".cache";
+    std::string used = "Interpreter::load(): \"" + cache + "\" cache is used\n";
     std::string golden = goldenOutput(program);
+    std::string code = program.stem().string();
+    fs::remove(cache);
     for (bool optimize : {true, false}) {
-        ProcessResult result =
-            runScript(program, false, optimize ? std::vector<std::string>{} : noOptimize);
+        std::vector<std::string> options = {"--cache", cache};
+        if (!optimize) {
+            options.insert(options.begin(), noOptimize.begin(), noOptimize.end());
+        }
         std::string what = program.string() + (optimize ? "" : " -no_optimize");
-        EXPECT_EQ(result.status, 0) << what;
-        EXPECT_EQ(result.output, golden) << what;
+        ProcessResult compiled = runScript(program, false, options);
+        EXPECT_EQ(compiled.status, 0) << what;
+        EXPECT_EQ(compiled.output, golden) << what;
+        code += " " + fileHash(cache);
+        ProcessResult cached = runScript(program, true, options);
+        EXPECT_EQ(cached.status, 0) << what;
+        EXPECT_EQ(cached.output, used + golden) << what;
     }
+    EXPECT_EQ(code, goldenCode(program));
+    fs::remove(cache);
 }
 
 // The whole interpreter moves into a fresh one after the load and before every frame that
@@ -107,55 +135,6 @@ TEST_P(ScriptProgram, GoesOnAlikeAfterItsStateMovesToAFreshInterpreter) {
     ProcessResult result = runScript(program, false, {"--state"});
     EXPECT_EQ(result.status, 0) << program;
     EXPECT_EQ(result.output, goldenOutput(program)) << program;
-}
-
-// The first load compiles and writes the cache; the second says it uses it (on standard error:
-// standard output is the program's own) and prints the same. The cache keys the optimization
-// too: the code optimized for one run never serves a run without the optimizer, which then
-// compiles, rewrites the cache and uses it next time. A load from the cache compiles nothing,
-// so its report is the only text on standard error, and it comes before the program runs.
-TEST_P(ScriptProgram, RunsAlikeFromItsCompiledScriptCache) {
-    const fs::path &program = GetParam();
-    std::string cache = testing::TempDir() + "velorin_" + program.stem().string() + ".cache";
-    std::string used = "Interpreter::load(): \"" + cache + "\" cache is used\n";
-    std::string golden = goldenOutput(program);
-    fs::remove(cache);
-    ProcessResult compiled = runScript(program, false, {"--cache", cache});
-    EXPECT_EQ(compiled.output, golden) << program;
-    ProcessResult cached = runScript(program, false, {"--cache", cache});
-    EXPECT_EQ(cached.status, 0) << program;
-    EXPECT_EQ(cached.output, golden) << program;
-    ProcessResult reported = runScript(program, true, {"--cache", cache});
-    EXPECT_EQ(reported.output, used + golden) << program;
-    std::vector<std::string> plain = {"-no_optimize", "--cache", cache};
-    ProcessResult recompiled = runScript(program, true, plain);
-    EXPECT_EQ(recompiled.status, 0) << program;
-    EXPECT_EQ(recompiled.output.find("cache is used"), std::string::npos)
-        << program << " -no_optimize";
-    ProcessResult plainCached = runScript(program, true, plain);
-    EXPECT_EQ(plainCached.output, used + golden) << program << " -no_optimize";
-    fs::remove(cache);
-}
-
-// The cache holds the state right after compiling: the code words, constants, scopes and
-// declarations. Changes that only speed the compiler up leave every byte of it alone; a change
-// meant to alter the code updates the program's line with the one printed here.
-TEST_P(ScriptProgram, CompilesToItsGoldenCode) {
-    const fs::path &program = GetParam();
-    std::string line = program.stem().string();
-    for (bool optimize : {true, false}) {
-        std::string cache = testing::TempDir() + "velorin_code_" + program.stem().string() +
-                            (optimize ? ".cache" : ".plain.cache");
-        fs::remove(cache);
-        std::vector<std::string> options = {"--cache", cache};
-        if (!optimize) {
-            options.insert(options.begin(), noOptimize.begin(), noOptimize.end());
-        }
-        EXPECT_EQ(runScript(program, false, options).status, 0) << program;
-        line += " " + fileHash(cache);
-        fs::remove(cache);
-    }
-    EXPECT_EQ(line, goldenCode(program));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ScriptProgram, testing::ValuesIn(programs("programs")),

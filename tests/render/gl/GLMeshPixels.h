@@ -55,11 +55,19 @@ for line in sys.stdin:
     area = (px[1] - px[0]) * (py[2] - py[0]) - (py[1] - py[0]) * (px[2] - px[0])
     if area == 0.0:
         continue
-    edges = [(px[(k + 1) % 3] - px[k]) * (ys - py[k]) - (py[(k + 1) % 3] - py[k]) * (xs - px[k])
+    # Only the pixels of the triangle's bounding box (with one to spare) can be inside it.
+    x0, x1, y0, y1 = 0, width, 0, height
+    if all(np.isfinite(px + py)):
+        x0, x1 = max(0, int(np.floor(min(px))) - 1), min(width, int(np.ceil(max(px))) + 1)
+        y0, y1 = max(0, int(np.floor(min(py))) - 1), min(height, int(np.ceil(max(py))) + 1)
+    if x0 >= x1 or y0 >= y1:
+        continue
+    bx, by = xs[y0:y1, x0:x1], ys[y0:y1, x0:x1]
+    edges = [(px[(k + 1) % 3] - px[k]) * (by - py[k]) - (py[(k + 1) % 3] - py[k]) * (bx - px[k])
              for k in range(3)]
     inside = np.logical_and.reduce([e >= 0 for e in edges]) if area > 0 else \
         np.logical_and.reduce([e <= 0 for e in edges])
-    image[frame][inside] = [int(c) for c in v[6:9]]
+    image[frame, y0:y1, x0:x1][inside] = [int(c) for c in v[6:9]]
 open(path, 'wb').write(image.tobytes())
 )";
 

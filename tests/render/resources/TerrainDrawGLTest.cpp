@@ -60,30 +60,37 @@ protected:
         program = MesaGL::useProgram(VERTEX, FRAGMENT, log);
         glEnable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
-        glGenBuffers(2, buffers);
+        glGenBuffers(1, &indexBuffer);
     }
 
     void TearDown() override {
-        glDeleteBuffers(2, buffers);
+        glDeleteBuffers(1, &indexBuffer);
         glDeleteProgram(program);
         target.reset();
     }
 
-    // Draws the batches over the terrain's patch buffers; returns which pixels are covered.
+    // Draws the batches over the terrain's patch buffers; returns which pixels are covered. Each
+    // patch buffer goes to Mesa once: a thousand batches share four of them.
     std::vector<char> draw(const DrawingTerrain &terrain, const std::vector<Batch> &batches,
                            const mat4 &mvp) {
         target->clear();
         glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_FALSE, mvp.mat);
         glUniform1f(glGetUniformLocation(program, "unit"), GL_SCALE / 65535.0f);
+        std::map<int, GLuint> uploaded; // patch buffer id to its copy in Mesa
         for (const Batch &batch : batches) {
             const TerrainSurface *surface = terrain.getSurface(batch.col, batch.row);
-            std::vector<unsigned short> vertices = terrain.buffer(surface->patch_buffer);
-            glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * 2), vertices.data(),
-                         GL_STATIC_DRAW);
+            GLuint &vertexBuffer = uploaded[surface->patch_buffer];
+            if (vertexBuffer == 0) {
+                std::vector<unsigned short> vertices = terrain.buffer(surface->patch_buffer);
+                glGenBuffers(1, &vertexBuffer);
+                glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * 2), vertices.data(),
+                             GL_STATIC_DRAW);
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
             glEnableVertexAttribArray(0);
             glVertexAttribIPointer(0, 4, GL_UNSIGNED_SHORT, 16, nullptr);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.indices.size() * 4),
                          batch.indices.data(), GL_STATIC_DRAW);
             glUniform2f(glGetUniformLocation(program, "origin"), float(surface->x0),
@@ -92,6 +99,8 @@ protected:
                            nullptr);
         }
         std::vector<unsigned char> pixels = target->readBytes(log);
+        for (const auto &[id, vertexBuffer] : uploaded)
+            glDeleteBuffers(1, &vertexBuffer);
         std::vector<char> covered(SIZE * SIZE);
         for (int i = 0; i < SIZE * SIZE; i++)
             covered[i] = pixels[i * 4] != 0;
@@ -101,7 +110,7 @@ protected:
     MesaContext context;
     std::optional<MesaTarget> target;
     GLuint program = 0;
-    GLuint buffers[2] = {};
+    GLuint indexBuffer = 0;
     std::string log;
 };
 

@@ -43,7 +43,19 @@ def check(code):
     return faults
 
 
+def expectation(code):
+    """What a code's check depends on: its list and the finer level along each side."""
+    levels = [code // 5 ** k % 5 for k in range(5)]
+    sides = tuple(min(levels[0], levels[side]) for side in range(1, 5))
+    return table[offsets[code]:offsets[code] + counts[code]].tobytes(), sides
+
+
 if __name__ == "__main__":
+    # A neighbour coarser than the patch leaves its side as the patch's own level, so most codes
+    # share their list and expected edges with another: each such pair is checked once.
+    first = {}
+    for code in range(3125):
+        first.setdefault(expectation(code), code)
     with multiprocessing.Pool(3) as pool:
-        faults = [f for found in pool.map(check, range(3125), chunksize=64) for f in found]
+        faults = [f for found in pool.map(check, sorted(first.values()), chunksize=16) for f in found]
     print("\n".join(faults[:20]) if faults else f"ok {len(table) // 3}")
