@@ -63,10 +63,6 @@ void Optimizer::nop_instruction(int address) const {
     nop(address, next(address) - address);
 }
 
-bool Optimizer::isTarget(int address) const {
-    return address >= start && address <= end && targets[address - start] != 0;
-}
-
 // Every address that execution can reach other than by falling through: jump operands, the
 // cases of switches, labels (goto and computed goto), function entries, the resumption point
 // after a yield, and the start itself.

@@ -70,7 +70,9 @@ private:
     Vector<int> &code() const { return program; }
     void nop(int address, int count) const;
     void nop_instruction(int address) const;
-    bool isTarget(int address) const;
+    bool isTarget(int address) const {
+        return address >= start && address <= end && targets[address - start] != 0;
+    }
 
     void collect_address_scopes();
 

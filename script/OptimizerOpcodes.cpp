@@ -59,6 +59,31 @@ int invertedBranch(int opcode) {
     return isEquality(opcode) ? negatedEquality(opcode) : -1;
 }
 
+// The instructions that some merge ends at: every merge rewrites what comes before one of
+// these, so the walk asks the merges at them alone (most instructions end none).
+struct MergeEnds {
+    bool table[O::NUM_OPCODES] = {};
+    MergeEnds() {
+        for (int opcode = 0; opcode < O::NUM_OPCODES; opcode++) {
+            table[opcode] = endsMerge(opcode);
+        }
+    }
+    static bool endsMerge(int opcode) {
+        for (int single : {O::PUSH_V, O::POP_V, O::POP, O::POP_AV, O::PUSH_A, O::POP_A, O::SHL,
+                           O::SHR, O::JZ, O::JNZ, O::JMP, O::ADD_VT, O::JLT_VV, O::JLE_VV,
+                           O::JLT_VC, O::JLE_VC}) {
+            if (opcode == single) {
+                return true;
+            }
+        }
+        return in(opcode, O::MUL, O::SUB) || in(opcode, O::AND, O::OR) ||
+               in(opcode, O::EQ, O::GT) || in(opcode, O::JEQ, O::JGT) ||
+               in(opcode, O::JEQ_V, O::JGT_V) || in(opcode, O::JEQ_C, O::JGT_C);
+    }
+};
+
+const MergeEnds merge_ends;
+
 } // namespace
 
 void Optimizer::optimize_opcodes() {
@@ -69,7 +94,7 @@ void Optimizer::optimize_opcodes() {
         bool rewritten = false;
         if (op(address) == O::CALLF) {
             rewritten = inline_call(address);
-        } else if (previous != -1 && !isTarget(address)) {
+        } else if (previous != -1 && merge_ends.table[op(address)] && !isTarget(address)) {
             rewritten =
                 merge(previous, address) ||
                 (before != -1 &&
