@@ -146,6 +146,7 @@ void Interpreter::clear() {
     delete global;
     global = nullptr;
     scopes.clear();
+    class_declarations = 0;
     scope_values.clear();
     scope_array_ids.clear();
     labels.clear();

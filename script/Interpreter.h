@@ -708,6 +708,9 @@ private:
     // Counts every change of the scope tree's layout (a scope, a variable or an array added):
     // what a scope derived from its subtree holds while the count stays.
     unsigned scope_layout = 0;
+    // The class declarations of every scope, made or restored, since the scopes were last
+    // deleted: while there is none, no name is a class and the lookup of one is skipped.
+    int class_declarations = 0;
     Map<String, int> labels;
     Map<String, int> function_cache;
     Vector<SuspendedFrame> waits;
