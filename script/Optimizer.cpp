@@ -69,9 +69,7 @@ void Optimizer::nop_instruction(int address) const {
 void Optimizer::collect_targets() {
     targets.clear();
     targets.resize(end - start + 1);
-    for (int i = 0; i < targets.size(); i++) {
-        targets[i] = 0;
-    }
+    std::fill(targets.begin(), targets.end(), 0);
     auto mark = [this](int address) {
         if (address >= start && address <= end) {
             targets[address - start] = 1;
