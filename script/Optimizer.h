@@ -94,8 +94,9 @@ private:
     bool fold_call(int address, Vector<int> &list);
     int add_constant(const Variable &value) const;
 
-    // Merges of the instruction at address with the one before it, at previous.
-    bool merge(int previous, int address);
+    // Merges of the instruction at address with the one before it, at previous: those of the
+    // kinds in merges (a mask of the kinds that may end at the instruction).
+    bool merge(int merges, int previous, int address);
     bool merge_push(int previous, int address);
     bool merge_pop(int previous, int address);
     bool merge_branch(int previous, int address);
