@@ -682,6 +682,9 @@ private:
     Map<String, int> extern_function_map;
     Vector<ExternEntry> extern_classes;
     Map<String, int> extern_class_map;
+    // The first bytes of the bound classes' names: the compiler asks about every type word
+    // and most names it meets, and most start with none of them.
+    bool extern_class_initials[256] = {};
     Map<TypeInfo, int> extern_class_types;
     Parser parser;
     int depth = 0;
