@@ -117,11 +117,11 @@ void Optimizer::optimize_opcodes() {
             rewritten = inline_call(address);
         } else if (int merges = merge_ends.table[op(address)];
                    previous != -1 && merges != 0 && !isTarget(address)) {
-            rewritten = merge(merges, previous, address) ||
-                        (before != -1 && (((merges & MERGE_COMPARE_BRANCH) &&
-                                           merge_compare_branch(before, address)) ||
-                                          ((merges & MERGE_ADDITION) &&
-                                           merge_addition(before, address))));
+            rewritten =
+                merge(merges, previous, address) ||
+                (before != -1 &&
+                 (((merges & MERGE_COMPARE_BRANCH) && merge_compare_branch(before, address)) ||
+                  ((merges & MERGE_ADDITION) && merge_addition(before, address))));
         }
         if (op(address) == O::JMP) {
             thread_jump(address);
