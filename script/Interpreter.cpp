@@ -137,6 +137,9 @@ void Interpreter::clear() {
     constants.clear();
     constant_index.clear();
     indexed_constants = 0;
+    for (IntConstant &slot : int_constants) {
+        slot = IntConstant();
+    }
     arrays.clear();
     delete_user_classes();
     classes.clear();
