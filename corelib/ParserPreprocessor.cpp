@@ -139,7 +139,10 @@ struct Parser::Pass {
     // The input offsets of the newlines and the output offsets they are placed at.
     Vector<int> newlines;
     Vector<int> placed;
+    // Input before pos is placed; the run bytes after it are copied but not yet moved into
+    // the output, so that the words and delimiters of plain text move as one block.
     int pos = 0;
+    int run = 0;
     String output;
     String word;
     int wordStart = 0;
@@ -147,7 +150,8 @@ struct Parser::Pass {
     Vector<Condition> conditions;
 
     int size() const { return input.size(); }
-    const char *at() const { return input.get() + pos; }
+    const char *at() const { return input.get() + pos + run; }
+    int outputSize() const { return output.size() + run; }
 
     int active(int skipTop = 0) const {
         for (int i = 0; i < conditions.size() - skipTop; i++) {
@@ -163,6 +167,19 @@ struct Parser::Pass {
                                     newlines.begin());
     }
 
+    // Moves the copied run into the output, before anything else reads or changes it.
+    void flush() {
+        int size = run;
+        run = 0;
+        advance(size, 1);
+    }
+    void copy(int size) { run += size; }
+    void drop(int size) {
+        flush();
+        advance(size, 0);
+    }
+
+private:
     // Places the newlines of the next size input bytes, copied or dropped.
     void advance(int size, int copied) {
         // Notes at the very end come from a comment that closes the text.
@@ -173,8 +190,6 @@ struct Parser::Pass {
             output.append(at(), size);
         pos += size;
     }
-    void copy(int size) { advance(size, 1); }
-    void drop(int size) { advance(size, 0); }
 };
 
 /******************************************************************************\
@@ -255,7 +270,7 @@ void Parser::strip_comments(const char *text, String &dest, Vector<int> &newline
 }
 
 void Parser::parse_text(Pass &pass) {
-    while (pass.pos < pass.size()) {
+    while (pass.pos + pass.run < pass.size()) {
         const char *s = pass.at();
         if (!pass.active()) {
             int quoted = *s == '"' ? skip_string(s) : skip_char(s);
@@ -287,7 +302,7 @@ void Parser::parse_text(Pass &pass) {
             continue;
         }
         if (pass.word.empty())
-            pass.wordStart = pass.output.size();
+            pass.wordStart = pass.outputSize();
         int size = wordSize(s);
         pass.word.append(s, size);
         pass.copy(size);
@@ -302,6 +317,7 @@ int Parser::expand_word(Pass &pass) {
     pass.word.clear();
     if (define == nullptr)
         return 0;
+    pass.flush();
     defineDirectly("__LINE__", String::format("%d", pass.lineAt(pass.pos - 1)).get());
     pass.output.remove(pass.wordStart, pass.output.size() - pass.wordStart);
     int consumed = parse_define(*define, pass.at(), pass.output, nullptr);

@@ -137,6 +137,9 @@ void Interpreter::clear() {
     constants.clear();
     constant_index.clear();
     indexed_constants = 0;
+    for (IntConstant &slot : int_constants) {
+        slot = IntConstant();
+    }
     arrays.clear();
     delete_user_classes();
     classes.clear();
@@ -146,6 +149,7 @@ void Interpreter::clear() {
     delete global;
     global = nullptr;
     scopes.clear();
+    class_declarations = 0;
     scope_values.clear();
     scope_array_ids.clear();
     labels.clear();

@@ -384,6 +384,7 @@ private:
     // The first entry of the constant table that a new unnamed constant of the value may share
     // (the same type and value; floating values exactly), or -1.
     int find_constant(const Variable &value);
+    int search_constant(const Variable &value);
 
     // The first free id takes the item (the last free id moves into its place), else a new id.
     template <class T>
@@ -682,6 +683,9 @@ private:
     Map<String, int> extern_function_map;
     Vector<ExternEntry> extern_classes;
     Map<String, int> extern_class_map;
+    // The first bytes of the bound classes' names: the compiler asks about every type word
+    // and most names it meets, and most start with none of them.
+    bool extern_class_initials[256] = {};
     Map<TypeInfo, int> extern_class_types;
     Parser parser;
     int depth = 0;
@@ -692,6 +696,15 @@ private:
     // the other types compare with a tolerance and are searched for entry by entry.
     Map<String, int> constant_index;
     int indexed_constants = 0;
+    // The index find_constant last answered for an int, by the low bits of its value: a
+    // program names the same few small ints over and over. Constants are only appended until
+    // clear(), so an index once found stays the first of its value.
+    struct IntConstant {
+        int value = 0;
+        int index = -1;
+    };
+    static constexpr int INT_CONSTANT_SLOTS = 64;
+    IntConstant int_constants[INT_CONSTANT_SLOTS];
     Vector<UserArray *> arrays;
     Vector<int> free_arrays;
     Vector<UserClass *> classes;
@@ -708,6 +721,9 @@ private:
     // Counts every change of the scope tree's layout (a scope, a variable or an array added):
     // what a scope derived from its subtree holds while the count stays.
     unsigned scope_layout = 0;
+    // The class declarations of every scope, made or restored, since the scopes were last
+    // deleted: while there is none, no name is a class and the lookup of one is skipped.
+    int class_declarations = 0;
     Map<String, int> labels;
     Map<String, int> function_cache;
     Vector<SuspendedFrame> waits;

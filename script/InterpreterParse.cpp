@@ -34,19 +34,48 @@ bool isLabel(const String &name) {
 // none of them, which their first letter tells without comparing the texts.
 enum PrototypeWord { OTHER_WORD, NAMESPACE_WORD, USING_WORD, CLASS_WORD, ACCESS_WORD };
 
-PrototypeWord prototypeWord(const String &name) {
+bool isWord(const char *name, int size, const char *word) {
+    return static_cast<int>(std::strlen(word)) == size && std::memcmp(name, word, size) == 0;
+}
+
+PrototypeWord prototypeWord(const char *name, int size) {
     switch (name[0]) {
     case 'n':
-        return name == "namespace" ? NAMESPACE_WORD : OTHER_WORD;
+        return isWord(name, size, "namespace") ? NAMESPACE_WORD : OTHER_WORD;
     case 'u':
-        return name == "using" ? USING_WORD : OTHER_WORD;
+        return isWord(name, size, "using") ? USING_WORD : OTHER_WORD;
     case 'c':
-        return name == "class" ? CLASS_WORD : OTHER_WORD;
+        return isWord(name, size, "class") ? CLASS_WORD : OTHER_WORD;
     case 'p':
-        return name == "public:" || name == "private:" ? ACCESS_WORD : OTHER_WORD;
+        return isWord(name, size, "public:") || isWord(name, size, "private:") ? ACCESS_WORD
+                                                                               : OTHER_WORD;
     default:
         return OTHER_WORD;
     }
+}
+
+bool isPrototypeNameStart(char c) {
+    return String::isalpha(c) || c == '_' || c == ':' || c == '~';
+}
+
+// The bytes of the name at s, as Parser::readName reads them.
+int prototypeNameSize(const char *s) {
+    int size = 0;
+    while (isPrototypeNameStart(s[size]) || String::isdigit(s[size])) {
+        size++;
+    }
+    return size;
+}
+
+// Most names of a block are a plain word without a name after it, on which neither pass acts
+// (a prototype is a type word before a name): the pre-pass passes over them without a note.
+// Names in a class body are all noted, as one of them may be the class's constructor.
+bool isPassiveName(const char *s, int size, const NameSpace *scope) {
+    if (scope->class_id != -1 || prototypeWord(s, size) != OTHER_WORD) {
+        return false;
+    }
+    char after = s[size + Parser::skipSpaces(s + size)];
+    return !String::isalpha(after) && after != '_';
 }
 
 } // namespace
@@ -377,7 +406,12 @@ void Interpreter::declare_names(const char *text, NameSpace *scope) {
             s += Parser::skipBlock(s, c, c == '(' ? ')' : '}');
         } else if (c == '"' || c == '\'') {
             s += Parser::skipBlock(s, c, c);
-        } else if (String::isalpha(c) || c == '_' || c == ':' || c == '~') {
+        } else if (isPrototypeNameStart(c)) {
+            int size = prototypeNameSize(s);
+            if (isPassiveName(s, size, scope)) {
+                s += size;
+                continue;
+            }
             int index = prototype_names.size();
             prototype_names.append({s, scope, -1});
             s += parse_prototype_name(0, index, s, scope);
@@ -428,7 +462,7 @@ int Interpreter::parse_prototype_name(int pass, int index, const char *s, NameSp
     StringStack<64> name, next;
     String args;
     int size = Parser::readName(s, name);
-    PrototypeWord word = prototypeWord(name);
+    PrototypeWord word = prototypeWord(name.get(), name.size());
     if (word == NAMESPACE_WORD) {
         size += Parser::readName(s + size, next);
         if (Parser::getSymbol(s + size) != '{') {

@@ -309,9 +309,24 @@ bool exactKey(const Variable &value, String &key) {
 
 } // namespace
 
+int Interpreter::find_constant(const Variable &value) {
+    if (value.getType() != Variable::INT) {
+        return search_constant(value);
+    }
+    IntConstant &slot = int_constants[value.getInt() & (INT_CONSTANT_SLOTS - 1)];
+    if (slot.index != -1 && slot.value == value.getInt()) {
+        return slot.index;
+    }
+    int index = search_constant(value);
+    if (index != -1) {
+        slot = {value.getInt(), index};
+    }
+    return index;
+}
+
 // The index takes in the entries appended since the last search (the compiler's, the
 // optimizer's and a restored state's alike), keeping the first index of each key.
-int Interpreter::find_constant(const Variable &value) {
+int Interpreter::search_constant(const Variable &value) {
     StringStack<64> key;
     if (!exactKey(value, key)) {
         for (int i = 0; i < constants.size(); i++) {

@@ -55,6 +55,7 @@ void Interpreter::addExternClass(const char *name, ExternClassBase *registry) {
         return;
     }
     extern_class_map.append(name)->data = extern_classes.size();
+    extern_class_initials[static_cast<unsigned char>(name[0])] = true;
     extern_class_types.append(registry->get_type_info())->data = extern_classes.size();
     append_extern_class(registry, name);
 }
@@ -77,7 +78,11 @@ ExternClassBase *Interpreter::getExternClass(int type) const {
 }
 
 int Interpreter::getExternClassID(const char *name) const {
-    auto *node = extern_class_map.find(NameKey(unqualified(name)));
+    const char *key = unqualified(name);
+    if (!extern_class_initials[static_cast<unsigned char>(key[0])]) {
+        return -1;
+    }
+    auto *node = extern_class_map.find(NameKey(key));
     return node != nullptr ? node->data : -1;
 }
 

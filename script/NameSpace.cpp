@@ -247,6 +247,7 @@ int NameSpace::addClass(const char *name) {
     decl.name = name;
     decl.index = interpreter->add_user_class();
     classes.append(decl);
+    interpreter->class_declarations++;
     return scopedId(classes.size() - 1);
 }
 

@@ -248,6 +248,9 @@ int NameSpace::isFunction(const char *name, int num_args) {
 }
 
 int NameSpace::isClass(const char *name) {
+    if (interpreter->class_declarations == 0) {
+        return 0;
+    }
     return lookup({CLASSES, name, ANY_COUNT, false, true, nullptr}, 0) != -1;
 }
 

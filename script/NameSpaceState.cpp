@@ -210,6 +210,7 @@ void NameSpace::restoreState(Stream *s) {
         decl.index = s->readInt();
         decl.scope = readScope(s);
         classes.append(decl);
+        interpreter->class_declarations++;
     }
     for (int count = nameSpaceReadCount(s); count > 0; count--) {
         int key = s->readInt();

@@ -63,19 +63,13 @@ void Optimizer::nop_instruction(int address) const {
     nop(address, next(address) - address);
 }
 
-bool Optimizer::isTarget(int address) const {
-    return address >= start && address <= end && targets[address - start] != 0;
-}
-
 // Every address that execution can reach other than by falling through: jump operands, the
 // cases of switches, labels (goto and computed goto), function entries, the resumption point
 // after a yield, and the start itself.
 void Optimizer::collect_targets() {
     targets.clear();
     targets.resize(end - start + 1);
-    for (int i = 0; i < targets.size(); i++) {
-        targets[i] = 0;
-    }
+    std::fill(targets.begin(), targets.end(), 0);
     auto mark = [this](int address) {
         if (address >= start && address <= end) {
             targets[address - start] = 1;

@@ -70,7 +70,9 @@ private:
     Vector<int> &code() const { return program; }
     void nop(int address, int count) const;
     void nop_instruction(int address) const;
-    bool isTarget(int address) const;
+    bool isTarget(int address) const {
+        return address >= start && address <= end && targets[address - start] != 0;
+    }
 
     void collect_address_scopes();
 
@@ -92,8 +94,9 @@ private:
     bool fold_call(int address, Vector<int> &list);
     int add_constant(const Variable &value) const;
 
-    // Merges of the instruction at address with the one before it, at previous.
-    bool merge(int previous, int address);
+    // Merges of the instruction at address with the one before it, at previous: those of the
+    // kinds in merges (a mask of the kinds that may end at the instruction).
+    bool merge(int merges, int previous, int address);
     bool merge_push(int previous, int address);
     bool merge_pop(int previous, int address);
     bool merge_branch(int previous, int address);

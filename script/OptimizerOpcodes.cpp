@@ -13,6 +13,8 @@
 #include "script/NameSpace.h"
 #include "script/Opcode.h"
 
+#include <initializer_list>
+
 namespace {
 
 using O = Opcode;
@@ -59,6 +61,50 @@ int invertedBranch(int opcode) {
     return isEquality(opcode) ? negatedEquality(opcode) : -1;
 }
 
+// The merges that may end at each instruction: every merge rewrites what comes before one of
+// these, so the walk asks only those merges, in their order, and most instructions end none.
+enum MergeKind {
+    MERGE_PUSH = 1,
+    MERGE_POP = 2,
+    MERGE_BRANCH = 4,
+    MERGE_JUMP = 8,
+    MERGE_LOOP = 16,
+    MERGE_COMPARE_BRANCH = 32,
+    MERGE_ADDITION = 64,
+};
+
+struct MergeEnds {
+    unsigned char table[O::NUM_OPCODES] = {};
+    MergeEnds() {
+        for (int opcode = 0; opcode < O::NUM_OPCODES; opcode++) {
+            table[opcode] = static_cast<unsigned char>(mergesEndingAt(opcode));
+        }
+    }
+    static bool isOneOf(int opcode, std::initializer_list<int> opcodes) {
+        for (int single : opcodes) {
+            if (opcode == single) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static int mergesEndingAt(int opcode) {
+        bool push = isOneOf(opcode, {O::PUSH_V, O::POP_V, O::POP, O::POP_AV, O::PUSH_A, O::POP_A,
+                                     O::SHL, O::SHR}) ||
+                    in(opcode, O::MUL, O::SUB) || in(opcode, O::AND, O::OR) ||
+                    in(opcode, O::EQ, O::GT) || in(opcode, O::JEQ, O::JGT) ||
+                    in(opcode, O::JEQ_V, O::JGT_V) || in(opcode, O::JEQ_C, O::JGT_C);
+        return (push ? MERGE_PUSH : 0) | (isOneOf(opcode, {O::POP_V, O::POP}) ? MERGE_POP : 0) |
+               (isOneOf(opcode, {O::JZ, O::JNZ}) ? MERGE_BRANCH : 0) |
+               (opcode == O::JMP ? MERGE_JUMP : 0) |
+               (isOneOf(opcode, {O::JLT_VV, O::JLE_VV, O::JLT_VC, O::JLE_VC}) ? MERGE_LOOP : 0) |
+               (opcode == O::JZ ? MERGE_COMPARE_BRANCH : 0) |
+               (opcode == O::ADD_VT ? MERGE_ADDITION : 0);
+    }
+};
+
+const MergeEnds merge_ends;
+
 } // namespace
 
 void Optimizer::optimize_opcodes() {
@@ -69,11 +115,13 @@ void Optimizer::optimize_opcodes() {
         bool rewritten = false;
         if (op(address) == O::CALLF) {
             rewritten = inline_call(address);
-        } else if (previous != -1 && !isTarget(address)) {
+        } else if (int merges = merge_ends.table[op(address)];
+                   previous != -1 && merges != 0 && !isTarget(address)) {
             rewritten =
-                merge(previous, address) ||
+                merge(merges, previous, address) ||
                 (before != -1 &&
-                 (merge_compare_branch(before, address) || merge_addition(before, address)));
+                 (((merges & MERGE_COMPARE_BRANCH) && merge_compare_branch(before, address)) ||
+                  ((merges & MERGE_ADDITION) && merge_addition(before, address))));
         }
         if (op(address) == O::JMP) {
             thread_jump(address);
@@ -84,10 +132,12 @@ void Optimizer::optimize_opcodes() {
     }
 }
 
-bool Optimizer::merge(int previous, int address) {
-    return merge_push(previous, address) || merge_pop(previous, address) ||
-           merge_branch(previous, address) || merge_jump(previous, address) ||
-           merge_loop(previous, address);
+bool Optimizer::merge(int merges, int previous, int address) {
+    return ((merges & MERGE_PUSH) && merge_push(previous, address)) ||
+           ((merges & MERGE_POP) && merge_pop(previous, address)) ||
+           ((merges & MERGE_BRANCH) && merge_branch(previous, address)) ||
+           ((merges & MERGE_JUMP) && merge_jump(previous, address)) ||
+           ((merges & MERGE_LOOP) && merge_loop(previous, address));
 }
 
 // A push and what consumes it: an array read, an operator, a variable load, a comparison.
