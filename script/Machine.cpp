@@ -274,55 +274,55 @@ inline bool plainDivisor(int b) {
     return b != 0 && b != -1;
 }
 
-// The number pairs, computed in place; false for a pair the operator must take, which is left
-// unchanged.
-inline bool addNumbers(Variable &left, const Variable &right) {
+// The number pairs, computed into result (which may be the left operand itself, and holds no
+// reference); false for a pair the operator must take, with nothing changed.
+inline bool addNumbers(Variable &result, const Variable &left, const Variable &right) {
     if (bothInts(left, right)) {
-        left.setInt(wrapAdd(left.getInt(), right.getInt()));
+        result.setInt(wrapAdd(left.getInt(), right.getInt()));
     } else if (bothNumbers(left, right)) {
-        left.setDouble(numberOf(left) + numberOf(right));
+        result.setDouble(numberOf(left) + numberOf(right));
     } else {
         return false;
     }
     return true;
 }
 
-inline bool subNumbers(Variable &left, const Variable &right) {
+inline bool subNumbers(Variable &result, const Variable &left, const Variable &right) {
     if (bothInts(left, right)) {
-        left.setInt(wrapSub(left.getInt(), right.getInt()));
+        result.setInt(wrapSub(left.getInt(), right.getInt()));
     } else if (bothNumbers(left, right)) {
-        left.setDouble(numberOf(left) - numberOf(right));
+        result.setDouble(numberOf(left) - numberOf(right));
     } else {
         return false;
     }
     return true;
 }
 
-inline bool mulNumbers(Variable &left, const Variable &right) {
+inline bool mulNumbers(Variable &result, const Variable &left, const Variable &right) {
     if (bothInts(left, right)) {
-        left.setInt(wrapMul(left.getInt(), right.getInt()));
+        result.setInt(wrapMul(left.getInt(), right.getInt()));
     } else if (bothNumbers(left, right)) {
-        left.setDouble(numberOf(left) * numberOf(right));
+        result.setDouble(numberOf(left) * numberOf(right));
     } else {
         return false;
     }
     return true;
 }
 
-inline bool divNumbers(Variable &left, const Variable &right) {
+inline bool divNumbers(Variable &result, const Variable &left, const Variable &right) {
     if (bothInts(left, right) && plainDivisor(right.getInt())) {
-        left.setInt(left.getInt() / right.getInt());
+        result.setInt(left.getInt() / right.getInt());
     } else if (bothNumbers(left, right) && !bothInts(left, right)) {
-        left.setDouble(numberOf(left) / numberOf(right));
+        result.setDouble(numberOf(left) / numberOf(right));
     } else {
         return false;
     }
     return true;
 }
 
-inline bool modNumbers(Variable &left, const Variable &right) {
+inline bool modNumbers(Variable &result, const Variable &left, const Variable &right) {
     if (bothInts(left, right) && plainDivisor(right.getInt())) {
-        left.setInt(left.getInt() % right.getInt());
+        result.setInt(left.getInt() % right.getInt());
         return true;
     }
     return false;
@@ -337,7 +337,7 @@ void Machine::add_on_copy(Variable &target, const Variable &right) {
     ValueStack &stack = interpreter->stack;
     Variable &left = stack.push();
     left = target;
-    if (!addNumbers(left, right)) {
+    if (!addNumbers(left, left, right)) {
         left.add(right);
     }
     Variable &sum = stack.pop();
@@ -351,7 +351,7 @@ void Machine::add_on_copy(Variable &target, const Variable &right) {
 #define ARITHMETIC(a, METHOD, b) SYNCED((a).METHOD(b))
 #define FAST(a, METHOD, b)                                                                         \
     do {                                                                                           \
-        if (!METHOD##Numbers(a, b)) {                                                              \
+        if (!METHOD##Numbers(a, a, b)) {                                                           \
             SYNCED((a).METHOD(b));                                                                 \
         }                                                                                          \
     } while (0)
@@ -374,6 +374,23 @@ void Machine::add_on_copy(Variable &target, const Variable &right) {
         CALL(left, METHOD, CONST(0));                                                              \
         NEXT(1);                                                                                   \
     }
+
+// PUSH_V a or PUSH_C a, then the operator's _V or _C form with b, in one instruction: number
+// pairs go straight into the new slot unless it still holds a reference, which the copy of a
+// lets go of first.
+#define PUSH_OPERATE(NAME, METHOD, LEFT, RIGHT)                                                    \
+    op_PUSH_##NAME : {                                                                             \
+        Variable &result = PUSH();                                                                 \
+        if (result.getType() > Variable::STRING || !METHOD##Numbers(result, LEFT(0), RIGHT(1))) {  \
+            STORE(result, LEFT(0));                                                                \
+            FAST(result, METHOD, RIGHT(1));                                                        \
+        }                                                                                          \
+        NEXT(2);                                                                                   \
+    }
+#define PUSH_OPERATE_FORMS(NAME, METHOD)                                                           \
+    PUSH_OPERATE(NAME##_VV, METHOD, VAR, VAR)                                                      \
+    PUSH_OPERATE(NAME##_VC, METHOD, VAR, CONST)                                                    \
+    PUSH_OPERATE(NAME##_CV, METHOD, CONST, VAR)
 
 // Equality of floating values has a tolerance: only int pairs are compared here. Orderings of
 // ints and doubles are exact comparisons of their double values, as the operators make them.
@@ -493,6 +510,9 @@ void Machine::execute(const Start &start) {
         &&op_FOR_C, &&op_FOREACH_INIT, &&op_FOREACH_STEP, &&op_FOREACHKEY_INIT,
         &&op_FOREACHKEY_STEP, &&op_BREAKPOINT, &&op_PUSH_VT, &&op_ADD_VT,
         &&op_ADD_VV, &&op_ADD_VC, &&op_FOR_LE_V, &&op_FOR_LE_C, &&op_MOV_AVC,
+        &&op_PUSH_MUL_VV, &&op_PUSH_DIV_VV, &&op_PUSH_MOD_VV, &&op_PUSH_ADD_VV, &&op_PUSH_SUB_VV,
+        &&op_PUSH_MUL_VC, &&op_PUSH_DIV_VC, &&op_PUSH_MOD_VC, &&op_PUSH_ADD_VC, &&op_PUSH_SUB_VC,
+        &&op_PUSH_MUL_CV, &&op_PUSH_DIV_CV, &&op_PUSH_MOD_CV, &&op_PUSH_ADD_CV, &&op_PUSH_SUB_CV,
     };
 
     ValueStack &stack = interpreter->stack;
@@ -765,6 +785,11 @@ void Machine::execute(const Start &start) {
         BINARY(MOD, mod, FAST)
         BINARY(ADD, add, FAST)
         BINARY(SUB, sub, FAST)
+        PUSH_OPERATE_FORMS(MUL, mul)
+        PUSH_OPERATE_FORMS(DIV, div)
+        PUSH_OPERATE_FORMS(MOD, mod)
+        PUSH_OPERATE_FORMS(ADD, add)
+        PUSH_OPERATE_FORMS(SUB, sub)
         BINARY(SHL, shl, ARITHMETIC)
         BINARY(SHR, shr, ARITHMETIC)
         BINARY(AND, band, ARITHMETIC)
