@@ -165,13 +165,17 @@ void Machine::settle_update() {
         RELOAD();                                                                                  \
     } while (0)
 
-// A copy stays in the loop unless it takes or lets go of a reference or copies storage: a
-// release may run a destructor.
+// A copy stays in the loop unless it takes or lets go of a reference or copies storage. Only a
+// release may run script code (a destructor); taking a reference or copying storage may just
+// raise an error, which finds the depth set.
 #define STORE(TARGET, SOURCE)                                                                      \
     do {                                                                                           \
         Variable &to = (TARGET);                                                                   \
         const Variable &from = (SOURCE);                                                           \
         if (to.setsInline(from)) {                                                                 \
+            to.set(from);                                                                          \
+        } else if (to.getType() <= Variable::STRING) {                                             \
+            SAVE_SP();                                                                             \
             to.set(from);                                                                          \
         } else {                                                                                   \
             SYNCED(to.set(from));                                                                  \
