@@ -35,11 +35,17 @@ public:
 
     Type &operator[](int i) { return slots[i]; }
     const Type &operator[](int i) const { return slots[i]; }
+    // The first slot, for a loop that keeps the top in a pointer of its own and sets the depth
+    // from it before other code uses the stack; the errors such a loop raises for its own push
+    // onto the full stack and pop from the empty one.
+    Type *bottom() { return slots.get(); }
+    [[noreturn]] void overflowed() const { script_error("%s", overflow); }
+    [[noreturn]] void underflowed() const { script_error("%s", underflow); }
 
     // The new top slot, keeping whatever it held before.
     [[gnu::always_inline]] Type &push() {
         if (depth == capacity) [[unlikely]] {
-            script_error("%s", overflow);
+            overflowed();
         }
         return slots[depth++];
     }
@@ -47,7 +53,7 @@ public:
     // n new top slots at once, the first of them returned; they keep what they held before.
     [[gnu::always_inline]] Type *push(int n) {
         if (n > capacity - depth) [[unlikely]] {
-            script_error("%s", overflow);
+            overflowed();
         }
         Type *first = &slots[depth];
         depth += n;
@@ -56,21 +62,21 @@ public:
 
     [[gnu::always_inline]] Type &pop() {
         if (depth == 0) [[unlikely]] {
-            script_error("%s", underflow);
+            underflowed();
         }
         return slots[--depth];
     }
     // The top n entries taken at once, the lowest of them returned.
     [[gnu::always_inline]] Type *pop(int n) {
         if (n > depth) [[unlikely]] {
-            script_error("%s", underflow);
+            underflowed();
         }
         depth -= n;
         return &slots[depth];
     }
     [[gnu::always_inline]] Type &top() {
         if (depth == 0) [[unlikely]] {
-            script_error("%s", underflow);
+            underflowed();
         }
         return slots[depth - 1];
     }

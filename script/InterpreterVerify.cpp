@@ -56,6 +56,9 @@ const char *const operand_kinds[Opcode::NUM_OPCODES] = {
     "N",                                                   // BREAKPOINT
     "V", "V", "VV", "VC",                                  // PUSH_VT .. ADD_VC
     "VVvL", "VCvL", "AVC",                                 // FOR_LE_V, FOR_LE_C, MOV_AVC
+    "VV", "VV", "VV", "VV", "VV",                          // PUSH_MUL_VV .. PUSH_SUB_VV
+    "VC", "VC", "VC", "VC", "VC",                          // PUSH_MUL_VC .. PUSH_SUB_VC
+    "CV", "CV", "CV", "CV", "CV",                          // PUSH_MUL_CV .. PUSH_SUB_CV
 };
 // clang-format on
 

@@ -8,6 +8,8 @@
 #include "script/ScriptError.h"
 #include "script/UserArray.h"
 
+#include <cstddef>
+
 Machine::Machine(Interpreter *interpreter)
     : interpreter(interpreter),
       saved(Interpreter::STACK_SIZE, "Interpreter::push(): stack overflow\n",
@@ -87,7 +89,7 @@ void Machine::settle_update() {
 }
 
 // Operands: a variable and an array slot by scoped id (index << 16 | scope id), a constant by
-// index. The cached tables are reloaded after every instruction that can run other code.
+// index.
 #define VAR(n) values[ip[n] & 0xffff][static_cast<unsigned>(ip[n]) >> 16]
 #define CONST(n) constants[ip[n]]
 #define SLOT(n) array_ids[ip[n] & 0xffff][static_cast<unsigned>(ip[n]) >> 16]
@@ -109,22 +111,114 @@ void Machine::settle_update() {
         ip = code + (address);                                                                     \
         DISPATCH();                                                                                \
     } while (0)
+#define HERE(n) static_cast<int>(ip - code + (n))
+
+// The value stack's top is the loop's own pointer sp, one past the top value. Code outside the
+// loop finds the interpreter's depth set from it (SAVE_SP), and after that code the loop reads
+// the depth back with the table pointers, which the code may have moved by growing the tables
+// (a bound function that compiles an expression adds code); ip follows the code.
+#define LOAD()                                                                                     \
+    do {                                                                                           \
+        code = interpreter->code.get();                                                            \
+        constants = interpreter->constants.get();                                                  \
+        values = interpreter->scope_values.get();                                                  \
+        array_ids = interpreter->scope_array_ids.get();                                            \
+        sp = bottom + stack.getDepth();                                                            \
+    } while (0)
+#define DEPTH() static_cast<int>(sp - bottom)
+#define SAVE_SP() stack.setDepth(DEPTH())
+#define SYNCED(...)                                                                                \
+    do {                                                                                           \
+        int at = HERE(0);                                                                          \
+        SAVE_SP();                                                                                 \
+        __VA_ARGS__;                                                                               \
+        LOAD();                                                                                    \
+        ip = code + at;                                                                            \
+    } while (0)
+// The value of an expression that runs code outside the loop.
+#define SYNCED_VALUE(TYPE, ...)                                                                    \
+    ({                                                                                             \
+        TYPE synced_value;                                                                         \
+        SYNCED(synced_value = (__VA_ARGS__));                                                      \
+        synced_value;                                                                              \
+    })
+#define PUSH() (*(sp != room_end ? sp++ : stackFault(stack, DEPTH(), true)))
+#define POP() (*(sp != bottom ? --sp : stackFault(stack, 0, false)))
+#define TOP() (*(sp != bottom ? sp - 1 : stackFault(stack, 0, false)))
+#define DROP() static_cast<void>(POP())
+
 // Continues at an address, or at the top frame's address, with fresh table pointers.
 #define RELOAD_AT(address)                                                                         \
     do {                                                                                           \
         int next = (address);                                                                      \
-        load();                                                                                    \
+        LOAD();                                                                                    \
         JUMP(next);                                                                                \
     } while (0)
 #define RELOAD() RELOAD_AT(frames.top().address)
-#define HERE(n) static_cast<int>(ip - code + (n))
 // Runs code outside the loop (a bound function, a constructor, a destructor) that may call back
 // into the interpreter: the frame keeps where it continues, and the tables are reloaded.
 #define OUTSIDE(n, ...)                                                                            \
     do {                                                                                           \
         frames.top().address = HERE(n);                                                            \
+        SAVE_SP();                                                                                 \
         __VA_ARGS__;                                                                               \
         RELOAD();                                                                                  \
+    } while (0)
+
+// A copy stays in the loop unless it takes or lets go of a reference or copies storage. Only a
+// release may run script code (a destructor); taking a reference or copying storage may just
+// raise an error, which finds the depth set.
+#define STORE(TARGET, SOURCE)                                                                      \
+    do {                                                                                           \
+        Variable &to = (TARGET);                                                                   \
+        const Variable &from = (SOURCE);                                                           \
+        if (to.setsInline(from)) {                                                                 \
+            to.set(from);                                                                          \
+        } else if (to.getType() <= Variable::STRING) {                                             \
+            SAVE_SP();                                                                             \
+            to.set(from);                                                                          \
+        } else {                                                                                   \
+            SYNCED(to.set(from));                                                                  \
+        }                                                                                          \
+    } while (0)
+// A popped slot is dead: a string changes places with the variable's old value instead of
+// being copied, unless that value holds an object reference, whose release must not wait for
+// the slot's reuse.
+#define STORE_POPPED(TARGET, VALUE)                                                                \
+    do {                                                                                           \
+        Variable &kept = (TARGET);                                                                 \
+        Variable &popped = (VALUE);                                                                \
+        if (popped.getType() == Variable::STRING && kept.getType() <= Variable::STRING) {          \
+            kept.swap(popped);                                                                     \
+        } else {                                                                                   \
+            STORE(kept, popped);                                                                   \
+        }                                                                                          \
+    } while (0)
+// An int over a value that holds a reference lets go of it outside the loop.
+#define SET_INT(TARGET, VALUE)                                                                     \
+    do {                                                                                           \
+        Variable &held = (TARGET);                                                                 \
+        int number = (VALUE);                                                                      \
+        if (held.getType() <= Variable::STRING) {                                                  \
+            held.setInt(number);                                                                   \
+        } else {                                                                                   \
+            SYNCED(held.setInt(number));                                                           \
+        }                                                                                          \
+    } while (0)
+#define INT_OF(VALUE)                                                                              \
+    ({                                                                                             \
+        const Variable &converted = (VALUE);                                                       \
+        converted.getType() == Variable::INT ? converted.getInt()                                  \
+                                             : SYNCED_VALUE(int, converted.getIntSafe());          \
+    })
+#define STEP(VALUE, METHOD, WRAP)                                                                  \
+    do {                                                                                           \
+        Variable &stepped = (VALUE);                                                               \
+        if (stepped.getType() == Variable::INT) {                                                  \
+            stepped.setInt(WRAP(stepped.getInt(), 1));                                             \
+        } else {                                                                                   \
+            SYNCED(stepped.METHOD());                                                              \
+        }                                                                                          \
     } while (0)
 
 // Ints and doubles are the common operands of the arithmetic and comparison instructions: the
@@ -132,6 +226,23 @@ void Machine::settle_update() {
 // with a double is a double operation; a zero or overflowing int divisor goes to the operator,
 // which raises the error). Every other pair goes to the operators.
 namespace {
+
+// A push onto the full stack or a pop from the empty one: the depth is set first, as before
+// every error.
+[[noreturn, gnu::cold]] Variable *stackFault(ValueStack &stack, int depth, bool full) {
+    stack.setDepth(depth);
+    if (full) {
+        stack.overflowed();
+    }
+    stack.underflowed();
+}
+
+// Set apart so that the compiler keeps the depth's computation out of every dispatch.
+[[noreturn, gnu::cold, gnu::noinline]] void unknownOpcode(ValueStack &stack, std::ptrdiff_t depth,
+                                                          int op, int address) {
+    stack.setDepth(static_cast<int>(depth));
+    script_error("Machine::run(): unknown opcode 0x%02x at 0x%08x address\n", op, address);
+}
 
 inline bool bothInts(const Variable &a, const Variable &b) {
     static_assert(Variable::INT == 0);
@@ -167,135 +278,166 @@ inline bool plainDivisor(int b) {
     return b != 0 && b != -1;
 }
 
-inline void add(Variable &left, const Variable &right) {
+// The number pairs, computed into result (which may be the left operand itself, and holds no
+// reference); false for a pair the operator must take, with nothing changed.
+inline bool addNumbers(Variable &result, const Variable &left, const Variable &right) {
     if (bothInts(left, right)) {
-        left.setInt(wrapAdd(left.getInt(), right.getInt()));
+        result.setInt(wrapAdd(left.getInt(), right.getInt()));
     } else if (bothNumbers(left, right)) {
-        left.setDouble(numberOf(left) + numberOf(right));
+        result.setDouble(numberOf(left) + numberOf(right));
     } else {
-        left.add(right);
+        return false;
     }
+    return true;
 }
 
-inline void sub(Variable &left, const Variable &right) {
+inline bool subNumbers(Variable &result, const Variable &left, const Variable &right) {
     if (bothInts(left, right)) {
-        left.setInt(wrapSub(left.getInt(), right.getInt()));
+        result.setInt(wrapSub(left.getInt(), right.getInt()));
     } else if (bothNumbers(left, right)) {
-        left.setDouble(numberOf(left) - numberOf(right));
+        result.setDouble(numberOf(left) - numberOf(right));
     } else {
-        left.sub(right);
+        return false;
     }
+    return true;
 }
 
-inline void mul(Variable &left, const Variable &right) {
+inline bool mulNumbers(Variable &result, const Variable &left, const Variable &right) {
     if (bothInts(left, right)) {
-        left.setInt(wrapMul(left.getInt(), right.getInt()));
+        result.setInt(wrapMul(left.getInt(), right.getInt()));
     } else if (bothNumbers(left, right)) {
-        left.setDouble(numberOf(left) * numberOf(right));
+        result.setDouble(numberOf(left) * numberOf(right));
     } else {
-        left.mul(right);
+        return false;
     }
+    return true;
 }
 
-inline void div(Variable &left, const Variable &right) {
+inline bool divNumbers(Variable &result, const Variable &left, const Variable &right) {
     if (bothInts(left, right) && plainDivisor(right.getInt())) {
-        left.setInt(left.getInt() / right.getInt());
+        result.setInt(left.getInt() / right.getInt());
     } else if (bothNumbers(left, right) && !bothInts(left, right)) {
-        left.setDouble(numberOf(left) / numberOf(right));
+        result.setDouble(numberOf(left) / numberOf(right));
     } else {
-        left.div(right);
+        return false;
     }
+    return true;
 }
 
-inline void mod(Variable &left, const Variable &right) {
+inline bool modNumbers(Variable &result, const Variable &left, const Variable &right) {
     if (bothInts(left, right) && plainDivisor(right.getInt())) {
-        left.setInt(left.getInt() % right.getInt());
-    } else {
-        left.mod(right);
+        result.setInt(left.getInt() % right.getInt());
+        return true;
     }
-}
-
-// A popped slot is dead: a string changes places with the variable's old value instead of
-// being copied, unless that value holds an object reference, whose release must not wait for
-// the slot's reuse.
-inline void store_popped(Variable &target, Variable &value) {
-    if (value.getType() == Variable::STRING && target.getType() <= Variable::STRING) {
-        target.swap(value);
-    } else {
-        target = value;
-    }
-}
-
-inline void inc(Variable &value) {
-    value.getType() == Variable::INT ? value.setInt(wrapAdd(value.getInt(), 1)) : value.inc();
-}
-
-inline void dec(Variable &value) {
-    value.getType() == Variable::INT ? value.setInt(wrapSub(value.getInt(), 1)) : value.dec();
-}
-
-inline int truth(const Variable &value) {
-    return value.getType() == Variable::INT ? value.getInt() : value.getIntSafe();
+    return false;
 }
 
 } // namespace
 
-#define ARITHMETIC(a, METHOD, b) a.METHOD(b)
-#define FAST(a, METHOD, b) METHOD(a, b)
+// v += w on a copy pushed on the stack, above which an operator function of a script class
+// pushes its operands, stored back as POP_V stores: the path for values with objects and for
+// v += v.
+void Machine::add_on_copy(Variable &target, const Variable &right) {
+    ValueStack &stack = interpreter->stack;
+    Variable &left = stack.push();
+    left = target;
+    if (!addNumbers(left, left, right)) {
+        left.add(right);
+    }
+    Variable &sum = stack.pop();
+    if (sum.getType() == Variable::STRING && target.getType() <= Variable::STRING) {
+        target.swap(sum);
+    } else {
+        target = sum;
+    }
+}
+
+#define ARITHMETIC(a, METHOD, b) SYNCED((a).METHOD(b))
+#define FAST(a, METHOD, b)                                                                         \
+    do {                                                                                           \
+        if (!METHOD##Numbers(a, a, b)) {                                                           \
+            SYNCED((a).METHOD(b));                                                                 \
+        }                                                                                          \
+    } while (0)
 
 // An operator in its three forms: right operand from the stack, a variable or a constant.
 #define BINARY(NAME, METHOD, CALL)                                                                 \
     op_##NAME : {                                                                                  \
-        Variable &right = stack.pop();                                                             \
-        CALL(stack.top(), METHOD, right);                                                          \
+        Variable &right = POP();                                                                   \
+        Variable &left = TOP();                                                                    \
+        CALL(left, METHOD, right);                                                                 \
         NEXT(0);                                                                                   \
     }                                                                                              \
-    op_##NAME##_V : CALL(stack.top(), METHOD, VAR(0));                                             \
-    NEXT(1);                                                                                       \
-    op_##NAME##_C : CALL(stack.top(), METHOD, CONST(0));                                           \
-    NEXT(1);
+    op_##NAME##_V : {                                                                              \
+        Variable &left = TOP();                                                                    \
+        CALL(left, METHOD, VAR(0));                                                                \
+        NEXT(1);                                                                                   \
+    }                                                                                              \
+    op_##NAME##_C : {                                                                              \
+        Variable &left = TOP();                                                                    \
+        CALL(left, METHOD, CONST(0));                                                              \
+        NEXT(1);                                                                                   \
+    }
+
+// PUSH_V a or PUSH_C a, then the operator's _V or _C form with b, in one instruction: number
+// pairs go straight into the new slot unless it still holds a reference, which the copy of a
+// lets go of first.
+#define PUSH_OPERATE(NAME, METHOD, LEFT, RIGHT)                                                    \
+    op_PUSH_##NAME : {                                                                             \
+        Variable &result = PUSH();                                                                 \
+        if (result.getType() > Variable::STRING || !METHOD##Numbers(result, LEFT(0), RIGHT(1))) {  \
+            STORE(result, LEFT(0));                                                                \
+            FAST(result, METHOD, RIGHT(1));                                                        \
+        }                                                                                          \
+        NEXT(2);                                                                                   \
+    }
+#define PUSH_OPERATE_FORMS(NAME, METHOD)                                                           \
+    PUSH_OPERATE(NAME##_VV, METHOD, VAR, VAR)                                                      \
+    PUSH_OPERATE(NAME##_VC, METHOD, VAR, CONST)                                                    \
+    PUSH_OPERATE(NAME##_CV, METHOD, CONST, VAR)
 
 // Equality of floating values has a tolerance: only int pairs are compared here. Orderings of
 // ints and doubles are exact comparisons of their double values, as the operators make them.
-#define EQUAL(a, OP, b) (bothInts(a, b) ? (a).getInt() OP(b).getInt() : (a)OP(b))
+#define EQUAL(a, OP, b)                                                                            \
+    (bothInts(a, b) ? (a).getInt() OP(b).getInt() : SYNCED_VALUE(int, (a)OP(b)))
 #define ORDER(a, OP, b)                                                                            \
     (bothInts(a, b)        ? (a).getInt() OP(b).getInt()                                           \
      : bothNumbers(a, b) ? numberOf(a) OP numberOf(b)                                              \
-                         : (a)OP(b))
+                         : SYNCED_VALUE(int, (a)OP(b)))
 
 // A comparison leaving int 1 or 0, and its five conditional jumps.
 #define COMPARE(NAME, OP, TEST)                                                                    \
     op_##NAME : {                                                                                  \
-        Variable &right = stack.pop();                                                             \
-        Variable &left = stack.top();                                                              \
-        left.setInt(TEST(left, OP, right));                                                        \
+        Variable &right = POP();                                                                   \
+        Variable &left = TOP();                                                                    \
+        SET_INT(left, TEST(left, OP, right));                                                      \
         NEXT(0);                                                                                   \
     }                                                                                              \
     op_##NAME##_V : {                                                                              \
-        Variable &left = stack.top();                                                              \
-        left.setInt(TEST(left, OP, VAR(0)));                                                       \
+        Variable &left = TOP();                                                                    \
+        SET_INT(left, TEST(left, OP, VAR(0)));                                                     \
         NEXT(1);                                                                                   \
     }                                                                                              \
     op_##NAME##_C : {                                                                              \
-        Variable &left = stack.top();                                                              \
-        left.setInt(TEST(left, OP, CONST(0)));                                                     \
+        Variable &left = TOP();                                                                    \
+        SET_INT(left, TEST(left, OP, CONST(0)));                                                   \
         NEXT(1);                                                                                   \
     }                                                                                              \
     op_J##NAME : {                                                                                 \
-        Variable &right = stack.pop();                                                             \
-        Variable &left = stack.pop();                                                              \
+        Variable &right = POP();                                                                   \
+        Variable &left = POP();                                                                    \
         if (TEST(left, OP, right))                                                                 \
             JUMP(ip[0]);                                                                           \
         NEXT(1);                                                                                   \
     }                                                                                              \
     op_J##NAME##_V : {                                                                             \
-        Variable &left = stack.pop();                                                              \
+        Variable &left = POP();                                                                    \
         if (TEST(left, OP, VAR(0)))                                                                \
             JUMP(ip[1]);                                                                           \
         NEXT(2);                                                                                   \
     }                                                                                              \
     op_J##NAME##_C : {                                                                             \
-        Variable &left = stack.pop();                                                              \
+        Variable &left = POP();                                                                    \
         if (TEST(left, OP, CONST(0)))                                                              \
             JUMP(ip[1]);                                                                           \
         NEXT(2);                                                                                   \
@@ -305,22 +447,18 @@ inline int truth(const Variable &value) {
     op_J##NAME##_VC : if (TEST(VAR(0), OP, CONST(1))) JUMP(ip[2]);                                 \
     NEXT(3);
 
-// v += w: in place for values without objects, else (or for v += v) on a copy on the stack,
-// above which an operator function of a script class pushes its operands, stored back as POP_V
-// does. A string takes s += s in place too, appending its own text: the copy would cost three
-// times the text's size at every doubling.
+// v += w: in place for values without objects, else (or for v += v) on a copy on the stack.
+// A string takes s += s in place too, appending its own text: the copy would cost three times
+// the text's size at every doubling.
 #define ADD_TO(TARGET, RIGHT)                                                                      \
     do {                                                                                           \
         Variable &target = TARGET;                                                                 \
         const Variable &right = RIGHT;                                                             \
         if (target.getType() <= Variable::STRING && right.getType() <= Variable::STRING &&         \
             (&target != &right || target.getType() == Variable::STRING)) {                        \
-            add(target, right);                                                                    \
+            FAST(target, add, right);                                                              \
         } else {                                                                                   \
-            Variable &left = stack.push();                                                         \
-            left = target;                                                                         \
-            add(left, RIGHT);                                                                      \
-            store_popped(TARGET, stack.pop());                                                     \
+            SYNCED(add_on_copy(target, right));                                                    \
         }                                                                                          \
     } while (0)
 
@@ -329,7 +467,7 @@ inline int truth(const Variable &value) {
 #define FOR_LOOP(NAME, OP, LIMIT)                                                                  \
     op_##NAME : {                                                                                  \
         if (ip[2] == -1) {                                                                         \
-            inc(VAR(0));                                                                           \
+            STEP(VAR(0), inc, wrapAdd);                                                            \
         } else {                                                                                   \
             ADD_TO(VAR(0), VAR(2));                                                                \
         }                                                                                          \
@@ -344,6 +482,12 @@ inline int truth(const Variable &value) {
     ADD_TO(VAR(0), OPERAND(1));                                                                    \
     NEXT(2);
 
+// The vector element of an array operand at a variable key, or null for any other array or key.
+#define VECTOR_SLOT(A, KEY)                                                                        \
+    ({                                                                                             \
+        UserArray *listed = listed_array(SLOT(A));                                                 \
+        listed != nullptr ? listed->vectorSlot(VAR(KEY)) : nullptr;                                \
+    })
 void Machine::execute(const Start &start) {
     static const void *const dispatch[Opcode::NUM_OPCODES] = {
         &&op_NOP, &&op_MOV_VV, &&op_MOV_VC, &&op_MOV_VE, &&op_MOV_VS, &&op_PUSH_R0, &&op_PUSH_R1,
@@ -372,20 +516,20 @@ void Machine::execute(const Start &start) {
         &&op_FOR_C, &&op_FOREACH_INIT, &&op_FOREACH_STEP, &&op_FOREACHKEY_INIT,
         &&op_FOREACHKEY_STEP, &&op_BREAKPOINT, &&op_PUSH_VT, &&op_ADD_VT,
         &&op_ADD_VV, &&op_ADD_VC, &&op_FOR_LE_V, &&op_FOR_LE_C, &&op_MOV_AVC,
+        &&op_PUSH_MUL_VV, &&op_PUSH_DIV_VV, &&op_PUSH_MOD_VV, &&op_PUSH_ADD_VV, &&op_PUSH_SUB_VV,
+        &&op_PUSH_MUL_VC, &&op_PUSH_DIV_VC, &&op_PUSH_MOD_VC, &&op_PUSH_ADD_VC, &&op_PUSH_SUB_VC,
+        &&op_PUSH_MUL_CV, &&op_PUSH_DIV_CV, &&op_PUSH_MOD_CV, &&op_PUSH_ADD_CV, &&op_PUSH_SUB_CV,
     };
 
     ValueStack &stack = interpreter->stack;
+    Variable *const bottom = stack.bottom();
+    Variable *const room_end = bottom + stack.getCapacity();
+    Variable *sp = bottom;
     const int *code;
     const int *ip;
     Variable *constants;
     Variable **values;
     int **array_ids;
-    auto load = [&] {
-        code = interpreter->code.get();
-        constants = interpreter->constants.get();
-        values = interpreter->scope_values.get();
-        array_ids = interpreter->scope_array_ids.get();
-    };
     // Each run keeps its frames on the C++ stack: runs nested through operators, constructors
     // or callbacks end as a script error before that stack does. A run settles the update it
     // starts inside and leaves none behind.
@@ -415,154 +559,159 @@ void Machine::execute(const Start &start) {
     int object_depth = interpreter->objects.getDepth();
     int saved_depth = saved.getDepth();
 
+    // Every way out of the loop but its own stack faults passes SAVE_SP first, so the handler
+    // finds the depth set.
     try {
         enter_first(frames, start);
-        load();
+        LOAD();
         ip = code + start.address;
         DISPATCH();
 
     op_NOP:
         NEXT(0);
     op_MOV_VV:
-        VAR(0) = VAR(1);
+        STORE(VAR(0), VAR(1));
         NEXT(2);
     op_MOV_VC:
-        VAR(0) = CONST(1);
+        STORE(VAR(0), CONST(1));
         NEXT(2);
     op_MOV_VE:
-        interpreter->getExternVariable(ip[1])->get_value(VAR(0));
+        SYNCED(interpreter->getExternVariable(ip[1])->get_value(VAR(0)));
         NEXT(2);
     op_MOV_VS:
-        VAR(0) = stack.top();
+        STORE(VAR(0), TOP());
         NEXT(1);
     op_PUSH_R0:
-        stack.push(r0);
+        STORE(PUSH(), r0);
         NEXT(0);
     op_PUSH_R1:
-        stack.push(r1);
+        STORE(PUSH(), r1);
         NEXT(0);
     op_PUSH_R2:
-        stack.push(r2);
+        STORE(PUSH(), r2);
         NEXT(0);
     op_PUSH_V:
-        stack.push(VAR(0));
+        STORE(PUSH(), VAR(0));
         NEXT(1);
     op_PUSH_C:
-        stack.push(CONST(0));
+        STORE(PUSH(), CONST(0));
         NEXT(1);
-    op_ELEM_V : {
-        Variable &index = stack.top();
-        VAR(0).getElement(scratch, index);
-        index.swap(scratch);
+    op_ELEM_V:
+        SYNCED(Variable &index = stack.top(); VAR(0).getElement(scratch, index);
+               index.swap(scratch));
         NEXT(1);
-    }
     op_SWIZZLE_V:
-        VAR(0).getSwizzle(stack.push(), ip[1]);
+        SYNCED(VAR(0).getSwizzle(stack.push(), ip[1]));
         NEXT(2);
     op_PUSH_E:
-        interpreter->getExternVariable(ip[0])->push_value(stack);
+        SYNCED(interpreter->getExternVariable(ip[0])->push_value(stack));
         NEXT(1);
     op_ELEM_E:
-        interpreter->getExternVariable(ip[0])->get_element(stack);
+        SYNCED(interpreter->getExternVariable(ip[0])->get_element(stack));
         NEXT(1);
     op_SWIZZLE_E:
-        interpreter->getExternVariable(ip[0])->get_swizzle(stack, ip[1]);
+        SYNCED(interpreter->getExternVariable(ip[0])->get_swizzle(stack, ip[1]));
         NEXT(2);
     op_PUSH_AID:
-        stack.push().setInt(SLOT(0));
+        SET_INT(PUSH(), SLOT(0));
         NEXT(1);
     op_PUSH_A:
-        ARRAY(0)->push(stack);
+        SYNCED(ARRAY(0)->push(stack));
         NEXT(1);
     op_PUSH_AV : {
-        UserArray *user_array = ARRAY(0);
-        Variable *element = user_array->vectorSlot(VAR(1));
-        element != nullptr ? stack.push(*element) : user_array->push(VAR(1), stack);
+        Variable *element = VECTOR_SLOT(0, 1);
+        if (element != nullptr) {
+            STORE(PUSH(), *element);
+        } else {
+            SYNCED(ARRAY(0)->push(VAR(1), stack));
+        }
         NEXT(2);
     }
     op_PUSH_AC:
-        ARRAY(0)->push(CONST(1), stack);
+        SYNCED(ARRAY(0)->push(CONST(1), stack));
         NEXT(2);
     op_ELEM_A:
-        ARRAY(0)->pushElement(stack);
+        SYNCED(ARRAY(0)->pushElement(stack));
         NEXT(1);
     op_SWIZZLE_A:
-        ARRAY(0)->pushSwizzle(stack, ip[1]);
+        SYNCED(ARRAY(0)->pushSwizzle(stack, ip[1]));
         NEXT(2);
     op_POP:
-        stack.pop();
+        DROP();
         NEXT(0);
     op_POP_R0:
-        r0.swap(stack.pop());
+        r0.swap(POP());
         NEXT(0);
     op_POP_R1:
-        r1.swap(stack.pop());
+        r1.swap(POP());
         NEXT(0);
     op_POP_R2:
-        r2.swap(stack.pop());
+        r2.swap(POP());
         NEXT(0);
     op_POP_V:
-        store_popped(VAR(0), stack.pop());
+        STORE_POPPED(VAR(0), POP());
         NEXT(1);
-    op_SET_ELEM_V : {
-        Variable &index = stack.pop();
-        VAR(0).setElement(index, stack.pop());
+    op_SET_ELEM_V:
+        SYNCED(Variable &index = stack.pop(); VAR(0).setElement(index, stack.pop()));
         NEXT(1);
-    }
     op_SET_SWIZZLE_V:
-        VAR(0).setSwizzle(ip[1], stack.pop());
+        SYNCED(VAR(0).setSwizzle(ip[1], stack.pop()));
         NEXT(2);
     op_POP_AID:
-        SLOT(0) = stack.pop().getIntSafe();
+        SLOT(0) = INT_OF(POP());
         NEXT(1);
     op_POP_A:
-        ARRAY(0)->pop(stack);
+        SYNCED(ARRAY(0)->pop(stack));
         NEXT(1);
     op_POP_AV : {
-        UserArray *user_array = ARRAY(0);
-        Variable *element = user_array->vectorSlot(VAR(1));
-        element != nullptr ? element->set(stack.pop()) : user_array->pop(VAR(1), stack);
+        Variable *element = VECTOR_SLOT(0, 1);
+        if (element != nullptr) {
+            STORE(*element, POP());
+        } else {
+            SYNCED(ARRAY(0)->pop(VAR(1), stack));
+        }
         NEXT(2);
     }
     op_MOV_AVC : {
-        UserArray *user_array = ARRAY(0);
-        Variable *element = user_array->vectorSlot(VAR(1));
+        Variable *element = VECTOR_SLOT(0, 1);
         if (element != nullptr) {
-            element->set(CONST(2));
+            STORE(*element, CONST(2));
         } else {
-            stack.push(CONST(2));
-            user_array->pop(VAR(1), stack);
+            SYNCED(stack.push(CONST(2)); ARRAY(0)->pop(VAR(1), stack));
         }
         NEXT(3);
     }
     op_POP_AC:
-        ARRAY(0)->pop(CONST(1), stack);
+        SYNCED(ARRAY(0)->pop(CONST(1), stack));
         NEXT(2);
     op_SET_ELEM_A:
-        ARRAY(0)->popElement(stack);
+        SYNCED(ARRAY(0)->popElement(stack));
         NEXT(1);
     op_SET_SWIZZLE_A:
-        ARRAY(0)->popSwizzle(stack, ip[1]);
+        SYNCED(ARRAY(0)->popSwizzle(stack, ip[1]));
         NEXT(2);
 
     op_CALL:
+        SAVE_SP();
         frames.top().address = HERE(1);
         frames.push(nullptr, -1, ip[0], stack.getDepth());
         RELOAD();
     op_CALLF:
+        SAVE_SP();
         RELOAD_AT(enter_function(frames, ip[0], HERE(1)));
     op_CALLFD:
+        SAVE_SP();
         do_callfd(frames, ip[0], ip[1], HERE(2));
         RELOAD();
     op_CALLFT:
-        do_callft(ip[0], ip[1]);
+        SYNCED(do_callft(ip[0], ip[1]));
         NEXT(2);
     op_CALLEF:
         OUTSIDE(1, interpreter->getExternFunction(ip[0])->run(stack));
     op_CALLEF_DROP:
         OUTSIDE(1, interpreter->getExternFunction(ip[0])->run(stack); stack.pop());
     op_NEW_ARRAY:
-        ARRAY(0)->constructor(stack);
+        SYNCED(ARRAY(0)->constructor(stack));
         NEXT(1);
     op_CALLCD:
         OUTSIDE(0, do_callcd());
@@ -582,55 +731,59 @@ void Machine::execute(const Start &start) {
         OUTSIDE(2, ARRAY(0)->runFunction(ip[1], stack); stack.pop());
 
     op_SET_OBJECT:
-        set_object(ip[0]);
+        SYNCED(set_object(ip[0]));
         NEXT(1);
     op_PUSH_MEMBER:
     op_ELEM_MEMBER:
     op_PUSH_MEMBER_A:
-        push_member(op, ip);
+        SYNCED(push_member(op, ip));
         NEXT(2);
     op_SWIZZLE_MEMBER:
-        push_member(op, ip);
+        SYNCED(push_member(op, ip));
         NEXT(3);
     op_PUSH_THIS:
-        push_this(ip[0]);
+        SYNCED(push_this(ip[0]));
         NEXT(1);
     op_END_OBJECT:
     op_END_OBJECT_KEEP:
     op_END_OBJECT_DROP:
-        end_object(ip[0], op);
+        SYNCED(end_object(ip[0], op));
         NEXT(1);
     op_NEW_UC:
         OUTSIDE(2, new_user_object(ip[0], ip[1]));
     op_CALLUCF:
+        SAVE_SP();
         RELOAD_AT(call_method(frames, ip, false, HERE(3)));
     op_CALLUCFV:
+        SAVE_SP();
         RELOAD_AT(call_method(frames, ip, true, HERE(3)));
     op_CALL_THIS:
+        SAVE_SP();
         RELOAD_AT(call_this(frames, ip[0], ip[1], false, HERE(2)));
     op_CALL_THISV:
+        SAVE_SP();
         RELOAD_AT(call_this(frames, ip[0], ip[1], true, HERE(2)));
 
     op_NOT:
-        stack.top().inv();
+        SYNCED(stack.top().inv());
         NEXT(0);
     op_COMPL:
-        stack.top().one();
+        SYNCED(stack.top().one());
         NEXT(0);
     op_NEG:
-        stack.top().neg();
+        SYNCED(stack.top().neg());
         NEXT(0);
     op_INC:
-        stack.top().inc();
+        SYNCED(stack.top().inc());
         NEXT(0);
     op_DEC:
-        stack.top().dec();
+        SYNCED(stack.top().dec());
         NEXT(0);
     op_INC_V:
-        inc(VAR(0));
+        STEP(VAR(0), inc, wrapAdd);
         NEXT(1);
     op_DEC_V:
-        dec(VAR(0));
+        STEP(VAR(0), dec, wrapSub);
         NEXT(1);
 
         BINARY(MUL, mul, FAST)
@@ -638,6 +791,11 @@ void Machine::execute(const Start &start) {
         BINARY(MOD, mod, FAST)
         BINARY(ADD, add, FAST)
         BINARY(SUB, sub, FAST)
+        PUSH_OPERATE_FORMS(MUL, mul)
+        PUSH_OPERATE_FORMS(DIV, div)
+        PUSH_OPERATE_FORMS(MOD, mod)
+        PUSH_OPERATE_FORMS(ADD, add)
+        PUSH_OPERATE_FORMS(SUB, sub)
         BINARY(SHL, shl, ARITHMETIC)
         BINARY(SHR, shr, ARITHMETIC)
         BINARY(AND, band, ARITHMETIC)
@@ -653,24 +811,27 @@ void Machine::execute(const Start &start) {
     op_JMP:
         JUMP(ip[0]);
     op_JZ:
-        if (truth(stack.pop()) == 0)
+        if (INT_OF(POP()) == 0)
             JUMP(ip[0]);
         NEXT(1);
     op_JNZ:
-        if (truth(stack.pop()) != 0)
+        if (INT_OF(POP()) != 0)
             JUMP(ip[0]);
         NEXT(1);
     op_GOTOD:
+        SAVE_SP();
         frames.top().address = do_gotod();
         RELOAD();
     op_YIELD:
         do_return(ip[0], HERE(1));
         goto ret;
     op_WAIT:
+        SAVE_SP();
         do_wait(frames, HERE(0), start.mode, object_depth);
         return;
     op_RET:
     ret : {
+        SAVE_SP();
         FunctionDecl *f = frames.top().function;
         frames.top().function = nullptr;
         if (f != nullptr) {
@@ -683,7 +844,7 @@ void Machine::execute(const Start &start) {
         RELOAD();
     }
     op_SWITCH : {
-        auto *node = interpreter->scopes[ip[0]]->getCases().find(VAR(1).getIntSafe());
+        auto *node = interpreter->scopes[ip[0]]->getCases().find(INT_OF(VAR(1)));
         JUMP(node != nullptr ? node->data : ip[2]);
     }
         FOR_LOOP(FOR_V, <, VAR)
@@ -691,53 +852,53 @@ void Machine::execute(const Start &start) {
         FOR_LOOP(FOR_LE_V, <=, VAR)
         FOR_LOOP(FOR_LE_C, <=, CONST)
     op_FOREACH_INIT:
-        if (!ARRAY(0)->forEachInit(VAR(1)))
+        if (!SYNCED_VALUE(int, ARRAY(0)->forEachInit(VAR(1))))
             JUMP(ip[2]);
         NEXT(3);
     op_FOREACH_STEP:
-        if (ARRAY(0)->forEachStep(VAR(1)))
+        if (SYNCED_VALUE(int, ARRAY(0)->forEachStep(VAR(1))))
             JUMP(ip[2]);
         NEXT(3);
     op_FOREACHKEY_INIT:
-        if (!ARRAY(0)->forEachKeyInit(VAR(1)))
+        if (!SYNCED_VALUE(int, ARRAY(0)->forEachKeyInit(VAR(1))))
             JUMP(ip[2]);
         NEXT(3);
     op_FOREACHKEY_STEP:
-        if (ARRAY(0)->forEachKeyStep(VAR(1)))
+        if (SYNCED_VALUE(int, ARRAY(0)->forEachKeyStep(VAR(1))))
             JUMP(ip[2]);
         NEXT(3);
     op_BREAKPOINT:
         NEXT(1);
-    op_PUSH_VT:
+    op_PUSH_VT : {
         // The slot is overwritten as the copy would overwrite it, releasing what it held.
-        stack.push().setInt(0);
-        update = PendingUpdate{ip[0], stack.getDepth() - 1};
+        SET_INT(PUSH(), 0);
+        update = PendingUpdate{ip[0], DEPTH() - 1};
         NEXT(1);
+    }
     op_ADD_VT : {
         // The copy stays on the stack while it is added to: an operator function of a script
         // class pushes its operands above it.
-        Variable &right = stack.pop();
-        Variable &left = stack.top();
+        Variable &right = POP();
+        Variable &left = TOP();
         Variable &target = VAR(0);
-        if (update.slot == stack.getDepth() - 1 && update.variable == ip[0]) {
+        if (update.slot == DEPTH() - 1 && update.variable == ip[0]) {
             update = PendingUpdate{};
             if (target.getType() <= Variable::STRING && right.getType() <= Variable::STRING) {
-                add(target, right);
-                stack.pop();
+                FAST(target, add, right);
+                DROP();
                 NEXT(1);
             }
-            left = target;
+            STORE(left, target);
         }
-        add(left, right);
-        store_popped(VAR(0), stack.pop());
+        FAST(left, add, right);
+        STORE_POPPED(VAR(0), POP());
         NEXT(1);
     }
         ADD_TO_OPERAND(ADD_VV, VAR)
         ADD_TO_OPERAND(ADD_VC, CONST)
 
     unknown:
-        script_error("Machine::run(): unknown opcode 0x%02x at 0x%08x address\n", op,
-                     HERE(-1));
+        unknownOpcode(stack, sp - bottom, op, HERE(-1));
     } catch (...) {
         unwind(frames, saved_depth);
         interpreter->leave_objects(object_depth);

@@ -33,6 +33,11 @@
  * - An opcode outside the instruction set is a script error naming it and its address.
  * - A run that fails leaves the script objects it entered, so the classes point at the
  *   storage they had before the run.
+ * - The loop keeps the value stack's top in a pointer of its own: the interpreter's depth is
+ *   written from it before any code outside the loop runs (a bound function, an operator, a
+ *   copy that takes or lets go of a reference, an error) and read back after, with the tables
+ *   that code may have grown. Such code sees the stack exactly as single pushes and pops would
+ *   have left it.
  * - v += e, when e only reads values and calls pure built-ins (PUSH_VT ... ADD_VT), adds to
  *   v in place instead of pushing a copy of v first; any run of script code that starts on the
  *   way (an operator or destructor of a script class) first takes that copy, so the result is
@@ -102,13 +107,16 @@ private:
     void enter_first(Frames &frames, const Start &start);
     FunctionDecl &getFunction(int id) const;
     int getEntry(int id) const;
-    // The array of an id without a call; a bad id goes to the interpreter's lookup, which
-    // raises the error.
-    UserArray *array(int id) const {
+    // The array of an id without a call, or null for a bad id.
+    UserArray *listed_array(int id) const {
         const Vector<UserArray *> &arrays = interpreter->arrays;
-        bool valid = static_cast<unsigned>(id) < static_cast<unsigned>(arrays.size()) &&
-                     arrays[id] != nullptr;
-        return valid ? arrays[id] : interpreter->getUserArray(id);
+        bool valid = static_cast<unsigned>(id) < static_cast<unsigned>(arrays.size());
+        return valid ? arrays[id] : nullptr;
+    }
+    // The array of an id; a bad id goes to the interpreter's lookup, which raises the error.
+    UserArray *array(int id) const {
+        UserArray *found = listed_array(id);
+        return found != nullptr ? found : interpreter->getUserArray(id);
     }
     // Before an activation of f: a running f saves its locals on the stack of saved locals.
     // The save, the restore and the entry are inlined into the loop by force: a recursive call
@@ -136,6 +144,7 @@ private:
     void do_callcfd(int count);
     void do_callcd();
     int do_gotod();
+    void add_on_copy(Variable &target, const Variable &right);
     // Script class objects (MachineObjects.cpp).
     [[gnu::always_inline]] UserClass &object_class(const Variable &object, int class_id, bool exact,
                                                    const char *caller);

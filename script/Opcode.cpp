@@ -182,6 +182,21 @@ constexpr OpcodeInfo opcodes[Opcode::NUM_OPCODES] = {
     {"FOR_LE_V", 4, 3},
     {"FOR_LE_C", 4, 3},
     {"MOV_AVC", 3, -1},
+    {"PUSH_MUL_VV", 2, -1},
+    {"PUSH_DIV_VV", 2, -1},
+    {"PUSH_MOD_VV", 2, -1},
+    {"PUSH_ADD_VV", 2, -1},
+    {"PUSH_SUB_VV", 2, -1},
+    {"PUSH_MUL_VC", 2, -1},
+    {"PUSH_DIV_VC", 2, -1},
+    {"PUSH_MOD_VC", 2, -1},
+    {"PUSH_ADD_VC", 2, -1},
+    {"PUSH_SUB_VC", 2, -1},
+    {"PUSH_MUL_CV", 2, -1},
+    {"PUSH_DIV_CV", 2, -1},
+    {"PUSH_MOD_CV", 2, -1},
+    {"PUSH_ADD_CV", 2, -1},
+    {"PUSH_SUB_CV", 2, -1},
 };
 
 bool isOpcode(int op) {

@@ -19,6 +19,9 @@
  * - FOR_V, FOR_C, FOR_LE_V and FOR_LE_C v limit step L step the counter v by one (step -1) or
  *   add the variable step to it as ADD_VV does, then jump to L while v < limit (v <= limit).
  * - MOV_AVC a v c stores the constant c as the element of array a at the key v.
+ * - PUSH_MUL_VV a b ... PUSH_SUB_CV a b push a copy of a and apply the operator with b to it,
+ *   as PUSH_V a (or PUSH_C a) followed by MUL_V b (or MUL_C b) does; a is a variable or (CV) a
+ *   constant, b a variable or (VC) a constant.
  */
 
 #pragma once
@@ -63,6 +66,9 @@ public:
         BREAKPOINT,
         PUSH_VT, ADD_VT, ADD_VV, ADD_VC,
         FOR_LE_V, FOR_LE_C, MOV_AVC,
+        PUSH_MUL_VV, PUSH_DIV_VV, PUSH_MOD_VV, PUSH_ADD_VV, PUSH_SUB_VV,
+        PUSH_MUL_VC, PUSH_DIV_VC, PUSH_MOD_VC, PUSH_ADD_VC, PUSH_SUB_VC,
+        PUSH_MUL_CV, PUSH_DIV_CV, PUSH_MOD_CV, PUSH_ADD_CV, PUSH_SUB_CV,
         NUM_OPCODES,
     };
 

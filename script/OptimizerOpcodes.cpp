@@ -91,7 +91,8 @@ struct MergeEnds {
     static int mergesEndingAt(int opcode) {
         bool push = isOneOf(opcode, {O::PUSH_V, O::POP_V, O::POP, O::POP_AV, O::PUSH_A, O::POP_A,
                                      O::SHL, O::SHR}) ||
-                    in(opcode, O::MUL, O::SUB) || in(opcode, O::AND, O::OR) ||
+                    in(opcode, O::MUL, O::SUB) || in(opcode, O::MUL_V, O::SUB_V) ||
+                    in(opcode, O::MUL_C, O::SUB_C) || in(opcode, O::AND, O::OR) ||
                     in(opcode, O::EQ, O::GT) || in(opcode, O::JEQ, O::JGT) ||
                     in(opcode, O::JEQ_V, O::JGT_V) || in(opcode, O::JEQ_C, O::JGT_C);
         return (push ? MERGE_PUSH : 0) | (isOneOf(opcode, {O::POP_V, O::POP}) ? MERGE_POP : 0) |
@@ -123,7 +124,8 @@ void Optimizer::optimize_opcodes() {
                  (((merges & MERGE_COMPARE_BRANCH) && merge_compare_branch(before, address)) ||
                   ((merges & MERGE_ADDITION) && merge_addition(before, address))));
         }
-        if (op(address) == O::JMP) {
+        // A merge leaves an operand or a NOP at address, never an instruction to thread.
+        if (!rewritten && op(address) == O::JMP) {
             thread_jump(address);
         }
         before = rewritten ? -1 : previous;
@@ -175,6 +177,16 @@ bool Optimizer::merge_push(int previous, int address) {
     }
     if (current == O::POP) {
         nop(previous, 3);
+        return true;
+    }
+    // An arithmetic operator on the pushed value with a variable or a constant: one instruction
+    // pushes the result. A constant with a constant is for the folds.
+    bool right_variable = in(current, O::MUL_V, O::SUB_V);
+    if (right_variable || (variable && in(current, O::MUL_C, O::SUB_C))) {
+        int form = !variable ? O::PUSH_MUL_CV : right_variable ? O::PUSH_MUL_VV : O::PUSH_MUL_VC;
+        word(previous) = form + (current - (right_variable ? O::MUL_V : O::MUL_C));
+        word(previous + 2) = word(address + 1);
+        word(previous + 3) = O::NOP;
         return true;
     }
     if (in(current, O::MUL, O::SUB) || current == O::SHL || current == O::SHR ||

@@ -87,12 +87,17 @@ public:
     // Values held inline are copied here, the others out of line: the machine copies numbers
     // most often.
     void set(const Variable &v) {
-        if (type <= STRING && ((1 << v.type) & INLINE_TYPES) != 0) {
+        if (setsInline(v)) {
             type = v.type;
             value = v.value;
             return;
         }
         setStored(v);
+    }
+    // Whether set(v) stays inline: it lets go of no reference, takes none and copies no storage,
+    // so it calls nothing.
+    bool setsInline(const Variable &v) const {
+        return type <= STRING && ((1 << v.type) & INLINE_TYPES) != 0;
     }
     // Exchanges two values, references and storage included, without copying or counting.
     void swap(Variable &v) {

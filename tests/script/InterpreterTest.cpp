@@ -266,9 +266,9 @@ TEST(OpcodeTest, TableDescribesEveryInstruction) {
         ASSERT_NE(Opcode::getName(op), nullptr);
         names.insert(Opcode::getName(op));
     }
-    EXPECT_EQ(Opcode::NUM_OPCODES, 170);
-    EXPECT_EQ(names.size(), 170u);
-    EXPECT_EQ(Opcode::getName(170), nullptr);
+    EXPECT_EQ(Opcode::NUM_OPCODES, 185);
+    EXPECT_EQ(names.size(), 185u);
+    EXPECT_EQ(Opcode::getName(185), nullptr);
     EXPECT_EQ(Opcode::getNumOperands(-1), -1);
 
     struct Row {
@@ -290,7 +290,8 @@ TEST(OpcodeTest, TableDescribesEveryInstruction) {
         {Opcode::PUSH_VT, "PUSH_VT", 1, -1}, {Opcode::ADD_VT, "ADD_VT", 1, -1},
         {Opcode::ADD_VV, "ADD_VV", 2, -1},   {Opcode::ADD_VC, "ADD_VC", 2, -1},
         {Opcode::FOR_LE_V, "FOR_LE_V", 4, 3}, {Opcode::FOR_LE_C, "FOR_LE_C", 4, 3},
-        {Opcode::MOV_AVC, "MOV_AVC", 3, -1},
+        {Opcode::MOV_AVC, "MOV_AVC", 3, -1}, {Opcode::PUSH_MUL_VV, "PUSH_MUL_VV", 2, -1},
+        {Opcode::PUSH_SUB_VC, "PUSH_SUB_VC", 2, -1}, {Opcode::PUSH_SUB_CV, "PUSH_SUB_CV", 2, -1},
     };
     for (const Row &row : rows) {
         EXPECT_STREQ(Opcode::getName(row.op), row.name);
@@ -301,6 +302,7 @@ TEST(OpcodeTest, TableDescribesEveryInstruction) {
     EXPECT_EQ(Opcode::CALLCD, 62);
     EXPECT_EQ(Opcode::ADD_VT, 164);
     EXPECT_EQ(Opcode::MOV_AVC, 169);
+    EXPECT_EQ(Opcode::PUSH_SUB_CV, 184);
 }
 
 } // namespace

@@ -133,7 +133,7 @@ TEST(OptimizerTest, AdditionsToVariablesWorkInPlace) {
     } cases[] = {
         {"a += b;", "ADD_VV", 12},
         {"a += 2;", "ADD_VC", 7},
-        {"a += b * 3 + abs(b);", "PUSH_VT PUSH_V MUL_C PUSH_V CALLEF ADD ADD_VT", 33},
+        {"a += b * 3 + abs(b);", "PUSH_VT PUSH_MUL_VC PUSH_V CALLEF ADD ADD_VT", 33},
         {"a += g();", "PUSH_V CALLF ADD MOV_VS", 6},
         {"a += a;", "ADD_VV", 10},
     };

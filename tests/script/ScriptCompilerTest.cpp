@@ -28,11 +28,11 @@ TEST(ScriptCompilerTest, OperandsFoldIntoTheOperatorInstruction) {
         const char *expression;
         const char *code;
     } cases[] = {
-        {"a + 1", "PUSH_V ADD_C"},
-        {"1 + a", "PUSH_C ADD_V"},
-        {"(a + b) * c", "PUSH_V ADD_V MUL_V"},
-        {"a * b + c * d", "PUSH_V MUL_V PUSH_V MUL_V ADD"},
-        {"a - b - c", "PUSH_V SUB_V SUB_V"},
+        {"a + 1", "PUSH_ADD_VC"},
+        {"1 + a", "PUSH_ADD_CV"},
+        {"(a + b) * c", "PUSH_ADD_VV MUL_V"},
+        {"a * b + c * d", "PUSH_MUL_VV PUSH_MUL_VV ADD"},
+        {"a - b - c", "PUSH_SUB_VV SUB_V"},
         {"a & b == c", "PUSH_V PUSH_V EQ_V AND"},
         {"-a", "PUSH_V NEG"},
         {"a && b", "PUSH_V JZ PUSH_V JMP PUSH_C"},
