@@ -64,11 +64,6 @@ void UserMap::release(Node *node) {
 
 // The entries lie in the pool's slabs, so only their destructors run; the slabs stay.
 void UserMap::clear() {
-    for (Node *node = first; node != nullptr;) {
-        Node *next = node->next;
-        node->~Node();
-        node = next;
-    }
     freeBlocks(root);
     root = nullptr;
     recent = nullptr;
@@ -92,12 +87,17 @@ void UserMap::freeBlock(Block *block) {
     blocks.release(block);
 }
 
+// The entries go by the leaves, whose slots name several of them at once, rather than along
+// their links: entries added out of key order lie scattered, and a walk along the links would
+// wait for each one in turn.
 void UserMap::freeBlocks(Block *block) {
     if (block == nullptr) {
         return;
     }
-    if (!block->leaf) {
-        for (int i = 0; i < block->count; i++) {
+    for (int i = 0; i < block->count; i++) {
+        if (block->leaf) {
+            block->entry[i]->~Node();
+        } else {
             freeBlocks(block->child[i]);
         }
     }

@@ -2,8 +2,8 @@
  *
  * The entries {key, data} come from a pool of the map's own and are linked in key order: an
  * entry stays where it is until it is removed, and iteration follows the links. The tree above
- * them is made of blocks of up to 16 slots. A slot keeps the whole number of an int or long key
- * next to its pointer, so a lookup of such a key reads about log16(n) blocks, a few cache lines
+ * them is made of blocks of up to 15 slots. A slot keeps the whole number of an int or long key
+ * next to its pointer, so a lookup of such a key reads about log15(n) blocks, a few cache lines
  * each, where a binary tree misses the cache on nearly every one of its log2(n) levels.
  *
  * Keys are equal when neither is less than the other: two int or long keys compare by their
@@ -114,21 +114,21 @@ public:
     bool check() const;
 
 private:
-    static constexpr int SLOTS = 16;
+    static constexpr int SLOTS = 15;
     // A level is added only when the root is full, and an inner block, halved when it splits,
     // takes half a block of splits below it to fill again: 2^64 inserts stay below this depth.
     static constexpr int MAX_DEPTH = 32;
 
-    // The whole numbers come first and fill two cache lines of their own; the slots past the
-    // count hold the largest number, so that a lookup counts the smaller ones without a branch.
+    // The header and the whole numbers fill the first two cache lines; the slots past the count
+    // hold the largest number, so that an inner block's slots are counted without a branch.
     struct alignas(64) Block {
         Block() { std::fill_n(whole, SLOTS, UNUSED); }
 
-        long long whole[SLOTS];
-        int count = 0;
-        bool leaf = true;
         // Bit i set: slot i's key is not a whole number and compares through its entry.
         uint32_t other = 0;
+        uint16_t count = 0;
+        bool leaf = true;
+        long long whole[SLOTS];
         // The slots' keys: a leaf's entries, an inner block's smallest entries of its children.
         Node *entry[SLOTS];
         Block *child[SLOTS];
@@ -161,15 +161,17 @@ private:
             }
             return index;
         }
-        // The last slot of an inner block whose key is not above the key, or the first. The
-        // unused slots count only for the largest number, hence the bound.
+        // The last slot of an inner block whose key is not above the key, or the first. The slot
+        // taken is as good as random, so the whole numbers are counted without a branch (a
+        // mispredicted branch per level cost more); the unused slots count only for the largest
+        // number, hence the bound.
         int childOf(const Block &block) const {
             int index = 1;
             if (isWhole && block.other == 0) {
-                while (index < block.count && block.whole[index] <= number) {
-                    index++;
+                for (int i = 1; i < SLOTS; i++) {
+                    index += block.whole[i] <= number;
                 }
-                return index - 1;
+                return std::min(index, static_cast<int>(block.count)) - 1;
             }
             while (index < block.count && order(block, index) >= 0) {
                 index++;
