@@ -58,20 +58,18 @@ public:
         Variable data;
     };
 
+    // A place in key order: an entry, or the end (null).
     class Iterator {
     public:
         Iterator(Node *node = nullptr) : node(node) {}
 
-        Node *get() const { return node; }
-        Node &operator*() const { return *node; }
-        Node *operator->() const { return node; }
-        bool operator==(const Iterator &other) const = default;
-
-        void next() { node = node->next; }
         Iterator &operator++() {
-            next();
+            node = node->next;
             return *this;
         }
+        bool operator==(const Iterator &other) const = default;
+        Node *operator->() const { return node; }
+        Node *get() const { return node; }
 
     private:
         Node *node;
