@@ -76,9 +76,7 @@ void UserArray::resetLoop() {
 }
 
 void UserArray::advance() {
-    ValueMap::Iterator it(iterator);
-    it.next();
-    iterator = it.get();
+    iterator = iterator->next;
 }
 
 Variable &UserArray::vectorElement(const Variable &key, const char *caller) {

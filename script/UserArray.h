@@ -20,9 +20,9 @@
 #pragma once
 
 #include "corelib/Allocator.h"
-#include "corelib/Map.h"
 #include "corelib/Vector.h"
 #include "script/ExternBinding.h"
+#include "script/UserMap.h"
 #include "script/Variable.h"
 
 class Stream;
@@ -31,43 +31,9 @@ class UserArray : public Allocator<UserArray, 128> {
 public:
     enum { NONE = 0, VECTOR, MAP };
 
-    // A map key: keys are equal when neither is less than the other. Int and long keys, the
-    // common ones, are compared in one step, by the nodes' prefixes on the way down; every other
-    // pair through the operator, which may run a script class's own.
-    struct Key {
-        // The whole number of an int or long key, kept in the node next to its links.
-        struct Prefix {
-            long long whole = 0;
-            bool isWhole = false;
-
-            explicit Prefix(const Key &key) : isWhole(key.value.getType() <= Variable::LONG) {
-                if (isWhole) {
-                    whole = wholeOf(key.value);
-                }
-            }
-            bool operator==(const Prefix &) const = default;
-            static int order(const Prefix &a, const Prefix &b) {
-                if (!(a.isWhole && b.isWhole)) {
-                    return MAP_UNDECIDED;
-                }
-                return (a.whole > b.whole) - (a.whole < b.whole);
-            }
-        };
-
-        Variable value;
-        // The pairs that the prefixes leave undecided.
-        static int compare(const Key &a, const Key &b) {
-            if (a.value < b.value) {
-                return -1;
-            }
-            return b.value < a.value ? 1 : 0;
-        }
-        static long long wholeOf(const Variable &v) {
-            return v.getType() == Variable::INT ? v.getInt() : v.getLong();
-        }
-    };
-    // Pooled nodes: a script map is typically filled in one go and cleared or dropped whole.
-    using ValueMap = Map<Key, Variable, true>;
+    // A map key: keys are equal when neither is less than the other (script/UserMap.h).
+    using Key = UserMap::Key;
+    using ValueMap = UserMap;
 
     UserArray(int element_type, int element_class);
     virtual ~UserArray() = default;
