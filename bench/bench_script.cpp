@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <lauxlib.h>
 #include <lua.h>
 #include <lualib.h>
@@ -328,6 +329,12 @@ void ExpressionNesting(benchmark::State &state, bool sums) {
 constexpr double MIN_TIME = 2.0;
 
 int main(int argc, char **argv) {
+    // The Luas allocate through the C library, whose heap would hand its pages back to the system
+    // between runs and fault them in again as the tables grow (the Lua side of maps then took 50
+    // to 108 ms instead of 12 to 17); our interpreter's allocator keeps its pages. Both sides
+    // keep theirs, whatever ran before in the process.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     for (const Program &program : programs) {
         std::string name = program.name;
         benchmark::RegisterBenchmark(("Script/" + name).c_str(), Script, program, true)
