@@ -6,8 +6,6 @@
 #include "corelib/Factory.h"
 #include "math/Projection.h"
 #include "objects/DecalShape.h"
-#include "platform/EngineGlobals.h"
-#include "render/core/Visualizer.h"
 
 #include <algorithm>
 
@@ -24,7 +22,7 @@ const DecalShapeKey<DecalOrtho> DECAL_ORTHO_KEYS[] = {
 
 } // namespace
 
-DecalOrtho::DecalOrtho() : Decal(DECAL_ORTHO) {
+DecalOrtho::DecalOrtho() : DecalFrustum(DECAL_ORTHO) {
     update_projection();
 }
 
@@ -38,31 +36,25 @@ DecalOrtho::DecalOrtho(float radius, float width, float height, const char *mate
 }
 
 void DecalOrtho::setRadius(float value) {
-    if (set_positive("DecalOrtho::setRadius", "radius", value, radius))
-        update_projection();
+    set_shape("DecalOrtho::setRadius", "radius", value, radius);
 }
 
 void DecalOrtho::setWidth(float value) {
-    if (set_positive("DecalOrtho::setWidth", "width", value, width))
-        update_projection();
+    set_shape("DecalOrtho::setWidth", "width", value, width);
 }
 
 void DecalOrtho::setHeight(float value) {
-    if (set_positive("DecalOrtho::setHeight", "height", value, height))
-        update_projection();
+    set_shape("DecalOrtho::setHeight", "height", value, height);
 }
 
 void DecalOrtho::setZNear(float value) {
-    if (set_positive("DecalOrtho::setZNear", "znear", value, znear))
-        update_projection();
+    set_shape("DecalOrtho::setZNear", "znear", value, znear);
 }
 
 int DecalOrtho::is_volume() const {
     return znear > 0.0f && znear < radius && width > 0.0f && height > 0.0f;
 }
 
-// The box stops at the near plane; past the radius it would turn inside out, so it is kept
-// closed there.
 void DecalOrtho::update_projection() {
     projection = ortho(-width * 0.5f, width * 0.5f, -height * 0.5f, height * 0.5f, znear, radius);
     const BoundBox box(vec3(-width * 0.5f, -height * 0.5f, -radius),
@@ -70,25 +62,11 @@ void DecalOrtho::update_projection() {
     set_bounds(box, BoundSphere(box));
 }
 
-void DecalOrtho::renderVisualizer() {
-    if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderFrustum(projection, getWorldTransform(), vec4(1.0f));
-}
-
 Node *DecalOrtho::clone() const {
     auto *decal = new DecalOrtho(radius, width, height, getMaterialName());
     decal->setZNear(znear);
     copyDecal(decal);
     return decal;
-}
-
-void DecalOrtho::create(Object *object) {
-    if (object != nullptr)
-        project_volume(projection, radius, is_volume(), object);
-}
-
-void DecalOrtho::create() {
-    project_volume(projection, radius, is_volume(), nullptr);
 }
 
 int DecalOrtho::loadWorld(const Xml *xml) {

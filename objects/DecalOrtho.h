@@ -13,25 +13,21 @@
 
 #pragma once
 
-#include "objects/Decal.h"
+#include "objects/DecalFrustum.h"
 
-class DecalOrtho : public Decal {
+class DecalOrtho : public DecalFrustum {
 public:
     DecalOrtho();
     // znear follows the radius (a thousandth of it).
     DecalOrtho(float radius, float width, float height, const char *material);
 
     void setRadius(float radius);
-    float getRadius() const { return radius; }
     void setWidth(float width);
     float getWidth() const { return width; }
     void setHeight(float height);
     float getHeight() const { return height; }
     void setZNear(float znear);
-    float getZNear() const { return znear; }
-    const mat4 &getProjection() const { return projection; }
 
-    void renderVisualizer() override;
     Node *clone() const override;
 
     int loadWorld(const Xml *xml) override;
@@ -39,16 +35,10 @@ public:
     int saveState(Stream &stream) const override;
     int restoreState(Stream &stream) override;
 
-    void create(Object *object) override;
-    void create() override;
-
 private:
-    int is_volume() const;
-    void update_projection();
+    int is_volume() const override;
+    void update_projection() override;
 
-    float radius = 1.0f;
     float width = 1.0f;
     float height = 1.0f;
-    float znear = 0.001f;
-    mat4 projection;
 };

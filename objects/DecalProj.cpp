@@ -9,8 +9,6 @@
 #include "math/MathLib.h"
 #include "math/Projection.h"
 #include "objects/DecalShape.h"
-#include "platform/EngineGlobals.h"
-#include "render/core/Visualizer.h"
 #include "world/NodeBoxSize.h"
 
 #include <algorithm>
@@ -29,7 +27,7 @@ const DecalShapeKey<DecalProj> DECAL_PROJ_KEYS[] = {
 
 } // namespace
 
-DecalProj::DecalProj() : Decal(DECAL_PROJ) {
+DecalProj::DecalProj() : DecalFrustum(DECAL_PROJ) {
     update_projection();
 }
 
@@ -42,8 +40,7 @@ DecalProj::DecalProj(float radius, float fov, float aspect, const char *material
 }
 
 void DecalProj::setRadius(float value) {
-    if (set_positive("DecalProj::setRadius", "radius", value, radius))
-        update_projection();
+    set_shape("DecalProj::setRadius", "radius", value, radius);
 }
 
 void DecalProj::setFov(float value) {
@@ -54,21 +51,17 @@ void DecalProj::setFov(float value) {
 }
 
 void DecalProj::setAspect(float value) {
-    if (set_positive("DecalProj::setAspect", "aspect", value, aspect))
-        update_projection();
+    set_shape("DecalProj::setAspect", "aspect", value, aspect);
 }
 
 void DecalProj::setZNear(float value) {
-    if (set_positive("DecalProj::setZNear", "znear", value, znear))
-        update_projection();
+    set_shape("DecalProj::setZNear", "znear", value, znear);
 }
 
 int DecalProj::is_volume() const {
     return znear > 0.0f && znear < radius && aspect > 0.0f;
 }
 
-// The box stops at the near plane; past the radius it would turn inside out, so it is kept
-// closed there.
 void DecalProj::update_projection() {
     projection = perspective(fov, aspect, znear, radius);
     const float t = std::tan(fov * 0.5f * MATH_DEG2RAD);
@@ -77,25 +70,11 @@ void DecalProj::update_projection() {
     set_bounds(box, BoundSphere(vec3(0.0f), radius));
 }
 
-void DecalProj::renderVisualizer() {
-    if (Visualizer *visualizer = engine_globals.visualizer)
-        visualizer->renderFrustum(projection, getWorldTransform(), vec4(1.0f));
-}
-
 Node *DecalProj::clone() const {
     auto *decal = new DecalProj(radius, fov, aspect, getMaterialName());
     decal->setZNear(znear);
     copyDecal(decal);
     return decal;
-}
-
-void DecalProj::create(Object *object) {
-    if (object != nullptr)
-        project_volume(projection, radius, is_volume(), object);
-}
-
-void DecalProj::create() {
-    project_volume(projection, radius, is_volume(), nullptr);
 }
 
 int DecalProj::loadWorld(const Xml *xml) {

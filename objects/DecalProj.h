@@ -15,25 +15,21 @@
 
 #pragma once
 
-#include "objects/Decal.h"
+#include "objects/DecalFrustum.h"
 
-class DecalProj : public Decal {
+class DecalProj : public DecalFrustum {
 public:
     DecalProj();
     // znear follows the radius (a thousandth of it).
     DecalProj(float radius, float fov, float aspect, const char *material);
 
     void setRadius(float radius);
-    float getRadius() const { return radius; }
     void setFov(float fov);
     float getFov() const { return fov; }
     void setAspect(float aspect);
     float getAspect() const { return aspect; }
     void setZNear(float znear);
-    float getZNear() const { return znear; }
-    const mat4 &getProjection() const { return projection; }
 
-    void renderVisualizer() override;
     Node *clone() const override;
 
     int loadWorld(const Xml *xml) override;
@@ -41,16 +37,10 @@ public:
     int saveState(Stream &stream) const override;
     int restoreState(Stream &stream) override;
 
-    void create(Object *object) override;
-    void create() override;
-
 private:
-    int is_volume() const;
-    void update_projection();
+    int is_volume() const override;
+    void update_projection() override;
 
-    float radius = 1.0f;
     float fov = 60.0f;
     float aspect = 1.0f;
-    float znear = 0.001f;
-    mat4 projection;
 };
