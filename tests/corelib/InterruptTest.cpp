@@ -3,6 +3,7 @@
 // previous handlers back.
 
 #include "corelib/Interrupt.h"
+#include "tests/support/DefaultSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,10 @@ namespace {
 class InterruptTest : public testing::TestWithParam<int> {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
+    // The catching under test starts from the defaults, also in a runner started in the
+    // background, and hands them on to the death tests' children.
+    DefaultSignals defaults;
 };
 
 TEST_P(InterruptTest, TheFirstSignalOnlyRaisesTheFlag) {

@@ -2,6 +2,7 @@
 // small screen model, the tty's settings around it, and the real thing under tmux.
 
 #include "corelib/Terminal.h"
+#include "tests/support/DefaultSignals.h"
 #include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +306,8 @@ TEST(Terminal, RawWhileInitialisedRestoredByTheLastOne) {
 // The child dies of the signal; the tty it shared with us must be back in its old mode.
 TEST(Terminal, FatalSignalRestoresTheTty) {
     GTEST_FLAG_SET(death_test_style, "fast");
+    // A signal the runner was started to ignore would end no child.
+    DefaultSignals defaults;
     for (int signal : {SIGTERM, SIGINT, SIGABRT}) {
         SCOPED_TRACE(signal);
         int master, slave;

@@ -38,13 +38,21 @@ constexpr int LIMIT_MS = 120000;
 
 class HostInterrupt : public testing::TestWithParam<int> {};
 
+// Sends the signal, or fails at once when the host ignores it and the wait for its effect could
+// only run out.
+void sendTo(ChildProcess &host, int number) {
+    ASSERT_FALSE(host.ignores(number)) << "the host ignores signal " << number << " ("
+                                       << strsignal(number) << "): it cannot end the run";
+    host.signal(number);
+}
+
 TEST_P(HostInterrupt, TheFirstSignalShutsTheRunDownInOrder) {
     HostFolder folder;
     folder.write("data/game/main.cpp", SCRIPT);
     std::unique_ptr<ChildProcess> host = folder.start(RUN);
     ASSERT_TRUE(host->isStarted());
     ASSERT_TRUE(folder.waitForEntry("m first frame", LIMIT_MS)) << "the host ran no frame";
-    host->signal(GetParam());
+    ASSERT_NO_FATAL_FAILURE(sendTo(*host, GetParam()));
     std::string output = host->readAll(LIMIT_MS);
     ASSERT_EQ(host->wait(LIMIT_MS), 0) << "the host did not end by itself:\n" << output;
     EXPECT_EQ(inOrder(folder.logEntries(),
@@ -59,9 +67,9 @@ TEST_P(HostInterrupt, ASecondSignalEndsTheProcessAtOnce) {
     folder.write("data/game/main.cpp", STUCK_SCRIPT);
     std::unique_ptr<ChildProcess> host = folder.start(RUN);
     ASSERT_TRUE(folder.waitForEntry("m first frame", LIMIT_MS)) << "the host ran no frame";
-    host->signal(GetParam());
+    ASSERT_NO_FATAL_FAILURE(sendTo(*host, GetParam()));
     ASSERT_TRUE(folder.waitForEntry("m stuck", LIMIT_MS)) << "the shutdown did not start";
-    host->signal(SIGINT);
+    ASSERT_NO_FATAL_FAILURE(sendTo(*host, SIGINT));
     EXPECT_EQ(host->wait(LIMIT_MS), -1);
     EXPECT_EQ(host->endSignal(), SIGINT) << strsignal(host->endSignal());
 }

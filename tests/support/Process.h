@@ -9,6 +9,8 @@
  *   (tools/setup installs every one), it never skips it.
  * - ChildProcess is a program that runs beside the test (a network peer, an X server) until it
  *   is destroyed, which kills it. Its standard input stays open until closeInput.
+ * - Every program starts with SIGINT, SIGTERM and SIGQUIT at their default action and no signal
+ *   blocked, as from a user's shell, even when the test runner itself was started ignoring them.
  * - A timeout bounds the whole run: a program still running then is killed and gives status -1
  *   with timed_out set and a line saying so at the end of its output, so a tool that hangs
  *   fails its test with that message instead of stalling the suite. The default,
@@ -16,6 +18,8 @@
  */
 
 #pragma once
+
+#include "tests/support/DefaultSignals.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,6 +30,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,7 +77,11 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         if (options.errors_too)
             posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-        started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        DefaultSignals::setDefaultsFor(attributes);
+        started = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ) == 0;
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
@@ -149,6 +158,20 @@ public:
     void signal(int number) {
         if (started && !reaped)
             kill(pid, number);
+    }
+    // Whether the running program has set the signal to be ignored, so that sending it does
+    // nothing: a test that waits for the signal's effect can fail at once instead of waiting
+    // out its timeout.
+    bool ignores(int number) const {
+        if (!started || reaped)
+            return false;
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        const std::string key = "SigIgn:";
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind(key, 0) == 0)
+                return (std::stoull(line.substr(key.size()), nullptr, 16) >> (number - 1)) & 1;
+        }
+        return false;
     }
 
     // Waits for the program to end: its exit code, or -1 when a signal ended it (endSignal
