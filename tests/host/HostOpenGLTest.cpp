@@ -2,7 +2,7 @@
 // the named back end cannot start, it opens a context (on the surfaceless platform without a
 // display), logs what the driver reports and quits cleanly.
 
-#include "tests/host/HostFolder.h"
+#include "tests/host/OpenGLRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@ class HostOpenGL : public testing::TestWithParam<OpenGLCase> {};
 
 TEST_P(HostOpenGL, StartsLogsTheDriverAndQuits) {
     HostFolder folder;
+    OpenGLRunOptions mesa_options;
     std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
     unsetenv("DISPLAY");
     ProcessResult result = folder.run(

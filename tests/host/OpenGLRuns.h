@@ -19,9 +19,10 @@
 #include <string>
 #include <vector>
 
-/* The sanitizer's options for the OpenGL runs while the object lives: Mesa keeps two small
- * blocks of its own to the end of a run that draws (they are not the engine's: its allocator
- * counts nothing left), and apitrace's wrapper is preloaded ahead of the sanitizer's run time.
+/* The sanitizer's options for the OpenGL runs while the object lives: Mesa keeps small blocks
+ * of its own to the end of a run, from eglInitialize on (they are not the engine's: its
+ * allocator counts nothing left), and apitrace's wrapper is preloaded ahead of the sanitizer's
+ * run time.
  */
 class OpenGLRunOptions {
 public:
