@@ -5,7 +5,6 @@
 
 #include "corelib/DestroyListeners.h"
 #include "corelib/Log.h"
-#include "corelib/Map.h"
 #include "math/MathConstants.h"
 #include "platform/EngineGlobals.h"
 #include "script/Variable.h"
@@ -17,44 +16,17 @@
 #include "world/WorldSectorBase.h"
 #include "world/WorldTriggerBase.h"
 
-#include <cstdint>
-#include <ctime>
-
-namespace {
-
-// The live nodes by identifier and by address, and the generator of identifiers. Made once and
-// never torn down, so that nodes may be deleted at any time, exit included.
-struct Registry {
-    Map<int, Node *> ids;
-    Map<const Node *> nodes;
-    uint64_t state = uint64_t(time(nullptr));
-
-    int random_byte() {
-        state = state * 1664525u + 1013904223u;
-        return int((state >> 20) & 0xff);
-    }
-};
-
-Registry &registry() {
-    static Registry *instance = new Registry();
-    return *instance;
-}
-
-} // namespace
-
 /******************************************************************************\
 *
 * Registry
 *
 \******************************************************************************/
 
-Node::Node(int type) : id(draw_id()), type(static_cast<signed char>(type)) {
+Node::Node(int type) : type(static_cast<signed char>(type)) {
     spatial = new SpatialItem(this);
     local.setIdentity();
     world.setIdentity();
     iworld.setIdentity();
-    registry().ids.append(id)->data = this;
-    registry().nodes.append(this);
 }
 
 // The node leaves every place that still names it before its memory goes: scripts and the
@@ -75,61 +47,29 @@ Node::~Node() {
     delete spatial;
     delete variable;
     delete property;
-    unregister();
-}
-
-int Node::draw_id() {
-    Registry &r = registry();
-    for (;;) {
-        int b0 = r.random_byte(), b1 = r.random_byte(), b2 = r.random_byte();
-        int b3 = r.random_byte();
-        int id = b0 | b1 << 8 | b2 << 16 | (b3 & 0x7f) << 24;
-        if (!r.ids.contains(id))
-            return id;
-    }
-}
-
-void Node::unregister() {
-    delete registry().ids.remove(id);
-    delete registry().nodes.remove(this);
-}
-
-int Node::setID(int new_id) {
-    if (new_id == id)
-        return 1;
-    if (new_id < 0 || isNodeID(new_id))
-        return 0;
-    delete registry().ids.remove(id);
-    id = new_id;
-    registry().ids.append(id)->data = this;
-    return 1;
 }
 
 Node *Node::getNode(int id) {
-    Map<int, Node *>::Node *entry = registry().ids.find(id);
-    if (entry == nullptr) {
+    Node *node = getInstance(id);
+    if (node == nullptr)
         Log::error("Node::getNode(): can't find 0x%08x node id\n", id);
-        return nullptr;
-    }
-    return entry->data;
+    return node;
 }
 
 int Node::isNode(const Node *node) {
-    return registry().nodes.contains(node);
+    return isInstance(node);
 }
 
 int Node::isNodeID(int id) {
-    return registry().ids.contains(id);
+    return isInstanceID(id);
 }
 
 int Node::getNumNodes() {
-    return registry().nodes.size();
+    return getNumInstances();
 }
 
 void Node::getNodes(Vector<Node *> &nodes) {
-    nodes.clear();
-    for (auto it = registry().nodes.begin(); it != registry().nodes.end(); ++it)
-        nodes.append(const_cast<Node *>(it->key));
+    getInstances(nodes);
 }
 
 /******************************************************************************\
@@ -250,12 +190,11 @@ const char *Node::getPropertyName() const {
 void Node::clearProperties(const Property *property) {
     if (property == nullptr)
         return;
-    for (auto it = registry().nodes.begin(); it != registry().nodes.end(); ++it) {
-        Node *node = const_cast<Node *>(it->key);
+    forEachInstance([property](Node *node) {
         if (node->property != nullptr &&
             (node->property == property || node->property->getParent() == property))
             node->setProperty(nullptr);
-    }
+    });
 }
 
 /******************************************************************************\

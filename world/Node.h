@@ -43,6 +43,7 @@
 
 #pragma once
 
+#include "corelib/Instance.h"
 #include "corelib/ShortVector.h"
 #include "corelib/String.h"
 #include "corelib/Vector.h"
@@ -61,7 +62,7 @@ class WorldSectorBase;
 class WorldTriggerBase;
 class Xml;
 
-class Node {
+class Node : public Instance<Node> {
 public:
     // Node type ids, by family.
     enum {
@@ -140,11 +141,7 @@ public:
     Node(const Node &) = delete;
     Node &operator=(const Node &) = delete;
 
-    // Identity and the registry of live nodes.
-    int getID() const { return id; }
-    // 1 when the id is the node's own or free (the node takes it), 0 when another live node has
-    // it or it is negative (the node keeps its id).
-    int setID(int id);
+    // Identity and the registry of live nodes (getID and setID of the Instance base).
     int getType() const { return type; }
     const char *getTypeName() const { return getTypeName(type); }
     // The name of a type id, null outside 0 .. NUM_NODES - 1.
@@ -382,8 +379,6 @@ private:
     int get_flag(int flag) const { return (flags & flag) != 0; }
     void set_flag(int flag, int value);
 
-    static int draw_id();
-    void unregister();
     int depth() const;
     int height() const;
     int can_adopt(const Node *child, const char *function) const;
@@ -407,7 +402,6 @@ private:
     int restore_possessor(StateReader &in);
     void adopt_restored(Node *node);
 
-    int id;
     int frame = -1;
     signed char type;
     unsigned char flags = FLAGS_DEFAULT;

@@ -365,7 +365,7 @@ TEST(PropertyWorld, MessagesAndWhatIsKept) {
     for (const WorldCase &c : cases) {
         SCOPED_TRACE(c.title);
         PropertyLibrary library;
-        Instance instance(library["wall"]);
+        OwnedProperty instance(library["wall"]);
         Xml xml = parsed(c.element);
         LogRecorder log;
         EXPECT_EQ(instance->loadWorld(&xml), 1);
@@ -374,7 +374,7 @@ TEST(PropertyWorld, MessagesAndWhatIsKept) {
         EXPECT_EQ(written, c.world);
 
         // What one instance writes, a fresh one reads back to the same.
-        Instance again(library["wall"]);
+        OwnedProperty again(library["wall"]);
         Xml back = parsed(written.c_str());
         EXPECT_EQ(again->loadWorld(&back), 1);
         EXPECT_EQ(worldText(again.get()), written);

@@ -109,13 +109,13 @@ private:
 };
 
 // Instances are deleted at the end of the test like the nodes that own them.
-class Instance {
+class OwnedProperty {
 public:
-    explicit Instance(Property *library, const char *name = nullptr)
+    explicit OwnedProperty(Property *library, const char *name = nullptr)
         : property(library->inherit(name)) {}
-    ~Instance() { delete property; }
-    Instance(const Instance &) = delete;
-    Instance &operator=(const Instance &) = delete;
+    ~OwnedProperty() { delete property; }
+    OwnedProperty(const OwnedProperty &) = delete;
+    OwnedProperty &operator=(const OwnedProperty &) = delete;
 
     Property *operator->() const { return property; }
     Property *get() const { return property; }

@@ -37,7 +37,7 @@ struct Bytes {
 
 TEST(PropertyState, ByteLayout) {
     PropertyLibrary library;
-    Instance instance(library["wall"]);
+    OwnedProperty instance(library["wall"]);
     instance->setCollision(0);
     instance->setState(LIT, 0);
     instance->setState(MODE, 2);
@@ -70,11 +70,11 @@ void changeEverything(Property *property) {
 
 TEST(PropertyState, RoundTripOntoAFreshInstance) {
     PropertyLibrary library;
-    Instance saved(library["wall"]);
+    OwnedProperty saved(library["wall"]);
     changeEverything(saved.get());
     std::vector<unsigned char> bytes = stateBytes(saved.get());
 
-    Instance restored(library["wall"]);
+    OwnedProperty restored(library["wall"]);
     LogRecorder log;
     EXPECT_EQ(restore(restored.get(), bytes), 1);
     EXPECT_EQ(log.errors, "");
@@ -130,7 +130,7 @@ TEST(PropertyState, RestoreFailures) {
     for (const RestoreCase &c : cases) {
         SCOPED_TRACE(c.title);
         PropertyLibrary library;
-        Instance instance(library["wall"]);
+        OwnedProperty instance(library["wall"]);
         LogRecorder log;
         EXPECT_EQ(restore(instance.get(), c.bytes.data), c.result);
         EXPECT_EQ(log.errors, c.errors);
@@ -149,7 +149,7 @@ TEST(PropertyState, RecordsOfAnotherTypeAreSkipped) {
     bytes.u8(1).u8(5).str("friction").str("high");
     bytes.u8(1).u8(0).str("count").i32(7).u8(0);
     PropertyLibrary library;
-    Instance instance(library["wall"]);
+    OwnedProperty instance(library["wall"]);
     LogRecorder log;
     EXPECT_EQ(restore(instance.get(), bytes.data), 1);
     EXPECT_EQ(log.errors, "");
@@ -163,12 +163,12 @@ TEST(PropertyState, RecordsOfAnotherTypeAreSkipped) {
 
 TEST(PropertyState, EveryCutOffStateIsRefused) {
     PropertyLibrary library;
-    Instance saved(library["wall"]);
+    OwnedProperty saved(library["wall"]);
     changeEverything(saved.get());
     std::vector<unsigned char> bytes = stateBytes(saved.get());
     for (size_t size = 0; size < bytes.size(); size++) {
         SCOPED_TRACE(size);
-        Instance restored(library["wall"]);
+        OwnedProperty restored(library["wall"]);
         LogRecorder log;
         EXPECT_EQ(restore(restored.get(),
                           std::vector<unsigned char>(bytes.begin(), bytes.begin() + size)),

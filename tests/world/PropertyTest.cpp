@@ -13,7 +13,7 @@ namespace {
 TEST(PropertyChain, InstanceWithoutOverridesReadsItsLibraryProperty) {
     PropertyLibrary library;
     Property *wall = library["wall"];
-    Instance instance(wall);
+    OwnedProperty instance(wall);
 
     EXPECT_EQ(stateBytes(instance.get()), (std::vector<unsigned char>{0, 0, 0}));
     EXPECT_EQ(worldText(instance.get()), "<property/>");
@@ -52,15 +52,15 @@ TEST(PropertyChain, InstanceWithoutOverridesReadsItsLibraryProperty) {
 // The defining property is the nearest one with options, states or parameters of its own.
 TEST(PropertyChain, DefiningPropertyIsTheNearestThatDefinesSomething) {
     PropertyLibrary library;
-    Instance of_plain(library["plain"]);
-    Instance of_base(library["base"]);
+    OwnedProperty of_plain(library["plain"]);
+    OwnedProperty of_base(library["base"]);
     EXPECT_EQ(of_plain->getDefiningProperty(), library["wall"]);
     EXPECT_EQ(library["plain"]->getDefiningProperty(), library["wall"]);
     EXPECT_EQ(of_base->getDefiningProperty(), library["base"]);
 
     Property root;
     EXPECT_EQ(root.getDefiningProperty(), &root);
-    Instance of_empty_root(&root);
+    OwnedProperty of_empty_root(&root);
     EXPECT_EQ(of_empty_root->getDefiningProperty(), &root);
 
     of_plain->setCollision(0);
@@ -69,7 +69,7 @@ TEST(PropertyChain, DefiningPropertyIsTheNearestThatDefinesSomething) {
 
 TEST(PropertyChain, NamesComeFromTheNearestNamedProperty) {
     PropertyLibrary library;
-    Instance instance(library["plain"]);
+    OwnedProperty instance(library["plain"]);
     EXPECT_STREQ(instance->getName(), "plain");
 
     Property *unnamed_clone = library["wall"]->clone();
@@ -139,7 +139,7 @@ TEST(PropertySetters, OwnBitByComparisonWithTheParent) {
     for (const SetCase &c : cases) {
         SCOPED_TRACE(c.title);
         PropertyLibrary library;
-        Instance instance(library["wall"]);
+        OwnedProperty instance(library["wall"]);
         c.set(instance.get());
         EXPECT_EQ(worldText(instance.get()), c.world);
         bool own = std::string(c.world) != "<property/>";
@@ -154,7 +154,7 @@ TEST(PropertySetters, OwnBitByComparisonWithTheParent) {
 
 TEST(PropertySetters, ListCollapsesWhenTheLastOwnValueMatchesAgain) {
     PropertyLibrary library;
-    Instance instance(library["wall"]);
+    OwnedProperty instance(library["wall"]);
     instance->setParameterFloat(FRICTION, 0.9f);
     instance->setParameterInt(COUNT, 9);
     EXPECT_EQ(instance->getParameterFloat(FRICTION), 0.9f);
@@ -174,8 +174,8 @@ TEST(PropertySetters, ListCollapsesWhenTheLastOwnValueMatchesAgain) {
 // shows through; an own value stays.
 TEST(PropertySetters, InheritedValuesFollowTheLibrary) {
     PropertyLibrary library;
-    Instance same(library["wall"]);
-    Instance own(library["wall"]);
+    OwnedProperty same(library["wall"]);
+    OwnedProperty own(library["wall"]);
     same->setParameterInt(COUNT, 3);
     own->setParameterInt(COUNT, 5);
     library["base"]->setParameterInt(COUNT, 8);
@@ -186,7 +186,7 @@ TEST(PropertySetters, InheritedValuesFollowTheLibrary) {
 
 TEST(PropertySetters, Vec3IsKeptWithWOneAndComparedWithoutIt) {
     PropertyLibrary library;
-    Instance instance(library["base"]);
+    OwnedProperty instance(library["base"]);
     instance->setParameterVec3(OFFSET, vec3(4, 5, 6));
     const vec4 &stored = instance->getParameterVec4(OFFSET);
     EXPECT_EQ(stored.x, 4.0f);
@@ -196,7 +196,7 @@ TEST(PropertySetters, Vec3IsKeptWithWOneAndComparedWithoutIt) {
 
     // The parent's fourth component differs; the three that count are equal.
     library["base"]->setParameterVec4(OFFSET, vec4(1, 2, 3, 7));
-    Instance other(library["base"]);
+    OwnedProperty other(library["base"]);
     other->setParameterVec3(OFFSET, vec3(1, 2, 3));
     EXPECT_EQ(worldText(other.get()), "<property/>");
     EXPECT_EQ(other->getParameterVec4(OFFSET).w, 7.0f);
@@ -204,7 +204,7 @@ TEST(PropertySetters, Vec3IsKeptWithWOneAndComparedWithoutIt) {
 
 TEST(PropertyOptions, InstanceDefinesAnOptionOnlyWhileItDiffers) {
     PropertyLibrary library;
-    Instance instance(library["base"]);
+    OwnedProperty instance(library["base"]);
     EXPECT_EQ(instance->getIntersection(), 1);
 
     instance->setIntersection(0);
@@ -218,7 +218,7 @@ TEST(PropertyOptions, InstanceDefinesAnOptionOnlyWhileItDiffers) {
     EXPECT_EQ(worldText(instance.get()), "<property/>");
 
     // An option the instance does not define follows its chain.
-    Instance of_plain(library["plain"]);
+    OwnedProperty of_plain(library["plain"]);
     EXPECT_EQ(of_plain->getIntersection(), 0);
     library["wall"]->setIntersection(1);
     EXPECT_EQ(of_plain->getIntersection(), 1);
@@ -226,7 +226,7 @@ TEST(PropertyOptions, InstanceDefinesAnOptionOnlyWhileItDiffers) {
 
 TEST(PropertyOptions, BitsAMaskCannotHoldReadZeroAndAreNotSet) {
     PropertyLibrary library;
-    Instance instance(library["base"]);
+    OwnedProperty instance(library["base"]);
     for (int bit : {-1, 32, 40, INT_MAX, INT_MIN}) {
         SCOPED_TRACE(bit);
         instance->set_option(bit, 1);
@@ -262,7 +262,7 @@ TEST(PropertyHidden, ConditionsOnOptionsAndStates) {
     for (const HiddenCase &c : cases) {
         SCOPED_TRACE(c.title);
         PropertyLibrary library;
-        Instance instance(library["base"]);
+        OwnedProperty instance(library["base"]);
         c.change(instance.get());
         EXPECT_EQ(instance->isParameterHidden(SPARKS), c.sparks);
         EXPECT_EQ(instance->isParameterHidden(DEBRIS), c.debris);
@@ -271,7 +271,7 @@ TEST(PropertyHidden, ConditionsOnOptionsAndStates) {
         EXPECT_EQ(instance->isStateHidden(LIT), 0);
     }
     PropertyLibrary library;
-    Instance of_wall(library["wall"]);
+    OwnedProperty of_wall(library["wall"]);
     EXPECT_EQ(of_wall->isParameterHidden(ROUGH), 1);
     EXPECT_EQ(of_wall->isStateHidden(GLOW), 1);
 }
@@ -285,7 +285,7 @@ TEST(PropertyHidden, ConditionsBeyondEightBits) {
     text += "<parameter name=\"wide\" s0=\"300\">1</parameter>";
     text += "</property></properties>";
     PropertyLibrary library(text.c_str());
-    Instance instance(library["many"]);
+    OwnedProperty instance(library["many"]);
     EXPECT_EQ(instance->isParameterHidden(0), 1);
     EXPECT_EQ(instance->isParameterHidden(1), 1);
     instance->setState(129, 3);
@@ -300,7 +300,7 @@ TEST(PropertyHidden, ConditionsBeyondEightBits) {
 TEST(PropertyIndices, OutsideTheNearestListReadDefaults) {
     PropertyLibrary library;
     Property bare;
-    Instance instance(library["wall"]);
+    OwnedProperty instance(library["wall"]);
     for (Property *property : {instance.get(), &bare}) {
         for (int num : {-1, property == &bare ? 0 : 12, 1000, INT_MIN, INT_MAX}) {
             SCOPED_TRACE(num);
@@ -347,15 +347,15 @@ TEST(PropertyIndices, OutsideTheNearestListReadDefaults) {
 // of a first one answers with the first one's index, which shows whose cache was used.
 TEST(PropertyCache, InstancesOfOneLibraryPropertyShareItsCache) {
     PropertyLibrary library;
-    Instance first(library["plain"]);
-    Instance second(library["wall"]);
+    OwnedProperty first(library["plain"]);
+    OwnedProperty second(library["wall"]);
     EXPECT_EQ(first->find_parameter_cached("friction", Property::SLOT_FRICTION), FRICTION);
     EXPECT_EQ(second->find_parameter_cached("rough", Property::SLOT_FRICTION), FRICTION);
     EXPECT_EQ(second->find_parameter_cached("occlusion", Property::SLOT_OCCLUSION), -1);
     EXPECT_EQ(first->find_parameter_cached("rough", Property::SLOT_OCCLUSION), -1);
 
     // An instance with a list of its own fills its own cache.
-    Instance own(library["wall"]);
+    OwnedProperty own(library["wall"]);
     own->setParameterFloat(FRICTION, 0.1f);
     EXPECT_EQ(own->find_parameter_cached("rough", Property::SLOT_FRICTION), ROUGH);
     // The base's cache is its own too.
@@ -374,9 +374,9 @@ TEST(PropertyCache, InstancesOfOneLibraryPropertyShareItsCache) {
 
 TEST(PropertyCache, ConcurrentLookupsAgree) {
     PropertyLibrary library;
-    std::vector<std::unique_ptr<Instance>> instances;
+    std::vector<std::unique_ptr<OwnedProperty>> instances;
     for (int i = 0; i < 16; i++)
-        instances.push_back(std::make_unique<Instance>(library[i % 2 ? "wall" : "plain"]));
+        instances.push_back(std::make_unique<OwnedProperty>(library[i % 2 ? "wall" : "plain"]));
     const char *names[] = {"friction", "rough", "occlusion"};
     const int expected[] = {FRICTION, ROUGH, -1};
     std::vector<std::thread> threads;
