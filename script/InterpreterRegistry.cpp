@@ -4,6 +4,7 @@
 #include "script/Interpreter.h"
 
 #include "corelib/Log.h"
+#include "script/ExternVariable.h"
 #include "script/ScriptError.h"
 
 namespace {
@@ -155,4 +156,10 @@ ExternVariableBase *Interpreter::getExternVariable(int index) const {
 
 ExternFunctionBase *Interpreter::getExternFunction(int index) const {
     return getBinding<ExternFunctionBase>(extern_functions, index);
+}
+
+void addExternConstants(Interpreter *interpreter, const ExternConstantRow *rows, int count) {
+    for (int i = 0; i < count; i++) {
+        interpreter->addExternVariable(rows[i].name, new ExternConstant(rows[i].value));
+    }
 }

@@ -2,8 +2,8 @@
 // script can pass, and the registry checks behind class_cast (the object's own class or a base)
 // and class_append (objects the engine keeps).
 
-#include "corelib/DestroyListeners.h"
 #include "script/ExternChecks.h"
+#include "corelib/DestroyListeners.h"
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
 #include "tests/script/LibraryFixture.h"
@@ -31,9 +31,7 @@ struct Rack : Part {
     int getSlot(int num) const { return slots[num]; }
     void setSlot(int num, int value) { slots[num] = value; }
     void setSize(const vec3 &s) { size = s; }
-    void setPlace(int num, float x, const mat4 &m) {
-        slots[num] = int(x + m.mat[0]);
-    }
+    void setPlace(int num, float x, const mat4 &m) { slots[num] = int(x + m.mat[0]); }
     int link(Rack *other) { return other->getNumSlots(); }
     void allocate(int count) { storage.resize(count); }
     Part *getShelf() { return &shelf; }
@@ -49,8 +47,8 @@ struct Rack : Part {
 struct Wheel : Part {};
 struct Tyre : Part {};
 
-Rack rack;     // the engine's, handed to scripts
-Wheel wheel;   // seen by scripts as a Part
+Rack rack;   // the engine's, handed to scripts
+Wheel wheel; // seen by scripts as a Part
 
 // A library function bound to one engine object, and a free one.
 int getRackSlot(int num) {
@@ -76,8 +74,8 @@ protected:
         rack->addFunction("setSlot", &Rack::setSlot, nullptr,
                           ExternCheck::index(1, "slot", &Rack::getNumSlots));
         rack->addFunction("setSize", &Rack::setSize, nullptr, ExternCheck::finite());
-        rack->addFunction("setPlace", &Rack::setPlace, nullptr,
-                          ExternCheck::index(1, "slot", 3), ExternCheck::finite());
+        rack->addFunction("setPlace", &Rack::setPlace, nullptr, ExternCheck::index(1, "slot", 3),
+                          ExternCheck::finite());
         rack->addFunction("link", &Rack::link, nullptr, ExternCheck::object(1, "rack"));
         rack->addFunction("allocate", &Rack::allocate, nullptr,
                           ExternCheck::count(1, "slot", sizeof(racks::Block)));
@@ -92,15 +90,14 @@ protected:
         interpreter.addExternClass("Rack", rack);
         interpreter.addExternClass("Wheel", wheel);
         interpreter.addExternClass("Tyre", tyre);
-        interpreter.addExternFunction(
-            "rack", makeExternFunction(+[]() -> Rack * { return &racks::rack; }));
+        interpreter.addExternFunction("rack",
+                                      makeExternFunction(+[]() -> Rack * { return &racks::rack; }));
         interpreter.addExternFunction(
             "wheel", makeExternFunction(+[]() -> Part * { return &racks::wheel; }));
         interpreter.addExternFunction(
-            "rackSlot", makeExternCheckedObjectFunction("Rack::getSlot", &racks::rack,
-                                                        &Rack::getSlot, nullptr,
-                                                        ExternCheck::index(1, "slot",
-                                                                           &Rack::getNumSlots)));
+            "rackSlot",
+            makeExternCheckedObjectFunction("Rack::getSlot", &racks::rack, &Rack::getSlot, nullptr,
+                                            ExternCheck::index(1, "slot", &Rack::getNumSlots)));
         interpreter.addExternFunction(
             "freeSlot", makeExternCheckedFunction("getRackSlot", &racks::getRackSlot, nullptr,
                                                   ExternCheck::index(1, "slot", 3)));
@@ -111,7 +108,8 @@ protected:
     std::string withRacks(const std::string &expression) {
         return run("int main() { Rack r = new Rack(); Rack d = new Rack(); delete d;\n"
                    "float nan = as_float(2143289344); float inf = rcp(0.0f);\n"
-                   "return " + expression + "; }");
+                   "return " +
+                   expression + "; }");
     }
 };
 
@@ -139,8 +137,7 @@ TEST_F(ExternChecks, RowsRefuseBadArgumentsBeforeTheMemberRuns) {
          "error: racks::Rack::setPlace(): argument 2 is not finite\n"},
         {"r.setPlace(-1, nan, mat4(1))", "error: racks::Rack::setPlace(): bad slot -1\n"},
         {"r.setPlace(1, 4, mat4(1))", "int: 0"},
-        {"typeof(new Rack(vec3(nan)))",
-         "error: racks::Rack::Rack(): argument 1 is not finite\n"},
+        {"typeof(new Rack(vec3(nan)))", "error: racks::Rack::Rack(): argument 1 is not finite\n"},
         {"typeof(new Rack(vec3(1)))", "string: \"Rack\""},
         // object: 0, a deleted handle, a handle of another class, a good one
         {"r.link(0)", "error: racks::Rack::link(): rack is NULL\n"},
@@ -197,7 +194,8 @@ TEST_F(ExternChecks, ClassCastFollowsTheObjectsOwnClass) {
         {"class_cast(\"Wheel\", rack())",
          "error: Variable::setExternClassType(): can't convert Rack to Wheel\n"},
         // not an object at all
-        {"class_cast(\"Rack\", 5)", "error: Variable::setExternClassType(): can't convert int to Rack\n"},
+        {"class_cast(\"Rack\", 5)",
+         "error: Variable::setExternClassType(): can't convert int to Rack\n"},
     };
     check(cases, std::size(cases));
     // A null handle names nothing to check: it becomes a null handle of the class.
