@@ -1,5 +1,5 @@
 /* addNodeClass: one node class of a script module, registered in the sequence every node class
- * follows: its table with the state pair over the node's own saveState and restoreState, its
+ * follows: its table with the state pair of script-constructed nodes (NodeScriptState.h), its
  * script constructors and own rows (the rows function), its base table (Node's, or the table of
  * an abstract family class that has Node's as its base; the base's rows follow the own ones, so
  * an own row hides a base row of the same name and count), and its name.
@@ -13,13 +13,14 @@
 
 #pragma once
 
+#include "bindings/world/NodeScriptState.h"
 #include "script/ExternClass.h"
 #include "script/Interpreter.h"
 
 template <class T>
 void addNodeClass(Interpreter *interpreter, ExternClassBase *base, const char *name,
                   void (*rows)(ExternClass<T> *table)) {
-    auto *table = new ExternClass<T>(&ExternClassSaveState<T>, &ExternClassRestoreState<T>);
+    auto *table = new ExternClass<T>(&nodeSaveState<T>, &nodeRestoreState<T>);
     rows(table);
     table->addBaseClass(base);
     interpreter->addExternClass(name, table);

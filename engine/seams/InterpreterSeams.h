@@ -15,7 +15,7 @@
 // Binds the splash and profiler libraries (engine/ScreenExterns.h) so far.
 class GuiInterpreter : public EngineInterpreterInstance<GuiInterpreter> {
 public:
-    explicit GuiInterpreter(EngineInterpreter *owner);
+    explicit GuiInterpreter(EngineInterpreterOwner *owner);
 };
 
 // "HAS_OPENAL".
