@@ -39,66 +39,25 @@ const char *const KINDS[] = {
     "WorldTransform", "WorldTransformBone", "WorldExpression",
 };
 
-// A script of its own beside the loaded world: handles[0] is node 101 as a Node, handles[1 + i]
-// node 101 + i as its own class; made[i] a node of kind i the script constructs.
+// A script of its own beside the loaded world, over the handles and nodes of nodes.h.
 const char *const HOLDER_SCRIPT = R"(
-string kinds[] = ("NodeDummy", "NodePivot", "NodeLayer", "NodeSector", "NodeTrigger",
-	"NodeReference", "WorldSector", "WorldPortal", "WorldSpacer", "WorldTrigger", "WorldCluster",
-	"WorldClutter", "WorldSwitcher", "WorldOccluder", "WorldOccluderMesh", "WorldOccluderTerrain",
-	"WorldTransform", "WorldTransformBone", "WorldExpression");
-int handles[0];
-int made[0];
+#include <bindings/nodes.h>
+
 Node kept;
 Node gone;
 
-int grab() {
-	handles.append(engine.world.getNode(101));
-	for(int i = 0; i < 19; i++) handles.append(class_cast(kinds[i], engine.world.getNode(101 + i)));
-	return handles.size();
-}
-
-int make() {
-	made.append(new NodeDummy());
-	made.append(new NodePivot());
-	made.append(new NodeLayer("bindings/layer.node"));
-	made.append(new NodeSector());
-	made.append(new NodeTrigger());
-	made.append(new NodeReference("bindings/pair.node"));
-	made.append(new WorldSector(vec3(1.0f, 2.0f, 3.0f)));
-	made.append(new WorldPortal(2.0f, 3.0f));
-	made.append(new WorldSpacer(vec3(1.0f)));
-	made.append(new WorldTrigger(vec3(2.0f)));
-	made.append(new WorldCluster());
-	made.append(new WorldClutter());
-	made.append(new WorldSwitcher(vec3(3.0f)));
-	made.append(new WorldOccluder(vec3(4.0f)));
-	made.append(new WorldOccluderMesh());
-	made.append(new WorldOccluderTerrain(vec3(5.0f)));
-	made.append(new WorldTransform("bindings/path.spline"));
-	made.append(new WorldTransformBone());
-	made.append(new WorldExpression(vec3(6.0f)));
+int makeAndRefer() {
 	kept = engine.world.getNode(120);
 	gone = engine.world.getNode(121);
-	return made.size();
+	return make();
 }
 
-int live() {
-	int count = 0;
-	for(int i = 0; i < handles.size(); i++) count += is_base_class("Node", handles[i]);
-	return count;
-}
-
-int liveMade() {
-	int count = 0;
-	for(int i = 0; i < made.size(); i++) count += is_base_class("Node", made[i]);
-	return count;
-}
-
+int liveHandles() { return countLive(handles); }
+int liveMade() { return countLive(made); }
 string kindOf(int i) { return typeof(made[i]); }
-int refer(int id) { gone = engine.world.getNode(id); return is_base_class("Node", gone); }
+int refer(int id) { gone = engine.world.getNode(id); return live(gone); }
 int useGone() { class_remove(gone); return 1; }
-int isLive(Node node) { return is_base_class("Node", node); }
-int keptLive() { return isLive(kept) * 10 + isLive(gone); }
+int keptLive() { return live(kept) * 10 + live(gone); }
 int use(int i) { class_remove(handles[i]); return 1; }
 )";
 
@@ -143,6 +102,8 @@ protected:
             fs::copy_file(std::string(VELORIN_SOURCE_DIR) + "/tests/data/bindings/" + name,
                           folder + "bindings/" + name);
         std::ofstream(folder + "bindings/tables.cpp") << "int init() { return 1; }\n";
+        fs::copy_file(std::string(VELORIN_SOURCE_DIR) + "/tests/bindings/scripts/nodes.h",
+                      folder + "bindings/nodes.h");
         std::ofstream(folder + "holder.cpp") << HOLDER_SCRIPT;
         previous = fs::current_path();
         fs::current_path(folder);
@@ -267,9 +228,8 @@ TEST_F(WorldClassTables, ConstructorsTakeNullNamesAndRefuseBadValues) {
         {"typeof(new NodeReference(0))",
          "error: NodeReference::setNodeName(): bad node file name \"(null)\"\n"
          "NodeReference::setNodeName(): can't load \"\" node\n"},
-        {"typeof(new WorldOccluderMesh(0))",
-         "error: Mesh::load(): unknown format of \"\" file\n"
-         "WorldOccluderMesh::load(): can't load \"\" file\n"},
+        {"typeof(new WorldOccluderMesh(0))", "error: Mesh::load(): unknown format of \"\" file\n"
+                                             "WorldOccluderMesh::load(): can't load \"\" file\n"},
         {"typeof(new WorldTransform(0))", "error: Spline::load(): unknown format of \"\" file\n"},
         {"typeof(new WorldTransformBone())", "string: \"WorldTransformBone\""},
         {"typeof(new WorldTransformBone(0))", "string: \"WorldTransformBone\""},
@@ -300,7 +260,7 @@ TEST_F(WorldClassTables, TheSavedStateKeepsConstructedNodesAndFindsReferencedOne
     Buffer saved;
     {
         std::unique_ptr<EngineInterpreter> first = holder();
-        ASSERT_EQ(call(*first, "make"), 19) << log.errors;
+        ASSERT_EQ(call(*first, "makeAndRefer"), 19) << log.errors;
         ASSERT_EQ(first->saveState(&saved), 1) << log.errors;
         // The Node table's references, as Python's struct reads them.
         Interpreter *script = first->getInterpreter();
@@ -344,14 +304,14 @@ TEST_F(WorldClassTables, TheSavedStateKeepsConstructedNodesAndFindsReferencedOne
 TEST_F(WorldClassTables, NodesTheEngineDeletesReadAsNullThroughEveryClass) {
     std::unique_ptr<EngineInterpreter> script = holder();
     ASSERT_EQ(call(*script, "grab"), 20) << log.errors;
-    ASSERT_EQ(call(*script, "make"), 19) << log.errors;
-    EXPECT_EQ(call(*script, "live"), 20);
+    ASSERT_EQ(call(*script, "makeAndRefer"), 19) << log.errors;
+    EXPECT_EQ(call(*script, "liveHandles"), 20);
     log.clear();
     call(*script, "use", 7);
     EXPECT_EQ(log.errors, "Variable::removeExternClass(): object is not constructed\n");
 
     engine.editor.clearWorld();
-    EXPECT_EQ(call(*script, "live"), 0);
+    EXPECT_EQ(call(*script, "liveHandles"), 0);
     for (int i = 0; i < 20; i++) {
         log.clear();
         call(*script, "use", i);
