@@ -76,6 +76,8 @@ public:
     struct ExternEntry {
         void *binding = nullptr;
         String name;
+        // Functions: the next entry of the same name (an overload by count), -1 for none.
+        int next = -1;
     };
     struct CallRecord {
         Interpreter *previous = nullptr;
