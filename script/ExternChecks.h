@@ -180,6 +180,9 @@ public:
         }
         for (int i = 0; i < entries.size(); i++) {
             const Entry &entry = entries[i];
+            if (entry.arg > count) {
+                continue;
+            }
             if (entry.kind == Kind::INDEX && counts[i] != nullptr) {
                 check_index(values[entry.arg - 1]->getIntSafe(), (object->*counts[i])(),
                             entry.word);
@@ -192,7 +195,6 @@ public:
 private:
     template <class C>
     void add(const ExternCheckSpec<C> &spec, bool has_object) {
-        validate(spec.kind, spec.arg);
         int (Type::*count)() const = nullptr;
         if constexpr (!std::is_void_v<C>) {
             count = spec.count;
@@ -200,6 +202,7 @@ private:
                 bad_row(caller.get(), spec.arg, "a counted index without an object");
             }
         }
+        validate(spec.kind, spec.arg);
         if (spec.kind == Kind::KEPT) {
             keep_result = 1;
             return;

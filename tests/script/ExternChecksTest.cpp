@@ -204,4 +204,20 @@ TEST_F(ExternChecks, ClassCastFollowsTheObjectsOwnClass) {
               "string: \"Wheel\"");
 }
 
+// A row whose check cannot apply is a fault of the engine, refused when the row is registered.
+TEST(ExternCheckRows, ChecksThatCannotApplyAreFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ExternClass<Rack> rack;
+    EXPECT_EXIT(
+        rack.addFunction("setSize", &Rack::setSize, nullptr, ExternCheck::index(1, "size", 3)),
+        testing::ExitedWithCode(1),
+        "argument 1 of racks::Rack::setSize\\(\\) names an argument of another kind");
+    EXPECT_EXIT(
+        rack.addFunction("getSlot", &Rack::getSlot, nullptr, ExternCheck::object(2, "rack")),
+        testing::ExitedWithCode(1), "argument 2 of racks::Rack::getSlot\\(\\) names no such");
+    EXPECT_EXIT(rack.addConstructor<const vec3 &>(
+                    nullptr, ExternCheck::index(1, "size", &Rack::getNumSlots)),
+                testing::ExitedWithCode(1), "names a counted index without an object");
+}
+
 } // namespace
