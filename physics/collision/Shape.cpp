@@ -204,11 +204,13 @@ void Shape::setVelocity(const vec3 &value, float ifps) {
 
 void Shape::update_bounds_swept(float) {}
 
+// The sphere is the one through the corners of the grown box.
 void Shape::sweep_bounds(float ifps) {
     vec3 step = velocity * ifps;
     vec3 zero(0.0f);
-    bound_box.set(bound_box.getMin() + min(step, zero), bound_box.getMax() + max(step, zero));
-    bound_sphere.set(bound_box);
+    vec3 lo = bound_box.getMin() + min(step, zero), hi = bound_box.getMax() + max(step, zero);
+    bound_box.set(lo, hi);
+    bound_sphere.set((lo + hi) * 0.5f, length(hi - lo) * 0.5f);
 }
 
 /******************************************************************************\

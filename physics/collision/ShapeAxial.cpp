@@ -30,7 +30,7 @@ void ShapeAxial::update_transform() {
 void ShapeAxial::update_ends() {
     end0 = center - axis * half_height;
     end1 = center + axis * half_height;
-    update_derived();
+    update_bounds();
 }
 
 // A shape without reach along the normal has no volume to cut: 0, the centroid untouched.

@@ -45,8 +45,8 @@ public:
 protected:
     explicit ShapeAxial(int type) : Shape(type) {}
 
-    // The kind's world data beyond the ends, and its tight bounds.
-    virtual void update_derived() = 0;
+    // The kind's tight bounds from the centre, axis and ends.
+    virtual void update_bounds() = 0;
 
     // Where the segment p0 -> p0 + direction meets the side of the infinite cylinder of the
     // radius around the axis line: 0 when its line misses it or runs along it, else 1 with the

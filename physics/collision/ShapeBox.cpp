@@ -66,46 +66,50 @@ void ShapeBox::setSize(const vec3 &value) {
         size[i] = clamp_size(value[i], size[i]);
     half_size = size * 0.5f;
     radius = length(half_size);
-    update_derived();
+    update_bounds();
     notify_body();
 }
 
 /******************************************************************************\
  *
- * Placement
+ * Placement and world data
  *
 \******************************************************************************/
 
 void ShapeBox::update_transform() {
-    center = transform.getColumn3(3);
-    for (int i = 0; i < 3; i++)
-        axes[i] = transform.getColumn3(i);
-    update_derived();
+    update_bounds();
 }
 
-void ShapeBox::update_derived() {
-    vec3 half[3];
+void ShapeBox::update_bounds() {
+    const vec3 center = getCenter();
     vec3 extent(1e-6f);
     for (int k = 0; k < 3; k++) {
-        half[k] = axes[k] * half_size[k];
-        float offset = dot(axes[k], center);
-        planes[2 * k] = vec4(axes[k], -offset - half_size[k]);
-        planes[2 * k + 1] = vec4(-axes[k], offset - half_size[k]);
+        const vec3 half = getAxis(k) * half_size[k];
         for (int i = 0; i < 3; i++)
-            extent[i] += std::fabs(half[k][i]);
-    }
-    for (int i = 0; i < 8; i++) {
-        corners[i] = center + ((i & 1) ? half[0] : -half[0]) + ((i & 2) ? half[1] : -half[1]) +
-                     ((i & 4) ? half[2] : -half[2]);
+            extent[i] += std::fabs(half[i]);
     }
     bound_box.set(center - extent, center + extent);
     bound_sphere.set(center, radius);
 }
 
+vec3 ShapeBox::getCorner(int num) const {
+    vec3 corner = getCenter();
+    for (int k = 0; k < 3; k++)
+        corner += getAxis(k) * ((num >> k) & 1 ? half_size[k] : -half_size[k]);
+    return corner;
+}
+
+vec4 ShapeBox::getPlane(int num) const {
+    const int k = num >> 1;
+    const vec3 axis = getAxis(k);
+    const float offset = dot(axis, getCenter());
+    return num & 1 ? vec4(-axis, offset - half_size[k]) : vec4(axis, -offset - half_size[k]);
+}
+
 float ShapeBox::getReach(const vec3 &direction) const {
     float reach = 0.0f;
     for (int k = 0; k < 3; k++)
-        reach += half_size[k] * std::fabs(dot(axes[k], direction));
+        reach += half_size[k] * std::fabs(dot(getAxis(k), direction));
     return reach;
 }
 
@@ -136,10 +140,13 @@ mat3 ShapeBox::getInertia() const {
 float ShapeBox::get_volume_below(const vec4 &plane, vec3 &ret) const {
     if (!(getVolume() > 0.0f))
         return 0.0f;
-    vec3 normal(plane);
+    vec3 normal(plane), corners[8];
     float dist[8];
-    for (int i = 0; i < 8; i++)
+    for (int i = 0; i < 8; i++) {
+        corners[i] = getCorner(i);
         dist[i] = dot(normal, corners[i]) + plane.w;
+    }
+    const vec3 center = getCenter();
     BoxVolume sum;
     sum.apex = center - normal * (dot(normal, center) + plane.w);
     for (const int *face : BOX_FACES) {
@@ -164,9 +171,10 @@ float ShapeBox::get_volume_below(const vec4 &plane, vec3 &ret) const {
 // The entry face is the slab whose entry time leaves the point inside the other two slabs. A
 // segment that starts inside enters no slab at a time of 0 or later.
 int ShapeBox::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal) const {
-    vec3 direction = p1 - p0, offset = p0 - center;
+    vec3 direction = p1 - p0, offset = p0 - getCenter(), axes[3];
     float o[3], u[3];
     for (int k = 0; k < 3; k++) {
+        axes[k] = getAxis(k);
         o[k] = dot(offset, axes[k]);
         u[k] = dot(direction, axes[k]);
         if (std::fabs(o[k]) > half_size[k] && o[k] * u[k] > 0.0f)

@@ -1,10 +1,11 @@
 /* ShapeBox: a box of a size centred on its transform, its edges along the local axes.
  *
- * Besides the centre and the three axes (the transform's first columns) it keeps its eight
- * corners and six face planes in world space. Corner i lies at centre +- hx axis x +- hy axis y
- * +- hz axis z for the half size (hx, hy, hz), bit 0 of i choosing +x, bit 1 +y and bit 2 +z.
- * The faces come in the order +x, -x, +y, -y, +z, -z as (normal, offset) with n.p + d zero on
- * the face and positive outside. Its bounds stay tight whatever the velocity.
+ * Its world-space data comes straight from the transform whenever it is asked for, so it always
+ * matches it: the centre and the three axes (the transform's columns), the eight corners and the
+ * six face planes. Corner i lies at centre +- hx axis x +- hy axis y +- hz axis z for the half
+ * size (hx, hy, hz), bit 0 of i choosing +x, bit 1 +y and bit 2 +z. The faces come in the order
+ * +x, -x, +y, -y, +z, -z as (normal, offset) with n.p + d zero on the face and positive outside.
+ * Placing a box only rebuilds its bounds, which stay tight whatever the velocity.
  *
  * Rules of use: as Shape's; every side is kept within [0, Shape::MAX_SIZE].
  */
@@ -22,14 +23,15 @@ public:
     void setSize(const vec3 &size);
     const vec3 &getSize() const { return size; }
 
-    // World-space data.
     const vec3 &getHalfSize() const { return half_size; }
-    const vec3 &getCenter() const { return center; }
     // The length of the half size: the radius of the bound sphere.
     float getRadius() const { return radius; }
-    const vec3 &getAxis(int num) const { return axes[num]; }
-    const vec3 &getCorner(int num) const { return corners[num]; }
-    const vec4 &getPlane(int num) const { return planes[num]; }
+
+    // World-space data: the centre, axis 0 to 2, corner 0 to 7 and face 0 to 5.
+    vec3 getCenter() const { return transform.getColumn3(3); }
+    vec3 getAxis(int num) const { return transform.getColumn3(num); }
+    vec3 getCorner(int num) const;
+    vec4 getPlane(int num) const;
 
     vec3 getArea() const override;
     float getVolume() const override;
@@ -55,13 +57,9 @@ protected:
     float getReach(const vec3 &direction) const override;
 
 private:
-    void update_derived();
+    void update_bounds();
 
     vec3 size;
     vec3 half_size;
-    vec3 center;
     float radius = 0.0f;
-    vec3 axes[3];
-    vec3 corners[8];
-    vec4 planes[6];
 };

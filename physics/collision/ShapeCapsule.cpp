@@ -28,7 +28,7 @@ ShapeCapsule::ShapeCapsule(Body *body, float radius, float height)
     setBody(body);
 }
 
-void ShapeCapsule::update_derived() {
+void ShapeCapsule::update_bounds() {
     vec3 extent;
     for (int i = 0; i < 3; i++)
         extent[i] = radius + std::fabs(axis[i]) * half_height + 1e-6f;

@@ -31,6 +31,6 @@ public:
     void update_bounds_swept(float ifps) override { sweep_bounds(ifps); }
 
 protected:
-    void update_derived() override;
+    void update_bounds() override;
     float getReach(const vec3 &direction) const override;
 };

@@ -28,9 +28,7 @@ ShapeCylinder::ShapeCylinder(Body *body, float radius, float height)
 
 // The box holds the cap discs by the transform's x and y columns; the sphere is taken with the
 // whole height, a generous bound.
-void ShapeCylinder::update_derived() {
-    cap0 = vec4(-axis, dot(axis, end0));
-    cap1 = vec4(axis, -dot(axis, end1));
+void ShapeCylinder::update_bounds() {
     vec3 x = transform.getColumn3(0), y = transform.getColumn3(1);
     vec3 extent;
     for (int i = 0; i < 3; i++) {

@@ -1,7 +1,7 @@
 /* ShapeCylinder: a cylinder of a radius along its local z axis, the height its whole length,
  * closed by two flat caps through end 0 and end 1.
  *
- * Besides the centre, axis and ends it keeps the planes of its caps in world space: cap 0
+ * Besides the centre, axis and ends it answers the planes of its caps in world space: cap 0
  * through end 0 facing along -axis, cap 1 through end 1 facing along +axis (normal and offset,
  * n.p + d = 0 on the cap, positive outside). Its bounds stay tight whatever the velocity.
  *
@@ -18,8 +18,8 @@ public:
     ShapeCylinder(float radius, float height);
     ShapeCylinder(Body *body, float radius, float height);
 
-    const vec4 &getCap0() const { return cap0; }
-    const vec4 &getCap1() const { return cap1; }
+    vec4 getCap0() const { return vec4(-axis, dot(axis, end0)); }
+    vec4 getCap1() const { return vec4(axis, -dot(axis, end1)); }
 
     vec3 getArea() const override;
     float getVolume() const override;
@@ -33,13 +33,10 @@ public:
     Shape *clone() const override;
 
 protected:
-    void update_derived() override;
+    void update_bounds() override;
     float getReach(const vec3 &direction) const override;
 
 private:
     // The parameter at which the segment crosses the plane of one cap inside its disc.
     int enter_cap(const vec3 &p0, const vec3 &direction, const vec3 &end, float &t) const;
-
-    vec4 cap0;
-    vec4 cap1;
 };
