@@ -11,6 +11,7 @@
 #include "render/resources/Mesh.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/MeshObject.h"
+#include "tests/support/VisualizerScene.h"
 #include "world/Property.h"
 #include "world/WorldSpatial.h"
 
@@ -360,6 +361,37 @@ TEST(Shape, ClonesCopyTheBaseStateButNotTheIdBodyOrVelocity) {
         EXPECT_EQ(copy->getVolume(), shape->getVolume());
         expectBox(copy->getBoundBox(), still.getMin(), still.getMax(), "bounds");
         body.removeShape(shape.get());
+    }
+}
+
+// Each kind draws its outline in the given colour, around its place and as large as it is.
+TEST(Shape, DrawingsOutlineTheKinds) {
+    VisualizerScene scene;
+    const vec4 color(1.0f, 0.5f, 0.0f, 1.0f);
+    struct Case {
+        int type;
+        vec3 extent;
+    };
+    const Case cases[] = {
+        {Shape::SHAPE_SPHERE, vec3(2.0f)},
+        {Shape::SHAPE_CAPSULE, vec3(2.0f, 2.0f, 5.0f)},
+        {Shape::SHAPE_CYLINDER, vec3(2.0f, 2.0f, 3.0f)},
+        {Shape::SHAPE_BOX, vec3(1.0f, 3.0f, 2.0f)},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<Shape> shape = makePrimitive(c.type, {1.0f, 3.0f, 2.0f});
+        shape->setPosition(vec3(1.0f, -2.0f, 0.5f));
+        shape->renderVisualizer(color);
+        VisualizerScene::Drawn drawn = scene.draw();
+        std::vector<VisualizerScene::Point> points = drawn.lines;
+        points.insert(points.end(), drawn.triangles.begin(), drawn.triangles.end());
+        ASSERT_FALSE(points.empty()) << shape->getTypeName();
+        EXPECT_TRUE(VisualizerScene::near(VisualizerScene::center(points), vec3(1.0f, -2.0f, 0.5f),
+                                          1e-3f))
+            << shape->getTypeName();
+        EXPECT_TRUE(VisualizerScene::near(VisualizerScene::extent(points), c.extent, 1e-3f))
+            << shape->getTypeName();
+        EXPECT_EQ(VisualizerScene::colorOf(points[0]), VisualizerScene::bytes(color));
     }
 }
 
