@@ -127,10 +127,12 @@ void Shape::setMass(float value) {
     notify_body();
 }
 
+// A mass too large for a float is not taken either.
 void Shape::setDensity(float density) {
-    if (!std::isfinite(density))
+    float value = getVolume() * (density > 0.0f ? density : 0.0f);
+    if (!std::isfinite(density) || !std::isfinite(value))
         return;
-    mass = getVolume() * (density > 0.0f ? density : 0.0f);
+    mass = value;
     notify_body();
 }
 

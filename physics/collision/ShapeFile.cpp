@@ -18,6 +18,7 @@
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
 #include "render/resources/StateStream.h"
+#include "world/Node.h"
 
 #include <cmath>
 
@@ -149,28 +150,27 @@ void Shape::apply(const Record &record) {
         setTransform(record.transform);
 }
 
-// Three floats with a nonzero identity argument place by position, sixteen by matrix; a list of
-// another length or a value that is not finite refuses the element.
+// Three floats with a nonzero identity argument place by position, sixteen (the matrix form of
+// node elements) by matrix; a list of another length or a value that is not finite refuses the
+// element.
 int Shape::load_placement(const Xml *xml, Record &record) const {
     const Xml *child = optional_child(xml, "transform");
     if (child == nullptr)
         return 1;
-    int position = child->isArg("identity") && child->getIntArg("identity") != 0;
-    float values[16];
-    int num = position ? 3 : 16;
-    if (!child->getFloatArrayData(values, num) || !all_finite(values, num)) {
-        Log::error("%s::loadWorld(): bad transform\n", getTypeName());
-        return 0;
-    }
-    if (position) {
+    int ok = 0;
+    if (child->isArg("identity") && child->getIntArg("identity") != 0) {
+        vec3 position;
+        ok = child->getFloatArrayData(&position.x, 3) && all_finite(&position.x, 3);
         record.placement = PLACEMENT_POSITION;
         record.transform.setIdentity();
-        record.transform.setColumn3(3, vec3(values[0], values[1], values[2]));
+        record.transform.setColumn3(3, position);
     } else {
+        ok = xml_get_mat4(child, record.transform) && all_finite(record.transform.mat, 16);
         record.placement = PLACEMENT_TRANSFORM;
-        record.transform.set(values);
     }
-    return 1;
+    if (!ok)
+        Log::error("%s::loadWorld(): bad transform\n", getTypeName());
+    return ok;
 }
 
 int Shape::loadWorld(const Xml *xml) {
@@ -222,7 +222,7 @@ int Shape::saveWorld(Xml *xml) const {
             vec3 position = transform.getColumn3(3);
             child->setFloatArrayData(&position.x, 3);
         } else {
-            child->setFloatArrayData(transform.mat, 16);
+            xml_set_mat4(child, transform);
         }
     }
     return 1;

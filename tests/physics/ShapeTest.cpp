@@ -163,6 +163,10 @@ TEST(Shape, SettersKeepTheirLimits) {
     }
     box.setMass(3.0f);
     EXPECT_EQ(box.getDensity(), 6.0f);
+    // A density whose mass a float cannot hold keeps the mass.
+    box.setSize(vec3(1e9f));
+    box.setDensity(1e20f);
+    EXPECT_EQ(box.getMass(), 3.0f);
 }
 
 TEST(Shape, SizesKeepTheirLimits) {
