@@ -292,10 +292,14 @@ int FontTTFGlyphs::place(int width) {
     return 0;
 }
 
+/* Above the largest page a glyph could not be packed whole, and FreeType's bitmap of it grows
+ * with the square of the size (hundreds of megabytes for one letter at 20000 pixels): such
+ * sizes are measured by their advances alone and draw nothing.
+ */
 const FontTTFGlyph *FontTTFGlyphs::get_glyph(unsigned int code) {
     if (auto *node = glyphs.find(int(code)))
         return &node->data;
-    if (!set_char_size() || FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+    if (size > MAX_TEXTURE_SIZE || !set_char_size() || FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
         return nullptr;
     const FT_GlyphSlot slot = face->glyph;
     FontTTFGlyph glyph = {};

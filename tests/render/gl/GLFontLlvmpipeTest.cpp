@@ -126,6 +126,44 @@ TEST_F(GLFontLlvmpipe, PagesHoldFreeTypesCoverageAtEachGlyphsPlace) {
     EXPECT_TRUE(page == expected);
 }
 
+// The largest glyph page's size still makes glyphs, and "W" lies whole in its page; one pixel
+// more makes none (such sizes measure only).
+TEST_F(GLFontLlvmpipe, AGlyphAtTheLargestSizeLiesWholeInItsPage) {
+    makeGL();
+    const int size = FontTTFGlyphs::MAX_TEXTURE_SIZE;
+    GLFontTTF font(TEST_TTF_FONT);
+    GLFontTTFGlyphs *cache = font.getFace()->getGlyphs(size);
+    const FontTTFGlyph *glyph = cache->get_glyph('W');
+    ASSERT_NE(glyph, nullptr);
+    const OracleGlyph bitmap = FreeTypeOracle(size).glyph('W');
+    ASSERT_EQ(glyph->width, bitmap.width);
+    ASSERT_EQ(glyph->height, bitmap.rows);
+    const int width = cache->getTextureWidth(), height = cache->getTextureHeight();
+    ASSERT_EQ(std::pair(width, height), std::pair(size, size));
+    ASSERT_LE(glyph->texture_x + glyph->width, width);
+    ASSERT_LE(glyph->texture_y + glyph->height, height);
+    std::vector<unsigned char> page(size_t(width) * height * 4);
+    GLExt::bindTexture(0, GL_TEXTURE_2D, cache->getTextures()[glyph->texture]);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, page.data());
+    int differing = 0;
+    for (int y = 0; y < bitmap.rows; y++) {
+        for (int x = 0; x < bitmap.width; x++) {
+            const size_t at = size_t(glyph->texture_y + y) * width + glyph->texture_x + x;
+            differing += page[at * 4 + 3] != bitmap.coverage[size_t(y) * bitmap.width + x];
+        }
+    }
+    EXPECT_EQ(differing, 0);
+
+    GLFontTTFGlyphs *larger = font.getFace()->getGlyphs(size + 1);
+    font.begin(TEXT_WIDTH, TEXT_HEIGHT);
+    font.render(0, 0, size + 1, "W");
+    font.end();
+    EXPECT_EQ(larger->getTextures().size(), 0);
+    EXPECT_EQ(larger->get_glyph('W'), nullptr);
+    EXPECT_EQ(font.getWidth(size + 1, 'W'), FreeTypeOracle(size + 1).glyph('W').advance);
+}
+
 struct TextDrawCase {
     const char *name;
     int outline;
