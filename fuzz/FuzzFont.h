@@ -7,16 +7,12 @@
 #pragma once
 
 #include "fuzz/FuzzInput.h"
-#include "gui/Font.h"
+#include "render/core/NULLFont.h"
 
-class FuzzFont : public Font {
+class FuzzFont : public NULLFont {
 public:
     int isLoaded() const override { return 1; }
     void clear() override {}
-    void begin(int, int) override {}
-    void end() override {}
-    void setColor(float, float, float, float) override {}
-    void setColor(const vec4 &) override {}
     void setOutline(int) override {}
     void setHSpacing(int value) override { hspacing = value; }
     void setVSpacing(int value) override { vspacing = value; }
@@ -28,17 +24,8 @@ public:
     int getSize(int, const char *, int &, int &) override { return 1; }
     void render(int, int, int, const unsigned int *str) override {
         FUZZ_CHECK(str != nullptr && str[0] != 0);
-        runs++;
     }
-    void render(int, int, int, const char *) override {}
-    void render(int, const unsigned int *) override {}
-    void render(int, const char *) override {}
-    void renderf(int, int, int, const char *, ...) override {}
-    void renderf(int, const char *, ...) override {}
-    void vrenderf(int, int, int, const char *, va_list) override {}
-    void vrenderf(int, const char *, va_list) override {}
-
-    int runs = 0;
+    using NULLFont::render;
 
 private:
     int hspacing = 0;
