@@ -65,7 +65,8 @@ public:
     };
 
     enum {
-        // The largest font size; sizes of the markup are clamped to 0 .. MAX_SIZE.
+        // The largest font size: the base size and the sizes of the markup are clamped to
+        // 0 .. MAX_SIZE, the range of a glyph's 16-bit size.
         MAX_SIZE = 32767,
         // The most tables a text holds: their indices are 16-bit.
         MAX_TABLES = 32768,
