@@ -1,9 +1,9 @@
 /* BindingsFixture: the world side of the binding tests. A world with the subsystems it reaches
  * (tests/support/WorldEngine.h) and a null render manager, in a fresh folder that is the working
  * directory while the test runs and holds the bindings' data files (tests/data/bindings) under
- * "bindings/"; a log recorder; and run, which compiles a main body into an interpreter, runs it
- * and gives its result as extern_info would type it ("int: 3") or the errors it reported
- * ("error: ...").
+ * "bindings/"; a log recorder; and run, which compiles a main body (after global declarations)
+ * into an interpreter, runs it and gives its result as extern_info would type it ("int: 3") or
+ * the errors it reported ("error: ...").
  *
  * Rules of use: one test at a time; interpreters a test makes die before the fixture.
  */
@@ -41,12 +41,14 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    // The result of main's body in the interpreter, or the errors it reported.
-    std::string run(EngineInterpreter &interpreter, const std::string &body) {
+    // The result of main's body in the interpreter, or the errors it reported; globals stand
+    // before main.
+    std::string run(EngineInterpreter &interpreter, const std::string &body,
+                    const std::string &globals = "") {
         log.clear();
         Interpreter *script = interpreter.getInterpreter();
         Variable ret;
-        std::string program = "int main() { " + body + " }";
+        std::string program = globals + "int main() { " + body + " }";
         if (script->compile(program.c_str(), "case.cpp") == 1)
             script->runFunction(ret, "main");
         if (!log.errors.empty())
