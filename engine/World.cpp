@@ -14,6 +14,7 @@
 #include "engine/seams/SeamCalls.h"
 #include "engine/seams/SoundSeams.h"
 #include "engine/seams/WorldSeams.h"
+#include "players/Player.h"
 #include "platform/App.h"
 #include "render/core/Render.h"
 #include "render/core/Visualizer.h"

@@ -1,8 +1,13 @@
 #include "physics/Shape.h"
 
+#include "math/Transform.h"
 #include "physics/PhysicsQueries.h"
 
 #include <cmath>
+
+void Shape::setPosition(const vec3 &position) {
+    transform = translate(position);
+}
 
 void Shape::setRestitution(float value) {
     restitution = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;

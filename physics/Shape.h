@@ -38,6 +38,9 @@ public:
     virtual ~Shape() = default;
 
     void setTransform(const mat4 &value) { transform = value; }
+    // Places a shape that belongs to no body at a world position: its transform becomes that
+    // translation.
+    void setPosition(const vec3 &position);
     const mat4 &getTransform() const { return transform; }
     void setVelocity(const vec3 &value) { velocity = value; }
     const vec3 &getVelocity() const { return velocity; }

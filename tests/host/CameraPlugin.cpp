@@ -12,6 +12,7 @@
 #include "engine/Plugin.h"
 #include "engine/World.h"
 #include "engine/seams/WorldSeams.h"
+#include "players/PlayerDummy.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
 #include "platform/App.h"
@@ -80,7 +81,7 @@ public:
     }
 
 private:
-    Player camera;
+    PlayerDummy camera;
     int frame = 0;
 };
 

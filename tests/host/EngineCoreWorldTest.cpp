@@ -9,6 +9,7 @@
 #include "engine/Game.h"
 #include "engine/World.h"
 #include "engine/seams/WorldSeams.h"
+#include "players/PlayerDummy.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
 #include "platform/EngineGlobals.h"
@@ -87,7 +88,7 @@ protected:
 
     HostFolder folder;
     Velorin::Engine *engine = nullptr;
-    Player camera;
+    PlayerDummy camera;
 };
 
 TEST_F(EngineCoreWorldTest, TheRoomLoadsAndRendersFramesWithoutAProblem) {
