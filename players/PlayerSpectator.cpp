@@ -10,6 +10,7 @@
 #include "players/Controls.h"
 #include "render/resources/StateStream.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -37,26 +38,11 @@ void spectatorBasis(const vec3 &up, vec3 &t, vec3 &b) {
     b = basis.getColumn3(1);
 }
 
-// The ten settings of the element and the state, in their order after "collision" and the
-// mask; the clamps apply through the setters.
-struct SpectatorKey {
-    const char *name;
-    void (PlayerSpectator::*set)(float);
-    float (PlayerSpectator::*get)() const;
-};
-
-const SpectatorKey SPECTATOR_KEYS[] = {
-    {"collision_radius", &PlayerSpectator::setCollisionRadius,
-     &PlayerSpectator::getCollisionRadius},
-    {"min_velocity", &PlayerSpectator::setMinVelocity, &PlayerSpectator::getMinVelocity},
-    {"max_velocity", &PlayerSpectator::setMaxVelocity, &PlayerSpectator::getMaxVelocity},
-    {"min_theta_angle", &PlayerSpectator::setMinThetaAngle, &PlayerSpectator::getMinThetaAngle},
-    {"max_theta_angle", &PlayerSpectator::setMaxThetaAngle, &PlayerSpectator::getMaxThetaAngle},
-    {"acceleration", &PlayerSpectator::setAcceleration, &PlayerSpectator::getAcceleration},
-    {"damping", &PlayerSpectator::setDamping, &PlayerSpectator::getDamping},
-    {"turning", &PlayerSpectator::setTurning, &PlayerSpectator::getTurning},
-};
-constexpr int NUM_SPECTATOR_KEYS = int(sizeof(SPECTATOR_KEYS) / sizeof(SPECTATOR_KEYS[0]));
+// The float settings of the element and the state, in their order after "collision" and the
+// collision mask (get_settings, set_settings).
+const char *const SETTING_NAMES[] = {"collision_radius", "min_velocity",    "max_velocity",
+                                     "min_theta_angle",  "max_theta_angle", "acceleration",
+                                     "damping",          "turning"};
 
 } // namespace
 
@@ -252,23 +238,44 @@ void PlayerSpectator::respond(const Vector<ShapeContact> &found, vec3 &at, vec3 
 /* Copies, element and state.
  */
 
+void PlayerSpectator::get_settings(float *settings) const {
+    const float values[NUM_SETTINGS] = {getCollisionRadius(), min_velocity,    max_velocity,
+                                        min_theta_angle,      max_theta_angle, acceleration,
+                                        damping,              turning};
+    std::copy(values, values + NUM_SETTINGS, settings);
+}
+
+void PlayerSpectator::set_settings(const float *settings) {
+    setCollisionRadius(settings[0]);
+    setMinVelocity(settings[1]);
+    setMaxVelocity(settings[2]);
+    setMinThetaAngle(settings[3]);
+    setMaxThetaAngle(settings[4]);
+    setAcceleration(settings[5]);
+    setDamping(settings[6]);
+    setTurning(settings[7]);
+}
+
 Node *PlayerSpectator::clone() const {
     PlayerSpectator *player = new PlayerSpectator();
     player->setCollision(collision);
     player->setCollisionMask(getCollisionMask());
-    for (const SpectatorKey &key : SPECTATOR_KEYS)
-        (player->*key.set)((this->*key.get)());
+    float settings[NUM_SETTINGS];
+    get_settings(settings);
+    player->set_settings(settings);
     copy_player(player);
     return player;
 }
 
 int PlayerSpectator::loadWorld(const Xml *xml) {
-    float values[NUM_SPECTATOR_KEYS];
-    for (int i = 0; i < NUM_SPECTATOR_KEYS; i++) {
-        const SpectatorKey &key = SPECTATOR_KEYS[i];
-        values[i] = (this->*key.get)();
-        if (xml->isChild(key.name) && !std::isfinite(values[i] = xml->getChild(key.name)->getFloatData())) {
-            Log::error("PlayerSpectator::loadWorld(): bad %s\n", key.name);
+    float settings[NUM_SETTINGS];
+    get_settings(settings);
+    for (int i = 0; i < NUM_SETTINGS; i++) {
+        if (!xml->isChild(SETTING_NAMES[i]))
+            continue;
+        settings[i] = xml->getChild(SETTING_NAMES[i])->getFloatData();
+        if (!std::isfinite(settings[i])) {
+            Log::error("PlayerSpectator::loadWorld(): bad %s\n", SETTING_NAMES[i]);
             return 0;
         }
     }
@@ -276,16 +283,17 @@ int PlayerSpectator::loadWorld(const Xml *xml) {
         collision = xml->getChild("collision")->getBoolData();
     if (xml->isChild("collision_mask"))
         setCollisionMask(xml->getChild("collision_mask")->getIntData());
-    for (int i = 0; i < NUM_SPECTATOR_KEYS; i++)
-        (this->*SPECTATOR_KEYS[i].set)(values[i]);
+    set_settings(settings);
     return Player::loadWorld(xml);
 }
 
 int PlayerSpectator::saveWorld(Xml *xml) const {
     xml->addChild("collision")->setBoolData(collision != 0);
     xml->addChild("collision_mask")->setIntData(getCollisionMask());
-    for (const SpectatorKey &key : SPECTATOR_KEYS)
-        xml->addChild(key.name)->setFloatData((this->*key.get)());
+    float settings[NUM_SETTINGS];
+    get_settings(settings);
+    for (int i = 0; i < NUM_SETTINGS; i++)
+        xml->addChild(SETTING_NAMES[i])->setFloatData(settings[i]);
     return Player::saveWorld(xml);
 }
 
@@ -293,8 +301,10 @@ int PlayerSpectator::saveState(Stream &stream) const {
     StateWriter out(stream);
     out.byte(collision != 0);
     out.i32(getCollisionMask());
-    for (const SpectatorKey &key : SPECTATOR_KEYS)
-        out.f32((this->*key.get)());
+    float settings[NUM_SETTINGS];
+    get_settings(settings);
+    for (float value : settings)
+        out.f32(value);
     return out.ok && Player::saveState(stream);
 }
 
@@ -303,7 +313,7 @@ int PlayerSpectator::saveState(Stream &stream) const {
 int PlayerSpectator::restoreState(Stream &stream) {
     StateReader in(stream);
     int read_collision = 0, mask = 0;
-    float values[NUM_SPECTATOR_KEYS] = {};
+    float values[NUM_SETTINGS] = {};
     in.byte(read_collision);
     in.i32(mask);
     for (float &value : values)
@@ -322,8 +332,7 @@ int PlayerSpectator::restoreState(Stream &stream) {
         return 0;
     collision = read_collision;
     setCollisionMask(mask);
-    for (int i = 0; i < NUM_SPECTATOR_KEYS; i++)
-        (this->*SPECTATOR_KEYS[i].set)(values[i]);
+    set_settings(values);
     read_transform();
     return 1;
 }

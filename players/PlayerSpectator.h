@@ -94,6 +94,10 @@ protected:
     virtual int find_contacts(Vector<ShapeContact> &found);
 
 private:
+    // The float settings of the element and the state, in their order.
+    static constexpr int NUM_SETTINGS = 8;
+    void get_settings(float *settings) const;
+    void set_settings(const float *settings);
     static float positive(float value) { return value > 0.0f ? value : 0.0f; }
     static float pitch(float angle);
     float clamp_theta(float angle) const;

@@ -1,9 +1,11 @@
 /* Stand-ins of the binding modules of the script-API subsystems, until they are built.
  *
  * Every engine interpreter creates the twelve modules in a fixed order; the eleven that belong
- * to subsystems not built yet stand here. They bind nothing but the GUI's screens; those whose
- * subsystem sets preprocessor defines set them already, so scripts compile against the same
- * defines as they will then.
+ * to subsystems not built yet stand here. They bind the GUI's screens and what a world script
+ * needs to make one of its nodes the game's camera: engine.world.getNode with the class Node,
+ * the classes Player and PlayerSpectator (for class_cast), and engine.game.setPlayer and
+ * getPlayer; the classes have no methods yet. Those whose subsystem sets preprocessor defines
+ * set them already, so scripts compile against the same defines as they will then.
  *
  * Rules of use: the names are those of the real modules, which replace them.
  */
@@ -18,9 +20,10 @@ public:
     explicit GuiInterpreter(EngineInterpreter *owner);
 };
 
+// engine.world.getNode and the class Node.
 class WorldInterpreter : public EngineInterpreterInstance<WorldInterpreter> {
 public:
-    using EngineInterpreterInstance::EngineInterpreterInstance;
+    explicit WorldInterpreter(EngineInterpreter *owner);
 };
 
 // "HAS_OPENAL".
@@ -52,9 +55,10 @@ public:
     void add_defines() override;
 };
 
+// The classes Player (on Node) and PlayerSpectator (on Player).
 class PlayerInterpreter : public EngineInterpreterBase {
 public:
-    using EngineInterpreterBase::EngineInterpreterBase;
+    explicit PlayerInterpreter(EngineInterpreter *owner);
 };
 
 // "HAS_OPENGL", "HAS_DIRECT3D9" and "HAS_DIRECT3D11".
@@ -64,9 +68,10 @@ public:
     void add_defines() override;
 };
 
+// engine.game.setPlayer and engine.game.getPlayer.
 class GameInterpreter : public EngineInterpreterBase {
 public:
-    using EngineInterpreterBase::EngineInterpreterBase;
+    explicit GameInterpreter(EngineInterpreter *owner);
 };
 
 class PhysicsInterpreter : public EngineInterpreterInstance<PhysicsInterpreter> {

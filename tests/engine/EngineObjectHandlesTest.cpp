@@ -15,6 +15,7 @@
 #include "script/Interpreter.h"
 #include "tests/support/LogRecorder.h"
 #include "world/Node.h"
+#include "world/NodeDummy.h"
 
 #include <gtest/gtest.h>
 
@@ -97,21 +98,22 @@ const HandleRow ROWS[] = {
          return (void *)root;
      },
      deleter<Xml>(), [](void *o) { return static_cast<Xml *>(o)->getName() == "root"; }},
-    {"Node", "Node", "kept.setName(\"overwritten\");",
-     [] { return (void *)new Node(Node::NODE_DUMMY); }, deleter<Node>(),
+    {"Node", "NodeDummy", "kept.setName(\"overwritten\");",
+     [] { return (void *)new NodeDummy(); }, deleter<NodeDummy>(),
      [](void *o) { return strcmp(static_cast<Node *>(o)->getName(), "") == 0; }},
 };
 
 class EngineObjectHandlesTable : public testing::TestWithParam<HandleRow> {
 protected:
     void SetUp() override {
-        ExternClass<Node> *nodes = new ExternClass<Node>();
-        nodes->addFunction("getID", &Node::getID);
-        nodes->addFunction("setName", &Node::setName);
-        EngineInterpreter::addExternClass("Node", nodes);
+        // The engine binds Node itself (without methods so far): the rows bind its dummy kind.
+        ExternClass<NodeDummy> *nodes = new ExternClass<NodeDummy>();
+        nodes->addFunction("getID", &NodeDummy::getID);
+        nodes->addFunction("setName", &NodeDummy::setName);
+        EngineInterpreter::addExternClass("NodeDummy", nodes);
     }
     void TearDown() override {
-        delete EngineInterpreter::removeExternClass("Node");
+        delete EngineInterpreter::removeExternClass("NodeDummy");
         EngineInterpreter::clearExterns();
     }
 
@@ -122,7 +124,7 @@ protected:
         return std::string(row.type) + " kept;\n" + row.type + " a;\n" + row.type + " b;\n" +
                take + "(" + row.type + " object) { kept = " + keep + "; }\n" +
                "int fresh(" + row.type + " x, " + row.type + " y) { a = x; b = y; return 1; }\n" +
-               "int nodeID(Node node) { return node.getID(); }\n" +
+               "int nodeID(NodeDummy node) { return node.getID(); }\n" +
                "int use() { " + row.use + " return 1; }\n";
     }
 };
