@@ -29,11 +29,8 @@ const int SAMPLE_WORLD_LIMIT_MS = 240000;
 
 // The whole engine data: the core library with its shaders, and the room.
 void sampleWorldCopyData(const HostFolder &folder) {
-    std::string source = std::string(VELORIN_SOURCE_DIR) + "/data/";
-    const auto options = std::filesystem::copy_options::recursive |
-                         std::filesystem::copy_options::overwrite_existing;
-    std::filesystem::copy(source + "core", folder.path + "data/core", options);
-    std::filesystem::copy(source + "core_render", folder.path + "data/core_render", options);
+    folder.copyEngineData("core");
+    folder.copyEngineData("core_render");
 }
 
 std::vector<std::string> sampleWorldArgs(const char *video_app, const char *plugin,
