@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -48,6 +49,14 @@ protected:
     ControlsApp app;
     LogRecorder log;
 };
+
+inline bool isFiniteMatrix(const mat4 &m) {
+    for (float value : m.mat) {
+        if (!std::isfinite(value))
+            return false;
+    }
+    return true;
+}
 
 // The lines a Python script prints.
 inline std::vector<std::string> pythonLines(const std::string &script) {

@@ -40,14 +40,6 @@ float largestDifference(const mat4 &m, const glm::mat4 &g) {
     return largest;
 }
 
-bool isFiniteMatrix(const mat4 &m) {
-    for (float value : m.mat) {
-        if (!std::isfinite(value))
-            return false;
-    }
-    return true;
-}
-
 using PlayerTest = PlayerFixture;
 
 TEST_F(PlayerTest, ANewPlayer) {
