@@ -164,19 +164,19 @@ vec3 PlayerSpectator::impulse(Controls *controls, float ifps) {
     direction = (quat(up, -phi) * quat(t, -theta)) * b;
     vec3 x = normalize(cross(up, direction));
     vec3 y = normalize(cross(direction, x));
-    struct Move {
-        int state;
-        vec3 along;
-    } moves[] = {
-        {Controls::CONTROLS_STATE_FORWARD, direction}, {Controls::CONTROLS_STATE_BACKWARD, -direction},
-        {Controls::CONTROLS_STATE_MOVE_LEFT, x},       {Controls::CONTROLS_STATE_MOVE_RIGHT, -x},
-        {Controls::CONTROLS_STATE_CROUCH, -y},         {Controls::CONTROLS_STATE_JUMP, y},
-    };
     vec3 ret;
-    for (const Move &move : moves) {
-        if (controls->getState(move.state))
-            ret += move.along;
-    }
+    if (controls->getState(Controls::CONTROLS_STATE_FORWARD))
+        ret += direction;
+    if (controls->getState(Controls::CONTROLS_STATE_BACKWARD))
+        ret -= direction;
+    if (controls->getState(Controls::CONTROLS_STATE_MOVE_LEFT))
+        ret += x;
+    if (controls->getState(Controls::CONTROLS_STATE_MOVE_RIGHT))
+        ret -= x;
+    if (controls->getState(Controls::CONTROLS_STATE_CROUCH))
+        ret -= y;
+    if (controls->getState(Controls::CONTROLS_STATE_JUMP))
+        ret += y;
     int run = controls->getState(Controls::CONTROLS_STATE_RUN);
     return spectatorNormalize(ret) * (run ? max_velocity : min_velocity);
 }
