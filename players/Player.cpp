@@ -210,8 +210,16 @@ void Player::setModelview(const mat4 &value) {
     inverse(imodelview, modelview);
 }
 
+// Its squared length must be a normal number too, or normalising it would give zero.
 int Player::is_valid_up(const vec3 &value) {
-    return isFinite(value) && dot(value, value) >= 1e-18f;
+    float length2 = dot(value, value);
+    return std::isfinite(length2) && length2 >= 1e-18f;
+}
+
+// A vector of unit length already is kept as it is: normalising again may move its last bits,
+// and a saved up must come back exactly.
+vec3 Player::unit_up(const vec3 &value) {
+    return std::fabs(dot(value, value) - 1.0f) < EPSILON ? value : normalize(value);
 }
 
 void Player::setUp(const vec3 &value) {
@@ -219,7 +227,7 @@ void Player::setUp(const vec3 &value) {
         Log::error("Player::setUp(): bad up vector\n");
         return;
     }
-    up = normalize(value);
+    up = unit_up(value);
 }
 
 void Player::copy_player(Player *clone) const {
@@ -266,7 +274,7 @@ int Player::loadWorld(const Xml *xml) {
     setFov(read_fov);
     setZNear(read_znear);
     setZFar(read_zfar);
-    up = read_up;
+    setUp(read_up);
     offset = read_offset;
     if (const Xml *child = playerChild(xml, "post_materials"))
         post_materials = child->getData().get();
@@ -368,7 +376,7 @@ int Player::read_record(Stream &stream, Record &record) const {
     return 1;
 }
 
-// As saved: no setter runs, so up and the projection come back exactly.
+// As saved: no setter runs, so the projection comes back exactly (up is made unit length).
 void Player::apply_record(const Record &record) {
     viewport_mask = record.masks[0];
     reflection_mask = record.masks[1];
@@ -380,7 +388,8 @@ void Player::apply_record(const Record &record) {
     projection = record.projection;
     modelview = record.modelview;
     imodelview = record.imodelview;
-    up = record.up;
+    // The kinds build their orientation from a unit up.
+    up = unit_up(record.up);
     offset = record.offset;
     velocity = record.velocity;
     post_materials = record.post_materials;

@@ -22,7 +22,9 @@
  * - The controls are not owned; a new player reads the engine's application controls. When the
  *   controls object is deleted the player forgets it (DestroyListeners) and its kind stands
  *   still.
- * - up must be a finite, non-zero vector: anything else is refused with a logged error.
+ * - up must be a finite, non-zero vector: anything else is refused with a logged error. It is
+ *   kept at unit length, also when read from an element or a state (the kinds' orientation
+ *   assumes it).
  * - Element keys and state fields are outside input: a value that is not finite fails the load
  *   or the restore with a logged error, and a failed restore leaves the player as it was.
  * - Main thread only.
@@ -114,6 +116,7 @@ protected:
     Controls *active_controls() const { return controlled ? controls : nullptr; }
     // 1 for a vector that can be the world's up.
     static int is_valid_up(const vec3 &up);
+    static vec3 unit_up(const vec3 &up);
 
 private:
     struct Record;

@@ -123,9 +123,13 @@ void PlayerSpectator::setViewDirection(const vec3 &value) {
 /* Transform.
  */
 
+// setTo (position, position + direction, up), with the basis taken at the origin: far from
+// it, position + direction would round back to position and leave no view direction.
 void PlayerSpectator::flushTransform() {
+    mat4 transform = setTo(vec3_zero, direction, getUp());
+    transform.setColumn3(3, position);
     flushing = 1;
-    setWorldTransform(setTo(position, position + direction, getUp()));
+    setWorldTransform(transform);
     flushing = 0;
 }
 
