@@ -28,7 +28,8 @@
 
 #include "math/BoundBox.h"
 #include "math/BoundSphere.h"
-#include "physics/Shape.h"
+#include "physics/collision/ShapeContact.h"
+#include "physics/collision/ShapeSphere.h"
 #include "players/Player.h"
 
 class PlayerSpectator : public Player {

@@ -37,7 +37,7 @@ protected:
 };
 
 ShapeContact contact(const vec3 &normal, float depth) {
-    ShapeContact ret;
+    ShapeContact ret = {};
     ret.normal = normal;
     ret.depth = depth;
     return ret;
