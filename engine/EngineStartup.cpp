@@ -16,6 +16,7 @@
 #include "engine/EnginePlugins.h"
 #include "engine/EngineThreads.h"
 #include "engine/WidgetCallback.h"
+#include "engine/EngineControlsHost.h"
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineMaterialProgress.h"
@@ -25,6 +26,7 @@
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
 #include "engine/seams/GameSeams.h"
+#include "players/ControlsApp.h"
 #include "engine/seams/GuiSeams.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
@@ -47,6 +49,7 @@ namespace {
 
 // What the render object and its visibility pass ask of the engine, while they exist.
 EngineRenderHost render_host;
+EngineControlsHost controls_host;
 EngineRenderSceneHost render_scene_host;
 // What the material manager's shader passes show.
 EngineMaterialProgress material_progress;
@@ -470,6 +473,7 @@ void Engine::init_subsystems() {
     engine_globals.visualizer = new Visualizer();
     engine_globals.physics = new Physics();
     engine_globals.pathfind = new PathFind();
+    ControlsHost::set(&controls_host);
     engine_globals.controls = new ControlsApp();
     engine_globals.world = new World();
     engine_globals.editor = new Editor();
@@ -582,6 +586,7 @@ void Engine::shutdown() {
     deleteGlobal(engine_globals.world);
     deleteGlobal(engine_globals.editor);
     deleteGlobal(engine_globals.controls);
+    ControlsHost::set(nullptr);
     deleteGlobal(engine_globals.pathfind);
     deleteGlobal(engine_globals.physics);
     deleteGlobal(engine_globals.visualizer);

@@ -8,6 +8,7 @@
 #include "engine/World.h"
 #include "engine/WorldTriggerCallback.h"
 #include "engine/seams/WorldSeams.h"
+#include "players/PlayerDummy.h"
 #include "math/Transform.h"
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
@@ -200,7 +201,7 @@ TEST_F(WorldTriggerRuntimeTest, TheCameraIsTheGamePlayers) {
     vec3 camera(-1.0f);
     EXPECT_EQ(engine.world->getCameraPosition(camera), 0);
     EXPECT_EQ(camera.x, -1.0f);
-    Player player;
+    PlayerDummy player;
     mat4 view;
     mul(view, rotateY(30.0f), translate(-3.0f, -4.0f, -5.0f));
     player.setModelview(view);

@@ -80,6 +80,15 @@ public:
     }
     bool exists(const std::string &name) const { return std::filesystem::exists(path + name); }
 
+    // A folder of the engine's bundled data ("core", "core_render"), whole, under the data
+    // folder (what the folder already holds is replaced).
+    void copyEngineData(const std::string &name) const {
+        const auto options = std::filesystem::copy_options::recursive |
+                             std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::copy(std::string(VELORIN_SOURCE_DIR) + "/data/" + name,
+                              path + "data/" + name, options);
+    }
+
     // Runs a start of the program with HOME set to the home folder.
     template <class Run>
     auto withHome(Run run) const {
