@@ -11,7 +11,7 @@
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SeamCalls.h"
-#include "engine/seams/SoundSeams.h"
+#include "sound/Sound.h"
 #include "engine/seams/WorldSeams.h"
 #include "platform/App.h"
 #include "render/core/Render.h"
@@ -111,7 +111,7 @@ void World::clear_owners() {
     if (g.controls)
         g.controls->clearStates();
     if (g.sound)
-        g.sound->clearWorld();
+        g.sound->resetSettings();
     if (g.world_manager)
         g.world_manager->clear();
     if (g.physics)

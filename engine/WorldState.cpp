@@ -17,7 +17,7 @@
 #include "engine/Game.h"
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/RenderSeams.h"
-#include "engine/seams/SoundSeams.h"
+#include "sound/Sound.h"
 #include "render/core/Render.h"
 #include "render/resources/StateStream.h"
 #include "world/MaterialManager.h"

@@ -13,7 +13,7 @@
 #include "engine/World.h"
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/RenderSeams.h"
-#include "engine/seams/SoundSeams.h"
+#include "sound/Sound.h"
 #include "math/MathLib.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
@@ -477,6 +477,11 @@ TEST_F(WorldRuntimeTest, ViewsSpawnTheirCluttersInTheNextUpdate) {
 
 class WorldStateTest : public WorldRuntimeTest {
 protected:
+    // The sizes of the last records: the sound settings and the controls.
+    static constexpr size_t SOUND_STATE = 277;
+    static constexpr size_t CONTROLS_STATE = 4;
+
+
     void loadSample() {
         files.emplace(folder);
         ASSERT_EQ(world->loadWorld(files->name.c_str(), nullptr), 1) << log.errors;
@@ -527,7 +532,7 @@ TEST_F(WorldStateTest, TheRenderSettingsTravelWithTheWorldState) {
     EXPECT_EQ(published.render.getShadowDistance(), 40.0f);
     EXPECT_EQ(save(), state);
     log.clear();
-    EXPECT_EQ(restore(state.substr(0, state.size() - 12)), 0);
+    EXPECT_EQ(restore(state.substr(0, state.size() - CONTROLS_STATE - SOUND_STATE - 4)), 0);
     EXPECT_NE(log.errors.find("World::restoreState(): can't restore render state\n"),
               std::string::npos)
         << log.errors;
@@ -556,24 +561,31 @@ TEST_F(WorldStateTest, ARestoredStateBringsBackTheWorldAndItsNodes) {
 
 // The last records are the update list, physics, path finding, sound and the controls (the
 // sample script writes nothing of its own): a damaged one fails the restore with its message
-// and the world's line, and leaves no world loaded.
+// and the world's line, and leaves no world loaded. Every value of the sound record is valid,
+// so only its end can damage it: a state cut inside it.
 TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndLeavesNoWorld) {
     struct Case {
         size_t from_end;
+        bool cut;
         const char *message;
     };
     const Case cases[] = {
-        {16, "World::restoreState(): can't restore physics state\n"},
-        {12, "World::restoreState(): can't restore pathfind state\n"},
-        {8, "World::restoreState(): can't restore sound state\n"},
-        {4, "World::restoreState(): can't restore controls state\n"},
+        {CONTROLS_STATE + SOUND_STATE + 8, false,
+         "World::restoreState(): can't restore physics state\n"},
+        {CONTROLS_STATE + SOUND_STATE + 4, false,
+         "World::restoreState(): can't restore pathfind state\n"},
+        {CONTROLS_STATE + 1, true, "World::restoreState(): can't restore sound state\n"},
+        {CONTROLS_STATE, false, "World::restoreState(): can't restore controls state\n"},
     };
     loadSample();
     std::string state = save();
     std::string name = folder + "sample";
     for (const Case &test : cases) {
         std::string damaged = state;
-        damaged[damaged.size() - test.from_end] = 1;
+        if (test.cut)
+            damaged.resize(damaged.size() - test.from_end);
+        else
+            damaged[damaged.size() - test.from_end] = 1;
         log.clear();
         EXPECT_EQ(restore(damaged), 0) << test.message;
         EXPECT_FALSE(world->isLoaded());

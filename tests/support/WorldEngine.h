@@ -14,7 +14,7 @@
 #include "engine/World.h"
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/RenderSeams.h"
-#include "engine/seams/SoundSeams.h"
+#include "sound/Sound.h"
 #include "platform/EngineGlobals.h"
 #include "world/MaterialManager.h"
 #include "world/PropertyManager.h"
