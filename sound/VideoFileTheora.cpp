@@ -325,6 +325,10 @@ int VideoFileTheora::readFrameRGB(unsigned char *dest) {
     return result;
 }
 
+void VideoFileTheora::convertRGB(int y, int cb, int cr, unsigned char *rgb) {
+    TheoraRGB()(rgb, y, cb, cr);
+}
+
 int VideoFileTheora::skipFrame() {
     if (!next_packet())
         return 0;

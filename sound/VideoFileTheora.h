@@ -40,6 +40,9 @@ public:
     int readFrameRGB(unsigned char *dest) override;
     int skipFrame() override;
 
+    // The RGB form of one pixel, as readFrameRGB writes it.
+    static void convertRGB(int y, int cb, int cr, unsigned char *rgb);
+
 private:
     struct State;
 
