@@ -1,7 +1,7 @@
-/* The fuzz targets' use of a sound file reader: the input's first byte chooses the size of the
- * reads and a time to seek to, the rest is the file, named with the reader's extension. A file
- * that loads has a sane layout, never reads more than a read asks for, keeps its read position
- * inside the sound, and decodes a bounded amount.
+/* The fuzz targets' use of a sound file reader: a choice byte sets the size of the reads and a
+ * time to seek to; the bytes are the file, named with the reader's extension. A file that loads
+ * has a sane layout, never reads more than a read asks for, keeps its read position inside the
+ * sound, and decodes a bounded amount.
  *
  * Rules of use: for the sound_wav and sound_vorbis targets.
  */
@@ -37,10 +37,9 @@ struct FuzzSound {
     long long decoded = 0;
 };
 
-inline FuzzSound fuzzSoundFile(const uint8_t *data, size_t size, const char *extension) {
-    FuzzInput input(data, size);
-    unsigned char choice = input.byte();
-    TempFile file(input.remaining(), input.left(), extension);
+inline FuzzSound fuzzSoundFile(const std::string &bytes, unsigned char choice,
+                               const char *extension) {
+    TempFile file(bytes.data(), bytes.size(), extension);
     std::unique_ptr<SoundFile> sound(SoundFile::load(file.get()));
     FuzzSound result;
     if (!sound)

@@ -1,9 +1,20 @@
 // Fuzz target of the Ogg Vorbis reader (see FuzzSoundFile.h), over vorbisfile and the engine's
-// file callbacks.
+// file callbacks: the first byte is the choice, the second seals the Ogg pages when odd
+// (FuzzOgg.h), the rest is the file.
 
+#include "fuzz/FuzzOgg.h"
 #include "fuzz/FuzzSoundFile.h"
 
+// vorbisfile 1.3.7 leaks a few bytes of its own when the headers of a stream are bad; the
+// reader clears what vorbisfile gives it back.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libvorbisfile.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    fuzzSoundFile(data, size, "oga");
+    FuzzInput input(data, size);
+    unsigned char choice = input.byte();
+    std::string bytes = fuzzOggFile(input);
+    fuzzSoundFile(bytes, choice, "oga");
     return 0;
 }

@@ -1,11 +1,14 @@
 // Fuzz target of the Theora video reader. The input's first byte chooses how frames are taken
-// (YUV, RGB or skipped) and a time to seek to; the rest is the file. A video that loads has a
-// frame size that its reader accepts, and every frame stays inside its buffer.
+// (YUV, RGB or skipped) and a time to seek to, the second seals the Ogg pages when odd
+// (FuzzOgg.h); the rest is the file. A video that loads has a frame size that its reader
+// accepts, and every frame stays inside its buffer.
 
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzOgg.h"
 #include "sound/VideoFile.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,7 +32,8 @@ int fuzz_video_frame(VideoFile &video, std::vector<unsigned char> &frame, int ki
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzInput input(data, size);
     unsigned char choice = input.byte();
-    TempFile file(input.remaining(), input.left(), "ogv");
+    std::string bytes = fuzzOggFile(input);
+    TempFile file(bytes.data(), bytes.size(), "ogv");
     std::unique_ptr<VideoFile> video(VideoFile::load(file.get()));
     if (!video)
         return 0;

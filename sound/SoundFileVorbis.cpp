@@ -112,7 +112,11 @@ int SoundFileVorbis::getFrequency() {
 }
 
 int SoundFileVorbis::seek(float time) {
-    return ov_time_seek(&decoder->vorbis, time) == 0;
+    if (broken)
+        return 0;
+    int result = ov_time_seek(&decoder->vorbis, time);
+    check_decoder(result);
+    return result == 0;
 }
 
 float SoundFileVorbis::tell() {
@@ -122,14 +126,27 @@ float SoundFileVorbis::tell() {
 int SoundFileVorbis::read(void *data, int size) {
     char *dest = static_cast<char *>(data);
     int filled = 0;
-    while (filled < size) {
+    while (filled < size && !broken) {
         int stream = 0;
         long got = ov_read(&decoder->vorbis, dest + filled, size - filled, 0, 2, 1, &stream);
         if (got == OV_HOLE)
             continue;
+        check_decoder(got);
         if (got < 1)
             break;
         filled += static_cast<int>(got);
     }
     return filled;
+}
+
+/* A link whose decoder could not start (vorbisfile's "bad link") leaves vorbisfile's state of it
+ * half made, and the next call that decodes would start it again on that state (a division by
+ * zero in libvorbis 1.3.7 for a damaged setup header). After the first such failure the file is
+ * done with. Other failures (a read smaller than a frame, a time outside the sound) harm nothing.
+ */
+void SoundFileVorbis::check_decoder(long result) {
+    if (result != OV_EBADLINK && result != OV_EFAULT)
+        return;
+    Log::error("SoundFileVorbis::read(): can't decode \"%s\" file\n", file->getName());
+    broken = 1;
 }

@@ -5,7 +5,8 @@
  * tell, or whose 16-bit PCM would exceed 2^31 - 1 bytes, is refused. A chained file must keep
  * one channel count and one frequency in all its links, since a layout that changed inside a
  * buffer would play as noise; one that does not is refused too. A hole in the data (a lost page)
- * is skipped; the read goes on after it.
+ * is skipped; the read goes on after it. A link that cannot be decoded ends the file: from then
+ * on reads give nothing and seeks fail.
  *
  * Rules of use: as for every SoundFile.
  */
@@ -35,9 +36,11 @@ private:
     struct Decoder;
 
     int check_stream();
+    void check_decoder(long result);
     void close_file();
 
     File *file = nullptr;
     Decoder *decoder = nullptr;
     int size = 0;
+    int broken = 0;
 };

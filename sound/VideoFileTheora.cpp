@@ -18,13 +18,17 @@ constexpr long long THEORA_MAX_PIXELS = 1LL << 24;
 
 /* The integer tables of the RGB form: each channel is (its table sum >> 8) - 256, clamped to
  * [0, 255]. The factors are single-precision values and every entry is truncated toward zero.
+ * The shifted sums lie in [-22, 789] (blue at its extremes), inside the clamp table's range.
  */
 struct TheoraTables {
+    static constexpr int CLAMP_OFFSET = 128;
+
     int ty[256];
     int tvr[256];
     int tvg[256];
     int tug[256];
     int tub[256];
+    unsigned char clamp[1024];
 
     TheoraTables() {
         for (int i = 0; i < 256; i++) {
@@ -35,7 +39,13 @@ struct TheoraTables {
             tug[i] = static_cast<int>(f * -100.352f);
             tub[i] = static_cast<int>(f * 516.352f - 5439.488f);
         }
+        for (int i = 0; i < 1024; i++) {
+            int value = i - CLAMP_OFFSET - 256;
+            clamp[i] = static_cast<unsigned char>(value < 0 ? 0 : value > 255 ? 255 : value);
+        }
     }
+
+    unsigned char channel(int sum) const { return clamp[(sum >> 8) + CLAMP_OFFSET]; }
 };
 
 const TheoraTables &theora_tables() {
@@ -43,27 +53,34 @@ const TheoraTables &theora_tables() {
     return tables;
 }
 
-inline unsigned char theora_channel(int sum) {
-    int value = (sum >> 8) - 256;
-    return static_cast<unsigned char>(value < 0 ? 0 : value > 255 ? 255 : value);
-}
-
+/* A frame form: what each chroma sample of a row gives every pixel that shares it (terms, three
+ * ints), and a pixel from its luma and those terms.
+ */
 struct TheoraYUV {
-    void operator()(unsigned char *dest, int y, int cb, int cr) const {
+    void chroma(int cb, int cr, int *terms) const {
+        terms[0] = cb;
+        terms[1] = cr;
+    }
+    void pixel(unsigned char *dest, int y, const int *terms) const {
         dest[0] = static_cast<unsigned char>(y);
-        dest[1] = static_cast<unsigned char>(cb);
-        dest[2] = static_cast<unsigned char>(cr);
+        dest[1] = static_cast<unsigned char>(terms[0]);
+        dest[2] = static_cast<unsigned char>(terms[1]);
     }
 };
 
 struct TheoraRGB {
     const TheoraTables &t = theora_tables();
 
-    void operator()(unsigned char *dest, int y, int cb, int cr) const {
+    void chroma(int cb, int cr, int *terms) const {
+        terms[0] = t.tvr[cr];
+        terms[1] = t.tvg[cr] + t.tug[cb];
+        terms[2] = t.tub[cb];
+    }
+    void pixel(unsigned char *dest, int y, const int *terms) const {
         int luma = t.ty[y];
-        dest[0] = theora_channel(t.tvr[cr] + luma);
-        dest[1] = theora_channel(t.tvg[cr] + t.tug[cb] + luma);
-        dest[2] = theora_channel(t.tub[cb] + luma);
+        dest[0] = t.channel(terms[0] + luma);
+        dest[1] = t.channel(terms[1] + luma);
+        dest[2] = t.channel(terms[2] + luma);
     }
 };
 
@@ -84,25 +101,33 @@ struct VideoFileTheora::State {
     // The chroma column of each luma column, for planes of these luma and chroma widths.
     Vector<int> chroma_x;
     int chroma_planes[2] = {-1, -1};
+    // The terms of each chroma sample of the current chroma row (see TheoraYUV).
+    Vector<int> chroma_terms;
 
-    // Writes the frame's pixels, each with the chroma at its place in the chroma planes.
-    template <class Pixel>
-    void convert(unsigned char *dest, Pixel pixel) {
+    // Writes the frame's pixels, each with the chroma at its place in the chroma planes. The
+    // terms of a chroma row are made once for all the rows and columns that share it.
+    template <class Form>
+    void convert(unsigned char *dest, Form form) {
         int width = static_cast<int>(info.width);
         int height = static_cast<int>(info.height);
         int columns = yuv.y_width < width ? yuv.y_width : width;
         int rows = yuv.y_height < height ? yuv.y_height : height;
         update_chroma_columns(columns);
+        chroma_terms.resize(yuv.uv_width * 3);
+        long long terms_row = -1;
         for (int y = 0; y < rows; y++) {
             long long cy = static_cast<long long>(y) * yuv.uv_height / yuv.y_height;
-            const unsigned char *luma = yuv.y + static_cast<ptrdiff_t>(y) * yuv.y_stride;
-            const unsigned char *cb = yuv.u + static_cast<ptrdiff_t>(cy) * yuv.uv_stride;
-            const unsigned char *cr = yuv.v + static_cast<ptrdiff_t>(cy) * yuv.uv_stride;
-            unsigned char *row = dest + static_cast<size_t>(y) * width * 3;
-            for (int x = 0; x < columns; x++) {
-                int cx = chroma_x[x];
-                pixel(row + x * 3, luma[x], cb[cx], cr[cx]);
+            if (cy != terms_row) {
+                const unsigned char *cb = yuv.u + static_cast<ptrdiff_t>(cy) * yuv.uv_stride;
+                const unsigned char *cr = yuv.v + static_cast<ptrdiff_t>(cy) * yuv.uv_stride;
+                for (int cx = 0; cx < yuv.uv_width; cx++)
+                    form.chroma(cb[cx], cr[cx], &chroma_terms[cx * 3]);
+                terms_row = cy;
             }
+            const unsigned char *luma = yuv.y + static_cast<ptrdiff_t>(y) * yuv.y_stride;
+            unsigned char *row = dest + static_cast<size_t>(y) * width * 3;
+            for (int x = 0; x < columns; x++)
+                form.pixel(row + x * 3, luma[x], &chroma_terms[chroma_x[x] * 3]);
         }
     }
 
@@ -326,7 +351,10 @@ int VideoFileTheora::readFrameRGB(unsigned char *dest) {
 }
 
 void VideoFileTheora::convertRGB(int y, int cb, int cr, unsigned char *rgb) {
-    TheoraRGB()(rgb, y, cb, cr);
+    TheoraRGB form;
+    int terms[3];
+    form.chroma(cb, cr, terms);
+    form.pixel(rgb, y, terms);
 }
 
 int VideoFileTheora::skipFrame() {

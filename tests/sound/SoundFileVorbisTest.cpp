@@ -160,6 +160,28 @@ TEST_F(SoundFileVorbisTest, FilesThatCannotPlayAsOneStreamAreRefused) {
                                                         media->path("missing.oga") + "\" file\n"});
 }
 
+// A file whose setup header vorbisfile accepts but whose decoder cannot start (a damaged Huffman
+// table): the first read fails and ends the file; later seeks and reads do not restart the
+// decoder on what the failed start left (libvorbis 1.3.7 would divide by zero there).
+TEST_F(SoundFileVorbisTest, ALinkThatCannotBeDecodedEndsTheFile) {
+    std::string path = VELORIN_SOURCE_DIR "/tests/data/sound/broken_setup.oga";
+    for (int seek_first : {0, 1}) {
+        log.clear();
+        std::unique_ptr<SoundFile> file(SoundFile::load(path.c_str()));
+        ASSERT_NE(file, nullptr);
+        std::string buffer(4096, '\0');
+        if (seek_first)
+            EXPECT_EQ(file->seek(0.05f), 0);
+        else
+            EXPECT_EQ(file->read(buffer.data(), int(buffer.size())), 0);
+        EXPECT_EQ(file->seek(0.02f), 0);
+        EXPECT_EQ(file->read(buffer.data(), int(buffer.size())), 0);
+        EXPECT_EQ(log.texts("e"),
+                  std::vector<std::string>{"SoundFileVorbis::read(): can't decode \"" + path +
+                                           "\" file\n"});
+    }
+}
+
 // A seek lands on the sample of its time, where oggdec's PCM goes on; tell gives it back.
 TEST_F(SoundFileVorbisTest, SeekAndTellAreSampleExact) {
     struct Case {
