@@ -106,7 +106,8 @@ void SndfileVorbis60s(benchmark::State &state) {
     sndfileRead(state, "music.oga");
 }
 
-void VideoFileTheoraRGB(benchmark::State &state) {
+// Frames to RGB, or only decoded (libtheora's share of the work).
+void theoraFrames(benchmark::State &state, bool rgb) {
     std::string path = files().path("video.ogv");
     int frames = 0;
     for (auto _ : state) {
@@ -115,11 +116,18 @@ void VideoFileTheoraRGB(benchmark::State &state) {
             state.SkipWithError("the video does not load");
             return;
         }
-        std::vector<unsigned char> rgb(size_t(video->getWidth()) * video->getHeight() * 3);
-        while (video->readFrameRGB(rgb.data()))
+        std::vector<unsigned char> pixels(size_t(video->getWidth()) * video->getHeight() * 3);
+        while (rgb ? video->readFrameRGB(pixels.data()) : video->skipFrame())
             frames++;
     }
     state.SetItemsProcessed(frames);
+}
+
+void VideoFileTheoraRGB(benchmark::State &state) {
+    theoraFrames(state, true);
+}
+void VideoFileTheoraDecodeOnly(benchmark::State &state) {
+    theoraFrames(state, false);
 }
 
 // ffmpeg's way: demux, decode with its own Theora decoder, convert with libswscale.
@@ -232,6 +240,7 @@ BENCHMARK(SndfileWav60s)->Unit(benchmark::kMillisecond);
 BENCHMARK(SoundFileVorbis60s)->Unit(benchmark::kMillisecond);
 BENCHMARK(SndfileVorbis60s)->Unit(benchmark::kMillisecond);
 BENCHMARK(VideoFileTheoraRGB)->Unit(benchmark::kMillisecond);
+BENCHMARK(VideoFileTheoraDecodeOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(FfmpegTheoraRGB)->Unit(benchmark::kMillisecond);
 BENCHMARK(SoundSharedPtrWarm);
 BENCHMARK(SharedPtrDereference);

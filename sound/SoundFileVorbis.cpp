@@ -95,11 +95,14 @@ int SoundFileVorbis::check_stream() {
         if (info == nullptr || info->channels != first->channels || info->rate != first->rate)
             return 0;
     }
-    long long bytes = static_cast<long long>(total) * first->channels * 2;
-    if (bytes > INT_MAX)
+    // The count of samples and the rate come from the file: they are compared with what an int
+    // holds before they are multiplied or handed out.
+    long long frame = 2LL * first->channels;
+    if (first->channels <= 0 || first->rate <= 0 || first->rate > INT_MAX ||
+        total > INT_MAX / frame)
         return 0;
     decoder->info = ov_info(vorbis, -1);
-    size = static_cast<int>(bytes);
+    size = static_cast<int>(total * frame);
     return 1;
 }
 

@@ -2,7 +2,8 @@
  * files) through vorbisfile, over the engine's File, so that the file may come from a package.
  *
  * The file must be seekable and its PCM must fit an int: a stream whose length vorbisfile cannot
- * tell, or whose 16-bit PCM would exceed 2^31 - 1 bytes, is refused. A chained file must keep
+ * tell, whose 16-bit PCM would exceed 2^31 - 1 bytes, or whose rate an int cannot hold, is
+ * refused. A chained file must keep
  * one channel count and one frequency in all its links, since a layout that changed inside a
  * buffer would play as noise; one that does not is refused too. A hole in the data (a lost page)
  * is skipped; the read goes on after it. A link that cannot be decoded ends the file: from then

@@ -8,6 +8,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <emmintrin.h>
 
 namespace {
 
@@ -53,36 +56,98 @@ const TheoraTables &theora_tables() {
     return tables;
 }
 
-/* A frame form: what each chroma sample of a row gives every pixel that shares it (terms, three
- * ints), and a pixel from its luma and those terms.
+// The chroma's share of the red, green and blue sums of the pixels that share a chroma sample.
+inline int theora_red(const TheoraTables &t, int, int cr) {
+    return t.tvr[cr];
+}
+inline int theora_green(const TheoraTables &t, int cb, int cr) {
+    return t.tvg[cr] + t.tug[cb];
+}
+inline int theora_blue(const TheoraTables &t, int cb, int) {
+    return t.tub[cb];
+}
+
+inline void theora_rgb(const TheoraTables &t, unsigned char *dest, int y, int red, int green,
+                       int blue) {
+    int luma = t.ty[y];
+    dest[0] = t.channel(red + luma);
+    dest[1] = t.channel(green + luma);
+    dest[2] = t.channel(blue + luma);
+}
+
+// One channel of eight pixels from the luma's table entries and the channel's chroma terms:
+// the terms of four chroma samples each shared by two pixels (shift 1), or of eight (shift 0).
+inline __m128i theora_channel8(const __m128i *luma, const int *terms, int shift) {
+    __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(terms));
+    __m128i low, high;
+    if (shift) {
+        low = _mm_unpacklo_epi32(first, first);
+        high = _mm_unpackhi_epi32(first, first);
+    } else {
+        low = first;
+        high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(terms + 4));
+    }
+    const __m128i bias = _mm_set1_epi32(256);
+    low = _mm_sub_epi32(_mm_srai_epi32(_mm_add_epi32(low, luma[0]), 8), bias);
+    high = _mm_sub_epi32(_mm_srai_epi32(_mm_add_epi32(high, luma[1]), 8), bias);
+    return _mm_packs_epi32(low, high);
+}
+
+// The red, green and blue terms of four chroma samples, computed as their tables were built
+// (single-precision products and sums, truncated), so they equal the tables' entries.
+inline void theora_terms4(const unsigned char *cb, const unsigned char *cr, int *red, int *green,
+                          int *blue) {
+    auto four = [](const unsigned char *bytes) {
+        int value;
+        memcpy(&value, bytes, 4);
+        const __m128i zero = _mm_setzero_si128();
+        __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(value), zero), zero);
+        return _mm_cvtepi32_ps(wide);
+    };
+    auto table = [](__m128 value, float factor, float offset) {
+        return _mm_cvttps_epi32(
+            _mm_add_ps(_mm_mul_ps(value, _mm_set1_ps(factor)), _mm_set1_ps(offset)));
+    };
+    __m128 u = four(cb), v = four(cr);
+    __m128i tvg =
+        _mm_cvttps_epi32(_mm_sub_ps(_mm_set1_ps(100532.23f), _mm_mul_ps(v, _mm_set1_ps(208.128f))));
+    __m128i tug = _mm_cvttps_epi32(_mm_mul_ps(u, _mm_set1_ps(-100.352f)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(red), table(v, 408.576f, 8388.608f));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(green), _mm_add_epi32(tvg, tug));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(blue), table(u, 516.352f, -5439.488f));
+}
+
+// Four pixels held as R, G, B, 0 each: two 8-byte stores of six bytes, the last two bytes of
+// each written over by what follows (x86 is little-endian).
+inline void theora_store4(unsigned char *dest, __m128i pixels) {
+    uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(pixels));
+    uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(pixels, pixels)));
+    uint64_t first = (low & 0xffffff) | ((low >> 8) & 0xffffff000000);
+    uint64_t second = (high & 0xffffff) | ((high >> 8) & 0xffffff000000);
+    memcpy(dest, &first, 8);
+    memcpy(dest + 6, &second, 8);
+}
+
+/* Eight pixels with SSE2. The luma's table entry is computed as the table was built: the same
+ * single-precision product, truncated, so the result is the table's to the bit; the saturating
+ * packs are the clamp. dest needs two bytes of room after the 24 (see theora_store4).
  */
-struct TheoraYUV {
-    void chroma(int cb, int cr, int *terms) const {
-        terms[0] = cb;
-        terms[1] = cr;
-    }
-    void pixel(unsigned char *dest, int y, const int *terms) const {
-        dest[0] = static_cast<unsigned char>(y);
-        dest[1] = static_cast<unsigned char>(terms[0]);
-        dest[2] = static_cast<unsigned char>(terms[1]);
-    }
-};
-
-struct TheoraRGB {
-    const TheoraTables &t = theora_tables();
-
-    void chroma(int cb, int cr, int *terms) const {
-        terms[0] = t.tvr[cr];
-        terms[1] = t.tvg[cr] + t.tug[cb];
-        terms[2] = t.tub[cb];
-    }
-    void pixel(unsigned char *dest, int y, const int *terms) const {
-        int luma = t.ty[y];
-        dest[0] = t.channel(terms[0] + luma);
-        dest[1] = t.channel(terms[1] + luma);
-        dest[2] = t.channel(terms[2] + luma);
-    }
-};
+inline void theora_rgb8(unsigned char *dest, const unsigned char *luma, const int *const terms[3],
+                        int shift) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i y16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(luma)), zero);
+    const __m128 factor = _mm_set1_ps(297.984f);
+    __m128i ty[2] = {
+        _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(y16, zero)), factor)),
+        _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(y16, zero)), factor))};
+    __m128i red = theora_channel8(ty, terms[0], shift);
+    __m128i green = theora_channel8(ty, terms[1], shift);
+    __m128i blue = theora_channel8(ty, terms[2], shift);
+    __m128i rg = _mm_unpacklo_epi8(_mm_packus_epi16(red, zero), _mm_packus_epi16(green, zero));
+    __m128i bx = _mm_unpacklo_epi8(_mm_packus_epi16(blue, zero), zero);
+    theora_store4(dest, _mm_unpacklo_epi16(rg, bx));
+    theora_store4(dest + 12, _mm_unpackhi_epi16(rg, bx));
+}
 
 } // namespace
 
@@ -101,33 +166,89 @@ struct VideoFileTheora::State {
     // The chroma column of each luma column, for planes of these luma and chroma widths.
     Vector<int> chroma_x;
     int chroma_planes[2] = {-1, -1};
-    // The terms of each chroma sample of the current chroma row (see TheoraYUV).
-    Vector<int> chroma_terms;
+    // The red, green and blue terms of each chroma sample of the current chroma row.
+    Vector<int> terms[3];
 
-    // Writes the frame's pixels, each with the chroma at its place in the chroma planes. The
-    // terms of a chroma row are made once for all the rows and columns that share it.
-    template <class Form>
-    void convert(unsigned char *dest, Form form) {
+    // Calls row (luma, cb, cr, chroma row, frame row, columns) for every row of the frame;
+    // cb and cr start the chroma row, which places maps the columns into.
+    template <class Row>
+    void for_each_row(unsigned char *dest, Row row) {
         int width = static_cast<int>(info.width);
         int height = static_cast<int>(info.height);
         int columns = yuv.y_width < width ? yuv.y_width : width;
         int rows = yuv.y_height < height ? yuv.y_height : height;
         update_chroma_columns(columns);
-        chroma_terms.resize(yuv.uv_width * 3);
-        long long terms_row = -1;
         for (int y = 0; y < rows; y++) {
             long long cy = static_cast<long long>(y) * yuv.uv_height / yuv.y_height;
-            if (cy != terms_row) {
-                const unsigned char *cb = yuv.u + static_cast<ptrdiff_t>(cy) * yuv.uv_stride;
-                const unsigned char *cr = yuv.v + static_cast<ptrdiff_t>(cy) * yuv.uv_stride;
-                for (int cx = 0; cx < yuv.uv_width; cx++)
-                    form.chroma(cb[cx], cr[cx], &chroma_terms[cx * 3]);
-                terms_row = cy;
-            }
-            const unsigned char *luma = yuv.y + static_cast<ptrdiff_t>(y) * yuv.y_stride;
-            unsigned char *row = dest + static_cast<size_t>(y) * width * 3;
-            for (int x = 0; x < columns; x++)
-                form.pixel(row + x * 3, luma[x], &chroma_terms[chroma_x[x] * 3]);
+            row(yuv.y + static_cast<ptrdiff_t>(y) * yuv.y_stride,
+                yuv.u + static_cast<ptrdiff_t>(cy) * yuv.uv_stride,
+                yuv.v + static_cast<ptrdiff_t>(cy) * yuv.uv_stride, cy,
+                dest + static_cast<size_t>(y) * width * 3, columns);
+        }
+    }
+
+    void convert_yuv(unsigned char *dest) {
+        for_each_row(dest,
+                     [&](const unsigned char *luma, const unsigned char *cb,
+                         const unsigned char *cr, long long, unsigned char *out, int columns) {
+                         const int *places = chroma_x.get();
+                         for (int x = 0; x < columns; x++) {
+                             out[x * 3] = luma[x];
+                             out[x * 3 + 1] = cb[places[x]];
+                             out[x * 3 + 2] = cr[places[x]];
+                         }
+                     });
+    }
+
+    // The terms of a chroma row are made once for all the rows and columns that share it.
+    void convert_rgb(unsigned char *dest) {
+        const TheoraTables &t = theora_tables();
+        long long terms_row = -1;
+        for_each_row(dest,
+                     [&](const unsigned char *luma, const unsigned char *cb,
+                         const unsigned char *cr, long long cy, unsigned char *out, int columns) {
+                         if (cy != terms_row) {
+                             update_terms(t, cb, cr);
+                             terms_row = cy;
+                         }
+                         convert_rgb_row(t, out, luma, columns);
+                     });
+    }
+
+    void update_terms(const TheoraTables &t, const unsigned char *cb, const unsigned char *cr) {
+        for (Vector<int> &plane : terms)
+            plane.resize(yuv.uv_width);
+        int *red = terms[0].get(), *green = terms[1].get(), *blue = terms[2].get();
+        int cx = 0;
+        for (; cx + 4 <= yuv.uv_width; cx += 4)
+            theora_terms4(cb + cx, cr + cx, red + cx, green + cx, blue + cx);
+        for (; cx < yuv.uv_width; cx++) {
+            red[cx] = theora_red(t, cb[cx], cr[cx]);
+            green[cx] = theora_green(t, cb[cx], cr[cx]);
+            blue[cx] = theora_blue(t, cb[cx], cr[cx]);
+        }
+    }
+
+    /* Theora's chroma planes are as wide as the luma plane or half as wide, so a row goes eight
+     * pixels at a time through theora_rgb8, whose stores run two bytes past the group into what
+     * the next group writes; the row's last pixels, with nothing of the row after them, take
+     * the one-pixel path. Locals hold what the loops read, since their byte stores could alias
+     * any member.
+     */
+    void convert_rgb_row(const TheoraTables &t, unsigned char *out, const unsigned char *luma,
+                         int columns) {
+        const int *red = terms[0].get(), *green = terms[1].get(), *blue = terms[2].get();
+        const int *places = chroma_x.get();
+        int shift = yuv.uv_width == yuv.y_width ? 0 : yuv.uv_width * 2 == yuv.y_width ? 1 : -1;
+        int x = 0;
+        for (; shift >= 0 && x + 8 < columns; x += 8) {
+            int cx = x >> shift;
+            const int *eight[3] = {red + cx, green + cx, blue + cx};
+            theora_rgb8(out + x * 3, luma + x, eight, shift);
+        }
+        for (; x < columns; x++) {
+            int cx = places[x];
+            theora_rgb(t, out + x * 3, luma[x], red[cx], green[cx], blue[cx]);
         }
     }
 
@@ -338,7 +459,7 @@ int VideoFileTheora::readFrameYUV(unsigned char *dest) {
     int picture;
     int result = decode_frame(picture);
     if (picture)
-        state->convert(dest, TheoraYUV());
+        state->convert_yuv(dest);
     return result;
 }
 
@@ -346,15 +467,13 @@ int VideoFileTheora::readFrameRGB(unsigned char *dest) {
     int picture;
     int result = decode_frame(picture);
     if (picture)
-        state->convert(dest, TheoraRGB());
+        state->convert_rgb(dest);
     return result;
 }
 
 void VideoFileTheora::convertRGB(int y, int cb, int cr, unsigned char *rgb) {
-    TheoraRGB form;
-    int terms[3];
-    form.chroma(cb, cr, terms);
-    form.pixel(rgb, y, terms);
+    const TheoraTables &t = theora_tables();
+    theora_rgb(t, rgb, y, theora_red(t, cb, cr), theora_green(t, cb, cr), theora_blue(t, cb, cr));
 }
 
 int VideoFileTheora::skipFrame() {

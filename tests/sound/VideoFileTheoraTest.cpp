@@ -1,6 +1,7 @@
 // The Theora reader against videos that ffmpeg makes (66 x 50 test pictures, coded 80 x 64, in
 // 4:2:0 and in 4:4:4): on the picture region the YUV frames are ffmpeg's own decoder's planes,
-// each pixel with the chroma at its place, and the RGB frames lie within 3 of ffmpeg's rgb24; the
+// each pixel with the chroma at its place, and the RGB frames lie within 3 of ffmpeg's rgb24 and
+// are the YUV frames through the conversion tables to the bit (eight pixels at a time); the
 // RGB examples of the conversion tables; the messages of files that do not load (headers that a
 // Python writer damages and re-checksums); and seeks against frame numbers.
 
@@ -175,6 +176,18 @@ TEST_F(VideoFileTheoraTest, FramesAreFfmpegsPlanesAtTheirPlaces) {
             }
             EXPECT_EQ(yuv_differences, 0) << test.name << " frame " << index;
             EXPECT_LE(rgb_largest, 3) << test.name << " frame " << index;
+            // The whole coded frame's RGB is its YUV through the tables, pixel by pixel.
+            int table_differences = 0;
+            for (int y = 0; y < yuv->getHeight(); y++) {
+                for (int x = 0; x < yuv->getWidth(); x++) {
+                    unsigned char expected[3];
+                    VideoFileTheora::convertRGB(ours.at(x, y, 0), ours.at(x, y, 1),
+                                                ours.at(x, y, 2), expected);
+                    for (int c = 0; c < 3; c++)
+                        table_differences += ours_rgb.at(x, y, c) != expected[c];
+                }
+            }
+            EXPECT_EQ(table_differences, 0) << test.name << " frame " << index;
         }
         EXPECT_EQ(yuv->readFrameYUV(ours.data()), 0) << "the end";
         EXPECT_EQ(yuv->skipFrame(), 0);
