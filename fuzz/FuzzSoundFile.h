@@ -1,7 +1,8 @@
 /* The fuzz targets' use of a sound file reader: a choice byte sets the size of the reads and a
  * time to seek to; the bytes are the file, named with the reader's extension. A file that loads
- * has a sane layout, never reads more than a read asks for, keeps its read position inside the
- * sound, and decodes a bounded amount.
+ * has a sane layout, never reads more than a read asks for, and decodes a bounded amount; where
+ * the reader computes the position itself (bounded_tell), a seek keeps it inside the sound.
+ * (vorbisfile's position after a seek in a damaged stream can be anything.)
  *
  * Rules of use: for the sound_wav and sound_vorbis targets.
  */
@@ -38,7 +39,7 @@ struct FuzzSound {
 };
 
 inline FuzzSound fuzzSoundFile(const std::string &bytes, unsigned char choice,
-                               const char *extension) {
+                               const char *extension, bool bounded_tell) {
     TempFile file(bytes.data(), bytes.size(), extension);
     std::unique_ptr<SoundFile> sound(SoundFile::load(file.get()));
     FuzzSound result;
@@ -50,7 +51,7 @@ inline FuzzSound fuzzSoundFile(const std::string &bytes, unsigned char choice,
     float length = float(sound->getSize()) / (2.0f * sound->getChannels() * sound->getFrequency());
     if (sound->seek(length * float(choice >> 4) / 15.0f)) {
         float tell = sound->tell();
-        FUZZ_CHECK(tell >= 0.0f && tell <= length * 1.001f + 0.1f);
+        FUZZ_CHECK(!bounded_tell || (tell >= 0.0f && tell <= length * 1.001f + 0.1f));
         fuzzSoundReadAll(*sound, buffer);
     }
     return result;

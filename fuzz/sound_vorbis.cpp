@@ -5,16 +5,17 @@
 #include "fuzz/FuzzOgg.h"
 #include "fuzz/FuzzSoundFile.h"
 
-// vorbisfile 1.3.7 leaks a few bytes of its own when the headers of a stream are bad; the
-// reader clears what vorbisfile gives it back.
+// vorbisfile 1.3.7 leaks some of its own and libvorbis's allocations when the headers of a
+// stream are bad (libvorbis's frames often end the stack); the reader clears what vorbisfile
+// gives it back.
 extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libvorbisfile.so\n";
+    return "leak:libvorbisfile.so\nleak:libvorbis.so\n";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzInput input(data, size);
     unsigned char choice = input.byte();
     std::string bytes = fuzzOggFile(input);
-    fuzzSoundFile(bytes, choice, "oga");
+    fuzzSoundFile(bytes, choice, "oga", false);
     return 0;
 }
