@@ -26,7 +26,7 @@ public:
     virtual float getFrameTime() = 0;
     // Moves to the first frame at or after a time in seconds; 1 on success.
     virtual int seek(float time) = 0;
-    // The time of the last decoded frame; -1 before the first.
+    // The time of the last decoded frame, as the decoder tells it from its granule position.
     virtual float getTime() = 0;
     // Decode the next frame into dest; 0 at the end of the file.
     virtual int readFrameYUV(unsigned char *dest) = 0;
