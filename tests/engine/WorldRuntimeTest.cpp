@@ -355,13 +355,11 @@ TEST_F(WorldRuntimeTest, NodeTriggersCallTheWorldScript) {
     // The bindings stay until the world that cloned them is gone.
     struct Bindings {
         Bindings() {
-            EngineInterpreter::addExternClass("NodeTrigger", new ExternClass<NodeTrigger>());
             EngineInterpreter::addExternFunction("runtimeTriggerName",
                                                  makeExternFunction(&runtimeTriggerName));
         }
         ~Bindings() {
             delete EngineInterpreter::removeExternFunction("runtimeTriggerName");
-            delete EngineInterpreter::removeExternClass("NodeTrigger");
         }
     } bindings;
     std::ofstream(folder + "t.cpp") << RUNTIME_TRIGGER_SCRIPT;
