@@ -20,7 +20,6 @@
 #include "engine/seams/GameSeams.h"
 #include "players/ControlsApp.h"
 #include "engine/seams/RenderSeams.h"
-#include "engine/seams/SoundSeams.h"
 #include "editor/Editor.h"
 #include "engine/World.h"
 #include "world/MaterialManager.h"
@@ -30,6 +29,8 @@
 #include "render/core/Render.h"
 #include "render/core/RenderState.h"
 #include "render/core/Visualizer.h"
+#include "sound/Sound.h"
+#include "sound/SoundManager.h"
 
 // The render host reads the mode for the visualizer's depth test.
 ConsoleVariable<int> show_visualizer("show_visualizer",
@@ -235,7 +236,7 @@ void Engine::do_update() {
     updateError();
 
     engine_globals.gui->update(engine_globals.ifps);
-    engine_globals.sound->update(engine_globals.ftime);
+    engine_globals.sound->updateAmbientSources(engine_globals.ftime);
     engine_globals.world->update();
     engine_globals.editor->render();
     if (script->runFunction("render", 0) == 0)
@@ -344,12 +345,12 @@ void Engine::report_statistics() {
     profiler->setValue("Textures: ", "MB",
                        float(unsigned(render_manager->getTexturesMemory())) * mebibyte, 0.0f);
     profiler->setValue("Samples: ", "MB",
-                       float(unsigned(engine_globals.sound_manager->getSampleMemory())) * mebibyte,
+                       float(unsigned(engine_globals.sound_manager->getMemoryUsage())) * mebibyte,
                        0.0f);
     if (*show_profiler.get() == 2)
         report_render_statistics();
     if (*show_profiler.get() == 5) {
-        profiler->setValue("Sound: ", "ms", engine_globals.sound->getTime() * 1000.0f, graph);
+        profiler->setValue("Sound: ", "ms", engine_globals.sound->getRenderTime() * 1000.0f, graph);
         profiler->setValue("PathFind: ", "ms", engine_globals.pathfind->getTime() * 1000.0f,
                            graph);
     }
