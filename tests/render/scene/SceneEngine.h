@@ -5,7 +5,7 @@
  * The folder (a temporary one of its own) holds the engine's core data, the render room's data
  * and the test scenes of tests/data/lights, as a run of the host finds them below its data path.
  * The effects that no picture test models are switched off before the world loads: HDR, glow,
- * screen-space occlusion, motion blur, depth of field.
+ * screen-space occlusion, motion blur, depth of field; the world's meshes are made as it loads.
  *
  * Rules of use:
  * - One at a time, main thread only; the engine shuts down when the object goes.
@@ -41,9 +41,11 @@
 #include <string>
 #include <vector>
 
-// The settings under which the pictures hold the lights alone, before the world loads.
-inline const std::string SCENE_SETTINGS = "render_hdr 0 && render_glow 0 && render_occlusion 0 && "
-                                          "render_motion_blur 0 && render_dof 0 && render_restart";
+// The settings under which the pictures hold the lights alone, before the world loads; its
+// meshes are made as it loads, rather than streamed in over the frames.
+inline const std::string SCENE_SETTINGS =
+    "render_hdr 0 && render_glow 0 && render_occlusion 0 && render_motion_blur 0 && "
+    "render_dof 0 && render_manager_create_meshes 1 && render_restart";
 
 class SceneEngine {
 public:
