@@ -19,11 +19,11 @@
 #include "engine/EngineInterface.h"
 #include "engine/Game.h"
 #include "engine/World.h"
-#include "engine/seams/WorldSeams.h"
 #include "image/Image.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
 #include "platform/EngineGlobals.h"
+#include "players/PlayerDummy.h"
 #include "render/core/Render.h"
 #include "tests/support/LogFiles.h"
 
@@ -166,6 +166,6 @@ private:
     }
 
     Velorin::Engine *engine = nullptr;
-    Player camera;
+    PlayerDummy camera;
     std::string saved_display;
 };
