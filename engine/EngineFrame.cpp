@@ -32,6 +32,8 @@
 #include "sound/Sound.h"
 #include "sound/SoundManager.h"
 
+#include <atomic>
+
 // The render host reads the mode for the visualizer's depth test.
 ConsoleVariable<int> show_visualizer("show_visualizer",
                                      "show visualizer geometry\n"
@@ -201,8 +203,10 @@ void Engine::do_update() {
         return;
     App *app = engine_globals.app;
     update_time = double(Timer::getTime());
-    if (++engine_globals.frame > FRAME_MAX_FRAME)
-        engine_globals.frame = 0;
+    // The file-system thread stamps its files with the frame number while this advances it.
+    std::atomic_ref<int> frame(engine_globals.frame);
+    int next = frame.load(std::memory_order_relaxed) + 1;
+    frame.store(next > FRAME_MAX_FRAME ? 0 : next, std::memory_order_relaxed);
     engine_globals.fps = app->getFps();
     engine_globals.ifps = app->getIFps();
     engine_globals.ftime = app->getFTime();
