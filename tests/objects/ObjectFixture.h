@@ -63,17 +63,17 @@ public:
     int isPhysicsFlushing() const override { return 0; }
 
     Material *operator[](const char *name) { return materials.at(name); }
-
-    PropertyLibrary properties;
-    std::vector<Node *> placed;
-
-private:
+    // A library material of the test's; the world deletes it.
     Material *add(Material *material) {
         materials[material->getName()] = material;
         order.push_back(material);
         return material;
     }
 
+    PropertyLibrary properties;
+    std::vector<Node *> placed;
+
+private:
     std::map<std::string, Material *> materials;
     std::vector<Material *> order;
 };
