@@ -76,6 +76,7 @@ TEST_F(ObjectFileTest, AnEmptyPrivateMaterialWritesItsNameOnly) {
 
 // Save, load into a fresh object, save again: the same text, which xmllint accepts.
 TEST_F(ObjectFileTest, EveryOptionSurvivesSaveAndLoad) {
+    RecordingBodyType rigid;
     SurfaceObject object;
     objectSetEveryOption(world, object, 1);
     object.setBody(new RecordingBody(), 1);
@@ -216,7 +217,22 @@ TEST_F(ObjectFileTest, UnknownMaterialsAndPropertiesAreReportedAndSkipped) {
     EXPECT_EQ(object.getLightMask(0), 9);
 }
 
+// The recording body takes the rigid body's place only inside the tests that make it so:
+// outside them the factory makes whatever the library registered there (nothing until the
+// simulation's bodies exist), and that comes back after them.
+TEST_F(ObjectFileTest, TheRecordingBodyStandsInOnlyWhileATestHoldsIt) {
+    auto made = [] { return std::unique_ptr<Body>(Body::createBody(Body::BODY_RIGID)); };
+    EXPECT_EQ(dynamic_cast<RecordingBody *>(made().get()), nullptr);
+    const FactoryCreatorBase<Body> *registered = Factory<Body>::getCreator(Body::BODY_RIGID);
+    {
+        RecordingBodyType rigid;
+        EXPECT_NE(dynamic_cast<RecordingBody *>(made().get()), nullptr);
+    }
+    EXPECT_EQ(Factory<Body>::getCreator(Body::BODY_RIGID), registered);
+}
+
 TEST_F(ObjectFileTest, BodyElements) {
+    RecordingBodyType rigid;
     struct Case {
         const char *body;
         int result;
@@ -244,6 +260,7 @@ TEST_F(ObjectFileTest, BodyElements) {
 }
 
 TEST_F(ObjectFileTest, ABodyReadOverAnotherReplacesIt) {
+    RecordingBodyType rigid;
     SurfaceObject object({"a"});
     object.setBody(new RecordingBody(), 1);
     EXPECT_EQ(objectLoad(object, "<body type=\"BodyRigid\" mass=\"3\"/>"), 1);

@@ -120,8 +120,9 @@ inline std::vector<std::string> &objectEvents() {
     return events;
 }
 
-// Registered as the rigid body type: its element and state carry a mass, which a negative
-// value in a file refuses; a state may be made to fail.
+// A body whose element and state carry a mass, which a negative value in a file refuses; a
+// state may be made to fail. A test that reads bodies from files or states puts it in the rigid
+// body's place in the body factory for its own life (RecordingBodyType).
 class RecordingBody : public Body {
 public:
     RecordingBody() : Body(BODY_RIGID) {}
@@ -165,7 +166,9 @@ protected:
     void update() override { updates++; }
 };
 
-inline FactoryCreator<Body, RecordingBody> recording_body_creator(Body::BODY_RIGID);
+struct RecordingBodyType : FactoryStandIn<Body, RecordingBody> {
+    RecordingBodyType() : FactoryStandIn(Body::BODY_RIGID) {}
+};
 
 // A piece that records its deletion under its tag and keeps a material.
 class RecordingDecal : public ObjectDecal {

@@ -89,6 +89,7 @@ TEST_F(ObjectStateTest, TheRecordFollowsTheLayout) {
 // Restored into a fresh object of the same type once the saved one is gone (the restore takes
 // its node id back).
 TEST_F(ObjectStateTest, EveryOptionComesBackWithPrivateCopiesAndTheBody) {
+    RecordingBodyType rigid;
     auto *object = new SurfaceObject();
     object->setEnabled(0, 1);
     object->setFolded(1, 2);
