@@ -3,6 +3,8 @@
 
 #include "tests/objects/ObjectFixture.h"
 
+#include "objects/ObjectDecalPiece.h"
+
 #include "tests/support/LogFiles.h"
 
 #include <fstream>
@@ -271,7 +273,7 @@ TEST_F(ObjectFileTest, ABodyReadOverAnotherReplacesIt) {
 TEST_F(ObjectFileTest, AClonesPrivateMaterialIsItsOwn) {
     auto *source = new SurfaceObject();
     objectSetEveryOption(world, *source, 0);
-    source->addObjectDecal(new RecordingDecal("piece"), 0);
+    source->addObjectDecal(new ObjectDecalPiece(source, 0), 0);
     source->setMinVisibleDistance(4.0f, 2);
     std::unique_ptr<Node> node(source->clone());
     auto *clone = static_cast<SurfaceObject *>(node.get());

@@ -5,6 +5,7 @@
 #include "tests/objects/ObjectFixture.h"
 
 #include "corelib/Buffer.h"
+#include "objects/ObjectDecal.h"
 #include "tests/support/Process.h"
 #include "tests/support/RecordReader.h"
 
@@ -212,6 +213,21 @@ TEST_F(ObjectStateTest, DamagedFieldsAreRefused) {
     }
 }
 
+namespace {
+
+// A piece whose record is no decal piece's: the one thing a real piece cannot write.
+class ForeignPiece : public ObjectDecal {
+public:
+    ObjectDecal *clone(Object *) const override { return new ForeignPiece(); }
+    void update() override {}
+    void setDirty(int) override {}
+    Material *getMaterial() const override { return nullptr; }
+    void setMaterial(Material *) override {}
+    int saveState(Stream &stream) const override { return stream.writeInt(7); }
+};
+
+} // namespace
+
 TEST_F(ObjectStateTest, HierarchyRecordsCarryPiecesAndTheBody) {
     SurfaceObject object({"a", "b"});
     Buffer empty;
@@ -229,7 +245,7 @@ TEST_F(ObjectStateTest, HierarchyRecordsCarryPiecesAndTheBody) {
     EXPECT_EQ(log.errors, "Object::restoreHierarchy(): body is NULL\n");
 
     log.clear();
-    object.addObjectDecal(new RecordingDecal("piece"), 1);
+    object.addObjectDecal(new ForeignPiece(), 1);
     Buffer with_piece;
     ASSERT_EQ(object.saveHierarchy(with_piece), 1);
     with_piece.seekSet(0);
