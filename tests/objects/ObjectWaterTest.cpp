@@ -12,7 +12,6 @@
 #include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLMeshDynamic.h"
-#include "render/core/RenderHost.h"
 #include "render/core/RenderManagedMesh.h"
 #include "render/core/RenderRenderer.h"
 #include "tests/objects/RecordingMeshDynamic.h"
