@@ -53,9 +53,13 @@ Clouds *ObjectSky::getClouds() {
     return sky_clouds;
 }
 
+int ObjectSky::make_grids() {
+    return !sky_clouds->isCreated() && sky_clouds->create(128, 128, 16, 64);
+}
+
 // The game's generator seeds the new grids, so that a saved game replays the same clouds.
 void ObjectSky::create_clouds() {
-    if (!sky_clouds->isCreated() && sky_clouds->create(128, 128, 16, 64))
+    if (make_grids())
         sky_clouds->setSeed(NodeWorld::randomInt(0, 0x7fffffff));
 }
 

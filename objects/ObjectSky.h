@@ -113,7 +113,9 @@ protected:
 
 private:
     vec3 size_divisors() const;
-    // The shared clouds' grids, made on first need.
+    // The shared clouds' grids, made on first need: 1 when this call made them.
+    static int make_grids();
+    // The same, seeded from the game's draws when made.
     static void create_clouds();
     void update_materials(int inscattering);
     void update_clouds(float ifps, const vec3 &sun);

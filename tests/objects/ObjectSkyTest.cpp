@@ -546,7 +546,11 @@ TEST_F(ObjectSkyRenderTest, TheShadowQuadLiesOnTheNearPlane) {
 // give 12345.
 class SkyFlushWorld : public ObjectTestWorld {
 public:
-    int getRandomInt(int, int) override { return 12345; }
+    int getRandomInt(int, int) override {
+        draws++;
+        return 12345;
+    }
+    int draws = 0;
 };
 
 class ObjectSkyFlushTest : public NULLBackEndFixture {
@@ -748,10 +752,20 @@ TEST_F(ObjectSkyFlushTest, TheSimulationStepsOnlyWithTheAmbientShader) {
         EXPECT_EQ(clouds->getDensityOffset(), vec4(offset.x, offset.y, 3.0f + offset.z, 0.0f));
         sky.reset();
     }
-    // Grids made on first need are seeded from the game's generator.
+    // Grids made on first need are seeded from the game's generator; grids made for a saved
+    // state take the state's seed and draw nothing from the game.
     makeSky();
     EXPECT_EQ(sky->setDensityImageName(""), 1);
     EXPECT_EQ(ObjectSky::getClouds()->getSeed(), 12345);
+    ObjectSky::getClouds()->setSeed(777);
+    Buffer state;
+    ASSERT_EQ(sky->saveState(state), 1);
+    ObjectSky::getClouds()->clear();
+    const int draws = world.draws;
+    state.seekSet(0);
+    ASSERT_EQ(sky->restoreState(state), 1);
+    EXPECT_EQ(ObjectSky::getClouds()->getSeed(), 777);
+    EXPECT_EQ(world.draws, draws);
 }
 
 // A full step of the clouds (one in seven flushes) gives the volume texture the clouds' image
