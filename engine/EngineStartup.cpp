@@ -573,7 +573,10 @@ void Engine::shutdown() {
     engine_globals.threads->stopSound();
     engine_globals.threads->stopFileSystem();
 
+    // The engine interpreters go before the singletons their script modules bound.
     deleteGlobal(engine_globals.interpreter);
+    Material::setExpressions(nullptr);
+    deleteGlobal(engine_globals.expression);
     delete dialog;
     dialog = nullptr;
     deleteGlobal(engine_globals.world);
@@ -605,8 +608,6 @@ void Engine::shutdown() {
     deleteGlobal(engine_globals.render_manager);
     deleteGlobal(engine_globals.config);
     deleteGlobal(engine_globals.filesystem);
-    Material::setExpressions(nullptr);
-    deleteGlobal(engine_globals.expression);
     deleteGlobal(engine_globals.analyzer);
     deleteGlobal(engine_globals.plugins);
     deleteGlobal(engine_globals.threads);

@@ -23,30 +23,6 @@ constexpr unsigned int CODE_CR = 13;
 constexpr unsigned int CODE_ESC = 27;
 constexpr unsigned int CODE_SPACE = 32;
 
-// The characters of a text of code points, and of a UTF-8 text, one at a time; 0 at its end.
-struct TTFCodeReader {
-    const unsigned int *text;
-
-    unsigned int peek() const { return *text; }
-    unsigned int next() { return *text ? *text++ : 0; }
-};
-
-struct TTFUtf8Reader {
-    const char *text;
-
-    unsigned int peek() const {
-        unsigned int code = 0;
-        String::utf8ToUnicode(text, code);
-        return code;
-    }
-    unsigned int next() {
-        unsigned int code = 0;
-        if (*text)
-            text += String::utf8ToUnicode(text, code);
-        return code;
-    }
-};
-
 int openLibrary() {
     if (library == nullptr && FT_Init_FreeType(&library) != 0) {
         library = nullptr;
@@ -277,11 +253,11 @@ int FontTTFGlyphs::get_width(unsigned int code) {
 }
 
 void FontTTFGlyphs::get_size(const unsigned int *str, int &width, int &height) {
-    measure(TTFCodeReader{str}, width, height);
+    measure(FontText::CodeReader{str}, width, height);
 }
 
 void FontTTFGlyphs::get_size(const char *str, int &width, int &height) {
-    measure(TTFUtf8Reader{str}, width, height);
+    measure(FontText::Utf8Reader{str}, width, height);
 }
 
 void FontTTFGlyphs::cap_texture_size(int max_size) {
@@ -316,10 +292,14 @@ int FontTTFGlyphs::place(int width) {
     return 0;
 }
 
+/* Above the largest page a glyph could not be packed whole, and FreeType's bitmap of it grows
+ * with the square of the size (hundreds of megabytes for one letter at 20000 pixels): such
+ * sizes are measured by their advances alone and draw nothing.
+ */
 const FontTTFGlyph *FontTTFGlyphs::get_glyph(unsigned int code) {
     if (auto *node = glyphs.find(int(code)))
         return &node->data;
-    if (!set_char_size() || FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+    if (size > MAX_TEXTURE_SIZE || !set_char_size() || FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
         return nullptr;
     const FT_GlyphSlot slot = face->glyph;
     FontTTFGlyph glyph = {};
@@ -365,11 +345,11 @@ void FontTTFGlyphs::equalise_digits() {
 }
 
 void FontTTFGlyphs::preload(const unsigned int *str) {
-    preload_text(TTFCodeReader{str});
+    preload_text(FontText::CodeReader{str});
 }
 
 void FontTTFGlyphs::preload(const char *str) {
-    preload_text(TTFUtf8Reader{str});
+    preload_text(FontText::Utf8Reader{str});
 }
 
 template <class Reader>
@@ -384,12 +364,12 @@ void FontTTFGlyphs::preload_text(Reader reader) {
 
 void FontTTFGlyphs::draw_string(int x, int y, const unsigned char *color, const unsigned int *str,
                                 const char *message) {
-    draw(TTFCodeReader{str}, x, y, color, message);
+    draw(FontText::CodeReader{str}, x, y, color, message);
 }
 
 void FontTTFGlyphs::draw_string(int x, int y, const unsigned char *color, const char *str,
                                 const char *message) {
-    draw(TTFUtf8Reader{str}, x, y, color, message);
+    draw(FontText::Utf8Reader{str}, x, y, color, message);
 }
 
 template <class Reader>

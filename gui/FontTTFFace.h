@@ -11,9 +11,10 @@
  * most 1024 x 1024), row by row with two empty texels around every glyph. All glyphs of a text
  * are made before its batch opens; then every character is one textured quad (two with an
  * outline, the black shadow first, outline pixels right and down) in one fixed-function batch,
- * drawn whenever the page changes or 16384 vertices are reached. The baseline lies size pixels
- * below the top of the line. Tab stops of a drawn text lie at multiples of the tab width from
- * the drawing origin. Colour sequences change the colour (see FontText).
+ * drawn whenever the page changes or 16384 vertices are reached. Sizes above the largest page
+ * (1024) make no glyphs: their texts measure by the advances and draw nothing. The baseline
+ * lies size pixels below the top of the line. Tab stops of a drawn text lie at multiples of
+ * the tab width from the drawing origin. Colour sequences change the colour (see FontText).
  *
  * Measuring a text: a line is size + vertical spacing high; every character advances by its
  * advance plus the horizontal spacing; LF starts a new line and CR returns to its start; TAB
@@ -150,7 +151,8 @@ public:
     void get_size(const char *str, int &width, int &height);
 
     // The packed glyph of a character, made on first use; null for one FreeType cannot render
-    // or whose page cannot be made (tried again on its next use).
+    // or whose page cannot be made (tried again on its next use), and at every size above
+    // MAX_TEXTURE_SIZE.
     const FontTTFGlyph *get_glyph(unsigned int code);
     // Makes the glyphs of every drawn character of a text.
     void preload(const unsigned int *str);

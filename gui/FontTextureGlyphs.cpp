@@ -17,21 +17,6 @@ constexpr unsigned int BITMAP_CR = 13;
 constexpr unsigned int BITMAP_ESC = 27;
 constexpr unsigned int BITMAP_SPACE = 32;
 
-// The characters of a text one at a time, 0 at its end; a char text is read byte by byte.
-struct BitmapCodeReader {
-    const unsigned int *text;
-
-    unsigned int peek() const { return *text; }
-    unsigned int next() { return *text ? *text++ : 0; }
-};
-
-struct BitmapByteReader {
-    const unsigned char *text;
-
-    unsigned int peek() const { return *text; }
-    unsigned int next() { return *text ? *text++ : 0; }
-};
-
 } // namespace
 
 FontTextureGlyphs::FontTextureGlyphs(const char *name) {
@@ -125,11 +110,11 @@ int FontTextureGlyphs::getWidth(unsigned int code) const {
 }
 
 void FontTextureGlyphs::getSize(const unsigned int *str, int &width, int &height) const {
-    measure(BitmapCodeReader{str}, width, height);
+    measure(FontText::CodeReader{str}, width, height);
 }
 
 void FontTextureGlyphs::getSize(const char *str, int &width, int &height) const {
-    measure(BitmapByteReader{reinterpret_cast<const unsigned char *>(str)}, width, height);
+    measure(FontText::ByteReader{reinterpret_cast<const unsigned char *>(str)}, width, height);
 }
 
 template <class Reader>
@@ -186,12 +171,12 @@ void FontTextureGlyphs::scale(int size, int &width, int &height) const {
 
 void FontTextureGlyphs::render_string(int x, int y, float scale, const unsigned char *color,
                                       const unsigned int *str) const {
-    draw(BitmapCodeReader{str}, x, y, scale, color);
+    draw(FontText::CodeReader{str}, x, y, scale, color);
 }
 
 void FontTextureGlyphs::render_string(int x, int y, float scale, const unsigned char *color,
                                       const char *str) const {
-    draw(BitmapByteReader{reinterpret_cast<const unsigned char *>(str)}, x, y, scale, color);
+    draw(FontText::ByteReader{reinterpret_cast<const unsigned char *>(str)}, x, y, scale, color);
 }
 
 template <class Reader>

@@ -24,7 +24,7 @@ int hexDigit(char c) {
 }
 
 // The bytes of six or eight hexadecimal digits; false for any other text.
-bool parseColor(const char *str, unsigned char (&rgba)[4]) {
+bool readColor(const char *str, unsigned char (&rgba)[4]) {
     if (str == nullptr)
         return false;
     if (*str == '#')
@@ -181,12 +181,18 @@ void Gui::forget(const Widget *widget) {
 }
 
 vec4 Gui::getColor(const char *str) {
-    unsigned char rgba[4];
-    if (!parseColor(str, rgba)) {
+    vec4 color(1.0f, 0.0f, 0.0f, 1.0f);
+    if (!parseColor(str, color))
         Log::error("Gui::getColor(): bad color format \"%s\"\n", str ? str : "");
-        return vec4(1.0f, 0.0f, 0.0f, 1.0f);
-    }
-    return vec4(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f);
+    return color;
+}
+
+int Gui::parseColor(const char *str, vec4 &color) {
+    unsigned char rgba[4];
+    if (!readColor(str, rgba))
+        return 0;
+    color = vec4(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f);
+    return 1;
 }
 
 TextureImage *Gui::loadTexture(const char *name) {

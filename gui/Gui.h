@@ -142,6 +142,8 @@ public:
     // Six or eight hexadecimal digits (red, green, blue, alpha), with or without "#", as 0..1;
     // anything else is reported and gives opaque red.
     static vec4 getColor(const char *str);
+    // The same reading without the report: 0 for any other text, color untouched.
+    static int parseColor(const char *str, vec4 &color);
 
     TextureImage *loadTexture(const char *name);
     TextureImage *createTexture(const Image &image);

@@ -3,7 +3,7 @@
 #include "engine/ScreenExterns.h"
 #include "script/Interpreter.h"
 
-GuiInterpreter::GuiInterpreter(EngineInterpreter *owner) : EngineInterpreterInstance(owner) {
+GuiInterpreter::GuiInterpreter(EngineInterpreterOwner *owner) : EngineInterpreterInstance(owner) {
     addScreenExterns(owner->getInterpreter());
 }
 

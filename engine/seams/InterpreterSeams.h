@@ -1,9 +1,9 @@
 /* Stand-ins of the binding modules of the script-API subsystems, until they are built.
  *
- * Every engine interpreter creates the twelve modules in a fixed order; the eleven that belong
- * to subsystems not built yet stand here. They bind nothing but the GUI's screens; those whose
- * subsystem sets preprocessor defines set them already, so scripts compile against the same
- * defines as they will then.
+ * Every engine interpreter creates the twelve modules in a fixed order; those that belong to
+ * subsystems not built yet stand here (the world module is bindings/world/WorldInterpreter).
+ * They bind nothing but the GUI's screens; those whose subsystem sets preprocessor defines set
+ * them already, so scripts compile against the same defines as they will then.
  *
  * Rules of use: the names are those of the real modules, which replace them.
  */
@@ -15,12 +15,7 @@
 // Binds the splash and profiler libraries (engine/ScreenExterns.h) so far.
 class GuiInterpreter : public EngineInterpreterInstance<GuiInterpreter> {
 public:
-    explicit GuiInterpreter(EngineInterpreter *owner);
-};
-
-class WorldInterpreter : public EngineInterpreterInstance<WorldInterpreter> {
-public:
-    using EngineInterpreterInstance::EngineInterpreterInstance;
+    explicit GuiInterpreter(EngineInterpreterOwner *owner);
 };
 
 // "HAS_OPENAL".

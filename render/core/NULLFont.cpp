@@ -1,24 +1,21 @@
 // The fonts of the null back end: TrueType and bitmap.
 
+#include "render/core/NULLFont.h"
 #include "render/core/NULLFontTTF.h"
 #include "render/core/NULLFontTexture.h"
 
 #include "platform/Ffp.h"
 
-namespace {
-
 // Text is drawn with the plain program 0 of the fixed-function layer, when there is one.
-void enableText(bool enable) {
-    Ffp *ffp = Ffp::get();
-    if (!ffp)
-        return;
-    if (enable)
+void NULLFont::begin(int, int) {
+    if (Ffp *ffp = Ffp::get())
         ffp->enable(0);
-    else
-        ffp->disable();
 }
 
-} // namespace
+void NULLFont::end() {
+    if (Ffp *ffp = Ffp::get())
+        ffp->disable();
+}
 
 FontTTFGlyphs *NULLFontTTFFace::create_glyphs(int size) {
     return new NULLFontTTFGlyphs(getFace(), size);
@@ -28,14 +25,6 @@ NULLFontTTF::NULLFontTTF(const char *name) : face(new NULLFontTTFFace(name)) {}
 
 NULLFontTTF::~NULLFontTTF() {
     delete face;
-}
-
-void NULLFontTTF::begin(int, int) {
-    enableText(true);
-}
-
-void NULLFontTTF::end() {
-    enableText(false);
 }
 
 int NULLFontTTF::getSize(int size, const unsigned int *str, int &width, int &height) {
@@ -50,14 +39,6 @@ NULLFontTexture::NULLFontTexture(const char *name) : glyphs(new NULLFontTextureG
 
 NULLFontTexture::~NULLFontTexture() {
     delete glyphs;
-}
-
-void NULLFontTexture::begin(int, int) {
-    enableText(true);
-}
-
-void NULLFontTexture::end() {
-    enableText(false);
 }
 
 int NULLFontTexture::getHeight(int size) {

@@ -1,13 +1,12 @@
 /* NULLFontTTF: a TrueType font of the null back end. It measures text with the face's real
- * metrics, exactly as the other back ends do, and draws nothing: its glyph caches make no pages
- * (adding one succeeds, a glyph bitmap goes to page 0). begin and end switch the null
- * fixed-function layer on and off.
+ * metrics, exactly as the other back ends do, and draws nothing (NULLFont): its glyph caches
+ * make no pages (adding one succeeds, a glyph bitmap goes to page 0).
  */
 
 #pragma once
 
-#include "gui/Font.h"
 #include "gui/FontTTFFace.h"
+#include "render/core/NULLFont.h"
 
 class NULLFontTTFGlyphs : public FontTTFGlyphs {
 public:
@@ -31,17 +30,13 @@ protected:
     FontTTFGlyphs *create_glyphs(int size) override;
 };
 
-class NULLFontTTF : public Font {
+class NULLFontTTF : public NULLFont {
 public:
     explicit NULLFontTTF(const char *name);
     ~NULLFontTTF() override;
 
     int isLoaded() const override { return face->isLoaded(); }
     void clear() override { face->clear(); }
-    void begin(int width, int height) override;
-    void end() override;
-    void setColor(float, float, float, float) override {}
-    void setColor(const vec4 &) override {}
     void setOutline(int outline) override { face->setOutline(outline); }
     void setHSpacing(int spacing) override { face->setHSpacing(spacing); }
     void setVSpacing(int spacing) override { face->setVSpacing(spacing); }
@@ -49,14 +44,6 @@ public:
     int getWidth(int size, unsigned int code) override { return face->getWidth(size, code); }
     int getSize(int size, const unsigned int *str, int &width, int &height) override;
     int getSize(int size, const char *str, int &width, int &height) override;
-    void render(int, int, int, const unsigned int *) override {}
-    void render(int, int, int, const char *) override {}
-    void render(int, const unsigned int *) override {}
-    void render(int, const char *) override {}
-    void renderf(int, int, int, const char *, ...) override {}
-    void renderf(int, const char *, ...) override {}
-    void vrenderf(int, int, int, const char *, va_list) override {}
-    void vrenderf(int, const char *, va_list) override {}
 
 private:
     NULLFontTTFFace *face;

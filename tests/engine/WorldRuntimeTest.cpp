@@ -347,16 +347,14 @@ const char *const RUNTIME_TRIGGER_SCRIPT =
     "}\n"
     "void onFirst(NodeTrigger t, int a) { trace += \" first \" + a; }\n";
 
-// The node trigger tests' script bindings; they stay until the world that cloned them is gone.
+// The node trigger tests' script function; it stays until the world that cloned it is gone.
 struct RuntimeTriggerBindings {
     RuntimeTriggerBindings() {
-        EngineInterpreter::addExternClass("NodeTrigger", new ExternClass<NodeTrigger>());
         EngineInterpreter::addExternFunction("runtimeTriggerName",
                                              makeExternFunction(&runtimeTriggerName));
     }
     ~RuntimeTriggerBindings() {
         delete EngineInterpreter::removeExternFunction("runtimeTriggerName");
-        delete EngineInterpreter::removeExternClass("NodeTrigger");
     }
 };
 

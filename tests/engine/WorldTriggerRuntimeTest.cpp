@@ -60,8 +60,6 @@ const char *const TRIGGER_RUNTIME_SCRIPT =
 class WorldTriggerRuntimeTest : public testing::Test {
 protected:
     void SetUp() override {
-        EngineInterpreter::addExternClass("Node", new ExternClass<Node>());
-        EngineInterpreter::addExternClass("WorldTrigger", new ExternClass<WorldTrigger>());
         EngineInterpreter::addExternFunction("triggerRuntimeName",
                                              makeExternFunction(&triggerRuntimeName));
         EngineInterpreter::addExternFunction("triggerRuntimeTriggerName",
@@ -79,8 +77,6 @@ protected:
         engine.world.reset();
         delete EngineInterpreter::removeExternFunction("triggerRuntimeTriggerName");
         delete EngineInterpreter::removeExternFunction("triggerRuntimeName");
-        delete EngineInterpreter::removeExternClass("WorldTrigger");
-        delete EngineInterpreter::removeExternClass("Node");
         std::filesystem::remove_all(folder);
     }
 

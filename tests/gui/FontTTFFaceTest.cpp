@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@ namespace {
 struct TTFFaceCounts {
     int caches = 0;
     int released = 0;
+    int pages = 0;
 };
 
 class TTFCountingGlyphs : public FontTTFGlyphs {
@@ -32,8 +34,8 @@ public:
     void release_textures() override { counts.released++; }
     void render_string(int, int, const unsigned char *, const unsigned int *) override {}
     void render_string(int, int, const unsigned char *, const char *) override {}
-    int create_texture() override { return 1; }
-    int render_glyph(int, int, const unsigned char *) override { return 0; }
+    int create_texture() override { return ++counts.pages; }
+    int render_glyph(int, int, const unsigned char *) override { return counts.pages - 1; }
 
 protected:
     void bind_texture(int) override {}
@@ -204,6 +206,32 @@ TEST(FontTTFFace, ClearReleasesEveryCache) {
     EXPECT_EQ(face.counts.released, 3);
     face.getSize(20, "abc", width, height);
     EXPECT_EQ(face.counts.caches, 4);
+}
+
+/* Above the largest glyph page (1024) no glyph is rendered, so no page is made: a size that
+ * came from a file or a script would otherwise have FreeType render bitmaps of hundreds of
+ * megabytes. Texts still measure by FreeType's advances, as Pillow's.
+ */
+TEST(FontTTFFace, SizesAboveTheLargestPageMeasureButMakeNoGlyphs) {
+    const std::string text = "Wide text 01";
+    const std::vector<unsigned int> codes(text.begin(), text.end());
+    const std::set<unsigned int> distinct(codes.begin(), codes.end());
+    TTFAdvances oracle = ttfOracleAdvances({1025, 20000}, {distinct.begin(), distinct.end()});
+    const unsigned char white[4] = {255, 255, 255, 255};
+    TTFCountingFace face(TEST_TTF_FONT);
+    for (int size : {1025, 20000}) {
+        face.render(0, 0, size, white, text.c_str());
+        int width = 0, height = 0, expected = 0;
+        for (unsigned int code : codes) {
+            EXPECT_EQ(face.getWidth(size, code), (oracle[{size, code}])) << size << " " << code;
+            expected += oracle[{size, code}];
+        }
+        face.getSize(size, text.c_str(), width, height);
+        EXPECT_EQ(std::pair(width, height), std::pair(expected, size)) << size;
+    }
+    EXPECT_EQ(face.counts.pages, 0);
+    face.render(0, 0, 1024, white, "W");
+    EXPECT_GT(face.counts.pages, 0) << "the largest page's size makes glyphs";
 }
 
 struct TTFFailureCase {

@@ -28,6 +28,12 @@ struct FixedFontText {
     std::string text;
     vec4 color;
     int width, height;
+
+    // "x,y,size:text", for tables of expected drawing.
+    std::string place() const {
+        return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(size) + ":" +
+               text;
+    }
 };
 
 class FixedFont : public Font {
