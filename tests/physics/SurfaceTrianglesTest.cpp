@@ -5,6 +5,7 @@
 
 #include "tests/physics/SurfaceFixture.h"
 
+#include "math/Transform.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectTerrain.h"
 #include "render/resources/Terrain.h"
@@ -113,8 +114,9 @@ TEST_F(TerrainSurfaceTest, TrianglesMatchANumpyRebuild) {
             for (int k = 0; k < 4; k++)
                 EXPECT_NEAR(t.plane[k], e[10 + k], 1e-5) << title << " plane";
             for (int k = 0; k < 3; k++) {
-                if (e[14 + k] >= 0.0)
+                if (e[14 + k] >= 0.0) {
                     EXPECT_EQ(t.edges[k], e[14 + k]) << title << " edge " << k;
+                }
                 active += t.edges[k] != 0;
             }
         }
