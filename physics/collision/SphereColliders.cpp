@@ -27,10 +27,9 @@ int feature_id(int number, unsigned int scale, unsigned int feature) {
     return int(static_cast<unsigned int>(number) * scale + feature);
 }
 
-// The first time within [0, ifps) at which a point at offset d from a target, moving at w
-// relative to it, comes within the distance whose square minus d's squared length is -excess:
-// the smaller root of |d + w t|^2 = |d|^2 - excess. Nothing for a slow or separating motion or
-// a path that only grazes.
+// The first time t within [0, ifps) at which the offset d + w t between two moving centres
+// shrinks to the touching distance R, given excess = |d|^2 - R^2: the smaller root of
+// |d + w t|^2 = R^2. Nothing for a slow or separating motion or a path that only grazes.
 int time_of_impact(const vec3 &d, const vec3 &w, float excess, float ifps, float &t) {
     float b = length2(w);
     if (b < 1e-6f)
