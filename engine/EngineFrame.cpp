@@ -18,6 +18,7 @@
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
 #include "engine/seams/GameSeams.h"
+#include "players/ControlsApp.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
 #include "editor/Editor.h"

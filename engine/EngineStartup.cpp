@@ -16,6 +16,7 @@
 #include "engine/EnginePlugins.h"
 #include "engine/EngineThreads.h"
 #include "engine/WidgetCallback.h"
+#include "engine/EngineControlsHost.h"
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineMaterialProgress.h"
@@ -25,6 +26,7 @@
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
 #include "engine/seams/GameSeams.h"
+#include "players/ControlsApp.h"
 #include "engine/seams/GuiSeams.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
@@ -47,6 +49,7 @@ namespace {
 
 // What the render object and its visibility pass ask of the engine, while they exist.
 EngineRenderHost render_host;
+EngineControlsHost controls_host;
 EngineRenderSceneHost render_scene_host;
 // What the material manager's shader passes show.
 EngineMaterialProgress material_progress;
@@ -470,6 +473,7 @@ void Engine::init_subsystems() {
     engine_globals.visualizer = new Visualizer();
     engine_globals.physics = new Physics();
     engine_globals.pathfind = new PathFind();
+    ControlsHost::set(&controls_host);
     engine_globals.controls = new ControlsApp();
     engine_globals.world = new World();
     engine_globals.editor = new Editor();
@@ -573,12 +577,16 @@ void Engine::shutdown() {
     engine_globals.threads->stopSound();
     engine_globals.threads->stopFileSystem();
 
+    // The engine interpreters go before the singletons their script modules bound.
     deleteGlobal(engine_globals.interpreter);
+    Material::setExpressions(nullptr);
+    deleteGlobal(engine_globals.expression);
     delete dialog;
     dialog = nullptr;
     deleteGlobal(engine_globals.world);
     deleteGlobal(engine_globals.editor);
     deleteGlobal(engine_globals.controls);
+    ControlsHost::set(nullptr);
     deleteGlobal(engine_globals.pathfind);
     deleteGlobal(engine_globals.physics);
     deleteGlobal(engine_globals.visualizer);
@@ -605,8 +613,6 @@ void Engine::shutdown() {
     deleteGlobal(engine_globals.render_manager);
     deleteGlobal(engine_globals.config);
     deleteGlobal(engine_globals.filesystem);
-    Material::setExpressions(nullptr);
-    deleteGlobal(engine_globals.expression);
     deleteGlobal(engine_globals.analyzer);
     deleteGlobal(engine_globals.plugins);
     deleteGlobal(engine_globals.threads);

@@ -355,13 +355,11 @@ TEST_F(WorldRuntimeTest, NodeTriggersCallTheWorldScript) {
     // The bindings stay until the world that cloned them is gone.
     struct Bindings {
         Bindings() {
-            EngineInterpreter::addExternClass("NodeTrigger", new ExternClass<NodeTrigger>());
             EngineInterpreter::addExternFunction("runtimeTriggerName",
                                                  makeExternFunction(&runtimeTriggerName));
         }
         ~Bindings() {
             delete EngineInterpreter::removeExternFunction("runtimeTriggerName");
-            delete EngineInterpreter::removeExternClass("NodeTrigger");
         }
     } bindings;
     std::ofstream(folder + "t.cpp") << RUNTIME_TRIGGER_SCRIPT;
@@ -527,7 +525,8 @@ TEST_F(WorldStateTest, TheRenderSettingsTravelWithTheWorldState) {
     EXPECT_EQ(published.render.getShadowDistance(), 40.0f);
     EXPECT_EQ(save(), state);
     log.clear();
-    EXPECT_EQ(restore(state.substr(0, state.size() - 12)), 0);
+    // The sound record (4 bytes) and the controls record (20) follow the render settings.
+    EXPECT_EQ(restore(state.substr(0, state.size() - 28)), 0);
     EXPECT_NE(log.errors.find("World::restoreState(): can't restore render state\n"),
               std::string::npos)
         << log.errors;
@@ -556,24 +555,29 @@ TEST_F(WorldStateTest, ARestoredStateBringsBackTheWorldAndItsNodes) {
 
 // The last records are the update list, physics, path finding, sound and the controls (the
 // sample script writes nothing of its own): a damaged one fails the restore with its message
-// and the world's line, and leaves no world loaded.
+// and the world's line, and leaves no world loaded. The controls record (the window's mouse)
+// holds no value that could be wrong: it fails when it is cut.
 TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndLeavesNoWorld) {
     struct Case {
         size_t from_end;
+        bool cut; // the state loses its last byte instead
         const char *message;
     };
     const Case cases[] = {
-        {16, "World::restoreState(): can't restore physics state\n"},
-        {12, "World::restoreState(): can't restore pathfind state\n"},
-        {8, "World::restoreState(): can't restore sound state\n"},
-        {4, "World::restoreState(): can't restore controls state\n"},
+        {32, false, "World::restoreState(): can't restore physics state\n"},
+        {28, false, "World::restoreState(): can't restore pathfind state\n"},
+        {24, false, "World::restoreState(): can't restore sound state\n"},
+        {1, true, "World::restoreState(): can't restore controls state\n"},
     };
     loadSample();
     std::string state = save();
     std::string name = folder + "sample";
     for (const Case &test : cases) {
         std::string damaged = state;
-        damaged[damaged.size() - test.from_end] = 1;
+        if (test.cut)
+            damaged.resize(damaged.size() - test.from_end);
+        else
+            damaged[damaged.size() - test.from_end] = 1;
         log.clear();
         EXPECT_EQ(restore(damaged), 0) << test.message;
         EXPECT_FALSE(world->isLoaded());

@@ -9,6 +9,7 @@
 #include "engine/Game.h"
 #include "engine/World.h"
 #include "engine/seams/WorldSeams.h"
+#include "players/PlayerDummy.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
 #include "platform/EngineGlobals.h"
@@ -87,7 +88,7 @@ protected:
 
     HostFolder folder;
     Velorin::Engine *engine = nullptr;
-    Player camera;
+    PlayerDummy camera;
 };
 
 TEST_F(EngineCoreWorldTest, TheRoomLoadsAndRendersFramesWithoutAProblem) {
@@ -166,7 +167,8 @@ struct CoreWorldRun {
 // textures and queries made anew (render_reload). The mirror ball renders two faces of its
 // cube a frame, so the counters follow a cycle of three frames: the 300-frame run ends at
 // another place in it than the short runs, and the short run of the defaults is the row the
-// effects add to. The torch, the room's one forward light, redraws the surfaces it reaches and
+// effects add to. The room's own camera (its world script's) draws the frame that loads it,
+// before the test's camera takes over: the cycle starts one frame earlier than the test's. The torch, the room's one forward light, redraws the surfaces it reaches and
 // renders its map for them; every visible light lights the stain's pieces again. Glow, scattering, volumetric shadows, refraction and the auxiliary buffer
 // are on by default.
 //   occlusion: its sample, occlusion and blur passes, 4 for the ambient, 5 for the light
@@ -183,7 +185,7 @@ const CoreWorldRun CORE_WORLD_RUNS[] = {
     // switched on                      switched off again                   settings
     //     frames  lights shadows reflections procedurals shaders materials surfaces decals triangles dips
     {"",                                 "",                                  nullptr,
-        300, {10, 3, 2, 0, 74, 61, 47, 12, 23, 75}},
+        300, {10, 3, 2, 0, 76, 63, 46, 12, 23, 76}},
     {"",                                 "",                                  nullptr,
         6,   {10, 3, 2, 0, 76, 63, 46, 12, 23, 76}},
     {"render_occlusion 1 && ",           "render_occlusion 0 && ",            nullptr,

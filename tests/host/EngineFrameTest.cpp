@@ -15,6 +15,7 @@
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
 #include "platform/Ffp.h"
+#include "players/ControlsApp.h"
 #include "render/core/Material.h"
 #include "render/core/NULLAppWindow.h"
 #include "render/core/NULLFfp.h"
@@ -130,16 +131,14 @@ const std::vector<std::string> START_UP = {
     "Sound::Sound",
     "Physics::Physics",
     "PathFind::PathFind",
-    "ControlsApp::ControlsApp",
     "World::World",
     "Editor::Editor",
     "WidgetDialogMessage::WidgetDialogMessage",
 };
 
 const std::vector<std::string> UPDATE = {
-    "Render::beginFrame", "SoundManager::update", "ControlsApp::update", "Render::update",
-    "Editor::update",     "Gui::update",          "Sound::update",
-    "World::update",      "Editor::render",
+    "Render::beginFrame", "SoundManager::update", "Render::update", "Editor::update",
+    "Gui::update",        "Sound::update",        "World::update",  "Editor::render",
 };
 
 const std::vector<std::string> RENDER = {
@@ -158,7 +157,6 @@ const std::vector<std::string> SHUTDOWN = {
     "World::~World",
     "World::clear",
     "Editor::~Editor",
-    "ControlsApp::~ControlsApp",
     "PathFind::~PathFind",
     "Physics::~Physics",
     "Render::~Render",
@@ -230,14 +228,29 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     engine->render();
     EXPECT_EQ(taken(trace), RENDER);
 
+    // The window's buttons and keys reach the application controls (the null window holds no
+    // key down, so a press drives nothing and the release clears what a script set), and
+    // the frame's update turns the cursor's movement into their deltas.
+    ControlsApp *controls = engine_globals.controls;
+    controls->setStateButton(Controls::CONTROLS_STATE_FIRE, App::BUTTON_LEFT);
+    controls->setStateKey(Controls::CONTROLS_STATE_FORWARD, 'a');
     app->buttonPress(App::BUTTON_LEFT);
+    EXPECT_EQ(controls->getState(Controls::CONTROLS_STATE_FIRE), 1);
     app->buttonRelease(App::BUTTON_LEFT);
+    EXPECT_EQ(controls->getState(Controls::CONTROLS_STATE_FIRE), 0);
     app->keyPressUnicode('a');
+    controls->setState(Controls::CONTROLS_STATE_FORWARD, 1);
     app->keyPress('a');
     app->keyRelease('a');
-    EXPECT_EQ(taken(trace),
-              (std::vector<std::string>{"ControlsApp::buttonPress", "ControlsApp::buttonRelease",
-                                        "ControlsApp::keyPress", "ControlsApp::keyRelease"}));
+    EXPECT_EQ(controls->getState(Controls::CONTROLS_STATE_FORWARD), 0);
+    EXPECT_EQ(taken(trace), std::vector<std::string>{});
+    controls->setMouseEnabled(1);
+    engine->update();
+    app->setMouse(app->getMouseX() + 10, app->getMouseY());
+    engine->update();
+    EXPECT_EQ(controls->getMouseDX(), 2.0f);
+    controls->setMouseEnabled(0);
+    taken(trace);
 
     // With the profiler shown, the frame times its four sections and the swap reports the
     // frame's statistics. The console runs the line in the next update, after the profiler was

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +79,15 @@ public:
         std::ofstream(path + name, std::ios::binary) << text;
     }
     bool exists(const std::string &name) const { return std::filesystem::exists(path + name); }
+
+    // A folder of the engine's bundled data ("core", "core_render"), whole, under the data
+    // folder (what the folder already holds is replaced).
+    void copyEngineData(const std::string &name) const {
+        const auto options = std::filesystem::copy_options::recursive |
+                             std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::copy(std::string(VELORIN_SOURCE_DIR) + "/data/" + name,
+                              path + "data/" + name, options);
+    }
 
     // Runs a start of the program with HOME set to the home folder.
     template <class Run>
@@ -159,4 +169,20 @@ inline std::string pluginCalls(const std::string &output) {
         calls += output.substr(at, end + 1 - at);
     }
     return calls;
+}
+
+// What a script run logged: the entries from the interpreter's version line to the memory
+// report of shutdown, one entry per line, the folder's path and the load times masked.
+inline std::string scriptLog(const HostFolder &folder) {
+    std::string text;
+    bool inside = false;
+    for (const std::string &entry : folder.logEntries()) {
+        if (entry.rfind("m Memory usage: ", 0) == 0)
+            break;
+        if (inside)
+            text += entry + "\n";
+        inside |= entry == "m Version: 2.52\n";
+    }
+    text = std::regex_replace(text, std::regex(folder.path), "$$FOLDER/");
+    return std::regex_replace(text, std::regex("\" [0-9]+ms"), "\" Nms");
 }

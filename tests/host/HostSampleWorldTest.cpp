@@ -6,6 +6,7 @@
 // sends to OpenGL again.
 
 #include "tests/host/HostFolder.h"
+#include "tests/host/HostWindow.h"
 #include "tests/host/OpenGLRuns.h"
 #include "tests/support/XvfbServer.h"
 
@@ -28,11 +29,8 @@ const int SAMPLE_WORLD_LIMIT_MS = 240000;
 
 // The whole engine data: the core library with its shaders, and the room.
 void sampleWorldCopyData(const HostFolder &folder) {
-    std::string source = std::string(VELORIN_SOURCE_DIR) + "/data/";
-    const auto options = std::filesystem::copy_options::recursive |
-                         std::filesystem::copy_options::overwrite_existing;
-    std::filesystem::copy(source + "core", folder.path + "data/core", options);
-    std::filesystem::copy(source + "core_render", folder.path + "data/core_render", options);
+    folder.copyEngineData("core");
+    folder.copyEngineData("core_render");
 }
 
 std::vector<std::string> sampleWorldArgs(const char *video_app, const char *plugin,
@@ -67,12 +65,6 @@ std::vector<std::string> sampleWorldStatistics(const std::vector<std::string> &e
     return lines;
 }
 
-// A tool that hangs fails the test; the search for the window waits as long as the start may
-// take.
-ProcessResult sampleWorldTool(const std::vector<std::string> &args, int timeout_ms = 20000) {
-    return runProgram(args, {.errors_too = true, .timeout_ms = timeout_ms});
-}
-
 class HostSampleWorld : public testing::Test {
 public:
     static void SetUpTestSuite() { server.start(); }
@@ -80,20 +72,6 @@ public:
 
 protected:
     void SetUp() override { sampleWorldCopyData(folder); }
-
-    // Finds the engine window once it is mapped. Keys go to the window under the pointer (no
-    // window manager gives focus here), so the pointer moves into it at once: the engine has
-    // long taken the focus when the test types.
-    void pointIntoWindow() {
-        ProcessResult found =
-            sampleWorldTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Velorin"},
-                            SAMPLE_WORLD_LIMIT_MS);
-        EXPECT_EQ(found.status, 0) << found.output;
-        std::string window = found.output.substr(0, found.output.find('\n'));
-        ProcessResult moved =
-            sampleWorldTool({"xdotool", "mousemove", "--sync", "--window", window, "20", "20"});
-        EXPECT_EQ(moved.status, 0) << moved.output;
-    }
 
     // Each step is an xdotool command ("key" or "type") and its argument, or "wait" and a
     // number of milliseconds: the console opens at the engine's next frame, and keys that
@@ -105,14 +83,14 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(argument)));
                 continue;
             }
-            ProcessResult typed = sampleWorldTool({"xdotool", command, "--delay", "30", argument});
+            ProcessResult typed = hostWindowTool({"xdotool", command, "--delay", "30", argument});
             EXPECT_EQ(typed.status, 0) << typed.output;
         }
     }
 
     bool screenshotsEqual(const std::string &first, const std::string &second) {
         ProcessResult compared =
-            sampleWorldTool({"compare", "-metric", "AE", folder.path + "screenshots/" + first,
+            hostWindowTool({"compare", "-metric", "AE", folder.path + "screenshots/" + first,
                              folder.path + "screenshots/" + second, "null:"});
         // The count of differing pixels, on standard error.
         return compared.status == 0 && compared.output == "0";
@@ -139,7 +117,7 @@ TEST_F(HostSampleWorld, OpenGLDrawsTheRoomAsTheNullBackEndCountsIt) {
         OpenGLRunOptions options;
         host = folder.start(sampleWorldArgs("opengl", STAY_PLUGIN, SAMPLE_WORLD_TWO_PASS_LOAD));
     }
-    pointIntoWindow();
+    pointIntoHostWindow(SAMPLE_WORLD_LIMIT_MS);
     ASSERT_TRUE(folder.waitForEntry("m camera: frame 31:", SAMPLE_WORLD_LIMIT_MS));
     typeSteps({{{"key", "grave"}, {"wait", "3000"}, {"type", "video_grab typed.png"},
                {"key", "Return"}}});
@@ -161,7 +139,7 @@ TEST_F(HostSampleWorld, OpenGLDrawsTheRoomAsTheNullBackEndCountsIt) {
               std::vector<std::string>{});
     EXPECT_TRUE(screenshotsEqual("frame30.png", "frame31.png"));
     ProcessResult identify =
-        sampleWorldTool({"identify", "-format", "%m %wx%h", folder.path + "screenshots/typed.png"});
+        hostWindowTool({"identify", "-format", "%m %wx%h", folder.path + "screenshots/typed.png"});
     EXPECT_EQ(identify.output, "PNG 160x120");
 }
 
