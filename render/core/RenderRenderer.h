@@ -113,6 +113,7 @@
 #include "math/BoundSphere.h"
 #include "math/Mat4.h"
 #include "math/Occluder.h"
+#include "render/core/BuiltinMaterials.h"
 #include "render/core/LightScissor.h"
 
 class BoundBox;
@@ -541,4 +542,6 @@ private:
     int get_procedural_size(Material *material, Material *first, int &width, int &height);
     void render_procedural(Material *material, int num, Vector<Material *> &posts, int width,
                            int height, int format);
+
+    BuiltinMaterials builtin_materials{"RenderRenderer::get_material"};
 };

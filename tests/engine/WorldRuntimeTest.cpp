@@ -13,7 +13,7 @@
 #include "engine/World.h"
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/RenderSeams.h"
-#include "engine/seams/SoundSeams.h"
+#include "sound/Sound.h"
 #include "math/MathLib.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
@@ -475,6 +475,11 @@ TEST_F(WorldRuntimeTest, ViewsSpawnTheirCluttersInTheNextUpdate) {
 
 class WorldStateTest : public WorldRuntimeTest {
 protected:
+    // The sizes of the last records: the sound settings and the controls.
+    static constexpr size_t SOUND_STATE = 277;
+    static constexpr size_t CONTROLS_STATE = 20;
+
+
     void loadSample() {
         files.emplace(folder);
         ASSERT_EQ(world->loadWorld(files->name.c_str(), nullptr), 1) << log.errors;
@@ -525,8 +530,7 @@ TEST_F(WorldStateTest, TheRenderSettingsTravelWithTheWorldState) {
     EXPECT_EQ(published.render.getShadowDistance(), 40.0f);
     EXPECT_EQ(save(), state);
     log.clear();
-    // The sound record (4 bytes) and the controls record (20) follow the render settings.
-    EXPECT_EQ(restore(state.substr(0, state.size() - 28)), 0);
+    EXPECT_EQ(restore(state.substr(0, state.size() - CONTROLS_STATE - SOUND_STATE - 4)), 0);
     EXPECT_NE(log.errors.find("World::restoreState(): can't restore render state\n"),
               std::string::npos)
         << log.errors;
@@ -555,18 +559,21 @@ TEST_F(WorldStateTest, ARestoredStateBringsBackTheWorldAndItsNodes) {
 
 // The last records are the update list, physics, path finding, sound and the controls (the
 // sample script writes nothing of its own): a damaged one fails the restore with its message
-// and the world's line, and leaves no world loaded. The controls record (the window's mouse)
-// holds no value that could be wrong: it fails when it is cut.
+// and the world's line, and leaves no world loaded. Every value of the sound record is valid,
+// and the controls record (the window's mouse) holds no value that could be wrong, so only
+// their ends can damage them: a state cut inside them.
 TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndLeavesNoWorld) {
     struct Case {
         size_t from_end;
-        bool cut; // the state loses its last byte instead
+        bool cut; // the state loses its last from_end bytes instead
         const char *message;
     };
     const Case cases[] = {
-        {32, false, "World::restoreState(): can't restore physics state\n"},
-        {28, false, "World::restoreState(): can't restore pathfind state\n"},
-        {24, false, "World::restoreState(): can't restore sound state\n"},
+        {CONTROLS_STATE + SOUND_STATE + 8, false,
+         "World::restoreState(): can't restore physics state\n"},
+        {CONTROLS_STATE + SOUND_STATE + 4, false,
+         "World::restoreState(): can't restore pathfind state\n"},
+        {CONTROLS_STATE + 1, true, "World::restoreState(): can't restore sound state\n"},
         {1, true, "World::restoreState(): can't restore controls state\n"},
     };
     loadSample();
