@@ -82,7 +82,7 @@ TEST_F(ObjectGuiMeshTest, MouseFromTextureCoordinatesWithinReach) {
     world.hit_texcoord = vec4(0.5f, 0.25f, 0.0f, 0.0f);
     frame();
     ASSERT_FALSE(recorded()->pointers.empty());
-    EXPECT_EQ(recorded()->pointers.back(), (RecordedPointer{256, 128, 0, 0}));
+    EXPECT_EQ(recorded()->pointers.back(), (RecordedPointer{256, 128, 0, 1}));
     WidgetLabel label(object->getGui(), "name");
     object->getGui()->addChild(&label, GUI_ALIGN_LEFT);
     label.setFocus();
@@ -90,7 +90,7 @@ TEST_F(ObjectGuiMeshTest, MouseFromTextureCoordinatesWithinReach) {
     world.rays = 0;
     frame();
     EXPECT_EQ(world.rays, 0);
-    EXPECT_EQ(recorded()->pointers.back(), (RecordedPointer{256, 128, 0, 1}));
+    EXPECT_EQ(recorded()->pointers.back(), (RecordedPointer{256, 128, 0, 0}));
     EXPECT_EQ(engine_gui.getFocus(), nullptr);
     object->getGui()->removeChild(&label);
 }

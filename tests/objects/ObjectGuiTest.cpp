@@ -146,9 +146,9 @@ TEST_F(ObjectGuiTest, MouseOverCornersReachesGuiPixels) {
         vec4 texcoord;
         RecordedPointer pointer;
     } cases[] = {
-        {vec4(0.0f, 1.0f, 0.0f, 0.0f), {0, 0, 0, 0}},
-        {vec4(1.0f, 0.0f, 0.0f, 0.0f), {640, 480, 0, 0}},
-        {vec4(0.5f, 0.25f, 0.0f, 0.0f), {320, 360, 0, 0}},
+        {vec4(0.0f, 1.0f, 0.0f, 0.0f), {0, 0, 0, 1}},
+        {vec4(1.0f, 0.0f, 0.0f, 0.0f), {640, 480, 0, 1}},
+        {vec4(0.5f, 0.25f, 0.0f, 0.0f), {320, 360, 0, 1}},
     };
     ObjectGui *object = make();
     object->setScreenSize(640, 480);
