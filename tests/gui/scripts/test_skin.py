@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """Writes the small skin of the GUI tests into tests/data/gui/ (python3-pil).
 
-Every image is opaque and its texels differ from their neighbours, so that a drawing shows
-which texels it took. The mouse image is 32 x 32: 4 x 4 cells of 8 x 8, each cell its own
-pattern; the tooltip and border images are 8 x 8 (half sizes 4); the white image is 2 x 2 white.
+Every image is opaque and its texels differ from each other, so that a drawing shows which
+texels it took. The mouse image is 32 x 32 (4 x 4 cells of 8 x 8): red grows by 8 a texel to the
+right and green by 8 a texel down over the whole image, so that a texel's colour says where it
+lies, and a sampler that averages neighbours (llvmpipe's anisotropic filtering does) keeps every
+value away from the image's edges. The tooltip and border images are 8 x 8 (half sizes 4); the
+white image is 2 x 2 white.
 """
 import os
 import sys
@@ -27,10 +30,12 @@ def main(folder):
     for index, name in enumerate(NAMES):
         if name == "gui_white":
             image = Image.new("RGBA", (2, 2), (255, 255, 255, 255))
+        elif name == "gui_mouse":
+            image = Image.new("RGBA", (32, 32))
+            image.putdata([(x * 8, y * 8, 96, 255) for y in range(32) for x in range(32)])
         else:
-            size = 32 if name == "gui_mouse" else 8
-            image = Image.new("RGBA", (size, size))
-            image.putdata([texel(index, x, y) for y in range(size) for x in range(size)])
+            image = Image.new("RGBA", (8, 8))
+            image.putdata([texel(index, x, y) for y in range(8) for x in range(8)])
         image.save(os.path.join(folder, name + ".png"))
 
 
