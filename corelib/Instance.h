@@ -16,6 +16,8 @@
  *   object has it.
  * - The registry lives until the process ends, so objects may be deleted at any time, exit
  *   included. It is not locked: create and delete a family's objects on one thread at a time.
+ * - setInstanceSeed restarts the family's generator from a given state, so that a test (or
+ *   anything that must repeat a run) draws the same identifiers in the same order every time.
  */
 
 #pragma once
@@ -66,6 +68,7 @@ public:
         objects.clear();
         forEachInstance([&objects](Type *object) { objects.append(object); });
     }
+    static void setInstanceSeed(uint64_t seed) { registry().state = seed; }
 
 protected:
     Instance() : id(draw_id()) {

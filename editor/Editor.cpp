@@ -202,10 +202,11 @@ Node *Editor::getNode(int num) {
     return nodes[num].node;
 }
 
+// A node deleted elsewhere (by a script that owned it, or with its parent) is no error.
 void Editor::prune() {
     int kept = 0;
     for (const Listed &entry : nodes) {
-        if (Node::getNode(entry.id) == entry.node)
+        if (Node::getInstance(entry.id) == entry.node)
             nodes[kept++] = entry;
     }
     nodes.resize(kept);

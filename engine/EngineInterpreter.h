@@ -39,66 +39,14 @@
 #include "corelib/SpinLock.h"
 #include "corelib/String.h"
 #include "corelib/Vector.h"
+#include "platform/EngineInterpreterBase.h"
 
 class ExternClassBase;
 class ExternFunctionBase;
 class ExternVariableBase;
-class EngineInterpreter;
 class Interpreter;
 class Stream;
 class Variable;
-
-/* EngineInterpreterBase: a binding module. It registers its script functions, constants and
- * classes into its owner's Interpreter when it is constructed and hears of the owner's life
- * through the hooks below, whose defaults do nothing and succeed.
- */
-class EngineInterpreterBase {
-public:
-    explicit EngineInterpreterBase(EngineInterpreter *owner) : owner(owner) {}
-    virtual ~EngineInterpreterBase() = default;
-    EngineInterpreterBase(const EngineInterpreterBase &) = delete;
-    EngineInterpreterBase &operator=(const EngineInterpreterBase &) = delete;
-
-    // The program is dropped: forget the callbacks queued and what scripts added through it.
-    virtual void clear() {}
-    // Around every run of the owner's script code.
-    virtual void begin() {}
-    virtual void end() {}
-    // Before each load: the module's preprocessor defines.
-    virtual void add_defines() {}
-    // Before and after a script function when the caller asks for hooks; 0 is failure.
-    virtual int run_callbacks(Stream *) { return 1; }
-    virtual int run_callbacks() { return 1; }
-    // After the interpreter's own state; 0 is failure.
-    virtual int saveState(Stream *) { return 1; }
-    virtual int restoreState(Stream *) { return 1; }
-
-    EngineInterpreter *getOwner() const { return owner; }
-
-protected:
-    EngineInterpreter *owner;
-};
-
-/* EngineInterpreterInstance<T>: a module whose script functions act on the interpreter that runs
- * them. Its begin makes it the current module of its class and its end gives the place back, so
- * a run of one interpreter inside another's (a cross-interpreter call) finds its own and the
- * caller finds its own again afterwards.
- */
-template <class T>
-class EngineInterpreterInstance : public EngineInterpreterBase {
-public:
-    using EngineInterpreterBase::EngineInterpreterBase;
-    void begin() override { stack().append(static_cast<T *>(this)); }
-    void end() override { stack().remove(stack().size() - 1, 1); }
-    // The module of the interpreter whose code runs now, null outside every run.
-    static T *get() { return stack().size() ? *stack().last() : nullptr; }
-
-private:
-    static Vector<T *> &stack() {
-        static Vector<T *> instances;
-        return instances;
-    }
-};
 
 // One queued script callback: the function to run and up to two engine objects it offers,
 // named by the bound classes in types ("NodeTrigger", "Node,WorldTrigger").
@@ -111,14 +59,14 @@ struct EngineInterpreterCallback {
     void *second = nullptr;
 };
 
-class EngineInterpreter {
+class EngineInterpreter : public EngineInterpreterOwner {
 public:
     EngineInterpreter();
     virtual ~EngineInterpreter();
     EngineInterpreter(const EngineInterpreter &) = delete;
     EngineInterpreter &operator=(const EngineInterpreter &) = delete;
 
-    Interpreter *getInterpreter() const { return interpreter; }
+    Interpreter *getInterpreter() const override { return interpreter; }
     static const char *getVersion();
 
     // Whether the script code running now is that of the system, the loaded world's or the
@@ -127,8 +75,8 @@ public:
     static int isWorldInterpreter();
     static int isEditorInterpreter();
 
-    void begin();
-    void end();
+    void begin() override;
+    void end() override;
 
     int load(const char *path, const char *cache);
     void clear();

@@ -162,7 +162,7 @@ Shape *ObjectParticlesWorld::placeShape(const vec3 &position, const vec3 &veloci
 int ObjectParticlesWorld::getContacts(const vec3 &position, const vec3 &velocity, float radius,
                                       VectorStack<Contact, 128> &contacts, float ifps) {
     Shape *shape = placeShape(position, velocity, radius);
-    shape->setVelocity(velocity);
+    shape->setVelocity(velocity, ifps);
     shape->setCollisionMask(owner->getCollisionMask(0));
     Vector<ShapeContact> found;
     int ret = shape->getCollision(found, ifps);

@@ -19,7 +19,8 @@
 
 #pragma once
 
-#include "physics/Shape.h"
+#include "physics/collision/ShapeCapsule.h"
+#include "physics/collision/ShapeSphere.h"
 #include "render/resources/ParticlesWorldBase.h"
 
 class Node;

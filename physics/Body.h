@@ -7,23 +7,30 @@
  * A body reads and writes its "body" element (saveWorld writes the type first), its saved
  * state, its links to other nodes (the hierarchy records) and clones itself for another object.
  *
- * The base holds the link and the transform; the world box and sphere of a body without
- * simulation are cleared. The body classes override what they simulate.
+ * The base holds the link, the transform, the enabled flag and the list of shapes, each with its
+ * transform in the body's frame: a shape added to a body is placed at the body's transform times
+ * its local one, the body's world box is the union of its shapes' boxes (disabled ones included,
+ * cleared without any) and its sphere the sphere of that box. The body classes override what
+ * they simulate.
  *
  * Rules of use:
  * - Main thread only.
  * - setObject with update set makes a body that is given a new object update itself and take
  *   the object's world transform; without update it only stores the link (the loaders use it
  *   while the object is not complete yet).
+ * - A body lists each shape once and the shape names the body (Shape::setBody and addShape keep
+ *   both sides); removing a shape does not delete it, deleting the body deletes its shapes.
  */
 
 #pragma once
 
+#include "corelib/Vector.h"
 #include "math/BoundBox.h"
 #include "math/Mat4.h"
 #include "world/BodyBase.h"
 
 class Object;
+class Shape;
 class Stream;
 class Xml;
 
@@ -44,8 +51,8 @@ public:
     // The size of the body factory's table (Factory<Body>).
     static constexpr int NUM_TYPES = NUM_BODIES;
 
-    explicit Body(int type) : type(type) {}
-    ~Body() override = default;
+    explicit Body(int type) : type(type) { transform.setIdentity(); }
+    ~Body() override;
     Body(const Body &) = delete;
     Body &operator=(const Body &) = delete;
 
@@ -63,6 +70,21 @@ public:
 
     virtual void setTransform(const mat4 &transform) { this->transform = transform; }
     const mat4 &getTransform() const { return transform; }
+
+    void setEnabled(int enable);
+    // The body's own flag, and its object's enabled state when it has one.
+    int isEnabled() const;
+
+    // Adds a shape once, at the identity or the given transform in the body's frame, and places
+    // it; removing takes it off the list without deleting it.
+    void addShape(Shape *shape);
+    void addShape(Shape *shape, const mat4 &local);
+    void removeShape(Shape *shape);
+
+    // Hooks: the shape list or one of its shapes changed; the world bounds are rebuilt from the
+    // shapes.
+    virtual void update_shapes() {}
+    virtual void update_bounds();
 
     // The rigid part of the body: the body itself for a rigid body, a fracture body's rigid
     // body, else null.
@@ -99,7 +121,16 @@ protected:
     BoundSphere bound_sphere;
 
 private:
+    struct ShapeEntry {
+        Shape *shape;
+        mat4 local;
+    };
+
+    int find_shape(const Shape *shape) const;
+
     int type;
     Object *object = nullptr;
     mat4 transform;
+    int enabled = 1;
+    Vector<ShapeEntry> shapes;
 };

@@ -8,8 +8,10 @@
 
 #pragma once
 
+#include "corelib/Vector.h"
 #include "math/Vec3.h"
 
+class Node;
 class ObjectBase;
 class Shape;
 
@@ -23,6 +25,11 @@ struct PhysicsHit {
 
 class PhysicsQueries {
 public:
-    // 1 with the nearest hit along p0 .. p1 whose mask shares a bit with mask.
-    static int getIntersection(const vec3 &p0, const vec3 &p1, int mask, PhysicsHit &hit);
+    // 1 with the nearest hit along p0 .. p1 whose mask shares a bit with mask, leaving out the
+    // objects listed in exclude (which may be null).
+    static int getIntersection(const vec3 &p0, const vec3 &p1, int mask, PhysicsHit &hit) {
+        return getIntersection(p0, p1, mask, nullptr, hit);
+    }
+    static int getIntersection(const vec3 &p0, const vec3 &p1, int mask,
+                               const Vector<Node *> *exclude, PhysicsHit &hit);
 };

@@ -31,6 +31,7 @@
 #include "script/Variable.h"
 
 #include <memory>
+#include <typeinfo>
 
 using ValueStack = FixedStack<Variable>;
 
@@ -89,6 +90,10 @@ public:
     virtual const TypeInfo &get_type_info() const = 0;
     virtual int is_type(const TypeInfo &type) const = 0;
     virtual ExternClassBase *get_base_class(const TypeInfo &type) = 0;
+    // The native class, and the most derived class of an object of it (null when the class has
+    // no virtual functions and so no run-time type): class_cast follows the object's own class.
+    virtual const std::type_info &get_native_type() const = 0;
+    virtual const std::type_info *get_dynamic_type(void *object) const = 0;
     // The declaration text of extern_info, under the name the class is registered by.
     virtual StringStack<256> get_info(const char *name) const = 0;
     // Deletes every constructed object and empties the object tables.
@@ -130,6 +135,10 @@ public:
     virtual void *get_constructed_object(int slot) const = 0;
     // The script's delete of a constructed object.
     virtual void destructor(int id, int instance, Interpreter *interpreter) = 0;
+    // Objects the engine keeps (class-wide, or marked when a row hands them out): a script can
+    // never own them, so class_append refuses them. A mark lasts while the object keeps its id.
+    virtual int is_kept(void *object) const = 0;
+    virtual void keep_object(void *object) = 0;
     // Reference counts of the values that name an id.
     virtual void grab_object(int id, int instance) = 0;
     virtual void release_object(int id, int instance, Interpreter *interpreter) = 0;

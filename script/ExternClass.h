@@ -12,6 +12,9 @@
  *     node->addFunction("setName", &Node::setName);
  *     node->addBaseClass(interpreter->getExternClass("Base"));  // after the own functions
  *     interpreter->addExternClass("Node", node);
+ * A row whose member trusts its arguments names its checks after the argument text
+ * (script/ExternChecks.h): node->addFunction("getChild", &Node::getChild, nullptr,
+ * ExternCheck::index(1, "child", &Node::getNumChilds)).
  *
  * Ownership: an object that the engine hands to a script (a result of a bound function) stays
  * the engine's. An object made by a script constructor, or handed over with "append", belongs
@@ -26,15 +29,19 @@
  * - Save functions come in pairs (save and restore, save id and restore id); a half pair is
  *   dropped.
  * - The registry owns its bindings; base registries are not owned.
+ * - setKeep names the objects of the class that the engine keeps (every object, or those its
+ *   rule picks): class_append refuses them, through this class and every class derived from it.
  */
 
 #pragma once
 
 #include "corelib/Log.h"
+#include "script/ExternChecks.h"
 #include "script/ExternClassFunction.h"
 #include "script/ExternClassObjects.h"
 
 #include <memory>
+#include <typeinfo>
 
 class Stream;
 
@@ -43,6 +50,7 @@ class ExternClass : public ExternClassObjects {
 public:
     using SaveFunction = void (*)(Stream *, Type *);
     using RestoreFunction = Type *(*)(Stream *);
+    using KeepFunction = int (*)(const Type *);
 
     explicit ExternClass(SaveFunction save = nullptr, RestoreFunction restore = nullptr,
                          SaveFunction save_id = nullptr, RestoreFunction restore_id = nullptr)
@@ -73,9 +81,22 @@ public:
         restore_id_function = pair ? restore : nullptr;
     }
 
+    // The objects the engine keeps: those for which keep answers nonzero.
+    void setKeep(KeepFunction keep) { keep_function = keep; }
+
+    const std::type_info &get_native_type() const override { return typeid(Type); }
+    const std::type_info *get_dynamic_type(void *object) const override {
+        if constexpr (std::is_polymorphic_v<Type>) {
+            return &typeid(*static_cast<Type *>(object));
+        } else {
+            return nullptr;
+        }
+    }
+
     ExternClassBase *clone() const override {
         ExternClass *copy =
             new ExternClass(save_function, restore_function, save_id_function, restore_id_function);
+        copy->keep_function = keep_function;
         copy->base_classes = base_classes;
         for (ExternClassConstructorBase<Type> *constructor : constructors) {
             copy->constructors.append(constructor->clone());
@@ -101,6 +122,26 @@ public:
     template <class F>
     void addFunction(const char *name, F function, const char *info = nullptr) {
         add_function(name, new ExternClassFunction<Type, F>(function, info));
+    }
+    // Rows with checks (script/ExternChecks.h), reported as "Class::name()".
+    template <class... A, class Spec, class... Specs>
+    void addConstructor(const char *info, const Spec &spec, const Specs &...specs) {
+        using Kinds = ExternArgumentKinds<ExternSignature<Type *, A...>>;
+        StringStack<64> name = ExternChecksBase::class_name(typeName<Type *>());
+        int last = name.rfind(':');
+        ExternChecks<Type> checks(caller(name.get() + last + 1).get(), Kinds::kinds,
+                                  Kinds::num_args, false, spec, specs...);
+        add_constructor(new ExternCheckedConstructor<Type>(
+            new ExternClassConstructor<Type, int, A...>(info), checks));
+    }
+    template <class F, class Spec, class... Specs>
+    void addFunction(const char *name, F function, const char *info, const Spec &spec,
+                     const Specs &...specs) {
+        using Kinds = ExternArgumentKinds<typename MethodSignatureOf<Type, F>::Signature>;
+        ExternChecks<Type> checks(caller(name).get(), Kinds::kinds, Kinds::num_args, true, spec,
+                                  specs...);
+        add_function(name, new ExternCheckedClassFunction<Type>(
+                               new ExternClassFunction<Type, F>(function, info), checks));
     }
     void addBaseClass(ExternClassBase *base);
 
@@ -146,8 +187,17 @@ protected:
     }
     void *restore_id(Stream *s) const override { return restore_id_function(s); }
     void append_declarations(String &text, const char *name) const override;
+    int keeps(void *object) const override {
+        return keep_function != nullptr && keep_function(static_cast<const Type *>(object));
+    }
 
 private:
+    // The name a checked row reports under: "Node::getChild".
+    static StringStack<256> caller(const char *name) {
+        return String::format("%s::%s", ExternChecksBase::class_name(typeName<Type *>()).get(),
+                              name);
+    }
+
     // One row of the function table; an inherited row has no binding and names the base and
     // the row of the base's table that implements it.
     struct FunctionEntry {
@@ -180,6 +230,7 @@ private:
     RestoreFunction restore_function = nullptr;
     SaveFunction save_id_function = nullptr;
     RestoreFunction restore_id_function = nullptr;
+    KeepFunction keep_function = nullptr;
 };
 
 template <class Type>
@@ -339,11 +390,29 @@ void ExternClass<Type>::append_declarations(String &text, const char *name) cons
     }
 }
 
-// The save pair of a class whose objects save themselves: saveState(Stream *) and
-// restoreState(Stream *) answering 1 on success.
+// The save pair of a class whose objects save themselves: saveState and restoreState taking
+// the stream (a pointer or a reference) and answering 1 on success.
+template <class Type>
+int externSaveState(Stream *s, Type *object) {
+    if constexpr (requires { object->saveState(*s); }) {
+        return object->saveState(*s);
+    } else {
+        return object->saveState(s);
+    }
+}
+
+template <class Type>
+int externRestoreState(Stream *s, Type *object) {
+    if constexpr (requires { object->restoreState(*s); }) {
+        return object->restoreState(*s);
+    } else {
+        return object->restoreState(s);
+    }
+}
+
 template <class Type>
 void ExternClassSaveState(Stream *s, Type *object) {
-    if (!object->saveState(s)) {
+    if (!externSaveState(s, object)) {
         script_error("ExternClassSaveState(): can't save object state\n");
     }
 }
@@ -352,7 +421,7 @@ void ExternClassSaveState(Stream *s, Type *object) {
 template <class Type>
 Type *ExternClassRestoreState(Stream *s) {
     std::unique_ptr<Type> object(new Type());
-    if (!object->restoreState(s)) {
+    if (!externRestoreState(s, object.get())) {
         script_error("ExternClassRestoreState(): can't restore object state\n");
     }
     return object.release();

@@ -102,6 +102,7 @@ void ExternClassObjects::reset_tables() {
     constructed_objects.clear();
     free_constructed.clear();
     managed_objects.clear();
+    kept_objects.clear();
     objects.clear();
     free_objects.clear();
 }
@@ -123,6 +124,7 @@ void ExternClassObjects::erase_object(int id) {
     if (objects[id].object == nullptr) {
         return;
     }
+    removeKey(kept_objects, objects[id].object);
     unmap_address(object_map, objects[id].object);
     objects[id].object = nullptr;
     free_objects.append(id);
@@ -308,6 +310,32 @@ void ExternClassObjects::destructor(int id, int instance, Interpreter *interpret
     }
     forget_object(object);
     delete_object(object);
+}
+
+int ExternClassObjects::is_kept(void *object) const {
+    {
+        SpinLockGuard guard(lock);
+        if (kept_objects.contains(object)) {
+            return 1;
+        }
+    }
+    if (keeps(object)) {
+        return 1;
+    }
+    for (ExternClassBase *base : base_classes) {
+        if (base->is_kept(object)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Only objects of the table are marked: the mark leaves with the object's id.
+void ExternClassObjects::keep_object(void *object) {
+    SpinLockGuard guard(lock);
+    if (id_of(object) != -1) {
+        kept_objects.append(object)->data = 0;
+    }
 }
 
 void ExternClassObjects::grab_object(int id, int instance) {
@@ -546,6 +574,7 @@ void ExternClassObjects::restore_objects(Stream *s, Interpreter *interpreter) {
     {
         SpinLockGuard guard(lock);
         clear_addresses(object_map);
+        kept_objects.clear();
         objects.clear();
         free_objects.clear();
     }

@@ -9,6 +9,9 @@
  *   handed over by "append"), by slot. delete, clear() and the registry's destruction delete
  *   them; objects only in the object table are never deleted here.
  * - The managed set: constructed objects that are deleted when their last reference goes.
+ * - The kept set: objects a row marked as the engine's to keep (ExternCheck::kept); with the
+ *   typed registry's class-wide rule (ExternClass::setKeep) and the bases' rules they are what
+ *   class_append refuses. A mark goes with the object's id.
  *
  * ExternClass<Type> (script/ExternClass.h) derives from it and adds the constructors, the
  * function table and the typed deletion and save functions.
@@ -80,6 +83,8 @@ public:
     void manage_constructed_object(int slot) override;
     void *get_constructed_object(int slot) const override;
     void destructor(int id, int instance, Interpreter *interpreter) override;
+    int is_kept(void *object) const override;
+    void keep_object(void *object) override;
     void grab_object(int id, int instance) override;
     void release_object(int id, int instance, Interpreter *interpreter) override;
 
@@ -101,6 +106,8 @@ protected:
     virtual void *restore_id(Stream *s) const = 0;
     // The declaration lines of the constructors and own functions.
     virtual void append_declarations(String &text, const char *name) const = 0;
+    // The class-wide rule of the objects the engine keeps.
+    virtual int keeps(void *object) const = 0;
 
     // Raises the error of a bad id or slot with this class's name.
     void check_index(const char *function, int index, int size) const;
@@ -144,6 +151,7 @@ private:
     Map<void *, int> constructed_map;
     Vector<int> free_constructed;
     Map<void *, int> managed_objects;
+    Map<void *, int> kept_objects;
     Vector<ObjectEntry> objects;
     Map<void *, int> object_map;
     Vector<int> free_objects;

@@ -6,6 +6,8 @@
  *
  *     interpreter->addExternVariable("vec3_one", makeExternVariable(&vec3_one));
  *     interpreter->addExternVariable("SOCKET_STREAM", new ExternConstant(1));
+ * A family of constants is one table of {name, value} rows in registration order, registered
+ * with addExternConstants(interpreter, table).
  *
  * Rules of use:
  * - The native variable outlives every interpreter that holds the binding, and no other thread
@@ -48,4 +50,17 @@ private:
 template <class T>
 ExternVariableBase *makeExternVariable(const T *address) {
     return new ExternVariable<T>(address);
+}
+
+struct ExternConstantRow {
+    const char *name;
+    int value;
+};
+
+// Registers each row as an ExternConstant, in the table's order.
+void addExternConstants(Interpreter *interpreter, const ExternConstantRow *rows, int count);
+
+template <int N>
+void addExternConstants(Interpreter *interpreter, const ExternConstantRow (&rows)[N]) {
+    addExternConstants(interpreter, rows, N);
 }

@@ -76,6 +76,8 @@ public:
     struct ExternEntry {
         void *binding = nullptr;
         String name;
+        // Functions: the next entry of the same name (an overload by count), -1 for none.
+        int next = -1;
     };
     struct CallRecord {
         Interpreter *previous = nullptr;
@@ -152,7 +154,7 @@ public:
     // Bound classes: the position of a registry is its type id in this interpreter.
     ExternClassBase *getExternClass(const char *name) const;
     ExternClassBase *getExternClass(int type) const;
-    int getNumExternClasses() const { return extern_classes.size(); }
+    int getNumExternClasses() const override { return extern_classes.size(); }
     int getExternClassID(const char *name) const override;
     int findExternClass(const TypeInfo &type) const override;
     int has_extern_class(const char *name) const;

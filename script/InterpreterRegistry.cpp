@@ -4,6 +4,7 @@
 #include "script/Interpreter.h"
 
 #include "corelib/Log.h"
+#include "script/ExternVariable.h"
 #include "script/ScriptError.h"
 
 namespace {
@@ -28,7 +29,7 @@ void Interpreter::addExternLibrary(const char *name) {
 }
 
 void Interpreter::addExternVariable(const char *name, ExternVariableBase *variable) {
-    if (extern_variable_map.contains(name)) {
+    if (extern_variable_map.contains(NameKey(name))) {
         Log::error("Interpreter::addExternVariable(): \"%s\" variable is already defined\n", name);
         return;
     }
@@ -43,14 +44,23 @@ void Interpreter::addExternFunction(const char *name, ExternFunctionBase *functi
                    name, function->get_num_args());
         return;
     }
-    if (!extern_function_map.contains(name)) {
+    // The overloads of a name are chained from its first entry.
+    auto *node = extern_function_map.find(NameKey(name));
+    if (node == nullptr) {
         extern_function_map.append(name)->data = extern_functions.size();
+    } else {
+        int last = node->data;
+        while (extern_functions[last].next != -1) {
+            last = extern_functions[last].next;
+        }
+        extern_functions[last].next = extern_functions.size();
     }
     extern_functions.append(ExternEntry{function, name});
 }
 
 void Interpreter::addExternClass(const char *name, ExternClassBase *registry) {
-    if (extern_class_map.contains(name) || extern_class_types.contains(registry->get_type_info())) {
+    if (extern_class_map.contains(NameKey(name)) ||
+        extern_class_types.contains(registry->get_type_info())) {
         Log::error("Interpreter::addExternClass(): \"%s\" class is already defined\n", name);
         return;
     }
@@ -134,15 +144,14 @@ int Interpreter::has_extern_function(const char *name) const {
     return extern_function_map.contains(NameKey(unqualified(name)));
 }
 
-// Starting at the first entry of the name, the first one with that name and count.
+// Along the overloads of the name, the first one with that count.
 int Interpreter::get_extern_function(const char *name, int num_args) const {
-    auto *node = extern_function_map.find(unqualified(name));
+    auto *node = extern_function_map.find(NameKey(unqualified(name)));
     if (node == nullptr) {
         return -1;
     }
-    for (int i = node->data; i < extern_functions.size(); i++) {
-        if (extern_functions[i].name == unqualified(name) &&
-            getBinding<ExternFunctionBase>(extern_functions, i)->get_num_args() == num_args) {
+    for (int i = node->data; i != -1; i = extern_functions[i].next) {
+        if (getBinding<ExternFunctionBase>(extern_functions, i)->get_num_args() == num_args) {
             return i;
         }
     }
@@ -155,4 +164,10 @@ ExternVariableBase *Interpreter::getExternVariable(int index) const {
 
 ExternFunctionBase *Interpreter::getExternFunction(int index) const {
     return getBinding<ExternFunctionBase>(extern_functions, index);
+}
+
+void addExternConstants(Interpreter *interpreter, const ExternConstantRow *rows, int count) {
+    for (int i = 0; i < count; i++) {
+        interpreter->addExternVariable(rows[i].name, new ExternConstant(rows[i].value));
+    }
 }

@@ -74,8 +74,8 @@ int Interpreter::get_extern_function(const char *name, int num_args, int variabl
     if (node == nullptr) {
         script_error("Interpreter::get_extern_function(): can't find \"%s\" function\n", name);
     }
-    for (int i = node->data; variable && i < extern_functions.size(); i++) {
-        if (extern_functions[i].name == node->key && getExternFunction(i)->get_args().size() != 0) {
+    for (int i = node->data; variable && i != -1; i = extern_functions[i].next) {
+        if (getExternFunction(i)->get_args().size() != 0) {
             return i;
         }
     }

@@ -85,6 +85,7 @@ public:
     // The registry of a type id (a script error for a bad one), and the type id of a bound class
     // by identity or by name ("::" allowed), -1 when there is none.
     virtual ExternClassBase *extern_class(int type_id) const = 0;
+    virtual int getNumExternClasses() const = 0;
     virtual int findExternClass(const TypeInfo &type) const = 0;
     virtual int getExternClassID(const char *name) const = 0;
 

@@ -7,6 +7,8 @@
 #include "script/ScriptError.h"
 #include "script/VariableHooks.h"
 
+#include <typeinfo>
+
 void Variable::grabObject() {
     VariableHooks *hooks = VariableHooks::current();
     if (hooks == nullptr || getClassId() == -1 || getObjectId() == -1) {
@@ -122,19 +124,56 @@ void Variable::storeExternObject(int type_id, void *object, int append, int mana
     }
 }
 
+// Whether the object held through source may be seen through target: target is the class
+// that holds it or one of its bases, or the class of the object's own run-time type is target
+// or derives from it.
+namespace {
+
+int isSeenAs(VariableHooks *hooks, ExternClassBase *source, ExternClassBase *target,
+             void *object) {
+    const TypeInfo &wanted = target->get_type_info();
+    if (source->is_type(wanted)) {
+        return 1;
+    }
+    const std::type_info *real = source->get_dynamic_type(object);
+    if (real == nullptr) {
+        return 0;
+    }
+    for (int i = 0; i < hooks->getNumExternClasses(); i++) {
+        ExternClassBase *registry = hooks->extern_class(i);
+        if (registry->get_native_type() == *real) {
+            return registry->is_type(wanted);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+// A null or vanished object has no class to check: the value becomes a null one of the class.
 void Variable::setExternClassType(const char *class_name) {
-    if (type != EXTERN_CLASS || VariableHooks::current() == nullptr) {
+    VariableHooks *hooks = VariableHooks::current();
+    if (type != EXTERN_CLASS || hooks == nullptr) {
         script_error("Variable::setExternClassType(): can't convert %s to %s\n",
                      getTypeName(type), class_name);
     }
-    VariableHooks *hooks = VariableHooks::current();
-    void *object = hooks->extern_class(getClassId())->get_object(getObjectId(), getSerial());
+    ExternClassBase *source = hooks->extern_class(getClassId());
+    void *object = source->get_object(getObjectId(), getSerial());
     int type_id = hooks->getExternClassID(class_name);
     if (type_id == -1) {
         script_error("Interpreter::get_extern_class(): can't find \"%s\" extern class\n",
                      class_name);
     }
+    ExternClassBase *target = hooks->extern_class(type_id);
+    if (object != nullptr && !isSeenAs(hooks, source, target, object)) {
+        script_error("Variable::setExternClassType(): can't convert %s to %s\n",
+                     hooks->getExternClassName(getClassId()).get(), class_name);
+    }
+    int kept = object != nullptr && source->is_kept(object);
     storeExternObject(type_id, object, 0, 0);
+    if (kept) {
+        target->keep_object(object);
+    }
 }
 
 void *Variable::getExternClassObject(const TypeInfo &t) const {
@@ -163,6 +202,9 @@ void Variable::appendExternClass() {
                             "Variable::appendExternClass(): object is NULL\n");
     if (registry->find_constructed_object(object) != -1) {
         script_error("Variable::appendExternClass(): object is already constructed\n");
+    }
+    if (registry->is_kept(object)) {
+        script_error("Variable::appendExternClass(): object is owned by the engine\n");
     }
     registry->add_constructed_object(object);
 }

@@ -5,7 +5,9 @@
 # corelib, math, image, script, platform, render/resources. Every subsystem above the ground
 # may call the others, but none includes the engine core (engine/) or what stands on it (api/,
 # host/, browser/): it reaches the engine's singletons through platform/EngineGlobals.h. The
-# tests of a folder follow their folder's rule and may add the shared test support.
+# script modules (bindings/) stand on the engine: they may include it, and the engine's source
+# files may include them to create the modules, but no engine header does. The tests of a
+# folder follow their folder's rule and may add the shared test support.
 set(ground corelib math image script platform render/resources)
 set(top_folders corelib math image script platform render world objects gui sound players
     physics pathfind bindings flash editor engine api host browser)
@@ -54,8 +56,21 @@ foreach(folder IN LISTS children)
   string(REGEX MATCH "^[^/]+" top "${folder}")
   list(FIND above ${top} is_above)
   if(in_ground EQUAL -1 AND NOT is_above EQUAL -1 AND NOT folder STREQUAL "render")
-    check_folder(${folder} "${above}")
+    if(top STREQUAL "bindings")
+      check_folder(${folder} "${above};engine")
+    else()
+      check_folder(${folder} "${above}")
+    endif()
   endif()
+endforeach()
+
+# The engine's headers name no script module.
+file(GLOB_RECURSE engine_headers "${SOURCE_DIR}/engine/*.h")
+foreach(header IN LISTS engine_headers)
+  file(STRINGS "${header}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"bindings/")
+  foreach(line IN LISTS lines)
+    string(APPEND failures "${header}: ${line}\n")
+  endforeach()
 endforeach()
 
 if(failures)

@@ -30,8 +30,9 @@ constexpr int MAX_SHORT_VERTEX = 65535;
 // 1/65535 as the unpacking multiplies by it.
 constexpr float UNPACK_SCALE = std::bit_cast<float>(0x37800080u);
 
+// A null name (a script's 0) has none.
 inline int has_extension(const char *name, const char *lower, const char *upper) {
-    const char *dot = std::strrchr(name, '.');
+    const char *dot = name != nullptr ? std::strrchr(name, '.') : nullptr;
     return dot && (std::strcmp(dot, lower) == 0 || std::strcmp(dot, upper) == 0);
 }
 

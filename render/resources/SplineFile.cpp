@@ -22,8 +22,9 @@ constexpr unsigned ROTATION_BITS = 0x78;
 // 1/65535 as the unpacking multiplies by it.
 constexpr float ROTATION_SCALE = std::bit_cast<float>(0x37800080u);
 
+// A null name (a script's 0) is none.
 int is_spline_name(const char *name) {
-    const char *dot = std::strrchr(name, '.');
+    const char *dot = name != nullptr ? std::strrchr(name, '.') : nullptr;
     return dot && (std::strcmp(dot, ".spline") == 0 || std::strcmp(dot, ".SPLINE") == 0);
 }
 

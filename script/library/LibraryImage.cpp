@@ -18,12 +18,7 @@
 
 namespace {
 
-struct ImageConstant {
-    const char *name;
-    int value;
-};
-
-const ImageConstant imageConstants[] = {
+const ExternConstantRow imageConstants[] = {
     {"IMAGE_2D", Image::IMAGE_2D},
     {"IMAGE_3D", Image::IMAGE_3D},
     {"IMAGE_CUBE", Image::IMAGE_CUBE},
@@ -222,9 +217,7 @@ void addPixelMethods(ExternClass<Image> *image) {
 } // namespace
 
 void addImageClass(Interpreter *interpreter) {
-    for (const ImageConstant &constant : imageConstants) {
-        interpreter->addExternVariable(constant.name, new ExternConstant(constant.value));
-    }
+    addExternConstants(interpreter, imageConstants);
     auto *image = new ExternClass<Image>();
     addImageMethods(image);
     addPixelMethods(image);

@@ -81,4 +81,31 @@ TEST(Instance, TakingOverAnIdentifier) {
     EXPECT_EQ(Thing::getInstance(b.getID()), &b);
 }
 
+// A seeded family draws the identifiers of its generator: four bytes of successive states of
+// state * 1664525 + 1013904223 (modulo 2^64), bits 20 to 27 each, the last byte's top bit
+// cleared; seeding again repeats them.
+TEST(Instance, SeededIdentifiersRepeat) {
+    struct Seeded : Instance<Seeded> {};
+    auto expected = [](uint64_t state) {
+        int id = 0;
+        for (int i = 0; i < 4; i++) {
+            state = state * 1664525u + 1013904223u;
+            id |= int((state >> 20) & 0xff) << (8 * i);
+        }
+        return id & 0x7fffffff;
+    };
+    for (uint64_t seed : {uint64_t(0), uint64_t(12345), ~uint64_t(0)}) {
+        Seeded::setInstanceSeed(seed);
+        std::vector<int> first;
+        {
+            Seeded a, b, c;
+            EXPECT_EQ(a.getID(), expected(seed)) << seed;
+            first = {a.getID(), b.getID(), c.getID()};
+        }
+        Seeded::setInstanceSeed(seed);
+        Seeded a, b, c;
+        EXPECT_EQ(std::vector<int>({a.getID(), b.getID(), c.getID()}), first) << seed;
+    }
+}
+
 } // namespace

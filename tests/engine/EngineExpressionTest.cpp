@@ -64,7 +64,6 @@ protected:
         engine_globals = {};
         engine_globals.ifps = 0.05f;
         engine_globals.game = &game;
-        EngineInterpreter::addExternClass("Node", new ExternClass<Node>());
         EngineInterpreter::addExternFunction("nodeID", makeExternFunction(&nodeID));
         bindValue("big_long", &values.big_long);
         bindValue("negative_long", &values.negative_long);
@@ -80,7 +79,6 @@ protected:
     }
     void TearDown() override {
         delete expression;
-        delete EngineInterpreter::removeExternClass("Node");
         delete EngineInterpreter::removeExternFunction("nodeID");
         for (const char *name : VALUE_NAMES)
             delete EngineInterpreter::removeExternVariable(name);

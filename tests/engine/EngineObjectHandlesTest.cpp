@@ -97,24 +97,13 @@ const HandleRow ROWS[] = {
          return (void *)root;
      },
      deleter<Xml>(), [](void *o) { return static_cast<Xml *>(o)->getName() == "root"; }},
-    {"Node", "Node", "kept.setName(\"overwritten\");",
+    {"Node", "Node", "class_append(kept);",
      [] { return (void *)new Node(Node::NODE_DUMMY); }, deleter<Node>(),
      [](void *o) { return strcmp(static_cast<Node *>(o)->getName(), "") == 0; }},
 };
 
 class EngineObjectHandlesTable : public testing::TestWithParam<HandleRow> {
 protected:
-    void SetUp() override {
-        ExternClass<Node> *nodes = new ExternClass<Node>();
-        nodes->addFunction("getID", &Node::getID);
-        nodes->addFunction("setName", &Node::setName);
-        EngineInterpreter::addExternClass("Node", nodes);
-    }
-    void TearDown() override {
-        delete EngineInterpreter::removeExternClass("Node");
-        EngineInterpreter::clearExterns();
-    }
-
     // An Xml row keeps the root's child, every other row the object itself.
     static std::string program(const HandleRow &row) {
         std::string keep = std::string(row.type) == "Xml" ? "object.getChild(0)" : "object";
@@ -122,7 +111,6 @@ protected:
         return std::string(row.type) + " kept;\n" + row.type + " a;\n" + row.type + " b;\n" +
                take + "(" + row.type + " object) { kept = " + keep + "; }\n" +
                "int fresh(" + row.type + " x, " + row.type + " y) { a = x; b = y; return 1; }\n" +
-               "int nodeID(Node node) { return node.getID(); }\n" +
                "int use() { " + row.use + " return 1; }\n";
     }
 };

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 
 namespace {
 
@@ -18,23 +17,6 @@ struct ScriptCase {
     std::vector<std::string> scripts;
     const char *console_command;
 };
-
-// The log from the interpreter's version line to the memory report of shutdown, one entry per
-// line, with the folder's path and the load times masked.
-std::string scriptLog(const HostFolder &folder) {
-    std::vector<std::string> entries = folder.logEntries();
-    std::string text;
-    bool inside = false;
-    for (const std::string &entry : entries) {
-        if (entry.rfind("m Memory usage: ", 0) == 0)
-            break;
-        if (inside)
-            text += entry + "\n";
-        inside |= entry == "m Version: 2.52\n";
-    }
-    text = std::regex_replace(text, std::regex(folder.path), "$$FOLDER/");
-    return std::regex_replace(text, std::regex("\" [0-9]+ms"), "\" Nms");
-}
 
 // Two ZIP packages beside the host, the same entries in both.
 void writePackages(const HostFolder &folder) {

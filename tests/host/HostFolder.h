@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +86,15 @@ public:
     }
     bool exists(const std::string &name) const { return std::filesystem::exists(path + name); }
 
+    // A folder of the engine's bundled data ("core", "core_render"), whole, under the data
+    // folder (what the folder already holds is replaced).
+    void copyEngineData(const std::string &name) const {
+        const auto options = std::filesystem::copy_options::recursive |
+                             std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::copy(std::string(VELORIN_SOURCE_DIR) + "/data/" + name,
+                              path + "data/" + name, options);
+    }
+
     // Runs a start of the program with HOME set to the home folder.
     template <class Run>
     auto withHome(Run run) const {
@@ -123,37 +133,10 @@ public:
     }
 
     std::vector<std::string> logEntries(const std::string &name = "log.html") const {
-        std::vector<std::string> entries;
-        std::string text = maskStamps(readFile(path + name));
-        const std::string open = "<div class=\"";
-        for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
-            size_t begin = text.find("\">", at) + 2;
-            size_t end = text.find("</div>", begin);
-            std::string entry = text.substr(at + open.size(), 1) + " " +
-                                unescape(text.substr(begin, end - begin));
-            entries.push_back(entry);
-            at = end;
-        }
-        return entries;
+        return readLogEntries(path + name);
     }
 
     std::string path;
-
-private:
-    static void replaceAll(std::string &text, const std::string &from, const std::string &to) {
-        for (size_t at = text.find(from); at != std::string::npos;
-             at = text.find(from, at + to.size()))
-            text.replace(at, from.size(), to);
-    }
-    static std::string unescape(std::string text) {
-        if (text.rfind("@ ", 0) == 0)
-            text.erase(0, 2);
-        replaceAll(text, "<br/>@ ", "\n");
-        replaceAll(text, "&lt;", "<");
-        replaceAll(text, "&gt;", ">");
-        replaceAll(text, "&amp;", "&");
-        return text;
-    }
 };
 
 // The lines of a run's output that the test plugin printed ("plugin: <call>\n" each).
@@ -165,4 +148,20 @@ inline std::string pluginCalls(const std::string &output) {
         calls += output.substr(at, end + 1 - at);
     }
     return calls;
+}
+
+// What a script run logged: the entries from the interpreter's version line to the memory
+// report of shutdown, one entry per line, the folder's path and the load times masked.
+inline std::string scriptLog(const HostFolder &folder) {
+    std::string text;
+    bool inside = false;
+    for (const std::string &entry : folder.logEntries()) {
+        if (entry.rfind("m Memory usage: ", 0) == 0)
+            break;
+        if (inside)
+            text += entry + "\n";
+        inside |= entry == "m Version: 2.52\n";
+    }
+    text = std::regex_replace(text, std::regex(folder.path), "$$FOLDER/");
+    return std::regex_replace(text, std::regex("\" [0-9]+ms"), "\" Nms");
 }

@@ -60,6 +60,7 @@ public:
         return object != nullptr && object == constructed;
     }
     ExternClassBase *extern_class(int) const override { throw "FakeHooks: no registries\n"; }
+    int getNumExternClasses() const override { return 0; }
     int findExternClass(const TypeInfo &) const override { return -1; }
     int getExternClassID(const char *) const override { return -1; }
 

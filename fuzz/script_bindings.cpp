@@ -1,0 +1,252 @@
+// Fuzz target: short scripts of calls on handles of every class that the script modules bind
+// after the core library (the world module's twenty node classes so far; later modules add
+// theirs), over a small world of four nodes. The bytes choose statements, each a function of
+// its own so that a script error ends only that statement: constructors, class_cast,
+// class_append, class_remove, class_manage, delete, engine.world.getNode, and each row of
+// every class, with arguments from a palette of 0, -1, 2^31-1, NaN, infinity, strings,
+// vectors, matrices and handles (of other classes, deleted, stale). Between statements the
+// engine may delete a node the scripts hold, or the interpreter may save its state and restore
+// it. Every statement must end in a value or a script error with the value stack empty; no node
+// lives on from one input to the next.
+//
+// Rows that read or write files or compile code at run time are skipped, as ScriptFuzzText.h
+// skips such texts: the bindings are the subject, not this machine's files.
+
+#include "corelib/Buffer.h"
+#include "engine/EngineInterpreter.h"
+#include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzWorld.h"
+#include "script/ExternBinding.h"
+#include "script/Interpreter.h"
+#include "world/NodeDummy.h"
+#include "world/WorldSector.h"
+#include "world/WorldTrigger.h"
+
+#include <cctype>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int NUM_HANDLES = 8;
+constexpr int FIRST_ID = 1001;
+
+const char *const ARGUMENTS[] = {
+    "0",
+    "-1",
+    "2147483647",
+    "as_float(2143289344)",
+    "rcp(0.0f)",
+    "-rcp(0.0f)",
+    "\"text\"",
+    "1.5f",
+    "vec3(1.0f, -2.0f, 0.5f)",
+    "vec3(as_float(2143289344))",
+    "mat4(1.0f)",
+    "quat(0.0f, 0.0f, 1.0f, 30.0f)",
+    "3",
+};
+
+// Words of row names whose rows touch files or run code built at run time.
+const char *const SKIPPED_WORDS[] = {"save", "load",       "file", "image",
+                                     "call", "expression", "dir",  "system"};
+
+bool skippedRow(const std::string &name) {
+    std::string lower;
+    for (char c : name)
+        lower += char(tolower((unsigned char)c));
+    for (const char *word : SKIPPED_WORDS) {
+        if (lower.find(word) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The small world: a root with a child, a sector and a trigger, under fixed ids.
+class Fixture {
+public:
+    Fixture() {
+        auto *root = new NodeDummy();
+        auto *child = new NodeDummy();
+        root->addChild(child);
+        nodes = {root, child, new WorldSector(vec3(2.0f)), new WorldTrigger(vec3(1.0f))};
+        for (size_t i = 0; i < nodes.size(); i++)
+            FUZZ_CHECK(nodes[i]->setID(FIRST_ID + int(i)) == 1);
+    }
+    ~Fixture() {
+        for (size_t i = 0; i < nodes.size(); i++)
+            deleteNode(int(i));
+    }
+    Fixture(const Fixture &) = delete;
+    Fixture &operator=(const Fixture &) = delete;
+
+    // The engine deletes one of the nodes, when it still lives (a script may have taken it).
+    void deleteNode(int num) {
+        if (Node::getInstance(FIRST_ID + num) == nodes[size_t(num)])
+            delete nodes[size_t(num)];
+    }
+    int size() const { return int(nodes.size()); }
+
+private:
+    std::vector<Node *> nodes;
+};
+
+// Nodes that a script gave up to the engine (class_remove) have no owner left: they go when the
+// input is done, after the interpreter's clear and the small world.
+class LeftNodes {
+public:
+    LeftNodes() { FUZZ_CHECK(Node::getNumNodes() == 0); }
+    ~LeftNodes() {
+        while (Node::getNumNodes() > 0) {
+            Vector<Node *> nodes;
+            Node::getNodes(nodes);
+            delete nodes[0];
+        }
+    }
+    LeftNodes(const LeftNodes &) = delete;
+    LeftNodes &operator=(const LeftNodes &) = delete;
+};
+
+// The script text of one statement chosen by the bytes, or empty.
+class Statements {
+public:
+    Statements(Interpreter *interpreter, FuzzInput &input)
+        : interpreter(interpreter), input(input) {
+        first_class = interpreter->getExternClassID("Node");
+        FUZZ_CHECK(first_class != -1);
+    }
+
+    std::string next() {
+        switch (input.byte() % 8) {
+        case 0:
+            return construct();
+        case 1:
+            return handle() + " = class_cast(\"" + className(input.byte()) + "\", " + handle() +
+                   ")";
+        case 2:
+            return "class_append(" + handle() + ")";
+        case 3:
+            return input.byte() & 1 ? "class_remove(" + handle() + ")"
+                                    : "class_manage(" + handle() + ")";
+        case 4:
+            return "delete " + handle();
+        case 5:
+            return handle() + " = engine.world.getNode(" +
+                   (input.byte() & 1 ? std::to_string(FIRST_ID + input.byte() % 5)
+                                     : std::string(ARGUMENTS[input.byte() % 3])) +
+                   ")";
+        default:
+            return call();
+        }
+    }
+
+private:
+    ExternClassBase *table(unsigned char choice, std::string &name) {
+        int count = interpreter->getNumExternClasses() - first_class;
+        int id = first_class + choice % count;
+        name = interpreter->getExternClassName(id).get();
+        return interpreter->extern_class(id);
+    }
+    std::string className(unsigned char choice) {
+        std::string name;
+        table(choice, name);
+        return name;
+    }
+    std::string handle() { return "h[" + std::to_string(input.byte() % NUM_HANDLES) + "]"; }
+    std::string argument() {
+        unsigned char choice = input.byte();
+        if (choice % 4 == 0)
+            return handle();
+        return ARGUMENTS[choice % std::size(ARGUMENTS)];
+    }
+    // The arguments of a row or constructor; "[]" fields take the script's array.
+    std::string arguments(int count, const char *fields) {
+        std::vector<std::string> split(1);
+        for (const char *c = fields; *c; c++) {
+            if (*c == ',')
+                split.emplace_back();
+            else
+                split.back() += *c;
+        }
+        std::string text;
+        for (int i = 0; i < count; i++) {
+            bool array = i < int(split.size()) && split[size_t(i)] == "[]";
+            text += (i ? ", " : "") + (array ? std::string("list") : argument());
+        }
+        return text;
+    }
+    std::string construct() {
+        std::string name;
+        ExternClassBase *registry = table(input.byte(), name);
+        if (registry->get_num_constructors() == 0)
+            return "";
+        int index = input.byte() % registry->get_num_constructors();
+        return handle() + " = new " + name + "(" +
+               arguments(registry->get_constructor_num_args(index),
+                         registry->get_constructor_args(index).get()) +
+               ")";
+    }
+    std::string call() {
+        std::string name;
+        ExternClassBase *registry = table(input.byte(), name);
+        if (registry->get_num_functions() == 0)
+            return "";
+        int index = input.byte() % registry->get_num_functions();
+        std::string row = registry->get_function_name(index).get();
+        if (skippedRow(row))
+            return "";
+        return name + " x = " + handle() + "; x." + row + "(" +
+               arguments(registry->get_function_num_args(index),
+                         registry->get_function_args(index).get()) +
+               ")";
+    }
+
+    Interpreter *interpreter;
+    FuzzInput &input;
+    int first_class;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static FuzzWorld world;
+    static EngineInterpreter engine;
+    Interpreter *interpreter = engine.getInterpreter();
+    FuzzInput input(data, size);
+    LeftNodes left;
+    Fixture fixture;
+    std::vector<std::string> statements;
+    std::string program = "int h[] = (0, 0, 0, 0, 0, 0, 0, 0);\nint list[0];\n"
+                          "int listSize() { return list.size(); }\n";
+    Statements make(interpreter, input);
+    for (int i = 0; i < 24 && input.left() > 0; i++) {
+        std::string statement = make.next();
+        if (statement.empty())
+            continue;
+        program +=
+            "int s" + std::to_string(statements.size()) + "() { " + statement + "; return 1; }\n";
+        statements.push_back(statement);
+    }
+    if (interpreter->compile(program.c_str(), "bindings.cpp") != 1)
+        return 0;
+    for (size_t i = 0; i < statements.size(); i++) {
+        Variable ret;
+        interpreter->runFunction(ret, ("s" + std::to_string(i)).c_str());
+        FUZZ_CHECK(interpreter->getStackDepth() == 0);
+        unsigned char between = input.byte();
+        if (between % 8 == 1)
+            fixture.deleteNode(between / 8 % fixture.size());
+        if (between % 8 == 2) {
+            Buffer state;
+            if (engine.saveState(&state)) {
+                state.seekSet(0);
+                engine.restoreState(&state);
+            }
+        }
+    }
+    engine.clear();
+    // The nodes the script made are gone with it; the small world and what the script gave up
+    // go with the input.
+    return 0;
+}

@@ -1,0 +1,330 @@
+/* ExternCheck: what a binding row checks of a call before the native function runs.
+ *
+ * Many engine members trust their caller: an index goes straight into an array, a NaN into a
+ * transform, a null pointer is followed, a count is allocated. Scripts are outside input, so the
+ * row that binds such a member names its checks, and the call raises a script error before the
+ * member runs. The checks read the arguments as they lie on the value stack, with the
+ * conversions the call itself uses, and are named by the argument's place, counted from 1:
+ *
+ *   ExternCheck::index(1, "child", &Node::getNumChilds)  an int in 0 .. count - 1, the count
+ *       read from the same object (a method's object, a library function's bound object), or a
+ *       fixed count: "Node::getChild(): bad child %d\n"
+ *   ExternCheck::finite()  every component of every float, double, vector, quaternion and
+ *       matrix argument is finite (finite(2): only that argument):
+ *       "WorldSector::WorldSector(): argument 1 is not finite\n"
+ *   ExternCheck::object(1, "image")  a class argument names an object (not 0, not a deleted or
+ *       null handle): "LightProb::setImageTexture(): image is NULL\n"
+ *   ExternCheck::count(1, "vertex", sizeof(Vertex))  an int of at least 0 ("...(): bad vertex
+ *       count %d\n") whose elements of that size the machine can allocate (script_check_size)
+ *   ExternCheck::kept()  the result is an object the engine keeps: class_append refuses it
+ *
+ * A row carries them after its argument text:
+ *     node->addFunction("getChild", &Node::getChild, nullptr,
+ *                       ExternCheck::index(1, "child", &Node::getNumChilds));
+ *     sector->addConstructor<const vec3 &>(nullptr, ExternCheck::finite());
+ * A class row reports as "Class::name()" (the native class of its table, the row's name); a
+ * library row names its reporter itself (makeExternCheckedObjectFunction).
+ *
+ * Rules of use:
+ * - A check names an argument of the kind it reads (index and count an integer, object a class
+ *   pointer or reference, finite(n) a floating one), a counted index needs an object: a row
+ *   that breaks this is refused at registration with a fatal error, as a fault of the engine.
+ * - The checks run in the order of the row; an argument that does not convert raises the
+ *   conversion's own error.
+ */
+
+#pragma once
+
+#include "corelib/String.h"
+#include "corelib/Vector.h"
+#include "math/DMat4.h"
+#include "math/Mat4.h"
+#include "math/Quat.h"
+#include "script/ExternClassFunction.h"
+#include "script/ExternFunction.h"
+
+#include <cstddef>
+#include <type_traits>
+
+// What a native parameter takes, as the checks read it.
+enum class ExternArgumentKind { OTHER, INT, FLOAT, OBJECT };
+
+template <class A>
+constexpr ExternArgumentKind externArgumentKind() {
+    using U = std::remove_cvref_t<A>;
+    using Pointee = std::remove_cv_t<std::remove_pointer_t<U>>;
+    constexpr bool floating =
+        std::is_floating_point_v<U> || std::is_same_v<U, vec2> || std::is_same_v<U, vec3> ||
+        std::is_same_v<U, vec4> || std::is_same_v<U, dvec3> || std::is_same_v<U, dvec4> ||
+        std::is_same_v<U, mat4> || std::is_same_v<U, dmat4> || std::is_same_v<U, quat>;
+    if constexpr (std::is_integral_v<U>) {
+        return ExternArgumentKind::INT;
+    } else if constexpr (floating) {
+        return ExternArgumentKind::FLOAT;
+    } else if constexpr (std::is_pointer_v<U> && std::is_class_v<Pointee>) {
+        return ExternArgumentKind::OBJECT;
+    } else if constexpr (std::is_class_v<U> && std::is_reference_v<A> &&
+                         !std::is_same_v<U, Variable> && !std::is_same_v<U, String> &&
+                         !std::is_same_v<U, ivec3> && !std::is_same_v<U, ivec4>) {
+        return ExternArgumentKind::OBJECT;
+    } else {
+        return ExternArgumentKind::OTHER;
+    }
+}
+
+// The kinds of a signature's script arguments.
+template <class Signature>
+struct ExternArgumentKinds;
+
+template <class R, class... A>
+struct ExternArgumentKinds<ExternSignature<R, A...>> {
+    static constexpr int num_args = sizeof...(A);
+    static constexpr ExternArgumentKind kinds[num_args + 1] = {externArgumentKind<A>()...,
+                                                               ExternArgumentKind::OTHER};
+};
+
+// One check as a row writes it; the index check's count is a method of the class C.
+enum class ExternCheckKind { INDEX, FINITE, OBJECT, COUNT, KEPT };
+
+struct ExternCheckEntry {
+    ExternCheckKind kind;
+    int arg = 0;
+    const char *word = nullptr;
+    int fixed_count = 0;
+    size_t size = 0;
+};
+
+template <class C = void>
+struct ExternCheckSpec : ExternCheckEntry {
+    int (C::*count)() const = nullptr;
+};
+
+template <>
+struct ExternCheckSpec<void> : ExternCheckEntry {};
+
+struct ExternCheck {
+    using Kind = ExternCheckKind;
+
+    template <class C>
+    static ExternCheckSpec<C> index(int arg, const char *word, int (C::*count)() const) {
+        return {{Kind::INDEX, arg, word}, count};
+    }
+    static ExternCheckSpec<> index(int arg, const char *word, int count) {
+        return {{Kind::INDEX, arg, word, count}};
+    }
+    // 0: every floating argument.
+    static ExternCheckSpec<> finite(int arg = 0) { return {{Kind::FINITE, arg}}; }
+    static ExternCheckSpec<> object(int arg, const char *word) {
+        return {{Kind::OBJECT, arg, word}};
+    }
+    static ExternCheckSpec<> count(int arg, const char *word, size_t size) {
+        return {{Kind::COUNT, arg, word, 0, size}};
+    }
+    static ExternCheckSpec<> kept() { return {{Kind::KEPT}}; }
+};
+
+// The object of a row without one (a free library function).
+struct ExternNoObject {};
+
+/* ExternChecks<Type>: the checks of one row, bound to the row's object class and signature. */
+class ExternChecksBase {
+public:
+    // Arguments beyond it cannot be named by a check.
+    static constexpr int MAX_ARGS = 16;
+
+    // Raised while a row is registered: the row breaks the rules of use.
+    [[noreturn]] static void bad_row(const char *caller, int arg, const char *problem);
+    // The native class's own name ("Node" of "class Node *").
+    static StringStack<64> class_name(const char *type_name);
+
+    const String &get_caller() const { return caller; }
+    int keeps_result() const { return keep_result; }
+    // Marks the object of a result value as kept by the engine.
+    static void keep(const Variable &result);
+
+protected:
+    using Kind = ExternCheckKind;
+    using Entry = ExternCheckEntry;
+
+    // The checks that read no object, on the argument values (values[0] is argument 1).
+    void run_plain(const Entry &entry, const Variable *const *values, int count) const;
+    void check_finite(const Variable &value, int arg) const;
+    void check_index(int value, int count, const char *word) const;
+
+    String caller;
+    const ExternArgumentKind *kinds = nullptr;
+    int num_args = 0;
+    int keep_result = 0;
+};
+
+template <class Type>
+class ExternChecks : public ExternChecksBase {
+public:
+    template <class... Specs>
+    ExternChecks(const char *caller, const ExternArgumentKind *kinds, int num_args, bool has_object,
+                 const Specs &...specs) {
+        this->caller = caller;
+        this->kinds = kinds;
+        this->num_args = num_args;
+        (add(specs, has_object), ...);
+    }
+
+    // Before the call: the arguments lie on the stack, the first on top.
+    void run(const Type *object, ValueStack &stack) const {
+        const Variable *values[MAX_ARGS];
+        int depth = stack.getDepth();
+        int count = num_args < MAX_ARGS ? num_args : MAX_ARGS;
+        count = count < depth ? count : depth;
+        for (int i = 0; i < count; i++) {
+            values[i] = &stack[depth - 1 - i];
+        }
+        for (int i = 0; i < entries.size(); i++) {
+            const Entry &entry = entries[i];
+            if (entry.arg > count) {
+                continue;
+            }
+            if (entry.kind == Kind::INDEX && counts[i] != nullptr) {
+                check_index(values[entry.arg - 1]->getIntSafe(), (object->*counts[i])(),
+                            entry.word);
+            } else {
+                run_plain(entry, values, count);
+            }
+        }
+    }
+
+private:
+    template <class C>
+    void add(const ExternCheckSpec<C> &spec, bool has_object) {
+        int (Type::*count)() const = nullptr;
+        if constexpr (!std::is_void_v<C>) {
+            count = spec.count;
+            if (!has_object) {
+                bad_row(caller.get(), spec.arg, "a counted index without an object");
+            }
+        }
+        validate(spec.kind, spec.arg);
+        if (spec.kind == Kind::KEPT) {
+            keep_result = 1;
+            return;
+        }
+        entries.append(static_cast<const Entry &>(spec));
+        counts.append(count);
+    }
+    void validate(Kind kind, int arg) const {
+        if (kind == Kind::KEPT || (kind == Kind::FINITE && arg == 0)) {
+            return;
+        }
+        if (arg < 1 || arg > num_args || arg > MAX_ARGS) {
+            bad_row(caller.get(), arg, "no such argument");
+        }
+        ExternArgumentKind wanted = kind == Kind::FINITE   ? ExternArgumentKind::FLOAT
+                                    : kind == Kind::OBJECT ? ExternArgumentKind::OBJECT
+                                                           : ExternArgumentKind::INT;
+        if (kinds[arg - 1] != wanted) {
+            bad_row(caller.get(), arg, "an argument of another kind");
+        }
+    }
+
+    Vector<Entry> entries;
+    Vector<int (Type::*)() const> counts;
+};
+
+// A binding that wraps another one of the same kind, whose argument count, text and
+// declaration it shows.
+template <class Base>
+class ExternWrapped : public Base {
+public:
+    explicit ExternWrapped(Base *inner) : inner(inner) {}
+    int get_num_args() const override { return inner->get_num_args(); }
+    const String &get_args() const override { return inner->get_args(); }
+    StringStack<256> get_declaration(const char *name) const override {
+        return inner->get_declaration(name);
+    }
+
+protected:
+    std::unique_ptr<Base> inner;
+};
+
+// A method of Type with checks run before the call.
+template <class Type>
+class ExternCheckedClassFunction : public ExternWrapped<ExternClassFunctionBase<Type>> {
+public:
+    ExternCheckedClassFunction(ExternClassFunctionBase<Type> *function,
+                               const ExternChecks<Type> &checks)
+        : ExternWrapped<ExternClassFunctionBase<Type>>(function), checks(checks) {}
+    ExternClassFunctionBase<Type> *clone() const override {
+        return new ExternCheckedClassFunction(this->inner->clone(), checks);
+    }
+    void run(Type *object, ValueStack &stack) override {
+        checks.run(object, stack);
+        this->inner->run(object, stack);
+        if (checks.keeps_result()) {
+            ExternChecksBase::keep(stack.top());
+        }
+    }
+
+private:
+    ExternChecks<Type> checks;
+};
+
+// A constructor of Type with checks run before the object is made.
+template <class Type>
+class ExternCheckedConstructor : public ExternWrapped<ExternClassConstructorBase<Type>> {
+public:
+    ExternCheckedConstructor(ExternClassConstructorBase<Type> *constructor,
+                             const ExternChecks<Type> &checks)
+        : ExternWrapped<ExternClassConstructorBase<Type>>(constructor), checks(checks) {}
+    ExternClassConstructorBase<Type> *clone() const override {
+        return new ExternCheckedConstructor(this->inner->clone(), checks);
+    }
+    Type *run(ValueStack &stack) override {
+        checks.run(nullptr, stack);
+        return this->inner->run(stack);
+    }
+
+private:
+    ExternChecks<Type> checks;
+};
+
+// A library function with checks; Object is the class of its bound object, or ExternNoObject.
+template <class Object>
+class ExternCheckedFunction : public ExternWrapped<ExternFunctionBase> {
+public:
+    ExternCheckedFunction(ExternFunctionBase *function, const Object *object,
+                          const ExternChecks<Object> &checks)
+        : ExternWrapped(function), object(object), checks(checks) {}
+    ExternFunctionBase *clone() const override {
+        return new ExternCheckedFunction(inner->clone(), object, checks);
+    }
+    void run(ValueStack &stack) override {
+        checks.run(object, stack);
+        inner->run(stack);
+        if (checks.keeps_result()) {
+            ExternChecksBase::keep(stack.top());
+        }
+    }
+
+private:
+    const Object *object;
+    ExternChecks<Object> checks;
+};
+
+// Library rows with checks: caller is the name the errors report ("World::getUpdateNode").
+template <class F, class... Specs>
+ExternFunctionBase *makeExternCheckedFunction(const char *caller, F function, const char *args,
+                                              const Specs &...specs) {
+    using Kinds = ExternArgumentKinds<typename SignatureOf<F>::Type>;
+    return new ExternCheckedFunction<ExternNoObject>(
+        new ExternFunction<F>(function, args), nullptr,
+        ExternChecks<ExternNoObject>(caller, Kinds::kinds, Kinds::num_args, false, specs...));
+}
+
+template <class C, class M, class... Specs>
+ExternFunctionBase *makeExternCheckedObjectFunction(const char *caller, C *object, M method,
+                                                    const char *args, const Specs &...specs) {
+    using Object = typename SignatureOf<M>::Class;
+    using Kinds = ExternArgumentKinds<typename SignatureOf<M>::Type>;
+    return new ExternCheckedFunction<Object>(
+        new ExternObjectFunction<M>(object, method, args), object,
+        ExternChecks<Object>(caller, Kinds::kinds, Kinds::num_args, true, specs...));
+}
