@@ -284,8 +284,8 @@ public:
 
     /* Resources, shared by every Gui.
      */
-    // Null for a null name and for a font that could not be made, which stays failed;
-    // "default" is a TrueType font without a file.
+    // Null for a null or empty name and for a font that could not be made, which stays
+    // failed; "default" is a TrueType font without a file.
     Font *loadFont(const char *name);
     // 0 when the font cannot be loaded; the default font stays.
     int setFont(const char *name);

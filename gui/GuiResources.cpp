@@ -33,8 +33,9 @@ void makePlaceholder(Image &image) {
 
 } // namespace
 
+// An empty name names no file: like null, no font (a widget given it keeps the default).
 Font *Gui::loadFont(const char *name) {
-    if (name == nullptr)
+    if (name == nullptr || *name == '\0')
         return nullptr;
     auto &fonts = gui_shared.fonts;
     auto cached = fonts.find(name);

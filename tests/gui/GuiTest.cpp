@@ -189,6 +189,7 @@ TEST(Gui, FontsAreMadeOnceAndFailuresStay) {
     Font *first = gui.loadFont("a.ttf");
     EXPECT_EQ(gui.loadFont("a.ttf"), first);
     EXPECT_EQ(gui.loadFont(nullptr), nullptr);
+    EXPECT_EQ(gui.loadFont(""), nullptr);
     EXPECT_EQ(gui.loadFont("missing.ttf"), nullptr);
     EXPECT_EQ(gui.loadFont("missing.ttf"), nullptr);
     EXPECT_NE(gui.loadFont("default"), nullptr);

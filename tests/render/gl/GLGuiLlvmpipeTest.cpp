@@ -123,10 +123,6 @@ protected:
         return values;
     }
 
-    // Two nested clipping regions; the skin box of three texture rectangles.
-    void checkNestedRegions();
-    void checkSkinBox();
-
     Ffp *ffp = nullptr;
     GLuint framebuffer = 0, renderbuffers[2] = {};
 };
@@ -144,7 +140,8 @@ std::vector<int> oracle() {
     return values;
 }
 
-void GLGuiClipping::checkNestedRegions() {
+TEST_F(GLGuiClipping, NestedRegionsHoldTwoInsideAndOneInTheOuterRing) {
+    LogRecorder log; // the default font of the missing skin can't be opened
     ClipGui gui;
     std::vector<int> expected = oracle();
     ASSERT_EQ(expected.size(), size_t(3 * GUI_WIDTH * GUI_HEIGHT));
@@ -215,7 +212,8 @@ struct BoxCase {
     float s0, t0, s1, t1;
 };
 
-void GLGuiClipping::checkSkinBox() {
+TEST_F(GLGuiClipping, SkinBoxEqualsTheBilinearModel) {
+    LogRecorder log;
     ClipGui gui;
     Image image;
     image.create2D(8, 8, Image::IMAGE_FORMAT_RGBA8);
@@ -271,20 +269,6 @@ void GLGuiClipping::checkSkinBox() {
         EXPECT_LE(worst, 1) << "within 1/255 of the model";
     }
     EXPECT_TRUE(expected.good());
-}
-
-/* Both checks in one test: one more context of this fixture in the program's shard makes
- * LeakSanitizer's scan at exit trip over a thread-local block that Mesa left (its tracer dies
- * on a stale dynamic TLS entry), a fault of the tool that has nothing to do with the GUI.
- */
-TEST_F(GLGuiClipping, ClippingAndTheSkinBoxAsNumpyModelsThem) {
-    LogRecorder log; // the default font of the missing skin can't be opened
-    {
-        SCOPED_TRACE("nested clipping regions");
-        checkNestedRegions();
-    }
-    SCOPED_TRACE("skin box");
-    checkSkinBox();
 }
 
 } // namespace
