@@ -17,6 +17,7 @@
 #include "engine/EngineInterface.h"
 #include "engine/Game.h"
 #include "engine/seams/WorldSeams.h"
+#include "players/PlayerDummy.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
 #include "platform/EngineGlobals.h"
@@ -73,7 +74,7 @@ public:
         engine->swap();
     }
 
-    Player camera;
+    PlayerDummy camera;
 
 private:
     static constexpr int COPIED[] = {1001, 1002, 1004, 1011}; // floor, pillar, glass, lamp shade

@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/EnginePlugins.h"
 #include "engine/seams/GameSeams.h"
+#include "players/ControlsApp.h"
 #include "engine/seams/GuiSeams.h"
 #include "image/Image.h"
 #include "script/ExternFunction.h"

@@ -8,6 +8,7 @@
 #include "engine/World.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/WorldSeams.h"
+#include "players/Player.h"
 #include "objects/Object.h"
 #include "platform/EngineGlobals.h"
 #include "world/MaterialManager.h"

@@ -15,16 +15,19 @@
 #include "engine/EngineAnalyzer.h"
 #include "engine/EnginePlugins.h"
 #include "engine/EngineThreads.h"
-#include "engine/WidgetCallback.h"
+#include "gui/WidgetCallback.h"
+#include "engine/EngineControlsHost.h"
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineMaterialProgress.h"
 #include "engine/EngineRenderHost.h"
 #include "engine/EngineRenderSceneHost.h"
+#include "engine/EngineSoundHost.h"
 #include "engine/Game.h"
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
 #include "engine/seams/GameSeams.h"
+#include "players/ControlsApp.h"
 #include "engine/seams/GuiSeams.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
@@ -38,6 +41,8 @@
 #include "render/core/Render.h"
 #include "render/core/Visualizer.h"
 #include "render/gl/GLWrapper.h"
+#include "sound/NULLSoundManager.h"
+#include "sound/Sound.h"
 
 #include <unistd.h>
 
@@ -47,7 +52,10 @@ namespace {
 
 // What the render object and its visibility pass ask of the engine, while they exist.
 EngineRenderHost render_host;
+EngineControlsHost controls_host;
 EngineRenderSceneHost render_scene_host;
+// What the sound system asks of the engine, from the sound manager's creation to its deletion.
+EngineSoundHost sound_host;
 // What the material manager's shader passes show.
 EngineMaterialProgress material_progress;
 
@@ -395,6 +403,7 @@ void Engine::init_render_manager() {
 
 // The back end that sound_app names; else the first bindable of OpenAL and XAudio2; else none.
 void Engine::init_sound_manager() {
+    SoundHost::set(&sound_host);
     const char *name = sound_app.get()->get();
     SoundManager *manager = nullptr;
     if (strcmp(name, "null") == 0)
@@ -414,10 +423,11 @@ void Engine::init_sound_manager() {
     delete manager;
     manager = nullptr;
     int was_auto = strcmp(name, "auto") == 0;
-    if (strcmp(name, "openal") != 0 && ALWrapper::init()) {
+    if (strcmp(name, "openal") != 0 && (ALWrapper::isInitialized() || ALWrapper::init())) {
         sound_app.set("openal");
         manager = new ALSoundManager();
-    } else if (strcmp(name, "xaudio2") != 0 && XA2Wrapper::init()) {
+    } else if (strcmp(name, "xaudio2") != 0 &&
+               (XA2Wrapper::isInitialized() || XA2Wrapper::init())) {
         sound_app.set("xaudio2");
         manager = new XA2SoundManager();
     }
@@ -464,12 +474,14 @@ void Engine::init_subsystems() {
     engine_globals.material_manager->setShaderProgress(&material_progress);
     engine_globals.property_manager = new PropertyManager();
     engine_globals.sound = engine_globals.sound_manager->createSound();
+    engine_globals.threads->setSoundUpdate([] { engine_globals.sound->update(); });
     RenderHost::set(&render_host);
     RenderSceneHost::set(&render_scene_host);
     engine_globals.render = engine_globals.render_manager->createRender();
     engine_globals.visualizer = new Visualizer();
     engine_globals.physics = new Physics();
     engine_globals.pathfind = new PathFind();
+    ControlsHost::set(&controls_host);
     engine_globals.controls = new ControlsApp();
     engine_globals.world = new World();
     engine_globals.editor = new Editor();
@@ -571,6 +583,7 @@ void Engine::shutdown() {
         engine_globals.render->endFrame();
     engine_globals.plugins->shutdown();
     engine_globals.threads->stopSound();
+    engine_globals.threads->setSoundUpdate(nullptr);
     engine_globals.threads->stopFileSystem();
 
     // The engine interpreters go before the singletons their script modules bound.
@@ -582,6 +595,7 @@ void Engine::shutdown() {
     deleteGlobal(engine_globals.world);
     deleteGlobal(engine_globals.editor);
     deleteGlobal(engine_globals.controls);
+    ControlsHost::set(nullptr);
     deleteGlobal(engine_globals.pathfind);
     deleteGlobal(engine_globals.physics);
     deleteGlobal(engine_globals.visualizer);
@@ -594,6 +608,7 @@ void Engine::shutdown() {
     deleteGlobal(engine_globals.world_manager);
     deleteGlobal(engine_globals.game);
     deleteGlobal(engine_globals.sound_manager);
+    SoundHost::set(nullptr);
     deleteGlobal(engine_globals.splash);
     deleteGlobal(engine_globals.profiler);
     deleteGlobal(engine_globals.console);

@@ -1,6 +1,7 @@
 #include "engine/MouseSettings.h"
 
 #include "engine/seams/GameSeams.h"
+#include "players/ControlsApp.h"
 #include "engine/seams/GuiSeams.h"
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"

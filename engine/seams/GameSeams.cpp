@@ -49,31 +49,3 @@ void PathFind::wait() {
 void PathFind::update() {
     SeamCalls::record("PathFind::update");
 }
-
-ControlsApp::ControlsApp() {
-    SeamCalls::record("ControlsApp::ControlsApp");
-}
-
-ControlsApp::~ControlsApp() {
-    SeamCalls::record("ControlsApp::~ControlsApp");
-}
-
-void ControlsApp::update() {
-    SeamCalls::record("ControlsApp::update");
-}
-
-void ControlsApp::buttonPress(int) {
-    SeamCalls::record("ControlsApp::buttonPress");
-}
-
-void ControlsApp::buttonRelease(int) {
-    SeamCalls::record("ControlsApp::buttonRelease");
-}
-
-void ControlsApp::keyPress(unsigned int) {
-    SeamCalls::record("ControlsApp::keyPress");
-}
-
-void ControlsApp::keyRelease(unsigned int) {
-    SeamCalls::record("ControlsApp::keyRelease");
-}

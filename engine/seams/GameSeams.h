@@ -1,4 +1,4 @@
-/* Stand-ins of physics, path finding and the controls, until they are built.
+/* Stand-ins of physics and path finding, until they are built.
  *
  * Physics and path finding have no worker jobs, so the engine runs them in its render step;
  * physics takes one fixed step per update and calls the plugins' physics hook for it, as the
@@ -48,24 +48,4 @@ public:
     float getTime() const { return 0.0f; }
     int saveState(Stream &stream) const { return SeamState::save(stream); }
     int restoreState(Stream &stream) { return SeamState::restore(stream); }
-};
-
-class ControlsApp {
-public:
-    ControlsApp();
-    ~ControlsApp();
-    void update();
-    void buttonPress(int button);
-    void buttonRelease(int button);
-    void keyPress(unsigned int key);
-    void keyRelease(unsigned int key);
-    void setMouseEnabled(int enabled) { mouse_enabled = enabled; }
-    int isMouseEnabled() const { return mouse_enabled; }
-    // The states of the controls: none are kept yet.
-    void clearStates() {}
-    int saveState(Stream &stream) const { return SeamState::save(stream); }
-    int restoreState(Stream &stream) { return SeamState::restore(stream); }
-
-private:
-    int mouse_enabled = 1;
 };

@@ -2,8 +2,11 @@
  *
  * Every engine interpreter creates the twelve modules in a fixed order; those that belong to
  * subsystems not built yet stand here (the world module is bindings/world/WorldInterpreter).
- * They bind nothing but the GUI's screens; those whose subsystem sets preprocessor defines set
- * them already, so scripts compile against the same defines as they will then.
+ * They bind the GUI's screens and what a world script needs to make one of its nodes the
+ * game's camera besides the world module's engine.world.getNode: the classes Player and
+ * PlayerSpectator (for class_cast), and engine.game.setPlayer and getPlayer; the classes have
+ * no methods yet. Those whose subsystem sets preprocessor defines set them already, so scripts
+ * compile against the same defines as they will then.
  *
  * Rules of use: the names are those of the real modules, which replace them.
  */
@@ -47,9 +50,10 @@ public:
     void add_defines() override;
 };
 
+// The classes Player (on Node) and PlayerSpectator (on Player).
 class PlayerInterpreter : public EngineInterpreterBase {
 public:
-    using EngineInterpreterBase::EngineInterpreterBase;
+    explicit PlayerInterpreter(EngineInterpreterOwner *owner);
 };
 
 // "HAS_OPENGL", "HAS_DIRECT3D9" and "HAS_DIRECT3D11".
@@ -59,9 +63,10 @@ public:
     void add_defines() override;
 };
 
+// engine.game.setPlayer and engine.game.getPlayer.
 class GameInterpreter : public EngineInterpreterBase {
 public:
-    using EngineInterpreterBase::EngineInterpreterBase;
+    explicit GameInterpreter(EngineInterpreterOwner *owner);
 };
 
 class PhysicsInterpreter : public EngineInterpreterInstance<PhysicsInterpreter> {

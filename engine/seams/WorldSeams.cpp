@@ -2,14 +2,6 @@
 
 #include "engine/seams/SeamCalls.h"
 
-void Player::update(float) {
-    SeamCalls::record("Player::update");
-}
-
-void Player::flushTransform() {
-    SeamCalls::record("Player::flushTransform");
-}
-
 Editor::Editor() {
     SeamCalls::record("Editor::Editor");
 }

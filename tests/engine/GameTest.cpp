@@ -6,6 +6,8 @@
 #include "engine/seams/SeamCalls.h"
 #include "engine/World.h"
 #include "engine/seams/WorldSeams.h"
+#include "math/MathConstants.h"
+#include "players/PlayerDummy.h"
 #include "corelib/Buffer.h"
 #include "corelib/Xml.h"
 #include "math/Vec2.h"
@@ -91,18 +93,31 @@ TEST_F(GameTest, UpdateCountsFramesAndAdvancesTime) {
     EXPECT_EQ(game.getFrame(), 0);
 }
 
+// A player that counts what the game asks of it.
+class CountingPlayer : public PlayerDummy {
+public:
+    void updateControls(float ifps) override {
+        updates++;
+        last_ifps = ifps;
+    }
+    void flushTransform() override { flushes++; }
+    int updates = 0;
+    int flushes = 0;
+    float last_ifps = -1.0f;
+};
+
 TEST_F(GameTest, UpdateDrivesThePlayer) {
-    Player player;
+    CountingPlayer player;
     mat4 view = mat4_identity;
     view.m03 = 2.0f;
     player.setModelview(view);
     game.setPlayer(&player);
     EXPECT_EQ(player.getOldModelview().m03, 2.0f);
-    int updates = SeamCalls::getCount("Player::update");
-    int flushes = SeamCalls::getCount("Player::flushTransform");
+    engine_globals.frame++;
     game.update();
-    EXPECT_EQ(SeamCalls::getCount("Player::update"), updates + 1);
-    EXPECT_EQ(SeamCalls::getCount("Player::flushTransform"), flushes + 1);
+    EXPECT_EQ(player.updates, 1);
+    EXPECT_EQ(player.flushes, 1);
+    EXPECT_EQ(player.last_ifps, game.getIFps());
 }
 
 TEST_F(GameTest, SwapWaitsUntilTheMinimumFrameTimeHasPassed) {
@@ -255,7 +270,7 @@ TEST_F(GameTest, AStateWhosePlayerIsGoneFailsToRestore) {
     LogRecorder log;
     Buffer saved;
     {
-        Player player;
+        PlayerDummy player;
         ASSERT_EQ(player.setID(0x1234), 1);
         game.setPlayer(&player);
         game.saveState(&saved);
@@ -273,7 +288,7 @@ TEST_F(GameTest, AStateWhosePlayerIsGoneFailsToRestore) {
 // id and the type but is no player is refused.
 TEST_F(GameTest, AStateBringsBackOnlyALivePlayer) {
     LogRecorder log;
-    Player player;
+    PlayerDummy player;
     game.setPlayer(&player);
     Buffer saved;
     game.saveState(&saved);

@@ -12,6 +12,7 @@
 #include "engine/Plugin.h"
 #include "engine/World.h"
 #include "engine/seams/WorldSeams.h"
+#include "players/PlayerDummy.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
 #include "platform/App.h"
@@ -59,7 +60,8 @@ public:
     // The console runs what is queued here at the start of the next frame, whose swap grabs it.
     void update() override {
         frame++;
-        if (engine_globals.game->getPlayer() == nullptr && engine_globals.world->isLoaded())
+        // After the world script, which may have set a camera of its own.
+        if (engine_globals.game->getPlayer() != &camera && engine_globals.world->isLoaded())
             engine_globals.game->setPlayer(&camera);
         if (frame == 29 || frame == 30)
             Velorin::Engine::get()->runConsole(frame == 29 ? "video_grab frame30.png"
@@ -80,7 +82,7 @@ public:
     }
 
 private:
-    Player camera;
+    PlayerDummy camera;
     int frame = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/Game.h"
 #include "engine/World.h"
 #include "engine/seams/WorldSeams.h"
+#include "players/PlayerDummy.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
 #include "platform/EngineGlobals.h"
@@ -87,7 +88,7 @@ protected:
 
     HostFolder folder;
     Velorin::Engine *engine = nullptr;
-    Player camera;
+    PlayerDummy camera;
 };
 
 TEST_F(EngineCoreWorldTest, TheRoomLoadsAndRendersFramesWithoutAProblem) {
@@ -166,7 +167,8 @@ struct CoreWorldRun {
 // textures and queries made anew (render_reload). The mirror ball renders two faces of its
 // cube a frame, so the counters follow a cycle of three frames: the 300-frame run ends at
 // another place in it than the short runs, and the short run of the defaults is the row the
-// effects add to. The torch, the room's one forward light, redraws the surfaces it reaches and
+// effects add to. The room's own camera (its world script's) draws the frame that loads it,
+// before the test's camera takes over: the cycle starts one frame earlier than the test's. The torch, the room's one forward light, redraws the surfaces it reaches and
 // renders its map for them; every visible light lights the stain's pieces again. Glow, scattering, volumetric shadows, refraction and the auxiliary buffer
 // are on by default.
 //   occlusion: its sample, occlusion and blur passes, 4 for the ambient, 5 for the light
@@ -183,33 +185,33 @@ const CoreWorldRun CORE_WORLD_RUNS[] = {
     // switched on                      switched off again                   settings
     //     frames  lights shadows reflections procedurals shaders materials surfaces decals triangles dips
     {"",                                 "",                                  nullptr,
-        300, {10, 3, 2, 0, 74, 61, 47, 12, 23, 75}},
+        300, {10, 3, 2, 0, 74, 61, 46, 10, 23, 74}},
     {"",                                 "",                                  nullptr,
-        6,   {10, 3, 2, 0, 76, 63, 46, 12, 23, 76}},
+        6,   {10, 3, 2, 0, 74, 61, 46, 10, 23, 74}},
     {"render_occlusion 1 && ",           "render_occlusion 0 && ",            nullptr,
-        6,   {10, 3, 2, 0, 80, 67, 46, 12, 27, 80}},
+        6,   {10, 3, 2, 0, 78, 65, 46, 10, 27, 78}},
     {"render_occlusion 2 && ",           "render_occlusion 0 && ",            nullptr,
-        6,   {10, 3, 2, 0, 81, 68, 46, 12, 28, 81}},
+        6,   {10, 3, 2, 0, 79, 66, 46, 10, 28, 79}},
     {"render_occlusion 3 && ",           "render_occlusion 0 && ",            nullptr,
-        6,   {10, 3, 2, 0, 84, 71, 46, 12, 31, 84}},
+        6,   {10, 3, 2, 0, 82, 69, 46, 10, 31, 82}},
     {"render_light_prob 1 && ",          "render_light_prob 0 && ",           nullptr,
-        6,   {10, 3, 2, 0, 79, 66, 46, 12, 311, 220}},
+        6,   {10, 3, 2, 0, 77, 64, 46, 10, 311, 218}},
     {"render_translucent 1 && ",         "render_translucent 0 && ",          nullptr,
-        6,   {10, 3, 2, 0, 76, 63, 46, 12, 23, 76}},
+        6,   {10, 3, 2, 0, 74, 61, 46, 10, 23, 74}},
     {"render_motion_blur 1 && ",         "render_motion_blur 0 && ",          nullptr,
-        6,   {10, 3, 2, 0, 76, 63, 46, 12, 23, 76}},
+        6,   {10, 3, 2, 0, 74, 61, 46, 10, 23, 74}},
     {"render_dof 1 && ",                 "render_dof 0 && ",                  nullptr,
-        6,   {10, 3, 2, 0, 79, 66, 46, 12, 26, 79}},
+        6,   {10, 3, 2, 0, 77, 64, 46, 10, 26, 77}},
     {"render_hdr 1 && ",                 "render_hdr 0 && ",                  nullptr,
-        6,   {10, 3, 2, 0, 97, 84, 46, 12, 44, 97}},
+        6,   {10, 3, 2, 0, 95, 82, 46, 10, 44, 95}},
     {"render_hdr 2 && ",                 "render_hdr 0 && ",                  nullptr,
-        6,   {10, 3, 2, 0, 97, 84, 46, 12, 44, 97}},
+        6,   {10, 3, 2, 0, 95, 82, 46, 10, 44, 95}},
     {"render_hdr 2 && render_dof 1 && ", "render_hdr 0 && render_dof 0 && ",  coreWorldLensEffects,
-        6,   {10, 3, 2, 0, 107, 94, 46, 12, 54, 107}},
+        6,   {10, 3, 2, 0, 105, 92, 46, 10, 54, 105}},
     {"render_deferred 2 && ",            "render_deferred 1 && ",             nullptr,
-        6,   {10, 3, 2, 0, 69, 56, 32, 12, 28, 68}},
+        6,   {10, 3, 2, 0, 67, 54, 32, 10, 28, 66}},
     {"",                                 "",                                  coreWorldFade,
-        6,   {10, 3, 2, 0, 77, 64, 46, 12, 24, 77}},
+        6,   {10, 3, 2, 0, 75, 62, 46, 10, 24, 75}},
 };
 // clang-format on
 

@@ -1,11 +1,12 @@
 // The sample world of data/core_render on screen: the host opens its window on a private X
 // server and draws the room through OpenGL (llvmpipe) with the camera plugin's fixed camera.
 // One run of the null back end and one OpenGL run give the same frame statistics; the OpenGL
-// run logs nothing but messages, draws frame 31 as frame 30, and its console, opened with
-// the grave key, grabs a named screenshot. A traced OpenGL run shows what its second frame
-// sends to OpenGL again.
+// run logs nothing but messages, draws frame 31 as frame 30 and frame 30 as the kept picture
+// of the room, and its console, opened with the grave key, grabs a named screenshot. A traced
+// OpenGL run shows what its second frame sends to OpenGL again.
 
 #include "tests/host/HostFolder.h"
+#include "tests/host/HostWindow.h"
 #include "tests/host/OpenGLRuns.h"
 #include "tests/support/XvfbServer.h"
 
@@ -23,16 +24,17 @@
 namespace {
 
 const std::string SAMPLE_WORLD_LOAD = "world_load core_render/core_render";
+// Frame 30 of the OpenGL run as it was last looked at and found right: a change of the picture
+// is a change someone must look at.
+const std::string SAMPLE_WORLD_PICTURE =
+    std::string(VELORIN_SOURCE_DIR) + "/tests/data/core_render/room.png";
 // Seconds where a sanitized run on a loaded machine takes a few.
 const int SAMPLE_WORLD_LIMIT_MS = 240000;
 
 // The whole engine data: the core library with its shaders, and the room.
 void sampleWorldCopyData(const HostFolder &folder) {
-    std::string source = std::string(VELORIN_SOURCE_DIR) + "/data/";
-    const auto options = std::filesystem::copy_options::recursive |
-                         std::filesystem::copy_options::overwrite_existing;
-    std::filesystem::copy(source + "core", folder.path + "data/core", options);
-    std::filesystem::copy(source + "core_render", folder.path + "data/core_render", options);
+    folder.copyEngineData("core");
+    folder.copyEngineData("core_render");
 }
 
 std::vector<std::string> sampleWorldArgs(const char *video_app, const char *plugin,
@@ -67,12 +69,6 @@ std::vector<std::string> sampleWorldStatistics(const std::vector<std::string> &e
     return lines;
 }
 
-// A tool that hangs fails the test; the search for the window waits as long as the start may
-// take.
-ProcessResult sampleWorldTool(const std::vector<std::string> &args, int timeout_ms = 20000) {
-    return runProgram(args, {.errors_too = true, .timeout_ms = timeout_ms});
-}
-
 class HostSampleWorld : public testing::Test {
 public:
     static void SetUpTestSuite() { server.start(); }
@@ -80,20 +76,6 @@ public:
 
 protected:
     void SetUp() override { sampleWorldCopyData(folder); }
-
-    // Finds the engine window once it is mapped. Keys go to the window under the pointer (no
-    // window manager gives focus here), so the pointer moves into it at once: the engine has
-    // long taken the focus when the test types.
-    void pointIntoWindow() {
-        ProcessResult found =
-            sampleWorldTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Velorin"},
-                            SAMPLE_WORLD_LIMIT_MS);
-        EXPECT_EQ(found.status, 0) << found.output;
-        std::string window = found.output.substr(0, found.output.find('\n'));
-        ProcessResult moved =
-            sampleWorldTool({"xdotool", "mousemove", "--sync", "--window", window, "20", "20"});
-        EXPECT_EQ(moved.status, 0) << moved.output;
-    }
 
     // Each step is an xdotool command ("key" or "type") and its argument, or "wait" and a
     // number of milliseconds: the console opens at the engine's next frame, and keys that
@@ -105,14 +87,27 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(argument)));
                 continue;
             }
-            ProcessResult typed = sampleWorldTool({"xdotool", command, "--delay", "30", argument});
+            ProcessResult typed = hostWindowTool({"xdotool", command, "--delay", "30", argument});
             EXPECT_EQ(typed.status, 0) << typed.output;
         }
     }
 
+    /* The pixels of a screenshot that differ from a kept picture by more than 2% in a channel
+     * (a rounding step on another build of the same Mesa); -1 when compare failed.
+     */
+    long sampleWorldDifference(const std::string &screenshot, const std::string &kept) {
+        ProcessResult compared = hostWindowTool(
+            {"compare", "-metric", "AE", "-fuzz", "2%", folder.path + "screenshots/" + screenshot,
+             kept, "null:"});
+        // compare exits with 1 when the pictures differ at all, 2 on a failure.
+        if (compared.status == 2 || compared.output.empty())
+            return -1;
+        return std::stol(compared.output);
+    }
+
     bool screenshotsEqual(const std::string &first, const std::string &second) {
         ProcessResult compared =
-            sampleWorldTool({"compare", "-metric", "AE", folder.path + "screenshots/" + first,
+            hostWindowTool({"compare", "-metric", "AE", folder.path + "screenshots/" + first,
                              folder.path + "screenshots/" + second, "null:"});
         // The count of differing pixels, on standard error.
         return compared.status == 0 && compared.output == "0";
@@ -139,7 +134,7 @@ TEST_F(HostSampleWorld, OpenGLDrawsTheRoomAsTheNullBackEndCountsIt) {
         OpenGLRunOptions options;
         host = folder.start(sampleWorldArgs("opengl", STAY_PLUGIN, SAMPLE_WORLD_TWO_PASS_LOAD));
     }
-    pointIntoWindow();
+    pointIntoHostWindow(SAMPLE_WORLD_LIMIT_MS);
     ASSERT_TRUE(folder.waitForEntry("m camera: frame 31:", SAMPLE_WORLD_LIMIT_MS));
     typeSteps({{{"key", "grave"}, {"wait", "3000"}, {"type", "video_grab typed.png"},
                {"key", "Return"}}});
@@ -160,8 +155,11 @@ TEST_F(HostSampleWorld, OpenGLDrawsTheRoomAsTheNullBackEndCountsIt) {
                                 SAMPLE_WORLD_PENDING),
               std::vector<std::string>{});
     EXPECT_TRUE(screenshotsEqual("frame30.png", "frame31.png"));
+    EXPECT_LE(sampleWorldDifference("frame30.png", SAMPLE_WORLD_PICTURE), 160 * 120 / 200)
+        << "the room's picture changed: look at " << folder.path
+        << "screenshots/frame30.png and keep it as " << SAMPLE_WORLD_PICTURE << " if it is right";
     ProcessResult identify =
-        sampleWorldTool({"identify", "-format", "%m %wx%h", folder.path + "screenshots/typed.png"});
+        hostWindowTool({"identify", "-format", "%m %wx%h", folder.path + "screenshots/typed.png"});
     EXPECT_EQ(identify.output, "PNG 160x120");
 }
 

@@ -23,10 +23,13 @@
 class XvfbServer {
 public:
     // A fatal failure of the calling set-up when the server does not come up.
-    void start() {
-        server = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24",
-                                     "-nolisten", "tcp", "-noreset"});
+    // options go to the server as they are ("-r": held keys do not repeat).
+    void start(const std::vector<std::string> &options = {}) {
+        std::vector<std::string> args = {"Xvfb",   "-displayfd", "1",   "-screen",
+                                         "0",      "1024x768x24", "-nolisten", "tcp",
+                                         "-noreset"};
+        args.insert(args.end(), options.begin(), options.end());
+        server = std::make_unique<ChildProcess>(args);
         ASSERT_TRUE(server->isStarted()) << "Xvfb did not start";
         std::string number = server->readLine();
         ASSERT_FALSE(number.empty()) << "Xvfb named no display";

@@ -1,0 +1,51 @@
+/* What the player fuzz targets share: the player kinds by a choice byte, with the engine's
+ * application controls published for them, and the use of a player that loaded or restored:
+ * one update of its controls, a transform flush and a clone. The projection is never NaN, and
+ * a spectator's flushed view is finite (a dummy's is the inverse of whatever transform it was
+ * given).
+ */
+
+#pragma once
+
+#include "fuzz/FuzzInput.h"
+#include "platform/EngineGlobals.h"
+#include "players/ControlsApp.h"
+#include "players/PlayerDummy.h"
+#include "players/PlayerSpectator.h"
+
+#include <cmath>
+#include <memory>
+
+// The application controls, published for the life of the object, held forward and running.
+class FuzzPlayerControls {
+public:
+    FuzzPlayerControls() : saved(engine_globals) {
+        engine_globals.controls = &app;
+        app.setState(Controls::CONTROLS_STATE_FORWARD, 1);
+        app.setState(Controls::CONTROLS_STATE_RUN, 1);
+    }
+    ~FuzzPlayerControls() { engine_globals = saved; }
+
+private:
+    EngineGlobals saved;
+    ControlsApp app;
+};
+
+inline Player *fuzzPlayer(unsigned char choice) {
+    if (choice % 2)
+        return new PlayerSpectator();
+    return new PlayerDummy();
+}
+
+inline void fuzzUsePlayer(Player &player) {
+    player.updateControls(1.0f / 60.0f);
+    player.flushTransform();
+    if (dynamic_cast<PlayerSpectator *>(&player) != nullptr) {
+        for (float value : player.getModelview().mat)
+            FUZZ_CHECK(std::isfinite(value));
+    }
+    for (float value : player.getProjection().mat)
+        FUZZ_CHECK(!std::isnan(value));
+    std::unique_ptr<Node> clone(player.clone());
+    FUZZ_CHECK(clone != nullptr);
+}
