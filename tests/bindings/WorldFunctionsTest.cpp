@@ -4,7 +4,7 @@
 // distinct values of the Variable forms; the segment hits; node files; the update list; the
 // trigger sets and cluster instances the rows fill; the editor's registry against its list and
 // its player; the checked rows. Objects reach scripts as the class "Object", which the object
-// module binds: a bare class on Node stands in for it here, as does one for "Player".
+// module binds: a bare class on Node stands in for it here.
 
 #include "tests/bindings/BindingsFixture.h"
 
@@ -13,6 +13,7 @@
 #include "math/Projection.h"
 #include "math/Transform.h"
 #include "objects/ObjectMeshDynamic.h"
+#include "players/PlayerSpectator.h"
 #include "render/core/Material.h"
 #include "script/ExternClass.h"
 #include "world/NodeDummy.h"
@@ -74,7 +75,7 @@ std::string idsOf(const Vector<Node *> &nodes) {
     return ids;
 }
 
-// Scripts over a world of valued dummies and quads, with stand-ins of Object and Player.
+// Scripts over a world of valued dummies and quads, with a stand-in of Object.
 class WorldFunctions : public BindingsFixture {
 protected:
     void SetUp() override {
@@ -95,9 +96,6 @@ protected:
         auto *object = new ExternClass<Object>();
         object->addBaseClass(node);
         interpreter->addExternClass("Object", object);
-        auto *player = new ExternClass<Player>();
-        player->addBaseClass(node);
-        interpreter->addExternClass("Player", player);
     }
     void TearDown() override {
         script.reset();
@@ -446,7 +444,7 @@ TEST_F(WorldFunctions, EditorRegistryFollowsItsList) {
 }
 
 TEST_F(WorldFunctions, EditorHoldsItsPlayerAndItsStandInsAnswerNothing) {
-    Player player;
+    PlayerSpectator player;
     engine.editor.needReload();
     EXPECT_EQ(run(*script, "engine.editor.reload(); Player p = class_cast(\"Player\", "
                            "engine.world.getNode(" +
