@@ -15,6 +15,8 @@
 #include "sound/SoundSource.h"
 #include "tests/sound/SoundDoubles.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/NodeElement.h"
+#include "tests/support/StateBytes.h"
 #include "world/WorldSpatial.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +101,34 @@ protected:
     ~SoundNodeTest() override { engine_globals = saved; }
 
     void nextFrame() { engine_globals.frame++; }
+
+    // Every cut of the record (each length short of whole) fails to restore onto target, with
+    // a logged error, and leaves it as it was.
+    template <class Type>
+    void expectCutRecordsFail(Type &target, const std::string &record) {
+        std::string before = savedBytes([&](Stream &s) { return target.saveState(s); });
+        for (size_t size = 0; size < record.size(); size++) {
+            log.clear();
+            EXPECT_EQ(target.restoreState(*bytesStream(record.substr(0, size))), 0) << size;
+            EXPECT_NE(log.errors.find("::restoreState(): "), std::string::npos) << size;
+            EXPECT_EQ(savedBytes([&](Stream &s) { return target.saveState(s); }), before) << size;
+        }
+    }
+
+    // The element of the node that make gives, loaded into loaded once that node is gone (its
+    // id is then free); the canonical text of the saved node.
+    template <class Type, class Make>
+    std::string loadSavedElement(Make make, Type &loaded) {
+        Xml xml("node");
+        std::string saved;
+        {
+            std::unique_ptr<Type> node(make());
+            EXPECT_EQ(node->saveWorld(&xml), 1);
+            saved = canonicalNodeElement(*node);
+        }
+        EXPECT_EQ(loaded.loadWorld(&xml), 1) << log.errors;
+        return saved;
+    }
     std::vector<std::string> &events() { return *manager.events; }
     // The renderer's work of a frame, as the engine's render asks for it.
     void render() { sound.renderWorld(0); }

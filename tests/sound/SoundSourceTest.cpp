@@ -10,10 +10,13 @@
 #include "tests/support/StateBytes.h"
 #include "world/SpatialItem.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -252,16 +255,14 @@ TEST_F(SoundSourceTest, TheElementHoldsOnlyWhatDiffers) {
 // Saved, loaded into a new source (once the first is gone, so that the id is free) and saved
 // again: the same canonical text; the sample is bound at once, of the kind the element names.
 TEST_F(SoundSourceTest, AnElementLoadsBackAsItWasSaved) {
-    Xml xml("node");
-    std::string saved;
-    {
-        SoundSource source("b:3", 1);
-        setEverything(source);
-        ASSERT_EQ(source.saveWorld(&xml), 1);
-        saved = canonicalNodeElement(source);
-    }
     SoundSource loaded;
-    ASSERT_EQ(loaded.loadWorld(&xml), 1) << log.errors;
+    std::string saved = loadSavedElement(
+        [] {
+            auto *source = new SoundSource("b:3", 1);
+            setEverything(*source);
+            return source;
+        },
+        loaded);
     EXPECT_EQ(canonicalNodeElement(loaded), saved);
     EXPECT_STREQ(loaded.getSampleName(), "b:3");
     ASSERT_NE(loaded.getSampleStream(), nullptr);
@@ -334,13 +335,7 @@ TEST_F(SoundSourceTest, AFailedRestoreChangesNothing) {
     setEverything(source);
     std::string record = savedBytes([&](Stream &s) { return source.saveState(s); });
     SoundSource target("t:1", 0);
-    std::string before = savedBytes([&](Stream &s) { return target.saveState(s); });
-    for (size_t size = 0; size < record.size(); size++) {
-        log.clear();
-        EXPECT_EQ(target.restoreState(*bytesStream(record.substr(0, size))), 0) << size;
-        EXPECT_NE(log.errors.find("::restoreState(): "), std::string::npos) << size;
-        EXPECT_EQ(savedBytes([&](Stream &s) { return target.saveState(s); }), before) << size;
-    }
+    expectCutRecordsFail(target, record);
     std::string clamped = record;
     float pitch = NaN, time = INF;
     size_t floats = 4 + 4 + 1 + 4 + 4 + 1 + 1;
@@ -420,6 +415,44 @@ TEST_F(SoundSourceTest, ASampleBoundAgainLeavesTheVoiceFirst) {
     EXPECT_EQ(events(), (std::vector<std::string>{"forget", "delete new:2"}));
     EXPECT_EQ(source.getSampleStream(), nullptr);
     EXPECT_NE(source.getSampleStatic(), nullptr);
+}
+
+// Sources made, played, bound again and deleted on the main thread while the sound thread
+// refills the streams it finds registered: each stream leaves the registry, under the sound
+// lock, before it is deleted (run under ThreadSanitizer by the tsan build).
+TEST_F(SoundSourceTest, SourcesComeAndGoWhileTheSoundThreadRefills) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::thread sound_thread([&] {
+        while (!stop.load()) {
+            SpinLockGuard guard(SoundHost::get()->getSoundLock());
+            sound.update();
+            rounds++;
+        }
+    });
+    Xml again;
+    ASSERT_TRUE(again.parse("<node><sample>b:1</sample><stream>1</stream></node>"));
+    constexpr int NUM = 10000;
+    for (int i = 0; i < NUM; i++) {
+        auto source = std::make_unique<SoundSource>("a:1", 1);
+        source->play();
+        render();
+        if (i % 4 == 0) {
+            AmbientSource ambient("c:1", 1);
+            ambient.play();
+            render();
+        }
+        source->loadWorld(&again);
+        render();
+        source.reset();
+        nextFrame();
+    }
+    stop = true;
+    sound_thread.join();
+    EXPECT_GT(rounds.load(), 0);
+    EXPECT_EQ(sound.voices->getNumVoices(), 0);
+    EXPECT_EQ(std::count(events().begin(), events().end(), "play"), NUM * 2 + NUM / 4);
+    EXPECT_EQ(std::count(events().begin(), events().end(), "forget"), NUM * 2 + NUM / 4);
 }
 
 } // namespace
