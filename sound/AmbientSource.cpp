@@ -66,8 +66,14 @@ void AmbientSource::update(float ftime) {
 
 // The flags travel as bytes: each is written as 0 or 1, so no value is cut to its low byte.
 int AmbientSource::saveState(Stream &stream) const {
-    AmbientRecord record{playback.isStream() != 0, source_mask, getLoop() != 0, getTime(),
-                         getPitch(),                getGain(),   isPlaying()};
+    AmbientRecord record;
+    record.stream = playback.isStream() != 0;
+    record.source_mask = source_mask;
+    record.loop = getLoop() != 0;
+    record.time = getTime();
+    record.pitch = getPitch();
+    record.gain = getGain();
+    record.playing = isPlaying();
     const char *name = getSampleName();
     StateWriter out(stream);
     ambient_transfer(out, record, name);

@@ -22,8 +22,7 @@ constexpr float MIN_GAIN = 1e-6f;
 
 // The nodes of exactly that type whose bounds meet the sphere, as their own class.
 template <class Type>
-void scene_query(const BoundSphere &sphere, int type, Vector<Node *> &nodes,
-                 Vector<Type *> &out) {
+void scene_query(const BoundSphere &sphere, int type, Vector<Node *> &nodes, Vector<Type *> &out) {
     WorldQueries(WorldSpatial::get()).getIntersectionNodes(sphere, type, nodes);
     for (Node *node : nodes)
         out.append(static_cast<Type *>(node));
@@ -51,8 +50,10 @@ float scene_length(const vec3 &v) {
 }
 
 // Zone a goes before zone b when b holds a's box wholly. The relation need not be transitive.
+// A zone never goes before itself, whatever the rounding of its corners on its own faces: the
+// partition's scans stop on the pivot.
 int scene_reverb_before(SoundReverb *a, SoundReverb *b) {
-    return b->getFade(a->getBoundBox(), a->getWorldTransform()) > 0.0f;
+    return a != b && b->getFade(a->getBoundBox(), a->getWorldTransform()) > 0.0f;
 }
 
 // Moves each element, from lo + 1 to hi, down while it goes before its predecessor.

@@ -3,9 +3,9 @@
 // xmllint) and the saved state against Python's struct, failed restores, clones, and what both
 // sound nodes draw in the visualizer.
 
+#include "sound/SoundReverb.h"
 #include "corelib/Xml.h"
 #include "math/Transform.h"
-#include "sound/SoundReverb.h"
 #include "tests/sound/SoundNodeFixture.h"
 #include "tests/support/NodeElement.h"
 #include "tests/support/StateBytes.h"
@@ -183,8 +183,7 @@ mat4 randomTransform(std::mt19937 &random, float reach) {
 
 TEST_F(SoundReverbTest, TheFadeOfPointsAndBoxesAgreesWithNumpy) {
     std::mt19937 random(23);
-    std::uniform_real_distribution<float> unit(-1.0f, 1.0f), extent(0.5f, 3.0f),
-        ramp(0.5f, 2.0f);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f), extent(0.5f, 3.0f), ramp(0.5f, 2.0f);
     std::string input;
     std::vector<float> fades;
     for (int z = 0; z < 40; z++) {
@@ -364,8 +363,8 @@ TEST_F(SoundReverbTest, TheVisualizerDrawsHandlersConesAndTheZone) {
     }
     source.renderVisualizer();
     std::vector<vec3> cones = positions(scene.draw().lines);
-    for (auto [radius, angle] : {std::pair{1.0f, 30.0f}, {1.0f, 60.0f}, {4.0f, 30.0f},
-                                 {4.0f, 60.0f}})
+    for (auto [radius, angle] :
+         {std::pair{1.0f, 30.0f}, {1.0f, 60.0f}, {4.0f, 30.0f}, {4.0f, 60.0f}})
         scene.visualizer.renderCone(radius, angle, placed, vec4_one);
     EXPECT_EQ(cones, positions(scene.draw().lines));
 

@@ -3,9 +3,9 @@
 // sources (exact distances, the limit rule) and a transcription of the zones' sort over random
 // nested and overlapping zones.
 
+#include "sound/SoundScene.h"
 #include "math/Transform.h"
 #include "sound/SoundReverb.h"
-#include "sound/SoundScene.h"
 #include "tests/sound/SoundNodeFixture.h"
 #include "tests/support/NodeElement.h"
 #include "world/WorldQueries.h"
@@ -371,8 +371,7 @@ struct ZonePlan {
 };
 
 ZonePlan randomZone(std::mt19937 &random, float low, float high) {
-    std::uniform_real_distribution<float> extent(low, high), unit(-1.0f, 1.0f),
-        angle(0.0f, 360.0f);
+    std::uniform_real_distribution<float> extent(low, high), unit(-1.0f, 1.0f), angle(0.0f, 360.0f);
     vec3 size(extent(random), extent(random), extent(random));
     float inscribed = std::min({size.x, size.y, size.z}) * 0.5f;
     vec3 offset = vec3(unit(random), unit(random), unit(random)) * (inscribed * 0.2f / 1.7320508f);
@@ -410,8 +409,8 @@ TEST_F(SoundSceneTest, ZoneOrderAgreesWithTheSchemeInPython) {
         std::vector<ZonePlan> plans = {randomZone(random, 6.0f, 10.0f)};
         int depth = 1 + int(random() % 4);
         for (int tries = 0; int(plans.size()) < depth && tries < 100; tries++) {
-            float inscribed = std::min({plans.back().size.x, plans.back().size.y,
-                                        plans.back().size.z}) * 0.5f;
+            float inscribed =
+                std::min({plans.back().size.x, plans.back().size.y, plans.back().size.z}) * 0.5f;
             ZonePlan child = randomZone(random, inscribed * 0.3f, inscribed * 0.9f);
             if (fitsInside(child, plans.back()))
                 plans.push_back(child);
@@ -426,8 +425,8 @@ TEST_F(SoundSceneTest, ZoneOrderAgreesWithTheSchemeInPython) {
         std::shuffle(made_order.begin(), made_order.end(), random);
         std::vector<std::unique_ptr<SoundReverb>> zones(plans.size());
         for (int i : made_order)
-            zones[i] = zoneAt(plans[i].transform, plans[i].size,
-                              overlapping ? 1 + int(random() % 3) : 1);
+            zones[i] =
+                zoneAt(plans[i].transform, plans[i].size, overlapping ? 1 + int(random() % 3) : 1);
         int mask = overlapping ? 1 + int(random() % 3) : 1;
         index();
         scene.update(vec3(0.0f), 0, mask);
@@ -439,13 +438,12 @@ TEST_F(SoundSceneTest, ZoneOrderAgreesWithTheSchemeInPython) {
                      matrixText(zones[i]->getIWorldTransform());
             char text[96];
             std::snprintf(text, sizeof(text), " %.9g %.9g %.9g %d", zones[i]->getSize().x,
-                          zones[i]->getSize().y, zones[i]->getSize().z,
-                          zones[i]->getReverbMask());
+                          zones[i]->getSize().y, zones[i]->getSize().z, zones[i]->getReverbMask());
             input += text;
         }
         Vector<Node *> found;
-        WorldQueries(WorldSpatial::get()).getIntersectionNodes(BoundSphere(vec3(0.0f), 1e-6f),
-                                                               Node::SOUND_REVERB, found);
+        WorldQueries(WorldSpatial::get())
+            .getIntersectionNodes(BoundSphere(vec3(0.0f), 1e-6f), Node::SOUND_REVERB, found);
         for (Node *node : found)
             input += " " + std::to_string(numbers[node]);
         input += "\n";

@@ -41,12 +41,11 @@ TEST_F(SoundSourceTest, ANewSourceAndTheFactorys) {
     for (int value : {source->getSourceMask(), source->getReverbMask(), source->getOcclusion()})
         EXPECT_EQ(value, 1);
     EXPECT_EQ(source->getLoop(), 0);
-    const float floats[] = {source->getTime(),          source->getPitch(),
-                            source->getGain(),          source->getRoomRolloff(),
-                            source->getAirAbsorption(), source->getMinDistance(),
-                            source->getMaxDistance(),   source->getConeInnerAngle(),
-                            source->getConeOuterAngle(), source->getConeOuterGain(),
-                            source->getConeOuterGainHF()};
+    const float floats[] = {
+        source->getTime(),          source->getPitch(),          source->getGain(),
+        source->getRoomRolloff(),   source->getAirAbsorption(),  source->getMinDistance(),
+        source->getMaxDistance(),   source->getConeInnerAngle(), source->getConeOuterAngle(),
+        source->getConeOuterGain(), source->getConeOuterGainHF()};
     const float defaults[] = {0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 180.0f, 180.0f, 0.0f, 1.0f};
     for (int i = 0; i < 11; i++)
         EXPECT_EQ(floats[i], defaults[i]) << i;
@@ -186,8 +185,7 @@ TEST_F(SoundSourceTest, PlayRestartsOnlyAtTheEnd) {
         float time, expected;
     };
     const Case cases[] = {
-        {0, 2.0f, 0.0f}, {0, 1.0f, 1.0f}, {0, 1.9999f, 1.9999f},
-        {1, 1.8f, 0.0f}, {1, 1.7f, 1.7f},
+        {0, 2.0f, 0.0f}, {0, 1.0f, 1.0f}, {0, 1.9999f, 1.9999f}, {1, 1.8f, 0.0f}, {1, 1.7f, 1.7f},
     };
     for (const Case &c : cases) {
         SoundSource source("a:2", c.stream);
