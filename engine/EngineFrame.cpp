@@ -32,6 +32,8 @@
 #include "sound/Sound.h"
 #include "sound/SoundManager.h"
 
+#include <atomic>
+
 // The render host reads the mode for the visualizer's depth test.
 ConsoleVariable<int> show_visualizer("show_visualizer",
                                      "show visualizer geometry\n"
@@ -137,9 +139,9 @@ void onButtonRelease(int button) {
         engine_globals.controls->buttonRelease(button);
 }
 
-// A key the focused widget takes does not reach the controls.
+// The controls ask the GUI which keys it uses; typed characters go to the GUI.
 void onKeyPress(unsigned int key) {
-    if (isKeyForEngine(key) && !engine_globals.gui->keyPress(key))
+    if (isKeyForEngine(key))
         engine_globals.controls->keyPress(key);
 }
 
@@ -150,7 +152,7 @@ void onKeyRelease(unsigned int key) {
 
 void onKeyPressUnicode(unsigned int key) {
     if (isKeyForEngine(key))
-        engine_globals.gui->keyPressUnicode(key);
+        engine_globals.gui->keyPress(key);
 }
 
 } // namespace
@@ -201,8 +203,10 @@ void Engine::do_update() {
         return;
     App *app = engine_globals.app;
     update_time = double(Timer::getTime());
-    if (++engine_globals.frame > FRAME_MAX_FRAME)
-        engine_globals.frame = 0;
+    // The file-system thread stamps its files with the frame number while this advances it.
+    std::atomic_ref<int> frame(engine_globals.frame);
+    int next = frame.load(std::memory_order_relaxed) + 1;
+    frame.store(next > FRAME_MAX_FRAME ? 0 : next, std::memory_order_relaxed);
     engine_globals.fps = app->getFps();
     engine_globals.ifps = app->getIFps();
     engine_globals.ftime = app->getFTime();
@@ -293,6 +297,7 @@ void Engine::render() {
     else
         gui->setMouse(0, 0, 0, 0);
     gui->render();
+    gui->endFrame();
     profiler->end();
 }
 
