@@ -1,7 +1,7 @@
 // Fuzz target of the obstacles' saved states, as a saved game brings them back: the first byte
 // picks the box, sphere or capsule, the rest is its record. A record that restores is saved and
-// restored again, twice, to the same bytes; the restored sizes stay finite and within the
-// setters' range, and the obstacle answers its segment test and outline.
+// restored again, twice, to the same bytes; the restored sizes keep the bounds finite and within
+// the setters' range, and the obstacle answers its segment test and outline.
 
 #include "corelib/VectorStack.h"
 #include "fuzz/FuzzStateRoundTrip.h"
@@ -20,9 +20,11 @@ const int OBSTACLE_STATE_TYPES[3] = {Node::OBSTACLE_BOX, Node::OBSTACLE_SPHERE,
 
 void obstacle_state_touch(const Obstacle &obstacle) {
     const BoundBox &bounds = obstacle.getBoundBox();
+    // A capsule reaches half its height and its radius beyond its centre.
+    constexpr float reach = NODE_BOX_SIZE_MAX * 1.5f;
     for (int i = 0; i < 3; i++) {
-        FUZZ_CHECK(bounds.getMin()[i] <= 0.0f && bounds.getMin()[i] >= -NODE_BOX_SIZE_MAX);
-        FUZZ_CHECK(bounds.getMax()[i] >= 0.0f && bounds.getMax()[i] <= NODE_BOX_SIZE_MAX);
+        FUZZ_CHECK(bounds.getMin()[i] <= 0.0f && bounds.getMin()[i] >= -reach);
+        FUZZ_CHECK(bounds.getMax()[i] >= 0.0f && bounds.getMax()[i] <= reach);
     }
     FUZZ_CHECK(std::isfinite(obstacle.getBoundSphere().getRadius()));
     vec3 point;

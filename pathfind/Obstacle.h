@@ -30,8 +30,6 @@
 #include "math/Vec4.h"
 #include "world/ObstacleBase.h"
 
-class StateReader;
-
 class Obstacle : public ObstacleBase {
 public:
     // A size key of the kinds' elements: its name and how many floats it holds.
