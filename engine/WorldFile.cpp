@@ -12,6 +12,7 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
 #include "engine/seams/GameSeams.h"
+#include "physics/Physics.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
 #include "editor/Editor.h"
@@ -160,7 +161,7 @@ int World::load_section(int id, Xml *xml) {
     case RENDER:
         return g.render == nullptr || g.render->loadWorld(xml);
     case PHYSICS:
-        return g.physics == nullptr || g.physics->loadWorld(xml);
+        return g.physics == nullptr || g.physics->loadNode(xml);
     case GAME:
         return g.game == nullptr || g.game->load(xml);
     default:
@@ -288,7 +289,7 @@ int World::save_section(int id, Xml *xml) {
         ret = g.render ? g.render->saveWorld(xml) : -1;
         break;
     case PHYSICS:
-        ret = g.physics ? g.physics->saveWorld(xml) : -1;
+        ret = g.physics ? g.physics->saveNode(xml) : -1;
         break;
     case GAME:
         ret = g.game ? g.game->save(xml) : -1;

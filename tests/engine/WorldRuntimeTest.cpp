@@ -553,21 +553,27 @@ TEST_F(WorldStateTest, ARestoredStateBringsBackTheWorldAndItsNodes) {
     EXPECT_EQ(save(), state);
 }
 
-// The last records are the update list, physics, path finding, sound and the controls (the
-// sample script writes nothing of its own): a damaged one fails the restore with its message
-// and the world's line, and leaves no world loaded. The controls record (the window's mouse)
-// holds no value that could be wrong: it fails when it is cut.
+// The last records are the update list, physics (ending with its count of scene snapshots),
+// path finding, sound and the controls (the sample script writes nothing of its own): a damaged
+// one fails the restore with the part's own errors, its message and the world's line, and
+// leaves no world loaded. The controls record (the window's mouse) holds no value that could be
+// wrong: it fails when it is cut.
 TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndLeavesNoWorld) {
     struct Case {
         size_t from_end;
         bool cut; // the state loses its last byte instead
         const char *message;
+        std::vector<std::string> own;
     };
     const Case cases[] = {
-        {32, false, "World::restoreState(): can't restore physics state\n"},
-        {28, false, "World::restoreState(): can't restore pathfind state\n"},
-        {24, false, "World::restoreState(): can't restore sound state\n"},
-        {1, true, "World::restoreState(): can't restore controls state\n"},
+        {32,
+         false,
+         "World::restoreState(): can't restore physics state\n",
+         {"PhysicsScene::restoreState(): bad number of scenes 1\n",
+          "Physics::restoreState(): can't restore scene\n"}},
+        {28, false, "World::restoreState(): can't restore pathfind state\n", {}},
+        {24, false, "World::restoreState(): can't restore sound state\n", {}},
+        {1, true, "World::restoreState(): can't restore controls state\n", {}},
     };
     loadSample();
     std::string state = save();
@@ -582,10 +588,10 @@ TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndLeavesNoWorld) {
         EXPECT_EQ(restore(damaged), 0) << test.message;
         EXPECT_FALSE(world->isLoaded());
         EXPECT_EQ(engine.editor.getNumNodes(), 0);
-        EXPECT_EQ(log.texts("e"),
-                  std::vector<std::string>{std::string(test.message) +
-                                           "World::restoreState(): can't restore \"" + name +
-                                           "\" world state from \"state\" file\n"});
+        std::vector<std::string> errors = test.own;
+        errors.push_back(std::string(test.message) + "World::restoreState(): can't restore \"" +
+                         name + "\" world state from \"state\" file\n");
+        EXPECT_EQ(log.texts("e"), errors);
         ASSERT_EQ(restore(state), 1) << log.errors;
     }
     for (size_t size : {size_t(0), size_t(3), state.size() / 2, state.size() - 1}) {

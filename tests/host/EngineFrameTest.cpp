@@ -129,7 +129,6 @@ const std::vector<std::string> START_UP = {
     "NULLSoundManager::init",
     "SoundManager::createSound",
     "Sound::Sound",
-    "Physics::Physics",
     "PathFind::PathFind",
     "World::World",
     "Editor::Editor",
@@ -142,11 +141,11 @@ const std::vector<std::string> UPDATE = {
 };
 
 const std::vector<std::string> RENDER = {
-    "Sound::renderWorld", "Render::renderWorld", "Physics::update",
-    "PathFind::update",   "Gui::beginFrame",     "Gui::render",
+    "Sound::renderWorld", "Render::renderWorld", "PathFind::update", "Gui::beginFrame",
+    "Gui::render",
 };
 
-const std::vector<std::string> SWAP = {"Physics::render_visualizer", "Render::endFrame"};
+const std::vector<std::string> SWAP = {"Render::endFrame"};
 
 const std::vector<std::string> SHUTDOWN = {
     "Editor::shutdown",
@@ -158,7 +157,6 @@ const std::vector<std::string> SHUTDOWN = {
     "World::clear",
     "Editor::~Editor",
     "PathFind::~PathFind",
-    "Physics::~Physics",
     "Render::~Render",
     "Sound::~Sound",
     "SoundManager::~SoundManager",
