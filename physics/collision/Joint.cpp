@@ -3,6 +3,7 @@
 #include "corelib/DestroyListeners.h"
 #include "corelib/Factory.h"
 #include "corelib/Log.h"
+#include "corelib/Xml.h"
 #include "physics/Body.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsCallbacks.h"
@@ -123,6 +124,11 @@ void Joint::setBroken(int value) {
     broken = (unsigned char)value;
     if (broken_callback != nullptr && engine_globals.physics != nullptr)
         engine_globals.physics->queueJointCallback(broken_callback, this);
+}
+
+int Joint::saveWorld(Xml *xml) const {
+    xml->setArg("type", getTypeName());
+    return 1;
 }
 
 void Joint::setBrokenCallback(JointBrokenCallback *callback) {

@@ -11,8 +11,8 @@
  *
  * The virtual operations are what the step calls on every kind (reset, then the solver's begin,
  * preparation, iterations and end), the debug drawing, the clone, the file element, the
- * snapshot part and the binary state; the base does nothing in the solver and has no state of
- * its own in files.
+ * snapshot part and the binary state; the base does nothing in the solver and writes nothing of
+ * its own but its type.
  *
  * Rules of use:
  * - Main thread only, but for the solver operations, which the physics update calls on its
@@ -115,10 +115,10 @@ public:
     virtual void renderVisualizer(const vec4 &color) const = 0;
     // A new, unattached joint of the same kind and settings; the base makes none.
     virtual Joint *clone() const { return nullptr; }
-    // The joint's keys in its "joint" element (the body writes the element and the bodies):
-    // 1, or 0 after a logged error.
+    // The joint's keys in its "joint" element (the body writes the element and the bodies, and
+    // reads the type): 1, or 0 after a logged error. The base writes the type.
     virtual int loadWorld(const Xml *) { return 1; }
-    virtual int saveWorld(Xml *) const { return 1; }
+    virtual int saveWorld(Xml *xml) const;
     // A snapshot's part and the binary state: 1, or 0 after a logged error.
     virtual int save_scene(Stream &) const { return 1; }
     virtual int restore_scene(Stream &) { return 1; }
