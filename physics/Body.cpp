@@ -248,11 +248,12 @@ void Body::addShape(Shape *shape) {
     addShape(shape, mat4_identity);
 }
 
-/* The entry comes first: the shape's setBody calls back here and finds it listed. A shape that
- * named this body already (Shape::setBody calls here) is given up again when the list is full.
+/* The entry comes first: the shape's setBody calls back here and finds it listed. A listed
+ * shape always names this body, so only such a shape is looked for. A shape that named this
+ * body already (Shape::setBody calls here) is given up again when the list is full.
  */
 void Body::addShape(Shape *shape, const mat4 &local) {
-    if (shape == nullptr || find_shape(shape) != -1)
+    if (shape == nullptr || (shape->getBody() == this && find_shape(shape) != -1))
         return;
     if (shapes.size() >= MAX_SHAPES) {
         Log::error("Body::addShape(): too many shapes\n");
@@ -311,9 +312,13 @@ int Body::find_joint(const Joint *joint) const {
     return -1;
 }
 
-// The joint's setBody0 and setBody1 call back here and find the joint listed.
+// The joint's setBody0 and setBody1 call back here and find the joint listed. A listed joint
+// always names this body at one end, so only such a joint is looked for.
 int Body::addJoint(Joint *joint) {
-    if (joint == nullptr || find_joint(joint) != -1)
+    if (joint == nullptr)
+        return 1;
+    int named = joint->getBody0() == this || joint->getBody1() == this;
+    if (named && find_joint(joint) != -1)
         return 1;
     if (joints.size() >= MAX_JOINTS) {
         Log::error("Body::addJoint(): too many joints\n");

@@ -2,7 +2,6 @@
 
 #include "tests/physics/PhysicsFixture.h"
 
-#include "corelib/Buffer.h"
 
 #include <cstdio>
 #include <limits>
@@ -26,26 +25,6 @@ std::string tempPath(const char *name) {
 
 void writeText(const std::string &path, const std::string &text) {
     std::ofstream(path) << text;
-}
-
-std::string stateOf(const Physics &physics) {
-    Buffer buffer;
-    EXPECT_EQ(physics.saveState(buffer), 1);
-    return std::string(reinterpret_cast<const char *>(buffer.getData()), buffer.getSize());
-}
-
-int restoreFrom(Physics &physics, const std::string &bytes) {
-    Buffer buffer;
-    buffer.write(bytes.data(), 1, bytes.size());
-    buffer.seekSet(0);
-    return physics.restoreState(buffer);
-}
-
-std::string fromHex(const std::string &hex) {
-    std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return bytes;
 }
 
 /******************************************************************************\
@@ -229,7 +208,7 @@ TEST_F(PhysicsTest, TheSettingsFileFailures) {
 TEST_F(PhysicsTest, TheStateFollowsItsLayout) {
     std::string bytes = fromHex(runPhysicsScript("physics_state", "", {"physics"}));
     ASSERT_EQ(bytes.size(), 81u);
-    ASSERT_EQ(restoreFrom(*physics, bytes), 1) << log.errors;
+    ASSERT_EQ(restoredState(*physics, bytes), 1) << log.errors;
     EXPECT_EQ(physics->isEnabled(), 0);
     EXPECT_EQ(physics->getIFps(), 0.02f);
     EXPECT_EQ(physics->getScale(), 0.5f);
@@ -247,7 +226,7 @@ TEST_F(PhysicsTest, TheStateFollowsItsLayout) {
     EXPECT_EQ(physics->getPenetrationFactor(), 0.75f);
     EXPECT_EQ(physics->getPenetrationTolerance(), 0.03125f);
     EXPECT_EQ(physics->getGravity(), vec3(1.0f, -2.0f, -3.5f));
-    EXPECT_EQ(stateOf(*physics), bytes);
+    EXPECT_EQ(savedState(*physics), bytes);
 }
 
 // A state cut at any byte, a value that is not finite or a snapshot this build cannot hold is
@@ -255,11 +234,11 @@ TEST_F(PhysicsTest, TheStateFollowsItsLayout) {
 TEST_F(PhysicsTest, DamagedStatesChangeNothing) {
     std::string bytes = fromHex(runPhysicsScript("physics_state", "", {"physics"}));
     physics->setNumIterations(3);
-    const std::string before = stateOf(*physics);
+    const std::string before = savedState(*physics);
     for (size_t size = 0; size < bytes.size(); size++) {
         log.clear();
-        EXPECT_EQ(restoreFrom(*physics, bytes.substr(0, size)), 0) << size;
-        ASSERT_EQ(stateOf(*physics), before) << size;
+        EXPECT_EQ(restoredState(*physics, bytes.substr(0, size)), 0) << size;
+        ASSERT_EQ(savedState(*physics), before) << size;
     }
     // Offsets: ifps 1, scale 5, time 9, gravity 61 to 72, the snapshot count 77.
     struct Patch {
@@ -272,22 +251,22 @@ TEST_F(PhysicsTest, DamagedStatesChangeNothing) {
         std::string damaged = bytes;
         memcpy(&damaged[patch.offset], &patch.value, 4);
         log.clear();
-        EXPECT_EQ(restoreFrom(*physics, damaged), 0) << patch.offset;
+        EXPECT_EQ(restoredState(*physics, damaged), 0) << patch.offset;
         EXPECT_EQ(log.errors, "Physics::restoreState(): bad settings\n");
-        EXPECT_EQ(stateOf(*physics), before);
+        EXPECT_EQ(savedState(*physics), before);
     }
     std::string snapshots = bytes;
     snapshots[bytes.size() - 4] = 2;
     log.clear();
-    EXPECT_EQ(restoreFrom(*physics, snapshots), 0);
+    EXPECT_EQ(restoredState(*physics, snapshots), 0);
     EXPECT_EQ(log.errors, "PhysicsScene::restoreState(): bad number of scenes 2\n"
                           "Physics::restoreState(): can't restore scene\n");
-    EXPECT_EQ(stateOf(*physics), before);
+    EXPECT_EQ(savedState(*physics), before);
 
     std::string clamped = bytes;
     const float scale = 20.0f;
     memcpy(&clamped[5], &scale, 4);
-    ASSERT_EQ(restoreFrom(*physics, clamped), 1);
+    ASSERT_EQ(restoredState(*physics, clamped), 1);
     EXPECT_EQ(physics->getScale(), 16.0f);
 }
 

@@ -7,6 +7,7 @@
 
 #pragma once
 
+#include "corelib/Buffer.h"
 #include "corelib/Factory.h"
 #include "corelib/Stream.h"
 #include "corelib/Xml.h"
@@ -233,4 +234,27 @@ inline std::string canonicalXml(const Xml &xml, const std::string &name) {
     EXPECT_EQ(result.status, 0) << result.output;
     std::remove(path.c_str());
     return result.output;
+}
+
+// The bytes an object's saveState writes, and its restoreState over given bytes.
+template <class Type>
+std::string savedState(const Type &object) {
+    Buffer buffer;
+    EXPECT_EQ(object.saveState(buffer), 1);
+    return std::string(reinterpret_cast<const char *>(buffer.getData()), buffer.getSize());
+}
+
+template <class Type>
+int restoredState(Type &object, const std::string &bytes) {
+    Buffer buffer;
+    buffer.write(bytes.data(), 1, bytes.size());
+    buffer.seekSet(0);
+    return object.restoreState(buffer);
+}
+
+inline std::string fromHex(const std::string &hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
 }
