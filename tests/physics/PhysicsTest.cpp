@@ -129,6 +129,44 @@ TEST_F(PhysicsTest, TheSingledOutSettingsAndTheRest) {
     EXPECT_EQ(physics->getTotalTime(), 0.0f);
 }
 
+// The four console variables: saved, their ranges and defaults, their help texts, and defined
+// in this order, each in front of the list.
+TEST(PhysicsConsoleVariables, NamesRangesDefaultsAndOrder) {
+    struct Case {
+        const char *name;
+        int value, max;
+        const char *help;
+    };
+    const Case cases[] = {
+        {"physics_show_joints", 0, 1,
+         "show body joints\n0 is not to show body joints\n1 is to show body joints\n"},
+        {"physics_show_contacts", 0, 1,
+         "show body contacts\n0 is not to show body contacts\n1 is to show body contacts\n"},
+        {"physics_show_shapes", 0, 1,
+         "show body shapes\n0 is not to show body shapes\n1 is to show body shapes\n"},
+        {"physics_threaded", 2, 2,
+         "multiple-threaded physics simulation toggle\n"
+         "0 is not to use multiple-threaded physics simulation\n"
+         "1 is to use multiple-threaded physics simulation with single thread\n"
+         "2 is to use multiple-threaded physics simulation with multiple threads\n"},
+    };
+    ConsoleVariableBase *next = physicsVariable(cases[0].name);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleVariable<int> *variable = physicsVariable(c.name);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(variable, next);
+        next = variable->getNext();
+        EXPECT_EQ(variable->getFlags(), 1);
+        EXPECT_EQ(*variable->get(), c.value);
+        EXPECT_EQ(variable->getMin(), 0);
+        EXPECT_EQ(variable->getMax(), c.max);
+        EXPECT_STREQ(variable->getHelp(), c.help);
+    }
+    ThreadedSetting five(5);
+    EXPECT_EQ(getPhysicsThreaded(), 2);
+}
+
 /******************************************************************************\
  *
  * Fixed-step loop
