@@ -15,7 +15,11 @@
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
 #include "platform/Ffp.h"
+#include "corelib/SystemInfo.h"
+#include "physics/Physics.h"
 #include "players/ControlsApp.h"
+#include "players/PlayerDummy.h"
+#include "engine/Game.h"
 #include "render/core/Material.h"
 #include "render/core/NULLAppWindow.h"
 #include "render/core/NULLFfp.h"
@@ -293,6 +297,34 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     EXPECT_EQ(taken(trace), SHUTDOWN);
     EXPECT_EQ(engine_globals.visualizer, nullptr);
     EXPECT_EQ(engine_globals.render, nullptr);
+}
+
+// With a player, physics steps the game's frame time: in the render with physics_threaded 0, or
+// as a job from the end of the update to the swap otherwise (with two processors or more).
+TEST(EngineFrame, PhysicsStepsInTheRenderOrAsAJob) {
+    HostFolder folder;
+    Velorin::Engine *engine = startNullEngine(folder);
+    ASSERT_NE(engine, nullptr);
+    Physics *physics = engine_globals.physics;
+    PlayerDummy player;
+    engine_globals.game->setPlayer(&player);
+    engine_globals.game->setIFps(0.1f);
+    physics->setIFps(0.025f);
+    engine->runConsole("physics_threaded 0");
+    engine->update();
+    EXPECT_EQ(physics->getFrame(), 0);
+    engine->render();
+    EXPECT_EQ(physics->getFrame(), 4);
+    engine->swap();
+    EXPECT_EQ(physics->hasWorker(), System::getCPUCount() >= 2);
+    engine->runConsole("physics_threaded 1");
+    engine->update();
+    engine->render();
+    engine->swap();
+    EXPECT_EQ(physics->getFrame(), 8);
+    engine_globals.game->setPlayer(nullptr);
+    Velorin::Engine::shutdown();
+    EXPECT_EQ(engine_globals.physics, nullptr);
 }
 
 // The engine's world manager: every frame update unloads what no handle resolved for more than
