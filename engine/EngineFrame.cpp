@@ -23,7 +23,6 @@
 #include "physics/PhysicsConsoleVariables.h"
 #include "players/ControlsApp.h"
 #include "engine/seams/RenderSeams.h"
-#include "engine/seams/SoundSeams.h"
 #include "editor/Editor.h"
 #include "engine/World.h"
 #include "world/MaterialManager.h"
@@ -33,6 +32,10 @@
 #include "render/core/Render.h"
 #include "render/core/RenderState.h"
 #include "render/core/Visualizer.h"
+#include "sound/Sound.h"
+#include "sound/SoundManager.h"
+
+#include <atomic>
 
 // The render host reads the mode for the visualizer's depth test.
 ConsoleVariable<int> show_visualizer("show_visualizer",
@@ -139,9 +142,9 @@ void onButtonRelease(int button) {
         engine_globals.controls->buttonRelease(button);
 }
 
-// A key the focused widget takes does not reach the controls.
+// The controls ask the GUI which keys it uses; typed characters go to the GUI.
 void onKeyPress(unsigned int key) {
-    if (isKeyForEngine(key) && !engine_globals.gui->keyPress(key))
+    if (isKeyForEngine(key))
         engine_globals.controls->keyPress(key);
 }
 
@@ -152,7 +155,7 @@ void onKeyRelease(unsigned int key) {
 
 void onKeyPressUnicode(unsigned int key) {
     if (isKeyForEngine(key))
-        engine_globals.gui->keyPressUnicode(key);
+        engine_globals.gui->keyPress(key);
 }
 
 } // namespace
@@ -203,8 +206,10 @@ void Engine::do_update() {
         return;
     App *app = engine_globals.app;
     update_time = double(Timer::getTime());
-    if (++engine_globals.frame > FRAME_MAX_FRAME)
-        engine_globals.frame = 0;
+    // The file-system thread stamps its files with the frame number while this advances it.
+    std::atomic_ref<int> frame(engine_globals.frame);
+    int next = frame.load(std::memory_order_relaxed) + 1;
+    frame.store(next > FRAME_MAX_FRAME ? 0 : next, std::memory_order_relaxed);
     engine_globals.fps = app->getFps();
     engine_globals.ifps = app->getIFps();
     engine_globals.ftime = app->getFTime();
@@ -238,7 +243,7 @@ void Engine::do_update() {
     updateError();
 
     engine_globals.gui->update(engine_globals.ifps);
-    engine_globals.sound->update(engine_globals.ftime);
+    engine_globals.sound->updateAmbientSources(engine_globals.ftime);
     engine_globals.world->update();
     engine_globals.editor->render();
     if (script->runFunction("render", 0) == 0)
@@ -293,6 +298,7 @@ void Engine::render() {
     else
         gui->setMouse(0, 0, 0, 0);
     gui->render();
+    gui->endFrame();
     profiler->end();
 }
 
@@ -343,7 +349,7 @@ void Engine::report_statistics() {
     profiler->setValue("Textures: ", "MB",
                        float(unsigned(render_manager->getTexturesMemory())) * mebibyte, 0.0f);
     profiler->setValue("Samples: ", "MB",
-                       float(unsigned(engine_globals.sound_manager->getSampleMemory())) * mebibyte,
+                       float(unsigned(engine_globals.sound_manager->getMemoryUsage())) * mebibyte,
                        0.0f);
     if (*show_profiler.get() == 2)
         report_render_statistics();
@@ -354,7 +360,7 @@ void Engine::report_statistics() {
         profiler->setValue("WBodies: ", nullptr, float(Body::getNumBodies()), 0.0f);
     }
     if (*show_profiler.get() == 5) {
-        profiler->setValue("Sound: ", "ms", engine_globals.sound->getTime() * 1000.0f, graph);
+        profiler->setValue("Sound: ", "ms", engine_globals.sound->getRenderTime() * 1000.0f, graph);
         profiler->setValue("PathFind: ", "ms", engine_globals.pathfind->getTime() * 1000.0f,
                            graph);
     }

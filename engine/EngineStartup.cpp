@@ -15,7 +15,7 @@
 #include "engine/EngineAnalyzer.h"
 #include "engine/EnginePlugins.h"
 #include "engine/EngineThreads.h"
-#include "engine/WidgetCallback.h"
+#include "gui/WidgetCallback.h"
 #include "engine/EngineControlsHost.h"
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
@@ -23,6 +23,7 @@
 #include "engine/EnginePhysicsHost.h"
 #include "engine/EngineRenderHost.h"
 #include "engine/EngineRenderSceneHost.h"
+#include "engine/EngineSoundHost.h"
 #include "engine/Game.h"
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
@@ -42,6 +43,8 @@
 #include "render/core/Render.h"
 #include "render/core/Visualizer.h"
 #include "render/gl/GLWrapper.h"
+#include "sound/NULLSoundManager.h"
+#include "sound/Sound.h"
 
 #include <unistd.h>
 
@@ -54,6 +57,8 @@ EngineRenderHost render_host;
 EnginePhysicsHost physics_host;
 EngineControlsHost controls_host;
 EngineRenderSceneHost render_scene_host;
+// What the sound system asks of the engine, from the sound manager's creation to its deletion.
+EngineSoundHost sound_host;
 // What the material manager's shader passes show.
 EngineMaterialProgress material_progress;
 
@@ -401,6 +406,7 @@ void Engine::init_render_manager() {
 
 // The back end that sound_app names; else the first bindable of OpenAL and XAudio2; else none.
 void Engine::init_sound_manager() {
+    SoundHost::set(&sound_host);
     const char *name = sound_app.get()->get();
     SoundManager *manager = nullptr;
     if (strcmp(name, "null") == 0)
@@ -420,10 +426,11 @@ void Engine::init_sound_manager() {
     delete manager;
     manager = nullptr;
     int was_auto = strcmp(name, "auto") == 0;
-    if (strcmp(name, "openal") != 0 && ALWrapper::init()) {
+    if (strcmp(name, "openal") != 0 && (ALWrapper::isInitialized() || ALWrapper::init())) {
         sound_app.set("openal");
         manager = new ALSoundManager();
-    } else if (strcmp(name, "xaudio2") != 0 && XA2Wrapper::init()) {
+    } else if (strcmp(name, "xaudio2") != 0 &&
+               (XA2Wrapper::isInitialized() || XA2Wrapper::init())) {
         sound_app.set("xaudio2");
         manager = new XA2SoundManager();
     }
@@ -470,6 +477,7 @@ void Engine::init_subsystems() {
     engine_globals.material_manager->setShaderProgress(&material_progress);
     engine_globals.property_manager = new PropertyManager();
     engine_globals.sound = engine_globals.sound_manager->createSound();
+    engine_globals.threads->setSoundUpdate([] { engine_globals.sound->update(); });
     RenderHost::set(&render_host);
     RenderSceneHost::set(&render_scene_host);
     engine_globals.render = engine_globals.render_manager->createRender();
@@ -579,6 +587,7 @@ void Engine::shutdown() {
         engine_globals.render->endFrame();
     engine_globals.plugins->shutdown();
     engine_globals.threads->stopSound();
+    engine_globals.threads->setSoundUpdate(nullptr);
     engine_globals.threads->stopFileSystem();
 
     // The engine interpreters go before the singletons their script modules bound.
@@ -604,6 +613,7 @@ void Engine::shutdown() {
     deleteGlobal(engine_globals.world_manager);
     deleteGlobal(engine_globals.game);
     deleteGlobal(engine_globals.sound_manager);
+    SoundHost::set(nullptr);
     deleteGlobal(engine_globals.splash);
     deleteGlobal(engine_globals.profiler);
     deleteGlobal(engine_globals.console);

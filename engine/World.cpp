@@ -13,7 +13,7 @@
 #include "players/ControlsApp.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SeamCalls.h"
-#include "engine/seams/SoundSeams.h"
+#include "sound/Sound.h"
 #include "engine/seams/WorldSeams.h"
 #include "players/Player.h"
 #include "platform/App.h"
@@ -118,7 +118,7 @@ void World::clear_owners() {
     if (g.controls)
         g.controls->clearStates();
     if (g.sound)
-        g.sound->clearWorld();
+        g.sound->resetSettings();
     if (g.world_manager)
         g.world_manager->clear();
     if (g.physics)

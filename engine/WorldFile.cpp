@@ -12,9 +12,10 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
 #include "engine/seams/GameSeams.h"
+#include "engine/seams/KeptSection.h"
 #include "physics/Physics.h"
 #include "engine/seams/RenderSeams.h"
-#include "engine/seams/SoundSeams.h"
+#include "sound/Sound.h"
 #include "editor/Editor.h"
 #include "render/core/Render.h"
 #include "world/MaterialManager.h"
@@ -157,7 +158,7 @@ int World::load_section(int id, Xml *xml) {
     case PROPERTIES:
         return g.property_manager == nullptr || g.property_manager->loadWorld(xml);
     case SOUND:
-        return g.sound == nullptr || g.sound->loadWorld(xml);
+        return g.sound == nullptr || g.sound->loadSettingsXml(xml);
     case RENDER:
         return g.render == nullptr || g.render->loadWorld(xml);
     case PHYSICS:
@@ -283,7 +284,7 @@ int World::save_section(int id, Xml *xml) {
         ret = g.property_manager ? g.property_manager->saveWorld(xml) : -1;
         break;
     case SOUND:
-        ret = g.sound ? g.sound->saveWorld(xml) : -1;
+        ret = g.sound ? g.sound->saveSettingsXml(xml) : -1;
         break;
     case RENDER:
         ret = g.render ? g.render->saveWorld(xml) : -1;

@@ -19,7 +19,7 @@
 #include "physics/Physics.h"
 #include "players/ControlsApp.h"
 #include "engine/seams/RenderSeams.h"
-#include "engine/seams/SoundSeams.h"
+#include "sound/Sound.h"
 #include "render/core/Render.h"
 #include "render/resources/StateStream.h"
 #include "world/MaterialManager.h"

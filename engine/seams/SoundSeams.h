@@ -1,74 +1,34 @@
-/* Stand-ins of the sound managers and the sound scene, until they are built.
+/* Stand-ins of the OpenAL and XAudio2 sound back ends, until they are built.
  *
- * The null manager starts and gives a silent sound scene. The OpenAL and XAudio2 managers are
- * not built yet and their libraries are reported as unbindable, so the engine's fallback ends
- * at the null manager.
+ * Their libraries are reported as unbindable and their managers fail to start, so the engine's
+ * fallback ends at the null back end (NULLSoundManager).
  *
  * Rules of use: see SeamCalls. The names are those of the real classes, which replace them.
  */
 
 #pragma once
 
-#include "engine/seams/KeptSection.h"
-#include "engine/seams/SeamState.h"
+#include "sound/SoundManager.h"
 
-#include <cstddef>
-
-class Stream;
-class Xml;
-
-class Sound;
-
-class SoundManager {
+// A back end that cannot start: it never makes a sound or a sample.
+class UnboundSoundManager : public SoundManager {
 public:
-    virtual ~SoundManager();
-    virtual int init() = 0;
-    // The sample cache's step of the frame.
-    virtual void update();
-    virtual Sound *createSound();
-    size_t getSampleMemory() const { return 0; }
+    int init() override { return 0; }
+    Sound *createSound() override { return nullptr; }
+    SampleStatic *createSampleStatic(const char *) override { return nullptr; }
+    SampleStream *createSampleStream(const char *) override { return nullptr; }
 };
 
-class NULLSoundManager : public SoundManager {
-public:
-    int init() override;
+class ALSoundManager : public UnboundSoundManager {};
+
+class XA2SoundManager : public UnboundSoundManager {};
+
+// A library that cannot be bound.
+struct UnboundWrapper {
+    static int init() { return 0; }
+    static int isInitialized() { return 0; }
 };
 
-class ALSoundManager : public SoundManager {
-public:
-    int init() override;
-};
+struct ALWrapper : UnboundWrapper {};
 
-class XA2SoundManager : public SoundManager {
-public:
-    int init() override;
-};
-
-struct ALWrapper {
-    static int init();
-};
-
-struct XA2Wrapper {
-    static int init();
-};
-
-class Sound {
-public:
-    Sound();
-    ~Sound();
-    // The main thread's step of the frame and the listener's update.
-    void update(float ftime);
-    void renderWorld(int force);
-    // Seconds of the sound thread's last step.
-    float getTime() const { return 0.0f; }
-
-    // The world file's "sound" section, kept as read (KeptSection); clearWorld resets it.
-    int loadWorld(const Xml *xml) { return settings.load(xml); }
-    int saveWorld(Xml *xml) const { return settings.save(xml); }
-    void clearWorld() { settings.clear(); }
-    int saveState(Stream &stream) const { return SeamState::save(stream); }
-    int restoreState(Stream &stream) { return SeamState::restore(stream); }
-
-private:
-    KeptSection settings;
-};
+struct XA2Wrapper : UnboundWrapper {};

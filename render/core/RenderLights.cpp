@@ -3,11 +3,9 @@
 
 #include "render/core/RenderLights.h"
 
-#include "corelib/Log.h"
 #include "math/Transform.h"
 #include "render/core/LightScissor.h"
 #include "render/core/Render.h"
-#include "render/core/RenderHost.h"
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderSceneHost.h"
 
@@ -87,10 +85,7 @@ void RenderLights::init() {
 void RenderLights::reset() {}
 
 Material *RenderLights::get_material(const char *name) {
-    Material *material = RenderHost::get()->findMaterial(name);
-    if (material == nullptr)
-        Log::error("RenderLights::get_material(): can't find \"%s\" material\n", name);
-    return material;
+    return builtin_materials.find(name);
 }
 
 /* Shared steps of the setups.

@@ -53,8 +53,8 @@
  * Rules of use: one per render object, created by the back end's render constructor after the
  * render state and the frame driver; init runs once the post effects exist. Main thread only.
  * The block holds the last light set up until the next setup; fields a setup does not write keep
- * the previous light's values. A missing built-in material is logged once per view and its
- * lights are skipped.
+ * the previous light's values. A missing built-in material is logged once (BuiltinMaterials)
+ * and its lights are skipped.
  */
 
 #pragma once
@@ -66,6 +66,7 @@
 #include "math/Mat4.h"
 #include "math/Vec4.h"
 #include "objects/RenderSurface.h"
+#include "render/core/BuiltinMaterials.h"
 
 class Light;
 class LightProb;
@@ -210,8 +211,8 @@ public:
     virtual void render_shadow_decals(Light *light, Vector<ObjectDecal *> &list, int pass);
     virtual void render_shadow_nondecals(Light *light, Vector<ObjectDecal *> &list, int pass);
 
-    // The material's finder with the missing one logged; null when missing.
-    static Material *get_material(const char *name);
+    // The built-in material of that name; null when missing, which is logged once.
+    Material *get_material(const char *name);
     // The light of a material preview: a point light of the radius at the position.
     void setPreviewLight(const vec4 &color, const vec3 &position, float radius);
 
@@ -221,6 +222,8 @@ public:
     // surface lies farther than twice its radius, the distance halving too, never below 16.
     int get_shadow_size(const BoundSphere &sphere, int size) const;
 
+    // 1 / sqrt(a), with a vanishing a (an attenuation, a squared length) kept finite.
+    static float inverse_root(float a);
     // A light's (diffuse, specular, power) scaled by the material's lighting terms.
     static vec3 get_material_shading(Material *material, const vec3 &light);
     // The anisotropy's rotation: approximate sine and cosine of an angle in degrees.
@@ -388,4 +391,6 @@ private:
     void render_light_prob_quad(float x0, float y0, float x1, float y1);
     float blend_light_probs(const vec3 &point);
     void render_light_prob_surface(RenderSurface *s);
+
+    BuiltinMaterials builtin_materials{"RenderLights::get_material"};
 };

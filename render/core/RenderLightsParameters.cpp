@@ -26,11 +26,6 @@ enum {
     PARAMETER_ANISOTROPY_SCALE,
 };
 
-// 1 / sqrt(a), with a vanishing attenuation kept finite.
-float inverse_root(float a) {
-    return a < 1e-18f ? 1e9f : 1.0f / std::sqrt(a);
-}
-
 // The first component of a parameter, or -1 when the material lacks it.
 int find_material_parameter(Material *material, const char *name, int slot) {
     return material->findParameterCached(name, slot);
@@ -170,6 +165,10 @@ void RenderLights::setShaderShadowParameters() {
 
 /* The material's lighting terms.
  */
+
+float RenderLights::inverse_root(float a) {
+    return a < 1e-18f ? 1e9f : 1.0f / std::sqrt(a);
+}
 
 // The material scales a light's (diffuse, specular, power) only with all three of its terms;
 // with the diffuse term alone only the diffuse light.

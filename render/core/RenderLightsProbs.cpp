@@ -33,11 +33,6 @@ constexpr int PROB_BATCH_ENTRIES = 16 * PROB_ENTRIES;
 
 constexpr float PROB_EPSILON = 1e-6f;
 
-// 1 / sqrt(x), with a vanishing x kept finite.
-float inverse_root(float x) {
-    return x < 1e-18f ? 1e9f : 1.0f / std::sqrt(x);
-}
-
 int is_black(const vec3 &color) {
     return std::fabs(color.x) <= PROB_EPSILON && std::fabs(color.y) <= PROB_EPSILON &&
            std::fabs(color.z) <= PROB_EPSILON;

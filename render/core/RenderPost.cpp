@@ -8,7 +8,6 @@
 #include "platform/Ffp.h"
 #include "render/core/Material.h"
 #include "render/core/Render.h"
-#include "render/core/RenderHost.h"
 #include "render/core/RenderPostSlots.h"
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderSceneHost.h"
@@ -48,10 +47,7 @@ RenderPost::RenderPost(Render *render)
  */
 
 Material *RenderPost::get_material(const char *name) {
-    Material *material = RenderHost::get()->findMaterial(name);
-    if (material == nullptr)
-        Log::error("RenderPost::get_material(): can't find \"%s\" material\n", name);
-    return material;
+    return builtin_materials.find(name);
 }
 
 void RenderPost::set_projection_parameter(Material *material, Texture *reference) {

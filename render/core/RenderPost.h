@@ -25,6 +25,7 @@
 
 #include "corelib/String.h"
 #include "math/Vec2.h"
+#include "render/core/BuiltinMaterials.h"
 
 class Light;
 class Material;
@@ -219,6 +220,7 @@ private:
     void set_composite_states(Material *material, Texture *const *textures, Texture *color);
     void set_blur_ranges(Material *material);
 
-    int composite_missing = 0;
+    BuiltinMaterials builtin_materials{"RenderPost::get_material"};
+    BuiltinMaterials composite_materials{"RenderPost::renderComposite"};
     String missing_composite_name;
 };

@@ -49,10 +49,7 @@ Player *view_player(RenderHost *host) {
 
 Material *RenderPost::get_composite_material() {
     RenderHost *host = RenderHost::get();
-    Material *builtin = host->findMaterial("render_composite");
-    if (builtin == nullptr && !composite_missing)
-        Log::error("RenderPost::renderComposite(): can't find \"render_composite\" material\n");
-    composite_missing = builtin == nullptr;
+    Material *builtin = composite_materials.find("render_composite");
     const char *name = render->getCompositeMaterial();
     if (name == nullptr || *name == '\0')
         return builtin;

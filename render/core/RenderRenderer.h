@@ -113,6 +113,7 @@
 #include "math/BoundSphere.h"
 #include "math/Mat4.h"
 #include "math/Occluder.h"
+#include "render/core/BuiltinMaterials.h"
 #include "render/core/LightScissor.h"
 
 class BoundBox;
@@ -181,6 +182,10 @@ public:
     const vec4 &getCameraPosition() const { return camera_position; }
     float getZNear() const { return view.znear; }
     float getZFar() const { return view.zfar; }
+    // How far beyond the near plane, along each view ray, the sky's cloud slices begin; 0
+    // unless set.
+    void setNearOffset(float offset) { near_offset = offset; }
+    float getNearOffset() const { return near_offset; }
     const BoundFrustum &getFrustum() const { return view.frustum; }
     Occluder &getOccluder() { return view.occluder; }
     const Occluder &getOccluder() const { return view.occluder; }
@@ -371,6 +376,7 @@ protected:
     vec4 saved_camera_position;
     float saved_znear = 0.0f;
     float saved_zfar = 0.0f;
+    float near_offset = 0.0f;
 
     Material *current_material = nullptr;
     vec4 solid_color = vec4(1.0f, 1.0f, 1.0f, 1.0f);
@@ -541,4 +547,6 @@ private:
     int get_procedural_size(Material *material, Material *first, int &width, int &height);
     void render_procedural(Material *material, int num, Vector<Material *> &posts, int width,
                            int height, int format);
+
+    BuiltinMaterials builtin_materials{"RenderRenderer::get_material"};
 };

@@ -12,7 +12,6 @@
 #include "render/core/Material.h"
 #include "render/core/Render.h"
 #include "render/core/RenderConsoleVariables.h"
-#include "render/core/RenderHost.h"
 #include "render/core/RenderLights.h"
 #include "render/core/RenderPost.h"
 #include "render/core/RenderScene.h"
@@ -106,10 +105,7 @@ void remove_hidden(Vector<RenderSurface *> &surfaces, const Map<Object *, int> &
  */
 
 Material *RenderRenderer::get_material(const char *name) {
-    Material *material = RenderHost::get()->findMaterial(name);
-    if (material == nullptr)
-        Log::error("RenderRenderer::get_material(): can't find \"%s\" material\n", name);
-    return material;
+    return builtin_materials.find(name);
 }
 
 int RenderRenderer::get_material_size(Material *material, int state_num) {

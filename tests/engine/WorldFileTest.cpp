@@ -5,17 +5,17 @@
 // the same document (compared by xmllint's canonical form) and reloads to the same nodes.
 
 #include "corelib/Xml.h"
+#include "editor/Editor.h"
 #include "engine/Game.h"
+#include "engine/World.h"
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/RenderSeams.h"
-#include "engine/seams/SoundSeams.h"
-#include "engine/World.h"
-#include "editor/Editor.h"
 #include "render/core/NULLRender.h"
+#include "sound/Sound.h"
 #include "tests/support/LogRecorder.h"
-#include "tests/support/WorldEngine.h"
 #include "tests/support/Process.h"
 #include "tests/support/SampleWorld.h"
+#include "tests/support/WorldEngine.h"
 #include "world/NodeDummy.h"
 #include "world/PropertyManager.h"
 
@@ -350,6 +350,28 @@ TEST_F(WorldFileTest, ThePhysicsElementCarriesThePhysicsSettings) {
     ASSERT_EQ(world.saveWorld(), 1);
     ASSERT_EQ(saved.load((folder + "w.world").c_str()), 1);
     EXPECT_FALSE(saved.isChild("physics"));
+}
+
+// The world's sound element is the sound system's: its settings apply, the world saves what
+// differs from the defaults (no element when nothing does), and clearing the world resets them.
+TEST_F(WorldFileTest, TheSoundElementCarriesTheSoundSettings) {
+    ASSERT_EQ(load("<world version=\"1\"><sound><volume>0.5</volume>"
+                   "<source source=\"3\" limit=\"7\"/></sound></world>"),
+              1);
+    EXPECT_EQ(engine.sound.getVolume(), 0.5f);
+    EXPECT_EQ(engine.sound.getSourceLimit(3), 7);
+    ASSERT_EQ(world.saveWorld(), 1);
+    Xml saved;
+    ASSERT_EQ(saved.load((folder + "w.world").c_str()), 1);
+    ASSERT_TRUE(saved.isChild("sound"));
+    EXPECT_EQ(saved.getChild("sound")->getNumChilds(), 2);
+    world.clear();
+    EXPECT_EQ(engine.sound.getVolume(), 1.0f);
+    EXPECT_EQ(engine.sound.getSourceLimit(3), 128);
+    ASSERT_EQ(load("<world version=\"1\"/>"), 1);
+    ASSERT_EQ(world.saveWorld(), 1);
+    ASSERT_EQ(saved.load((folder + "w.world").c_str()), 1);
+    EXPECT_FALSE(saved.isChild("sound"));
 }
 
 // A single-node file is read once: later loads clone the kept tree, whatever happens to the

@@ -13,7 +13,6 @@
 #include "engine/World.h"
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/RenderSeams.h"
-#include "engine/seams/SoundSeams.h"
 #include "math/MathLib.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
@@ -24,6 +23,7 @@
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
 #include "script/Interpreter.h"
+#include "sound/Sound.h"
 #include "tests/support/ConsoleVariables.h"
 #include "tests/support/FixedFontGui.h"
 #include "tests/support/LogRecorder.h"
@@ -347,21 +347,23 @@ const char *const RUNTIME_TRIGGER_SCRIPT =
     "}\n"
     "void onFirst(NodeTrigger t, int a) { trace += \" first \" + a; }\n";
 
+// The node trigger tests' script function; it stays until the world that cloned it is gone.
+struct RuntimeTriggerBindings {
+    RuntimeTriggerBindings() {
+        EngineInterpreter::addExternFunction("runtimeTriggerName",
+                                             makeExternFunction(&runtimeTriggerName));
+    }
+    ~RuntimeTriggerBindings() {
+        delete EngineInterpreter::removeExternFunction("runtimeTriggerName");
+    }
+};
+
 // Node triggers through the real world: a named function runs once per update with the
 // script's queued callbacks, however often the event fired; a callback object calls its
 // function with as many of (trigger, values) as it takes, and one that finds no function is
 // logged; a trigger deleted with queued calls takes them all with it.
 TEST_F(WorldRuntimeTest, NodeTriggersCallTheWorldScript) {
-    // The bindings stay until the world that cloned them is gone.
-    struct Bindings {
-        Bindings() {
-            EngineInterpreter::addExternFunction("runtimeTriggerName",
-                                                 makeExternFunction(&runtimeTriggerName));
-        }
-        ~Bindings() {
-            delete EngineInterpreter::removeExternFunction("runtimeTriggerName");
-        }
-    } bindings;
+    RuntimeTriggerBindings bindings;
     std::ofstream(folder + "t.cpp") << RUNTIME_TRIGGER_SCRIPT;
     std::ofstream(folder + "t.world") << "<world version=\"1.17\"/>";
     ASSERT_EQ(world->loadWorld((folder + "t").c_str(), nullptr), 1) << log.errors;
@@ -405,6 +407,32 @@ TEST_F(WorldRuntimeTest, NodeTriggersCallTheWorldScript) {
     nextFrame();
     EXPECT_EQ(trace(), " enabled t moved values t 5 7 first 5");
 
+    trigger.reset();
+    world.reset();
+}
+
+// Replacing one callback object drops the calls queued with it and nothing else: the other
+// event's pair and the call queued by name before the objects were set still run.
+TEST_F(WorldRuntimeTest, ReplacingANodeTriggerCallbackDropsOnlyItsCalls) {
+    RuntimeTriggerBindings bindings;
+    std::ofstream(folder + "t.cpp") << RUNTIME_TRIGGER_SCRIPT;
+    std::ofstream(folder + "t.world") << "<world version=\"1.17\"/>";
+    ASSERT_EQ(world->loadWorld((folder + "t").c_str(), nullptr), 1) << log.errors;
+    auto trigger = std::make_unique<NodeTrigger>();
+    trigger->setName("t");
+    trigger->setPositionCallbackName("onMoved");
+    trigger->setTransform(translate(1.0f, 0.0f, 0.0f));
+    Variable values[2];
+    values[0].setInt(5);
+    values[1].setInt(7);
+    trigger->setEnabledCallback(new NodeTriggerCallback("onValues", 2, values));
+    trigger->setPositionCallback(new NodeTriggerCallback("onFirst", 2, values));
+    trigger->setEnabled(0);
+    trigger->setTransform(translate(2.0f, 0.0f, 0.0f));
+    trigger->setEnabledCallback(new NodeTriggerCallback("onEnabled"));
+    nextFrame();
+    Interpreter *interpreter = world->getInterpreter()->getInterpreter();
+    EXPECT_STREQ(interpreter->getVariable("trace").getString().get(), " moved first 5");
     trigger.reset();
     world.reset();
 }
@@ -475,6 +503,10 @@ TEST_F(WorldRuntimeTest, ViewsSpawnTheirCluttersInTheNextUpdate) {
 
 class WorldStateTest : public WorldRuntimeTest {
 protected:
+    // The sizes of the last records: the sound settings and the controls.
+    static constexpr size_t SOUND_STATE = 277;
+    static constexpr size_t CONTROLS_STATE = 20;
+
     void loadSample() {
         files.emplace(folder);
         ASSERT_EQ(world->loadWorld(files->name.c_str(), nullptr), 1) << log.errors;
@@ -525,8 +557,7 @@ TEST_F(WorldStateTest, TheRenderSettingsTravelWithTheWorldState) {
     EXPECT_EQ(published.render.getShadowDistance(), 40.0f);
     EXPECT_EQ(save(), state);
     log.clear();
-    // The sound record (4 bytes) and the controls record (20) follow the render settings.
-    EXPECT_EQ(restore(state.substr(0, state.size() - 28)), 0);
+    EXPECT_EQ(restore(state.substr(0, state.size() - CONTROLS_STATE - SOUND_STATE - 4)), 0);
     EXPECT_NE(log.errors.find("World::restoreState(): can't restore render state\n"),
               std::string::npos)
         << log.errors;
@@ -556,23 +587,27 @@ TEST_F(WorldStateTest, ARestoredStateBringsBackTheWorldAndItsNodes) {
 // The last records are the update list, physics (ending with its count of scene snapshots),
 // path finding, sound and the controls (the sample script writes nothing of its own): a damaged
 // one fails the restore with the part's own errors, its message and the world's line, and
-// leaves no world loaded. The controls record (the window's mouse) holds no value that could be
-// wrong: it fails when it is cut.
+// leaves no world loaded. Every value of the sound record is valid, and the controls record
+// (the window's mouse) holds no value that could be wrong, so only their ends can damage them:
+// a state cut inside them.
 TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndLeavesNoWorld) {
     struct Case {
         size_t from_end;
-        bool cut; // the state loses its last byte instead
+        bool cut; // the state loses its last from_end bytes instead
         const char *message;
         std::vector<std::string> own;
     };
     const Case cases[] = {
-        {32,
+        {CONTROLS_STATE + SOUND_STATE + 8,
          false,
          "World::restoreState(): can't restore physics state\n",
          {"PhysicsScene::restoreState(): bad number of scenes 1\n",
           "Physics::restoreState(): can't restore scene\n"}},
-        {28, false, "World::restoreState(): can't restore pathfind state\n", {}},
-        {24, false, "World::restoreState(): can't restore sound state\n", {}},
+        {CONTROLS_STATE + SOUND_STATE + 4,
+         false,
+         "World::restoreState(): can't restore pathfind state\n",
+         {}},
+        {CONTROLS_STATE + 1, true, "World::restoreState(): can't restore sound state\n", {}},
         {1, true, "World::restoreState(): can't restore controls state\n", {}},
     };
     loadSample();

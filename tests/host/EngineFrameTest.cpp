@@ -1,25 +1,27 @@
 // The engine in this process: what start-up, one frame, a lost device, input and shutdown ask
 // of each subsystem, in order, as the subsystems' stand-ins record it, and the frame's work of
-// the subsystems that are built. The null back end is real: once the engine has started,
-// tracing subclasses of its render object, GUI and manager take the places of the engine's own,
-// and a handle registered with the manager notes the loss of the device, so that their calls
-// join the trace.
+// the subsystems that are built. The null back ends are real: once the engine has started,
+// tracing subclasses of its render object, GUI and manager, and of its sound system and sound
+// manager, take the places of the engine's own, a handle registered with the render manager
+// notes the loss of the device, and a playing ambient source's sample notes what the sound
+// system asks of it, so that their calls join the trace.
 
+#include "corelib/SystemInfo.h"
 #include "engine/EngineInterface.h"
+#include "engine/EngineThreads.h"
+#include "engine/Game.h"
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
 #include "engine/seams/SeamCalls.h"
 #include "gui/Widget.h"
 #include "image/Image.h"
 #include "objects/ObjectVolumeBox.h"
+#include "physics/Physics.h"
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
 #include "platform/Ffp.h"
-#include "corelib/SystemInfo.h"
-#include "physics/Physics.h"
 #include "players/ControlsApp.h"
 #include "players/PlayerDummy.h"
-#include "engine/Game.h"
 #include "render/core/Material.h"
 #include "render/core/NULLAppWindow.h"
 #include "render/core/NULLFfp.h"
@@ -28,6 +30,9 @@
 #include "render/core/NULLRender.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/core/RenderPtr.h"
+#include "sound/AmbientSource.h"
+#include "sound/NULLSound.h"
+#include "sound/NULLSoundManager.h"
 #include "tests/host/HostFolder.h"
 #include "tests/host/NullEngineStart.h"
 #include "world/PropertyManager.h"
@@ -91,6 +96,44 @@ public:
     ~FrameTracingManager() override { SeamCalls::record("RenderManager::~RenderManager"); }
 };
 
+// The cache's step of the frame measures every loaded sample; the ambient sources' step asks
+// the sample of a playing source its length.
+class FrameTracingSample : public SampleStatic {
+public:
+    float getLength() const override {
+        SeamCalls::record("SampleStatic::getLength");
+        return 1.0f;
+    }
+    size_t getMemoryUsage() const override {
+        SeamCalls::record("SampleStatic::getMemoryUsage");
+        return 0;
+    }
+};
+
+class FrameTracingSoundRenderer : public NULLSoundRenderer {
+public:
+    using NULLSoundRenderer::NULLSoundRenderer;
+    void renderWorld(int force) override {
+        SeamCalls::record("Sound::renderWorld");
+        NULLSoundRenderer::renderWorld(force);
+    }
+};
+
+class FrameTracingSound : public NULLSound {
+public:
+    FrameTracingSound() {
+        delete renderer;
+        renderer = new FrameTracingSoundRenderer(this);
+    }
+    ~FrameTracingSound() override { SeamCalls::record("Sound::~Sound"); }
+};
+
+class FrameTracingSoundManager : public NULLSoundManager {
+public:
+    ~FrameTracingSoundManager() override { SeamCalls::record("SoundManager::~SoundManager"); }
+    SampleStatic *createSampleStatic(const char *) override { return new FrameTracingSample(); }
+};
+
 class FrameTracingHandle : public RenderPtrBase {
 public:
     FrameTracingHandle() { add_render_ptr(); }
@@ -121,6 +164,22 @@ std::unique_ptr<Gui> traceBackEnd() {
     return engine_gui;
 }
 
+// The sound system and its manager give way to tracing ones, while the sound thread, which
+// steps the sound system, waits; an ambient source plays a tracing sample.
+std::unique_ptr<AmbientSource> traceSound() {
+    {
+        SpinLockGuard guard(engine_globals.threads->sound_lock);
+        delete engine_globals.sound;
+        engine_globals.sound = new FrameTracingSound();
+    }
+    delete engine_globals.sound_manager;
+    engine_globals.sound_manager = new FrameTracingSoundManager();
+    auto ambient = std::make_unique<AmbientSource>("traced.wav", 0);
+    ambient->setLoop(1);
+    ambient->play();
+    return ambient;
+}
+
 std::vector<std::string> taken(Vector<String> &trace) {
     std::vector<std::string> calls;
     for (const String &call : trace)
@@ -130,23 +189,21 @@ std::vector<std::string> taken(Vector<String> &trace) {
 }
 
 const std::vector<std::string> START_UP = {
-    "NULLSoundManager::init",
-    "SoundManager::createSound",
-    "Sound::Sound",
     "PathFind::PathFind",
     "World::World",
     "Editor::Editor",
     "WidgetDialogMessage::WidgetDialogMessage",
 };
 
+// The cache's step is its samples' measurement, the ambient sources' step their lengths.
 const std::vector<std::string> UPDATE = {
-    "Render::beginFrame", "SoundManager::update", "Render::update", "Editor::update",
-    "Gui::update",        "Sound::update",        "World::update",  "Editor::render",
+    "Render::beginFrame", "SampleStatic::getMemoryUsage", "Render::update", "Editor::update",
+    "Gui::update",        "SampleStatic::getLength",      "World::update",  "Editor::render",
 };
 
 const std::vector<std::string> RENDER = {
-    "Sound::renderWorld", "Render::renderWorld", "PathFind::update", "Gui::beginFrame",
-    "Gui::render",
+    "Sound::renderWorld", "Render::renderWorld", "PathFind::update",
+    "Gui::beginFrame",    "Gui::render",
 };
 
 const std::vector<std::string> SWAP = {"Render::endFrame"};
@@ -182,14 +239,18 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     EXPECT_NE(dynamic_cast<NULLGui *>(engine_globals.gui), nullptr);
     EXPECT_NE(dynamic_cast<NULLRender *>(engine_globals.render), nullptr);
     EXPECT_NE(dynamic_cast<NULLFfp *>(Ffp::get()), nullptr);
+    // The null sound back end made the sound system.
+    EXPECT_NE(dynamic_cast<NULLSoundManager *>(engine_globals.sound_manager), nullptr);
+    EXPECT_NE(dynamic_cast<NULLSound *>(engine_globals.sound), nullptr);
     EXPECT_NE(engine_globals.visualizer, nullptr);
     EXPECT_EQ(engine_globals.property_manager->getNumLibraries(), 0);
     // The console's widget (kind 27) is on the GUI.
     int consoles = 0;
-    for (int i = 0; i < engine_globals.gui->getNumChildren(); i++)
+    for (int i = 0; i < engine_globals.gui->getNumChilds(); i++)
         consoles += engine_globals.gui->getChild(i)->getType() == 27;
     EXPECT_EQ(consoles, 1);
     std::unique_ptr<Gui> engine_gui = traceBackEnd();
+    std::unique_ptr<AmbientSource> ambient = traceSound();
     taken(trace);
     EXPECT_STREQ(engine->getHomePath(), (folder.path + "home/").c_str());
     EXPECT_STREQ(engine->getCachePath(), (folder.path + "data/").c_str());
@@ -266,7 +327,10 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     engine->render();
     taken(trace);
     engine->swap();
-    EXPECT_EQ(taken(trace), SWAP);
+    // The profiler's "Samples: " line measures the cache's samples.
+    std::vector<std::string> profiled = SWAP;
+    profiled.push_back("SampleStatic::getMemoryUsage");
+    EXPECT_EQ(taken(trace), profiled);
     WidgetProfiler *counters = engine_globals.profiler->getWidget();
     EXPECT_EQ(counters->getNumCounters(), 14);
     EXPECT_GT(engine_globals.profiler->getValue("Total: "), 0.0f);
@@ -290,6 +354,7 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     engine->update();
     EXPECT_NE(engine->isDone(), 0);
     taken(trace);
+    ambient.reset();
 
     Velorin::Engine::shutdown();
     engine_gui.reset();

@@ -69,6 +69,12 @@ public:
         std::filesystem::create_directories(path + "data/core/gui");
         std::filesystem::copy_file(GUI_FONT, path + "data/core/gui/font.ttf");
         std::filesystem::copy_file(CONSOLE_FONT, path + "data/core/gui/console.ttf");
+        for (const auto &entry : std::filesystem::directory_iterator(GUI_SKIN)) {
+            if (entry.path().extension() == ".png")
+                std::filesystem::copy_file(entry.path(),
+                                           path + "data/core/gui/" +
+                                               entry.path().filename().string());
+        }
     }
     ~HostFolder() { std::filesystem::remove_all(path); }
     HostFolder(const HostFolder &) = delete;
@@ -127,37 +133,10 @@ public:
     }
 
     std::vector<std::string> logEntries(const std::string &name = "log.html") const {
-        std::vector<std::string> entries;
-        std::string text = maskStamps(readFile(path + name));
-        const std::string open = "<div class=\"";
-        for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
-            size_t begin = text.find("\">", at) + 2;
-            size_t end = text.find("</div>", begin);
-            std::string entry = text.substr(at + open.size(), 1) + " " +
-                                unescape(text.substr(begin, end - begin));
-            entries.push_back(entry);
-            at = end;
-        }
-        return entries;
+        return readLogEntries(path + name);
     }
 
     std::string path;
-
-private:
-    static void replaceAll(std::string &text, const std::string &from, const std::string &to) {
-        for (size_t at = text.find(from); at != std::string::npos;
-             at = text.find(from, at + to.size()))
-            text.replace(at, from.size(), to);
-    }
-    static std::string unescape(std::string text) {
-        if (text.rfind("@ ", 0) == 0)
-            text.erase(0, 2);
-        replaceAll(text, "<br/>@ ", "\n");
-        replaceAll(text, "&lt;", "<");
-        replaceAll(text, "&gt;", ">");
-        replaceAll(text, "&amp;", "&");
-        return text;
-    }
 };
 
 // The lines of a run's output that the test plugin printed ("plugin: <call>\n" each).

@@ -50,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "=m Set 1280x720 windowed video mode"},
         OptionCase{{"-video_fullscreen", "2"}, "=m Set 1280x720 fullwindow video mode"},
         OptionCase{{"-video_gamma", "9"}, "=m Set 3.50 gamma value"},
+        OptionCase{{"-sound_app", "null"}, "=m NULL"},
         OptionCase{{"-sound_app", "xaudio2"}, "=w Warning \"null\" sound app is used"},
         OptionCase{{"-sound_app", "openal"}, "=w Warning \"null\" sound app is used"},
         OptionCase{{"-sound_app", "bogus"}, "=e Engine::init(): unknown sound app \"bogus\""},
@@ -85,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                  "=m Set 1.00 gamma value"}},
         CommandCase{"video_restart size", {"=w Available arguments are: mode, gamma"}},
         CommandCase{"state_save", {"=w Engine::state_save(): world is not loaded"}},
+        CommandCase{"sound_manager_info",
+                    {"=m SampleStatic:   0/0   0B", "=m SampleStream:   0/0   0B"}},
         CommandCase{"world_manager_info",
                     {"=m ImageManaged:    0/0   0B", "=m SplineManaged:   0/0   0B",
                      "=m ImageStream:     0/0   0B"}}));

@@ -1,9 +1,9 @@
 // The sample world of data/core_render on screen: the host opens its window on a private X
 // server and draws the room through OpenGL (llvmpipe) with the camera plugin's fixed camera.
 // One run of the null back end and one OpenGL run give the same frame statistics; the OpenGL
-// run logs nothing but messages, draws frame 31 as frame 30, and its console, opened with
-// the grave key, grabs a named screenshot. A traced OpenGL run shows what its second frame
-// sends to OpenGL again.
+// run logs nothing but messages, draws frame 31 as frame 30 and frame 30 as the kept picture
+// of the room, and its console, opened with the grave key, grabs a named screenshot. A traced
+// OpenGL run shows what its second frame sends to OpenGL again.
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/HostWindow.h"
@@ -24,6 +24,10 @@
 namespace {
 
 const std::string SAMPLE_WORLD_LOAD = "world_load core_render/core_render";
+// Frame 30 of the OpenGL run as it was last looked at and found right: a change of the picture
+// is a change someone must look at.
+const std::string SAMPLE_WORLD_PICTURE =
+    std::string(VELORIN_SOURCE_DIR) + "/tests/data/core_render/room.png";
 // Seconds where a sanitized run on a loaded machine takes a few.
 const int SAMPLE_WORLD_LIMIT_MS = 240000;
 
@@ -88,6 +92,19 @@ protected:
         }
     }
 
+    /* The pixels of a screenshot that differ from a kept picture by more than 2% in a channel
+     * (a rounding step on another build of the same Mesa); -1 when compare failed.
+     */
+    long sampleWorldDifference(const std::string &screenshot, const std::string &kept) {
+        ProcessResult compared = hostWindowTool(
+            {"compare", "-metric", "AE", "-fuzz", "2%", folder.path + "screenshots/" + screenshot,
+             kept, "null:"});
+        // compare exits with 1 when the pictures differ at all, 2 on a failure.
+        if (compared.status == 2 || compared.output.empty())
+            return -1;
+        return std::stol(compared.output);
+    }
+
     bool screenshotsEqual(const std::string &first, const std::string &second) {
         ProcessResult compared =
             hostWindowTool({"compare", "-metric", "AE", folder.path + "screenshots/" + first,
@@ -138,6 +155,9 @@ TEST_F(HostSampleWorld, OpenGLDrawsTheRoomAsTheNullBackEndCountsIt) {
                                 SAMPLE_WORLD_PENDING),
               std::vector<std::string>{});
     EXPECT_TRUE(screenshotsEqual("frame30.png", "frame31.png"));
+    EXPECT_LE(sampleWorldDifference("frame30.png", SAMPLE_WORLD_PICTURE), 160 * 120 / 200)
+        << "the room's picture changed: look at " << folder.path
+        << "screenshots/frame30.png and keep it as " << SAMPLE_WORLD_PICTURE << " if it is right";
     ProcessResult identify =
         hostWindowTool({"identify", "-format", "%m %wx%h", folder.path + "screenshots/typed.png"});
     EXPECT_EQ(identify.output, "PNG 160x120");

@@ -56,6 +56,34 @@ inline std::string maskStamps(const std::string &text) {
     return result;
 }
 
+/* A log file read back as "<class> <text>" per entry ("m", "w", "e", "f"), the time stamps
+ * dropped and the text unescaped.
+ */
+inline std::vector<std::string> readLogEntries(const std::string &path) {
+    auto replace_all = [](std::string &text, const std::string &from, const std::string &to) {
+        for (size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    };
+    std::vector<std::string> entries;
+    std::string text = maskStamps(readFile(path));
+    const std::string open = "<div class=\"";
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+        size_t begin = text.find("\">", at) + 2;
+        size_t end = text.find("</div>", begin);
+        std::string entry = text.substr(begin, end - begin);
+        if (entry.rfind("@ ", 0) == 0)
+            entry.erase(0, 2);
+        replace_all(entry, "<br/>@ ", "\n");
+        replace_all(entry, "&lt;", "<");
+        replace_all(entry, "&gt;", ">");
+        replace_all(entry, "&amp;", "&");
+        entries.push_back(text.substr(at + open.size(), 1) + " " + entry);
+        at = end;
+    }
+    return entries;
+}
+
 // What xmllint says about a file: empty when it is well-formed. --nonet makes any attempt to
 // fetch the document type an error instead of a download.
 inline std::string xmllint(const std::string &path) {

@@ -16,7 +16,7 @@
 #include "physics/Physics.h"
 #include "players/ControlsApp.h"
 #include "engine/seams/RenderSeams.h"
-#include "engine/seams/SoundSeams.h"
+#include "sound/Sound.h"
 #include "platform/EngineGlobals.h"
 #include "world/MaterialManager.h"
 #include "world/PropertyManager.h"

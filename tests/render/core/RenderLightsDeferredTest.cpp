@@ -63,7 +63,8 @@ protected:
 
 } // namespace
 
-// Without "render_light_omni" the omni light alone is left out, with one error for the view.
+// Without "render_light_omni" the omni light alone is left out, view after view, with one
+// error for them all.
 TEST_F(DeferredLightsTest, AMissingMaterialSkipsItsLightsOnly) {
     addMaterials({"omni"});
     const int types[] = {Node::LIGHT_SPOT, Node::LIGHT_OMNI, Node::LIGHT_PROJ, Node::LIGHT_WORLD};
@@ -81,6 +82,8 @@ TEST_F(DeferredLightsTest, AMissingMaterialSkipsItsLightsOnly) {
               (LightsTrace{"post.projection render_light_spot", "post.projection render_light_proj",
                            "post.projection render_light_world"}));
     EXPECT_EQ(drawnLights(), 3);
+    run(0);
+    EXPECT_EQ(log.texts("e").size(), 1u);
 }
 
 // Five spot lights of one mask draw as four and one; the one's other slots are black lights

@@ -104,6 +104,10 @@ TEST_F(RenderRendererQueriesTest, SizeAndFormatWordsOfASwitchState) {
     log.clear();
     EXPECT_EQ(frame.get_material("none"), nullptr);
     EXPECT_TRUE(log.has("RenderRenderer::get_material(): can't find \"none\" material\n"));
+    // Every use looks again; the material still missing is not reported again.
+    log.clear();
+    EXPECT_EQ(frame.get_material("none"), nullptr);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
     engine_globals.app = nullptr;
 }
 

@@ -15,7 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -41,6 +45,40 @@ constexpr size_t CORE_OBJECT_MATERIAL_COUNT = 4;
 
 constexpr size_t CORE_MATERIAL_COUNT =
     CORE_LIBRARY_MATERIAL_COUNT + std::size(CORE_ROOM_MATERIALS) + CORE_OBJECT_MATERIAL_COUNT;
+
+/* The data folder as the current directory while the object lives: the records name their
+ * programs, and the programs the files they include, below it, as the engine runs there.
+ */
+class CoreDataFolder {
+public:
+    CoreDataFolder() : previous(std::filesystem::current_path()) {
+        std::filesystem::current_path(CORE_DATA_FOLDER);
+    }
+    ~CoreDataFolder() { std::filesystem::current_path(previous); }
+    CoreDataFolder(const CoreDataFolder &) = delete;
+    CoreDataFolder &operator=(const CoreDataFolder &) = delete;
+
+private:
+    std::filesystem::path previous;
+};
+
+/* The deferred depth as the deferred pass writes it into the render's RGBA8 buffer: the depth
+ * over the far distance as 24 bits over red, green and blue, highest first; and the depth
+ * those bits give back.
+ */
+inline uint32_t coreDepthBits(float depth) {
+    return static_cast<uint32_t>(std::lround(std::clamp(double(depth), 0.0, 1.0) * 16777215.0));
+}
+
+inline std::array<unsigned char, 4> coreDepthTexel(float depth) {
+    uint32_t bits = coreDepthBits(depth);
+    return {static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 8),
+            static_cast<unsigned char>(bits), 255};
+}
+
+inline float coreStoredDepth(float depth) {
+    return float(double(coreDepthBits(depth)) / 16777215.0);
+}
 
 // The materials of the file that the filter keeps, appended.
 template <class Keep>

@@ -16,9 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -101,18 +98,9 @@ class GLCoreLlvmpipe : public GLRenderLlvmpipe {
 protected:
     void SetUp() override {
         GLRenderLlvmpipe::SetUp();
-        // The records name their files below the data folder, as the engine runs there.
-        char *folder = getcwd(nullptr, 0);
-        working_folder = folder;
-        free(folder);
-        ASSERT_EQ(chdir(CORE_DATA_FOLDER.c_str()), 0);
         engine_globals.render_manager = &shader_manager;
     }
-    void TearDown() override {
-        EXPECT_EQ(chdir(working_folder.c_str()), 0);
-        GLRenderLlvmpipe::TearDown();
-    }
 
+    CoreDataFolder data_folder;
     GLCoreShaderManager shader_manager;
-    std::string working_folder;
 };

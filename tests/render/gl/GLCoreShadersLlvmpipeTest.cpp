@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -537,10 +538,14 @@ void expectCoreLightPicture(const std::vector<float> &ours, const std::vector<fl
     EXPECT_LT(lit, ours.size() * 3 / 4) << what;
 }
 
-// The depth buffer of a wall facing the camera: every texel at the same depth.
+// The depth buffer of a wall facing the camera: every texel at the same depth, in the RGBA8
+// texture the render makes.
 GLuint makeWallDepth(int width, int height, float depth) {
-    const std::vector<float> texels(size_t(width) * height * 4, depth);
-    return makeCoreTexture(width, height, GL_RGBA32F, GL_FLOAT, texels.data());
+    const std::array<unsigned char, 4> texel = coreDepthTexel(depth);
+    std::vector<unsigned char> texels;
+    for (int i = 0; i < width * height; i++)
+        texels.insert(texels.end(), texel.begin(), texel.end());
+    return makeCoreTexture(width, height, GL_RGBA8, GL_UNSIGNED_BYTE, texels.data());
 }
 
 // Its normals, towards the camera, packed into 0 to 1 exactly.
@@ -648,8 +653,9 @@ TEST_F(GLCoreShadersLlvmpipe, AMeshLitDeferredAndForwardByAnOmniLightEqualsNumpy
     CoreVertexArray square(coreMeshSquare(8.0f), 3);
     GLuint image = makeWhiteCube(), translucent = makeWhiteCube();
 
-    CorePassTarget depth(SIZE, SIZE, GL_RGBA32F), colour(SIZE, SIZE, GL_RGBA8),
-        packed(SIZE, SIZE, GL_RGBA16F);
+    // The depth in the format of the render's deferred buffers.
+    CorePassTarget depth(SIZE, SIZE, GL_RGBA8), colour(SIZE, SIZE, GL_RGBA8),
+        packed(SIZE, SIZE, GL_RGBA8);
     GLuint buffers = 0;
     gl.glGenFramebuffers(1, &buffers);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, buffers);

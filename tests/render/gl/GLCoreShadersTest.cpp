@@ -41,7 +41,7 @@ void addCoreStageTexts(const Material::ShaderRecord &record, std::set<std::strin
         std::string file = record.files[stage].get();
         if (file.empty())
             continue;
-        char *text = Shader::load((CORE_DATA_FOLDER + file).c_str(), defines.get());
+        char *text = Shader::load(file.c_str(), defines.get());
         ASSERT_NE(text, nullptr) << file;
         std::string source = text;
         delete[] text;
@@ -58,6 +58,7 @@ void addCoreStageTexts(const Material::ShaderRecord &record, std::set<std::strin
 // compiler (the composite alone has 288 of them). Only the room's mesh programs read the
 // switches: the library's are taken under the first, with and without the back end's defines.
 TEST_F(GLCoreShaders, EveryWrittenSourcePassesTheReferenceCompilerUnderItsDefines) {
+    CoreDataFolder data_folder;
     CoreSwitchedRender<NULLRender> render;
     engine_globals.render = &render;
     std::vector<std::unique_ptr<Material>> materials = loadCoreMaterials();

@@ -8,6 +8,7 @@
 #include "render/gl/GLParticles.h"
 
 #include "render/gl/GLExt.h"
+#include "tests/render/gl/GLCoreLibrary.h"
 #include "tests/render/gl/GLMeshPixels.h"
 
 #include <gtest/gtest.h>
@@ -121,18 +122,17 @@ TEST_F(GLQuadsLlvmpipe, ParticlesCoverTheQuadsTheirVerticesMake) {
 }
 
 /* The particles' vertex program with the mesh surfaces' ambient program and its fade, blended
- * over black and lit by a white ambient light alone, so that a covered pixel is white at full
- * fade and stays black at none. The camera frame puts the particles half a unit in front of
- * the eye, where the identity projection keeps them in place.
+ * over black and lit by a white ambient light, so that a covered pixel is white at full fade
+ * and stays black at none. The camera frame puts the particles half a unit in front of the eye,
+ * where the identity projection keeps them in place.
  */
 class GLCoreParticlesLlvmpipe : public GLQuadsLlvmpipe {
 protected:
     void SetUp() override {
         GLQuadsLlvmpipe::SetUp();
-        const std::string folder = std::string(VELORIN_SOURCE_DIR) + "/data/core/shaders/";
         state->setShader(nullptr);
-        shader = std::make_unique<GLShader>((folder + "particles/particles.vert").c_str(),
-                                            (folder + "mesh/ambient.frag").c_str(), "FADE");
+        shader = std::make_unique<GLShader>("core/shaders/particles/particles.vert",
+                                            "core/shaders/mesh/ambient.frag", "FADE");
         ASSERT_NE(shader->getProgramID(), 0u);
         state->setShader(shader.get());
         GLExt::setProgram(shader->getProgramID());
@@ -142,9 +142,6 @@ protected:
         gl.glUniformMatrix4fv(uniform("s_projection"), 1, GL_FALSE, projection.mat);
         gl.glUniform4fv(uniform("s_particles_transform"), 3, rows);
         gl.glUniform4f(uniform("s_ambient_color"), 1.0f, 1.0f, 1.0f, 1.0f);
-        gl.glUniform4f(uniform("s_light_color"), 0.0f, 0.0f, 0.0f, 0.0f);
-        gl.glUniform3f(uniform("s_light_direction"), 0.0f, 0.0f, 1.0f);
-        gl.glUniform3f(uniform("s_material_shading"), 0.0f, 0.0f, 1.0f);
         state->setBlendFunc(RenderState::BLEND_SRC_ALPHA, RenderState::BLEND_ONE_MINUS_SRC_ALPHA);
     }
     int uniform(const char *name) const {
@@ -152,6 +149,8 @@ protected:
         EXPECT_NE(location, -1) << name;
         return location;
     }
+
+    CoreDataFolder data_folder;
 };
 
 struct ParticleFadeCase {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -67,13 +68,14 @@ out = np.concatenate([frame[..., :3] * extinction + color, frame[..., 3:]], axis
 print(' '.join('%.6f' % v for v in out.ravel()))
 )";
 
-// Ground rising from near to far along the columns and the rows, sky above.
+// Ground rising from near to far along the columns and the rows, sky above, as the deferred
+// buffer holds them.
 std::vector<float> scatterDepths() {
     std::vector<float> depths(SCATTER_SIZE * SCATTER_SIZE);
     for (int y = 0; y < SCATTER_SIZE; y++) {
         for (int x = 0; x < SCATTER_SIZE; x++)
-            depths[y * SCATTER_SIZE + x] =
-                y >= SCATTER_SKY_ROW ? 1.0f : 0.02f + 0.9f * float(x + y) / (2 * SCATTER_SIZE);
+            depths[y * SCATTER_SIZE + x] = coreStoredDepth(
+                y >= SCATTER_SKY_ROW ? 1.0f : 0.02f + 0.9f * float(x + y) / (2 * SCATTER_SIZE));
     }
     return depths;
 }
@@ -105,9 +107,12 @@ protected:
     void SetUp() override {
         GLCoreLlvmpipe::SetUp();
         Image image;
-        ASSERT_EQ(image.create2D(SCATTER_SIZE, SCATTER_SIZE, Image::IMAGE_FORMAT_R32F), 1);
-        std::vector<float> values = scatterDepths();
-        std::memcpy(image.getPixels(), values.data(), values.size() * sizeof(float));
+        ASSERT_EQ(image.create2D(SCATTER_SIZE, SCATTER_SIZE, Image::IMAGE_FORMAT_RGBA8), 1);
+        unsigned char *texel = image.getPixels();
+        for (float value : scatterDepths()) {
+            const std::array<unsigned char, 4> bytes = coreDepthTexel(value);
+            texel = std::copy(bytes.begin(), bytes.end(), texel);
+        }
         depths = image;
     }
     // The scattering pass over the frame with blend func extended switched on or off, through

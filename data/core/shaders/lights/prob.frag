@@ -6,15 +6,16 @@
  * With SPECULAR the coefficients are read along the reflected view too, weighted by Fresnel's
  * term.
  *
- * The depth buffer holds the linear depth over the far clip distance, the normal buffer the
- * camera-space normal packed into 0 to 1. "projection" is (P0, P5, P8, P9) of the projection;
- * "fresnel" is (bias, 1 - bias, power); "distance" how far from the camera probes reach;
- * "attenuation" the power of the fade towards a probe's border.
+ * The deferred buffers are read as common/deferred.glsl tells. "fresnel" is (bias, 1 - bias,
+ * power); "distance" how far from the camera probes reach; "attenuation" the power of the fade
+ * towards a probe's border.
  *
  * s_texture_0: depth; s_texture_1: colour; s_texture_2: normal.
  */
 
 ##version 150
+
+#include <core/shaders/common/deferred.glsl>
 
 uniform sampler2D s_texture_0;
 uniform sampler2D s_texture_1;
@@ -65,12 +66,11 @@ float probeWeight(int base, vec3 position) {
 }
 
 void main() {
-	float depth = texture(s_texture_0, s_texcoord_0).r * s_depth_range.y;
-	vec2 ndc = s_texcoord_0 * 2.0 - 1.0;
-	vec3 position = vec3((ndc + projection.zw) / projection.xy, -1.0) * depth;
+	float depth = deferredDepth(s_texture_0, s_texcoord_0) * s_depth_range.y;
+	vec3 position = deferredPosition(projection, s_texcoord_0, depth);
 	if (position.z < s_light_prob_bounds.x || position.z > s_light_prob_bounds.y || depth > distance.x)
 		discard;
-	vec3 normal = normalize(texture(s_texture_2, s_texcoord_0).xyz * 2.0 - 1.0);
+	vec3 normal = deferredNormal(s_texture_2, s_texcoord_0);
 	vec3 world_normal = normalize(mat3(s_imodelview) * normal);
 	vec3 albedo = texture(s_texture_1, s_texcoord_0).rgb;
 	#ifdef SPECULAR

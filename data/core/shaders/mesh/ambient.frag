@@ -1,16 +1,12 @@
-/* Mesh surfaces in the ambient pass: the ambient colour on the surface colour, the main world
- * light when it is not a deferred one ("s_material_shading" is (0, 0, 1) then, which adds
- * nothing), Lambert's and Phong's terms as the deferred lights have them.
+/* Mesh surfaces in the ambient pass: the ambient colour on the surface colour. Every light,
+ * the main world light included, is added by its own light pass (or the deferred lights'
+ * buffer), where its shadows are read; adding the world light here as well would light the
+ * surface twice, once without its shadows.
  *
  * With OPAQUE the surface is the one the deferred buffers hold at its pixel: the screen-space
  * occlusion darkens its ambient light and the deferred lights' buffer is added. With REFLECTION
- * the cube of its surroundings is added along the reflected view. With DIFFUSE the surface
- * colour is the material's diffuse texture, else white; its alpha is the pass's alpha.
- *
- * With FADE the alpha is scaled by the fade the vertex stage gives in s_texcoord_0.w, so that
- * a blended surface fades out with distance.
- * With DECAL the surface is a decal piece's, drawn by decal/decal.vert: its coordinates are
- * projected, and its alpha fades with the depth along the projection and with the piece's age.
+ * the cube of its surroundings is added along the reflected view. The surface colour is as
+ * common/surface.glsl tells; its alpha is the pass's alpha.
  *
  * s_texture_0: diffuse; s_texture_1: deferred ambient occlusion; s_texture_2: deferred light;
  * s_texture_3: reflection (cube, world axes).
@@ -18,9 +14,8 @@
 
 ##version 150
 
-#ifdef DIFFUSE
-	uniform sampler2D s_texture_0;
-#endif
+#include <core/shaders/common/surface.glsl>
+
 #ifdef OPAQUE
 	uniform sampler2D s_texture_1;
 	uniform sampler2D s_texture_2;
@@ -32,44 +27,13 @@
 #endif
 
 uniform vec4 s_ambient_color;
-uniform vec3 s_light_direction;
-uniform vec4 s_light_color;
-uniform vec3 s_material_shading;
-
-in vec4 s_texcoord_0;
-in vec3 s_texcoord_1;
-in vec3 s_texcoord_2;
 
 out vec4 s_frag_color;
 
-vec4 surfaceColor() {
-	#ifdef DIFFUSE
-		#ifdef DECAL
-			vec4 color = texture(s_texture_0, s_texcoord_0.xy / s_texcoord_0.w);
-		#else
-			vec4 color = texture(s_texture_0, s_texcoord_0.xy);
-		#endif
-	#else
-		vec4 color = vec4(1.0);
-	#endif
-	#ifdef DECAL
-		color.a *= clamp(s_texcoord_0.z, 0.0, 1.0);
-	#endif
-	#ifdef FADE
-		color.a *= s_texcoord_0.w;
-	#endif
-	return color;
-}
-
 void main() {
 	vec4 albedo = surfaceColor();
-	vec3 normal = normalize(s_texcoord_2);
-	vec3 view = normalize(-s_texcoord_1);
-	vec3 l = normalize(s_light_direction);
-	float diffuse = max(dot(normal, l), 0.0) * s_material_shading.x;
-	float specular = pow(max(dot(reflect(-l, normal), view), 0.0), s_material_shading.z) * s_material_shading.y;
 	vec3 ambient = s_ambient_color.rgb;
-	vec3 color = (albedo.rgb * diffuse + specular) * s_light_color.rgb;
+	vec3 color = vec3(0.0);
 	#ifdef OPAQUE
 		vec2 screen = gl_FragCoord.xy * s_viewport.zw;
 		ambient *= texture(s_texture_1, screen).r;
@@ -77,7 +41,8 @@ void main() {
 	#endif
 	color += albedo.rgb * ambient;
 	#ifdef REFLECTION
-		color += texture(s_texture_3, mat3(s_imodelview) * reflect(-view, normal)).rgb;
+		vec3 reflected = reflect(normalize(s_texcoord_1), normalize(s_texcoord_2));
+		color += texture(s_texture_3, mat3(s_imodelview) * reflected).rgb;
 	#endif
 	s_frag_color = vec4(color, albedo.a);
 }

@@ -1,22 +1,16 @@
 /* Mesh surfaces into the deferred buffers, as the deferred lights and the screen-space passes
- * read them: the linear depth over the far clip distance, the surface colour in rgb with no
- * glow in alpha, and the camera-space normal packed into 0 to 1.
+ * read them (common/deferred.glsl): the linear depth over the far clip distance, the surface
+ * colour in rgb with no glow in alpha, and the camera-space normal.
  *
- * With DIFFUSE the surface colour is the material's diffuse texture, else white. With EMISSION
- * the surface glows: the colour's alpha carries "glow_scale", which the glow pass multiplies the
- * lit screen by.
- *
- * With DECAL the surface is a decal piece's, drawn by decal/decal.vert: its coordinates are
- * projected. The deferred pass does not blend, so the piece's alpha plays no part here.
- *
- * s_texture_0: diffuse.
+ * With EMISSION the surface glows: the colour's alpha carries "glow_scale", which the glow pass
+ * multiplies the lit screen by. The surface colour is as common/surface.glsl tells; the
+ * deferred pass does not blend, so its alpha plays no part here.
  */
 
 ##version 150
 
-#ifdef DIFFUSE
-	uniform sampler2D s_texture_0;
-#endif
+#include <core/shaders/common/deferred.glsl>
+#include <core/shaders/common/surface.glsl>
 
 uniform vec4 s_depth_range;
 
@@ -24,36 +18,16 @@ uniform vec4 s_depth_range;
 	uniform vec4 glow_scale;
 #endif
 
-in vec4 s_texcoord_0;
-in vec3 s_texcoord_1;
-in vec3 s_texcoord_2;
-
 out vec4 s_frag_data_0;
 out vec4 s_frag_data_1;
 out vec4 s_frag_data_2;
 
-vec4 surfaceColor() {
-	#ifdef DIFFUSE
-		#ifdef DECAL
-			vec4 color = texture(s_texture_0, s_texcoord_0.xy / s_texcoord_0.w);
-		#else
-			vec4 color = texture(s_texture_0, s_texcoord_0.xy);
-		#endif
-	#else
-		vec4 color = vec4(1.0);
-	#endif
-	#ifdef DECAL
-		color.a *= clamp(s_texcoord_0.z, 0.0, 1.0);
-	#endif
-	return color;
-}
-
 void main() {
-	s_frag_data_0 = vec4(-s_texcoord_1.z / s_depth_range.y);
+	s_frag_data_0 = deferredDepthEncode(-s_texcoord_1.z / s_depth_range.y);
 	#ifdef EMISSION
 		s_frag_data_1 = vec4(surfaceColor().rgb, glow_scale.x);
 	#else
 		s_frag_data_1 = vec4(surfaceColor().rgb, 0.0);
 	#endif
-	s_frag_data_2 = vec4(normalize(s_texcoord_2) * 0.5 + 0.5, 1.0);
+	s_frag_data_2 = deferredNormalEncode(s_texcoord_2);
 }

@@ -16,6 +16,8 @@
 
 ##version 150
 
+#include <core/shaders/common/deferred.glsl>
+
 uniform sampler2D s_texture_0;
 uniform sampler2D s_texture_1;
 uniform sampler2D s_texture_2;
@@ -48,8 +50,7 @@ out vec4 s_frag_color;
 
 // Where this pixel's point was on the screen in the last frame, minus where it is now.
 vec2 cameraMotion(float depth) {
-	vec2 ndc = s_texcoord_0 * 2.0 - 1.0;
-	vec3 p = vec3((ndc + projection.zw) * depth / projection.xy, -depth);
+	vec3 p = deferredPosition(projection, s_texcoord_0, depth);
 	vec3 old = vec3(dot(old_imodelview_x.xyz, p), dot(old_imodelview_y.xyz, p),
 		dot(old_imodelview_z.xyz, p)) - vec3(old_imodelview_x.w, old_imodelview_y.w,
 		old_imodelview_z.w) * depth;
@@ -74,7 +75,7 @@ float blurAmount(vec4 range, float distance) {
 
 void main() {
 	vec4 color = texture(s_texture_0, s_texcoord_0);
-	float depth = texture(s_texture_1, s_texcoord_0).r;
+	float depth = deferredDepth(s_texture_1, s_texcoord_0);
 #ifdef REFRACTION
 	vec4 refraction = texture(s_texture_3, s_texcoord_0);
 	color.rgb = mix(color.rgb, refraction.rgb, refraction.a);

@@ -12,6 +12,8 @@
 
 ##version 150
 
+#include <core/shaders/common/deferred.glsl>
+
 uniform sampler2D s_texture_0;
 uniform sampler2D s_texture_1;
 
@@ -26,7 +28,7 @@ out vec4 s_frag_color;
 
 #ifdef SAMPLE
 void main() {
-	float depth = texture(s_texture_1, s_texcoord_0).r;
+	float depth = deferredDepth(s_texture_1, s_texcoord_0);
 	float amount = clamp((blur_range.x - depth) * blur_range.y, 0.0, 1.0);
 	s_frag_color = vec4(texture(s_texture_0, s_texcoord_0).rgb, pow(amount, blur_range.z));
 }

@@ -12,6 +12,8 @@
 
 ##version 150
 
+#include <core/shaders/common/deferred.glsl>
+
 uniform sampler2D s_texture_0;
 uniform sampler2D s_texture_1;
 
@@ -39,7 +41,7 @@ void main() {
 		texelFetch(s_texture_0, min(block + ivec2(0, 1), last), 0) +
 		texelFetch(s_texture_0, min(block + ivec2(1, 1), last), 0);
 	vec2 texcoord = (vec2(block) + 1.0) / vec2(size);
-	float depth = texture(s_texture_1, texcoord).r;
+	float depth = deferredDepth(s_texture_1, texcoord);
 	float amount = max(blur(depth - far_blur_range.x, far_blur_range),
 		blur(near_blur_range.x - depth, near_blur_range));
 	// The radius in pixels of the target, which has the bright image's size.

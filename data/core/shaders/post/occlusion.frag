@@ -1,8 +1,7 @@
 /* Screen-space occlusion, ambient and bounced light, in its passes.
  *
- * The depth buffer holds the linear depth over the far clip distance; "projection" is
- * (P0, P5, P8, P9) of the projection matrix, from which a pixel's camera-space position in
- * units of the far distance comes back.
+ * The deferred depth is read as common/deferred.glsl tells, and a pixel's camera-space
+ * position comes back from it in units of the far distance.
  *
  * SAMPLE: the normal and depth at half size (s_texture_0 depth, s_texture_1 normal).
  * COLOR: the screen colour at half size (s_texture_0).
@@ -15,6 +14,8 @@
  */
 
 ##version 150
+
+#include <core/shaders/common/deferred.glsl>
 
 uniform sampler2D s_texture_0;
 uniform sampler2D s_texture_1;
@@ -45,11 +46,6 @@ out vec4 s_frag_color;
 	#define TAPS 4
 #endif
 
-vec3 cameraPosition(vec2 texcoord, float depth) {
-	vec2 ndc = texcoord * 2.0 - 1.0;
-	return vec3((ndc + projection.zw) * depth / projection.xy, -depth);
-}
-
 // Directions spread over the disc by the golden angle, reaching further as they go.
 vec2 tapOffset(int i) {
 	float angle = float(i) * 2.39996323;
@@ -67,7 +63,7 @@ float tapWeight(vec3 p, vec3 n, vec3 q) {
 
 #ifdef SAMPLE
 void main() {
-	s_frag_color = vec4(texture(s_texture_1, s_texcoord_0).xyz, texture(s_texture_0, s_texcoord_0).r);
+	s_frag_color = vec4(texture(s_texture_1, s_texcoord_0).xyz, deferredDepth(s_texture_0, s_texcoord_0));
 }
 #endif
 
@@ -80,14 +76,14 @@ void main() {
 #if defined(AMBIENT) || defined(LIGHT)
 void main() {
 	vec4 center = texture(s_texture_0, s_texcoord_0);
-	vec3 p = cameraPosition(s_texcoord_0, center.w);
+	vec3 p = deferredPosition(projection, s_texcoord_0, center.w);
 	vec3 n = normalize(center.xyz * 2.0 - 1.0);
 	float radius = parameters.x / max(center.w * parameters.z + parameters.y, 1e-6);
 	vec4 sum = vec4(0.0);
 	for (int i = 0; i < TAPS; i++) {
 		vec2 texcoord = s_texcoord_0 + tapOffset(i) * radius;
 		vec4 tap = texture(s_texture_0, texcoord);
-		float weight = tapWeight(p, n, cameraPosition(texcoord, tap.w));
+		float weight = tapWeight(p, n, deferredPosition(projection, texcoord, tap.w));
 	#ifdef LIGHT
 		sum += texture(s_texture_1, texcoord) * weight;
 	#else
@@ -112,12 +108,12 @@ void main() {
 	#else
 	vec2 offset = vec2(0.0, texel.y);
 	#endif
-	float depth = texture(s_texture_1, s_texcoord_0).r;
+	float depth = deferredDepth(s_texture_1, s_texcoord_0);
 	vec4 sum = vec4(0.0);
 	float total = 0.0;
 	for (int i = -2; i <= 2; i++) {
 		vec2 texcoord = s_texcoord_0 + offset * float(i);
-		float near = step(abs(texture(s_texture_1, texcoord).r - depth), threshold.x);
+		float near = step(abs(deferredDepth(s_texture_1, texcoord) - depth), threshold.x);
 		sum += texture(s_texture_0, texcoord) * near;
 		total += near;
 	}

@@ -25,6 +25,8 @@
 ##extension GL_ARB_explicit_attrib_location : require
 #endif
 
+#include <core/shaders/common/deferred.glsl>
+
 uniform sampler2D s_texture_0;
 
 uniform vec4 power;
@@ -48,9 +50,8 @@ layout(location = 0, index = 1) out vec4 s_frag_extinction;
 #endif
 
 void main() {
-	float depth = texture(s_texture_0, s_texcoord_0).r;
-	vec2 ndc = s_texcoord_0 * 2.0 - 1.0;
-	vec3 ray = vec3((ndc + projection.zw) / projection.xy, -1.0) * depth;
+	float depth = deferredDepth(s_texture_0, s_texcoord_0);
+	vec3 ray = deferredPosition(projection, s_texcoord_0, depth);
 	float distance = sqrt(dot(ray, ray));
 	vec3 direction = ray / max(distance, 1e-6);
 	// The mean density along the ray, from the camera's height to the point's.

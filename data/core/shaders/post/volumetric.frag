@@ -9,6 +9,8 @@
 
 ##version 150
 
+#include <core/shaders/common/deferred.glsl>
+
 uniform sampler2D s_texture_0;
 
 uniform vec4 texcoord;
@@ -27,7 +29,7 @@ out vec4 s_frag_color;
 
 #ifdef SAMPLE
 void main() {
-	s_frag_color = vec4(step(0.999, texture(s_texture_0, s_texcoord_0).r));
+	s_frag_color = vec4(step(0.999, deferredDepth(s_texture_0, s_texcoord_0)));
 }
 #endif
 

@@ -1,0 +1,3 @@
+#include "sound/Sample.h"
+
+Sample::~Sample() = default;
