@@ -397,9 +397,12 @@ void Engine::report_physics_statistics() {
         const char *label;
         float seconds;
     } times[] = {
-        {"PBroad: ", physics->getBroadTime()},         {"PNarrow: ", physics->getNarrowTime()},
-        {"PUpdate: ", physics->getUpdateTime()},       {"PResponse: ", physics->getResponseTime()},
-        {"PIntegrate: ", physics->getIntegrateTime()}, {"PSimulation: ", physics->getSimulationTime()},
+        {"PBroad: ", physics->getBroadTime()},
+        {"PNarrow: ", physics->getNarrowTime()},
+        {"PUpdate: ", physics->getUpdateTime()},
+        {"PResponse: ", physics->getResponseTime()},
+        {"PIntegrate: ", physics->getIntegrateTime()},
+        {"PSimulation: ", physics->getSimulationTime()},
     };
     for (const auto &time : times)
         profiler->setValue(time.label, "ms", time.seconds * 1000.0f, graph);

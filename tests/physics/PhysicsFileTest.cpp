@@ -112,8 +112,9 @@ TEST_F(PhysicsTest, SaveLoadSaveIsTheSameDocument) {
     EXPECT_EQ(loaded.getScale(), 2.5f);
     EXPECT_EQ(loaded.getGravity(), vec3(0.5f, -1.5f, -3.0f));
     EXPECT_EQ(loaded.getDistance(), 7.0f);
-    EXPECT_EQ(log.texts("e"), (std::vector<std::string>{"Physics::loadNode(): bad \"scale\" value\n",
-                                                        "Physics::loadNode(): bad \"gravity\" value\n"}));
+    EXPECT_EQ(log.texts("e"),
+              (std::vector<std::string>{"Physics::loadNode(): bad \"scale\" value\n",
+                                        "Physics::loadNode(): bad \"gravity\" value\n"}));
 }
 
 /******************************************************************************\
