@@ -12,7 +12,6 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
 #include "engine/seams/GameSeams.h"
-#include "engine/seams/KeptSection.h"
 #include "physics/Physics.h"
 #include "engine/seams/RenderSeams.h"
 #include "sound/Sound.h"
@@ -70,6 +69,12 @@ float gameIFps() {
 String diskPath(const char *name) {
     File file;
     return file.open(name, "rb") ? String(file.getName()) : String();
+}
+
+// A section with nothing to write (its owner is missing) leaves the document.
+void dropSection(Xml *xml) {
+    if (xml->getParent())
+        delete xml->getParent()->removeChild(xml);
 }
 
 void deleteTree(Node *root) {
@@ -300,7 +305,7 @@ int World::save_section(int id, Xml *xml) {
         break;
     }
     if (ret == -1)
-        KeptSection::drop(xml);
+        dropSection(xml);
     return ret != 0;
 }
 
@@ -445,14 +450,14 @@ int World::saveNode(const char *path, Node *node) {
     xml.setArg("version", FILE_VERSION);
     Xml *materials = xml.addChild("materials");
     if (!g.material_manager) {
-        KeptSection::drop(materials);
+        dropSection(materials);
     } else if (!g.material_manager->saveNode(materials, node)) {
         Log::error("World::saveNode(): can't save materials\n");
         return 0;
     }
     Xml *properties = xml.addChild("properties");
     if (!g.property_manager) {
-        KeptSection::drop(properties);
+        dropSection(properties);
     } else if (!g.property_manager->saveNode(properties, node)) {
         Log::error("World::saveNode(): can't save properties\n");
         return 0;
