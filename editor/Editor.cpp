@@ -20,6 +20,7 @@ ConsoleVariableString editor_script("editor_script", "editor script file name", 
 struct Buffers {
     Map<const void *> written;
     Map<const void *, int> ids;
+    Map<int, void *> objects;
 };
 
 // Made once and never torn down, like the registry of the nodes whose data it names.
@@ -326,6 +327,7 @@ void Editor::prune() const {
 void Editor::clearBuffers() {
     buffers().written.clear();
     buffers().ids.clear();
+    buffers().objects.clear();
 }
 
 int Editor::isBuffer(const void *data) {
@@ -343,4 +345,13 @@ void Editor::setBufferID(const void *data, int id) {
 int Editor::getBufferID(const void *data) {
     Map<const void *, int>::Node *entry = buffers().ids.find(data);
     return entry != nullptr ? entry->data : -1;
+}
+
+void Editor::setBufferID(int id, void *object) {
+    buffers().objects.append(id)->data = object;
+}
+
+void *Editor::getBufferID(int id) {
+    Map<int, void *>::Node *entry = buffers().objects.find(id);
+    return entry != nullptr ? entry->data : nullptr;
 }

@@ -118,12 +118,16 @@ public:
     static int saveNodes(Xml *xml, const Vector<Node *> &nodes);
 
     // Save buffers: the shared objects already written in this save, and the id of the node
-    // that wrote each one (-1 when none did).
+    // that wrote each one (-1 when none did). Loading and copying keep the reverse too: the
+    // object that took an id read from a file (a saved body id, a copied joint's id), null for
+    // an id none took.
     static void clearBuffers();
     static int isBuffer(const void *data);
     static void addBuffer(const void *data);
     static void setBufferID(const void *data, int id);
     static int getBufferID(const void *data);
+    static void setBufferID(int id, void *object);
+    static void *getBufferID(int id);
 
 private:
     // A listed node with its id: a node deleted elsewhere no longer answers to its id.
