@@ -201,8 +201,8 @@ void WidgetGridBox::update_size() {
 }
 
 void WidgetGridBox::expand(int width, int height) {
-    const int old_width = getWidth(), old_height = getHeight();
-    int new_width = old_width, new_height = old_height;
+    const int old_width = getArrangedWidth(), old_height = getArrangedHeight();
+    int new_width = getWidth(), new_height = getHeight();
     if (!(getFlags() & GUI_ALIGN_OVERLAP) && (getFlags() & GUI_ALIGN_EXPAND)) {
         if (std::any_of(columns.begin(), columns.end(), [](const Column &c) { return c.expand; }))
             new_width = std::max(new_width, width);

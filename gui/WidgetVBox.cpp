@@ -332,10 +332,12 @@ int WidgetVBox::inner_across() const {
 void WidgetVBox::arrange() {
     int along = 0, across = 0;
     const int a = axes.along, c = 1 - a;
+    // Every child first: arranging a grid may resize the grids it shares columns with.
     for (Widget *child : children) {
-        if (child->isHidden())
-            continue;
-        child->arrange();
+        if (!child->isHidden())
+            child->arrange();
+    }
+    for (Widget *child : children) {
         if (!isFlow(child))
             continue;
         across = std::max(across, length(child, c));
@@ -351,9 +353,11 @@ void WidgetVBox::arrange() {
 void WidgetVBox::expand(int width, int height) {
     const int a = axes.along, c = 1 - a;
     const int room[2] = {width, height};
-    int before = length(this, a);
+    // The extra room is measured from the arranged size, so a size asked for goes to the
+    // expanding children too.
+    int before = a ? getArrangedHeight() : getArrangedWidth();
     if (!(getFlags() & GUI_ALIGN_OVERLAP)) {
-        int along = before;
+        int along = length(this, a);
         if (getFlags() & GUI_ALIGN_EXPAND)
             along = std::max(along, room[a]);
         resize_axes(along, std::max(length(this, c), room[c]));
@@ -442,8 +446,9 @@ void WidgetVBox::render() {
     render(0, 0, getWidth(), getHeight());
 }
 
+// A box without children and background draws nothing, unless a window still fades in it.
 void WidgetVBox::render(int x0, int y0, int x1, int y1) {
-    if (children.empty() && !background)
+    if (children.empty() && hiding_children.empty() && !background)
         return;
     render_box(x0, y0, x1, y1);
 }
