@@ -6,7 +6,7 @@ texels it took. The mouse image is 32 x 32 (4 x 4 cells of 8 x 8): red grows by 
 right and green by 8 a texel down over the whole image, so that a texel's colour says where it
 lies, and a sampler that averages neighbours (llvmpipe's anisotropic filtering does) keeps every
 value away from the image's edges. The tooltip and border images are 8 x 8 (half sizes 4); the
-white image is 2 x 2 white.
+white image is 2 x 2 white. "gui.rc" holds the GUI's own defaults.
 """
 import os
 import sys
@@ -19,6 +19,19 @@ NAMES = [
     "gui_treebox", "gui_vspacer", "gui_hspacer", "gui_vslider", "gui_hslider", "gui_vscroll",
     "gui_hscroll", "gui_spinbox", "gui_editor", "gui_white",
 ]
+
+
+# The GUI's own defaults, so that the tests' Gui starts as one without a resource file would.
+RESOURCE = """<?xml version="1.0" encoding="utf-8"?>
+<resource version="1.00">
+	<animation expose="6" fade_in="8" fade_out="4"/>
+	<default size="14" color="#ddddff" alpha="1"/>
+	<focused enabled="1" color="#ffffff" alpha="1"/>
+	<disabled enabled="1" color="#869caa" alpha="0.8"/>
+	<transparent enabled="1" color="#869caa" alpha="0.8"/>
+	<tooltip size="12" color="#000000" alpha="0.95" time="0.4"/>
+</resource>
+"""
 
 
 def texel(index, x, y):
@@ -37,6 +50,8 @@ def main(folder):
             image = Image.new("RGBA", (8, 8))
             image.putdata([texel(index, x, y) for y in range(8) for x in range(8)])
         image.save(os.path.join(folder, name + ".png"))
+    with open(os.path.join(folder, "gui.rc"), "w", encoding="utf-8") as resource:
+        resource.write(RESOURCE)
 
 
 if __name__ == "__main__":
