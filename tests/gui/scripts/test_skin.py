@@ -13,25 +13,17 @@ import sys
 
 from PIL import Image
 
+# "gui.rc" with the GUI's own defaults, as the engine's default skin has it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "tools"))
+from gui_skin import RESOURCE  # noqa: E402
+
 NAMES = [
     "gui_mouse", "gui_background", "gui_selection", "gui_tooltip", "gui_vpaned", "gui_hpaned",
     "gui_border", "gui_tabbox", "gui_window", "gui_button", "gui_checkbox", "gui_combobox",
     "gui_treebox", "gui_vspacer", "gui_hspacer", "gui_vslider", "gui_hslider", "gui_vscroll",
     "gui_hscroll", "gui_spinbox", "gui_editor", "gui_white",
 ]
-
-
-# The GUI's own defaults, so that the tests' Gui starts as one without a resource file would.
-RESOURCE = """<?xml version="1.0" encoding="utf-8"?>
-<resource version="1.00">
-	<animation expose="6" fade_in="8" fade_out="4"/>
-	<default size="14" color="#ddddff" alpha="1"/>
-	<focused enabled="1" color="#ffffff" alpha="1"/>
-	<disabled enabled="1" color="#869caa" alpha="0.8"/>
-	<transparent enabled="1" color="#869caa" alpha="0.8"/>
-	<tooltip size="12" color="#000000" alpha="0.95" time="0.4"/>
-</resource>
-"""
 
 
 def texel(index, x, y):
