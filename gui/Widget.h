@@ -36,8 +36,8 @@
  *
  * Rules of use:
  * - Owned by whoever created it; containers never delete their children. A deleted widget
- *   leaves its parent, its Gui (the focus, the mouse state, the queued callbacks) and its
- *   attachments, also when its Gui went first.
+ *   leaves its parent (or the box it fades out in), its Gui (the focus, the mouse state, the
+ *   queued callbacks) and its attachments, also when its Gui went first.
  * - Event ids and child indices are the caller's to check (the script API checks them).
  * - Trees are at most MAX_DEPTH levels deep: deeper children are refused with an error.
  * - Main thread only.
