@@ -6,6 +6,7 @@
 // ImGui's frame without a back end, NewFrame to Render, of one window filling the screen with
 // 10^4 ImGui::Text lines in its built-in font (its atlas built once, before).
 
+#include "bench/BenchGui.h"
 #include "gui/Gui.h"
 #include "gui/WidgetLabel.h"
 #include "gui/WidgetVBox.h"
@@ -13,7 +14,6 @@
 #include "render/core/NULLGui.h"
 
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
 #include <memory>
 #include <string>
@@ -38,14 +38,7 @@ void BM_GuiFrameLabels(benchmark::State &state) {
         labels.push_back(std::make_unique<WidgetLabel>(&gui, guiFrameText(i).c_str()));
         gui.addChild(labels.back().get(), GUI_ALIGN_LEFT);
     }
-    int frame = 0;
-    for (auto _ : state) {
-        frame++;
-        gui.update(GUI_FRAME_IFPS);
-        gui.beginFrame(GUI_FRAME_WIDTH, GUI_FRAME_HEIGHT);
-        gui.render(100 + frame % 7, 200, 0, 1);
-        gui.endFrame();
-    }
+    benchGuiFrames(state, gui, GUI_FRAME_WIDTH, GUI_FRAME_HEIGHT, GUI_FRAME_IFPS);
     benchmark::DoNotOptimize(gui.getRoot()->getHeight());
     for (auto &label : labels)
         gui.removeChild(label.get());
@@ -54,29 +47,13 @@ void BM_GuiFrameLabels(benchmark::State &state) {
 BENCHMARK(BM_GuiFrameLabels)->Unit(benchmark::kMillisecond);
 
 void BM_ImGuiFrameText(benchmark::State &state) {
-    ImGui::CreateContext();
-    ImGuiIO &io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(float(GUI_FRAME_WIDTH), float(GUI_FRAME_HEIGHT));
-    io.DeltaTime = GUI_FRAME_IFPS;
-    io.IniFilename = nullptr;
-    unsigned char *pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    int frame = 0;
+    BenchImGui imgui(GUI_FRAME_WIDTH, GUI_FRAME_HEIGHT, GUI_FRAME_IFPS);
     for (auto _ : state) {
-        frame++;
-        io.MousePos = ImVec2(float(100 + frame % 7), 200.0f);
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
-        ImGui::SetNextWindowSize(io.DisplaySize);
-        ImGui::Begin("Labels", nullptr, ImGuiWindowFlags_NoDecoration);
+        imgui.begin("Labels");
         for (int i = 0; i < GUI_FRAME_LABELS; i++)
             ImGui::Text("Label %d of the frame", i);
-        ImGui::End();
-        ImGui::Render();
-        benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
+        imgui.end();
     }
-    ImGui::DestroyContext();
     state.SetItemsProcessed(state.iterations() * GUI_FRAME_LABELS);
 }
 BENCHMARK(BM_ImGuiFrameText)->Unit(benchmark::kMillisecond);

@@ -109,6 +109,7 @@ Gui::Gui()
 }
 
 Gui::~Gui() {
+    save_dictionary();
     GuiShared &shared = gui_shared;
     shared.guis.erase(this);
     // Rich text goes on naming fonts through a Gui that lives.
@@ -129,6 +130,7 @@ Gui::~Gui() {
 int Gui::init() {
     font = loadFont((path + "font.ttf").get());
     skin = loadSkin(path.get());
+    setResource((path + "gui.rc").get());
     return 1;
 }
 

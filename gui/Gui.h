@@ -23,7 +23,8 @@
  *
  * Rules of use:
  * - A back end's constructor stores the skin directory (with its slash) and calls init, which
- *   loads the default font ("font.ttf") and the skin from it.
+ *   loads the default font ("font.ttf"), the skin and the resource file ("gui.rc") from it.
+ * - A dictionary collection still in progress is written when the Gui goes.
  * - destroy releases what was made on the graphics device (fonts' glyph pages, textures,
  *   the widgets' own); it is made again on next use. The engine calls it when the device is
  *   lost.
@@ -36,6 +37,7 @@
 
 #pragma once
 
+#include "corelib/Map.h"
 #include "corelib/String.h"
 #include "gui/GuiMaterialBase.h"
 #include "gui/Widget.h"
@@ -282,6 +284,20 @@ public:
     // The same reading without the report: 0 for any other text, color untouched.
     static int parseColor(const char *str, vec4 &color);
 
+    /* The resource file and the dictionary.
+     */
+    // Reads an XML resource file (root "resource" with a version): animation speeds, the
+    // default font size, colours and alphas. Fields read before a failure stay set.
+    int setResource(const char *name);
+    // Writes a collection in progress, then reads the translations of a dictionary file.
+    int loadDictionary(const char *name);
+    // Writes a collection in progress, then collects every translated text for that file.
+    int saveDictionary(const char *name);
+    // Writes a collection in progress, then forgets the translations and the file.
+    void clearDictionary();
+    // The translation of the text, or the text itself (also while collecting).
+    const char *translate(const char *text);
+
     /* Resources, shared by every Gui.
      */
     // Null for a null or empty name and for a font that could not be made, which stays
@@ -366,7 +382,7 @@ public:
 protected:
     Gui();
 
-    // The default font and the skin of the directory.
+    // The default font, the skin and the resource file ("gui.rc") of the directory.
     int init();
 
     // A TrueType font for a null name or one containing ".ttf" or ".TTF", else a bitmap font.
@@ -397,6 +413,8 @@ private:
     template <class Named>
     void drop_callbacks(Named named);
     void run_callbacks();
+    // Writes the collected dictionary when a file collects it; 1 once written.
+    int save_dictionary();
     void update_empty_focus();
     void render_tooltip();
     void render_cursor();
@@ -454,6 +472,9 @@ private:
     int running_callbacks = 0;
     Font *font = nullptr;
     Skin *skin = nullptr;
+    Map<String, String> dictionary;
+    // The file that collects the translated texts, empty when none does.
+    String dictionary_name;
     // The open batch and its texture, to open it again when it is full.
     Batch batch = BATCH_NONE;
     Texture *batch_texture = nullptr;

@@ -157,7 +157,7 @@ void Gui::mulTransform(const mat4 &m) {
 
 void Gui::translateTransform(int x, int y) {
     if (x != 0 || y != 0)
-        mulTransform(translate(float(x), float(y), 0.0f));
+        mulTransform(::translate(float(x), float(y), 0.0f));
 }
 
 void Gui::scaleTransform(float x, float y) {

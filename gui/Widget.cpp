@@ -7,6 +7,7 @@
 #include "corelib/Log.h"
 #include "gui/Gui.h"
 #include "gui/WidgetCallback.h"
+#include "gui/WidgetVBox.h"
 
 #include <algorithm>
 #include <cassert>
@@ -35,6 +36,8 @@ Widget::Widget(int type, Gui *gui) : type((unsigned char)type), gui(gui) {
  */
 Widget::~Widget() {
     DestroyListeners::notify(this);
+    if (hiding_box)
+        hiding_box->forget_hiding(this);
     if (gui)
         gui->removeWidget(this);
     else

@@ -36,8 +36,8 @@
  *
  * Rules of use:
  * - Owned by whoever created it; containers never delete their children. A deleted widget
- *   leaves its parent, its Gui (the focus, the mouse state, the queued callbacks) and its
- *   attachments, also when its Gui went first.
+ *   leaves its parent (or the box it fades out in), its Gui (the focus, the mouse state, the
+ *   queued callbacks) and its attachments, also when its Gui went first.
  * - Event ids and child indices are the caller's to check (the script API checks them).
  * - Trees are at most MAX_DEPTH levels deep: deeper children are refused with an error.
  * - Main thread only.
@@ -54,6 +54,7 @@ class Font;
 class Gui;
 class Texture;
 class WidgetCallbackBase;
+class WidgetVBox;
 struct mat4;
 
 // The events a widget raises, indices of its callbacks.
@@ -341,6 +342,15 @@ protected:
     // (0, 0)-(w, h), from the texture rectangle (s0, t0)-(s1, t1).
     void renderBox(int a, int b, int w, int h, float s0, float t0, float s1, float t1,
                    const vec4 &color);
+    // Eight quads around (x0, y0)-(x1, y1), inside undrawn: corners of a x b pixels from the
+    // quarters of the whole image, the edges stretched from the one-texel cross between them.
+    void renderFrame(int a, int b, int x0, int y0, int x1, int y1, const vec4 &color);
+    // A slider or scroll bar l pixels long from (x, y), b thick, from the texture cell whose
+    // top-left is (s, t) (a quarter of the image high): caps a/4 long, and a grip a long in
+    // the middle when the bar is at least 3a/2 long.
+    void renderHBar(int a, int b, int x, int y, int l, float s, float t, const vec4 &color);
+    // The same bar running down, a thick, with cap size b.
+    void renderVBar(int a, int b, int x, int y, int l, float s, float t, const vec4 &color);
 
     void pushTransform();
     void popTransform();
@@ -358,6 +368,7 @@ protected:
 
 private:
     friend class Gui;
+    friend class WidgetVBox;
 
     struct Callback {
         WidgetCallbackBase *callback = nullptr;
@@ -403,6 +414,8 @@ private:
     unsigned char enabled = 1;
     unsigned char hidden = 0;
     unsigned char hiding = 0;
+    // The box whose hiding list holds the widget while it fades out.
+    WidgetVBox *hiding_box = nullptr;
     String data;
     Widget *next_focus = nullptr;
     Widget *previous_focus = nullptr;

@@ -11,6 +11,7 @@
 #include "render/resources/TextureImage.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 namespace {
@@ -289,6 +290,66 @@ void Widget::addLinePoint(int x, int y, const vec4 &color) {
 void Widget::renderBox(int a, int b, int w, int h, float s0, float t0, float s1, float t1,
                        const vec4 &color) {
     gui->renderBox(a, b, w, h, s0, t0, s1, t1, color);
+}
+
+// The frame of a full-image skin: corners from the quarters, edges stretched from the
+// one-texel cross (half a texel each side of the middle); a frame thinner than a pixel takes
+// the middle line.
+void Widget::renderFrame(int a, int b, int x0, int y0, int x1, int y1, const vec4 &color) {
+    const float e = a > 0 ? 0.25f / float(a) : 0.0f;
+    const float f = b > 0 ? 0.25f / float(b) : 0.0f;
+    renderQuad(x0, y0, 0.0f, 0.0f, x0 + a, y0 + b, 0.5f, 0.5f, color);
+    renderQuad(x1 - a, y0, 0.5f, 0.0f, x1, y0 + b, 1.0f, 0.5f, color);
+    renderQuad(x0, y1 - b, 0.0f, 0.5f, x0 + a, y1, 0.5f, 1.0f, color);
+    renderQuad(x1 - a, y1 - b, 0.5f, 0.5f, x1, y1, 1.0f, 1.0f, color);
+    renderQuad(x0 + a, y0, 0.5f - e, 0.0f, x1 - a, y0 + b, 0.5f + e, 0.5f, color);
+    renderQuad(x0 + a, y1 - b, 0.5f - e, 0.5f, x1 - a, y1, 0.5f + e, 1.0f, color);
+    renderQuad(x0, y0 + b, 0.0f, 0.5f - f, x0 + a, y1 - b, 0.5f, 0.5f + f, color);
+    renderQuad(x1 - a, y0 + b, 0.5f, 0.5f - f, x1, y1 - b, 1.0f, 0.5f + f, color);
+}
+
+/* A bar along one axis: segments along it from the bar's start, each with its texture range
+ * along the cell (from the cell's start); across, the whole thickness takes the cell's quarter.
+ */
+namespace {
+
+struct BarSegment {
+    int from, to;
+    float u0, u1;
+};
+
+constexpr float BAR_CAP = 1.0f / 32.0f;
+constexpr float BAR_END = 1.0f / 16.0f;
+constexpr float BAR_GRIP = 0.25f;
+constexpr float BAR_GRIP_END = 0.375f;
+constexpr float BAR_CELL = 0.25f;
+
+std::vector<BarSegment> barSegments(int cap, int length) {
+    std::vector<BarSegment> segments{{0, cap / 4, 0.0f, BAR_CAP}};
+    if (length < 3 * cap / 2) {
+        segments.push_back({cap / 4, length - cap / 4, BAR_CAP, BAR_CAP});
+    } else {
+        const int grip = length / 2 - cap / 2;
+        segments.push_back({cap / 4, grip, BAR_CAP, BAR_CAP});
+        segments.push_back({grip, length / 2 + cap / 2, BAR_GRIP, BAR_GRIP_END});
+        segments.push_back({length / 2 + cap / 2, length - cap / 4, BAR_CAP, BAR_CAP});
+    }
+    segments.push_back({length - cap / 4, length, BAR_CAP, BAR_END});
+    return segments;
+}
+
+} // namespace
+
+void Widget::renderHBar(int a, int b, int x, int y, int l, float s, float t, const vec4 &color) {
+    for (const BarSegment &segment : barSegments(a, l))
+        renderQuad(x + segment.from, y, s + segment.u0, t, x + segment.to, y + b, s + segment.u1,
+                   t + BAR_CELL, color);
+}
+
+void Widget::renderVBar(int a, int b, int x, int y, int l, float s, float t, const vec4 &color) {
+    for (const BarSegment &segment : barSegments(b, l))
+        renderQuad(x, y + segment.from, s, t + segment.u0, x + a, y + segment.to, s + BAR_CELL,
+                   t + segment.u1, color);
 }
 
 void Widget::pushTransform() {

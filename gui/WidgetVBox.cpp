@@ -11,20 +11,29 @@ constexpr int BOX_BUTTONS = App::BUTTON_LEFT | App::BUTTON_MIDDLE | App::BUTTON_
                             App::BUTTON_AUX_0 | App::BUTTON_AUX_1 | App::BUTTON_AUX_2 |
                             App::BUTTON_AUX_3;
 
+// Below this expose factor a fading widget is gone.
+constexpr float HIDDEN_EXPOSE = 1e-6f;
+
 int layerOf(const Widget *widget) {
     return (widget->getFlags() & GUI_ALIGN_BACKGROUND) != 0;
+}
+
+// Removed windows and menu boxes fade out; other widgets go at once.
+int fadesOut(const Widget *widget) {
+    return widget->getType() == WIDGET_WINDOW || widget->getType() == WIDGET_MENUBOX;
 }
 
 } // namespace
 
 WidgetVBox::WidgetVBox(Gui *gui, int space_x, int space_y)
     : WidgetVBox(WIDGET_VBOX, gui, space_x, space_y,
-                 {1, GUI_ALIGN_LEFT, GUI_ALIGN_RIGHT, GUI_ALIGN_BOTTOM}) {}
+                 {1, GUI_ALIGN_LEFT, GUI_ALIGN_RIGHT, GUI_ALIGN_BOTTOM, 0}) {}
 
 WidgetVBox::WidgetVBox(int type, Gui *gui, int space_x, int space_y, const Axes &axes)
     : Widget(type, gui), axes(axes), space{std::max(space_x, 0), std::max(space_y, 0)} {}
 
-// The children stay, without a parent; a focus inside goes while the Gui lives.
+// The children stay, without a parent; a focus inside goes while the Gui lives. Fading
+// widgets stop fading.
 WidgetVBox::~WidgetVBox() {
     Widget *focus = Gui::getFocus();
     if (getGui() && focus && focus != this && isChild(focus))
@@ -32,6 +41,23 @@ WidgetVBox::~WidgetVBox() {
     for (Widget *child : children)
         detach(child);
     children.clear();
+    for (Widget *fading : hiding_children) {
+        fading->hiding_box = nullptr;
+        fading->hiding = 0;
+    }
+    hiding_children.clear();
+}
+
+void WidgetVBox::setSpace(int x, int y) {
+    space[0] = std::max(x, 0);
+    space[1] = std::max(y, 0);
+}
+
+void WidgetVBox::setPadding(int left, int right, int top, int bottom) {
+    padding[0] = left;
+    padding[1] = right;
+    padding[2] = top;
+    padding[3] = bottom;
 }
 
 /* Passes work on a copy of the children, since a child may change the list (or go) while it is
@@ -72,6 +98,8 @@ void WidgetVBox::addChild(Widget *widget, int flags) {
     if (Gui *gui = getGui())
         widget->expose(gui->getTime());
     widget->runCallback(GUI_SHOW);
+    if (widget->hiding_box)
+        widget->hiding_box->forget_hiding(widget);
     if (!(flags & GUI_ALIGN_OVERLAP))
         return;
     if ((flags & GUI_ALIGN_CENTER) && getGui()) {
@@ -92,6 +120,10 @@ void WidgetVBox::removeChild(Widget *widget) {
         focus->removeFocus();
     if (Gui *gui = getGui())
         gui->removePermanentFocus(widget);
+    if (widget->hiding_box == this) {
+        forget_hiding(widget);
+        return;
+    }
     auto found = std::find(children.begin(), children.end(), widget);
     if (found == children.end()) {
         std::vector<Widget *> passed = children;
@@ -99,11 +131,32 @@ void WidgetVBox::removeChild(Widget *widget) {
             child->removeChild(widget);
         return;
     }
+    Gui *gui = getGui();
+    if (gui && gui->isWidget(widget) && (widget->getFlags() & GUI_ALIGN_OVERLAP) &&
+        fadesOut(widget))
+        start_hiding(widget);
     children.erase(found);
     changes++;
     if (widget->getParent() == this)
         detach(widget);
     widget->runCallback(GUI_HIDE);
+}
+
+void WidgetVBox::start_hiding(Widget *widget) {
+    if (widget->hiding_box)
+        widget->hiding_box->forget_hiding(widget);
+    widget->expose(getGui()->getTime());
+    widget->hiding = 1;
+    widget->hiding_box = this;
+    hiding_children.push_back(widget);
+}
+
+void WidgetVBox::forget_hiding(Widget *widget) {
+    auto found = std::find(hiding_children.begin(), hiding_children.end(), widget);
+    if (found != hiding_children.end())
+        hiding_children.erase(found);
+    widget->hiding = 0;
+    widget->hiding_box = nullptr;
 }
 
 void WidgetVBox::replaceChild(Widget *widget, Widget *old, int flags) {
@@ -256,6 +309,10 @@ void WidgetVBox::updateMouse(int x, int y) {
     layer([](Widget *child) { return isFlow(child); }, passed.begin(), passed.end());
 }
 
+/* Layout. Padding sides are left, right, top, bottom: the along axis of a column starts at the
+ * top (side 2), that of a row at the left (side 0).
+ */
+
 int WidgetVBox::length(const Widget *widget, int axis) {
     return axis ? widget->getHeight() : widget->getWidth();
 }
@@ -267,13 +324,20 @@ void WidgetVBox::resize_axes(int along, int across) {
         resize(along, across);
 }
 
+int WidgetVBox::inner_across() const {
+    const int c = 1 - axes.along;
+    return length(this, c) - 2 * space[c] - padding[2 * c] - padding[2 * c + 1];
+}
+
 void WidgetVBox::arrange() {
     int along = 0, across = 0;
     const int a = axes.along, c = 1 - a;
+    // Every child first: arranging a grid may resize the grids it shares columns with.
     for (Widget *child : children) {
-        if (child->isHidden())
-            continue;
-        child->arrange();
+        if (!child->isHidden())
+            child->arrange();
+    }
+    for (Widget *child : children) {
         if (!isFlow(child))
             continue;
         across = std::max(across, length(child, c));
@@ -281,16 +345,19 @@ void WidgetVBox::arrange() {
     }
     if (along == 0)
         along = space[a];
-    resize_axes(along + space[a], across + 2 * space[c]);
+    resize_axes(along + padding[2 * a] + padding[2 * a + 1] + space[a],
+                across + padding[2 * c] + padding[2 * c + 1] + 2 * space[c]);
     place();
 }
 
 void WidgetVBox::expand(int width, int height) {
     const int a = axes.along, c = 1 - a;
     const int room[2] = {width, height};
-    int before = length(this, a);
+    // The extra room is measured from the arranged size, so a size asked for goes to the
+    // expanding children too.
+    int before = a ? getArrangedHeight() : getArrangedWidth();
     if (!(getFlags() & GUI_ALIGN_OVERLAP)) {
-        int along = before;
+        int along = length(this, a);
         if (getFlags() & GUI_ALIGN_EXPAND)
             along = std::max(along, room[a]);
         resize_axes(along, std::max(length(this, c), room[c]));
@@ -301,7 +368,7 @@ void WidgetVBox::expand(int width, int height) {
         return isFlow(child) && (child->getFlags() & GUI_ALIGN_EXPAND);
     }));
     int extra = length(this, a) - before;
-    int inner = length(this, c) - 2 * space[c];
+    int inner = inner_across();
     for (Widget *child : children) {
         if (isOverlap(child)) {
             child->expand(child->getWidth(), child->getHeight());
@@ -325,58 +392,128 @@ void WidgetVBox::expand(int width, int height) {
     place();
 }
 
+int WidgetVBox::place_across(const Widget *child) const {
+    const int c = 1 - axes.along;
+    const int start = padding[2 * c], end = padding[2 * c + 1];
+    int flags = child->getFlags();
+    if (flags & axes.start_flag)
+        return start + space[c];
+    if (flags & axes.end_flag)
+        return length(this, c) - end - space[c] - length(child, c);
+    return (length(this, c) - end - start - length(child, c)) / 2 + start;
+}
+
+int WidgetVBox::place_along(size_t index, int running) const {
+    const int a = axes.along;
+    const Widget *child = children[index];
+    const int start = padding[2 * a], end = padding[2 * a + 1];
+    int flags = child->getFlags();
+    int centred = flags & GUI_ALIGN_CENTER;
+    int far = (flags & axes.far_flag) && (axes.far_first || !centred);
+    if (far) {
+        int tail = 0;
+        for (size_t j = index; j < children.size(); j++) {
+            if (isFlow(children[j]))
+                tail += length(children[j], a) + space[a];
+        }
+        return length(this, a) - end - tail;
+    }
+    if (centred)
+        return (length(this, a) - end - start - length(child, a)) / 2 + start;
+    return running;
+}
+
 void WidgetVBox::place() {
     const int a = axes.along, c = 1 - a;
-    int running = space[a];
+    int running = padding[2 * a] + space[a];
     for (size_t i = 0; i < children.size(); i++) {
         Widget *child = children[i];
         if (!isFlow(child))
             continue;
-        int flags = child->getFlags();
         int at[2];
-        if (flags & axes.start_flag)
-            at[c] = space[c];
-        else if (flags & axes.end_flag)
-            at[c] = length(this, c) - space[c] - length(child, c);
-        else
-            at[c] = (length(this, c) - length(child, c)) / 2;
-        if (flags & axes.far_flag) {
-            int tail = 0;
-            for (size_t j = i; j < children.size(); j++) {
-                if (isFlow(children[j]))
-                    tail += length(children[j], a) + space[a];
-            }
-            running = length(this, a) - tail;
-        }
-        at[a] = running;
+        at[c] = place_across(child);
+        at[a] = running = place_along(i, running);
         child->setPosition(at[0], at[1]);
         if (length(child, a) > 0)
             running += length(child, a) + space[a];
     }
 }
 
+/* Drawing.
+ */
+
 void WidgetVBox::render() {
     render(0, 0, getWidth(), getHeight());
 }
 
-// The background layer, then the foreground: in each, the flow children inside the rectangle
-// (the one holding the focus last), then the overlapping children, the topmost last.
+// A box without children and background draws nothing, unless a window still fades in it.
 void WidgetVBox::render(int x0, int y0, int x1, int y1) {
-    if (children.empty())
+    if (children.empty() && hiding_children.empty() && !background)
         return;
+    render_box(x0, y0, x1, y1);
+}
+
+vec2 WidgetVBox::expose_scale(float e) const {
+    return vec2((e + 1.0f) * 0.5f, 0.25f * e + 0.75f);
+}
+
+// The background layer, then the foreground: in each, the flow children inside the rectangle
+// (the one holding the focus last), then the overlapping children, the topmost last; then the
+// widgets that fade out.
+void WidgetVBox::render_box(int x0, int y0, int x1, int y1) {
+    Gui *gui = getGui();
+    const float e = get_expose();
+    const float alpha = gui ? gui->getDefaultAlpha() : 1.0f;
     pushTransform();
     translateTransform(getPositionX(), getPositionY());
+    vec2 scale = expose_scale(e);
+    scaleTransform(scale.x, scale.y);
+    if (gui)
+        gui->setDefaultAlpha(alpha * e);
+    if (stencil) {
+        beginStencil();
+        incrementStencil();
+        stencil_rectangle();
+        testStencil();
+    }
+    if (background)
+        render_background(alpha * e * e);
     std::vector<Widget *> drawn = children;
     unsigned int seen = changes;
-    for (int background : {1, 0}) {
-        render_flow(drawn, seen, background, x0, y0, x1, y1);
-        render_overlap(drawn, seen, background, x0, y0, x1, y1);
+    for (int layer : {1, 0}) {
+        render_flow(drawn, seen, layer, x0, y0, x1, y1);
+        for (Widget *child : drawn) {
+            if (holds(child, seen) && isOverlap(child) && layerOf(child) == layer)
+                render_overlap(child, x0, y0, x1, y1);
+        }
     }
+    render_hiding(x0, y0, x1, y1);
+    if (stencil) {
+        decrementStencil();
+        stencil_rectangle();
+        testStencil();
+        endStencil();
+    }
+    if (gui)
+        gui->setDefaultAlpha(alpha);
     popTransform();
     Widget::render();
 }
 
-void WidgetVBox::render_flow(const std::vector<Widget *> &drawn, unsigned int seen, int background,
+void WidgetVBox::stencil_rectangle() {
+    beginTriangles(nullptr);
+    renderQuad(0, 0, getWidth(), getHeight(), vec4(1.0f));
+    endTriangles();
+}
+
+void WidgetVBox::render_background(float alpha) {
+    setBlendFunc(GUI_BLEND_SRC_ALPHA, GUI_BLEND_ONE_MINUS_SRC_ALPHA);
+    beginTriangles(getGui() ? getGui()->getTexture(Gui::SKIN_BACKGROUND) : nullptr);
+    renderQuad(0, 0, getWidth(), getHeight(), vec4(alpha));
+    endTriangles();
+}
+
+void WidgetVBox::render_flow(const std::vector<Widget *> &drawn, unsigned int seen, int layer,
                              int x0, int y0, int x1, int y1) {
     const int w = getWidth(), h = getHeight();
     Widget *focus = Gui::getFocus();
@@ -389,7 +526,7 @@ void WidgetVBox::render_flow(const std::vector<Widget *> &drawn, unsigned int se
                       std::min(y1 - cy, h));
     };
     for (auto child = drawn.rbegin(); child != drawn.rend(); ++child) {
-        if (!holds(*child, seen) || !isFlow(*child) || layerOf(*child) != background)
+        if (!holds(*child, seen) || !isFlow(*child) || layerOf(*child) != layer)
             continue;
         if (focus && (*child)->isChild(focus))
             holder = *child;
@@ -400,15 +537,34 @@ void WidgetVBox::render_flow(const std::vector<Widget *> &drawn, unsigned int se
         draw(holder);
 }
 
-void WidgetVBox::render_overlap(const std::vector<Widget *> &drawn, unsigned int seen,
-                                int background, int x0, int y0, int x1, int y1) {
-    const int w = getWidth(), h = getHeight();
-    for (Widget *child : drawn) {
-        if (!holds(child, seen) || !isOverlap(child) || layerOf(child) != background)
+void WidgetVBox::render_overlap(Widget *child, int x0, int y0, int x1, int y1) {
+    pushTransform();
+    translateTransform(anchor_x(child), anchor_y(child));
+    child->render(std::max(x0, 0), std::max(y0, 0), std::min(x1, getWidth()),
+                  std::min(y1, getHeight()));
+    popTransform();
+}
+
+// Fading widgets are drawn over the rest until they are gone; one deleted meanwhile has left
+// the list by itself.
+void WidgetVBox::render_hiding(int x0, int y0, int x1, int y1) {
+    Gui *gui = getGui();
+    if (gui == nullptr || hiding_children.empty())
+        return;
+    std::vector<Widget *> fading = hiding_children;
+    for (Widget *child : fading) {
+        if (child->hiding_box == this && gui->isWidget(child) && isOverlap(child)) {
+            child->arrange();
+            render_overlap(child, x0, y0, x1, y1);
+        }
+    }
+    for (size_t i = hiding_children.size(); i-- > 0;) {
+        if (i >= hiding_children.size())
             continue;
-        pushTransform();
-        translateTransform(anchor_x(child), anchor_y(child));
-        child->render(std::max(x0, 0), std::max(y0, 0), std::min(x1, w), std::min(y1, h));
-        popTransform();
+        Widget *child = hiding_children[i];
+        if (!gui->isWidget(child))
+            hiding_children.erase(hiding_children.begin() + long(i));
+        else if (!child->isHidden() && child->get_expose() < HIDDEN_EXPOSE)
+            removeChild(child);
     }
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes the engine's default GUI skin, the 22 images of data/core/gui/ (python3-pil).
+"""Writes the engine's default GUI skin, the 22 images and "gui.rc" of data/core/gui/ (python3-pil).
 
     tools/gui_skin.py [folder]
 
@@ -8,7 +8,11 @@ image holds the cursors in a 4 x 4 grid of 32 x 32 cells; the GUI centres a cell
 so each cursor's hot spot is its cell's centre: the arrow (cell 0, 0), no drop (1, 0), drop
 (2, 0), the resize arrows across, down, and on both diagonals (0 to 3, 1), move, rotate and scale
 (0 to 2, 2). The other images are panels and frames in the GUI's grey; the widgets that use them
-cut them as the skin box does (corners from the quarters, a stretched cross between them).
+cut them as the skin box does (corners from the quarters, a stretched cross between them). The
+window holds its titled frame in the left half and the plain one in the right; tab boxes, buttons,
+check boxes and the like four looks in quadrants; the border a frame whose quarters are the
+corners; slider and scroll bars four cells, each a quarter of the image across the bar; the
+selection and the editor two looks side by side. "gui.rc" holds the look the GUI starts with.
 """
 import math
 import os
@@ -121,6 +125,42 @@ def grid(size, fill, edge):
     return image
 
 
+def halves(size, looks, vertical=False):
+    """Panels of the given looks (fill, edge) side by side, or one above the other."""
+    count = len(looks)
+    width, height = (size, size * count) if vertical else (size * count, size)
+    image = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    for i, (fill, edge) in enumerate(looks):
+        image.paste(panel(size, fill, edge), (0, size * i) if vertical else (size * i, 0))
+    return image
+
+
+def window(size, fill, edge):
+    """Two frames side by side: the left one with a title bar, the right one without."""
+    image = Image.new("RGBA", (2 * size, size), (0, 0, 0, 0))
+    titled = panel(size, fill, edge, (255, 255, 255, 64))
+    ImageDraw.Draw(titled).rectangle([2, 2, size - 3, size // 4], fill=(64, 88, 128, 240))
+    image.paste(titled, (0, 0))
+    image.paste(panel(size, fill, edge, (255, 255, 255, 64)), (size, 0))
+    return image
+
+
+def bar(length, thickness, fill, edge, vertical):
+    """Four cells of a slider or scroll bar, each a quarter of the image across the bar: the
+    caps in the first sixteenth along the cell, the grip from a quarter to three eighths."""
+    image = Image.new("RGBA", (thickness * 4, length) if vertical else (length, thickness * 4),
+                      (0, 0, 0, 0))
+    for i in range(4):
+        shade = tuple(min(255, c + 16 * i) for c in fill[:3]) + (fill[3],)
+        cell = panel(length, shade, edge).resize((length, thickness), Image.NEAREST)
+        draw = ImageDraw.Draw(cell)
+        draw.rectangle([length // 4, 1, length * 3 // 8 - 1, thickness - 2], fill=edge)
+        if vertical:
+            cell = cell.transpose(Image.TRANSPOSE)
+        image.paste(cell, (thickness * i, 0) if vertical else (0, thickness * i))
+    return image
+
+
 GREY = (96, 104, 112, 224)
 EDGE = (32, 36, 40, 255)
 LIGHT = (160, 168, 176, 255)
@@ -130,33 +170,50 @@ def skin():
     return {
         "gui_mouse": mouse(),
         "gui_background": panel(32, GREY, EDGE, (255, 255, 255, 48)),
-        "gui_selection": panel(16, (72, 112, 168, 192), (48, 80, 128, 255)),
+        "gui_selection": halves(16, [((72, 112, 168, 192), (48, 80, 128, 255)),
+                                      ((96, 136, 192, 224), (48, 80, 128, 255))]),
         "gui_tooltip": panel(16, (255, 255, 225, 255), EDGE),
         "gui_vpaned": strip(2, 8, LIGHT, EDGE, True),
         "gui_hpaned": strip(2, 8, LIGHT, EDGE, False),
         "gui_border": frame(8, EDGE),
         "gui_tabbox": grid(16, GREY, EDGE),
-        "gui_window": panel(32, GREY, EDGE, (255, 255, 255, 64)),
+        "gui_window": window(32, GREY, EDGE),
         "gui_button": grid(16, LIGHT, EDGE),
         "gui_checkbox": grid(16, PAPER, EDGE),
         "gui_combobox": grid(16, LIGHT, EDGE),
         "gui_treebox": grid(8, PAPER, EDGE),
         "gui_vspacer": strip(1, 8, LIGHT, EDGE, True),
         "gui_hspacer": strip(1, 8, LIGHT, EDGE, False),
-        "gui_vslider": strip(4, 16, LIGHT, EDGE, True),
-        "gui_hslider": strip(4, 16, LIGHT, EDGE, False),
-        "gui_vscroll": strip(4, 16, LIGHT, EDGE, True),
-        "gui_hscroll": strip(4, 16, LIGHT, EDGE, False),
+        "gui_vslider": bar(64, 16, LIGHT, EDGE, True),
+        "gui_hslider": bar(64, 16, LIGHT, EDGE, False),
+        "gui_vscroll": bar(64, 16, LIGHT, EDGE, True),
+        "gui_hscroll": bar(64, 16, LIGHT, EDGE, False),
         "gui_spinbox": grid(16, LIGHT, EDGE),
-        "gui_editor": panel(16, (255, 255, 255, 224), EDGE),
+        "gui_editor": halves(16, [((240, 240, 240, 224), EDGE), ((255, 255, 255, 240), (48, 80, 128, 255))]),
         "gui_white": Image.new("RGBA", (4, 4), (255, 255, 255, 255)),
     }
+
+
+# The look the GUI starts with: animation speeds per second, the default font size, and the
+# colours and alphas of text in its states.
+RESOURCE = """<?xml version="1.0" encoding="utf-8"?>
+<resource version="1.00">
+	<animation expose="6" fade_in="8" fade_out="4"/>
+	<default size="14" color="#ddddff" alpha="1"/>
+	<focused enabled="1" color="#ffffff" alpha="1"/>
+	<disabled enabled="1" color="#869caa" alpha="0.8"/>
+	<transparent enabled="1" color="#869caa" alpha="0.8"/>
+	<tooltip size="12" color="#000000" alpha="0.95" time="0.4"/>
+</resource>
+"""
 
 
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     for name, image in skin().items():
         image.save(os.path.join(folder, name + ".png"), optimize=True)
+    with open(os.path.join(folder, "gui.rc"), "w", encoding="utf-8") as resource:
+        resource.write(RESOURCE)
 
 
 if __name__ == "__main__":

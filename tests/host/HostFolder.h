@@ -70,7 +70,7 @@ public:
         std::filesystem::copy_file(GUI_FONT, path + "data/core/gui/font.ttf");
         std::filesystem::copy_file(CONSOLE_FONT, path + "data/core/gui/console.ttf");
         for (const auto &entry : std::filesystem::directory_iterator(GUI_SKIN)) {
-            if (entry.path().extension() == ".png")
+            if (entry.path().extension() == ".png" || entry.path().filename() == "gui.rc")
                 std::filesystem::copy_file(entry.path(),
                                            path + "data/core/gui/" +
                                                entry.path().filename().string());

@@ -6,12 +6,17 @@ texels it took. The mouse image is 32 x 32 (4 x 4 cells of 8 x 8): red grows by 
 right and green by 8 a texel down over the whole image, so that a texel's colour says where it
 lies, and a sampler that averages neighbours (llvmpipe's anisotropic filtering does) keeps every
 value away from the image's edges. The tooltip and border images are 8 x 8 (half sizes 4); the
-white image is 2 x 2 white.
+white image is 2 x 2 white. "gui.rc" holds the GUI's own defaults.
 """
 import os
 import sys
 
 from PIL import Image
+
+# "gui.rc" with the GUI's own defaults, as the engine's default skin has it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "tools"))
+from gui_skin import RESOURCE  # noqa: E402
 
 NAMES = [
     "gui_mouse", "gui_background", "gui_selection", "gui_tooltip", "gui_vpaned", "gui_hpaned",
@@ -37,6 +42,8 @@ def main(folder):
             image = Image.new("RGBA", (8, 8))
             image.putdata([texel(index, x, y) for y in range(8) for x in range(8)])
         image.save(os.path.join(folder, name + ".png"))
+    with open(os.path.join(folder, "gui.rc"), "w", encoding="utf-8") as resource:
+        resource.write(RESOURCE)
 
 
 if __name__ == "__main__":

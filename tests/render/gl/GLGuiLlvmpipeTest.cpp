@@ -3,15 +3,21 @@
 // outer one, and colour passes exactly where numpy's masks of the two rectangles say, at
 // level 2 and again at level 1 after the inner region closed; the skin box of an image of
 // distinct texels, cut from the whole image and from two of its quarters, equals numpy's model
-// of the nine quads sampled bilinearly.
+// of the nine quads sampled bilinearly; frames and slider bars of such images equal the same
+// model of their quads; two nested stencil boxes let their children colour exactly where
+// numpy's masks say; a removed window fades by its expose factor frame by frame and goes.
 
 #include "render/gl/GLGui.h"
 
+#include "gui/WidgetVBox.h"
 #include "image/Image.h"
+#include "platform/EngineGlobals.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFfp.h"
 #include "render/gl/GLFunctions.h"
+#include "render/gl/GLRenderManager.h"
 #include "render/gl/GLTexture.h"
+#include "tests/gui/GuiEvents.h"
 #include "tests/render/gl/GLLlvmpipeFixture.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
@@ -20,6 +26,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -269,6 +277,259 @@ TEST_F(GLGuiClipping, SkinBoxEqualsTheBilinearModel) {
         EXPECT_LE(worst, 1) << "within 1/255 of the model";
     }
     EXPECT_TRUE(expected.good());
+}
+
+
+/* Frames and bars of the skin: the model cuts each into quads by the drawing rules (integer
+ * pixel divisions), gives each pixel centre inside a quad its texture coordinates linearly,
+ * and samples the image bilinearly with clamped edges; pixels outside every quad stay clear.
+ * Input: the image "w h" and its RGBA texels, then one case per line; prints each case's
+ * 64 x 48 pixels, rows from the top, RGBA.
+ */
+const char *const SKIN_ORACLE = R"(
+import sys
+import numpy as np
+iw, ih = map(int, sys.stdin.readline().split())
+image = np.array(sys.stdin.readline().split(), dtype=float).reshape(ih, iw, 4)
+def sample(s, t):
+    x, y = s * iw - 0.5, t * ih - 0.5
+    i, j = int(np.floor(x)), int(np.floor(y))
+    fx, fy = x - i, y - j
+    def texel(a, b):
+        return image[min(max(b, 0), ih - 1), min(max(a, 0), iw - 1)]
+    top = texel(i, j) * (1 - fx) + texel(i + 1, j) * fx
+    bottom = texel(i, j + 1) * (1 - fx) + texel(i + 1, j + 1) * fx
+    return top * (1 - fy) + bottom * fy
+def frame(a, b, x0, y0, x1, y1):
+    e, f = 0.25 / a, 0.25 / b
+    return [(x0, y0, x0 + a, y0 + b, 0, 0, 0.5, 0.5), (x1 - a, y0, x1, y0 + b, 0.5, 0, 1, 0.5),
+            (x0, y1 - b, x0 + a, y1, 0, 0.5, 0.5, 1), (x1 - a, y1 - b, x1, y1, 0.5, 0.5, 1, 1),
+            (x0 + a, y0, x1 - a, y0 + b, 0.5 - e, 0, 0.5 + e, 0.5),
+            (x0 + a, y1 - b, x1 - a, y1, 0.5 - e, 0.5, 0.5 + e, 1),
+            (x0, y0 + b, x0 + a, y1 - b, 0, 0.5 - f, 0.5, 0.5 + f),
+            (x1 - a, y0 + b, x1, y1 - b, 0.5, 0.5 - f, 1, 0.5 + f)]
+def hbar(a, b, x, y, l, s, t):
+    q = [(x, y, x + a // 4, y + b, s, t, s + 1 / 32, t + 0.25)]
+    if l < 3 * a // 2:
+        q.append((x + a // 4, y, x + l - a // 4, y + b, s + 1 / 32, t, s + 1 / 32, t + 0.25))
+    else:
+        g0, g1 = x + l // 2 - a // 2, x + l // 2 + a // 2
+        q += [(x + a // 4, y, g0, y + b, s + 1 / 32, t, s + 1 / 32, t + 0.25),
+              (g0, y, g1, y + b, s + 0.25, t, s + 0.375, t + 0.25),
+              (g1, y, x + l - a // 4, y + b, s + 1 / 32, t, s + 1 / 32, t + 0.25)]
+    q.append((x + l - a // 4, y, x + l, y + b, s + 1 / 32, t, s + 1 / 16, t + 0.25))
+    return q
+def vbar(a, b, x, y, l, s, t):
+    return [(qy0, qx0, qy1, qx1, qt0, qs0, qt1, qs1)
+            for qx0, qy0, qx1, qy1, qs0, qt0, qs1, qt1 in hbar(b, a, y, x, l, t, s)]
+for line in sys.stdin:
+    kind, *args = line.split()
+    quads = {"frame": frame, "hbar": hbar, "vbar": vbar}[kind](
+        *[int(v) for v in args[:5 if kind != "frame" else 6]],
+        *[float(v) for v in args[5 if kind != "frame" else 6:]])
+    out = np.zeros((48, 64, 4))
+    for x0, y0, x1, y1, s0, t0, s1, t1 in quads:
+        for y in range(max(y0, 0), min(y1, 48)):
+            for x in range(max(x0, 0), min(x1, 64)):
+                fx, fy = (x + 0.5 - x0) / (x1 - x0), (y + 0.5 - y0) / (y1 - y0)
+                out[y, x] = sample(s0 + (s1 - s0) * fx, t0 + (t1 - t0) * fy)
+    for row in np.rint(out).astype(int):
+        for pixel in row:
+            print(*pixel)
+)";
+
+// Exposes the skin drawing of widgets.
+class SkinWidget : public Widget {
+public:
+    explicit SkinWidget(Gui *gui) : Widget(WIDGET_UNKNOWN, gui) {}
+    using Widget::renderFrame;
+    using Widget::renderHBar;
+    using Widget::renderVBar;
+};
+
+// An image whose every texel differs, and its texels as the model's input line.
+Image distinctImage(int w, int h, std::ostringstream &input) {
+    Image image;
+    image.create2D(w, h, Image::IMAGE_FORMAT_RGBA8);
+    input << w << ' ' << h << '\n';
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            const int rgba[4] = {(x * 7 + 5) % 256, (y * 7 + 3) % 256, (x * 3 + y * 5) * 9 % 256, 255};
+            image.set2D(x, y, rgba[0], rgba[1], rgba[2], rgba[3]);
+            input << rgba[0] << ' ' << rgba[1] << ' ' << rgba[2] << ' ' << rgba[3] << ' ';
+        }
+    }
+    input << '\n';
+    return image;
+}
+
+TEST_F(GLGuiClipping, FramesAndBarsEqualTheBilinearModel) {
+    LogRecorder log;
+    ClipGui gui;
+    SkinWidget widget(&gui);
+    struct Case {
+        const char *line;
+        std::function<void()> draw;
+    };
+    const vec4 white(1.0f);
+    // Frames of the whole 8 x 8 image, bars of cells of the 32 x 32 one (magnified only).
+    const Case frames[] = {
+        {"frame 4 4 5 4 45 30", [&] { widget.renderFrame(4, 4, 5, 4, 45, 30, white); }},
+        {"frame 4 3 20 10 60 46", [&] { widget.renderFrame(4, 3, 20, 10, 60, 46, white); }},
+    };
+    const Case bars[] = {
+        {"hbar 16 8 2 4 50 0 0.25", [&] { widget.renderHBar(16, 8, 2, 4, 50, 0.0f, 0.25f, white); }},
+        {"hbar 16 12 6 20 20 0.5 0.5",
+         [&] { widget.renderHBar(16, 12, 6, 20, 20, 0.5f, 0.5f, white); }},
+        {"vbar 8 16 40 2 44 0.25 0", [&] { widget.renderVBar(8, 16, 40, 2, 44, 0.25f, 0.0f, white); }},
+        {"vbar 10 20 52 6 25 0.75 0.25",
+         [&] { widget.renderVBar(10, 20, 52, 6, 25, 0.75f, 0.25f, white); }},
+    };
+    for (auto [cases, size] : {std::pair{frames, 8}, std::pair{bars, 32}}) {
+        std::ostringstream input;
+        Image image = distinctImage(size, size, input);
+        for (const Case *c = cases; c != (size == 8 ? std::end(frames) : std::end(bars)); c++)
+            input << c->line << '\n';
+        ProcessResult model =
+            runProgram({"/usr/bin/python3", "-c", SKIN_ORACLE}, {.input = input.str()});
+        ASSERT_EQ(model.status, 0) << model.output;
+        std::istringstream expected(model.output);
+        GLTexture texture(image, Texture::CLAMP_X | Texture::CLAMP_Y | Texture::FILTER_LINEAR);
+        for (const Case *c = cases; c != (size == 8 ? std::end(frames) : std::end(bars)); c++) {
+            SCOPED_TRACE(c->line);
+            gl.glClear(GL_COLOR_BUFFER_BIT);
+            gui.render();
+            gui.setBlendFunc(0, 0);
+            ffp->enable(0);
+            ffp->setOrtho(GUI_WIDTH, GUI_HEIGHT);
+            gui.beginTriangles(&texture);
+            c->draw();
+            gui.endTriangles();
+            std::vector<int> channels[4];
+            for (int k = 0; k < 4; k++)
+                channels[k] = read(GL_RGBA, k);
+            int worst = 0;
+            for (size_t i = 0; i < size_t(GUI_WIDTH * GUI_HEIGHT); i++) {
+                for (int k = 0; k < 4; k++) {
+                    int value = -1000;
+                    expected >> value;
+                    worst = std::max(worst, std::abs(channels[k][i] - value));
+                }
+            }
+            EXPECT_LE(worst, 1) << "within 1/255 of the model";
+        }
+        EXPECT_TRUE(expected.good());
+    }
+}
+
+// A pad of one colour whose alpha fades with its expose factor.
+class FadingPad : public GuiPad {
+public:
+    using GuiPad::GuiPad;
+    using GuiPad::render;
+    void render() override {
+        color = vec4(1.0f, 1.0f, 1.0f, get_expose());
+        setBlendFunc(GUI_BLEND_SRC_ALPHA, GUI_BLEND_ONE_MINUS_SRC_ALPHA);
+        GuiPad::render();
+    }
+};
+
+// A Gui with the tests' skin, whose white image leaves colours as they are.
+class SkinGui : public GLGui {
+public:
+    SkinGui() : GLGui(VELORIN_SOURCE_DIR "/tests/data/gui/") {}
+};
+
+// While it lives, the Gui's skin textures are made by the OpenGL back end (the fixture's manager
+// is the null one).
+class GLSkinTextures {
+public:
+    GLSkinTextures() : saved(engine_globals.render_manager) {
+        engine_globals.render_manager = &manager;
+    }
+    ~GLSkinTextures() { engine_globals.render_manager = saved; }
+
+private:
+    GLRenderManager manager;
+    RenderManager *saved;
+};
+
+// Draws the Gui's tree as a frame does, which starts with the GUI's blending.
+void renderTree(Gui &gui, Ffp *ffp) {
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    ffp->enable(0);
+    ffp->setOrtho(GUI_WIDTH, GUI_HEIGHT);
+    gui.setSize(GUI_WIDTH, GUI_HEIGHT);
+    gui.render(0, 0, 0, 0);
+}
+
+// Two stencil boxes, the inner one reaching past the outer: a pad in the inner box colours
+// only where numpy's masks of both overlap, one in the outer box the rest of the outer box.
+TEST_F(GLGuiClipping, NestedStencilBoxesClipTheirChildren) {
+    LogRecorder log; // the tests' skin has no font
+    GLSkinTextures textures;
+    SkinGui gui;
+    std::vector<int> expected = oracle();
+    const size_t plane = GUI_WIDTH * GUI_HEIGHT;
+    std::vector<int> both(expected.begin() + plane, expected.begin() + 2 * plane);
+    std::vector<int> outer_only(plane);
+    for (size_t i = 0; i < plane; i++)
+        outer_only[i] = expected[2 * plane + i] - both[i];
+
+    WidgetVBox outer(&gui), inner(&gui);
+    for (auto [box, r] : {std::pair{&outer, OUTER}, std::pair{&inner, INNER}}) {
+        box->setStencil(1);
+        box->setWidth(r[2] - r[0]);
+        box->setHeight(r[3] - r[1]);
+    }
+    outer.setPosition(OUTER[0], OUTER[1]);
+    inner.setPosition(INNER[0] - OUTER[0], INNER[1] - OUTER[1]);
+    GuiPad green(&gui, -100, -100, 300, 300, 0), red(&gui, -100, -100, 300, 300, 0);
+    green.color = vec4(0.0f, 1.0f, 0.0f, 1.0f);
+    red.color = vec4(1.0f, 0.0f, 0.0f, 1.0f);
+    gui.addChild(&outer, GUI_ALIGN_OVERLAP);
+    outer.addChild(&green, GUI_ALIGN_OVERLAP);
+    outer.addChild(&inner, GUI_ALIGN_OVERLAP);
+    inner.addChild(&red, GUI_ALIGN_OVERLAP);
+    gui.update(1.0f);
+    renderTree(gui, ffp);
+    EXPECT_EQ(read(GL_RGBA, 0), both) << "red: inside both boxes";
+    EXPECT_EQ(read(GL_RGBA, 1), outer_only) << "green: the rest of the outer box";
+    EXPECT_FALSE(gl.glIsEnabled(GL_STENCIL_TEST));
+    inner.removeChild(&red);
+    outer.removeChild(&green);
+    outer.removeChild(&inner);
+    gui.removeChild(&outer);
+}
+
+// A removed window fades by its expose factor from frame to frame on the Gui clock, and is
+// then gone.
+TEST_F(GLGuiClipping, RemovedWindowFadesFrameByFrame) {
+    LogRecorder log; // the tests' skin has no font
+    GLSkinTextures textures;
+    SkinGui gui;
+    gui.setExposeSpeed(4.0f);
+    FadingPad window(&gui, 10, 8, 20, 16, 0, WIDGET_WINDOW);
+    gui.addChild(&window, GUI_ALIGN_OVERLAP);
+    gui.update(1.0f);
+    gui.removeChild(&window);
+    const size_t inside = size_t(12 * GUI_WIDTH + 15);
+    for (int frame = 0; frame <= 5; frame++) {
+        SCOPED_TRACE(frame);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        renderTree(gui, ffp);
+        const float e = std::max(0.0f, 1.0f - 0.05f * 4.0f * float(frame));
+        std::vector<int> red = read(GL_RGBA, 0);
+        EXPECT_NEAR(red[inside], 255.0f * e, 1.0f);
+        EXPECT_EQ(red[0], 0);
+        gui.update(0.05f);
+    }
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    renderTree(gui, ffp);
+    renderTree(gui, ffp);
+    EXPECT_EQ(read(GL_RGBA, 0), std::vector<int>(size_t(GUI_WIDTH * GUI_HEIGHT), 0));
+    EXPECT_EQ(window.getParent(), nullptr);
 }
 
 } // namespace
