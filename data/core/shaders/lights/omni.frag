@@ -44,8 +44,8 @@ void main() {
 	vec3 normal = deferredNormal(s_texture_2, s_texcoord_0);
 	vec3 direction = s_light_position - position;
 	vec3 local = transpose(mat3(s_light_transform)) * -direction;
-	vec3 scaled = local * s_light_iradius.xyz * s_light_iradius.w;
-	float falloff = clamp(1.0 - dot(scaled, scaled), 0.0, 1.0);
+	vec3 offset = local * s_light_iradius.xyz;
+	float falloff = lightFalloff(offset * s_light_iradius.w, offset);
 	vec3 albedo = texture(s_texture_1, s_texcoord_0).rgb;
 	vec3 world = mat3(s_imodelview) * -direction;
 	vec3 light = s_light_color.rgb * texture(s_texture_3, world).rgb * texture(s_texture_4, world).rgb * falloff;

@@ -41,7 +41,7 @@ void main() {
 	vec3 albedo = texture(s_texture_1, s_texcoord_0).rgb;
 	vec3 light = s_light_color.rgb;
 	#ifdef SHADOW
-		vec3 coord = shadowWorldCoord(position);
+		vec4 coord = shadowWorldCoord(position);
 		if (coord.x >= 0.0)
 			light *= texture(s_texture_3, coord.xy).rgb;
 		light *= shadowWorld(s_texture_4, coord);
