@@ -268,13 +268,38 @@ TEST_F(GLCoreShadersLlvmpipe, TheMeshRecordsLinkUnderEverySwitchSilently) {
         render.transforming = switches.transforming;
         for (render.quality = 0; render.quality <= 2; render.quality++) {
             log.clear();
-            for (const char *name : CORE_ROOM_MATERIALS)
-                compileCoreRecords(*findCoreMaterial(materials, name), 0, 1 << 10, linked);
+            for (const auto &material : materials) {
+                if (isCoreMeshMaterial(material->getName()))
+                    compileCoreRecords(*material, 0, 1 << 10, linked);
+            }
             EXPECT_EQ(log.texts("we"), std::vector<std::string>{})
                 << "quality " << render.quality << ", instancing " << switches.instancing
                 << ", transforming " << switches.transforming << ", dual quaternions "
                 << switches.dual_quaternions;
         }
+    }
+}
+
+/* The render's own switches, each alone, all of them off and all on: every program of the
+ * mesh, light and post materials links under each, and nothing is logged. A program that does
+ * not read a switch gives the same text under it and is linked once.
+ */
+TEST_F(GLCoreShadersLlvmpipe, EveryProgramLinksUnderEachRenderSwitchSilently) {
+    std::set<std::string> linked;
+    GLCoreQualityRender &render = makeQualityRender(App::VIDEO_DEFAULT);
+    render.quality = 2;
+    const int count = int(std::size(CORE_RENDER_SWITCHES));
+    for (int setting = -2; setting < count; setting++) {
+        std::vector<std::unique_ptr<CoreConsoleSwitch>> switches;
+        for (int i = 0; i < count; i++) {
+            int on = setting == -1 || setting == i;
+            switches.push_back(std::make_unique<CoreConsoleSwitch>(CORE_RENDER_SWITCHES[i], on));
+        }
+        log.clear();
+        for (const auto &material : materials)
+            compileCoreRecords(*material, 0, coreRecordsPerSwitch(*material), linked);
+        EXPECT_EQ(log.texts("we"), std::vector<std::string>{})
+            << (setting == -2 ? "all off" : setting == -1 ? "all on" : CORE_RENDER_SWITCHES[setting]);
     }
 }
 
