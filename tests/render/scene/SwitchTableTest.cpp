@@ -326,7 +326,7 @@ TEST(SwitchTable, TheShadowKernelWidensThePenumbraWithTheSoftness) {
     EXPECT_EQ(scene.problems(), std::vector<std::string>{});
 }
 
-TEST(SwitchTable, TheDebugViewsShowSplitsAndWholeLightAreas) {
+TEST(SwitchTable, TheDebugViewsShowSplitsLightAreasAndOcclusion) {
     SceneEngine scene("lights/lights", SWITCH_WIDTH * 2, SWITCH_HEIGHT * 2);
     ASSERT_TRUE(scene.loaded());
     // A long view over the floor, the shadows 16 units deep, so that the world light's splits
@@ -345,6 +345,10 @@ TEST(SwitchTable, TheDebugViewsShowSplitsAndWholeLightAreas) {
                oracle.picture("lights", "render_force_no_shadows 1 && render_show_lights 1 && "
                                         "render_reload") +
                numbers({position.x, position.y, position.z, 16.0f, 1.0f, 1.0f, 1.0f}));
+    oracle.add("occlusion " + oracle.picture("occlusion", "render_show_lights 0 && "
+                                                          "render_occlusion 1 && "
+                                                          "render_show_occlusion 1 && "
+                                                          "render_restart"));
     auto answers = oracle.run();
     const std::vector<double> &means = answers["splits"];
     ASSERT_EQ(means.size(), 4u);
@@ -356,6 +360,14 @@ TEST(SwitchTable, TheDebugViewsShowSplitsAndWholeLightAreas) {
     EXPECT_GT(means[2], means[1]);
     EXPECT_EQ(means[3], -1.0);
     expectFormula(answers["formula omni"], "the omni light's whole area");
+    // The screen-space occlusion alone, in grey, where the scene without lights is black: the
+    // open floor is hardly occluded. (The occlusion pass darkens the boxes' feet by too little
+    // here for the view to show it.)
+    const std::vector<double> &occlusion = answers["occlusion"];
+    ASSERT_EQ(occlusion.size(), 4u);
+    EXPECT_GT(occlusion[0], 1000);
+    EXPECT_EQ(occlusion[1], 0);
+    EXPECT_GT(occlusion[3], 200.0);
     EXPECT_EQ(scene.problems(), std::vector<std::string>{});
 }
 

@@ -44,6 +44,10 @@ Cases, one a line, each printing one line of numbers:
   the penumbra's pixels well inside (ratio 0.1 to 0.9) and those of them shown red.
 - "splits PICTURE": the world light's splits tinted; prints "splits R G B Y" with the mean
   distance from the eye of the floor pixels of each tint (-1 for none).
+- "occlusion PICTURE": the screen-space occlusion shown in grey; prints "occlusion compared
+  coloured near far": the floor pixels compared, those not grey (channels more than 2 levels
+  apart), and the mean level of those within half a unit of a box's foot and of those more than
+  two units from every box.
 """
 
 import sys
@@ -86,6 +90,7 @@ class Scene:
         self.eye = np.array(words[5:8], dtype=float)
         self.target = np.array(words[8:11], dtype=float)
         boxes = read_boxes(words[1], words[11:])
+        self.boxes = boxes
         rays = camera_rays(self.width, self.height, fov, self.eye, self.target)
         self.hits, distance = first_hits([b[1] for b in boxes], self.eye, rays)
         found = np.isfinite(distance)
@@ -245,6 +250,23 @@ def check_splits(scene, words):
     print('splits %.3f %.3f %.3f %.3f' % tuple(means))
 
 
+def check_occlusion(scene, words):
+    picture = read_rgb(words[1])
+    floor = scene.compared & scene.floor_top
+    coloured = floor & (picture.max(axis=1) - picture.min(axis=1) > 2.0)
+    # The distance along the floor to the nearest box's footprint, in its own frame.
+    gap = np.full(len(scene.points), np.inf)
+    for transform, inverse in scene.boxes[1:]:
+        local = to_box(inverse, scene.points)
+        outside = np.maximum(np.abs(local[:, :2]) - 0.5, 0.0) * np.linalg.norm(
+            transform[:3, :2], axis=0)
+        gap = np.minimum(gap, np.linalg.norm(outside, axis=1))
+    level = picture.mean(axis=1)
+    near, far = floor & (gap < 0.5), floor & (gap > 2.0)
+    print('occlusion %d %d %.2f %.2f' % (floor.sum(), coloured.sum(), level[near].mean(),
+                                         level[far].mean()))
+
+
 def main():
     scene = None
     for line in sys.stdin:
@@ -265,6 +287,8 @@ def main():
             check_red(scene, words)
         elif words[0] == 'splits':
             check_splits(scene, words)
+        elif words[0] == 'occlusion':
+            check_occlusion(scene, words)
         else:
             raise SystemExit('unknown case ' + words[0])
 
