@@ -10,6 +10,9 @@
  * Rules of use:
  * - Declare creators as static objects beside their class; one creator per type id. A second
  *   creator of a taken id is a programming error (asserted in test builds).
+ * - FactoryStandIn is for tests: made inside a test, it takes its id's slot whoever holds it
+ *   and gives the slot back to that creator when it goes (stand-ins of one id go in reverse
+ *   order), so that a recording class never takes the place of a real one beyond its tests.
  * - getCreator gives null for an id outside 0 .. Type::NUM_TYPES - 1 (tested as an unsigned
  *   value, so negative ids too) and for an empty slot; the family's own create function
  *   reports the failure in its words.
@@ -51,7 +54,7 @@ public:
     virtual ~FactoryCreatorBase() {
         FactoryCreatorBase *&slot = Factory<Type>::creators[type];
         if (slot == this)
-            slot = nullptr;
+            slot = previous;
     }
     FactoryCreatorBase(const FactoryCreatorBase &) = delete;
     FactoryCreatorBase &operator=(const FactoryCreatorBase &) = delete;
@@ -60,13 +63,32 @@ public:
     // A new object of the creator's class, made by its default constructor.
     virtual Type *create() const = 0;
 
+protected:
+    struct StandIn {};
+    // A stand-in takes the slot and remembers who held it.
+    FactoryCreatorBase(int type, StandIn) : type(type) {
+        assert(static_cast<unsigned int>(type) < static_cast<unsigned int>(Factory<Type>::size()));
+        FactoryCreatorBase *&slot = Factory<Type>::creators[type];
+        previous = slot;
+        slot = this;
+    }
+
 private:
     int type;
+    FactoryCreatorBase *previous = nullptr;
 };
 
 template <class Type, class Class>
 class FactoryCreator : public FactoryCreatorBase<Type> {
 public:
     explicit FactoryCreator(int type) : FactoryCreatorBase<Type>(type) {}
+    Type *create() const override { return new Class(); }
+};
+
+template <class Type, class Class>
+class FactoryStandIn : public FactoryCreatorBase<Type> {
+public:
+    explicit FactoryStandIn(int type)
+        : FactoryCreatorBase<Type>(type, typename FactoryCreatorBase<Type>::StandIn{}) {}
     Type *create() const override { return new Class(); }
 };

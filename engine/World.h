@@ -93,6 +93,7 @@ public:
     void addEnterCallback(WorldCallback *callback, WorldTriggerBase *trigger, Node *node) override;
     void addLeaveCallback(WorldCallback *callback, WorldTriggerBase *trigger, Node *node) override;
     void removeNodeTriggerCallbacks(Node *trigger) override;
+    void removeCallback(WorldCallback *callback) override;
     // Queued on the world script's interpreter; without a loaded script it is dropped.
     void addScriptCallback(Node *trigger, const char *function) override;
     using NodeWorld::addScriptCallback;

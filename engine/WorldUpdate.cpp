@@ -334,6 +334,15 @@ void worldupdate_remove_trigger(Vector<World::QueuedCallback> &queue, const Node
     }
 }
 
+// Blanks every entry of the callback object, which its trigger is about to delete.
+void worldupdate_remove_callback(Vector<World::QueuedCallback> &queue,
+                                 const WorldCallback *callback) {
+    for (World::QueuedCallback &entry : queue) {
+        if (entry.callback == callback)
+            entry.callback = nullptr;
+    }
+}
+
 } // namespace
 
 void World::addEnabledCallback(WorldCallback *callback, Node *trigger) {
@@ -357,6 +366,12 @@ void World::removeNodeTriggerCallbacks(Node *trigger) {
     worldupdate_remove_trigger(enabled_callbacks, trigger);
     worldupdate_remove_trigger(position_callbacks, trigger);
     EngineInterpreter::removeCallbacks(trigger);
+}
+
+void World::removeCallback(WorldCallback *callback) {
+    for (Vector<QueuedCallback> *queue :
+         {&enabled_callbacks, &position_callbacks, &enter_callbacks, &leave_callbacks})
+        worldupdate_remove_callback(*queue, callback);
 }
 
 void World::addScriptCallback(Node *trigger, const char *function) {

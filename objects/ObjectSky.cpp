@@ -6,6 +6,7 @@
 #include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
 #include "render/core/Render.h"
+#include "render/core/RenderConsoleVariables.h"
 #include "render/core/RenderManagedMesh.h"
 #include "render/core/Visualizer.h"
 #include "render/resources/Clouds.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -51,9 +53,14 @@ Clouds *ObjectSky::getClouds() {
     return sky_clouds;
 }
 
+int ObjectSky::make_grids() {
+    return !sky_clouds->isCreated() && sky_clouds->create(128, 128, 16, 64);
+}
+
+// The game's generator seeds the new grids, so that a saved game replays the same clouds.
 void ObjectSky::create_clouds() {
-    if (!sky_clouds->isCreated())
-        sky_clouds->create(128, 128, 16, 64);
+    if (make_grids())
+        sky_clouds->setSeed(NodeWorld::randomInt(0, 0x7fffffff));
 }
 
 // The density offset is the sky's own drift and starts again in the copy.
@@ -235,6 +242,16 @@ void ObjectSky::flush(float ifps) {
 
 namespace {
 
+// Slice depth / 2 of a 3D image as a 2D image: the slices of a level lie one after another.
+Image sky_middle_slice(const Image &image) {
+    Image middle;
+    middle.create2D(image.getWidth(), image.getHeight(), image.getFormat());
+    size_t slice = image.getMipmapSize(0) / size_t(image.getDepth());
+    std::memcpy(middle.getPixels(), image.getPixels() + slice * size_t(image.getDepth() / 2),
+                slice);
+    return middle;
+}
+
 void sky_material_state(Material *material, const char *name, int value) {
     int num = material->findState(name);
     if (num != -1)
@@ -245,7 +262,8 @@ void sky_material_state(Material *material, const char *name, int value) {
 
 void ObjectSky::update_materials(int found) {
     Render *render = engine_globals.render;
-    int inscattering = found && render != nullptr && render->getScattering();
+    int inscattering =
+        found && render != nullptr && render->getScattering() && !*render_skip_scattering.get();
     if (Material *sphere = getMaterialInherit(SURFACE_SPHERE)) {
         sphere->setBlendFunc(Material::BLEND_SRC_ALPHA, Material::BLEND_ONE_MINUS_SRC_ALPHA);
         sphere->setDownsize(0);
@@ -268,10 +286,16 @@ void ObjectSky::update_materials(int found) {
     }
 }
 
+// Only a volume material that can draw the sky in the ambient pass drives the clouds.
 void ObjectSky::update_clouds(float ifps, const vec3 &sun) {
     Material *volume = getMaterial(SURFACE_VOLUME);
-    if ((!simulation && !isEnabled(SURFACE_VOLUME)) || volume == nullptr)
+    if ((!simulation && !isEnabled(SURFACE_VOLUME)) || volume == nullptr ||
+        volume->getShader(Material::PASS_AMBIENT, OBJECT_SKY) == nullptr)
         return;
+    // Making the grids resets the parameters: they are made first.
+    int texture = volume->findTexture("volume");
+    if (texture != -1)
+        create_clouds();
     vec3 divisors = size_divisors();
     density_offset += vec3(density_velocity.x / divisors.x, density_velocity.y / divisors.y,
                            density_velocity.z / divisors.z) *
@@ -283,20 +307,13 @@ void ObjectSky::update_clouds(float ifps, const vec3 &sun) {
                                       float(density_layer) + density_offset.z, 0.0f));
     vec3 local = mat3(getIWorldTransform()) * sun;
     sky_clouds->setLightDirection(vec4(local.x, local.y, local.z, 0.0f));
-    int texture = volume->findTexture("volume");
-    if (texture == -1)
+    if (texture == -1 || !sky_clouds->update(ifps) || !isEnabled(SURFACE_VOLUME))
         return;
-    create_clouds();
-    if (!sky_clouds->update(ifps) || !isEnabled(SURFACE_VOLUME))
-        return;
+    // The images are the surface's own: the material's textures name no file to write into.
     const Image &image = *sky_clouds->getImage();
-    volume->setImageTextureImage(texture, image, 0);
+    volume->setImageTextureImage(texture, image, 1);
     int density = volume->findTexture("density");
     if (density == -1)
         return;
-    Image middle;
-    middle.create2D(image.getWidth(), image.getHeight(), image.getFormat());
-    middle.copy(image, 0, 0, 0, image.getDepth() * image.getHeight() / 2, image.getWidth(),
-                image.getHeight());
-    volume->setImageTextureImage(density, middle, 0);
+    volume->setImageTextureImage(density, sky_middle_slice(image), 1);
 }

@@ -4,11 +4,17 @@
  * clouds).
  *
  * Every sky shares one cloud simulation: the first sky made creates it and the last one gone
- * deletes it. Its grids are made on first need (a density image or a simulation step), and the
- * density image, converted to a 3D RGB8 image, belongs to the simulation, so the last sky that
- * names one decides it for all. The cloud layer is the slab |z| <= size.z / 2 of the sky's own
- * space; the slice count grows from the minimum within one layer thickness of its middle plane
- * to the maximum from two thicknesses on, in steps of 32.
+ * deletes it. Its grids are made on first need (a density image or a simulation step) and
+ * seeded from the game's random draws, and the density image, converted to a 3D RGB8 image,
+ * belongs to the simulation, so the last sky that names one decides it for all. A sky steps the
+ * simulation in its flush only while it simulates or shows its volume, with a volume material
+ * that has the sky's ambient shader; every full step fills that surface's own "volume" texture
+ * with the clouds and its "density" texture with their middle slice.
+ *
+ * The cloud layer is the slab |z| <= size.z / 2 of the sky's own space; the slice count grows
+ * from the minimum within one layer thickness of its middle plane to the maximum from two
+ * thicknesses on, in steps of 32. The slices start the renderer's near offset beyond the near
+ * plane; the second surface pass draws them with the calm (turbulence off) shader.
  *
  * Rules of use:
  * - Sizes are held at >= 0, slices within 0..4096, distribute within 2..4, humidity,
@@ -107,7 +113,9 @@ protected:
 
 private:
     vec3 size_divisors() const;
-    // The shared clouds' grids, made on first need.
+    // The shared clouds' grids, made on first need: 1 when this call made them.
+    static int make_grids();
+    // The same, seeded from the game's draws when made.
     static void create_clouds();
     void update_materials(int inscattering);
     void update_clouds(float ifps, const vec3 &sun);
@@ -119,7 +127,8 @@ private:
     MeshDynamic *empty_mesh(int num, const char *name, int floats);
     void draw(int surface, MeshDynamic *mesh);
     void render_sphere();
-    void render_volume();
+    void render_volume(int pass, Material *material);
+    void set_calm_shader(int pass, Material *material);
     void render_shadow();
 
     int spherical = 0;

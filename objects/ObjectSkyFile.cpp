@@ -144,8 +144,9 @@ int ObjectSky::restoreState(Stream &stream) {
     density_velocity = velocity;
     density_offset = offset;
     density_layer = layer;
+    // The state holds the clouds' seed: restoring draws nothing from the game.
     if (grids) {
-        create_clouds();
+        make_grids();
         if (!getClouds()->restoreState(stream)) {
             Log::error("ObjectSky::restoreState(): can't restore clouds state\n");
             return 0;

@@ -4,11 +4,11 @@
 #include "objects/ObjectSky.h"
 
 #include "math/Transform.h"
+#include "objects/ObjectSharedMesh.h"
 #include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
+#include "render/core/Material.h"
 #include "render/core/Render.h"
-#include "render/core/RenderManagedMesh.h"
-#include "render/core/RenderManager.h"
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderState.h"
 #include "render/resources/MeshDynamic.h"
@@ -39,17 +39,11 @@ vec3 sky_unproject(const mat4 &iprojection, const vec3 &clip) {
 
 } // namespace
 
+// The sphere meshes are built once; the slices and the shadow quad are written at every draw.
 MeshDynamic *ObjectSky::mesh(int num, const char *name, int floats) {
-    RenderManager *manager = engine_globals.render_manager;
-    if (meshes[num].getId() == -1 && manager != nullptr)
-        meshes[num] = manager->loadMeshDynamic(name, num == SKY_MESH_VOLUME ? 1 : 0);
-    MeshDynamic *m = meshes[num].get();
-    if (m == nullptr)
-        return nullptr;
     const MeshDynamicAttribute format = {0, MeshDynamic::TYPE_FLOAT, floats};
-    if (m->getNumAttributes() != 1 || m->getAttributes()[0].size != floats)
-        m->setVertexFormat(&format, 1);
-    return m;
+    int dynamic = num == SKY_MESH_VOLUME || num == SKY_MESH_SHADOW;
+    return objectSharedMesh(meshes[num], name, dynamic, &format, 1);
 }
 
 MeshDynamic *ObjectSky::empty_mesh(int num, const char *name, int floats) {
@@ -71,7 +65,7 @@ RenderSurface *ObjectSky::render(int pass, RenderSurface *surface) {
         render_sphere();
         break;
     case SURFACE_VOLUME:
-        render_volume();
+        render_volume(pass, surface->material);
         break;
     case SURFACE_SHADOW:
         render_shadow();
@@ -107,9 +101,9 @@ void ObjectSky::render_sphere() {
     draw(SURFACE_SPHERE, m);
 }
 
-// The view's rays from the near to the far plane, sliced far to near and clipped to the slab
-// |z| <= size.z / 2 of the sky's space.
-void ObjectSky::render_volume() {
+// The view's rays from the near plane (moved on by the renderer's near offset) to the far
+// plane, sliced far to near and clipped to the slab |z| <= size.z / 2 of the sky's space.
+void ObjectSky::render_volume(int pass, Material *material) {
     MeshDynamic *m = empty_mesh(SKY_MESH_VOLUME, "object_sky_volume", 4);
     if (m == nullptr)
         return;
@@ -121,6 +115,7 @@ void ObjectSky::render_volume() {
     for (int k = 0; k < 4; k++) {
         near[k] = sky_unproject(iprojection, vec3(corners[k].x, corners[k].y, -1.0f));
         edges[k] = sky_unproject(iprojection, vec3(corners[k].x, corners[k].y, 1.0f)) - near[k];
+        near[k] += sky_normalize(edges[k]) * renderer->getNearOffset();
     }
     mat4 camera_to_sky = getIWorldTransform() * renderer->getIModelview();
     float half = size.z * 0.5f;
@@ -138,6 +133,8 @@ void ObjectSky::render_volume() {
     writeSlices(m, near, edges, planes, steps);
     if (m->getNumVertex() == 0)
         return;
+    if (renderer->getSecondPassFlag())
+        set_calm_shader(pass, material);
     vec3 divisors = size_divisors();
     mat4 texcoord = translate(vec3(0.5f)) *
                     scale(vec3(1.0f / divisors.x, 1.0f / divisors.y, 1.0f / divisors.z)) *
@@ -168,5 +165,22 @@ void ObjectSky::render_shadow() {
     sky_parameter(state, "s_sky_tangent", &tangent.x, 3);
     sky_parameter(state, "s_sky_binormal", &binormal.x, 3);
     draw(SURFACE_SHADOW, m);
+    // Through two other functions, so that the remembered one reaches the device even where
+    // the state's cache believes it is set already.
+    state->setBlendFunc(RenderState::BLEND_ONE, RenderState::BLEND_ONE);
+    state->setBlendFunc(RenderState::BLEND_NONE, RenderState::BLEND_NONE);
     state->setBlendFunc(src, dest);
+}
+
+// The second surface pass draws the clouds without their turbulence: the shader of the
+// material's variant with the state off, which stays on for the other passes. Without such a
+// shader the clouds keep the one they have.
+void ObjectSky::set_calm_shader(int pass, Material *material) {
+    int turbulence = material != nullptr ? material->findState("turbulence") : -1;
+    if (turbulence == -1 || material->getStateValue(turbulence) != 1)
+        return;
+    material->setState(turbulence, 0);
+    if (Shader *calm = material->getShader(pass, OBJECT_SKY))
+        engine_globals.render->getRenderer()->setShader(pass, calm);
+    material->setState(turbulence, 1);
 }

@@ -1,4 +1,5 @@
 #include "objects/ObjectVolume.h"
+#include "objects/ObjectSharedMesh.h"
 #include "objects/RenderSurface.h"
 
 #include "platform/EngineGlobals.h"
@@ -54,45 +55,38 @@ void ObjectVolume::draw(MeshDynamic *mesh) {
     render->addDips(1);
 }
 
-RenderSurface *ObjectVolume::render_merged(int pass, RenderSurface *surface,
+MeshDynamic *ObjectVolume::shared_mesh(const char *name, int mode,
+                                       const MeshDynamicAttribute *format, int num) {
+    return objectSharedMesh(mesh, name, mode, format, num);
+}
+
+RenderSurface *ObjectVolume::render_merged(int pass, RenderSurface *surface, const char *name,
                                            const MeshDynamicAttribute *format, int num) {
     Render *render = engine_globals.render;
-    MeshDynamic *mesh = render != nullptr ? render->getDynamicMesh() : nullptr;
-    if (mesh == nullptr)
+    MeshDynamic *m = render != nullptr ? shared_mesh(name, 1, format, num) : nullptr;
+    if (m == nullptr)
         return surface->next;
-    VolumeMeshFormat formatted(mesh, format, num);
+    m->clearVertex();
+    m->clearIndices();
     render->getRenderer()->setShaderSurface(pass, surface, surface->shader, surface->material);
     int surfaces = 0;
     RenderSurface *next = surface;
     while (next != nullptr && next->type == surface->type && next->material == surface->material) {
-        if (mesh->getNumVertex() > VOLUME_MERGED_FLUSH_VERTICES) {
-            render->addTriangles(mesh->render(MeshDynamic::PRIMITIVE_TRIANGLES, 1));
+        if (m->getNumVertex() > VOLUME_MERGED_FLUSH_VERTICES) {
+            render->addTriangles(m->render(MeshDynamic::PRIMITIVE_TRIANGLES, 1));
             render->addDips(1);
-            mesh->clearVertex();
-            mesh->clearIndices();
+            m->clearVertex();
+            m->clearIndices();
         }
-        static_cast<ObjectVolume *>(next->object)->write_merged(mesh);
+        auto *volume = static_cast<ObjectVolume *>(next->object);
+        if (volume->mesh.getId() != mesh.getId())
+            volume->mesh = mesh;
+        volume->write_merged(m);
         surfaces++;
         next = next->next;
     }
-    render->addTriangles(mesh->render(MeshDynamic::PRIMITIVE_TRIANGLES, 1));
+    render->addTriangles(m->render(MeshDynamic::PRIMITIVE_TRIANGLES, 1));
     render->addSurfaces(surfaces);
     render->addDips(1);
     return next;
-}
-
-VolumeMeshFormat::VolumeMeshFormat(MeshDynamic *mesh, const MeshDynamicAttribute *format, int num)
-    : mesh(mesh) {
-    const MeshDynamicAttribute *attributes = mesh->getAttributes();
-    for (int i = 0; i < mesh->getNumAttributes(); i++)
-        saved.append(attributes[i]);
-    mesh->clearVertex();
-    mesh->clearIndices();
-    mesh->setVertexFormat(format, num);
-}
-
-VolumeMeshFormat::~VolumeMeshFormat() {
-    mesh->clearVertex();
-    mesh->clearIndices();
-    mesh->setVertexFormat(saved.get(), saved.size());
 }

@@ -1,13 +1,14 @@
 /* ObjectVolume: the base of the volume objects (box, sphere, omni, projected), which draw one
- * surface, "volume", through the render's shared dynamic mesh.
+ * surface, "volume", through a mesh of the render manager's cache that every volume of the type
+ * shares by name ("object_volume_box", "_sphere", "_omni", "_proj"; ObjectSharedMesh) in the
+ * type's own vertex format. The sphere's mesh is built once; the others are written again at
+ * every draw.
  *
  * A volume has object-space bounds that its type sets, one surface that takes part in occlusion
  * queries, the triangle count of its last draw and the editor's box handle. Types whose objects
  * are cheap and many (omni, projected) merge the consecutive records of one material into one
- * draw: render_merged writes every such object through write_merged. The shared mesh serves other
- * users (the occlusion-query boxes) with a format of their own: VolumeMeshFormat gives it a
- * volume's format for one draw and, when it goes, clears the vertices and indices and puts the
- * previous format back.
+ * draw: render_merged writes every such object through write_merged, drawing early past 8192
+ * vertices so that the 16-bit indices stay valid.
  *
  * Rules of use:
  * - The draw helpers run on the main thread, between the renderer's begin and end, with
@@ -16,8 +17,8 @@
 
 #pragma once
 
-#include "corelib/Vector.h"
 #include "objects/Object.h"
+#include "render/core/RenderSharedPtr.h"
 #include "render/resources/MeshDynamic.h"
 
 class RenderState;
@@ -50,9 +51,14 @@ protected:
     // triangle count.
     void draw(MeshDynamic *mesh);
 
-    // Draws this record and the next ones of the same type and material in one call, in the
-    // given vertex format; returns the first record not drawn.
-    RenderSurface *render_merged(int pass, RenderSurface *surface,
+    // The type's shared mesh of that name in the format, bound at the first draw; mode 0 for
+    // a mesh built once, 1 for one written at every draw. Null without a render manager.
+    MeshDynamic *shared_mesh(const char *name, int mode, const MeshDynamicAttribute *format,
+                             int num);
+    // Draws this record and the next ones of the same type and material in one call, through
+    // the type's mesh of that name (written at every draw) in the format; returns the first
+    // record not drawn.
+    RenderSurface *render_merged(int pass, RenderSurface *surface, const char *name,
                                  const MeshDynamicAttribute *format, int num);
     // Appends this object's primitives for the current view of the engine's render.
     virtual void write_merged(MeshDynamic *) {}
@@ -60,16 +66,5 @@ protected:
     BoundBox bound_box;
     BoundSphere bound_sphere;
     int num_triangles = 0;
-};
-
-class VolumeMeshFormat {
-public:
-    VolumeMeshFormat(MeshDynamic *mesh, const MeshDynamicAttribute *format, int num);
-    ~VolumeMeshFormat();
-    VolumeMeshFormat(const VolumeMeshFormat &) = delete;
-    VolumeMeshFormat &operator=(const VolumeMeshFormat &) = delete;
-
-private:
-    MeshDynamic *mesh;
-    Vector<MeshDynamicAttribute> saved;
+    RenderSharedPtr<MeshDynamic> mesh;
 };

@@ -2,8 +2,8 @@
  *
  * The box spans -size/2 .. size/2 about the object's origin. Its material's shader receives,
  * for every covered pixel, the point where the view ray enters the box and the point where it
- * leaves it: every frame the object writes view-space polygons into the render's shared
- * dynamic mesh that cover the box's screen area exactly once, each vertex carrying its
+ * leaves it: every frame the object writes view-space polygons into the box volumes' shared
+ * mesh that cover the box's screen area exactly once, each vertex carrying its
  * position, entry point and exit point, split so that inside each polygon the exit points lie
  * on one face of the box and both interpolate linearly. From outside the polygons lie on the
  * one to three visible faces (20 or 26 vertices); from inside (the camera within 4 x znear of

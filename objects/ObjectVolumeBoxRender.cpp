@@ -1,5 +1,4 @@
-// The box volume's draw: fade, geometry into the render's shared dynamic mesh, shader
-// parameters.
+// The box volume's draw: fade, geometry into the box volumes' shared mesh, shader parameters.
 
 #include "objects/ObjectVolumeBox.h"
 #include "objects/RenderSurface.h"
@@ -29,8 +28,9 @@ constexpr float VOLUME_BOX_MIN_SIZE = 1e-6f;
 
 RenderSurface *ObjectVolumeBox::render(int pass, RenderSurface *surface) {
     Render *render = engine_globals.render;
-    MeshDynamic *mesh = render != nullptr ? render->getDynamicMesh() : nullptr;
-    if (mesh == nullptr)
+    MeshDynamic *m =
+        render != nullptr ? shared_mesh("object_volume_box", 1, volume_box_format, 3) : nullptr;
+    if (m == nullptr)
         return surface->next;
     RenderRenderer *renderer = render->getRenderer();
     vec3 camera = vec3(renderer->getCameraPosition());
@@ -59,15 +59,16 @@ RenderSurface *ObjectVolumeBox::render(int pass, RenderSurface *surface) {
     set_parameter(state, "s_volume_fade", &parameters.fade, 1);
     state->flushShader();
 
-    VolumeMeshFormat format(mesh, volume_box_format, 3);
+    m->clearVertex();
+    m->clearIndices();
     for (const Vertex &v : geometry.vertices) {
-        mesh->addVertexFloat(0, v.position.x, v.position.y, v.position.z);
-        mesh->setVertexFloat(1, v.entry.x, v.entry.y, v.entry.z);
-        mesh->setVertexFloat(2, v.exit.x, v.exit.y, v.exit.z);
+        m->addVertexFloat(0, v.position.x, v.position.y, v.position.z);
+        m->setVertexFloat(1, v.entry.x, v.entry.y, v.entry.z);
+        m->setVertexFloat(2, v.exit.x, v.exit.y, v.exit.z);
     }
     for (unsigned short index : geometry.indices)
-        mesh->addIndex(index);
-    draw(mesh);
+        m->addIndex(index);
+    draw(m);
     state->setDepthFunc(depth_func);
     return surface->next;
 }

@@ -112,7 +112,7 @@ void ObjectVolumeOmni::update_bounds() {
 }
 
 RenderSurface *ObjectVolumeOmni::render(int pass, RenderSurface *surface) {
-    return render_merged(pass, surface, volume_omni_format, 3);
+    return render_merged(pass, surface, "object_volume_omni", volume_omni_format, 3);
 }
 
 void ObjectVolumeOmni::writeHalo(MeshDynamic *mesh) {

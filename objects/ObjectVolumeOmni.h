@@ -1,7 +1,7 @@
 /* ObjectVolumeOmni: a glow around a flat rectangle (type 40) with one surface, "volume".
  *
  * The rectangle lies in the object's xy plane, centred at the origin, facing +z. Every frame the
- * object writes a view-space halo into the render's shared dynamic mesh: the rectangle, a band
+ * object writes a view-space halo into the omni volumes' shared mesh: the rectangle, a band
  * of width radius x sqrt(2) around it extruded across the view rays, and rounded corners (36
  * vertices, 18 triangles). Each vertex carries the view-space corner it glows from and the glow
  * values (intensity, radius); the intensity falls with the viewing angle (the cosine to +z to

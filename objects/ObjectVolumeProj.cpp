@@ -131,7 +131,7 @@ void ObjectVolumeProj::update_transform() {
 }
 
 RenderSurface *ObjectVolumeProj::render(int pass, RenderSurface *surface) {
-    return render_merged(pass, surface, volume_proj_format, 2);
+    return render_merged(pass, surface, "object_volume_proj", volume_proj_format, 2);
 }
 
 void ObjectVolumeProj::writeSlices(MeshDynamic *mesh) {

@@ -104,8 +104,10 @@ const ObjectVolumeSphere::UnitSphere &ObjectVolumeSphere::getUnitSphere() {
 
 RenderSurface *ObjectVolumeSphere::render(int pass, RenderSurface *surface) {
     Render *render = engine_globals.render;
-    MeshDynamic *mesh = render != nullptr ? render->getDynamicMesh() : nullptr;
-    if (mesh == nullptr)
+    MeshDynamic *m = render != nullptr
+                         ? shared_mesh("object_volume_sphere", 0, volume_sphere_format, 1)
+                         : nullptr;
+    if (m == nullptr)
         return surface->next;
     float fade = get_fade();
     if (fade < 1e-6f)
@@ -125,12 +127,15 @@ RenderSurface *ObjectVolumeSphere::render(int pass, RenderSurface *surface) {
     }
     set_parameters(camera, w, fade);
 
-    const UnitSphere &sphere = getUnitSphere();
-    VolumeMeshFormat format(mesh, volume_sphere_format, 1);
-    mesh->addVertexArray(sphere.positions.get(), sphere.positions.size() / 3);
-    for (unsigned short index : sphere.indices)
-        mesh->addIndex(index);
-    draw(mesh);
+    // Every sphere volume draws the one unit sphere, built at the first draw.
+    if (m->getNumVertex() == 0) {
+        const UnitSphere &sphere = getUnitSphere();
+        m->clearIndices();
+        m->addVertexArray(sphere.positions.get(), sphere.positions.size() / 3);
+        for (unsigned short index : sphere.indices)
+            m->addIndex(index);
+    }
+    draw(m);
     state->setDepthFunc(depth_func);
     state->setFrontFace(front_face);
     return surface->next;

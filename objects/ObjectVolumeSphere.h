@@ -6,8 +6,8 @@
  * scaled by the smallest semi-axis) it draws the back faces, with the depth test passing always
  * except in the wireframe pass, and tells the shader so with w = 0 in the camera parameter.
  *
- * The unit sphere (17 rings of 33 vertices, 960 triangles) is built once for every sphere
- * volume and streamed through the render's shared dynamic mesh.
+ * The unit sphere (17 rings of 33 vertices, 960 triangles) is built once, into the mesh that
+ * every sphere volume shares and keeps ("object_volume_sphere").
  *
  * Rules of use:
  * - Semi-axes are held within [0, NODE_BOX_SIZE_MAX] and stored as set (setRadius refuses one

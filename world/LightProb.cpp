@@ -87,7 +87,9 @@ void LightProb::setCoefficients(const vec4 *values) {
  * distance 1). The sums become integrals over the sphere through the total weight: 4 pi per
  * total weight, estimated as T / 0.282095 since the non-constant basis functions sum to zero
  * over the cube. Dividing the convolved irradiance by pi gives the diffuse colour, so a white
- * environment stores the constant term 1 and lights a point white.
+ * environment stores the constant term 1 and lights a point white. That is on purpose: white
+ * in, white out (a scale of 4 pi / (6 T) would store about 1.856), and the render's environment
+ * projection (EnvironmentProjection) normalises the same way, so probes and environment agree.
  */
 int LightProb::setImageTexture(const Image &image) {
     if (image.isCombinedFormat() || image.isCompressedFormat()) {

@@ -32,14 +32,14 @@ void NodeTrigger::setPositionCallback(WorldCallback *callback) {
     replace_callback(position_callback, callback);
 }
 
-// A queued pair would outlive the object it names: the trigger's pending calls are dropped with
-// it, those of the other event included.
+// A queued pair would outlive the object it names: the pairs of that object alone are dropped
+// with it; the other event's pairs and the calls queued by name still run.
 void NodeTrigger::replace_callback(std::unique_ptr<WorldCallback> &held, WorldCallback *callback) {
     if (held.get() == callback)
         return;
     if (held != nullptr) {
         if (NodeWorld *node_world = NodeWorld::get())
-            node_world->removeNodeTriggerCallbacks(this);
+            node_world->removeCallback(held.get());
     }
     held.reset(callback);
 }

@@ -13,8 +13,9 @@
  *
  * Rules of use:
  * - The trigger owns its callback objects. Setting one deletes the one held before, and the
- *   trigger's queued pairs go with it; destruction takes every queued call of the trigger out
- *   of the world before the objects are deleted.
+ *   pairs queued with that object go with it (the other event's pairs and the calls queued by
+ *   name stay); destruction takes every queued call of the trigger out of the world before the
+ *   objects are deleted.
  */
 
 #pragma once

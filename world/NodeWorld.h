@@ -89,6 +89,9 @@ public:
     virtual void addEnterCallback(WorldCallback *, WorldTriggerBase *, Node *) {}
     virtual void addLeaveCallback(WorldCallback *, WorldTriggerBase *, Node *) {}
     virtual void removeNodeTriggerCallbacks(Node *) {}
+    // A trigger about to delete one callback object it replaces: the entries queued with that
+    // object go, those of the trigger's other object and its queued calls by name stay.
+    virtual void removeCallback(WorldCallback *) {}
     // A node trigger's callback by name: a call of the world script's function with the trigger
     // as its argument, run with the script's queued callbacks after its update (queued once).
     // removeNodeTriggerCallbacks takes these out too.

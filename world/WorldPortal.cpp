@@ -68,6 +68,14 @@ void WorldPortal::update_points() {
     update_spatial();
 }
 
+// Two spheres meet when their centres lie no further apart than the sum of their radii.
+int WorldPortal::isReached(const BoundSphere &light) const {
+    const BoundSphere &bs = getWorldBoundSphere();
+    vec3 d = light.getCenter() - bs.getCenter();
+    float r = light.getRadius() + bs.getRadius();
+    return dot(d, d) <= r * r;
+}
+
 /******************************************************************************\
 *
 * Links

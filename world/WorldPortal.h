@@ -45,6 +45,8 @@ public:
 
     const BoundBox &getBoundBox() const override { return bound_box; }
     const BoundSphere &getBoundSphere() const override { return bound_sphere; }
+    // Whether a light's sphere reaches the portal: it meets the portal's world bound sphere.
+    int isReached(const BoundSphere &light) const;
 
     void renderHandler() override;
     // Olive without a sector, yellow with one, green with two or more.

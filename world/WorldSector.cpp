@@ -21,14 +21,6 @@ namespace {
 
 FactoryCreator<Node, WorldSector> sector_creator(Node::WORLD_SECTOR);
 
-// Two spheres meet when their centres lie no further apart than the sum of their radii.
-int sector_touches(const BoundSphere &light, const WorldPortal *portal) {
-    const BoundSphere &bs = portal->getWorldBoundSphere();
-    vec3 d = light.getCenter() - bs.getCenter();
-    float r = light.getRadius() + bs.getRadius();
-    return dot(d, d) <= r * r;
-}
-
 } // namespace
 
 WorldSector::WorldSector() : WorldSector(vec3(1.0f)) {}
@@ -223,7 +215,7 @@ int WorldSector::isLightPath(const BoundSphere &light, const WorldPortal *portal
     for (int i = path.size() - 1; i >= 0; i--) {
         if (path[i] == portal)
             return 1;
-        if (!sector_touches(light, path[i]))
+        if (!path[i]->isReached(light))
             return 0;
     }
     return 0;
@@ -250,7 +242,7 @@ int WorldSector::search_outside(OutsideSearch &search, int depth, int skip_visit
         const WorldPortal *portal = entry.portal;
         if (skip_visited && search.portals.find(portal) != search.portals.end())
             continue;
-        if (!sector_touches(search.light, portal))
+        if (!portal->isReached(search.light))
             continue;
         if (portal->getNumWorldSectors() == 1)
             return 1;

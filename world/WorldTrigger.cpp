@@ -118,15 +118,15 @@ void WorldTrigger::setLeaveCallback(WorldCallback *callback) {
     replace_callback(leave_callback, callback);
 }
 
-// A queued record would outlive the object it names: the trigger's records are dropped with
-// it, those of the other event included.
+// A queued record would outlive the object it names: the records of that object alone are
+// dropped with it; the other event's records still run.
 void WorldTrigger::replace_callback(std::unique_ptr<WorldCallback> &held,
                                     WorldCallback *callback) {
     if (held.get() == callback)
         return;
     if (held != nullptr) {
         if (NodeWorld *node_world = NodeWorld::get())
-            node_world->removeWorldTriggerCallbacks(this);
+            node_world->removeCallback(held.get());
     }
     held.reset(callback);
 }

@@ -22,7 +22,7 @@
  * Rules of use:
  * - Main thread only.
  * - The trigger owns its callback objects; setting one deletes the one held before and takes
- *   the trigger's queued records out of the world first.
+ *   the records queued with that object out of the world first (the other event's stay).
  * - A node that is deleted leaves everything that names it first: the trigger's node list and
  *   sets, the world's queued records and the script's queued calls; no callback is dispatched
  *   for it (it is gone before any could run). A trigger that is deleted takes its queued records

@@ -223,7 +223,7 @@ int WorldVisibility::walk(Vector<Node *> &out) {
             visit_hidden_portal(hidden_portals[i], hidden_portals[i].behind, depth);
     }
     for (const HiddenPortal &hidden : hidden_openings)
-        add_outside_lights(hidden.front, hidden.portal, hidden.behind);
+        add_outside_lights(hidden.front, hidden.portal, hidden.behind, hidden.portal);
     if (camera_sector != nullptr)
         add_nonspatial_nodes(out);
     else
@@ -383,7 +383,7 @@ void WorldVisibility::visit_hidden_portal(const HiddenPortal &hidden, WorldSecto
             continue;
         if (visibility_is_opening(portal)) {
             stamp(portal);
-            add_outside_lights(hidden.front, hidden.portal, behind);
+            add_outside_lights(hidden.front, hidden.portal, behind, portal);
             continue;
         }
         for (int j = 0; j < portal->getNumWorldSectors(); j++) {
@@ -398,18 +398,22 @@ void WorldVisibility::visit_hidden_portal(const HiddenPortal &hidden, WorldSecto
     }
 }
 
-// Lights outside every sector that shine back through the portal into the front sector. For a
-// hidden opening of the front sector itself the opening is the last portal crossed: nothing
-// lies between the light and it.
+// Lights outside every sector whose sphere reaches the opening and that shine back from there
+// through the portal into the front sector. For a hidden opening of the front sector itself the
+// opening is the portal: nothing else lies between the light and the sector. A light is taken
+// once, by the first sector it lights; one that reaches no opening yet stays for the next.
 void WorldVisibility::add_outside_lights(WorldSector *front, WorldPortal *portal,
-                                         WorldSector *behind) {
+                                         WorldSector *behind, const WorldPortal *opening) {
     for (Node *node : candidates) {
         if (!visibility_is_outside_light(node) || node->getWorldSector() != nullptr ||
             isStamped(node))
             continue;
+        const BoundSphere &light = node->getWorldBoundSphere();
+        if (!opening->isReached(light) ||
+            (behind != front && !behind->isLightPath(light, portal)))
+            continue;
         stamp(node);
-        if (behind == front || behind->isLightPath(node->getWorldBoundSphere(), portal))
-            front->addLight(node);
+        front->addLight(node);
     }
 }
 

@@ -9,7 +9,8 @@
  * with the camera outside every sector, the lights in unreached sectors that leak out through an
  * opening. A sector the camera sees through a chain of portals keeps that chain as its portal
  * path; lights shining in through portals that the camera does not see are added to the light
- * list of the sector in front of the portal, searched up to three portals beyond it.
+ * list of the sector in front of the portal, searched up to three portals beyond it; a light
+ * outside every sector counts only when its sphere reaches the opening it would shine in by.
  *
  * Every node, sector and portal is handled once per pass: the pass stamps its spatial item with
  * a counter that advances once per pass, so nothing has to be cleared between passes.
@@ -64,7 +65,8 @@ private:
     void visit_outside(int look_out, Vector<Node *> &out);
     void enter_from_outside(WorldSector *sector, Vector<Node *> &out);
     void visit_hidden_portal(const HiddenPortal &hidden, WorldSector *behind, int depth);
-    void add_outside_lights(WorldSector *front, WorldPortal *portal, WorldSector *behind);
+    void add_outside_lights(WorldSector *front, WorldPortal *portal, WorldSector *behind,
+                            const WorldPortal *opening);
     void add_sector_lights(Vector<Node *> &out);
     void add_nonspatial_nodes(Vector<Node *> &out);
 

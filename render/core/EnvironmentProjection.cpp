@@ -64,6 +64,9 @@ constexpr float ENVIRONMENT_SCALE[9] = {0.282095f, 0.488603f, 0.488603f, 0.48860
 
 /* The sum of the texel weights stands for the whole sphere (4 pi); the 1 / pi turns the
  * convolved light into the colour of a white diffuse surface, hence the factor 4 / weights.
+ * A uniform white cube thus gives the constant term 1 and white light in every direction, on
+ * purpose: white in, white out, as the light probe's projection (LightProb::setImageTexture)
+ * gives too.
  */
 void projectEnvironmentCube(const Image &image, vec4 coefficients[9]) {
     for (int i = 0; i < 9; i++)

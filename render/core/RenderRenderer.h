@@ -182,6 +182,10 @@ public:
     const vec4 &getCameraPosition() const { return camera_position; }
     float getZNear() const { return view.znear; }
     float getZFar() const { return view.zfar; }
+    // How far beyond the near plane, along each view ray, the sky's cloud slices begin; 0
+    // unless set.
+    void setNearOffset(float offset) { near_offset = offset; }
+    float getNearOffset() const { return near_offset; }
     const BoundFrustum &getFrustum() const { return view.frustum; }
     Occluder &getOccluder() { return view.occluder; }
     const Occluder &getOccluder() const { return view.occluder; }
@@ -372,6 +376,7 @@ protected:
     vec4 saved_camera_position;
     float saved_znear = 0.0f;
     float saved_zfar = 0.0f;
+    float near_offset = 0.0f;
 
     Material *current_material = nullptr;
     vec4 solid_color = vec4(1.0f, 1.0f, 1.0f, 1.0f);

@@ -1,5 +1,5 @@
 // Factory: creators enter their slot when made and empty it when destroyed; ids outside the
-// table (negative ones too) and empty slots have no creator.
+// table (negative ones too) and empty slots have no creator; stand-ins give the slot back.
 
 #include "corelib/Factory.h"
 
@@ -39,6 +39,27 @@ TEST(Factory, CreatorsFillAndEmptyTheirSlots) {
     }
     EXPECT_EQ(Factory<Shape>::getCreator(1), nullptr);
     EXPECT_EQ(Factory<Shape>::getCreator(2), nullptr);
+}
+
+// A stand-in takes its slot, taken or empty, for its own life and gives it back to whoever held
+// it; stand-ins of one slot nest.
+TEST(Factory, StandInsGiveTheSlotBack) {
+    FactoryCreator<Shape, Circle> circle(1);
+    {
+        FactoryStandIn<Shape, Square> square(1);
+        FactoryStandIn<Shape, Square> empty(0);
+        EXPECT_EQ(Factory<Shape>::getCreator(1), &square);
+        EXPECT_EQ(Factory<Shape>::getCreator(0), &empty);
+        {
+            FactoryStandIn<Shape, Circle> inner(1);
+            EXPECT_EQ(Factory<Shape>::getCreator(1), &inner);
+        }
+        Shape *shape = Factory<Shape>::getCreator(1)->create();
+        EXPECT_EQ(shape->kind(), 2);
+        delete shape;
+    }
+    EXPECT_EQ(Factory<Shape>::getCreator(1), &circle);
+    EXPECT_EQ(Factory<Shape>::getCreator(0), nullptr);
 }
 
 } // namespace

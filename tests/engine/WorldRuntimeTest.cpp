@@ -347,21 +347,23 @@ const char *const RUNTIME_TRIGGER_SCRIPT =
     "}\n"
     "void onFirst(NodeTrigger t, int a) { trace += \" first \" + a; }\n";
 
+// The node trigger tests' script function; it stays until the world that cloned it is gone.
+struct RuntimeTriggerBindings {
+    RuntimeTriggerBindings() {
+        EngineInterpreter::addExternFunction("runtimeTriggerName",
+                                             makeExternFunction(&runtimeTriggerName));
+    }
+    ~RuntimeTriggerBindings() {
+        delete EngineInterpreter::removeExternFunction("runtimeTriggerName");
+    }
+};
+
 // Node triggers through the real world: a named function runs once per update with the
 // script's queued callbacks, however often the event fired; a callback object calls its
 // function with as many of (trigger, values) as it takes, and one that finds no function is
 // logged; a trigger deleted with queued calls takes them all with it.
 TEST_F(WorldRuntimeTest, NodeTriggersCallTheWorldScript) {
-    // The bindings stay until the world that cloned them is gone.
-    struct Bindings {
-        Bindings() {
-            EngineInterpreter::addExternFunction("runtimeTriggerName",
-                                                 makeExternFunction(&runtimeTriggerName));
-        }
-        ~Bindings() {
-            delete EngineInterpreter::removeExternFunction("runtimeTriggerName");
-        }
-    } bindings;
+    RuntimeTriggerBindings bindings;
     std::ofstream(folder + "t.cpp") << RUNTIME_TRIGGER_SCRIPT;
     std::ofstream(folder + "t.world") << "<world version=\"1.17\"/>";
     ASSERT_EQ(world->loadWorld((folder + "t").c_str(), nullptr), 1) << log.errors;
@@ -405,6 +407,32 @@ TEST_F(WorldRuntimeTest, NodeTriggersCallTheWorldScript) {
     nextFrame();
     EXPECT_EQ(trace(), " enabled t moved values t 5 7 first 5");
 
+    trigger.reset();
+    world.reset();
+}
+
+// Replacing one callback object drops the calls queued with it and nothing else: the other
+// event's pair and the call queued by name before the objects were set still run.
+TEST_F(WorldRuntimeTest, ReplacingANodeTriggerCallbackDropsOnlyItsCalls) {
+    RuntimeTriggerBindings bindings;
+    std::ofstream(folder + "t.cpp") << RUNTIME_TRIGGER_SCRIPT;
+    std::ofstream(folder + "t.world") << "<world version=\"1.17\"/>";
+    ASSERT_EQ(world->loadWorld((folder + "t").c_str(), nullptr), 1) << log.errors;
+    auto trigger = std::make_unique<NodeTrigger>();
+    trigger->setName("t");
+    trigger->setPositionCallbackName("onMoved");
+    trigger->setTransform(translate(1.0f, 0.0f, 0.0f));
+    Variable values[2];
+    values[0].setInt(5);
+    values[1].setInt(7);
+    trigger->setEnabledCallback(new NodeTriggerCallback("onValues", 2, values));
+    trigger->setPositionCallback(new NodeTriggerCallback("onFirst", 2, values));
+    trigger->setEnabled(0);
+    trigger->setTransform(translate(2.0f, 0.0f, 0.0f));
+    trigger->setEnabledCallback(new NodeTriggerCallback("onEnabled"));
+    nextFrame();
+    Interpreter *interpreter = world->getInterpreter()->getInterpreter();
+    EXPECT_STREQ(interpreter->getVariable("trace").getString().get(), " moved first 5");
     trigger.reset();
     world.reset();
 }

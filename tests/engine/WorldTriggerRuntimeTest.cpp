@@ -149,6 +149,22 @@ TEST_F(WorldTriggerRuntimeTest, CallbackObjectsRunInTheWorldUpdate) {
                   "WorldTriggerCallback::run(): can't find \"onMissing\" callback function\n"});
 }
 
+// Replacing the leave object drops its records alone: the enter records queued with the other
+// object still run.
+TEST_F(WorldTriggerRuntimeTest, ReplacingOneCallbackKeepsTheOthersRecords) {
+    WorldTrigger *t = trigger("t");
+    t->setEnterCallback(new WorldTriggerCallback("onNode"));
+    t->setLeaveCallback(new WorldTriggerCallback("onLeave"));
+    TriggerRuntimeBox *a = box("a", 10.0f);
+    engine.world->updateSpatial();
+    moveTo(a, 0.0f);
+    moveTo(a, 10.0f);
+    t->setLeaveCallback(new WorldTriggerCallback("onLeave"));
+    nextFrame();
+    EXPECT_EQ(takeTrace(), " node a");
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
 // By name the script function hears (node, trigger), or as many of them as it takes.
 TEST_F(WorldTriggerRuntimeTest, NamesQueueScriptCalls) {
     WorldTrigger *t = trigger("t");

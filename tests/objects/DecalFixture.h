@@ -16,7 +16,6 @@
 #include "objects/ObjectMesh.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRenderManager.h"
-#include "render/core/RenderHost.h"
 #include "render/resources/Mesh.h"
 
 #include <gtest/gtest.h>
@@ -24,15 +23,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class DecalClock : public RenderHost {
-public:
-    DecalClock() { RenderHost::set(this); }
-    ~DecalClock() override { RenderHost::set(nullptr); }
-    float getGameTime() const override { return time; }
-
-    float time = 0.0f;
-};
 
 inline MeshVertex decalVertex(const vec3 &position, const vec3 &normal) {
     MeshVertex v{};
@@ -98,7 +88,7 @@ protected:
 
     EngineGlobals saved;
     NULLRenderManager manager;
-    DecalClock clock;
+    GameClock clock;
     std::vector<std::unique_ptr<Decal>> decals;
     std::vector<std::unique_ptr<Object>> objects;
 };

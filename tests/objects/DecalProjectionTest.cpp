@@ -223,7 +223,7 @@ TEST_F(DecalProjectionTest, GuiMeshGathersEverySurfaceIntoEachPiece) {
 
 class DecalSkinnedTest : public ObjectSkinnedTest {
 protected:
-    DecalClock clock;
+    GameClock clock;
 };
 
 // Posed triangles are kept whole (the piece re-skins their vertices), even when they reach out

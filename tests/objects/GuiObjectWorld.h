@@ -1,6 +1,7 @@
 /* The world around the GUI objects' tests: a 200 x 100 window with the mouse at its centre, a
- * camera player with the identity projection, and a first hit along the mouse ray that the test
- * decides; it counts the rays cast and keeps the length of the last.
+ * camera player with the identity projection, and the first object hit along the mouse ray as
+ * the world finds it (WorldQueries over its own spatial index, which settle brings up to date);
+ * it counts the rays cast and keeps the length of the last.
  */
 
 #pragma once
@@ -9,12 +10,13 @@
 #include "math/MathConstants.h"
 #include "tests/objects/ObjectFixture.h"
 #include "tests/objects/RecordingGui.h"
+#include "world/WorldQueries.h"
+#include "world/WorldSpatial.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
-// The window's mouse at the centre of a 200 x 100 window and a first hit the test decides.
 class GuiWorld : public ObjectTestWorld {
 public:
     int getMouse(NodeMouse &mouse) override {
@@ -24,9 +26,13 @@ public:
     Node *getFirstIntersection(const vec3 &p0, const vec3 &p1, vec4 &texcoord) override {
         rays++;
         ray_length = length(p1 - p0);
-        texcoord = hit_texcoord;
-        return first;
+        vec3 point, normal;
+        int surface = -1;
+        return WorldQueries(&spatial).getIntersection(p0, p1, ~0, nullptr, &point, &normal,
+                                                      &texcoord, &surface);
     }
+    // The objects made or moved since go into the index's trees.
+    void settle() { spatial.update(); }
 
     int getCameraPlayer(mat4 &imodelview, mat4 &projection) override {
         imodelview = camera;
@@ -34,9 +40,8 @@ public:
         return 1;
     }
 
-    Node *first = nullptr;
+    WorldSpatial spatial;
     mat4 camera = mat4_identity;
-    vec4 hit_texcoord = vec4(0.0f);
     int captured = 0;
     int rays = 0;
     float ray_length = 0.0f;

@@ -9,9 +9,8 @@
 #include "objects/DecalOrtho.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRenderManager.h"
-#include "render/core/RenderHost.h"
-#include "tests/render/core/RenderDoubles.h"
 #include "tests/objects/ObjectFixture.h"
+#include "tests/render/core/RenderDoubles.h"
 #include "tests/render/resources/CpuMeshDynamic.h"
 #include "tests/support/MeshSurfacesObject.h"
 #include "tests/support/Process.h"
@@ -26,16 +25,6 @@
 #include <sstream>
 
 namespace {
-
-// The game clock the pieces read.
-class DecalPieceClock : public RenderHost {
-public:
-    DecalPieceClock() { RenderHost::set(this); }
-    ~DecalPieceClock() override { RenderHost::set(nullptr); }
-    float getGameTime() const override { return time; }
-
-    float time = 0.0f;
-};
 
 // The six planes of the box [-1, 1]^3, each keeping the side towards the centre.
 const vec4 decal_piece_box[6] = {
@@ -83,7 +72,7 @@ protected:
         return sum;
     }
 
-    DecalPieceClock clock;
+    GameClock clock;
     MeshSurfacesObject object;
     ObjectDecalPiece *piece = nullptr;
 };

@@ -3,6 +3,8 @@
 
 #include "tests/objects/ObjectFixture.h"
 
+#include "objects/ObjectDecalPiece.h"
+
 #include "tests/support/LogFiles.h"
 
 #include <fstream>
@@ -76,6 +78,7 @@ TEST_F(ObjectFileTest, AnEmptyPrivateMaterialWritesItsNameOnly) {
 
 // Save, load into a fresh object, save again: the same text, which xmllint accepts.
 TEST_F(ObjectFileTest, EveryOptionSurvivesSaveAndLoad) {
+    RecordingBodyType rigid;
     SurfaceObject object;
     objectSetEveryOption(world, object, 1);
     object.setBody(new RecordingBody(), 1);
@@ -216,7 +219,22 @@ TEST_F(ObjectFileTest, UnknownMaterialsAndPropertiesAreReportedAndSkipped) {
     EXPECT_EQ(object.getLightMask(0), 9);
 }
 
+// The recording body takes the rigid body's place only inside the tests that make it so:
+// outside them the factory makes whatever the library registered there (nothing until the
+// simulation's bodies exist), and that comes back after them.
+TEST_F(ObjectFileTest, TheRecordingBodyStandsInOnlyWhileATestHoldsIt) {
+    auto made = [] { return std::unique_ptr<Body>(Body::createBody(Body::BODY_RIGID)); };
+    EXPECT_EQ(dynamic_cast<RecordingBody *>(made().get()), nullptr);
+    const FactoryCreatorBase<Body> *registered = Factory<Body>::getCreator(Body::BODY_RIGID);
+    {
+        RecordingBodyType rigid;
+        EXPECT_NE(dynamic_cast<RecordingBody *>(made().get()), nullptr);
+    }
+    EXPECT_EQ(Factory<Body>::getCreator(Body::BODY_RIGID), registered);
+}
+
 TEST_F(ObjectFileTest, BodyElements) {
+    RecordingBodyType rigid;
     struct Case {
         const char *body;
         int result;
@@ -244,6 +262,7 @@ TEST_F(ObjectFileTest, BodyElements) {
 }
 
 TEST_F(ObjectFileTest, ABodyReadOverAnotherReplacesIt) {
+    RecordingBodyType rigid;
     SurfaceObject object({"a"});
     object.setBody(new RecordingBody(), 1);
     EXPECT_EQ(objectLoad(object, "<body type=\"BodyRigid\" mass=\"3\"/>"), 1);
@@ -254,7 +273,7 @@ TEST_F(ObjectFileTest, ABodyReadOverAnotherReplacesIt) {
 TEST_F(ObjectFileTest, AClonesPrivateMaterialIsItsOwn) {
     auto *source = new SurfaceObject();
     objectSetEveryOption(world, *source, 0);
-    source->addObjectDecal(new RecordingDecal("piece"), 0);
+    source->addObjectDecal(new ObjectDecalPiece(source, 0), 0);
     source->setMinVisibleDistance(4.0f, 2);
     std::unique_ptr<Node> node(source->clone());
     auto *clone = static_cast<SurfaceObject *>(node.get());

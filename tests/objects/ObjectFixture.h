@@ -1,6 +1,6 @@
 /* What the object tests share: the engine around the objects (library properties from the
- * property tests' sample, a small library of materials), an object type with named surfaces,
- * and recording stand-ins for a body, a decal piece and a sector.
+ * property tests' sample, a small library of materials, a game clock), an object type with
+ * named surfaces, and a recording body that tests put in the rigid body's place.
  */
 
 #pragma once
@@ -8,9 +8,9 @@
 #include "corelib/Factory.h"
 #include "corelib/Xml.h"
 #include "objects/Object.h"
-#include "objects/ObjectDecal.h"
 #include "physics/Body.h"
 #include "render/core/Material.h"
+#include "render/core/RenderHost.h"
 #include "render/resources/StateStream.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/world/PropertyLibrary.h"
@@ -22,6 +22,16 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The game time by which decal pieces age, for the life of the object.
+class GameClock : public RenderHost {
+public:
+    GameClock() { RenderHost::set(this); }
+    ~GameClock() override { RenderHost::set(nullptr); }
+    float getGameTime() const override { return time; }
+
+    float time = 0.0f;
+};
 
 // "stone" and "metal" are roots; "brick" is a named child of "stone". Each root has the states
 // "detail" and "layers".
@@ -63,17 +73,17 @@ public:
     int isPhysicsFlushing() const override { return 0; }
 
     Material *operator[](const char *name) { return materials.at(name); }
-
-    PropertyLibrary properties;
-    std::vector<Node *> placed;
-
-private:
+    // A library material of the test's; the world deletes it.
     Material *add(Material *material) {
         materials[material->getName()] = material;
         order.push_back(material);
         return material;
     }
 
+    PropertyLibrary properties;
+    std::vector<Node *> placed;
+
+private:
     std::map<std::string, Material *> materials;
     std::vector<Material *> order;
 };
@@ -100,9 +110,10 @@ public:
     }
     using Object::update_distances;
     using Object::update_surfaces;
-    // The sector the renderer would register a surface with.
+    // A surface joins the sector, as the surfaces of an object outside every sector do.
     void setSector(WorldSectorBase *sector, int surface) {
         surface_options[surface].sector = sector;
+        sector->addObjectSurface(this, surface);
     }
 
 protected:
@@ -120,8 +131,9 @@ inline std::vector<std::string> &objectEvents() {
     return events;
 }
 
-// Registered as the rigid body type: its element and state carry a mass, which a negative
-// value in a file refuses; a state may be made to fail.
+// A body whose element and state carry a mass, which a negative value in a file refuses; a
+// state may be made to fail. A test that reads bodies from files or states puts it in the rigid
+// body's place in the body factory for its own life (RecordingBodyType).
 class RecordingBody : public Body {
 public:
     RecordingBody() : Body(BODY_RIGID) {}
@@ -165,39 +177,8 @@ protected:
     void update() override { updates++; }
 };
 
-inline FactoryCreator<Body, RecordingBody> recording_body_creator(Body::BODY_RIGID);
-
-// A piece that records its deletion under its tag and keeps a material.
-class RecordingDecal : public ObjectDecal {
-public:
-    explicit RecordingDecal(std::string tag, Material *material = nullptr)
-        : tag(std::move(tag)), material(material) {}
-    ~RecordingDecal() override { objectEvents().push_back("decal delete " + tag); }
-
-    ObjectDecal *clone(Object *) const override {
-        return new RecordingDecal(tag + " copy", material);
-    }
-    void update() override { updates++; }
-    void setDirty(int value) override { dirty = value; }
-    Material *getMaterial() const override { return material; }
-    void setMaterial(Material *m) override { material = m; }
-    int saveState(Stream &stream) const override { return stream.writeInt(7); }
-
-    std::string tag;
-    Material *material;
-    int updates = 0;
-    int dirty = 0;
-};
-
-class RecordingSector : public WorldSectorBase {
-public:
-    int inside(const BoundBox &, const mat4 &) const override { return 0; }
-    int inside(const BoundSphere &, const mat4 &) const override { return 0; }
-    void addNode(Node *) override {}
-    void removeNode(Node *) override {}
-    void removeObjectSurface(Node *, int surface) override {
-        objectEvents().push_back("sector remove " + std::to_string(surface));
-    }
+struct RecordingBodyType : FactoryStandIn<Body, RecordingBody> {
+    RecordingBodyType() : FactoryStandIn(Body::BODY_RIGID) {}
 };
 
 // Every test starts with no events, a world and a log it can read.

@@ -30,7 +30,8 @@ protected:
         mesh->addSphereSurface(1.5f, 12, 16);
         held = guis.loadMesh("gui_sphere", mesh);
         object = std::make_unique<ObjectGuiMesh>("gui_sphere", "skins/screen/");
-        world.first = object.get();
+        object->setMaterial("stone", 0);
+        object->setProperty("base", 0);
         world.camera = translate(0.0f, 0.0f, 4.0f);
     }
     void TearDown() override {
@@ -42,6 +43,7 @@ protected:
     RecordingGui *recorded() { return static_cast<RecordingGui *>(object->getGui()); }
     // The mesh drawn in this frame, then the next frame's second pass.
     void frame() {
+        world.settle();
         RenderSurface record;
         record.set(object.get(), 0);
         EXPECT_EQ(object->render(Material::PASS_AMBIENT, &record), nullptr);
@@ -75,14 +77,23 @@ TEST_F(ObjectGuiMeshTest, RenderTargetFollowsTheGuiSize) {
     EXPECT_EQ(object->getTextureRender()->getHeight(), 128);
 }
 
-// Texture coordinates map to pixels unflipped; beyond the control distance the GUI still draws
-// but with its own last pointer hidden, and a focused widget of it loses the focus.
+// The texture coordinates where the mouse ray meets the sphere (the player looks down -z from
+// 4 units away, at a point off its centre) map to pixels unflipped; beyond the control
+// distance the GUI still draws but with its own last pointer hidden, and a focused widget of it
+// loses the focus.
 TEST_F(ObjectGuiMeshTest, MouseFromTextureCoordinatesWithinReach) {
     object->setControlDistance(10.0f);
-    world.hit_texcoord = vec4(0.5f, 0.25f, 0.0f, 0.0f);
+    world.camera = translate(0.4f, 0.3f, 4.0f);
+    vec3 point, normal;
+    vec4 texcoord;
+    int triangle = -1;
+    ASSERT_EQ(object->getIntersection(vec3(0.4f, 0.3f, 4.0f), vec3(0.4f, 0.3f, -6.0f), point,
+                                      normal, texcoord, triangle, 0),
+              1);
     frame();
     ASSERT_FALSE(recorded()->pointers.empty());
-    EXPECT_EQ(recorded()->pointers.back(), (RecordedPointer{256, 128, 0, 0}));
+    EXPECT_EQ(recorded()->pointers.back(),
+              (RecordedPointer{int(512.0f * texcoord.x), int(512.0f * texcoord.y), 0, 1}));
     WidgetLabel label(object->getGui(), "name");
     object->getGui()->addChild(&label, GUI_ALIGN_LEFT);
     label.setFocus();
@@ -90,7 +101,8 @@ TEST_F(ObjectGuiMeshTest, MouseFromTextureCoordinatesWithinReach) {
     world.rays = 0;
     frame();
     EXPECT_EQ(world.rays, 0);
-    EXPECT_EQ(recorded()->pointers.back(), (RecordedPointer{256, 128, 0, 1}));
+    EXPECT_EQ(recorded()->pointers.back(),
+              (RecordedPointer{int(512.0f * texcoord.x), int(512.0f * texcoord.y), 0, 0}));
     EXPECT_EQ(engine_gui.getFocus(), nullptr);
     object->getGui()->removeChild(&label);
 }

@@ -5,7 +5,6 @@
 
 #include "gui/WidgetLabel.h"
 #include "math/Transform.h"
-#include "objects/ObjectDummy.h"
 #include "objects/ObjectGui.h"
 #include "objects/RenderSurface.h"
 #include "render/core/RenderRenderer.h"
@@ -40,9 +39,18 @@ protected:
         objects.push_back(std::make_unique<ObjectGui>(width, height, "skins/world/"));
         return objects.back().get();
     }
+    // One the mouse ray can hit: its surface has a material and a property that intersects.
+    ObjectGui *makePickable(const mat4 &transform = mat4_identity) {
+        ObjectGui *object = make();
+        object->setWorldTransform(transform);
+        object->setMaterial("stone", 0);
+        object->setProperty("base", 0);
+        return object;
+    }
     RecordingGui *recorded(ObjectGui *object) { return static_cast<RecordingGui *>(object->getGui()); }
-    // One ambient draw with the camera at the point, looking down -z.
+    // One ambient draw with the camera at the point, looking down -z, which casts the mouse ray.
     void draw(ObjectGui *object, const vec3 &camera) {
+        world.settle();
         engine_globals.render->getRenderer()->setModelview(translate(-camera));
         record.set(object, 0);
         EXPECT_EQ(object->render(Material::PASS_AMBIENT, &record), nullptr);
@@ -140,25 +148,19 @@ TEST_F(ObjectGuiTest, SegmentHitsMatchGlmRayPlane) {
     EXPECT_GT(hits, 50);
 }
 
-// Texture corners map to GUI pixels with rows growing down: v = 1 is the top row.
+// Where the mouse ray hits the 1 x 1 object maps to GUI pixels with rows growing down: v = 1 is
+// the top row. Each camera looks at the middle of a pixel: x = u * 640, y = (1 - v) * 480.
 TEST_F(ObjectGuiTest, MouseOverCornersReachesGuiPixels) {
-    struct Case {
-        vec4 texcoord;
-        RecordedPointer pointer;
-    } cases[] = {
-        {vec4(0.0f, 1.0f, 0.0f, 0.0f), {0, 0, 0, 0}},
-        {vec4(1.0f, 0.0f, 0.0f, 0.0f), {640, 480, 0, 0}},
-        {vec4(0.5f, 0.25f, 0.0f, 0.0f), {320, 360, 0, 0}},
-    };
-    ObjectGui *object = make();
+    const RecordedPointer cases[] = {
+        {0, 0, 0, 1}, {639, 479, 0, 1}, {160, 120, 0, 1}, {320, 360, 0, 1}};
+    ObjectGui *object = makePickable();
     object->setScreenSize(640, 480);
     object->setControlDistance(10.0f);
-    world.first = object;
-    for (const Case &c : cases) {
-        world.hit_texcoord = c.texcoord;
-        draw(object, vec3(0.0f, 0.0f, 2.0f));
+    for (const RecordedPointer &c : cases) {
+        draw(object,
+             vec3((float(c.x) + 0.5f) / 640.0f - 0.5f, 0.5f - (float(c.y) + 0.5f) / 480.0f, 2.0f));
         ASSERT_FALSE(recorded(object)->pointers.empty());
-        EXPECT_EQ(recorded(object)->pointers.back(), c.pointer);
+        EXPECT_EQ(recorded(object)->pointers.back(), c);
     }
     EXPECT_FLOAT_EQ(world.ray_length, 10.0f);
 }
@@ -166,7 +168,6 @@ TEST_F(ObjectGuiTest, MouseOverCornersReachesGuiPixels) {
 // Only the first object along the ray counts, the default control distance shuts the mouse
 // out, and so do captured controls: the GUI then keeps its last pointer, hidden.
 TEST_F(ObjectGuiTest, MouseIgnoredUnlessFirstHitWithinReach) {
-    ObjectDummy blocker;
     struct Case {
         const char *name;
         float control_distance;
@@ -179,10 +180,11 @@ TEST_F(ObjectGuiTest, MouseIgnoredUnlessFirstHitWithinReach) {
         {"mouse captured", 10.0f, 1, false, 0},
     };
     for (const Case &c : cases) {
-        ObjectGui *object = make();
+        objects.clear();
+        ObjectGui *object = makePickable();
+        if (c.blocked)
+            makePickable(translate(0.0f, 0.0f, 1.0f));
         object->setControlDistance(c.control_distance);
-        world.first = c.blocked ? static_cast<Node *>(&blocker) : object;
-        world.hit_texcoord = vec4(0.5f, 0.5f, 0.0f, 0.0f);
         world.captured = c.captured;
         world.rays = 0;
         draw(object, vec3(0.0f, 0.0f, 2.0f));

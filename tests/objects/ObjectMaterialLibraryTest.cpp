@@ -2,8 +2,9 @@
 // clearing a library or the world's libraries leaves no surface, piece or decal naming a
 // deleted material, and private copies of deleted materials go with them.
 
-#include "tests/objects/ObjectFixture.h"
 #include "objects/DecalOrtho.h"
+#include "objects/ObjectDecalPiece.h"
+#include "tests/objects/ObjectFixture.h"
 #include "world/MaterialManager.h"
 
 #include <cstdlib>
@@ -66,6 +67,8 @@ protected:
 
     std::string folder;
     LogRecorder log;
+    // The pieces age by it when they are brought up to date.
+    GameClock clock;
 };
 
 TEST_F(ObjectMaterialLibraryTest, DeletedMaterialsLeaveNoSurfaceOrPiece) {
@@ -102,8 +105,11 @@ TEST_F(ObjectMaterialLibraryTest, DeletedMaterialsLeaveNoSurfaceOrPiece) {
         // library.
         object.getMaterialInherit(2);
         object.getMaterialInherit(3);
-        object.addObjectDecal(new RecordingDecal("m", world.materials.findMaterial("moss")), 0);
-        object.addObjectDecal(new RecordingDecal("b", world.materials.findMaterial("brick")), 0);
+        for (const char *name : {"moss", "brick"}) {
+            auto *piece = new ObjectDecalPiece(&object, 0);
+            piece->setMaterial(world.materials.findMaterial(name));
+            object.addObjectDecal(piece, 0);
+        }
 
         DecalOrtho decal;
         decal.setMaterial("moss");

@@ -307,10 +307,10 @@ TEST_F(ObjectSkinnedTest, PoseChangesMarkDecalPieces) {
         [&] { object.setWorldBoneTransform(1, translate(vec3(3.0f))); },
     };
     for (size_t i = 0; i < changes.size(); i++) {
-        RecordingDecal *piece = new RecordingDecal("piece");
+        auto *piece = new ObjectDecalPiece(&object, 1);
         object.addObjectDecal(piece, 1);
         changes[i]();
-        EXPECT_EQ(piece->dirty, 1) << i;
+        EXPECT_EQ(piece->isDirty(), 1) << i;
         object.removeObjectDecals();
     }
 }

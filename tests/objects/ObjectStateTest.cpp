@@ -5,6 +5,7 @@
 #include "tests/objects/ObjectFixture.h"
 
 #include "corelib/Buffer.h"
+#include "objects/ObjectDecal.h"
 #include "tests/support/Process.h"
 #include "tests/support/RecordReader.h"
 
@@ -89,6 +90,7 @@ TEST_F(ObjectStateTest, TheRecordFollowsTheLayout) {
 // Restored into a fresh object of the same type once the saved one is gone (the restore takes
 // its node id back).
 TEST_F(ObjectStateTest, EveryOptionComesBackWithPrivateCopiesAndTheBody) {
+    RecordingBodyType rigid;
     auto *object = new SurfaceObject();
     object->setEnabled(0, 1);
     object->setFolded(1, 2);
@@ -211,6 +213,21 @@ TEST_F(ObjectStateTest, DamagedFieldsAreRefused) {
     }
 }
 
+namespace {
+
+// A piece whose record is no decal piece's: the one thing a real piece cannot write.
+class ForeignPiece : public ObjectDecal {
+public:
+    ObjectDecal *clone(Object *) const override { return new ForeignPiece(); }
+    void update() override {}
+    void setDirty(int) override {}
+    Material *getMaterial() const override { return nullptr; }
+    void setMaterial(Material *) override {}
+    int saveState(Stream &stream) const override { return stream.writeInt(7); }
+};
+
+} // namespace
+
 TEST_F(ObjectStateTest, HierarchyRecordsCarryPiecesAndTheBody) {
     SurfaceObject object({"a", "b"});
     Buffer empty;
@@ -228,7 +245,7 @@ TEST_F(ObjectStateTest, HierarchyRecordsCarryPiecesAndTheBody) {
     EXPECT_EQ(log.errors, "Object::restoreHierarchy(): body is NULL\n");
 
     log.clear();
-    object.addObjectDecal(new RecordingDecal("piece"), 1);
+    object.addObjectDecal(new ForeignPiece(), 1);
     Buffer with_piece;
     ASSERT_EQ(object.saveHierarchy(with_piece), 1);
     with_piece.seekSet(0);

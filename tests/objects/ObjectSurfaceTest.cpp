@@ -5,10 +5,36 @@
 #include "tests/objects/ObjectFixture.h"
 
 #include "math/Transform.h"
+#include "objects/ObjectDecalPiece.h"
+#include "world/WorldSector.h"
 
 #include <functional>
 
-using ObjectSurfaceTest = ObjectTest;
+// Decal pieces age by the game's clock when they are brought up to date.
+class ObjectSurfaceTest : public ObjectTest {
+protected:
+    // A piece on the object's surface that the next update rebuilds, with the material.
+    static ObjectDecalPiece *piece(Object &object, int surface, Material *material = nullptr) {
+        auto *p = new ObjectDecalPiece(&object, surface);
+        p->setMaterial(material);
+        p->setDirty(1);
+        object.addObjectDecal(p, surface);
+        return p;
+    }
+    static int livePieces() { return ObjectDecalPiece::getNumObjects(); }
+    // The sector's object surfaces as "surface" numbers.
+    static std::vector<int> sectorSurfaces(const WorldSector &sector) {
+        std::vector<int> surfaces;
+        for (int i = 0; i < sector.getNumObjectSurfaces(); i++) {
+            int surface = -1;
+            sector.getObjectSurface(i, surface);
+            surfaces.push_back(surface);
+        }
+        return surfaces;
+    }
+
+    GameClock clock;
+};
 
 TEST_F(ObjectSurfaceTest, NewSurfacesHoldTheirDefaults) {
     SurfaceObject object;
@@ -240,10 +266,8 @@ TEST_F(ObjectSurfaceTest, RemovingALibraryMaterialClearsItsUsersOneLevelDown) {
     SurfaceObject other({"x"});
     other.setMaterial("brick", 0);
     Material *grandchild = other.getMaterialInherit(0);
-    auto *kept = new RecordingDecal("kept", world["metal"]);
-    auto *dropped = new RecordingDecal("dropped", world["brick"]);
-    object.addObjectDecal(kept, 3);
-    object.addObjectDecal(dropped, 3);
+    ObjectDecalPiece *kept = piece(object, 3, world["metal"]);
+    ObjectDecalPiece *dropped = piece(object, 3, world["brick"]);
 
     Object::removeMaterial(world["stone"]);
     EXPECT_EQ(object.getMaterial(0), nullptr);
@@ -252,9 +276,9 @@ TEST_F(ObjectSurfaceTest, RemovingALibraryMaterialClearsItsUsersOneLevelDown) {
     EXPECT_EQ(object.getMaterial(2), nullptr);
     EXPECT_EQ(object.getMaterial(3), world["metal"]);
     EXPECT_EQ(other.getMaterial(0), grandchild);
-    EXPECT_EQ(kept->updates, 1);
-    EXPECT_EQ(kept->material, world["metal"]);
-    EXPECT_EQ(dropped->material, nullptr);
+    EXPECT_EQ(kept->isDirty(), 0) << "brought up to date before its material was looked at";
+    EXPECT_EQ(kept->getMaterial(), world["metal"]);
+    EXPECT_EQ(dropped->getMaterial(), nullptr);
 }
 
 TEST_F(ObjectSurfaceTest, RemovingALibraryPropertyClearsItsUsers) {
@@ -288,91 +312,76 @@ TEST_F(ObjectSurfaceTest, ClearingMaterialTexturesReachesEverySurfaceMaterial) {
 
 // The rebuild lets go of pieces and sector entries first, as the destructor does.
 TEST_F(ObjectSurfaceTest, ARebuildReleasesDecalPiecesAndSectorEntries) {
-    RecordingSector sector;
+    WorldSector sector;
     SurfaceObject object;
-    object.addObjectDecal(new RecordingDecal("a"), 0);
-    object.addObjectDecal(new RecordingDecal("b"), 2);
+    const int live = livePieces();
+    piece(object, 0);
+    piece(object, 2);
     object.setSector(&sector, 1);
+    EXPECT_EQ(sectorSurfaces(sector), std::vector<int>{1});
     object.setNames({"one"});
-    EXPECT_EQ(objectEvents(),
-              (std::vector<std::string>{"decal delete a", "sector remove 1", "decal delete b"}));
+    EXPECT_EQ(livePieces(), live);
+    EXPECT_EQ(sectorSurfaces(sector), std::vector<int>{});
     EXPECT_EQ(object.getNumObjectDecals(0), 0);
 
-    objectEvents().clear();
-    object.addObjectDecal(new RecordingDecal("c"), 0);
+    piece(object, 0);
     object.setSector(&sector, 0);
     object.removeObjectDecals();
-    EXPECT_EQ(objectEvents(), (std::vector<std::string>{"decal delete c"}));
+    EXPECT_EQ(livePieces(), live);
+    EXPECT_EQ(sectorSurfaces(sector), std::vector<int>{0}) << "pieces go, sector entries stay";
 }
 
-namespace {
-
-// A piece that, as decal pieces do, takes itself out of its surface's list when deleted.
-class LeavingDecal : public RecordingDecal {
-public:
-    LeavingDecal(std::string tag, Object *object, int surface)
-        : RecordingDecal(std::move(tag)), object(object), surface(surface) {}
-    ~LeavingDecal() override { object->removeObjectDecal(this, surface); }
-
-private:
-    Object *object;
-    int surface;
-};
-
-} // namespace
-
-// Pieces that leave their list in their destructors can be deleted by the list's owner: the
-// lock is not held while they go.
+// Pieces take themselves out of their surface's list when deleted, so the list's owner can
+// delete them: the lock is not held while they go. Reading a piece brings it up to date.
 TEST_F(ObjectSurfaceTest, DecalPieceListsOfOneSurface) {
     SurfaceObject object;
-    auto *a = new LeavingDecal("a", &object, 1);
-    auto *b = new LeavingDecal("b", &object, 1);
-    auto *c = new LeavingDecal("c", &object, 1);
-    auto *d = new LeavingDecal("d", &object, 2);
-    for (ObjectDecal *piece :
-         {(ObjectDecal *)a, (ObjectDecal *)b, (ObjectDecal *)c, (ObjectDecal *)b})
-        object.addObjectDecal(piece, 1);
-    object.addObjectDecal(d, 2);
+    const int live = livePieces();
+    ObjectDecalPiece *a = piece(object, 1);
+    ObjectDecalPiece *b = piece(object, 1);
+    ObjectDecalPiece *c = piece(object, 1);
+    object.addObjectDecal(b, 1);
+    ObjectDecalPiece *d = piece(object, 2);
 
     object.removeObjectDecal(b, 2);
     EXPECT_EQ(object.getNumObjectDecals(1), 4);
     object.removeObjectDecal(b, 1);
     ASSERT_EQ(object.getNumObjectDecals(1), 3);
-    EXPECT_EQ(c->updates, 0);
+    EXPECT_EQ(c->isDirty(), 1);
     EXPECT_EQ(object.getObjectDecal(0, 1), a);
     EXPECT_EQ(object.getObjectDecal(1, 1), c);
     EXPECT_EQ(object.getObjectDecal(2, 1), b);
-    EXPECT_EQ(c->updates, 1);
+    EXPECT_EQ(c->isDirty(), 0);
     object.removeObjectDecal(b, 1);
     EXPECT_EQ(object.getNumObjectDecals(1), 2);
 
     object.invalidateObjectDecals();
-    EXPECT_EQ(a->dirty + c->dirty + d->dirty, 3);
-    EXPECT_EQ(b->dirty, 0);
+    EXPECT_EQ(a->isDirty() + c->isDirty() + d->isDirty(), 3);
+    EXPECT_EQ(b->isDirty(), 0);
     delete b;
 
-    objectEvents().clear();
     object.removeObjectDecals(1);
-    EXPECT_EQ(objectEvents(), (std::vector<std::string>{"decal delete a", "decal delete c"}));
+    EXPECT_EQ(livePieces(), live + 1);
     EXPECT_EQ(object.getNumObjectDecals(1), 0);
     ASSERT_EQ(object.getNumObjectDecals(2), 1);
     EXPECT_EQ(object.getObjectDecal(0, 2), d);
 }
 
 TEST_F(ObjectSurfaceTest, DeletingAnObjectDeletesItsBodyPiecesAndPrivateCopies) {
-    RecordingSector sector;
+    WorldSector sector;
+    const int live = livePieces();
     auto *object = new SurfaceObject({"a", "b"});
     auto *body = new RecordingBody();
     object->setBody(body, 1);
-    object->addObjectDecal(new RecordingDecal("piece"), 1);
+    piece(*object, 1);
     object->setSector(&sector, 0);
     object->setMaterial("stone", 0);
     object->getMaterialInherit(0);
     object->setProperty("wall", 1);
     object->getPropertyInherit(1);
     delete object;
-    EXPECT_EQ(objectEvents(),
-              (std::vector<std::string>{"body delete", "sector remove 0", "decal delete piece"}));
+    EXPECT_EQ(objectEvents(), std::vector<std::string>{"body delete"});
+    EXPECT_EQ(livePieces(), live);
+    EXPECT_EQ(sector.getNumObjectSurfaces(), 0);
 }
 
 TEST_F(ObjectSurfaceTest, BodyAndObjectPointAtEachOther) {

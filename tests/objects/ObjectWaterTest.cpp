@@ -12,7 +12,6 @@
 #include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLMeshDynamic.h"
-#include "render/core/RenderHost.h"
 #include "render/core/RenderManagedMesh.h"
 #include "render/core/RenderRenderer.h"
 #include "tests/objects/RecordingMeshDynamic.h"
@@ -94,20 +93,10 @@ TEST_F(ObjectWaterTest, BadWaveNumbersAreLoggedAndChangeNothing) {
     EXPECT_NE(log.errors.find("ObjectWater::setWave(): bad wave number 4"), std::string::npos);
 }
 
-// The game clock the waves read.
-class WaterClock : public RenderHost {
-public:
-    WaterClock() { RenderHost::set(this); }
-    ~WaterClock() override { RenderHost::set(nullptr); }
-    float getGameTime() const override { return time; }
-
-    float time = 0.0f;
-};
-
 // A point above the water stays within the amplitude of its height, which oscillates with the
 // game time (period 1 for the default wave).
 TEST_F(ObjectWaterTest, HeightFollowsTheWavesWithTheGameTime) {
-    WaterClock clock;
+    GameClock clock;
     ObjectWater water;
     water.setWorldTransform(translate(1.0f, 2.0f, 3.0f));
     water.setWaveHeight(0, 0.5f);

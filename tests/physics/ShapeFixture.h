@@ -1,6 +1,7 @@
 /* What the shape tests share: a body that counts the notices of its shapes, a test kind with the
  * convex hull's type id (which has no shape class of its own yet), a table that makes a shape of
- * every primitive kind with given sizes, and the numpy oracles of tests/physics/scripts.
+ * every primitive kind with given sizes, the numpy oracles of tests/physics/scripts, and a fixture
+ * whose tests see the collider tables filled as a physics scene fills them.
  */
 
 #pragma once
@@ -8,6 +9,7 @@
 #include "physics/Body.h"
 #include "physics/collision/ShapeBox.h"
 #include "physics/collision/ShapeCapsule.h"
+#include "physics/collision/ShapeCollider.h"
 #include "physics/collision/ShapeCylinder.h"
 #include "physics/collision/ShapeSphere.h"
 #include "tests/support/Process.h"
@@ -85,4 +87,17 @@ inline std::vector<double> runShapeOracle(const char *name, const std::string &i
     for (double value; lines >> value;)
         numbers.push_back(value);
     return numbers;
+}
+
+// The tables hold every registered collide function during the test, as in a physics scene.
+class CollidersTest : public ::testing::Test {
+protected:
+    void SetUp() override { init_colliders(); }
+    void TearDown() override { clear_colliders(); }
+};
+
+inline void expectNearVector(const vec3 &a, const vec3 &b, float tolerance,
+                             const std::string &title) {
+    for (int i = 0; i < 3; i++)
+        EXPECT_NEAR(a[i], b[i], tolerance) << title << " component " << i;
 }

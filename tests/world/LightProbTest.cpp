@@ -1,12 +1,14 @@
 // The light probe: its weight over the ellipsoid, the contribution it adds, the projection of
 // cube images onto its coefficients against a numpy integration over the texels of
-// ImageMagick-written faces, the cube it renders back, and its element and state.
+// ImageMagick-written faces (a white cube gives white light through it and through the render's
+// environment projection alike), the cube it renders back, and its element and state.
 
 #include "world/LightProb.h"
 #include "corelib/Buffer.h"
 #include "corelib/Xml.h"
 #include "image/Image.h"
 #include "math/Half.h"
+#include "render/core/EnvironmentProjection.h"
 #include "render/core/Visualizer.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
@@ -187,37 +189,48 @@ TEST_P(LightProbOracle, ProjectionMatchesTheNumpyIntegration) {
 INSTANTIATE_TEST_SUITE_P(Environments, LightProbOracle,
                          testing::Values("uniform", "cosine", "face"));
 
-// A white environment: the constant term is the integral of the constant basis function times
-// its constant (1), and the probe lights its centre white.
-TEST_F(LightProbOracle, AWhiteCubeLightsItsCentreWhite) {
+// A white environment gives white light both ways, through the probe's projection and through
+// the render's environment projection: the constant term is the integral of the constant basis
+// function times its constant (1, white in, white out), the others vanish, and the probe lights
+// its centre white with either set of coefficients.
+TEST_F(LightProbOracle, AWhiteCubeGivesWhiteLightBothWays) {
     FakeWorld world;
     oracle("uniform");
     Image cube;
     loadCube(cube);
-    LightProb probe;
-    ASSERT_EQ(probe.setImageTexture(cube), 1);
-    EXPECT_NEAR(probe.getCoefficients()[0].x, 0.282095 * 0.282095 * 4.0 * M_PI, 1e-3);
-    vec4 sums[9] = {};
-    EXPECT_EQ(probe.addContribution(sums, vec3(0.0f)), 1.0f);
-    for (const vec3 &direction :
-         {vec3(0.0f, 0.0f, 1.0f), vec3(1.0f, 0.0f, 0.0f), normalize(vec3(1.0f, -1.0f, 1.0f))}) {
-        vec3 color = probe.getColor(direction);
-        for (int c = 0; c < 3; c++)
-            EXPECT_NEAR(color[c], 1.0f, 0.01f);
-        vec3 lit(0.0f);
-        const float terms[9] = {1.0f,
-                                -direction.y,
-                                direction.z,
-                                direction.x,
-                                direction.x * direction.y,
-                                direction.y * direction.z,
-                                direction.x * direction.z,
-                                3.0f * direction.z * direction.z - 1.0f,
-                                direction.x * direction.x - direction.y * direction.y};
-        for (int k = 0; k < 9; k++)
-            lit += vec3(sums[k]) * terms[k];
-        for (int c = 0; c < 3; c++)
-            EXPECT_NEAR(lit[c], 1.0f, 0.01f);
+    struct Way {
+        const char *name;
+        void (*project)(const Image &cube, LightProb &probe);
+    };
+    const Way ways[] = {
+        {"probe", [](const Image &c, LightProb &probe) { ASSERT_EQ(probe.setImageTexture(c), 1); }},
+        {"environment",
+         [](const Image &c, LightProb &probe) {
+             vec4 coefficients[9];
+             projectEnvironmentCube(c, coefficients);
+             probe.setCoefficients(coefficients);
+         }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        LightProb probe;
+        way.project(cube, probe);
+        EXPECT_NEAR(probe.getCoefficients()[0].x, 0.282095 * 0.282095 * 4.0 * M_PI, 1e-3);
+        for (int k = 1; k < 9; k++)
+            EXPECT_NEAR(probe.getCoefficients()[k].y, 0.0f, 1e-3f) << k;
+        vec4 sums[9] = {};
+        EXPECT_EQ(probe.addContribution(sums, vec3(0.0f)), 1.0f);
+        for (const vec3 &direction :
+             {vec3(0.0f, 0.0f, 1.0f), vec3(1.0f, 0.0f, 0.0f), normalize(vec3(1.0f, -1.0f, 1.0f))}) {
+            vec3 color = probe.getColor(direction);
+            for (int c = 0; c < 3; c++)
+                EXPECT_NEAR(color[c], 1.0f, 0.01f);
+            LightProb lit;
+            lit.setCoefficients(sums);
+            vec3 added = lit.getColor(direction);
+            for (int c = 0; c < 3; c++)
+                EXPECT_NEAR(added[c], 1.0f, 0.01f);
+        }
     }
 }
 

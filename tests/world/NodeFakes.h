@@ -1,7 +1,6 @@
 /* What the node tests share: the engine around the nodes (a NodeWorld over a property library,
- * a brute-force box query over the nodes it is told about, and a physics flushing switch), an
- * object with a body, box sectors and triggers that record what nodes tell them, and the frame
- * counter.
+ * with the world's own spatial index answering its box query, and a physics flushing switch),
+ * an object with a body, box nodes and the frame counter.
  */
 
 #pragma once
@@ -14,12 +13,9 @@
 #include "world/BodyBase.h"
 #include "world/NodeWorld.h"
 #include "world/ObjectBase.h"
-#include "world/WorldSectorBase.h"
-#include "world/WorldTriggerBase.h"
+#include "world/WorldQueries.h"
+#include "world/WorldSpatial.h"
 
-#include <algorithm>
-#include <cmath>
-#include <string>
 #include <vector>
 
 // The first cut bytes of a saved record, as a damaged file would end, ready to be read.
@@ -31,7 +27,9 @@ inline void copyStatePrefix(Buffer &record, int cut, Buffer &prefix) {
     prefix.seekSet(0);
 }
 
-// Plugged in for the life of the object.
+// Plugged in for the life of the object. Its spatial index takes in the nodes made while it
+// lives; settle puts the new and moved ones into their trees, as the world's update does, and
+// lets the moved ones look their sectors and triggers up again. The box query is the world's.
 class FakeWorld : public NodeWorld {
 public:
     FakeWorld() { NodeWorld::set(this); }
@@ -41,20 +39,18 @@ public:
         return name != nullptr ? library.findProperty(name) : nullptr;
     }
     int getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) override {
-        nodes.clear();
-        for (Node *node : indexed) {
-            if (node->getType() == type && node->getWorldBoundBox().inside(bb))
-                nodes.append(node);
-        }
-        return nodes.size() != 0;
+        return WorldQueries(&spatial).getIntersectionNodes(bb, type, nodes);
     }
     int isPhysicsFlushing() const override { return flushing; }
 
-    void index(Node *node) { indexed.push_back(node); }
-    void forget(Node *node) { indexed.erase(std::find(indexed.begin(), indexed.end(), node)); }
+    // The hooks that the update runs may move nodes again: those wait for the next update.
+    void settle() {
+        for (int i = 0; i < 3; i++)
+            spatial.update();
+    }
 
     PropertyLibrary library;
-    std::vector<Node *> indexed;
+    WorldSpatial spatial;
     int flushing = 0;
 };
 
@@ -121,91 +117,4 @@ public:
 
     BoundBox box;
     mutable BoundSphere sphere;
-};
-
-// The box test both fakes use: every corner of bb under transform lies inside +-half in the
-// frame given by iframe; the sphere test takes the centre alone.
-inline int insideBox(const vec3 &half, const mat4 &iframe, const BoundBox &bb,
-                     const mat4 &transform) {
-    vec3 points[8];
-    bb.getPoints(points);
-    mat4 m;
-    mul(m, iframe, transform);
-    for (const vec3 &point : points) {
-        vec3 p = m * point;
-        if (std::fabs(p.x) > half.x || std::fabs(p.y) > half.y || std::fabs(p.z) > half.z)
-            return 0;
-    }
-    return 1;
-}
-
-inline int insideBox(const vec3 &half, const mat4 &iframe, const BoundSphere &bs,
-                     const mat4 &transform) {
-    BoundBox point(bs.getCenter(), bs.getCenter());
-    return insideBox(half, iframe, point, transform);
-}
-
-// A box of the world (sector or trigger) that keeps its members and the calls it heard, as
-// "add name", "enter name", "leave name" and "remove name". One that goes away first lets its
-// nodes go.
-template <class Base>
-class FakeBox : public Base {
-public:
-    FakeBox(const char *name, const vec3 &half) : half(half), box(-half, half) {
-        this->setName(name);
-    }
-    ~FakeBox() override {
-        for (Node *node : members)
-            this->release(node);
-    }
-
-    const BoundBox &getBoundBox() const override { return box; }
-    int inside(const BoundBox &bb, const mat4 &transform) const override {
-        return insideBox(half, this->getIWorldTransform(), bb, transform);
-    }
-    int inside(const BoundSphere &bs, const mat4 &transform) const override {
-        return insideBox(half, this->getIWorldTransform(), bs, transform);
-    }
-    void removeNode(Node *node) override { forget(node, "remove "); }
-
-    vec3 half;
-    BoundBox box;
-    std::vector<Node *> members;
-    std::vector<std::string> calls;
-
-protected:
-    void keep(Node *node, const char *call) {
-        members.push_back(node);
-        calls.push_back(call + std::string(node->getName()));
-    }
-    void forget(Node *node, const char *call) {
-        members.erase(std::find(members.begin(), members.end(), node));
-        calls.push_back(call + std::string(node->getName()));
-    }
-};
-
-class FakeSector : public FakeBox<WorldSectorBase> {
-public:
-    using FakeBox::FakeBox;
-    void addNode(Node *node) override { keep(node, "add "); }
-};
-
-// Excluded nodes and targets (none: every node) decide which nodes the trigger tests.
-class FakeTrigger : public FakeBox<WorldTriggerBase> {
-public:
-    using FakeBox::FakeBox;
-    int isExcludeNode(const Node *node) const override { return contains(excluded, node); }
-    int isTargetNode(const Node *node) const override {
-        return targets.empty() || contains(targets, node);
-    }
-    void enterNode(Node *node) override { keep(node, "enter "); }
-    void leaveNode(Node *node) override { forget(node, "leave "); }
-
-    std::vector<const Node *> excluded;
-    std::vector<const Node *> targets;
-
-private:
-    static int contains(const std::vector<const Node *> &list, const Node *node) {
-        return std::find(list.begin(), list.end(), node) != list.end();
-    }
 };

@@ -33,6 +33,9 @@ public:
     void removeNodeTriggerCallbacks(Node *trigger) override {
         calls.push_back(std::string("remove ") + trigger->getName());
     }
+    void removeCallback(WorldCallback *callback) override {
+        calls.push_back("drop " + label(callback));
+    }
 
     std::string label(WorldCallback *callback) const;
     std::vector<std::string> calls;
@@ -94,8 +97,9 @@ TEST(NodeTrigger, EventsQueueTheObjectElseTheNamedFunction) {
     EXPECT_EQ(child->isEnabled(), 0);
 }
 
-// Replacing a held callback takes the trigger's queued pairs out before the object goes;
-// setting the first one or the same one again does not. Destruction does the same and deletes
+// Replacing a held callback takes the pairs queued with that object out before it goes, and
+// only those (the other event's pairs and the calls by name stay); setting the first one or the
+// same one again takes nothing. Destruction takes every queued call of the trigger and deletes
 // both objects.
 TEST(NodeTrigger, QueuedPairsGoBeforeTheirCallbacks) {
     TriggerWorld world;
@@ -107,9 +111,10 @@ TEST(NodeTrigger, QueuedPairsGoBeforeTheirCallbacks) {
         EXPECT_TRUE(world.calls.empty());
         trigger->setEnabledCallback(new TriggerCallback("second"));
         trigger->setPositionCallback(new TriggerCallback("third"));
-        EXPECT_EQ(world.calls, std::vector<std::string>{"remove t"});
+        EXPECT_EQ(world.calls, std::vector<std::string>{"drop first"});
         EXPECT_EQ(TriggerCallback::live, 2);
         trigger->setPositionCallback(nullptr);
+        EXPECT_EQ(world.calls, (std::vector<std::string>{"drop first", "drop third"}));
         EXPECT_EQ(TriggerCallback::live, 1);
         trigger->setPositionCallback(new TriggerCallback("fourth"));
         world.calls.clear();

@@ -8,6 +8,7 @@
 #include "math/Transform.h"
 #include "tests/world/NodeFakes.h"
 #include "world/WorldPortal.h"
+#include "world/WorldQueries.h"
 #include "world/WorldSector.h"
 #include "world/WorldSpatial.h"
 
@@ -18,7 +19,7 @@
 #include <string>
 #include <vector>
 
-// The world's typed box query, answered by the index.
+// The world's typed box query, answered by the world's queries over the index in use.
 class SectorWorld : public NodeWorld {
 public:
     SectorWorld() { NodeWorld::set(this); }
@@ -26,14 +27,7 @@ public:
 
     Property *findProperty(const char *) override { return nullptr; }
     int getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) override {
-        nodes.clear();
-        Vector<Node *> found;
-        WorldSpatial::get()->getNodes(bb, found);
-        for (Node *node : found) {
-            if (node->getType() == type)
-                nodes.append(node);
-        }
-        return nodes.size() > 0;
+        return WorldQueries(WorldSpatial::get()).getIntersectionNodes(bb, type, nodes);
     }
     int isPhysicsFlushing() const override { return 0; }
 };

@@ -1,7 +1,8 @@
 /* What the world trigger tests share: the sector scene's index and box nodes, with a world that
  * records what the triggers dispatch ("enter t a" for a callback object of trigger t and node a,
  * "leave t a", "script f a t" for a function by name, "remove t" when the trigger's queued
- * records are taken out) and keeps the records a real world would still hold.
+ * records are taken out, "drop" when those of one callback object are, which it keeps) and
+ * keeps the records a real world would still hold.
  */
 
 #pragma once
@@ -37,8 +38,13 @@ public:
     void removeWorldTriggerCallbacks(WorldTriggerBase *trigger) override {
         calls.push_back(std::string("remove ") + trigger->getName());
     }
+    void removeCallback(WorldCallback *callback) override {
+        calls.push_back("drop");
+        dropped.push_back(callback);
+    }
 
     std::vector<std::string> calls;
+    std::vector<const WorldCallback *> dropped;
 
 private:
     void record(const char *event, const Node *trigger, const Node *node) {

@@ -1,6 +1,6 @@
 // Spline and bone transforms: playing along a spline (ends, loops, speeds, the frame and time
 // setters, orientation off, a spline without duration), positions and rotations against glm,
-// the element, the saved state, clones and the bone that a node follows.
+// the element, the saved state and clones.
 
 #include "world/WorldTransform.h"
 #include "corelib/Buffer.h"
@@ -8,7 +8,6 @@
 #include "math/Transform.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/world/NodeFakes.h"
-#include "world/NodeBoneSource.h"
 #include "world/NodeDummy.h"
 #include "world/WorldTransformBone.h"
 
@@ -336,70 +335,14 @@ TEST_F(WorldTransformTest, StateAndCloneKeepTheSettings) {
 *
 \******************************************************************************/
 
-// A skinned object of two bones, "hip" and "knee", each with its own transform.
-class FakeSkinned : public Node, public NodeBoneSource {
-public:
-    FakeSkinned() : Node(OBJECT_MESH_SKINNED) {}
-    int getNumBones() const override { return num_bones; }
-    int findBone(const char *name) const override {
-        for (int i = 0; i < 2; i++)
-            if (name != nullptr && std::string(name) == NAMES[i])
-                return i;
-        return -1;
-    }
-    const mat4 &getBoneTransform(int bone) const override { return bones[bone]; }
-
-    static constexpr const char *NAMES[2] = {"hip", "knee"};
-    mat4 bones[2] = {translate(1.0f, 0.0f, 0.0f), translate(0.0f, 0.0f, 5.0f)};
-    int num_bones = 2;
-};
-
+// The bone node's own data; following a skinned parent's bones is tested with the skinned
+// object (tests/objects/WorldTransformBoneTest.cpp).
 class WorldTransformBoneTest : public testing::Test {
 protected:
-    ~WorldTransformBoneTest() override {
-        Node::deleteHierarchy(skinned.release());
-        Node::deleteHierarchy(dummy.release());
-    }
-    void pass() {
-        frames.next();
-        node->flush(0.0f);
-    }
-
     Frames frames;
     FakeWorld world;
-    std::unique_ptr<FakeSkinned> skinned = std::make_unique<FakeSkinned>();
-    std::unique_ptr<NodeDummy> dummy = std::make_unique<NodeDummy>();
     WorldTransformBone *node = new WorldTransformBone("knee");
 };
-
-TEST_F(WorldTransformBoneTest, FollowsTheBoneOfASkinnedParentOnly) {
-    const mat4 start = translate(7.0f, 7.0f, 7.0f);
-    node->setTransform(start);
-    dummy->addChild(node);
-    pass();
-    EXPECT_EQ(node->getTransform(), start); // not skinned: untouched
-
-    skinned->addChild(node);
-    EXPECT_EQ(node->getTransform(), start); // from the next pass on
-    pass();
-    EXPECT_EQ(node->getTransform(), skinned->bones[1]);
-    skinned->bones[1] = translate(0.0f, 3.0f, 0.0f);
-    pass();
-    EXPECT_EQ(node->getTransform(), skinned->bones[1]);
-
-    node->setBoneName("hip");
-    pass();
-    EXPECT_EQ(node->getTransform(), skinned->bones[0]);
-
-    node->setBoneName("tail"); // no such bone: untouched
-    pass();
-    EXPECT_EQ(node->getTransform(), skinned->bones[0]);
-
-    node->setBoneName("knee");
-    skinned->num_bones = 1; // the mesh lost the bone since it was found
-    pass();
-    EXPECT_EQ(node->getTransform(), skinned->bones[0]);
-}
 
 TEST_F(WorldTransformBoneTest, ElementStateAndClone) {
     std::unique_ptr<WorldTransformBone> owned(node);

@@ -175,8 +175,9 @@ TEST_F(WorldTriggerTest, CallbackObjectsWinOverNames) {
     EXPECT_EQ(pass(), (Calls{"enter t a", "script onLeave a t"}));
 }
 
-// Replacing a held object takes the trigger's records out first; destruction does the same,
-// releases the held nodes without a leave and deletes both objects.
+// Replacing a held object takes the records of that object out first, and no other; destruction
+// takes all the trigger's records, releases the held nodes without a leave and deletes both
+// objects.
 TEST_F(WorldTriggerTest, CallbackObjectsGoWithTheirRecords) {
     WorldTrigger *t = watched("t", vec3(0.0f), vec3(4.0f));
     BoxNode *a = box("a", vec3(0.0f), 0.5f);
@@ -185,8 +186,10 @@ TEST_F(WorldTriggerTest, CallbackObjectsGoWithTheirRecords) {
     EXPECT_EQ(TriggerTestCallback::live, 2);
     t->setLeaveCallback(t->getLeaveCallback());
     EXPECT_EQ(takeCalls(), Calls{});
+    const WorldCallback *leave = t->getLeaveCallback();
     t->setLeaveCallback(nullptr);
-    EXPECT_EQ(takeCalls(), Calls{"remove t"});
+    EXPECT_EQ(takeCalls(), Calls{"drop"});
+    EXPECT_EQ(recorder.dropped, std::vector<const WorldCallback *>{leave});
     EXPECT_EQ(TriggerTestCallback::live, 1);
     erase(t);
     EXPECT_EQ(takeCalls(), Calls{"remove t"});

@@ -10,6 +10,8 @@
 #include "tests/support/ConsoleVariables.h"
 #include "tests/support/VisualizerScene.h"
 #include "tests/world/SectorFixture.h"
+#include "world/LightOmni.h"
+#include "world/LightWorld.h"
 
 #include <algorithm>
 
@@ -48,6 +50,10 @@ protected:
                              lookAt(eye, target, vec3(0.0f, 1.0f, 0.0f)));
         visibility.getVisibleNodes(frustum, mat4_identity, 1e9f, out);
         return names(out);
+    }
+    template <class Type, class... Args>
+    Type *light(const char *name, const vec3 &center, const Args &...args) {
+        return own(std::make_unique<Type>(args...), name, translate(center));
     }
     static Names names(const Vector<Node *> &nodes) {
         Names result;
@@ -108,22 +114,26 @@ TEST_F(VisibilityTest, LightsRightBehindAHiddenPortalOfTheCameraSectorLightIt) {
     EXPECT_EQ(lights(a), Names({"lamp_e"})) << "probes are no lights that shine in";
 }
 
+// Outside every sector, a light shines in through a hidden opening when its sphere reaches the
+// opening: the sun always, a lamp by the window, never a lamp far from it.
 TEST_F(VisibilityTest, OutsideLightsShineInThroughHiddenOpenings) {
     corridor();
     portal("window", vec3(2.0f, 0.0f, 0.0f), 1.0f, 1.0f, facingX());
-    box("sun", vec3(0.0f, 0.0f, 30.0f), 0.5f, Node::LIGHT_WORLD);
-    box("sun_in_c", vec3(0.0f, 0.0f, 8.0f), 0.5f, Node::LIGHT_WORLD);
-    box("lamp", vec3(0.0f, 0.0f, 40.0f), 0.5f, Node::LIGHT_OMNI);
+    light<LightWorld>("sun", vec3(0.0f, 0.0f, 30.0f), vec4(1.0f));
+    light<LightOmni>("lamp", vec3(4.0f, 0.0f, 0.0f), vec4(1.0f), vec3(3.0f));
+    light<LightOmni>("far_lamp", vec3(0.0f, 0.0f, 40.0f), vec4(1.0f), vec3(3.0f));
     look(vec3(0.0f), vec3(0.0f, 0.0f, 10.0f));
-    EXPECT_EQ(lights(a), Names({"lamp", "sun"})) << "world lights only outside every sector";
-    // d beside b has an opening on its far side; the search behind the hidden portal bd finds
-    // the outside lights first, and each is taken once.
+    EXPECT_EQ(lights(a), Names({"lamp", "sun"}));
+    // d beside b has an opening on its far side; the search behind the hidden portal bd comes
+    // first and takes the lights that reach that opening, each once; the lamp by the window is
+    // left to the window.
     sector("d", vec3(4.0f, 0.0f, 4.0f), vec3(4.0f));
     portal("bd", vec3(2.0f, 0.0f, 4.0f), 1.0f, 1.0f, facingX());
     portal("d_out", vec3(6.0f, 0.0f, 4.0f), 1.0f, 1.0f, facingX());
+    light<LightOmni>("lamp_d", vec3(7.5f, 0.0f, 6.0f), vec4(1.0f), vec3(2.0f));
     look(vec3(0.0f), vec3(0.0f, 0.0f, 10.0f));
-    EXPECT_EQ(lights(b), Names({"lamp", "sun"}));
-    EXPECT_EQ(lights(a), Names());
+    EXPECT_EQ(lights(b), Names({"lamp_d", "sun"}));
+    EXPECT_EQ(lights(a), Names({"lamp"}));
     EXPECT_EQ(lights(c), Names());
 }
 
