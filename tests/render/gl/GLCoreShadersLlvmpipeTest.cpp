@@ -465,8 +465,11 @@ ndotl = l @ n
 reflected = 2 * ndotl[..., None] * n - l
 lambert = np.maximum(ndotl, 0)[..., None] * diffuse_scale
 phong = np.maximum(np.sum(reflected * view, axis=-1), 0)[..., None] ** power * specular_scale
-rgb = (albedo * lambert + phong) * color * falloff
-out = np.concatenate([rgb, np.zeros((h, w, 1))], axis=-1)
+if sys.argv[21] == 'lit':
+    out = np.concatenate([(albedo * lambert + phong) * color * falloff, np.zeros((h, w, 1))], axis=-1)
+else:
+    luminance = color @ np.array([0.2126, 0.7152, 0.0722])
+    out = np.concatenate([0.5 * lambert * color * falloff, 0.25 * phong * luminance * falloff], axis=-1)
 print(' '.join('%.6f' % v for v in out.ravel()))
 )";
 
@@ -521,10 +524,12 @@ void setCoreOmniParameters(GLuint program, const CoreOmniLight &light) {
     gl.glUniform3fv(uniform("s_material_shading"), 1, light.shading);
 }
 
-// numpy's light on the plane through the point with the normal, over the albedo picture.
+// numpy's light on the plane through the point with the normal: lit, the colour over the albedo
+// picture with the pass's alpha left 0; else as the deferred light buffer holds it, half the
+// diffuse light in rgb and a quarter of the specular light's luminance in alpha.
 std::vector<float> coreOmniOracle(int width, int height, const CoreOmniLight &light,
                                   const float normal[3], const float point[3],
-                                  const std::vector<unsigned char> &albedo) {
+                                  const std::vector<unsigned char> &albedo, bool lit) {
     std::vector<std::string> command = {"/usr/bin/python3", "-c", CORE_OMNI_ORACLE,
                                         std::to_string(height), std::to_string(width)};
     std::vector<float> values = {light.p0, light.p5};
@@ -536,6 +541,7 @@ std::vector<float> coreOmniOracle(int width, int height, const CoreOmniLight &li
     values.insert(values.end(), light.shading, light.shading + 3);
     for (float value : values)
         command.push_back(std::to_string(value));
+    command.push_back(lit ? "lit" : "buffer");
     ProcessResult result =
         runProgram(command, {.input = std::string(albedo.begin(), albedo.end())});
     EXPECT_EQ(result.status, 0) << result.output;
@@ -546,14 +552,15 @@ std::vector<float> coreOmniOracle(int width, int height, const CoreOmniLight &li
     return theirs;
 }
 
-// Every colour value within the tolerance of numpy's (alpha is the pass's own); the case means
-// something only when part of the picture is lit and part is not.
+// Every colour value within the tolerance of numpy's, and alpha too where it is the light
+// buffer's and not the pass's own; the case means something only when part of the picture is
+// lit and part is not.
 void expectCoreLightPicture(const std::vector<float> &ours, const std::vector<float> &theirs,
-                            float tolerance, const char *what) {
+                            float tolerance, const char *what, bool alpha = true) {
     ASSERT_EQ(ours.size(), theirs.size()) << what;
     size_t lit = 0, wrong = 0;
     for (size_t i = 0; i < ours.size(); i++) {
-        if (i % 4 == 3)
+        if (i % 4 == 3 && !alpha)
             continue;
         wrong += std::fabs(ours[i] - theirs[i]) > tolerance;
         lit += theirs[i] > 0.01f;
@@ -607,8 +614,8 @@ TEST_F(GLCoreShadersLlvmpipe, AnOmniLightLightsAFlatDeferredBufferAsNumpyDoes) {
     drawPass("render_light_omni", record, {depth, colour, normal}, target);
     const float facing[3] = {0.0f, 0.0f, 1.0f}, wall[3] = {0.0f, 0.0f, -DEPTH * light.zfar};
     expectCoreLightPicture(target.read(GL_FLOAT),
-                           coreOmniOracle(WIDTH, HEIGHT, light, facing, wall, albedo), 1e-3f,
-                           "deferred");
+                           coreOmniOracle(WIDTH, HEIGHT, light, facing, wall, albedo, false),
+                           1e-3f, "deferred");
     for (GLuint texture : {colour, depth, normal, image, translucent})
         GLExt::deleteTexture(texture);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
@@ -655,7 +662,8 @@ std::unique_ptr<GLShader> makeCoreMeshProgram(const char *fragment, const char *
 /* A wall turned about y and stretched along the camera's x, so that its normal is not the
  * transform's image of the mesh normal, near an omni light: the mesh drawn into the deferred
  * buffers with the deferred omni light over them, and lit forward by the mesh light_omni
- * program, equals numpy's light on the plane that the transformed square spans, within 3/255.
+ * program, equals numpy's light on the plane that the transformed square spans, within 3/255:
+ * the deferred light buffer's light, the forward pass's lit colour.
  */
 TEST_F(GLCoreShadersLlvmpipe, AMeshLitDeferredAndForwardByAnOmniLightEqualsNumpy) {
     constexpr int SIZE = 64;
@@ -674,7 +682,8 @@ TEST_F(GLCoreShadersLlvmpipe, AMeshLitDeferredAndForwardByAnOmniLightEqualsNumpy
     std::vector<unsigned char> picture;
     for (int i = 0; i < SIZE * SIZE; i++)
         picture.insert(picture.end(), texel, texel + 4);
-    std::vector<float> theirs = coreOmniOracle(SIZE, SIZE, light, normal, point, picture);
+    std::vector<float> lit = coreOmniOracle(SIZE, SIZE, light, normal, point, picture, true);
+    std::vector<float> buffer = coreOmniOracle(SIZE, SIZE, light, normal, point, picture, false);
     CoreVertexArray square(coreMeshSquare(8.0f), 3);
     GLuint image = makeWhiteCube(), translucent = makeWhiteCube();
 
@@ -707,7 +716,7 @@ TEST_F(GLCoreShadersLlvmpipe, AMeshLitDeferredAndForwardByAnOmniLightEqualsNumpy
     CorePassTarget lit_deferred(SIZE, SIZE, GL_RGBA32F);
     drawPass("render_light_omni", record, {depth.texture, colour.texture, packed.texture},
              lit_deferred);
-    expectCoreLightPicture(lit_deferred.read(GL_FLOAT), theirs, 3.0f / 255.0f, "deferred");
+    expectCoreLightPicture(lit_deferred.read(GL_FLOAT), buffer, 3.0f / 255.0f, "deferred");
 
     CorePassTarget lit_forward(SIZE, SIZE, GL_RGBA32F);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, lit_forward.frame_buffer);
@@ -717,7 +726,7 @@ TEST_F(GLCoreShadersLlvmpipe, AMeshLitDeferredAndForwardByAnOmniLightEqualsNumpy
     GLExt::setTexture(1, GL_TEXTURE_CUBE_MAP, image);
     GLExt::setTexture(2, GL_TEXTURE_CUBE_MAP, translucent);
     drawCoreMeshSquare(square);
-    expectCoreLightPicture(lit_forward.read(GL_FLOAT), theirs, 3.0f / 255.0f, "forward");
+    expectCoreLightPicture(lit_forward.read(GL_FLOAT), lit, 3.0f / 255.0f, "forward", false);
 
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.glDeleteFramebuffers(1, &buffers);
@@ -818,7 +827,8 @@ TEST_P(GLCoreBokeh, SpreadsALitTexelIntoTheDiscOfItsBlur) {
 /* numpy's light probes over a flat deferred buffer facing the camera (standard input: the
  * sizes, P0, P5, the depth, the far distance, the attenuation power, the diffuse scale, the
  * probe distance, the depth bounds, the inverse modelview column by column, the entry count,
- * the entries and the albedo, height x width x 4 from the bottom row). Each probe weighs the
+ * the entries and the albedo, height x width x 4 from the bottom row, which the light buffer
+ * leaves out: it takes half the light). Each probe weighs the
  * points inside its ellipsoid by (1 - |q|^2) to the attenuation power and lights them with its
  * coefficients evaluated at the world normal as the probe evaluates them: the terms 1, -y, z,
  * x, xy, yz, xz, 3z^2 - 1 and x^2 - y^2. Nearer probes cover farther ones.
@@ -832,7 +842,6 @@ p0, p5, depth, zfar, power, diffuse, distance, b0, b1 = v[2:11]
 imodelview = v[11:27].reshape(4, 4).T
 n = int(v[27])
 e = v[28:28 + 4 * n].reshape(n, 4)
-albedo = v[28 + 4 * n:].reshape(h, w, 4)[..., :3]
 y, x = np.mgrid[0:h, 0:w]
 d = depth * zfar
 pos = np.stack([((x + 0.5) / w * 2 - 1) * d / p0, ((y + 0.5) / h * 2 - 1) * d / p5,
@@ -851,7 +860,7 @@ for base in range(0, n, 11):
     inside = np.clip(1 - np.sum(local * local, axis=-1), 0, 1)
     weight = np.where(near, inside ** power, 0) * uncovered
     light = np.maximum(sum(e[base + 2 + k, :3] * terms[k] for k in range(9)), 0)
-    color += albedo * light * diffuse * weight[..., None]
+    color += 0.5 * light * diffuse * weight[..., None]
     uncovered -= weight
 if -d < b0 or -d > b1 or d > distance:
     color[:] = 0

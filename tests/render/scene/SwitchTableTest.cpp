@@ -97,8 +97,9 @@ void expectFormula(const std::vector<double> &answer, const char *what) {
     ASSERT_GE(answer.size(), 3u);
     EXPECT_GT(answer[0], 1000);
     EXPECT_EQ(answer[1], 0) << "largest error " << answer[2];
-    if (answer.size() == 6u)
+    if (answer.size() == 6u) {
         EXPECT_GT(answer[4], answer[3] / 5) << "the switch changes nothing";
+    }
 }
 
 // A formula of the oracle and its numbers.
@@ -162,20 +163,57 @@ TEST(SwitchTable, TheEnvironmentLightsAndFresnelReflectsAsTheirFormulasSay) {
     EXPECT_EQ(scene.problems(), std::vector<std::string>{});
 }
 
+// The floor of the id switched on, lit by the world light alone from straight above; the light.
+Light *litFromAbove(int floor) {
+    enable(floor, 1);
+    auto *sun = dynamic_cast<Light *>(Node::getNode(11));
+    EXPECT_NE(sun, nullptr);
+    if (sun != nullptr)
+        sun->setEnabled(1);
+    engine_globals.render->setAmbientColor(vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    return sun;
+}
+
 TEST(SwitchTable, ARimOfLightFollowsTheOutlineAsItsWidthAndScaleSay) {
     SceneEngine scene("lights/switches", SWITCH_WIDTH, SWITCH_HEIGHT);
     ASSERT_TRUE(scene.loaded());
-    enable(22, 1);
-    auto *sun = dynamic_cast<Light *>(Node::getNode(11));
+    Light *sun = litFromAbove(22);
     ASSERT_NE(sun, nullptr);
     sun->setMultiplier(0.5f);
-    sun->setEnabled(1);
-    engine_globals.render->setAmbientColor(vec4(0.0f, 0.0f, 0.0f, 1.0f));
     // A low camera, so that the floor turns from it by more than the rim's width far off.
     SwitchOracle oracle(scene, "switches", vec3(0.0f, -9.0f, 2.0f), vec3(0.0f, 0.0f, 0.0f), {22});
     const std::string light = numbers({0.0f, 0.0f, 1.0f, 0.5f, 0.5f, 0.5f});
     expectSwitch(oracle, "render_use_phong_rim", {"lambert", light},
                  {"rim", light + numbers({0.5f, 0.8f})});
+    EXPECT_EQ(scene.problems(), std::vector<std::string>{});
+}
+
+/* The deferred lights add light alone, which each surface scales by its material: a floor at
+ * half the light's diffuse and specular light shows the same Phong shading deferred and
+ * forward, and not the light's own.
+ */
+TEST(SwitchTable, DeferredLightTakesTheMaterialsDiffuseAndSpecularScales) {
+    SceneEngine scene("lights/switches", SWITCH_WIDTH, SWITCH_HEIGHT);
+    ASSERT_TRUE(scene.loaded());
+    Light *sun = litFromAbove(27);
+    ASSERT_NE(sun, nullptr);
+    sun->setSpecularScale(2.0f);
+    sun->setSpecularPower(2.0f);
+    SwitchOracle oracle(scene, "switches", SWITCH_EYE, SWITCH_TARGET, {27});
+    const std::string light = numbers({0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f});
+    const std::string material = light + numbers({0.5f, 1.0f, 2.0f});
+    for (int deferred = 1; deferred >= 0; deferred--) {
+        sun->setDeferred(deferred);
+        std::string picture = oracle.picture(deferred ? "deferred" : "forward");
+        oracle.add("formula phong " + picture + material);
+        if (deferred)
+            oracle.add("formula phong " + picture + light + numbers({1.0f, 2.0f, 2.0f}));
+    }
+    auto answers = oracle.run();
+    const std::vector<double> &phong = answers["formula phong"];
+    ASSERT_EQ(phong.size(), 9u);
+    expectFormula({phong[0], phong[1], phong[2], phong[3], phong[4], phong[5]}, "deferred");
+    expectFormula({phong[6], phong[7], phong[8]}, "forward");
     EXPECT_EQ(scene.problems(), std::vector<std::string>{});
 }
 
@@ -354,8 +392,9 @@ TEST(SwitchTable, TheDebugViewsShowSplitsLightAreasAndOcclusion) {
     ASSERT_EQ(means.size(), 4u);
     // The splits tint the floor from near to far: red (the nearest may fall short of the floor
     // in view), green, blue; the scene's light has three.
-    if (means[0] > 0.0)
+    if (means[0] > 0.0) {
         EXPECT_LT(means[0], means[1]);
+    }
     EXPECT_GT(means[1], 0.0);
     EXPECT_GT(means[2], means[1]);
     EXPECT_EQ(means[3], -1.0);

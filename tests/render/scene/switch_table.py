@@ -21,6 +21,9 @@ Cases, one a line, each printing one line of numbers:
   - "rim LIGHT(3) COLOR(3) WIDTH SCALE": a white surface lit by parallel light towards LIGHT:
     color (max(n.l, 0) + scale clamp((1 - n.v - (1 - width)) / width, 0, 1));
   - "lambert LIGHT(3) COLOR(3)": the same without the rim;
+  - "phong LIGHT(3) COLOR(3) DIFFUSE SPECULAR POWER": a white surface lit by parallel light
+    towards LIGHT: color (diffuse max(n.l, 0) + specular max(r.v, 0)^power), r the light's
+    direction reflected about the normal;
   - "detail AMBIENT(3) DETAIL(3) MASK STRENGTH": a white surface under a detail colour:
     ambient (1 + (2 detail - 1) mask strength);
   - "omni POSITION(3) RADIUS COLOR(3)": an omni light's whole area at full strength, color
@@ -144,6 +147,12 @@ def expected(scene, kind, values):
             width, scale = values[6], values[7]
             shade = shade + scale * np.clip((1.0 - nv - (1.0 - width)) / width, 0.0, 1.0)
         return shade * values[3:6]
+    if kind == 'phong':
+        light = values[0:3] / np.linalg.norm(values[0:3])
+        nl = (n @ light)[:, None]
+        reflected = 2.0 * nl * n - light
+        rv = np.maximum(np.sum(reflected * v, axis=1, keepdims=True), 0.0)
+        return (values[6] * np.maximum(nl, 0.0) + values[7] * rv ** values[8]) * values[3:6]
     if kind == 'detail':
         ambient, detail, mask, strength = values[0:3], values[3:6], values[6], values[7]
         return np.tile(ambient * (1.0 + (2.0 * detail - 1.0) * mask * strength), (len(n), 1))

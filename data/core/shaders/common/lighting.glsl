@@ -1,7 +1,13 @@
 /* One light on a surface, as every light program adds it, deferred or forward: Lambert's
- * diffuse term on the surface colour and Phong's specular term, both scaled by "shading", the
- * light's and the material's (diffuse scale, specular scale, specular power). l points from
- * the surface to the light, view from the surface to the camera; all three are unit vectors.
+ * diffuse term on the surface colour and Phong's specular term, both scaled by "shading" (diffuse
+ * scale, specular scale, specular power): the light's and the material's in a forward pass, the
+ * light's alone over the deferred buffers. l points from the surface to the light, view from the
+ * surface to the camera; all three are unit vectors.
+ *
+ * The deferred lights add light, not lit colour, to the deferred light buffer:
+ * half the diffuse light in rgb and a quarter of the specular light's luminance in alpha. Each
+ * surface's ambient pass then weighs them by its own material, as common/deferred.glsl tells, so
+ * that a deferred surface shows its material's diffuse and specular scales as a forward one does.
  *
  * A material that defines PHONG_RIM (with its "phong_rim_width" and "phong_rim_scale") adds,
  * under USE_PHONG_RIM, a rim of light along its outline: where the surface turns away from the
@@ -20,7 +26,8 @@
 	uniform vec2 s_material_phong_rim;
 #endif
 
-vec3 lighting(vec3 albedo, vec3 normal, vec3 l, vec3 view, vec3 shading) {
+// The diffuse and the specular term.
+vec2 lightingTerms(vec3 normal, vec3 l, vec3 view, vec3 shading) {
 	float diffuse = max(dot(normal, l), 0.0) * shading.x;
 	float specular = pow(max(dot(reflect(-l, normal), view), 0.0), shading.z) * shading.y;
 	#ifdef LIGHTING_RIM
@@ -28,7 +35,12 @@ vec3 lighting(vec3 albedo, vec3 normal, vec3 l, vec3 view, vec3 shading) {
 		float rim = clamp((edge - s_material_phong_rim.x) / (1.0 - s_material_phong_rim.x), 0.0, 1.0);
 		diffuse += rim * s_material_phong_rim.y * shading.x;
 	#endif
-	return albedo * diffuse + specular;
+	return vec2(diffuse, specular);
+}
+
+vec3 lighting(vec3 albedo, vec3 normal, vec3 l, vec3 view, vec3 shading) {
+	vec2 terms = lightingTerms(normal, l, view, shading);
+	return albedo * terms.x + terms.y;
 }
 
 float lightFalloff(vec3 scaled, vec3 offset) {

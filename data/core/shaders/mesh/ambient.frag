@@ -6,8 +6,9 @@
  * The ambient light is the render's ambient colour and, with USE_ENVIRONMENT, the environment's
  * light along the surface's normal in world axes (common/environment.glsl). With OPAQUE the
  * surface is the one the deferred buffers hold at its pixel: the screen-space occlusion darkens
- * its ambient light and the deferred lights' buffer is added, and with SHOW_OCCLUSION the
- * surface shows that occlusion alone, in grey. With REFLECTION the cube of its surroundings is
+ * its ambient light and the deferred lights' buffer is added, weighed by the material's diffuse
+ * and specular scales (common/deferred.glsl), and with SHOW_OCCLUSION the surface shows that
+ * occlusion alone, in grey. With REFLECTION the cube of its surroundings is
  * added along the reflected view, or, without one, the environment's light along it under
  * USE_ENVIRONMENT, when the material reflects (FRESNEL). A material that defines FRESNEL weighs
  * its reflection by Fresnel's term, bias + (1 - bias) (1 - n.v)^power (s_material_fresnel:
@@ -24,9 +25,11 @@
 #include <core/shaders/common/environment.glsl>
 
 #ifdef OPAQUE
+	#include <core/shaders/common/deferred.glsl>
 	uniform sampler2D s_texture_1;
 	uniform sampler2D s_texture_2;
 	uniform vec4 s_viewport;
+	uniform vec2 s_material_deferred;
 #endif
 #ifdef REFLECTION
 	uniform samplerCube s_texture_3;
@@ -62,7 +65,7 @@ void main() {
 			return;
 		#endif
 		ambient *= occlusion;
-		color += texture(s_texture_2, screen).rgb;
+		color += deferredLightDecode(texture(s_texture_2, screen), albedo.rgb, s_material_deferred);
 	#endif
 	color += albedo.rgb * ambient;
 	#if defined(REFLECTION) || defined(FRESNEL)
