@@ -735,6 +735,108 @@ TEST_F(GLCoreShadersLlvmpipe, AMeshLitDeferredAndForwardByAnOmniLightEqualsNumpy
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
 
+/* A plant of the mesh layout standing on the ground: a quad 2 wide and PLANT_HEIGHT high, its
+ * root at the object's origin, facing the camera from DISTANCE units ahead. With ANIMATION the
+ * wind moves its top edge sideways by the stem's and the leaves' waves, and the rows between
+ * by their share of its height: measured at a row near the top, the quad's middle is where
+ * the waves put it, within half a pixel; a whole period later the picture is the same; and
+ * without wind it is the picture without ANIMATION.
+ */
+struct PlantCase {
+    const char *name;
+    float stem_time, leaf_time, wind;
+};
+
+class GLCorePlant : public GLCoreShadersLlvmpipe, public testing::WithParamInterface<PlantCase> {
+protected:
+    static constexpr int SIZE = 64;
+    static constexpr float PLANT_HEIGHT = 4.0f, DISTANCE = 10.0f, STEM_OFFSET = 0.5f,
+                           STEM_RADIUS = 4.0f, LEAF_OFFSET = 0.2f, NOISE = 0.3f;
+    // The plant's rows: object x to camera x, object z (up) to camera y, 2 below the centre.
+    static constexpr float ROWS[12] = {1, 0, 0, 0, 0, 0, 1, -2, 0, -1, 0, -DISTANCE};
+    const CoreOmniLight view = {1.5f, 1.5f, 100.0f, {0, 0, 0}, {0, 0, 0}, 1.0f, {0, 0, 1}};
+
+    // The picture's red channel, bottom row first, drawn at the waves' times.
+    std::vector<float> draw(const char *defines, float stem_time, float leaf_time, float wind) {
+        std::vector<float> vertices;
+        for (int corner = 0; corner < 4; corner++) {
+            float x = corner & 1 ? 1.0f : -1.0f, z = corner & 2 ? PLANT_HEIGHT : 0.0f;
+            vertices.insert(vertices.end(), {x, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, z});
+        }
+        CoreVertexArray plant(vertices, 3);
+        std::unique_ptr<GLShader> shader =
+            makeCoreMeshProgram("core/shaders/mesh/ambient.frag", defines, view, ROWS);
+        GLuint program = shader->getProgramID();
+        auto uniform = [program](const char *name) { return gl.glGetUniformLocation(program, name); };
+        gl.glUniform4f(uniform("s_ambient_color"), 1, 1, 1, 1);
+        gl.glUniform4f(uniform("s_material_animation_stem"), NOISE, STEM_OFFSET, STEM_RADIUS,
+                       stem_time);
+        gl.glUniform3f(uniform("s_material_animation_leaf"), NOISE, LEAF_OFFSET, leaf_time);
+        gl.glUniform3f(uniform("s_material_animation_wind"), wind, 0, 0);
+        CorePassTarget target(SIZE, SIZE, GL_RGBA8);
+        GLExt::setViewport(0, 0, SIZE, SIZE);
+        gl.glClearColor(0, 0, 0, 0);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        drawCoreMeshSquare(plant);
+        std::vector<float> rgba = target.read(GL_UNSIGNED_BYTE), red;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            red.push_back(rgba[i]);
+        return red;
+    }
+
+    // The middle of the plant's pixels in the row, in pixels from the picture's centre.
+    static float middle(const std::vector<float> &red, int row) {
+        int first = SIZE, last = -1;
+        for (int column = 0; column < SIZE; column++) {
+            if (red[size_t(row) * SIZE + column] > 128) {
+                first = std::min(first, column);
+                last = std::max(last, column);
+            }
+        }
+        EXPECT_LE(first, last) << "row " << row;
+        return (first + last + 1) * 0.5f - SIZE * 0.5f;
+    }
+};
+
+TEST_P(GLCorePlant, SwaysWithTheWindByItsWavesAndTheirPeriod) {
+    const PlantCase &c = GetParam();
+    makeGL();
+    log.clear();
+    std::vector<float> still = draw("", 0, 0, 0);
+    std::vector<float> swaying = draw("ANIMATION", c.stem_time, c.leaf_time, c.wind);
+    // The root's place in the world, which keeps neighbouring plants out of step.
+    const float seed = 0.61f * -2.0f + 0.83f * -DISTANCE;
+    const float rise = PLANT_HEIGHT / STEM_RADIUS;
+    const float top = c.wind * (STEM_OFFSET * rise * rise * std::sin(c.stem_time + NOISE * seed) +
+                                LEAF_OFFSET * rise * std::sin(c.leaf_time + NOISE * seed));
+    // A row near the top, at the height of its pixels' centres.
+    const int row = SIZE * 5 / 8;
+    const float height = ((row + 0.5f) / SIZE * 2.0f - 1.0f) * DISTANCE / view.p5 + 2.0f;
+    const float expected = top * height / PLANT_HEIGHT * view.p0 / DISTANCE * SIZE * 0.5f;
+    EXPECT_NEAR(middle(swaying, row) - middle(still, row), expected, 0.5f);
+    const float period = 2.0f * float(M_PI);
+    std::vector<float> later = draw("ANIMATION", c.stem_time + period, c.leaf_time + period, c.wind);
+    size_t moved = 0, same = 0;
+    for (size_t i = 0; i < still.size(); i++) {
+        moved += std::fabs(later[i] - swaying[i]) > 128;
+        same += std::fabs(swaying[i] - still[i]) > 128;
+    }
+    EXPECT_LE(moved, 2u);
+    if (c.wind == 0.0f) {
+        EXPECT_EQ(same, 0u);
+    }
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Waves, GLCorePlant,
+                         testing::Values(PlantCase{"Still", 1.0f, 2.0f, 0.0f},
+                                         PlantCase{"StemAndLeaves", 1.0f, 2.0f, 1.5f},
+                                         PlantCase{"HalfAPeriodOn", 1.0f + float(M_PI), 2.0f + float(M_PI), 1.5f},
+                                         PlantCase{"Gusting", 4.0f, 0.5f, 3.0f}),
+                         [](const testing::TestParamInfo<PlantCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 /* numpy's bokeh of one lit texel at (x, y) of a size x size bright image, fully blurred: its
  * 2 x 2 block's light spread over a disc of radius size / 8 pixels around the block's corner
  * that the pixel centres inside it share equally; the rest of the target stays black.
