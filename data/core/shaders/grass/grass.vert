@@ -19,7 +19,9 @@
 
 ##version 150
 
-#include <core/shaders/common/animation.glsl>
+#ifdef ANIMATION
+	#include <core/shaders/common/animation.glsl>
+#endif
 
 uniform mat4 s_projection;
 uniform float s_polygon_front;
