@@ -173,6 +173,7 @@ private:
     void save_screenshot();
     void report_statistics();
     void report_render_statistics();
+    void report_physics_statistics();
     void close_dialog();
 
     int app_owned = 0;

@@ -18,6 +18,9 @@
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
 #include "engine/seams/GameSeams.h"
+#include "physics/Body.h"
+#include "physics/Physics.h"
+#include "physics/PhysicsConsoleVariables.h"
 #include "players/ControlsApp.h"
 #include "engine/seams/RenderSeams.h"
 #include "editor/Editor.h"
@@ -106,7 +109,7 @@ int isKeyForEngine(unsigned int key) {
 }
 
 int physicsInBackground() {
-    return engine_globals.physics->hasWorker() && consoleInt("physics_threaded") != 0;
+    return engine_globals.physics->hasWorker() && getPhysicsThreaded() != 0;
 }
 
 int pathfindInBackground() {
@@ -278,10 +281,8 @@ void Engine::render() {
         restore_pending = 0;
     }
     profiler->end();
-    if (!physicsInBackground()) {
+    if (!physicsInBackground())
         engine_globals.physics->update();
-        engine_globals.world->flush();
-    }
     if (!pathfindInBackground())
         engine_globals.pathfind->update();
 
@@ -312,11 +313,9 @@ void Engine::swap() {
     if (grab_pending)
         save_screenshot();
     engine_globals.plugins->swap();
-    if (physicsInBackground()) {
+    if (physicsInBackground())
         engine_globals.physics->wait();
-        engine_globals.world->flush();
-    }
-    engine_globals.physics->render_visualizer();
+    engine_globals.physics->flush();
     if (pathfindInBackground())
         engine_globals.pathfind->wait();
     engine_globals.render->endFrame();
@@ -328,16 +327,16 @@ void Engine::swap() {
         report_statistics();
 }
 
-/* The statistics of the frame for the profiler. The physics and world counts of their
- * detailed views come with those subsystems.
+/* The statistics of the frame for the profiler. The world view's joint count comes with the
+ * joints.
  */
 void Engine::report_statistics() {
     Profiler *profiler = engine_globals.profiler;
     const float graph = 50.0f;
     const float mebibyte = 1.0f / 1048576.0f;
     float present = engine_globals.ifps * 1000.0f - frame_work_time;
-    profiler->setValue("Physics: ", "ms", engine_globals.physics->getTime() * 1000.0f, graph,
-                       &PROFILER_PHYSICS);
+    profiler->setValue("Physics: ", "ms", engine_globals.physics->getTotalTime() * 1000.0f,
+                       graph, &PROFILER_PHYSICS);
     profiler->setValue("Present: ", "ms", present < 0.0f ? 0.0f : present, graph,
                        &PROFILER_PRESENT);
     profiler->setValue("Heap: ", "MB", float(unsigned(Memory::getHeapUsage())) * mebibyte, 0.0f);
@@ -354,6 +353,12 @@ void Engine::report_statistics() {
                        0.0f);
     if (*show_profiler.get() == 2)
         report_render_statistics();
+    if (*show_profiler.get() == 3)
+        report_physics_statistics();
+    if (*show_profiler.get() == 4) {
+        profiler->setValue("WNodes: ", nullptr, float(Node::getNumNodes()), 0.0f);
+        profiler->setValue("WBodies: ", nullptr, float(Body::getNumBodies()), 0.0f);
+    }
     if (*show_profiler.get() == 5) {
         profiler->setValue("Sound: ", "ms", engine_globals.sound->getRenderTime() * 1000.0f, graph);
         profiler->setValue("PathFind: ", "ms", engine_globals.pathfind->getTime() * 1000.0f,
@@ -378,6 +383,30 @@ const EngineRenderStatistic ENGINE_RENDER_STATISTICS[] = {
 };
 
 } // namespace
+
+// The physics profiler: the islands of the last step and the smoothed times of its phases.
+void Engine::report_physics_statistics() {
+    Profiler *profiler = engine_globals.profiler;
+    const Physics *physics = engine_globals.physics;
+    const float graph = 50.0f;
+    profiler->setValue("PIslands: ", nullptr, float(physics->getNumIslands()), 0.0f);
+    profiler->setValue("PBodies: ", nullptr, float(physics->getNumIslandBodies()), 0.0f);
+    profiler->setValue("PJoints: ", nullptr, float(physics->getNumIslandJoints()), 0.0f);
+    profiler->setValue("PContacts: ", nullptr, float(physics->getNumIslandContacts()), 0.0f);
+    const struct {
+        const char *label;
+        float seconds;
+    } times[] = {
+        {"PBroad: ", physics->getBroadTime()},
+        {"PNarrow: ", physics->getNarrowTime()},
+        {"PUpdate: ", physics->getUpdateTime()},
+        {"PResponse: ", physics->getResponseTime()},
+        {"PIntegrate: ", physics->getIntegrateTime()},
+        {"PSimulation: ", physics->getSimulationTime()},
+    };
+    for (const auto &time : times)
+        profiler->setValue(time.label, "ms", time.seconds * 1000.0f, graph);
+}
 
 // The render profiler: what the render drew in this frame, and the rates it draws at.
 void Engine::report_render_statistics() {

@@ -20,6 +20,7 @@
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineMaterialProgress.h"
+#include "engine/EnginePhysicsHost.h"
 #include "engine/EngineRenderHost.h"
 #include "engine/EngineRenderSceneHost.h"
 #include "engine/EngineSoundHost.h"
@@ -27,6 +28,7 @@
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
 #include "engine/seams/GameSeams.h"
+#include "physics/Physics.h"
 #include "players/ControlsApp.h"
 #include "engine/seams/GuiSeams.h"
 #include "engine/seams/RenderSeams.h"
@@ -52,6 +54,7 @@ namespace {
 
 // What the render object and its visibility pass ask of the engine, while they exist.
 EngineRenderHost render_host;
+EnginePhysicsHost physics_host;
 EngineControlsHost controls_host;
 EngineRenderSceneHost render_scene_host;
 // What the sound system asks of the engine, from the sound manager's creation to its deletion.
@@ -479,6 +482,7 @@ void Engine::init_subsystems() {
     RenderSceneHost::set(&render_scene_host);
     engine_globals.render = engine_globals.render_manager->createRender();
     engine_globals.visualizer = new Visualizer();
+    PhysicsHost::set(&physics_host);
     engine_globals.physics = new Physics();
     engine_globals.pathfind = new PathFind();
     ControlsHost::set(&controls_host);
@@ -598,6 +602,7 @@ void Engine::shutdown() {
     ControlsHost::set(nullptr);
     deleteGlobal(engine_globals.pathfind);
     deleteGlobal(engine_globals.physics);
+    PhysicsHost::set(nullptr);
     deleteGlobal(engine_globals.visualizer);
     deleteGlobal(engine_globals.render);
     RenderSceneHost::set(nullptr);

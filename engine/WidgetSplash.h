@@ -23,6 +23,7 @@
 #include "image/Image.h"
 
 class Flash;
+class TextureImage;
 
 class WidgetSplash : public Widget {
 public:

@@ -9,6 +9,7 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
 #include "engine/seams/GameSeams.h"
+#include "physics/Physics.h"
 #include "players/ControlsApp.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SeamCalls.h"
@@ -48,6 +49,10 @@ Property *World::findProperty(const char *name) {
 Material *World::findMaterial(const char *name) {
     MaterialManager *materials = engine_globals.material_manager;
     return materials != nullptr ? materials->findMaterial(name) : nullptr;
+}
+
+int World::isPhysicsFlushing() const {
+    return engine_globals.physics != nullptr && engine_globals.physics->isBusy();
 }
 
 NodeExpressions *World::getExpressions() {
@@ -117,7 +122,7 @@ void World::clear_owners() {
     if (g.world_manager)
         g.world_manager->clear();
     if (g.physics)
-        g.physics->clearWorld();
+        g.physics->clear();
     if (g.game)
         g.game->clear();
     if (g.editor)

@@ -57,8 +57,8 @@ class Xml;
  * - One World, created at start-up; main thread only.
  * - The caller owns the nodes that loadNodes and loadNode give.
  * - While it exists the world is what nodes ask for library properties (the property manager's)
- *   and what they tell of their destruction; it finds no materials, no nodes by type and bounds
- *   and never has physics writing back.
+ *   and what they tell of their destruction; it finds no materials and no nodes by type and
+ *   bounds, and says whether physics is writing transforms back.
  * - The update list, the trigger callback queues and the destroyed-node set are main-thread
  *   only; a node's update on a worker touches only its own hierarchy and adds, removes or
  *   re-parents no node.
@@ -82,6 +82,7 @@ public:
     void addUpdateNode(Node *node);
     void addUpdateNodes(const Vector<Node *> &nodes);
     int getNumUpdateNodes() const { return update_list.size(); }
+    // Null for a listed node that has been deleted since.
     Node *getUpdateNode(int num) const;
     // Fill the vector with the indexed nodes that meet the volume and add them to the list:
     // 1 when there was any.
@@ -145,7 +146,8 @@ public:
     Material *findMaterial(const char *name) override;
     // The loaded world's expressions, null while none is loaded.
     NodeExpressions *getExpressions() override;
-    int isPhysicsFlushing() const override { return 0; }
+    // While physics writes simulated transforms back (Physics::isBusy).
+    int isPhysicsFlushing() const override;
     // The game's generator (the nodes' own without a game).
     int getRandomInt(int from, int to) override;
     float getRandomFloat(float from, float to) override;

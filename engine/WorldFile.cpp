@@ -12,6 +12,7 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
 #include "engine/seams/GameSeams.h"
+#include "physics/Physics.h"
 #include "engine/seams/RenderSeams.h"
 #include "sound/Sound.h"
 #include "editor/Editor.h"
@@ -68,6 +69,12 @@ float gameIFps() {
 String diskPath(const char *name) {
     File file;
     return file.open(name, "rb") ? String(file.getName()) : String();
+}
+
+// A section with nothing to write (its owner is missing) leaves the document.
+void dropSection(Xml *xml) {
+    if (xml->getParent())
+        delete xml->getParent()->removeChild(xml);
 }
 
 void deleteTree(Node *root) {
@@ -160,7 +167,7 @@ int World::load_section(int id, Xml *xml) {
     case RENDER:
         return g.render == nullptr || g.render->loadWorld(xml);
     case PHYSICS:
-        return g.physics == nullptr || g.physics->loadWorld(xml);
+        return g.physics == nullptr || g.physics->loadNode(xml);
     case GAME:
         return g.game == nullptr || g.game->load(xml);
     default:
@@ -288,7 +295,7 @@ int World::save_section(int id, Xml *xml) {
         ret = g.render ? g.render->saveWorld(xml) : -1;
         break;
     case PHYSICS:
-        ret = g.physics ? g.physics->saveWorld(xml) : -1;
+        ret = g.physics ? g.physics->saveNode(xml) : -1;
         break;
     case GAME:
         ret = g.game ? g.game->save(xml) : -1;
@@ -298,7 +305,7 @@ int World::save_section(int id, Xml *xml) {
         break;
     }
     if (ret == -1)
-        KeptSection::drop(xml);
+        dropSection(xml);
     return ret != 0;
 }
 
@@ -443,14 +450,14 @@ int World::saveNode(const char *path, Node *node) {
     xml.setArg("version", FILE_VERSION);
     Xml *materials = xml.addChild("materials");
     if (!g.material_manager) {
-        KeptSection::drop(materials);
+        dropSection(materials);
     } else if (!g.material_manager->saveNode(materials, node)) {
         Log::error("World::saveNode(): can't save materials\n");
         return 0;
     }
     Xml *properties = xml.addChild("properties");
     if (!g.property_manager) {
-        KeptSection::drop(properties);
+        dropSection(properties);
     } else if (!g.property_manager->saveNode(properties, node)) {
         Log::error("World::saveNode(): can't save properties\n");
         return 0;

@@ -16,6 +16,7 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
 #include "engine/seams/GameSeams.h"
+#include "physics/Physics.h"
 #include "players/ControlsApp.h"
 #include "engine/seams/RenderSeams.h"
 #include "sound/Sound.h"

@@ -227,3 +227,11 @@ int fast_memcmp(const void *a, const void *b, size_t n) {
     size_t tail = n & ~size_t(3);
     return compareBytes(pa + tail, pb + tail, n - tail);
 }
+
+int isFinite(const float *values, int num) {
+    for (int i = 0; i < num; i++) {
+        if (!std::isfinite(values[i]))
+            return 0;
+    }
+    return 1;
+}

@@ -58,3 +58,6 @@ void fast_memset(void *dst, int value, size_t n);
 void fast_memcpy(void *dst, const void *src, size_t n);
 // -1, 0 or 1, comparing bytes as unsigned.
 int fast_memcmp(const void *a, const void *b, size_t n);
+
+// 1 when none of the values is a NaN or an infinity: what readers of outside data check.
+int isFinite(const float *values, int num);

@@ -4,7 +4,7 @@
 #include "math/Transform.h"
 #include "objects/ObjectParticles.h"
 #include "physics/Physical.h"
-#include "physics/PhysicsQueries.h"
+#include "physics/Physics.h"
 #include "world/NodeWorld.h"
 #include "world/Property.h"
 
@@ -126,15 +126,19 @@ float ObjectParticlesWorld::getRestitution(ObjectBase *object, int surface, Shap
 int ObjectParticlesWorld::getIntersection(const vec3 &p0, const vec3 &p1,
                                           Intersection &intersection) {
     const vec3 &origin = owner->getOrigin();
-    PhysicsHit hit;
-    if (!PhysicsQueries::getIntersection(p0 + origin, p1 + origin, owner->getIntersectionMask(0),
-                                         hit))
+    vec3 point, normal;
+    int surface = -1;
+    Shape *shape = nullptr;
+    ObjectBase *object = Physics::getIntersection(p0 + origin, p1 + origin,
+                                                  owner->getIntersectionMask(0), &point, &normal,
+                                                  &surface, &shape);
+    if (object == nullptr)
         return 0;
-    intersection.point = hit.point - origin;
-    intersection.normal = hit.normal;
+    intersection.point = point - origin;
+    intersection.normal = normal;
     intersection.roughness = 1.0f;
-    intersection.object = dynamic_cast<Object *>(hit.object);
-    intersection.restitution = getRestitution(hit.object, hit.surface, hit.shape);
+    intersection.object = dynamic_cast<Object *>(object);
+    intersection.restitution = getRestitution(object, surface, shape);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include "corelib/Map.h"
 #include "corelib/Xml.h"
 #include "math/MathConstants.h"
+#include "math/MathLib.h"
 #include "math/Projection.h"
 #include "platform/EngineGlobals.h"
 #include "players/ControlsApp.h"
@@ -31,13 +32,7 @@ Map<Player *> &livePlayers() {
     return *players;
 }
 
-int isFinite(const float *values, int num) {
-    for (int i = 0; i < num; i++) {
-        if (!std::isfinite(values[i]))
-            return 0;
-    }
-    return 1;
-}
+using ::isFinite;
 
 int isFinite(const mat4 &m) {
     return isFinite(m.mat, 16);

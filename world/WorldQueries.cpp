@@ -29,7 +29,14 @@ int query_excluded(const Vector<Node *> *exclude, const Node *node) {
     return exclude != nullptr && exclude->find(const_cast<Node *>(node)) != exclude->end();
 }
 
-int query_surface_counts(const ObjectBase *object, int surface, int mask) {
+float query_distance2(const vec3 &a, const vec3 &b) {
+    vec3 d = a - b;
+    return d.x * d.x + d.y * d.y + d.z * d.z;
+}
+
+} // namespace
+
+int WorldQueries::isIntersectionSurface(const ObjectBase *object, int surface, int mask) {
     if (!object->isEnabled(surface) || !object->getIntersection(surface))
         return 0;
     if ((object->getIntersectionMask(surface) & mask) == 0 || !object->getMaterial(surface))
@@ -37,13 +44,6 @@ int query_surface_counts(const ObjectBase *object, int surface, int mask) {
     const Property *property = object->getProperty(surface);
     return property != nullptr && property->getIntersection();
 }
-
-float query_distance2(const vec3 &a, const vec3 &b) {
-    vec3 d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
-} // namespace
 
 template <class Query>
 int WorldQueries::collect(const int *trees, int num, Vector<Node *> &nodes, Query query) const {
@@ -225,7 +225,7 @@ ObjectBase *WorldQueries::intersect(const vec3 &p0, const vec3 &p1, int mask,
         vec3 l0 = iworld * p0, l1 = iworld * p1;
         object->getIntersectionSurfaces(l0, l1, surfaces);
         for (int s : surfaces) {
-            if (!query_surface_counts(object, s, mask))
+            if (!isIntersectionSurface(object, s, mask))
                 continue;
             if (!nearest) {
                 if (!object->getSurfaceIntersection(l0, l1, nullptr, s))

@@ -78,6 +78,10 @@ public:
                                 const Vector<Node *> *exclude, vec3 *point, vec3 *normal,
                                 vec4 *texcoord, int *surface) const;
 
+    // Whether a surface of the object counts for the segment queries with that mask (the rules
+    // above).
+    static int isIntersectionSurface(const ObjectBase *object, int surface, int mask);
+
     // The first obstacle whose mask shares a bit with mask that the segment swept by radius
     // hits, or the nearest with its world point (the point starts at p1).
     ObstacleBase *getObstacleIntersection(const vec3 &p0, const vec3 &p1, float radius, int mask,

@@ -7,7 +7,7 @@
 #include "corelib/VectorStack.h"
 #include "objects/Object.h"
 #include "physics/Body.h"
-#include "physics/PhysicsQueries.h"
+#include "physics/Physics.h"
 
 #include <cmath>
 #include <cstring>
@@ -249,19 +249,16 @@ int Shape::getCollision(Object *exclude, Vector<ShapeContact> &contacts, float i
     VectorStack<Node *, 1> excluded;
     if (exclude != nullptr)
         excluded.append(exclude);
-    PhysicsHit hit;
-    if (!PhysicsQueries::getIntersection(p0, p1, collision_mask, &excluded, hit))
-        return 0;
-    float travelled = length(hit.point - p0) - reach;
     ShapeContact contact = {};
-    contact.surface = hit.surface;
+    ObjectBase *hit = Physics::getIntersection(p0, p1, collision_mask, excluded, &contact.point,
+                                               &contact.normal, &contact.surface, &contact.shape1);
+    if (hit == nullptr)
+        return 0;
+    contact.object = dynamic_cast<Object *>(hit);
+    float travelled = length(contact.point - p0) - reach;
     contact.time = travelled > 0.0f ? travelled / distance * ifps : 0.0f;
     contact.depth = travelled < 0.0f ? -travelled : 0.0f;
-    contact.point = hit.point;
-    contact.normal = hit.normal;
     contact.shape0 = this;
-    contact.shape1 = hit.shape;
-    contact.object = dynamic_cast<Object *>(hit.object);
     contacts.append(contact);
     return 1;
 }

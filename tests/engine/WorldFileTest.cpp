@@ -5,17 +5,17 @@
 // the same document (compared by xmllint's canonical form) and reloads to the same nodes.
 
 #include "corelib/Xml.h"
+#include "editor/Editor.h"
 #include "engine/Game.h"
+#include "engine/World.h"
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/RenderSeams.h"
-#include "engine/World.h"
-#include "editor/Editor.h"
 #include "render/core/NULLRender.h"
 #include "sound/Sound.h"
 #include "tests/support/LogRecorder.h"
-#include "tests/support/WorldEngine.h"
 #include "tests/support/Process.h"
 #include "tests/support/SampleWorld.h"
+#include "tests/support/WorldEngine.h"
 #include "world/NodeDummy.h"
 #include "world/PropertyManager.h"
 
@@ -326,6 +326,30 @@ TEST_F(WorldFileTest, TheRenderElementCarriesTheRenderSettings) {
     ASSERT_EQ(world.saveWorld(), 1);
     ASSERT_EQ(saved.load((folder + "w.world").c_str()), 1);
     EXPECT_FALSE(saved.isChild("render"));
+}
+
+// The physics element is the physics object's: a world starts from the default settings, applies
+// its element, and writes only what differs; with every setting at its default the world file
+// has no physics element.
+TEST_F(WorldFileTest, ThePhysicsElementCarriesThePhysicsSettings) {
+    engine.physics.setScale(5.0f);
+    ASSERT_EQ(load("<world version=\"1\"><physics><num_iterations>4</num_iterations>"
+                   "<gravity>0 0 -1</gravity></physics></world>"),
+              1);
+    EXPECT_EQ(engine.physics.getScale(), 1.0f);
+    EXPECT_EQ(engine.physics.getNumIterations(), 4);
+    ASSERT_EQ(world.saveWorld(), 1);
+    Xml saved;
+    ASSERT_EQ(saved.load((folder + "w.world").c_str()), 1);
+    ASSERT_TRUE(saved.isChild("physics"));
+    EXPECT_EQ(std::string(saved.getChild("physics")->getSubTree().get()),
+              "<physics><num_iterations>4</num_iterations><gravity>0 0 -1</gravity></physics>");
+    world.clear();
+    EXPECT_EQ(engine.physics.getNumIterations(), 1);
+    ASSERT_EQ(load("<world version=\"1\"><physics/></world>"), 1);
+    ASSERT_EQ(world.saveWorld(), 1);
+    ASSERT_EQ(saved.load((folder + "w.world").c_str()), 1);
+    EXPECT_FALSE(saved.isChild("physics"));
 }
 
 // The world's sound element is the sound system's: its settings apply, the world saves what

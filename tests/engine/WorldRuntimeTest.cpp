@@ -13,7 +13,6 @@
 #include "engine/World.h"
 #include "engine/seams/GameSeams.h"
 #include "engine/seams/RenderSeams.h"
-#include "sound/Sound.h"
 #include "math/MathLib.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
@@ -24,6 +23,7 @@
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
 #include "script/Interpreter.h"
+#include "sound/Sound.h"
 #include "tests/support/ConsoleVariables.h"
 #include "tests/support/FixedFontGui.h"
 #include "tests/support/LogRecorder.h"
@@ -507,7 +507,6 @@ protected:
     static constexpr size_t SOUND_STATE = 277;
     static constexpr size_t CONTROLS_STATE = 20;
 
-
     void loadSample() {
         files.emplace(folder);
         ASSERT_EQ(world->loadWorld(files->name.c_str(), nullptr), 1) << log.errors;
@@ -585,24 +584,31 @@ TEST_F(WorldStateTest, ARestoredStateBringsBackTheWorldAndItsNodes) {
     EXPECT_EQ(save(), state);
 }
 
-// The last records are the update list, physics, path finding, sound and the controls (the
-// sample script writes nothing of its own): a damaged one fails the restore with its message
-// and the world's line, and leaves no world loaded. Every value of the sound record is valid,
-// and the controls record (the window's mouse) holds no value that could be wrong, so only
-// their ends can damage them: a state cut inside them.
+// The last records are the update list, physics (ending with its count of scene snapshots),
+// path finding, sound and the controls (the sample script writes nothing of its own): a damaged
+// one fails the restore with the part's own errors, its message and the world's line, and
+// leaves no world loaded. Every value of the sound record is valid, and the controls record
+// (the window's mouse) holds no value that could be wrong, so only their ends can damage them:
+// a state cut inside them.
 TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndLeavesNoWorld) {
     struct Case {
         size_t from_end;
         bool cut; // the state loses its last from_end bytes instead
         const char *message;
+        std::vector<std::string> own;
     };
     const Case cases[] = {
-        {CONTROLS_STATE + SOUND_STATE + 8, false,
-         "World::restoreState(): can't restore physics state\n"},
-        {CONTROLS_STATE + SOUND_STATE + 4, false,
-         "World::restoreState(): can't restore pathfind state\n"},
-        {CONTROLS_STATE + 1, true, "World::restoreState(): can't restore sound state\n"},
-        {1, true, "World::restoreState(): can't restore controls state\n"},
+        {CONTROLS_STATE + SOUND_STATE + 8,
+         false,
+         "World::restoreState(): can't restore physics state\n",
+         {"PhysicsScene::restoreState(): bad number of scenes 1\n",
+          "Physics::restoreState(): can't restore scene\n"}},
+        {CONTROLS_STATE + SOUND_STATE + 4,
+         false,
+         "World::restoreState(): can't restore pathfind state\n",
+         {}},
+        {CONTROLS_STATE + 1, true, "World::restoreState(): can't restore sound state\n", {}},
+        {1, true, "World::restoreState(): can't restore controls state\n", {}},
     };
     loadSample();
     std::string state = save();
@@ -617,10 +623,10 @@ TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndLeavesNoWorld) {
         EXPECT_EQ(restore(damaged), 0) << test.message;
         EXPECT_FALSE(world->isLoaded());
         EXPECT_EQ(engine.editor.getNumNodes(), 0);
-        EXPECT_EQ(log.texts("e"),
-                  std::vector<std::string>{std::string(test.message) +
-                                           "World::restoreState(): can't restore \"" + name +
-                                           "\" world state from \"state\" file\n"});
+        std::vector<std::string> errors = test.own;
+        errors.push_back(std::string(test.message) + "World::restoreState(): can't restore \"" +
+                         name + "\" world state from \"state\" file\n");
+        EXPECT_EQ(log.texts("e"), errors);
         ASSERT_EQ(restore(state), 1) << log.errors;
     }
     for (size_t size : {size_t(0), size_t(3), state.size() / 2, state.size() - 1}) {

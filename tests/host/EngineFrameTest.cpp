@@ -6,18 +6,22 @@
 // notes the loss of the device, and a playing ambient source's sample notes what the sound
 // system asks of it, so that their calls join the trace.
 
+#include "corelib/SystemInfo.h"
 #include "engine/EngineInterface.h"
 #include "engine/EngineThreads.h"
+#include "engine/Game.h"
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
 #include "engine/seams/SeamCalls.h"
 #include "gui/Widget.h"
 #include "image/Image.h"
 #include "objects/ObjectVolumeBox.h"
+#include "physics/Physics.h"
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
 #include "platform/Ffp.h"
 #include "players/ControlsApp.h"
+#include "players/PlayerDummy.h"
 #include "render/core/Material.h"
 #include "render/core/NULLAppWindow.h"
 #include "render/core/NULLFfp.h"
@@ -185,7 +189,6 @@ std::vector<std::string> taken(Vector<String> &trace) {
 }
 
 const std::vector<std::string> START_UP = {
-    "Physics::Physics",
     "PathFind::PathFind",
     "World::World",
     "Editor::Editor",
@@ -194,17 +197,16 @@ const std::vector<std::string> START_UP = {
 
 // The cache's step is its samples' measurement, the ambient sources' step their lengths.
 const std::vector<std::string> UPDATE = {
-    "Render::beginFrame",      "SampleStatic::getMemoryUsage", "Render::update",
-    "Editor::update",          "Gui::update",                  "SampleStatic::getLength",
-    "World::update",           "Editor::render",
+    "Render::beginFrame", "SampleStatic::getMemoryUsage", "Render::update", "Editor::update",
+    "Gui::update",        "SampleStatic::getLength",      "World::update",  "Editor::render",
 };
 
 const std::vector<std::string> RENDER = {
-    "Sound::renderWorld", "Render::renderWorld", "Physics::update",
-    "PathFind::update",   "Gui::beginFrame",     "Gui::render",
+    "Sound::renderWorld", "Render::renderWorld", "PathFind::update",
+    "Gui::beginFrame",    "Gui::render",
 };
 
-const std::vector<std::string> SWAP = {"Physics::render_visualizer", "Render::endFrame"};
+const std::vector<std::string> SWAP = {"Render::endFrame"};
 
 const std::vector<std::string> SHUTDOWN = {
     "Editor::shutdown",
@@ -216,7 +218,6 @@ const std::vector<std::string> SHUTDOWN = {
     "World::clear",
     "Editor::~Editor",
     "PathFind::~PathFind",
-    "Physics::~Physics",
     "Render::~Render",
     "Sound::~Sound",
     "SoundManager::~SoundManager",
@@ -361,6 +362,34 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     EXPECT_EQ(taken(trace), SHUTDOWN);
     EXPECT_EQ(engine_globals.visualizer, nullptr);
     EXPECT_EQ(engine_globals.render, nullptr);
+}
+
+// With a player, physics steps the game's frame time: in the render with physics_threaded 0, or
+// as a job from the end of the update to the swap otherwise (with two processors or more).
+TEST(EngineFrame, PhysicsStepsInTheRenderOrAsAJob) {
+    HostFolder folder;
+    Velorin::Engine *engine = startNullEngine(folder);
+    ASSERT_NE(engine, nullptr);
+    Physics *physics = engine_globals.physics;
+    PlayerDummy player;
+    engine_globals.game->setPlayer(&player);
+    engine_globals.game->setIFps(0.1f);
+    physics->setIFps(0.025f);
+    engine->runConsole("physics_threaded 0");
+    engine->update();
+    EXPECT_EQ(physics->getFrame(), 0);
+    engine->render();
+    EXPECT_EQ(physics->getFrame(), 4);
+    engine->swap();
+    EXPECT_EQ(physics->hasWorker(), System::getCPUCount() >= 2);
+    engine->runConsole("physics_threaded 1");
+    engine->update();
+    engine->render();
+    engine->swap();
+    EXPECT_EQ(physics->getFrame(), 8);
+    engine_globals.game->setPlayer(nullptr);
+    Velorin::Engine::shutdown();
+    EXPECT_EQ(engine_globals.physics, nullptr);
 }
 
 // The engine's world manager: every frame update unloads what no handle resolved for more than

@@ -79,15 +79,14 @@ TEST(Host, ASecondRunReadsTheSavedConfigurationWithoutErrors) {
 }
 
 // The frames run until the plugin quits in the update of the third one; every frame's steps
-// reach it in their order.
+// reach it in their order (with no world loaded physics takes no step, so its hook is silent).
 TEST(Host, RunsFramesUntilQuitAndPassesTheCommandLineOnUnchanged) {
     HostFolder folder;
     ProcessResult result =
         folder.run({"-video_app", "null", "-sound_app", "null", "-extern_plugin", TEST_PLUGIN,
                     "unknown", "--", "-", "two words"});
     ASSERT_EQ(result.status, 0) << result.output;
-    std::string frame = "plugin: update\nplugin: render\nplugin: physics\nplugin: gui\n"
-                        "plugin: swap\n";
+    std::string frame = "plugin: update\nplugin: render\nplugin: gui\nplugin: swap\n";
     std::string args = "plugin: arg 0 [" + folder.path + "host]\n" +
                        "plugin: arg 1 [-video_app]\nplugin: arg 2 [null]\n"
                        "plugin: arg 3 [-sound_app]\nplugin: arg 4 [null]\n"

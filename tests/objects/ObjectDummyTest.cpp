@@ -45,7 +45,8 @@ TEST_F(ObjectDummyTest, WritesNoSurfaceOrBodyWithoutABody) {
     EXPECT_EQ(objectElement(dummy), "<node type=\"ObjectDummy\" id=\"0\"/>");
     dummy.setBody(new RecordingBody(), 1);
     EXPECT_EQ(objectElement(dummy),
-              "<node type=\"ObjectDummy\" id=\"0\"><body type=\"BodyRigid\" mass=\"1\"/></node>");
+              "<node type=\"ObjectDummy\" id=\"0\">"
+              "<body type=\"BodyRigid\" id=\"0\" mass=\"1\"/></node>");
 }
 
 TEST_F(ObjectDummyTest, ACloneCarriesACloneOfTheBody) {

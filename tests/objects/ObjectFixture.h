@@ -145,8 +145,8 @@ public:
         body->setObject(object, 0);
         return body;
     }
-    void setTransform(const mat4 &transform) override {
-        Body::setTransform(transform);
+    void update_transform(int mode) override {
+        Body::update_transform(mode);
         transforms++;
     }
     int loadWorld(const Xml *xml) override {
@@ -164,17 +164,18 @@ public:
         in.f32(mass);
         return in.ok && mass >= 0.0f;
     }
+    // The bounds are those the test gives, not those of the (absent) shapes.
     void setBox(const BoundBox &bb, const BoundSphere &bs) {
         bound_box = bb;
         bound_sphere = bs;
     }
+    void update_bounds() override {}
 
     float mass = 1.0f;
     int transforms = 0;
     int updates = 0;
 
-protected:
-    void update() override { updates++; }
+    void update_object() override { updates++; }
 };
 
 struct RecordingBodyType : FactoryStandIn<Body, RecordingBody> {
@@ -190,7 +191,8 @@ protected:
     LogRecorder log;
 };
 
-// The surface elements an object writes, as one text.
+// The surface elements an object writes, as one text, with the node's and the body's random ids
+// as 0.
 inline std::string objectElement(const Object &object) {
     Xml xml("node");
     EXPECT_EQ(object.saveWorld(&xml), 1);
@@ -199,6 +201,8 @@ inline std::string objectElement(const Object &object) {
             delete xml.removeChild(xml.getChild(i));
     }
     xml.setArg("id", "0");
+    if (xml.isChild("body"))
+        xml.getChild("body")->setArg("id", "0");
     return xml.getSubTree().get();
 }
 

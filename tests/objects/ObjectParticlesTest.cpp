@@ -106,9 +106,11 @@ protected:
         engine_globals.frame++;
         node.update(engine_globals.ifps);
     }
-    // A square of side 2 under the fountain, in the world's index.
+    // A square of side 2 under the fountain, in the world's index among the colliders, which
+    // particles hit.
     ObjectMesh *addGround() {
         ObjectMesh *ground = addQuad(-0.5f, vec3(0.0f, 0.0f, 1.0f), 1.0f);
+        ground->setCollider(1);
         spatial = std::make_unique<WorldSpatial>();
         spatial->update();
         return ground;
@@ -554,6 +556,7 @@ TEST_F(ObjectParticlesTest, IntersectionsMatchEmbree) {
                       rotate(normalize(vec3(random.getFloat(-1, 1), 1.0f, 0.5f)),
                              random.getFloat(0.0f, 360.0f));
         objects.back()->setWorldTransform(placed);
+        objects.back()->setCollider(1);
         for (int s = 0; s < shapes.getNumSurfaces(); s++)
             geometries[embree.add(shapes.getSurfacePoints(s), shapes.getNumSurfacePoints(s),
                                   shapes.getSurfaceTriangles(s),
@@ -602,6 +605,7 @@ TEST_F(ObjectParticlesTest, ContactsBySphereOrCapsule) {
     property.setIntersection(1);
     MeshObject floor(&slab, &material, &property);
     floor.setWorldTransform(translate(0.0f, 0.0f, -0.5f));
+    floor.setCollider(1);
     WorldSpatial spatial;
     spatial.update();
     float top = floor.getWorldBoundBox().getMax().z;

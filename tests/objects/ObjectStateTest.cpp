@@ -199,7 +199,7 @@ TEST_F(ObjectStateTest, DamagedFieldsAreRefused) {
         {"a name without its terminator", patched(58, &wrong_name, 4),
          "Object::restoreState(): unexpected end of stream\n"},
         {"a body type that is not registered", patched(71, &no_type, 1),
-         "Object::restoreState(): unknown body type 6\n"},
+         "Body::createBody(): unknown body type 6\n"},
         {"a private copy of a material without its state", patched(68, &private_flag, 1),
          "Material::restoreState(): can't restore material options\n"},
     };

@@ -421,9 +421,10 @@ TEST_F(ObjectSurfaceTest, BodyTransformsFlowOneWayAtATime) {
     EXPECT_EQ(body->transforms, pushed + 1);
     EXPECT_TRUE(sameMatrix(body->getTransform(), translate(vec3(0.0f, 0.0f, 5.0f))));
 
-    body->Body::setTransform(translate(vec3(4.0f, 0.0f, 0.0f)));
+    body->setTransform(translate(vec3(4.0f, 0.0f, 0.0f)));
+    pushed = body->transforms;
     object.flushBodyTransform();
     EXPECT_TRUE(sameMatrix(object.getWorldTransform(), translate(vec3(4.0f, 0.0f, 0.0f))));
-    EXPECT_EQ(body->transforms, pushed + 1);
+    EXPECT_EQ(body->transforms, pushed);
     EXPECT_EQ(object.getBody(), body);
 }

@@ -410,6 +410,7 @@ TEST(Shape, CollisionTimesAreSeconds) {
     property.setIntersection(1);
     MeshObject floor(&slab, &material, &property);
     floor.setWorldTransform(translate(0.0f, 0.0f, -0.5f));
+    floor.setCollider(1);
     WorldSpatial spatial;
     spatial.update();
     struct Case {

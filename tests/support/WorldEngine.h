@@ -13,6 +13,7 @@
 #include "engine/Game.h"
 #include "engine/World.h"
 #include "engine/seams/GameSeams.h"
+#include "physics/Physics.h"
 #include "players/ControlsApp.h"
 #include "engine/seams/RenderSeams.h"
 #include "sound/Sound.h"

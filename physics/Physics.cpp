@@ -1,0 +1,350 @@
+// Physics: the settings, the fixed-step loop, its job and the end of the frame.
+//
+// Settings and their clamps (a value that is not finite leaves the setting as it was):
+//   enabled 1 (stored as given); ifps 1/60, at least 1e-6; scale 1, 0 to 16; time 0, at least
+//   0; frame 0 (any int); distance 1e9, linear and angular damping 0.01, maximum linear and
+//   angular velocity 100, frozen linear and angular velocity 0.01, penetration tolerance 0.01,
+//   each at least 0; num_iterations 1 and num_frozen_frames 2, each at least 1; penetration
+//   factor 0.1, 0 to 1; gravity (0, 0, -9.81) as given.
+
+#include "physics/Physics.h"
+
+#include "corelib/Log.h"
+#include "math/BoundSphere.h"
+#include "objects/Object.h"
+#include "physics/Body.h"
+#include "physics/PhysicsConsoleVariables.h"
+#include "physics/PhysicsHost.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/Visualizer.h"
+#include "world/SpatialItem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <emmintrin.h>
+#include <limits>
+
+namespace {
+
+constexpr float PHYSICS_INFINITY = std::numeric_limits<float>::infinity();
+// The step loop's budget in seconds: past it, the time left is cut to less than one step.
+constexpr float PHYSICS_BUDGET = 0.04f;
+
+// value * 0.9 + 0.1 * seconds, the smoothing of every timing.
+void smooth(float &value, long long microseconds) {
+    value = value * 0.9f + 0.1f * (float(microseconds) * 1e-6f);
+}
+
+void setClamped(float &field, float value, float low, float high) {
+    if (std::isfinite(value))
+        field = std::clamp(value, low, high);
+}
+
+} // namespace
+
+Physics::Physics() {
+    Log::message("---- Physics ----\n");
+    if (PhysicsHost::get()->getNumCPUs() < 2) {
+        Log::message("Physics: Single-threaded\n");
+    } else {
+        Log::message("Physics: Multi-threaded\n");
+        update_job = new UpdateJob(this, &Physics::update_part);
+    }
+    clear();
+    Log::message("\n");
+}
+
+Physics::~Physics() {
+    delete update_job;
+}
+
+void Physics::clear() {
+    enabled = 1;
+    ifps = 1.0f / 60.0f;
+    scale = 1.0f;
+    time = 0.0f;
+    frame = 0;
+    distance = 1e9f;
+    num_iterations = 1;
+    linear_damping = 0.01f;
+    angular_damping = 0.01f;
+    max_linear_velocity = 100.0f;
+    max_angular_velocity = 100.0f;
+    frozen_linear_velocity = 0.01f;
+    frozen_angular_velocity = 0.01f;
+    num_frozen_frames = 2;
+    penetration_factor = 0.1f;
+    penetration_tolerance = 0.01f;
+    gravity = vec3(0.0f, 0.0f, -9.81f);
+    busy = 0;
+    broad_time = 0.0f;
+    narrow_time = 0.0f;
+    update_time = 0.0f;
+    response_time = 0.0f;
+    integrate_time = 0.0f;
+    simulation_time = 0.0f;
+    total_time = 0.0f;
+    scene.clear();
+}
+
+/******************************************************************************\
+ *
+ * Settings
+ *
+\******************************************************************************/
+
+void Physics::setIFps(float value) {
+    setClamped(ifps, value, 1e-6f, PHYSICS_INFINITY);
+}
+
+void Physics::setScale(float value) {
+    setClamped(scale, value, 0.0f, 16.0f);
+}
+
+void Physics::setTime(float value) {
+    setClamped(time, value, 0.0f, PHYSICS_INFINITY);
+}
+
+void Physics::setDistance(float value) {
+    setClamped(distance, value, 0.0f, PHYSICS_INFINITY);
+}
+
+void Physics::setLinearDamping(float value) {
+    setClamped(linear_damping, value, 0.0f, PHYSICS_INFINITY);
+}
+
+void Physics::setAngularDamping(float value) {
+    setClamped(angular_damping, value, 0.0f, PHYSICS_INFINITY);
+}
+
+void Physics::setMaxLinearVelocity(float value) {
+    setClamped(max_linear_velocity, value, 0.0f, PHYSICS_INFINITY);
+}
+
+void Physics::setMaxAngularVelocity(float value) {
+    setClamped(max_angular_velocity, value, 0.0f, PHYSICS_INFINITY);
+}
+
+void Physics::setFrozenLinearVelocity(float value) {
+    setClamped(frozen_linear_velocity, value, 0.0f, PHYSICS_INFINITY);
+}
+
+void Physics::setFrozenAngularVelocity(float value) {
+    setClamped(frozen_angular_velocity, value, 0.0f, PHYSICS_INFINITY);
+}
+
+void Physics::setPenetrationFactor(float value) {
+    setClamped(penetration_factor, value, 0.0f, 1.0f);
+}
+
+void Physics::setPenetrationTolerance(float value) {
+    setClamped(penetration_tolerance, value, 0.0f, PHYSICS_INFINITY);
+}
+
+void Physics::setGravity(const vec3 &value) {
+    if (std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z))
+        gravity = value;
+}
+
+/******************************************************************************\
+ *
+ * Fixed-step loop
+ *
+\******************************************************************************/
+
+int Physics::is_multi_step() const {
+    return PhysicsHost::get()->getNumCPUs() > 2 && getPhysicsThreaded() == 2;
+}
+
+/* Each pass takes one step of ifps seconds while that much time is accumulated. The budget
+ * counts, as of the end of the last step, both the time since the loop started and the time
+ * since this pass's islands were built; when it is exceeded the time left is cut below one step
+ * so that a slow machine does not fall further and further behind.
+ */
+void Physics::update() {
+    PhysicsHost *host = PhysicsHost::get();
+    vec3 camera;
+    if (!host->getCameraPosition(camera))
+        return;
+    if (enabled)
+        time += host->getFrameTime() * scale;
+    if (time < ifps)
+        return;
+    long long loop_start = host->getClock();
+    for (;;) {
+        long long island_start = 0, step_end = 0;
+        step(camera, island_start, step_end);
+        time -= ifps;
+        if (time < ifps)
+            break;
+        if (float(step_end - island_start + step_end - loop_start) * 1e-6f > PHYSICS_BUDGET) {
+            time = std::fmod(time, ifps);
+            break;
+        }
+    }
+    scene.clearUpdateNodes();
+    smooth(total_time, host->getClock() - loop_start);
+}
+
+void Physics::step(const vec3 &camera, long long &island_start, long long &step_end) {
+    PhysicsHost *host = PhysicsHost::get();
+    for (float *timing : {&broad_time, &narrow_time, &update_time, &response_time,
+                          &integrate_time, &simulation_time})
+        *timing *= 0.9f;
+    update_bodies();
+    host->flushPlugins();
+    if (job_running)
+        job_steps++;
+    else
+        host->flushWorld();
+
+    island_start = host->getClock();
+    scene.create_islands(BoundSphere(camera, std::min(distance, host->getWorldDistance())));
+    long long step_start = host->getClock();
+    broad_time += 0.1f * (float(step_start - island_start) * 1e-6f);
+
+    frame = int(unsigned(frame) + 1u);
+    if (is_multi_step())
+        update_multi(ifps);
+    else
+        update_single(ifps);
+    step_end = host->getClock();
+    simulation_time += 0.1f * (float(step_end - step_start) * 1e-6f);
+    flush_callbacks();
+}
+
+// The bodies moved by the last step sweep their bounds over the next one. Their objects are
+// only recorded with the spatial index: the world moves them in its trees on the main thread.
+void Physics::update_bodies() {
+    scene.forEachIslandBody([this](Body *body) {
+        if (body->isFrozen())
+            return;
+        body->update_bounds_swept(ifps);
+        if (Object *object = body->getObject())
+            object->getSpatialItem()->update_bounds();
+    });
+}
+
+// The islands of a step are solved here, on this thread or spread over the workers; until the
+// island build exists there is none.
+void Physics::update_single(float) {}
+
+void Physics::update_multi(float) {}
+
+void Physics::update_part(int, int) {
+    update();
+}
+
+void Physics::runAsync() {
+    if (update_job == nullptr)
+        return;
+    job_running = 1;
+    job_steps = 0;
+    update_job->runAsync(1);
+}
+
+void Physics::wait() {
+    if (update_job == nullptr || !job_running)
+        return;
+    while (update_job->isRunning())
+        _mm_pause();
+    job_running = 0;
+    if (job_steps > 0)
+        PhysicsHost::get()->flushWorld();
+}
+
+/******************************************************************************\
+ *
+ * End of the frame
+ *
+\******************************************************************************/
+
+void Physics::flush() {
+    Visualizer *visualizer = engine_globals.visualizer;
+    if (visualizer != nullptr && visualizer->isEnabled() && PhysicsHost::get()->isEditorLoaded())
+        render_bodies();
+    busy = 1;
+    scene.forEachIslandBody([this](Body *body) {
+        if (!body->isFrozen())
+            body->flush_object(time);
+    });
+    busy = 0;
+}
+
+void Physics::render_bodies() {
+    if (isPhysicsShowShapes())
+        scene.forEachIslandBody([](Body *body) { body->renderShapes(); });
+    if (isPhysicsShowContacts())
+        scene.forEachIslandBody([](Body *body) { body->renderContacts(); });
+    if (isPhysicsShowJoints())
+        scene.forEachIslandBody([](Body *body) { body->renderJoints(); });
+}
+
+/******************************************************************************\
+ *
+ * Callback queues
+ *
+\******************************************************************************/
+
+template <class Entry>
+void Physics::queue(PhysicsCallbackQueue<Entry> &queue, const Entry &entry) {
+    if (entry.callback == nullptr)
+        return;
+    SpinLockGuard guard(lock);
+    queue.append(entry);
+}
+
+void Physics::queueFrozenCallback(BodyFrozenCallback *callback, Body *body) {
+    queue(frozen_queue, {callback, body});
+}
+
+void Physics::queuePositionCallback(BodyPositionCallback *callback, Body *body) {
+    queue(position_queue, {callback, body});
+}
+
+void Physics::queueContactCallback(BodyContactCallback *callback, Body *body, int contact) {
+    queue(contact_queue, {callback, body, contact});
+}
+
+void Physics::queueJointCallback(JointBrokenCallback *callback, Joint *joint) {
+    queue(joint_queue, {callback, joint});
+}
+
+void Physics::queueEnterCallback(PhysicalTriggerCallbackBase *callback, PhysicalTrigger *trigger,
+                                 Body *body) {
+    queue(enter_queue, {callback, trigger, body});
+}
+
+void Physics::queueLeaveCallback(PhysicalTriggerCallbackBase *callback, PhysicalTrigger *trigger,
+                                 Body *body) {
+    queue(leave_queue, {callback, trigger, body});
+}
+
+void Physics::removeBodyCallbacks(Body *body) {
+    SpinLockGuard guard(lock);
+    frozen_queue.remove([body](const FrozenEntry &e) { return e.body == body; });
+    position_queue.remove([body](const PositionEntry &e) { return e.body == body; });
+    contact_queue.remove([body](const ContactEntry &e) { return e.body == body; });
+    enter_queue.remove([body](const TriggerEntry &e) { return e.body == body; });
+    leave_queue.remove([body](const TriggerEntry &e) { return e.body == body; });
+}
+
+void Physics::removeJointCallbacks(Joint *joint) {
+    SpinLockGuard guard(lock);
+    joint_queue.remove([joint](const JointEntry &e) { return e.joint == joint; });
+}
+
+void Physics::removeTriggerCallbacks(PhysicalTrigger *trigger) {
+    SpinLockGuard guard(lock);
+    enter_queue.remove([trigger](const TriggerEntry &e) { return e.trigger == trigger; });
+    leave_queue.remove([trigger](const TriggerEntry &e) { return e.trigger == trigger; });
+}
+
+void Physics::flush_callbacks() {
+    frozen_queue.deliver([](const FrozenEntry &e) { e.callback->run(e.body); });
+    position_queue.deliver([](const PositionEntry &e) { e.callback->run(e.body); });
+    contact_queue.deliver([](const ContactEntry &e) { e.callback->run(e.body, e.contact); });
+    joint_queue.deliver([](const JointEntry &e) { e.callback->run(e.joint); });
+    enter_queue.deliver([](const TriggerEntry &e) { e.callback->run(e.body); });
+    leave_queue.deliver([](const TriggerEntry &e) { e.callback->run(e.body); });
+}
