@@ -386,8 +386,11 @@ Texture *GLRender::createTextureDeferredAmbient(int width, int height) {
     return manager()->createTexture2D(width, height, Texture::FORMAT_RGBA8, CLAMP_POINT);
 }
 
+// The lights add half their diffuse light and a quarter of their specular light, which the
+// surfaces scale back by their materials: half floats keep that as exact as the screen needs and
+// leave it room above 1.
 Texture *GLRender::createTextureDeferredLight(int width, int height) {
-    return manager()->createTexture2D(width, height, hdr_format(), CLAMP_POINT);
+    return manager()->createTexture2D(width, height, Texture::FORMAT_RGBA16F, CLAMP_POINT);
 }
 
 // The depth is a texture of its own, read by the deferred passes; a multisampled frame also

@@ -1,8 +1,10 @@
 /* The engine's core material library, data/core/render.mat, the render room's mesh materials
- * of data/core_render/core_render.mat, and one material per other drawn object type of
- * tests/render/gl/data/core_objects.mat, read from the source tree for the tests of the GLSL
- * they name: the materials whose programs are written, each loaded into a material of its own.
- * The records' file names are relative to the data folder.
+ * of data/core_render/core_render.mat, one material per other drawn object type of
+ * tests/render/gl/data/core_objects.mat, and the switch table's materials of
+ * tests/data/lights/switches.mat (one per switch of the surface programs that a material asks
+ * for), read from the source tree for the tests of the GLSL they name: the materials whose
+ * programs are written, each loaded into a material of its own. The records' file names are
+ * relative to the data folder.
  */
 
 #pragma once
@@ -28,6 +30,8 @@
 inline const std::string CORE_DATA_FOLDER = std::string(VELORIN_SOURCE_DIR) + "/data/";
 inline const std::string CORE_OBJECTS_LIBRARY =
     std::string(VELORIN_SOURCE_DIR) + "/tests/render/gl/data/core_objects.mat";
+inline const std::string CORE_SWITCHES_LIBRARY =
+    std::string(VELORIN_SOURCE_DIR) + "/tests/data/lights/switches.mat";
 
 // Every material of the library: the post materials, the transparent batches' copies and blurs,
 // the query, and the deferred lights and probes.
@@ -43,8 +47,13 @@ inline const char *const CORE_ROOM_MATERIALS[] = {"core_render_stone", "core_ren
 // surfaces' fragment programs.
 constexpr size_t CORE_OBJECT_MATERIAL_COUNT = 4;
 
-constexpr size_t CORE_MATERIAL_COUNT =
-    CORE_LIBRARY_MATERIAL_COUNT + std::size(CORE_ROOM_MATERIALS) + CORE_OBJECT_MATERIAL_COUNT;
+// Fresnel, rim, detail, the deferred material scales, parallax, vegetation animation and alpha
+// fade, each in a material of its own.
+constexpr size_t CORE_SWITCH_MATERIAL_COUNT = 7;
+
+constexpr size_t CORE_MATERIAL_COUNT = CORE_LIBRARY_MATERIAL_COUNT +
+                                       std::size(CORE_ROOM_MATERIALS) +
+                                       CORE_OBJECT_MATERIAL_COUNT + CORE_SWITCH_MATERIAL_COUNT;
 
 /* The data folder as the current directory while the object lives: the records name their
  * programs, and the programs the files they include, below it, as the engine runs there.
@@ -101,6 +110,12 @@ inline bool isCoreRoomMaterial(const std::string &name) {
            std::end(CORE_ROOM_MATERIALS);
 }
 
+// The materials whose programs read the mesh programs' switches: the room's and the switch
+// table's.
+inline bool isCoreMeshMaterial(const std::string &name) {
+    return isCoreRoomMaterial(name) || name.rfind("switches_", 0) == 0;
+}
+
 inline std::vector<std::unique_ptr<Material>> loadCoreMaterials() {
     std::vector<std::unique_ptr<Material>> materials;
     auto all = [](const std::string &) { return true; };
@@ -109,6 +124,7 @@ inline std::vector<std::unique_ptr<Material>> loadCoreMaterials() {
     loadCoreLibrary(CORE_DATA_FOLDER + "core_render/core_render.mat", isCoreRoomMaterial,
                     materials);
     loadCoreLibrary(CORE_OBJECTS_LIBRARY, all, materials);
+    loadCoreLibrary(CORE_SWITCHES_LIBRARY, all, materials);
     EXPECT_EQ(materials.size(), CORE_MATERIAL_COUNT);
     return materials;
 }
@@ -160,6 +176,13 @@ struct CoreShaderSwitches {
 inline const CoreShaderSwitches CORE_SHADER_SWITCHES[] = {
     {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}, {0, 1, 0}, {1, 1, 0},
 };
+
+// The render's console variables that put a define of their own into every program.
+inline const char *const CORE_RENDER_SWITCHES[] = {
+    "render_use_srgb",          "render_use_rgb10a2",       "render_use_phong_rim",
+    "render_use_environment",   "render_use_normalization", "render_use_directional_lightmaps",
+    "render_use_shadow_kernel", "render_show_splits",       "render_show_lights",
+    "render_show_penumbra",     "render_show_occlusion"};
 
 // Sets a console variable of the render, found by name, for its lifetime.
 class CoreConsoleSwitch {

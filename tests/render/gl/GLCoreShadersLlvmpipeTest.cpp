@@ -268,13 +268,38 @@ TEST_F(GLCoreShadersLlvmpipe, TheMeshRecordsLinkUnderEverySwitchSilently) {
         render.transforming = switches.transforming;
         for (render.quality = 0; render.quality <= 2; render.quality++) {
             log.clear();
-            for (const char *name : CORE_ROOM_MATERIALS)
-                compileCoreRecords(*findCoreMaterial(materials, name), 0, 1 << 10, linked);
+            for (const auto &material : materials) {
+                if (isCoreMeshMaterial(material->getName()))
+                    compileCoreRecords(*material, 0, 1 << 10, linked);
+            }
             EXPECT_EQ(log.texts("we"), std::vector<std::string>{})
                 << "quality " << render.quality << ", instancing " << switches.instancing
                 << ", transforming " << switches.transforming << ", dual quaternions "
                 << switches.dual_quaternions;
         }
+    }
+}
+
+/* The render's own switches, each alone, all of them off and all on: every program of the
+ * mesh, light and post materials links under each, and nothing is logged. A program that does
+ * not read a switch gives the same text under it and is linked once.
+ */
+TEST_F(GLCoreShadersLlvmpipe, EveryProgramLinksUnderEachRenderSwitchSilently) {
+    std::set<std::string> linked;
+    GLCoreQualityRender &render = makeQualityRender(App::VIDEO_DEFAULT);
+    render.quality = 2;
+    const int count = int(std::size(CORE_RENDER_SWITCHES));
+    for (int setting = -2; setting < count; setting++) {
+        std::vector<std::unique_ptr<CoreConsoleSwitch>> switches;
+        for (int i = 0; i < count; i++) {
+            int on = setting == -1 || setting == i;
+            switches.push_back(std::make_unique<CoreConsoleSwitch>(CORE_RENDER_SWITCHES[i], on));
+        }
+        log.clear();
+        for (const auto &material : materials)
+            compileCoreRecords(*material, 0, coreRecordsPerSwitch(*material), linked);
+        EXPECT_EQ(log.texts("we"), std::vector<std::string>{})
+            << (setting == -2 ? "all off" : setting == -1 ? "all on" : CORE_RENDER_SWITCHES[setting]);
     }
 }
 
@@ -440,8 +465,11 @@ ndotl = l @ n
 reflected = 2 * ndotl[..., None] * n - l
 lambert = np.maximum(ndotl, 0)[..., None] * diffuse_scale
 phong = np.maximum(np.sum(reflected * view, axis=-1), 0)[..., None] ** power * specular_scale
-rgb = (albedo * lambert + phong) * color * falloff
-out = np.concatenate([rgb, np.zeros((h, w, 1))], axis=-1)
+if sys.argv[21] == 'lit':
+    out = np.concatenate([(albedo * lambert + phong) * color * falloff, np.zeros((h, w, 1))], axis=-1)
+else:
+    luminance = color @ np.array([0.2126, 0.7152, 0.0722])
+    out = np.concatenate([0.5 * lambert * color * falloff, 0.25 * phong * luminance * falloff], axis=-1)
 print(' '.join('%.6f' % v for v in out.ravel()))
 )";
 
@@ -496,10 +524,12 @@ void setCoreOmniParameters(GLuint program, const CoreOmniLight &light) {
     gl.glUniform3fv(uniform("s_material_shading"), 1, light.shading);
 }
 
-// numpy's light on the plane through the point with the normal, over the albedo picture.
+// numpy's light on the plane through the point with the normal: lit, the colour over the albedo
+// picture with the pass's alpha left 0; else as the deferred light buffer holds it, half the
+// diffuse light in rgb and a quarter of the specular light's luminance in alpha.
 std::vector<float> coreOmniOracle(int width, int height, const CoreOmniLight &light,
                                   const float normal[3], const float point[3],
-                                  const std::vector<unsigned char> &albedo) {
+                                  const std::vector<unsigned char> &albedo, bool lit) {
     std::vector<std::string> command = {"/usr/bin/python3", "-c", CORE_OMNI_ORACLE,
                                         std::to_string(height), std::to_string(width)};
     std::vector<float> values = {light.p0, light.p5};
@@ -511,6 +541,7 @@ std::vector<float> coreOmniOracle(int width, int height, const CoreOmniLight &li
     values.insert(values.end(), light.shading, light.shading + 3);
     for (float value : values)
         command.push_back(std::to_string(value));
+    command.push_back(lit ? "lit" : "buffer");
     ProcessResult result =
         runProgram(command, {.input = std::string(albedo.begin(), albedo.end())});
     EXPECT_EQ(result.status, 0) << result.output;
@@ -521,14 +552,15 @@ std::vector<float> coreOmniOracle(int width, int height, const CoreOmniLight &li
     return theirs;
 }
 
-// Every colour value within the tolerance of numpy's (alpha is the pass's own); the case means
-// something only when part of the picture is lit and part is not.
+// Every colour value within the tolerance of numpy's, and alpha too where it is the light
+// buffer's and not the pass's own; the case means something only when part of the picture is
+// lit and part is not.
 void expectCoreLightPicture(const std::vector<float> &ours, const std::vector<float> &theirs,
-                            float tolerance, const char *what) {
+                            float tolerance, const char *what, bool alpha = true) {
     ASSERT_EQ(ours.size(), theirs.size()) << what;
     size_t lit = 0, wrong = 0;
     for (size_t i = 0; i < ours.size(); i++) {
-        if (i % 4 == 3)
+        if (i % 4 == 3 && !alpha)
             continue;
         wrong += std::fabs(ours[i] - theirs[i]) > tolerance;
         lit += theirs[i] > 0.01f;
@@ -582,8 +614,8 @@ TEST_F(GLCoreShadersLlvmpipe, AnOmniLightLightsAFlatDeferredBufferAsNumpyDoes) {
     drawPass("render_light_omni", record, {depth, colour, normal}, target);
     const float facing[3] = {0.0f, 0.0f, 1.0f}, wall[3] = {0.0f, 0.0f, -DEPTH * light.zfar};
     expectCoreLightPicture(target.read(GL_FLOAT),
-                           coreOmniOracle(WIDTH, HEIGHT, light, facing, wall, albedo), 1e-3f,
-                           "deferred");
+                           coreOmniOracle(WIDTH, HEIGHT, light, facing, wall, albedo, false),
+                           1e-3f, "deferred");
     for (GLuint texture : {colour, depth, normal, image, translucent})
         GLExt::deleteTexture(texture);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
@@ -630,7 +662,8 @@ std::unique_ptr<GLShader> makeCoreMeshProgram(const char *fragment, const char *
 /* A wall turned about y and stretched along the camera's x, so that its normal is not the
  * transform's image of the mesh normal, near an omni light: the mesh drawn into the deferred
  * buffers with the deferred omni light over them, and lit forward by the mesh light_omni
- * program, equals numpy's light on the plane that the transformed square spans, within 3/255.
+ * program, equals numpy's light on the plane that the transformed square spans, within 3/255:
+ * the deferred light buffer's light, the forward pass's lit colour.
  */
 TEST_F(GLCoreShadersLlvmpipe, AMeshLitDeferredAndForwardByAnOmniLightEqualsNumpy) {
     constexpr int SIZE = 64;
@@ -649,7 +682,8 @@ TEST_F(GLCoreShadersLlvmpipe, AMeshLitDeferredAndForwardByAnOmniLightEqualsNumpy
     std::vector<unsigned char> picture;
     for (int i = 0; i < SIZE * SIZE; i++)
         picture.insert(picture.end(), texel, texel + 4);
-    std::vector<float> theirs = coreOmniOracle(SIZE, SIZE, light, normal, point, picture);
+    std::vector<float> lit = coreOmniOracle(SIZE, SIZE, light, normal, point, picture, true);
+    std::vector<float> buffer = coreOmniOracle(SIZE, SIZE, light, normal, point, picture, false);
     CoreVertexArray square(coreMeshSquare(8.0f), 3);
     GLuint image = makeWhiteCube(), translucent = makeWhiteCube();
 
@@ -682,7 +716,7 @@ TEST_F(GLCoreShadersLlvmpipe, AMeshLitDeferredAndForwardByAnOmniLightEqualsNumpy
     CorePassTarget lit_deferred(SIZE, SIZE, GL_RGBA32F);
     drawPass("render_light_omni", record, {depth.texture, colour.texture, packed.texture},
              lit_deferred);
-    expectCoreLightPicture(lit_deferred.read(GL_FLOAT), theirs, 3.0f / 255.0f, "deferred");
+    expectCoreLightPicture(lit_deferred.read(GL_FLOAT), buffer, 3.0f / 255.0f, "deferred");
 
     CorePassTarget lit_forward(SIZE, SIZE, GL_RGBA32F);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, lit_forward.frame_buffer);
@@ -692,7 +726,7 @@ TEST_F(GLCoreShadersLlvmpipe, AMeshLitDeferredAndForwardByAnOmniLightEqualsNumpy
     GLExt::setTexture(1, GL_TEXTURE_CUBE_MAP, image);
     GLExt::setTexture(2, GL_TEXTURE_CUBE_MAP, translucent);
     drawCoreMeshSquare(square);
-    expectCoreLightPicture(lit_forward.read(GL_FLOAT), theirs, 3.0f / 255.0f, "forward");
+    expectCoreLightPicture(lit_forward.read(GL_FLOAT), lit, 3.0f / 255.0f, "forward", false);
 
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.glDeleteFramebuffers(1, &buffers);
@@ -700,6 +734,108 @@ TEST_F(GLCoreShadersLlvmpipe, AMeshLitDeferredAndForwardByAnOmniLightEqualsNumpy
         GLExt::deleteTexture(texture);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
+
+/* A plant of the mesh layout standing on the ground: a quad 2 wide and PLANT_HEIGHT high, its
+ * root at the object's origin, facing the camera from DISTANCE units ahead. With ANIMATION the
+ * wind moves its top edge sideways by the stem's and the leaves' waves, and the rows between
+ * by their share of its height: measured at a row near the top, the quad's middle is where
+ * the waves put it, within half a pixel; a whole period later the picture is the same; and
+ * without wind it is the picture without ANIMATION.
+ */
+struct PlantCase {
+    const char *name;
+    float stem_time, leaf_time, wind;
+};
+
+class GLCorePlant : public GLCoreShadersLlvmpipe, public testing::WithParamInterface<PlantCase> {
+protected:
+    static constexpr int SIZE = 64;
+    static constexpr float PLANT_HEIGHT = 4.0f, DISTANCE = 10.0f, STEM_OFFSET = 0.5f,
+                           STEM_RADIUS = 4.0f, LEAF_OFFSET = 0.2f, NOISE = 0.3f;
+    // The plant's rows: object x to camera x, object z (up) to camera y, 2 below the centre.
+    static constexpr float ROWS[12] = {1, 0, 0, 0, 0, 0, 1, -2, 0, -1, 0, -DISTANCE};
+    const CoreOmniLight view = {1.5f, 1.5f, 100.0f, {0, 0, 0}, {0, 0, 0}, 1.0f, {0, 0, 1}};
+
+    // The picture's red channel, bottom row first, drawn at the waves' times.
+    std::vector<float> draw(const char *defines, float stem_time, float leaf_time, float wind) {
+        std::vector<float> vertices;
+        for (int corner = 0; corner < 4; corner++) {
+            float x = corner & 1 ? 1.0f : -1.0f, z = corner & 2 ? PLANT_HEIGHT : 0.0f;
+            vertices.insert(vertices.end(), {x, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, z});
+        }
+        CoreVertexArray plant(vertices, 3);
+        std::unique_ptr<GLShader> shader =
+            makeCoreMeshProgram("core/shaders/mesh/ambient.frag", defines, view, ROWS);
+        GLuint program = shader->getProgramID();
+        auto uniform = [program](const char *name) { return gl.glGetUniformLocation(program, name); };
+        gl.glUniform4f(uniform("s_ambient_color"), 1, 1, 1, 1);
+        gl.glUniform4f(uniform("s_material_animation_stem"), NOISE, STEM_OFFSET, STEM_RADIUS,
+                       stem_time);
+        gl.glUniform3f(uniform("s_material_animation_leaf"), NOISE, LEAF_OFFSET, leaf_time);
+        gl.glUniform3f(uniform("s_material_animation_wind"), wind, 0, 0);
+        CorePassTarget target(SIZE, SIZE, GL_RGBA8);
+        GLExt::setViewport(0, 0, SIZE, SIZE);
+        gl.glClearColor(0, 0, 0, 0);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        drawCoreMeshSquare(plant);
+        std::vector<float> rgba = target.read(GL_UNSIGNED_BYTE), red;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            red.push_back(rgba[i]);
+        return red;
+    }
+
+    // The middle of the plant's pixels in the row, in pixels from the picture's centre.
+    static float middle(const std::vector<float> &red, int row) {
+        int first = SIZE, last = -1;
+        for (int column = 0; column < SIZE; column++) {
+            if (red[size_t(row) * SIZE + column] > 128) {
+                first = std::min(first, column);
+                last = std::max(last, column);
+            }
+        }
+        EXPECT_LE(first, last) << "row " << row;
+        return (first + last + 1) * 0.5f - SIZE * 0.5f;
+    }
+};
+
+TEST_P(GLCorePlant, SwaysWithTheWindByItsWavesAndTheirPeriod) {
+    const PlantCase &c = GetParam();
+    makeGL();
+    log.clear();
+    std::vector<float> still = draw("", 0, 0, 0);
+    std::vector<float> swaying = draw("ANIMATION", c.stem_time, c.leaf_time, c.wind);
+    // The root's place in the world, which keeps neighbouring plants out of step.
+    const float seed = 0.61f * -2.0f + 0.83f * -DISTANCE;
+    const float rise = PLANT_HEIGHT / STEM_RADIUS;
+    const float top = c.wind * (STEM_OFFSET * rise * rise * std::sin(c.stem_time + NOISE * seed) +
+                                LEAF_OFFSET * rise * std::sin(c.leaf_time + NOISE * seed));
+    // A row near the top, at the height of its pixels' centres.
+    const int row = SIZE * 5 / 8;
+    const float height = ((row + 0.5f) / SIZE * 2.0f - 1.0f) * DISTANCE / view.p5 + 2.0f;
+    const float expected = top * height / PLANT_HEIGHT * view.p0 / DISTANCE * SIZE * 0.5f;
+    EXPECT_NEAR(middle(swaying, row) - middle(still, row), expected, 0.5f);
+    const float period = 2.0f * float(M_PI);
+    std::vector<float> later = draw("ANIMATION", c.stem_time + period, c.leaf_time + period, c.wind);
+    size_t moved = 0, same = 0;
+    for (size_t i = 0; i < still.size(); i++) {
+        moved += std::fabs(later[i] - swaying[i]) > 128;
+        same += std::fabs(swaying[i] - still[i]) > 128;
+    }
+    EXPECT_LE(moved, 2u);
+    if (c.wind == 0.0f) {
+        EXPECT_EQ(same, 0u);
+    }
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Waves, GLCorePlant,
+                         testing::Values(PlantCase{"Still", 1.0f, 2.0f, 0.0f},
+                                         PlantCase{"StemAndLeaves", 1.0f, 2.0f, 1.5f},
+                                         PlantCase{"HalfAPeriodOn", 1.0f + float(M_PI), 2.0f + float(M_PI), 1.5f},
+                                         PlantCase{"Gusting", 4.0f, 0.5f, 3.0f}),
+                         [](const testing::TestParamInfo<PlantCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 /* numpy's bokeh of one lit texel at (x, y) of a size x size bright image, fully blurred: its
  * 2 x 2 block's light spread over a disc of radius size / 8 pixels around the block's corner
@@ -793,7 +929,8 @@ TEST_P(GLCoreBokeh, SpreadsALitTexelIntoTheDiscOfItsBlur) {
 /* numpy's light probes over a flat deferred buffer facing the camera (standard input: the
  * sizes, P0, P5, the depth, the far distance, the attenuation power, the diffuse scale, the
  * probe distance, the depth bounds, the inverse modelview column by column, the entry count,
- * the entries and the albedo, height x width x 4 from the bottom row). Each probe weighs the
+ * the entries and the albedo, height x width x 4 from the bottom row, which the light buffer
+ * leaves out: it takes half the light). Each probe weighs the
  * points inside its ellipsoid by (1 - |q|^2) to the attenuation power and lights them with its
  * coefficients evaluated at the world normal as the probe evaluates them: the terms 1, -y, z,
  * x, xy, yz, xz, 3z^2 - 1 and x^2 - y^2. Nearer probes cover farther ones.
@@ -807,7 +944,6 @@ p0, p5, depth, zfar, power, diffuse, distance, b0, b1 = v[2:11]
 imodelview = v[11:27].reshape(4, 4).T
 n = int(v[27])
 e = v[28:28 + 4 * n].reshape(n, 4)
-albedo = v[28 + 4 * n:].reshape(h, w, 4)[..., :3]
 y, x = np.mgrid[0:h, 0:w]
 d = depth * zfar
 pos = np.stack([((x + 0.5) / w * 2 - 1) * d / p0, ((y + 0.5) / h * 2 - 1) * d / p5,
@@ -826,7 +962,7 @@ for base in range(0, n, 11):
     inside = np.clip(1 - np.sum(local * local, axis=-1), 0, 1)
     weight = np.where(near, inside ** power, 0) * uncovered
     light = np.maximum(sum(e[base + 2 + k, :3] * terms[k] for k in range(9)), 0)
-    color += albedo * light * diffuse * weight[..., None]
+    color += 0.5 * light * diffuse * weight[..., None]
     uncovered -= weight
 if -d < b0 or -d > b1 or d > distance:
     color[:] = 0

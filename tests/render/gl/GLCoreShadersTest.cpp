@@ -62,6 +62,9 @@ TEST_F(GLCoreShaders, EveryWrittenSourcePassesTheReferenceCompilerUnderItsDefine
     CoreSwitchedRender<NULLRender> render;
     engine_globals.render = &render;
     std::vector<std::unique_ptr<Material>> materials = loadCoreMaterials();
+    // The switch table's images lie in its own folder, not below this data folder: what the
+    // load says of them is not this test's.
+    log.clear();
     std::set<std::string> texts;
     std::vector<std::string> command = {"glslangValidator"};
     for (const CoreShaderSwitches &switches : CORE_SHADER_SWITCHES) {
@@ -70,7 +73,7 @@ TEST_F(GLCoreShaders, EveryWrittenSourcePassesTheReferenceCompilerUnderItsDefine
         render.transforming = switches.transforming;
         for (render.quality = 0; render.quality <= 2; render.quality++) {
             for (const auto &material : materials) {
-                bool library = !isCoreRoomMaterial(material->getName());
+                bool library = !isCoreMeshMaterial(material->getName());
                 if (&switches != CORE_SHADER_SWITCHES && library)
                     continue;
                 size_t variants = library ? std::size(CORE_BACK_END_DEFINES) : 1;

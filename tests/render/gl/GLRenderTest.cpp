@@ -417,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
         CreatorCase{"DeferredLightLDR",
                     PLAIN,
                     [](GLRender &r) { return describe(r.createTextureDeferredLight(64, 32)); },
-                    {1, T2D, RGBA8, 0x870}},
+                    {1, T2D, RGBA16F, 0x870}},
         CreatorCase{"TargetDeferred",
                     PLAIN,
                     [](GLRender &r) { return describe(r.createTextureRenderDeferred(64, 32)); },

@@ -198,13 +198,7 @@ TEST_P(LightTable, EachLightAloneLightsAndShadowsTheFloorAsTheRayCastSays) {
         EXPECT_LE(pair.p99, 1.0);
         EXPECT_LE(pair.max, 3.0);
     }
-    std::vector<std::string> problems;
-    for (const std::string &entry : scene.logEntries()) {
-        if (entry[0] != 'm' && entry != "e GLRender::GLRender(): Unknown GPU" &&
-            entry.find("can't open X display") == std::string::npos)
-            problems.push_back(entry);
-    }
-    EXPECT_EQ(problems, std::vector<std::string>{});
+    EXPECT_EQ(scene.problems(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LightTable,

@@ -12,10 +12,13 @@
  * - Console lines run at the start of the next frame, as the engine's console runs them.
  * - picture draws a frame and reads it back before the frame is presented: 8-bit RGB, top row
  *   first, nothing of the GUI on it.
+ * - The render's number switches (its console variables) are as they were before the engine
+ *   started once it has shut down, so that a test's switches do not carry into the next.
  */
 
 #pragma once
 
+#include "corelib/ConsoleVariable.h"
 #include "engine/EngineInterface.h"
 #include "engine/Game.h"
 #include "engine/World.h"
@@ -39,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The settings under which the pictures hold the lights alone, before the world loads; its
@@ -58,6 +62,11 @@ public:
         // Mesa keeps blocks of its own past eglTerminate; they are not the engine's to report.
         __lsan_disable();
 #endif
+        for (ConsoleVariableBase *v = ConsoleVariableBase::getHead(); v; v = v->getNext()) {
+            auto *number = dynamic_cast<ConsoleVariable<int> *>(v);
+            if (number != nullptr && std::string(v->getName()).rfind("render_", 0) == 0)
+                saved_switches.emplace_back(number, *number->get());
+        }
         copyData();
         saved_display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
         unsetenv("DISPLAY");
@@ -83,6 +92,8 @@ public:
             engine_globals.game->setPlayer(nullptr);
             Velorin::Engine::shutdown();
         }
+        for (auto &[variable, value] : saved_switches)
+            variable->set(value);
         if (!saved_display.empty())
             setenv("DISPLAY", saved_display.c_str(), 1);
         std::filesystem::remove_all(folder);
@@ -137,6 +148,18 @@ public:
     // The log's entries as the host tests read them ("<class> <text>").
     std::vector<std::string> logEntries() const { return readLogEntries(folder + "log.html"); }
 
+    // The log's entries other than messages, less the two warnings of a run without a window
+    // system or a known GPU: a program that failed to compile, a parameter a material lacks.
+    std::vector<std::string> problems() const {
+        std::vector<std::string> problems;
+        for (const std::string &entry : logEntries()) {
+            if (entry[0] != 'm' && entry != "e GLRender::GLRender(): Unknown GPU" &&
+                entry.find("can't open X display") == std::string::npos)
+                problems.push_back(entry);
+        }
+        return problems;
+    }
+
     const std::string folder;
     const int width;
     const int height;
@@ -168,4 +191,5 @@ private:
     Velorin::Engine *engine = nullptr;
     PlayerDummy camera;
     std::string saved_display;
+    std::vector<std::pair<ConsoleVariable<int> *, int>> saved_switches;
 };

@@ -135,13 +135,18 @@ def light_geometry(case, points):
     return towards, distance, falloff
 
 
-def read_picture(name):
+def read_rgb(name):
+    """The picture's pixels, height x width x 3, as floats."""
     with open(name, 'rb') as f:
         data = f.read()
     parts = data.split(maxsplit=4)
     width, height = int(parts[1]), int(parts[2])
     pixels = np.frombuffer(parts[4][-width * height * 3:], dtype=np.uint8)
-    return pixels.reshape(height, width, 3).astype(np.float64).mean(axis=-1)
+    return pixels.reshape(height, width, 3).astype(np.float64)
+
+
+def read_picture(name):
+    return read_rgb(name).mean(axis=-1)
 
 
 def near_change(mask, valid, edge):

@@ -6,6 +6,12 @@
  * buffer cleared to zero reads as depth 0 where nothing was drawn. The target is read without
  * filtering: a blend of two texels' bytes is no depth.
  * Normal: the camera-space normal packed into 0 to 1.
+ * Light: what the deferred lights add, without the surface's colour: half the diffuse light in
+ * rgb and a quarter of the specular light's luminance in alpha, so that an 8-bit buffer holds
+ * diffuse light up to 2 and specular light up to 4. A surface's ambient pass takes its diffuse
+ * light times its colour and twice its material's diffuse scale, and its specular light times
+ * four times its specular scale (s_material_deferred), in the colour of the diffuse light beside
+ * it (white where there is none): exact for one light, a blend of their colours for several.
  * "projection" is (P0, P5, P8, P9) of the projection matrix, from which a pixel's camera-space
  * position comes back at its linear depth.
  */
@@ -31,6 +37,20 @@ vec4 deferredNormalEncode(vec3 normal) {
 
 vec3 deferredNormal(sampler2D normal, vec2 texcoord) {
 	return normalize(texture(normal, texcoord).xyz * 2.0 - 1.0);
+}
+
+const vec3 DEFERRED_LUMINANCE = vec3(0.2126, 0.7152, 0.0722);
+
+vec4 deferredLightEncode(vec3 diffuse, vec3 specular) {
+	return vec4(diffuse * 0.5, dot(specular, DEFERRED_LUMINANCE) * 0.25);
+}
+
+// The light that the buffer's texel gives a surface of the colour; scales: twice the diffuse and
+// four times the specular scale of its material.
+vec3 deferredLightDecode(vec4 light, vec3 albedo, vec2 scales) {
+	float luminance = dot(light.rgb, DEFERRED_LUMINANCE);
+	vec3 tint = luminance > 1e-5 ? light.rgb / luminance : vec3(1.0);
+	return albedo * light.rgb * scales.x + tint * light.a * scales.y;
 }
 
 // The camera-space point seen at the texture coordinates at a linear depth (in the units the

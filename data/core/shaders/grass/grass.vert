@@ -10,11 +10,18 @@
  * the reciprocal layer and texture counts of the atlas, a layer's textures one above another;
  * "s_grass_lightmap" maps the place in the object's frame onto the lightmap, flips included.
  *
+ * With ANIMATION each blade is a plant rooted at its place that sways in the wind
+ * (common/animation.glsl), each corner by its height over the ground.
+ *
  * s_texcoord_0: xy atlas coordinates, zw lightmap coordinates; s_texcoord_1: camera-space
  * position; s_texcoord_2: camera-space normal.
  */
 
 ##version 150
+
+#ifdef ANIMATION
+	#include <core/shaders/common/animation.glsl>
+#endif
 
 uniform mat4 s_projection;
 uniform float s_polygon_front;
@@ -43,9 +50,13 @@ void main() {
 	vec3 side = cross(ground.xyz, facing.xyz);
 	float size = s_attribute_0.w;
 	vec3 place = s_grass_position + s_attribute_0.xyz;
-	vec3 corner = place + side * ((s_attribute_3.x - 0.5) * ground.w * size) + ground.xyz * (s_attribute_3.y * facing.w * size);
+	float height = s_attribute_3.y * facing.w * size;
+	vec3 corner = place + side * ((s_attribute_3.x - 0.5) * ground.w * size) + ground.xyz * height;
 	mat4x3 transform = transpose(mat3x4(s_transform[0], s_transform[1], s_transform[2]));
 	vec3 camera = transform * vec4(corner, 1.0);
+	#ifdef ANIMATION
+		camera += animationOffset(transform * vec4(place, 1.0), height);
+	#endif
 	gl_Position = s_projection * vec4(camera, 1.0);
 	vec2 cell = floor(s_attribute_3.zw * 255.0 + 0.5);
 	vec2 atlas = (vec2(s_attribute_3.x, 1.0 - s_attribute_3.y) + cell) * s_grass_texcoord.xy;

@@ -5,8 +5,9 @@
  * The deferred buffers and the shadow map are read as common/deferred.glsl and
  * common/shadow.glsl tell.
  *
- * s_texture_0: depth; s_texture_1: colour; s_texture_2: normal; s_texture_3: light image (cube);
- * s_texture_4: translucent colour (cube); s_texture_5: shadow depth.
+ * s_texture_0: depth; s_texture_1: colour (not read: the light buffer takes light alone);
+ * s_texture_2: normal; s_texture_3: light image (cube); s_texture_4: translucent colour (cube);
+ * s_texture_5: shadow depth.
  */
 
 ##version 150
@@ -15,7 +16,6 @@
 #include <core/shaders/common/lighting.glsl>
 
 uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_1;
 uniform sampler2D s_texture_2;
 uniform samplerCube s_texture_3;
 uniform samplerCube s_texture_4;
@@ -44,14 +44,13 @@ void main() {
 	vec3 normal = deferredNormal(s_texture_2, s_texcoord_0);
 	vec3 direction = s_light_position - position;
 	vec3 local = transpose(mat3(s_light_transform)) * -direction;
-	vec3 scaled = local * s_light_iradius.xyz * s_light_iradius.w;
-	float falloff = clamp(1.0 - dot(scaled, scaled), 0.0, 1.0);
-	vec3 albedo = texture(s_texture_1, s_texcoord_0).rgb;
+	vec3 offset = local * s_light_iradius.xyz;
+	float falloff = lightFalloff(offset * s_light_iradius.w, offset);
 	vec3 world = mat3(s_imodelview) * -direction;
 	vec3 light = s_light_color.rgb * texture(s_texture_3, world).rgb * texture(s_texture_4, world).rgb * falloff;
 	#ifdef SHADOW
 		light *= shadowOmni(s_texture_5, mat3(s_imodelview) * (position - s_light_shadow_offset));
 	#endif
-	vec3 color = lighting(albedo, normal, normalize(direction), normalize(-position), s_material_shading);
-	s_frag_color = vec4(color * light, 0.0);
+	vec2 terms = lightingTerms(normal, normalize(direction), normalize(-position), s_material_shading);
+	s_frag_color = deferredLightEncode(light * terms.x, light * terms.y);
 }

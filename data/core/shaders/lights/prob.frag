@@ -10,7 +10,8 @@
  * power); "distance" how far from the camera probes reach; "attenuation" the power of the fade
  * towards a probe's border.
  *
- * s_texture_0: depth; s_texture_1: colour; s_texture_2: normal.
+ * s_texture_0: depth; s_texture_1: colour (not read: the light buffer takes light alone);
+ * s_texture_2: normal.
  */
 
 ##version 150
@@ -18,7 +19,6 @@
 #include <core/shaders/common/deferred.glsl>
 
 uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_1;
 uniform sampler2D s_texture_2;
 
 uniform vec4 projection;
@@ -72,7 +72,6 @@ void main() {
 		discard;
 	vec3 normal = deferredNormal(s_texture_2, s_texcoord_0);
 	vec3 world_normal = normalize(mat3(s_imodelview) * normal);
-	vec3 albedo = texture(s_texture_1, s_texcoord_0).rgb;
 	#ifdef SPECULAR
 		vec3 view = normalize(-position);
 		vec3 world_reflection = normalize(mat3(s_imodelview) * reflect(-view, normal));
@@ -80,17 +79,18 @@ void main() {
 		float reflectance = (fresnel.x + fresnel.y * pow(facing, fresnel.z)) * specular_scale.x;
 	#endif
 	// Nearer probes cover farther ones: each takes its weight of what is still uncovered.
-	vec3 color = vec3(0.0);
+	vec3 diffuse = vec3(0.0);
+	vec3 specular = vec3(0.0);
 	float uncovered = 1.0;
 	int count = clamp(s_light_prob_num_parameters, 0, 176) / 11;
 	for (int i = 0; i < count && uncovered > 0.0; i++) {
 		int base = i * 11;
 		float weight = probeWeight(base, position) * uncovered;
-		color += albedo * probeLight(base, world_normal) * diffuse_scale.x * weight;
+		diffuse += probeLight(base, world_normal) * diffuse_scale.x * weight;
 		#ifdef SPECULAR
-			color += probeLight(base, world_reflection) * reflectance * weight;
+			specular += probeLight(base, world_reflection) * reflectance * weight;
 		#endif
 		uncovered -= weight;
 	}
-	s_frag_color = vec4(color, 0.0);
+	s_frag_color = deferredLightEncode(diffuse, specular);
 }

@@ -6,8 +6,9 @@
  * The deferred buffers and the shadow map are read as common/deferred.glsl and
  * common/shadow.glsl tell.
  *
- * s_texture_0: depth; s_texture_1: colour; s_texture_2: normal; s_texture_3: light image;
- * s_texture_4: translucent colour; s_texture_5: shadow depth.
+ * s_texture_0: depth; s_texture_1: colour (not read: the light buffer takes light alone);
+ * s_texture_2: normal; s_texture_3: light image; s_texture_4: translucent colour; s_texture_5:
+ * shadow depth.
  */
 
 ##version 150
@@ -16,7 +17,6 @@
 #include <core/shaders/common/lighting.glsl>
 
 uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_1;
 uniform sampler2D s_texture_2;
 uniform sampler2D s_texture_3;
 uniform sampler2D s_texture_4;
@@ -48,13 +48,12 @@ void main() {
 	vec3 inside = step(vec3(0.0), coord.xyz) * step(coord.xyz, vec3(1.0));
 	float frustum = inside.x * inside.y * inside.z * step(0.0, coord.w);
 	vec3 direction = s_light_position - position;
-	vec3 scaled = direction * s_light_iradius.x * s_light_iradius.w;
-	float falloff = clamp(1.0 - dot(scaled, scaled), 0.0, 1.0) * frustum;
-	vec3 albedo = texture(s_texture_1, s_texcoord_0).rgb;
+	vec3 offset = direction * s_light_iradius.x;
+	float falloff = lightFalloff(offset * s_light_iradius.w, offset) * frustum;
 	vec3 light = s_light_color.rgb * texture(s_texture_3, coord.xy).rgb * texture(s_texture_4, coord.xy).rgb * falloff;
 	#ifdef SHADOW
 		light *= shadowProj(s_texture_5, position);
 	#endif
-	vec3 color = lighting(albedo, normal, normalize(direction), normalize(-position), s_material_shading);
-	s_frag_color = vec4(color * light, 0.0);
+	vec2 terms = lightingTerms(normal, normalize(direction), normalize(-position), s_material_shading);
+	s_frag_color = deferredLightEncode(light * terms.x, light * terms.y);
 }

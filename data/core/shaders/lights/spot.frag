@@ -4,7 +4,8 @@
  *
  * The deferred buffers are read as common/deferred.glsl tells.
  *
- * s_texture_0: depth; s_texture_1: colour; s_texture_2: normal.
+ * s_texture_0: depth; s_texture_1: colour (not read: the light buffer takes light alone);
+ * s_texture_2: normal.
  */
 
 ##version 150
@@ -13,7 +14,6 @@
 #include <core/shaders/common/lighting.glsl>
 
 uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_1;
 uniform sampler2D s_texture_2;
 
 uniform vec4 projection;
@@ -21,6 +21,7 @@ uniform vec4 s_depth_range;
 uniform vec4 s_light_positions[4];
 uniform vec4 s_light_colors[4];
 uniform vec4 s_light_iradiuses;
+uniform vec4 s_light_attenuations;
 uniform vec4 s_material_shadings[4];
 
 in vec2 s_texcoord_0;
@@ -32,14 +33,16 @@ void main() {
 	vec3 position = deferredPosition(projection, s_texcoord_0, depth);
 	vec3 normal = deferredNormal(s_texture_2, s_texcoord_0);
 	vec3 view = normalize(-position);
-	vec3 albedo = texture(s_texture_1, s_texcoord_0).rgb;
-	vec3 color = vec3(0.0);
+	vec3 diffuse = vec3(0.0);
+	vec3 specular = vec3(0.0);
 	for (int i = 0; i < 4; i++) {
 		vec3 direction = s_light_positions[i].xyz - position;
 		vec3 scaled = direction * s_light_iradiuses[i];
-		float falloff = clamp(1.0 - dot(scaled, scaled), 0.0, 1.0);
-		vec3 shading = lighting(albedo, normal, normalize(direction), view, s_material_shadings[i].xyz);
-		color += shading * s_light_colors[i].rgb * falloff;
+		float falloff = lightFalloff(scaled, scaled * inversesqrt(s_light_attenuations[i]));
+		vec2 terms = lightingTerms(normal, normalize(direction), view, s_material_shadings[i].xyz);
+		vec3 light = s_light_colors[i].rgb * falloff;
+		diffuse += light * terms.x;
+		specular += light * terms.y;
 	}
-	s_frag_color = vec4(color, 0.0);
+	s_frag_color = deferredLightEncode(diffuse, specular);
 }

@@ -5,8 +5,8 @@
  * The deferred buffers and the shadow map are read as common/deferred.glsl and
  * common/shadow.glsl tell.
  *
- * s_texture_0: depth; s_texture_1: colour; s_texture_2: normal; s_texture_3: translucent colour;
- * s_texture_4: shadow depth.
+ * s_texture_0: depth; s_texture_1: colour (not read: the light buffer takes light alone);
+ * s_texture_2: normal; s_texture_3: translucent colour; s_texture_4: shadow depth.
  */
 
 ##version 150
@@ -15,7 +15,6 @@
 #include <core/shaders/common/lighting.glsl>
 
 uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_1;
 uniform sampler2D s_texture_2;
 uniform sampler2D s_texture_3;
 
@@ -38,14 +37,13 @@ void main() {
 	float depth = deferredDepth(s_texture_0, s_texcoord_0) * s_depth_range.y;
 	vec3 position = deferredPosition(projection, s_texcoord_0, depth);
 	vec3 normal = deferredNormal(s_texture_2, s_texcoord_0);
-	vec3 albedo = texture(s_texture_1, s_texcoord_0).rgb;
 	vec3 light = s_light_color.rgb;
 	#ifdef SHADOW
-		vec3 coord = shadowWorldCoord(position);
+		vec4 coord = shadowWorldCoord(position);
 		if (coord.x >= 0.0)
 			light *= texture(s_texture_3, coord.xy).rgb;
 		light *= shadowWorld(s_texture_4, coord);
 	#endif
-	vec3 color = lighting(albedo, normal, normalize(s_light_direction), normalize(-position), s_material_shading);
-	s_frag_color = vec4(color * light, 0.0);
+	vec2 terms = lightingTerms(normal, normalize(s_light_direction), normalize(-position), s_material_shading);
+	s_frag_color = deferredLightEncode(light * terms.x, light * terms.y);
 }

@@ -5,6 +5,10 @@
  * With EMISSION the surface glows: the colour's alpha carries "glow_scale", which the glow pass
  * multiplies the lit screen by. The surface colour is as common/surface.glsl tells; the
  * deferred pass does not blend, so its alpha plays no part here.
+ *
+ * With HAS_DEFERRED_PARALLAX the fourth buffer takes how far parallax moved the surface's
+ * texture coordinates, over two around a half in red and green, and the height that moved them
+ * in blue: nothing moved on a surface without parallax.
  */
 
 ##version 150
@@ -21,6 +25,9 @@ uniform vec4 s_depth_range;
 out vec4 s_frag_data_0;
 out vec4 s_frag_data_1;
 out vec4 s_frag_data_2;
+#ifdef HAS_DEFERRED_PARALLAX
+	out vec4 s_frag_data_3;
+#endif
 
 void main() {
 	s_frag_data_0 = deferredDepthEncode(-s_texcoord_1.z / s_depth_range.y);
@@ -30,4 +37,12 @@ void main() {
 		s_frag_data_1 = vec4(surfaceColor().rgb, 0.0);
 	#endif
 	s_frag_data_2 = deferredNormalEncode(s_texcoord_2);
+	#ifdef HAS_DEFERRED_PARALLAX
+		#ifdef SURFACE_PARALLAX
+			vec3 parallax = surfaceParallax();
+		#else
+			vec3 parallax = vec3(0.0);
+		#endif
+		s_frag_data_3 = vec4(clamp(parallax.xy * 0.5 + 0.5, 0.0, 1.0), clamp(parallax.z, 0.0, 1.0), 1.0);
+	#endif
 }

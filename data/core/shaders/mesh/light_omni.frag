@@ -15,7 +15,6 @@
 uniform samplerCube s_texture_1;
 uniform samplerCube s_texture_2;
 
-uniform mat4 s_imodelview;
 uniform vec3 s_light_position;
 uniform vec4 s_light_color;
 uniform vec4 s_light_iradius;
@@ -33,8 +32,8 @@ void main() {
 	vec3 position = s_texcoord_1;
 	vec3 direction = s_light_position - position;
 	vec3 local = transpose(mat3(s_light_transform)) * -direction;
-	vec3 scaled = local * s_light_iradius.xyz * s_light_iradius.w;
-	float falloff = clamp(1.0 - dot(scaled, scaled), 0.0, 1.0);
+	vec3 offset = local * s_light_iradius.xyz;
+	float falloff = lightFalloff(offset * s_light_iradius.w, offset);
 	vec4 albedo = surfaceColor();
 	vec3 world = mat3(s_imodelview) * -direction;
 	vec3 light = s_light_color.rgb * texture(s_texture_1, world).rgb * texture(s_texture_2, world).rgb * falloff;

@@ -7,7 +7,6 @@
 
 #include <core/shaders/common/surface.glsl>
 
-uniform mat4 s_imodelview;
 uniform vec4 s_light_environment[9];
 
 out vec4 s_frag_color;

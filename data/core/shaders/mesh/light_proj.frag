@@ -36,8 +36,8 @@ void main() {
 	vec3 inside = step(vec3(0.0), coord.xyz) * step(coord.xyz, vec3(1.0));
 	float frustum = inside.x * inside.y * inside.z * step(0.0, coord.w);
 	vec3 direction = s_light_position - position;
-	vec3 scaled = direction * s_light_iradius.x * s_light_iradius.w;
-	float falloff = clamp(1.0 - dot(scaled, scaled), 0.0, 1.0) * frustum;
+	vec3 offset = direction * s_light_iradius.x;
+	float falloff = lightFalloff(offset * s_light_iradius.w, offset) * frustum;
 	vec4 albedo = surfaceColor();
 	vec3 light = s_light_color.rgb * texture(s_texture_1, coord.xy).rgb * texture(s_texture_2, coord.xy).rgb * falloff;
 	#ifdef SHADOW

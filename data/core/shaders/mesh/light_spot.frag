@@ -12,6 +12,7 @@
 uniform vec4 s_light_positions[4];
 uniform vec4 s_light_colors[4];
 uniform vec4 s_light_iradiuses;
+uniform vec4 s_light_attenuations;
 uniform vec4 s_material_shadings[4];
 
 out vec4 s_frag_color;
@@ -25,7 +26,7 @@ void main() {
 	for (int i = 0; i < 4; i++) {
 		vec3 direction = s_light_positions[i].xyz - position;
 		vec3 scaled = direction * s_light_iradiuses[i];
-		float falloff = clamp(1.0 - dot(scaled, scaled), 0.0, 1.0);
+		float falloff = lightFalloff(scaled, scaled * inversesqrt(s_light_attenuations[i]));
 		vec3 shading = lighting(albedo.rgb, normal, normalize(direction), view, s_material_shadings[i].xyz);
 		color += shading * s_light_colors[i].rgb * falloff;
 	}

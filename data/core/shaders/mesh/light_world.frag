@@ -30,7 +30,7 @@ void main() {
 	vec4 albedo = surfaceColor();
 	vec3 light = s_light_color.rgb;
 	#ifdef SHADOW
-		vec3 coord = shadowWorldCoord(position);
+		vec4 coord = shadowWorldCoord(position);
 		if (coord.x >= 0.0)
 			light *= texture(s_texture_2, coord.xy).rgb;
 		light *= shadowWorld(s_texture_3, coord);

@@ -12,11 +12,18 @@
  * a uniform scale in w, then its rotation; with USE_DUAL_QUATERNIONS it is a dual quaternion,
  * the real part scaled by the bone's uniform scale, the dual part's scalar negated.
  *
+ * With ANIMATION the mesh is a plant rooted at the object's origin that sways in the wind
+ * (common/animation.glsl), each vertex by its height along the object's z axis.
+ *
  * s_texcoord_0: texture coordinates; s_texcoord_1: camera-space position; s_texcoord_2:
  * camera-space normal.
  */
 
 ##version 150
+
+#ifdef ANIMATION
+	#include <core/shaders/common/animation.glsl>
+#endif
 
 uniform mat4 s_projection;
 uniform float s_polygon_front;
@@ -142,6 +149,9 @@ void main() {
 	#endif
 	mat4x3 transform = objectTransform();
 	vec3 camera = transform * position;
+	#ifdef ANIMATION
+		camera += animationOffset(transform[3], position.z);
+	#endif
 	gl_Position = s_projection * vec4(camera, 1.0);
 	s_texcoord_0 = MESH_TEXCOORD;
 	s_texcoord_1 = camera;

@@ -40,7 +40,7 @@ out vec4 s_frag_color;
 
 #ifdef QUALITY_HIGH
 	#define TAPS 16
-#elif defined(QUALITY_MEDIUM)
+#elif QUALITY_MEDIUM
 	#define TAPS 8
 #else
 	#define TAPS 4
