@@ -233,7 +233,8 @@ int triangle_box_axes(const ShapeBox *box, const vec3 local[3], Separation &best
             float s = lo > 0.0f ? lo - h[k] : -hi - h[k];
             if (s > 0.0f)
                 return 0;
-            best.offer(s, 2 * k + (lo > 0.0f ? 0 : 1), lo > 0.0f ? box->getAxis(k) : -box->getAxis(k));
+            best.offer(s, 2 * k + (lo > 0.0f ? 0 : 1),
+                       lo > 0.0f ? box->getAxis(k) : -box->getAxis(k));
         }
     }
     return 1;
@@ -264,8 +265,7 @@ int triangle_edge_axes(const ShapeBox *box, const vec3 local[3], const unsigned 
             if (edges[g] == 0)
                 continue;
             float f = normalizeFactor(length2(u));
-            best.offer(s * f, EDGES_T + 3 * g + k,
-                       world_direction(box, u * (lo > 0.0f ? f : -f)));
+            best.offer(s * f, EDGES_T + 3 * g + k, world_direction(box, u * (lo > 0.0f ? f : -f)));
         }
     }
     return 1;
@@ -282,8 +282,7 @@ void triangle_face_contacts(const ShapeBox *box, const vec3 vertices[3], const v
         return;
     for (int k = 0; k < 3; k++) {
         if (dot(nf, vertices[k]) + face.w <= 0.0f && in_slabs(box, vertices[k]))
-            add_contact_unique(int(k + 16u * b), vertices[k], -nf, 0.0f, -best.s, first,
-                               contacts);
+            add_contact_unique(int(k + 16u * b), vertices[k], -nf, 0.0f, -best.s, first, contacts);
     }
     for (int j = 0; j < 4; j++) {
         vec3 p = box->getCorner(BOX_FACES[best.code].corners[j]);
@@ -355,18 +354,16 @@ void collide_box_ball(const ShapeBox *box, const vec3 &centre, float radius, int
 
 void collide_box_ball_swept(const ShapeBox *box, const vec3 &centre, const vec3 &velocity,
                             float radius, int id, Vector<ShapeContact> &contacts, float ifps) {
-    sweep_ball(centre, velocity, radius, ifps, contacts, [&](const vec3 &at) {
-        collide_box_ball(box, at, radius, id, contacts);
-    });
+    sweep_ball(centre, velocity, radius, ifps, contacts,
+               [&](const vec3 &at) { collide_box_ball(box, at, radius, id, contacts); });
 }
 
-void collide_box_sphere(Shape *shape0, Shape *shape1, Vector<ShapeContact> &contacts,
-                        float ifps) {
+void collide_box_sphere(Shape *shape0, Shape *shape1, Vector<ShapeContact> &contacts, float ifps) {
     const auto *box = static_cast<const ShapeBox *>(shape0);
     const auto *sphere = static_cast<const ShapeSphere *>(shape1);
     if (sphere->isContinuous())
-        collide_box_ball_swept(box, sphere->getCenter(), sphere->getVelocity(),
-                               sphere->getRadius(), 0, contacts, ifps);
+        collide_box_ball_swept(box, sphere->getCenter(), sphere->getVelocity(), sphere->getRadius(),
+                               0, contacts, ifps);
     else
         collide_box_ball(box, sphere->getCenter(), sphere->getRadius(), 0, contacts);
 }
@@ -391,8 +388,7 @@ void clip_segment_box_face(const vec3 &p0, const vec3 &p1, const vec3 corners[4]
 
 // The capsule rests on the face its centre lies nearest to (or beyond): balls at the points of
 // its segment over that face.
-void collide_box_capsule(Shape *shape0, Shape *shape1, Vector<ShapeContact> &contacts,
-                         float ifps) {
+void collide_box_capsule(Shape *shape0, Shape *shape1, Vector<ShapeContact> &contacts, float ifps) {
     const auto *box = static_cast<const ShapeBox *>(shape0);
     const auto *capsule = static_cast<const ShapeCapsule *>(shape1);
     vec3 l = local_point(box, capsule->getCenter());

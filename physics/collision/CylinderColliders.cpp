@@ -116,9 +116,8 @@ void collide_cylinder_ball(const ShapeCylinder *cylinder, const vec3 &centre, fl
 void collide_cylinder_ball_swept(const ShapeCylinder *cylinder, const vec3 &centre,
                                  const vec3 &velocity, float radius, int id,
                                  Vector<ShapeContact> &contacts, float ifps) {
-    sweep_ball(centre, velocity, radius, ifps, contacts, [&](const vec3 &at) {
-        collide_cylinder_ball(cylinder, at, radius, id, contacts);
-    });
+    sweep_ball(centre, velocity, radius, ifps, contacts,
+               [&](const vec3 &at) { collide_cylinder_ball(cylinder, at, radius, id, contacts); });
 }
 
 void collide_cylinder_sphere(Shape *shape0, Shape *shape1, Vector<ShapeContact> &contacts,
@@ -144,8 +143,7 @@ int inside_disc(const vec3 &point, const vec3 &centre, const vec3 &normal, float
     return length2(offset) < radius * radius + 1e-6f;
 }
 
-vec3 closest_point_circle(const vec3 &point, const vec3 &centre, const vec3 &normal,
-                          float radius) {
+vec3 closest_point_circle(const vec3 &point, const vec3 &centre, const vec3 &normal, float radius) {
     vec3 offset = point - centre;
     offset -= normal * dot(offset, normal);
     float l2 = length2(offset);
@@ -171,8 +169,8 @@ void closest_points_segment_circle(const vec3 &p, const vec3 &q, const vec3 &cen
         return;
     vec3 u = p - centre, d = q - p;
     float un = dot(u, normal), dn = dot(d, normal);
-    float A = dot(u, d), B = dot(d, d), P = dot(u, u) - un * un, Q = A - un * dn,
-          S = B - dn * dn, rho2 = radius * radius;
+    float A = dot(u, d), B = dot(d, d), P = dot(u, u) - un * un, Q = A - un * dn, S = B - dn * dn,
+          rho2 = radius * radius;
     float c[5] = {A * A * P - rho2 * Q * Q, 2.0f * (A * A * Q + A * B * P - rho2 * S * Q),
                   A * A * S + 4.0f * A * B * Q + B * B * P - rho2 * S * S,
                   2.0f * (A * B * S + B * B * Q), B * B * S};
@@ -202,8 +200,8 @@ void closest_points_segment_circle(const vec3 &p, const vec3 &q, const vec3 &cen
     }
 }
 
-void clip_segment_cylinder_cap(const vec3 &p, const vec3 &q, const vec3 &centre,
-                               const vec4 &plane, float radius, vec3 &c0, vec3 &c1) {
+void clip_segment_cylinder_cap(const vec3 &p, const vec3 &q, const vec3 &centre, const vec4 &plane,
+                               float radius, vec3 &c0, vec3 &c1) {
     vec3 n(plane);
     c0 = p - n * (dot(n, p) + plane.w);
     c1 = q - n * (dot(n, q) + plane.w);
@@ -261,11 +259,9 @@ void collide_cylinder_capsule(Shape *shape0, Shape *shape1, Vector<ShapeContact>
         getClosestPointsOnSegments(p0, p1, cylinder->getEnd0(), cylinder->getEnd1(), on_capsule,
                                    on_axis);
         ball(on_capsule, SIDE_AXIS_ID, 1);
-        closest_points_segment_circle(p0, p1, cylinder->getEnd0(), axis, r, on_capsule,
-                                      on_circle);
+        closest_points_segment_circle(p0, p1, cylinder->getEnd0(), axis, r, on_capsule, on_circle);
         ball(on_capsule, SIDE_RIM0_ID, 0);
-        closest_points_segment_circle(p0, p1, cylinder->getEnd1(), axis, r, on_capsule,
-                                      on_circle);
+        closest_points_segment_circle(p0, p1, cylinder->getEnd1(), axis, r, on_capsule, on_circle);
         ball(on_capsule, SIDE_RIM1_ID, 0);
         return;
     }
@@ -273,6 +269,7 @@ void collide_cylinder_capsule(Shape *shape0, Shape *shape1, Vector<ShapeContact>
     vec4 cap = code == CAP_1 ? cylinder->getCap1() : cylinder->getCap0();
     vec3 c0, c1;
     clip_segment_cylinder_cap(p0, p1, end, cap, r, c0, c1);
-    rest_segment_on_part(p0, p1, c0, c1,
-                         [&](const vec3 &point, int part) { ball(point, 16 * code + part, part == 0); });
+    rest_segment_on_part(p0, p1, c0, c1, [&](const vec3 &point, int part) {
+        ball(point, 16 * code + part, part == 0);
+    });
 }

@@ -45,8 +45,7 @@ void collide_cylinder_ball_swept(const ShapeCylinder *cylinder, const vec3 &cent
 int inside_disc(const vec3 &point, const vec3 &centre, const vec3 &normal, float radius);
 // The point of the circle nearest to the point; for a point on the circle's axis, where every
 // point of the circle is as near, a fixed one of them.
-vec3 closest_point_circle(const vec3 &point, const vec3 &centre, const vec3 &normal,
-                          float radius);
+vec3 closest_point_circle(const vec3 &point, const vec3 &centre, const vec3 &normal, float radius);
 // The points of the segment p..q and of the circle nearest to each other: among the stationary
 // points of their distance and the segment's two ends, the nearest pair (the first of equal
 // ones).
@@ -58,5 +57,5 @@ int solve_quartic(const float coefficients[5], float roots[5]);
 // The part of the segment p..q, projected onto a cap's plane, that lies over its disc (of the
 // centre and radius), as c0..c1; a segment wholly beside the disc gives twice the rim point
 // nearest to it.
-void clip_segment_cylinder_cap(const vec3 &p, const vec3 &q, const vec3 &centre,
-                               const vec4 &plane, float radius, vec3 &c0, vec3 &c1);
+void clip_segment_cylinder_cap(const vec3 &p, const vec3 &q, const vec3 &centre, const vec4 &plane,
+                               float radius, vec3 &c0, vec3 &c1);

@@ -25,8 +25,7 @@ vec3 nearest_outline_point(const vec3 &a0, const vec3 &a1, const vec3 *outline, 
     float best = 1e9f;
     for (int k = 0; k < num; k++) {
         vec3 on_segment, on_edge;
-        getClosestPointsOnSegments(a0, a1, outline[k], outline[(k + 1) % num], on_segment,
-                                   on_edge);
+        getClosestPointsOnSegments(a0, a1, outline[k], outline[(k + 1) % num], on_segment, on_edge);
         float s = length2(on_segment - on_edge);
         if (s < best) {
             best = s;
