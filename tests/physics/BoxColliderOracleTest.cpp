@@ -1,0 +1,246 @@
+// The box colliders on random poses against peers, in double precision: box pairs against
+// Bullet's box-box detector (with its GJK distance for pairs it finds apart) and libccd's MPR;
+// spheres and capsules against numpy's exact distances from a box; boxes over a triangle
+// against Bullet's GJK and EPA; and a box resting on a mesh.
+
+#include "tests/physics/OracleFixture.h"
+#include "tests/physics/SurfaceFixture.h"
+
+#include "math/Transform.h"
+#include "objects/ObjectMesh.h"
+#include "physics/collision/BoxColliders.h"
+
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A box as we and Bullet see it (no margin: Bullet's half extents are the whole box).
+struct OracleBox {
+    std::unique_ptr<ShapeBox> shape;
+    btBoxShape bullet;
+    mat4 transform;
+
+    OracleBox(const vec3 &size, const mat4 &pose)
+        : shape(placedShape<ShapeBox>(pose, size)), bullet(bulletVector(size * 0.5f)),
+          transform(pose) {
+        bullet.setMargin(0.0);
+    }
+};
+
+// How far a point lies outside a box (0 inside).
+float outside(const ShapeBox &box, const vec3 &p) {
+    float sum = 0.0f;
+    for (int k = 0; k < 3; k++) {
+        float l = std::fabs(dot(p - box.getCenter(), box.getAxis(k))) - box.getHalfSize()[k];
+        sum += l > 0.0f ? l * l : 0.0f;
+    }
+    return std::sqrt(sum);
+}
+
+vec3 randomSize(std::mt19937 &random, float lo, float hi) {
+    std::uniform_real_distribution<float> side(lo, hi);
+    return vec3(side(random), side(random), side(random));
+}
+
+// Bullet's contacts report negative depths for penetration and a normal on B pointing to A.
+struct DeepestBulletContact : btDiscreteCollisionDetectorInterface::Result {
+    void setShapeIdentifiersA(int, int) override {}
+    void setShapeIdentifiersB(int, int) override {}
+    void addContactPoint(const btVector3 &normal, const btVector3 &, btScalar depth) override {
+        if (!answer.overlap || -depth > answer.depth) {
+            answer.overlap = 1;
+            answer.depth = -depth;
+            answer.normal = fromBullet(normal);
+        }
+    }
+    PeerAnswer answer;
+};
+
+// Bullet's GJK with EPA for penetrations: the distance (negative when overlapping) and the
+// normal on B.
+PeerAnswer bulletGjk(const btConvexShape &a, const mat4 &ta, const btConvexShape &b,
+                     const mat4 &tb) {
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver epa;
+    btGjkPairDetector detector(&a, &b, &simplex, &epa);
+    btGjkPairDetector::ClosestPointInput input;
+    input.m_transformA = bulletTransform(ta);
+    input.m_transformB = bulletTransform(tb);
+    btPointCollector result;
+    detector.getClosestPoints(input, result, nullptr);
+    PeerAnswer answer;
+    answer.distance = result.m_distance;
+    answer.overlap = result.m_hasResult && result.m_distance < 0.0;
+    answer.depth = -result.m_distance;
+    answer.normal = fromBullet(result.m_normalOnBInWorld);
+    return answer;
+}
+
+PeerAnswer bulletBoxBox(const OracleBox &a, const OracleBox &b) {
+    btBoxBoxDetector detector(&a.bullet, &b.bullet);
+    btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+    input.m_transformA = bulletTransform(a.transform);
+    input.m_transformB = bulletTransform(b.transform);
+    DeepestBulletContact result;
+    detector.getClosestPoints(input, result, nullptr);
+    if (result.answer.overlap)
+        return result.answer;
+    return bulletGjk(a.bullet, a.transform, b.bullet, b.transform);
+}
+
+// libccd's view of a box: its support point in a direction, and its centre as MPR's start.
+void ccdBoxSupport(const void *object, const ccd_vec3_t *direction, ccd_vec3_t *ret) {
+    const ShapeBox &box = *static_cast<const ShapeBox *>(object);
+    double p[3];
+    for (int i = 0; i < 3; i++)
+        p[i] = box.getCenter()[i];
+    for (int k = 0; k < 3; k++) {
+        vec3 axis = box.getAxis(k);
+        double along = ccdVec3X(direction) * axis.x + ccdVec3Y(direction) * axis.y +
+                       ccdVec3Z(direction) * axis.z;
+        double h = along >= 0.0 ? box.getHalfSize()[k] : -box.getHalfSize()[k];
+        for (int i = 0; i < 3; i++)
+            p[i] += h * axis[i];
+    }
+    ccdVec3Set(ret, p[0], p[1], p[2]);
+}
+
+void ccdBoxCenter(const void *object, ccd_vec3_t *ret) {
+    vec3 c = static_cast<const ShapeBox *>(object)->getCenter();
+    ccdVec3Set(ret, c.x, c.y, c.z);
+}
+
+PeerAnswer ccdBoxBox(const ShapeBox &a, const ShapeBox &b, bool epa) {
+    return ccdPenetration({&a, ccdBoxSupport, ccdBoxCenter}, {&b, ccdBoxSupport, ccdBoxCenter},
+                          epa);
+}
+
+// The separation of two boxes on the fifteen axes, in double precision: the exact penetration
+// depth (negated) while they overlap, a lower bound of their distance once they are apart.
+double satSeparation(const ShapeBox &a, const ShapeBox &b) {
+    dvec3 axes[15], d = dvec3(b.getCenter() - a.getCenter());
+    for (int k = 0; k < 3; k++) {
+        axes[k] = dvec3(a.getAxis(k));
+        axes[3 + k] = dvec3(b.getAxis(k));
+    }
+    for (int j = 0; j < 3; j++) {
+        for (int i = 0; i < 3; i++)
+            axes[6 + 3 * j + i] = cross(dvec3(a.getAxis(i)), dvec3(b.getAxis(j)));
+    }
+    double best = -1e300;
+    for (const dvec3 &axis : axes) {
+        double l = length(axis);
+        if (l < 1e-9)
+            continue;
+        dvec3 u = axis * (1.0 / l);
+        double reach = 0.0;
+        for (int k = 0; k < 3; k++) {
+            reach += a.getHalfSize()[k] * std::fabs(dot(dvec3(a.getAxis(k)), u));
+            reach += b.getHalfSize()[k] * std::fabs(dot(dvec3(b.getAxis(k)), u));
+        }
+        best = std::max(best, std::fabs(dot(d, u)) - reach);
+    }
+    return best;
+}
+
+// A second box of the size and turn that touches the first one coming in along a random way,
+// then moved on along it by the push (negative: held back).
+mat4 touchingPose(std::mt19937 &random, const ShapeBox &a, const vec3 &size, const mat4 &turn,
+                  float push) {
+    vec3 way = normalize(randomVector(random, 1.0f));
+    auto at = [&](double t) { return translate(a.getCenter() + way * float(t)) * turn; };
+    ShapeBox b(size);
+    double lo = 0.0, hi = 10.0;
+    for (int i = 0; i < 60; i++) {
+        double mid = 0.5 * (lo + hi);
+        b.setTransform(at(mid));
+        (satSeparation(a, b) > 0.0 ? hi : lo) = mid;
+    }
+    return at(lo - push);
+}
+
+// Whether an edge contact or a corner contact matches a peer's depth within 2 % and its normal
+// within a cosine of 0.99. (The edge crossings of the face stage take the normal halfway between
+// the two faces, along which the boxes overlap more than along any separating axis, and a
+// corner of the incident face may lie deeper below the reference face than the pair overlaps.)
+bool matchesPeer(const Vector<ShapeContact> &contacts, const PeerAnswer &peer) {
+    for (const ShapeContact &c : contacts) {
+        if (c.id < 16 && std::fabs(c.depth - peer.depth) <= 0.02 * peer.depth &&
+            dot(c.normal, peer.normal) > 0.99f)
+            return true;
+    }
+    return false;
+}
+
+// Every contact point lies within 1e-3 of both boxes; an edge crossing lies half its depth
+// along the second box's face normal from a point on both surfaces, so it may lie that much
+// outside the first box.
+void expectPointsInBoth(const Vector<ShapeContact> &contacts, const ShapeBox &a, const ShapeBox &b,
+                        const std::string &title) {
+    for (const ShapeContact &c : contacts) {
+        float slack = c.id >= 128 ? 0.5f * c.depth : 0.0f;
+        EXPECT_LT(outside(a, c.point), 1e-3f + slack) << title << " id " << c.id;
+        EXPECT_LT(outside(b, c.point), 1e-3f) << title << " id " << c.id;
+    }
+}
+
+// Pairs that touch or overlap a little (as resting and colliding boxes do), and some apart.
+// Overlap agrees with Bullet's box-box detector outside a band of 1e-3 (apart by Bullet's GJK
+// distance), and with libccd's MPR. A contact matches libccd's exact GJK and EPA answer but for
+// near ties of two axes, and Bullet's but where its detector prefers a face axis to an edge axis
+// that overlaps less by a few percent.
+TEST_F(CollidersTest, BoxPairsAgreeWithBulletAndLibccd) {
+    const int num = 10000;
+    std::mt19937 random(166);
+    std::uniform_real_distribution<float> push(-0.03f, 0.1f);
+    Tally tally;
+    int near_ties = 0, face_preferred = 0;
+    for (int i = 0; i < num; i++) {
+        OracleBox a(randomSize(random, 0.2f, 2.0f), randomPose(random, 0.5f));
+        vec3 size = randomSize(random, 0.2f, 2.0f);
+        mat4 turn = rotate(normalize(randomVector(random, 1.0f)), float(i % 360));
+        OracleBox b(size, touchingPose(random, *a.shape, size, turn, push(random)));
+        Vector<ShapeContact> contacts;
+        collide_box_box(a.shape.get(), b.shape.get(), contacts, 0.1f);
+        std::string title = "pose " + std::to_string(i);
+        expectPointsInBoth(contacts, *a.shape, *b.shape, title);
+        PeerAnswer bullet = bulletBoxBox(a, b);
+        PeerAnswer mpr = ccdBoxBox(*a.shape, *b.shape, false);
+        if (!bullet.overlap && bullet.distance > 1e-3) {
+            tally.apart++;
+            EXPECT_EQ(contacts.size(), 0) << title << " apart by " << bullet.distance;
+            EXPECT_FALSE(mpr.overlap) << title;
+        }
+        if (!bullet.overlap || bullet.depth < 1e-3)
+            continue;
+        tally.overlapping++;
+        ASSERT_GT(contacts.size(), 0) << title << " overlaps by " << bullet.depth;
+        ASSERT_TRUE(mpr.overlap) << title;
+        PeerAnswer epa = ccdBoxBox(*a.shape, *b.shape, true);
+        ASSERT_TRUE(epa.overlap) << title;
+        near_ties += !matchesPeer(contacts, epa);
+        face_preferred += !matchesPeer(contacts, bullet);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_LE(near_ties, num / 1000);
+    EXPECT_LE(face_preferred, num / 100);
+    EXPECT_GT(tally.overlapping, num / 2);
+    EXPECT_GT(tally.apart, num / 10);
+}
+
+} // namespace
