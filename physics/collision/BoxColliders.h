@@ -8,7 +8,8 @@
  * it lies beyond, for a centre just outside), as deep as that gap plus the radius. A continuous
  * ball is sampled along its motion over the step (BallSweep.h); the box's own motion is not.
  * A capsule is tested as balls at the points of its segment that rest on the box face its
- * centre lies nearest to.
+ * centre lies nearest to; where the segment passes nearer to the box beyond that face's edges,
+ * the first ball sits at its point nearest to the box instead.
  *
  * Two boxes are tested on the fifteen separating axes (the three axes of each box, then the
  * nine crossings of an axis of the first with one of the second): any gap ends the test; the

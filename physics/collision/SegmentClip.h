@@ -34,13 +34,10 @@ void settle_clipped_ends(int in0, int in1, const vec3 &a0, const vec3 &a1, const
                          int num, vec3 &q0, vec3 &q1);
 
 // Calls ball(point, k) for the points of the segment a0..a1 that rest on the part q0..q1:
-// k = 0 the point nearest to the part, k = 1 and 2 those nearest to q0 and q1 where they lie
-// apart from the first.
+// k = 0 the main point, k = 1 and 2 the points nearest to q0 and q1 where they lie apart from it.
 template <class Ball>
-void rest_segment_on_part(const vec3 &a0, const vec3 &a1, const vec3 &q0, const vec3 &q1,
-                          Ball &&ball) {
-    vec3 main, on_part;
-    getClosestPointsOnSegments(a0, a1, q0, q1, main, on_part);
+void rest_segment_at(const vec3 &main, const vec3 &a0, const vec3 &a1, const vec3 &q0,
+                     const vec3 &q1, Ball &&ball) {
     ball(main, 0);
     vec3 near0 = closest_on_segment(q0, a0, a1);
     if (points_apart(near0, main))
@@ -48,4 +45,13 @@ void rest_segment_on_part(const vec3 &a0, const vec3 &a1, const vec3 &q0, const 
     vec3 near1 = closest_on_segment(q1, a0, a1);
     if (points_apart(near1, main))
         ball(near1, 2);
+}
+
+// The same with the segment's point nearest to the part as the main point.
+template <class Ball>
+void rest_segment_on_part(const vec3 &a0, const vec3 &a1, const vec3 &q0, const vec3 &q1,
+                          Ball &&ball) {
+    vec3 main, on_part;
+    getClosestPointsOnSegments(a0, a1, q0, q1, main, on_part);
+    rest_segment_at(main, a0, a1, q0, q1, ball);
 }

@@ -9,6 +9,8 @@
 #include "math/Transform.h"
 #include "objects/ObjectMesh.h"
 #include "physics/collision/BoxColliders.h"
+#include "physics/collision/ShapeCapsule.h"
+#include "physics/collision/ShapeSphere.h"
 
 #include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -241,6 +244,132 @@ TEST_F(CollidersTest, BoxPairsAgreeWithBulletAndLibccd) {
     EXPECT_LE(face_preferred, num / 100);
     EXPECT_GT(tally.overlapping, num / 2);
     EXPECT_GT(tally.apart, num / 10);
+}
+
+// A box as box_distance.py reads it: centre, axes, half sizes.
+std::string boxLine(const ShapeBox &box) {
+    std::ostringstream line;
+    line.precision(9);
+    vec3 c = box.getCenter(), h = box.getHalfSize();
+    line << c.x << ' ' << c.y << ' ' << c.z;
+    for (int k = 0; k < 3; k++) {
+        vec3 axis = box.getAxis(k);
+        line << ' ' << axis.x << ' ' << axis.y << ' ' << axis.z;
+    }
+    line << ' ' << h.x << ' ' << h.y << ' ' << h.z;
+    return line.str();
+}
+
+std::string pointText(const vec3 &p) {
+    std::ostringstream text;
+    text.precision(9);
+    text << ' ' << p.x << ' ' << p.y << ' ' << p.z;
+    return text.str();
+}
+
+// Whether the two smallest gaps of a point inside the box to its faces lie within 1e-4 of each
+// other, so that either face may be the way out.
+bool nearTie(const ShapeBox &box, const vec3 &p) {
+    float gaps[3];
+    for (int k = 0; k < 3; k++)
+        gaps[k] = box.getHalfSize()[k] - std::fabs(dot(p - box.getCenter(), box.getAxis(k)));
+    std::sort(gaps, gaps + 3);
+    return gaps[1] - gaps[0] < 1e-4f;
+}
+
+// A box near the origin and a sphere around it, inside, touching or apart: one contact as deep
+// as the radius less numpy's signed distance of the centre from the box (within 1e-5), its
+// normal pointing from the centre into the box (from the face of the smallest gap when the
+// centre lies inside), or none when the sphere lies apart.
+TEST_F(CollidersTest, SpheresAgreeWithTheExactDistanceToABox) {
+    const int num = 2000;
+    std::mt19937 random(1661);
+    std::uniform_real_distribution<float> radius(0.05f, 1.0f);
+    std::vector<std::unique_ptr<ShapeBox>> boxes;
+    std::vector<std::unique_ptr<ShapeSphere>> spheres;
+    std::string input;
+    for (int i = 0; i < num; i++) {
+        boxes.push_back(
+            placedShape<ShapeBox>(randomPose(random, 0.5f), randomSize(random, 0.2f, 2.0f)));
+        vec3 centre = boxes.back()->getCenter() + randomVector(random, 1.5f);
+        spheres.push_back(placedShape<ShapeSphere>(translate(centre), radius(random)));
+        input += boxLine(*boxes.back()) + pointText(centre) + "\n";
+    }
+    std::vector<double> exact = runShapeOracle("box_distance", input);
+    ASSERT_EQ(exact.size(), 4 * num);
+    Tally tally;
+    for (int i = 0; i < num; i++) {
+        const ShapeSphere &sphere = *spheres[i];
+        Vector<ShapeContact> contacts;
+        collide_box_sphere(boxes[i].get(), spheres[i].get(), contacts, 0.1f);
+        double distance = exact[4 * i], r = sphere.getRadius();
+        vec3 way(float(exact[4 * i + 1]), float(exact[4 * i + 2]), float(exact[4 * i + 3]));
+        std::string title = "sphere " + std::to_string(i);
+        if (std::fabs(distance - r) < 1e-5)
+            continue;
+        if (distance > r) {
+            tally.apart++;
+            EXPECT_EQ(contacts.size(), 0) << title;
+            continue;
+        }
+        tally.overlapping++;
+        ASSERT_EQ(contacts.size(), 1) << title;
+        // Centres just outside leave through the face they lie beyond, not towards the box's
+        // nearest point.
+        bool near_surface = distance >= 0.0 && distance < 1e-3;
+        EXPECT_NEAR(contacts[0].depth, r - distance, near_surface ? 1e-3 : 1e-5) << title;
+        if (!near_surface && !(distance < 0.0 && nearTie(*boxes[i], sphere.getCenter())))
+            EXPECT_GT(dot(contacts[0].normal, -way), 0.9999f) << title;
+        if (HasFailure())
+            return;
+    }
+    expectBothOutcomes(tally, num, "spheres");
+}
+
+// A box near the origin and a capsule around it: none when numpy's distance of its segment from
+// the box exceeds the radius; the deepest contact as deep as the radius less that distance,
+// within 2 %, while the segment stays outside the box; and some contact when it enters.
+TEST_F(CollidersTest, CapsulesAgreeWithTheExactDistanceToABox) {
+    const int num = 2000;
+    std::mt19937 random(1662);
+    std::uniform_real_distribution<float> radius(0.05f, 0.8f), height(0.01f, 2.0f);
+    std::vector<std::unique_ptr<ShapeBox>> boxes;
+    std::vector<std::unique_ptr<ShapeCapsule>> capsules;
+    std::string input;
+    for (int i = 0; i < num; i++) {
+        boxes.push_back(
+            placedShape<ShapeBox>(randomPose(random, 0.5f), randomSize(random, 0.2f, 2.0f)));
+        mat4 pose = translate(boxes.back()->getCenter()) * randomPose(random, 1.5f);
+        capsules.push_back(placedShape<ShapeCapsule>(pose, radius(random), height(random)));
+        input += boxLine(*boxes.back()) + pointText(capsules.back()->getEnd0()) +
+                 pointText(capsules.back()->getEnd1()) + "\n";
+    }
+    std::vector<double> exact = runShapeOracle("box_distance", input);
+    ASSERT_EQ(exact.size(), num);
+    Tally tally;
+    int entering = 0;
+    for (int i = 0; i < num; i++) {
+        Vector<ShapeContact> contacts;
+        collide_box_capsule(boxes[i].get(), capsules[i].get(), contacts, 0.1f);
+        double distance = exact[i], r = capsules[i]->getRadius();
+        std::string title = "capsule " + std::to_string(i);
+        const ShapeContact *c = deepestContact(contacts);
+        if (distance > r + 1e-4) {
+            tally.apart++;
+            EXPECT_EQ(c, nullptr) << title;
+        } else if (distance < 1e-6) {
+            entering++;
+            EXPECT_NE(c, nullptr) << title;
+        } else if (distance < r - 1e-3) {
+            tally.overlapping++;
+            ASSERT_NE(c, nullptr) << title << " within " << distance;
+            EXPECT_NEAR(c->depth, r - distance, 0.02 * (r - distance)) << title;
+        }
+        if (HasFailure())
+            return;
+    }
+    expectBothOutcomes(tally, num, "capsules");
+    EXPECT_GT(entering, num / 20);
 }
 
 } // namespace

@@ -206,6 +206,22 @@ TEST_F(BoxCollidersTest, CapsuleOnAFace) {
     }
 }
 
+// A capsule whose centre lies beyond the +x face of the same box, its segment running from
+// beyond the edge with the +y face down and away: the part over the +x face leaves out the end
+// beyond the edge, which is the segment's point nearest to the box and rests on it.
+TEST_F(BoxCollidersTest, CapsulePassingAnEdge) {
+    auto box = placedBox(vec3(4.0f, 4.0f, 2.0f), mat4_identity);
+    auto capsule = capsuleBetween(vec3(2.3f, 2.1f, 0.5f), vec3(3.2f, 1.5f, -0.9f), 0.5f);
+    Vector<ShapeContact> contacts;
+    collide_box_capsule(box.get(), capsule.get(), contacts, 0.1f);
+    expectContact(contacts, 0,
+                  {1, vec3(2.0f, 2.0f, 0.5f), -normalize(vec3(0.3f, 0.1f, 0.0f)), 0.0f,
+                   0.5f - std::sqrt(0.1f), 0},
+                  "the end beyond the edge");
+    for (const ShapeContact &c : contacts)
+        EXPECT_LE(c.depth, contacts[0].depth) << c.id;
+}
+
 // The +z face of a box of half size (2, 2, 1): corners in table order and the planes of its
 // neighbours.
 TEST_F(BoxCollidersTest, SegmentOverAFace) {
