@@ -88,27 +88,6 @@ float outside2(const ShapeBox *box, const vec3 &p) {
     return sum;
 }
 
-// The point of the segment nearest to the box. Its distance from a convex box is convex along
-// the segment, so a golden-section search narrows down on it; the ends are weighed as well.
-vec3 nearest_on_segment_to_box(const ShapeBox *box, const vec3 &p0, const vec3 &p1) {
-    const float ratio = 0.618034f;
-    vec3 d = p1 - p0;
-    float lo = 0.0f, hi = 1.0f;
-    for (int i = 0; i < 40; i++) {
-        float m0 = hi - ratio * (hi - lo), m1 = lo + ratio * (hi - lo);
-        if (outside2(box, p0 + d * m0) <= outside2(box, p0 + d * m1))
-            hi = m1;
-        else
-            lo = m0;
-    }
-    vec3 best = p0 + d * (0.5f * (lo + hi));
-    for (const vec3 &end : {p0, p1}) {
-        if (outside2(box, end) < outside2(box, best))
-            best = end;
-    }
-    return best;
-}
-
 // The box's edge along axis k that lies furthest along the direction: from the corner whose
 // coordinate signs follow the direction (0 counting as +) back along the axis.
 void support_edge(const ShapeBox *box, const vec3 &direction, int k, vec3 &p0, vec3 &p1) {
@@ -438,17 +417,7 @@ void collide_box_capsule(Shape *shape0, Shape *shape1, Vector<ShapeContact> &con
     float r = capsule->getRadius();
     vec3 c0, c1;
     clip_segment_box_face(p0, p1, corners, neighbours, box->getPlane(f), c0, c1);
-    vec3 main, on_part;
-    getClosestPointsOnSegments(p0, p1, c0, c1, main, on_part);
-    // The part over the face leaves out the segment's stretch beyond the face's edges, which
-    // may pass nearer to the box, along another face or an edge: the nearest point of the
-    // segment then rests on the box instead.
-    float main_outside2 = outside2(box, main);
-    if (main_outside2 > 0.0f) {
-        vec3 nearest = nearest_on_segment_to_box(box, p0, p1);
-        if (outside2(box, nearest) < main_outside2 - 1e-6f)
-            main = nearest;
-    }
+    vec3 main = resting_point(p0, p1, c0, c1, [&](const vec3 &p) { return outside2(box, p); });
     rest_segment_at(main, p0, p1, c0, c1, [&](const vec3 &point, int part) {
         if (part == 0 && capsule->isContinuous())
             collide_box_ball_swept(box, point, capsule->getVelocity(), r, 16 * f, contacts, ifps);

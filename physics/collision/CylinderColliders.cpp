@@ -27,6 +27,16 @@ enum { CAP_0, CAP_1, SIDE, NO_FEATURE = -1 };
 // the rim of end 1.
 constexpr int SIDE_AXIS_ID = 35, SIDE_RIM0_ID = 36, SIDE_RIM1_ID = 37;
 
+// How far a point lies outside the cylinder, squared (0 inside).
+float outside2(const ShapeCylinder *cylinder, const vec3 &p) {
+    vec3 offset = p - cylinder->getCenter();
+    float z = dot(offset, cylinder->getAxis());
+    float beyond_cap = std::max(std::fabs(z) - cylinder->getHeight() * 0.5f, 0.0f);
+    float beyond_side =
+        std::max(length(offset - cylinder->getAxis() * z) - cylinder->getRadius(), 0.0f);
+    return beyond_cap * beyond_cap + beyond_side * beyond_side;
+}
+
 // A unit vector square to the unit axis.
 vec3 any_perpendicular(const vec3 &axis) {
     mat4 basis;
@@ -254,11 +264,12 @@ void collide_cylinder_capsule(Shape *shape0, Shape *shape1, Vector<ShapeContact>
         else
             collide_cylinder_ball(cylinder, point, R, id, contacts);
     };
+    auto outside = [&](const vec3 &p) { return outside2(cylinder, p); };
     if (code == SIDE) {
         vec3 on_capsule, on_axis, on_circle;
         getClosestPointsOnSegments(p0, p1, cylinder->getEnd0(), cylinder->getEnd1(), on_capsule,
                                    on_axis);
-        ball(on_capsule, SIDE_AXIS_ID, 1);
+        ball(resting_point(p0, p1, on_capsule, on_capsule, outside), SIDE_AXIS_ID, 1);
         closest_points_segment_circle(p0, p1, cylinder->getEnd0(), axis, r, on_capsule, on_circle);
         ball(on_capsule, SIDE_RIM0_ID, 0);
         closest_points_segment_circle(p0, p1, cylinder->getEnd1(), axis, r, on_capsule, on_circle);
@@ -269,7 +280,6 @@ void collide_cylinder_capsule(Shape *shape0, Shape *shape1, Vector<ShapeContact>
     vec4 cap = code == CAP_1 ? cylinder->getCap1() : cylinder->getCap0();
     vec3 c0, c1;
     clip_segment_cylinder_cap(p0, p1, end, cap, r, c0, c1);
-    rest_segment_on_part(p0, p1, c0, c1, [&](const vec3 &point, int part) {
-        ball(point, 16 * code + part, part == 0);
-    });
+    rest_segment_at(resting_point(p0, p1, c0, c1, outside), p0, p1, c0, c1,
+                    [&](const vec3 &point, int part) { ball(point, 16 * code + part, part == 0); });
 }

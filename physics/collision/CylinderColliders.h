@@ -11,8 +11,10 @@
  * A capsule whose centre lies beside the side is tested as balls at three points of its
  * segment: the one nearest to the cylinder's axis (id 35) and those nearest to the rims of
  * end 0 (36) and end 1 (37). One whose centre lies beyond a cap rests on the part of its segment
- * over the cap's disc, as on a box face (ids 16 k, 16 k + 1, 16 k + 2 for cap k). Only the first
- * point of a continuous capsule is swept. A sphere's contact has id 0.
+ * over the cap's disc, as on a box face (ids 16 k, 16 k + 1, 16 k + 2 for cap k). Where the
+ * segment passes nearer to the cylinder than that first point (beyond the rim, or along a cap
+ * beside the side), the first ball sits at its point nearest to the cylinder instead. Only the
+ * first point of a continuous capsule is swept. A sphere's contact has id 0.
  *
  * Rules of use: as SphereColliders.h's.
  */

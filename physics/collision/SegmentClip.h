@@ -6,7 +6,9 @@
  * outside onto the face's outline (settle_clipped_ends). The capsule is then tested as balls at
  * the points of its segment that rest on the clipped part (rest_segment_on_part): the point
  * nearest to the part, and the points nearest to each end of it where they lie apart from the
- * first, so that a capsule lying on a face rests on up to three points.
+ * first, so that a capsule lying on a face rests on up to three points. The part over one face
+ * leaves out the segment's stretch beyond the face's edges, which may pass nearer to the shape;
+ * the first point then becomes the segment's point nearest to the shape (resting_point).
  *
  * Rules of use: a side plane's positive side is outside the face; outlines are closed, edge k
  * running from vertex k to vertex (k + 1) mod num, and hold at least one vertex.
@@ -47,11 +49,54 @@ void rest_segment_at(const vec3 &main, const vec3 &a0, const vec3 &a1, const vec
         ball(near1, 2);
 }
 
+// The point of the segment a0..a1 nearest to the part q0..q1.
+inline vec3 nearest_to_part(const vec3 &a0, const vec3 &a1, const vec3 &q0, const vec3 &q1) {
+    vec3 on_segment, on_part;
+    getClosestPointsOnSegments(a0, a1, q0, q1, on_segment, on_part);
+    return on_segment;
+}
+
+// The point of the segment p0..p1 nearest to a convex shape, given the squared distance of a
+// point from the shape (0 inside). That distance is convex along the segment, so a golden-section
+// search narrows down on it; the ends are weighed as well.
+template <class Outside2>
+vec3 nearest_on_segment_to(const vec3 &p0, const vec3 &p1, Outside2 &&outside2) {
+    const float ratio = 0.618034f;
+    vec3 d = p1 - p0;
+    float lo = 0.0f, hi = 1.0f;
+    for (int i = 0; i < 40; i++) {
+        float m0 = hi - ratio * (hi - lo), m1 = lo + ratio * (hi - lo);
+        if (outside2(p0 + d * m0) <= outside2(p0 + d * m1))
+            hi = m1;
+        else
+            lo = m0;
+    }
+    vec3 best = p0 + d * (0.5f * (lo + hi));
+    for (const vec3 &end : {p0, p1}) {
+        if (outside2(end) < outside2(best))
+            best = end;
+    }
+    return best;
+}
+
+// The main point for rest_segment_at: the segment's point nearest to the part q0..q1, unless
+// that lies outside the shape and the segment's point nearest to the shape lies nearer.
+template <class Outside2>
+vec3 resting_point(const vec3 &a0, const vec3 &a1, const vec3 &q0, const vec3 &q1,
+                   Outside2 &&outside2) {
+    vec3 main = nearest_to_part(a0, a1, q0, q1);
+    float main_outside2 = outside2(main);
+    if (main_outside2 > 0.0f) {
+        vec3 nearest = nearest_on_segment_to(a0, a1, outside2);
+        if (outside2(nearest) < main_outside2 - 1e-6f)
+            return nearest;
+    }
+    return main;
+}
+
 // The same with the segment's point nearest to the part as the main point.
 template <class Ball>
 void rest_segment_on_part(const vec3 &a0, const vec3 &a1, const vec3 &q0, const vec3 &q1,
                           Ball &&ball) {
-    vec3 main, on_part;
-    getClosestPointsOnSegments(a0, a1, q0, q1, main, on_part);
-    rest_segment_at(main, a0, a1, q0, q1, ball);
+    rest_segment_at(nearest_to_part(a0, a1, q0, q1), a0, a1, q0, q1, ball);
 }

@@ -304,22 +304,12 @@ TEST_F(CollidersTest, SpheresAgreeWithTheExactDistanceToABox) {
         collide_box_sphere(boxes[i].get(), spheres[i].get(), contacts, 0.1f);
         double distance = exact[4 * i], r = sphere.getRadius();
         vec3 way(float(exact[4 * i + 1]), float(exact[4 * i + 2]), float(exact[4 * i + 3]));
-        std::string title = "sphere " + std::to_string(i);
-        if (std::fabs(distance - r) < 1e-5)
-            continue;
-        if (distance > r) {
-            tally.apart++;
-            EXPECT_EQ(contacts.size(), 0) << title;
-            continue;
-        }
-        tally.overlapping++;
-        ASSERT_EQ(contacts.size(), 1) << title;
         // Centres just outside leave through the face they lie beyond, not towards the box's
-        // nearest point.
+        // nearest point; inside near a tie either face is right.
         bool near_surface = distance >= 0.0 && distance < 1e-3;
-        EXPECT_NEAR(contacts[0].depth, r - distance, near_surface ? 1e-3 : 1e-5) << title;
-        if (!near_surface && !(distance < 0.0 && nearTie(*boxes[i], sphere.getCenter())))
-            EXPECT_GT(dot(contacts[0].normal, -way), 0.9999f) << title;
+        bool open = near_surface || (distance < 0.0 && nearTie(*boxes[i], sphere.getCenter()));
+        expectBallContact(contacts, distance, r, way, near_surface ? 1e-3 : 1e-5, open, tally,
+                          "sphere " + std::to_string(i));
         if (HasFailure())
             return;
     }

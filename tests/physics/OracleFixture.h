@@ -76,6 +76,28 @@ inline void expectBothOutcomes(const Tally &tally, int num, const char *title) {
     EXPECT_GT(tally.apart, num / 5) << title;
 }
 
+// The contacts of a ball against the exact signed distance of its centre from a shape and the
+// unit way out from the shape towards it: none when the ball lies apart; else one, as deep as
+// the radius less the distance (within the tolerance) and pointing from the centre into the
+// shape within a cosine of 0.9999 unless the way is open (a tie of two ways out). Balls that
+// just touch, within 1e-5, may go either way.
+inline void expectBallContact(const Vector<ShapeContact> &contacts, double distance, double radius,
+                              const vec3 &way, double tolerance, bool open, Tally &tally,
+                              const std::string &title) {
+    if (std::fabs(distance - radius) < 1e-5)
+        return;
+    if (distance > radius) {
+        tally.apart++;
+        EXPECT_EQ(contacts.size(), 0) << title;
+        return;
+    }
+    tally.overlapping++;
+    ASSERT_EQ(contacts.size(), 1) << title;
+    EXPECT_NEAR(contacts[0].depth, radius - distance, tolerance) << title;
+    if (!open)
+        EXPECT_GT(dot(contacts[0].normal, -way), 0.9999f) << title;
+}
+
 // A shape as libccd sees it: its support point in a direction, and a point inside it from which
 // MPR starts.
 struct CcdShape {
