@@ -1,13 +1,14 @@
 // The box colliders on random poses against peers, in double precision: box pairs against
-// Bullet's box-box detector (with its GJK distance for pairs it finds apart) and libccd's MPR;
-// spheres and capsules against numpy's exact distances from a box; boxes over a triangle
-// against Bullet's GJK and EPA; and a box resting on a mesh.
+// Bullet's box-box detector (with its GJK distance for pairs it finds apart) and libccd's MPR and
+// EPA; boxes over a triangle against Bullet's GJK and EPA; spheres and capsules against numpy's
+// exact distances from a box; and a box resting on a triangle of a larger mesh.
 
 #include "tests/physics/OracleFixture.h"
 #include "tests/physics/SurfaceFixture.h"
 
+#include "math/MathConstants.h"
 #include "math/Transform.h"
-#include "objects/ObjectMesh.h"
+#include "objects/ObjectMeshDynamic.h"
 #include "physics/collision/BoxColliders.h"
 #include "physics/collision/ShapeCapsule.h"
 #include "physics/collision/ShapeSphere.h"
@@ -132,32 +133,43 @@ PeerAnswer ccdBoxBox(const ShapeBox &a, const ShapeBox &b, bool epa) {
                           epa);
 }
 
-// The separation of two boxes on the fifteen axes, in double precision: the exact penetration
-// depth (negated) while they overlap, a lower bound of their distance once they are apart.
-double satSeparation(const ShapeBox &a, const ShapeBox &b) {
-    dvec3 axes[15], d = dvec3(b.getCenter() - a.getCenter());
-    for (int k = 0; k < 3; k++) {
-        axes[k] = dvec3(a.getAxis(k));
-        axes[3 + k] = dvec3(b.getAxis(k));
-    }
-    for (int j = 0; j < 3; j++) {
-        for (int i = 0; i < 3; i++)
-            axes[6 + 3 * j + i] = cross(dvec3(a.getAxis(i)), dvec3(b.getAxis(j)));
-    }
+// The half-width of the box along the unit axis.
+double boxReach(const ShapeBox &box, const dvec3 &u) {
+    double reach = 0.0;
+    for (int k = 0; k < 3; k++)
+        reach += box.getHalfSize()[k] * std::fabs(dot(dvec3(box.getAxis(k)), u));
+    return reach;
+}
+
+// The largest separation of two shapes on the axes, each made unit first (those that vanish are
+// skipped): negative while the shapes overlap on every one.
+template <class Separation>
+double largestSeparation(const std::vector<dvec3> &axes, Separation &&on_axis) {
     double best = -1e300;
     for (const dvec3 &axis : axes) {
         double l = length(axis);
-        if (l < 1e-9)
-            continue;
-        dvec3 u = axis * (1.0 / l);
-        double reach = 0.0;
-        for (int k = 0; k < 3; k++) {
-            reach += a.getHalfSize()[k] * std::fabs(dot(dvec3(a.getAxis(k)), u));
-            reach += b.getHalfSize()[k] * std::fabs(dot(dvec3(b.getAxis(k)), u));
-        }
-        best = std::max(best, std::fabs(dot(d, u)) - reach);
+        if (l >= 1e-9)
+            best = std::max(best, on_axis(axis * (1.0 / l)));
     }
     return best;
+}
+
+// The separation of two boxes on the fifteen axes, in double precision: the exact penetration
+// depth (negated) while they overlap, a lower bound of their distance once they are apart.
+double satSeparation(const ShapeBox &a, const ShapeBox &b) {
+    std::vector<dvec3> axes;
+    for (int k = 0; k < 3; k++)
+        axes.push_back(dvec3(a.getAxis(k)));
+    for (int k = 0; k < 3; k++)
+        axes.push_back(dvec3(b.getAxis(k)));
+    for (int j = 0; j < 3; j++) {
+        for (int i = 0; i < 3; i++)
+            axes.push_back(cross(dvec3(a.getAxis(i)), dvec3(b.getAxis(j))));
+    }
+    dvec3 d = dvec3(b.getCenter() - a.getCenter());
+    return largestSeparation(axes, [&](const dvec3 &u) {
+        return std::fabs(dot(d, u)) - boxReach(a, u) - boxReach(b, u);
+    });
 }
 
 // A second box of the size and turn that touches the first one coming in along a random way,
@@ -244,6 +256,147 @@ TEST_F(CollidersTest, BoxPairsAgreeWithBulletAndLibccd) {
     EXPECT_LE(face_preferred, num / 100);
     EXPECT_GT(tally.overlapping, num / 2);
     EXPECT_GT(tally.apart, num / 10);
+}
+
+// The separation of a box and a triangle on their thirteen axes in double precision (the box's
+// axes, the triangle's normal, and the crossings of the box's axes with the triangle's edges):
+// negative while they overlap.
+double triangleSeparation(const ShapeBox &box, const vec3 vertices[3], const vec3 &normal) {
+    dvec3 corners[3] = {dvec3(vertices[0]), dvec3(vertices[1]), dvec3(vertices[2])};
+    std::vector<dvec3> axes = {dvec3(box.getAxis(0)), dvec3(box.getAxis(1)), dvec3(box.getAxis(2)),
+                               dvec3(normal)};
+    for (int g = 0; g < 3; g++) {
+        for (int k = 0; k < 3; k++)
+            axes.push_back(
+                cross(dvec3(box.getAxis(k)), corners[(g + 2) % 3] - corners[(g + 1) % 3]));
+    }
+    return largestSeparation(axes, [&](const dvec3 &u) {
+        double c = dot(dvec3(box.getCenter()), u), reach = boxReach(box, u);
+        double lo = std::min({dot(corners[0], u), dot(corners[1], u), dot(corners[2], u)});
+        double hi = std::max({dot(corners[0], u), dot(corners[1], u), dot(corners[2], u)});
+        return std::max(lo - (c + reach), (c - reach) - hi);
+    });
+}
+
+// A random box and a way towards a random point of the triangle from its front: the box placed
+// along the way where Bullet's GJK finds it just touching, then pushed on by the push.
+mat4 touchingTrianglePose(std::mt19937 &random, const vec3 vertices[3], const vec3 &normal,
+                          OracleBox &box, const btTriangleShape &triangle, float push) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f), around(-0.3f, 1.3f);
+    float u = around(random), v = around(random) * (1.0f - u);
+    vec3 target = vertices[0] + (vertices[1] - vertices[0]) * u + (vertices[2] - vertices[0]) * v;
+    mat4 turn = rotate(normalize(randomVector(random, 1.0f)), unit(random) * 360.0f);
+    vec3 way = normalize(randomVector(random, 1.0f));
+    if (dot(way, normal) < 0.2f)
+        way = normalize(way + normal * ((0.2f - dot(way, normal)) * 2.0f));
+    double lo = 0.0, hi = 10.0;
+    for (int k = 0; k < 50; k++) {
+        double mid = 0.5 * (lo + hi);
+        mat4 at = translate(target + way * float(mid)) * turn;
+        (bulletGjk(box.bullet, at, triangle, mat4_identity).distance < 0.0 ? lo : hi) = mid;
+    }
+    return translate(target + way * float(hi - push)) * turn;
+}
+
+// Boxes touching a triangle with every edge active, overlapping it a little or apart, their
+// centres in front of it. Apart by Bullet's GJK (beyond 1e-3): no contact, but where Bullet's
+// GJK misses an overlap that the thirteen axes show (a few in a thousand). Overlapping, with the
+// way out on the triangle's front: a contact matches Bullet's EPA depth within 2 % and its normal
+// within a cosine of 0.99, and the deepest is no deeper by more than 2 % but where a corner of the
+// box face lies further below the triangle's plane than the pair overlaps. Triangles are
+// one-sided: a box that leaves best through the back (past an edge) may get no contact.
+TEST_F(CollidersTest, BoxesOverATriangleAgreeWithBullet) {
+    const int num = 10000;
+    std::mt19937 random(1665);
+    std::uniform_real_distribution<float> push(-0.03f, 0.1f);
+    Tally tally;
+    int bullet_faults = 0, face_corners_deeper = 0, behind = 0;
+    for (int i = 0; i < num; i++) {
+        vec3 vertices[3];
+        vec4 plane = randomTriangle(random, 2.0f, vertices);
+        vec3 n(plane);
+        btTriangleShape triangle(bulletVector(vertices[0]), bulletVector(vertices[1]),
+                                 bulletVector(vertices[2]));
+        triangle.setMargin(0.0);
+        OracleBox box(randomSize(random, 0.2f, 1.5f), mat4_identity);
+        box.transform = touchingTrianglePose(random, vertices, n, box, triangle, push(random));
+        box.shape->setTransform(box.transform);
+        if (dot(n, box.shape->getCenter()) + plane.w < 0.0f)
+            continue;
+        Vector<ShapeContact> contacts;
+        collide_box_triangles(box.shape.get(), vertices, EVERY_EDGE_ACTIVE, plane, 3, 0, contacts,
+                              0.1f);
+        PeerAnswer bullet = bulletGjk(box.bullet, box.transform, triangle, mat4_identity);
+        std::string title = "box " + std::to_string(i);
+        const ShapeContact *c = deepestContact(contacts);
+        if (bullet.distance > 1e-3) {
+            tally.apart++;
+            if (c != nullptr && triangleSeparation(*box.shape, vertices, n) < -1e-3)
+                bullet_faults++;
+            else
+                EXPECT_EQ(c, nullptr) << title << " apart by " << bullet.distance;
+            continue;
+        }
+        if (bullet.distance > -1e-3)
+            continue;
+        if (dot(bullet.normal, n) < 0.05f) {
+            behind++;
+            continue;
+        }
+        tally.overlapping++;
+        ASSERT_NE(c, nullptr) << title << " overlaps by " << bullet.depth;
+        bool matched = false;
+        for (const ShapeContact &x : contacts) {
+            matched |= std::fabs(x.depth - bullet.depth) <= 0.02 * bullet.depth &&
+                       dot(x.normal, bullet.normal) > 0.99f;
+        }
+        EXPECT_TRUE(matched) << title << " overlaps by " << bullet.depth;
+        face_corners_deeper += c->depth > 1.02 * bullet.depth;
+        if (HasFailure())
+            return;
+    }
+    expectBothOutcomes(tally, num, "boxes over a triangle");
+    EXPECT_LE(bullet_faults, num / 1000);
+    EXPECT_LE(face_corners_deeper, num / 500);
+    EXPECT_LT(behind, num / 10);
+}
+
+// A box of side 0.8 sunk 0.01 into one triangle of a grid of 2 by 2 squares (128 triangles),
+// the object turned and moved: its four bottom corners, each with the triangle's normal.
+TEST_F(SurfaceTest, BoxOnATriangleOfAMesh) {
+    ObjectMeshDynamic grid;
+    const int side = 8;
+    for (int y = 0; y <= side; y++) {
+        for (int x = 0; x <= side; x++)
+            grid.addVertex(vec3(2.0f * x, 2.0f * y, 0.0f));
+    }
+    for (int y = 0; y < side; y++) {
+        for (int x = 0; x < side; x++) {
+            int v = y * (side + 1) + x;
+            for (int index : {v, v + 1, v + side + 1, v + 1, v + side + 2, v + side + 1})
+                grid.addIndex(index);
+        }
+    }
+    grid.addSurface("grid");
+    const mat4 world = translate(vec3(1.0f, 2.0f, 3.0f)) * rotateX(90.0f);
+    grid.setWorldTransform(world);
+    // Over the first triangle of the square at (4, 6): corners (4, 6), (6, 6), (4, 8).
+    const vec3 centre(4.55f, 6.55f, 0.39f);
+    ShapeBox box(vec3(0.8f));
+    box.setTransform(world * translate(centre));
+    std::vector<ShapeContact> contacts = surfaceContacts(box, grid, 0.1f);
+    ASSERT_EQ(contacts.size(), 4u);
+    vec3 up = normalize(world.getColumn3(2));
+    std::vector<ShapeContact> expected;
+    for (int k = 0; k < 4; k++) {
+        vec3 corner = centre + vec3(k & 1 ? 0.4f : -0.4f, k & 2 ? 0.4f : -0.4f, -0.4f);
+        ShapeContact c{};
+        c.point = world * corner;
+        c.normal = up;
+        c.depth = 0.01f;
+        expected.push_back(c);
+    }
+    expectSameContacts(contacts, expected, "box on the grid");
 }
 
 // A box as box_distance.py reads it: centre, axes, half sizes.

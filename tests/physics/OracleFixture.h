@@ -47,6 +47,20 @@ inline vec3 randomVector(std::mt19937 &random, float extent) {
     return vec3(place(random), place(random), place(random));
 }
 
+// The corners of a random triangle within the extent, not too thin; its plane, the front normal
+// following the corners' winding.
+inline vec4 randomTriangle(std::mt19937 &random, float extent, vec3 vertices[3]) {
+    do {
+        for (int k = 0; k < 3; k++)
+            vertices[k] = randomVector(random, extent);
+    } while (length(cross(vertices[1] - vertices[0], vertices[2] - vertices[0])) <
+             extent * extent * 0.5f);
+    vec3 n = normalize(cross(vertices[1] - vertices[0], vertices[2] - vertices[0]));
+    return vec4(n, -dot(n, vertices[0]));
+}
+
+inline const unsigned char EVERY_EDGE_ACTIVE[3] = {1, 1, 1};
+
 // What a peer says of a pair: whether it overlaps, by how much and along which normal (from
 // the second shape towards the first), or how far apart it is.
 struct PeerAnswer {

@@ -268,12 +268,7 @@ struct OracleTriangle {
     FclGeometry geometry;
 
     explicit OracleTriangle(std::mt19937 &random) {
-        do {
-            for (vec3 &v : vertices)
-                v = randomVector(random, 2.0f);
-        } while (length(cross(vertices[1] - vertices[0], vertices[2] - vertices[0])) < 2.0f);
-        vec3 n = normalize(cross(vertices[1] - vertices[0], vertices[2] - vertices[0]));
-        plane = vec4(n, -dot(n, vertices[0]));
+        plane = randomTriangle(random, 2.0f, vertices);
         geometry = std::make_shared<fcl::TrianglePd>(fclVector(vertices[0]), fclVector(vertices[1]),
                                                      fclVector(vertices[2]));
     }
@@ -321,8 +316,6 @@ PeerAnswer fclTriangle(const RoundShape &s, const OracleTriangle &t) {
     }
     return answer;
 }
-
-const unsigned char EVERY_EDGE_ACTIVE[3] = {1, 1, 1};
 
 TEST_F(CollidersTest, SpheresOverATriangleAgreeWithFcl) {
     std::mt19937 random(16500);
