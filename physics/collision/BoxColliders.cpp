@@ -131,38 +131,73 @@ int incident_face(const ShapeBox *box, const vec3 &normal) {
     return 2 * k + (d[k] > 0.0f ? 1 : 0);
 }
 
-// The twelve face axes; 0 when one separates the boxes.
-int box_face_axes(const ShapeBox *a, const ShapeBox *b, const vec3 &d, Separation &best) {
-    for (int n = 0; n < 2; n++) {
-        const ShapeBox *own = n ? b : a, *other = n ? a : b;
-        for (int k = 0; k < 3; k++) {
-            vec3 u = own->getAxis(k);
-            float du = dot(d, u);
-            float s = std::fabs(du) - (own->getHalfSize()[k] + reach(other, u));
-            if (s > 0.0f)
-                return 0;
-            // A's code names its face towards B, B's its face towards A.
-            int code = n ? FACES_B + 2 * k + (du < 0.0f ? 0 : 1) : 2 * k + (du >= 0.0f ? 0 : 1);
-            best.offer(s, code, du >= 0.0f ? u : -u);
+// The second box seen from the first: the cosines r[i][j] = Ai.Bj (row i is Ai in B's axes,
+// column j is Bj in A's axes), their absolute values, and the centres' offset along A's and B's
+// axes. The separating axes are measured with these, nine products instead of a hundred.
+struct BoxPairFrame {
+    float r[3][3], abs_r[3][3];
+    vec3 d_a, d_b;
+
+    BoxPairFrame(const ShapeBox *a, const ShapeBox *b, const vec3 &d) {
+        for (int i = 0; i < 3; i++) {
+            d_a[i] = dot(d, a->getAxis(i));
+            d_b[i] = dot(d, b->getAxis(i));
+            for (int j = 0; j < 3; j++) {
+                r[i][j] = dot(a->getAxis(i), b->getAxis(j));
+                abs_r[i][j] = std::fabs(r[i][j]);
+            }
         }
+    }
+    vec3 a_in_b(int i) const { return vec3(r[i][0], r[i][1], r[i][2]); }
+    vec3 b_in_a(int j) const { return vec3(r[0][j], r[1][j], r[2][j]); }
+};
+
+vec3 unit_axis(int k) {
+    vec3 axis(0.0f);
+    axis[k] = 1.0f;
+    return axis;
+}
+
+// The twelve face axes; 0 when one separates the boxes.
+int box_face_axes(const ShapeBox *a, const ShapeBox *b, const BoxPairFrame &f, Separation &best) {
+    const vec3 &ha = a->getHalfSize(), &hb = b->getHalfSize();
+    for (int k = 0; k < 3; k++) {
+        float s = std::fabs(f.d_a[k]) - (ha[k] + local_reach(hb, f.a_in_b(k)));
+        if (s > 0.0f)
+            return 0;
+        // A's code names its face towards B.
+        vec3 u = a->getAxis(k);
+        best.offer(s, 2 * k + (f.d_a[k] >= 0.0f ? 0 : 1), f.d_a[k] >= 0.0f ? u : -u);
+    }
+    for (int k = 0; k < 3; k++) {
+        float s = std::fabs(f.d_b[k]) - (hb[k] + local_reach(ha, f.b_in_a(k)));
+        if (s > 0.0f)
+            return 0;
+        // B's code names its face towards A.
+        vec3 u = b->getAxis(k);
+        best.offer(s, FACES_B + 2 * k + (f.d_b[k] < 0.0f ? 0 : 1), f.d_b[k] >= 0.0f ? u : -u);
     }
     return 1;
 }
 
-// The nine crossings of an axis of A with one of B; 0 when one separates the boxes. A crossing
-// to which the centres' offset is square cannot separate them and is skipped.
-int box_edge_axes(const ShapeBox *a, const ShapeBox *b, const vec3 &d, Separation &best) {
+// The nine crossings Ai x Bj; 0 when one separates the boxes. A crossing to which the centres'
+// offset is square cannot separate them and is skipped.
+int box_edge_axes(const ShapeBox *a, const ShapeBox *b, const BoxPairFrame &f, Separation &best) {
     for (int j = 0; j < 3; j++) {
         for (int i = 0; i < 3; i++) {
-            vec3 w = cross(a->getAxis(i), b->getAxis(j));
-            float dw = dot(d, w);
+            vec3 w_a = cross(unit_axis(i), f.b_in_a(j)), w_b = cross(f.a_in_b(i), unit_axis(j));
+            float dw = dot(f.d_a, w_a);
             if (!(std::fabs(dw) > 1e-6f))
                 continue;
-            float s = std::fabs(dw) - (reach(a, w) + reach(b, w));
+            float s = std::fabs(dw) -
+                      (local_reach(a->getHalfSize(), w_a) + local_reach(b->getHalfSize(), w_b));
             if (s > 0.0f)
                 return 0;
-            float k = normalizeFactor(length2(w));
-            best.offer(s * k, EDGES_AB + 3 * j + i, w * (dw >= 0.0f ? k : -k));
+            float k = normalizeFactor(length2(w_a));
+            if (s * k > best.s) {
+                vec3 w = cross(a->getAxis(i), b->getAxis(j));
+                best.offer(s * k, EDGES_AB + 3 * j + i, w * (dw >= 0.0f ? k : -k));
+            }
         }
     }
     return 1;
@@ -208,11 +243,15 @@ void box_face_contacts(const ShapeBox *a, const ShapeBox *b, int face,
             add_contact(8 + corner, v, nb, 0.0f, depth, contacts);
     }
     vec3 m = normalize(nb - na);
+    vec4 sides[4];
+    for (int k = 0; k < 4; k++)
+        sides[k] = a->getPlane(BOX_FACES[fa].neighbours[k]);
     for (int e = 0; e < 4; e++) {
         const vec3 &p = corners_b[e];
         vec3 w = corners_b[(e + 1) % 4] - p;
-        for (int s : BOX_FACES[fa].neighbours) {
-            vec4 side = a->getPlane(s);
+        for (int k = 0; k < 4; k++) {
+            int s = BOX_FACES[fa].neighbours[k];
+            const vec4 &side = sides[k];
             float nw = dot(vec3(side), w);
             if (std::fabs(nw) < 1e-6f)
                 continue;
@@ -436,11 +475,12 @@ void collide_box_box(Shape *shape0, Shape *shape1, Vector<ShapeContact> &contact
     const auto *a = static_cast<const ShapeBox *>(shape0);
     const auto *b = static_cast<const ShapeBox *>(shape1);
     vec3 d = b->getCenter() - a->getCenter();
+    BoxPairFrame frame(a, b, d);
     Separation best;
-    if (!box_face_axes(a, b, d, best))
+    if (!box_face_axes(a, b, frame, best))
         return;
     int face = best.code;
-    if (!box_edge_axes(a, b, d, best) || best.code < 0)
+    if (!box_edge_axes(a, b, frame, best) || best.code < 0)
         return;
     if (best.code >= EDGES_AB)
         box_edge_contact(a, b, best, contacts);

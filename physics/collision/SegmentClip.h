@@ -64,12 +64,23 @@ vec3 nearest_on_segment_to(const vec3 &p0, const vec3 &p1, Outside2 &&outside2) 
     const float ratio = 0.618034f;
     vec3 d = p1 - p0;
     float lo = 0.0f, hi = 1.0f;
-    for (int i = 0; i < 40; i++) {
-        float m0 = hi - ratio * (hi - lo), m1 = lo + ratio * (hi - lo);
-        if (outside2(p0 + d * m0) <= outside2(p0 + d * m1))
+    float m0 = hi - ratio, m1 = lo + ratio;
+    float f0 = outside2(p0 + d * m0), f1 = outside2(p0 + d * m1);
+    // Each step keeps one inner point and its value: 32 steps narrow [0, 1] below 1e-6.
+    for (int i = 0; i < 32; i++) {
+        if (f0 <= f1) {
             hi = m1;
-        else
+            m1 = m0;
+            f1 = f0;
+            m0 = hi - ratio * (hi - lo);
+            f0 = outside2(p0 + d * m0);
+        } else {
             lo = m0;
+            m0 = m1;
+            f0 = f1;
+            m1 = lo + ratio * (hi - lo);
+            f1 = outside2(p0 + d * m1);
+        }
     }
     vec3 best = p0 + d * (0.5f * (lo + hi));
     for (const vec3 &end : {p0, p1}) {
