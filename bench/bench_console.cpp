@@ -50,7 +50,7 @@ void BM_ConsoleAddLine(benchmark::State &state) {
     for (int i = 0; i < CONSOLE_LINES; i++)
         lines.push_back(consoleLine(i));
     for (auto _ : state) {
-        console.clear();
+        console.clearLines();
         for (const std::string &line : lines)
             console.addLine(line.c_str(), ConsoleView::COLOR_MESSAGE);
         benchmark::DoNotOptimize(console.getNumLines());

@@ -366,7 +366,7 @@ void Console::execute(const char *line) {
         run_builtin_ls();
     } else if (!strcmp(name, "clear")) {
         if (view)
-            view->clear();
+            view->clearLines();
     } else if (!strcmp(name, "bind")) {
         run_builtin_bind(argc, argv.get());
     } else if (!strcmp(name, "unbind")) {

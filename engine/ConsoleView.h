@@ -28,8 +28,9 @@ public:
     virtual ~ConsoleView() = default;
 
     virtual void addLine(const char *text, int color) = 0;
-    // Empties the shown text; the history stays.
-    virtual void clear() = 0;
+    // Empties the shown text; the history stays. (Not "clear": the console widget's clear is
+    // the widget's release of graphics resources.)
+    virtual void clearLines() = 0;
     virtual const char *getPrompt() const = 0;
 
     virtual void addHistory(const char *line) = 0;

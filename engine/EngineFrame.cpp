@@ -139,9 +139,9 @@ void onButtonRelease(int button) {
         engine_globals.controls->buttonRelease(button);
 }
 
-// A key the focused widget takes does not reach the controls.
+// The controls ask the GUI which keys it uses; typed characters go to the GUI.
 void onKeyPress(unsigned int key) {
-    if (isKeyForEngine(key) && !engine_globals.gui->keyPress(key))
+    if (isKeyForEngine(key))
         engine_globals.controls->keyPress(key);
 }
 
@@ -152,7 +152,7 @@ void onKeyRelease(unsigned int key) {
 
 void onKeyPressUnicode(unsigned int key) {
     if (isKeyForEngine(key))
-        engine_globals.gui->keyPressUnicode(key);
+        engine_globals.gui->keyPress(key);
 }
 
 } // namespace
@@ -297,6 +297,7 @@ void Engine::render() {
     else
         gui->setMouse(0, 0, 0, 0);
     gui->render();
+    gui->endFrame();
     profiler->end();
 }
 

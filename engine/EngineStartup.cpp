@@ -15,7 +15,7 @@
 #include "engine/EngineAnalyzer.h"
 #include "engine/EnginePlugins.h"
 #include "engine/EngineThreads.h"
-#include "engine/WidgetCallback.h"
+#include "gui/WidgetCallback.h"
 #include "engine/EngineControlsHost.h"
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"

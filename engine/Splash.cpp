@@ -98,7 +98,7 @@ void Splash::renderInterface() {
     begin_frame();
     App *app = engine_globals.app;
     Gui *gui = widget->getGui();
-    gui->setSize(app->getWidth(), app->getHeight());
+    gui->beginFrame(app->getWidth(), app->getHeight());
     gui->update(app->getIFps());
     gui->render();
     gui->endFrame();

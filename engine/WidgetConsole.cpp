@@ -40,7 +40,7 @@ WidgetConsole::WidgetConsole(Gui *gui, const char *font, int size)
         widget->setFont(font);
         widget->setFontSize(size);
     }
-    scroll.setOrientation(WidgetScroll::VERTICAL);
+    scroll.setOrientation(GUI_VERTICAL);
     scroll.setStepSize(1);
     edit_line.setBackground(0);
     edit_line.setWidth(0);
@@ -53,12 +53,16 @@ WidgetConsole::WidgetConsole(Gui *gui, const char *font, int size)
     prompt_box.addChild(&prompt_row, GUI_ALIGN_EXPAND);
     prompt_row.addChild(&prompt, GUI_ALIGN_LEFT);
     prompt_row.addChild(&edit_line, GUI_ALIGN_EXPAND);
-    clear();
+    // The boxes lie inside the console: they are enabled, raised and modal with it.
+    main_box.setParent(this);
+    clearLines();
     // The lines handed over at once break at the width of the GUI as it is now.
     arrange();
 }
 
-WidgetConsole::~WidgetConsole() = default;
+WidgetConsole::~WidgetConsole() {
+    detach(&main_box);
+}
 
 /* The line store.
  */
@@ -162,7 +166,7 @@ int WidgetConsole::measure(const std::vector<unsigned int> &chars) const {
     return width;
 }
 
-void WidgetConsole::clear() {
+void WidgetConsole::clearLines() {
     lines.assign(1, {{}, COLOR_TEXT, 0});
     visible_lines = 0;
     scroll.setObjectSize(1);
@@ -239,13 +243,18 @@ int WidgetConsole::isChild(const Widget *widget) const {
     return widget && (widget == this || main_box.isChild(widget));
 }
 
+void WidgetConsole::expose(float time) {
+    main_box.expose(time);
+    Widget::expose(time);
+}
+
 void WidgetConsole::update(float ifps) {
     time += ifps;
     main_box.update(ifps);
     flush_printed();
     toggle();
     if (active)
-        getGui()->raise(this);
+        raise(this);
     keep_focus();
 }
 
@@ -287,10 +296,11 @@ void WidgetConsole::keep_focus() {
     }
 }
 
-void WidgetConsole::checkCallbacks(int x, int y) {
-    if (active && (getGui()->getMouseButton() & (App::BUTTON_UP | App::BUTTON_DOWN)))
+void WidgetConsole::updateMouse(int x, int y) {
+    store_mouse(x, y);
+    if (active && (Gui::getMouseButton() & (App::BUTTON_UP | App::BUTTON_DOWN)))
         scroll.setFocus();
-    main_box.checkCallbacks(x - main_box.getPositionX(), y - main_box.getPositionY());
+    main_box.updateMouse(x - main_box.getPositionX(), y - main_box.getPositionY());
 }
 
 int WidgetConsole::getKeyActivity(unsigned int) const {
@@ -325,9 +335,11 @@ int WidgetConsole::slide(int height) const {
 void WidgetConsole::render() {
     if (getPositionY() + getHeight() <= 0)
         return;
-    setBlendFunc(Gui::BLEND_SRC_ALPHA, Gui::BLEND_ONE_MINUS_SRC_ALPHA);
+    pushTransform();
+    translateTransform(getPositionX(), getPositionY());
+    setBlendFunc(GUI_BLEND_SRC_ALPHA, GUI_BLEND_ONE_MINUS_SRC_ALPHA);
     beginTriangles(nullptr);
-    addRectangle(0, 0, getWidth(), getHeight(), colors[COLOR_BACKGROUND]);
+    renderQuad(0, 0, getWidth(), getHeight(), colors[COLOR_BACKGROUND]);
     endTriangles();
     int x = main_box.getPositionX() + text_column.getPositionX();
     int font_size = getFontSize();
@@ -336,17 +348,17 @@ void WidgetConsole::render() {
         const Line &line = lines[size_t(first + i)];
         drawn.assign(line.chars.begin(), line.chars.end());
         drawn.push_back(0);
-        render_text(x, i * font_size, colors[line.color], drawn.data());
+        render_unicode(x, i * font_size, colors[line.color], drawn.data());
     }
-    beginTranslate(main_box.getPositionX(), main_box.getPositionY());
     main_box.render();
-    endTranslate(main_box.getPositionX(), main_box.getPositionY());
+    popTransform();
+    Widget::render();
 }
 
 /* Keys.
  */
 
-void WidgetConsole::keyPressUnicode(unsigned int key) {
+void WidgetConsole::keyPress(unsigned int key) {
     if (!active || getGui()->getPermanentFocus() != this) {
         run_binding(key);
         return;
@@ -372,7 +384,7 @@ void WidgetConsole::keyPressUnicode(unsigned int key) {
         browse_history(1);
         break;
     default:
-        main_box.keyPressUnicode(key);
+        main_box.keyPress(key);
         forget_completion();
         break;
     }

@@ -49,7 +49,7 @@ public:
 
     // The console's view.
     void addLine(const char *text, int color) override;
-    void clear() override;
+    void clearLines() override;
     const char *getPrompt() const override { return prompt.getText(); }
     void setPrompt(const char *text) override { prompt.setText(text); }
     void addHistory(const char *line) override;
@@ -72,11 +72,13 @@ public:
     int getTextWidth() const { return text_column.getWidth(); }
 
     int isChild(const Widget *widget) const override;
+    void expose(float time) override;
     void update(float ifps) override;
-    void checkCallbacks(int x, int y) override;
-    void keyPressUnicode(unsigned int key) override;
+    void updateMouse(int x, int y) override;
+    void keyPress(unsigned int key) override;
     int getKeyActivity(unsigned int key) const override;
     void arrange() override;
+    using Widget::render;
     void render() override;
 
 private:

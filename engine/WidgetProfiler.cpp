@@ -163,8 +163,8 @@ float WidgetProfiler::getValue(const char *name) const {
  */
 
 void WidgetProfiler::render() {
-    getGui()->raise(this);
-    setBlendFunc(Gui::BLEND_NONE, Gui::BLEND_NONE);
+    raise(this);
+    setBlendFunc(GUI_BLEND_NONE, GUI_BLEND_NONE);
     for (const std::unique_ptr<Counter> &counter : counters) {
         if (counter->idle != 0 || !counter->samples)
             continue;
@@ -180,14 +180,10 @@ void WidgetProfiler::render() {
 void WidgetProfiler::render_graph(const Counter &counter) {
     int width = getGui()->getWidth(), height = getGui()->getHeight();
     float step = float(width) / float(NUM_SAMPLES - 1);
-    auto point = [&](int j) {
+    beginLines();
+    for (int j = 0; j < NUM_SAMPLES; j++) {
         float sample = counter.samples[(counter.position + j) % NUM_SAMPLES];
         addLinePoint(int(float(j) * step), profilerGraphRow(height, sample), counter.color);
-    };
-    beginLines();
-    for (int j = 0; j + 1 < NUM_SAMPLES; j++) {
-        point(j);
-        point(j + 1);
     }
     endLines();
 }
@@ -205,10 +201,10 @@ void WidgetProfiler::render_box() {
         total += getFontSize();
     }
     int height = getGui()->getHeight();
-    setBlendFunc(Gui::BLEND_SRC_ALPHA, Gui::BLEND_ONE_MINUS_SRC_ALPHA);
+    setBlendFunc(GUI_BLEND_SRC_ALPHA, GUI_BLEND_ONE_MINUS_SRC_ALPHA);
     beginTriangles(nullptr);
-    addRectangle(0, height - total - 8, name_width + text_width + 8, height,
-                 vec4(0.0f, 0.0f, 0.0f, 0.75f));
+    renderQuad(0, height - total - 8, name_width + text_width + 8, height,
+               vec4(0.0f, 0.0f, 0.0f, 0.75f));
     endTriangles();
     int y = height - total - 4;
     for (const std::unique_ptr<Counter> &counter : counters) {

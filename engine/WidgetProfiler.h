@@ -57,6 +57,7 @@ public:
     float getValue(const char *name) const;
     int getNumCounters() const { return int(counters.size()); }
 
+    using Widget::render;
     void render() override;
 
 private:

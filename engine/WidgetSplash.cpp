@@ -6,6 +6,7 @@
 #include "platform/EngineGlobals.h"
 #include "platform/Ffp.h"
 #include "render/core/RenderManager.h"
+#include "render/resources/TextureImage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -55,8 +56,7 @@ void WidgetSplash::setScreenImage(int screen, const Image &image, int threshold)
 void WidgetSplash::release() {
     delete movie;
     movie = nullptr;
-    if (texture)
-        getGui()->releaseTexture(texture);
+    Gui::releaseTexture(texture);
     texture = nullptr;
 }
 
@@ -115,7 +115,7 @@ void WidgetSplash::draw_picture(int threshold, int progress, int width, int heig
     Ffp *ffp = Ffp::get();
     ffp->enable(FFP_MODE_SPLASH);
     ffp->setOrtho(width, height);
-    beginTriangles(texture);
+    beginTriangles(texture->getTexture());
     Ffp::addQuadIndices(1);
     for (const Corner &corner : corners) {
         Ffp::addVertex(corner.x, corner.y, 0.0f);
@@ -131,7 +131,7 @@ void WidgetSplash::draw_loading(int progress, int width, int height) {
     ffp->enable(0);
     ffp->setOrtho(width, height);
     beginTriangles(nullptr);
-    addRectangle(0, 0, width, height, vec4(0.0f, 0.0f, 0.0f, 0.0f));
+    renderQuad(0, 0, width, height, vec4(0.0f, 0.0f, 0.0f, 0.0f));
     endTriangles();
     ffp->disable();
     Font *font = getGui()->getFont();

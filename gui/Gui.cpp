@@ -1,15 +1,20 @@
+// The Gui's life, its frame and its look; resources, focus and drawing have files of their own.
+
 #include "gui/Gui.h"
 
 #include "corelib/Log.h"
 #include "gui/Font.h"
-#include "gui/Widget.h"
-#include "image/Image.h"
-#include "math/Transform.h"
+#include "gui/FontRich.h"
+#include "gui/FontWrap.h"
+#include "gui/GuiFontManager.h"
+#include "gui/GuiShared.h"
+#include "gui/WidgetVBox.h"
 #include "platform/Ffp.h"
 #include "render/resources/TextureImage.h"
 
-#include <algorithm>
 #include <cstring>
+
+GuiShared gui_shared;
 
 namespace {
 
@@ -42,142 +47,315 @@ bool readColor(const char *str, unsigned char (&rgba)[4]) {
     return true;
 }
 
+vec4 colorOf(const char *text) {
+    vec4 color;
+    Gui::parseColor(text, color);
+    return color;
+}
+
+// Speeds are at least 1e-6 per second; NaN as well.
+float guiSpeed(float speed) {
+    return speed >= 1e-6f ? speed : 1e-6f;
+}
+
+// The cell (u, v) of each cursor kind in the 4 x 4 grid of the mouse image.
+struct GuiCursorCell {
+    float u, v;
+};
+
+constexpr GuiCursorCell GUI_CURSOR_CELLS[] = {
+    {0.0f, 0.0f},   {0.0f, 0.0f},   {0.25f, 0.0f},  {0.5f, 0.0f},  {0.0f, 0.25f}, {0.25f, 0.25f},
+    {0.5f, 0.25f},  {0.75f, 0.25f}, {0.0f, 0.5f},   {0.25f, 0.5f}, {0.5f, 0.5f},
+};
+
 } // namespace
 
-// The default text colour, #ddddff.
-Gui::Gui() : default_color(221.0f / 255.0f, 221.0f / 255.0f, 1.0f, 1.0f) {}
+void GuiShared::release() {
+    for (auto &[name, cached] : fonts)
+        delete cached;
+    for (auto &[path, cached] : skins)
+        delete cached;
+    for (auto &[texture, count] : references)
+        delete texture;
+    fonts.clear();
+    skins.clear();
+    references.clear();
+    textures.clear();
+    resources.clear();
+    transforms.clear();
+    delete font_wrap;
+    delete font_rich;
+    delete font_manager;
+    font_wrap = nullptr;
+    font_rich = nullptr;
+    font_manager = nullptr;
+}
 
-// The shared focus must not outlive the widgets that leave with this GUI.
+Gui::Gui()
+    : default_color(colorOf("#ddddff")), focused_color(colorOf("#ffffff")),
+      disabled_color(colorOf("#869caa")), transparent_color(colorOf("#869caa")),
+      tooltip_color(colorOf("#000000")) {
+    GuiShared &shared = gui_shared;
+    shared.button = 0;
+    shared.grab = 0;
+    shared.guis.insert(this);
+    root = new WidgetVBox(this);
+    root->setFlags(GUI_ALIGN_EXPAND);
+    if (shared.font_wrap == nullptr) {
+        shared.font_manager = new GuiFontManager(this);
+        shared.font_rich = new FontRich(shared.font_manager);
+        shared.font_wrap = new FontWrap();
+    }
+}
+
 Gui::~Gui() {
-    if (isChild(focus))
-        focus = nullptr;
-    for (const Child &child : children)
-        child.widget->gui = nullptr;
-    for (CachedTexture &cached : textures)
-        delete cached.texture;
-    delete font;
+    GuiShared &shared = gui_shared;
+    shared.guis.erase(this);
+    // Rich text goes on naming fonts through a Gui that lives.
+    if (shared.font_manager && shared.font_manager->getGui() == this)
+        shared.font_manager->setGui(shared.guis.empty() ? nullptr : *shared.guis.begin());
+    delete root;
+    root = nullptr;
+    if (!widgets.empty()) {
+        Log::error("Gui::~Gui(): %d widgets is not removed from GUI\n", int(widgets.size()));
+        for (const Widget *widget : widgets)
+            const_cast<Widget *>(widget)->gui = nullptr;
+        widgets.clear();
+    }
+    if (shared.guis.empty())
+        shared.release();
 }
 
 int Gui::init() {
-    delete font;
-    font = create_font((path + "font.ttf").get());
+    font = loadFont((path + "font.ttf").get());
+    skin = loadSkin(path.get());
     return 1;
 }
+
+/* The frame.
+ */
 
 void Gui::setSize(int new_width, int new_height) {
     width = new_width > 0 ? new_width : 0;
     height = new_height > 0 ? new_height : 0;
 }
 
-void Gui::destroy(int) {
-    if (font)
-        font->clear();
-    for (CachedTexture &cached : textures)
-        cached.texture->destroyTexture();
-}
-
-void Gui::update(float ifps) {
-    for (size_t i = 0; i < children.size(); i++)
-        children[i].widget->update(ifps);
-    if (!mouse_enabled)
-        return;
-    if (Widget *widget = getChildAt(mouse_x, mouse_y))
-        widget->checkCallbacks(mouse_x - widget->getPositionX(), mouse_y - widget->getPositionY());
-}
-
-// The GUI handles the buttons pressed over one of its children or while a widget grabs the
-// pointer; the others are the engine's.
-void Gui::setMouse(int x, int y, int buttons, int) {
-    mouse_x = x;
-    mouse_y = y;
-    mouse_button = mouse_grab || getChildAt(x, y) ? buttons : 0;
-}
-
-Widget *Gui::getChildAt(int x, int y) const {
-    for (auto child = children.rbegin(); child != children.rend(); ++child) {
-        Widget *widget = child->widget;
-        int wx = x - widget->getPositionX(), wy = y - widget->getPositionY();
-        if (wx >= 0 && wy >= 0 && wx < widget->getWidth() && wy < widget->getHeight())
-            return widget;
-    }
-    return nullptr;
-}
-
 void Gui::beginFrame(int new_width, int new_height) {
     setSize(new_width, new_height);
-    for (const Child &child : children)
-        child.widget->arrange();
+    if (font)
+        font->begin(width, height);
 }
 
 void Gui::endFrame() {
-    translate_x = translate_y = 0;
+    if (font)
+        font->end();
 }
 
-int Gui::keyPress(unsigned int key) {
-    return focus ? focus->keyPress(key) : 0;
+void Gui::update(float ifps) {
+    time += ifps;
+    root->update(ifps);
 }
 
-// The child that holds the focus has the character first; every other child sees it too, so
-// that a widget without the focus (a closed console running key bindings) can act on it.
-void Gui::keyPressUnicode(unsigned int key) {
-    std::vector<Child> receivers = children;
-    auto holder = std::find_if(receivers.begin(), receivers.end(), [this](const Child &c) {
-        return focus && (c.widget == focus || c.widget->isChild(focus));
-    });
-    Widget *first = holder != receivers.end() ? holder->widget : focus;
-    if (first)
-        first->keyPressUnicode(key);
-    for (const Child &child : receivers) {
-        if (child.widget != first && isChild(child.widget))
-            child.widget->keyPressUnicode(key);
+void Gui::destroy(int all) {
+    GuiShared &shared = gui_shared;
+    if (all) {
+        for (auto &[name, cached] : shared.fonts) {
+            if (cached)
+                cached->clear();
+        }
+        for (auto &[texture, count] : shared.references)
+            texture->destroyTexture();
+    }
+    if (material)
+        material->clear();
+    // A widget's clear may touch the registry: walk a copy.
+    std::vector<const Widget *> registered(widgets.begin(), widgets.end());
+    for (const Widget *widget : registered) {
+        if (isWidget(widget))
+            const_cast<Widget *>(widget)->clear();
     }
 }
 
-int Gui::getKeyActivity(unsigned int key) const {
-    return focus ? focus->getKeyActivity(key) : 0;
+void Gui::setMouse(int x, int y, int button, int show) {
+    gui_shared.button = button;
+    mouse_show = show;
+    mouse_dx = x - mouse_x;
+    mouse_dy = y - mouse_y;
+    mouse_x = x;
+    mouse_y = y;
+    overlapped_focus = nullptr;
 }
 
-void Gui::addChild(Widget *widget, int flags) {
-    if (widget == nullptr || isChild(widget))
+void Gui::render(int x, int y, int button, int show) {
+    setMouse(x, y, button, show);
+    render();
+}
+
+void Gui::render() {
+    if (root->isHidden())
         return;
-    // Overlapping children follow the others, so that they are drawn above them.
-    if (flags & GUI_ALIGN_OVERLAP)
-        children.push_back({widget, flags});
+    if (material)
+        material->begin();
+    std::vector<mat4> &transforms = gui_shared.transforms;
+    transforms.clear();
+    mat4 start;
+    start.setIdentity();
+    if (material)
+        material->setTransform(start);
+    else if (Ffp *ffp = Ffp::get())
+        ffp->getTransform(start);
+    transforms.push_back(start);
+
+    root->arrange();
+    root->expand(width, height);
+    root->updateMouse(mouse_x, mouse_y);
+    root->render(0, 0, width, height);
+    setBlendFunc(GUI_BLEND_SRC_ALPHA, GUI_BLEND_ONE_MINUS_SRC_ALPHA);
+
+    run_callbacks();
+    update_empty_focus();
+    render_tooltip();
+    render_cursor();
+    if (!cursor_set)
+        mouse_cursor = GUI_CURSOR_ARROW;
+    cursor_set = 0;
+    if (material)
+        material->end();
+}
+
+// A press on empty space belongs to the GUI until the release: the root holds the focus, so
+// no widget takes it on the way.
+void Gui::update_empty_focus() {
+    GuiShared &shared = gui_shared;
+    int inside = mouse_x >= 0 && mouse_x < width && mouse_y >= 0 && mouse_y < height;
+    if (shared.focus == nullptr && shared.button != 0 && shared.grab == 0 && inside) {
+        shared.grab = 1;
+        shared.focus = root;
+    } else if (shared.focus == root && shared.button == 0) {
+        shared.grab = 0;
+        shared.focus = nullptr;
+    }
+    if (shared.focus == nullptr && !permanent_focus.empty())
+        permanent_focus.back()->setFocus();
+}
+
+void Gui::setToolTip(int x, int y, const char *text) {
+    tooltip_x = x;
+    tooltip_y = y;
+    tooltip_text = text ? text : "";
+}
+
+void Gui::render_tooltip() {
+    if (tooltip_text.empty())
+        return;
+    FontRich *rich = gui_shared.font_rich;
+    rich->setOutline(0);
+    rich->setHSpacing(0);
+    rich->setVSpacing(0);
+    int w = 0, h = 0;
+    if (font)
+        rich->parse(font, tooltip_size, 1.0f, 0, tooltip_color, tooltip_text.get(), w, h);
     else
-        children.insert(std::find_if(children.begin(), children.end(),
-                                     [](const Child &c) { return c.flags & GUI_ALIGN_OVERLAP; }),
-                        {widget, flags});
+        rich->clear();
+    TextureImage *image = getSkinImage(SKIN_TOOLTIP);
+    int hw = image ? image->getWidth() / 2 : 0;
+    int hh = image ? image->getHeight() / 2 : 0;
+    pushTransform();
+    translateTransform(tooltip_x - hw, tooltip_y - hh);
+    beginTriangles(getTexture(SKIN_TOOLTIP));
+    renderBox(hw, hh, w + 2 * hw, h + 2 * hh, 0.0f, 0.0f, 1.0f, 1.0f,
+              vec4(1.0f, 1.0f, 1.0f, tooltip_alpha));
+    endTriangles();
+    rich->render(hw, hh);
+    popTransform();
+    tooltip_text.clear();
+}
+
+void Gui::render_cursor() {
+    if (!mouse_show)
+        return;
+    if (mouse_sprite) {
+        mouse_sprite->arrange();
+        mouse_sprite->setPosition(mouse_x - mouse_sprite->getWidth() / 2,
+                                  mouse_y - mouse_sprite->getHeight() / 2);
+        mouse_sprite->render();
+        return;
+    }
+    TextureImage *image = getSkinImage(SKIN_MOUSE);
+    if (mouse_cursor == GUI_CURSOR_NONE || image == nullptr)
+        return;
+    int cursor = mouse_cursor >= 0 && mouse_cursor <= GUI_CURSOR_SCALE ? mouse_cursor : 0;
+    const GuiCursorCell &cell = GUI_CURSOR_CELLS[cursor];
+    int w = image->getWidth() / 8, h = image->getHeight() / 8;
+    const vec4 white(1.0f);
+    beginTriangles(image->getTexture());
+    renderQuad(float(mouse_x - w), float(mouse_y - h), cell.u, cell.v, white, white,
+               float(mouse_x + w), float(mouse_y + h), cell.u + 0.25f, cell.v + 0.25f, white,
+               white);
+    endTriangles();
+}
+
+/* The tree.
+ */
+
+void Gui::addChild(Widget *widget, int flags) {
+    root->addChild(widget, flags);
 }
 
 void Gui::removeChild(Widget *widget) {
-    std::erase_if(children, [widget](const Child &c) { return c.widget == widget; });
+    root->removeChild(widget);
+}
+
+void Gui::replaceChild(Widget *widget, Widget *old, int flags) {
+    root->replaceChild(widget, old, flags);
 }
 
 int Gui::isChild(const Widget *widget) const {
-    return widget != nullptr &&
-           std::any_of(children.begin(), children.end(), [widget](const Child &c) {
-               return c.widget == widget || c.widget->isChild(widget);
-           });
+    return root->isChild(widget);
 }
 
-void Gui::raise(Widget *widget) {
-    auto child = std::find_if(children.begin(), children.end(),
-                              [widget](const Child &c) { return c.widget == widget; });
-    if (child == children.end() || !(child->flags & GUI_ALIGN_OVERLAP))
-        return;
-    std::rotate(child, child + 1, children.end());
+int Gui::getNumChilds() const {
+    return root->getNumChilds();
 }
 
 Widget *Gui::getChild(int num) const {
-    return num >= 0 && num < getNumChildren() ? children[size_t(num)].widget : nullptr;
+    return root->getChild(num);
 }
 
-void Gui::forget(const Widget *widget) {
-    std::erase_if(children, [widget](const Child &c) { return c.widget == widget; });
-    if (focus == widget)
-        focus = nullptr;
-    if (permanent_focus == widget)
-        permanent_focus = nullptr;
+void Gui::setEnabled(int value) {
+    root->setEnabled(value);
+}
+
+int Gui::isEnabled() const {
+    return root->isEnabled();
+}
+
+void Gui::setHidden(int value) {
+    root->setHidden(value);
+}
+
+int Gui::isHidden() const {
+    return root->isHidden();
+}
+
+/* The look.
+ */
+
+void Gui::setExposeSpeed(float speed) {
+    expose_speed = guiSpeed(speed);
+}
+
+void Gui::setFadeInSpeed(float speed) {
+    fade_in_speed = guiSpeed(speed);
+}
+
+void Gui::setFadeOutSpeed(float speed) {
+    fade_out_speed = guiSpeed(speed);
+}
+
+void Gui::setMouseCursor(int cursor) {
+    mouse_cursor = cursor;
+    cursor_set = 1;
 }
 
 vec4 Gui::getColor(const char *str) {
@@ -193,76 +371,4 @@ int Gui::parseColor(const char *str, vec4 &color) {
         return 0;
     color = vec4(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f);
     return 1;
-}
-
-TextureImage *Gui::loadTexture(const char *name) {
-    if (name == nullptr)
-        name = "";
-    for (CachedTexture &cached : textures) {
-        if (!cached.name.empty() && !strcmp(cached.name.get(), name)) {
-            cached.references++;
-            return cached.texture;
-        }
-    }
-    Image image;
-    if (!image.load(name))
-        image.create2D(2, 2, Image::IMAGE_FORMAT_RGBA8);
-    TextureImage *texture = create_texture(image, 0);
-    textures.push_back({String(name), texture, 1});
-    return texture;
-}
-
-TextureImage *Gui::createTexture(const Image &image) {
-    TextureImage *texture = create_texture(image, 0);
-    textures.push_back({String(), texture, 1});
-    return texture;
-}
-
-void Gui::releaseTexture(TextureImage *texture) {
-    auto cached = std::find_if(textures.begin(), textures.end(),
-                               [texture](const CachedTexture &c) { return c.texture == texture; });
-    if (cached == textures.end()) {
-        Log::error("Gui::releaseTexture(): unknown texture\n");
-        return;
-    }
-    if (--cached->references > 0)
-        return;
-    delete cached->texture;
-    textures.erase(cached);
-}
-
-void Gui::render() {
-    Ffp *ffp = Ffp::get();
-    if (ffp == nullptr)
-        return;
-    ffp->enable(0);
-    ffp->setOrtho(width, height);
-    setBlendFunc(BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA);
-    // A child may leave the GUI while drawing; the copy keeps the order of this frame.
-    std::vector<Child> drawn = children;
-    for (const Child &child : drawn) {
-        if (isChild(child.widget))
-            renderChild(child.widget, child.widget->getPositionX(), child.widget->getPositionY());
-    }
-    setBlendFunc(BLEND_NONE, BLEND_NONE);
-    ffp->disable();
-}
-
-void Gui::render(int x, int y, int buttons, int show) {
-    setMouse(x, y, buttons, !show);
-    render();
-}
-
-void Gui::renderChild(Widget *widget, int x, int y) {
-    translate(x, y);
-    widget->render();
-    translate(-x, -y);
-}
-
-// A GUI drawn in the world places every widget through its material.
-void Gui::translate(int x, int y) {
-    translate_x += x;
-    translate_y += y;
-    if (material != nullptr)
-        material->setTransform(::translate(float(translate_x), float(translate_y), 0.0f));
 }

@@ -1,20 +1,171 @@
+// The widget's life, its place in the tree, attachments, callbacks and focus operations; the
+// input rules and the drawing have files of their own.
+
 #include "gui/Widget.h"
 
-#include "gui/Font.h"
+#include "corelib/DestroyListeners.h"
+#include "corelib/Log.h"
 #include "gui/Gui.h"
-#include "platform/Ffp.h"
-#include "render/resources/TextureImage.h"
+#include "gui/WidgetCallback.h"
 
 #include <algorithm>
+#include <cassert>
 
-Widget::Widget(int type, Gui *gui)
-    : type(type), gui(gui), font_size(gui->getDefaultSize()), font_color(gui->getDefaultColor()) {}
+namespace {
 
-Widget::~Widget() {
+constexpr const char *WIDGET_TYPE_NAMES[] = {
+    "WidgetVBox",     "WidgetHBox",     "WidgetVPaned",   "WidgetHPaned",  "WidgetGridBox",
+    "WidgetGroupBox", "WidgetTabBox",   "WidgetScrollBox", "WidgetWindow", "WidgetDialog",
+    "WidgetLabel",    "WidgetSprite",   "WidgetCanvas",   "WidgetIcon",    "WidgetButton",
+    "WidgetCheckBox", "WidgetComboBox", "WidgetMenuBar",  "WidgetMenuBox", "WidgetListBox",
+    "WidgetTreeBox",  "WidgetSpacer",   "WidgetSlider",   "WidgetScroll",  "WidgetSpinBox",
+    "WidgetEditLine", "WidgetEditText", "WidgetUnknown",
+};
+
+} // namespace
+
+Widget::Widget(int type, Gui *gui) : type((unsigned char)type), gui(gui) {
     if (gui)
-        gui->forget(this);
-    delete font;
+        gui->addWidget(this);
 }
+
+/* Whatever keeps the widget hears of it first; then it is forgotten wherever the GUI keeps it,
+ * also when its Gui went first (the process-wide state and the other Guis live on), its
+ * callbacks go, its attachments are undone and it leaves its parent.
+ */
+Widget::~Widget() {
+    DestroyListeners::notify(this);
+    if (gui)
+        gui->removeWidget(this);
+    else
+        Gui::forget_everywhere(this);
+    for (Callback &record : callbacks) {
+        delete record.callback;
+        record.callback = nullptr;
+    }
+    std::vector<Attach> attached;
+    attached.swap(attaches);
+    for (const Attach &attach : attached)
+        attach.widget->removeAttach(this);
+    if (parent)
+        parent->removeChild(this);
+}
+
+const char *Widget::getTypeName() const {
+    return getTypeName(type);
+}
+
+const char *Widget::getTypeName(int type) {
+    return type >= 0 && type < WIDGET_UNKNOWN ? WIDGET_TYPE_NAMES[type]
+                                              : WIDGET_TYPE_NAMES[WIDGET_UNKNOWN];
+}
+
+Gui *Widget::getParentGui() const {
+    const Widget *top = this;
+    while (top->parent)
+        top = top->parent;
+    return top->gui;
+}
+
+/* The tree.
+ */
+
+int Widget::getDepth() const {
+    int depth = 1;
+    for (const Widget *above = parent; above && depth <= MAX_DEPTH; above = above->parent)
+        depth++;
+    return depth;
+}
+
+namespace {
+
+// The levels of the widget's tree, counting the widget; deeper than limit counts as limit + 1.
+int subtreeLevels(const Widget *widget, int limit) {
+    if (limit <= 0)
+        return 1;
+    int deepest = 0;
+    for (int i = 0; i < widget->getNumChilds(); i++) {
+        if (const Widget *child = widget->getChild(i))
+            deepest = std::max(deepest, subtreeLevels(child, limit - 1));
+    }
+    return deepest + 1;
+}
+
+} // namespace
+
+int Widget::refuses_child(const Widget *widget) const {
+    int above = getDepth();
+    if (widget == nullptr || above + subtreeLevels(widget, MAX_DEPTH - above) <= MAX_DEPTH)
+        return 0;
+    Log::error("Widget::setParent(): can't nest widgets deeper than %d levels\n", MAX_DEPTH);
+    return 1;
+}
+
+void Widget::setParent(Widget *widget) {
+    if (widget == parent || isChild(widget) || (widget && widget->refuses_child(this)))
+        return;
+    Widget *previous = parent;
+    parent = nullptr;
+    if (previous)
+        previous->removeChild(this);
+    parent = widget;
+}
+
+int Widget::isInside(const Widget *widget) const {
+    for (const Widget *above = this; above; above = above->parent) {
+        if (above == widget)
+            return 1;
+    }
+    return 0;
+}
+
+void Widget::addChild(Widget *, int) {}
+
+void Widget::removeChild(Widget *) {}
+
+void Widget::replaceChild(Widget *, Widget *, int) {}
+
+int Widget::isChild(const Widget *widget) const {
+    return widget == this;
+}
+
+int Widget::getNumChilds() const {
+    return 0;
+}
+
+Widget *Widget::getChild(int) const {
+    return nullptr;
+}
+
+void Widget::expose(float time) {
+    expose_time = time;
+}
+
+void Widget::update(float) {}
+
+int Widget::getKeyActivity(unsigned int) const {
+    return 0;
+}
+
+void Widget::raise(Widget *) {
+    if (parent)
+        parent->raise(this);
+}
+
+Widget *Widget::showPosition(Widget *from, int x, int y, int horizontal, int vertical) {
+    if (parent == nullptr)
+        return this;
+    return parent->showPosition(from, x + position_x, y + position_y, horizontal, vertical);
+}
+
+void Widget::arrange() {}
+
+void Widget::expand(int, int) {}
+
+void Widget::clear() {}
+
+/* Geometry and settings.
+ */
 
 void Widget::setPosition(int x, int y) {
     position_x = x;
@@ -22,153 +173,232 @@ void Widget::setPosition(int x, int y) {
 }
 
 void Widget::setWidth(int value) {
-    width = request_width = value > 0 ? value : 0;
+    width = value > 0 ? value : 0;
 }
 
 void Widget::setHeight(int value) {
-    height = request_height = value > 0 ? value : 0;
+    height = value > 0 ? value : 0;
+}
+
+int Widget::getWidth() const {
+    return std::max(width, arranged_width);
+}
+
+int Widget::getHeight() const {
+    return std::max(height, arranged_height);
 }
 
 void Widget::resize(int new_width, int new_height) {
-    width = std::max(new_width, request_width);
-    height = std::max(new_height, request_height);
+    arranged_width = std::max(new_width, 0);
+    arranged_height = std::max(new_height, 0);
+}
+
+int Widget::getScreenPositionX() const {
+    Gui *top = getParentGui();
+    return top ? top->getMouseX() - mouse_x : 0;
+}
+
+int Widget::getScreenPositionY() const {
+    Gui *top = getParentGui();
+    return top ? top->getMouseY() - mouse_y : 0;
+}
+
+void Widget::setMouseCursor(int cursor) {
+    if (Gui *top = getParentGui())
+        top->setMouseCursor(cursor);
+}
+
+int Widget::getMouseCursor() const {
+    Gui *top = getParentGui();
+    return top ? top->getMouseCursor() : 0;
 }
 
 void Widget::setFont(const char *name) {
-    delete font;
-    font = name && *name ? gui->create_font(name) : nullptr;
+    font = gui ? gui->loadFont(name) : nullptr;
+}
+
+Font *Widget::getFont() const {
+    return font ? font : gui ? gui->getFont() : nullptr;
 }
 
 void Widget::setFontSize(int size) {
     font_size = size > 0 ? size : 0;
 }
 
-void Widget::setFocus() {
-    gui->setFocus(this);
+int Widget::getFontSize() const {
+    return font_size == 0 && gui ? gui->getDefaultSize() : font_size;
 }
 
-void Widget::setPermanentFocus() {
-    gui->setPermanentFocus(this);
+vec4 Widget::getFontColor() const {
+    const float e = 1e-6f;
+    bool zero = std::fabs(font_color.x) <= e && std::fabs(font_color.y) <= e &&
+                std::fabs(font_color.z) <= e && std::fabs(font_color.w) <= e;
+    return zero && gui ? gui->getDefaultColor() : font_color;
+}
+
+/* Enabled and hidden.
+ */
+
+void Widget::setEnabled(int value) {
+    Widget *focus = Gui::getFocus();
+    if (!value && focus && isChild(focus))
+        focus->clear_focus();
+    for (const Attach &attach : attaches)
+        attach.widget->enabled = value != 0;
+    enabled = value != 0;
+}
+
+int Widget::isEnabled() const {
+    for (const Widget *above = this; above; above = above->parent) {
+        if (!above->enabled)
+            return 0;
+    }
+    return 1;
+}
+
+void Widget::setHidden(int value) {
+    hidden = value != 0;
+    Widget *focus = Gui::getFocus();
+    if (hidden && focus && isChild(focus))
+        focus->clear_focus();
+}
+
+/* Focus.
+ */
+
+int Widget::isFocused() const {
+    return Gui::getFocus() == this;
+}
+
+void Widget::setFocus() {
+    Widget *previous = Gui::getFocus();
+    if (previous == this)
+        return;
+    if (previous) {
+        if (!previous->entered)
+            previous->focus_time = previous->get_time();
+        previous->runCallback(GUI_FOCUS_OUT);
+    }
+    Gui::setFocus(this);
+    if (!entered)
+        focus_time = get_time();
+    runCallback(GUI_FOCUS_IN);
+    raise(this);
+}
+
+void Widget::clear_focus() {
+    Gui::setMouseButton(0);
+    Gui::setMouseGrab(0);
+    Gui::setFocus(nullptr);
+    if (entered) {
+        entered = 0;
+        focus_time = restart_animation(focus_time, gui ? gui->getFadeInSpeed() : 1.0f);
+        runCallback(GUI_LEAVE);
+    }
+    runCallback(GUI_FOCUS_OUT);
 }
 
 void Widget::removeFocus() {
-    if (gui->getFocus() == this)
-        gui->setFocus(nullptr);
-    if (gui->getPermanentFocus() == this)
-        gui->setPermanentFocus(nullptr);
+    if (isFocused())
+        clear_focus();
+    if (gui)
+        gui->removePermanentFocus(this);
 }
 
-int Widget::isChild(const Widget *) const {
-    return 0;
-}
-
-void Widget::update(float) {}
-
-void Widget::checkCallbacks(int, int) {}
-
-int Widget::keyPress(unsigned int) {
-    return 0;
-}
-
-void Widget::keyPressUnicode(unsigned int) {}
-
-int Widget::getKeyActivity(unsigned int) const {
-    return 0;
-}
-
-void Widget::raise(Widget *) {}
-
-void Widget::arrange() {}
-
-void Widget::expand(int new_width, int new_height) {
-    width = std::max(width, new_width);
-    height = std::max(height, new_height);
-}
-
-void Widget::render() {}
-
-Font *Widget::getTextFont() const {
-    return font ? font : gui->getFont();
-}
-
-void Widget::get_text_size(const char *str, int &text_width, int &text_height) const {
-    text_width = text_height = 0;
-    if (Font *text_font = getTextFont())
-        text_font->getSize(font_size, str, text_width, text_height);
-}
-
-template <typename Char>
-void Widget::render_any_text(int x, int y, const vec4 &color, const Char *str) {
-    Font *text_font = getTextFont();
-    if (text_font == nullptr)
+void Widget::setPermanentFocus() {
+    if (gui == nullptr)
         return;
-    text_font->setColor(color);
-    text_font->setOutline(font_outline);
-    text_font->begin(gui->getWidth(), gui->getHeight());
-    text_font->render(x + gui->translate_x, y + gui->translate_y, font_size, str);
-    text_font->end();
+    gui->setSavedFocus(Gui::getFocus());
+    setFocus();
+    if (isFocused())
+        gui->addPermanentFocus(this);
 }
 
-void Widget::render_text(int x, int y, const vec4 &color, const char *str) {
-    render_any_text(x, y, color, str);
+void Widget::setNextFocus(Widget *widget) {
+    next_focus = widget;
+    if (widget)
+        widget->previous_focus = this;
 }
 
-void Widget::render_text(int x, int y, const vec4 &color, const unsigned int *str) {
-    render_any_text(x, y, color, str);
-}
+/* Callbacks.
+ */
 
-int Widget::get_glyph_width(unsigned int code) const {
-    Font *text_font = getTextFont();
-    return text_font ? text_font->getWidth(font_size, code) : 0;
-}
-
-void Widget::beginTriangles(TextureImage *texture) {
-    gui->bind_texture(texture ? texture->getTexture() : nullptr);
-    Ffp::beginTriangles();
-}
-
-void Widget::endTriangles() {
-    Ffp::endTriangles();
-    gui->bind_texture(nullptr);
-}
-
-void Widget::beginLines() {
-    gui->bind_texture(nullptr);
-    Ffp::beginLines();
-}
-
-void Widget::endLines() {
-    Ffp::endLines();
-}
-
-void Widget::addLinePoint(int x, int y, const vec4 &color) {
-    // Every second point closes a line.
-    if (Ffp::getNumVertices() % 2 == 0)
-        Ffp::addLineIndices(1);
-    Ffp::addVertex(float(x + gui->translate_x), float(y + gui->translate_y), 0.0f);
-    Ffp::setColor(color.x, color.y, color.z, color.w);
-}
-
-void Widget::addRectangle(int x0, int y0, int x1, int y1, const vec4 &color) {
-    const int corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    const float texcoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    Ffp::addQuadIndices(1);
-    for (int i = 0; i < 4; i++) {
-        Ffp::addVertex(float(corners[i][0] + gui->translate_x),
-                       float(corners[i][1] + gui->translate_y), 0.0f);
-        Ffp::setTexCoord(texcoords[i], 2);
-        Ffp::setColor(color.x, color.y, color.z, color.w);
+void Widget::setCallback(int event, WidgetCallbackBase *callback) {
+    assert(event >= 0 && event < GUI_NUM_CALLBACKS);
+    Callback &record = callbacks[event];
+    if (record.callback && record.callback != callback) {
+        Gui::forget_callback_everywhere(record.callback);
+        delete record.callback;
     }
+    record.callback = callback;
+    record.enabled = 1;
 }
 
-void Widget::setBlendFunc(int src, int dest) {
-    gui->setBlendFunc(src, dest);
+void Widget::setCallbackAccel(int event, unsigned int key, int ctrl, int alt, int shift) {
+    assert(event >= 0 && event < GUI_NUM_CALLBACKS);
+    Callback &record = callbacks[event];
+    record.key = key;
+    record.ctrl = ctrl != 0;
+    record.alt = alt != 0;
+    record.shift = shift != 0;
+    accelerators.push_back(event);
 }
 
-void Widget::beginTranslate(int x, int y) {
-    gui->translate(x, y);
+int Widget::isCallbackAccel(unsigned int key, int ctrl, int alt, int shift) const {
+    return std::any_of(accelerators.begin(), accelerators.end(), [&](int event) {
+        const Callback &record = callbacks[event];
+        return record.key == key && record.ctrl == (ctrl != 0) && record.alt == (alt != 0) &&
+               record.shift == (shift != 0);
+    });
 }
 
-void Widget::endTranslate(int x, int y) {
-    gui->translate(-x, -y);
+void Widget::runCallback(int event) {
+    if (isEnabled())
+        run_callback(event, this);
+}
+
+void Widget::run_callback(int event, Widget *widget) {
+    assert(event >= 0 && event < GUI_NUM_CALLBACKS);
+    const Callback &record = callbacks[event];
+    if (record.callback && record.enabled && gui)
+        gui->addCallback(record.callback, widget);
+}
+
+int Widget::has_click_callback() const {
+    for (int event : {GUI_CLICKED, GUI_DOUBLE_CLICKED, GUI_PRESSED, GUI_RELEASED, GUI_DRAG_DROP}) {
+        if (callbacks[event].callback)
+            return 1;
+    }
+    return 0;
+}
+
+/* Attachments: always mutual, with the same format, multiplier and flags.
+ */
+
+void Widget::addAttach(Widget *widget, const char *format, int multiplier, int attach_flags) {
+    if (widget == nullptr)
+        return;
+    const char *text = format ? format : "%d";
+    for (Attach &attach : attaches) {
+        if (attach.widget == widget) {
+            attach.format = text;
+            attach.multiplier = multiplier;
+            attach.flags = attach_flags;
+            return;
+        }
+    }
+    attaches.push_back({widget, String(text), multiplier, attach_flags});
+    widget->addAttach(this, text, multiplier, attach_flags);
+}
+
+// The other side is undone while the other widget lives (is registered), once: a record that
+// is already gone stops the exchange.
+void Widget::removeAttach(Widget *widget) {
+    auto found = std::find_if(attaches.begin(), attaches.end(),
+                              [widget](const Attach &attach) { return attach.widget == widget; });
+    if (found == attaches.end())
+        return;
+    attaches.erase(found);
+    if (widget->gui && widget->gui->isWidget(widget))
+        widget->removeAttach(this);
 }

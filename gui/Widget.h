@@ -1,21 +1,45 @@
 /* Widget: the base of every element of the GUI.
  *
- * A widget belongs to one Gui, from which it takes its default font, size and colour, and
- * draws through the Gui's back end and the fixed-function layer: text in its font, triangle
- * batches with a GUI texture (or none), line batches of points, filled rectangles, with the
- * blending it asks for, at the offset of the translated drawing it is inside. Coordinates are
- * pixels from the top left of the GUI, shifted by that offset.
+ * A widget belongs to one Gui from construction to destruction (registered in it) and sits in
+ * at most one parent container. It keeps its geometry (a position in the parent, the size
+ * asked for with setWidth and setHeight and the size that arrange and expand computed; the
+ * larger of the two is its size), its flags (GUI_ALIGN_*), its font settings (0, null or zero
+ * colour meaning the Gui's defaults), a tooltip, thirteen event callbacks with keyboard
+ * accelerators, and attachments to widgets whose values it exchanges.
  *
- * Derived widgets replace the virtual operations: the per-frame update, the pointer at a
- * position inside the widget, the key press (1 when taken) and the keys it takes, raise (of a
- * child), arrange (of its children and its own size), expand (growing to the room a container
- * gives it) and the drawing. The size set with setWidth and setHeight is the least that
- * arrange leaves; arrange and expand may make a widget larger.
+ * Events. runCallback raises an event when the widget and all its ancestors are enabled: the
+ * callback set for it (when enabled) is queued in the Gui with the widget and runs after the
+ * frame's drawing, each (callback, widget) pair at most once per frame. Nothing runs inside
+ * the mouse or keyboard steps.
+ *
+ * The mouse rules (updateMouse, with the position relative to the widget): the widget under
+ * the mouse is entered (GUI_ENTER, GUI_LEAVE) and hovered; a press of a real button (left,
+ * middle, right, aux) takes the focus (GUI_FOCUS_OUT on the old, GUI_FOCUS_IN on the new) and
+ * raises the widget unless the mouse is grabbed or lies over the focused widget too (an
+ * overlapping widget has the press first); a click elsewhere takes the focus away; a press
+ * on a disabled widget focuses it without an event and grabs the mouse until the release;
+ * dragging from a widget with a GUI_DRAG_DROP callback onto another shows the drop cursor
+ * (GUI_CURSOR_DND over a widget with its own GUI_DRAG_DROP callback, else GUI_CURSOR_NA) and
+ * the release queues the target's GUI_DRAG_DROP callback with the dragged widget. While a
+ * permanent focus (a modal window) exists, widgets outside it treat the mouse as outside and
+ * ignore their accelerators. update_hover is the passive variant (enter and leave only) and
+ * update_buttons the click rules of leaf widgets (clicks, double clicks, presses, the grab).
+ *
+ * The keyboard rules (keyPress): Tab moves the focus along the next-focus chain (Shift: the
+ * previous-focus chain) to the first enabled widget; the walk stays inside the Gui's tree,
+ * follows only registered widgets and ends at the first widget met twice. Accelerators whose
+ * key and modifiers the App reports raise their events.
+ *
+ * Drawing. Subclasses draw in their parent's coordinates through the Gui's transform stack,
+ * its fixed-function batches and its stencil clipping, with the tints and animations below
+ * (all 0 to 1, on the Gui clock), and call the base render last, which places the tooltip.
  *
  * Rules of use:
- * - Owned by whoever created it; deleting it removes it from the GUI's children and focus.
- * - Draw only inside Gui::render (the GUI's transform and blending are set there). A line
- *   batch takes points in pairs, one line each.
+ * - Owned by whoever created it; containers never delete their children. A deleted widget
+ *   leaves its parent, its Gui (the focus, the mouse state, the queued callbacks) and its
+ *   attachments, also when its Gui went first.
+ * - Event ids and child indices are the caller's to check (the script API checks them).
+ * - Trees are at most MAX_DEPTH levels deep: deeper children are refused with an error.
  * - Main thread only.
  */
 
@@ -24,9 +48,54 @@
 #include "corelib/String.h"
 #include "math/Vec4.h"
 
+#include <vector>
+
 class Font;
 class Gui;
-class TextureImage;
+class Texture;
+class WidgetCallbackBase;
+struct mat4;
+
+// The events a widget raises, indices of its callbacks.
+enum {
+    GUI_SHOW = 0,
+    GUI_HIDE,
+    GUI_FOCUS_IN,
+    GUI_FOCUS_OUT,
+    GUI_CHANGED,
+    GUI_CLICKED,
+    GUI_DOUBLE_CLICKED,
+    GUI_PRESSED,
+    GUI_RELEASED,
+    GUI_KEY_PRESSED,
+    GUI_ENTER,
+    GUI_LEAVE,
+    GUI_DRAG_DROP,
+    GUI_NUM_CALLBACKS,
+};
+
+// Flags of a widget, read by its container. Left, right, top, bottom and center place a child
+// in the flow and expand lets it take the room left over; an overlapping child keeps its own
+// position above the flow and gets the mouse first; background puts it below the other
+// overlapping children; fixed keeps it from being raised.
+enum {
+    GUI_ALIGN_CENTER = 1,
+    GUI_ALIGN_LEFT = 2,
+    GUI_ALIGN_RIGHT = 4,
+    GUI_ALIGN_TOP = 8,
+    GUI_ALIGN_BOTTOM = 16,
+    GUI_ALIGN_EXPAND = 32,
+    GUI_ALIGN_OVERLAP = 64,
+    GUI_ALIGN_BACKGROUND = 128,
+    GUI_ALIGN_FIXED = 256,
+};
+
+// How attached widgets exchange their value.
+enum {
+    GUI_ATTACH_LOG10 = 1,
+    GUI_ATTACH_MIN_EXPAND = 2,
+    GUI_ATTACH_MAX_EXPAND = 4,
+};
 
 // The type ids that getType returns, one per widget class; dialogs (9) have no constant.
 enum {
@@ -61,95 +130,309 @@ enum {
 
 class Widget {
 public:
+    // The deepest tree of widgets; the XML reader nests no deeper either.
+    static constexpr int MAX_DEPTH = 1024;
+    // A tooltip place that no render has set.
+    static constexpr int TOOLTIP_UNPLACED = -1000000;
+
     Widget(int type, Gui *gui);
     virtual ~Widget();
     Widget(const Widget &) = delete;
     Widget &operator=(const Widget &) = delete;
 
     int getType() const { return type; }
+    // "WidgetVBox" ... "WidgetUnknown" (27 and any unknown id).
+    const char *getTypeName() const;
+    static const char *getTypeName(int type);
     Gui *getGui() const { return gui; }
+    // The Gui of the topmost ancestor.
+    Gui *getParentGui() const;
+    Widget *getParent() const { return parent; }
+    // Takes the widget out of its current parent (unless the new one lies inside this widget).
+    void setParent(Widget *widget);
 
     void setFlags(int value) { flags = value; }
     int getFlags() const { return flags; }
-    void setPosition(int x, int y);
-    int getPositionX() const { return position_x; }
-    int getPositionY() const { return position_y; }
-    void setWidth(int value);
-    int getWidth() const { return width; }
-    void setHeight(int value);
-    int getHeight() const { return height; }
-
-    // A font of its own from the file; a null or empty name returns to the GUI's.
-    void setFont(const char *name);
-    void setFontSize(int size);
-    int getFontSize() const { return font_size; }
-    void setFontColor(const vec4 &color) { font_color = color; }
-    const vec4 &getFontColor() const { return font_color; }
-    void setFontOutline(int outline) { font_outline = outline; }
-    int getFontOutline() const { return font_outline; }
+    void setEnabled(int value);
+    // 1 only when this widget and every ancestor are enabled.
+    int isEnabled() const;
+    void setHidden(int value);
+    int isHidden() const { return hidden; }
+    void setData(const char *value) { data = value ? value : ""; }
+    const char *getData() const { return data.get(); }
 
     void setFocus();
     void setPermanentFocus();
-    // Gives up the focus and the permanent focus, where this widget holds them.
+    // Gives up the focus and leaves the permanent-focus stack.
     void removeFocus();
+    int isFocused() const;
+    // Empties the shared focus, button and grab, with the leave and focus-out events.
+    void clear_focus();
+    // Links this -> widget as next and widget -> this as previous; null clears the next link.
+    void setNextFocus(Widget *widget);
+    Widget *getNextFocus() const { return next_focus; }
+    Widget *getPreviousFocus() const { return previous_focus; }
 
+    void setPosition(int x, int y);
+    int getPositionX() const { return position_x; }
+    int getPositionY() const { return position_y; }
+    // The position in GUI pixels, valid after the frame's mouse step.
+    int getScreenPositionX() const;
+    int getScreenPositionY() const;
+    // The size asked for; negative values become 0.
+    void setWidth(int value);
+    void setHeight(int value);
+    // The larger of the size asked for and the arranged size.
+    int getWidth() const;
+    int getHeight() const;
+    int getMouseX() const { return mouse_x; }
+    int getMouseY() const { return mouse_y; }
+    void setMouseCursor(int cursor);
+    int getMouseCursor() const;
+
+    // A font from the Gui's font cache; a name that cannot be loaded returns to the default.
+    void setFont(const char *name);
+    Font *getFont() const;
+    void setFontSize(int size);
+    // The own size, or the Gui's default size for 0.
+    int getFontSize() const;
+    void setFontColor(const vec4 &color) { font_color = color; }
+    // The own colour, or the Gui's default colour when every component is within 1e-6 of 0.
+    vec4 getFontColor() const;
+    void setFontOutline(int value) { font_outline = short(value); }
+    int getFontOutline() const { return font_outline; }
+    void setFontHSpacing(int value) { font_hspacing = short(value); }
+    int getFontHSpacing() const { return font_hspacing; }
+    void setFontVSpacing(int value) { font_vspacing = short(value); }
+    int getFontVSpacing() const { return font_vspacing; }
+    void setFontRich(int value) { font_rich = value != 0; }
+    int getFontRich() const { return font_rich; }
+    void setFontWrap(int value) { font_wrap = value != 0; }
+    int getFontWrap() const { return font_wrap; }
+
+    void setToolTip(const char *text) { tooltip = text ? text : ""; }
+    const char *getToolTip() const { return tooltip.get(); }
+
+    // Deletes the event's previous callback (and forgets it where it waits to run), keeps this
+    // one and enables it.
+    void setCallback(int event, WidgetCallbackBase *callback);
+    WidgetCallbackBase *getCallback(int event) const { return callbacks[event].callback; }
+    void setCallbackAccel(int event, unsigned int key, int ctrl, int alt, int shift);
+    int isCallbackAccel(unsigned int key, int ctrl, int alt, int shift) const;
+    void setCallbackEnabled(int event, int value) { callbacks[event].enabled = value; }
+    int isCallbackEnabled(int event) const { return callbacks[event].enabled; }
+    // Raises the event on this widget when it is enabled.
+    void runCallback(int event);
+
+    int getNumAttaches() const { return int(attaches.size()); }
+    Widget *getAttachWidget(int num) const { return attaches[size_t(num)].widget; }
+    const char *getAttachFormat(int num) const { return attaches[size_t(num)].format.get(); }
+    int getAttachMultiplier(int num) const { return attaches[size_t(num)].multiplier; }
+    int getAttachFlags(int num) const { return attaches[size_t(num)].flags; }
+
+    virtual void addAttach(Widget *widget, const char *format = nullptr, int multiplier = 1,
+                           int flags = 0);
+    virtual void removeAttach(Widget *widget);
+    virtual void addChild(Widget *widget, int flags = 0);
+    virtual void removeChild(Widget *widget);
+    // Puts widget in the place of old.
+    virtual void replaceChild(Widget *widget, Widget *old, int flags = 0);
+    // 1 for this widget (containers: and for everything inside).
     virtual int isChild(const Widget *widget) const;
+    virtual int getNumChilds() const;
+    virtual Widget *getChild(int num) const;
+    // Starts the expose animation at that time.
+    virtual void expose(float time);
     virtual void update(float ifps);
-    virtual void checkCallbacks(int x, int y);
-    virtual int keyPress(unsigned int key);
-    virtual void keyPressUnicode(unsigned int key);
+    virtual void updateMouse(int x, int y);
+    virtual void keyPress(unsigned int key);
+    // Non-zero when the widget uses that key itself.
     virtual int getKeyActivity(unsigned int key) const;
+    // Asks the parent to bring this widget to the front.
     virtual void raise(Widget *widget);
+    // Passes the request up with the point moved by this widget's position; without a parent
+    // the answer is this widget.
+    virtual Widget *showPosition(Widget *from, int x, int y, int horizontal, int vertical);
     virtual void arrange();
-    // Grows to at least width x height.
     virtual void expand(int width, int height);
+    // Releases what the widget made on the graphics device.
+    virtual void clear();
     virtual void render();
+    // The rectangle (x0, y0)-(x1, y1) in the widget's coordinates that needs drawing.
+    virtual void render(int x0, int y0, int x1, int y1);
+    // Queues the event's callback with that widget.
+    virtual void run_callback(int event, Widget *widget);
 
 protected:
-    // The arranged size, never below the size that was set.
+    // The arranged size that subclasses compute.
     void resize(int width, int height);
-    int getRequestWidth() const { return request_width; }
-    int getRequestHeight() const { return request_height; }
+    int getArrangedWidth() const { return arranged_width; }
+    int getArrangedHeight() const { return arranged_height; }
+    int getRequestedWidth() const { return width; }
+    int getRequestedHeight() const { return height; }
+    int isEntered() const { return entered; }
+    int isHovered() const { return hovered; }
+    void setHiding(int value) { hiding = value != 0; }
+    int isHiding() const { return hiding; }
+    // Whether widget is this one or one of its ancestors.
+    int isInside(const Widget *widget) const;
+    // The mouse position of a widget that applies no mouse rules of its own.
+    void store_mouse(int x, int y) {
+        mouse_x = x;
+        mouse_y = y;
+    }
+    // Whether the widget as a child of this one would pass MAX_DEPTH (reported).
+    int refuses_child(const Widget *widget) const;
+    // A container forgets that it held the child, without the removal's work.
+    static void detach(Widget *child) { child->parent = nullptr; }
 
-    void get_text_size(const char *str, int &width, int &height) const;
-    void render_text(int x, int y, const vec4 &color, const char *str);
-    // The same for zero-terminated code points.
-    void render_text(int x, int y, const vec4 &color, const unsigned int *str);
-    // The advance of one character in the widget's font.
+    void update_hover(int x, int y);
+    void update_buttons(int x, int y);
+    int has_click_callback() const;
+
+    // Text in the widget's font settings: plain, wrapped (width is the wrapping width when
+    // keep_width is set) or rich.
+    void get_text_size(const char *str, int &width, int &height, int keep_width = 0) const;
+    void render_text(int x, int y, const vec4 &color, const char *str, int width = 0,
+                     int height = 0);
+    // Plain text of zero-terminated code points.
+    void get_unicode_size(const unsigned int *str, int &width, int &height) const;
+    void render_unicode(int x, int y, const vec4 &color, const unsigned int *str);
+    int get_font_height() const;
     int get_glyph_width(unsigned int code) const;
+    // A quarter of the font size, where plain text sits above its line's bottom.
+    int get_text_inset() const;
 
-    void beginTriangles(TextureImage *texture);
+    float get_expose() const;
+    float get_animation(float start, int active) const;
+    float get_focus_animation() const;
+    float get_hover_animation() const;
+    vec4 get_color(int active) const;
+    vec4 get_focused_color(float factor, int active) const;
+    vec4 get_button_color(float factor, int active) const;
+    vec4 get_text_color(const vec4 &color, float factor, int active) const;
+    vec4 get_font_color(float factor, int active) const;
+
+    void beginTriangles(Texture *texture);
     void endTriangles();
     void beginLines();
     void endLines();
-    void addLinePoint(int x, int y, const vec4 &color);
-    void addRectangle(int x0, int y0, int x1, int y1, const vec4 &color);
-    // Blend factors of Gui (5 and 6 blend by alpha, 0 and 0 do not blend).
     void setBlendFunc(int src, int dest);
+    void setBufferMask(int mask);
+    // Rectangles in whole pixels: one colour with the whole texture or a texture rectangle,
+    // four corner colours, or a gradient across (left to right) or down (top to bottom).
+    void renderQuad(int x0, int y0, int x1, int y1, const vec4 &color);
+    void renderQuad(int x0, int y0, float s0, float t0, int x1, int y1, float s1, float t1,
+                    const vec4 &color);
+    void renderQuad(int x0, int y0, float s0, float t0, const vec4 &c00, const vec4 &c01,
+                    int x1, int y1, float s1, float t1, const vec4 &c11, const vec4 &c10);
+    void renderHGradient(int x0, int y0, float s0, float t0, const vec4 &c0, int x1, int y1,
+                         float s1, float t1, const vec4 &c1);
+    void renderVGradient(int x0, int y0, float s0, float t0, const vec4 &c0, int x1, int y1,
+                         float s1, float t1, const vec4 &c1);
+    void renderTriangle(const vec2 &p0, const vec2 &t0, const vec4 &c0, const vec2 &p1,
+                        const vec2 &t1, const vec4 &c1, const vec2 &p2, const vec2 &t2,
+                        const vec4 &c2);
+    void renderQuad(const vec2 &p0, const vec4 &c0, const vec2 &p1, const vec4 &c1,
+                    const vec2 &p2, const vec4 &c2, const vec2 &p3, const vec4 &c3);
+    void renderLine(const vec2 &p0, const vec4 &c0, const vec2 &p1, const vec4 &c1);
+    void addLinePoint(int x, int y, const vec4 &color);
+    // A skin image cut into corners of a x b pixels and a stretched one-texel cross, over
+    // (0, 0)-(w, h), from the texture rectangle (s0, t0)-(s1, t1).
+    void renderBox(int a, int b, int w, int h, float s0, float t0, float s1, float t1,
+                   const vec4 &color);
 
-    // Draws what follows shifted by (x, y), until the matching endTranslate.
-    void beginTranslate(int x, int y);
-    void endTranslate(int x, int y);
+    void pushTransform();
+    void popTransform();
+    void mulTransform(const mat4 &m);
+    void translateTransform(int x, int y);
+    void scaleTransform(float x, float y);
+
+    void beginStencil();
+    void endStencil();
+    void enableStencil();
+    void disableStencil();
+    void incrementStencil();
+    void decrementStencil();
+    void testStencil();
 
 private:
-    // A GUI that goes first leaves its children without one.
     friend class Gui;
 
-    Font *getTextFont() const;
-    template <typename Char>
-    void render_any_text(int x, int y, const vec4 &color, const Char *str);
+    struct Callback {
+        WidgetCallbackBase *callback = nullptr;
+        int enabled = 1;
+        unsigned int key = 0;
+        unsigned char ctrl = 0;
+        unsigned char alt = 0;
+        unsigned char shift = 0;
+    };
 
-    int type;
+    struct Attach {
+        Widget *widget;
+        String format;
+        int multiplier;
+        int flags;
+    };
+
+    float get_time() const;
+    // The start that keeps an animation running at speed continuous when it turns round.
+    float restart_animation(float start, float speed) const;
+    int is_outside(int x, int y) const;
+    void mouse_outside(int buttons, int grab);
+    void mouse_inside(int buttons, int grab);
+    void mouse_take_focus();
+    void mouse_leave();
+    int is_reachable() const;
+    void mouse_enter(int reachable);
+    void mouse_enter_leave(int grab);
+    void mouse_drag_drop(int buttons, int grab);
+    void mouse_disabled_grab();
+    void key_tab();
+    void key_accelerators();
+    void place_tooltip();
+    // The levels above this widget, counting it.
+    int getDepth() const;
+    template <class Char>
+    void render_plain(int x, int y, const vec4 &color, const Char *str);
+
+    unsigned char type;
     Gui *gui;
+    Widget *parent = nullptr;
     int flags = 0;
+    unsigned char enabled = 1;
+    unsigned char hidden = 0;
+    unsigned char hiding = 0;
+    String data;
+    Widget *next_focus = nullptr;
+    Widget *previous_focus = nullptr;
     int position_x = 0;
     int position_y = 0;
     int width = 0;
     int height = 0;
-    int request_width = 0;
-    int request_height = 0;
+    int arranged_width = 0;
+    int arranged_height = 0;
+    int mouse_x = 0;
+    int mouse_y = 0;
+    unsigned char entered = 0;
+    unsigned char hovered = 0;
+    float expose_time = -1e9f;
+    float focus_time = -1e9f;
+    float hover_time = -1e9f;
     Font *font = nullptr;
-    int font_size;
-    vec4 font_color;
-    int font_outline = 0;
+    int font_size = 0;
+    vec4 font_color = vec4(0.0f);
+    short font_outline = 0;
+    short font_hspacing = 0;
+    short font_vspacing = 0;
+    unsigned char font_rich = 0;
+    unsigned char font_wrap = 0;
+    Widget *drop_partner = nullptr;
+    String tooltip;
+    unsigned char tooltip_armed = 1;
+    int tooltip_x = 0;
+    int tooltip_y = 0;
+    Callback callbacks[GUI_NUM_CALLBACKS];
+    std::vector<int> accelerators;
+    std::vector<Attach> attaches;
 };

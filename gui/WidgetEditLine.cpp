@@ -55,10 +55,6 @@ int WidgetEditLine::isEditing(unsigned int key) {
     }
 }
 
-int WidgetEditLine::isFocused() const {
-    return getGui()->getFocus() == this;
-}
-
 int WidgetEditLine::getKeyActivity(unsigned int key) const {
     return isFocused() && (isPrintable(key) || isEditing(key));
 }
@@ -75,9 +71,14 @@ int WidgetEditLine::removeSelection() {
     return 1;
 }
 
-void WidgetEditLine::keyPressUnicode(unsigned int key) {
-    if (!isFocused())
-        return;
+// Tab and accelerators first, as for every widget; then the edit, while focused.
+void WidgetEditLine::keyPress(unsigned int key) {
+    Widget::keyPress(key);
+    if (isFocused() && edit(key))
+        changed();
+}
+
+int WidgetEditLine::edit(unsigned int key) {
     int size = int(text.size());
     if (isPrintable(key)) {
         removeSelection();
@@ -96,11 +97,11 @@ void WidgetEditLine::keyPressUnicode(unsigned int key) {
             cursor = std::min(cursor + 1, size);
         else
             cursor = key == App::KEY_HOME ? 0 : size;
-        return;
+        return 0;
     } else {
-        return;
+        return 0;
     }
-    changed();
+    return 1;
 }
 
 void WidgetEditLine::changed() {
@@ -114,6 +115,10 @@ void WidgetEditLine::arrange() {
     resize(0, getFontSize());
 }
 
+void WidgetEditLine::expand(int width, int height) {
+    resize(std::max(getArrangedWidth(), width), std::max(getArrangedHeight(), height));
+}
+
 int WidgetEditLine::offset(int position) const {
     int x = 0;
     for (int i = 0; i < position; i++)
@@ -123,17 +128,19 @@ int WidgetEditLine::offset(int position) const {
 
 void WidgetEditLine::render() {
     vec4 color = getFontColor();
+    pushTransform();
+    translateTransform(getPositionX(), getPositionY());
     beginTriangles(nullptr);
     if (background) {
         vec4 back = color;
         back.w *= EDIT_LINE_BACKGROUND_ALPHA;
-        addRectangle(0, 0, getWidth(), getHeight(), back);
+        renderQuad(0, 0, getWidth(), getHeight(), back);
     }
     if (selection >= 0 && selection != cursor) {
         vec4 selected = color;
         selected.w *= EDIT_LINE_SELECTION_ALPHA;
         auto [from, to] = std::minmax(selection, cursor);
-        addRectangle(offset(from), 0, offset(to), getHeight(), selected);
+        renderQuad(offset(from), 0, offset(to), getHeight(), selected);
     }
     endTriangles();
     render_text(0, 0, color, getText());
@@ -144,4 +151,6 @@ void WidgetEditLine::render() {
         addLinePoint(x, getHeight(), color);
         endLines();
     }
+    popTransform();
+    Widget::render();
 }

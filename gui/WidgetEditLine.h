@@ -5,7 +5,8 @@
  * While the line has the focus it takes the typed characters: a printable one replaces the
  * selection (when there is one) and is inserted at the cursor; BACKSPACE and DELETE remove the
  * selection or the character before or after the cursor; LEFT, RIGHT, HOME and END move the
- * cursor and drop the selection. getKeyActivity claims exactly those keys while focused.
+ * cursor and drop the selection. getKeyActivity claims exactly those keys while focused. A
+ * container stretches the line to the room it offers.
  *
  * Rules of use:
  * - setText places the cursor at the end and drops the selection.
@@ -32,15 +33,18 @@ public:
     // 0 draws no background behind the text.
     void setBackground(int value) { background = value; }
 
-    void keyPressUnicode(unsigned int key) override;
+    void keyPress(unsigned int key) override;
     int getKeyActivity(unsigned int key) const override;
     void arrange() override;
+    void expand(int width, int height) override;
+    using Widget::render;
     void render() override;
 
 private:
     static int isPrintable(unsigned int key);
     static int isEditing(unsigned int key);
-    int isFocused() const;
+    // Edits the text with the key: 0 when the key edits nothing.
+    int edit(unsigned int key);
     // Removes the selected characters; 0 when nothing was selected.
     int removeSelection();
     void changed();

@@ -43,10 +43,11 @@ void WidgetScroll::setValue(int new_value) {
     value = std::clamp(new_value, 0, object_size - frame_size);
 }
 
-void WidgetScroll::checkCallbacks(int, int) {
-    if (getGui()->getFocus() != this)
+void WidgetScroll::updateMouse(int x, int y) {
+    Widget::updateMouse(x, y);
+    if (!isFocused())
         return;
-    int buttons = getGui()->getMouseButton();
+    int buttons = Gui::getMouseButton();
     if (buttons & App::BUTTON_UP)
         setValue(value - step_size);
     if (buttons & App::BUTTON_DOWN)
@@ -58,19 +59,27 @@ void WidgetScroll::arrange() {
     resize(SCROLL_BREADTH, SCROLL_BREADTH);
 }
 
+void WidgetScroll::expand(int width, int height) {
+    resize(std::max(getArrangedWidth(), width), std::max(getArrangedHeight(), height));
+}
+
 void WidgetScroll::render() {
     vec4 track = getFontColor(), thumb = getFontColor();
     track.w *= SCROLL_TRACK_ALPHA;
     thumb.w *= SCROLL_THUMB_ALPHA;
     // The thumb spans the frame's share of the bar's length, at the value's share.
-    int length = orientation == VERTICAL ? getHeight() : getWidth();
+    int length = orientation == GUI_VERTICAL ? getHeight() : getWidth();
     int start = int((long long)length * value / object_size);
     int end = int((long long)length * (value + frame_size) / object_size);
+    pushTransform();
+    translateTransform(getPositionX(), getPositionY());
     beginTriangles(nullptr);
-    addRectangle(0, 0, getWidth(), getHeight(), track);
-    if (orientation == VERTICAL)
-        addRectangle(0, start, getWidth(), end, thumb);
+    renderQuad(0, 0, getWidth(), getHeight(), track);
+    if (orientation == GUI_VERTICAL)
+        renderQuad(0, start, getWidth(), end, thumb);
     else
-        addRectangle(start, 0, end, getHeight(), thumb);
+        renderQuad(start, 0, end, getHeight(), thumb);
     endTriangles();
+    popTransform();
+    Widget::render();
 }

@@ -1,20 +1,29 @@
-/* WidgetVBox: a container that stacks its children from top to bottom. WidgetHBox lays its
- * children out from left to right by the same rules turned sideways.
+/* WidgetVBox: a container that stacks its children from top to bottom, and the root of every
+ * Gui. WidgetHBox lays its children out from left to right by the same rules turned sideways.
  *
- * arrange sizes the box to hold its children with the spacing around and between them. expand
- * grows the box across to the room its parent offers, and along the stack too when the box was
- * added with GUI_ALIGN_EXPAND; the extra length goes to the children added with
- * GUI_ALIGN_EXPAND (the last of them takes what is left) and every child gets the box's whole
- * inner breadth. The children are then placed: across the stack at the start (GUI_ALIGN_LEFT,
- * in a row GUI_ALIGN_TOP), at the end (GUI_ALIGN_RIGHT, in a row GUI_ALIGN_BOTTOM) or centred;
- * along it one after another, except that a child with GUI_ALIGN_BOTTOM (in a row
- * GUI_ALIGN_RIGHT) moves itself and the children after it to the far end. A child of length 0
- * takes no room and no spacing. Updates, typed characters, the pointer and the drawing pass to
- * every child.
+ * Children in the flow (without GUI_ALIGN_OVERLAP) are stacked: arrange sizes the box to hold
+ * them with the spacing around and between them; expand grows the box across to the room its
+ * parent offers, and along the stack too when the box has GUI_ALIGN_EXPAND; the extra length
+ * goes to the flow children with GUI_ALIGN_EXPAND (the last of them takes what is left) and
+ * every flow child gets the box's whole inner breadth. They are placed across the stack at the
+ * start (GUI_ALIGN_LEFT, in a row GUI_ALIGN_TOP), at the end (GUI_ALIGN_RIGHT, in a row
+ * GUI_ALIGN_BOTTOM) or centred; along it one after another, except that a child with
+ * GUI_ALIGN_BOTTOM (in a row GUI_ALIGN_RIGHT) moves itself and the children after it to the
+ * far end. A child of length 0 takes no room and no spacing.
+ *
+ * Overlapping children keep the position given to them (from the right or bottom edge with
+ * GUI_ALIGN_RIGHT or GUI_ALIGN_BOTTOM), are drawn over the flow and get the mouse before it,
+ * the topmost first; the children list is their z-order, the last on top; adding or raising
+ * one (unless GUI_ALIGN_FIXED) puts it on top, and GUI_ALIGN_BACKGROUND keeps it below the
+ * others. Hidden children take no part in anything. Updates, keys, the mouse and the drawing
+ * pass to the visible children, the one that holds the focus first; flow children outside the
+ * rectangle being drawn are skipped.
  *
  * Rules of use:
- * - The box does not own its children: they must live as long as the box.
- * - addChild sets the child's flags; a child is added once.
+ * - The box does not own its children: they must live as long as they are in it, or leave
+ *   it (a deleted child leaves by itself). A child is in one box at a time: adding it moves it.
+ * - Adding a widget that holds the box, or one that would make the tree deeper than
+ *   Widget::MAX_DEPTH, is refused.
  * - Main thread only.
  */
 
@@ -27,17 +36,27 @@
 class WidgetVBox : public Widget {
 public:
     explicit WidgetVBox(Gui *gui, int space_x = 0, int space_y = 0);
+    ~WidgetVBox() override;
 
-    void addChild(Widget *widget, int flags);
+    int getSpaceX() const { return space[0]; }
+    int getSpaceY() const { return space[1]; }
 
+    void addChild(Widget *widget, int flags = 0) override;
+    void removeChild(Widget *widget) override;
+    void replaceChild(Widget *widget, Widget *old, int flags = 0) override;
     int isChild(const Widget *widget) const override;
+    int getNumChilds() const override;
+    Widget *getChild(int num) const override;
+    void expose(float time) override;
     void update(float ifps) override;
-    void checkCallbacks(int x, int y) override;
-    void keyPressUnicode(unsigned int key) override;
+    void updateMouse(int x, int y) override;
+    void keyPress(unsigned int key) override;
     int getKeyActivity(unsigned int key) const override;
+    void raise(Widget *widget) override;
     void arrange() override;
     void expand(int width, int height) override;
     void render() override;
+    void render(int x0, int y0, int x1, int y1) override;
 
 protected:
     // The axis the children follow one another on: 1 for a column, 0 for a row; the flags that
@@ -53,10 +72,23 @@ protected:
 
 private:
     static int length(const Widget *widget, int axis);
+    static int isFlow(const Widget *widget);
+    static int isOverlap(const Widget *widget);
+    // Where an overlapping child's position counts from.
+    int anchor_x(const Widget *child) const;
+    int anchor_y(const Widget *child) const;
+    int refuses(const Widget *widget) const;
+    int holds(const Widget *child, unsigned int seen) const;
     void resize_axes(int along, int across);
     void place();
+    void render_flow(const std::vector<Widget *> &drawn, unsigned int seen, int background,
+                     int x0, int y0, int x1, int y1);
+    void render_overlap(const std::vector<Widget *> &drawn, unsigned int seen, int background,
+                        int x0, int y0, int x1, int y1);
 
     Axes axes;
     int space[2];
     std::vector<Widget *> children;
+    // Counts the changes of the list, so that a pass notices them.
+    unsigned int changes = 0;
 };

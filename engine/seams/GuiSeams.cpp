@@ -1,6 +1,6 @@
 #include "engine/seams/GuiSeams.h"
 
-#include "engine/WidgetCallback.h"
+#include "gui/WidgetCallback.h"
 #include "engine/seams/SeamCalls.h"
 
 WidgetDialogMessage::WidgetDialogMessage(Gui *) {

@@ -15,9 +15,6 @@ public:
     NULLGui();
     explicit NULLGui(const char *path);
 
-protected:
-    Font *create_font(const char *name) override;
-    TextureImage *create_texture(const Image &image, int dynamic) override;
     void bind_texture(Texture *) override {}
     void setBufferMask(int mask) override;
     void setBlendFunc(int src, int dest) override;
@@ -28,4 +25,8 @@ protected:
     void incrementStencil() override {}
     void decrementStencil() override {}
     void testStencil() override {}
+
+protected:
+    Font *create_font(const char *name) override;
+    TextureImage *create_texture(const Image &image, int dynamic) override;
 };

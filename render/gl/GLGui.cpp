@@ -23,7 +23,7 @@ const GLenum BLEND_FACTORS[] = {
 };
 
 bool isFactor(int factor) {
-    return factor >= Gui::BLEND_ZERO && factor <= Gui::BLEND_ONE_MINUS_DEST_ALPHA;
+    return factor >= GUI_BLEND_ZERO && factor <= GUI_BLEND_ONE_MINUS_DEST_ALPHA;
 }
 
 void stencil(GLenum pass, int reference) {
@@ -44,9 +44,9 @@ GLGui::GLGui(const char *skin_path) {
 }
 
 void GLGui::reset_cache() {
-    buffer_mask = BUFFER_ALL;
-    blend_src = BLEND_SRC_ALPHA;
-    blend_dest = BLEND_ONE_MINUS_SRC_ALPHA;
+    buffer_mask = GUI_BUFFER_ALL;
+    blend_src = GUI_BLEND_SRC_ALPHA;
+    blend_dest = GUI_BLEND_ONE_MINUS_SRC_ALPHA;
     stencil_level = -1;
 }
 
@@ -80,8 +80,8 @@ void GLGui::setBufferMask(int mask) {
     if (mask == buffer_mask)
         return;
     buffer_mask = mask;
-    gl.glColorMask(GLboolean((mask & BUFFER_RED) != 0), GLboolean((mask & BUFFER_GREEN) != 0),
-                   GLboolean((mask & BUFFER_BLUE) != 0), GLboolean((mask & BUFFER_ALPHA) != 0));
+    gl.glColorMask(GLboolean((mask & GUI_BUFFER_RED) != 0), GLboolean((mask & GUI_BUFFER_GREEN) != 0),
+                   GLboolean((mask & GUI_BUFFER_BLUE) != 0), GLboolean((mask & GUI_BUFFER_ALPHA) != 0));
 }
 
 void GLGui::setBlendFunc(int src, int dest) {
@@ -142,5 +142,5 @@ void GLGui::decrementStencil() {
 
 void GLGui::testStencil() {
     stencil(GL_KEEP, stencil_level);
-    setBufferMask(BUFFER_ALL);
+    setBufferMask(GUI_BUFFER_ALL);
 }

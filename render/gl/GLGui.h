@@ -34,9 +34,6 @@ public:
     int getBufferMask() const { return buffer_mask; }
     int getStencilLevel() const { return stencil_level; }
 
-protected:
-    Font *create_font(const char *name) override;
-    TextureImage *create_texture(const Image &image, int dynamic) override;
     void bind_texture(Texture *texture) override;
     void setBufferMask(int mask) override;
     void setBlendFunc(int src, int dest) override;
@@ -48,11 +45,15 @@ protected:
     void decrementStencil() override;
     void testStencil() override;
 
+protected:
+    Font *create_font(const char *name) override;
+    TextureImage *create_texture(const Image &image, int dynamic) override;
+
 private:
     void reset_cache();
 
-    int buffer_mask = BUFFER_ALL;
-    int blend_src = BLEND_SRC_ALPHA;
-    int blend_dest = BLEND_ONE_MINUS_SRC_ALPHA;
+    int buffer_mask = GUI_BUFFER_ALL;
+    int blend_src = GUI_BLEND_SRC_ALPHA;
+    int blend_dest = GUI_BLEND_ONE_MINUS_SRC_ALPHA;
     int stencil_level = -1;
 };

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <ostream>
 
+#include <sys/resource.h>
+
 namespace {
 
 long long steadyMicroseconds() {
@@ -94,18 +96,25 @@ TEST_P(Sleeps, SleepWholeMilliseconds) {
     EXPECT_GE(steadyMicroseconds() - start, 1000);
 }
 
-// A sleep of 999 microseconds would take that long every time; a yield is at most delayed by
-// the scheduler now and then.
-TEST_P(Sleeps, LessThanOneMillisecondDoesNotSleep) {
+long voluntarySwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// A sleep blocks the thread, which the kernel counts as a voluntary context switch; a yield
+// leaves it runnable, so even when another thread takes the processor the switch counts as
+// involuntary. Counting switches instead of timing keeps the check true on a loaded machine.
+TEST_P(Sleeps, LessThanOneMillisecondOnlyYields) {
     for (int usec : {999, 1, 0, -1000}) {
-        bool quick = false;
-        for (int attempt = 0; attempt < 100 && !quick; attempt++) {
-            long long start = steadyMicroseconds();
+        long before = voluntarySwitches();
+        for (int call = 0; call < 10; call++)
             GetParam().sleep(usec);
-            quick = steadyMicroseconds() - start < 999;
-        }
-        EXPECT_TRUE(quick) << usec;
+        EXPECT_EQ(voluntarySwitches(), before) << usec;
     }
+    long before = voluntarySwitches();
+    GetParam().sleep(1000);
+    EXPECT_GE(voluntarySwitches(), before + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Timer, Sleeps,

@@ -1,7 +1,7 @@
 // Console commands and widget callbacks bound to member functions.
 
 #include "corelib/ConsoleCommand.h"
-#include "engine/WidgetCallback.h"
+#include "gui/WidgetCallback.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -43,7 +44,9 @@ protected:
     void draw() {
         ffp.batches.clear();
         gui.drawn.clear();
+        gui.beginFrame(WIDTH, HEIGHT);
         gui.render();
+        gui.endFrame();
     }
     std::vector<const RecordingFfp::Batch *> lineBatches() const {
         std::vector<const RecordingFfp::Batch *> lines;
@@ -172,16 +175,16 @@ TEST_F(ProfilerTest, StatisticsShowTheirValueAndUnit) {
     }
 }
 
-// Expected points: x = j W / 511, y = H - H sample, oldest sample first.
+// Expected points: x = j W / 511, y = H - H sample, oldest sample first, as one line strip.
 TEST_F(ProfilerTest, ThirtyOfSixtyIsDrawnAtHalfTheScreenHeight) {
     profiler.setValue("Half: ", "ms", 30, 60, &PROFILER_RED);
     draw();
     std::vector<const RecordingFfp::Batch *> lines = lineBatches();
     ASSERT_EQ(lines.size(), 1u);
     const RecordingFfp::Batch &graph = *lines[0];
-    ASSERT_EQ(graph.vertices.size(), 2u * 511u);
+    ASSERT_EQ(graph.vertices.size(), 512u);
     for (size_t v = 0; v < graph.vertices.size(); v++) {
-        int j = int(v / 2 + v % 2);
+        int j = int(v);
         // The first use wrote 0, this drawing 0.5; the rest of the history is 0.
         float sample = j == 511 ? 0.5f : 0.0f;
         EXPECT_EQ(graph.vertices[v].position[0], float(j * 2)) << v;
@@ -190,7 +193,9 @@ TEST_F(ProfilerTest, ThirtyOfSixtyIsDrawnAtHalfTheScreenHeight) {
         EXPECT_EQ(graph.vertices[v].color[1], 0);
     }
     EXPECT_EQ(graph.vertices.back().position[1], 300.0f);
-    EXPECT_EQ(graph.indices.size(), 2u * 511u);
+    ASSERT_EQ(graph.indices.size(), 2u * 511u);
+    for (size_t i = 0; i < graph.indices.size(); i++)
+        EXPECT_EQ(graph.indices[i], int(i / 2 + i % 2)) << i;
     EXPECT_EQ(graph.mode, 0);
 }
 
@@ -255,12 +260,15 @@ TEST_F(ProfilerTest, TheBoxListsTheUsedCountersAndGraphsFollowTheSwitch) {
         EXPECT_EQ(box.vertices[2].position[1], float(HEIGHT));
         EXPECT_EQ(box.vertices[0].color[3], 191);
         // No blending for the graphs, alpha blending for the box and the texts.
-        ASSERT_GE(gui.blending.size(), 3u);
-        EXPECT_EQ(gui.blending[gui.blending.size() - 3], std::make_pair(0, 0));
-        EXPECT_EQ(gui.blending[gui.blending.size() - 2],
-                  std::make_pair(int(Gui::BLEND_SRC_ALPHA), int(Gui::BLEND_ONE_MINUS_SRC_ALPHA)));
+        auto off = std::find(gui.blending.rbegin(), gui.blending.rend(), std::make_pair(0, 0));
+        ASSERT_NE(off, gui.blending.rend());
+        ASSERT_NE(off, gui.blending.rbegin());
+        for (auto after = gui.blending.rbegin(); after != off; ++after)
+            EXPECT_EQ(*after, std::make_pair(int(GUI_BLEND_SRC_ALPHA),
+                                             int(GUI_BLEND_ONE_MINUS_SRC_ALPHA)));
         ASSERT_EQ(gui.drawn.size(), 4u);
-        const int y = HEIGHT - total - 4;
+        // Plain text sits a quarter of its size less one pixel above its place.
+        const int y = HEIGHT - total - 4 - (13 / 4 - 1);
         const vec4 white(1.0f, 1.0f, 1.0f, 1.0f);
         const FixedFontText expected[] = {
             {4, y, 13, "Heap: ", white, 0, 0},
@@ -289,7 +297,7 @@ TEST_F(ProfilerTest, WhileDisabledNothingIsMeasuredOrShown) {
     EXPECT_EQ(profiler.getValue("Off: "), 0.0f);
     profiler.setEnabled(2);
     EXPECT_EQ(profiler.isEnabled(), 1);
-    EXPECT_EQ(gui.getNumChildren(), 1);
+    EXPECT_EQ(gui.getNumChilds(), 1);
     EXPECT_EQ(profiler.getWidget()->getNumCounters(), 0);
     EXPECT_EQ(log.errors, "");
 }

@@ -317,13 +317,15 @@ TEST_F(SplashTest, ItHoldsOneMovieOrTextureUntilAScreenChangesOrItIsHidden) {
         {[&] { splash->setEnabled(1); }, 0, 0},
         {[&] { splash->renderSplash(5); }, 1, 0},
     };
+    // The skin's textures live as long as the GUI.
+    const int skin = gui->textures->live;
     for (size_t i = 0; i < std::size(steps); i++) {
         steps[i].call();
-        EXPECT_EQ(gui->textures->live, steps[i].textures) << i;
+        EXPECT_EQ(gui->textures->live - skin, steps[i].textures) << i;
         EXPECT_EQ(SplashMovie::live, steps[i].movies) << i;
     }
     splash.reset();
-    EXPECT_EQ(gui->textures->live, 0);
+    EXPECT_EQ(gui->textures->live, skin);
 }
 
 // The frame timer stops for the splash: the first frame after it measures the time before and

@@ -37,6 +37,8 @@ void consoleSay(int argc, char **argv, void *) {
 
 constexpr int CONSOLE_FONT_SIZE = 16; // advance 8
 constexpr int CONSOLE_BAR = 12;       // the scroll bar's breadth
+// Plain text is drawn a quarter of the size less one pixel above its place.
+constexpr int CONSOLE_TEXT_INSET = CONSOLE_FONT_SIZE / 4 - 1;
 
 } // namespace
 
@@ -54,20 +56,22 @@ protected:
 
     void TearDown() override { console.reset(); }
 
-    // One frame of the given length: the update, then the layout of the next drawing.
+    // One frame of the given length: the update, then the drawing with the mouse.
     void frame(float ifps) {
         gui.update(ifps);
         gui.beginFrame(gui.getWidth(), gui.getHeight());
+        gui.render();
+        gui.endFrame();
         console->update();
     }
 
     void type(const std::string &text) {
         for (char c : text)
-            gui.keyPressUnicode((unsigned char)c);
+            gui.keyPress((unsigned char)c);
     }
 
     void key(unsigned int code) {
-        gui.keyPressUnicode(code);
+        gui.keyPress(code);
         console->update();
     }
 
@@ -191,7 +195,7 @@ TEST_F(WidgetConsoleTest, PrintedTextBreaksIntoLines) {
     ASSERT_EQ(widget->getTextWidth(), 80);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        widget->clear();
+        widget->clearLines();
         widget->addLine(c.text, ConsoleView::COLOR_WARNING);
         EXPECT_EQ(lines(), c.lines);
         for (int i = 0; i < widget->getNumLines(); i++)
@@ -205,14 +209,14 @@ TEST_F(WidgetConsoleTest, ZeroWidthColumnTakesOneCharacterPerLine) {
     widget->setPrompt("");
     gui.setSize(5, 600);
     widget->arrange();
-    widget->clear();
+    widget->clearLines();
     widget->addLine("ab c,d", ConsoleView::COLOR_MESSAGE);
     EXPECT_EQ(widget->getTextWidth(), 0);
     EXPECT_EQ(lines(), (std::vector<std::string>{"a", "b", " ", "c", ",", "d"}));
 }
 
 TEST_F(WidgetConsoleTest, LinesKeepTheirColourSlots) {
-    widget->clear();
+    widget->clearLines();
     widget->addLine("warn", ConsoleView::COLOR_WARNING);
     widget->addLine("ing\nnext", ConsoleView::COLOR_ERROR);
     widget->addLine("bad\n", 9);
@@ -289,7 +293,7 @@ TEST_F(WidgetConsoleTest, TabCyclesThroughCompletions) {
     gui.setSize(800, 600);
     open();
     type("help qcmp_");
-    widget->clear();
+    widget->clearLines();
     key(App::KEY_TAB);
     // The typed line is echoed, then the matches.
     EXPECT_EQ(widget->getLineText(0), "Velorin~# help qcmp_");
@@ -340,14 +344,16 @@ TEST_F(WidgetConsoleTest, BindingsRunWhileClosed) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        field.removeFocus();
         gui.setFocus(c.focus ? &field : nullptr);
-        gui.setPermanentFocus(c.focus == 2 ? &field : nullptr);
+        if (c.focus == 2)
+            field.setPermanentFocus();
         console_said.clear();
         key(c.key);
         EXPECT_EQ(console_said.size(), size_t(c.runs));
     }
+    field.removeFocus();
     gui.setFocus(nullptr);
-    gui.setPermanentFocus(nullptr);
     // Open, the console edits instead.
     open();
     console_said.clear();
@@ -428,7 +434,7 @@ TEST_F(WidgetConsoleTest, VisibleLinesAndHeightFollowTheGui) {
 
 TEST_F(WidgetConsoleTest, DrawsBackgroundLinesAndPrompt) {
     RecordingFfp ffp;
-    widget->clear();
+    widget->clearLines();
     widget->addLine("first\nsecond", ConsoleView::COLOR_ERROR);
     // Closed and out of sight: nothing.
     frame(0.0f);
@@ -449,18 +455,18 @@ TEST_F(WidgetConsoleTest, DrawsBackgroundLinesAndPrompt) {
     EXPECT_EQ(background.vertices[0].color[0], 0);
     ASSERT_GE(gui.drawn.size(), 3u);
     EXPECT_EQ(gui.drawn[0].text, "first");
-    EXPECT_EQ(gui.drawn[0].y, 0);
+    EXPECT_EQ(gui.drawn[0].y, -CONSOLE_TEXT_INSET);
     EXPECT_EQ(gui.drawn[1].text, "second");
-    EXPECT_EQ(gui.drawn[1].y, CONSOLE_FONT_SIZE);
+    EXPECT_EQ(gui.drawn[1].y, CONSOLE_FONT_SIZE - CONSOLE_TEXT_INSET);
     // The prompt sits at the bottom, under the text lines.
     EXPECT_EQ(gui.drawn[2].text, "Velorin~#");
-    EXPECT_EQ(gui.drawn[2].y, 464 - CONSOLE_FONT_SIZE);
+    EXPECT_EQ(gui.drawn[2].y, 464 - CONSOLE_FONT_SIZE - CONSOLE_TEXT_INSET);
 }
 
 // Lines printed on another thread wait for the next update; eight threads printing while the
 // main thread updates and draws lose nothing and keep each thread's order.
 TEST_F(WidgetConsoleTest, LinesFromOtherThreads) {
-    widget->clear();
+    widget->clearLines();
     std::thread([this] { widget->addLine("worker\n", ConsoleView::COLOR_TEXT); }).join();
     EXPECT_EQ(widget->getNumLines(), 1);
     frame(0.0f);
@@ -469,7 +475,7 @@ TEST_F(WidgetConsoleTest, LinesFromOtherThreads) {
     RecordingFfp ffp;
     gui.setSize(800, 600);
     open();
-    widget->clear();
+    widget->clearLines();
     constexpr int THREADS = 8, LINES = 1250;
     std::vector<std::thread> threads;
     std::atomic<int> done{0};

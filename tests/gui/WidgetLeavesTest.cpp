@@ -1,6 +1,5 @@
 // The boxes' layout, the label, the scroll bar and the edit line on a GUI whose font gives every
-// character an advance of half the font size; and typed characters reaching every child of the
-// GUI, the holder of the focus first.
+// character an advance of half the font size; and typed characters reaching the focused line.
 
 #include "gui/Gui.h"
 #include "gui/WidgetEditLine.h"
@@ -13,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +27,15 @@ struct LeafPlace {
     int x, y, width, height;
 };
 
+// A leaf of a fixed size that grows to the room its box offers, as the leaf widgets do.
+class GrowingLeaf : public Widget {
+public:
+    explicit GrowingLeaf(Gui *gui) : Widget(0, gui) {}
+    void expand(int width, int height) override {
+        resize(std::max(getArrangedWidth(), width), std::max(getArrangedHeight(), height));
+    }
+};
+
 // Lays out plain widgets of fixed sizes in a box (arranged, then offered the room) and returns
 // the box's size followed by each child's place.
 template <class Box>
@@ -36,7 +45,7 @@ std::vector<LeafPlace> leafLayout(Gui *gui, int space_x, int space_y, int box_fl
     box.setFlags(box_flags);
     std::vector<std::unique_ptr<Widget>> children;
     for (const LeafBox &size : sizes) {
-        children.push_back(std::make_unique<Widget>(0, gui));
+        children.push_back(std::make_unique<GrowingLeaf>(gui));
         children.back()->setWidth(size.width);
         children.back()->setHeight(size.height);
         box.addChild(children.back().get(), size.flags);
@@ -99,13 +108,19 @@ TEST(WidgetLeaves, BoxesHoldTheirChildrenOnce) {
     WidgetLabel label(&gui, "x"), other(&gui, "y");
     outer.addChild(&inner, 0);
     inner.addChild(&label, GUI_ALIGN_LEFT);
-    outer.addChild(&label, 0); // already inside
+    EXPECT_EQ(label.getParent(), &inner);
+    outer.addChild(&label, 0); // moved out of the inner box
     outer.addChild(&outer, 0);
+    inner.addChild(&outer, 0); // would hold its own parent
     EXPECT_TRUE(outer.isChild(&outer));
     EXPECT_TRUE(outer.isChild(&label));
+    EXPECT_FALSE(inner.isChild(&label));
     EXPECT_FALSE(outer.isChild(&other));
     EXPECT_FALSE(outer.isChild(nullptr));
-    EXPECT_EQ(label.getFlags(), GUI_ALIGN_LEFT);
+    EXPECT_EQ(outer.getNumChilds(), 2);
+    EXPECT_EQ(inner.getNumChilds(), 0);
+    EXPECT_EQ(label.getParent(), &outer);
+    EXPECT_EQ(label.getFlags(), 0);
     outer.arrange();
     EXPECT_EQ(outer.getHeight(), gui.getDefaultSize());
 }
@@ -161,14 +176,14 @@ TEST(WidgetLeaves, ScrollTakesTheWheelWhileFocused) {
     scroll.setHeight(100);
     gui.addChild(&scroll, GUI_ALIGN_OVERLAP);
     gui.setMouse(5, 5, App::BUTTON_DOWN, 0);
-    gui.update(0.0f);
+    gui.render();
     EXPECT_EQ(scroll.getValue(), 20); // not focused
     scroll.setFocus();
     const std::pair<int, int> wheel[] = {
         {App::BUTTON_DOWN, 23}, {App::BUTTON_UP, 20}, {App::BUTTON_LEFT, 20}, {0, 20}};
     for (const auto &[buttons, value] : wheel) {
         gui.setMouse(5, 5, buttons, 0);
-        gui.update(0.0f);
+        gui.render();
         EXPECT_EQ(scroll.getValue(), value);
     }
 }
@@ -206,7 +221,7 @@ TEST(WidgetLeaves, EditLineKeys) {
         line.setSelection(c.selection);
         line.setFocus();
         for (unsigned int key : c.keys)
-            line.keyPressUnicode(key);
+            line.keyPress(key);
         EXPECT_STREQ(line.getText(), c.expected);
         EXPECT_EQ(line.getCursor(), c.expected_cursor);
     }
@@ -222,7 +237,7 @@ TEST(WidgetLeaves, EditLineClaimsItsKeysOnlyWhileFocused) {
     EXPECT_EQ(line.getSelection(), -1);
     line.setSelection(99);
     EXPECT_EQ(line.getSelection(), 4);
-    line.keyPressUnicode('x');
+    line.keyPress('x');
     EXPECT_STREQ(line.getText(), "text");
     EXPECT_EQ(line.getKeyActivity('x'), 0);
     line.setFocus();
@@ -239,9 +254,8 @@ TEST(WidgetLeaves, EditLineClaimsItsKeysOnlyWhileFocused) {
     EXPECT_EQ(line.getHeight(), 16);
 }
 
-// A typed character goes to the child that holds the focus (a box, for a line inside it)
-// first and then to every other child, which acts only on what it claims.
-TEST(WidgetLeaves, TypedCharactersReachEveryChild) {
+// A typed character reaches every line of the tree; only the focused one takes it.
+TEST(WidgetLeaves, TypedCharactersReachTheFocusedLine) {
     FixedFontGui gui;
     WidgetVBox box(&gui);
     WidgetEditLine inside(&gui), outside(&gui);
@@ -249,15 +263,17 @@ TEST(WidgetLeaves, TypedCharactersReachEveryChild) {
     gui.addChild(&outside, 0);
     gui.addChild(&box, GUI_ALIGN_OVERLAP);
     inside.setFocus();
-    gui.keyPressUnicode('a');
+    gui.keyPress('a');
     EXPECT_STREQ(inside.getText(), "a");
     EXPECT_STREQ(outside.getText(), "");
     EXPECT_EQ(gui.getKeyActivity('a'), 1);
-    // Removing the focus also drops the permanent focus.
+    // A permanent focus given up gives the focus back to the widget that had it before.
+    outside.setFocus();
     inside.setPermanentFocus();
+    EXPECT_EQ(gui.getPermanentFocus(), &inside);
     inside.removeFocus();
-    EXPECT_EQ(gui.getFocus(), nullptr);
+    EXPECT_EQ(gui.getFocus(), &outside);
     EXPECT_EQ(gui.getPermanentFocus(), nullptr);
-    gui.removeChild(&box);
-    gui.removeChild(&outside);
+    gui.keyPress('b');
+    EXPECT_STREQ(outside.getText(), "b");
 }

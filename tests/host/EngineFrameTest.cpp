@@ -245,7 +245,7 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     EXPECT_EQ(engine_globals.property_manager->getNumLibraries(), 0);
     // The console's widget (kind 27) is on the GUI.
     int consoles = 0;
-    for (int i = 0; i < engine_globals.gui->getNumChildren(); i++)
+    for (int i = 0; i < engine_globals.gui->getNumChilds(); i++)
         consoles += engine_globals.gui->getChild(i)->getType() == 27;
     EXPECT_EQ(consoles, 1);
     std::unique_ptr<Gui> engine_gui = traceBackEnd();

@@ -69,6 +69,12 @@ public:
         std::filesystem::create_directories(path + "data/core/gui");
         std::filesystem::copy_file(GUI_FONT, path + "data/core/gui/font.ttf");
         std::filesystem::copy_file(CONSOLE_FONT, path + "data/core/gui/console.ttf");
+        for (const auto &entry : std::filesystem::directory_iterator(GUI_SKIN)) {
+            if (entry.path().extension() == ".png")
+                std::filesystem::copy_file(entry.path(),
+                                           path + "data/core/gui/" +
+                                               entry.path().filename().string());
+        }
     }
     ~HostFolder() { std::filesystem::remove_all(path); }
     HostFolder(const HostFolder &) = delete;

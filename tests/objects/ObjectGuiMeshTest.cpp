@@ -93,7 +93,7 @@ TEST_F(ObjectGuiMeshTest, MouseFromTextureCoordinatesWithinReach) {
     frame();
     ASSERT_FALSE(recorded()->pointers.empty());
     EXPECT_EQ(recorded()->pointers.back(),
-              (RecordedPointer{int(512.0f * texcoord.x), int(512.0f * texcoord.y), 0, 0}));
+              (RecordedPointer{int(512.0f * texcoord.x), int(512.0f * texcoord.y), 0, 1}));
     WidgetLabel label(object->getGui(), "name");
     object->getGui()->addChild(&label, GUI_ALIGN_LEFT);
     label.setFocus();
@@ -102,7 +102,7 @@ TEST_F(ObjectGuiMeshTest, MouseFromTextureCoordinatesWithinReach) {
     frame();
     EXPECT_EQ(world.rays, 0);
     EXPECT_EQ(recorded()->pointers.back(),
-              (RecordedPointer{int(512.0f * texcoord.x), int(512.0f * texcoord.y), 0, 1}));
+              (RecordedPointer{int(512.0f * texcoord.x), int(512.0f * texcoord.y), 0, 0}));
     EXPECT_EQ(engine_gui.getFocus(), nullptr);
     object->getGui()->removeChild(&label);
 }

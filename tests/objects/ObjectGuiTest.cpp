@@ -152,7 +152,7 @@ TEST_F(ObjectGuiTest, SegmentHitsMatchGlmRayPlane) {
 // the top row. Each camera looks at the middle of a pixel: x = u * 640, y = (1 - v) * 480.
 TEST_F(ObjectGuiTest, MouseOverCornersReachesGuiPixels) {
     const RecordedPointer cases[] = {
-        {0, 0, 0, 0}, {639, 479, 0, 0}, {160, 120, 0, 0}, {320, 360, 0, 0}};
+        {0, 0, 0, 1}, {639, 479, 0, 1}, {160, 120, 0, 1}, {320, 360, 0, 1}};
     ObjectGui *object = makePickable();
     object->setScreenSize(640, 480);
     object->setControlDistance(10.0f);

@@ -10,8 +10,9 @@
 
 #include <vector>
 
+// The mouse of a frame: position, buttons, and whether the GUI draws its own cursor.
 struct RecordedPointer {
-    int x, y, buttons, hidden;
+    int x, y, buttons, show;
     bool operator==(const RecordedPointer &) const = default;
 };
 
@@ -23,9 +24,9 @@ public:
         updates.push_back(ifps);
         Gui::update(ifps);
     }
-    void setMouse(int x, int y, int buttons, int hidden) override {
-        pointers.push_back({x, y, buttons, hidden});
-        Gui::setMouse(x, y, buttons, hidden);
+    void setMouse(int x, int y, int buttons, int show) override {
+        pointers.push_back({x, y, buttons, show});
+        Gui::setMouse(x, y, buttons, show);
     }
 
     std::vector<float> updates;

@@ -234,7 +234,8 @@ TEST_F(ControlsAppTest, EventsThatAreNotTheControls) {
              gui.setMouse(0, 0, App::BUTTON_LEFT, 0);
          },
          1, 0, 0, 1},
-        {"edit line focused", 'w', [&](ControlsApp &) { gui.setFocus(&line); }, 0, 1, 1, 0},
+        // A focused widget owns the mouse too: the GUI's activity.
+        {"edit line focused", 'w', [&](ControlsApp &) { gui.setFocus(&line); }, 0, 0, 1, 1},
     };
     for (const Case &c : cases) {
         ControlsApp controls;
@@ -274,13 +275,16 @@ TEST_F(ControlsAppTest, UpdateDropsStatesTheGuiUses) {
     controls.update();
     EXPECT_EQ(controls.getState(0), 0);
     EXPECT_EQ(controls.getState(1), 1);
-    EXPECT_EQ(controls.getState(2), 1);
+    // A focused widget owns the mouse as well: the GUI's activity.
+    EXPECT_EQ(controls.getState(2), 0);
+    gui.setFocus(nullptr);
+    controls.setState(2, 1);
     gui.setMouseGrab(1);
     gui.setMouse(0, 0, App::BUTTON_LEFT, 0);
     controls.update();
     EXPECT_EQ(controls.getState(2), 0);
     EXPECT_EQ(controls.getState(3), 1);
-    gui.setFocus(nullptr);
+    gui.setMouseGrab(0);
 }
 
 // The next key press or button release becomes the state's only binding; binding what it has

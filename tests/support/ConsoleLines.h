@@ -14,7 +14,7 @@
 class ConsoleLines : public ConsoleView {
 public:
     void addLine(const char *text, int color) override { lines.emplace_back(text, color); }
-    void clear() override { clears++; }
+    void clearLines() override { clears++; }
     const char *getPrompt() const override { return prompt.c_str(); }
 
     void addHistory(const char *line) override { history.emplace_back(line); }

@@ -1,7 +1,13 @@
 /* A GUI for widget tests without a graphics device: its fonts give every character half the
- * font size as its advance and one font size as its height, and keep every text they draw at a
- * position, formatted or not, in the GUI's one record; its textures are counted while they
- * live, its blending is recorded and the back end's other state calls do nothing.
+ * font size as its advance and one font size as its height, begin and end the fixed-function
+ * layer's text state as the back ends' fonts do, and keep every text they draw at a
+ * position, formatted or not, in one record (positions through the GUI's transform, so in GUI
+ * pixels); its textures are counted while they live, its blending is recorded and the back
+ * end's other state calls do nothing. Its skin is the tests' (tests/data/gui/) where the test
+ * knows the source tree, else every skin image is the red placeholder.
+ *
+ * Fonts are shared by every Gui of the process, so the record is too: each FixedFontGui
+ * empties it when it is made.
  */
 
 #pragma once
@@ -11,6 +17,7 @@
 #include "gui/Gui.h"
 #include "image/Image.h"
 #include "math/Vec4.h"
+#include "platform/Ffp.h"
 #include "render/resources/TextureImage.h"
 #include "tests/render/core/FakeTexture.h"
 
@@ -44,11 +51,19 @@ public:
 
     int isLoaded() const override { return 1; }
     void clear() override { clears++; }
+    // The text state of every back end's fonts: the fixed-function layer in mode 0.
     void begin(int w, int h) override {
         width = w;
         height = h;
+        if (Ffp *ffp = Ffp::get()) {
+            ffp->enable(0);
+            ffp->setOrtho(w, h);
+        }
     }
-    void end() override {}
+    void end() override {
+        if (Ffp *ffp = Ffp::get())
+            ffp->disable();
+    }
     void setColor(float r, float g, float b, float a) override { color = vec4(r, g, b, a); }
     void setColor(const vec4 &value) override { color = value; }
     void setOutline(int) override {}
@@ -77,7 +92,8 @@ public:
         render(x, y, size, String::unicodeToUtf8(codes.data()).get());
     }
     void render(int x, int y, int size, const char *str) override {
-        drawn.push_back({x, y, size, str, color, width, height});
+        vec4 at = Gui::getTransform() * vec4(float(x), float(y), 0.0f, 1.0f);
+        drawn.push_back({int(at.x), int(at.y), size, str, color, width, height});
     }
     void render(int, const unsigned int *) override {}
     void render(int, const char *) override {}
@@ -102,11 +118,13 @@ private:
     int height = 0;
 };
 
-// The textures a GUI made from images, and those of them not yet deleted; shared with the
-// textures, which the GUI may delete as its own life ends.
+// The textures a GUI made from images, and those of them not yet deleted, and what happened to
+// their device textures ("gui destroyed", "gui deleted"); shared with the textures, which the
+// GUI may delete as its own life ends.
 struct FixedFontGuiTextures {
     int made = 0;
     int live = 0;
+    Events device;
 };
 
 class FixedFontGuiTexture : public TextureImage {
@@ -115,33 +133,50 @@ public:
         : counts(std::move(counts)) {
         this->counts->live++;
     }
-    ~FixedFontGuiTexture() override { counts->live--; }
+    // The device texture goes while the counts it reports to are still held.
+    ~FixedFontGuiTexture() override {
+        destroyTexture();
+        counts->live--;
+    }
 
 protected:
-    Texture *create_texture() override { return new FakeTexture(); }
+    Texture *create_texture() override { return new FakeTexture(&counts->device, "gui"); }
 
 private:
     std::shared_ptr<FixedFontGuiTextures> counts;
 };
 
+#ifdef VELORIN_SOURCE_DIR
+constexpr const char *FIXED_FONT_GUI_SKIN = VELORIN_SOURCE_DIR "/tests/data/gui/";
+#else
+constexpr const char *FIXED_FONT_GUI_SKIN = "";
+#endif
+
 class FixedFontGui : public Gui {
 public:
-    FixedFontGui() { init(); }
+    explicit FixedFontGui(const char *skin = FIXED_FONT_GUI_SKIN) {
+        drawn.clear();
+        path = skin;
+        init();
+    }
     FixedFont *font() const { return static_cast<FixedFont *>(getFont()); }
 
-    // Every text any of the GUI's fonts drew.
-    std::vector<FixedFontText> drawn;
+    // Every text any font of any FixedFontGui drew.
+    static inline std::vector<FixedFontText> drawn_texts;
+    std::vector<FixedFontText> &drawn = drawn_texts;
     std::shared_ptr<FixedFontGuiTextures> textures = std::make_shared<FixedFontGuiTextures>();
     std::vector<std::pair<int, int>> blending;
 
 protected:
-    Font *create_font(const char *) override { return new FixedFont(drawn); }
+    Font *create_font(const char *) override { return new FixedFont(drawn_texts); }
     TextureImage *create_texture(const Image &image, int) override {
         textures->made++;
         auto *texture = new FixedFontGuiTexture(textures);
         texture->setImage(image, 0);
         return texture;
     }
+
+public:
     void bind_texture(Texture *) override {}
     void setBufferMask(int) override {}
     void setBlendFunc(int src, int dest) override { blending.emplace_back(src, dest); }

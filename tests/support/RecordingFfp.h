@@ -14,12 +14,13 @@ public:
         std::vector<Vertex> vertices;
         std::vector<int> indices;
         int mode = -1; // the program enabled while it was drawn, -1 for none
+        mat4 transform;  // the transform it was drawn with
     };
 
     std::vector<Batch> batches;
     int enabled = 0;
     int mode = -1;
-    mat4 transform = mat4(1.0f);
+    mat4 transform = identity();
 
     int isEnabled() const override { return enabled; }
     void enable(int value) override {
@@ -51,10 +52,23 @@ public:
         return out;
     }
 
+    static mat4 identity() {
+        mat4 m;
+        m.setIdentity();
+        return m;
+    }
+
+    // A vertex of a batch where its transform puts it.
+    static vec2 placed(const Batch &batch, const Vertex &vertex) {
+        vec4 p = batch.transform * vec4(vertex.position[0], vertex.position[1], 0.0f, 1.0f);
+        return vec2(p.x, p.y);
+    }
+
 private:
     void record(bool lines, const Vertex *v, int num_vertices, const unsigned short *i,
                 int num_indices) {
         batches.push_back({lines, std::vector<Vertex>(v, v + num_vertices),
-                           std::vector<int>(i, i + num_indices), enabled ? mode : -1});
+                           std::vector<int>(i, i + num_indices), enabled ? mode : -1,
+                           transform});
     }
 };

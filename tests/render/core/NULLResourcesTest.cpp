@@ -285,13 +285,13 @@ TEST_F(NULLGuiTest, FontsByNameTexturesAndTheMaterial) {
                                                      Texture::ANISOTROPY_16);
     EXPECT_EQ(texture->getWidth(), 8);
 
-    gui.setBufferMask(Gui::BUFFER_RED);
+    gui.setBufferMask(GUI_BUFFER_RED);
     GuiMaterialProbe material;
     gui.setMaterial(&material);
-    gui.setBufferMask(Gui::BUFFER_ALL);
-    gui.setBlendFunc(Gui::BLEND_SRC_ALPHA, Gui::BLEND_ONE_MINUS_SRC_ALPHA);
+    gui.setBufferMask(GUI_BUFFER_ALL);
+    gui.setBlendFunc(GUI_BLEND_SRC_ALPHA, GUI_BLEND_ONE_MINUS_SRC_ALPHA);
     gui.setMaterial(nullptr);
-    gui.setBlendFunc(Gui::BLEND_ONE, Gui::BLEND_ONE);
+    gui.setBlendFunc(GUI_BLEND_ONE, GUI_BLEND_ONE);
     EXPECT_EQ(material.calls, (std::vector<std::string>{"mask 15", "blend 5 6"}));
 }
 

@@ -117,16 +117,16 @@ TEST_F(GLGuiRecording, FactorsOutsideTheTableTurnBlendingOff) {
 }
 
 TEST_F(GLGuiRecording, RenderResetsTheFrameCache) {
-    gui->setBlendFunc(Gui::BLEND_SRC_ALPHA, Gui::BLEND_ONE_MINUS_SRC_ALPHA);
-    gui->setBufferMask(Gui::BUFFER_ALL);
+    gui->setBlendFunc(GUI_BLEND_SRC_ALPHA, GUI_BLEND_ONE_MINUS_SRC_ALPHA);
+    gui->setBufferMask(GUI_BUFFER_ALL);
     EXPECT_EQ(takeCalls(), Calls()) << "the values render starts the frame with";
     gui->setBufferMask(0);
     gui->setBlendFunc(0, 0);
     gui->beginStencil();
     gui->render();
     takeCalls();
-    gui->setBlendFunc(Gui::BLEND_SRC_ALPHA, Gui::BLEND_ONE_MINUS_SRC_ALPHA);
-    gui->setBufferMask(Gui::BUFFER_ALL);
+    gui->setBlendFunc(GUI_BLEND_SRC_ALPHA, GUI_BLEND_ONE_MINUS_SRC_ALPHA);
+    gui->setBufferMask(GUI_BUFFER_ALL);
     EXPECT_EQ(takeCalls(), Calls());
     EXPECT_EQ(gui->getStencilLevel(), -1);
 }

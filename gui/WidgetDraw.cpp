@@ -1,0 +1,393 @@
+// The widget's drawing: text in its font settings, tints and animations, the Gui's batches,
+// shapes, transforms and clipping, and the placing of its tooltip.
+
+#include "gui/Widget.h"
+
+#include "gui/Font.h"
+#include "gui/FontRich.h"
+#include "gui/FontWrap.h"
+#include "gui/Gui.h"
+#include "platform/App.h"
+#include "render/resources/TextureImage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+float clamp01(float value) {
+    return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+}
+
+bool isZeroColor(const vec4 &color) {
+    const float e = 1e-6f;
+    return std::fabs(color.x) <= e && std::fabs(color.y) <= e && std::fabs(color.z) <= e &&
+           std::fabs(color.w) <= e;
+}
+
+vec4 mulColor(const vec4 &a, const vec4 &b) {
+    return vec4(a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w);
+}
+
+// Lists, trees and edit texts that fill their container show their tooltip at the mouse.
+int followsMouse(int type, int flags) {
+    return (type == WIDGET_LISTBOX || type == WIDGET_TREEBOX || type == WIDGET_EDITTEXT) &&
+           (flags & GUI_ALIGN_EXPAND);
+}
+
+} // namespace
+
+/* Text.
+ */
+
+void Widget::get_text_size(const char *str, int &text_width, int &text_height,
+                           int keep_width) const {
+    text_height = 0;
+    if (!keep_width)
+        text_width = 0;
+    Font *text_font = getFont();
+    if (text_font == nullptr || str == nullptr)
+        return;
+    text_font->setHSpacing(font_hspacing);
+    text_font->setVSpacing(font_vspacing);
+    int size = getFontSize();
+    if (font_rich) {
+        FontRich *rich = Gui::getFontRich();
+        rich->setOutline(font_outline);
+        rich->setHSpacing(font_hspacing);
+        rich->setVSpacing(font_vspacing);
+        rich->parse(text_font, size, 1.0f, font_wrap, getFontColor(), str, text_width,
+                    text_height);
+    } else if (font_wrap) {
+        Gui::getFontWrap()->parse(text_font, size, getFontColor(), str, text_width, text_height);
+    } else {
+        text_font->getSize(size, str, text_width, text_height);
+    }
+}
+
+/* Rich and wrapped text carry their own colours: the widget's colour tints them only while the
+ * widget is disabled. Plain text sits a quarter of the size higher, as the layouts place it.
+ */
+void Widget::render_text(int x, int y, const vec4 &color, const char *str, int text_width,
+                         int text_height) {
+    Font *text_font = getFont();
+    if (text_font == nullptr || str == nullptr)
+        return;
+    text_font->setOutline(font_outline);
+    text_font->setHSpacing(font_hspacing);
+    text_font->setVSpacing(font_vspacing);
+    setBlendFunc(GUI_BLEND_SRC_ALPHA, GUI_BLEND_ONE_MINUS_SRC_ALPHA);
+    int size = getFontSize();
+    if (font_rich) {
+        FontRich *rich = Gui::getFontRich();
+        rich->setOutline(font_outline);
+        rich->setHSpacing(font_hspacing);
+        rich->setVSpacing(font_vspacing);
+        rich->parse(text_font, size, 1.0f, font_wrap, getFontColor(), str, text_width,
+                    text_height);
+        if (!isEnabled())
+            rich->modulateColor(color);
+        rich->render(x, y);
+    } else if (font_wrap) {
+        FontWrap *wrap = Gui::getFontWrap();
+        wrap->parse(text_font, size, getFontColor(), str, text_width, text_height);
+        if (!isEnabled())
+            wrap->modulateColor(color);
+        wrap->render(text_font, x, y);
+    } else {
+        render_plain(x, y, color, str);
+    }
+}
+
+void Widget::get_unicode_size(const unsigned int *str, int &text_width, int &text_height) const {
+    text_width = text_height = 0;
+    Font *text_font = getFont();
+    if (text_font == nullptr || str == nullptr)
+        return;
+    text_font->setHSpacing(font_hspacing);
+    text_font->setVSpacing(font_vspacing);
+    text_font->getSize(getFontSize(), str, text_width, text_height);
+}
+
+void Widget::render_unicode(int x, int y, const vec4 &color, const unsigned int *str) {
+    Font *text_font = getFont();
+    if (text_font == nullptr || str == nullptr)
+        return;
+    text_font->setOutline(font_outline);
+    text_font->setHSpacing(font_hspacing);
+    text_font->setVSpacing(font_vspacing);
+    setBlendFunc(GUI_BLEND_SRC_ALPHA, GUI_BLEND_ONE_MINUS_SRC_ALPHA);
+    render_plain(x, y, color, str);
+}
+
+template <class Char>
+void Widget::render_plain(int x, int y, const vec4 &color, const Char *str) {
+    Font *text_font = getFont();
+    int size = getFontSize();
+    text_font->setColor(color);
+    text_font->render(x, y - size / 4 + 1, size, str);
+}
+
+int Widget::get_font_height() const {
+    Font *text_font = getFont();
+    return text_font ? text_font->getHeight(getFontSize()) : 0;
+}
+
+int Widget::get_glyph_width(unsigned int code) const {
+    Font *text_font = getFont();
+    return text_font ? text_font->getWidth(getFontSize(), code) : 0;
+}
+
+int Widget::get_text_inset() const {
+    return getFontSize() / 4;
+}
+
+/* Tints and animations, on the Gui clock.
+ */
+
+float Widget::get_expose() const {
+    if (gui == nullptr)
+        return 1.0f;
+    float e = (gui->getTime() - expose_time) * gui->getExposeSpeed();
+    for (const Widget *above = this; above; above = above->parent) {
+        if (above->hiding) {
+            e = 1.0f - e;
+            break;
+        }
+    }
+    return clamp01(e);
+}
+
+float Widget::get_animation(float start, int active) const {
+    if (gui == nullptr || !isEnabled())
+        return 0.0f;
+    float a = gui->getTime() - start;
+    return clamp01(active ? a * gui->getFadeInSpeed() : 1.0f - gui->getFadeOutSpeed() * a);
+}
+
+float Widget::get_focus_animation() const {
+    return get_animation(focus_time, isFocused() ? 1 : entered);
+}
+
+float Widget::get_hover_animation() const {
+    return get_animation(hover_time, hovered);
+}
+
+vec4 Widget::get_color(int active) const {
+    float a = gui->getDefaultAlpha();
+    if (!isEnabled() || !active)
+        a *= gui->getDisabledAlpha();
+    return vec4(a, a, a, a * get_expose());
+}
+
+vec4 Widget::get_focused_color(float factor, int active) const {
+    if (!isEnabled() || !active)
+        return vec4(0.0f);
+    float f = gui->getFocusedAlpha();
+    return vec4(f, f, f, f * factor * get_expose());
+}
+
+vec4 Widget::get_button_color(float factor, int active) const {
+    float a = gui->getDefaultAlpha() * (0.25f * factor + 0.75f);
+    if (!isEnabled() || !active)
+        a *= gui->getDisabledAlpha();
+    return vec4(a, a, a, a * get_expose());
+}
+
+vec4 Widget::get_text_color(const vec4 &color, float factor, int active) const {
+    vec4 ret = color;
+    if (isZeroColor(ret)) {
+        float k = float(gui->isFocusedEnabled()) * factor;
+        vec4 base = getFontColor();
+        const vec4 &focused = gui->getFocusedColor();
+        ret = vec4(base.x + (focused.x - base.x) * k, base.y + (focused.y - base.y) * k,
+                   base.z + (focused.z - base.z) * k, base.w + (focused.w - base.w) * k);
+    }
+    Widget *permanent = gui->getPermanentFocus();
+    int outside = permanent && !isInside(permanent);
+    if (gui->isDisabledEnabled() && (!isEnabled() || !active || outside))
+        ret = mulColor(ret, gui->getDisabledColor());
+    ret.w *= gui->getDefaultAlpha() * get_expose();
+    return ret;
+}
+
+vec4 Widget::get_font_color(float factor, int active) const {
+    return get_text_color(font_color, factor, active);
+}
+
+/* The Gui's batches, shapes, transforms and clipping.
+ */
+
+void Widget::beginTriangles(Texture *texture) {
+    gui->beginTriangles(texture);
+}
+
+void Widget::endTriangles() {
+    gui->endTriangles();
+}
+
+void Widget::beginLines() {
+    gui->beginLines();
+}
+
+void Widget::endLines() {
+    gui->endLines();
+}
+
+void Widget::setBlendFunc(int src, int dest) {
+    gui->setBlendFunc(src, dest);
+}
+
+void Widget::setBufferMask(int mask) {
+    gui->setBufferMask(mask);
+}
+
+void Widget::renderQuad(int x0, int y0, int x1, int y1, const vec4 &color) {
+    renderQuad(x0, y0, 0.0f, 0.0f, x1, y1, 1.0f, 1.0f, color);
+}
+
+void Widget::renderQuad(int x0, int y0, float s0, float t0, int x1, int y1, float s1, float t1,
+                        const vec4 &color) {
+    renderQuad(x0, y0, s0, t0, color, color, x1, y1, s1, t1, color, color);
+}
+
+void Widget::renderQuad(int x0, int y0, float s0, float t0, const vec4 &c00, const vec4 &c01,
+                        int x1, int y1, float s1, float t1, const vec4 &c11, const vec4 &c10) {
+    gui->renderQuad(float(x0), float(y0), s0, t0, c00, c01, float(x1), float(y1), s1, t1, c11,
+                    c10);
+}
+
+void Widget::renderHGradient(int x0, int y0, float s0, float t0, const vec4 &c0, int x1, int y1,
+                             float s1, float t1, const vec4 &c1) {
+    renderQuad(x0, y0, s0, t0, c0, c0, x1, y1, s1, t1, c1, c1);
+}
+
+void Widget::renderVGradient(int x0, int y0, float s0, float t0, const vec4 &c0, int x1, int y1,
+                             float s1, float t1, const vec4 &c1) {
+    renderQuad(x0, y0, s0, t0, c0, c1, x1, y1, s1, t1, c1, c0);
+}
+
+void Widget::renderTriangle(const vec2 &p0, const vec2 &t0, const vec4 &c0, const vec2 &p1,
+                            const vec2 &t1, const vec4 &c1, const vec2 &p2, const vec2 &t2,
+                            const vec4 &c2) {
+    gui->renderTriangle(p0, t0, c0, p1, t1, c1, p2, t2, c2);
+}
+
+void Widget::renderQuad(const vec2 &p0, const vec4 &c0, const vec2 &p1, const vec4 &c1,
+                        const vec2 &p2, const vec4 &c2, const vec2 &p3, const vec4 &c3) {
+    gui->renderQuad(p0, c0, p1, c1, p2, c2, p3, c3);
+}
+
+void Widget::renderLine(const vec2 &p0, const vec4 &c0, const vec2 &p1, const vec4 &c1) {
+    gui->renderLine(p0, c0, p1, c1);
+}
+
+void Widget::addLinePoint(int x, int y, const vec4 &color) {
+    gui->addLinePoint(float(x), float(y), color);
+}
+
+void Widget::renderBox(int a, int b, int w, int h, float s0, float t0, float s1, float t1,
+                       const vec4 &color) {
+    gui->renderBox(a, b, w, h, s0, t0, s1, t1, color);
+}
+
+void Widget::pushTransform() {
+    gui->pushTransform();
+}
+
+void Widget::popTransform() {
+    gui->popTransform();
+}
+
+void Widget::mulTransform(const mat4 &m) {
+    gui->mulTransform(m);
+}
+
+void Widget::translateTransform(int x, int y) {
+    gui->translateTransform(x, y);
+}
+
+void Widget::scaleTransform(float x, float y) {
+    gui->scaleTransform(x, y);
+}
+
+void Widget::beginStencil() {
+    gui->beginStencil();
+}
+
+void Widget::endStencil() {
+    gui->endStencil();
+}
+
+void Widget::enableStencil() {
+    gui->enableStencil();
+}
+
+void Widget::disableStencil() {
+    gui->disableStencil();
+}
+
+void Widget::incrementStencil() {
+    gui->incrementStencil();
+}
+
+void Widget::decrementStencil() {
+    gui->decrementStencil();
+}
+
+void Widget::testStencil() {
+    gui->testStencil();
+}
+
+/* The drawing slots: the base only places the tooltip.
+ */
+
+void Widget::render() {
+    place_tooltip();
+}
+
+void Widget::render(int, int, int, int) {
+    render();
+}
+
+/* The tooltip shows once the mouse rested on the widget for the tooltip time without a button:
+ * below the widget (at the mouse for lists, trees and edit texts that fill their container),
+ * kept inside the Gui's width, above the widget when it would pass the Gui's bottom.
+ */
+void Widget::place_tooltip() {
+    Gui *top = getParentGui();
+    if (tooltip.empty() || top == nullptr)
+        return;
+    if (Gui::getMouseButton())
+        tooltip_armed = 0;
+    else if (!Gui::getMouseGrab() && !entered)
+        tooltip_armed = 1;
+    if (!tooltip_armed || !entered || get_time() - focus_time <= top->getToolTipTime()) {
+        tooltip_x = tooltip_y = TOOLTIP_UNPLACED;
+        return;
+    }
+    int follow = followsMouse(type, flags);
+    if (follow || tooltip_x == TOOLTIP_UNPLACED) {
+        FontRich *rich = Gui::getFontRich();
+        rich->setOutline(0);
+        rich->setHSpacing(0);
+        rich->setVSpacing(0);
+        int s = top->getToolTipSize(), w = 0, h = 0;
+        if (top->getFont())
+            rich->parse(top->getFont(), s, 1.0f, 0, top->getToolTipColor(), tooltip.get(), w, h);
+        const TextureImage *box = top->getSkinImage(Gui::SKIN_TOOLTIP);
+        int hw = box ? box->getWidth() / 2 : 0, hh = box ? box->getHeight() / 2 : 0;
+        int x = top->getMouseX() - w / 2;
+        int y = follow ? top->getMouseY() + s / 2 + 16
+                       : getScreenPositionY() + arranged_height + s / 2;
+        x = std::max(std::min(x, top->getWidth() - hw - w), hw);
+        if (y + hh + h > top->getHeight())
+            y = getScreenPositionY() - s / 2 - h;
+        tooltip_x = x;
+        tooltip_y = y;
+        if (follow && (top->getMouseDX() || top->getMouseDY()))
+            tooltip_armed = 0;
+    }
+    if (tooltip_armed)
+        top->setToolTip(tooltip_x, tooltip_y, tooltip.get());
+}

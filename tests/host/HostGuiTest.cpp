@@ -1,0 +1,262 @@
+// The GUI in a whole OpenGL run on a private X server, driven by the real mouse: the gui plugin
+// puts two fixture widgets on the engine's GUI and logs their events, the test skin gives the
+// GUI its cursor and tooltip images. xdotool's moves, presses, releases and double clicks give
+// the events of the mouse rules; the cursor drawn at the pointer is the skin's cell (the arrow,
+// or the move cursor a widget asks for) as ImageMagick crops it; the tooltip shows after 0.4 s
+// of rest, placed by the rule for the width Pillow measures in the same font.
+
+#include "tests/host/HostFolder.h"
+#include "tests/host/OpenGLRuns.h"
+#include "tests/support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Seconds where a sanitized run on a loaded machine takes a few.
+const int HOST_GUI_LIMIT_MS = 120000;
+
+// The fixture widgets of the plugin and the pointer's places.
+constexpr int HOST_GUI_A[2] = {60, 55};
+// Inside A too, further from the first place than a double click reaches.
+constexpr int HOST_GUI_A_AGAIN[2] = {75, 58};
+constexpr int HOST_GUI_B[2] = {160, 55};
+constexpr int HOST_GUI_EMPTY[2] = {120, 150};
+
+ProcessResult hostGuiTool(const std::vector<std::string> &args, int timeout_ms = 20000) {
+    return runProgram(args, {.errors_too = true, .timeout_ms = timeout_ms});
+}
+
+class HostGui : public testing::Test {
+public:
+    static void SetUpTestSuite() { server.start(); }
+    static void TearDownTestSuite() { server.stop(); }
+
+protected:
+    // The engine's data, with the test skin and the GUI font as the GUI directory "test_gui/".
+    void SetUp() override {
+        const auto options = std::filesystem::copy_options::recursive |
+                             std::filesystem::copy_options::overwrite_existing;
+        std::string data = std::string(VELORIN_SOURCE_DIR) + "/data/core";
+        std::filesystem::copy(data, folder.path + "data/core", options);
+        std::filesystem::copy(std::string(VELORIN_SOURCE_DIR) + "/tests/data/gui",
+                              folder.path + "data/test_gui", options);
+        std::filesystem::copy_file(GUI_FONT, folder.path + "data/test_gui/font.ttf");
+        folder.write("velorin.cfg",
+                     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config version=\"1.00\"/>\n");
+    }
+
+    void startHost() {
+        OpenGLRunOptions options;
+        host = folder.start({"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1",
+                             "-video_width", "320", "-video_height", "200", "-gui_path",
+                             "test_gui/", "-extern_plugin", GUI_PLUGIN});
+        ProcessResult found =
+            hostGuiTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Velorin"},
+                        HOST_GUI_LIMIT_MS);
+        ASSERT_EQ(found.status, 0) << found.output;
+        window = found.output.substr(0, found.output.find('\n'));
+        ASSERT_TRUE(folder.waitForEntry("m gui: ready", HOST_GUI_LIMIT_MS));
+    }
+
+    void xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        ProcessResult done = hostGuiTool(args);
+        EXPECT_EQ(done.status, 0) << done.output;
+    }
+    void moveTo(const int (&at)[2]) {
+        xdotool({"mousemove", "--window", window, "--sync", std::to_string(at[0]),
+                 std::to_string(at[1])});
+    }
+
+    // The events logged so far, a repeat of the same event (a press held over frames) once.
+    std::vector<std::string> events() const {
+        std::vector<std::string> logged;
+        const std::string prefix = "m gui: ";
+        for (const std::string &entry : folder.logEntries()) {
+            if (entry.rfind(prefix, 0) != 0)
+                continue;
+            std::string event = entry.substr(prefix.size());
+            while (!event.empty() && event.back() == '\n')
+                event.pop_back();
+            if (event == "ready" || event.find(" SHOW") != std::string::npos ||
+                event.rfind("tooltip", 0) == 0)
+                continue;
+            if (logged.empty() || logged.back() != event)
+                logged.push_back(event);
+        }
+        return logged;
+    }
+    // Waits until as many events as expected are logged, then compares.
+    void expectEvents(const std::vector<std::string> &expected) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::vector<std::string> logged = events();
+        while (logged.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            logged = events();
+        }
+        EXPECT_EQ(logged, expected);
+    }
+
+    // The window as it is shown now.
+    std::string screenshot() {
+        std::string file = folder.path + "shot.png";
+        ProcessResult taken = hostGuiTool({"import", "-window", window, file});
+        EXPECT_EQ(taken.status, 0) << taken.output;
+        return file;
+    }
+
+    /* The cursor drawn at the pointer equals the skin's mouse cell (8 x 8 from (at - 4)): the
+     * screenshot is taken until a frame after the move shows it (bounded). The cell's outer
+     * pixels are left out: the GUI's textures ask for 16x anisotropic filtering, which
+     * llvmpipe applies at a quad's edges even where a texel covers a pixel.
+     */
+    bool cursorShows(const int (&at)[2], int cell_x, int cell_y) {
+        const std::string cell = std::string(VELORIN_SOURCE_DIR) +
+                                 "/tests/data/gui/gui_mouse.png[6x6+" +
+                                 std::to_string(cell_x * 8 + 1) + "+" +
+                                 std::to_string(cell_y * 8 + 1) + "]";
+        for (int attempt = 0; attempt < 100; attempt++) {
+            std::string shot = screenshot() + "[6x6+" + std::to_string(at[0] - 3) + "+" +
+                               std::to_string(at[1] - 3) + "]";
+            ProcessResult compared =
+                hostGuiTool({"compare", "-metric", "AE", "-fuzz", "1%", shot, cell, "null:"});
+            if (compared.status == 0 && compared.output == "0")
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    static XvfbServer server;
+    HostFolder folder;
+    std::unique_ptr<ChildProcess> host;
+    std::string window;
+};
+
+XvfbServer HostGui::server;
+
+// Pixels of an image as "r g b" lines, in the order asked.
+std::vector<std::vector<int>> hostGuiPixels(const std::string &file,
+                                            const std::vector<std::vector<int>> &places) {
+    std::ostringstream script;
+    script << "from PIL import Image\nimage = Image.open('" << file << "').convert('RGB')\n";
+    for (const std::vector<int> &place : places)
+        script << "print(*image.getpixel((" << place[0] << ", " << place[1] << ")))\n";
+    ProcessResult read = runProgram({"/usr/bin/python3", "-c", script.str()});
+    EXPECT_EQ(read.status, 0) << read.output;
+    std::istringstream numbers(read.output);
+    std::vector<std::vector<int>> pixels;
+    for (size_t i = 0; i < places.size(); i++) {
+        std::vector<int> rgb(3);
+        numbers >> rgb[0] >> rgb[1] >> rgb[2];
+        pixels.push_back(rgb);
+    }
+    return pixels;
+}
+
+// The width of a text as the GUI's font lays it out: Pillow's advances of its characters at
+// the size, each alone, in the same DejaVu Sans.
+int hostGuiTextWidth(const std::string &text, int size) {
+    std::string codes;
+    for (char c : text)
+        codes += (codes.empty() ? "" : ",") + std::to_string(int(c));
+    ProcessResult measured =
+        runProgram({"/usr/bin/python3",
+                    std::string(VELORIN_SOURCE_DIR) + "/tests/gui/scripts/font_advances.py",
+                    GUI_FONT, std::to_string(size), codes});
+    EXPECT_EQ(measured.status, 0) << measured.output;
+    std::istringstream lines(measured.output);
+    double width = 0.0;
+    for (int s, code; lines >> s >> code;) {
+        double advance = 0.0;
+        lines >> advance;
+        width += advance;
+    }
+    return int(width);
+}
+
+} // namespace
+
+TEST_F(HostGui, MouseEventsCursorAndTooltip) {
+    startHost();
+    moveTo(HOST_GUI_A);
+    expectEvents({"A ENTER"});
+    EXPECT_TRUE(cursorShows(HOST_GUI_A, 0, 0)) << "the arrow";
+
+    // The tooltip: after 0.4 s of rest, below A, centred on the mouse, in the tooltip image's
+    // box (corners of 4 x 4 pixels around the text): the box's edges are where the rule puts
+    // them, the background just outside.
+    ASSERT_TRUE(folder.waitForEntry("m gui: tooltip after", HOST_GUI_LIMIT_MS));
+    double after = 0.0;
+    for (const std::string &entry : folder.logEntries()) {
+        if (entry.rfind("m gui: tooltip after ", 0) == 0)
+            after = std::stod(entry.substr(21));
+    }
+    EXPECT_GT(after, 0.4);
+    const int w = hostGuiTextWidth("Tip text", 12);
+    const int x = HOST_GUI_A[0] - w / 2, y = 40 + 30 + 12 / 2;
+    bool placed = false;
+    for (int attempt = 0; attempt < 100 && !placed; attempt++) {
+        std::vector<std::vector<int>> pixels =
+            hostGuiPixels(screenshot(), {{300, 190},
+                                         {x - 5, y},
+                                         {x + w + 4, y},
+                                         {x, y - 5},
+                                         {x - 4, y},
+                                         {x + w + 3, y},
+                                         {x, y - 4}});
+        const std::vector<int> &background = pixels[0];
+        placed = true;
+        for (int i = 1; i < 7; i++)
+            placed = placed && (pixels[size_t(i)] == background) == (i <= 3);
+        if (!placed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(placed) << "box from " << x - 4 << "," << y - 4 << " for a text " << w << " wide";
+
+    // Presses, releases, a double click; another widget; a press on empty space that keeps the
+    // widget it is dragged over from the focus until the release.
+    xdotool({"mousedown", "1"});
+    expectEvents({"A ENTER", "A FOCUS_IN", "A PRESSED"});
+    xdotool({"mouseup", "1"});
+    expectEvents({"A ENTER", "A FOCUS_IN", "A PRESSED", "A CLICKED", "A RELEASED"});
+    // A double click: away from the last press, so that its first press starts the pair.
+    moveTo(HOST_GUI_A_AGAIN);
+    xdotool({"click", "--repeat", "2", "--delay", "400", "1"});
+    std::vector<std::string> expected = {"A ENTER",        "A FOCUS_IN",  "A PRESSED",
+                                         "A CLICKED",      "A RELEASED",  "A PRESSED",
+                                         "A CLICKED",      "A RELEASED",  "A DOUBLE_CLICKED",
+                                         "A PRESSED",      "A CLICKED",   "A RELEASED"};
+    expectEvents(expected);
+    moveTo(HOST_GUI_B);
+    expected.insert(expected.end(), {"A LEAVE", "B ENTER"});
+    expectEvents(expected);
+    EXPECT_TRUE(cursorShows(HOST_GUI_B, 0, 2)) << "the move cursor B asks for";
+    xdotool({"click", "1"});
+    expected.insert(expected.end(),
+                    {"A FOCUS_OUT", "B FOCUS_IN", "B PRESSED", "B CLICKED", "B RELEASED"});
+    expectEvents(expected);
+    moveTo(HOST_GUI_EMPTY);
+    xdotool({"mousedown", "1"});
+    expected.insert(expected.end(), {"B LEAVE", "B FOCUS_OUT"});
+    expectEvents(expected);
+    moveTo(HOST_GUI_A);
+    xdotool({"mouseup", "1"});
+    expected.insert(expected.end(), {"A ENTER"});
+    expectEvents(expected);
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}

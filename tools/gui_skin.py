@@ -1,0 +1,164 @@
+#!/usr/bin/python3
+"""Writes the engine's default GUI skin, the 22 images of data/core/gui/ (python3-pil).
+
+    tools/gui_skin.py [folder]
+
+The images are drawn from shapes, so the skin can be made again and changed here. The mouse
+image holds the cursors in a 4 x 4 grid of 32 x 32 cells; the GUI centres a cell on the mouse,
+so each cursor's hot spot is its cell's centre: the arrow (cell 0, 0), no drop (1, 0), drop
+(2, 0), the resize arrows across, down, and on both diagonals (0 to 3, 1), move, rotate and scale
+(0 to 2, 2). The other images are panels and frames in the GUI's grey; the widgets that use them
+cut them as the skin box does (corners from the quarters, a stretched cross between them).
+"""
+import math
+import os
+import sys
+
+from PIL import Image, ImageDraw
+
+CELL = 32
+INK = (16, 16, 16, 255)
+PAPER = (250, 250, 250, 255)
+RED = (200, 40, 40, 255)
+
+
+def polygon_cursor(draw, ox, oy, points):
+    """A white shape with a black outline, points relative to the cell's centre."""
+    shape = [(ox + CELL / 2 + x, oy + CELL / 2 + y) for x, y in points]
+    draw.polygon(shape, fill=PAPER, outline=INK)
+
+
+def arrow(draw, ox, oy):
+    polygon_cursor(draw, ox, oy, [(0, 0), (0, 13), (3, 10), (6, 15), (8, 14), (5, 9), (9, 9)])
+
+
+def double_arrow(draw, ox, oy, angle):
+    """A double-headed arrow through the centre, turned by angle degrees."""
+    c, s = math.cos(math.radians(angle)), math.sin(math.radians(angle))
+    outline = [(-11, 0), (-6, -5), (-6, -2), (6, -2), (6, -5), (11, 0), (6, 5), (6, 2),
+               (-6, 2), (-6, 5)]
+    polygon_cursor(draw, ox, oy, [(x * c - y * s, x * s + y * c) for x, y in outline])
+
+
+def move(draw, ox, oy):
+    double_arrow(draw, ox, oy, 0)
+    double_arrow(draw, ox, oy, 90)
+
+
+def no_drop(draw, ox, oy):
+    cx, cy = ox + CELL / 2, oy + CELL / 2
+    draw.ellipse([cx - 10, cy - 10, cx + 10, cy + 10], outline=RED, width=3)
+    draw.line([cx - 7, cy + 7, cx + 7, cy - 7], fill=RED, width=3)
+
+
+def drop(draw, ox, oy):
+    arrow(draw, ox, oy)
+    cx, cy = ox + CELL / 2, oy + CELL / 2
+    draw.rectangle([cx + 4, cy + 4, cx + 13, cy + 12], fill=PAPER, outline=INK)
+
+
+def rotate(draw, ox, oy):
+    cx, cy = ox + CELL / 2, oy + CELL / 2
+    draw.arc([cx - 9, cy - 9, cx + 9, cy + 9], 30, 330, fill=INK, width=3)
+    draw.polygon([(cx + 6, cy - 10), (cx + 12, cy - 4), (cx + 4, cy - 2)], fill=INK)
+
+
+def scale(draw, ox, oy):
+    double_arrow(draw, ox, oy, 45)
+    cx, cy = ox + CELL / 2, oy + CELL / 2
+    draw.rectangle([cx - 13, cy - 13, cx - 7, cy - 7], outline=INK)
+    draw.rectangle([cx + 7, cy + 7, cx + 13, cy + 13], outline=INK)
+
+
+def mouse():
+    image = Image.new("RGBA", (4 * CELL, 4 * CELL), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    cells = {
+        (0, 0): arrow, (1, 0): no_drop, (2, 0): drop,
+        (0, 1): lambda d, x, y: double_arrow(d, x, y, 0),
+        (1, 1): lambda d, x, y: double_arrow(d, x, y, 90),
+        (2, 1): lambda d, x, y: double_arrow(d, x, y, -45),
+        (3, 1): lambda d, x, y: double_arrow(d, x, y, 45),
+        (0, 2): move, (1, 2): rotate, (2, 2): scale,
+    }
+    for (column, row), cursor in cells.items():
+        cursor(draw, column * CELL, row * CELL)
+    return image
+
+
+def panel(size, fill, edge, inner=None):
+    """A rectangle with a one-pixel edge and, when given, a lighter inner line."""
+    image = Image.new("RGBA", (size, size), fill)
+    draw = ImageDraw.Draw(image)
+    draw.rectangle([0, 0, size - 1, size - 1], outline=edge)
+    if inner:
+        draw.rectangle([1, 1, size - 2, size - 2], outline=inner)
+    return image
+
+
+def frame(size, edge):
+    """An edge and nothing inside: the frames of group boxes and edit lines."""
+    return panel(size, (0, 0, 0, 0), edge)
+
+
+def strip(cells, size, fill, edge, vertical):
+    """Cells of one look side by side (or one above the other), lighter from cell to cell."""
+    width, height = (size, size * cells) if vertical else (size * cells, size)
+    image = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    for i in range(cells):
+        shade = tuple(min(255, c + 16 * i) for c in fill[:3]) + (fill[3],)
+        cell = panel(size, shade, edge)
+        image.paste(cell, (0, size * i) if vertical else (size * i, 0))
+    return image
+
+
+def grid(size, fill, edge):
+    """Four states in a 2 x 2 grid: normal, hover, pressed, disabled."""
+    image = Image.new("RGBA", (2 * size, 2 * size), (0, 0, 0, 0))
+    for i, offset in enumerate([(0, 0), (size, 0), (0, size), (size, size)]):
+        shade = tuple(max(0, min(255, c + (20, 40, -20, -40)[i])) for c in fill[:3]) + (fill[3],)
+        image.paste(panel(size, shade, edge, (255, 255, 255, 64)), offset)
+    return image
+
+
+GREY = (96, 104, 112, 224)
+EDGE = (32, 36, 40, 255)
+LIGHT = (160, 168, 176, 255)
+
+
+def skin():
+    return {
+        "gui_mouse": mouse(),
+        "gui_background": panel(32, GREY, EDGE, (255, 255, 255, 48)),
+        "gui_selection": panel(16, (72, 112, 168, 192), (48, 80, 128, 255)),
+        "gui_tooltip": panel(16, (255, 255, 225, 255), EDGE),
+        "gui_vpaned": strip(2, 8, LIGHT, EDGE, True),
+        "gui_hpaned": strip(2, 8, LIGHT, EDGE, False),
+        "gui_border": frame(8, EDGE),
+        "gui_tabbox": grid(16, GREY, EDGE),
+        "gui_window": panel(32, GREY, EDGE, (255, 255, 255, 64)),
+        "gui_button": grid(16, LIGHT, EDGE),
+        "gui_checkbox": grid(16, PAPER, EDGE),
+        "gui_combobox": grid(16, LIGHT, EDGE),
+        "gui_treebox": grid(8, PAPER, EDGE),
+        "gui_vspacer": strip(1, 8, LIGHT, EDGE, True),
+        "gui_hspacer": strip(1, 8, LIGHT, EDGE, False),
+        "gui_vslider": strip(4, 16, LIGHT, EDGE, True),
+        "gui_hslider": strip(4, 16, LIGHT, EDGE, False),
+        "gui_vscroll": strip(4, 16, LIGHT, EDGE, True),
+        "gui_hscroll": strip(4, 16, LIGHT, EDGE, False),
+        "gui_spinbox": grid(16, LIGHT, EDGE),
+        "gui_editor": panel(16, (255, 255, 255, 224), EDGE),
+        "gui_white": Image.new("RGBA", (4, 4), (255, 255, 255, 255)),
+    }
+
+
+def main(folder):
+    os.makedirs(folder, exist_ok=True)
+    for name, image in skin().items():
+        image.save(os.path.join(folder, name + ".png"), optimize=True)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else
+         os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "core", "gui"))
