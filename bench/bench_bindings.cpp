@@ -5,14 +5,32 @@
 // The Lua side gets the names read from an engine interpreter once, before timing: a dotted
 // name is a field of nested tables, a constant an integer field, a class a table of its
 // constructors and own rows whose metatable reaches its base's table through __index.
+//
+// Calling rows: getID() and setEnabled(1) 10^7 times each from a script loop, through Node's
+// own rows and through the rows WorldTransform inherits from Node, next to a Lua 5.4 loop that
+// calls C functions through a userdata's __index table, and next to the same rows run from C++
+// by ExternClass::run_function on a prepared stack (the binding without the machine). Aims: at
+// most 2x Lua, at most 5x the C++ row, inherited rows at most 1.2x own rows.
+//
+// Allocations (the engine allocator's count): setPosition and getPosition allocate nothing;
+// getIntersectionNodes with 100 hits allocates only the growth of its output array, so nothing
+// once the array has room.
 
+#include "corelib/Memory.h"
 #include "engine/EngineInterpreter.h"
+#include "math/Transform.h"
+#include "script/ExternBinding.h"
 #include "script/Interpreter.h"
+#include "tests/support/WorldEngine.h"
+#include "world/NodeDummy.h"
+#include "world/WorldSpacer.h"
+#include "world/WorldTransform.h"
 
 #include <benchmark/benchmark.h>
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,6 +169,207 @@ void Lua54Registration(benchmark::State &state) {
     }
 }
 BENCHMARK(Lua54Registration)->Unit(benchmark::kMicrosecond);
+
+constexpr int ROW_CALLS = 100000;
+constexpr int ROW_ITERATIONS = 100; // 10^7 calls per benchmark
+
+// The engine allocator in force (as in the engine), counting from here on.
+void useEngineAllocator() {
+    static const int ready = Memory::init();
+    benchmark::DoNotOptimize(ready);
+    Memory::getNumFrameAllocations();
+}
+
+// A dummy and a world transform under ids the scripts name, and the loops that call the rows.
+struct RowScene {
+    RowScene() {
+        useEngineAllocator();
+        dummy.setID(7001);
+        transform.setID(7002);
+        std::string program = R"(
+int loops(Node n, int count) { for(int i = 0; i < count; i++) ; return count; }
+int getIDs(Node n, int count) { for(int i = 0; i < count; i++) n.getID(); return count; }
+int setEnableds(Node n, int count) { for(int i = 0; i < count; i++) n.setEnabled(1); return count; }
+int getIDsInherited(WorldTransform n, int count) {
+	for(int i = 0; i < count; i++) n.getID();
+	return count;
+}
+int setEnabledsInherited(WorldTransform n, int count) {
+	for(int i = 0; i < count; i++) n.setEnabled(1);
+	return count;
+}
+int positions(Node n, int count) {
+	vec3 p = vec3(1.0f, 2.0f, 3.0f);
+	for(int i = 0; i < count; i++) { n.setPosition(p); p = n.getPosition(); }
+	return count;
+}
+)";
+        if (engine.getInterpreter()->compile(program.c_str(), "rows.cpp") != 1)
+            abort();
+    }
+    // Runs a loop of the script on the dummy (Node) or the transform (WorldTransform).
+    void loop(const char *function, bool inherited) {
+        Variable ret, count;
+        count.setInt(ROW_CALLS);
+        Node *node = inherited ? static_cast<Node *>(&transform) : &dummy;
+        engine.getInterpreter()->runFunction(
+            ret, function, 2, inherited ? "WorldTransform,*" : "Node,*", node, &count);
+        if (ret.getInt() != ROW_CALLS)
+            abort();
+    }
+
+    NodeDummy dummy;
+    WorldTransform transform;
+    EngineInterpreter engine;
+};
+
+void RowFromScript(benchmark::State &state, const char *function, bool inherited) {
+    RowScene scene;
+    for (auto _ : state)
+        scene.loop(function, inherited);
+    state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+}
+BENCHMARK_CAPTURE(RowFromScript, empty_loop, "loops", false)
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RowFromScript, getID_Node, "getIDs", false)
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RowFromScript, getID_WorldTransform, "getIDsInherited", true)
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RowFromScript, setEnabled_Node, "setEnableds", false)
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RowFromScript, setEnabled_WorldTransform, "setEnabledsInherited", true)
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+
+// The same rows run by the class table on a stack prepared as the machine leaves it.
+void RowFromCpp(benchmark::State &state, const char *row, int argument) {
+    RowScene scene;
+    Interpreter *interpreter = scene.engine.getInterpreter();
+    Interpreter::Entry entry(interpreter);
+    ExternClassBase *table = interpreter->getExternClass("Node");
+    int index = table->get_function(row, argument < 0 ? 0 : 1);
+    ValueStack &stack = interpreter->getStack();
+    for (auto _ : state) {
+        for (int i = 0; i < ROW_CALLS; i++) {
+            if (argument >= 0)
+                stack.push().setInt(argument);
+            table->run_function(&scene.dummy, index, stack);
+            benchmark::DoNotOptimize(stack.pop());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+}
+BENCHMARK_CAPTURE(RowFromCpp, getID, "getID", -1)
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RowFromCpp, setEnabled, "setEnabled", 1)
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+
+// Lua 5.4: the node as a full userdata whose metatable's __index is the table of its methods.
+int luaGetID(lua_State *lua) {
+    Node *node = *static_cast<Node **>(lua_touserdata(lua, 1));
+    lua_pushinteger(lua, node->getID());
+    return 1;
+}
+
+int luaSetEnabled(lua_State *lua) {
+    Node *node = *static_cast<Node **>(lua_touserdata(lua, 1));
+    node->setEnabled(int(lua_tointeger(lua, 2)));
+    return 0;
+}
+
+void RowFromLua(benchmark::State &state, const char *loop) {
+    NodeDummy node;
+    lua_State *lua = luaL_newstate();
+    *static_cast<Node **>(lua_newuserdatauv(lua, sizeof(Node *), 0)) = &node;
+    lua_createtable(lua, 0, 1);
+    lua_createtable(lua, 0, 2);
+    lua_pushcfunction(lua, luaGetID);
+    lua_setfield(lua, -2, "getID");
+    lua_pushcfunction(lua, luaSetEnabled);
+    lua_setfield(lua, -2, "setEnabled");
+    lua_setfield(lua, -2, "__index");
+    lua_setmetatable(lua, -2);
+    lua_setglobal(lua, "node");
+    std::string program = "function run(count) local n = node for i = 1, count do " +
+                          std::string(loop) + " end return count end";
+    if (luaL_dostring(lua, program.c_str()) != LUA_OK)
+        abort();
+    for (auto _ : state) {
+        lua_getglobal(lua, "run");
+        lua_pushinteger(lua, ROW_CALLS);
+        if (lua_pcall(lua, 1, 1, 0) != LUA_OK || lua_tointeger(lua, -1) != ROW_CALLS)
+            abort();
+        lua_pop(lua, 1);
+    }
+    lua_close(lua);
+    state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+}
+BENCHMARK_CAPTURE(RowFromLua, getID, "n:getID()")
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RowFromLua, setEnabled, "n:setEnabled(1)")
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+
+// setPosition and getPosition from a script loop: the allocations of a loop of 10^5 calls of
+// each beyond those of running the empty loop.
+void PositionAllocations(benchmark::State &state) {
+    RowScene scene;
+    scene.loop("positions", false);
+    scene.loop("loops", false);
+    Memory::getNumFrameAllocations();
+    for (auto _ : state) {
+        scene.loop("loops", false);
+        scene.loop("positions", false);
+    }
+    double both = double(Memory::getNumFrameAllocations());
+    for (int i = 0; i < state.iterations(); i++)
+        scene.loop("loops", false);
+    double loops = double(Memory::getNumFrameAllocations());
+    state.counters["allocations beyond the loop"] =
+        (both - 2.0 * loops) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+}
+BENCHMARK(PositionAllocations)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// 100 spacers inside a sphere query: the allocations of a query whose array already has room,
+// and of the first one.
+void IntersectionNodesAllocations(benchmark::State &state) {
+    useEngineAllocator();
+    WorldEngine world;
+    std::vector<std::unique_ptr<WorldSpacer>> spacers;
+    for (int i = 0; i < 100; i++) {
+        spacers.push_back(std::make_unique<WorldSpacer>(vec3(0.5f)));
+        spacers.back()->setTransform(translate(vec3(float(i % 10), float(i / 10), 0.0f)));
+        spacers.back()->update_spatial();
+    }
+    world.world->updateSpatial();
+    auto engine = std::make_unique<EngineInterpreter>();
+    const char *program = "int list[0];\nint query() { return "
+                          "engine.world.getIntersectionNodes(vec3(4.5f, 4.5f, 0.0f), 20.0f, -1, "
+                          "list); }\n";
+    Interpreter *interpreter = engine->getInterpreter();
+    if (interpreter->compile(program, "query.cpp") != 1)
+        abort();
+    Variable ret;
+    Memory::getNumFrameAllocations();
+    interpreter->runFunction(ret, "query");
+    if (ret.getInt() != 100)
+        abort();
+    state.counters["first call allocations"] = double(Memory::getNumFrameAllocations());
+    for (auto _ : state)
+        interpreter->runFunction(ret, "query");
+    state.counters["allocations/call"] =
+        double(Memory::getNumFrameAllocations()) / double(state.iterations());
+    engine.reset();
+}
+BENCHMARK(IntersectionNodesAllocations)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

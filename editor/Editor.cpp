@@ -9,6 +9,7 @@
 #include "world/Node.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -186,24 +187,128 @@ int Editor::saveWorld(Xml *xml) {
 
 void Editor::clearWorld() {
     prune();
+    player = nullptr;
+    reload_flag = 1;
     for (const Listed &entry : nodes)
         delete entry.node;
     nodes.clear();
     clearBuffers();
 }
 
-int Editor::getNumNodes() {
+int Editor::needReload() {
+    int flag = reload_flag;
+    reload_flag = 0;
+    return flag;
+}
+
+/******************************************************************************\
+*
+* The registry
+*
+\******************************************************************************/
+
+int Editor::getNumNodes() const {
     prune();
     return nodes.size();
 }
 
-Node *Editor::getNode(int num) {
+Node *Editor::getNode(int num) const {
     prune();
     return nodes[num].node;
 }
 
+const char *Editor::getNodeName(int num) const {
+    return getNode(num)->getName();
+}
+
+int Editor::findNode(const char *name) const {
+    prune();
+    for (int i = 0; name != nullptr && i < nodes.size(); i++) {
+        if (strcmp(nodes[i].node->getName(), name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+Node *Editor::getNodeByName(const char *name) const {
+    int num = findNode(name);
+    if (num == -1) {
+        Log::error("Editor::getNodeByName(): can't find \"%s\" node\n", name ? name : "");
+        return nullptr;
+    }
+    return nodes[num].node;
+}
+
+int Editor::isNode(const Node *node) const {
+    return find(node) != -1;
+}
+
+int Editor::addNode(Node *node) {
+    reload_flag = 1;
+    if (node == nullptr)
+        return 0;
+    if (isNode(node)) {
+        Log::error("Editor::addNode(): %p node is already defined\n", static_cast<void *>(node));
+        return 0;
+    }
+    // The roots that references, clusters and clutters keep are theirs to delete.
+    if (node->getPossessor() != nullptr) {
+        Log::error("Editor::addNode(): %p node is owned by another node\n",
+                   static_cast<void *>(node));
+        return 0;
+    }
+    nodes.append({node, node->getID()});
+    for (int i = 0; i < node->getNumChilds(); i++)
+        addNode(node->getChild(i));
+    return 1;
+}
+
+int Editor::removeNode(Node *node) {
+    if (!unlist(node, "removeNode"))
+        return 0;
+    delete node;
+    return 1;
+}
+
+int Editor::releaseNode(Node *node) {
+    return unlist(node, "releaseNode");
+}
+
+int Editor::swapNodes(Node *node0, Node *node1) {
+    reload_flag = 1;
+    int num0 = find(node0);
+    int num1 = find(node1);
+    if (num0 == -1 || num1 == -1) {
+        Log::error("Editor::swapNodes(): can't find %p and %p nodes\n", static_cast<void *>(node0),
+                   static_cast<void *>(node1));
+        return 0;
+    }
+    std::swap(nodes[num0], nodes[num1]);
+    return 1;
+}
+
+int Editor::find(const Node *node) const {
+    prune();
+    for (int i = 0; node != nullptr && i < nodes.size(); i++) {
+        if (nodes[i].node == node)
+            return i;
+    }
+    return -1;
+}
+
+int Editor::unlist(Node *node, const char *function) {
+    reload_flag = 1;
+    int num = find(node);
+    if (num == -1) {
+        Log::error("Editor::%s(): can't find %p node\n", function, static_cast<void *>(node));
+        return 0;
+    }
+    nodes.remove(num, 1);
+    return 1;
+}
+
 // A node deleted elsewhere (by a script that owned it, or with its parent) is no error.
-void Editor::prune() {
+void Editor::prune() const {
     int kept = 0;
     for (const Listed &entry : nodes) {
         if (Node::getInstance(entry.id) == entry.node)

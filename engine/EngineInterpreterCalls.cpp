@@ -1,12 +1,9 @@
 /* The cross-interpreter functions: engine.system, engine.world and engine.editor set, get and
  * call. They are the only way values pass between the system, world and editor scripts.
  *
- * A value is copied across. Its object references are counted by the interpreter whose ids it
- * holds, so every value here is kept together with that interpreter (OwnedValue) and released
- * there, whichever script runs when it goes. Handing a value over from one interpreter to
- * another re-registers a bound engine object in the receiver (which never owns it) and refuses a
- * script-class instance, which only its own interpreter can reach. A value that stays within
- * one interpreter (the system script calling itself) is not handed over at all.
+ * A value is copied across, kept together with the interpreter whose ids it holds and handed to
+ * the receiver (script/OwnedValue.h). A value that stays within one interpreter (the system
+ * script calling itself) is not handed over at all.
  */
 
 #include "engine/EngineInterpreter.h"
@@ -16,6 +13,7 @@
 #include "engine/World.h"
 #include "script/ExternFunction.h"
 #include "script/Interpreter.h"
+#include "script/OwnedValue.h"
 #include "script/ScriptError.h"
 
 #include <initializer_list>
@@ -41,66 +39,6 @@ EngineInterpreter *targetOf(int target, const char *function) {
         return engine_globals.editor->getInterpreter();
     }
     return engine_globals.interpreter;
-}
-
-// Makes an interpreter's value hooks current for a scope.
-class HooksOf {
-public:
-    explicit HooksOf(Interpreter *interpreter)
-        : previous(VariableHooks::setCurrent(interpreter)) {}
-    ~HooksOf() { VariableHooks::setCurrent(previous); }
-    HooksOf(const HooksOf &) = delete;
-    HooksOf &operator=(const HooksOf &) = delete;
-
-private:
-    VariableHooks *previous;
-};
-
-// A value together with the interpreter whose ids it holds.
-class OwnedValue {
-public:
-    OwnedValue() = default;
-    explicit OwnedValue(Interpreter *owner) : owner(owner) {}
-    ~OwnedValue() {
-        if (owner != nullptr) {
-            HooksOf hooks(owner);
-            value.setInt(0);
-        }
-    }
-    OwnedValue(const OwnedValue &) = delete;
-    OwnedValue &operator=(const OwnedValue &) = delete;
-
-    void copy(Interpreter *interpreter, const Variable &from) {
-        owner = interpreter;
-        HooksOf hooks(owner);
-        value = from;
-    }
-    // Gives the value to the target's tables, or refuses it for the function named.
-    void handTo(Interpreter *target, const char *function);
-
-    Interpreter *owner = nullptr;
-    Variable value;
-};
-
-void OwnedValue::handTo(Interpreter *target, const char *function) {
-    if (target == owner)
-        return;
-    if (value.getType() == Variable::USER_CLASS)
-        script_error("\"%s\"(): can't share user class between interpreters\n", function);
-    if (value.getType() == Variable::EXTERN_CLASS) {
-        TypeInfo type;
-        void *object;
-        {
-            HooksOf hooks(owner);
-            type = value.getExternClassType();
-            object = value.getExternClassObject(type);
-            value.setInt(0);
-        }
-        owner = target;
-        HooksOf hooks(target);
-        value.setExternClassObject(type, object, 0, 0);
-    }
-    owner = target;
 }
 
 // Runs the target's module hooks around a call, on every way out.

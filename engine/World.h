@@ -82,6 +82,7 @@ public:
     void addUpdateNode(Node *node);
     void addUpdateNodes(const Vector<Node *> &nodes);
     int getNumUpdateNodes() const { return update_list.size(); }
+    // Null for a listed node that has been deleted since.
     Node *getUpdateNode(int num) const;
     // Fill the vector with the indexed nodes that meet the volume and add them to the list:
     // 1 when there was any.

@@ -122,7 +122,9 @@ Node *World::getUpdateNode(int num) const {
         Log::error("World::getUpdateNode(): bad node number %d\n", num);
         return nullptr;
     }
-    return update_list[num];
+    // A node deleted since it was added stays listed until the next update filters it.
+    Node *node = update_list[num];
+    return dead_nodes.find(node) == nullptr ? node : nullptr;
 }
 
 int World::addUpdateNodesInBox(const BoundBox &bb, Vector<Node *> &nodes) {

@@ -1,9 +1,10 @@
 // Fuzz target: short scripts of calls on handles of every class that the script modules bind
 // after the core library (the world module's twenty node classes so far; later modules add
-// theirs), over a small world of four nodes. The bytes choose statements, each a function of
-// its own so that a script error ends only that statement: constructors, class_cast,
-// class_append, class_remove, class_manage, delete, engine.world.getNode, and each row of
-// every class, with arguments from a palette of 0, -1, 2^31-1, NaN, infinity, strings,
+// theirs) and of the engine.world and engine.editor functions, over a small world of four
+// nodes in the engine's World. The bytes choose statements, each a function of its own so that
+// a script error ends only that statement: constructors, class_cast, class_append,
+// class_remove, class_manage, delete, engine.world.getNode, each row of every class and each
+// library function, with arguments from a palette of 0, -1, 2^31-1, NaN, infinity, strings,
 // vectors, matrices and handles (of other classes, deleted, stale). Between statements the
 // engine may delete a node the scripts hold, or the interpreter may save its state and restore
 // it. Every statement must end in a value or a script error with the value stack empty; no node
@@ -15,15 +16,17 @@
 #include "corelib/Buffer.h"
 #include "engine/EngineInterpreter.h"
 #include "fuzz/FuzzInput.h"
-#include "fuzz/FuzzWorld.h"
 #include "script/ExternBinding.h"
 #include "script/Interpreter.h"
+#include "tests/support/WorldEngine.h"
 #include "world/NodeDummy.h"
 #include "world/WorldSector.h"
 #include "world/WorldTrigger.h"
 
+#include <algorithm>
 #include <cctype>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,8 +52,8 @@ const char *const ARGUMENTS[] = {
 };
 
 // Words of row names whose rows touch files or run code built at run time.
-const char *const SKIPPED_WORDS[] = {"save", "load",       "file", "image",
-                                     "call", "expression", "dir",  "system"};
+const char *const SKIPPED_WORDS[] = {"save", "load",       "file", "image",    "call",
+                                     "expression", "dir", "system", "addworld"};
 
 bool skippedRow(const std::string &name) {
     std::string lower;
@@ -115,6 +118,7 @@ public:
         : interpreter(interpreter), input(input) {
         first_class = interpreter->getExternClassID("Node");
         FUZZ_CHECK(first_class != -1);
+        read_functions();
     }
 
     std::string next() {
@@ -136,12 +140,47 @@ public:
                    (input.byte() & 1 ? std::to_string(FIRST_ID + input.byte() % 5)
                                      : std::string(ARGUMENTS[input.byte() % 3])) +
                    ")";
+        case 6:
+            return library();
         default:
             return call();
         }
     }
 
 private:
+    struct Function {
+        std::string name;
+        int num_args;
+    };
+
+    // The engine.world and engine.editor functions, from the declaration lines of extern_info
+    // ("class Node * engine.world.getNode(int);").
+    void read_functions() {
+        String text;
+        interpreter->getExternInfo(text);
+        std::istringstream lines(text.get());
+        for (std::string line; std::getline(lines, line);) {
+            size_t open = line.find('(');
+            size_t start = line.rfind(' ', open);
+            if (open == std::string::npos || start == std::string::npos)
+                continue;
+            std::string name = line.substr(start + 1, open - start - 1);
+            if (name.rfind("engine.world.", 0) != 0 && name.rfind("engine.editor.", 0) != 0)
+                continue;
+            std::string args = line.substr(open + 1, line.find(')') - open - 1);
+            int count = args.empty() ? 0 : 1 + int(std::count(args.begin(), args.end(), ','));
+            functions.push_back({name, count});
+        }
+        FUZZ_CHECK(functions.size() >= 50);
+    }
+    std::string library() {
+        const Function &function = functions[input.byte() % functions.size()];
+        if (skippedRow(function.name.substr(function.name.rfind('.') + 1)))
+            return "";
+        ExternFunctionBase *bound =
+            interpreter->getExternFunction(function.name.c_str(), function.num_args);
+        return function.name + "(" + arguments(function.num_args, bound->get_args().get()) + ")";
+    }
     ExternClassBase *table(unsigned char choice, std::string &name) {
         int count = interpreter->getNumExternClasses() - first_class;
         int id = first_class + choice % count;
@@ -205,12 +244,13 @@ private:
     Interpreter *interpreter;
     FuzzInput &input;
     int first_class;
+    std::vector<Function> functions;
 };
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static FuzzWorld world;
+    static WorldEngine world;
     static EngineInterpreter engine;
     Interpreter *interpreter = engine.getInterpreter();
     FuzzInput input(data, size);
@@ -246,7 +286,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
     engine.clear();
-    // The nodes the script made are gone with it; the small world and what the script gave up
-    // go with the input.
+    // The nodes the script made are gone with it, the world's lists and the editor's nodes with
+    // the world's clear; the small world and what the script gave up go with the input.
+    world.world->clear();
     return 0;
 }

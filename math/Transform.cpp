@@ -120,9 +120,8 @@ dmat4 reflect(const dvec4 &plane) {
     return reflection<dmat4>(plane);
 }
 
-// Columns x, y, z of something whose +z points along direction, with y as close to up as the
-// basis allows. A degenerate up gives zero x and y columns (the guarded normalisation).
-static mat3 facingBasis(const vec3 &direction, const vec3 &up) {
+// A degenerate up gives zero x and y columns (the guarded normalisation).
+mat3 facingBasis(const vec3 &direction, const vec3 &up) {
     vec3 z = normalize(direction);
     vec3 x = normalize(cross(up, z));
     vec3 y = normalize(cross(z, x));

@@ -49,6 +49,9 @@ mat3 scale3(float x, float y, float z);
 mat4 reflect(const vec4 &plane);
 dmat4 reflect(const dvec4 &plane);
 
+// Columns x, y, z of something whose +z points along direction, with y as close to up as the
+// basis allows: z = normalize(direction), x = normalize(cross(up, z)), y = normalize(cross(z, x)).
+mat3 facingBasis(const vec3 &direction, const vec3 &up);
 mat4 setTo(const vec3 &position, const vec3 &target, const vec3 &up);
 dmat4 setTo(const dvec3 &position, const dvec3 &target, const vec3 &up);
 mat4 lookAt(const vec3 &position, const vec3 &target, const vec3 &up);

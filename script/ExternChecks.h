@@ -10,7 +10,8 @@
  *       read from the same object (a method's object, a library function's bound object), or a
  *       fixed count: "Node::getChild(): bad child %d\n"
  *   ExternCheck::finite()  every component of every float, double, vector, quaternion and
- *       matrix argument is finite (finite(2): only that argument):
+ *       matrix argument is finite (finite(2): only that argument, which may also be a variable
+ *       argument, checked when it holds such a value):
  *       "WorldSector::WorldSector(): argument 1 is not finite\n"
  *   ExternCheck::object(1, "image")  a class argument names an object (not 0, not a deleted or
  *       null handle): "LightProb::setImageTexture(): image is NULL\n"
@@ -47,7 +48,7 @@
 #include <type_traits>
 
 // What a native parameter takes, as the checks read it.
-enum class ExternArgumentKind { OTHER, INT, FLOAT, OBJECT };
+enum class ExternArgumentKind { OTHER, INT, FLOAT, OBJECT, VARIABLE };
 
 template <class A>
 constexpr ExternArgumentKind externArgumentKind() {
@@ -59,12 +60,14 @@ constexpr ExternArgumentKind externArgumentKind() {
         std::is_same_v<U, mat4> || std::is_same_v<U, dmat4> || std::is_same_v<U, quat>;
     if constexpr (std::is_integral_v<U>) {
         return ExternArgumentKind::INT;
+    } else if constexpr (std::is_same_v<U, Variable>) {
+        return ExternArgumentKind::VARIABLE;
     } else if constexpr (floating) {
         return ExternArgumentKind::FLOAT;
     } else if constexpr (std::is_pointer_v<U> && std::is_class_v<Pointee>) {
         return ExternArgumentKind::OBJECT;
     } else if constexpr (std::is_class_v<U> && std::is_reference_v<A> &&
-                         !std::is_same_v<U, Variable> && !std::is_same_v<U, String> &&
+                         !std::is_same_v<U, String> &&
                          !std::is_same_v<U, ivec3> && !std::is_same_v<U, ivec4>) {
         return ExternArgumentKind::OBJECT;
     } else {
@@ -220,7 +223,8 @@ private:
         ExternArgumentKind wanted = kind == Kind::FINITE   ? ExternArgumentKind::FLOAT
                                     : kind == Kind::OBJECT ? ExternArgumentKind::OBJECT
                                                            : ExternArgumentKind::INT;
-        if (kinds[arg - 1] != wanted) {
+        bool variable = kind == Kind::FINITE && kinds[arg - 1] == ExternArgumentKind::VARIABLE;
+        if (kinds[arg - 1] != wanted && !variable) {
             bad_row(caller.get(), arg, "an argument of another kind");
         }
     }
@@ -297,6 +301,9 @@ public:
         return new ExternCheckedFunction(inner->clone(), object, checks);
     }
     void run(ValueStack &stack) override {
+        if (!std::is_same_v<Object, ExternNoObject> && object == nullptr) {
+            script_error("ExternObjectFunction::run(): object is NULL\n");
+        }
         checks.run(object, stack);
         inner->run(stack);
         if (checks.keeps_result()) {

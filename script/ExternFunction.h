@@ -4,7 +4,8 @@
  * - ExternRetFunction: a free function void f(Variable &result, A1, ..., An) that stores its
  *   script result itself (results whose type depends on the arguments).
  * - ExternObjectFunction: a member function R (C::*)(A1, ..., An), const or not, called on one
- *   fixed object given at registration, which outlives every interpreter that holds the binding.
+ *   fixed object given at registration, which outlives every interpreter that holds the binding
+ *   (a null object, one the engine had not made, raises a script error when called).
  *
  * Declaring one is one line, with the argument text optional:
  *     interpreter->addExternFunction("clamp", makeExternFunction(&clamp, ",0,1"));
@@ -195,7 +196,13 @@ public:
     StringStack<256> get_declaration(const char *name) const override {
         return Signature::declaration("", Signature::result(), name);
     }
-    void run(ValueStack &stack) override { Signature::run(stack, method, object); }
+    // An engine object that did not exist when the row was registered cannot be called.
+    void run(ValueStack &stack) override {
+        if (object == nullptr) {
+            script_error("ExternObjectFunction::run(): object is NULL\n");
+        }
+        Signature::run(stack, method, object);
+    }
 
 private:
     Class *object;

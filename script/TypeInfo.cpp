@@ -13,14 +13,17 @@ int TypeInfo::next_id() {
 }
 
 // The names live as long as the process: they are made once per type and never freed.
-const char *TypeInfo::make_name(const std::type_info &type, const char *keyword, bool is_const,
+const char *TypeInfo::make_name(const std::type_info &pointer, const char *keyword, bool is_const,
                                 bool is_pointer) {
     int status = 0;
-    char *readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    char *readable = abi::__cxa_demangle(pointer.name(), nullptr, nullptr, &status);
     String name(keyword);
     name += " ";
-    name += status == 0 ? readable : type.name();
+    name += status == 0 ? readable : pointer.name();
     std::free(readable);
+    if (name.size() > 0 && name[name.size() - 1] == '*') {
+        name.removeLast();
+    }
     if (is_const) {
         name += " const";
     }

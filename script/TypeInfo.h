@@ -32,8 +32,8 @@ struct TypeInfo {
 
     // The next id of the process-wide counter (0 first).
     static int next_id();
-    // The lasting name text of a type from its run-time name: keyword, the readable type name,
-    // " const" for a const pointee and " *" for a pointer.
+    // The lasting name text of a type from the run-time name of a pointer to it: keyword, the
+    // readable type name, " const" for a const pointee and " *" for a pointer.
     static const char *make_name(const std::type_info &type, const char *keyword, bool is_const,
                                  bool is_pointer);
 };
@@ -92,8 +92,9 @@ const char *typeName() {
     constexpr bool is_pointer = std::is_pointer_v<Referred>;
     using Pointee = std::remove_pointer_t<Referred>;
     using Named = std::conditional_t<is_pointer, std::remove_cv_t<Pointee>, Referred>;
+    // Named through a pointer to it, which a declared class need not complete.
     static const char *const name =
-        TypeInfo::make_name(typeid(Named), DeclaredAsStruct<Named>::value ? "struct" : "class",
+        TypeInfo::make_name(typeid(Named *), DeclaredAsStruct<Named>::value ? "struct" : "class",
                             is_pointer && std::is_const_v<Pointee>, is_pointer);
     return name;
 }

@@ -1,101 +1,100 @@
 #include "sound/AmbientSource.h"
 
-#include "corelib/Clamp.h"
-#include "corelib/SpinLock.h"
-#include "sound/Sound.h"
-#include "sound/SoundHost.h"
-#include "sound/SoundManager.h"
-
-#include <cmath>
+#include "corelib/DestroyListeners.h"
+#include "corelib/Log.h"
+#include "render/resources/StateStream.h"
 
 namespace {
 
-void ambient_register(AmbientSource *source) {
-    if (Sound *sound = engine_globals.sound) {
-        SpinLockGuard guard(SoundHost::get()->getSoundLock());
-        sound->addAmbientSource(source);
-    }
+// Every value of the saved state, as it travels; one description serves both directions (the
+// name is a String when read and the source's own text when written).
+struct AmbientRecord {
+    int stream = 0;
+    int source_mask = 0;
+    int loop = 0;
+    float time = 0.0f;
+    float pitch = 0.0f;
+    float gain = 0.0f;
+    int playing = 0;
+};
+
+template <class Transfer, class Name>
+void ambient_transfer(Transfer &io, AmbientRecord &record, Name &name) {
+    io.text(name);
+    io.byte(record.stream);
+    io.i32(record.source_mask);
+    io.byte(record.loop);
+    io.f32(record.time);
+    io.f32(record.pitch);
+    io.f32(record.gain);
+    io.byte(record.playing);
 }
 
 } // namespace
 
 AmbientSource::AmbientSource() {
-    ambient_register(this);
+    soundRegister(this);
 }
 
-AmbientSource::AmbientSource(const char *name, int stream) : sample_name(name), stream(stream) {
-    if (SoundManager *manager = engine_globals.sound_manager) {
-        if (stream)
-            manager->loadSampleStream(stream_sample, name);
-        else
-            manager->loadSampleStatic(static_sample, name);
-    }
-    ambient_register(this);
+AmbientSource::AmbientSource(const char *name, int stream) {
+    playback.bind(name, stream);
+    soundRegister(this);
 }
 
-// The renderer lets go of its voice before the handles release the samples.
+// Those who keep the address hear first; the renderer lets go of its voice before the handles
+// release the samples.
 AmbientSource::~AmbientSource() {
-    if (Sound *sound = engine_globals.sound) {
-        SpinLockGuard guard(SoundHost::get()->getSoundLock());
-        sound->removeAmbientSource(this);
-    }
+    DestroyListeners::notify(this);
+    soundUnregister(this);
 }
 
-void AmbientSource::setTime(float t) {
-    time = std::isfinite(t) ? t : 0.0f;
+void AmbientSource::bind_sample(const char *name, int stream) {
+    if (playback.isBound())
+        soundForgetVoice(this);
+    playback.bind(name, stream);
 }
 
-void AmbientSource::setPitch(float p) {
-    pitch = clampRange(p, 0.1f, 10.0f);
-}
-
-void AmbientSource::setGain(float g) {
-    gain = clampRange(g, 0.0f, 1.0f);
-}
-
-void AmbientSource::play() {
-    if (!playing) {
-        float end = getLength();
-        if (stream) {
-            if (SampleStream *sample = getSampleStream())
-                end -= sample->getBufferTime();
-        }
-        if (end - 1e-6f < time)
-            time = 0.0f;
-    }
-    playing = 1;
-}
-
-float AmbientSource::getLength() const {
-    if (stream) {
-        SampleStream *sample = getSampleStream();
-        return sample ? sample->getLength() : 0.0f;
-    }
-    SampleStatic *sample = getSampleStatic();
-    return sample ? sample->getLength() : 0.0f;
-}
-
-// A looping sample of length 0 keeps the time at 0 instead of taking a remainder by 0.
 void AmbientSource::update(float ftime) {
-    if (!playing)
-        return;
-    float t = pitch * ftime + time;
-    float length = getLength();
-    if (length < t) {
-        if (loop) {
-            t = length > 0.0f ? std::fmod(t, length) : 0.0f;
-        } else {
-            playing = 0;
-            t = length;
-        }
+    playback.advance(playback.getPitch() * ftime);
+}
+
+/******************************************************************************\
+*
+* State
+*
+\******************************************************************************/
+
+// The flags travel as bytes: each is written as 0 or 1, so no value is cut to its low byte.
+int AmbientSource::saveState(Stream &stream) const {
+    AmbientRecord record;
+    record.stream = playback.isStream() != 0;
+    record.source_mask = source_mask;
+    record.loop = getLoop() != 0;
+    record.time = getTime();
+    record.pitch = getPitch();
+    record.gain = getGain();
+    record.playing = isPlaying();
+    const char *name = getSampleName();
+    StateWriter out(stream);
+    ambient_transfer(out, record, name);
+    return out.ok ? 1 : 0;
+}
+
+int AmbientSource::restoreState(Stream &stream) {
+    AmbientRecord record;
+    String name;
+    StateReader in(stream);
+    ambient_transfer(in, record, name);
+    if (!in.ok) {
+        Log::error("AmbientSource::restoreState(): unexpected end of stream\n");
+        return 0;
     }
-    time = t;
-}
-
-SampleStatic *AmbientSource::getSampleStatic() const {
-    return stream ? nullptr : static_sample.get();
-}
-
-SampleStream *AmbientSource::getSampleStream() const {
-    return stream ? stream_sample.get() : nullptr;
+    bind_sample(name.get(), record.stream);
+    source_mask = record.source_mask;
+    setLoop(record.loop);
+    setTime(record.time);
+    setPitch(record.pitch);
+    setGain(record.gain);
+    playback.setPlaying(record.playing);
+    return 1;
 }

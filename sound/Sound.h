@@ -93,6 +93,8 @@ public:
     void renderWorld(int force);
     // Seconds the renderer spent in its last renders (smoothed by the back end).
     float getRenderTime() const;
+    // The back end's renderer; null only while a back end's constructor runs.
+    SoundRenderer *getRenderer() const { return renderer; }
 
     void addStream(SampleStream *stream);
     void removeStream(SampleStream *stream);

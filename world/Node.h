@@ -195,8 +195,10 @@ public:
     const char *getData() const { return data.get(); }
 
     // A copy of a script value; an object value keeps its reference while the node holds it.
+    // Without one the node answers an int 0.
     void setVariable(const Variable &variable);
     const Variable &getVariable() const;
+    int hasVariable() const { return variable != nullptr; }
 
     // The node's property: a new unnamed instance of the library property of that name. An
     // unknown name is logged and leaves the node without a property; null just clears.

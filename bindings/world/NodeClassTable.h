@@ -26,9 +26,15 @@ void addNodeClass(Interpreter *interpreter, ExternClassBase *base, const char *n
     interpreter->addExternClass(name, table);
 }
 
-// The rows of the classes whose script constructors are all they bind so far, by the
-// constructors' arguments: none, a name (a node file, a mesh or spline file; 0 is a null name),
-// both, or a size (finite: it becomes the node's bounds).
+// The clone row of a node class: the node's own virtual clone, typed as the class.
+template <class T>
+T *nodeCloneAs(T *node) {
+    return static_cast<T *>(node->clone());
+}
+
+// The script constructors of the node classes, by their arguments: none, a name (a node file, a
+// mesh or spline file; 0 is a null name), both, or a size (finite: it becomes the node's
+// bounds). A class whose constructors are all it binds so far has one as its rows function.
 template <class T>
 void defaultConstructorRows(ExternClass<T> *table) {
     table->template addConstructor<>();

@@ -4,7 +4,6 @@
 #include "bindings/world/WorldInterpreter.h"
 
 #include "script/ExternClass.h"
-#include "script/ExternFunction.h"
 #include "script/ExternVariable.h"
 #include "script/Interpreter.h"
 #include "world/Node.h"
@@ -99,17 +98,12 @@ void WorldInterpreter::clear() {
 
 void WorldInterpreter::add_externs() {
     Interpreter *interpreter = owner->getInterpreter();
-    add_functions(interpreter);
+    add_world_functions(interpreter);
+    add_editor_functions(interpreter);
     add_constants(interpreter);
     ExternClass<Node> *node = add_node_class(interpreter);
     add_node_classes(interpreter, node);
     add_world_classes(interpreter, node);
-}
-
-// engine.world.getNode stands alone until the engine.world and engine.editor functions come
-// in their order.
-void WorldInterpreter::add_functions(Interpreter *interpreter) {
-    interpreter->addExternFunction("engine.world.getNode", makeExternFunction(&Node::getNode));
 }
 
 void WorldInterpreter::add_constants(Interpreter *interpreter) {

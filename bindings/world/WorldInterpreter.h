@@ -50,7 +50,9 @@ public:
 
 private:
     void add_externs();
-    void add_functions(Interpreter *interpreter);
+    // The 27 engine.world and the 23 engine.editor functions (WorldFunctions.cpp).
+    void add_world_functions(Interpreter *interpreter);
+    void add_editor_functions(Interpreter *interpreter);
     void add_constants(Interpreter *interpreter);
     // The Node table, then the six node classes and the thirteen world classes on it.
     ExternClass<Node> *add_node_class(Interpreter *interpreter);

@@ -1,9 +1,11 @@
-// The world module's Node table and its six node classes: NodeDummy, NodePivot, NodeLayer,
-// NodeSector, NodeTrigger and NodeReference, each with its constructors and rows in their
-// registration order.
+// The world module's six node classes: NodeDummy, NodePivot, NodeLayer, NodeSector,
+// NodeTrigger and NodeReference, each with its constructors and rows in their registration
+// order.
 
 #include "bindings/world/NodeClassTable.h"
+#include "bindings/world/ScriptArrays.h"
 #include "bindings/world/WorldInterpreter.h"
+#include "engine/NodeTriggerCallback.h"
 #include "world/NodeDummy.h"
 #include "world/NodeLayer.h"
 #include "world/NodePivot.h"
@@ -13,36 +15,88 @@
 
 namespace {
 
-// Node's reference pair: the nodes scripts only refer to are written as a byte 1 and the node
-// id (a byte 0 for a node that is gone) and found again by id.
-void node_save_reference(Stream *stream, Node *node) {
-    Node::saveNodeLink(*stream, node);
+// The sector lets go of the cached files of its lists that none of the given sectors lists.
+template <void (NodeSector::*clear)(const Vector<NodeSector *> &)>
+void node_sector_clear(NodeSector *sector, int sectors) {
+    VectorStack<NodeSector *, 128> list;
+    readObjects(sectors, list);
+    (sector->*clear)(list);
 }
 
-Node *node_restore_reference(Stream *stream) {
-    return Node::restoreNodeLink(*stream);
+// The trigger takes a callback that calls the named function with the trigger and the two
+// values; a null name drops the callback it held.
+template <void (NodeTrigger::*set)(WorldCallback *)>
+void node_trigger_set_callback(NodeTrigger *trigger, const char *name, const Variable &data0,
+                               const Variable &data1) {
+    const Variable values[2] = {data0, data1};
+    (trigger->*set)(name != nullptr ? new NodeTriggerCallback(name, 2, values) : nullptr);
 }
 
-// The roots that references, clusters and clutters keep are theirs to delete.
-int isPossessed(const Node *node) {
-    return node->getPossessor() != nullptr;
+void nodeDummyRows(ExternClass<NodeDummy> *table) {
+    defaultConstructorRows(table);
+    table->addFunction("clone", &nodeCloneAs<NodeDummy>);
+}
+
+void nodePivotRows(ExternClass<NodePivot> *table) {
+    defaultConstructorRows(table);
+    table->addFunction("setPivotTransform", &NodePivot::setPivotTransform, nullptr,
+                       ExternCheck::finite());
+    table->addFunction("getPivotTransform", &NodePivot::getPivotTransform);
+    table->addFunction("setLocalTransform", &NodePivot::setLocalTransform, nullptr,
+                       ExternCheck::finite());
+    table->addFunction("getLocalTransform", &NodePivot::getLocalTransform);
+    table->addFunction("clone", &nodeCloneAs<NodePivot>);
+}
+
+void nodeLayerRows(ExternClass<NodeLayer> *table) {
+    nameConstructorRows(table);
+    table->addFunction("setNodeName", &NodeLayer::setNodeName);
+    table->addFunction("getNodeName", &NodeLayer::getNodeName);
+    table->addFunction("clone", &nodeCloneAs<NodeLayer>);
+}
+
+void nodeSectorRows(ExternClass<NodeSector> *table) {
+    defaultConstructorRows(table);
+    table->addFunction("updateMeshes", &NodeSector::updateMeshes);
+    table->addFunction("updateTextures", &NodeSector::updateTextures);
+    table->addFunction("updateImages", &NodeSector::updateImages);
+    table->addFunction("loadMeshes", &NodeSector::loadMeshes);
+    table->addFunction("loadTextures", &NodeSector::loadTextures);
+    table->addFunction("loadImages", &NodeSector::loadImages);
+    table->addFunction("clearMeshes", &node_sector_clear<&NodeSector::clearMeshes>, "[]");
+    table->addFunction("clearTextures", &node_sector_clear<&NodeSector::clearTextures>, "[]");
+    table->addFunction("clearImages", &node_sector_clear<&NodeSector::clearImages>, "[]");
+    table->addFunction("clone", &nodeCloneAs<NodeSector>);
+}
+
+void nodeTriggerRows(ExternClass<NodeTrigger> *table) {
+    defaultConstructorRows(table);
+    table->addFunction("setEnabledCallbackName", &NodeTrigger::setEnabledCallbackName);
+    table->addFunction("getEnabledCallbackName", &NodeTrigger::getEnabledCallbackName);
+    table->addFunction("setPositionCallbackName", &NodeTrigger::setPositionCallbackName);
+    table->addFunction("getPositionCallbackName", &NodeTrigger::getPositionCallbackName);
+    table->addFunction("setEnabledCallback",
+                       &node_trigger_set_callback<&NodeTrigger::setEnabledCallback>, ",0,0");
+    table->addFunction("setPositionCallback",
+                       &node_trigger_set_callback<&NodeTrigger::setPositionCallback>, ",0,0");
+    table->addFunction("clone", &nodeCloneAs<NodeTrigger>);
+}
+
+void nodeReferenceRows(ExternClass<NodeReference> *table) {
+    nameConstructorRows(table);
+    table->addFunction("getNode", &NodeReference::getNode);
+    table->addFunction("setNodeName", &NodeReference::setNodeName);
+    table->addFunction("getNodeName", &NodeReference::getNodeName);
+    table->addFunction("clone", &nodeCloneAs<NodeReference>);
 }
 
 } // namespace
 
-ExternClass<Node> *WorldInterpreter::add_node_class(Interpreter *interpreter) {
-    auto *node =
-        new ExternClass<Node>(nullptr, nullptr, &node_save_reference, &node_restore_reference);
-    node->setKeep(&isPossessed);
-    interpreter->addExternClass("Node", node);
-    return node;
-}
-
 void WorldInterpreter::add_node_classes(Interpreter *interpreter, ExternClass<Node> *node) {
-    addNodeClass(interpreter, node, "NodeDummy", &defaultConstructorRows<NodeDummy>);
-    addNodeClass(interpreter, node, "NodePivot", &defaultConstructorRows<NodePivot>);
-    addNodeClass(interpreter, node, "NodeLayer", &nameConstructorRows<NodeLayer>);
-    addNodeClass(interpreter, node, "NodeSector", &defaultConstructorRows<NodeSector>);
-    addNodeClass(interpreter, node, "NodeTrigger", &defaultConstructorRows<NodeTrigger>);
-    addNodeClass(interpreter, node, "NodeReference", &nameConstructorRows<NodeReference>);
+    addNodeClass(interpreter, node, "NodeDummy", &nodeDummyRows);
+    addNodeClass(interpreter, node, "NodePivot", &nodePivotRows);
+    addNodeClass(interpreter, node, "NodeLayer", &nodeLayerRows);
+    addNodeClass(interpreter, node, "NodeSector", &nodeSectorRows);
+    addNodeClass(interpreter, node, "NodeTrigger", &nodeTriggerRows);
+    addNodeClass(interpreter, node, "NodeReference", &nodeReferenceRows);
 }

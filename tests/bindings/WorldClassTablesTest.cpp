@@ -4,31 +4,24 @@
 // nodes, the saved state of constructed and referenced nodes (read back by Python's struct),
 // and nodes that the engine deletes while scripts hold them through every class.
 
+#include "tests/bindings/BindingsFixture.h"
+
 #include "corelib/Buffer.h"
 #include "corelib/File.h"
 #include "engine/EngineInterpreter.h"
 #include "script/ExternClass.h"
 #include "script/Interpreter.h"
-#include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
 #include "tests/support/RecordReader.h"
-#include "tests/support/WorldEngine.h"
 #include "world/NodeDummy.h"
 #include "world/NodeReference.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The script classes in the order of their world nodes 101 to 119.
 const char *const KINDS[] = {
@@ -90,29 +83,17 @@ std::string bytesOf(const Buffer &buffer) {
     return std::string(reinterpret_cast<const char *>(buffer.getData()), size_t(buffer.getSize()));
 }
 
-// The world of tables.world loaded from a folder that is the working directory, and script
-// interpreters beside it.
-class WorldClassTables : public testing::Test {
+// The world of tables.world loaded, and script interpreters beside it.
+class WorldClassTables : public BindingsFixture {
 protected:
     void SetUp() override {
-        folder = testing::TempDir() + "world_tables_" + std::to_string(getpid()) + "/";
-        fs::remove_all(folder);
-        fs::create_directories(folder + "bindings");
-        for (const char *name : {"tables.world", "pair.node", "layer.node", "path.spline"})
-            fs::copy_file(std::string(VELORIN_SOURCE_DIR) + "/tests/data/bindings/" + name,
-                          folder + "bindings/" + name);
-        std::ofstream(folder + "bindings/tables.cpp") << "int init() { return 1; }\n";
-        fs::copy_file(std::string(VELORIN_SOURCE_DIR) + "/tests/bindings/scripts/nodes.h",
-                      folder + "bindings/nodes.h");
-        std::ofstream(folder + "holder.cpp") << HOLDER_SCRIPT;
-        previous = fs::current_path();
-        fs::current_path(folder);
+        BindingsFixture::SetUp();
+        std::ofstream("bindings/tables.cpp") << "int init() { return 1; }\n";
+        std::filesystem::copy_file(std::string(VELORIN_SOURCE_DIR) +
+                                       "/tests/bindings/scripts/nodes.h",
+                                   "bindings/nodes.h");
+        std::ofstream("holder.cpp") << HOLDER_SCRIPT;
         ASSERT_EQ(engine.world->loadWorld("bindings/tables", nullptr), 1) << log.errors;
-    }
-    void TearDown() override {
-        engine.world->clear();
-        fs::current_path(previous);
-        fs::remove_all(folder);
     }
 
     std::unique_ptr<EngineInterpreter> holder() {
@@ -135,22 +116,6 @@ protected:
         return ret.getType() == Variable::INT ? ret.getInt() : -1;
     }
 
-    // What a fresh program of the interpreter gives: the result of main's body, or the errors
-    // it reported.
-    std::string run(EngineInterpreter &interpreter, const std::string &body) {
-        log.clear();
-        Interpreter *script = interpreter.getInterpreter();
-        Variable ret;
-        std::string program = "int main() { " + body + " }";
-        if (script->compile(program.c_str(), "case.cpp") == 1)
-            script->runFunction(ret, "main");
-        if (!log.errors.empty())
-            return "error: " + log.errors;
-        StringStack<256> info;
-        ret.getTypeInfo(info);
-        return info.get();
-    }
-
     // The engine object that a global value of the interpreter names ("made[6]").
     static Node *objectOf(EngineInterpreter &interpreter, const char *name) {
         Interpreter *script = interpreter.getInterpreter();
@@ -159,11 +124,6 @@ protected:
         return static_cast<Node *>(script->extern_class(handle.getClassId())
                                        ->get_object(handle.getObjectId(), handle.getSerial()));
     }
-
-    std::string folder;
-    fs::path previous;
-    WorldEngine engine;
-    LogRecorder log;
 };
 
 // A handle follows its object's own class; the engine keeps the roots it possesses, and any

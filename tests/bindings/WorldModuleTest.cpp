@@ -106,6 +106,21 @@ TEST(WorldModule, ItsBlockOfExternInfoIsGoldenAndFollowsTheGuiModules) {
         std::ofstream(golden_path, std::ios::binary) << text;
     EXPECT_EQ(text, readGolden(golden_path));
 
+    // Own rows only: Node's 90, the node classes' own, none inherited.
+    std::map<std::string, int> rows;
+    std::string in_class;
+    for (const std::string &line : block) {
+        if (line.rfind("class ", 0) == 0 && line.back() == '{')
+            in_class = line.substr(6, line.find_first_of(" {", 6) - 6);
+        else if (line[0] == '\t' && line.find(in_class + "(") == std::string::npos)
+            rows[in_class]++;
+    }
+    const std::pair<const char *, int> own[] = {
+        {"Node", 90},       {"NodeDummy", 1},   {"NodePivot", 5},    {"NodeLayer", 3},
+        {"NodeSector", 10}, {"NodeTrigger", 7}, {"NodeReference", 4}};
+    for (const auto &[name, count] : own)
+        EXPECT_EQ(rows[name], count) << name;
+
     // In an engine interpreter every line stands in the same order, the functions right after
     // the GUI module's last one.
     EngineInterpreter engine;

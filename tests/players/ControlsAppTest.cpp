@@ -8,9 +8,9 @@
 #include "players/ControlsApp.h"
 #include "players/ControlsHost.h"
 #include "render/core/NULLAppWindow.h"
-#include "tests/players/ControlsStreams.h"
 #include "tests/support/FixedFontGui.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/StateBytes.h"
 
 #include <gtest/gtest.h>
 

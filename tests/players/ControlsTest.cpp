@@ -7,8 +7,8 @@
 #include "platform/EngineGlobals.h"
 #include "players/Controls.h"
 #include "players/ControlsApp.h"
-#include "tests/players/ControlsStreams.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/StateBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 /* The players' tests: an engine frame counter and application controls published as the engine
- * does, a log recorder, the element of a node written to a file and read back canonically by
- * xmllint, and the lines a Python (numpy, scipy) script prints.
+ * does, a log recorder, and the element of a node read back canonically by xmllint.
  */
 
 #pragma once
@@ -8,8 +7,9 @@
 #include "corelib/Xml.h"
 #include "platform/EngineGlobals.h"
 #include "players/ControlsApp.h"
-#include "tests/players/ControlsStreams.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/NodeElement.h"
+#include "tests/support/StateBytes.h"
 #include "world/Node.h"
 
 #include <gtest/gtest.h>
@@ -31,16 +31,7 @@ protected:
     void nextFrame() { engine_globals.frame++; }
 
     // The node's element as xmllint --c14n writes it.
-    std::string canonicalElement(const Node &node) {
-        std::string path = testing::TempDir() + "player_" + std::to_string(getpid()) + ".xml";
-        Xml xml("node");
-        EXPECT_EQ(node.saveWorld(&xml), 1);
-        EXPECT_EQ(xml.save(path.c_str()), 1);
-        ProcessResult result = runProgram({"xmllint", "--c14n", path}, {.errors_too = true});
-        EXPECT_EQ(result.status, 0) << result.output;
-        std::remove(path.c_str());
-        return result.output;
-    }
+    std::string canonicalElement(const Node &node) { return canonicalNodeElement(node); }
 
     // The node's element as an Xml tree, for loading into another node.
     static void element(const Node &node, Xml &xml) { EXPECT_EQ(node.saveWorld(&xml), 1); }
@@ -56,17 +47,4 @@ inline bool isFiniteMatrix(const mat4 &m) {
             return false;
     }
     return true;
-}
-
-// The lines a Python script prints.
-inline std::vector<std::string> pythonLines(const std::string &script) {
-    ProcessResult result = runProgram({"/usr/bin/python3", "-c", script}, {.errors_too = true});
-    EXPECT_EQ(result.status, 0) << result.output;
-    std::vector<std::string> lines;
-    size_t at = 0, end;
-    while ((end = result.output.find('\n', at)) != std::string::npos) {
-        lines.push_back(result.output.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
 }

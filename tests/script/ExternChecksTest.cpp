@@ -50,9 +50,14 @@ struct Tyre : Part {};
 Rack rack;   // the engine's, handed to scripts
 Wheel wheel; // seen by scripts as a Part
 
-// A library function bound to one engine object, and a free one.
+// A library function bound to one engine object, and free ones.
 int getRackSlot(int num) {
     return rack.slots[num];
+}
+
+// A value of any type that must be finite when it is a number, vector or matrix.
+int isRackValue(const Variable &value) {
+    return value.getType() != Variable::INT;
 }
 
 } // namespace racks
@@ -101,6 +106,9 @@ protected:
         interpreter.addExternFunction(
             "freeSlot", makeExternCheckedFunction("getRackSlot", &racks::getRackSlot, nullptr,
                                                   ExternCheck::index(1, "slot", 3)));
+        interpreter.addExternFunction(
+            "rackValue", makeExternCheckedFunction("isRackValue", &racks::isRackValue, nullptr,
+                                                   ExternCheck::finite(1)));
     }
 
     // The expression run with r, a rack the script made, d, one it made and deleted, and the
@@ -139,6 +147,10 @@ TEST_F(ExternChecks, RowsRefuseBadArgumentsBeforeTheMemberRuns) {
         {"r.setPlace(1, 4, mat4(1))", "int: 0"},
         {"typeof(new Rack(vec3(nan)))", "error: racks::Rack::Rack(): argument 1 is not finite\n"},
         {"typeof(new Rack(vec3(1)))", "string: \"Rack\""},
+        // finite on a variable argument: what it holds, when that is a number or vector
+        {"rackValue(nan)", "error: isRackValue(): argument 1 is not finite\n"},
+        {"rackValue(mat4(inf))", "error: isRackValue(): argument 1 is not finite\n"},
+        {"rackValue(\"text\") + rackValue(vec3(1)) + rackValue(0)", "int: 2"},
         // object: 0, a deleted handle, a handle of another class, a good one
         {"r.link(0)", "error: racks::Rack::link(): rack is NULL\n"},
         {"r.link(d)", "error: racks::Rack::link(): rack is NULL\n"},

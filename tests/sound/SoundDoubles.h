@@ -4,7 +4,8 @@
  * (restoring what it found when it goes).
  *
  * Rules of use: one fixture at a time, main thread; a sample's name "NAME:LENGTH:MEMORY" gives
- * its length in seconds and its memory in bytes (a plain name: length 1, memory 0).
+ * its length in seconds and its memory in bytes (a plain name: length 1, memory 0). Samples
+ * note their deletion ("delete NAME") in the event list their manager gives them.
  */
 
 #pragma once
@@ -24,10 +25,11 @@
 #include <vector>
 
 struct TestSampleSpec {
+    std::string name;
     float length = 1.0f;
     size_t memory = 0;
 
-    explicit TestSampleSpec(const char *name) {
+    explicit TestSampleSpec(const char *name) : name(name) {
         const char *colon = strchr(name, ':');
         if (colon == nullptr)
             return;
@@ -37,20 +39,35 @@ struct TestSampleSpec {
     }
 };
 
+// Where the samples of a manager note their deletion; shared, since the manager's base deletes
+// the samples after the manager's own members are gone.
+struct TestSampleEvents {
+    std::shared_ptr<std::vector<std::string>> events;
+    void deleted(const TestSampleSpec &spec) const {
+        if (events)
+            events->push_back("delete " + spec.name);
+    }
+};
+
 class TestSampleStatic : public SampleStatic {
 public:
-    explicit TestSampleStatic(const char *name) : spec(name) {}
+    TestSampleStatic(const char *name, TestSampleEvents events = {})
+        : spec(name), events(events) {}
+    ~TestSampleStatic() override { events.deleted(spec); }
     float getLength() const override { return spec.length; }
     size_t getMemoryUsage() const override { return spec.memory; }
 
 private:
     TestSampleSpec spec;
+    TestSampleEvents events;
 };
 
 // Counts its refills; the count is read by other threads.
 class TestSampleStream : public SampleStream {
 public:
-    explicit TestSampleStream(const char *name) : spec(name) {}
+    TestSampleStream(const char *name, TestSampleEvents events = {})
+        : spec(name), events(events) {}
+    ~TestSampleStream() override { events.deleted(spec); }
     void update() override { refills.fetch_add(1, std::memory_order_relaxed); }
     float getLength() const override { return spec.length; }
     float getBufferTime() const override { return 0.25f; }
@@ -60,6 +77,7 @@ public:
 
 private:
     TestSampleSpec spec;
+    TestSampleEvents events;
 };
 
 // Records what the sound system tells it, in order.
@@ -88,15 +106,19 @@ public:
     Sound *createSound() override { return new TestSound(); }
     SampleStatic *createSampleStatic(const char *name) override {
         statics_made++;
-        return new TestSampleStatic(name);
+        return new TestSampleStatic(name, {events});
     }
     SampleStream *createSampleStream(const char *name) override {
         streams_made++;
-        return new TestSampleStream(name);
+        return new TestSampleStream(name, {events});
     }
 
     int statics_made = 0;
     int streams_made = 0;
+    // What happened to the samples (and to the voices, for a renderer that notes them), in
+    // order.
+    std::shared_ptr<std::vector<std::string>> events =
+        std::make_shared<std::vector<std::string>>();
 };
 
 // A manager and a Sound of the test back end, published while the fixture lives. The frame

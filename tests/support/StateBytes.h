@@ -1,6 +1,6 @@
-/* Byte streams of the controls tests: what an object saves, a stream to restore from, and the
- * bytes that Python's struct module packs for a format and its values (the oracle of the saved
- * layouts).
+/* Byte streams of the saved-state tests: what an object saves, a stream to restore from, and
+ * the bytes that Python's struct module packs for a format and its values (the oracle of the
+ * saved layouts).
  */
 
 #pragma once
