@@ -12,12 +12,6 @@ const FactoryCreator<Shape, ShapeBox> box_creator(Shape::SHAPE_BOX);
 
 const Shape::SizeKey BOX_KEYS[] = {{"size", 3}};
 
-// The corners (a, b, c, d) of each face, in the order of the planes; the triangles (c, b, a)
-// and (a, d, c) of a face turn their front outward.
-const int BOX_FACES[6][4] = {
-    {3, 1, 5, 7}, {0, 2, 6, 4}, {2, 3, 7, 6}, {1, 0, 4, 5}, {4, 6, 7, 5}, {2, 0, 1, 3},
-};
-
 // Volume and first moment of the part of a closed outward surface on the positive side of a
 // plane, as tetrahedra from an apex on the plane: the cut itself then adds nothing.
 struct BoxVolume {
@@ -149,7 +143,8 @@ float ShapeBox::get_volume_below(const vec4 &plane, vec3 &ret) const {
     const vec3 center = getCenter();
     BoxVolume sum;
     sum.apex = center - normal * (dot(normal, center) + plane.w);
-    for (const int *face : BOX_FACES) {
+    for (const BoxFace &box_face : BOX_FACES) {
+        const int *face = box_face.corners;
         const int triangles[2][3] = {{face[2], face[1], face[0]}, {face[0], face[3], face[2]}};
         for (const int *t : triangles) {
             const vec3 points[3] = {corners[t[0]], corners[t[1]], corners[t[2]]};

@@ -7,12 +7,33 @@
  * +x, -x, +y, -y, +z, -z as (normal, offset) with n.p + d zero on the face and positive outside.
  * Placing a box only rebuilds its bounds, which stay tight whatever the velocity.
  *
+ * BOX_FACES is the topology every box shares, read by its colliders: per face, its corners in
+ * order around it (edge e runs from corner e to corner (e + 1) mod 4, and the triangles (c, b, a)
+ * and (a, d, c) of corners (a, b, c, d) turn their front outward), the four faces that border it
+ * and the axes of the first two of those. The colliders' contact ids and the order in which they
+ * append contacts follow these orders.
+ *
  * Rules of use: as Shape's; every side is kept within [0, Shape::MAX_SIZE].
  */
 
 #pragma once
 
 #include "physics/collision/Shape.h"
+
+struct BoxFace {
+    int corners[4];
+    int neighbours[4];
+    int axes[2];
+};
+
+inline constexpr BoxFace BOX_FACES[6] = {
+    {{3, 1, 5, 7}, {2, 4, 3, 5}, {1, 2}}, // +x
+    {{0, 2, 6, 4}, {2, 4, 3, 5}, {1, 2}}, // -x
+    {{2, 3, 7, 6}, {0, 4, 1, 5}, {0, 2}}, // +y
+    {{1, 0, 4, 5}, {0, 4, 1, 5}, {0, 2}}, // -y
+    {{4, 6, 7, 5}, {0, 2, 1, 3}, {0, 1}}, // +z
+    {{2, 0, 1, 3}, {0, 2, 1, 3}, {0, 1}}, // -z
+};
 
 class ShapeBox : public Shape {
 public:

@@ -3,6 +3,7 @@
 #include "math/Intersection.h"
 #include "physics/collision/ShapeCapsule.h"
 #include "physics/collision/ShapeCollider.h"
+#include "physics/collision/SegmentClip.h"
 #include "physics/collision/ShapeSphere.h"
 
 #include <algorithm>
@@ -62,12 +63,6 @@ void sphere_pair(const Shape *a, const vec3 &pa, float ra, const Shape *b, const
         sphere_contact(pa, ra, pb, rb, id, contacts);
 }
 
-vec3 closest_on_segment(const vec3 &point, const vec3 &p0, const vec3 &p1) {
-    vec3 ret;
-    getClosestPointOnSegment(point, p0, p1, ret);
-    return ret;
-}
-
 // Edge i of a triangle joins the two vertices other than vertex i.
 const vec3 &edge_start(const vec3 vertices[3], int i) {
     return vertices[(i + 1) % 3];
@@ -123,38 +118,6 @@ int nearest_edge_on_path(const vec3 &p, const vec3 &end, float r, const vec3 ver
     return found;
 }
 
-// The point of the triangle's outline nearest to p (edges from vertex k to vertex k + 1, the
-// first of equally near ones).
-vec3 nearest_outline_point(const vec3 &p, const vec3 vertices[3]) {
-    vec3 ret = vertices[0];
-    float best = 1e9f;
-    for (int k = 0; k < 3; k++) {
-        vec3 c = closest_on_segment(p, vertices[k], vertices[(k + 1) % 3]);
-        float s = length2(p - c);
-        if (s < best) {
-            best = s;
-            ret = c;
-        }
-    }
-    return ret;
-}
-
-// The point of the triangle's outline in the closest pair between the segment and an edge.
-vec3 nearest_outline_point(const vec3 &a0, const vec3 &a1, const vec3 vertices[3]) {
-    vec3 ret = vertices[0];
-    float best = 1e9f;
-    for (int k = 0; k < 3; k++) {
-        vec3 on_segment, on_edge;
-        getClosestPointsOnSegments(a0, a1, vertices[k], vertices[(k + 1) % 3], on_segment, on_edge);
-        float s = length2(on_segment - on_edge);
-        if (s < best) {
-            best = s;
-            ret = on_edge;
-        }
-    }
-    return ret;
-}
-
 int inside(const vec3 &p, const vec3 vertices[3], const vec3 &normal) {
     return pointTriangleInside(p, vertices[0], vertices[1], vertices[2], normal);
 }
@@ -169,11 +132,6 @@ void sphere_at(const Shape *shape, const vec3 &p, float r, int swept, const vec3
                                       first, contacts, ifps);
     else
         sphere_triangle_contact(p, r, vertices, edges, plane, number, first, contacts);
-}
-
-int apart(const vec3 &a, const vec3 &b) {
-    return std::fabs(a.x - b.x) >= 1e-6f || std::fabs(a.y - b.y) >= 1e-6f ||
-           std::fabs(a.z - b.z) >= 1e-6f;
 }
 
 } // namespace
@@ -320,21 +278,10 @@ void clip_segment_triangle(const vec3 &a0, const vec3 &a1, const vec3 vertices[3
     for (int k = 0; k < 3; k++) {
         const vec3 &v0 = vertices[k];
         vec3 m = cross(vertices[(k + 1) % 3] - v0, n);
-        float u0 = dot(m, q0 - v0), u1 = dot(m, q1 - v0);
-        if ((u0 > 0.0f) == (u1 > 0.0f))
-            continue;
-        vec3 crossing = q0 + (q1 - q0) * (u0 / (u0 - u1));
-        (u0 > 0.0f ? q0 : q1) = crossing;
+        clip_segment_side(dot(m, q0 - v0), dot(m, q1 - v0), q0, q1);
     }
-    int in0 = inside(q0, vertices, n), in1 = inside(q1, vertices, n);
-    if (in0 && in1)
-        return;
-    if (in0)
-        q1 = nearest_outline_point(a1, vertices);
-    else if (in1)
-        q0 = nearest_outline_point(a0, vertices);
-    else
-        q0 = q1 = nearest_outline_point(a0, a1, vertices);
+    settle_clipped_ends(inside(q0, vertices, n), inside(q1, vertices, n), a0, a1, vertices, 3, q0,
+                        q1);
 }
 
 void collide_sphere_triangles(Shape *shape, const vec3 vertices[3], const unsigned char edges[3],
@@ -353,17 +300,10 @@ void collide_capsule_triangles(Shape *shape, const vec3 vertices[3], const unsig
     const auto *capsule = static_cast<const ShapeCapsule *>(shape);
     const vec3 &a0 = capsule->getEnd0(), &a1 = capsule->getEnd1();
     float r = capsule->getRadius();
-    vec3 q0, q1, g, on_part;
+    vec3 q0, q1;
     clip_segment_triangle(a0, a1, vertices, plane, q0, q1);
-    getClosestPointsOnSegments(a0, a1, q0, q1, g, on_part);
-    sphere_at(capsule, g, r, capsule->isContinuous(), vertices, edges, plane,
-              feature_id(triangle, 16u, 0u), first, contacts, ifps);
-    vec3 h = closest_on_segment(q0, a0, a1);
-    if (apart(h, g))
-        sphere_at(capsule, h, r, 0, vertices, edges, plane, feature_id(triangle, 16u, 1u), first,
-                  contacts, ifps);
-    vec3 l = closest_on_segment(q1, a0, a1);
-    if (apart(l, g))
-        sphere_at(capsule, l, r, 0, vertices, edges, plane, feature_id(triangle, 16u, 2u), first,
-                  contacts, ifps);
+    rest_segment_on_part(a0, a1, q0, q1, [&](const vec3 &point, int k) {
+        sphere_at(capsule, point, r, k == 0 && capsule->isContinuous(), vertices, edges, plane,
+                  feature_id(triangle, 16u, unsigned(k)), first, contacts, ifps);
+    });
 }

@@ -1,11 +1,13 @@
 /* What the shape tests share: a body that counts the notices of its shapes, a test kind with the
  * convex hull's type id (which has no shape class of its own yet), a table that makes a shape of
- * every primitive kind with given sizes, the numpy oracles of tests/physics/scripts, and a fixture
- * whose tests see the collider tables filled as a physics scene fills them.
+ * every primitive kind with given sizes, the numpy oracles of tests/physics/scripts, a fixture
+ * whose tests see the collider tables filled as a physics scene fills them, and the expected
+ * contacts of the colliders' case tables.
  */
 
 #pragma once
 
+#include "math/Intersection.h"
 #include "physics/Body.h"
 #include "physics/collision/ShapeBox.h"
 #include "physics/collision/ShapeCapsule.h"
@@ -19,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A body that only keeps its shapes and counts what they tell it.
@@ -71,6 +74,24 @@ inline std::unique_ptr<Shape> makePrimitive(int type, const ShapeSizes &s) {
     }
 }
 
+// A shape of the kind made with the arguments, at the place, tested where it is (not continuous).
+template <class Kind, class... Args>
+std::unique_ptr<Kind> placedShape(const mat4 &transform, Args &&...args) {
+    auto shape = std::make_unique<Kind>(std::forward<Args>(args)...);
+    shape->setTransform(transform);
+    shape->setContinuous(0);
+    return shape;
+}
+
+// A capsule of the radius whose segment runs from end0 to end1.
+inline std::unique_ptr<ShapeCapsule> capsuleBetween(const vec3 &end0, const vec3 &end1,
+                                                    float radius) {
+    mat4 transform;
+    orthoBasis(normalize(end1 - end0), transform);
+    transform.setColumn3(3, (end0 + end1) * 0.5f);
+    return placedShape<ShapeCapsule>(transform, radius, length(end1 - end0));
+}
+
 inline const int PRIMITIVE_TYPES[] = {Shape::SHAPE_SPHERE, Shape::SHAPE_CAPSULE,
                                       Shape::SHAPE_CYLINDER, Shape::SHAPE_BOX};
 
@@ -96,8 +117,39 @@ protected:
     void TearDown() override { clear_colliders(); }
 };
 
+inline const vec3 UNIT_X(1.0f, 0.0f, 0.0f), UNIT_Y(0.0f, 1.0f, 0.0f), UNIT_Z(0.0f, 0.0f, 1.0f);
+
 inline void expectNearVector(const vec3 &a, const vec3 &b, float tolerance,
                              const std::string &title) {
     for (int i = 0; i < 3; i++)
         EXPECT_NEAR(a[i], b[i], tolerance) << title << " component " << i;
+}
+
+// What one contact must be; count 0 means none at all.
+struct ExpectedContact {
+    int count;
+    vec3 point;
+    vec3 normal;
+    float time;
+    float depth;
+    int id;
+};
+
+inline void expectContact(const Vector<ShapeContact> &contacts, int index, const ExpectedContact &e,
+                          const std::string &title) {
+    ASSERT_GT(contacts.size(), index) << title;
+    const ShapeContact &c = contacts[index];
+    expectNearVector(c.point, e.point, 1e-5f, title + " point");
+    expectNearVector(c.normal, e.normal, 1e-5f, title + " normal");
+    EXPECT_NEAR(c.time, e.time, 1e-6f) << title;
+    EXPECT_NEAR(c.depth, e.depth, 1e-5f) << title;
+    EXPECT_EQ(c.id, e.id) << title;
+}
+
+// The list holds the expected contact alone, or nothing when its count is 0.
+inline void expectOnly(const Vector<ShapeContact> &contacts, const ExpectedContact &e,
+                       const std::string &title) {
+    ASSERT_EQ(contacts.size(), e.count) << title;
+    if (e.count)
+        expectContact(contacts, 0, e, title);
 }

@@ -2,7 +2,7 @@
 // shapes (double precision, no margins), ball and capsule entries against numpy's roots, and the
 // cases with exact answers.
 
-#include "tests/physics/ShapeFixture.h"
+#include "tests/physics/OracleFixture.h"
 
 #include "math/Transform.h"
 
@@ -17,17 +17,6 @@ namespace {
 constexpr int NUM_SEGMENTS = 10000;
 // The band around a surface within which a segment grazes it, and hit or miss may differ.
 constexpr float GRAZING = 1e-4f;
-
-btTransform bulletTransform(const mat4 &m) {
-    btMatrix3x3 basis(m.element(0, 0), m.element(0, 1), m.element(0, 2), m.element(1, 0),
-                      m.element(1, 1), m.element(1, 2), m.element(2, 0), m.element(2, 1),
-                      m.element(2, 2));
-    return btTransform(basis, btVector3(m.element(0, 3), m.element(1, 3), m.element(2, 3)));
-}
-
-btVector3 bt(const vec3 &v) {
-    return btVector3(v.x, v.y, v.z);
-}
 
 // Bullet's shape of a primitive, grown or shrunk by offset on every side. The capsule is the
 // union of its end balls and the cylinder between them: Bullet's own capsule is a segment with
@@ -59,7 +48,7 @@ std::unique_ptr<btCollisionShape> bulletShape(const Shape &shape, float offset) 
     }
     default: {
         vec3 half = static_cast<const ShapeBox &>(shape).getHalfSize() + vec3(offset);
-        auto ret = std::make_unique<btBoxShape>(bt(half));
+        auto ret = std::make_unique<btBoxShape>(bulletVector(half));
         ret->setMargin(0.0);
         return ret;
     }
@@ -92,8 +81,9 @@ BulletHit bulletRay(const BulletShape &shape, const btTransform &placed, const v
     btCollisionObject object;
     object.setCollisionShape(shape.shape.get());
     object.setWorldTransform(placed);
-    btTransform from(btMatrix3x3::getIdentity(), bt(p0)), to(btMatrix3x3::getIdentity(), bt(p1));
-    btCollisionWorld::ClosestRayResultCallback result(bt(p0), bt(p1));
+    btTransform from(btMatrix3x3::getIdentity(), bulletVector(p0)),
+        to(btMatrix3x3::getIdentity(), bulletVector(p1));
+    btCollisionWorld::ClosestRayResultCallback result(bulletVector(p0), bulletVector(p1));
     btCollisionWorld::rayTestSingle(from, to, &object, shape.shape.get(), placed, result);
     return {result.hasHit(), result.m_hitPointWorld, result.m_hitNormalWorld.normalized()};
 }
@@ -176,8 +166,8 @@ bool meetsBall(const Vector3d &p0, const Vector3d &d, const Vector3d &center, do
     return !in.empty();
 }
 
-bool meetsTube(const Vector3d &p0, const Vector3d &d, const Vector3d &center,
-               const Vector3d &axis, double r, double half) {
+bool meetsTube(const Vector3d &p0, const Vector3d &d, const Vector3d &center, const Vector3d &axis,
+               double r, double half) {
     Interval in;
     Vector3d m = p0 - center;
     double md = m.dot(axis), dd = d.dot(axis);
@@ -285,8 +275,8 @@ TEST(ShapeSegment, AgreesWithBullet) {
                 hits++;
                 BulletHit expected = bulletRay(exact, placed, s.p0, s.p1);
                 EXPECT_TRUE(expected.hit);
-                EXPECT_LT((bt(point) - expected.point).length(), 1e-3);
-                EXPECT_GT(bt(normal).dot(expected.normal), 0.999);
+                EXPECT_LT((bulletVector(point) - expected.point).length(), 1e-3);
+                EXPECT_GT(bulletVector(normal).dot(expected.normal), 0.999);
                 EXPECT_NEAR(length(normal), 1.0f, 1e-4f);
             }
             EXPECT_LE(bullet_faults, NUM_SEGMENTS / 1000);
@@ -303,7 +293,8 @@ TEST(ShapeSegment, BallAndCapsuleEntriesAreTheRoots) {
     ShapeSphere ball(1.25f);
     ball.setPosition(vec3(0.5f, -1.0f, 2.0f));
     ShapeCapsule capsule(0.75f, 2.5f);
-    capsule.setTransform(translate(vec3(-1.0f, 1.0f, 0.0f)) * rotate(vec3(1.0f, 1.0f, 0.0f), 60.0f));
+    capsule.setTransform(translate(vec3(-1.0f, 1.0f, 0.0f)) *
+                         rotate(vec3(1.0f, 1.0f, 0.0f), 60.0f));
     for (const Shape *shape : std::initializer_list<const Shape *>{&ball, &capsule}) {
         SCOPED_TRACE(shape->getTypeName());
         std::ostringstream input;
@@ -379,32 +370,52 @@ TEST(ShapeSegment, ExactCases) {
         vec3 normal;
     };
     const Hit hits[] = {
-        {"ball", &ball, {vec3(3.0f, 0.0f, 0.0f), vec3(-3.0f, 0.0f, 0.0f)}, vec3(1.0f, 0.0f, 0.0f),
+        {"ball",
+         &ball,
+         {vec3(3.0f, 0.0f, 0.0f), vec3(-3.0f, 0.0f, 0.0f)},
+         vec3(1.0f, 0.0f, 0.0f),
          vec3(1.0f, 0.0f, 0.0f)},
-        {"capsule side", &capsule, {vec3(0.0f, -4.0f, 0.5f), vec3(0.0f, 4.0f, 0.5f)},
-         vec3(0.0f, -1.0f, 0.5f), vec3(0.0f, -1.0f, 0.0f)},
-        {"capsule end", &capsule, {vec3(0.0f, 0.0f, 5.0f), vec3(0.0f, 0.0f, 0.0f)},
-         vec3(0.0f, 0.0f, 2.0f), vec3(0.0f, 0.0f, 1.0f)},
-        {"cylinder cap 1", &cylinder, {vec3(0.2f, 0.0f, 4.0f), vec3(0.2f, 0.0f, -4.0f)},
-         vec3(0.2f, 0.0f, 1.0f), vec3(0.0f, 0.0f, 1.0f)},
-        {"cylinder cap 0", &cylinder, {vec3(0.0f, 0.3f, -4.0f), vec3(0.0f, 0.3f, 4.0f)},
-         vec3(0.0f, 0.3f, -1.0f), vec3(0.0f, 0.0f, -1.0f)},
-        {"cylinder side", &cylinder, {vec3(3.0f, 0.0f, 0.5f), vec3(-3.0f, 0.0f, 0.5f)},
-         vec3(1.0f, 0.0f, 0.5f), vec3(1.0f, 0.0f, 0.0f)},
-        {"box", &box, {vec3(0.5f, 3.0f, 0.5f), vec3(0.5f, -3.0f, 0.5f)}, vec3(0.5f, 1.0f, 0.5f),
+        {"capsule side",
+         &capsule,
+         {vec3(0.0f, -4.0f, 0.5f), vec3(0.0f, 4.0f, 0.5f)},
+         vec3(0.0f, -1.0f, 0.5f),
+         vec3(0.0f, -1.0f, 0.0f)},
+        {"capsule end",
+         &capsule,
+         {vec3(0.0f, 0.0f, 5.0f), vec3(0.0f, 0.0f, 0.0f)},
+         vec3(0.0f, 0.0f, 2.0f),
+         vec3(0.0f, 0.0f, 1.0f)},
+        {"cylinder cap 1",
+         &cylinder,
+         {vec3(0.2f, 0.0f, 4.0f), vec3(0.2f, 0.0f, -4.0f)},
+         vec3(0.2f, 0.0f, 1.0f),
+         vec3(0.0f, 0.0f, 1.0f)},
+        {"cylinder cap 0",
+         &cylinder,
+         {vec3(0.0f, 0.3f, -4.0f), vec3(0.0f, 0.3f, 4.0f)},
+         vec3(0.0f, 0.3f, -1.0f),
+         vec3(0.0f, 0.0f, -1.0f)},
+        {"cylinder side",
+         &cylinder,
+         {vec3(3.0f, 0.0f, 0.5f), vec3(-3.0f, 0.0f, 0.5f)},
+         vec3(1.0f, 0.0f, 0.5f),
+         vec3(1.0f, 0.0f, 0.0f)},
+        {"box",
+         &box,
+         {vec3(0.5f, 3.0f, 0.5f), vec3(0.5f, -3.0f, 0.5f)},
+         vec3(0.5f, 1.0f, 0.5f),
          vec3(0.0f, 1.0f, 0.0f)},
     };
     for (const Hit &h : hits) {
         vec3 point, normal;
-        ASSERT_TRUE(h.shape->getIntersection(h.segment.p0, h.segment.p1, point, normal))
-            << h.title;
+        ASSERT_TRUE(h.shape->getIntersection(h.segment.p0, h.segment.p1, point, normal)) << h.title;
         for (int k = 0; k < 3; k++) {
             EXPECT_NEAR(point[k], h.point[k], 1e-5f) << h.title;
             EXPECT_NEAR(normal[k], h.normal[k], 1e-5f) << h.title;
         }
         // A segment that stops short of the surface does not reach it.
-        EXPECT_FALSE(h.shape->getIntersection(h.segment.p0, h.point - (h.point - h.segment.p0) *
-                                                                         0.01f))
+        EXPECT_FALSE(
+            h.shape->getIntersection(h.segment.p0, h.point - (h.point - h.segment.p0) * 0.01f))
             << h.title << " stopping short";
     }
     // A ball or a capsule without radius is never hit; a flat box is hit on its face.

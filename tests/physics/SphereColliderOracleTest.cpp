@@ -5,7 +5,7 @@
 // the peers' depth within 1e-4 and its normal (pointing from the second shape towards the
 // first) their direction within a cosine of 0.999.
 
-#include "tests/physics/ShapeFixture.h"
+#include "tests/physics/OracleFixture.h"
 
 #include "math/Intersection.h"
 #include "math/Transform.h"
@@ -75,15 +75,6 @@ RoundShape makeRound(int type, float radius, float height, const mat4 &transform
     return s;
 }
 
-// What a peer says of a pair: whether it overlaps, by how much and along which normal (from
-// the second shape towards the first), or how far apart it is.
-struct PeerAnswer {
-    int overlap = 0;
-    double depth = 0.0;
-    vec3 normal;
-    double distance = 0.0;
-};
-
 PeerAnswer fclCollide(const FclGeometry &a, const mat4 &ta, const FclGeometry &b, const mat4 &tb) {
     fcl::CollisionObjectd oa(a, fclTransform(ta));
     fcl::CollisionObjectd ob(b, fclTransform(tb));
@@ -119,13 +110,13 @@ double coreDistance(const RoundShape &a, const RoundShape &b, vec3 &pa, vec3 &pb
 // A shape for libccd: its support function sweeps the radius around the core, and MPR starts
 // from the core point nearest to the other shape, so that its ray from one start to the other
 // runs along the direction of least penetration.
-struct CcdShape {
+struct CcdRound {
     const RoundShape *shape;
     vec3 start;
 };
 
 void ccdSupport(const void *object, const ccd_vec3_t *direction, ccd_vec3_t *ret) {
-    const RoundShape &s = *static_cast<const CcdShape *>(object)->shape;
+    const RoundShape &s = *static_cast<const CcdRound *>(object)->shape;
     double d[3] = {ccdVec3X(direction), ccdVec3Y(direction), ccdVec3Z(direction)};
     double k = s.radius / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     vec3 axis = s.end1 - s.end0;
@@ -134,57 +125,15 @@ void ccdSupport(const void *object, const ccd_vec3_t *direction, ccd_vec3_t *ret
 }
 
 void ccdCenter(const void *object, ccd_vec3_t *ret) {
-    const vec3 &start = static_cast<const CcdShape *>(object)->start;
+    const vec3 &start = static_cast<const CcdRound *>(object)->start;
     ccdVec3Set(ret, start.x, start.y, start.z);
 }
 
-// libccd's direction of separation points from the first shape into the second.
-PeerAnswer ccdPenetration(const RoundShape &a, const RoundShape &b, const vec3 &pa,
-                          const vec3 &pb) {
-    ccd_t ccd;
-    CCD_INIT(&ccd);
-    ccd.support1 = ccdSupport;
-    ccd.support2 = ccdSupport;
-    ccd.center1 = ccdCenter;
-    ccd.center2 = ccdCenter;
-    ccd.mpr_tolerance = 1e-9;
-    CcdShape ca{&a, pa}, cb{&b, pb};
-    ccd_real_t depth;
-    ccd_vec3_t direction, position;
-    PeerAnswer answer;
-    if (ccdMPRPenetration(&ca, &cb, &ccd, &depth, &direction, &position) == 0) {
-        answer.overlap = 1;
-        answer.depth = depth;
-        answer.normal = -vec3(float(ccdVec3X(&direction)), float(ccdVec3Y(&direction)),
-                              float(ccdVec3Z(&direction)));
-    }
-    return answer;
+PeerAnswer ccdRoundPenetration(const RoundShape &a, const RoundShape &b, const vec3 &pa,
+                               const vec3 &pb) {
+    CcdRound ca{&a, pa}, cb{&b, pb};
+    return ccdPenetration({&ca, ccdSupport, ccdCenter}, {&cb, ccdSupport, ccdCenter}, false);
 }
-
-const ShapeContact *deepest(const Vector<ShapeContact> &contacts) {
-    const ShapeContact *best = nullptr;
-    for (const ShapeContact &c : contacts) {
-        if (best == nullptr || c.depth > best->depth)
-            best = &c;
-    }
-    return best;
-}
-
-mat4 randomPose(std::mt19937 &random, float extent) {
-    std::uniform_real_distribution<float> place(-extent, extent), unit(-1.0f, 1.0f),
-        angle(0.0f, 360.0f);
-    vec3 axis(unit(random), unit(random), unit(random));
-    if (length2(axis) < 1e-4f)
-        axis = vec3(0.0f, 0.0f, 1.0f);
-    return translate(vec3(place(random), place(random), place(random))) *
-           rotate(axis, angle(random));
-}
-
-// Tallies of one kind of pair, so that a sample that never overlaps (or always does) fails.
-struct Tally {
-    int overlapping = 0;
-    int apart = 0;
-};
 
 // Our contacts for a pair against both peers' answers.
 void comparePair(const RoundShape &a, const RoundShape &b, ShapeShapeFunction collide, Tally &tally,
@@ -208,22 +157,17 @@ void comparePair(const RoundShape &a, const RoundShape &b, ShapeShapeFunction co
     if (!fcl.overlap || fcl.depth < 1e-4)
         return;
     tally.overlapping++;
-    const ShapeContact *c = deepest(contacts);
+    const ShapeContact *c = deepestContact(contacts);
     ASSERT_NE(c, nullptr) << title << " overlaps by " << fcl.depth;
     EXPECT_NEAR(c->depth, fcl.depth, 1e-4) << title;
     // Shapes whose cores nearly meet have no well-defined normal.
     if (core < 1e-3)
         return;
     EXPECT_GT(dot(c->normal, fcl.normal), 0.999f) << title;
-    PeerAnswer ccd = ccdPenetration(a, b, pa, pb);
+    PeerAnswer ccd = ccdRoundPenetration(a, b, pa, pb);
     ASSERT_TRUE(ccd.overlap) << title;
     EXPECT_NEAR(c->depth, ccd.depth, 1e-4) << title;
     EXPECT_GT(dot(c->normal, ccd.normal), 0.999f) << title;
-}
-
-void expectBothOutcomes(const Tally &tally, int num, const char *title) {
-    EXPECT_GT(tally.overlapping, num / 5) << title;
-    EXPECT_GT(tally.apart, num / 5) << title;
 }
 
 TEST_F(CollidersTest, RandomPairsAgreeWithFclAndLibccd) {
@@ -276,11 +220,6 @@ double fclTimeOfContact(const FclGeometry &a, const mat4 &a0, const mat4 &a1, co
     return result.is_collide ? result.time_of_contact : 2.0;
 }
 
-vec3 randomVector(std::mt19937 &random, float extent) {
-    std::uniform_real_distribution<float> place(-extent, extent);
-    return vec3(place(random), place(random), place(random));
-}
-
 TEST_F(CollidersTest, SweptPairsMeetWhenFclDoes) {
     const float ifps = 0.1f;
     std::mt19937 random(1650);
@@ -329,12 +268,7 @@ struct OracleTriangle {
     FclGeometry geometry;
 
     explicit OracleTriangle(std::mt19937 &random) {
-        do {
-            for (vec3 &v : vertices)
-                v = randomVector(random, 2.0f);
-        } while (length(cross(vertices[1] - vertices[0], vertices[2] - vertices[0])) < 2.0f);
-        vec3 n = normalize(cross(vertices[1] - vertices[0], vertices[2] - vertices[0]));
-        plane = vec4(n, -dot(n, vertices[0]));
+        plane = randomTriangle(random, 2.0f, vertices);
         geometry = std::make_shared<fcl::TrianglePd>(fclVector(vertices[0]), fclVector(vertices[1]),
                                                      fclVector(vertices[2]));
     }
@@ -382,8 +316,6 @@ PeerAnswer fclTriangle(const RoundShape &s, const OracleTriangle &t) {
     }
     return answer;
 }
-
-const unsigned char EVERY_EDGE_ACTIVE[3] = {1, 1, 1};
 
 TEST_F(CollidersTest, SpheresOverATriangleAgreeWithFcl) {
     std::mt19937 random(16500);
@@ -501,7 +433,7 @@ TEST_F(CollidersTest, CapsulesOverATriangleAgreeWithFcl) {
                                   contacts, 0.1f);
         vec3 direction;
         double distance = fclSegmentDistance(t, capsule, direction);
-        const ShapeContact *c = deepest(contacts);
+        const ShapeContact *c = deepestContact(contacts);
         std::string title = "capsule " + std::to_string(i);
         if (distance > r + 1e-4) {
             EXPECT_EQ(c, nullptr) << title;

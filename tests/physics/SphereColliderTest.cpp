@@ -5,6 +5,7 @@
 
 #include "tests/physics/ShapeFixture.h"
 
+#include "math/MathConstants.h"
 #include "math/Transform.h"
 #include "physics/collision/SphereColliders.h"
 
@@ -16,35 +17,6 @@
 namespace {
 
 const vec3 SPHERE_UP(0.0f, 0.0f, 1.0f);
-
-// What one contact must be; count 0 means none at all.
-struct ExpectedContact {
-    int count;
-    vec3 point;
-    vec3 normal;
-    float time;
-    float depth;
-    int id;
-};
-
-void expectContact(const Vector<ShapeContact> &contacts, int index, const ExpectedContact &e,
-                   const std::string &title) {
-    ASSERT_GT(contacts.size(), index) << title;
-    const ShapeContact &c = contacts[index];
-    expectNearVector(c.point, e.point, 1e-5f, title + " point");
-    expectNearVector(c.normal, e.normal, 1e-5f, title + " normal");
-    EXPECT_NEAR(c.time, e.time, 1e-6f) << title;
-    EXPECT_NEAR(c.depth, e.depth, 1e-5f) << title;
-    EXPECT_EQ(c.id, e.id) << title;
-}
-
-// The list holds the expected contact alone, or nothing when its count is 0.
-void expectOnly(const Vector<ShapeContact> &contacts, const ExpectedContact &e,
-                const std::string &title) {
-    ASSERT_EQ(contacts.size(), e.count) << title;
-    if (e.count)
-        expectContact(contacts, 0, e, title);
-}
 
 std::unique_ptr<ShapeSphere> placedSphere(float radius, const vec3 &center, const vec3 &velocity,
                                           int continuous, float ifps) {
