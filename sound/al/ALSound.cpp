@@ -87,8 +87,8 @@ ALSound::ALSound() {
     report("alc_sound_extensions", ALExt::getContextExtensions());
     require_extension("AL_EXT_LINEAR_DISTANCE");
     require_extension("AL_EXT_OFFSET");
-    efx = check_extension_context("ALC_EXT_EFX") && ALExt::hasEFXFunctions();
-    if (efx)
+    has_efx = check_extension_context("ALC_EXT_EFX") && ALExt::hasEFXFunctions();
+    if (has_efx)
         probe();
     log_found();
     al.alcGetIntegerv(device, ALC_MAX_AUXILIARY_SENDS, 1, &auxiliary_sends);

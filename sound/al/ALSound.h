@@ -31,7 +31,7 @@ public:
     static int check_extension_context(const char *name);
     static int require_extension_context(const char *name);
 
-    int hasEFX() const { return efx; }
+    int hasEFX() const { return has_efx; }
     int hasFilter() const { return has_filter; }
     int hasReverb() const { return has_reverb; }
     int hasEAXReverb() const { return has_eax_reverb; }
@@ -62,7 +62,7 @@ private:
     void log_found() const;
     void fill_pools();
 
-    int efx = 0;
+    int has_efx = 0;
     int has_filter = 0;
     int has_reverb = 0;
     int has_eax_reverb = 0;

@@ -32,10 +32,12 @@ protected:
                     "0.1", "sine", "440"});
         for (int channels = 1; channels <= 8; channels++) {
             std::string file = "ch" + std::to_string(channels);
+            // Plain PCM headers, which the reader takes for every channel count.
             media->run({"sox", "-n", "-r", "22050", "-c", std::to_string(channels), "-b", "16",
-                        file + ".wav", "synth", "0.2", "sine", "300", "gain", "-3"});
+                        "-t", "wavpcm", file + ".wav", "synth", "0.2", "sine", "300", "gain",
+                        "-3"});
         }
-        for (const char *file : {"tone", "loop", "ch2"})
+        for (const char *file : {"tone", "loop"})
             media->run({"sox", std::string(file) + ".wav", "-t", "raw", std::string(file) + ".raw"});
     }
     static void TearDownTestSuite() {
@@ -113,11 +115,11 @@ TEST_F(ALSampleTest, StaticSamplesOfEveryOpenALChannelCountAreUploaded) {
 
 TEST_F(ALSampleTest, AStaticSamplePlaysItsDecodedFile) {
     ASSERT_EQ(loopback.started, 1);
-    ALSampleStatic sample(path("ch2.wav").c_str());
+    ALSampleStatic sample(path("loop.wav").c_str());
     ALuint source = loopback.source();
     al.alSourcei(source, AL_BUFFER, ALint(sample.getBuffer()));
     al.alSourcePlay(source);
-    RenderCheck check = al_render_check(*media, loopback.render(4410), "ch2.raw", 2);
+    RenderCheck check = al_render_check(*media, loopback.render(13230), "loop.raw", 2);
     EXPECT_EQ(check.lag, 0);
     EXPECT_NEAR(check.gain, 1.0, 1e-3);
     EXPECT_LT(check.difference, 1e-4);
@@ -143,14 +145,16 @@ TEST_F(ALSampleTest, UnplayableFilesGiveEmptySamples) {
                                             "ALSampleStream::ALSampleStream(): bad" + bad}));
     }
     std::string missing = path("missing.wav");
+    LogRecorder one;
     ALSampleStatic sample(missing.c_str());
     ALSampleStream stream(missing.c_str());
     EXPECT_EQ(sample.getBuffer(), 0u);
     EXPECT_EQ(stream.getTime(), 0.0f);
     EXPECT_EQ(stream.fill_buffer(), 0u);
     stream.setTime(1.0f);
-    EXPECT_EQ(log.texts("e").back(),
-              "ALSampleStream::ALSampleStream(): can't load \"" + missing + "\" file\n");
+    std::string load = "(): can't load \"" + missing + "\" file\n";
+    EXPECT_EQ(one.texts("e").at(1), "ALSampleStatic::ALSampleStatic" + load);
+    EXPECT_EQ(one.texts("e").at(3), "ALSampleStream::ALSampleStream" + load);
 }
 
 TEST_F(ALSampleTest, StreamsPlayTheirDecodedFileWithoutAGap) {

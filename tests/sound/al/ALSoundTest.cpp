@@ -102,6 +102,16 @@ TEST_F(ALSoundTest, TheLoopbackDeviceReportsWhatTheBackEndReliesOn) {
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
 
+// The back ends' console variables, as the engine library holds them; the sound finds them by
+// name.
+ConsoleVariableString test_al_sound_vendor("al_sound_vendor", "openal sound vendor", 0, "");
+ConsoleVariableString test_al_sound_renderer("al_sound_renderer", "openal sound renderer", 0, "");
+ConsoleVariableString test_al_sound_version("al_sound_version", "openal sound version", 0, "");
+ConsoleVariableString test_al_sound_extensions("al_sound_extensions", "openal sound extensions",
+                                               0, "");
+ConsoleVariableString test_alc_sound_extensions("alc_sound_extensions",
+                                                "openal context sound extensions", 0, "");
+
 TEST_F(ALSoundTest, TheDriverReportsReachTheirConsoleVariables) {
     ASSERT_EQ(loopback.started, 1);
     const struct {

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Compares a render of OpenAL's loopback device with the decoded sound file it played.
 
 Usage: render_check.py RENDER REFERENCE CHANNELS
