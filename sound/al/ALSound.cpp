@@ -50,6 +50,12 @@ void delete_pool(ALSound::Pool &pool, Delete remove, Is is) {
     pool.names.clear();
 }
 
+int found_extension(const char *name, int found) {
+    if (found)
+        Log::message("Found %s\n", name);
+    return found;
+}
+
 // Whether the effect accepts the type without an error.
 int effect_type_works(ALuint effect, ALint type) {
     efx.alEffecti(effect, AL_EFFECT_TYPE, type);
@@ -110,10 +116,7 @@ ALSound::~ALSound() {
 }
 
 int ALSound::check_extension(const char *name) {
-    int found = ALExt::isExtensionSupported(name);
-    if (found)
-        Log::message("Found %s\n", name);
-    return found;
+    return found_extension(name, ALExt::isExtensionSupported(name));
 }
 
 int ALSound::require_extension(const char *name) {
@@ -123,10 +126,7 @@ int ALSound::require_extension(const char *name) {
 }
 
 int ALSound::check_extension_context(const char *name) {
-    int found = ALExt::isContextExtensionSupported(name);
-    if (found)
-        Log::message("Found %s\n", name);
-    return found;
+    return found_extension(name, ALExt::isContextExtensionSupported(name));
 }
 
 int ALSound::require_extension_context(const char *name) {

@@ -65,6 +65,14 @@ protected:
 
 MediaFolder *ALSampleTest::media = nullptr;
 
+// The render is the file, from its first sample, without a gap, at full gain.
+void expect_heard_whole(const RenderCheck &check, const char *what) {
+    EXPECT_EQ(check.lag, 0) << what;
+    EXPECT_LT(check.silence_ms, 1.0) << what;
+    EXPECT_NEAR(check.gain, 1.0, 1e-3) << what;
+    EXPECT_LT(check.difference, 1e-4) << what;
+}
+
 TEST_F(ALSampleTest, StreamChunksAreAQuarterSecondOfWholeFrames) {
     ASSERT_EQ(loopback.started, 1);
     const struct {
@@ -119,10 +127,7 @@ TEST_F(ALSampleTest, AStaticSamplePlaysItsDecodedFile) {
     ALuint source = loopback.source();
     al.alSourcei(source, AL_BUFFER, ALint(sample.getBuffer()));
     al.alSourcePlay(source);
-    RenderCheck check = al_render_check(*media, loopback.render(13230), "loop.raw", 2);
-    EXPECT_EQ(check.lag, 0);
-    EXPECT_NEAR(check.gain, 1.0, 1e-3);
-    EXPECT_LT(check.difference, 1e-4);
+    expect_heard_whole(al_render_check(*media, loopback.render(13230), "loop.raw", 2), "static");
     al.alSourceStop(source);
     al.alSourcei(source, AL_BUFFER, 0);
 }
@@ -166,12 +171,8 @@ TEST_F(ALSampleTest, StreamsPlayTheirDecodedFileWithoutAGap) {
     for (const auto &c : cases) {
         std::unique_ptr<ALSampleStream> stream = start(c.file);
         EXPECT_EQ(stream->getNumVoices(), 1);
-        RenderCheck check = al_render_check(*media, loopback.render(5 * 44100, stream.get()),
-                                            c.raw, 2);
-        EXPECT_EQ(check.lag, 0) << c.file;
-        EXPECT_LT(check.silence_ms, 1.0) << c.file;
-        EXPECT_NEAR(check.gain, 1.0, 1e-3) << c.file;
-        EXPECT_LT(check.difference, 1e-4) << c.file;
+        expect_heard_whole(
+            al_render_check(*media, loopback.render(5 * 44100, stream.get()), c.raw, 2), c.file);
         loopback.render(4410, stream.get());
         ALint state = 0;
         al.alGetSourcei(stream->getSource(), AL_SOURCE_STATE, &state);
@@ -193,11 +194,9 @@ TEST_F(ALSampleTest, ALoopingStreamWrapsWithoutAGap) {
         tiled += once;
     media->write("tiled.raw", tiled);
     std::unique_ptr<ALSampleStream> stream = start("loop.wav", 1);
-    RenderCheck check =
-        al_render_check(*media, loopback.render(10 * 44100, stream.get()), "tiled.raw", 2);
-    EXPECT_EQ(check.lag, 0);
-    EXPECT_LT(check.silence_ms, 1.0);
-    EXPECT_LT(check.difference, 1e-4);
+    expect_heard_whole(
+        al_render_check(*media, loopback.render(10 * 44100, stream.get()), "tiled.raw", 2),
+        "10 s of a 0.3 s loop");
     stream->stop();
 }
 
@@ -213,10 +212,7 @@ TEST_F(ALSampleTest, ALateRefillResumesAtTheNextSampleOfTheFile) {
     // What was heard, without the silence of the wait, is the file from its start.
     std::vector<float> heard(before.begin(), before.begin() + 22050 * 2);
     heard.insert(heard.end(), after.begin(), after.end());
-    RenderCheck check = al_render_check(*media, heard, "tone.raw", 2);
-    EXPECT_EQ(check.lag, 0);
-    EXPECT_LT(check.silence_ms, 1.0);
-    EXPECT_LT(check.difference, 1e-4);
+    expect_heard_whole(al_render_check(*media, heard, "tone.raw", 2), "a late refill");
     stream->stop();
 }
 
