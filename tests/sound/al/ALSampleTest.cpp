@@ -4,6 +4,7 @@
 
 #include "sound/al/ALSampleStatic.h"
 #include "sound/al/ALSampleStream.h"
+#include "sound/al/ALWrapper.h"
 #include "tests/sound/al/ALLoopback.h"
 #include "tests/support/LogRecorder.h"
 
@@ -160,6 +161,20 @@ TEST_F(ALSampleTest, UnplayableFilesGiveEmptySamples) {
     std::string load = "(): can't load \"" + missing + "\" file\n";
     EXPECT_EQ(one.texts("e").at(1), "ALSampleStatic::ALSampleStatic" + load);
     EXPECT_EQ(one.texts("e").at(3), "ALSampleStream::ALSampleStream" + load);
+}
+
+// The cache deletes what it still holds after the manager has closed the device and forgotten
+// the library: the buffers went with the device, and nothing calls into the library.
+TEST_F(ALSampleTest, SamplesThatOutliveTheDeviceLetGoQuietly) {
+    ASSERT_EQ(loopback.started, 1);
+    auto sample = std::make_unique<ALSampleStatic>(path("loop.wav").c_str());
+    auto stream = std::make_unique<ALSampleStream>(path("loop.wav").c_str());
+    loopback.sound.reset();
+    ALExt::shutdown();
+    ALWrapper::shutdown();
+    sample.reset();
+    stream.reset();
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
 
 TEST_F(ALSampleTest, StreamsPlayTheirDecodedFileWithoutAGap) {
