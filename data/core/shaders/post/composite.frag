@@ -11,7 +11,8 @@
  * scale); the depth is linear over the far distance.
  *
  * s_texture_0 screen colour, 1 depth, 2 auxiliary, 3 refraction, 4 velocity, 5 glow, 6 DOF,
- * 7 adapted luminance (its logarithm), 8 bloom, 9 lens, 10 dirt, 11 colour table (32^3).
+ * 7 adapted luminance (its logarithm), 8 bloom, 9 lens, 10 dirt, 11 colour table (32^3). The
+ * depth, auxiliary, refraction and velocity buffers are deferred buffers (common/deferred.glsl).
  */
 
 ##version 150
@@ -19,10 +20,10 @@
 #include <core/shaders/common/deferred.glsl>
 
 uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_1;
-uniform sampler2D s_texture_2;
-uniform sampler2D s_texture_3;
-uniform sampler2D s_texture_4;
+uniform DEFERRED_SAMPLER s_texture_1;
+uniform DEFERRED_SAMPLER s_texture_2;
+uniform DEFERRED_SAMPLER s_texture_3;
+uniform DEFERRED_SAMPLER s_texture_4;
 uniform sampler2D s_texture_5;
 uniform sampler2D s_texture_6;
 uniform sampler2D s_texture_7;
@@ -77,17 +78,17 @@ void main() {
 	vec4 color = texture(s_texture_0, s_texcoord_0);
 	float depth = deferredDepth(s_texture_1, s_texcoord_0);
 #ifdef REFRACTION
-	vec4 refraction = texture(s_texture_3, s_texcoord_0);
+	vec4 refraction = deferredTexel(s_texture_3, s_texcoord_0);
 	color.rgb = mix(color.rgb, refraction.rgb, refraction.a);
 #endif
 #ifdef AUXILIARY
-	color.rgb += texture(s_texture_2, s_texcoord_0).rgb;
+	color.rgb += deferredTexel(s_texture_2, s_texcoord_0).rgb;
 #endif
 #ifdef MOTION_BLUR_CAMERA
 	color = motionBlur(color, cameraMotion(depth));
 #endif
 #ifdef MOTION_BLUR_VELOCITY
-	color = motionBlur(color, (texture(s_texture_4, s_texcoord_0).xy - 0.5) * motion_blur_scale.x);
+	color = motionBlur(color, (deferredTexel(s_texture_4, s_texcoord_0).xy - 0.5) * motion_blur_scale.x);
 #endif
 #ifdef DOF
 	float far = blurAmount(far_blur_range, depth - far_blur_range.x);
