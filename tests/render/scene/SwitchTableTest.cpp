@@ -163,6 +163,20 @@ TEST(SwitchTable, TheEnvironmentLightsAndFresnelReflectsAsTheirFormulasSay) {
     EXPECT_EQ(scene.problems(), std::vector<std::string>{});
 }
 
+// The ambient floor and box of the environment's case, the screen's gamma on and off.
+TEST(SwitchTable, SRGBGammaEncodesTheFinalPicture) {
+    SceneEngine scene("lights/switches", SWITCH_WIDTH, SWITCH_HEIGHT);
+    ASSERT_TRUE(scene.loaded());
+    enable(21, 1);
+    enable(26, 1);
+    SwitchOracle oracle(scene, "switches", SWITCH_EYE, SWITCH_TARGET, {21, 26});
+    const float ambient = 0.1f;
+    engine_globals.render->setAmbientColor(vec4(ambient, ambient, ambient, 1.0f));
+    const std::string ambient_color = numbers({ambient, ambient, ambient});
+    expectSwitch(oracle, "render_use_srgb", {"ambient", ambient_color}, {"srgb", ambient_color});
+    EXPECT_EQ(scene.problems(), std::vector<std::string>{});
+}
+
 // The floor of the id switched on, lit by the world light alone from straight above; the light.
 Light *litFromAbove(int floor) {
     enable(floor, 1);

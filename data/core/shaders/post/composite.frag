@@ -5,7 +5,10 @@
  * and the last frame's inverse modelview (MOTION_BLUR_CAMERA) or along the velocity buffer
  * (MOTION_BLUR_VELOCITY), depth of field mixed in by the far and near blur ranges (DOF), glow
  * added (GLOW), the exposure for the adapted luminance with the bloom (HDR_BLOOM) and the lens
- * flare through the dirt texture (HDR_LENS) added, and the colour table (LUT).
+ * flare through the dirt texture (HDR_LENS) added, the gamma of the screen (USE_SRGB: the frame
+ * is lit in linear light, its sRGB textures read as such, and each channel goes to the screen
+ * to the power 1 / 2.2, as the fixed-function gamma program does for what is drawn over it),
+ * and the colour table (LUT).
  *
  * The blur ranges are (focal depth over the far distance, far distance over the range, power,
  * scale); the depth is linear over the far distance.
@@ -104,6 +107,9 @@ void main() {
 #endif
 #ifdef HDR_LENS
 	color.rgb += texture(s_texture_9, s_texcoord_0).rgb * texture(s_texture_10, s_texcoord_0).rgb;
+#endif
+#ifdef USE_SRGB
+	color.rgb = pow(max(color.rgb, vec3(0.0)), vec3(1.0 / 2.2));
 #endif
 #ifdef LUT
 	color.rgb = texture(s_texture_11, clamp(color.rgb, 0.0, 1.0) * (31.0 / 32.0) + 0.5 / 32.0).rgb;
