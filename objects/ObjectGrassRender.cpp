@@ -36,7 +36,8 @@ private:
 
 } // namespace
 
-// Layers over texture atlas rows, and the map from grass space onto the mask.
+// Layers over texture atlas rows, the map from grass space onto the mask, and the spacers over
+// the grass that share a bit of its mask, which cut the blades they hold.
 void ObjectGrass::set_parameters(RenderState *state) {
     float layers = float(world->getNumChannels());
     float textures = float(grass->getNumTextures());
@@ -46,6 +47,9 @@ void ObjectGrass::set_parameters(RenderState *state) {
     int fx = world->getFlipX(), fy = world->getFlipY();
     grass_parameter(state, "s_grass_lightmap",
                     vec4(fx ? -sx : sx, fy ? -sy : sy, fx ? 1.0f : 0.0f, fy ? 1.0f : 0.0f));
+    Vector<Node *> spacers;
+    engine_globals.render->getRenderer()->setShaderSpacerParameters(getWorldBoundBox(), spacers,
+                                                                    spacer_mask);
     state->flushShader();
 }
 

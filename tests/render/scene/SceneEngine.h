@@ -53,8 +53,9 @@ inline const std::string SCENE_SETTINGS =
 
 class SceneEngine {
 public:
-    // world: the world's name below the data folder, as world_load takes it.
-    SceneEngine(const std::string &world, int width, int height)
+    // world: the world's name below the data folder, as world_load takes it; multisample: the
+    // window's video_multisample (0 none, 1 to 4 for 2 to 16 samples).
+    SceneEngine(const std::string &world, int width, int height, int multisample = 0)
         : folder(testing::TempDir() + "velorin_scene_" + testName() + "_" +
                  std::to_string(getpid()) + "/"),
           width(width), height(height) {
@@ -74,8 +75,8 @@ public:
                                           "-sound_app",     "null",              "-video_mode",
                                           "-1",             "-video_width",      std::to_string(width),
                                           "-video_height",  std::to_string(height),
-                                          "-video_multisample", "0",            "-system_script",
-                                          "core/velorin.cpp"};
+                                          "-video_multisample", std::to_string(multisample),
+                                          "-system_script", "core/velorin.cpp"};
         std::vector<char *> argv;
         for (std::string &word : words)
             argv.push_back(word.data());

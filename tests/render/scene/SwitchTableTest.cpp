@@ -140,14 +140,22 @@ const float SWITCH_ENVIRONMENT[9][3] = {
     {0.08f, -0.02f, 0.00f}, {0.03f, 0.00f, -0.03f}, {-0.02f, 0.02f, 0.01f},
     {0.02f, -0.01f, 0.03f}, {0.03f, 0.02f, 0.01f}, {-0.03f, 0.02f, 0.00f}};
 
+const float SWITCH_AMBIENT = 0.1f;
+const std::string SWITCH_AMBIENT_COLOR = numbers({SWITCH_AMBIENT, SWITCH_AMBIENT, SWITCH_AMBIENT});
+
+// The Fresnel floor and box switched on in a grey ambient light, in the oracle's view.
+SwitchOracle ambientOracle(SceneEngine &scene) {
+    enable(21, 1);
+    enable(26, 1);
+    engine_globals.render->setAmbientColor(
+        vec4(SWITCH_AMBIENT, SWITCH_AMBIENT, SWITCH_AMBIENT, 1.0f));
+    return SwitchOracle(scene, "switches", SWITCH_EYE, SWITCH_TARGET, {21, 26});
+}
+
 TEST(SwitchTable, TheEnvironmentLightsAndFresnelReflectsAsTheirFormulasSay) {
     SceneEngine scene("lights/switches", SWITCH_WIDTH, SWITCH_HEIGHT);
     ASSERT_TRUE(scene.loaded());
-    enable(21, 1);
-    enable(26, 1);
-    SwitchOracle oracle(scene, "switches", SWITCH_EYE, SWITCH_TARGET, {21, 26});
-    const float ambient = 0.1f;
-    engine_globals.render->setAmbientColor(vec4(ambient, ambient, ambient, 1.0f));
+    SwitchOracle oracle = ambientOracle(scene);
     vec4 coefficients[9];
     std::string harmonics;
     for (int i = 0; i < 9; i++) {
@@ -157,9 +165,18 @@ TEST(SwitchTable, TheEnvironmentLightsAndFresnelReflectsAsTheirFormulasSay) {
     }
     engine_globals.render->setEnvironmentCoefficients(coefficients);
     engine_globals.render->setEnvironmentExposure(1.0f);
-    const std::string ambient_color = numbers({ambient, ambient, ambient});
-    expectSwitch(oracle, "render_use_environment", {"ambient", ambient_color},
-                 {"environment", ambient_color + numbers({0.2f, 3.0f}) + harmonics});
+    expectSwitch(oracle, "render_use_environment", {"ambient", SWITCH_AMBIENT_COLOR},
+                 {"environment", SWITCH_AMBIENT_COLOR + numbers({0.2f, 3.0f}) + harmonics});
+    EXPECT_EQ(scene.problems(), std::vector<std::string>{});
+}
+
+// The ambient floor and box of the environment's case, the screen's gamma on and off.
+TEST(SwitchTable, SRGBGammaEncodesTheFinalPicture) {
+    SceneEngine scene("lights/switches", SWITCH_WIDTH, SWITCH_HEIGHT);
+    ASSERT_TRUE(scene.loaded());
+    SwitchOracle oracle = ambientOracle(scene);
+    expectSwitch(oracle, "render_use_srgb", {"ambient", SWITCH_AMBIENT_COLOR},
+                 {"srgb", SWITCH_AMBIENT_COLOR});
     EXPECT_EQ(scene.problems(), std::vector<std::string>{});
 }
 

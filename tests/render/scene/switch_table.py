@@ -18,6 +18,8 @@ Cases, one a line, each printing one line of numbers:
     reflected about the normal, env the environment's second-order harmonics (c0 + c1 y + c2 z +
     c3 x - c4 x y - c5 y z + c6 x z + c7 (3 z^2 - 1) + c8 (x^2 - y^2), at least 0);
   - "ambient AMBIENT(3)": a white surface in the ambient light alone;
+  - "srgb AMBIENT(3)": the same on a screen that takes its colours gamma encoded, each channel
+    to the power 1 / 2.2;
   - "rim LIGHT(3) COLOR(3) WIDTH SCALE": a white surface lit by parallel light towards LIGHT:
     color (max(n.l, 0) + scale clamp((1 - n.v - (1 - width)) / width, 0, 1));
   - "lambert LIGHT(3) COLOR(3)": the same without the rim;
@@ -140,6 +142,8 @@ def expected(scene, kind, values):
         return ambient + environment(c, n) + fresnel * environment(c, reflected)
     if kind == 'ambient':
         return np.tile(values[0:3], (len(n), 1))
+    if kind == 'srgb':
+        return np.tile(values[0:3], (len(n), 1)) ** (1.0 / 2.2)
     if kind in ('rim', 'lambert'):
         light = values[0:3] / np.linalg.norm(values[0:3])
         shade = np.maximum(n @ light, 0.0)[:, None]

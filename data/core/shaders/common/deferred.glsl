@@ -14,7 +14,51 @@
  * it (white where there is none): exact for one light, a blend of their colours for several.
  * "projection" is (P0, P5, P8, P9) of the projection matrix, from which a pixel's camera-space
  * position comes back at its linear depth.
+ * With the window multisampled (MULTISAMPLE_2 to MULTISAMPLE_16) these buffers, and the
+ * auxiliary, refraction and velocity buffers beside them, are multisampled textures
+ * (DEFERRED_SAMPLER), read by texel and sample. A pass drawn once per pixel that turns
+ * a buffer into light takes the mean of what each of the pixel's DEFERRED_SAMPLES samples gives;
+ * one that reads depth or normals for a neighbourhood takes the pixel's first sample: a mean of
+ * two surfaces' depths or normals lies on neither.
  */
+
+#if defined(MULTISAMPLE_2) || defined(MULTISAMPLE_4) || defined(MULTISAMPLE_8) || defined(MULTISAMPLE_16)
+	#define DEFERRED_MULTISAMPLE
+	#define DEFERRED_SAMPLER sampler2DMS
+	// #elif takes bare names, not defined().
+	#ifdef MULTISAMPLE_2
+		#define DEFERRED_SAMPLES 2
+	#elif MULTISAMPLE_4
+		#define DEFERRED_SAMPLES 4
+	#elif MULTISAMPLE_8
+		#define DEFERRED_SAMPLES 8
+	#else
+		#define DEFERRED_SAMPLES 16
+	#endif
+#else
+	#define DEFERRED_SAMPLER sampler2D
+	#define DEFERRED_SAMPLES 1
+#endif
+
+// One sample of the buffer's pixel at the texture coordinates (the texel itself without
+// multisampling).
+vec4 deferredSample(DEFERRED_SAMPLER buffer, vec2 texcoord, int index) {
+	#ifdef DEFERRED_MULTISAMPLE
+		ivec2 size = textureSize(buffer);
+		ivec2 texel = clamp(ivec2(texcoord * vec2(size)), ivec2(0), size - 1);
+		return texelFetch(buffer, texel, index);
+	#else
+		return texture(buffer, texcoord);
+	#endif
+}
+
+// The mean of the pixel's samples.
+vec4 deferredTexel(DEFERRED_SAMPLER buffer, vec2 texcoord) {
+	vec4 sum = vec4(0.0);
+	for (int i = 0; i < DEFERRED_SAMPLES; i++)
+		sum += deferredSample(buffer, texcoord, i);
+	return sum / float(DEFERRED_SAMPLES);
+}
 
 // Whole numbers below 2^24 are exact in single precision, so the bytes come out exact.
 vec4 deferredDepthEncode(float depth) {
@@ -25,18 +69,27 @@ vec4 deferredDepthEncode(float depth) {
 	return vec4(high, middle, low, 255.0) / 255.0;
 }
 
-// The depth over the far clip distance at the texture coordinates.
-float deferredDepth(sampler2D depth, vec2 texcoord) {
-	vec3 bytes = floor(texture(depth, texcoord).rgb * 255.0 + 0.5);
+// The depth over the far clip distance at the texture coordinates, of one sample or of the
+// pixel's first.
+float deferredDepth(DEFERRED_SAMPLER depth, vec2 texcoord, int index) {
+	vec3 bytes = floor(deferredSample(depth, texcoord, index).rgb * 255.0 + 0.5);
 	return dot(bytes, vec3(65536.0, 256.0, 1.0)) / 16777215.0;
+}
+
+float deferredDepth(DEFERRED_SAMPLER depth, vec2 texcoord) {
+	return deferredDepth(depth, texcoord, 0);
 }
 
 vec4 deferredNormalEncode(vec3 normal) {
 	return vec4(normalize(normal) * 0.5 + 0.5, 1.0);
 }
 
-vec3 deferredNormal(sampler2D normal, vec2 texcoord) {
-	return normalize(texture(normal, texcoord).xyz * 2.0 - 1.0);
+vec3 deferredNormal(DEFERRED_SAMPLER normal, vec2 texcoord, int index) {
+	return normalize(deferredSample(normal, texcoord, index).xyz * 2.0 - 1.0);
+}
+
+vec3 deferredNormal(DEFERRED_SAMPLER normal, vec2 texcoord) {
+	return deferredNormal(normal, texcoord, 0);
 }
 
 const vec3 DEFERRED_LUMINANCE = vec3(0.2126, 0.7152, 0.0722);

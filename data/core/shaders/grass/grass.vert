@@ -11,7 +11,9 @@
  * "s_grass_lightmap" maps the place in the object's frame onto the lightmap, flips included.
  *
  * With ANIMATION each blade is a plant rooted at its place that sways in the wind
- * (common/animation.glsl), each corner by its height over the ground.
+ * (common/animation.glsl), each corner by its height over the ground. A blade rooted inside a
+ * spacer shrinks towards its root by what the spacer leaves of it (common/spacer.glsl), to
+ * nothing at the spacer's centre.
  *
  * s_texcoord_0: xy atlas coordinates, zw lightmap coordinates; s_texcoord_1: camera-space
  * position; s_texcoord_2: camera-space normal.
@@ -19,6 +21,7 @@
 
 ##version 150
 
+#include <core/shaders/common/spacer.glsl>
 #ifdef ANIMATION
 	#include <core/shaders/common/animation.glsl>
 #endif
@@ -48,14 +51,15 @@ void main() {
 	vec4 ground = unpackSigned(s_attribute_1);
 	vec4 facing = unpackSigned(s_attribute_2);
 	vec3 side = cross(ground.xyz, facing.xyz);
-	float size = s_attribute_0.w;
 	vec3 place = s_grass_position + s_attribute_0.xyz;
+	mat4x3 transform = transpose(mat3x4(s_transform[0], s_transform[1], s_transform[2]));
+	vec3 root = transform * vec4(place, 1.0);
+	float size = s_attribute_0.w * spacerVisibility(root);
 	float height = s_attribute_3.y * facing.w * size;
 	vec3 corner = place + side * ((s_attribute_3.x - 0.5) * ground.w * size) + ground.xyz * height;
-	mat4x3 transform = transpose(mat3x4(s_transform[0], s_transform[1], s_transform[2]));
 	vec3 camera = transform * vec4(corner, 1.0);
 	#ifdef ANIMATION
-		camera += animationOffset(transform * vec4(place, 1.0), height);
+		camera += animationOffset(root, height);
 	#endif
 	gl_Position = s_projection * vec4(camera, 1.0);
 	vec2 cell = floor(s_attribute_3.zw * 255.0 + 0.5);

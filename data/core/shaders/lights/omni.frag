@@ -15,8 +15,8 @@
 #include <core/shaders/common/deferred.glsl>
 #include <core/shaders/common/lighting.glsl>
 
-uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_2;
+uniform DEFERRED_SAMPLER s_texture_0;
+uniform DEFERRED_SAMPLER s_texture_2;
 uniform samplerCube s_texture_3;
 uniform samplerCube s_texture_4;
 
@@ -38,10 +38,11 @@ in vec2 s_texcoord_0;
 
 out vec4 s_frag_color;
 
-void main() {
-	float depth = deferredDepth(s_texture_0, s_texcoord_0) * s_depth_range.y;
+// The light at one sample of the pixel.
+vec4 sampleLight(int index) {
+	float depth = deferredDepth(s_texture_0, s_texcoord_0, index) * s_depth_range.y;
 	vec3 position = deferredPosition(projection, s_texcoord_0, depth);
-	vec3 normal = deferredNormal(s_texture_2, s_texcoord_0);
+	vec3 normal = deferredNormal(s_texture_2, s_texcoord_0, index);
 	vec3 direction = s_light_position - position;
 	vec3 local = transpose(mat3(s_light_transform)) * -direction;
 	vec3 offset = local * s_light_iradius.xyz;
@@ -52,5 +53,11 @@ void main() {
 		light *= shadowOmni(s_texture_5, mat3(s_imodelview) * (position - s_light_shadow_offset));
 	#endif
 	vec2 terms = lightingTerms(normal, normalize(direction), normalize(-position), s_material_shading);
-	s_frag_color = deferredLightEncode(light * terms.x, light * terms.y);
+	return deferredLightEncode(light * terms.x, light * terms.y);
+}
+
+void main() {
+	s_frag_color = vec4(0.0);
+	for (int i = 0; i < DEFERRED_SAMPLES; i++)
+		s_frag_color += sampleLight(i) / float(DEFERRED_SAMPLES);
 }

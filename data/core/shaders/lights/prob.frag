@@ -18,8 +18,8 @@
 
 #include <core/shaders/common/deferred.glsl>
 
-uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_2;
+uniform DEFERRED_SAMPLER s_texture_0;
+uniform DEFERRED_SAMPLER s_texture_2;
 
 uniform vec4 projection;
 uniform vec4 fresnel;
@@ -65,12 +65,13 @@ float probeWeight(int base, vec3 position) {
 	return pow(inside, attenuation.x);
 }
 
-void main() {
-	float depth = deferredDepth(s_texture_0, s_texcoord_0) * s_depth_range.y;
+// The light at one sample of the pixel.
+vec4 sampleLight(int index) {
+	float depth = deferredDepth(s_texture_0, s_texcoord_0, index) * s_depth_range.y;
 	vec3 position = deferredPosition(projection, s_texcoord_0, depth);
 	if (position.z < s_light_prob_bounds.x || position.z > s_light_prob_bounds.y || depth > distance.x)
-		discard;
-	vec3 normal = deferredNormal(s_texture_2, s_texcoord_0);
+		return vec4(0.0);
+	vec3 normal = deferredNormal(s_texture_2, s_texcoord_0, index);
 	vec3 world_normal = normalize(mat3(s_imodelview) * normal);
 	#ifdef SPECULAR
 		vec3 view = normalize(-position);
@@ -92,5 +93,11 @@ void main() {
 		#endif
 		uncovered -= weight;
 	}
-	s_frag_color = deferredLightEncode(diffuse, specular);
+	return deferredLightEncode(diffuse, specular);
+}
+
+void main() {
+	s_frag_color = vec4(0.0);
+	for (int i = 0; i < DEFERRED_SAMPLES; i++)
+		s_frag_color += sampleLight(i) / float(DEFERRED_SAMPLES);
 }

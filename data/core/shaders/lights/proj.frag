@@ -16,8 +16,8 @@
 #include <core/shaders/common/deferred.glsl>
 #include <core/shaders/common/lighting.glsl>
 
-uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_2;
+uniform DEFERRED_SAMPLER s_texture_0;
+uniform DEFERRED_SAMPLER s_texture_2;
 uniform sampler2D s_texture_3;
 uniform sampler2D s_texture_4;
 
@@ -38,10 +38,11 @@ in vec2 s_texcoord_0;
 
 out vec4 s_frag_color;
 
-void main() {
-	float depth = deferredDepth(s_texture_0, s_texcoord_0) * s_depth_range.y;
+// The light at one sample of the pixel.
+vec4 sampleLight(int index) {
+	float depth = deferredDepth(s_texture_0, s_texcoord_0, index) * s_depth_range.y;
 	vec3 position = deferredPosition(projection, s_texcoord_0, depth);
-	vec3 normal = deferredNormal(s_texture_2, s_texcoord_0);
+	vec3 normal = deferredNormal(s_texture_2, s_texcoord_0, index);
 	vec4 coord = s_light_projection * vec4(position, 1.0);
 	coord.xyz /= coord.w;
 	// Only what lies in front of the light and inside its frustum is lit.
@@ -55,5 +56,11 @@ void main() {
 		light *= shadowProj(s_texture_5, position);
 	#endif
 	vec2 terms = lightingTerms(normal, normalize(direction), normalize(-position), s_material_shading);
-	s_frag_color = deferredLightEncode(light * terms.x, light * terms.y);
+	return deferredLightEncode(light * terms.x, light * terms.y);
+}
+
+void main() {
+	s_frag_color = vec4(0.0);
+	for (int i = 0; i < DEFERRED_SAMPLES; i++)
+		s_frag_color += sampleLight(i) / float(DEFERRED_SAMPLES);
 }

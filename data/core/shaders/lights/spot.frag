@@ -13,8 +13,8 @@
 #include <core/shaders/common/deferred.glsl>
 #include <core/shaders/common/lighting.glsl>
 
-uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_2;
+uniform DEFERRED_SAMPLER s_texture_0;
+uniform DEFERRED_SAMPLER s_texture_2;
 
 uniform vec4 projection;
 uniform vec4 s_depth_range;
@@ -28,10 +28,11 @@ in vec2 s_texcoord_0;
 
 out vec4 s_frag_color;
 
-void main() {
-	float depth = deferredDepth(s_texture_0, s_texcoord_0) * s_depth_range.y;
+// The light at one sample of the pixel.
+vec4 sampleLight(int index) {
+	float depth = deferredDepth(s_texture_0, s_texcoord_0, index) * s_depth_range.y;
 	vec3 position = deferredPosition(projection, s_texcoord_0, depth);
-	vec3 normal = deferredNormal(s_texture_2, s_texcoord_0);
+	vec3 normal = deferredNormal(s_texture_2, s_texcoord_0, index);
 	vec3 view = normalize(-position);
 	vec3 diffuse = vec3(0.0);
 	vec3 specular = vec3(0.0);
@@ -44,5 +45,11 @@ void main() {
 		diffuse += light * terms.x;
 		specular += light * terms.y;
 	}
-	s_frag_color = deferredLightEncode(diffuse, specular);
+	return deferredLightEncode(diffuse, specular);
+}
+
+void main() {
+	s_frag_color = vec4(0.0);
+	for (int i = 0; i < DEFERRED_SAMPLES; i++)
+		s_frag_color += sampleLight(i) / float(DEFERRED_SAMPLES);
 }

@@ -5,13 +5,17 @@
  * and the last frame's inverse modelview (MOTION_BLUR_CAMERA) or along the velocity buffer
  * (MOTION_BLUR_VELOCITY), depth of field mixed in by the far and near blur ranges (DOF), glow
  * added (GLOW), the exposure for the adapted luminance with the bloom (HDR_BLOOM) and the lens
- * flare through the dirt texture (HDR_LENS) added, and the colour table (LUT).
+ * flare through the dirt texture (HDR_LENS) added, the gamma of the screen (USE_SRGB: the frame
+ * is lit in linear light, its sRGB textures read as such, and each channel goes to the screen
+ * to the power 1 / 2.2, as the fixed-function gamma program does for what is drawn over it),
+ * and the colour table (LUT).
  *
  * The blur ranges are (focal depth over the far distance, far distance over the range, power,
  * scale); the depth is linear over the far distance.
  *
  * s_texture_0 screen colour, 1 depth, 2 auxiliary, 3 refraction, 4 velocity, 5 glow, 6 DOF,
- * 7 adapted luminance (its logarithm), 8 bloom, 9 lens, 10 dirt, 11 colour table (32^3).
+ * 7 adapted luminance (its logarithm), 8 bloom, 9 lens, 10 dirt, 11 colour table (32^3). The
+ * depth, auxiliary, refraction and velocity buffers are deferred buffers (common/deferred.glsl).
  */
 
 ##version 150
@@ -19,10 +23,10 @@
 #include <core/shaders/common/deferred.glsl>
 
 uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_1;
-uniform sampler2D s_texture_2;
-uniform sampler2D s_texture_3;
-uniform sampler2D s_texture_4;
+uniform DEFERRED_SAMPLER s_texture_1;
+uniform DEFERRED_SAMPLER s_texture_2;
+uniform DEFERRED_SAMPLER s_texture_3;
+uniform DEFERRED_SAMPLER s_texture_4;
 uniform sampler2D s_texture_5;
 uniform sampler2D s_texture_6;
 uniform sampler2D s_texture_7;
@@ -77,17 +81,17 @@ void main() {
 	vec4 color = texture(s_texture_0, s_texcoord_0);
 	float depth = deferredDepth(s_texture_1, s_texcoord_0);
 #ifdef REFRACTION
-	vec4 refraction = texture(s_texture_3, s_texcoord_0);
+	vec4 refraction = deferredTexel(s_texture_3, s_texcoord_0);
 	color.rgb = mix(color.rgb, refraction.rgb, refraction.a);
 #endif
 #ifdef AUXILIARY
-	color.rgb += texture(s_texture_2, s_texcoord_0).rgb;
+	color.rgb += deferredTexel(s_texture_2, s_texcoord_0).rgb;
 #endif
 #ifdef MOTION_BLUR_CAMERA
 	color = motionBlur(color, cameraMotion(depth));
 #endif
 #ifdef MOTION_BLUR_VELOCITY
-	color = motionBlur(color, (texture(s_texture_4, s_texcoord_0).xy - 0.5) * motion_blur_scale.x);
+	color = motionBlur(color, (deferredTexel(s_texture_4, s_texcoord_0).xy - 0.5) * motion_blur_scale.x);
 #endif
 #ifdef DOF
 	float far = blurAmount(far_blur_range, depth - far_blur_range.x);
@@ -103,6 +107,9 @@ void main() {
 #endif
 #ifdef HDR_LENS
 	color.rgb += texture(s_texture_9, s_texcoord_0).rgb * texture(s_texture_10, s_texcoord_0).rgb;
+#endif
+#ifdef USE_SRGB
+	color.rgb = pow(max(color.rgb, vec3(0.0)), vec3(1.0 / 2.2));
 #endif
 #ifdef LUT
 	color.rgb = texture(s_texture_11, clamp(color.rgb, 0.0, 1.0) * (31.0 / 32.0) + 0.5 / 32.0).rgb;

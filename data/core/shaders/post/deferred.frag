@@ -9,7 +9,7 @@
 
 #include <core/shaders/common/deferred.glsl>
 
-uniform sampler2D s_texture_0;
+uniform DEFERRED_SAMPLER s_texture_0;
 uniform sampler2D s_texture_2;
 uniform sampler2D s_texture_3;
 
@@ -20,7 +20,7 @@ in vec2 s_texcoord_0;
 out vec4 s_frag_color;
 
 void main() {
-	vec4 color = texture(s_texture_0, s_texcoord_0);
+	vec4 color = deferredTexel(s_texture_0, s_texcoord_0);
 	float ambient = texture(s_texture_2, s_texcoord_0).r;
 	vec3 light = deferredLightDecode(texture(s_texture_3, s_texcoord_0), color.rgb, vec2(2.0, 4.0));
 	s_frag_color = vec4(color.rgb * s_ambient_color.rgb * ambient + light, color.a);

@@ -6,8 +6,10 @@
 
 ##version 150
 
+#include <core/shaders/common/deferred.glsl>
+
 uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_2;
+uniform DEFERRED_SAMPLER s_texture_2;
 
 uniform vec4 threshold;
 
@@ -16,6 +18,6 @@ in vec2 s_texcoord_0;
 out vec4 s_frag_color;
 
 void main() {
-	vec4 color = texture(s_texture_0, s_texcoord_0) * texture(s_texture_2, s_texcoord_0).a;
+	vec4 color = texture(s_texture_0, s_texcoord_0) * deferredTexel(s_texture_2, s_texcoord_0).a;
 	s_frag_color = max(color - threshold, vec4(0.0));
 }

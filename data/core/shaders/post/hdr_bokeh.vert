@@ -15,7 +15,7 @@
 #include <core/shaders/common/deferred.glsl>
 
 uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_1;
+uniform DEFERRED_SAMPLER s_texture_1;
 
 uniform vec4 color;
 uniform vec4 threshold;

@@ -17,9 +17,19 @@
 
 #include <core/shaders/common/deferred.glsl>
 
-uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_1;
-uniform sampler2D s_texture_2;
+// The deferred buffers are multisampled with the window; the other inputs are not.
+#ifdef SAMPLE
+	uniform DEFERRED_SAMPLER s_texture_0;
+	uniform DEFERRED_SAMPLER s_texture_1;
+#else
+	uniform sampler2D s_texture_0;
+	#if defined(HBLUR) || defined(VBLUR)
+		uniform DEFERRED_SAMPLER s_texture_1;
+	#else
+		uniform sampler2D s_texture_1;
+	#endif
+#endif
+uniform DEFERRED_SAMPLER s_texture_2;
 uniform sampler2D s_texture_3;
 
 uniform vec4 projection;
@@ -63,7 +73,7 @@ float tapWeight(vec3 p, vec3 n, vec3 q) {
 
 #ifdef SAMPLE
 void main() {
-	s_frag_color = vec4(texture(s_texture_1, s_texcoord_0).xyz, deferredDepth(s_texture_0, s_texcoord_0));
+	s_frag_color = vec4(deferredSample(s_texture_1, s_texcoord_0, 0).xyz, deferredDepth(s_texture_0, s_texcoord_0));
 }
 #endif
 
@@ -119,7 +129,7 @@ void main() {
 	}
 	vec4 result = sum / max(total, 1.0);
 	#ifdef SCREEN
-	result = texture(s_texture_3, s_texcoord_0) + texture(s_texture_2, s_texcoord_0) * result;
+	result = texture(s_texture_3, s_texcoord_0) + deferredTexel(s_texture_2, s_texcoord_0) * result;
 	#endif
 	s_frag_color = result;
 }

@@ -1,13 +1,15 @@
 /* The screen bent by the refraction buffer, whose red and green hold the offset around one
  * half; with DISPERSION the channels bend by "dispersion" each, apart.
  *
- * s_texture_0: screen colour; s_texture_1: refraction.
+ * s_texture_0: screen colour; s_texture_1: refraction, a deferred buffer (common/deferred.glsl).
  */
 
 ##version 150
 
+#include <core/shaders/common/deferred.glsl>
+
 uniform sampler2D s_texture_0;
-uniform sampler2D s_texture_1;
+uniform DEFERRED_SAMPLER s_texture_1;
 
 uniform vec4 dispersion;
 
@@ -16,7 +18,7 @@ in vec2 s_texcoord_0;
 out vec4 s_frag_color;
 
 void main() {
-	vec4 refraction = texture(s_texture_1, s_texcoord_0);
+	vec4 refraction = deferredTexel(s_texture_1, s_texcoord_0);
 	vec2 offset = (refraction.xy - 0.5) * refraction.w;
 #ifdef DISPERSION
 	vec4 color;

@@ -27,7 +27,7 @@
 
 #include <core/shaders/common/deferred.glsl>
 
-uniform sampler2D s_texture_0;
+uniform DEFERRED_SAMPLER s_texture_0;
 
 uniform vec4 power;
 uniform vec4 sun_color;

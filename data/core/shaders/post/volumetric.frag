@@ -11,7 +11,11 @@
 
 #include <core/shaders/common/deferred.glsl>
 
-uniform sampler2D s_texture_0;
+#ifdef SAMPLE
+	uniform DEFERRED_SAMPLER s_texture_0;
+#else
+	uniform sampler2D s_texture_0;
+#endif
 
 uniform vec4 texcoord;
 uniform vec4 attenuation;
