@@ -309,6 +309,13 @@ protected:
     void get_unicode_size(const unsigned int *str, int &width, int &height) const;
     void render_unicode(int x, int y, const vec4 &color, const unsigned int *str);
     int get_font_height() const;
+    // Sliders and scroll bars: horizontal ones along the first skin image, vertical ones
+    // along the second. The size set becomes half the image along the bar; arranged, the bar
+    // is a quarter of the image across and at least that along; an expanding bar in the flow
+    // grows along.
+    void set_bar_size(int horizontal, int hid, int vid);
+    void arrange_bar(int horizontal, int hid, int vid);
+    void expand_bar(int horizontal, int width, int height);
     // The pixel size and the texture of a skin image (Gui::SKIN_*), 0 and null without one.
     int get_skin_width(int id) const;
     int get_skin_height(int id) const;

@@ -87,9 +87,18 @@ int WidgetAttach::clampRange(long long value, int min, int max) {
     return int(value < low ? low : value > high ? high : value);
 }
 
-void WidgetAttach::writeEditLine(Widget *line, const char *text) {
+int WidgetAttach::changeValue(Widget *owner, int &value, long long next, int min, int max) {
+    int clamped = clampRange(next, min, max);
+    if (clamped == value)
+        return 0;
+    value = clamped;
+    owner->runCallback(GUI_CHANGED);
+    return 1;
+}
+
+void WidgetAttach::writeEditLine(WidgetEditLine *line, const char *text) {
     line->setCallbackEnabled(GUI_CHANGED, 0);
-    static_cast<WidgetEditLine *>(line)->setText(text);
+    line->setText(text);
     line->setCallbackEnabled(GUI_CHANGED, 1);
     line->runCallback(GUI_PRESSED);
 }
@@ -103,10 +112,12 @@ void WidgetAttach::writeAttaches(Widget *owner, int value) {
         if (slider && (owner->getAttachFlags(i) & GUI_ATTACH_LOG10))
             shown = std::pow(10.0, double(value) / multiplier);
         StringStack<256> text = format(owner->getAttachFormat(i), shown);
-        if (slider && widget->getType() == WIDGET_LABEL)
-            static_cast<WidgetLabel *>(widget)->setText(text.get());
-        else if (widget->getType() == WIDGET_EDITLINE)
-            writeEditLine(widget, text.get());
+        auto *label = slider ? dynamic_cast<WidgetLabel *>(widget) : nullptr;
+        auto *line = dynamic_cast<WidgetEditLine *>(widget);
+        if (label)
+            label->setText(text.get());
+        else if (line)
+            writeEditLine(line, text.get());
         else
             reportType(owner, widget);
     }

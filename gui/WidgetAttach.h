@@ -16,6 +16,7 @@
 #include "corelib/String.h"
 
 class Widget;
+class WidgetEditLine;
 
 class WidgetAttach {
 public:
@@ -29,6 +30,9 @@ public:
     static int toInt(double value);
     // Into min .. max, or max .. min when min >= max.
     static int clampRange(long long value, int min, int max);
+    // Moves the value of a slider or a spin box to next clamped into its range: 1 when that
+    // changed it, after raising GUI_CHANGED.
+    static int changeValue(Widget *owner, int &value, long long next, int min, int max);
     // Writes the value of a slider or a spin box into the widgets attached to it, in list
     // order: the slider's labels and edit lines (GUI_ATTACH_LOG10 showing 10^(value / m)), the
     // spin box's edit lines (value / m); the others are reported.
@@ -38,5 +42,5 @@ public:
 
 private:
     // Writes into an edit line without it writing back, then raises GUI_PRESSED on it.
-    static void writeEditLine(Widget *line, const char *text);
+    static void writeEditLine(WidgetEditLine *line, const char *text);
 };

@@ -134,6 +134,27 @@ int Widget::get_font_height() const {
     return text_font ? text_font->getHeight(getFontSize()) : 0;
 }
 
+void Widget::set_bar_size(int horizontal, int hid, int vid) {
+    setWidth(horizontal ? get_skin_width(hid) / 2 : 0);
+    setHeight(horizontal ? 0 : get_skin_height(vid) / 2);
+}
+
+void Widget::arrange_bar(int horizontal, int hid, int vid) {
+    if (horizontal)
+        resize(std::max(get_skin_width(hid) / 4, width), get_skin_height(hid) / 4);
+    else
+        resize(get_skin_width(vid) / 4, std::max(get_skin_height(vid) / 4, height));
+}
+
+void Widget::expand_bar(int horizontal, int new_width, int new_height) {
+    if (!(flags & GUI_ALIGN_EXPAND) || (flags & GUI_ALIGN_OVERLAP))
+        return;
+    if (horizontal)
+        resize(std::max(arranged_width, new_width), arranged_height);
+    else
+        resize(arranged_width, std::max(arranged_height, new_height));
+}
+
 int Widget::get_skin_width(int id) const {
     const TextureImage *image = gui ? gui->getSkinImage(id) : nullptr;
     return image ? image->getWidth() : 0;

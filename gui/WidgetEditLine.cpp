@@ -26,7 +26,7 @@ constexpr double EDIT_LINE_LOG_MIN = 1e-6;
 template <class Ranged>
 void pushValue(Widget *field, Ranged *widget, int n, int flags) {
     int min = widget->getMinValue(), max = widget->getMaxValue();
-    int below = n < min, above = n > max;
+    int below = n<min, above = n> max;
     if ((below && (flags & GUI_ATTACH_MIN_EXPAND)) || (above && (flags & GUI_ATTACH_MAX_EXPAND))) {
         widget->setCallbackEnabled(GUI_CHANGED, 0);
         if (below)
@@ -144,34 +144,32 @@ void WidgetEditLine::run_callback(int event, Widget *widget) {
 /* Attachments.
  */
 
-Widget *WidgetEditLine::get_spinbox() const {
+WidgetSpinBox *WidgetEditLine::get_spinbox() const {
     for (int i = 0; i < getNumAttaches(); i++) {
-        if (getAttachWidget(i)->getType() == WIDGET_SPINBOX)
-            return getAttachWidget(i);
+        if (auto *spinbox = dynamic_cast<WidgetSpinBox *>(getAttachWidget(i)))
+            return spinbox;
     }
     return nullptr;
 }
 
 void WidgetEditLine::step_spinbox(int step) {
-    if (auto *spinbox = static_cast<WidgetSpinBox *>(get_spinbox()))
-        spinbox->setValue(WidgetAttach::clampRange((long long)spinbox->getValue() + step,
-                                                   INT_MIN, INT_MAX));
+    if (WidgetSpinBox *spinbox = get_spinbox())
+        spinbox->setValue(
+            WidgetAttach::clampRange((long long)spinbox->getValue() + step, INT_MIN, INT_MAX));
 }
 
 void WidgetEditLine::update_attaches() {
     for (int i = 0; i < getNumAttaches(); i++) {
         Widget *widget = getAttachWidget(i);
         int multiplier = getAttachMultiplier(i), flags = getAttachFlags(i);
-        if (widget->getType() == WIDGET_SLIDER) {
+        if (auto *slider = dynamic_cast<WidgetSlider *>(widget)) {
             double value = String::atod(text.get());
             if (flags & GUI_ATTACH_LOG10)
                 value = std::log10(std::max(value, EDIT_LINE_LOG_MIN));
-            pushValue(this, static_cast<WidgetSlider *>(widget),
-                      WidgetAttach::toInt(value * multiplier), flags);
-        } else if (widget->getType() == WIDGET_SPINBOX) {
+            pushValue(this, slider, WidgetAttach::toInt(value * multiplier), flags);
+        } else if (auto *spinbox = dynamic_cast<WidgetSpinBox *>(widget)) {
             double value = String::atof(text.get());
-            pushValue(this, static_cast<WidgetSpinBox *>(widget),
-                      WidgetAttach::toInt(value * multiplier), flags);
+            pushValue(this, spinbox, WidgetAttach::toInt(value * multiplier), flags);
         } else {
             WidgetAttach::reportType(this, widget);
         }
@@ -182,7 +180,7 @@ void WidgetEditLine::update_attaches() {
 void WidgetEditLine::arrange_attaches() {
     for (int i = 0; i < getNumAttaches(); i++) {
         Widget *widget = getAttachWidget(i);
-        if (widget->getType() == WIDGET_SPINBOX && (widget->getFlags() & GUI_ALIGN_OVERLAP) &&
+        if (dynamic_cast<WidgetSpinBox *>(widget) && (widget->getFlags() & GUI_ALIGN_OVERLAP) &&
             widget->getParent() == getParent())
             widget->setPosition(getPositionX() + getArrangedWidth() - widget->getWidth(),
                                 getPositionY() + get_border_height() / 2);

@@ -28,6 +28,8 @@
 
 #include <vector>
 
+class WidgetSpinBox;
+
 class WidgetEditLine : public Widget {
 public:
     // The character that a password line shows for every character.
@@ -76,7 +78,7 @@ private:
     int get_chars_width(int from, int to) const;
     int get_border_width() const;
     int get_border_height() const;
-    Widget *get_spinbox() const;
+    WidgetSpinBox *get_spinbox() const;
     void step_spinbox(int step);
     void update_attaches();
     void arrange_attaches();

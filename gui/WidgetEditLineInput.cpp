@@ -214,8 +214,7 @@ void WidgetEditLine::key_change(unsigned int key, int ctrl) {
             remove_char(cursor);
         }
     } else if (key == App::KEY_BACKSPACE) {
-        if (cursor > 0 &&
-            Gui::validate(validator, characters.data(), cursor, App::KEY_BACKSPACE)) {
+        if (cursor > 0 && Gui::validate(validator, characters.data(), cursor, App::KEY_BACKSPACE)) {
             text_origin += get_glyph_width(get_char(cursor - 1));
             remove_char(--cursor);
         }

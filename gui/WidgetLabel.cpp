@@ -59,7 +59,7 @@ void WidgetLabel::expand(int width, int) {
 
 // In the parent's coordinates: a label pushes no transform.
 void WidgetLabel::render() {
-    render_text(getPositionX(), getPositionY(), get_font_color(0.0f, 1),
-                text.get(), text_width - LABEL_MARGIN, text_height);
+    render_text(getPositionX(), getPositionY(), get_font_color(0.0f, 1), text.get(),
+                text_width - LABEL_MARGIN, text_height);
     Widget::render();
 }

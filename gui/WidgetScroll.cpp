@@ -27,12 +27,7 @@ WidgetScroll::WidgetScroll(Gui *gui, int object, int frame, int step, int start)
 
 void WidgetScroll::setOrientation(int new_orientation) {
     orientation = new_orientation;
-    setWidth(0);
-    setHeight(0);
-    if (is_horizontal())
-        setWidth(get_skin_width(Gui::SKIN_HSCROLL) / 2);
-    else
-        setHeight(get_skin_height(Gui::SKIN_VSCROLL) / 2);
+    set_bar_size(is_horizontal(), Gui::SKIN_HSCROLL, Gui::SKIN_VSCROLL);
 }
 
 void WidgetScroll::setObjectSize(int size) {
@@ -59,16 +54,16 @@ void WidgetScroll::setValue(int new_value) {
 // The thumb shows the frame's share of the track, at least a sixteenth of the image long.
 WidgetScroll::Geometry WidgetScroll::get_geometry() const {
     const int horizontal = is_horizontal();
-    const int side = horizontal ? get_skin_width(Gui::SKIN_HSCROLL)
-                                : get_skin_height(Gui::SKIN_VSCROLL);
+    const int side =
+        horizontal ? get_skin_width(Gui::SKIN_HSCROLL) : get_skin_height(Gui::SKIN_VSCROLL);
     Geometry bar;
     bar.arrow = side / 8;
     bar.track = (horizontal ? getArrangedWidth() : getArrangedHeight()) - 2 * bar.arrow;
     bar.thumb = std::max(int((long long)bar.track * frame_size / object_size), side / 16);
     bar.position = bar.arrow;
     if (get_range() > 0)
-        bar.position += int((long long)(bar.track - bar.thumb) *
-                            std::clamp(value, 0, get_range()) / get_range());
+        bar.position += int((long long)(bar.track - bar.thumb) * std::clamp(value, 0, get_range()) /
+                            get_range());
     return bar;
 }
 
@@ -108,12 +103,11 @@ long long WidgetScroll::update_buttons_bar(int at, const Geometry &bar, long lon
         if (get_range() == 0)
             next = 0;
         else if (bar.track != bar.thumb)
-            next = (long long)(at - grab_offset - bar.arrow) * get_range() /
-                   (bar.track - bar.thumb);
+            next =
+                (long long)(at - grab_offset - bar.arrow) * get_range() / (bar.track - bar.thumb);
         const int horizontal = is_horizontal();
         for (int end : {bar.position, bar.position + bar.thumb})
-            showPosition(this, horizontal ? end : 0, horizontal ? 0 : end, horizontal,
-                         !horizontal);
+            showPosition(this, horizontal ? end : 0, horizontal ? 0 : end, horizontal, !horizontal);
     } else if (grab && action != ACTION_NONE && time - repeat_time > SCROLL_REPEAT_INTERVAL) {
         repeat_time = time + SCROLL_REPEAT_INTERVAL;
         next = apply_action(next);
@@ -165,21 +159,11 @@ long long WidgetScroll::apply_action(long long next) const {
  */
 
 void WidgetScroll::arrange() {
-    if (is_horizontal())
-        resize(std::max(get_skin_width(Gui::SKIN_HSCROLL) / 4, getRequestedWidth()),
-               get_skin_height(Gui::SKIN_HSCROLL) / 4);
-    else
-        resize(get_skin_width(Gui::SKIN_VSCROLL) / 4,
-               std::max(get_skin_height(Gui::SKIN_VSCROLL) / 4, getRequestedHeight()));
+    arrange_bar(is_horizontal(), Gui::SKIN_HSCROLL, Gui::SKIN_VSCROLL);
 }
 
 void WidgetScroll::expand(int width, int height) {
-    if (!(getFlags() & GUI_ALIGN_EXPAND) || (getFlags() & GUI_ALIGN_OVERLAP))
-        return;
-    if (is_horizontal())
-        resize(std::max(getArrangedWidth(), width), getArrangedHeight());
-    else
-        resize(getArrangedWidth(), std::max(getArrangedHeight(), height));
+    expand_bar(is_horizontal(), width, height);
 }
 
 void WidgetScroll::render() {
@@ -224,8 +208,8 @@ void WidgetScroll::render_bar(const Geometry &bar, const vec4 &color, int highli
         const float s = highlight ? 0.25f : 0.0f;
         renderTrack(0, a, h - a, a, k, s, c0, c1);
         renderQuad(0, 0, 0.5f + s, 0.5f + back / 2, k, a, 0.75f + s, 0.625f + back / 2, color);
-        renderQuad(0, h - a, 0.5f + s, 0.75f + forward / 2, k, h, 0.75f + s,
-                   0.875f + forward / 2, color);
+        renderQuad(0, h - a, 0.5f + s, 0.75f + forward / 2, k, h, 0.75f + s, 0.875f + forward / 2,
+                   color);
         renderVBar(k, a, 0, bar.position, bar.thumb, 0.5f + s, drag ? 0.125f : 0.0f, color);
     }
 }

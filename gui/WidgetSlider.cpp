@@ -27,12 +27,7 @@ WidgetSlider::WidgetSlider(Gui *gui, int min, int max, int start) : Widget(WIDGE
 
 void WidgetSlider::setOrientation(int new_orientation) {
     orientation = new_orientation;
-    setWidth(0);
-    setHeight(0);
-    if (is_horizontal())
-        setWidth(get_skin_width(Gui::SKIN_HSLIDER) / 2);
-    else
-        setHeight(get_skin_height(Gui::SKIN_VSLIDER) / 2);
+    set_bar_size(is_horizontal(), Gui::SKIN_HSLIDER, Gui::SKIN_VSLIDER);
 }
 
 void WidgetSlider::setButtonWidth(int size) {
@@ -44,11 +39,7 @@ void WidgetSlider::setButtonHeight(int size) {
 }
 
 void WidgetSlider::setValue(int new_value) {
-    new_value = WidgetAttach::clampRange(new_value, min_value, max_value);
-    if (new_value != value) {
-        value = new_value;
-        runCallback(GUI_CHANGED);
-    }
+    WidgetAttach::changeValue(this, value, new_value, min_value, max_value);
     if (isCallbackEnabled(GUI_CHANGED))
         WidgetAttach::writeAttaches(this, value);
 }
@@ -93,14 +84,8 @@ void WidgetSlider::updateMouse(int x, int y) {
         next += step;
     }
     Gui::setMouseButton(button);
-    if (next == value)
-        return;
-    int clamped = WidgetAttach::clampRange(next, min_value, max_value);
-    if (clamped != value) {
-        value = clamped;
-        runCallback(GUI_CHANGED);
+    if (next != value && WidgetAttach::changeValue(this, value, next, min_value, max_value))
         WidgetAttach::writeAttaches(this, value);
-    }
 }
 
 // A press on the thumb drags it from where it was taken; a press beside it centres it under
@@ -136,21 +121,11 @@ long long WidgetSlider::update_buttons_drag(int at, int position, long long next
  */
 
 void WidgetSlider::arrange() {
-    if (is_horizontal())
-        resize(std::max(get_skin_width(Gui::SKIN_HSLIDER) / 4, getRequestedWidth()),
-               get_skin_height(Gui::SKIN_HSLIDER) / 4);
-    else
-        resize(get_skin_width(Gui::SKIN_VSLIDER) / 4,
-               std::max(get_skin_height(Gui::SKIN_VSLIDER) / 4, getRequestedHeight()));
+    arrange_bar(is_horizontal(), Gui::SKIN_HSLIDER, Gui::SKIN_VSLIDER);
 }
 
 void WidgetSlider::expand(int width, int height) {
-    if (!(getFlags() & GUI_ALIGN_EXPAND) || (getFlags() & GUI_ALIGN_OVERLAP))
-        return;
-    if (is_horizontal())
-        resize(std::max(getArrangedWidth(), width), getArrangedHeight());
-    else
-        resize(getArrangedWidth(), std::max(getArrangedHeight(), height));
+    expand_bar(is_horizontal(), width, height);
 }
 
 void WidgetSlider::render() {

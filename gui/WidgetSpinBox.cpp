@@ -20,11 +20,7 @@ WidgetSpinBox::WidgetSpinBox(Gui *gui, int min, int max, int start)
 }
 
 void WidgetSpinBox::setValue(int new_value) {
-    new_value = WidgetAttach::clampRange(new_value, min_value, max_value);
-    if (new_value != value) {
-        value = new_value;
-        runCallback(GUI_CHANGED);
-    }
+    WidgetAttach::changeValue(this, value, new_value, min_value, max_value);
     if (isCallbackEnabled(GUI_CHANGED))
         WidgetAttach::writeAttaches(this, value);
 }
@@ -47,14 +43,8 @@ void WidgetSpinBox::updateMouse(int x, int y) {
     if (button & App::BUTTON_DOWN)
         next--;
     Gui::setMouseButton(button & ~(App::BUTTON_UP | App::BUTTON_DOWN));
-    if (next == value)
-        return;
-    int clamped = WidgetAttach::clampRange(next, min_value, max_value);
-    if (clamped != value) {
-        value = clamped;
-        runCallback(GUI_CHANGED);
+    if (next != value && WidgetAttach::changeValue(this, value, next, min_value, max_value))
         WidgetAttach::writeAttaches(this, value);
-    }
 }
 
 /* The repeat interval shrinks with each widget half-height the mouse is dragged past the
