@@ -61,6 +61,14 @@ protected:
             press(widget, key);
     }
 
+    // Focuses the line with the cursor and the anchor set, then types the keys.
+    void edit(WidgetEditLine &line, int cursor, int selection, const std::vector<EditKey> &keys) {
+        line.setCursor(cursor);
+        line.setSelection(selection);
+        line.setFocus();
+        type(line, keys);
+    }
+
     FixedFontGui gui;
     AppWindow app{1};
     GuiEvents events;
@@ -121,10 +129,7 @@ TEST_F(WidgetEditLineTest, Keys) {
         WidgetEditLine line(&gui, c.text);
         EXPECT_EQ(line.getType(), 25);
         line.setValidator(c.validator);
-        line.setCursor(c.cursor);
-        line.setSelection(c.selection);
-        line.setFocus();
-        type(line, c.keys);
+        edit(line, c.cursor, c.selection, c.keys);
         EXPECT_STREQ(line.getText(), c.expected);
         EXPECT_EQ(line.getCursor(), c.expected_cursor);
         EXPECT_EQ(line.getSelection(), c.expected_selection);
@@ -157,10 +162,7 @@ TEST_F(WidgetEditLineTest, Clipboard) {
         line.setValidator(c.validator);
         line.setPassword(c.password);
         line.setEditable(&c != &cases[read_only]);
-        line.setCursor(c.cursor);
-        line.setSelection(c.selection);
-        line.setFocus();
-        type(line, c.keys);
+        edit(line, c.cursor, c.selection, c.keys);
         EXPECT_STREQ(line.getText(), c.expected);
         EXPECT_STREQ(app.getClipboard(), c.expected_clipboard);
     }
