@@ -29,7 +29,7 @@ private:
 
 constexpr ByteSet FORMAT_FLAGS("0123456789.-+#lL ");
 constexpr ByteSet INTEGER_CONVERSIONS("cdiouxX");
-constexpr ByteSet FLOAT_CONVERSIONS("fgGeE");
+constexpr ByteSet FLOAT_CONVERSIONS("fFgGeEaA");
 constexpr ByteSet PLAIN_INTEGER_CONVERSIONS("diux");
 constexpr ByteSet PLAIN_FLOAT_CONVERSIONS("feg");
 constexpr const char *SCAN_FLAGS = "0123456789.lL ";

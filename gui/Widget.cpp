@@ -6,6 +6,7 @@
 #include "corelib/DestroyListeners.h"
 #include "corelib/Log.h"
 #include "gui/Gui.h"
+#include "gui/WidgetAttach.h"
 #include "gui/WidgetCallback.h"
 #include "gui/WidgetVBox.h"
 
@@ -375,13 +376,19 @@ int Widget::has_click_callback() const {
     return 0;
 }
 
-/* Attachments: always mutual, with the same format, multiplier and flags.
+/* Attachments: always mutual, with the same format, multiplier and flags; a format the
+ * exchange cannot use is replaced by the default.
  */
 
 void Widget::addAttach(Widget *widget, const char *format, int multiplier, int attach_flags) {
     if (widget == nullptr)
         return;
-    const char *text = format ? format : "%d";
+    const char *text = format ? format : WidgetAttach::DEFAULT_FORMAT;
+    if (!WidgetAttach::isFormat(text)) {
+        Log::error("Widget::addAttach(): bad format \"%s\", \"%s\" is used\n", text,
+                   WidgetAttach::DEFAULT_FORMAT);
+        text = WidgetAttach::DEFAULT_FORMAT;
+    }
     for (Attach &attach : attaches) {
         if (attach.widget == widget) {
             attach.format = text;

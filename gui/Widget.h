@@ -91,6 +91,12 @@ enum {
     GUI_ALIGN_FIXED = 256,
 };
 
+// Orientations of spacers, sliders and scroll bars: any value but horizontal draws vertically.
+enum {
+    GUI_VERTICAL = 0,
+    GUI_HORIZONTAL = 1,
+};
+
 // How attached widgets exchange their value.
 enum {
     GUI_ATTACH_LOG10 = 1,
@@ -289,6 +295,9 @@ protected:
 
     void update_hover(int x, int y);
     void update_buttons(int x, int y);
+    // A double click inside the arranged size: raises GUI_DOUBLE_CLICKED and turns the button
+    // set into a left press for the rest of the frame; 1 when it did.
+    int update_double_click(int x, int y);
     int has_click_callback() const;
 
     // Text in the widget's font settings: plain, wrapped (width is the wrapping width when
@@ -300,6 +309,17 @@ protected:
     void get_unicode_size(const unsigned int *str, int &width, int &height) const;
     void render_unicode(int x, int y, const vec4 &color, const unsigned int *str);
     int get_font_height() const;
+    // Sliders and scroll bars: horizontal ones along the first skin image, vertical ones
+    // along the second. The size set becomes half the image along the bar; arranged, the bar
+    // is a quarter of the image across and at least that along; an expanding bar in the flow
+    // grows along.
+    void set_bar_size(int horizontal, int hid, int vid);
+    void arrange_bar(int horizontal, int hid, int vid);
+    void expand_bar(int horizontal, int width, int height);
+    // The pixel size and the texture of a skin image (Gui::SKIN_*), 0 and null without one.
+    int get_skin_width(int id) const;
+    int get_skin_height(int id) const;
+    Texture *get_skin_texture(int id) const;
     int get_glyph_width(unsigned int code) const;
     // A quarter of the font size, where plain text sits above its line's bottom.
     int get_text_inset() const;
@@ -351,6 +371,11 @@ protected:
     void renderHBar(int a, int b, int x, int y, int l, float s, float t, const vec4 &color);
     // The same bar running down, a thick, with cap size b.
     void renderVBar(int a, int b, int x, int y, int l, float s, float t, const vec4 &color);
+    // A track from `from` to `to` along x (horizontal) or y, `thickness` across: caps `cap`
+    // long from the first and last eighths of a quarter-wide strip of the image starting at
+    // `across`, the middle stretched from between them; the colour runs from c0 to c1.
+    void renderTrack(int horizontal, int from, int to, int cap, int thickness, float across,
+                     const vec4 &c0, const vec4 &c1);
 
     void pushTransform();
     void popTransform();

@@ -134,6 +134,41 @@ int Widget::get_font_height() const {
     return text_font ? text_font->getHeight(getFontSize()) : 0;
 }
 
+void Widget::set_bar_size(int horizontal, int hid, int vid) {
+    setWidth(horizontal ? get_skin_width(hid) / 2 : 0);
+    setHeight(horizontal ? 0 : get_skin_height(vid) / 2);
+}
+
+void Widget::arrange_bar(int horizontal, int hid, int vid) {
+    if (horizontal)
+        resize(std::max(get_skin_width(hid) / 4, width), get_skin_height(hid) / 4);
+    else
+        resize(get_skin_width(vid) / 4, std::max(get_skin_height(vid) / 4, height));
+}
+
+void Widget::expand_bar(int horizontal, int new_width, int new_height) {
+    if (!(flags & GUI_ALIGN_EXPAND) || (flags & GUI_ALIGN_OVERLAP))
+        return;
+    if (horizontal)
+        resize(std::max(arranged_width, new_width), arranged_height);
+    else
+        resize(arranged_width, std::max(arranged_height, new_height));
+}
+
+int Widget::get_skin_width(int id) const {
+    const TextureImage *image = gui ? gui->getSkinImage(id) : nullptr;
+    return image ? image->getWidth() : 0;
+}
+
+int Widget::get_skin_height(int id) const {
+    const TextureImage *image = gui ? gui->getSkinImage(id) : nullptr;
+    return image ? image->getHeight() : 0;
+}
+
+Texture *Widget::get_skin_texture(int id) const {
+    return gui ? gui->getTexture(id) : nullptr;
+}
+
 int Widget::get_glyph_width(unsigned int code) const {
     Font *text_font = getFont();
     return text_font ? text_font->getWidth(getFontSize(), code) : 0;
@@ -350,6 +385,25 @@ void Widget::renderVBar(int a, int b, int x, int y, int l, float s, float t, con
     for (const BarSegment &segment : barSegments(b, l))
         renderQuad(x, y + segment.from, s, t + segment.u0, x + a, y + segment.to, s + BAR_CELL,
                    t + segment.u1, color);
+}
+
+void Widget::renderTrack(int horizontal, int from, int to, int cap, int thickness, float across,
+                         const vec4 &c0, const vec4 &c1) {
+    const int stops[4] = {from, from + cap, to - cap, to};
+    const float texture[4] = {0.0f, 0.125f, 0.875f, 1.0f};
+    auto mix = [&](int at) {
+        float f = to > from ? float(at - from) / float(to - from) : 0.0f;
+        return vec4(c0.x + (c1.x - c0.x) * f, c0.y + (c1.y - c0.y) * f,
+                    c0.z + (c1.z - c0.z) * f, c0.w + (c1.w - c0.w) * f);
+    };
+    for (int i = 0; i < 3; i++) {
+        if (horizontal)
+            renderHGradient(stops[i], 0, texture[i], across, mix(stops[i]), stops[i + 1],
+                            thickness, texture[i + 1], across + 0.25f, mix(stops[i + 1]));
+        else
+            renderVGradient(0, stops[i], across, texture[i], mix(stops[i]), thickness,
+                            stops[i + 1], across + 0.25f, texture[i + 1], mix(stops[i + 1]));
+    }
 }
 
 void Widget::pushTransform() {

@@ -185,14 +185,9 @@ void Widget::update_buttons(int x, int y) {
     if (!isEnabled() || !isFocused())
         return;
     int inside = x >= 0 && x < arranged_width && y >= 0 && y < arranged_height;
-    int button = Gui::getMouseButton();
-    if ((button & App::BUTTON_DCLICK) && inside) {
-        button = (button & ~App::BUTTON_DCLICK) | App::BUTTON_LEFT;
-        Gui::setMouseButton(button);
-        runCallback(GUI_DOUBLE_CLICKED);
+    if (update_double_click(x, y))
         Gui::setMouseGrab(0);
-    }
-    int buttons = button & WIDGET_BUTTONS;
+    int buttons = Gui::getMouseButton() & WIDGET_BUTTONS;
     int grab = Gui::getMouseGrab();
     if (grab && !buttons) {
         if (grab == 2 && inside)
@@ -204,6 +199,16 @@ void Widget::update_buttons(int x, int y) {
     }
     if (buttons)
         runCallback(GUI_PRESSED);
+}
+
+int Widget::update_double_click(int x, int y) {
+    int button = Gui::getMouseButton();
+    if (!(button & App::BUTTON_DCLICK) || x < 0 || x >= arranged_width || y < 0 ||
+        y >= arranged_height)
+        return 0;
+    Gui::setMouseButton((button & ~App::BUTTON_DCLICK) | App::BUTTON_LEFT);
+    runCallback(GUI_DOUBLE_CLICKED);
+    return 1;
 }
 
 /* The keyboard.

@@ -36,7 +36,11 @@ void consoleSay(int argc, char **argv, void *) {
 }
 
 constexpr int CONSOLE_FONT_SIZE = 16; // advance 8
-constexpr int CONSOLE_BAR = 12;       // the scroll bar's breadth
+// The scroll bar's breadth: a quarter of the test skin's 8-pixel image.
+constexpr int CONSOLE_BAR = 2;
+// The prompt row: the edit line's text, an eighth of the font size and the test skin's border.
+constexpr int CONSOLE_PROMPT = CONSOLE_FONT_SIZE + CONSOLE_FONT_SIZE / 8 + 4;
+constexpr int CONSOLE_HEIGHT = 470;
 // Plain text is drawn a quarter of the size less one pixel above its place.
 constexpr int CONSOLE_TEXT_INSET = CONSOLE_FONT_SIZE / 4 - 1;
 
@@ -203,15 +207,15 @@ TEST_F(WidgetConsoleTest, PrintedTextBreaksIntoLines) {
     }
 }
 
-// A column that holds no character (a window narrower than the scroll bar, no prompt) still
-// ends: one character per line.
+// A column that holds no character (a window narrower than the scroll bar, no prompt: only the
+// edit line's border) still ends: one character per line.
 TEST_F(WidgetConsoleTest, ZeroWidthColumnTakesOneCharacterPerLine) {
     widget->setPrompt("");
-    gui.setSize(5, 600);
+    gui.setSize(CONSOLE_BAR - 1, 600);
     widget->arrange();
     widget->clearLines();
     widget->addLine("ab c,d", ConsoleView::COLOR_MESSAGE);
-    EXPECT_EQ(widget->getTextWidth(), 0);
+    EXPECT_LT(widget->getTextWidth(), CONSOLE_FONT_SIZE / 2); // the edit line's border
     EXPECT_EQ(lines(), (std::vector<std::string>{"a", "b", " ", "c", ",", "d"}));
 }
 
@@ -245,15 +249,15 @@ TEST_F(WidgetConsoleTest, ColoursStartFromTextsAndTheTextColourIsTheFonts) {
     EXPECT_EQ(widget->getFontColor().y, defaults[4][1] / 255.0f);
     console->setTextColor(blue);
     EXPECT_EQ(widget->getFontColor().z, 1.0f);
-    // The edit line draws its cursor in the text colour.
-    RecordingFfp ffp;
+    // The edit line draws its cursor in the text colour, shown while 3 t is odd.
     open();
+    frame(0.2f);
+    gui.drawn.clear();
     gui.render();
     bool blue_cursor = false;
-    for (const RecordingFfp::Batch &batch : ffp.batches) {
-        for (const Ffp::Vertex &v : batch.vertices)
-            blue_cursor |= v.color[2] == 255 && v.color[0] == 0 && v.color[1] == 0;
-    }
+    for (const FixedFontText &text : gui.drawn)
+        blue_cursor |= text.text == "|" && text.color.z == 1.0f && text.color.x == 0.0f &&
+                       text.color.w > 0.0f;
     EXPECT_TRUE(blue_cursor);
     widget->setColor(7, green); // no such slot
 }
@@ -379,10 +383,10 @@ TEST_F(WidgetConsoleTest, PagesAndWheelScroll) {
         key(code);
         EXPECT_EQ(widget->getFirstLine(), first);
     }
-    // A wheel step over the console scrolls by a line and leaves the console its focus.
+    // A wheel step over the console scrolls by three lines and leaves the console its focus.
     gui.setMouse(20, 20, App::BUTTON_UP, 0);
     frame(0.0f);
-    EXPECT_EQ(widget->getFirstLine(), total - visible - 1);
+    EXPECT_EQ(widget->getFirstLine(), total - visible - 3);
     gui.setMouse(20, 20, App::BUTTON_DOWN, 0);
     frame(0.0f);
     EXPECT_EQ(widget->getFirstLine(), total - visible);
@@ -395,13 +399,13 @@ TEST_F(WidgetConsoleTest, PagesAndWheelScroll) {
 // Expected from Python over the same single-precision time steps:
 //   t = numpy.float32(0); t = numpy.float32(t + numpy.float32(step)) each frame, then
 //   int(math.sqrt(t * 10) * h - h) opening and int(-(1 - math.sqrt(1 - t * 5)) * h) closing,
-//   0 and -h once t reaches 0.1 and 0.2; h = 464.
+//   0 and -h once t reaches 0.1 and 0.2; h = 470.
 TEST_F(WidgetConsoleTest, SlidePositionsFollowTheSquareRoot) {
-    const int opening[20] = {-360, -317, -284, -256, -232, -209, -189, -170, -152, -135,
-                             -119, -104, -89,  -75,  -62,  -48,  -36,  -23,  -11,  0};
-    const int closing[20] = {-11,  -23,  -36,  -48,  -62,  -75,  -89,  -104, -119, -135,
-                             -152, -170, -189, -209, -231, -256, -284, -317, -360, -464};
-    ASSERT_EQ(widget->getPositionY(), -464);
+    const int opening[20] = {-364, -321, -287, -259, -235, -212, -191, -172, -154, -137,
+                             -121, -105, -91,  -76,  -62,  -49,  -36,  -24,  -11,  0};
+    const int closing[20] = {-11,  -24,  -36,  -49,  -62,  -76,  -91,  -105, -121, -137,
+                             -154, -172, -191, -212, -234, -259, -287, -321, -364, -470};
+    ASSERT_EQ(widget->getPositionY(), -CONSOLE_HEIGHT);
     widget->setActivity(1);
     for (int i = 0; i < 20; i++) {
         frame(0.005f);
@@ -414,13 +418,13 @@ TEST_F(WidgetConsoleTest, SlidePositionsFollowTheSquareRoot) {
     }
 }
 
-// Expected from Python with C's integer division: v = (H - s) * 3 // 4 // s + 1 (truncating),
-// height = s * v + s.
+// Expected from Python with C's integer division: v = (H - p) * 3 // 4 // s + 1 (truncating),
+// height = s * v + p, the prompt row p = s + s // 8 + 4 (the edit line with the skin's border).
 TEST_F(WidgetConsoleTest, VisibleLinesAndHeightFollowTheGui) {
     struct Case {
         int gui_height, font_size, visible, height;
-    } cases[] = {{600, 16, 28, 464}, {768, 14, 41, 588}, {100, 32, 2, 96},
-                 {0, 16, 1, 32},     {10, 4, 2, 12},     {1080, 32, 25, 832}};
+    } cases[] = {{600, 16, 28, 470}, {768, 14, 41, 593}, {100, 32, 2, 104},
+                 {0, 16, 0, 22},     {10, 4, 1, 12},     {1080, 32, 25, 840}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.gui_height);
         WidgetConsole sized(&gui, "console.ttf", c.font_size);
@@ -450,7 +454,7 @@ TEST_F(WidgetConsoleTest, DrawsBackgroundLinesAndPrompt) {
     const RecordingFfp::Batch &background = ffp.batches.front();
     ASSERT_EQ(background.vertices.size(), 4u);
     EXPECT_EQ(background.vertices[2].position[0], float(CONSOLE_BAR + 80));
-    EXPECT_EQ(background.vertices[2].position[1], 464.0f);
+    EXPECT_EQ(background.vertices[2].position[1], float(CONSOLE_HEIGHT));
     EXPECT_EQ(background.vertices[0].color[3], 0xaa);
     EXPECT_EQ(background.vertices[0].color[0], 0);
     ASSERT_GE(gui.drawn.size(), 3u);
@@ -458,9 +462,10 @@ TEST_F(WidgetConsoleTest, DrawsBackgroundLinesAndPrompt) {
     EXPECT_EQ(gui.drawn[0].y, -CONSOLE_TEXT_INSET);
     EXPECT_EQ(gui.drawn[1].text, "second");
     EXPECT_EQ(gui.drawn[1].y, CONSOLE_FONT_SIZE - CONSOLE_TEXT_INSET);
-    // The prompt sits at the bottom, under the text lines.
+    // The prompt sits at the bottom, under the text lines, centred in the prompt row.
     EXPECT_EQ(gui.drawn[2].text, "Velorin~#");
-    EXPECT_EQ(gui.drawn[2].y, 464 - CONSOLE_FONT_SIZE - CONSOLE_TEXT_INSET);
+    EXPECT_EQ(gui.drawn[2].y, CONSOLE_HEIGHT - CONSOLE_PROMPT +
+                                  (CONSOLE_PROMPT - CONSOLE_FONT_SIZE) / 2 - CONSOLE_TEXT_INSET);
 }
 
 // Lines printed on another thread wait for the next update; eight threads printing while the

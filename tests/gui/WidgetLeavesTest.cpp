@@ -1,13 +1,12 @@
-// The boxes' layout, the label, the scroll bar and the edit line on a GUI whose font gives every
-// character an advance of half the font size; and typed characters reaching the focused line.
+// The boxes' layout on a GUI whose font gives every character an advance of half the font
+// size, and typed characters reaching the focused line.
 
 #include "gui/Gui.h"
 #include "gui/WidgetEditLine.h"
 #include "gui/WidgetHBox.h"
 #include "gui/WidgetLabel.h"
-#include "gui/WidgetScroll.h"
 #include "gui/WidgetVBox.h"
-#include "platform/App.h"
+#include "platform/AppWindow.h"
 #include "tests/support/FixedFontGui.h"
 
 #include <gtest/gtest.h>
@@ -125,138 +124,10 @@ TEST(WidgetLeaves, BoxesHoldTheirChildrenOnce) {
     EXPECT_EQ(outer.getHeight(), gui.getDefaultSize());
 }
 
-TEST(WidgetLeaves, LabelIsAsLargeAsItsText) {
-    FixedFontGui gui;
-    WidgetLabel label(&gui, "Velorin~#");
-    label.setFontSize(16);
-    EXPECT_EQ(label.getType(), 10);
-    label.arrange();
-    EXPECT_EQ(label.getWidth(), 72);
-    EXPECT_EQ(label.getHeight(), 16);
-    label.setText(nullptr);
-    EXPECT_STREQ(label.getText(), "");
-    label.setWidth(30);
-    label.arrange();
-    EXPECT_EQ(label.getWidth(), 30);
-    EXPECT_EQ(label.getHeight(), 16);
-}
-
-TEST(WidgetLeaves, ScrollSizesAndValueStayInRange) {
-    FixedFontGui gui;
-    struct Case {
-        int object, frame, step, value;
-        int expected_object, expected_frame, expected_step, expected_value;
-    } cases[] = {
-        {100, 10, 1, 0, 100, 10, 1, 0},  {100, 10, 1, 95, 100, 10, 1, 90},
-        {100, 10, 1, -5, 100, 10, 1, 0}, {5, 10, 0, 3, 10, 10, 1, 0},
-        {0, 0, -4, 7, 1, 1, 1, 0},       {101, 28, 1, 73, 101, 28, 1, 73},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.object);
-        WidgetScroll scroll(&gui, c.object, c.frame, c.step, c.value);
-        EXPECT_EQ(scroll.getType(), 23);
-        EXPECT_EQ(scroll.getObjectSize(), c.expected_object);
-        EXPECT_EQ(scroll.getFrameSize(), c.expected_frame);
-        EXPECT_EQ(scroll.getStepSize(), c.expected_step);
-        EXPECT_EQ(scroll.getValue(), c.expected_value);
-    }
-    // A smaller object pulls the value back.
-    WidgetScroll scroll(&gui, 100, 10, 3, 90);
-    scroll.setObjectSize(50);
-    EXPECT_EQ(scroll.getValue(), 40);
-    scroll.setFrameSize(60);
-    EXPECT_EQ(scroll.getObjectSize(), 60);
-    EXPECT_EQ(scroll.getValue(), 0);
-}
-
-TEST(WidgetLeaves, ScrollTakesTheWheelWhileFocused) {
-    FixedFontGui gui;
-    WidgetScroll scroll(&gui, 100, 10, 3, 20);
-    scroll.setWidth(10);
-    scroll.setHeight(100);
-    gui.addChild(&scroll, GUI_ALIGN_OVERLAP);
-    gui.setMouse(5, 5, App::BUTTON_DOWN, 0);
-    gui.render();
-    EXPECT_EQ(scroll.getValue(), 20); // not focused
-    scroll.setFocus();
-    const std::pair<int, int> wheel[] = {
-        {App::BUTTON_DOWN, 23}, {App::BUTTON_UP, 20}, {App::BUTTON_LEFT, 20}, {0, 20}};
-    for (const auto &[buttons, value] : wheel) {
-        gui.setMouse(5, 5, buttons, 0);
-        gui.render();
-        EXPECT_EQ(scroll.getValue(), value);
-    }
-}
-
-// Each case starts from a text with the cursor and selection set, then types the keys.
-TEST(WidgetLeaves, EditLineKeys) {
-    FixedFontGui gui;
-    struct Case {
-        const char *text;
-        int cursor, selection;
-        std::vector<unsigned int> keys;
-        const char *expected;
-        int expected_cursor;
-    } cases[] = {
-        {"", 0, -1, {'a', 'b', 'c'}, "abc", 3},
-        {"abc", 1, -1, {'x'}, "axbc", 2},
-        {"abc", 1, 3, {'x'}, "ax", 2},
-        {"abc", 3, 1, {App::KEY_BACKSPACE}, "a", 1},
-        {"abc", 0, -1, {App::KEY_BACKSPACE}, "abc", 0},
-        {"abc", 1, -1, {App::KEY_DELETE}, "ac", 1},
-        {"abc", 3, -1, {App::KEY_DELETE}, "abc", 3},
-        {"abc", 2, 0, {App::KEY_DELETE}, "c", 0},
-        {"abc", 1, 3, {App::KEY_LEFT, 'x'}, "xabc", 1},
-        {"abc", 1, -1, {App::KEY_RIGHT, App::KEY_RIGHT, App::KEY_RIGHT, 'x'}, "abcx", 4},
-        {"abc", 2, -1, {App::KEY_HOME, 'x', App::KEY_END, 'y'}, "xabcy", 5},
-        {"\xc3\xa9t\xc3\xa9", 3, -1, {App::KEY_BACKSPACE, 0x263A}, "\xc3\xa9t\xe2\x98\xba", 3},
-        // Control characters and other named keys do nothing.
-        {"abc", 1, -1, {7, 127, App::KEY_F1, App::KEY_RETURN, App::KEY_TAB}, "abc", 1},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        WidgetEditLine line(&gui, c.text);
-        EXPECT_EQ(line.getType(), 25);
-        line.setCursor(c.cursor);
-        line.setSelection(c.selection);
-        line.setFocus();
-        for (unsigned int key : c.keys)
-            line.keyPress(key);
-        EXPECT_STREQ(line.getText(), c.expected);
-        EXPECT_EQ(line.getCursor(), c.expected_cursor);
-    }
-}
-
-TEST(WidgetLeaves, EditLineClaimsItsKeysOnlyWhileFocused) {
-    FixedFontGui gui;
-    WidgetEditLine line(&gui, "text");
-    EXPECT_EQ(line.getCursor(), 4);
-    line.setCursor(99);
-    EXPECT_EQ(line.getCursor(), 4);
-    line.setSelection(-7);
-    EXPECT_EQ(line.getSelection(), -1);
-    line.setSelection(99);
-    EXPECT_EQ(line.getSelection(), 4);
-    line.keyPress('x');
-    EXPECT_STREQ(line.getText(), "text");
-    EXPECT_EQ(line.getKeyActivity('x'), 0);
-    line.setFocus();
-    const std::pair<unsigned int, int> claimed[] = {{'x', 1},           {' ', 1},
-                                                    {0xe9, 1},          {App::KEY_BACKSPACE, 1},
-                                                    {App::KEY_HOME, 1}, {App::KEY_RETURN, 0},
-                                                    {App::KEY_TAB, 0},  {App::KEY_UP, 0},
-                                                    {App::KEY_F5, 0},   {9, 0}};
-    for (const auto &[key, expected] : claimed)
-        EXPECT_EQ(line.getKeyActivity(key), expected) << key;
-    line.setFontSize(16);
-    line.arrange();
-    EXPECT_EQ(line.getWidth(), 0);
-    EXPECT_EQ(line.getHeight(), 16);
-}
-
 // A typed character reaches every line of the tree; only the focused one takes it.
 TEST(WidgetLeaves, TypedCharactersReachTheFocusedLine) {
     FixedFontGui gui;
+    AppWindow app{1};
     WidgetVBox box(&gui);
     WidgetEditLine inside(&gui), outside(&gui);
     box.addChild(&inside, 0);

@@ -5,12 +5,24 @@
 // it. The system cursor is hidden, so the GUI draws its own. Logged, as messages: "gui: ready"
 // at the first update, "gui: NAME EVENT" for every event that runs, and "gui: tooltip after T"
 // the first time A's tooltip is drawn after the mouse entered A, T the GUI time since then.
+//
+// Built with GUI_PLUGIN_WIDGETS (widgetsplugin_x86.so) it puts other widgets instead: an edit
+// line E (40, 20), a password line P (40, 60) and an integer line V (40, 100), a vertical
+// scroll bar S (200, 10) over 1000 with a frame of 100, 102 pixels high, and a spin box N
+// (240, 20) over 0 .. 1000. Logged: "widgets: NAME focused" when a line takes the focus,
+// "widgets: NAME TEXT" when its text changes, "widgets: S VALUE" when the bar's value does,
+// and for every frame in which the spin box holds the left button or sees it released
+// "widgets: N T Y LEFT VALUE": the GUI time, the mouse's y on it, whether the button is down
+// and the value after the frame.
 
 #include "corelib/Log.h"
 #include "engine/EngineInterface.h"
 #include "engine/Plugin.h"
 #include "gui/Gui.h"
 #include "gui/WidgetCallback.h"
+#include "gui/WidgetEditLine.h"
+#include "gui/WidgetScroll.h"
+#include "gui/WidgetSpinBox.h"
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
 
@@ -81,21 +93,86 @@ private:
     int tooltip_seen = 1;
 };
 
+class LoggedSpinBox : public WidgetSpinBox {
+public:
+    explicit LoggedSpinBox(Gui *gui) : WidgetSpinBox(gui, 0, 1000, 0) {}
+
+    void updateMouse(int x, int y) override {
+        WidgetSpinBox::updateMouse(x, y);
+        int left = Gui::getMouseButton() & App::BUTTON_LEFT;
+        if (isFocused() && (left || held))
+            Log::message("widgets: N %.9g %d %d %d\n", double(getGui()->getTime()), y, left,
+                         getValue());
+        held = isFocused() && left;
+    }
+
+private:
+    int held = 0;
+};
+
+void logText(Widget *widget, void *name) {
+    Log::message("widgets: %s %s\n", static_cast<const char *>(name),
+                 static_cast<WidgetEditLine *>(widget)->getText());
+}
+
+void logFocus(void *name) {
+    Log::message("widgets: %s focused\n", static_cast<const char *>(name));
+}
+
+void logValue(Widget *widget) {
+    Log::message("widgets: S %d\n", static_cast<WidgetScroll *>(widget)->getValue());
+}
+
+// The widgets of the widgets plugin, on the Gui while they live.
+struct PluginWidgets {
+    explicit PluginWidgets(Gui *gui) : scroll(gui, 1000, 100, 1, 0), spinbox(gui) {
+        static const char *const names[] = {"E", "P", "V"};
+        for (int i = 0; i < 3; i++) {
+            lines[i] = std::make_unique<WidgetEditLine>(gui);
+            lines[i]->setPosition(40, 20 + 40 * i);
+            lines[i]->setWidth(120);
+            lines[i]->setCallback(GUI_CHANGED,
+                                  makeWidgetCallback(logText, const_cast<char *>(names[i])));
+            gui->addChild(lines[i].get(), GUI_ALIGN_OVERLAP);
+            lines[i]->setCallback(GUI_FOCUS_IN,
+                                  makeWidgetCallback(logFocus, const_cast<char *>(names[i])));
+        }
+        lines[1]->setPassword(1);
+        lines[2]->setValidator(GUI_VALIDATOR_INT);
+        scroll.setOrientation(GUI_VERTICAL);
+        scroll.setHeight(102);
+        scroll.setPosition(200, 10);
+        scroll.setCallback(GUI_CHANGED, makeWidgetCallback(logValue));
+        gui->addChild(&scroll, GUI_ALIGN_OVERLAP);
+        spinbox.setPosition(240, 20);
+        gui->addChild(&spinbox, GUI_ALIGN_OVERLAP);
+    }
+
+    std::unique_ptr<WidgetEditLine> lines[3];
+    WidgetScroll scroll;
+    LoggedSpinBox spinbox;
+};
+
 class GuiPlugin : public Plugin {
 public:
     int getVersion() override { return Velorin::Engine::VERSION; }
     int init() override {
         Gui *gui = engine_globals.gui;
+#ifdef GUI_PLUGIN_WIDGETS
+        widgets = std::make_unique<PluginWidgets>(gui);
+#else
         a = std::make_unique<FixtureWidget>(gui, "A", 40, 40, 0);
         b = std::make_unique<FixtureWidget>(gui, "B", 140, 40, GUI_CURSOR_MOVE);
         a->setToolTip("Tip text");
         gui->addChild(a.get(), GUI_ALIGN_OVERLAP);
         gui->addChild(b.get(), GUI_ALIGN_OVERLAP);
+#endif
         return 1;
     }
     int shutdown() override {
         a.reset();
         b.reset();
+        widgets.reset();
         return 1;
     }
     void destroy() override {}
@@ -113,6 +190,7 @@ public:
 
 private:
     std::unique_ptr<FixtureWidget> a, b;
+    std::unique_ptr<PluginWidgets> widgets;
     int ready = 0;
 };
 

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -55,23 +56,29 @@ protected:
                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config version=\"1.00\"/>\n");
     }
 
-    void startHost() {
+    void startHost(const char *plugin = GUI_PLUGIN, const char *ready = "m gui: ready") {
         OpenGLRunOptions options;
         host = folder.start({"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1",
                              "-video_width", "320", "-video_height", "200", "-gui_path",
-                             "test_gui/", "-extern_plugin", GUI_PLUGIN});
+                             "test_gui/", "-extern_plugin", plugin});
         ProcessResult found =
             hostGuiTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Velorin"},
                         HOST_GUI_LIMIT_MS);
         ASSERT_EQ(found.status, 0) << found.output;
         window = found.output.substr(0, found.output.find('\n'));
-        ASSERT_TRUE(folder.waitForEntry("m gui: ready", HOST_GUI_LIMIT_MS));
+        ASSERT_TRUE(folder.waitForEntry(ready, HOST_GUI_LIMIT_MS));
     }
 
     void xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
         ProcessResult done = hostGuiTool(args);
         EXPECT_EQ(done.status, 0) << done.output;
+    }
+    // Clicks and waits for the entry that the click gives, before keys can follow.
+    void click(const int (&at)[2], const std::string &entry) {
+        moveTo(at);
+        xdotool({"click", "1"});
+        ASSERT_TRUE(folder.waitForEntry(entry, HOST_GUI_LIMIT_MS)) << entry;
     }
     void moveTo(const int (&at)[2]) {
         xdotool({"mousemove", "--window", window, "--sync", std::to_string(at[0]),
@@ -254,6 +261,115 @@ TEST_F(HostGui, MouseEventsCursorAndTooltip) {
     xdotool({"mouseup", "1"});
     expected.insert(expected.end(), {"A ENTER"});
     expectEvents(expected);
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
+namespace {
+
+// The widgets plugin's places: the edit lines E, P and V, the scroll bar's thumb and a place
+// further down its track, the spin box's upper half.
+constexpr int HOST_WIDGETS_E[2] = {60, 28};
+constexpr int HOST_WIDGETS_P[2] = {60, 68};
+constexpr int HOST_WIDGETS_V[2] = {60, 108};
+constexpr int HOST_WIDGETS_THUMB[2] = {200, 15};
+constexpr int HOST_WIDGETS_TRACK[2] = {200, 70};
+constexpr int HOST_WIDGETS_SPIN[2] = {240, 21};
+
+std::string hostClipboard() {
+    ProcessResult read = hostGuiTool({"xclip", "-o", "-selection", "clipboard"});
+    return read.status == 0 ? read.output : "<no clipboard: " + read.output + ">";
+}
+
+} // namespace
+
+/* The edit lines, the scroll bar and the spin box under the real keyboard, mouse and
+ * clipboard: typed text; two characters selected with Shift+Right and copied with Ctrl+C,
+ * which a password line never copies out; a clipboard pasted with its line breaks dropped and
+ * the integer validator applied; the thumb dragged by (y - offset - arrow) x 900 / 90; a spin
+ * box held for half a second, stepping as often as the repeat rule gives for the logged frame
+ * times.
+ */
+TEST_F(HostGui, EditLinesScrollBarAndSpinBox) {
+    startHost(WIDGETS_PLUGIN);
+    click(HOST_WIDGETS_E, "=m widgets: E focused");
+    xdotool({"type", "--delay", "40", "hello"});
+    ASSERT_TRUE(folder.waitForEntry("=m widgets: E hello", HOST_GUI_LIMIT_MS));
+    xdotool({"key", "--delay", "40", "Home", "shift+Right", "shift+Right", "ctrl+c"});
+    std::string copied;
+    for (int attempt = 0; attempt < 200 && copied != "he"; attempt++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        copied = hostClipboard();
+    }
+    EXPECT_EQ(copied, "he");
+
+    click(HOST_WIDGETS_P, "=m widgets: P focused");
+    xdotool({"type", "--delay", "40", "secret"});
+    ASSERT_TRUE(folder.waitForEntry("=m widgets: P secret", HOST_GUI_LIMIT_MS));
+    xdotool({"key", "--delay", "40", "shift+Home", "ctrl+c", "x"});
+    ASSERT_TRUE(folder.waitForEntry("=m widgets: P x", HOST_GUI_LIMIT_MS));
+    EXPECT_EQ(hostClipboard(), "he") << "a password is not copied";
+
+    // xclip owns the clipboard in the foreground until the test ends.
+    ChildProcess owner({"xclip", "-quiet", "-i", "-selection", "clipboard"}, {.errors_too = true});
+    ASSERT_TRUE(owner.isStarted());
+    owner.write("12\r\n-3a4");
+    owner.closeInput();
+    for (int attempt = 0; attempt < 200 && hostClipboard() != "12\r\n-3a4"; attempt++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    click(HOST_WIDGETS_V, "=m widgets: V focused");
+    xdotool({"key", "ctrl+v"});
+    ASSERT_TRUE(folder.waitForEntry("=m widgets: V 1234", HOST_GUI_LIMIT_MS));
+
+    // The thumb (1 .. 10 on a value of 0) taken 5 pixels down the bar: offset 5 - 1.
+    moveTo(HOST_WIDGETS_THUMB);
+    xdotool({"mousedown", "1"});
+    moveTo(HOST_WIDGETS_TRACK);
+    ASSERT_TRUE(folder.waitForEntry("=m widgets: S " + std::to_string((60 - 4 - 1) * 900 / 90),
+                                    HOST_GUI_LIMIT_MS));
+    xdotool({"mouseup", "1"});
+
+    moveTo(HOST_WIDGETS_SPIN);
+    xdotool({"mousedown", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    xdotool({"mouseup", "1"});
+    struct Frame {
+        float time;
+        int y, left, value;
+    };
+    std::vector<Frame> frames;
+    for (int attempt = 0; attempt < 1000 && (frames.empty() || frames.back().left); attempt++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        frames.clear();
+        for (const std::string &entry : folder.logEntries()) {
+            Frame frame;
+            if (std::sscanf(entry.c_str(), "m widgets: N %f %d %d %d", &frame.time, &frame.y,
+                            &frame.left, &frame.value) == 4)
+                frames.push_back(frame);
+        }
+    }
+    ASSERT_FALSE(frames.empty());
+    ASSERT_EQ(frames.back().left, 0) << "the release";
+    // A press steps at once and sets the repeat 0.15 s ahead; while held, a step whenever the
+    // clock passed it by the interval 0.05 / (e + 1), e = (|y| - 4) * 2 / 8 on the 8-high box.
+    float repeat = frames[0].time + 0.15f;
+    int expected = 1;
+    for (size_t i = 0; i < frames.size() && frames[i].left; i++) {
+        if (i > 0) {
+            int e = (std::abs(frames[i].y) - 4) * 2 / 8;
+            float interval = 0.05f / float(e + 1);
+            if (frames[i].time - repeat > interval) {
+                repeat = frames[i].time + interval;
+                expected++;
+            }
+        }
+        EXPECT_EQ(frames[i].value, expected) << "frame " << i << " at " << frames[i].time;
+    }
+    EXPECT_GE(expected, 3) << "half a second holds the first repeat and more";
+    EXPECT_EQ(frames.back().value, expected);
 
     host->signal(SIGTERM);
     std::string output = host->readAll(HOST_GUI_LIMIT_MS);
