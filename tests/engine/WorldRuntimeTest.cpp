@@ -11,7 +11,7 @@
 #include "engine/Game.h"
 #include "engine/NodeTriggerCallback.h"
 #include "engine/World.h"
-#include "engine/seams/GameSeams.h"
+#include "pathfind/PathFind.h"
 #include "engine/seams/RenderSeams.h"
 #include "math/MathLib.h"
 #include "math/Projection.h"
