@@ -2,7 +2,8 @@
 // cells of a 20 x 20 grid of overlapping unit sectors (15 per cent of the cells missing), next
 // to Detour's findPath and findStraightPath on a navigation mesh of the same floor: one square
 // polygon per present cell, linked to the cells beside it. Both sides find a route for the same
-// pairs (the counters show how many).
+// pairs (the counters show how many) and the mean length of a route: ours runs in steps along
+// the cells, Detour's straight path cuts across them.
 
 #include "math/Transform.h"
 #include "pathfind/NavigationSector.h"
@@ -15,6 +16,7 @@
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -168,13 +170,16 @@ void BM_SectorRoutes(benchmark::State &state) {
     Scene &s = scene();
     PathRoute route;
     int reached = 0;
+    double length = 0.0;
     for (auto _ : state) {
         for (const Pair &pair : s.pairs) {
             route.create2D(pair.start, pair.goal, 0);
             reached += route.isReached();
+            length += route.getDistance();
         }
     }
     state.counters["reached"] = reached / double(state.iterations());
+    state.counters["length"] = length / double(reached);
     state.SetItemsProcessed(state.iterations() * NUM_SEARCHES);
 }
 BENCHMARK(BM_SectorRoutes)->Unit(benchmark::kMillisecond);
@@ -183,14 +188,18 @@ void BM_DetourRoutes(benchmark::State &state) {
     Scene &s = scene();
     std::vector<float> straight(size_t(MAX_POLYS) * 3);
     int reached = 0;
+    double length = 0.0;
     for (auto _ : state) {
         for (const Pair &pair : s.pairs) {
             int num = 0;
             reached += s.detour_route(pair, straight.data(), num);
-            benchmark::DoNotOptimize(straight.data());
+            for (int i = 1; i < num; i++)
+                length += std::hypot(straight[3 * i] - straight[3 * i - 3],
+                                     straight[3 * i + 2] - straight[3 * i - 1]);
         }
     }
     state.counters["reached"] = reached / double(state.iterations());
+    state.counters["length"] = length / double(reached);
     state.SetItemsProcessed(state.iterations() * NUM_SEARCHES);
 }
 BENCHMARK(BM_DetourRoutes)->Unit(benchmark::kMillisecond);

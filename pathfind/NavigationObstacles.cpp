@@ -86,9 +86,7 @@ int NavigationObstacles::step(Obstacle *obstacle, const vec3 &p, const vec3 &q,
     }
     Obstacle *next = route->findObstacle(q, to, route->getExcludeObstacles(), &hit);
     if (next == nullptr) {
-        Navigation::add_point(current, q, nullptr);
-        Navigation::add_point(current, to, nullptr);
-        offer(current);
+        finish(q, current);
         return 0;
     }
     if (listContains<Obstacle *>(visited, next))
@@ -104,9 +102,7 @@ int NavigationObstacles::pass_through(const vec3 &hit, Visited &visited,
     vec3 next_hit;
     Obstacle *next = route->findObstacle(hit, to, exclude, &next_hit);
     if (next == nullptr) {
-        Navigation::add_point(current, hit, nullptr);
-        Navigation::add_point(current, to, nullptr);
-        offer(current);
+        finish(hit, current);
         return 1;
     }
     if (listContains<Obstacle *>(visited, next))
@@ -126,8 +122,11 @@ int NavigationObstacles::check_inside(const vec3 &point) const {
                             : navigation->checkInside3D(point, route->getRadius(), polygon);
 }
 
-void NavigationObstacles::offer(const Path &path) {
-    Navigation::set_shorter_path(best, path);
+// The way from the point to the target is free: the path is complete.
+void NavigationObstacles::finish(const vec3 &point, Path &current) {
+    Navigation::add_point(current, point, nullptr);
+    Navigation::add_point(current, to, nullptr);
+    Navigation::set_shorter_path(best, current);
 }
 
 // In space: two planes through the hit point that hold the direction of travel, the first

@@ -42,7 +42,7 @@ private:
     int walk_from(Obstacle *obstacle, const vec3 &from, const vec3 &hit, const Visited &visited,
                   Path &current);
     int check_inside(const vec3 &point) const;
-    void offer(const Path &path);
+    void finish(const vec3 &point, Path &current);
     int get_planes(const vec3 &from, const vec3 &hit, vec4 *planes) const;
 
     const Navigation *navigation;

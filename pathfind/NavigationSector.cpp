@@ -232,18 +232,20 @@ int NavigationSector::finish_path(PathRoute *route, int found) {
     return 1;
 }
 
-int NavigationSector::findPath2D(PathRoute *route, const vec3 &from, const vec3 &to) {
+void NavigationSector::clear_path() {
     path_valid = 0;
     path_length = 1e9f;
     path_points.clear();
+}
+
+int NavigationSector::findPath2D(PathRoute *route, const vec3 &from, const vec3 &to) {
+    clear_path();
     return finish_path(route, find_path2D(route, 0, getFloorPlane(), projectFloor(from),
                                           projectFloor(to), path_points));
 }
 
 int NavigationSector::findPath3D(PathRoute *route, const vec3 &from, const vec3 &to) {
-    path_valid = 0;
-    path_length = 1e9f;
-    path_points.clear();
+    clear_path();
     return finish_path(route, find_path3D(route, 0, from, to, path_points));
 }
 

@@ -66,9 +66,11 @@ inline std::vector<vec3> routePoints(const PathRoute &route) {
     return points;
 }
 
-inline std::string savedState(const PathRoute &route) {
+// The bytes of a route's or the path finder's saved state.
+template <class Saved>
+std::string savedState(const Saved &saved) {
     Buffer buffer;
-    route.saveState(buffer);
+    saved.saveState(buffer);
     std::string bytes(size_t(buffer.getSize()), '\0');
     buffer.seekSet(0);
     buffer.read(bytes.data(), 1, bytes.size());

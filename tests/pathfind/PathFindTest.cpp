@@ -31,15 +31,6 @@ struct Floor {
     }
 };
 
-std::string pathFindState(const PathFind &pathfind) {
-    Buffer buffer;
-    pathfind.saveState(buffer);
-    std::string bytes(size_t(buffer.getSize()), '\0');
-    buffer.seekSet(0);
-    buffer.read(bytes.data(), 1, bytes.size());
-    return bytes;
-}
-
 TEST(PathFind, StartsWithItsLogLines) {
     PathFindScene s;
     bool threads = System::getCPUCount() >= 2;
@@ -103,14 +94,14 @@ TEST(PathFind, StatesRoundTripAndNameMissingRoutes) {
     PathRoute a, b;
     a.create2D(vec3(0.5f, 0.0f, 0.0f), vec3(3.5f, 0.0f, 0.0f), 3);
     b.create3D(vec3(0.5f, 0.0f, 0.5f), vec3(3.5f, 0.0f, 0.5f), 2);
-    std::string state = pathFindState(s.pathfind);
+    std::string state = savedState(s.pathfind);
     ASSERT_EQ(state.size(), 4u + 2 * 36);
     {
         PathFind restored;
         Buffer buffer;
         fillBuffer(buffer, state);
         ASSERT_TRUE(restored.restoreState(buffer));
-        EXPECT_EQ(pathFindState(restored), state);
+        EXPECT_EQ(savedState(restored), state);
     }
     // The countdowns (at 28 and 64) become 0 and -5.
     std::string due = state;
