@@ -1,3 +1,4 @@
+#include "corelib/CPUExt.h"
 #include "corelib/SystemInfo.h"
 #include "pathfind/PathFind.h"
 #include "platform/EngineGlobals.h"
@@ -144,10 +145,24 @@ TEST(PathFind, StatesRoundTripAndNameMissingRoutes) {
     EXPECT_TRUE(s.log.has("PathFind::restoreState(): bad request of 0x"));
 }
 
+// The machine's cores and the CPU workers, for the life of the object.
+struct Workers {
+    Workers() {
+        System::init();
+        CPUExt::init(4);
+    }
+    ~Workers() {
+        CPUExt::shutdown();
+        System::shutdown();
+    }
+};
+
 // The same searches delayed through the job give the points that they give at once, bit for
-// bit; routes are made and deleted on the main thread between the frames.
+// bit; routes are made and deleted on the main thread between the frames, as scripts do.
 TEST(PathFind, TheJobGivesWhatImmediateSearchesGive) {
+    Workers workers;
     PathFindScene s;
+    EXPECT_EQ(s.pathfind.hasWorker(), int(System::getCPUCount() >= 2));
     NavigationScene scene;
     for (int i = 0; i < 4; i++) {
         for (int j = 0; j < 4; j++)
