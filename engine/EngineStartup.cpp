@@ -44,6 +44,8 @@
 #include "render/core/Visualizer.h"
 #include "render/gl/GLWrapper.h"
 #include "sound/NULLSoundManager.h"
+#include "sound/al/ALSoundManager.h"
+#include "sound/al/ALWrapper.h"
 #include "sound/Sound.h"
 
 #include <unistd.h>

@@ -1,7 +1,7 @@
-/* Stand-ins of the OpenAL and XAudio2 sound back ends, until they are built.
+/* Stand-ins of the XAudio2 sound back end, until it is built.
  *
- * Their libraries are reported as unbindable and their managers fail to start, so the engine's
- * fallback ends at the null back end (NULLSoundManager).
+ * Its library is reported as unbindable and its manager fails to start, so the engine's
+ * fallback goes on to the null back end (NULLSoundManager).
  *
  * Rules of use: see SeamCalls. The names are those of the real classes, which replace them.
  */
@@ -19,8 +19,6 @@ public:
     SampleStream *createSampleStream(const char *) override { return nullptr; }
 };
 
-class ALSoundManager : public UnboundSoundManager {};
-
 class XA2SoundManager : public UnboundSoundManager {};
 
 // A library that cannot be bound.
@@ -28,7 +26,5 @@ struct UnboundWrapper {
     static int init() { return 0; }
     static int isInitialized() { return 0; }
 };
-
-struct ALWrapper : UnboundWrapper {};
 
 struct XA2Wrapper : UnboundWrapper {};

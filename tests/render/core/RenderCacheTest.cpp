@@ -188,15 +188,22 @@ TEST_F(RenderCacheTest, AForcedResolveDoesNotWaitForAFileThatLeftTheQueue) {
     RenderSharedPtr<Texture> texture = manager.loadTexture("tex_1024.dds", 0);
     texture.get();
     ASSERT_EQ(filesystem->checkFile("tex_1024.dds"), 1);
+    std::atomic<bool> done = false;
     auto loader_thread = std::async(std::launch::async, [&] {
         // Until the file is read (or already taken by the resolve).
         while (filesystem->checkFile("tex_1024.dds") && !filesystem->validateFile("tex_1024.dds"))
             filesystem->process();
         filesystem->removeFile("tex_1024.dds");
+        // A resolve that starts only now queues the file again and waits for it, as with the
+        // engine's loader thread, which never stops.
+        while (!done)
+            filesystem->process();
     });
     auto forced = std::async(std::launch::async, [&] { return texture.getForce(); });
-    ASSERT_EQ(forced.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    bool ready = forced.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    done = true;
     loader_thread.wait();
+    ASSERT_TRUE(ready);
     Texture *full = forced.get();
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(full->getWidth(), 1024);
