@@ -13,7 +13,7 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/MouseSettings.h"
 #include "engine/StateFile.h"
-#include "engine/seams/GameSeams.h"
+#include "pathfind/PathFind.h"
 #include "engine/seams/GuiSeams.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/World.h"

@@ -17,7 +17,7 @@
 #include "engine/Game.h"
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
-#include "engine/seams/GameSeams.h"
+#include "pathfind/PathFind.h"
 #include "physics/Body.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsConsoleVariables.h"

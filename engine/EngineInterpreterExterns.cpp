@@ -10,7 +10,7 @@
 #include "platform/App.h"
 #include "engine/Engine.h"
 #include "engine/EnginePlugins.h"
-#include "engine/seams/GameSeams.h"
+#include "pathfind/PathFind.h"
 #include "players/ControlsApp.h"
 #include "engine/seams/GuiSeams.h"
 #include "image/Image.h"

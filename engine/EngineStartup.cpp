@@ -27,7 +27,7 @@
 #include "engine/Game.h"
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
-#include "engine/seams/GameSeams.h"
+#include "pathfind/PathFind.h"
 #include "physics/Physics.h"
 #include "players/ControlsApp.h"
 #include "engine/seams/GuiSeams.h"

@@ -1,6 +1,6 @@
 #include "engine/MouseSettings.h"
 
-#include "engine/seams/GameSeams.h"
+#include "pathfind/PathFind.h"
 #include "players/ControlsApp.h"
 #include "engine/seams/GuiSeams.h"
 #include "platform/App.h"

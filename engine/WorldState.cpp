@@ -15,7 +15,7 @@
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
-#include "engine/seams/GameSeams.h"
+#include "pathfind/PathFind.h"
 #include "physics/Physics.h"
 #include "players/ControlsApp.h"
 #include "engine/seams/RenderSeams.h"

@@ -6,7 +6,7 @@
 #include "corelib/Buffer.h"
 #include "corelib/Xml.h"
 #include "engine/Game.h"
-#include "engine/seams/GameSeams.h"
+#include "pathfind/PathFind.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SoundSeams.h"
 #include "engine/World.h"

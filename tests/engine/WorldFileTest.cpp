@@ -8,7 +8,7 @@
 #include "editor/Editor.h"
 #include "engine/Game.h"
 #include "engine/World.h"
-#include "engine/seams/GameSeams.h"
+#include "pathfind/PathFind.h"
 #include "engine/seams/RenderSeams.h"
 #include "render/core/NULLRender.h"
 #include "sound/Sound.h"

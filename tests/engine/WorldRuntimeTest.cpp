@@ -11,7 +11,7 @@
 #include "engine/Game.h"
 #include "engine/NodeTriggerCallback.h"
 #include "engine/World.h"
-#include "engine/seams/GameSeams.h"
+#include "pathfind/PathFind.h"
 #include "engine/seams/RenderSeams.h"
 #include "math/MathLib.h"
 #include "math/Projection.h"
@@ -603,10 +603,13 @@ TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndLeavesNoWorld) {
          "World::restoreState(): can't restore physics state\n",
          {"PhysicsScene::restoreState(): bad number of scenes 1\n",
           "Physics::restoreState(): can't restore scene\n"}},
+        // The path finder's count of requests becomes 1; the sound record's first bytes read
+        // as a route identifier that no route has.
         {CONTROLS_STATE + SOUND_STATE + 4,
          false,
          "World::restoreState(): can't restore pathfind state\n",
-         {}},
+         {"PathRoute::getRoute(): can't find 0x80000001 route id\n",
+          "PathFind::restoreState(): can't find 0x80000001 route id\n"}},
         {CONTROLS_STATE + 1, true, "World::restoreState(): can't restore sound state\n", {}},
         {1, true, "World::restoreState(): can't restore controls state\n", {}},
     };

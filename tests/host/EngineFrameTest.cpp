@@ -189,7 +189,6 @@ std::vector<std::string> taken(Vector<String> &trace) {
 }
 
 const std::vector<std::string> START_UP = {
-    "PathFind::PathFind",
     "World::World",
     "Editor::Editor",
     "WidgetDialogMessage::WidgetDialogMessage",
@@ -202,8 +201,7 @@ const std::vector<std::string> UPDATE = {
 };
 
 const std::vector<std::string> RENDER = {
-    "Sound::renderWorld", "Render::renderWorld", "PathFind::update",
-    "Gui::beginFrame",    "Gui::render",
+    "Sound::renderWorld", "Render::renderWorld", "Gui::beginFrame", "Gui::render",
 };
 
 const std::vector<std::string> SWAP = {"Render::endFrame"};
@@ -217,7 +215,6 @@ const std::vector<std::string> SHUTDOWN = {
     "World::~World",
     "World::clear",
     "Editor::~Editor",
-    "PathFind::~PathFind",
     "Render::~Render",
     "Sound::~Sound",
     "SoundManager::~SoundManager",

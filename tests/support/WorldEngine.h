@@ -12,7 +12,7 @@
 #include "editor/Editor.h"
 #include "engine/Game.h"
 #include "engine/World.h"
-#include "engine/seams/GameSeams.h"
+#include "pathfind/PathFind.h"
 #include "physics/Physics.h"
 #include "players/ControlsApp.h"
 #include "engine/seams/RenderSeams.h"
