@@ -12,7 +12,7 @@ void NodeTriggerCallback::run(Node *argument) {
 void NodeTriggerCallback::runQueued(Interpreter *interpreter) {
     int num_args = probe(interpreter, 3, "NodeTriggerCallback");
     if (num_args >= 0)
-        call(interpreter, num_args, node);
+        call(interpreter, num_args, "NodeTrigger", node);
 }
 
 int NodeTriggerCallback::getOwnerID() const {

@@ -69,11 +69,14 @@ int ScriptCallback::probe(Interpreter *interpreter, int max, const char *owner) 
 }
 
 // Errors inside the function are the interpreter's to log; the runner goes on.
-void ScriptCallback::call(Interpreter *interpreter, int num_args, Node *node) {
-    static const char *const types[] = {"", "Node", "Node,*", "Node,*,*"};
+void ScriptCallback::call(Interpreter *interpreter, int num_args, const char *type, Node *node) {
+    static const char *const values[] = {"", "", ",*", ",*,*"};
+    StringStack<64> types;
+    if (num_args > 0)
+        types = type;
+    types += values[num_args];
     Variable ret;
-    interpreter->runFunction(ret, name.get(), num_args, types[num_args], node, &data[0],
-                             &data[1]);
+    interpreter->runFunction(ret, name.get(), num_args, types.get(), node, &data[0], &data[1]);
 }
 
 /******************************************************************************\

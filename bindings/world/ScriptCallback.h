@@ -58,8 +58,8 @@ protected:
     // The fewest arguments, 0 .. max, under which the interpreter has the function; -1 (logged
     // with the class's name) when it has none.
     int probe(Interpreter *interpreter, int max, const char *owner) const;
-    // The function with num_args of (node, first value, second value).
-    void call(Interpreter *interpreter, int num_args, Node *node);
+    // The function with num_args of (node as the bound class type, first value, second value).
+    void call(Interpreter *interpreter, int num_args, const char *type, Node *node);
 
     // Whether the callback is in the kind's live queue; safe to ask for a destroyed callback.
     static int isQueuedIn(const ScriptCallbackKind *kind, const ScriptCallback *callback);

@@ -86,6 +86,12 @@ void worldSpacerRows(ExternClass<WorldSpacer> *table) {
     table->addFunction("clone", &nodeCloneAs<WorldSpacer>);
 }
 
+// The occluder's own heights, typed as the script's Image class; the script may read it but the
+// occluder keeps it (the row is marked kept).
+Image *world_occluder_terrain_get_heights_image(WorldOccluderTerrain *occluder) {
+    return const_cast<Image *>(occluder->getHeightsImage());
+}
+
 void worldTriggerRows(ExternClass<WorldTrigger> *table) {
     sizeConstructorRows(table);
     table->addFunction("setTouch", &WorldTrigger::setTouch);
@@ -260,7 +266,7 @@ void worldOccluderTerrainRows(ExternClass<WorldOccluderTerrain> *table) {
     table->addFunction("clone", &nodeCloneAs<WorldOccluderTerrain>);
     table->addFunction("setHeightsImageName", &WorldOccluderTerrain::setHeightsImageName);
     table->addFunction("getHeightsImageName", &WorldOccluderTerrain::getHeightsImageName);
-    table->addFunction("getHeightsImage", &WorldOccluderTerrain::getHeightsImage, nullptr,
+    table->addFunction("getHeightsImage", &world_occluder_terrain_get_heights_image, nullptr,
                        ExternCheck::kept());
 }
 

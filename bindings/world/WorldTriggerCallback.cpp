@@ -101,7 +101,7 @@ void WorldTriggerCallback::runQueued(Interpreter *interpreter) {
             return;
         if (node == nullptr)
             continue;
-        call(interpreter, num_args, node);
+        call(interpreter, num_args, "Node", node);
         if (!isQueuedIn(live, this))
             return;
     }

@@ -30,9 +30,9 @@
 
 namespace {
 
-constexpr int NODE_TRIGGER = 6001;
-constexpr int WORLD_TRIGGER = 6002;
-constexpr int OTHER_TRIGGER = 6003;
+constexpr int CALLBACK_NODE_TRIGGER = 6001;
+constexpr int CALLBACK_WORLD_TRIGGER = 6002;
+constexpr int CALLBACK_OTHER_TRIGGER = 6003;
 
 // A node whose bounds are a cube of half size 0.5 about its origin.
 class CallbackBox : public Node {
@@ -45,7 +45,7 @@ public:
 };
 
 // What every case script has: the trace and the three triggers by their ids.
-const char *const PRELUDE = R"(
+const char *const CALLBACK_PRELUDE = R"(
 string trace = "";
 NodeTrigger nt;
 WorldTrigger wt;
@@ -78,26 +78,27 @@ public:
     // The three triggers, with nothing else.
     void makeTriggers() {
         nodes.clear();
-        node_trigger = own(new NodeTrigger(), NODE_TRIGGER);
+        node_trigger = own(new NodeTrigger(), CALLBACK_NODE_TRIGGER);
         node_trigger->setName("nt");
-        world_trigger = own(new WorldTrigger(vec3(4.0f)), WORLD_TRIGGER);
+        world_trigger = own(new WorldTrigger(vec3(4.0f)), CALLBACK_WORLD_TRIGGER);
         world_trigger->setName("wt");
-        other_trigger = own(new WorldTrigger(vec3(4.0f)), OTHER_TRIGGER);
+        other_trigger = own(new WorldTrigger(vec3(4.0f)), CALLBACK_OTHER_TRIGGER);
         other_trigger->setName("other");
         other_trigger->setWorldTransform(translate(100.0f, 0.0f, 0.0f));
     }
 
     template <class T>
     T *own(T *node, int id = -1) {
-        if (id != -1)
+        if (id != -1) {
             EXPECT_EQ(node->setID(id), 1);
+        }
         nodes.emplace_back(node);
         return node;
     }
     // The world with the script: the prelude, the case's functions and its init body.
     void load(const std::string &functions, const std::string &init) {
         std::ofstream(folder + "c.cpp")
-            << PRELUDE << functions << "int init() { take(); " << init << " return 1; }\n";
+            << CALLBACK_PRELUDE << functions << "int init() { take(); " << init << " return 1; }\n";
         ASSERT_EQ(engine.world->loadWorld((folder + "c").c_str(), nullptr), 1) << log.errors;
     }
     CallbackBox *box(const char *name, float x) {
@@ -142,7 +143,7 @@ public:
     WorldTrigger *other_trigger = nullptr;
 };
 
-struct Case {
+struct CallbackCase {
     const char *name;
     const char *functions;
     const char *init;
@@ -151,17 +152,17 @@ struct Case {
     const char *trace;
 };
 
-void toggle(NodeTrigger *trigger) {
+void toggleTrigger(NodeTrigger *trigger) {
     trigger->setEnabled(0);
     trigger->setEnabled(1);
 }
 
 TEST_F(TriggerCallbacks, CallbacksRunInTheNextUpdateAsTheirCasesSay) {
-    const Case cases[] = {
+    const CallbackCase cases[] = {
         {"toggled twice in a frame: one call with the trigger",
          "void on(NodeTrigger t) { trace += \" on \" + t.getName(); }\n",
          "nt.setEnabledCallback(\"on\");",
-         [](TriggerCallbacks &t) { toggle(t.node_trigger); }, " on nt"},
+         [](TriggerCallbacks &t) { toggleTrigger(t.node_trigger); }, " on nt"},
         {"three entries before the run: one call each, in their order, also without arguments",
          "void named(Node n) { trace += \" \" + n.getName(); }\n"
          "void bare() { trace += \" bare\"; }\n",
@@ -181,7 +182,7 @@ TEST_F(TriggerCallbacks, CallbacksRunInTheNextUpdateAsTheirCasesSay) {
         {"values left out are int 0",
          "void three(NodeTrigger t, int a, int b) { trace += \" \" + a + \" \" + b; }\n",
          "nt.setEnabledCallback(\"three\");",
-         [](TriggerCallbacks &t) { toggle(t.node_trigger); }, " 0 0"},
+         [](TriggerCallbacks &t) { toggleTrigger(t.node_trigger); }, " 0 0"},
         {"values given reach the function",
          "void three(Node n, int a, string b) { trace += \" \" + n.getName() + a + b; }\n",
          "wt.setLeaveCallback(\"three\", 5, \"x\");",
@@ -197,7 +198,7 @@ TEST_F(TriggerCallbacks, CallbacksRunInTheNextUpdateAsTheirCasesSay) {
          "void moved() { trace += \" moved\"; }\n",
          "nt.setEnabledCallback(\"drop\"); nt.setPositionCallback(\"moved\");",
          [](TriggerCallbacks &t) {
-             toggle(t.node_trigger);
+             toggleTrigger(t.node_trigger);
              t.node_trigger->setTransform(translate(1.0f, 0.0f, 0.0f));
          },
          ""},
@@ -221,9 +222,9 @@ TEST_F(TriggerCallbacks, CallbacksRunInTheNextUpdateAsTheirCasesSay) {
          " a"},
         {"a missing function is logged and the callback idle again",
          "", "nt.setEnabledCallback(\"missing\");",
-         [](TriggerCallbacks &t) { toggle(t.node_trigger); }, ""},
+         [](TriggerCallbacks &t) { toggleTrigger(t.node_trigger); }, ""},
     };
-    for (const Case &c : cases) {
+    for (const CallbackCase &c : cases) {
         SCOPED_TRACE(c.name);
         makeTriggers();
         load(c.functions, c.init);
@@ -288,7 +289,7 @@ TEST_F(TriggerCallbacks, AnEventAfterAClearWhilePendingCallsOnce) {
 TEST_F(TriggerCallbacks, CallbacksOfADeadInterpreterCallNothing) {
     load("void named(Node n) { trace += \" \" + n.getName(); }\n", "");
     std::ofstream(folder + "second.cpp")
-        << PRELUDE
+        << CALLBACK_PRELUDE
         << "int attach() { take(); nt.setEnabledCallback(\"x\"); wt.setEnterCallback(\"x\");\n"
            "wt.setLeaveCallback(\"x\", 1, 2); return 1; }\n";
     {
@@ -299,7 +300,7 @@ TEST_F(TriggerCallbacks, CallbacksOfADeadInterpreterCallNothing) {
     }
     CallbackBox *a = box("a", 10.0f);
     moveTo(a, 0.0f);
-    toggle(node_trigger);
+    toggleTrigger(node_trigger);
     frames();
     moveTo(a, 10.0f);
     frames();
@@ -376,9 +377,9 @@ TEST_F(TriggerCallbacks, ARestoreOfABadIdHandsNothingAndKeepsNothing) {
                      "callback state\n"}},
         {0, 6005, {"WorldInterpreter::restoreState(): can't restore node trigger enable "
                    "callback state\n"}},
-        {1, WORLD_TRIGGER, {"WorldInterpreter::restoreState(): can't restore node trigger "
+        {1, CALLBACK_WORLD_TRIGGER, {"WorldInterpreter::restoreState(): can't restore node trigger "
                             "position callback state\n"}},
-        {2, NODE_TRIGGER, {"WorldInterpreter::restoreState(): can't restore world trigger "
+        {2, CALLBACK_NODE_TRIGGER, {"WorldInterpreter::restoreState(): can't restore world trigger "
                            "enter callback state\n"}},
         {3, 6005, {"WorldInterpreter::restoreState(): can't restore world trigger leave "
                    "callback state\n"}},
