@@ -49,8 +49,8 @@ int WorldInterpreter::run_callbacks() {
 
 void WorldInterpreter::setEnabledCallback(NodeTrigger *trigger, const char *name,
                                           const Variable &data0, const Variable &data1) {
-    trigger->setEnabledCallback(worldinterpreter_make<NodeTriggerCallback>(
-        enabled_callbacks, trigger, name, data0, data1));
+    trigger->setEnabledCallback(
+        worldinterpreter_make<NodeTriggerCallback>(enabled_callbacks, trigger, name, data0, data1));
 }
 
 void WorldInterpreter::setPositionCallback(NodeTrigger *trigger, const char *name,
@@ -61,14 +61,14 @@ void WorldInterpreter::setPositionCallback(NodeTrigger *trigger, const char *nam
 
 void WorldInterpreter::setEnterCallback(WorldTrigger *trigger, const char *name,
                                         const Variable &data0, const Variable &data1) {
-    trigger->setEnterCallback(worldinterpreter_make<WorldTriggerCallback>(
-        enter_callbacks, trigger, name, data0, data1));
+    trigger->setEnterCallback(
+        worldinterpreter_make<WorldTriggerCallback>(enter_callbacks, trigger, name, data0, data1));
 }
 
 void WorldInterpreter::setLeaveCallback(WorldTrigger *trigger, const char *name,
                                         const Variable &data0, const Variable &data1) {
-    trigger->setLeaveCallback(worldinterpreter_make<WorldTriggerCallback>(
-        leave_callbacks, trigger, name, data0, data1));
+    trigger->setLeaveCallback(
+        worldinterpreter_make<WorldTriggerCallback>(leave_callbacks, trigger, name, data0, data1));
 }
 
 int WorldInterpreter::saveState(Stream *stream) {

@@ -128,8 +128,7 @@ void worldClusterRows(ExternClass<WorldCluster> *table) {
     defaultConstructorRows(table);
     table->addFunction("getNumReferences", &WorldCluster::getNumReferences);
     table->addFunction("getReferenceName", &WorldCluster::getReferenceName, nullptr, reference);
-    table->addFunction("setVisibleDistance", &WorldCluster::setVisibleDistance, nullptr,
-                       FINITE);
+    table->addFunction("setVisibleDistance", &WorldCluster::setVisibleDistance, nullptr, FINITE);
     table->addFunction("getVisibleDistance", &WorldCluster::getVisibleDistance);
     table->addFunction("setFadeDistance", &WorldCluster::setFadeDistance, nullptr, FINITE);
     table->addFunction("getFadeDistance", &WorldCluster::getFadeDistance);
@@ -162,8 +161,7 @@ void worldClutterParameterRows(ExternClass<WorldClutter> *table) {
     table->addFunction("getOrientation", &WorldClutter::getOrientation);
     table->addFunction("setIntersection", &WorldClutter::setIntersection);
     table->addFunction("getIntersection", &WorldClutter::getIntersection);
-    table->addFunction("setVisibleDistance", &WorldClutter::setVisibleDistance, nullptr,
-                       FINITE);
+    table->addFunction("setVisibleDistance", &WorldClutter::setVisibleDistance, nullptr, FINITE);
     table->addFunction("getVisibleDistance", &WorldClutter::getVisibleDistance);
     table->addFunction("setFadeDistance", &WorldClutter::setFadeDistance, nullptr, FINITE);
     table->addFunction("getFadeDistance", &WorldClutter::getFadeDistance);

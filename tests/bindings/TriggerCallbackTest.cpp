@@ -177,8 +177,8 @@ TEST_F(TriggerCallbacks, CallbacksRunInTheNextUpdateAsTheirCasesSay) {
         {"fewer arguments win",
          "void f() { trace += \" none\"; }\n"
          "void f(Node n, int a) { trace += \" two\"; }\n",
-         "wt.setEnterCallback(\"f\");", [](TriggerCallbacks &t) { t.moveTo(t.box("a", 10.0f), 0.0f); },
-         " none"},
+         "wt.setEnterCallback(\"f\");",
+         [](TriggerCallbacks &t) { t.moveTo(t.box("a", 10.0f), 0.0f); }, " none"},
         {"values left out are int 0",
          "void three(NodeTrigger t, int a, int b) { trace += \" \" + a + \" \" + b; }\n",
          "nt.setEnabledCallback(\"three\");",
@@ -220,8 +220,8 @@ TEST_F(TriggerCallbacks, CallbacksRunInTheNextUpdateAsTheirCasesSay) {
              t.moveTo(t.box("b", 10.0f), 0.0f);
          },
          " a"},
-        {"a missing function is logged and the callback idle again",
-         "", "nt.setEnabledCallback(\"missing\");",
+        {"a missing function is logged and the callback idle again", "",
+         "nt.setEnabledCallback(\"missing\");",
          [](TriggerCallbacks &t) { toggleTrigger(t.node_trigger); }, ""},
     };
     for (const CallbackCase &c : cases) {
@@ -372,17 +372,27 @@ TEST_F(TriggerCallbacks, ARestoreOfABadIdHandsNothingAndKeepsNothing) {
         std::vector<std::string> errors;
     };
     const Bad cases[] = {
-        {0, 0x7777, {"Node::getNode(): can't find 0x00007777 node id\n",
-                     "WorldInterpreter::restoreState(): can't restore node trigger enable "
-                     "callback state\n"}},
-        {0, 6005, {"WorldInterpreter::restoreState(): can't restore node trigger enable "
-                   "callback state\n"}},
-        {1, CALLBACK_WORLD_TRIGGER, {"WorldInterpreter::restoreState(): can't restore node trigger "
-                            "position callback state\n"}},
-        {2, CALLBACK_NODE_TRIGGER, {"WorldInterpreter::restoreState(): can't restore world trigger "
-                           "enter callback state\n"}},
-        {3, 6005, {"WorldInterpreter::restoreState(): can't restore world trigger leave "
-                   "callback state\n"}},
+        {0,
+         0x7777,
+         {"Node::getNode(): can't find 0x00007777 node id\n",
+          "WorldInterpreter::restoreState(): can't restore node trigger enable "
+          "callback state\n"}},
+        {0,
+         6005,
+         {"WorldInterpreter::restoreState(): can't restore node trigger enable "
+          "callback state\n"}},
+        {1,
+         CALLBACK_WORLD_TRIGGER,
+         {"WorldInterpreter::restoreState(): can't restore node trigger "
+          "position callback state\n"}},
+        {2,
+         CALLBACK_NODE_TRIGGER,
+         {"WorldInterpreter::restoreState(): can't restore world trigger "
+          "enter callback state\n"}},
+        {3,
+         6005,
+         {"WorldInterpreter::restoreState(): can't restore world trigger leave "
+          "callback state\n"}},
     };
     WorldCallback *enabled = node_trigger->getEnabledCallback();
     WorldCallback *enter = world_trigger->getEnterCallback();

@@ -3,8 +3,9 @@
 // tests/data/bindings/tables.world beside scripts/system.cpp, the world quit in the first frame)
 // and the trigger callbacks (scripts/callbacks.cpp on callbacks.world beside
 // scripts/callbacks_system.cpp). What the log receives from the start of the system script to
-// the end of shutdown must equal the case's golden file (VELORIN_UPDATE_GOLDEN=1 writes it); the
-// host runs under the sanitizers, so a node deleted twice or a handle that reads freed memory fails the run.
+// the end of shutdown must equal the case's golden file (VELORIN_UPDATE_GOLDEN=1 writes it).
+// The host runs under the sanitizers, so a node deleted twice or a handle that reads freed
+// memory fails the run.
 
 #include "tests/host/HostFolder.h"
 
@@ -33,10 +34,10 @@ void expectGoldenRun(const char *world_script, const char *system_script, const 
                                folder.path + "data/bindings/" + world + ".world");
     for (const char *name : data)
         std::filesystem::copy_file(source + name, folder.path + "data/bindings/" + name);
-    ProcessResult result = folder.run(
-        {"-video_app", "null", "-sound_app", "null", "-extern_plugin", SCRIPT_PLUGIN,
-         "-system_script", (std::string("bindings/") + system_script).c_str(), "-console_command",
-         console});
+    ProcessResult result =
+        folder.run({"-video_app", "null", "-sound_app", "null", "-extern_plugin", SCRIPT_PLUGIN,
+                    "-system_script", (std::string("bindings/") + system_script).c_str(),
+                    "-console_command", console});
     ASSERT_EQ(result.status, 0) << result.output;
     std::string golden_path = scripts + golden;
     std::string log = scriptLog(folder);
@@ -48,7 +49,8 @@ void expectGoldenRun(const char *world_script, const char *system_script, const 
 }
 
 TEST(WorldScripts, TheClassTablesOfTheWorldScriptLogTheirGoldenOutput) {
-    expectGoldenRun("tables.cpp", "system.cpp", "tables", {"pair.node", "layer.node", "path.spline"},
+    expectGoldenRun("tables.cpp", "system.cpp", "tables",
+                    {"pair.node", "layer.node", "path.spline"},
                     "world_load bindings/tables && world_quit", "tables.golden");
 }
 

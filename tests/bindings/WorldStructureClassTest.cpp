@@ -12,8 +12,8 @@
 #include "script/VariableToType.h"
 #include "tests/support/Process.h"
 #include "world/WorldCluster.h"
-#include "world/WorldManager.h"
 #include "world/WorldExpression.h"
+#include "world/WorldManager.h"
 #include "world/WorldOccluder.h"
 #include "world/WorldOccluderMesh.h"
 #include "world/WorldOccluderTerrain.h"
@@ -43,10 +43,10 @@ struct StructureRows {
 };
 
 const StructureRows STRUCTURE_CLASSES[] = {
-    {"WorldSector", 7, 1},        {"WorldPortal", 6, 1},           {"WorldSpacer", 9, 1},
-    {"WorldTrigger", 17, 1},      {"WorldCluster", 15, 1},         {"WorldClutter", 52, 1},
-    {"WorldSwitcher", 9, 1},      {"WorldOccluder", 7, 1},         {"WorldOccluderMesh", 5, 2},
-    {"WorldOccluderTerrain", 10, 1}, {"WorldTransform", 43, 2},    {"WorldTransformBone", 5, 1},
+    {"WorldSector", 7, 1},           {"WorldPortal", 6, 1},     {"WorldSpacer", 9, 1},
+    {"WorldTrigger", 17, 1},         {"WorldCluster", 15, 1},   {"WorldClutter", 52, 1},
+    {"WorldSwitcher", 9, 1},         {"WorldOccluder", 7, 1},   {"WorldOccluderMesh", 5, 2},
+    {"WorldOccluderTerrain", 10, 1}, {"WorldTransform", 43, 2}, {"WorldTransformBone", 5, 1},
     {"WorldExpression", 11, 1},
 };
 
@@ -97,7 +97,8 @@ struct StructurePair {
 };
 
 template <class T, class G, class S, class V>
-StructurePair structurePair(const char *cls, const char *name, G get, S set, V a, V b, const char *is = "get") {
+StructurePair structurePair(const char *cls, const char *name, G get, S set, V a, V b,
+                            const char *is = "get") {
     return {cls,
             std::string("set") + name,
             std::string(is) + name,
@@ -113,19 +114,20 @@ StructurePair structurePair(const char *cls, const char *name, G get, S set, V a
 // The pairs of an index and a value: frame 0 of two, reference 0 of one.
 template <class T, class G, class S, class V>
 StructurePair structureIndexed(const char *cls, const char *name, G get, S set, V a, V b,
-             std::function<void(Node *)> prepare) {
-    StructurePair p = {cls,
-              std::string("set") + name,
-              std::string("get") + name,
-              scriptSource(a),
-              scriptSource(b),
-              [set, a, b](Node *n, int which) { (static_cast<T *>(n)->*set)(0, which ? b : a); },
-              [get](Node *n) {
-                  auto value = (static_cast<T *>(n)->*get)(0);
-                  return structureValue(value);
-              },
-              "0,",
-              prepare};
+                               std::function<void(Node *)> prepare) {
+    StructurePair p = {
+        cls,
+        std::string("set") + name,
+        std::string("get") + name,
+        scriptSource(a),
+        scriptSource(b),
+        [set, a, b](Node *n, int which) { (static_cast<T *>(n)->*set)(0, which ? b : a); },
+        [get](Node *n) {
+            auto value = (static_cast<T *>(n)->*get)(0);
+            return structureValue(value);
+        },
+        "0,",
+        prepare};
     return p;
 }
 
@@ -152,93 +154,103 @@ std::vector<StructurePair> structurePairs() {
     const vec3 s1(1.0f, 2.0f, 3.0f), s2(4.0f, 0.5f, 6.0f);
     return {
         structurePair<WSec>("WorldSector", "Size", &WSec::getSize, &WSec::setSize, s1, s2),
-        structurePair<WSp>("WorldSpacer", "SpacerMask", &WSp::getSpacerMask, &WSp::setSpacerMask, 5, 0x70),
+        structurePair<WSp>("WorldSpacer", "SpacerMask", &WSp::getSpacerMask, &WSp::setSpacerMask, 5,
+                           0x70),
         structurePair<WSp>("WorldSpacer", "Ellipse", &WSp::isEllipse, &WSp::setEllipse, 1, 0, "is"),
         structurePair<WSp>("WorldSpacer", "Size", &WSp::getSize, &WSp::setSize, s1, s2),
         structurePair<WSp>("WorldSpacer", "Attenuation", &WSp::getAttenuation, &WSp::setAttenuation,
-                  2.5f, -1.0f),
+                           2.5f, -1.0f),
         structurePair<WT>("WorldTrigger", "Touch", &WT::isTouch, &WT::setTouch, 1, 0, "is"),
         structurePair<WT>("WorldTrigger", "Size", &WT::getSize, &WT::setSize, s1, s2),
         structurePair<WT>("WorldTrigger", "EnterCallbackName", &WT::getEnterCallbackName,
-                 &WT::setEnterCallbackName, "in", "into"),
+                          &WT::setEnterCallbackName, "in", "into"),
         structurePair<WT>("WorldTrigger", "LeaveCallbackName", &WT::getLeaveCallbackName,
-                 &WT::setLeaveCallbackName, "out", "away"),
+                          &WT::setLeaveCallbackName, "out", "away"),
         structurePair<WCl>("WorldCluster", "VisibleDistance", &WCl::getVisibleDistance,
-                  &WCl::setVisibleDistance, 50.0f, -3.0f),
-        structurePair<WCl>("WorldCluster", "FadeDistance", &WCl::getFadeDistance, &WCl::setFadeDistance,
-                  5.0f, -2.0f),
-        structurePair<WCl>("WorldCluster", "ShadowRadius", &WCl::getShadowRadius, &WCl::setShadowRadius,
-                  7.0f, -1.0f),
+                           &WCl::setVisibleDistance, 50.0f, -3.0f),
+        structurePair<WCl>("WorldCluster", "FadeDistance", &WCl::getFadeDistance,
+                           &WCl::setFadeDistance, 5.0f, -2.0f),
+        structurePair<WCl>("WorldCluster", "ShadowRadius", &WCl::getShadowRadius,
+                           &WCl::setShadowRadius, 7.0f, -1.0f),
         structureIndexed<WCt>("WorldClutter", "ReferenceName", &WCt::getReferenceName,
-                     &WCt::setReferenceName, "bindings/layer.node", "bindings/pair.node",
-                     structureOneReference),
+                              &WCt::setReferenceName, "bindings/layer.node", "bindings/pair.node",
+                              structureOneReference),
         structureIndexed<WCt>("WorldClutter", "ReferenceProbability", &WCt::getReferenceProbability,
-                     &WCt::setReferenceProbability, 0.25f, 3.0f, structureOneReference),
-        structurePair<WCt>("WorldClutter", "Orientation", &WCt::getOrientation, &WCt::setOrientation, 1,
-                  0),
-        structurePair<WCt>("WorldClutter", "Intersection", &WCt::getIntersection, &WCt::setIntersection,
-                  1, 0),
+                              &WCt::setReferenceProbability, 0.25f, 3.0f, structureOneReference),
+        structurePair<WCt>("WorldClutter", "Orientation", &WCt::getOrientation,
+                           &WCt::setOrientation, 1, 0),
+        structurePair<WCt>("WorldClutter", "Intersection", &WCt::getIntersection,
+                           &WCt::setIntersection, 1, 0),
         structurePair<WCt>("WorldClutter", "VisibleDistance", &WCt::getVisibleDistance,
-                  &WCt::setVisibleDistance, 40.0f, -1.0f),
-        structurePair<WCt>("WorldClutter", "FadeDistance", &WCt::getFadeDistance, &WCt::setFadeDistance,
-                  4.0f, -1.0f),
-        structurePair<WCt>("WorldClutter", "SpawnRate", &WCt::getSpawnRate, &WCt::setSpawnRate, 3, -2),
+                           &WCt::setVisibleDistance, 40.0f, -1.0f),
+        structurePair<WCt>("WorldClutter", "FadeDistance", &WCt::getFadeDistance,
+                           &WCt::setFadeDistance, 4.0f, -1.0f),
+        structurePair<WCt>("WorldClutter", "SpawnRate", &WCt::getSpawnRate, &WCt::setSpawnRate, 3,
+                           -2),
         structurePair<WCt>("WorldClutter", "Seed", &WCt::getSeed, &WCt::setSeed, 17, 99),
         structurePair<WCt>("WorldClutter", "SizeX", &WCt::getSizeX, &WCt::setSizeX, 20.0f, -1.0f),
         structurePair<WCt>("WorldClutter", "SizeY", &WCt::getSizeY, &WCt::setSizeY, 30.0f, 0.0f),
         structurePair<WCt>("WorldClutter", "Step", &WCt::getStep, &WCt::setStep, 2.0f, 0.0f),
-        structurePair<WCt>("WorldClutter", "Density", &WCt::getDensity, &WCt::setDensity, 0.5f, 2.0f),
-        structurePair<WCt>("WorldClutter", "Threshold", &WCt::getThreshold, &WCt::setThreshold, 0.3f,
-                  -1.0f),
+        structurePair<WCt>("WorldClutter", "Density", &WCt::getDensity, &WCt::setDensity, 0.5f,
+                           2.0f),
+        structurePair<WCt>("WorldClutter", "Threshold", &WCt::getThreshold, &WCt::setThreshold,
+                           0.3f, -1.0f),
         structurePair<WCt>("WorldClutter", "Angle", &WCt::getAngle, &WCt::setAngle, 45.0f, 200.0f),
         structurePair<WCt>("WorldClutter", "MaskImageName", &WCt::getMaskImageName,
-                  &WCt::setMaskImageName, "bindings/none.png", "bindings/other.png"),
-        structurePair<WCt>("WorldClutter", "MaskFlipX", &WCt::getMaskFlipX, &WCt::setMaskFlipX, 1, 0),
-        structurePair<WCt>("WorldClutter", "MaskFlipY", &WCt::getMaskFlipY, &WCt::setMaskFlipY, 1, 0),
+                           &WCt::setMaskImageName, "bindings/none.png", "bindings/other.png"),
+        structurePair<WCt>("WorldClutter", "MaskFlipX", &WCt::getMaskFlipX, &WCt::setMaskFlipX, 1,
+                           0),
+        structurePair<WCt>("WorldClutter", "MaskFlipY", &WCt::getMaskFlipY, &WCt::setMaskFlipY, 1,
+                           0),
         structurePair<WSw>("WorldSwitcher", "Point", &WSw::isPoint, &WSw::setPoint, 1, 0, "is"),
         structurePair<WSw>("WorldSwitcher", "Size", &WSw::getSize, &WSw::setSize, s1, s2),
-        structurePair<WSw>("WorldSwitcher", "MinDistance", &WSw::getMinDistance, &WSw::setMinDistance,
-                  3.0f, 1.0f),
-        structurePair<WSw>("WorldSwitcher", "MaxDistance", &WSw::getMaxDistance, &WSw::setMaxDistance,
-                  300.0f, 9.0f),
-        structurePair<WO>("WorldOccluder", "BackFace", &WO::isBackFace, &WO::setBackFace, 1, 0, "is"),
+        structurePair<WSw>("WorldSwitcher", "MinDistance", &WSw::getMinDistance,
+                           &WSw::setMinDistance, 3.0f, 1.0f),
+        structurePair<WSw>("WorldSwitcher", "MaxDistance", &WSw::getMaxDistance,
+                           &WSw::setMaxDistance, 300.0f, 9.0f),
+        structurePair<WO>("WorldOccluder", "BackFace", &WO::isBackFace, &WO::setBackFace, 1, 0,
+                          "is"),
         structurePair<WO>("WorldOccluder", "Size", &WO::getSize, &WO::setSize, s1, s2),
-        structurePair<WO>("WorldOccluder", "Distance", &WO::getDistance, &WO::setDistance, 60.0f, -5.0f),
-        structurePair<WOM>("WorldOccluderMesh", "Distance", &WOM::getDistance, &WOM::setDistance, 60.0f,
-                  -5.0f),
+        structurePair<WO>("WorldOccluder", "Distance", &WO::getDistance, &WO::setDistance, 60.0f,
+                          -5.0f),
+        structurePair<WOM>("WorldOccluderMesh", "Distance", &WOM::getDistance, &WOM::setDistance,
+                           60.0f, -5.0f),
         structurePair<WOT>("WorldOccluderTerrain", "Size", &WOT::getSize, &WOT::setSize, s1, s2),
         structurePair<WOT>("WorldOccluderTerrain", "Radius", &WOT::getRadius, &WOT::setRadius, 9.0f,
-                  -1.0f),
-        structurePair<WOT>("WorldOccluderTerrain", "Distance", &WOT::getDistance, &WOT::setDistance, 80.0f,
-                  -1.0f),
+                           -1.0f),
+        structurePair<WOT>("WorldOccluderTerrain", "Distance", &WOT::getDistance, &WOT::setDistance,
+                           80.0f, -1.0f),
         structurePair<WTr>("WorldTransform", "SplineName", &WTr::getSplineName, &WTr::setSplineName,
-                  "bindings/path.spline", "b.spline"),
-        structurePair<WTr>("WorldTransform", "Radius", &WTr::getRadius, &WTr::setRadius, 2.0f, -1.0f),
-        structurePair<WTr>("WorldTransform", "Orientation", &WTr::getOrientation, &WTr::setOrientation, 1,
-                  0),
+                           "bindings/path.spline", "b.spline"),
+        structurePair<WTr>("WorldTransform", "Radius", &WTr::getRadius, &WTr::setRadius, 2.0f,
+                           -1.0f),
+        structurePair<WTr>("WorldTransform", "Orientation", &WTr::getOrientation,
+                           &WTr::setOrientation, 1, 0),
         structurePair<WTr>("WorldTransform", "Loop", &WTr::getLoop, &WTr::setLoop, 1, 0),
         structurePair<WTr>("WorldTransform", "Time", &WTr::getTime, &WTr::setTime, 0.5f, 2.0f),
         structurePair<WTr>("WorldTransform", "Speed", &WTr::getSpeed, &WTr::setSpeed, 2.0f, -1.0f),
         structurePair<WTr>("WorldTransform", "Frame", &WTr::getFrame, &WTr::setFrame, 0.25f, 1.0f),
-        structurePair<WTr>("WorldTransform", "NumFrames", &WTr::getNumFrames, &WTr::setNumFrames, 3, 1),
-        structureIndexed<WTr>("WorldTransform", "FrameTime", &WTr::getFrameTime, &WTr::setFrameTime, 0.5f,
-                     2.0f, structureTwoFrames),
+        structurePair<WTr>("WorldTransform", "NumFrames", &WTr::getNumFrames, &WTr::setNumFrames, 3,
+                           1),
+        structureIndexed<WTr>("WorldTransform", "FrameTime", &WTr::getFrameTime, &WTr::setFrameTime,
+                              0.5f, 2.0f, structureTwoFrames),
         structureIndexed<WTr>("WorldTransform", "FramePosition", &WTr::getFramePosition,
-                     &WTr::setFramePosition, s1, s2, structureTwoFrames),
+                              &WTr::setFramePosition, s1, s2, structureTwoFrames),
         structureIndexed<WTr>("WorldTransform", "FrameRotation", &WTr::getFrameRotation,
-                     &WTr::setFrameRotation, quat(0.0f, 0.6f, 0.0f, 0.8f),
-                     quat(0.8f, 0.0f, 0.0f, 0.6f), structureTwoFrames),
-        structureIndexed<WTr>("WorldTransform", "FrameScale", &WTr::getFrameScale, &WTr::setFrameScale,
-                     s1, s2, structureTwoFrames),
+                              &WTr::setFrameRotation, quat(0.0f, 0.6f, 0.0f, 0.8f),
+                              quat(0.8f, 0.0f, 0.0f, 0.6f), structureTwoFrames),
+        structureIndexed<WTr>("WorldTransform", "FrameScale", &WTr::getFrameScale,
+                              &WTr::setFrameScale, s1, s2, structureTwoFrames),
         structureIndexed<WTr>("WorldTransform", "FrameTransform", &WTr::getFrameTransform,
                               &WTr::setFrameTransform, translate(s1), translate(s2),
                               structureTwoFrames),
-        structurePair<WB>("WorldTransformBone", "Radius", &WB::getRadius, &WB::setRadius, 2.0f, -1.0f),
-        structurePair<WB>("WorldTransformBone", "BoneName", &WB::getBoneName, &WB::setBoneName, "hand",
-                 "head"),
+        structurePair<WB>("WorldTransformBone", "Radius", &WB::getRadius, &WB::setRadius, 2.0f,
+                          -1.0f),
+        structurePair<WB>("WorldTransformBone", "BoneName", &WB::getBoneName, &WB::setBoneName,
+                          "hand", "head"),
         structurePair<WE>("WorldExpression", "Size", &WE::getSize, &WE::setSize, s1, s2),
         structurePair<WE>("WorldExpression", "Expression", &WE::getExpression, &WE::setExpression,
-                 "{ return 1; }", "{ return 2; }"),
+                          "{ return 1; }", "{ return 2; }"),
     };
 }
 
@@ -332,16 +344,19 @@ TEST_F(WorldStructureClass, OverloadsAndFailuresFollowTheArgumentCounts) {
         {"WorldPortal", "return n.getWorldSector(0);",
          "error: WorldPortal::getWorldSector(): bad sector 0\n"},
         {"WorldPortal", "n.setSize(1.0f); return 0;",
-         "error: case.cpp:2: ExternClass::get_function(): can't find \"setSize\" function with 1 arguments "
+         "error: case.cpp:2: ExternClass::get_function(): can't find \"setSize\" function with 1 "
+         "arguments "
          "in \"class WorldPortal *\" class\n"},
         {"WorldClutter", "n.setRotation(quat(1.0f, 0.0f, 0.0f, 0.0f)); return 0;", "int: 0"},
         {"WorldClutter", "n.setRotation(vec3(1.0f), vec3(2.0f)); return n.getRotationSpread();",
          "vec3: 2 2 2"},
-        {"WorldSector", "WorldSector c = class_append(n.clone()); string t = typeof(c);\n"
-                        "int same = c.getSize() == n.getSize(); delete c; return t + same;",
+        {"WorldSector",
+         "WorldSector c = class_append(n.clone()); string t = typeof(c);\n"
+         "int same = c.getSize() == n.getSize(); delete c; return t + same;",
          "string: \"WorldSector1\""},
         {"WorldTrigger", "n.setEnterCallback(\"f\", 1, 2, 3); return 0;",
-         "error: case.cpp:2: Interpreter::parse_args(): too many arguments for function with 3 arguments\n"},
+         "error: case.cpp:2: Interpreter::parse_args(): too many arguments for function with 3 "
+         "arguments\n"},
         {"WorldTrigger", "n.getTargetNodes(); return 0;",
          "error: case.cpp:2: Interpreter::parse_args(): too few arguments\n"},
         {"WorldTrigger", "int a[0]; n.setTargetNodes(a); n.getTargetNodes(a); return a.size();",
@@ -350,15 +365,19 @@ TEST_F(WorldStructureClass, OverloadsAndFailuresFollowTheArgumentCounts) {
          "error: Machine::do_callcfd(): can't find \"f\" function with 5 arguments\n"},
         {"WorldSwitcher", "n.setSize(vec3(1.0f)); return 0;", "int: 0"},
         {"WorldCluster", "WorldCluster c = new WorldCluster(1); return 0;",
-         "error: case.cpp:2: ExternClass::get_constructor(): can't find constructor with 1 arguments\n"},
+         "error: case.cpp:2: ExternClass::get_constructor(): can't find constructor with 1 "
+         "arguments\n"},
         {"WorldClutter", "WorldClutter c = new WorldClutter(1); return 0;",
-         "error: case.cpp:2: ExternClass::get_constructor(): can't find constructor with 1 arguments\n"},
-        {"WorldTransformBone", "WorldTransformBone b = new WorldTransformBone();\n"
-                               "string t = b.getBoneName() == 0 ? \"null\" : \"named\";\n"
-                               "delete b; return t;",
+         "error: case.cpp:2: ExternClass::get_constructor(): can't find constructor with 1 "
+         "arguments\n"},
+        {"WorldTransformBone",
+         "WorldTransformBone b = new WorldTransformBone();\n"
+         "string t = b.getBoneName() == 0 ? \"null\" : \"named\";\n"
+         "delete b; return t;",
          "string: \"null\""},
-        {"WorldTransformBone", "WorldTransformBone b = new WorldTransformBone(\"hand\");\n"
-                               "string t = b.getBoneName(); delete b; return t;",
+        {"WorldTransformBone",
+         "WorldTransformBone b = new WorldTransformBone(\"hand\");\n"
+         "string t = b.getBoneName(); delete b; return t;",
          "string: \"hand\""},
     };
     for (const Case &c : cases) {
@@ -393,11 +412,11 @@ TEST_F(WorldStructureClass, EverySetGetPairRoundTripsThroughTheEngineMember) {
             make(twin, c.name, STRUCTURE_TWIN_ID);
             p->prepare(node.get());
             p->prepare(twin.get());
-            ASSERT_EQ(runWith(c.name, "n." + row + "(" + p->args + p->a + "); return 0;"),
-                      "int: 0")
+            ASSERT_EQ(runWith(c.name, "n." + row + "(" + p->args + p->a + "); return 0;"), "int: 0")
                 << full;
             p->write(twin.get(), 0);
-            EXPECT_TRUE(structureAgree(typeInfo(p->read(node.get())), typeInfo(p->read(twin.get()))))
+            EXPECT_TRUE(
+                structureAgree(typeInfo(p->read(node.get())), typeInfo(p->read(twin.get()))))
                 << full << ": " << typeInfo(p->read(node.get())) << " for "
                 << typeInfo(p->read(twin.get()));
             p->write(node.get(), 1);
@@ -539,8 +558,9 @@ TEST_F(WorldStructureClass, CheckedRowsRefuseBadArguments) {
          "error: WorldCluster::setShadowRadius(): argument 1 is not finite\n"},
         {"WorldClutter", "n.removeReference(0); return 0;",
          "error: WorldClutter::removeReference(): bad reference 0\n"},
-        {"WorldClutter", "n.addReference(\"bindings/pair.node\");\n"
-                         "n.setReferenceProbability(0, as_float(2143289344)); return 0;",
+        {"WorldClutter",
+         "n.addReference(\"bindings/pair.node\");\n"
+         "n.setReferenceProbability(0, as_float(2143289344)); return 0;",
          "error: WorldClutter::setReferenceProbability(): argument 2 is not finite\n"},
         {"WorldClutter", "n.addReference(\"bindings/pair.node\"); return n.getReferenceName(1);",
          "error: WorldClutter::getReferenceName(): bad reference 1\n"},
@@ -559,8 +579,9 @@ TEST_F(WorldStructureClass, CheckedRowsRefuseBadArguments) {
          "error: WorldTransform::getFrameTime(): bad frame 2\n"},
         {"WorldTransform", "n.setNumFrames(2); n.setFramePosition(-1, vec3(0.0f)); return 0;",
          "error: WorldTransform::setFramePosition(): bad frame -1\n"},
-        {"WorldTransform", "n.setNumFrames(2);\n"
-                           "n.setFrameTransform(0, mat4(as_float(2143289344))); return 0;",
+        {"WorldTransform",
+         "n.setNumFrames(2);\n"
+         "n.setFrameTransform(0, mat4(as_float(2143289344))); return 0;",
          "error: WorldTransform::setFrameTransform(): argument 2 is not finite\n"},
         {"WorldTransform", "return n.getPosition(rcp(0.0f));",
          "error: WorldTransform::getPosition(): argument 1 is not finite\n"},
