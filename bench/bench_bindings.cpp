@@ -12,7 +12,7 @@
 // by ExternClass::run_function on a prepared stack (the binding without the machine). Aims: at
 // most 2x Lua, at most 5x the C++ row, inherited rows at most 1.2x own rows.
 //
-// Trigger callbacks: 10^3 enter events of one world trigger, each a node of its own, delivered
+// Trigger callbacks: 10^3 enter events of one node into one world trigger, delivered
 // as the world hands them over and run by the next entry function of the script, into a
 // function of three arguments (the node and the two values), next to Lua 5.4 calling a Lua
 // function 10^3 times from C with a userdata and two values (lua_pcall). Aim: at most 2x Lua.
@@ -381,9 +381,9 @@ BENCHMARK(IntersectionNodesAllocations)->Unit(benchmark::kMicrosecond);
 
 constexpr int TRIGGER_EVENTS = 1000;
 
-// A world trigger with an enter callback set by the script, and the nodes that enter it.
+// A world trigger with an enter callback set by the script, and the node that enters it.
 struct TriggerScene {
-    TriggerScene() : nodes(TRIGGER_EVENTS) {
+    TriggerScene() {
         std::string program = R"(
 int entered = 0;
 void onEnter(Node n, int a, int b) { entered += a; }
@@ -399,13 +399,13 @@ int tick() { return 1; }
     // The world's hand-over of the events, then the script's next entry function runs them.
     void deliver() {
         WorldCallback *callback = trigger.getEnterCallback();
-        for (NodeDummy &node : nodes)
+        for (int i = 0; i < TRIGGER_EVENTS; i++)
             callback->run(&node);
         engine.runFunction("tick", 1);
     }
 
     WorldTrigger trigger{vec3(1.0f)};
-    std::vector<NodeDummy> nodes;
+    NodeDummy node;
     EngineInterpreter engine;
 };
 

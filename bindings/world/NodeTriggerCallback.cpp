@@ -10,9 +10,9 @@ void NodeTriggerCallback::run(Node *argument) {
 }
 
 void NodeTriggerCallback::runQueued(Interpreter *interpreter) {
-    int num_args = probe(interpreter, 3, "NodeTriggerCallback");
-    if (num_args >= 0)
-        call(interpreter, num_args, "NodeTrigger", node);
+    Function function = probe(interpreter, 3, "NodeTrigger", "NodeTriggerCallback");
+    if (function.num_args >= 0)
+        call(interpreter, function, node);
 }
 
 int NodeTriggerCallback::getOwnerID() const {

@@ -59,24 +59,31 @@ int ScriptCallback::enqueue() {
     return 1;
 }
 
-int ScriptCallback::probe(Interpreter *interpreter, int max, const char *owner) const {
+ScriptCallback::Function ScriptCallback::probe(Interpreter *interpreter, int max,
+                                               const char *type, const char *owner) const {
     for (int num_args = 0; num_args <= max; num_args++) {
         if (interpreter->isFunction(name.get(), num_args))
-            return num_args;
+            return {interpreter->getFunction(name.get(), num_args), num_args, type};
     }
     Log::error("%s::run(): can't find \"%s\" callback function\n", owner, name.get());
-    return -1;
+    return {};
 }
 
-// Errors inside the function are the interpreter's to log; the runner goes on.
-void ScriptCallback::call(Interpreter *interpreter, int num_args, const char *type, Node *node) {
-    static const char *const values[] = {"", "", ",*", ",*,*"};
-    StringStack<64> types;
-    if (num_args > 0)
-        types = type;
-    types += values[num_args];
+// The values are made once per call and passed as they are. Errors inside the function are the
+// interpreter's to log; the runner goes on.
+void ScriptCallback::call(Interpreter *interpreter, const Function &function, Node *node) {
+    VectorStack<Variable, 3> args(function.num_args);
+    try {
+        if (function.num_args > 0)
+            args[0].setExternClassObject(function.type, node);
+    } catch (const char *text) {
+        Log::error("%s", text);
+        return;
+    }
+    for (int i = 1; i < function.num_args; i++)
+        args[i] = data[i - 1];
     Variable ret;
-    interpreter->runFunction(ret, name.get(), num_args, types.get(), node, &data[0], &data[1]);
+    interpreter->runFunction(ret, function.id, args);
 }
 
 /******************************************************************************\

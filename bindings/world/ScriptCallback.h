@@ -55,11 +55,17 @@ protected:
 
     // The first event since the last run puts the callback into its queue; 0 when detached.
     int enqueue();
-    // The fewest arguments, 0 .. max, under which the interpreter has the function; -1 (logged
-    // with the class's name) when it has none.
-    int probe(Interpreter *interpreter, int max, const char *owner) const;
-    // The function with num_args of (node as the bound class type, first value, second value).
-    void call(Interpreter *interpreter, int num_args, const char *type, Node *node);
+    // The function a run calls: the fewest arguments, 0 .. max, under which the interpreter has
+    // it (num_args -1, logged with the class's name, when it has none), its id, and the bound
+    // class as which the node is passed.
+    struct Function {
+        int id = 0;
+        int num_args = -1;
+        const char *type = nullptr;
+    };
+    Function probe(Interpreter *interpreter, int max, const char *type, const char *owner) const;
+    // The function with as many of (node, first value, second value) as it takes.
+    void call(Interpreter *interpreter, const Function &function, Node *node);
 
     // Whether the callback is in the kind's live queue; safe to ask for a destroyed callback.
     static int isQueuedIn(const ScriptCallbackKind *kind, const ScriptCallback *callback);

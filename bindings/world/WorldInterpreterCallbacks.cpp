@@ -40,8 +40,11 @@ void WorldInterpreter::clear() {
         kind->clear();
 }
 
+// The calls run as entries nested in one: the interpreter collects released objects once, when
+// its next outermost entry ends, not after every call.
 int WorldInterpreter::run_callbacks() {
     Interpreter *interpreter = owner->getInterpreter();
+    Interpreter::Entry entry(interpreter);
     for (ScriptCallbackKind *kind : kinds)
         kind->run(interpreter);
     return 1;

@@ -91,8 +91,8 @@ void WorldTriggerCallback::reset() {
 
 // A call may destroy this callback: after each one only the kind, taken before, is asked.
 void WorldTriggerCallback::runQueued(Interpreter *interpreter) {
-    int num_args = probe(interpreter, 3, "WorldTriggerCallback");
-    if (num_args < 0)
+    Function function = probe(interpreter, 3, "Node", "WorldTriggerCallback");
+    if (function.num_args < 0)
         return;
     ScriptCallbackKind *live = kind;
     for (int i = 0, end = 0;; i++) {
@@ -101,7 +101,7 @@ void WorldTriggerCallback::runQueued(Interpreter *interpreter) {
             return;
         if (node == nullptr)
             continue;
-        call(interpreter, num_args, "Node", node);
+        call(interpreter, function, node);
         if (!isQueuedIn(live, this))
             return;
     }
