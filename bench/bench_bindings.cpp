@@ -12,6 +12,11 @@
 // by ExternClass::run_function on a prepared stack (the binding without the machine). Aims: at
 // most 2x Lua, at most 5x the C++ row, inherited rows at most 1.2x own rows.
 //
+// Trigger callbacks: 10^3 enter events of one node into one world trigger, delivered
+// as the world hands them over and run by the next entry function of the script, into a
+// function of three arguments (the node and the two values), next to Lua 5.4 calling a Lua
+// function 10^3 times from C with a userdata and two values (lua_pcall). Aim: at most 2x Lua.
+//
 // Allocations (the engine allocator's count): setPosition and getPosition allocate nothing;
 // getIntersectionNodes with 100 hits allocates only the growth of its output array, so nothing
 // once the array has room.
@@ -25,6 +30,7 @@
 #include "world/NodeDummy.h"
 #include "world/WorldSpacer.h"
 #include "world/WorldTransform.h"
+#include "world/WorldTrigger.h"
 
 #include <benchmark/benchmark.h>
 #include <lauxlib.h>
@@ -372,5 +378,69 @@ void IntersectionNodesAllocations(benchmark::State &state) {
 BENCHMARK(IntersectionNodesAllocations)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+constexpr int TRIGGER_EVENTS = 1000;
+
+// A world trigger with an enter callback set by the script, and the node that enters it.
+struct TriggerScene {
+    TriggerScene() {
+        std::string program = R"(
+int entered = 0;
+void onEnter(Node n, int a, int b) { entered += a; }
+int attach(WorldTrigger t) { t.setEnterCallback("onEnter", 1, 2); return 1; }
+int tick() { return 1; }
+)";
+        Interpreter *interpreter = engine.getInterpreter();
+        Variable ret;
+        if (interpreter->compile(program.c_str(), "trigger.cpp") != 1 ||
+            interpreter->runFunction(ret, "attach", 1, "WorldTrigger", &trigger).getInt() != 1)
+            abort();
+    }
+    // The world's hand-over of the events, then the script's next entry function runs them.
+    void deliver() {
+        WorldCallback *callback = trigger.getEnterCallback();
+        for (int i = 0; i < TRIGGER_EVENTS; i++)
+            callback->run(&node);
+        engine.runFunction("tick", 1);
+    }
+
+    WorldTrigger trigger{vec3(1.0f)};
+    NodeDummy node;
+    EngineInterpreter engine;
+};
+
+void TriggerCallbacks(benchmark::State &state) {
+    TriggerScene scene;
+    for (auto _ : state)
+        scene.deliver();
+    Variable entered = scene.engine.getInterpreter()->getVariable("entered");
+    if (entered.getInt() != int(state.iterations()) * TRIGGER_EVENTS)
+        abort();
+    state.SetItemsProcessed(state.iterations() * TRIGGER_EVENTS);
+}
+BENCHMARK(TriggerCallbacks)->Unit(benchmark::kMicrosecond);
+
+void TriggerCallbacksLua54(benchmark::State &state) {
+    NodeDummy node;
+    lua_State *lua = luaL_newstate();
+    if (luaL_dostring(lua, "entered = 0 function onEnter(n, a, b) entered = entered + a end") !=
+        LUA_OK)
+        abort();
+    *static_cast<Node **>(lua_newuserdatauv(lua, sizeof(Node *), 0)) = &node;
+    int userdata = luaL_ref(lua, LUA_REGISTRYINDEX);
+    for (auto _ : state) {
+        for (int i = 0; i < TRIGGER_EVENTS; i++) {
+            lua_getglobal(lua, "onEnter");
+            lua_rawgeti(lua, LUA_REGISTRYINDEX, userdata);
+            lua_pushinteger(lua, 1);
+            lua_pushinteger(lua, 2);
+            if (lua_pcall(lua, 3, 0, 0) != LUA_OK)
+                abort();
+        }
+    }
+    lua_close(lua);
+    state.SetItemsProcessed(state.iterations() * TRIGGER_EVENTS);
+}
+BENCHMARK(TriggerCallbacksLua54)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

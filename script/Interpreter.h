@@ -227,6 +227,9 @@ public:
                                 ...);
     const Variable &runFunction(Variable &ret, const char *name, int num_args, const char *types,
                                 va_list args);
+    // The function with its arguments as values (first argument first), as "*" passes them: for
+    // a caller that runs one function many times with values it made itself.
+    const Variable &runFunction(Variable &ret, int id, const Vector<Variable> &args);
     // runFunction(ret, id) that also answers whether the run succeeded (1) or failed (0, after
     // the logged error): for a caller that must tell a failure from a result of int 0.
     int runFunctionChecked(Variable &ret, int id);

@@ -89,6 +89,11 @@ const Variable &Interpreter::runFunction(Variable &ret, int id) {
     return ret;
 }
 
+const Variable &Interpreter::runFunction(Variable &ret, int id, const Vector<Variable> &args) {
+    run_function(ret, id, &args);
+    return ret;
+}
+
 int Interpreter::runFunctionChecked(Variable &ret, int id) {
     return run_function(ret, id, nullptr);
 }

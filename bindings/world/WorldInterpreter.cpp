@@ -3,6 +3,9 @@
 
 #include "bindings/world/WorldInterpreter.h"
 
+#include "bindings/world/NodeTriggerCallback.h"
+#include "bindings/world/WorldTriggerCallback.h"
+
 #include "script/ExternClass.h"
 #include "script/ExternVariable.h"
 #include "script/Interpreter.h"
@@ -80,20 +83,12 @@ const ExternConstantRow nodeConstants[] = {
 } // namespace
 
 WorldInterpreter::WorldInterpreter(EngineInterpreterOwner *owner)
-    : EngineInterpreterInstance(owner) {
+    : EngineInterpreterInstance(owner),
+      enabled_callbacks(&NodeTriggerCallback::make, &NodeTriggerCallback::attachEnabled),
+      position_callbacks(&NodeTriggerCallback::make, &NodeTriggerCallback::attachPosition),
+      enter_callbacks(&WorldTriggerCallback::make, &WorldTriggerCallback::attachEnter),
+      leave_callbacks(&WorldTriggerCallback::make, &WorldTriggerCallback::attachLeave) {
     add_externs();
-}
-
-// The callbacks stay with their triggers; only the module's pointers to them go.
-void WorldInterpreter::clear() {
-    enabled_queue.clear();
-    position_queue.clear();
-    enter_queue.clear();
-    leave_queue.clear();
-    enabled_callbacks.clear();
-    position_callbacks.clear();
-    enter_callbacks.clear();
-    leave_callbacks.clear();
 }
 
 void WorldInterpreter::add_externs() {

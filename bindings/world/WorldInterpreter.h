@@ -20,33 +20,56 @@
  *   class_append refuses them. Any other node a script holds may be appended; its destructor
  *   takes it out of every table and list, so its owner may still delete it.
  *
- * The module also keeps the queues and registries of the trigger callbacks that scripts attach
- * through it (the callbacks belong to their triggers; the module only points at them) and is
- * the current world module between its owner's begin and end (EngineInterpreterInstance).
+ * The module also keeps the registries and queues of the trigger callbacks that scripts attach
+ * through it (NodeTriggerCallback, WorldTriggerCallback: the callbacks belong to their triggers)
+ * and is the current world module between its owner's begin and end (EngineInterpreterInstance).
+ * Its run_callbacks calls the queued functions: enabled, position, enter, then leave callbacks.
+ * Its saved state holds four blocks of callback records in that order (ScriptCallback.h);
+ * pending events are not saved, and restored callbacks have none.
  *
  * Rules of use:
  * - Main thread only, like every script run.
- * - clear forgets queued events and registered callbacks without destroying a callback.
+ * - clear forgets the registries and the queues and drops the waiting events, without
+ *   destroying a callback; the module's destruction detaches every callback it made.
  */
 
 #pragma once
 
-#include "corelib/Vector.h"
+#include "bindings/world/ScriptCallback.h"
 #include "platform/EngineInterpreterBase.h"
 
 template <class Type>
 class ExternClass;
 class Interpreter;
 class Node;
-class NodeTriggerCallback;
+class NodeTrigger;
 class Stream;
-class WorldTriggerCallback;
+class Variable;
+class WorldTrigger;
 
 class WorldInterpreter : public EngineInterpreterInstance<WorldInterpreter> {
 public:
     explicit WorldInterpreter(EngineInterpreterOwner *owner);
 
     void clear() override;
+    int run_callbacks() override;
+    int saveState(Stream *stream) override;
+    int restoreState(Stream *stream) override;
+
+    // A callback of the function with the two values for the trigger, which drops the one it
+    // held; a null name leaves the trigger without one.
+    void setEnabledCallback(NodeTrigger *trigger, const char *name, const Variable &data0,
+                            const Variable &data1);
+    void setPositionCallback(NodeTrigger *trigger, const char *name, const Variable &data0,
+                             const Variable &data1);
+    void setEnterCallback(WorldTrigger *trigger, const char *name, const Variable &data0,
+                          const Variable &data1);
+    void setLeaveCallback(WorldTrigger *trigger, const char *name, const Variable &data0,
+                          const Variable &data1);
+
+    // The four kinds: enabled, position, enter, leave.
+    static constexpr int NUM_KINDS = 4;
+    const ScriptCallbackKind &getCallbackKind(int num) const { return *kinds[num]; }
 
 private:
     void add_externs();
@@ -59,14 +82,20 @@ private:
     void add_node_classes(Interpreter *interpreter, ExternClass<Node> *node);
     void add_world_classes(Interpreter *interpreter, ExternClass<Node> *node);
 
-    // Trigger callbacks with a pending event, in arrival order, and every live callback made
-    // through this module, in creation order: the pairs (enabled_callbacks, enabled_queue) ...
-    Vector<NodeTriggerCallback *> enabled_queue;
-    Vector<NodeTriggerCallback *> position_queue;
-    Vector<WorldTriggerCallback *> enter_queue;
-    Vector<WorldTriggerCallback *> leave_queue;
-    Vector<NodeTriggerCallback *> enabled_callbacks;
-    Vector<NodeTriggerCallback *> position_callbacks;
-    Vector<WorldTriggerCallback *> enter_callbacks;
-    Vector<WorldTriggerCallback *> leave_callbacks;
+    ScriptCallbackKind enabled_callbacks;
+    ScriptCallbackKind position_callbacks;
+    ScriptCallbackKind enter_callbacks;
+    ScriptCallbackKind leave_callbacks;
+    ScriptCallbackKind *const kinds[NUM_KINDS] = {&enabled_callbacks, &position_callbacks,
+                                                  &enter_callbacks, &leave_callbacks};
 };
+
+// The script rows of the four setters: the callback goes through the world module of the
+// interpreter whose script makes the call.
+template <class Trigger, void (WorldInterpreter::*set)(Trigger *, const char *, const Variable &,
+                                                       const Variable &)>
+void trigger_set_callback(Trigger *trigger, const char *name, const Variable &data0,
+                          const Variable &data1) {
+    if (WorldInterpreter *module = WorldInterpreter::current())
+        (module->*set)(trigger, name, data0, data1);
+}

@@ -5,7 +5,6 @@
 #include "bindings/world/NodeClassTable.h"
 #include "bindings/world/ScriptArrays.h"
 #include "bindings/world/WorldInterpreter.h"
-#include "engine/NodeTriggerCallback.h"
 #include "world/NodeDummy.h"
 #include "world/NodeLayer.h"
 #include "world/NodePivot.h"
@@ -21,15 +20,6 @@ void node_sector_clear(NodeSector *sector, int sectors) {
     VectorStack<NodeSector *, 128> list;
     readObjects(sectors, list);
     (sector->*clear)(list);
-}
-
-// The trigger takes a callback that calls the named function with the trigger and the two
-// values; a null name drops the callback it held.
-template <void (NodeTrigger::*set)(WorldCallback *)>
-void node_trigger_set_callback(NodeTrigger *trigger, const char *name, const Variable &data0,
-                               const Variable &data1) {
-    const Variable values[2] = {data0, data1};
-    (trigger->*set)(name != nullptr ? new NodeTriggerCallback(name, 2, values) : nullptr);
 }
 
 void nodeDummyRows(ExternClass<NodeDummy> *table) {
@@ -76,9 +66,11 @@ void nodeTriggerRows(ExternClass<NodeTrigger> *table) {
     table->addFunction("setPositionCallbackName", &NodeTrigger::setPositionCallbackName);
     table->addFunction("getPositionCallbackName", &NodeTrigger::getPositionCallbackName);
     table->addFunction("setEnabledCallback",
-                       &node_trigger_set_callback<&NodeTrigger::setEnabledCallback>, ",0,0");
+                       &trigger_set_callback<NodeTrigger, &WorldInterpreter::setEnabledCallback>,
+                       ",0,0");
     table->addFunction("setPositionCallback",
-                       &node_trigger_set_callback<&NodeTrigger::setPositionCallback>, ",0,0");
+                       &trigger_set_callback<NodeTrigger, &WorldInterpreter::setPositionCallback>,
+                       ",0,0");
     table->addFunction("clone", &nodeCloneAs<NodeTrigger>);
 }
 

@@ -5,7 +5,7 @@
 
 #include "tests/bindings/BindingsFixture.h"
 
-#include "engine/NodeTriggerCallback.h"
+#include "bindings/world/NodeTriggerCallback.h"
 #include "math/Transform.h"
 #include "script/ExternBinding.h"
 #include "script/VariableToType.h"
@@ -367,9 +367,10 @@ TEST_F(NodeClass, TriggerCallbacksAreAttachedAndDropped) {
     auto *position = dynamic_cast<NodeTriggerCallback *>(trigger->getPositionCallback());
     ASSERT_NE(enabled, nullptr);
     ASSERT_NE(position, nullptr);
-    EXPECT_STREQ(enabled->getFunction(), "flip");
-    EXPECT_EQ(enabled->getNumValues(), 2);
-    EXPECT_STREQ(position->getFunction(), "moved");
+    EXPECT_STREQ(enabled->getName(), "flip");
+    EXPECT_EQ(enabled->getTrigger(), trigger);
+    EXPECT_STREQ(position->getName(), "moved");
+    EXPECT_EQ(position->getData(0).getInt(), 1);
     EXPECT_EQ(runWith("NodeTrigger", "n.setEnabledCallback(0); return 0;"), "int: 0");
     EXPECT_EQ(trigger->getEnabledCallback(), nullptr);
     EXPECT_EQ(trigger->getPositionCallback(), position);

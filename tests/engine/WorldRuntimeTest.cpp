@@ -9,7 +9,6 @@
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
-#include "engine/NodeTriggerCallback.h"
 #include "engine/World.h"
 #include "pathfind/PathFind.h"
 #include "engine/seams/RenderSeams.h"
@@ -24,6 +23,7 @@
 #include "script/ExternFunction.h"
 #include "script/Interpreter.h"
 #include "sound/Sound.h"
+#include "tests/engine/TraceCallback.h"
 #include "tests/support/ConsoleVariables.h"
 #include "tests/support/FixedFontGui.h"
 #include "tests/support/LogRecorder.h"
@@ -382,25 +382,19 @@ TEST_F(WorldRuntimeTest, NodeTriggersCallTheWorldScript) {
     nextFrame();
     EXPECT_EQ(trace(), " enabled t moved");
 
-    Variable values[2];
-    values[0].setInt(5);
-    values[1].setInt(7);
-    trigger->setEnabledCallback(new NodeTriggerCallback("onValues", 2, values));
-    trigger->setPositionCallback(new NodeTriggerCallback("onMissing"));
+    trigger->setEnabledCallback(new TraceCallback(" values {} 5 7"));
+    trigger->setPositionCallback(new TraceCallback(""));
     trigger->setEnabled(0);
     trigger->setEnabled(1);
     trigger->setTransform(translate(2.0f, 0.0f, 0.0f));
     nextFrame();
     EXPECT_EQ(trace(), " enabled t moved values t 5 7");
-    EXPECT_EQ(log.texts("e"),
-              std::vector<std::string>{
-                  "NodeTriggerCallback::run(): can't find \"onMissing\" callback function\n"});
 
-    trigger->setPositionCallback(new NodeTriggerCallback("onFirst", 2, values));
+    trigger->setPositionCallback(new TraceCallback(" first 5"));
     trigger->setTransform(translate(3.0f, 0.0f, 0.0f));
     auto gone = std::make_unique<NodeTrigger>();
     gone->setEnabledCallbackName("onEnabled");
-    gone->setPositionCallback(new NodeTriggerCallback("onMoved"));
+    gone->setPositionCallback(new TraceCallback(" moved"));
     gone->setEnabled(0);
     gone->setTransform(translate(1.0f, 0.0f, 0.0f));
     gone.reset();
@@ -422,14 +416,11 @@ TEST_F(WorldRuntimeTest, ReplacingANodeTriggerCallbackDropsOnlyItsCalls) {
     trigger->setName("t");
     trigger->setPositionCallbackName("onMoved");
     trigger->setTransform(translate(1.0f, 0.0f, 0.0f));
-    Variable values[2];
-    values[0].setInt(5);
-    values[1].setInt(7);
-    trigger->setEnabledCallback(new NodeTriggerCallback("onValues", 2, values));
-    trigger->setPositionCallback(new NodeTriggerCallback("onFirst", 2, values));
+    trigger->setEnabledCallback(new TraceCallback(" values {} 5 7"));
+    trigger->setPositionCallback(new TraceCallback(" first 5"));
     trigger->setEnabled(0);
     trigger->setTransform(translate(2.0f, 0.0f, 0.0f));
-    trigger->setEnabledCallback(new NodeTriggerCallback("onEnabled"));
+    trigger->setEnabledCallback(new TraceCallback(" enabled {}"));
     nextFrame();
     Interpreter *interpreter = world->getInterpreter()->getInterpreter();
     EXPECT_STREQ(interpreter->getVariable("trace").getString().get(), " moved first 5");

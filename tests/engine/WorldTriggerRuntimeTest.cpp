@@ -6,13 +6,13 @@
 
 #include "engine/EngineInterpreter.h"
 #include "engine/World.h"
-#include "engine/WorldTriggerCallback.h"
 #include "engine/seams/WorldSeams.h"
-#include "players/PlayerDummy.h"
 #include "math/Transform.h"
+#include "players/PlayerDummy.h"
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
 #include "script/Interpreter.h"
+#include "tests/engine/TraceCallback.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/WorldEngine.h"
 #include "world/WorldTrigger.h"
@@ -124,11 +124,8 @@ protected:
 // queued once. A function that takes fewer values gets fewer; a missing one is logged.
 TEST_F(WorldTriggerRuntimeTest, CallbackObjectsRunInTheWorldUpdate) {
     WorldTrigger *t = trigger("t");
-    Variable values[2];
-    values[0].setInt(5);
-    values[1].setInt(7);
-    t->setEnterCallback(new WorldTriggerCallback("onValues", 2, values));
-    t->setLeaveCallback(new WorldTriggerCallback("onLeave", 2, values));
+    t->setEnterCallback(new TraceCallback(" values {} 5 7"));
+    t->setLeaveCallback(new TraceCallback(" leave {}"));
     TriggerRuntimeBox *a = box("a", 10.0f);
     engine.world->updateSpatial();
     moveTo(a, 0.0f);
@@ -140,26 +137,23 @@ TEST_F(WorldTriggerRuntimeTest, CallbackObjectsRunInTheWorldUpdate) {
     nextFrame();
     EXPECT_EQ(takeTrace(), "");
 
-    t->setLeaveCallback(new WorldTriggerCallback("onMissing"));
+    t->setLeaveCallback(new TraceCallback(""));
     moveTo(a, 10.0f);
     nextFrame();
     EXPECT_EQ(takeTrace(), "");
-    EXPECT_EQ(log.texts("e"),
-              std::vector<std::string>{
-                  "WorldTriggerCallback::run(): can't find \"onMissing\" callback function\n"});
 }
 
 // Replacing the leave object drops its records alone: the enter records queued with the other
 // object still run.
 TEST_F(WorldTriggerRuntimeTest, ReplacingOneCallbackKeepsTheOthersRecords) {
     WorldTrigger *t = trigger("t");
-    t->setEnterCallback(new WorldTriggerCallback("onNode"));
-    t->setLeaveCallback(new WorldTriggerCallback("onLeave"));
+    t->setEnterCallback(new TraceCallback(" node {}"));
+    t->setLeaveCallback(new TraceCallback(" leave {}"));
     TriggerRuntimeBox *a = box("a", 10.0f);
     engine.world->updateSpatial();
     moveTo(a, 0.0f);
     moveTo(a, 10.0f);
-    t->setLeaveCallback(new WorldTriggerCallback("onLeave"));
+    t->setLeaveCallback(new TraceCallback(" leave {}"));
     nextFrame();
     EXPECT_EQ(takeTrace(), " node a");
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
@@ -185,8 +179,8 @@ TEST_F(WorldTriggerRuntimeTest, NamesQueueScriptCalls) {
 // is handed to no callback; the trigger holds it no more, and the next frames run clean.
 TEST_F(WorldTriggerRuntimeTest, ANodeDeletedBeforeTheRunReachesNoCallback) {
     WorldTrigger *by_object = trigger("object");
-    by_object->setEnterCallback(new WorldTriggerCallback("onNode"));
-    by_object->setLeaveCallback(new WorldTriggerCallback("onLeave"));
+    by_object->setEnterCallback(new TraceCallback(" node {}"));
+    by_object->setLeaveCallback(new TraceCallback(" leave {}"));
     WorldTrigger *by_name = trigger("name");
     by_name->setEnterCallbackName("onEnter");
     by_name->setLeaveCallbackName("onLeave");

@@ -1,0 +1,175 @@
+#include "bindings/world/ScriptCallback.h"
+
+#include "corelib/Log.h"
+#include "corelib/Stream.h"
+#include "corelib/VectorStack.h"
+#include "script/Interpreter.h"
+#include "world/Node.h"
+
+namespace {
+
+// Takes the first entry equal to the callback out of the list; none when absent.
+void forget(Vector<ScriptCallback *> &list, const ScriptCallback *callback) {
+    ScriptCallback **it = list.find(const_cast<ScriptCallback *>(callback));
+    if (it != list.end())
+        list.remove(int(it - list.begin()), 1);
+}
+
+} // namespace
+
+/******************************************************************************\
+*
+* ScriptCallback
+*
+\******************************************************************************/
+
+ScriptCallback::ScriptCallback(ScriptCallbackKind *kind) : kind(kind) {
+    kind->callbacks.append(this);
+    kind->made.append(this);
+}
+
+ScriptCallback::ScriptCallback(ScriptCallbackKind *kind, const char *name, const Variable &data0,
+                               const Variable &data1)
+    : ScriptCallback(kind) {
+    this->name = name;
+    data[0] = data0;
+    data[1] = data1;
+}
+
+ScriptCallback::~ScriptCallback() {
+    if (kind == nullptr)
+        return;
+    forget(kind->callbacks, this);
+    forget(kind->queue, this);
+    forget(kind->made, this);
+}
+
+int ScriptCallback::isQueued() const {
+    return kind != nullptr && kind->isQueued(this);
+}
+
+int ScriptCallback::isQueuedIn(const ScriptCallbackKind *kind, const ScriptCallback *callback) {
+    return kind != nullptr && kind->isQueued(callback);
+}
+
+int ScriptCallback::enqueue() {
+    if (kind == nullptr)
+        return 0;
+    kind->queue.append(this);
+    return 1;
+}
+
+ScriptCallback::Function ScriptCallback::probe(Interpreter *interpreter, int max,
+                                               const char *type, const char *owner) const {
+    for (int num_args = 0; num_args <= max; num_args++) {
+        if (interpreter->isFunction(name.get(), num_args))
+            return {interpreter->getFunction(name.get(), num_args), num_args, type};
+    }
+    Log::error("%s::run(): can't find \"%s\" callback function\n", owner, name.get());
+    return {};
+}
+
+// The values are made once per call and passed as they are. Errors inside the function are the
+// interpreter's to log; the runner goes on.
+void ScriptCallback::call(Interpreter *interpreter, const Function &function, Node *node) {
+    VectorStack<Variable, 3> args(function.num_args);
+    try {
+        if (function.num_args > 0)
+            args[0].setExternClassObject(function.type, node);
+    } catch (const char *text) {
+        Log::error("%s", text);
+        return;
+    }
+    for (int i = 1; i < function.num_args; i++)
+        args[i] = data[i - 1];
+    Variable ret;
+    interpreter->runFunction(ret, function.id, args);
+}
+
+/******************************************************************************\
+*
+* ScriptCallbackKind
+*
+\******************************************************************************/
+
+// The callbacks outlive the module: they stay with their owners, detached.
+ScriptCallbackKind::~ScriptCallbackKind() {
+    clear();
+    for (ScriptCallback *callback : made)
+        callback->kind = nullptr;
+}
+
+void ScriptCallbackKind::clear() {
+    for (ScriptCallback *callback : queue)
+        callback->reset();
+    queue.clear();
+    callbacks.clear();
+}
+
+int ScriptCallbackKind::isQueued(const ScriptCallback *callback) const {
+    return queue.find(const_cast<ScriptCallback *>(callback)) != queue.end();
+}
+
+/* A called function may destroy any callback (its owner sets another) and so take it out of the
+ * live queue: the copy's entries are checked against the live queue before each use, and a
+ * callback that is still queued after its calls has its events done.
+ */
+void ScriptCallbackKind::run(Interpreter *interpreter) {
+    VectorStack<ScriptCallback *, 128> copy(queue);
+    for (ScriptCallback *callback : copy) {
+        if (!isQueued(callback))
+            continue;
+        callback->runQueued(interpreter);
+        if (isQueued(callback))
+            callback->reset();
+    }
+    queue.clear();
+}
+
+int ScriptCallbackKind::saveState(Stream *stream) const {
+    int ok = stream->writeInt(callbacks.size()) == 1;
+    for (const ScriptCallback *callback : callbacks) {
+        ok &= stream->writeInt(callback->getOwnerID()) == 1;
+        ok &= stream->writeString(callback->name.get()) == 1;
+        callback->data[0].saveState(stream);
+        callback->data[1].saveState(stream);
+    }
+    return ok;
+}
+
+int ScriptCallbackKind::restoreState(Stream *stream) {
+    int count = stream->readInt();
+    for (int i = 0; i < count; i++) {
+        if (!restore_record(stream))
+            return 0;
+    }
+    return 1;
+}
+
+/* The record is read whole even when its id names no owner of this kind, so that nothing is
+ * handed to a node that cannot own the callback; the callback then goes again (it leaves the
+ * registry). The values are the callback's own: the restored references are taken.
+ */
+int ScriptCallbackKind::restore_record(Stream *stream) {
+    ScriptCallback *callback = make(this);
+    int id = stream->readInt();
+    Node *node = Node::getNode(id);
+    int attached = node != nullptr && attach(callback, node);
+    try {
+        callback->name = stream->readString().get();
+        for (Variable &value : callback->data) {
+            value.restoreState(stream);
+            value.grabObject();
+        }
+    } catch (const char *text) {
+        Log::error("%s", text);
+        if (attached)
+            attach(nullptr, node);
+        else
+            delete callback;
+        return 0;
+    }
+    if (!attached)
+        delete callback;
+    return attached;
+}
