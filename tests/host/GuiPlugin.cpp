@@ -11,6 +11,7 @@
 // scroll bar S (200, 10) over 1000 with a frame of 100, 102 pixels high, and a spin box N
 // (240, 20) over 0 .. 1000. Logged: "widgets: NAME focused" when a line takes the focus,
 // "widgets: NAME TEXT" when its text changes, "widgets: S VALUE" when the bar's value does,
+// "widgets: S grabbed" in the frame the bar takes the left button's press,
 // and for every frame in which the spin box holds the left button or sees it released
 // "widgets: N T Y LEFT VALUE": the GUI time, the mouse's y on it, whether the button is down
 // and the value after the frame.
@@ -123,6 +124,24 @@ void logValue(Widget *widget) {
     Log::message("widgets: S %d\n", static_cast<WidgetScroll *>(widget)->getValue());
 }
 
+// The bar's press is taken in a frame; a test that drags the thumb waits for it, so that the
+// press and the move never reach the bar in one frame as a press already on the track.
+class LoggedScroll : public WidgetScroll {
+public:
+    using WidgetScroll::WidgetScroll;
+
+    void updateMouse(int x, int y) override {
+        WidgetScroll::updateMouse(x, y);
+        int grabbed = Gui::getMouseGrab() && (Gui::getMouseButton() & App::BUTTON_LEFT);
+        if (grabbed && !held)
+            Log::message("widgets: S grabbed\n");
+        held = grabbed;
+    }
+
+private:
+    int held = 0;
+};
+
 // The widgets of the widgets plugin, on the Gui while they live.
 struct PluginWidgets {
     explicit PluginWidgets(Gui *gui) : scroll(gui, 1000, 100, 1, 0), spinbox(gui) {
@@ -149,7 +168,7 @@ struct PluginWidgets {
     }
 
     std::unique_ptr<WidgetEditLine> lines[3];
-    WidgetScroll scroll;
+    LoggedScroll scroll;
     LoggedSpinBox spinbox;
 };
 

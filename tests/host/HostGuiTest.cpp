@@ -327,6 +327,7 @@ TEST_F(HostGui, EditLinesScrollBarAndSpinBox) {
     // The thumb (1 .. 10 on a value of 0) taken 5 pixels down the bar: offset 5 - 1.
     moveTo(HOST_WIDGETS_THUMB);
     xdotool({"mousedown", "1"});
+    ASSERT_TRUE(folder.waitForEntry("=m widgets: S grabbed", HOST_GUI_LIMIT_MS));
     moveTo(HOST_WIDGETS_TRACK);
     ASSERT_TRUE(folder.waitForEntry("=m widgets: S " + std::to_string((60 - 4 - 1) * 900 / 90),
                                     HOST_GUI_LIMIT_MS));
