@@ -286,7 +286,7 @@ TEST(HostOptions, ABrokenWorldIsReportedWithItsLineAndWithoutRawBytes) {
     folder.write("data/broken.world", "<world version=\"1.17\">\n</\x01>\n");
     ProcessResult result = folder.run(withQuit({"-console_command", "world_load broken && quit"}));
     ASSERT_EQ(result.status, 0) << result.output;
-    std::string world = folder.path + "data/broken.world";
+    std::string world = "broken.world";
     EXPECT_EQ(inOrder(folder.logEntries(),
                       {"=e Xml::do_parse(): bad xml close tag \"</\\x01>\" must be \"</world>\"\n"
                        "Xml::load(): error at line 2 of \"" + world + "\" file\n"
