@@ -10,6 +10,16 @@
 
 static_assert(sizeof(HeapTrailer) == 16);
 
+// The walk of a whole pool after every allocation and release runs in the allocator's own tests
+// (memory_tests defines VELORIN_HEAP_CHECKS). Everywhere else it made each operation cost as
+// much as the pool is long: the engine's tests on the engine allocator ran for minutes, and
+// corruption is still caught by the guards when a block is freed.
+#ifdef VELORIN_HEAP_CHECKS
+#define HEAP_CHECK(pool) assert((pool).check())
+#else
+#define HEAP_CHECK(pool) ((void)0)
+#endif
+
 namespace {
 
 [[noreturn]] void reportCorruption(const HeapTrailer &found, unsigned int expectedOffset) {
@@ -120,14 +130,14 @@ void *HeapPool::allocate(unsigned int request) {
         }
     }
     void *block = best != nullptr ? best->allocate(*this, request) : nullptr;
-    assert(check());
+    HEAP_CHECK(*this);
     return block;
 }
 
 size_t HeapPool::deallocate(void *ptr) {
     HeapChunk *chunk = reinterpret_cast<HeapChunk *>(static_cast<unsigned char *>(ptr) - 16);
     size_t size = chunk->deallocate(*this);
-    assert(check());
+    HEAP_CHECK(*this);
     return size;
 }
 

@@ -2,6 +2,7 @@
 
 #include "corelib/String.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -146,6 +147,36 @@ void escapeText(const char *text, Put &&put) {
     }
 }
 
+bool isControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n';
+}
+
+/* Texts taken from files (names, parsed tokens, script strings) may hold control bytes, which
+ * would reach the terminal raw and make the XHTML file ill-formed: every byte below 0x20 but
+ * tab and newline stands as "\xHH". Handed to put(bytes, size) run by run, since the fatal
+ * path may not allocate.
+ */
+template <class Put>
+void escapeControls(const char *text, Put &&put) {
+    const char *run = text;
+    for (const char *s = text; *s; s++) {
+        if (!isControl(*s))
+            continue;
+        put(run, static_cast<int>(s - run));
+        char code[5];
+        snprintf(code, sizeof(code), "\\x%02x", static_cast<unsigned char>(*s));
+        put(code, 4);
+        run = s + 1;
+    }
+    put(run, static_cast<int>(strlen(run)));
+}
+
+StringStack<256> withoutControls(const char *text) {
+    StringStack<256> result;
+    escapeControls(text, [&result](const char *bytes, int size) { result.append(bytes, size); });
+    return result;
+}
+
 void writeEntry(char level, const char *text) {
     if (log_file == nullptr)
         return;
@@ -168,8 +199,9 @@ void send(LogSink *sink, char level, const char *text) {
 
 void report(char level, const char *format, va_list args) {
     LogLock lock;
-    StringStack<256> text;
-    text.vprintf(format, args);
+    StringStack<256> raw;
+    raw.vprintf(format, args);
+    StringStack<256> text = withoutControls(raw.get());
     writeEntry(level, text.get());
     send(log_list, level, text.get());
     send(log_console, level, text.get());
@@ -245,11 +277,19 @@ void Log::error(const char *format, ...) {
  */
 void Log::fatal(const char *format, ...) {
     takeForFatal();
-    char text[4096];
+    char raw[4096];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof(text), format, args);
+    vsnprintf(raw, sizeof(raw), format, args);
     va_end(args);
+    char text[sizeof(raw)];
+    size_t used = 0;
+    escapeControls(raw, [&text, &used](const char *bytes, int size) {
+        size_t taken = std::min(static_cast<size_t>(size), sizeof(text) - 1 - used);
+        memcpy(text + used, bytes, taken);
+        used += taken;
+    });
+    text[used] = '\0';
     writeEntry('f', text);
     fputs("\nVelorin fatal error\n", stderr);
     if (const char *pending = log_list ? log_list->getPendingErrors() : nullptr)
@@ -270,7 +310,8 @@ StringStack<256> Log::timeStamp() {
 
 StringStack<256> Log::escape(const char *text) {
     StringStack<256> result;
-    escapeText(text, [&result](const char *bytes, int size) { result.append(bytes, size); });
+    escapeText(withoutControls(text).get(),
+               [&result](const char *bytes, int size) { result.append(bytes, size); });
     return result;
 }
 

@@ -19,6 +19,8 @@
  * - The lock is not re-entrant: a sink must not report through Log, except that Log::fatal
  *   may be raised anywhere, even under the lock or from inside the allocator.
  * - Texts reach the sinks as data, never as formats: a percent sign is interpreted once.
+ * - Every sink gets the text with its control bytes (below 0x20, but tab and newline) written
+ *   as "\xHH": texts taken from files must not drive the terminal or break the log file.
  * - The log file is XHTML: every byte that XML gives a meaning to is escaped.
  */
 

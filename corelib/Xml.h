@@ -32,6 +32,8 @@
 #include "corelib/String.h"
 #include "corelib/Vector.h"
 
+#include <cstdarg>
+
 class Stream;
 class XmlArena;
 
@@ -163,6 +165,12 @@ private:
     friend class XmlBinaryWriter;
 
     [[noreturn]] static void raise(const char *format, ...) __attribute__((format(printf, 1, 2)));
+    // The same for a fault at a place in the parsed text, which load() turns into a line.
+    [[noreturn]] static void raise_at(const char *at, const char *format, ...)
+        __attribute__((format(printf, 2, 3)));
+    static const char *raised_message(const char *at, const char *format, va_list args);
+    // Where the last raise_at of this thread put its fault: null after a plain raise.
+    static const char *&raised_at();
 
     struct ParseContext;
 

@@ -9,6 +9,7 @@
 
 #include "corelib/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -345,15 +346,22 @@ int Xml::load(const char *name) {
         return 0;
     }
     text[size] = '\0';
+    const char *s = text.get();
+    raised_at() = nullptr;
     try {
-        const char *s = text.get();
         if (size >= 4 && memcmp(s, "xml0", 4) == 0) {
             load_binary(reinterpret_cast<const unsigned char *>(s), size);
         } else {
             do_parse(s + (strncmp(s, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0), 0);
         }
     } catch (const char *error) {
-        Log::error("%sXml::load(): can't load \"%s\" file\n", error, name);
+        // A fault of the text names its line, counted from 1.
+        const char *at = raised_at();
+        StringStack<256> place;
+        if (at != nullptr && at >= s && at <= s + size)
+            place = String::format("Xml::load(): error at line %d of \"%s\" file\n",
+                                   1 + static_cast<int>(std::count(s, at, '\n')), name);
+        Log::error("%s%sXml::load(): can't load \"%s\" file\n", error, place.get(), name);
         return 0;
     }
     return 1;

@@ -124,13 +124,32 @@ int closeTagLength(const char *str, const String &name) {
 \******************************************************************************/
 
 // One message per thread, so that parsers on different threads never overwrite each other's.
-void Xml::raise(const char *format, ...) {
+const char *Xml::raised_message(const char *at, const char *format, va_list args) {
     static thread_local String message;
+    message = String::vformat(format, args);
+    raised_at() = at;
+    return message.get();
+}
+
+void Xml::raise(const char *format, ...) {
     va_list args;
     va_start(args, format);
-    message = String::vformat(format, args);
+    const char *message = raised_message(nullptr, format, args);
     va_end(args);
-    throw static_cast<const char *>(message.get());
+    throw message;
+}
+
+void Xml::raise_at(const char *at, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    const char *message = raised_message(at, format, args);
+    va_end(args);
+    throw message;
+}
+
+const char *&Xml::raised_at() {
+    static thread_local const char *at = nullptr;
+    return at;
 }
 
 int Xml::skip_spaces(const char *str) {
@@ -151,7 +170,8 @@ int Xml::read_string(const char *str, String &dest) {
         }
         dest.append(begin, static_cast<int>(s - begin));
         if (*s == '\0') {
-            raise("Xml::read_string(): unfinished quoted string \"%s\"\n", dest.get());
+            raise_at(begin - 1, "Xml::read_string(): unfinished quoted string \"%s\"\n",
+                     dest.get());
         }
         s++;
     } else {
@@ -189,7 +209,7 @@ int Xml::read_args(const char *str, ShortVector<Arg> &dest) {
         // The argument list counts in 16 bits: a document cannot end the process by asking
         // for more.
         if (dest.size() == 32767) {
-            raise("Xml::read_args(): too many arguments\n");
+            raise_at(s, "Xml::read_args(): too many arguments\n");
         }
         dest.append(arg);
     }
@@ -281,10 +301,12 @@ int Xml::skip_comments(const char *str) {
         } else if (startsWith(s, "<!") && !startsWith(s + 2, "[CDATA[")) {
             // A declaration may hold bracketed markup of its own: it ends at the '>' that
             // closes more than it opened.
+            const char *declaration = s;
             int count = 0;
             for (s += 2; count >= 0; s++) {
                 if (*s == '\0') {
-                    raise("Xml::skip_comments(): bad count of '<' and '>' symbols\n");
+                    raise_at(declaration,
+                             "Xml::skip_comments(): bad count of '<' and '>' symbols\n");
                 }
                 count += (*s == '<') - (*s == '>');
             }
@@ -353,10 +375,10 @@ int Xml::parse_node(const char *str, int depth, ParseContext &context) {
         return static_cast<int>(s - str);
     }
     if (*s != '<') {
-        raise("Xml::do_parse(): unknown xml token '%c'\n", *s);
+        raise_at(s, "Xml::do_parse(): unknown xml token '%c'\n", *s);
     }
     if (depth >= MAX_DEPTH) {
-        raise("Xml::do_parse(): too deep nesting in \"%s\" node\n", name.get());
+        raise_at(s, "Xml::do_parse(): too deep nesting in \"%s\" node\n", name.get());
     }
     const char *begin, *end;
     s = scanToken(s + 1, begin, end);
@@ -371,7 +393,7 @@ int Xml::parse_node(const char *str, int depth, ParseContext &context) {
         return static_cast<int>(s + skip_comments(s) - str);
     }
     if (*s != '>') {
-        raise("Xml::do_parse(): unfinished xml header in \"%s\" node\n", name.get());
+        raise_at(s, "Xml::do_parse(): unfinished xml header in \"%s\" node\n", name.get());
     }
     s++;
     return static_cast<int>(s + parse_content(s, depth, context) - str);
@@ -393,7 +415,7 @@ int Xml::parse_args(const char *str, ParseContext &context) {
             // The argument list counts in 16 bits: a document cannot end the process by asking
             // for more.
             if (texts.size() == 32767) {
-                raise("Xml::read_args(): too many arguments\n");
+                raise_at(s, "Xml::read_args(): too many arguments\n");
             }
             texts.append(text);
         }
@@ -466,19 +488,20 @@ int Xml::parse_children(const char *str, int depth, ParseContext &context) {
     const char *s = str;
     for (;;) {
         if (*s == '\0') {
-            raise("Xml::do_parse(): can't find close tag \"</%s>\"\n", name.get());
+            raise_at(s, "Xml::do_parse(): can't find close tag \"</%s>\"\n", name.get());
         }
         if (s[0] == '<' && s[1] == '/') {
+            const char *tag = s;
             const char *begin, *end;
             s = scanToken(s + 2, begin, end);
             if (!decodesTo(begin, end, name.get(), name.size())) {
                 StringStack<256> closeName;
                 decode_string(begin, static_cast<int>(end - begin), closeName);
-                raise("Xml::do_parse(): bad xml close tag \"</%s>\" must be \"</%s>\"\n",
-                      closeName.get(), name.get());
+                raise_at(tag, "Xml::do_parse(): bad xml close tag \"</%s>\" must be \"</%s>\"\n",
+                         closeName.get(), name.get());
             }
             if (*s != '>') {
-                raise("Xml::do_parse(): bad xml close tag \"</%s%c\"\n", name.get(), *s);
+                raise_at(tag, "Xml::do_parse(): bad xml close tag \"</%s%c\"\n", name.get(), *s);
             }
             return static_cast<int>(s + 1 - str);
         }
@@ -500,11 +523,11 @@ int Xml::parse_children(const char *str, int depth, ParseContext &context) {
             context.children.append(child);
             s += child->parse_node(s, depth + 1, context);
         } else if (*s == '>') {
-            raise("Xml::do_parse(): unknown xml token '%c'\n", '>');
+            raise_at(s, "Xml::do_parse(): unknown xml token '%c'\n", '>');
         } else {
             const char *next = s + skip_comments(s);
             if (*next == '\0') {
-                raise("Xml::do_parse(): can't find close tag \"</%s>\"\n", name.get());
+                raise_at(next, "Xml::do_parse(): can't find close tag \"</%s>\"\n", name.get());
             }
             if (*next == '<' || *next == '>') {
                 s = next;
@@ -525,7 +548,8 @@ int Xml::parse_text(const char *str, ParseContext &context) {
             return static_cast<int>(s + length - str);
         }
     }
-    raise("Xml::do_parse(): can't find close tag \"</%s>\"\n", name.get());
+    raise_at(str + strlen(str), "Xml::do_parse(): can't find close tag \"</%s>\"\n",
+             name.get());
 }
 
 /******************************************************************************\

@@ -171,6 +171,8 @@ private:
     void save_state_picture(const char *name);
     void draw_messages();
     void save_screenshot();
+    void finish_quit();
+    void drop_grab_for_quit();
     void report_statistics();
     void report_render_statistics();
     void report_physics_statistics();
@@ -189,6 +191,8 @@ private:
     int error_frame;
     int restore_pending = 0;
     int grab_pending = 0;
+    // A quit asked while a grab waits for its swap.
+    int quit_pending = 0;
     String grab_name;
     float frame_work_time = 0.0f;
     double update_time = 0.0;

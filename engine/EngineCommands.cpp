@@ -157,8 +157,15 @@ const char *argument(int argc, char **argv, int num, const char *otherwise) {
 
 } // namespace
 
+/* A grab asked before the first frame is taken at that frame's swap, after the loop has
+ * checked whether to run: a quit that follows it waits for the swap, so that
+ * "video_grab && quit" as the initial command saves the picture.
+ */
 void Engine::quit() {
-    engine_globals.app->quit();
+    if (grab_pending)
+        quit_pending = 1;
+    else
+        engine_globals.app->quit();
 }
 
 /* When the requested mode fails, a mode without a refresh rate and then the plain 1280 x 720

@@ -308,10 +308,13 @@ void Engine::draw_messages() {
 }
 
 void Engine::swap() {
-    if (isSplashShown())
+    if (isSplashShown()) {
+        drop_grab_for_quit();
         return;
+    }
     if (grab_pending)
         save_screenshot();
+    finish_quit();
     engine_globals.plugins->swap();
     if (physicsInBackground())
         engine_globals.physics->wait();
@@ -460,6 +463,25 @@ void Engine::save_screenshot() {
     }
     app->startFps();
     grab_pending = 0;
+}
+
+// A quit that waits for a grab ends the loop once the grab is taken.
+void Engine::finish_quit() {
+    if (!quit_pending)
+        return;
+    quit_pending = 0;
+    engine_globals.app->quit();
+}
+
+// The splash presents frames of its own and grabs nothing: a quit waiting for a grab must not
+// wait for the splash to close, so the grab is given up, and said so.
+void Engine::drop_grab_for_quit() {
+    if (!quit_pending)
+        return;
+    Log::error("Engine::save_screenshot(): can't grab the screen while the splash is shown\n");
+    grab_pending = 0;
+    grab_name.clear();
+    finish_quit();
 }
 
 void Engine::video_grab(int argc, char **argv) {

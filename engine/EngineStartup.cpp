@@ -202,6 +202,7 @@ void Engine::init(const char *app_name, const char *home_name, int argc, char **
     dialog = nullptr;
     restore_pending = 0;
     grab_pending = 0;
+    quit_pending = 0;
     Memory::init();
     for (int i = 0; i < argc; i++)
         args.append(argv[i]);
@@ -225,9 +226,11 @@ void Engine::init(const char *app_name, const char *home_name, int argc, char **
     engine_globals.analyzer = new EngineAnalyzer();
 
     setCommandLine(argc, argv);
-    // A relative data path starts in the application's folder, an absolute one stands alone.
+    // A relative data path starts in the application's folder, an absolute one stands alone;
+    // either names a folder, with or without its closing slash.
     data_path = String::pathname(
-        (String::absname(app_path.get(), ::data_path.get()->get()) + "data/").get());
+        (String::absname(app_path.get(), withSlash(::data_path.get()->get()).get()) + "data/")
+            .get());
     cache_path = files.project.empty() ? data_path : save_path;
     StringArray plugins = String::split(extern_plugin.get()->get(), ",");
     for (int i = 0; i < plugins.size(); i++)

@@ -12,7 +12,7 @@ namespace {
 void removeSaved(const std::string &name, int files) {
     remove(name.c_str());
     for (int n = 0; n < files; n++) {
-        char digits[8];
+        char digits[16];
         snprintf(digits, sizeof(digits), "%04x", n);
         remove((name + digits).c_str());
     }

@@ -82,7 +82,7 @@ int Decal::loadWorld(const Xml *xml) {
         if (xml->isChild(key.name))
             (this->*key.set)(xml->getChild(key.name)->getFloatData());
     }
-    objectXmlFloats(xml, "texcoord", &texcoord.x, 4);
+    objectXmlVector(xml, "texcoord", texcoord);
     if (xml->isChild("material"))
         setMaterial(xml->getChild("material")->getData().get());
     load_pieces(xml);

@@ -117,12 +117,12 @@ void grass_xml_read(const Xml *xml, GrassValues &values) {
     for (int i = 0; i < 6; i++)
         objectXmlFloat(xml, grass_float_keys[i], values.floats[i]);
     objectXmlInt(xml, "subdivision", values.subdivision);
-    objectXmlFloats(xml, "probability", &values.vectors[GRASS_PROBABILITY].x, 4);
+    objectXmlVector(xml, "probability", values.vectors[GRASS_PROBABILITY]);
     // A mean without its spread (or the other way round) would mix two distributions.
     for (int i = GRASS_PAIRS; i < NUM_GRASS_VECTORS; i += 2) {
         if (xml->isChild(grass_vector_keys[i]) && xml->isChild(grass_vector_keys[i + 1])) {
-            objectXmlFloats(xml, grass_vector_keys[i], &values.vectors[i].x, 4);
-            objectXmlFloats(xml, grass_vector_keys[i + 1], &values.vectors[i + 1].x, 4);
+            objectXmlVector(xml, grass_vector_keys[i], values.vectors[i]);
+            objectXmlVector(xml, grass_vector_keys[i + 1], values.vectors[i + 1]);
         }
     }
     if (xml->isChild("mask_image"))

@@ -283,7 +283,7 @@ DeflectorValues read_deflector(const Xml *xml) {
     objectXmlInt(xml, "type", d.type);
     xml_bool(xml, "attached", d.attached);
     xml_transform(xml, d.transform);
-    objectXmlFloats(xml, "size", &d.size.x, 3);
+    objectXmlVector(xml, "size", d.size);
     objectXmlFloat(xml, "restitution", d.restitution);
     objectXmlFloat(xml, "roughness", d.roughness);
     return d;
@@ -301,7 +301,7 @@ void ParticlesValues::read(const Xml *xml) {
             xml_bool(xml, k.key, ints[i]);
     }
     for (int i = 0; i < NUM_VECTORS; i++)
-        objectXmlFloats(xml, vector_keys[i].key, &vectors[i].x, 3);
+        objectXmlVector(xml, vector_keys[i].key, vectors[i]);
     for (int i = 0; i < NUM_PAIRS; i++) {
         const PairKey &k = pair_keys[i];
         if (xml->isChild(k.mean_key) && xml->isChild(k.spread_key)) {

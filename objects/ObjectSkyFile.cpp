@@ -45,12 +45,12 @@ int ObjectSky::loadWorld(const Xml *xml) {
     int slices[2] = {min_slices, max_slices}, layer = density_layer;
     float values[4] = {distribute, humidity, transition, extinction};
     const char *keys[4] = {"distribute", "humidity", "transition", "extinction"};
-    objectXmlFloats(xml, "size", &s.x, 3);
+    objectXmlVector(xml, "size", s);
     objectXmlInt(xml, "min_slices", slices[0]);
     objectXmlInt(xml, "max_slices", slices[1]);
     for (int i = 0; i < 4; i++)
         objectXmlFloat(xml, keys[i], values[i]);
-    objectXmlFloats(xml, "density_velocity", &velocity.x, 3);
+    objectXmlVector(xml, "density_velocity", velocity);
     objectXmlInt(xml, "density_layer", layer);
     if (!sky_finite(s) || !sky_finite(velocity)) {
         Log::error("ObjectSky::loadWorld(): bad %s\n", sky_finite(s) ? "density_velocity" : "size");

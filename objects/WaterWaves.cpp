@@ -269,7 +269,7 @@ int WaterWaves::loadWorld(const Xml *xml) {
     objectXmlInt(xml, "spacer_mask", mask);
     for (int i = 0; i < NUM_WAVES; i++) {
         read[i] = waves[i];
-        objectXmlFloats(xml, water_wave_keys[i], &read[i].x, 4);
+        objectXmlVector(xml, water_wave_keys[i], read[i]);
         if (!water_finite(read[i])) {
             Log::error("%s::loadWorld(): bad %s\n", owner, water_wave_keys[i]);
             return 0;

@@ -54,7 +54,12 @@ Physics::Physics() {
     Log::message("\n");
 }
 
+// A step still queued or running on a worker would call into the deleted job.
 Physics::~Physics() {
+    if (update_job != nullptr) {
+        while (update_job->isRunning())
+            _mm_pause();
+    }
     delete update_job;
 }
 
@@ -235,9 +240,12 @@ void Physics::update_part(int, int) {
     update();
 }
 
+// A frame whose swap did not wait (an update run on its own) leaves its step running: it ends
+// before the next one starts, since a job must not run twice at once.
 void Physics::runAsync() {
     if (update_job == nullptr)
         return;
+    wait();
     job_running = 1;
     job_steps = 0;
     update_job->runAsync(1);

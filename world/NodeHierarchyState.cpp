@@ -3,8 +3,9 @@
 //
 // A node's record: a byte 1, the child count (int32) and per child its id (int32) and type
 // (byte), or a byte 0 without children; then a byte 1, the possessor's id and type, or a byte 0.
-// The block: the number of live nodes (int32), then per node its id (int32), type (byte), the
-// size of its record (int32), the record and the node's index in the block (int32).
+// The block: the number of live nodes (int32), then per node in the order of the ids its id
+// (int32), type (byte), the size of its record (int32), the record and the node's index in the
+// block (int32).
 //
 // Nodes are restored first and linked afterwards, so a record names its nodes by id; a node
 // that no longer exists has its record skipped by its size. Every count and size is checked
@@ -18,6 +19,8 @@
 #include "render/resources/StateStream.h"
 #include "world/BodyBase.h"
 #include "world/ObjectBase.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -141,9 +144,13 @@ int Node::restore_possessor(StateReader &in) {
 \******************************************************************************/
 
 // Each record is written to a buffer first, so that its size goes before it on any stream.
+// The records go in the order of the node ids: the registry lists nodes by address, which
+// would make the same world save different bytes under another allocator.
 int Node::saveNodesHierarchy(Stream &stream) {
     Vector<Node *> nodes;
     getNodes(nodes);
+    std::sort(nodes.begin(), nodes.end(),
+              [](const Node *a, const Node *b) { return a->getID() < b->getID(); });
     StateWriter out(stream);
     out.i32(nodes.size());
     for (int i = 0; i < nodes.size() && out.ok; i++) {

@@ -178,6 +178,7 @@ const LoadCase loadCases[] = {
      KEPT, "Config::load(): bad config file \"%s\"\n"},
     {"DamagedXml", "<config version=\"1.00\"><item name=\"n\" type=\"int\">5</item>", 0, KEPT,
      "Xml::do_parse(): can't find close tag \"</config>\"\n"
+     "Xml::load(): error at line 1 of \"%s\" file\n"
      "Xml::load(): can't load \"%s\" file\n"
      "Config::load(): can't open \"%s\" file\n"},
     {"EmptyFile", "", 0, KEPT, "Config::load(): bad config file \"%s\"\n"},

@@ -43,7 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
                     EscapeCase{"x & y \"q\" 'r' 100%", "@ x &amp; y \"q\" 'r' 100%"},
                     EscapeCase{"&lt;", "@ &amp;lt;"}, EscapeCase{"", "@ "}, EscapeCase{"\n", "@ "},
                     EscapeCase{"\n\n", "@ <br/>@ "}, EscapeCase{"a\n\nb", "@ a<br/>@ <br/>@ b"},
-                    EscapeCase{"\xc3\xa9t\xc3\xa9\n", "@ \xc3\xa9t\xc3\xa9"}));
+                    EscapeCase{"\xc3\xa9t\xc3\xa9\n", "@ \xc3\xa9t\xc3\xa9"},
+                    // Control bytes but tab and newline are written out.
+                    EscapeCase{"a\x01" "b\x1b[31m\r\x1f\x7f\n",
+                               "@ a\\x01b\\x1b[31m\\x0d\\x1f\x7f"},
+                    EscapeCase{"\x02<\x02", "@ \\x02&lt;\\x02"}));
 
 TEST(Log, EscapingALongTextGrowsTheResult) {
     std::string text(300, '<');
@@ -126,6 +130,22 @@ TEST(Log, MessagesCanMoveToStandardError) {
     EXPECT_EQ(GetCapturedStdout(), "back\n");
     EXPECT_EQ(GetCapturedStderr(), "moved\nerror\n");
     EXPECT_EQ(list.reports, (std::vector<std::string>{"mmoved\n", "eerror\n", "mback\n"}));
+}
+
+// A text taken from a file reaches the terminal, the sinks and the file without its control
+// bytes; the file stays well-formed.
+TEST(Log, EverySinkGetsControlBytesWrittenOut) {
+    std::string path = logPath();
+    ASSERT_EQ(Log::open(path.c_str()), 1);
+    LogRecorder list(Log::setMessageList);
+    CaptureStdout();
+    CaptureStderr();
+    Log::error("can't load \"%s\"\n", "a\x01\x0c\tb");
+    Log::close();
+    GetCapturedStdout();
+    EXPECT_EQ(GetCapturedStderr(), "can't load \"a\\x01\\x0c\tb\"\n");
+    EXPECT_EQ(list.reports, std::vector<std::string>{"ecan't load \"a\\x01\\x0c\tb\"\n"});
+    EXPECT_EQ(xmllint(path), "");
 }
 
 using Report = void (*)(const char *format, ...);

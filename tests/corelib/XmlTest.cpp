@@ -645,13 +645,13 @@ TEST(Xml, FileErrors) {
     Xml xml("a");
     EXPECT_FALSE(xml.save((dir + "/missing/x.xml").c_str()));
     EXPECT_FALSE(xml.load((dir + "/none.xml").c_str()));
-    writeFile(dir + "/bad.xml", "<a>");
+    writeFile(dir + "/bad.xml", "<a>\n\t<b/>\n");
     EXPECT_FALSE(xml.load((dir + "/bad.xml").c_str()));
     EXPECT_EQ(log.errors, "Xml::save(): can't create \"" + dir + "/missing/x.xml\" file\n" +
                               "Xml::load(): can't open \"" + dir + "/none.xml\" file\n" +
-                              "Xml::do_parse(): can't find close tag \"</a>\"\nXml::load(): can't "
-                              "load \"" +
-                              dir + "/bad.xml\" file\n");
+                              "Xml::do_parse(): can't find close tag \"</a>\"\n" +
+                              "Xml::load(): error at line 3 of \"" + dir + "/bad.xml\" file\n" +
+                              "Xml::load(): can't load \"" + dir + "/bad.xml\" file\n");
     std::filesystem::remove_all(dir);
 }
 

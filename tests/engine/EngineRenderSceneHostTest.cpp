@@ -122,8 +122,9 @@ TEST(EngineRenderSceneHost, LightSourcesByKind) {
         // Halfway through the fade beyond the visible distance.
         EXPECT_FLOAT_EQ(source.faded_diffuse_scale, 0.4f);
         EXPECT_EQ(source.diffuse_scale, 0.8f);
-        if (c.projection != nullptr)
+        if (c.projection != nullptr) {
             EXPECT_EQ(source.projection, *c.projection);
+        }
         EXPECT_EQ(source.num_splits, c.splits);
         EXPECT_EQ(source.shadow_range, c.range);
         EXPECT_EQ(scope.host.getLightSector(light), nullptr);

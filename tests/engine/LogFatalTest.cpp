@@ -109,12 +109,12 @@ TEST_F(LogFatal, WritesItsEntryTheErrorTextAndClosesTheLog) {
             LogRecorder console;
             Log::open(path.c_str());
             Log::warning("earlier & kept\n");
-            Log::fatal("broken %s at 100%%\n", "<thing>");
+            Log::fatal("broken %s at 100%%\n", "<thi\x01ng>");
         },
         testing::ExitedWithCode(1),
-        "\nVelorin fatal error\nearlier & kept\nbroken <thing> at 100%\n$");
+        "\nVelorin fatal error\nearlier & kept\nbroken <thi\\\\x01ng> at 100%\n$");
     expectLog("<div class=\"w\">@ earlier &amp; kept</div>\n"
-              "<div class=\"f\">@ broken &lt;thing&gt; at 100%</div>\n");
+              "<div class=\"f\">@ broken &lt;thi\\x01ng&gt; at 100%</div>\n");
 }
 
 TEST(LogFatalAlone, NeedsNeitherLogNorEngine) {

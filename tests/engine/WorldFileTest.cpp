@@ -120,6 +120,46 @@ TEST_F(WorldFileTest, RootAndVersionDecideWhetherAFileIsAWorld) {
         log.hasError("World::loadWorld(): can't open \"" + folder + "script.world\" file\n"));
 }
 
+// The line of xmllint's first report on a file: the oracle of the line the loader names.
+int xmllintErrorLine(const std::string &path) {
+    ProcessResult result = runProgram({"xmllint", "--noout", "--nonet", path}, {.errors_too = true});
+    std::string prefix = path + ":";
+    if (result.output.rfind(prefix, 0) != 0)
+        return 0;
+    return std::atoi(result.output.c_str() + prefix.size());
+}
+
+// A world whose XML is broken keeps the parser's and the loader's messages and names the file
+// and the line of the fault; a control byte of the file stands written out.
+TEST_F(WorldFileTest, AMalformedWorldNamesTheLineOfItsFault) {
+    struct Case {
+        const char *file;
+        const char *fault;
+    };
+    const Case cases[] = {
+        {"<world version=\"1.17\">\n<nodes>\n</node>\n</world>\n",
+         "Xml::do_parse(): bad xml close tag \"</node>\" must be \"</nodes>\"\n"},
+        {"<world version=\"1.17\">\n\n<nodes/>\n",
+         "Xml::do_parse(): can't find close tag \"</world>\"\n"},
+        {"<world version=\"1.17\">\n<nodes>\n\t<node>\n\t</no\x01" "de>\n</nodes>\n</world>\n",
+         "Xml::do_parse(): bad xml close tag \"</no\\x01de>\" must be \"</node>\"\n"},
+    };
+    for (const Case &test : cases) {
+        log.clear();
+        EXPECT_EQ(load(test.file), 0) << test.file;
+        std::string file = folder + "w.world";
+        int line = xmllintErrorLine(file);
+        ASSERT_GT(line, 0) << test.file;
+        EXPECT_EQ(log.texts("we"),
+                  (std::vector<std::string>{
+                      std::string(test.fault) + "Xml::load(): error at line " +
+                          std::to_string(line) + " of \"" + file + "\" file\n" +
+                          "Xml::load(): can't load \"" + file + "\" file\n",
+                      "World::loadWorld(): can't open \"" + file + "\" file\n"}))
+            << test.file;
+    }
+}
+
 // The compiled script goes to a cache only when the load names one.
 TEST_F(WorldFileTest, TheScriptCacheIsUsedOnlyWhenNamed) {
     std::string name = writeWorld("cached", "<world version=\"1\"/>");

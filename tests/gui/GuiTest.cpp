@@ -617,7 +617,11 @@ TEST(Gui, Validators) {
         {GUI_VALIDATOR_FLOAT, "-inf", 0, "BD", "-"},
     };
     auto code = [](char c) -> unsigned int {
-        return c == 'B' ? App::KEY_BACKSPACE : c == 'D' ? App::KEY_DELETE : (unsigned char)c;
+        if (c == 'B')
+            return App::KEY_BACKSPACE;
+        if (c == 'D')
+            return App::KEY_DELETE;
+        return static_cast<unsigned char>(c);
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.position) + " validator " +

@@ -110,25 +110,40 @@ TEST(HostOptions, AutoNeverWarnsOfAFallback) {
         EXPECT_NE(entry[0], 'w') << entry;
 }
 
-TEST(HostOptions, DataPathIsRelativeToTheApplication) {
-    HostFolder folder;
-    folder.write("games/one/data/core/velorin.cpp", "");
-    ProcessResult result = folder.run(withQuit({"-data_path", " games/x/../one/ "}));
-    ASSERT_EQ(result.status, 0) << result.output;
-    EXPECT_TRUE(contains(folder.logEntries(), "=m Data path: " + folder.path + "games/one/data/"));
+// The data path names the folder that holds "data/": relative to the application's folder or
+// absolute, with or without its closing slash.
+struct DataPathCase {
+    bool absolute;
+    std::string given; // after the absolute folder's path, or alone
+};
+
+void PrintTo(const DataPathCase &c, std::ostream *os) {
+    *os << (c.absolute ? "absolute " : "relative ") << "[" << c.given << "]";
 }
 
-// An absolute data path does not start in the application's folder.
-TEST(HostOptions, AnAbsoluteDataPathIsUsedAsGiven) {
+class HostDataPath : public testing::TestWithParam<DataPathCase> {};
+
+TEST_P(HostDataPath, NamesTheFolderHoldingTheData) {
     HostFolder folder;
     std::string outside = testing::TempDir() + "velorin_data_" + std::to_string(getpid()) + "/";
-    std::filesystem::create_directories(outside + "data/core");
-    std::filesystem::copy_file(SYSTEM_SCRIPT, outside + "data/core/velorin.cpp");
-    ProcessResult result = folder.run(withQuit({"-data_path", outside + "./"}));
+    std::string root = GetParam().absolute ? outside : folder.path;
+    std::filesystem::create_directories(root + "games/one/data/core");
+    std::filesystem::copy_file(SYSTEM_SCRIPT, root + "games/one/data/core/velorin.cpp");
+    std::string given = (GetParam().absolute ? outside : "") + GetParam().given;
+    ProcessResult result = folder.run(withQuit({"-data_path", given}));
     std::filesystem::remove_all(outside);
     ASSERT_EQ(result.status, 0) << result.output;
-    EXPECT_TRUE(contains(folder.logEntries(), "=m Data path: " + outside + "data/"));
+    EXPECT_TRUE(contains(folder.logEntries(), "=m Data path: " + root + "games/one/data/"))
+        << result.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(DataPaths, HostDataPath,
+                         testing::Values(DataPathCase{false, " games/x/../one/ "},
+                                         DataPathCase{false, "games/one"},
+                                         DataPathCase{false, "games/one/."},
+                                         DataPathCase{true, "games/one/./"},
+                                         DataPathCase{true, "games/one"},
+                                         DataPathCase{true, "games/x/../one"}));
 
 TEST(HostOptions, EngineLogAndConfigNameTheFilesInTheSavePath) {
     HostFolder folder;
@@ -208,7 +223,26 @@ INSTANTIATE_TEST_SUITE_P(
                     ScreenshotCase{"video_grab", {"00000.png"}, {"00001.tga"}},
                     ScreenshotCase{"video_extension 2 && video_grab", {"00000.tga", "00001.jpg"},
                                    {"00002.png"}},
-                    ScreenshotCase{"video_grab shot.png", {}, {"shot.png"}}));
+                    ScreenshotCase{"video_grab shot.png", {}, {"shot.png"}},
+                    // Asked before the first frame: the quit waits for the first swap's grab.
+                    ScreenshotCase{"video_grab && quit", {}, {"00000.tga"}},
+                    ScreenshotCase{"video_grab shot.png && quit", {}, {"shot.png"}}));
+
+// A splash shown from the first frame grabs nothing: the waiting quit gives the grab up and
+// says so instead of waiting for the splash to close.
+TEST(HostOptions, AQuitWaitingForAGrabUnderTheSplashSaysItSavedNothing) {
+    HostFolder folder;
+    folder.write("data/game/main.cpp", "int init() { engine.splash.setEnabled(1); return 1; }\n");
+    ProcessResult result = folder.run({"-video_app", "null", "-sound_app", "null",
+                                       "-system_script", "game/main.cpp", "-console_command",
+                                       "video_grab && quit"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::vector<std::string> log = folder.logEntries();
+    EXPECT_TRUE(contains(
+        log, "=e Engine::save_screenshot(): can't grab the screen while the splash is shown"))
+        << result.output;
+    EXPECT_FALSE(folder.exists("screenshots/00000.tga"));
+}
 
 // With all 65536 numbers taken the grab saves nothing and says why.
 TEST(HostOptions, AScreenshotWithoutAFreeNumberIsAnError) {
@@ -242,6 +276,27 @@ TEST(HostOptions, ANamedScreenshotIsWrittenInItsFormat) {
                    {.errors_too = true});
     // The null back end has no back buffer to read: the render's grab is its 4 x 4 image.
     EXPECT_EQ(identify.output, "PNG 4x4");
+}
+
+// A world file whose XML is broken names its line; its control byte reaches neither the log
+// file nor standard error raw, and the log stays well-formed.
+TEST(HostOptions, ABrokenWorldIsReportedWithItsLineAndWithoutRawBytes) {
+    HostFolder folder;
+    folder.write("data/broken.cpp", "int init() { return 1; }\n");
+    folder.write("data/broken.world", "<world version=\"1.17\">\n</\x01>\n");
+    ProcessResult result = folder.run(withQuit({"-console_command", "world_load broken && quit"}));
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::string world = "broken.world";
+    EXPECT_EQ(inOrder(folder.logEntries(),
+                      {"=e Xml::do_parse(): bad xml close tag \"</\\x01>\" must be \"</world>\"\n"
+                       "Xml::load(): error at line 2 of \"" + world + "\" file\n"
+                       "Xml::load(): can't load \"" + world + "\" file",
+                       "=e World::loadWorld(): can't open \"" + world + "\" file"}),
+              "")
+        << result.output;
+    EXPECT_NE(result.output.find("close tag \"</\\x01>\""), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find('\x01'), std::string::npos);
+    EXPECT_EQ(xmllint(folder.path + "log.html"), "");
 }
 
 /* A system script other than the default one is compiled without a cache file. */

@@ -147,8 +147,9 @@ TEST_F(HostSampleWorld, OpenGLDrawsTheRoomAsTheNullBackEndCountsIt) {
     EXPECT_TRUE(contains(log, "=m Set 160x120 windowed video mode"));
     std::vector<std::string> statistics = sampleWorldStatistics(log);
     ASSERT_EQ(statistics.size(), 4u);
-    if (SAMPLE_WORLD_PENDING.empty())
+    if (SAMPLE_WORLD_PENDING.empty()) {
         EXPECT_EQ(statistics, null_statistics);
+    }
     EXPECT_EQ(openGLRunProblems(log,
                                 {SAMPLE_WORLD_TWO_PASS_LOAD, "video_grab frame30.png",
                                  "video_grab frame31.png", "video_grab typed.png", "quit"},

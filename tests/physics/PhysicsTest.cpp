@@ -348,6 +348,25 @@ TEST_F(PhysicsTest, TheJobStepsOnAWorkerAndTheWorldFlushesAfterTheWait) {
     EXPECT_EQ(physics->getFrame(), 0);
 }
 
+// An update run without its swap's wait leaves its step running: the next step starts after it
+// (its world flushed), and the physics deleted with a step queued waits for it.
+TEST_F(PhysicsTest, AStepLeftRunningEndsBeforeTheNextAndBeforeTheJobGoes) {
+    ASSERT_EQ(CPUExt::init(4), 1);
+    makePhysics(4);
+    host.frame_time = 0.06f;
+    physics->runAsync();
+    physics->runAsync();
+    physics->wait();
+    EXPECT_EQ(host.world_threads.size(), 2u) << "each step flushed";
+    EXPECT_GE(physics->getFrame(), 6);
+    EXPECT_EQ(host.plugin_threads.size(), size_t(physics->getFrame())) << "one flush a frame";
+    size_t flushed = host.plugin_threads.size();
+    physics->runAsync();
+    makePhysics(1);
+    EXPECT_GE(host.plugin_threads.size(), flushed + 3) << "the step ran before the job went";
+    CPUExt::shutdown();
+}
+
 /******************************************************************************\
  *
  * Callback queues

@@ -126,13 +126,14 @@ inline void expectNearVector(const vec3 &a, const vec3 &b, float tolerance,
 }
 
 // What one contact must be; count 0 means none at all.
+// {0} expects no contact.
 struct ExpectedContact {
-    int count;
-    vec3 point;
-    vec3 normal;
-    float time;
-    float depth;
-    int id;
+    int count = 0;
+    vec3 point = vec3(0.0f);
+    vec3 normal = vec3(0.0f);
+    float time = 0.0f;
+    float depth = 0.0f;
+    int id = 0;
 };
 
 inline void expectContact(const Vector<ShapeContact> &contacts, int index, const ExpectedContact &e,

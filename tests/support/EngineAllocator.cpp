@@ -1,7 +1,7 @@
-/* Test programs of a build with the engine allocator run on it, as the engine does once its
- * start-up has run: switched on before main and again before every test, since an engine that a
- * test starts and shuts down switches it off as a run's shutdown does. Linked into the test
- * programs only where the build replaces global new and delete (not VELORIN_SYSTEM_MALLOC).
+/* GoogleTest programs of a build with the engine allocator switch it on again before every test,
+ * since an engine that a test starts and shuts down switches it off as a run's shutdown does.
+ * The switch before main is EngineAllocatorSwitch.cpp, which every such program links beside
+ * this file.
  */
 
 #include "corelib/Memory.h"
@@ -14,8 +14,7 @@ class SwitchOn : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo &) override { Memory::init(); }
 };
 
-const int switched_on = [] {
-    Memory::init();
+const int switched_on_every_test = [] {
     testing::UnitTest::GetInstance()->listeners().Append(new SwitchOn());
     return 1;
 }();

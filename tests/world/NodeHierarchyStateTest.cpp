@@ -107,9 +107,12 @@ TEST(NodeHierarchyState, BlockLayoutAsPythonReadsIt) {
     ProcessResult result = runProgram({"/usr/bin/python3", "-c", BLOCK_READER}, options);
     ASSERT_EQ(result.status, 0) << result.output;
 
+    // The records go in the order of the ids, whatever the nodes' addresses.
     std::string expected;
     Vector<Node *> live;
     Node::getNodes(live);
+    std::sort(live.begin(), live.end(),
+              [](const Node *x, const Node *y) { return x->getID() < y->getID(); });
     for (Node *node : live) {
         expected += std::to_string(node->getID()) + " " + std::to_string(node->getType()) + " ";
         if (node == root)

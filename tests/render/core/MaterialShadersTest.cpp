@@ -222,8 +222,14 @@ TEST_F(MaterialShaders, CompilingAndCounting) {
     EXPECT_EQ(static_cast<DefinesShader *>(ambient)->loaded.size(), 2u);
     material.destroyShader(0);
     EXPECT_EQ(material.getNumShaderObjects(), 1);
-    EXPECT_NE(material.getAmbientShader(Material::PASS_AMBIENT), ambient)
-        << "the cache forgets a deleted shader";
+    EXPECT_EQ(material.getShaderRecord(0)->shader, nullptr);
+    // The allocator may hand the freed shader's address to the next one, so the cache is judged
+    // by what it answers: the record's new shader, loaded once, never the deleted one.
+    Shader *again = material.getAmbientShader(Material::PASS_AMBIENT);
+    EXPECT_EQ(again, material.getShaderRecord(0)->shader) << "the cache forgets a deleted shader";
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(static_cast<DefinesShader *>(again)->loaded, std::vector<std::string>{",A"});
+    EXPECT_EQ(material.getNumShaderObjects(), 2);
 
     shaders_parent = &material;
     Material::setFindMaterial([](const char *) { return shaders_parent; });
