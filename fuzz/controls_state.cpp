@@ -1,14 +1,18 @@
 // Fuzz target of the saved states of controls and of saved references to them. The first byte
-// picks the application controls, a dummy or the base record (the instance id), or a reference
-// read among a dummy and the application controls; the rest is the record. A record that
-// restores saves and restores again to the same bytes, and a reference names a live object or
-// none.
+// picks the application controls, a dummy, the base record (the instance id), a game pad, a
+// joystick, or a reference read among a dummy and the application controls; the rest is the
+// record. A record that restores saves and restores again to the same bytes, and a reference
+// names a live object or none. Pads and joysticks restore without an input library (their
+// polls then do nothing), so no device of the machine changes what a record does.
 
 #include "corelib/Buffer.h"
 #include "fuzz/FuzzInput.h"
 #include "platform/EngineGlobals.h"
 #include "players/Controls.h"
 #include "players/ControlsApp.h"
+#include "players/ControlsJoystick.h"
+#include "players/ControlsXPad360.h"
+#include "platform/SDLInput.h"
 
 #include <memory>
 #include <string>
@@ -50,7 +54,7 @@ void controlsRoundTrip(Controls &controls, const std::string &record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzInput input(data, size);
-    int choice = input.byte() % 4;
+    int choice = input.byte() % 6;
     std::string record = input.rest();
     EngineGlobals saved = engine_globals;
     engine_globals = {};
@@ -59,12 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         engine_globals.controls = &app;
         ControlsDummy dummy;
         BaseControls base;
+        SDLInput::setLibraryName("velorin-fuzz-without-sdl.so");
+        ControlsXPad360 pad;
+        ControlsJoystick joystick;
         if (choice == 0) {
             controlsRoundTrip(app, record);
         } else if (choice == 1) {
             controlsRoundTrip(dummy, record);
         } else if (choice == 2) {
             controlsRoundTrip(base, record);
+        } else if (choice == 3) {
+            controlsRoundTrip(pad, record);
+        } else if (choice == 4) {
+            controlsRoundTrip(joystick, record);
         } else {
             Buffer stream;
             stream.write(record.data(), 1, record.size());

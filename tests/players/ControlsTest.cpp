@@ -28,9 +28,7 @@ TEST(ControlsFactory, EntryOneBuildsControlsDummy) {
     std::unique_ptr<Controls> controls(creator->create());
     EXPECT_NE(dynamic_cast<ControlsDummy *>(controls.get()), nullptr);
     EXPECT_EQ(controls->getType(), Controls::CONTROLS_DUMMY);
-    for (int type :
-         std::initializer_list<int>{Controls::CONTROLS_APP, Controls::CONTROLS_SIXAXIS,
-                                    Controls::CONTROLS_XPAD360, Controls::CONTROLS_JOYSTICK, 5, -1})
+    for (int type : {int(Controls::CONTROLS_APP), int(Controls::CONTROLS_SIXAXIS), 5, -1})
         EXPECT_EQ(Factory<Controls>::getCreator(type), nullptr) << type;
 }
 
@@ -103,8 +101,8 @@ TEST_F(ControlsTest, CreateControlsByIdAndByName) {
         {0, "ControlsApp", ""},
         {1, "ControlsDummy", ""},
         {2, nullptr, "Controls::createControls(): unknown controls type 2\n"},
-        {3, nullptr, "Controls::createControls(): unknown controls type 3\n"},
-        {4, nullptr, "Controls::createControls(): unknown controls type 4\n"},
+        {3, "", ""}, // game pads and joysticks have no type name
+        {4, "", ""},
         {5, nullptr, "Controls::createControls(): unknown controls type 5\n"},
         {-1, nullptr, "Controls::createControls(): unknown controls type -1\n"},
     };
@@ -120,6 +118,8 @@ TEST_F(ControlsTest, CreateControlsByIdAndByName) {
         ASSERT_NE(controls, nullptr);
         EXPECT_EQ(controls->getType(), c.type);
         EXPECT_STREQ(controls->getTypeName(), c.name);
+        if (!*c.name)
+            continue;
         Controls *named = Controls::createControls(c.name);
         EXPECT_EQ(named->getType(), c.type);
         if (c.type == 0) {
