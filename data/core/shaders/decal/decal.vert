@@ -35,5 +35,5 @@ void main() {
 	vec3 n = s_attribute_2.xyz;
 	vec3 normal = cross(transform[1], transform[2]) * n.x + cross(transform[2], transform[0]) * n.y +
 		cross(transform[0], transform[1]) * n.z;
-	s_texcoord_2 = normal * sign(dot(transform[0], cross(transform[1], transform[2])));
+	s_texcoord_2 = normalize(normal) * sign(dot(transform[0], cross(transform[1], transform[2])));
 }
