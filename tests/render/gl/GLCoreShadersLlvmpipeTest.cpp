@@ -701,6 +701,26 @@ std::vector<unsigned char> coreSolidPicture(int size, const unsigned char texel[
     return picture;
 }
 
+/* The turned wall of the mesh tests: the square's rows, of the stretch diag(1.5, 1, 1) after a
+ * turn of 25 degrees about y, 5 units ahead; the plane they span, whose normal is the cross
+ * product of the rows' first two columns, (1.5 c, 0, -s) and (0, 1, 0); and the mesh tangent
+ * (1, 0, 0) through the rows.
+ */
+struct CoreTurnedWall {
+    float rows[12];
+    float normal[3];
+    float point[3];
+    float tangent[3];
+};
+
+CoreTurnedWall coreTurnedWall() {
+    const float c = std::cos(0.4363323f), s = std::sin(0.4363323f);
+    return {{1.5f * c, 0, 1.5f * s, 0, 0, 1, 0, 0, -s, 0, c, -5.0f},
+            {s, 0.0f, 1.5f * c},
+            {0.0f, 0.0f, -5.0f},
+            {1.5f * c, 0.0f, -s}};
+}
+
 /* A wall turned about y and stretched along the camera's x, so that its normal is not the
  * transform's image of the mesh normal, near an omni light: the mesh drawn into the deferred
  * buffers with the deferred omni light over them, and lit forward by the mesh light_omni
@@ -710,12 +730,8 @@ std::vector<unsigned char> coreSolidPicture(int size, const unsigned char texel[
 TEST_F(GLCoreShadersLlvmpipe, AMeshLitDeferredAndForwardByAnOmniLightEqualsNumpy) {
     constexpr int SIZE = 64;
     const CoreOmniLight &light = CORE_WALL_LIGHT;
-    // Rows of the stretch diag(1.5, 1, 1) after a turn of 25 degrees about y, 5 units ahead.
-    const float c = std::cos(0.4363323f), s = std::sin(0.4363323f);
-    const float rows[12] = {1.5f * c, 0, 1.5f * s, 0, 0, 1, 0, 0, -s, 0, c, -5.0f};
-    // The plane the square spans: its normal is the cross product of the rows' first two
-    // columns, (1.5 c, 0, -s) and (0, 1, 0).
-    const float normal[3] = {s, 0.0f, 1.5f * c}, point[3] = {0.0f, 0.0f, -5.0f};
+    const CoreTurnedWall wall = coreTurnedWall();
+    const float *rows = wall.rows, *normal = wall.normal, *point = wall.point;
     makeGL();
     log.clear();
     const unsigned char texel[4] = {210, 140, 70, 255};
@@ -855,11 +871,8 @@ TEST_F(GLCoreShadersLlvmpipe, TheTangentBasisIsNormalizedPerPixelUnderUseNormali
 TEST_F(GLCoreShadersLlvmpipe, AnAnisotropicMaterialStretchesItsHighlightAlongItsTangents) {
     constexpr int SIZE = 64;
     const CoreOmniLight &light = CORE_WALL_LIGHT;
-    const float c = std::cos(0.4363323f), s = std::sin(0.4363323f);
-    const float rows[12] = {1.5f * c, 0, 1.5f * s, 0, 0, 1, 0, 0, -s, 0, c, -5.0f};
-    const float normal[3] = {s, 0.0f, 1.5f * c}, point[3] = {0.0f, 0.0f, -5.0f};
-    // The mesh tangent (1, 0, 0) through the rows.
-    const float tangent[3] = {1.5f * c, 0.0f, -s};
+    const CoreTurnedWall wall = coreTurnedWall();
+    const float *rows = wall.rows, *normal = wall.normal, *point = wall.point;
     const float angle = 0.5235988f, scale = 3.0f;
     const float sa = std::sin(angle), ca = std::cos(angle);
     const float skew = sa * ca * (1.0f / scale - scale);
@@ -872,7 +885,7 @@ TEST_F(GLCoreShadersLlvmpipe, AnAnisotropicMaterialStretchesItsHighlightAlongIts
     std::vector<float> ours = drawCoreForwardSquare("DIFFUSE,NO_SHADOW,USE_NORMALIZATION,ANISOTROPY",
                                                     light, rows, 0.0f, anisotropy, texel);
     std::vector<std::string> extra = {"anisotropy"};
-    for (float value : tangent)
+    for (float value : wall.tangent)
         extra.push_back(std::to_string(value));
     extra.push_back("1");
     for (float value : anisotropy)
