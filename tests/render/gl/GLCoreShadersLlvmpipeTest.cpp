@@ -977,15 +977,10 @@ TEST_F(GLCoreShadersLlvmpipe, ALightMapLightsTheSurfaceByItsTilesAsNumpyReadsThe
         GLExt::setTexture(7, GL_TEXTURE_2D, light_map);
         drawCoreMeshSquare(square);
         std::vector<float> ours = target.read(GL_FLOAT);
-        ProcessResult result = runProgram(
+        std::vector<float> theirs = runCoreOracle(
             {"/usr/bin/python3", "-c", LIGHT_MAP_ORACLE, std::to_string(SIZE),
              std::to_string(TILE), std::to_string(HALF), "1.5", "1.5", std::to_string(directional)},
-            {.input = lights});
-        ASSERT_EQ(result.status, 0) << result.output;
-        std::vector<float> theirs;
-        std::istringstream in(result.output);
-        for (float value; in >> value;)
-            theirs.push_back(value);
+            lights);
         ASSERT_EQ(ours.size(), theirs.size());
         size_t wrong = 0, lit = 0;
         for (size_t i = 0; i < ours.size(); i++) {
@@ -1423,12 +1418,7 @@ TEST_F(GLCoreShadersLlvmpipe, ADecalPieceProjectsItsImageAndFadesAsNumpyDoes) {
                                         std::to_string(SIZE)};
     for (float value : piece)
         command.push_back(std::to_string(value));
-    ProcessResult result = runProgram(command, {.input = std::string(row.begin(), row.end())});
-    ASSERT_EQ(result.status, 0) << result.output;
-    std::vector<float> theirs;
-    std::istringstream in(result.output);
-    for (float value; in >> value;)
-        theirs.push_back(value);
+    std::vector<float> theirs = runCoreOracle(command, std::string(row.begin(), row.end()));
     ASSERT_EQ(ours.size(), theirs.size());
     // The fade reaches below the piece's alpha and beyond 1 inside the target.
     size_t wrong = 0, faded = 0, clamped = 0;
