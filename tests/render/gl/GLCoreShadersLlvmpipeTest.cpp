@@ -1391,46 +1391,51 @@ TEST_F(GLCoreShadersLlvmpipe, ADecalPieceProjectsItsImageAndFadesAsNumpyDoes) {
                                       3,  -1, -0.5f, 1, 4, 0, -0.5f, 3, 0, 0, 1, 0.8f, 1, 0, 0, 1,
                                       -1, 3,  -0.5f, 1, 0, 0, 2.0f,  2, 0, 0, 1, 0.8f, 1, 0, 0, 1};
     CoreVertexArray triangle(piece, 4);
-    auto shader = std::make_unique<GLShader>("core/shaders/decal/decal.vert",
-                                             "core/shaders/mesh/light_world.frag",
-                                             "DECAL,DIFFUSE,NO_SHADOW");
-    GLuint program = shader->getProgramID();
-    ASSERT_NE(program, 0u);
-    GLExt::setProgram(program);
-    auto uniform = [program](const char *name) { return gl.glGetUniformLocation(program, name); };
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    gl.glUniformMatrix4fv(uniform("s_projection"), 1, GL_FALSE, identity);
-    gl.glUniform4fv(uniform("s_transform[0]"), 3, identity);
-    gl.glUniform3f(uniform("s_light_direction"), 0.0f, 0.0f, 1.0f);
-    gl.glUniform4f(uniform("s_light_color"), 1.0f, 1.0f, 1.0f, 1.0f);
-    gl.glUniform3f(uniform("s_material_shading"), 1.0f, 0.0f, 1.0f);
-    // The target's texture is made on unit 0 first, so that the image takes the unit after it.
-    CorePassTarget target(SIZE, SIZE, GL_RGBA32F);
-    GLExt::setTexture(0, GL_TEXTURE_2D, image);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.frame_buffer);
-    GLExt::setViewport(0, 0, SIZE, SIZE);
-    gl.glBindVertexArray(triangle.array);
-    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
-    EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
-    std::vector<float> ours = target.read(GL_FLOAT);
-
     std::vector<std::string> command = {"/usr/bin/python3", "-c", DECAL_ORACLE,
                                         std::to_string(SIZE)};
     for (float value : piece)
         command.push_back(std::to_string(value));
-    std::vector<float> theirs = runCoreOracle(command, std::string(row.begin(), row.end()));
-    ASSERT_EQ(ours.size(), theirs.size());
-    // The fade reaches below the piece's alpha and beyond 1 inside the target.
-    size_t wrong = 0, faded = 0, clamped = 0;
-    for (size_t i = 0; i < ours.size(); i++) {
-        if (theirs[i] >= 0.0f)
-            wrong += std::fabs(ours[i] - theirs[i]) > 1e-3f;
-        faded += i % 4 == 3 && theirs[i] < 0.8f;
-        clamped += i % 4 == 3 && theirs[i] == 1.0f;
+    const std::vector<float> theirs = runCoreOracle(command, std::string(row.begin(), row.end()));
+    // An anisotropic decal takes its piece's tangents; without specular light it draws the same.
+    for (const char *defines : {"DECAL,DIFFUSE,NO_SHADOW", "DECAL,DIFFUSE,NO_SHADOW,ANISOTROPY"}) {
+        SCOPED_TRACE(defines);
+        auto shader = std::make_unique<GLShader>("core/shaders/decal/decal.vert",
+                                                 "core/shaders/mesh/light_world.frag", defines);
+        GLuint program = shader->getProgramID();
+        ASSERT_NE(program, 0u);
+        GLExt::setProgram(program);
+        auto uniform = [program](const char *name) {
+            return gl.glGetUniformLocation(program, name);
+        };
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        gl.glUniformMatrix4fv(uniform("s_projection"), 1, GL_FALSE, identity);
+        gl.glUniform4fv(uniform("s_transform[0]"), 3, identity);
+        gl.glUniform3f(uniform("s_light_direction"), 0.0f, 0.0f, 1.0f);
+        gl.glUniform4f(uniform("s_light_color"), 1.0f, 1.0f, 1.0f, 1.0f);
+        gl.glUniform3f(uniform("s_material_shading"), 1.0f, 0.0f, 1.0f);
+        // The target's texture is made on unit 0 first, so that the image takes the unit after
+        // it.
+        CorePassTarget target(SIZE, SIZE, GL_RGBA32F);
+        GLExt::setTexture(0, GL_TEXTURE_2D, image);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, target.frame_buffer);
+        GLExt::setViewport(0, 0, SIZE, SIZE);
+        gl.glBindVertexArray(triangle.array);
+        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+        EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+        std::vector<float> ours = target.read(GL_FLOAT);
+        ASSERT_EQ(ours.size(), theirs.size());
+        // The fade reaches below the piece's alpha and beyond 1 inside the target.
+        size_t wrong = 0, faded = 0, clamped = 0;
+        for (size_t i = 0; i < ours.size(); i++) {
+            if (theirs[i] >= 0.0f)
+                wrong += std::fabs(ours[i] - theirs[i]) > 1e-3f;
+            faded += i % 4 == 3 && theirs[i] < 0.8f;
+            clamped += i % 4 == 3 && theirs[i] == 1.0f;
+        }
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_GT(faded, 0u);
+        EXPECT_GT(clamped, 0u);
     }
-    EXPECT_EQ(wrong, 0u);
-    EXPECT_GT(faded, 0u);
-    EXPECT_GT(clamped, 0u);
     GLExt::deleteTexture(image);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }

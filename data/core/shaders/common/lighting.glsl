@@ -17,8 +17,8 @@
  *
  * A material that defines ANISOTROPY (with its "anisotropy_angle" and "anisotropy_scale") takes
  * its highlight from Blinn's half vector h between the light and the view instead, in the
- * surface's texture axes (common/surface.glsl; forward light passes only, as the deferred
- * buffers keep no tangents): the part of h along the surface is scaled by the symmetric matrix
+ * surface's texture axes (common/surface.glsl; meshes and decal pieces, whose vertices carry
+ * tangents, in the forward light passes only, as the deferred buffers keep no tangents): the part of h along the surface is scaled by the symmetric matrix
  * s_material_anisotropy (rows xy and zw), which shrinks the highlight by the scale across the
  * angle's direction and widens it by the scale along it, and the specular term is the cosine
  * between the normal and that scaled h to the power.
