@@ -9,9 +9,10 @@
  * files form a group whose own dimensions are the define words some of them have and others
  * have not (a shader element's variants). Every combination of all of them would be thousands
  * of programs; every pair of values of two dimensions that some record of the group and some
- * setting of the render give together is drawn in at least one program instead (chosen
- * greedily), which finds a define declared under one switch and used under another. A program
- * whose preprocessed texts were linked already is not linked again.
+ * setting of the render give together is drawn in at least one program instead, which finds a
+ * define declared under one switch and used under another (three switches that fail only
+ * together may go unseen). A program whose preprocessed texts were linked already is not
+ * linked again.
  */
 
 #include "render/gl/GLRender.h"
@@ -29,6 +30,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -184,21 +186,24 @@ std::string chosenDefines(const std::string &fixed, const std::vector<int> &dime
     return defines;
 }
 
-/* The combinations of a group that cover every pair of values of two of its dimensions that
- * some candidate gives: a candidate is a record of the group with a choice of the render's
- * dimensions; its values are, per define word that only some records have, whether it has it,
- * then the choice's value of each render dimension.
+/* Combinations of a group that cover every pair of values of two of its dimensions that some
+ * combination gives. A combination is a record of the group with a value of each render
+ * dimension the group reads; its values are, per define word that only some records have,
+ * whether its record has it, then its render values. The full product of the render dimensions
+ * runs to tens of thousands, so each row is the best of a few combinations drawn at random
+ * around pairs not covered yet (a fixed seed keeps the rows the same from run to run): every
+ * row covers at least the pair it was drawn around, and the rows stop when all are covered.
  */
 class CorePairCover {
 public:
-    struct Candidate {
+    struct Row {
         int record;              // in the group
         std::vector<int> choice; // of every dimension, as chosenDefines takes it
-        std::vector<int> values;
     };
 
     CorePairCover(const Material &material, const std::vector<int> &records,
-                  const std::vector<int> &dimensions) {
+                  const std::vector<int> &dimensions)
+        : dimensions(dimensions) {
         std::vector<std::vector<std::string>> defines;
         std::map<std::string, int> seen;
         for (int i : records) {
@@ -212,78 +217,115 @@ public:
             if (count < int(records.size()))
                 varying.push_back(word);
         }
-        std::vector<int> choice(CORE_NUM_DIMENSIONS, 0);
-        for (int r = 0; r < int(records.size()); r++) {
+        for (const std::vector<std::string> &words : defines) {
             std::vector<int> values;
             for (const std::string &word : varying)
-                values.push_back(std::count(defines[size_t(r)].begin(), defines[size_t(r)].end(),
-                                            word) != 0);
-            addChoices(r, values, dimensions, 0, choice);
+                values.push_back(std::count(words.begin(), words.end(), word) != 0);
+            record_words.push_back(values);
         }
+        num_words = int(varying.size());
+        for (int d : dimensions)
+            sizes.push_back(int(CORE_DEFINE_DIMENSIONS[d].size()));
+        EXPECT_LT(num_words + dimensions.size(), 64u);
     }
 
-    // Greedily, the candidate that covers the most pairs not covered yet, until all are.
-    std::vector<Candidate> rows() const {
-        std::vector<std::vector<int>> pairs_of;
-        std::vector<char> uncovered;
-        for (const Candidate &c : candidates) {
-            pairs_of.push_back(pairs(c));
-            for (int pair : pairs_of.back()) {
-                uncovered.resize(std::max(uncovered.size(), size_t(pair) + 1), 0);
+    std::vector<Row> rows() {
+        std::vector<char> uncovered(size_t(8 * 64 * 8 * 64), 0);
+        std::vector<int> pending;
+        auto require = [&](int pair) {
+            if (!uncovered[size_t(pair)]) {
                 uncovered[size_t(pair)] = 1;
+                pending.push_back(pair);
+            }
+        };
+        const int num = num_words + int(sizes.size());
+        for (const std::vector<int> &words : record_words) {
+            for (int a = 0; a < num; a++) {
+                for (int b = a + 1; b < num; b++) {
+                    for (int va = 0; va < valuesOf(a); va++) {
+                        for (int vb = 0; vb < valuesOf(b); vb++) {
+                            if ((a >= num_words || words[size_t(a)] == va) &&
+                                (b >= num_words || words[size_t(b)] == vb))
+                                require(pairOf(a, va, b, vb));
+                        }
+                    }
+                }
             }
         }
-        size_t left = size_t(std::count(uncovered.begin(), uncovered.end(), 1));
-        std::vector<Candidate> chosen;
-        while (left > 0) {
-            size_t best = 0, most = 0;
-            for (size_t c = 0; c < candidates.size(); c++) {
+        std::mt19937 random(132);
+        std::vector<Row> chosen;
+        std::vector<int> values;
+        while (!pending.empty()) {
+            // The pairs still pending, the covered ones dropped.
+            std::erase_if(pending, [&](int pair) { return !uncovered[size_t(pair)]; });
+            if (pending.empty())
+                break;
+            Row best;
+            size_t most = 0;
+            for (int draw = 0; draw < 16; draw++) {
+                Row row = drawAround(pending[random() % pending.size()], random);
                 size_t covers = 0;
-                for (int pair : pairs_of[c])
+                for (int pair : pairs(row, values))
                     covers += uncovered[size_t(pair)];
                 if (covers > most) {
                     most = covers;
-                    best = c;
+                    best = row;
                 }
             }
-            for (int pair : pairs_of[best])
+            for (int pair : pairs(best, values))
                 uncovered[size_t(pair)] = 0;
-            left -= most;
-            chosen.push_back(candidates[best]);
+            chosen.push_back(best);
         }
-        return chosen.empty() ? std::vector<Candidate>{candidates.front()} : chosen;
+        if (chosen.empty())
+            chosen.push_back({0, std::vector<int>(CORE_NUM_DIMENSIONS, 0)});
+        return chosen;
     }
 
 private:
+    int valuesOf(int dimension) const {
+        return dimension < num_words ? 2 : sizes[size_t(dimension - num_words)];
+    }
+
     // Values are below 8 and dimensions below 64: a pair of two is one number.
-    static std::vector<int> pairs(const Candidate &c) {
+    static int pairOf(int a, int va, int b, int vb) { return ((a * 8 + va) * 64 + b) * 8 + vb; }
+
+    // A combination with the pair's two values, the rest at random: a record whose words agree
+    // with the pair, and render values.
+    Row drawAround(int pair, std::mt19937 &random) const {
+        const int vb = pair % 8, b = pair / 8 % 64, va = pair / 512 % 8, a = pair / 4096;
+        std::vector<int> fitting;
+        for (int r = 0; r < int(record_words.size()); r++) {
+            const std::vector<int> &words = record_words[size_t(r)];
+            if ((a >= num_words || words[size_t(a)] == va) &&
+                (b >= num_words || words[size_t(b)] == vb))
+                fitting.push_back(r);
+        }
+        Row row = {fitting[random() % fitting.size()], std::vector<int>(CORE_NUM_DIMENSIONS, 0)};
+        for (size_t i = 0; i < dimensions.size(); i++)
+            row.choice[size_t(dimensions[i])] = int(random() % unsigned(sizes[i]));
+        for (auto [d, v] : {std::pair(a, va), std::pair(b, vb)}) {
+            if (d >= num_words)
+                row.choice[size_t(dimensions[size_t(d - num_words)])] = v;
+        }
+        return row;
+    }
+
+    std::vector<int> pairs(const Row &row, std::vector<int> &values) const {
+        values = record_words[size_t(row.record)];
+        for (int d : dimensions)
+            values.push_back(row.choice[size_t(d)]);
         std::vector<int> result;
-        for (int a = 0; a < int(c.values.size()); a++) {
-            for (int b = a + 1; b < int(c.values.size()); b++)
-                result.push_back(((a * 8 + c.values[size_t(a)]) * 64 + b) * 8 + c.values[size_t(b)]);
+        for (int a = 0; a < int(values.size()); a++) {
+            for (int b = a + 1; b < int(values.size()); b++)
+                result.push_back(pairOf(a, values[size_t(a)], b, values[size_t(b)]));
         }
         return result;
     }
 
-    void addChoices(int record, const std::vector<int> &words, const std::vector<int> &dimensions,
-                    size_t next, std::vector<int> &choice) {
-        if (next == dimensions.size()) {
-            Candidate c = {record, choice, words};
-            for (int d : dimensions)
-                c.values.push_back(choice[size_t(d)]);
-            EXPECT_LT(c.values.size(), 64u);
-            candidates.push_back(std::move(c));
-            return;
-        }
-        const int d = dimensions[next];
-        for (int v = 0; v < int(CORE_DEFINE_DIMENSIONS[d].size()); v++) {
-            choice[size_t(d)] = v;
-            addChoices(record, words, dimensions, next + 1, choice);
-        }
-        choice[size_t(d)] = 0;
-    }
-
-    std::vector<Candidate> candidates;
+    std::vector<int> dimensions;
+    std::vector<int> sizes;
+    std::vector<std::vector<int>> record_words;
+    int num_words = 0;
 };
 
 class GLCoreDefinesLlvmpipe : public GLCoreLlvmpipe {
@@ -344,7 +386,7 @@ protected:
         const std::vector<int> dimensions = readDimensions(read_words);
         CorePairCover cover(material, records, dimensions);
         int count = 0;
-        for (const CorePairCover::Candidate &row : cover.rows())
+        for (const CorePairCover::Row &row : cover.rows())
             count += compileOnce(material, records[size_t(row.record)], dimensions, row.choice);
         return count;
     }
