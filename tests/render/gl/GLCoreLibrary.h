@@ -47,9 +47,9 @@ inline const char *const CORE_ROOM_MATERIALS[] = {"core_render_stone", "core_ren
 // surfaces' fragment programs.
 constexpr size_t CORE_OBJECT_MATERIAL_COUNT = 4;
 
-// Fresnel, rim, detail, the deferred material scales, parallax, vegetation animation and alpha
-// fade, each in a material of its own, and grass for the spacers to cut.
-constexpr size_t CORE_SWITCH_MATERIAL_COUNT = 8;
+// Fresnel, rim, anisotropy, detail, the deferred material scales, parallax, vegetation
+// animation and alpha fade, each in a material of its own, and grass for the spacers to cut.
+constexpr size_t CORE_SWITCH_MATERIAL_COUNT = 9;
 
 constexpr size_t CORE_MATERIAL_COUNT = CORE_LIBRARY_MATERIAL_COUNT +
                                        std::size(CORE_ROOM_MATERIALS) +

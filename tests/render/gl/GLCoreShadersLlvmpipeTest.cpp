@@ -7,7 +7,8 @@
 // 1e-3 into 16-bit float ones. A lit texel of the bokeh spreads into the disc numpy works out
 // for its blur. The omni light lights a flat deferred buffer as numpy does, and a mesh drawn
 // into the deferred buffers under it, or lit forward by the mesh omni program, as numpy lights
-// the plane of the mesh.
+// the plane of the mesh; so too leaning vertex normals, made unit per pixel or not, an
+// anisotropic material's highlight in the mesh's tangent axes, and a light map's tiles.
 
 #include "math/Transform.h"
 #include "render/gl/GLExt.h"
@@ -461,10 +462,33 @@ dist = np.linalg.norm(to_light, axis=-1, keepdims=True)
 l = to_light / dist
 falloff = np.clip(1 - (dist * iradius) ** 2, 0, 1)
 view = -pos / np.linalg.norm(pos, axis=-1, keepdims=True)
-ndotl = l @ n
+extra = sys.argv[22:]
+if 'lean' in extra:
+    # Vertex normals leaning apart along x by the sine, interpolated across the half width,
+    # made unit length again at each pixel or not.
+    i = extra.index('lean')
+    lean, half = float(extra[i + 1]), float(extra[i + 2])
+    n = np.stack([lean * pos[..., 0] / half, np.zeros((h, w)), np.full((h, w), np.sqrt(1 - lean * lean))], axis=-1)
+    if extra[i + 3] == 'normalized':
+        n = n / np.linalg.norm(n, axis=-1, keepdims=True)
+ndotl = np.sum(l * n, axis=-1)
 reflected = 2 * ndotl[..., None] * n - l
 lambert = np.maximum(ndotl, 0)[..., None] * diffuse_scale
-phong = np.maximum(np.sum(reflected * view, axis=-1), 0)[..., None] ** power * specular_scale
+highlight = np.maximum(np.sum(reflected * view, axis=-1), 0)
+if 'anisotropy' in extra:
+    # Blinn's half vector, its part along the surface in the texture's axes scaled by the matrix.
+    i = extra.index('anisotropy')
+    t = np.array([float(x) for x in extra[i + 1:i + 4]])
+    t = t - n * (t @ n)
+    t = t / np.linalg.norm(t)
+    b = np.cross(n, t) * float(extra[i + 4])
+    a = np.array([float(x) for x in extra[i + 5:i + 9]]).reshape(2, 2)
+    half_vector = l + view
+    half_vector = half_vector / np.linalg.norm(half_vector, axis=-1, keepdims=True)
+    along = np.stack([half_vector @ t, half_vector @ b], axis=-1) @ a.T
+    across = half_vector @ n
+    highlight = np.maximum(across / np.sqrt(np.sum(along * along, axis=-1) + across * across), 0)
+phong = highlight[..., None] ** power * specular_scale
 if sys.argv[21] == 'lit':
     out = np.concatenate([(albedo * lambert + phong) * color * falloff, np.zeros((h, w, 1))], axis=-1)
 else:
@@ -529,7 +553,8 @@ void setCoreOmniParameters(GLuint program, const CoreOmniLight &light) {
 // diffuse light in rgb and a quarter of the specular light's luminance in alpha.
 std::vector<float> coreOmniOracle(int width, int height, const CoreOmniLight &light,
                                   const float normal[3], const float point[3],
-                                  const std::vector<unsigned char> &albedo, bool lit) {
+                                  const std::vector<unsigned char> &albedo, bool lit,
+                                  const std::vector<std::string> &extra = {}) {
     std::vector<std::string> command = {"/usr/bin/python3", "-c", CORE_OMNI_ORACLE,
                                         std::to_string(height), std::to_string(width)};
     std::vector<float> values = {light.p0, light.p5};
@@ -542,6 +567,7 @@ std::vector<float> coreOmniOracle(int width, int height, const CoreOmniLight &li
     for (float value : values)
         command.push_back(std::to_string(value));
     command.push_back(lit ? "lit" : "buffer");
+    command.insert(command.end(), extra.begin(), extra.end());
     ProcessResult result =
         runProgram(command, {.input = std::string(albedo.begin(), albedo.end())});
     EXPECT_EQ(result.status, 0) << result.output;
@@ -621,14 +647,18 @@ TEST_F(GLCoreShadersLlvmpipe, AnOmniLightLightsAFlatDeferredBufferAsNumpyDoes) {
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
 
-// A square of the mesh layout in its z = 0 plane, normals along z, as a triangle strip: attributes
-// 0 position x, y; 1 texture coordinates; 2 normal with position z in w.
-std::vector<float> coreMeshSquare(float half) {
+/* A square of the mesh layout in its z = 0 plane as a triangle strip: attributes 0 position x,
+ * y; 1 both sets of texture coordinates, 0 to 1 over the square; 2 normal with position z in w;
+ * 3 tangent along x. The normals lean out along x by the sine given at the left and right
+ * edges, else they are along z.
+ */
+std::vector<float> coreMeshSquare(float half, float lean = 0.0f) {
     std::vector<float> vertices;
     for (int corner = 0; corner < 4; corner++) {
         float x = corner & 1 ? 1.0f : 0.0f, y = corner & 2 ? 1.0f : 0.0f;
-        vertices.insert(vertices.end(), {(2.0f * x - 1.0f) * half, (2.0f * y - 1.0f) * half, 0, 0,
-                                         x, y, 0, 0, 0, 0, 1, 0});
+        vertices.insert(vertices.end(),
+                        {(2.0f * x - 1.0f) * half, (2.0f * y - 1.0f) * half, 0, 0, x, y, x, y,
+                         (2.0f * x - 1.0f) * lean, 0, std::sqrt(1.0f - lean * lean), 0, 1, 0, 0, 1});
     }
     return vertices;
 }
@@ -659,6 +689,38 @@ std::unique_ptr<GLShader> makeCoreMeshProgram(const char *fragment, const char *
     return shader;
 }
 
+// The omni light of the mesh tests near their walls.
+const CoreOmniLight CORE_WALL_LIGHT = {1.5f, 1.5f, 100.0f, {-0.6f, 0.4f, -3.8f}, {1.0f, 0.9f, 0.7f},
+                                       2.5f, {0.8f, 0.6f, 12.0f}};
+
+// A size x size picture of the one texel.
+std::vector<unsigned char> coreSolidPicture(int size, const unsigned char texel[4]) {
+    std::vector<unsigned char> picture;
+    for (int i = 0; i < size * size; i++)
+        picture.insert(picture.end(), texel, texel + 4);
+    return picture;
+}
+
+/* The turned wall of the mesh tests: the square's rows, of the stretch diag(1.5, 1, 1) after a
+ * turn of 25 degrees about y, 5 units ahead; the plane they span, whose normal is the cross
+ * product of the rows' first two columns, (1.5 c, 0, -s) and (0, 1, 0); and the mesh tangent
+ * (1, 0, 0) through the rows.
+ */
+struct CoreTurnedWall {
+    float rows[12];
+    float normal[3];
+    float point[3];
+    float tangent[3];
+};
+
+CoreTurnedWall coreTurnedWall() {
+    const float c = std::cos(0.4363323f), s = std::sin(0.4363323f);
+    return {{1.5f * c, 0, 1.5f * s, 0, 0, 1, 0, 0, -s, 0, c, -5.0f},
+            {s, 0.0f, 1.5f * c},
+            {0.0f, 0.0f, -5.0f},
+            {1.5f * c, 0.0f, -s}};
+}
+
 /* A wall turned about y and stretched along the camera's x, so that its normal is not the
  * transform's image of the mesh normal, near an omni light: the mesh drawn into the deferred
  * buffers with the deferred omni light over them, and lit forward by the mesh light_omni
@@ -667,24 +729,17 @@ std::unique_ptr<GLShader> makeCoreMeshProgram(const char *fragment, const char *
  */
 TEST_F(GLCoreShadersLlvmpipe, AMeshLitDeferredAndForwardByAnOmniLightEqualsNumpy) {
     constexpr int SIZE = 64;
-    const CoreOmniLight light = {1.5f, 1.5f, 100.0f, {-0.6f, 0.4f, -3.8f}, {1.0f, 0.9f, 0.7f},
-                                 2.5f, {0.8f, 0.6f, 12.0f}};
-    // Rows of the stretch diag(1.5, 1, 1) after a turn of 25 degrees about y, 5 units ahead.
-    const float c = std::cos(0.4363323f), s = std::sin(0.4363323f);
-    const float rows[12] = {1.5f * c, 0, 1.5f * s, 0, 0, 1, 0, 0, -s, 0, c, -5.0f};
-    // The plane the square spans: its normal is the cross product of the rows' first two
-    // columns, (1.5 c, 0, -s) and (0, 1, 0).
-    const float normal[3] = {s, 0.0f, 1.5f * c}, point[3] = {0.0f, 0.0f, -5.0f};
+    const CoreOmniLight &light = CORE_WALL_LIGHT;
+    const CoreTurnedWall wall = coreTurnedWall();
+    const float *rows = wall.rows, *normal = wall.normal, *point = wall.point;
     makeGL();
     log.clear();
     const unsigned char texel[4] = {210, 140, 70, 255};
     GLuint albedo = makeCoreTexture(1, 1, GL_RGBA8, GL_UNSIGNED_BYTE, texel);
-    std::vector<unsigned char> picture;
-    for (int i = 0; i < SIZE * SIZE; i++)
-        picture.insert(picture.end(), texel, texel + 4);
+    const std::vector<unsigned char> picture = coreSolidPicture(SIZE, texel);
     std::vector<float> lit = coreOmniOracle(SIZE, SIZE, light, normal, point, picture, true);
     std::vector<float> buffer = coreOmniOracle(SIZE, SIZE, light, normal, point, picture, false);
-    CoreVertexArray square(coreMeshSquare(8.0f), 3);
+    CoreVertexArray square(coreMeshSquare(8.0f), 4);
     GLuint image = makeWhiteCube(), translucent = makeWhiteCube();
 
     // The depth in the format of the render's deferred buffers.
@@ -732,6 +787,214 @@ TEST_F(GLCoreShadersLlvmpipe, AMeshLitDeferredAndForwardByAnOmniLightEqualsNumpy
     gl.glDeleteFramebuffers(1, &buffers);
     for (GLuint texture : {albedo, image, translucent})
         GLExt::deleteTexture(texture);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
+/* The forward omni light over the mesh square, drawn by the mesh program with the defines and
+ * the rows, its albedo one texel; s_material_anisotropy set when given. The lit picture.
+ */
+std::vector<float> drawCoreForwardSquare(const char *defines, const CoreOmniLight &light,
+                                         const float rows[12], float lean,
+                                         const float *anisotropy, const unsigned char texel[4]) {
+    constexpr int SIZE = 64;
+    GLuint albedo = makeCoreTexture(1, 1, GL_RGBA8, GL_UNSIGNED_BYTE, texel);
+    GLuint image = makeWhiteCube(), translucent = makeWhiteCube();
+    CoreVertexArray square(coreMeshSquare(8.0f, lean), 4);
+    CorePassTarget target(SIZE, SIZE, GL_RGBA32F);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.frame_buffer);
+    GLExt::setViewport(0, 0, SIZE, SIZE);
+    std::unique_ptr<GLShader> forward =
+        makeCoreMeshProgram("core/shaders/mesh/light_omni.frag", defines, light, rows);
+    if (anisotropy != nullptr)
+        gl.glUniform4fv(gl.glGetUniformLocation(forward->getProgramID(), "s_material_anisotropy"),
+                        1, anisotropy);
+    GLExt::setTexture(0, GL_TEXTURE_2D, albedo);
+    GLExt::setTexture(1, GL_TEXTURE_CUBE_MAP, image);
+    GLExt::setTexture(2, GL_TEXTURE_CUBE_MAP, translucent);
+    drawCoreMeshSquare(square);
+    std::vector<float> picture = target.read(GL_FLOAT);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (GLuint texture : {albedo, image, translucent})
+        GLExt::deleteTexture(texture);
+    return picture;
+}
+
+// How many colour values of the two pictures lie further apart than the tolerance.
+size_t coreValuesApart(const std::vector<float> &ours, const std::vector<float> &theirs,
+                       float tolerance) {
+    size_t apart = 0;
+    for (size_t i = 0; i < std::min(ours.size(), theirs.size()); i++)
+        apart += i % 4 != 3 && std::fabs(ours[i] - theirs[i]) > tolerance;
+    return apart;
+}
+
+const float CORE_BASIS_TOLERANCE = 3.0f / 255.0f;
+
+/* Vertex normals leaning apart by 37 degrees across a wall facing the camera: with
+ * USE_NORMALIZATION each pixel lights by the interpolated normal made unit length again, without
+ * it by the interpolated normal as it is, shorter towards the middle, as numpy lights them; the
+ * two pictures differ.
+ */
+TEST_F(GLCoreShadersLlvmpipe, TheTangentBasisIsNormalizedPerPixelUnderUseNormalization) {
+    constexpr int SIZE = 64;
+    constexpr float LEAN = 0.6f;
+    const CoreOmniLight &light = CORE_WALL_LIGHT;
+    const float rows[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -5.0f};
+    const float facing[3] = {0.0f, 0.0f, 1.0f}, point[3] = {0.0f, 0.0f, -5.0f};
+    const unsigned char texel[4] = {210, 140, 70, 255};
+    const std::vector<unsigned char> albedo = coreSolidPicture(SIZE, texel);
+    makeGL();
+    log.clear();
+    struct Case {
+        const char *defines;
+        const char *basis; // the oracle's word
+        const char *other;
+    };
+    for (const Case &c : {Case{"DIFFUSE,NO_SHADOW,USE_NORMALIZATION", "normalized", "interpolated"},
+                          Case{"DIFFUSE,NO_SHADOW", "interpolated", "normalized"}}) {
+        std::vector<float> ours = drawCoreForwardSquare(c.defines, light, rows, LEAN, nullptr, texel);
+        auto oracle = [&](const char *basis) {
+            return coreOmniOracle(SIZE, SIZE, light, facing, point, albedo, true,
+                                  {"lean", std::to_string(LEAN), "8", basis});
+        };
+        expectCoreLightPicture(ours, oracle(c.basis), CORE_BASIS_TOLERANCE, c.basis, false);
+        EXPECT_GT(coreValuesApart(ours, oracle(c.other), CORE_BASIS_TOLERANCE), 300u) << c.basis;
+    }
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
+/* The turned and stretched wall of the test above under the same light, its material
+ * anisotropic at 30 degrees with the scale 3 (the matrix the renderer sends for them): the
+ * highlight is numpy's of Blinn's half vector scaled along the surface in the texture's axes
+ * (the mesh tangent carried by the transform), not Phong's isotropic one.
+ */
+TEST_F(GLCoreShadersLlvmpipe, AnAnisotropicMaterialStretchesItsHighlightAlongItsTangents) {
+    constexpr int SIZE = 64;
+    const CoreOmniLight &light = CORE_WALL_LIGHT;
+    const CoreTurnedWall wall = coreTurnedWall();
+    const float *rows = wall.rows, *normal = wall.normal, *point = wall.point;
+    const float angle = 0.5235988f, scale = 3.0f;
+    const float sa = std::sin(angle), ca = std::cos(angle);
+    const float skew = sa * ca * (1.0f / scale - scale);
+    const float anisotropy[4] = {sa * sa / scale + scale * ca * ca, skew, skew,
+                                 ca * ca / scale + scale * sa * sa};
+    const unsigned char texel[4] = {210, 140, 70, 255};
+    const std::vector<unsigned char> albedo = coreSolidPicture(SIZE, texel);
+    makeGL();
+    log.clear();
+    std::vector<float> ours = drawCoreForwardSquare("DIFFUSE,NO_SHADOW,USE_NORMALIZATION,ANISOTROPY",
+                                                    light, rows, 0.0f, anisotropy, texel);
+    std::vector<std::string> extra = {"anisotropy"};
+    for (float value : wall.tangent)
+        extra.push_back(std::to_string(value));
+    extra.push_back("1");
+    for (float value : anisotropy)
+        extra.push_back(std::to_string(value));
+    expectCoreLightPicture(ours, coreOmniOracle(SIZE, SIZE, light, normal, point, albedo, true, extra),
+                           CORE_BASIS_TOLERANCE, "anisotropic", false);
+    EXPECT_GT(coreValuesApart(ours, coreOmniOracle(SIZE, SIZE, light, normal, point, albedo, true),
+                              CORE_BASIS_TOLERANCE),
+              100u);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
+/* numpy's light map on a square of half width HALF facing the camera 5 units ahead, over the
+ * pixel centres of a size x size target (projection p0, p5): the nearest texel of the tile at
+ * the second texture coordinates, kept half a texel inside the tile; without directional light
+ * maps the normal's tile, with them the three directional tiles weighed by their directions'
+ * squared cosines with the surface's normal (0, 0, 1), over their sum. The light map
+ * (2 tile x 2 tile texels of three floats, bottom row first) comes on standard input. Pixels off
+ * the square are 0; those within 1e-3 of a texel's edge may read either texel: -1.
+ */
+const char *const LIGHT_MAP_ORACLE = R"(
+import sys
+import numpy as np
+size, tile, half, p0, p5 = int(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5])
+directional = sys.argv[6] == '1'
+light = np.array([float(x) for x in sys.stdin.read().split()]).reshape(2 * tile, 2 * tile, 3)
+c = (np.arange(size) + 0.5) / size * 2 - 1
+x, y = np.meshgrid(c / p0 * 5.0, c / p5 * 5.0)
+u, v = (x / half + 1) / 2, (y / half + 1) / 2
+inside = 0.5 / tile
+su = np.clip(u * 0.5, inside / 2, 0.5 - inside / 2) * 2 * tile
+sv = np.clip(v * 0.5, inside / 2, 0.5 - inside / 2) * 2 * tile
+col, row = np.floor(su).astype(int), np.floor(sv).astype(int)
+def at(dx, dy):
+    return light[np.clip(row + dy, 0, 2 * tile - 1), np.clip(col + dx, 0, 2 * tile - 1)]
+if directional:
+    n = np.array([0.0, 0.0, 1.0])
+    basis = np.array([[np.sqrt(2 / 3), 0, np.sqrt(1 / 3)], [-np.sqrt(1 / 6), np.sqrt(1 / 2), np.sqrt(1 / 3)],
+                      [-np.sqrt(1 / 6), -np.sqrt(1 / 2), np.sqrt(1 / 3)]])
+    weights = np.maximum(basis @ n, 0) ** 2
+    weights = weights / weights.sum()
+    out = weights[0] * at(tile, 0) + weights[1] * at(0, tile) + weights[2] * at(tile, tile)
+else:
+    out = at(0, 0)
+on = (np.abs(u - 0.5) < 0.5) & (np.abs(v - 0.5) < 0.5)
+edge = (np.abs(su - np.round(su)) < 1e-3) | (np.abs(sv - np.round(sv)) < 1e-3) | (np.abs(np.abs(u - 0.5) - 0.5) < 0.02) | (np.abs(np.abs(v - 0.5) - 0.5) < 0.02)
+out[~on] = 0
+out[edge] = -1
+out = np.concatenate([out, np.where(edge, -1.0, 0.0)[..., None]], axis=-1)
+print(' '.join('%.6f' % x for x in out.ravel()))
+)";
+
+/* A light map of four tiles of 4 x 4 texels, every texel's light its own, on a white square
+ * facing the camera in the ambient pass of a LIGHTMAP material without ambient colour: the
+ * square shows the normal's tile, and under USE_DIRECTIONAL_LIGHTMAPS the three directional
+ * tiles' light weighed by the surface's normal, as numpy reads them.
+ */
+TEST_F(GLCoreShadersLlvmpipe, ALightMapLightsTheSurfaceByItsTilesAsNumpyReadsThem) {
+    constexpr int SIZE = 48, TILE = 4;
+    constexpr float HALF = 3.0f;
+    const CoreOmniLight view = {1.5f, 1.5f, 100.0f, {0, 0, 0}, {0, 0, 0}, 1.0f, {0, 0, 0}};
+    const float rows[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -5.0f};
+    std::mt19937 random(132);
+    std::uniform_real_distribution<float> level(0.0f, 1.0f);
+    std::vector<float> texels;
+    std::string lights;
+    for (int i = 0; i < 4 * TILE * TILE; i++) {
+        float rgb[3] = {level(random), level(random), level(random)};
+        texels.insert(texels.end(), {rgb[0], rgb[1], rgb[2], 1.0f});
+        for (float value : rgb)
+            lights += std::to_string(value) + " ";
+    }
+    makeGL();
+    log.clear();
+    GLuint light_map = makeCoreTexture(2 * TILE, 2 * TILE, GL_RGBA16F, GL_FLOAT, texels.data());
+    CoreVertexArray square(coreMeshSquare(HALF), 4);
+    for (int directional = 0; directional <= 1; directional++) {
+        SCOPED_TRACE(directional ? "directional" : "normal's tile");
+        std::unique_ptr<GLShader> ambient = makeCoreMeshProgram(
+            "core/shaders/mesh/ambient.frag",
+            directional ? "LIGHTMAP,USE_DIRECTIONAL_LIGHTMAPS" : "LIGHTMAP", view, rows);
+        gl.glUniform4f(gl.glGetUniformLocation(ambient->getProgramID(), "s_ambient_color"), 0, 0,
+                       0, 1);
+        CorePassTarget target(SIZE, SIZE, GL_RGBA32F);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, target.frame_buffer);
+        GLExt::setViewport(0, 0, SIZE, SIZE);
+        gl.glClearColor(0, 0, 0, 0);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        GLExt::setTexture(7, GL_TEXTURE_2D, light_map);
+        drawCoreMeshSquare(square);
+        std::vector<float> ours = target.read(GL_FLOAT);
+        std::vector<float> theirs = runCoreOracle(
+            {"/usr/bin/python3", "-c", LIGHT_MAP_ORACLE, std::to_string(SIZE),
+             std::to_string(TILE), std::to_string(HALF), "1.5", "1.5", std::to_string(directional)},
+            lights);
+        ASSERT_EQ(ours.size(), theirs.size());
+        size_t wrong = 0, lit = 0;
+        for (size_t i = 0; i < ours.size(); i++) {
+            if (i % 4 == 3 || theirs[i] < 0.0f)
+                continue;
+            // Half floats keep three decimal digits.
+            wrong += std::fabs(ours[i] - theirs[i]) > 2e-3f;
+            lit += theirs[i] > 0.0f;
+        }
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_GT(lit, size_t(SIZE * SIZE));
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    GLExt::deleteTexture(light_map);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
 
@@ -1128,51 +1391,51 @@ TEST_F(GLCoreShadersLlvmpipe, ADecalPieceProjectsItsImageAndFadesAsNumpyDoes) {
                                       3,  -1, -0.5f, 1, 4, 0, -0.5f, 3, 0, 0, 1, 0.8f, 1, 0, 0, 1,
                                       -1, 3,  -0.5f, 1, 0, 0, 2.0f,  2, 0, 0, 1, 0.8f, 1, 0, 0, 1};
     CoreVertexArray triangle(piece, 4);
-    auto shader = std::make_unique<GLShader>("core/shaders/decal/decal.vert",
-                                             "core/shaders/mesh/light_world.frag",
-                                             "DECAL,DIFFUSE,NO_SHADOW");
-    GLuint program = shader->getProgramID();
-    ASSERT_NE(program, 0u);
-    GLExt::setProgram(program);
-    auto uniform = [program](const char *name) { return gl.glGetUniformLocation(program, name); };
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    gl.glUniformMatrix4fv(uniform("s_projection"), 1, GL_FALSE, identity);
-    gl.glUniform4fv(uniform("s_transform[0]"), 3, identity);
-    gl.glUniform3f(uniform("s_light_direction"), 0.0f, 0.0f, 1.0f);
-    gl.glUniform4f(uniform("s_light_color"), 1.0f, 1.0f, 1.0f, 1.0f);
-    gl.glUniform3f(uniform("s_material_shading"), 1.0f, 0.0f, 1.0f);
-    // The target's texture is made on unit 0 first, so that the image takes the unit after it.
-    CorePassTarget target(SIZE, SIZE, GL_RGBA32F);
-    GLExt::setTexture(0, GL_TEXTURE_2D, image);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, target.frame_buffer);
-    GLExt::setViewport(0, 0, SIZE, SIZE);
-    gl.glBindVertexArray(triangle.array);
-    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
-    EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
-    std::vector<float> ours = target.read(GL_FLOAT);
-
     std::vector<std::string> command = {"/usr/bin/python3", "-c", DECAL_ORACLE,
                                         std::to_string(SIZE)};
     for (float value : piece)
         command.push_back(std::to_string(value));
-    ProcessResult result = runProgram(command, {.input = std::string(row.begin(), row.end())});
-    ASSERT_EQ(result.status, 0) << result.output;
-    std::vector<float> theirs;
-    std::istringstream in(result.output);
-    for (float value; in >> value;)
-        theirs.push_back(value);
-    ASSERT_EQ(ours.size(), theirs.size());
-    // The fade reaches below the piece's alpha and beyond 1 inside the target.
-    size_t wrong = 0, faded = 0, clamped = 0;
-    for (size_t i = 0; i < ours.size(); i++) {
-        if (theirs[i] >= 0.0f)
-            wrong += std::fabs(ours[i] - theirs[i]) > 1e-3f;
-        faded += i % 4 == 3 && theirs[i] < 0.8f;
-        clamped += i % 4 == 3 && theirs[i] == 1.0f;
+    const std::vector<float> theirs = runCoreOracle(command, std::string(row.begin(), row.end()));
+    // An anisotropic decal takes its piece's tangents; without specular light it draws the same.
+    for (const char *defines : {"DECAL,DIFFUSE,NO_SHADOW", "DECAL,DIFFUSE,NO_SHADOW,ANISOTROPY"}) {
+        SCOPED_TRACE(defines);
+        auto shader = std::make_unique<GLShader>("core/shaders/decal/decal.vert",
+                                                 "core/shaders/mesh/light_world.frag", defines);
+        GLuint program = shader->getProgramID();
+        ASSERT_NE(program, 0u);
+        GLExt::setProgram(program);
+        auto uniform = [program](const char *name) {
+            return gl.glGetUniformLocation(program, name);
+        };
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        gl.glUniformMatrix4fv(uniform("s_projection"), 1, GL_FALSE, identity);
+        gl.glUniform4fv(uniform("s_transform[0]"), 3, identity);
+        gl.glUniform3f(uniform("s_light_direction"), 0.0f, 0.0f, 1.0f);
+        gl.glUniform4f(uniform("s_light_color"), 1.0f, 1.0f, 1.0f, 1.0f);
+        gl.glUniform3f(uniform("s_material_shading"), 1.0f, 0.0f, 1.0f);
+        // The target's texture is made on unit 0 first, so that the image takes the unit after
+        // it.
+        CorePassTarget target(SIZE, SIZE, GL_RGBA32F);
+        GLExt::setTexture(0, GL_TEXTURE_2D, image);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, target.frame_buffer);
+        GLExt::setViewport(0, 0, SIZE, SIZE);
+        gl.glBindVertexArray(triangle.array);
+        gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+        EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+        std::vector<float> ours = target.read(GL_FLOAT);
+        ASSERT_EQ(ours.size(), theirs.size());
+        // The fade reaches below the piece's alpha and beyond 1 inside the target.
+        size_t wrong = 0, faded = 0, clamped = 0;
+        for (size_t i = 0; i < ours.size(); i++) {
+            if (theirs[i] >= 0.0f)
+                wrong += std::fabs(ours[i] - theirs[i]) > 1e-3f;
+            faded += i % 4 == 3 && theirs[i] < 0.8f;
+            clamped += i % 4 == 3 && theirs[i] == 1.0f;
+        }
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_GT(faded, 0u);
+        EXPECT_GT(clamped, 0u);
     }
-    EXPECT_EQ(wrong, 0u);
-    EXPECT_GT(faded, 0u);
-    EXPECT_GT(clamped, 0u);
     GLExt::deleteTexture(image);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }

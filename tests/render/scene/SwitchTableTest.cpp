@@ -7,6 +7,8 @@
 // off is checked too: its effect leaves the picture as it was before the switch existed.
 
 #include "objects/Object.h"
+#include "objects/ObjectMesh.h"
+#include "render/resources/Mesh.h"
 #include "tests/render/scene/SceneEngine.h"
 #include "tests/support/Process.h"
 #include "world/Light.h"
@@ -231,6 +233,43 @@ TEST(SwitchTable, DeferredLightTakesTheMaterialsDiffuseAndSpecularScales) {
     ASSERT_EQ(phong.size(), 9u);
     expectFormula({phong[0], phong[1], phong[2], phong[3], phong[4], phong[5]}, "deferred");
     expectFormula({phong[6], phong[7], phong[8]}, "forward");
+    EXPECT_EQ(scene.problems(), std::vector<std::string>{});
+}
+
+/* A floor whose material is anisotropic at 30 degrees with the scale 3, lit forward by the world
+ * light from straight above: its highlight is Blinn's half vector scaled along the surface in
+ * the texture's axes (the box mesh's tangent on its top face, carried by the floor's
+ * transform), and not Phong's isotropic one.
+ */
+TEST(SwitchTable, AnAnisotropicHighlightStretchesAlongTheTexturesAxes) {
+    SceneEngine scene("lights/switches", SWITCH_WIDTH, SWITCH_HEIGHT);
+    ASSERT_TRUE(scene.loaded());
+    Light *sun = litFromAbove(30);
+    ASSERT_NE(sun, nullptr);
+    sun->setSpecularScale(1.0f);
+    auto *floor = dynamic_cast<ObjectMesh *>(Node::getNode(30));
+    ASSERT_NE(floor, nullptr);
+    ASSERT_NE(floor->getMesh(), nullptr);
+    const MeshSurface &box = floor->getMesh()->getSurface(0);
+    vec4 tangent(0.0f);
+    for (int i = 0; i < box.num_vertex; i++) {
+        if (box.vertex[i].normal.z > 0.99f)
+            tangent = box.vertex[i].tangent;
+    }
+    ASSERT_NE(tangent.w, 0.0f) << "the box has a top face";
+    const vec3 world = mat3(floor->getWorldTransform()) * vec3(tangent.x, tangent.y, tangent.z);
+    SwitchOracle oracle(scene, "switches", SWITCH_EYE, SWITCH_TARGET, {30});
+    const std::string light = numbers({0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f});
+    const std::string shading = numbers({0.5f, 0.5f, 4.0f});
+    std::string picture = oracle.picture("anisotropic");
+    oracle.add("formula anisotropic " + picture + light + shading +
+               numbers({world.x, world.y, world.z, tangent.w, 30.0f, 3.0f}));
+    oracle.add("formula phong " + picture + light + shading);
+    auto answers = oracle.run();
+    expectFormula(answers["formula anisotropic"], "anisotropic");
+    const std::vector<double> &phong = answers["formula phong"];
+    ASSERT_EQ(phong.size(), 3u);
+    EXPECT_GT(phong[1], phong[0] / 5) << "the highlight is Phong's";
     EXPECT_EQ(scene.problems(), std::vector<std::string>{});
 }
 

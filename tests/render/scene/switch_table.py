@@ -26,6 +26,13 @@ Cases, one a line, each printing one line of numbers:
   - "phong LIGHT(3) COLOR(3) DIFFUSE SPECULAR POWER": a white surface lit by parallel light
     towards LIGHT: color (diffuse max(n.l, 0) + specular max(r.v, 0)^power), r the light's
     direction reflected about the normal;
+  - "anisotropic LIGHT(3) COLOR(3) DIFFUSE SPECULAR POWER TANGENT(3) HANDEDNESS ANGLE SCALE":
+    the same with the highlight of Blinn's half vector h instead: its part along the surface in
+    the texture's axes (TANGENT made square to the normal, and the binormal n x t HANDEDNESS)
+    scaled by the symmetric matrix that the angle (degrees) and scale give, A = (s^2 / k + k c^2,
+    s c (1 / k - k); s c (1 / k - k), c^2 / k + k s^2) with s, c the sine and cosine of the
+    angle folded into -90 to 90 degrees about 180 (the cosine's sign turning with the fold),
+    and the highlight the cosine between the normal and that scaled h;
   - "detail AMBIENT(3) DETAIL(3) MASK STRENGTH": a white surface under a detail colour:
     ambient (1 + (2 detail - 1) mask strength);
   - "omni POSITION(3) RADIUS COLOR(3)": an omni light's whole area at full strength, color
@@ -86,6 +93,18 @@ def environment(c, d):
     light = (c[0] + c[1] * y + c[2] * z + c[3] * x - c[4] * x * y - c[5] * y * z + c[6] * x * z +
              c[7] * (3.0 * z * z - 1.0) + c[8] * (x * x - y * y))
     return np.maximum(light, 0.0)
+
+
+def anisotropy_matrix(angle, scale):
+    o = np.pi - np.radians(angle) % (2.0 * np.pi)
+    turn = -1.0
+    if o < -np.pi / 2.0:
+        o, turn = -np.pi - o, 1.0
+    elif o > np.pi / 2.0:
+        o, turn = np.pi - o, 1.0
+    s, c, k = np.sin(o), turn * np.cos(o), scale
+    skew = s * c * (1.0 / k - k)
+    return np.array([[s * s / k + k * c * c, skew], [skew, c * c / k + k * s * s]])
 
 
 class Scene:
@@ -157,6 +176,19 @@ def expected(scene, kind, values):
         reflected = 2.0 * nl * n - light
         rv = np.maximum(np.sum(reflected * v, axis=1, keepdims=True), 0.0)
         return (values[6] * np.maximum(nl, 0.0) + values[7] * rv ** values[8]) * values[3:6]
+    if kind == 'anisotropic':
+        light = values[0:3] / np.linalg.norm(values[0:3])
+        tangent = values[9:12] - n * (n @ values[9:12])[:, None]
+        tangent = tangent / np.linalg.norm(tangent, axis=1, keepdims=True)
+        binormal = np.cross(n, tangent) * values[12]
+        half = light + v
+        half = half / np.linalg.norm(half, axis=1, keepdims=True)
+        along = np.stack([np.sum(half * tangent, axis=1), np.sum(half * binormal, axis=1)], axis=1)
+        along = along @ anisotropy_matrix(values[13], values[14]).T
+        across = np.sum(half * n, axis=1)
+        highlight = np.maximum(across / np.sqrt(np.sum(along * along, axis=1) + across ** 2), 0.0)
+        shade = values[6] * np.maximum(n @ light, 0.0) + values[7] * highlight ** values[8]
+        return shade[:, None] * values[3:6]
     if kind == 'detail':
         ambient, detail, mask, strength = values[0:3], values[3:6], values[6], values[7]
         return np.tile(ambient * (1.0 + (2.0 * detail - 1.0) * mask * strength), (len(n), 1))

@@ -15,6 +15,14 @@
  * diffuse term wraps round it, rising from 0 to "phong_rim_scale" (s_material_phong_rim.y) at
  * the outline itself.
  *
+ * A material that defines ANISOTROPY (with its "anisotropy_angle" and "anisotropy_scale") takes
+ * its highlight from Blinn's half vector h between the light and the view instead, in the
+ * surface's texture axes (common/surface.glsl; meshes and decal pieces, whose vertices carry
+ * tangents, in the forward light passes only, as the deferred buffers keep no tangents): the part of h along the surface is scaled by the symmetric matrix
+ * s_material_anisotropy (rows xy and zw), which shrinks the highlight by the scale across the
+ * angle's direction and widens it by the scale along it, and the specular term is the cosine
+ * between the normal and that scaled h to the power.
+ *
  * The fall-off of a light over its range: scaled is the light's offset to the point over its
  * radius and over the square root of its attenuation, so the light fades as 1 - |scaled|^2;
  * offset is the same over the radius alone. With SHOW_LIGHTS the light shows its whole area at
@@ -26,10 +34,25 @@
 	uniform vec2 s_material_phong_rim;
 #endif
 
+#ifdef ANISOTROPY
+	uniform vec4 s_material_anisotropy;
+
+	float lightingHighlight(vec3 normal, vec3 l, vec3 view) {
+		vec3 h = normalize(l + view);
+		vec2 along = h * surfaceTangents();
+		vec3 scaled = vec3(mat2(s_material_anisotropy.xy, s_material_anisotropy.zw) * along, dot(normal, h));
+		return max(scaled.z * inversesqrt(max(dot(scaled, scaled), 1e-20)), 0.0);
+	}
+#else
+	float lightingHighlight(vec3 normal, vec3 l, vec3 view) {
+		return max(dot(reflect(-l, normal), view), 0.0);
+	}
+#endif
+
 // The diffuse and the specular term.
 vec2 lightingTerms(vec3 normal, vec3 l, vec3 view, vec3 shading) {
 	float diffuse = max(dot(normal, l), 0.0) * shading.x;
-	float specular = pow(max(dot(reflect(-l, normal), view), 0.0), shading.z) * shading.y;
+	float specular = pow(lightingHighlight(normal, l, view), shading.z) * shading.y;
 	#ifdef LIGHTING_RIM
 		float edge = 1.0 - max(dot(normal, view), 0.0);
 		float rim = clamp((edge - s_material_phong_rim.x) / (1.0 - s_material_phong_rim.x), 0.0, 1.0);

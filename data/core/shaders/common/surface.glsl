@@ -3,7 +3,14 @@
  *
  * s_texcoord_0: texture coordinates, the first set in xy, the second in zw (decal pieces: s, t,
  * the fade, q; a blended surface may carry its distance fade in w); s_texcoord_1: camera-space
- * position; s_texcoord_2: camera-space normal. s_imodelview carries camera space to world space.
+ * position; s_texcoord_2: camera-space normal; with ANISOTROPY s_texcoord_3: camera-space tangent
+ * with its handedness in w. s_imodelview carries camera space to world space.
+ *
+ * The vertex stages give the normal and the tangent at unit length at each vertex. Between
+ * vertices whose directions differ they interpolate shorter: with USE_NORMALIZATION each pixel
+ * makes its basis unit length again (and the tangent square to the normal), without it the
+ * basis is taken as it interpolates, which saves the work where the vertices' directions differ
+ * little.
  *
  * With DIFFUSE the surface colour is the material's diffuse texture on unit 0, else white; its
  * alpha is the pass's alpha. With DECAL the surface is a decal piece's: its coordinates are
@@ -21,6 +28,14 @@
  *   surface colour by its alpha, its mask, times s_material_detail.x ("detail_diffuse"): a
  *   detail texel d makes the colour c into c (1 + (2 d - 1) mask detail_diffuse), grey leaving
  *   it alone.
+ * - LIGHTMAP: the light baked into the light map on unit 7 at the second texture coordinates is
+ *   added to the ambient light. The map holds four tiles of the coordinates' square, each half
+ *   its width and height: the light along the surface's normal at (0, 0), along the directions
+ *   b0 = 0.816496 T + 0.57735 N at (1/2, 0), b1 = -0.408248 T + 0.707106 B + 0.57735 N at
+ *   (0, 1/2) and b2 = -0.408248 T - 0.707106 B + 0.57735 N at (1/2, 1/2) in the texture's axes
+ *   (tangent, binormal, normal). Under USE_DIRECTIONAL_LIGHTMAPS the light comes from the three
+ *   directional tiles instead, each weighed by the squared cosine between its direction and
+ *   the pixel's normal in those axes, the weights summing to 1.
  * - ALPHA_FADE, under USE_ALPHA_FADE (the material's alpha-fade variant, which a surface takes
  *   while it fades in or out with distance): the surface keeps the pixels where the render's
  *   alpha-fade noise (unit 6, 64 x 64, repeated over the screen) lies below its fade factor and
@@ -42,6 +57,9 @@
 	uniform sampler2D s_texture_5;
 	uniform vec3 s_material_detail;
 #endif
+#ifdef LIGHTMAP
+	uniform sampler2D s_texture_7;
+#endif
 #if defined(ALPHA_FADE) && defined(USE_ALPHA_FADE)
 	#define SURFACE_ALPHA_FADE
 	uniform sampler2D s_texture_6;
@@ -56,8 +74,26 @@ in vec3 s_texcoord_1;
 in vec3 s_texcoord_2;
 
 vec3 surfaceNormal() {
-	return normalize(s_texcoord_2);
+	#ifdef USE_NORMALIZATION
+		return normalize(s_texcoord_2);
+	#else
+		return s_texcoord_2;
+	#endif
 }
+
+#ifdef ANISOTROPY
+	in vec4 s_texcoord_3;
+
+	// The texture's axes on the surface, the tangent and the binormal, in camera space.
+	mat2x3 surfaceTangents() {
+		vec3 normal = surfaceNormal();
+		vec3 tangent = s_texcoord_3.xyz;
+		#ifdef USE_NORMALIZATION
+			tangent = normalize(tangent - normal * dot(normal, tangent));
+		#endif
+		return mat2x3(tangent, cross(normal, tangent) * s_texcoord_3.w);
+	}
+#endif
 
 #ifdef SURFACE_PARALLAX
 	// How far the first texture coordinates move, and the height that moves them.
@@ -92,6 +128,28 @@ vec2 surfaceTexcoord() {
 		return s_texcoord_0.xy;
 	#endif
 }
+
+#ifdef LIGHTMAP
+	// The baked light of the normal given in the texture's axes (0, 0, 1: the surface's own).
+	vec3 surfaceLightMap(vec3 normal) {
+		// Kept half a texel inside the tile, so that filtering never reads the next tile.
+		vec2 inside = 0.5 / vec2(textureSize(s_texture_7, 0));
+		vec2 texcoord = clamp(s_texcoord_0.zw * 0.5, inside, 0.5 - inside);
+		#ifdef USE_DIRECTIONAL_LIGHTMAPS
+			vec3 weights = vec3(dot(normal, vec3(0.816496, 0.0, 0.57735)),
+				dot(normal, vec3(-0.408248, 0.707106, 0.57735)),
+				dot(normal, vec3(-0.408248, -0.707106, 0.57735)));
+			weights = max(weights, 0.0);
+			weights *= weights;
+			weights /= max(weights.x + weights.y + weights.z, 1e-6);
+			return texture(s_texture_7, texcoord + vec2(0.5, 0.0)).rgb * weights.x +
+				texture(s_texture_7, texcoord + vec2(0.0, 0.5)).rgb * weights.y +
+				texture(s_texture_7, texcoord + vec2(0.5, 0.5)).rgb * weights.z;
+		#else
+			return texture(s_texture_7, texcoord).rgb;
+		#endif
+	}
+#endif
 
 #ifdef SURFACE_ALPHA_FADE
 	float surfaceFadeFactor() {

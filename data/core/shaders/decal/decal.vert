@@ -8,7 +8,8 @@
  *
  * s_texcoord_0: s, t, the fade times the piece's alpha, q (the fragment stage divides s and t by
  * q, as a projection's coordinates do not interpolate linearly in screen space); s_texcoord_1:
- * camera-space position; s_texcoord_2: camera-space normal.
+ * camera-space position; s_texcoord_2: camera-space normal; with ANISOTROPY s_texcoord_3:
+ * camera-space tangent with its handedness in w, turned by a mirroring transform.
  */
 
 ##version 150
@@ -24,6 +25,11 @@ out vec4 s_texcoord_0;
 out vec3 s_texcoord_1;
 out vec3 s_texcoord_2;
 
+#ifdef ANISOTROPY
+	in vec4 s_attribute_3;
+	out vec4 s_texcoord_3;
+#endif
+
 void main() {
 	mat4x3 transform = transpose(mat3x4(s_transform[0], s_transform[1], s_transform[2]));
 	vec3 camera = transform * vec4(s_attribute_0.xyz, 1.0);
@@ -35,5 +41,9 @@ void main() {
 	vec3 n = s_attribute_2.xyz;
 	vec3 normal = cross(transform[1], transform[2]) * n.x + cross(transform[2], transform[0]) * n.y +
 		cross(transform[0], transform[1]) * n.z;
-	s_texcoord_2 = normal * sign(dot(transform[0], cross(transform[1], transform[2])));
+	float mirror = sign(dot(transform[0], cross(transform[1], transform[2])));
+	s_texcoord_2 = normalize(normal) * mirror;
+	#ifdef ANISOTROPY
+		s_texcoord_3 = vec4(normalize(mat3(transform) * s_attribute_3.xyz), s_attribute_3.w * mirror);
+	#endif
 }

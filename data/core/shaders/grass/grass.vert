@@ -67,5 +67,5 @@ void main() {
 	vec2 lightmap = place.xy * s_grass_lightmap.xy + s_grass_lightmap.zw;
 	s_texcoord_0 = vec4(atlas, lightmap);
 	s_texcoord_1 = camera;
-	s_texcoord_2 = mat3(transform) * ground.xyz * s_polygon_front;
+	s_texcoord_2 = normalize(mat3(transform) * ground.xyz) * s_polygon_front;
 }

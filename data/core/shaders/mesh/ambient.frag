@@ -4,7 +4,8 @@
  * twice, once without its shadows.
  *
  * The ambient light is the render's ambient colour and, with USE_ENVIRONMENT, the environment's
- * light along the surface's normal in world axes (common/environment.glsl). With OPAQUE the
+ * light along the surface's normal in world axes (common/environment.glsl), and with LIGHTMAP the
+ * light baked into its light map (common/surface.glsl). With OPAQUE the
  * surface is the one the deferred buffers hold at its pixel: the screen-space occlusion darkens
  * its ambient light and the deferred lights' buffer is added, weighed by the material's diffuse
  * and specular scales (common/deferred.glsl), and with SHOW_OCCLUSION the surface shows that
@@ -16,7 +17,7 @@
  * pass's alpha.
  *
  * s_texture_0: diffuse; s_texture_1: deferred ambient occlusion; s_texture_2: deferred light;
- * s_texture_3: reflection (cube, world axes).
+ * s_texture_3: reflection (cube, world axes); s_texture_7: light map.
  */
 
 ##version 150
@@ -66,6 +67,10 @@ void main() {
 		#endif
 		ambient *= occlusion;
 		color += deferredLightDecode(texture(s_texture_2, screen), albedo.rgb, s_material_deferred);
+	#endif
+	#ifdef LIGHTMAP
+		// The surface programs bend no normal, so the light map is read along the surface's own.
+		ambient += surfaceLightMap(vec3(0.0, 0.0, 1.0));
 	#endif
 	color += albedo.rgb * ambient;
 	#if defined(REFLECTION) || defined(FRESNEL)

@@ -36,7 +36,7 @@ void main() {
 	#else
 		s_frag_data_1 = vec4(surfaceColor().rgb, 0.0);
 	#endif
-	s_frag_data_2 = deferredNormalEncode(s_texcoord_2);
+	s_frag_data_2 = deferredNormalEncode(surfaceNormal());
 	#ifdef HAS_DEFERRED_PARALLAX
 		#ifdef SURFACE_PARALLAX
 			vec3 parallax = surfaceParallax();

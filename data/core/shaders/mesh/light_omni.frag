@@ -9,8 +9,8 @@
 
 ##version 150
 
-#include <core/shaders/common/lighting.glsl>
 #include <core/shaders/common/surface.glsl>
+#include <core/shaders/common/lighting.glsl>
 
 uniform samplerCube s_texture_1;
 uniform samplerCube s_texture_2;
@@ -40,7 +40,7 @@ void main() {
 	#ifdef SHADOW
 		light *= shadowOmni(s_texture_3, mat3(s_imodelview) * (position - s_light_shadow_offset));
 	#endif
-	vec3 color = lighting(albedo.rgb, normalize(s_texcoord_2), normalize(direction), normalize(-position),
+	vec3 color = lighting(albedo.rgb, surfaceNormal(), normalize(direction), normalize(-position),
 		s_material_shading);
 	s_frag_color = vec4(color * light, albedo.a);
 }

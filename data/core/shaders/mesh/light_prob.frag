@@ -23,7 +23,7 @@ vec3 environmentLight(vec3 d) {
 }
 
 void main() {
-	vec3 world_normal = normalize(mat3(s_imodelview) * normalize(s_texcoord_2));
+	vec3 world_normal = normalize(mat3(s_imodelview) * surfaceNormal());
 	vec4 albedo = surfaceColor();
 	s_frag_color = vec4(albedo.rgb * environmentLight(world_normal), albedo.a);
 }

@@ -9,8 +9,8 @@
 
 ##version 150
 
-#include <core/shaders/common/lighting.glsl>
 #include <core/shaders/common/surface.glsl>
+#include <core/shaders/common/lighting.glsl>
 
 uniform sampler2D s_texture_1;
 uniform sampler2D s_texture_2;
@@ -43,7 +43,7 @@ void main() {
 	#ifdef SHADOW
 		light *= shadowProj(s_texture_3, position);
 	#endif
-	vec3 color = lighting(albedo.rgb, normalize(s_texcoord_2), normalize(direction), normalize(-position),
+	vec3 color = lighting(albedo.rgb, surfaceNormal(), normalize(direction), normalize(-position),
 		s_material_shading);
 	s_frag_color = vec4(color * light, albedo.a);
 }

@@ -6,8 +6,8 @@
 
 ##version 150
 
-#include <core/shaders/common/lighting.glsl>
 #include <core/shaders/common/surface.glsl>
+#include <core/shaders/common/lighting.glsl>
 
 uniform vec4 s_light_positions[4];
 uniform vec4 s_light_colors[4];
@@ -19,7 +19,7 @@ out vec4 s_frag_color;
 
 void main() {
 	vec3 position = s_texcoord_1;
-	vec3 normal = normalize(s_texcoord_2);
+	vec3 normal = surfaceNormal();
 	vec3 view = normalize(-position);
 	vec4 albedo = surfaceColor();
 	vec3 color = vec3(0.0);

@@ -9,8 +9,8 @@
 
 ##version 150
 
-#include <core/shaders/common/lighting.glsl>
 #include <core/shaders/common/surface.glsl>
+#include <core/shaders/common/lighting.glsl>
 
 uniform sampler2D s_texture_2;
 
@@ -35,7 +35,7 @@ void main() {
 			light *= texture(s_texture_2, coord.xy).rgb;
 		light *= shadowWorld(s_texture_3, coord);
 	#endif
-	vec3 color = lighting(albedo.rgb, normalize(s_texcoord_2), normalize(s_light_direction), normalize(-position),
+	vec3 color = lighting(albedo.rgb, surfaceNormal(), normalize(s_light_direction), normalize(-position),
 		s_material_shading);
 	s_frag_color = vec4(color * light, albedo.a);
 }

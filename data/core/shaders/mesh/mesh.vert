@@ -16,7 +16,9 @@
  * (common/animation.glsl), each vertex by its height along the object's z axis.
  *
  * s_texcoord_0: texture coordinates; s_texcoord_1: camera-space position; s_texcoord_2:
- * camera-space normal.
+ * camera-space normal, of unit length at each vertex; with ANISOTROPY s_texcoord_3: camera-space
+ * tangent, of unit length at each vertex, with the handedness of the texture's axes in w (the
+ * mesh's tangent attribute: 3, or 5 when the shader skins).
  */
 
 ##version 150
@@ -51,17 +53,28 @@ uniform float s_polygon_front;
 	in vec4 s_attribute_4;
 	#define MESH_TEXCOORD s_attribute_3
 	#define MESH_NORMAL s_attribute_4
+	#ifdef ANISOTROPY
+		in vec4 s_attribute_5;
+		#define MESH_TANGENT s_attribute_5
+	#endif
 #else
 	in vec4 s_attribute_0;
 	in vec4 s_attribute_1;
 	in vec4 s_attribute_2;
 	#define MESH_TEXCOORD s_attribute_1
 	#define MESH_NORMAL s_attribute_2
+	#ifdef ANISOTROPY
+		in vec4 s_attribute_3;
+		#define MESH_TANGENT s_attribute_3
+	#endif
 #endif
 
 out vec4 s_texcoord_0;
 out vec3 s_texcoord_1;
 out vec3 s_texcoord_2;
+#ifdef ANISOTROPY
+	out vec4 s_texcoord_3;
+#endif
 
 #ifdef SKINNING
 	// The columns of a 3 x 4 transform: the rotation q times scale s, then the translation t.
@@ -138,6 +151,9 @@ vec3 transformNormal(mat4x3 m, vec3 normal) {
 void main() {
 	vec4 position = vec4(s_attribute_0.xy, MESH_NORMAL.w, 1.0);
 	vec3 normal = MESH_NORMAL.xyz;
+	#ifdef ANISOTROPY
+		vec3 tangent = MESH_TANGENT.xyz;
+	#endif
 	#ifdef SKINNING
 		#ifdef USE_INSTANCING
 			mat4x3 bones = skin(gl_InstanceID * int(s_mesh_num_bones + 0.5));
@@ -146,6 +162,9 @@ void main() {
 		#endif
 		position = vec4(bones * position, 1.0);
 		normal = mat3(bones) * normal;
+		#ifdef ANISOTROPY
+			tangent = mat3(bones) * tangent;
+		#endif
 	#endif
 	mat4x3 transform = objectTransform();
 	vec3 camera = transform * position;
@@ -155,5 +174,11 @@ void main() {
 	gl_Position = s_projection * vec4(camera, 1.0);
 	s_texcoord_0 = MESH_TEXCOORD;
 	s_texcoord_1 = camera;
-	s_texcoord_2 = transformNormal(transform, normal) * s_polygon_front;
+	s_texcoord_2 = normalize(transformNormal(transform, normal)) * s_polygon_front;
+	#ifdef ANISOTROPY
+		// The texture's axes go with the surface: a mirroring transform or the back face of a
+		// two-sided surface turns the normal but not them, so the handedness turns instead.
+		float mirror = sign(dot(transform[0], cross(transform[1], transform[2])));
+		s_texcoord_3 = vec4(normalize(mat3(transform) * tangent), MESH_TANGENT.w * mirror * s_polygon_front);
+	#endif
 }

@@ -63,5 +63,5 @@ void main() {
 		s_texcoord_0 = vec4(terrain, terrain);
 	#endif
 	s_texcoord_1 = camera;
-	s_texcoord_2 = s_terrain_normal;
+	s_texcoord_2 = normalize(s_terrain_normal);
 }
