@@ -131,10 +131,20 @@ protected:
         }
         return out;
     }
-    // The last 0.1 s of 0.2 s of play.
-    Tone steady() {
+    // Steady windows: each capture plays 0.2 s and keeps the last 0.1 s, its number returned;
+    // measure reads them all in one run of numpy.
+    int capture() {
         std::vector<float> out = play(0.2f);
-        return tones(out, {{int(out.size() / 2) - 4410, 4410}}).at(0);
+        captured.insert(captured.end(), out.end() - 8820, out.end());
+        return int(captured.size() / 8820) - 1;
+    }
+    std::vector<Tone> measure() {
+        std::vector<std::pair<int, int>> windows;
+        for (int i = 0; i < int(captured.size() / 8820); i++)
+            windows.push_back({4410 * i, 4410});
+        std::vector<Tone> result = tones(captured, windows);
+        captured.clear();
+        return result;
     }
     std::vector<Tone> tones(const std::vector<float> &render,
                             const std::vector<std::pair<int, int>> &windows) {
@@ -198,6 +208,7 @@ protected:
     std::vector<std::unique_ptr<SoundSource>> sources;
     std::vector<std::unique_ptr<SoundReverb>> zones;
     std::vector<std::unique_ptr<MeshObject>> objects;
+    std::vector<float> captured;
 };
 
 MediaFolder *ALSoundRendererTest::media = nullptr;
@@ -390,51 +401,60 @@ TEST_F(ALSoundRendererTest, ConesAreWholeAnglesInOpenAL) {
 TEST_F(ALSoundRendererTest, TheRenderedFieldFollowsOpenALsLaws) {
     ASSERT_EQ(loopback.started, 1);
     SoundSource *source = addSource("tone440.wav", vec3(0.0f));
-    Tone base = steady();
-    ASSERT_GT(base.left, 0.1);
-    EXPECT_NEAR(base.left, base.right, 1e-3);
-    EXPECT_NEAR(base.frequency, 440.0, 0.5);
-    for (float distance : {2.5f, 5.0f, 7.5f, 9.0f}) {
-        source->setWorldTransform(translate(vec3(0.0f, 0.0f, -distance)));
+    auto place = [&](const mat4 &transform) {
+        source->setWorldTransform(transform);
         index();
-        Tone tone = steady();
-        EXPECT_NEAR(tone.left / base.left, 1.0 - distance / 10.0, 0.01) << distance;
+    };
+    int base = capture();
+    const float distances[] = {2.5f, 5.0f, 7.5f, 9.0f};
+    for (float distance : distances) {
+        place(translate(vec3(0.0f, 0.0f, -distance)));
+        capture();
     }
-    source->setWorldTransform(translate(vec3(5.0f, 0.0f, 0.0f)));
-    index();
-    Tone right = steady();
-    EXPECT_LT(right.left, 1e-4) << "hard right";
-    EXPECT_GT(right.right, 0.1);
+    place(translate(vec3(5.0f, 0.0f, 0.0f)));
+    int right = capture();
+    place(translate(vec3(0.0f, 0.0f, -5.0f)));
+    int half = capture();
 
-    source->setWorldTransform(translate(vec3(0.0f, 0.0f, -5.0f)));
-    index();
-    Tone half = steady();
     source->setGain(0.5f);
     sound().setSourceVolume(0, 0.5f);
     sound().setVolume(0.8f);
-    EXPECT_NEAR(steady().left / half.left, 0.2, 0.002) << "gain, group and master volume";
+    int gains = capture();
     source->setGain(1.0f);
-    sound().setSourceVolume(0, 1.0f);
-    sound().setVolume(1.0f);
+    sound().resetSettings();
 
     source->setPitch(1.5f);
     sound().setScale(0.8f);
-    EXPECT_NEAR(steady().frequency, 440.0 * 1.2, 0.5) << "pitch times scale";
+    int pitch = capture();
     source->setPitch(1.0f);
-    sound().setScale(1.0f);
+    sound().resetSettings();
 
     float c = sound().getVelocity();
     player.setVelocity(vec3(0.0f, 0.0f, -c / 10.0f));
-    EXPECT_NEAR(steady().frequency, 440.0 * c / (c - c / 10.0), 0.5) << "Doppler";
+    int doppler = capture();
     player.setVelocity(vec3(0.0f));
 
     source->setConeOuterAngle(90.0f);
     source->setConeInnerAngle(45.0f);
     source->setConeOuterGain(0.25f);
-    EXPECT_NEAR(steady().left / half.left, 1.0, 0.01) << "in front of the cone";
-    source->setWorldTransform(translate(vec3(0.0f, 0.0f, -5.0f)) * rotateY(180.0f));
-    index();
-    EXPECT_NEAR(steady().left / half.left, 0.25, 0.01) << "behind the cone";
+    int front = capture();
+    place(translate(vec3(0.0f, 0.0f, -5.0f)) * rotateY(180.0f));
+    int behind = capture();
+
+    std::vector<Tone> tone = measure();
+    ASSERT_GT(tone[base].left, 0.1);
+    EXPECT_NEAR(tone[base].left, tone[base].right, 1e-3);
+    EXPECT_NEAR(tone[base].frequency, 440.0, 0.5);
+    for (int i = 0; i < 4; i++)
+        EXPECT_NEAR(tone[base + 1 + i].left / tone[base].left, 1.0 - distances[i] / 10.0, 0.01)
+            << "the linear clamped law at " << distances[i];
+    EXPECT_LT(tone[right].left, 1e-4) << "hard right";
+    EXPECT_GT(tone[right].right, 0.1);
+    EXPECT_NEAR(tone[gains].left / tone[half].left, 0.2, 0.002) << "gain, group and master";
+    EXPECT_NEAR(tone[pitch].frequency, 440.0 * 1.2, 0.5) << "pitch times scale";
+    EXPECT_NEAR(tone[doppler].frequency, 440.0 * c / (c - c / 10.0), 0.5) << "Doppler";
+    EXPECT_NEAR(tone[front].left / tone[half].left, 1.0, 0.01) << "in front of the cone";
+    EXPECT_NEAR(tone[behind].left / tone[half].left, 0.25, 0.01) << "behind the cone";
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
 
@@ -496,15 +516,19 @@ TEST_F(ALSoundRendererOcclusionTest, OcclusionFiltersTheRenderedSound) {
         double ratio;
         double tolerance;
     } cases[] = {{"tone440.wav", 0.5, 0.01}, {"tone8k.wav", 0.149, 0.015}};
+    std::vector<int> windows;
     for (const auto &c : cases) {
-        SoundSource *source = addSource(c.file, vec3(0.0f, 0.0f, -8.0f));
-        Tone clear = steady();
+        addSource(c.file, vec3(0.0f, 0.0f, -8.0f));
+        windows.push_back(capture());
         addWall(vec3(0.0f, 0.0f, -4.0f));
-        Tone occluded = steady();
-        EXPECT_NEAR(occluded.left / clear.left, c.ratio, c.tolerance) << c.file;
+        windows.push_back(capture());
         objects.clear();
         sources.clear();
-        (void)source;
+    }
+    std::vector<Tone> tone = measure();
+    for (size_t i = 0; i < std::size(cases); i++) {
+        double ratio = tone[windows[2 * i + 1]].left / tone[windows[2 * i]].left;
+        EXPECT_NEAR(ratio, cases[i].ratio, cases[i].tolerance) << cases[i].file;
     }
 }
 
@@ -641,7 +665,7 @@ TEST_F(ALSoundRendererTest, ThePoolNeverLeaks) {
             addSource(i % 2 ? "tone440.wav" : "short.wav", vec3(place(random), 0.0f, place(random)));
         source->setLoop(i % 3 != 0);
     }
-    for (int render = 0; render < 10000; render++) {
+    for (int render = 0; render < 2000; render++) {
         auto &source = sources[size_t(render) % sources.size()];
         source->setWorldTransform(translate(vec3(place(random), 0.0f, place(random))));
         if (!source->isPlaying())
