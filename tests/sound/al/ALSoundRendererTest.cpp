@@ -366,6 +366,8 @@ TEST_F(ALSoundRendererTest, PlayPositionsAreTakenIntoTheSample) {
 
 TEST_F(ALSoundRendererTest, AStillMediumTurnsDopplerOffInsteadOfAnError) {
     ASSERT_EQ(loopback.started, 1);
+    addSource("tone440.wav", vec3(0.0f, 0.0f, -1.0f));
+    sound().setScale(0.0f);
     sound().setDoppler(0.5f);
     sound().setVelocity(0.0f);
     sound().renderWorld(1);
