@@ -3,10 +3,10 @@
 // which the 256 pooled OpenAL sources play the nearest. One forced renderWorld (scene query,
 // voices, play positions, parameters, reverb sends) against the loop a program would write:
 // the nearest 256 by a partial sort, then per source the state and offset queries and the
-// parameter calls the renderer makes. No audio is rendered in either. The sample file is made
-// by sox at the first use and removed at exit.
+// parameter calls the renderer makes. No audio is rendered in either.
 
 #include "math/Transform.h"
+#include "platform/EngineGlobals.h"
 #include "players/PlayerDummy.h"
 #include "sound/SoundHost.h"
 #include "sound/SoundSource.h"
@@ -15,11 +15,9 @@
 #include "sound/al/ALSoundManager.h"
 #include "world/WorldSpatial.h"
 
-#include "bench/BenchProcess.h"
-#include "platform/EngineGlobals.h"
+#include "bench/BenchOpenAL.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -32,34 +30,11 @@ namespace {
 constexpr int SOURCES = 1000;
 constexpr int VOICES = 256;
 
-struct BenchFile {
-    BenchFile() : folder("/tmp/velorin_bench_openal_renderer_" + std::to_string(getpid()) + "/") {
-        benchRunProgram({"mkdir", "-p", folder});
-        benchRunProgram({"sox", "-n", "-r", "44100", "-c", "1", "-b", "16", "tone.wav", "synth",
-                         "1", "sine", "440"},
-                        folder.c_str());
-    }
-    ~BenchFile() { benchRunProgram({"rm", "-rf", folder}); }
-
-    std::string folder;
-};
-
 const std::string &file() {
-    static const BenchFile made;
-    static const std::string path = made.folder + "tone.wav";
+    static const BenchSoundFile made("openal_renderer", "1", {"1", "sine", "440"});
+    static const std::string path = made.path();
     return path;
 }
-
-ALCdevice *open_loopback() {
-    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-        al.alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    return open(nullptr);
-}
-
-const ALCint loopback_attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                                      ALC_FORMAT_TYPE_SOFT,     ALC_FLOAT_SOFT,
-                                      ALC_FREQUENCY,            44100,
-                                      0};
 
 class BenchSoundHost : public SoundHost {
 public:
@@ -71,7 +46,7 @@ public:
 struct Scene {
     Scene() : saved(engine_globals) {
         SoundHost::set(&host);
-        ALExt::setDeviceOpener(open_loopback, loopback_attributes);
+        ALExt::setDeviceOpener(bench_loopback_open, bench_loopback_attributes);
         manager.init();
         sound.reset(static_cast<ALSound *>(manager.createSound()));
         engine_globals.sound_manager = &manager;

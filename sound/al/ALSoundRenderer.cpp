@@ -177,7 +177,8 @@ ALSoundRenderer::ALSoundRenderer(ALSound *sound)
     for (int i = 0; i < sound->getNumEffectSlots(); i++) {
         ALuint effect = sound->allocEffect();
         ALuint slot = sound->allocEffectSlot();
-        if (efx.alIsEffect(effect) && efx.alIsAuxiliaryEffectSlot(slot)) {
+        // OpenAL counts name 0 as an effect (the null one): an empty pool gives it.
+        if (effect && slot && efx.alIsEffect(effect) && efx.alIsAuxiliaryEffectSlot(slot)) {
             effects.append(effect);
             effect_slots.append(slot);
         }
@@ -287,8 +288,8 @@ int ALSoundRenderer::is_audible(Source *source, int source_mask, float &volume) 
 
 // Sources in the list get or keep a voice while they are audible; every other voice goes.
 template <class Source>
-void ALSoundRenderer::render_voices(Map<Source *, ALVoice> &voices,
-                                    const Vector<Source *> &sources, int source_mask) {
+void ALSoundRenderer::render_voices(Map<Source *, ALVoice> &voices, const Vector<Source *> &sources,
+                                    int source_mask) {
     for (Source *source : sources) {
         float volume = 0.0f;
         auto *node = voices.find(source);
@@ -346,7 +347,8 @@ void ALSoundRenderer::play_source(Source *source, ALVoice &voice) {
     float offset = play_offset(source->getTime(), source->getLength(), source->getLoop());
     if (SampleStatic *sample = source->getSampleStatic()) {
         al.alGetError();
-        al.alSourcei(voice.source, AL_BUFFER, ALint(static_cast<ALSampleStatic *>(sample)->getBuffer()));
+        al.alSourcei(voice.source, AL_BUFFER,
+                     ALint(static_cast<ALSampleStatic *>(sample)->getBuffer()));
         ALExt::checkErrors();
         al.alSourcei(voice.source, AL_LOOPING, source->getLoop() ? AL_TRUE : AL_FALSE);
         al.alSourcef(voice.source, AL_SEC_OFFSET, offset);
@@ -628,7 +630,6 @@ void ALSoundRenderer::attach_send(ALVoice &voice, int send, unsigned int slot) {
 }
 
 void ALSoundRenderer::detach_send(ALVoice &voice, int send) {
-    al.alSource3i(voice.source, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, send,
-                  AL_FILTER_NULL);
+    al.alSource3i(voice.source, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, send, AL_FILTER_NULL);
     release_filter(voice.send_filters[send]);
 }

@@ -53,9 +53,9 @@ TEST(HostSound, TheWaveDriverRecordsTheSoundWorld) {
     std::string wave = folder.path + "out.wav";
     folder.write("alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + wave + "\n");
     AlsoftConf conf(folder.path + "alsoft.conf");
-    ProcessResult result = folder.run({"-video_app", "null", "-sound_app", "openal",
-                                       "-extern_plugin", LONG_PLUGIN, "-console_command",
-                                       "world_load sound/sound"});
+    ProcessResult result =
+        folder.run({"-video_app", "null", "-sound_app", "openal", "-extern_plugin", LONG_PLUGIN,
+                    "-console_command", "world_load sound/sound"});
     ASSERT_EQ(result.status, 0) << result.output;
     std::vector<std::string> entries = folder.logEntries();
     EXPECT_EQ(inOrder(entries, {"m OpenAL renderer: OpenAL Soft", "m Found EFX Reverb",
@@ -74,8 +74,8 @@ TEST(HostSound, TheWaveDriverRecordsTheSoundWorld) {
 TEST(HostSound, WithoutASoundCardAutoFallsBackToNull) {
     HostFolder folder;
     AlsoftConf conf("");
-    ProcessResult result = folder.run(
-        {"-video_app", "null", "-sound_app", "auto", "-extern_plugin", TEST_PLUGIN});
+    ProcessResult result =
+        folder.run({"-video_app", "null", "-sound_app", "auto", "-extern_plugin", TEST_PLUGIN});
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(inOrder(folder.logEntries(),
                       {"=e ALExt::init(): can't open device",

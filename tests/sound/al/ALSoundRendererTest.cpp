@@ -379,6 +379,24 @@ TEST_F(ALSoundRendererTest, AStillMediumTurnsDopplerOffInsteadOfAnError) {
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
 
+// The back ends' switch, as the engine library holds it; the renderer finds it by name.
+ConsoleVariableBool test_al_sound_skip_errors("al_sound_skip_errors", "skip OpenAL errors", 1, 0);
+
+TEST_F(ALSoundRendererTest, ErrorsOfARenderAreLoggedUnlessSkipped) {
+    ASSERT_EQ(loopback.started, 1);
+    for (int skip : {0, 1}) {
+        LogRecorder one;
+        test_al_sound_skip_errors.set(skip);
+        ALSoundRenderer renderer(&sound());
+        al.alListenerf(AL_GAIN, -1.0f);
+        renderer.renderWorld(1);
+        EXPECT_EQ(one.texts("e"), skip ? std::vector<std::string>{}
+                                       : std::vector<std::string>{"OpenAL error: invalid value\n"});
+    }
+    test_al_sound_skip_errors.set(0);
+    ALExt::checkErrors();
+}
+
 TEST_F(ALSoundRendererTest, ConesAreWholeAnglesInOpenAL) {
     ASSERT_EQ(loopback.started, 1);
     const struct {
@@ -506,6 +524,15 @@ TEST_F(ALSoundRendererOcclusionTest, OcclusionStepsTowardTheSurfacesValue) {
         EXPECT_NEAR(voice(source)->occlusion, step.occlusion, 1e-5f);
         EXPECT_NEAR(voice(source)->direct_gain, 1.0f - step.occlusion, 1e-5f);
         EXPECT_EQ(voice(source)->direct_filter != 0, step.filtered) << step.occlusion;
+    }
+    // A surface's value is data: beyond full occlusion it stops at 1, below none at 0.
+    wall->setWorldTransform(translate(vec3(0.0f, 0.0f, -4.0f)));
+    index();
+    for (float target : {3.0f, -1.0f}) {
+        setTarget(target);
+        for (int i = 0; i < 3; i++)
+            sound().renderWorld(1);
+        EXPECT_EQ(voice(source)->occlusion, target > 0.0f ? 1.0f : 0.0f) << target;
     }
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
@@ -663,8 +690,8 @@ TEST_F(ALSoundRendererTest, ThePoolNeverLeaks) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> place(-40.0f, 40.0f);
     for (int i = 0; i < 1000; i++) {
-        SoundSource *source =
-            addSource(i % 2 ? "tone440.wav" : "short.wav", vec3(place(random), 0.0f, place(random)));
+        const char *file = i % 2 ? "tone440.wav" : "short.wav";
+        SoundSource *source = addSource(file, vec3(place(random), 0.0f, place(random)));
         source->setLoop(i % 3 != 0);
     }
     for (int render = 0; render < 2000; render++) {
