@@ -134,21 +134,20 @@ void BM_HandWrittenPlacement(benchmark::State &state) {
     std::vector<ALuint> pooled;
     for (int i = 0; i < VOICES; i++)
         pooled.push_back(scene.sound->allocSource());
-    std::vector<SoundSource *> nodes;
-    for (auto &source : scene.sources)
-        nodes.push_back(source.get());
+    std::vector<std::pair<float, SoundSource *>> nearest(scene.sources.size());
     for (auto _ : state) {
         const mat4 &modelview = scene.player->getModelview();
         vec3 listener = scene.player->getIModelview().getColumn3(3);
-        auto key = [&](const SoundSource *s) {
-            return length(s->getWorldTransform().getColumn3(3) - listener) - s->getMaxDistance();
-        };
-        std::partial_sort(nodes.begin(), nodes.begin() + VOICES, nodes.end(),
-                          [&](auto *a, auto *b) { return key(a) < key(b); });
+        for (size_t i = 0; i < nearest.size(); i++) {
+            SoundSource *s = scene.sources[i].get();
+            float depth = length(s->getWorldTransform().getColumn3(3) - listener);
+            nearest[i] = {depth - s->getMaxDistance(), s};
+        }
+        std::partial_sort(nearest.begin(), nearest.begin() + VOICES, nearest.end());
         al.alListenerf(AL_GAIN, 1.0f);
         for (int i = 0; i < VOICES; i++)
-            peer_update({nodes[size_t(i)], pooled[size_t(i)]}, modelview);
-        benchmark::DoNotOptimize(nodes.data());
+            peer_update({nearest[size_t(i)].second, pooled[size_t(i)]}, modelview);
+        benchmark::DoNotOptimize(nearest.data());
     }
 }
 

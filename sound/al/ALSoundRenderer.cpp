@@ -477,6 +477,8 @@ SoundReverb *ALSoundRenderer::listener_zone() const {
 
 void ALSoundRenderer::render_occlusion(int reverb_mask) {
     int zones = *sound_reverb.get() == 2 && al_sound->getNumAuxiliarySends() > 1;
+    if (zones)
+        find_zones_near_voices();
     SoundReverb *around_listener = listener_zone();
     for (auto it = source_voices.begin(); it != source_voices.end(); ++it) {
         SoundSource *source = it->key;
@@ -484,7 +486,7 @@ void ALSoundRenderer::render_occlusion(int reverb_mask) {
         vec3 position = source->getWorldTransform().getColumn3(3);
         voice.reverb_zone = nullptr;
         voice.direct_gain = voice.send_gains[SEND_LISTENER] = voice.send_gains[SEND_ZONE] = 1.0f;
-        if (zones && source->getReverbMask()) {
+        if (zones && source->getReverbMask() && is_near_zone(position)) {
             zone_scene.update(position, 0, source->getReverbMask() & reverb_mask);
             if (zone_scene.getNumReverbs())
                 voice.reverb_zone = zone_scene.getReverb(0);
@@ -503,6 +505,26 @@ void ALSoundRenderer::render_occlusion(int reverb_mask) {
             release_filter(voice.direct_filter);
         }
     }
+}
+
+// One query for the zones whose bounds meet the box of every voice: a source outside all of
+// them has no zone around it, and the scene is not asked.
+void ALSoundRenderer::find_zones_near_voices() {
+    BoundBox voices;
+    for (auto it = source_voices.begin(); it != source_voices.end(); ++it)
+        voices.expand(it->key->getWorldTransform().getColumn3(3));
+    near_zones.clear();
+    if (voices.isValid())
+        WorldQueries(WorldSpatial::get())
+            .getIntersectionNodes(voices, Node::SOUND_REVERB, near_zones);
+}
+
+int ALSoundRenderer::is_near_zone(const vec3 &position) const {
+    for (const Node *zone : near_zones) {
+        if (zone->getWorldBoundBox().inside(position))
+            return 1;
+    }
+    return 0;
 }
 
 // Occlusion moves by the frame's step toward the occluding surface's value, or back to 0 when

@@ -31,6 +31,7 @@
 #include <array>
 
 class ALSound;
+class Node;
 class Player;
 class SoundReverb;
 
@@ -93,6 +94,8 @@ private:
     void reset_voice(ALVoice &voice);
 
     void render_occlusion(int reverb_mask);
+    void find_zones_near_voices();
+    int is_near_zone(const vec3 &position) const;
     float next_occlusion(float occlusion, const vec3 &position) const;
     void render_reverb(int reverb_mask);
     void render_reverb_zones();
@@ -121,7 +124,9 @@ private:
     Vector<unsigned int> effect_slots;
     Map<AmbientSource *, ALVoice> ambient_voices;
     Map<SoundSource *, ALVoice> source_voices;
-    // The registry's ambient sources of this render, kept for its room.
+    // The registry's ambient sources and the zones near the voices of this render, kept for
+    // their room.
     Vector<AmbientSource *> ambient_list;
+    Vector<Node *> near_zones;
     const int *skip_errors = nullptr;
 };
