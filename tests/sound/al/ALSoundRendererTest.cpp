@@ -568,7 +568,7 @@ TEST_F(ALSoundRendererTest, AZoneAroundTheListenerLeavesItsTail) {
     EXPECT_EQ(decayTime(dry, 0.5f), 0.0) << "no zone, no tail";
     sources.clear();
     for (float decay : {1.0f, 1.49f}) {
-        SoundReverb *zone = addZone(vec3(20.0f), decay);
+        addZone(vec3(20.0f), decay);
         SoundSource *source = addSource("noise.wav", vec3(0.0f, 0.0f, -2.0f));
         double measured = decayTime(source, decay * 1.5f);
         EXPECT_GE(measured, 0.8 * decay) << decay;
@@ -576,7 +576,6 @@ TEST_F(ALSoundRendererTest, AZoneAroundTheListenerLeavesItsTail) {
         EXPECT_NEAR(effectValue(0, AL_EAXREVERB_DECAY_TIME), decay, 1e-5f);
         sources.clear();
         zones.clear();
-        (void)zone;
     }
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }
