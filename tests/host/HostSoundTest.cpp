@@ -1,14 +1,17 @@
 // The OpenAL back end in the host: under OpenAL Soft's wave-file driver (a configuration file
-// the test writes, named by ALSOFT_CONF) the host renders the sound world of tests/data/sound
-// into a WAV file that sox reads; without a sound card the default device fails and "auto"
-// falls back to the null back end with the reasons logged.
+// the test writes, named by ALSOFT_CONF) the host renders the sound world of tests/data/sound,
+// whose source the sound plugin plays, into a WAV file in which sox finds the source's tone;
+// without a sound card the default device fails and "auto" falls back to the null back end with
+// the reasons logged.
 
 #include "tests/host/HostFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -47,6 +50,23 @@ void copySoundWorld(const HostFolder &folder) {
     ASSERT_EQ(made.status, 0) << made.output;
 }
 
+// The frequency of the strongest line of sox's power spectra ("stat -freq") of the left
+// channel (stat reads the samples of a stereo file as one interleaved stream); 0 for none.
+double strongestFrequency(const std::string &wave) {
+    ProcessResult stat =
+        runProgram({"sox", wave, "-n", "remix", "1", "stat", "-freq"}, {.errors_too = true});
+    EXPECT_EQ(stat.status, 0) << stat.output;
+    std::istringstream lines(stat.output);
+    double best = 0.0, frequency = 0.0;
+    for (std::string line; std::getline(lines, line);) {
+        double f = 0.0, power = 0.0;
+        if (line.find(':') == std::string::npos &&
+            std::sscanf(line.c_str(), "%lf %lf", &f, &power) == 2 && power > best)
+            best = power, frequency = f;
+    }
+    return frequency;
+}
+
 TEST(HostSound, TheWaveDriverRecordsTheSoundWorld) {
     HostFolder folder;
     copySoundWorld(folder);
@@ -54,7 +74,7 @@ TEST(HostSound, TheWaveDriverRecordsTheSoundWorld) {
     folder.write("alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + wave + "\n");
     AlsoftConf conf(folder.path + "alsoft.conf");
     ProcessResult result =
-        folder.run({"-video_app", "null", "-sound_app", "openal", "-extern_plugin", LONG_PLUGIN,
+        folder.run({"-video_app", "null", "-sound_app", "openal", "-extern_plugin", SOUND_PLUGIN,
                     "-console_command", "world_load sound/sound"});
     ASSERT_EQ(result.status, 0) << result.output;
     std::vector<std::string> entries = folder.logEntries();
@@ -66,9 +86,7 @@ TEST(HostSound, TheWaveDriverRecordsTheSoundWorld) {
         for (const char *start : {"e OpenAL", "e AL", "e Sound", "e Can't initialize OpenAL"})
             EXPECT_NE(entry.rfind(start, 0), 0u) << entry;
     }
-    ProcessResult stat = runProgram({"sox", wave, "-n", "stat"}, {.errors_too = true});
-    EXPECT_EQ(stat.status, 0) << stat.output;
-    EXPECT_NE(stat.output.find("Length (seconds)"), std::string::npos) << stat.output;
+    EXPECT_NEAR(strongestFrequency(wave), 440.0, 11.0) << "sox's lines are 10.8 Hz apart";
 }
 
 TEST(HostSound, WithoutASoundCardAutoFallsBackToNull) {
