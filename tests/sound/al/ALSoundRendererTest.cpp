@@ -693,7 +693,7 @@ TEST_F(ALSoundRendererTest, ThePoolNeverLeaks) {
         SoundSource *source = addSource(file, vec3(place(random), 0.0f, place(random)));
         source->setLoop(i % 3 != 0);
     }
-    for (int render = 0; render < 2000; render++) {
+    for (int render = 0; render < 10000; render++) {
         auto &source = sources[size_t(render) % sources.size()];
         source->setWorldTransform(translate(vec3(place(random), 0.0f, place(random))));
         if (!source->isPlaying())
