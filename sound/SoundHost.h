@@ -3,8 +3,9 @@
  * The sound system stands below the engine core, so it cannot include the objects it needs
  * there: the engine threads' sound lock, which the sound thread holds while it refills the
  * playing streams, whether a world is loaded (the settings files are read and written only
- * then), and the players of the editor and the game, whose view places the listener. The engine implements this interface over its own objects and installs it before it
- * creates the sound system.
+ * then), and the players of the editor and the game, whose view places the listener. The engine
+ * implements this interface over its own objects and installs it before it creates the sound
+ * system.
  *
  * The base answers as an engine with no world loaded and no players, and keeps a lock of its
  * own. It is what SoundHost::get gives while none is installed, so the sound system works in a

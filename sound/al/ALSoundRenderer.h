@@ -11,7 +11,9 @@
  * free; a source that finds the pool empty stays silent until one is freed (no stealing). A voice
  * is dropped (stopped, unbound, reset, its source back in the pool) when its source stops being
  * audible, leaves the scene, or dies. While a voice plays, its node's time follows OpenAL's play
- * position; a finished voice of a looping source restarts from 0, of another stops its node.
+ * position; a finished voice of a looping source restarts from 0, of another stops its node. A
+ * stream whose source ran dry before its file's end plays on. The effects and effect slots are
+ * taken from ALSound's pools once, when the renderer is made, and kept.
  *
  * Rules of use: made by the ALSound constructor once its pools are filled, deleted by the Sound
  * after ALSound has deleted the pooled objects (so the destructor touches no OpenAL object).
