@@ -11,10 +11,9 @@
 #include "sound/al/ALSound.h"
 #include "sound/al/ALSoundManager.h"
 
-#include "bench/BenchProcess.h"
+#include "bench/BenchOpenAL.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -27,40 +26,16 @@ constexpr int STEP = 441;
 constexpr int STEPS = 1000;
 constexpr int CHUNK = 44100;
 
-struct BenchFile {
-    BenchFile() : folder("/tmp/velorin_bench_openal_" + std::to_string(getpid()) + "/") {
-        benchRunProgram({"mkdir", "-p", folder});
-        benchRunProgram({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "tone.wav", "synth",
-                         "10", "sine", "440", "sine", "660"},
-                        folder.c_str());
-    }
-    ~BenchFile() { benchRunProgram({"rm", "-rf", folder}); }
-    std::string path() const { return folder + "tone.wav"; }
-
-    std::string folder;
-};
-
 const std::string &file() {
-    static const BenchFile made;
+    static const BenchSoundFile made("openal", "2", {"10", "sine", "440", "sine", "660"});
     static const std::string path = made.path();
     return path;
 }
 
-ALCdevice *open_loopback() {
-    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-        al.alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    return open(nullptr);
-}
-
-const ALCint loopback_attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                                      ALC_FORMAT_TYPE_SOFT,     ALC_FLOAT_SOFT,
-                                      ALC_FREQUENCY,            44100,
-                                      0};
-
 // The back end on the loopback device, and its renderer of one step.
 struct Loopback {
     Loopback() {
-        ALExt::setDeviceOpener(open_loopback, loopback_attributes);
+        ALExt::setDeviceOpener(bench_loopback_open, bench_loopback_attributes);
         manager.init();
         sound.reset(static_cast<ALSound *>(manager.createSound()));
         render_samples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(

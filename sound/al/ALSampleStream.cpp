@@ -55,6 +55,20 @@ float ALSampleStream::getTime() const {
     return file ? file->tell() : 0.0f;
 }
 
+// The newest buffer is buffers[1]: with one queued it is that one.
+float ALSampleStream::getQueuedTime() const {
+    if (file == nullptr)
+        return 0.0f;
+    int queued = std::clamp(get_source_int(AL_BUFFERS_QUEUED), 0, 2);
+    int bytes = 0;
+    for (int i = 2 - queued; i < 2; i++) {
+        ALint size = 0;
+        al.alGetBufferi(buffers[i], AL_SIZE, &size);
+        bytes += size;
+    }
+    return float(bytes / al_sample_frame(*file)) / float(file->getFrequency());
+}
+
 unsigned int ALSampleStream::fill_buffer() {
     if (file == nullptr)
         return 0;

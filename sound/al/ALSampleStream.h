@@ -38,6 +38,8 @@ public:
     // The read position in seconds: the time of the next sound to decode.
     void setTime(float time);
     float getTime() const;
+    // Seconds of sound in the buffers queued on the source, finished ones included.
+    float getQueuedTime() const;
     void setLoop(int enable) { loop = enable; }
     int getLoop() const { return loop; }
     // The OpenAL source the stream queues on; not owned.

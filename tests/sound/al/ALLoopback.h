@@ -2,9 +2,10 @@
  * float stereo at 44100 Hz into memory, in step with the caller, and the sound files the tests
  * play, made by sox and oggenc.
  *
- * Rules of use: one ALLoopback at a time (OpenAL's context is the process's); it puts back the
- * default device opener when it goes. render advances the device by whole calls of at most 10 ms
- * and runs the refill of the given stream after each, as the sound thread would.
+ * Rules of use: one ALLoopback at a time (OpenAL's context is the process's), with the loopback
+ * format's attributes and any the test adds (ending in 0); it puts back the default device
+ * opener when it goes. render advances the device by whole calls of at most 10 ms and runs the
+ * refill of the given stream after each, as the sound thread would.
  */
 
 #pragma once
@@ -37,8 +38,8 @@ public:
     static constexpr int FREQUENCY = 44100;
     static constexpr int STEP = FREQUENCY / 100;
 
-    ALLoopback() {
-        ALExt::setDeviceOpener(al_loopback_open, al_loopback_attributes);
+    explicit ALLoopback(const ALCint *attributes = al_loopback_attributes) {
+        ALExt::setDeviceOpener(al_loopback_open, attributes);
         started = manager.init();
         if (started)
             sound.reset(static_cast<ALSound *>(manager.createSound()));

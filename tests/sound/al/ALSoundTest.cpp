@@ -2,6 +2,7 @@
 // the loopback device's facts as the log reports them, the pools, and the error helpers.
 
 #include "sound/al/ALSound.h"
+#include "sound/al/ALSoundRenderer.h"
 #include "sound/al/ALWrapper.h"
 #include "tests/sound/al/ALLoopback.h"
 #include "tests/support/LogRecorder.h"
@@ -148,12 +149,13 @@ TEST_F(ALSoundTest, PoolsHandOutTheFirstFreeNameInCreationOrder) {
     for (int i = 3; i < 256; i++)
         EXPECT_NE(sound.allocSource(), 0u);
     EXPECT_EQ(sound.allocSource(), 0u) << "the 257th source";
-    for (int i = 0; i < 16; i++) {
-        EXPECT_NE(sound.allocEffect(), 0u);
-        EXPECT_NE(sound.allocEffectSlot(), 0u);
-    }
+    // The renderer took every effect and slot for good; a freed one is handed out again.
+    auto &renderer = *static_cast<ALSoundRenderer *>(sound.getRenderer());
+    ASSERT_EQ(renderer.getNumEffects(), 16);
     EXPECT_EQ(sound.allocEffect(), 0u);
     EXPECT_EQ(sound.allocEffectSlot(), 0u);
+    sound.freeEffectSlot(renderer.getEffectSlot(3));
+    EXPECT_EQ(sound.allocEffectSlot(), renderer.getEffectSlot(3));
     ALuint filter = sound.allocFilter();
     EXPECT_TRUE(efx.alIsFilter(filter));
     sound.freeFilter(filter);
@@ -166,10 +168,11 @@ TEST_F(ALSoundTest, EveryPooledObjectIsDeletedWithTheSound) {
     std::vector<ALuint> sources, slots;
     for (ALuint id; (id = sound.allocSource()) != 0;)
         sources.push_back(id);
-    for (ALuint id; (id = sound.allocEffectSlot()) != 0;)
-        slots.push_back(id);
+    auto &renderer = *static_cast<ALSoundRenderer *>(sound.getRenderer());
+    for (int i = 0; i < renderer.getNumEffects(); i++)
+        slots.push_back(renderer.getEffectSlot(i));
     ALuint filter = sound.allocFilter();
-    ALuint effect = sound.allocEffect();
+    ALuint effect = renderer.getEffect(0);
     loopback.sound.reset();
     for (ALuint id : sources)
         EXPECT_FALSE(al.alIsSource(id)) << id;
