@@ -385,12 +385,16 @@ namespace {
 // boxes' fields (19 high) and K's third row (rows of 14 from 21 below the field's top); the
 // menu bar's first title.
 constexpr int HOST_BUTTONS_T[2] = {15, 15};
+// A second place on the toggle and on L's field: xdotool's synchronous move waits for a motion
+// that a move to where the pointer already is never makes.
+constexpr int HOST_BUTTONS_T_AGAIN[2] = {18, 16};
 constexpr int HOST_BUTTONS_R1[2] = {12, 44};
 constexpr int HOST_BUTTONS_R2[2] = {12, 64};
 constexpr int HOST_BUTTONS_C[2] = {12, 94};
 constexpr int HOST_BUTTONS_K[2] = {105, 15};
 constexpr int HOST_BUTTONS_K_THIRD[2] = {105, 10 + 21 + 2 * 14 + 7};
 constexpr int HOST_BUTTONS_L[2] = {105, 135};
+constexpr int HOST_BUTTONS_L_AGAIN[2] = {108, 137};
 constexpr int HOST_BUTTONS_FILE[2] = {205, 15};
 // Rows of the menu (14 high from 2 down; "Sep" has the 8-pixel spacer below it), from its
 // top-left corner: "Open", "Save", the separator's gap and "Quit".
@@ -416,7 +420,7 @@ TEST_F(HostGui, ButtonsComboBoxesAndMenus) {
         expectEvents(expected);
     };
     clickExpecting(HOST_BUTTONS_T, {"T CLICKED 1", "T CHANGED 1"});
-    clickExpecting(HOST_BUTTONS_T, {"T CLICKED 0", "T CHANGED 0"});
+    clickExpecting(HOST_BUTTONS_T_AGAIN, {"T CLICKED 0", "T CHANGED 0"});
     clickExpecting(HOST_BUTTONS_R1, {"R1 CLICKED 1", "R1 CHANGED 1"});
     clickExpecting(HOST_BUTTONS_R2,
                    {"R1 CLICKED 0", "R1 CHANGED 0", "R2 CLICKED 1", "R2 CHANGED 1"});
@@ -429,7 +433,7 @@ TEST_F(HostGui, ButtonsComboBoxesAndMenus) {
     ASSERT_TRUE(folder.waitForEntry("=m buttons: L scroll 42", HOST_GUI_LIMIT_MS));
     xdotool({"click", "5"});
     ASSERT_TRUE(folder.waitForEntry("=m buttons: L scroll 84", HOST_GUI_LIMIT_MS));
-    moveTo(HOST_BUTTONS_L);
+    moveTo(HOST_BUTTONS_L_AGAIN);
     xdotool({"click", "1"}); // closes the list, choosing nothing
 
     // The menu opens under its title; where it is shown is logged.
