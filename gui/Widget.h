@@ -305,6 +305,9 @@ protected:
 
     void update_hover(int x, int y);
     void update_buttons(int x, int y);
+    // Widgets that are clickable only while they have click callbacks: the full mouse and
+    // click rules then, else only enter and leave.
+    void update_clickable(int x, int y);
     // A double click inside the arranged size: raises GUI_DOUBLE_CLICKED and turns the button
     // set into a left press for the rest of the frame; 1 when it did.
     int update_double_click(int x, int y);

@@ -205,6 +205,15 @@ void Widget::update_buttons(int x, int y) {
         runCallback(GUI_PRESSED);
 }
 
+void Widget::update_clickable(int x, int y) {
+    if (has_click_callback()) {
+        Widget::updateMouse(x, y);
+        update_buttons(x, y);
+    } else {
+        update_hover(x, y);
+    }
+}
+
 int Widget::update_double_click(int x, int y) {
     int button = Gui::getMouseButton();
     if (!(button & App::BUTTON_DCLICK) || x < 0 || x >= arranged_width || y < 0 ||

@@ -13,12 +13,12 @@ void WidgetTexture::release() {
     texture = nullptr;
 }
 
-void WidgetTexture::setImage(Gui *gui, const Image &image) {
+void WidgetTexture::setImage(Gui *gui, const Image &image, int dynamic) {
     release();
     name.clear();
     resource = nullptr;
     if (gui)
-        texture = gui->createTexture(image, 0);
+        texture = gui->createTexture(image, dynamic);
 }
 
 const Image &WidgetTexture::getImage() const {

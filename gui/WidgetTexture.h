@@ -29,7 +29,8 @@ public:
     WidgetTexture(const WidgetTexture &) = delete;
     WidgetTexture &operator=(const WidgetTexture &) = delete;
 
-    void setImage(Gui *gui, const Image &image);
+    // dynamic asks the back end for a texture meant for frequent updates.
+    void setImage(Gui *gui, const Image &image, int dynamic = 0);
     // The image the texture holds; an empty image without a texture.
     const Image &getImage() const;
     void setName(Gui *gui, const char *name);
