@@ -6,14 +6,17 @@
 // of the nine quads sampled bilinearly; frames and slider bars of such images equal the same
 // model of their quads; two nested stencil boxes let their children colour exactly where
 // numpy's masks say; a removed window fades by its expose factor frame by frame and goes; a
-// button in its states, a check box mid-fade and an open combo list equal numpy composites of
-// the test skin's cells.
+// button in its states, a check box mid-fade, an open combo list and a sprite of three layers
+// (transforms, a tint, a write mask, a repeated texture window, additive blending) equal numpy
+// composites of the test skin's cells.
 
 #include "render/gl/GLGui.h"
 
 #include "gui/WidgetButton.h"
 #include "gui/WidgetCheckBox.h"
 #include "gui/WidgetComboBox.h"
+#include "gui/WidgetSprite.h"
+#include "math/Transform.h"
 #include "gui/WidgetVBox.h"
 #include "image/Image.h"
 #include "platform/EngineGlobals.h"
@@ -22,6 +25,7 @@
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLRenderManager.h"
 #include "render/gl/GLTexture.h"
+#include "render/resources/TextureImage.h"
 #include "tests/gui/GuiEvents.h"
 #include "tests/render/gl/GLLlvmpipeFixture.h"
 #include "tests/support/LogRecorder.h"
@@ -541,11 +545,14 @@ TEST_F(GLGuiClipping, RemovedWindowFadesFrameByFrame) {
 /* Widgets of the tests' skin against numpy composites of its cells. The model reads the skin
  * images with Pillow and draws, in order, quads, skin boxes (nine quads: corners of a x b, the
  * edges and centre stretched from the one-texel cross) and frames (the eight quads around a
- * rectangle) of the current image, each sampled bilinearly with clamped edges and blended over
- * what lies below by its alpha, on a clear black 64 x 48 screen. Lines: "image NAME" (a skin
+ * rectangle) of the current image, each sampled bilinearly (edges clamped, or repeated) and
+ * blended over what lies below, on a clear black 64 x 48 screen. Lines: "image NAME" (a skin
  * image) or "solid R G B" (an image of one colour), "quad x0 y0 x1 y1 s0 t0 s1 t1 alpha",
- * "box a b x y w h s0 t0 s1 t1 alpha", "frame a b x0 y0 x1 y1 alpha", "end" (prints the
- * composite's RGB, rows from the top, and clears it).
+ * "box a b x y w h s0 t0 s1 t1 alpha", "frame a b x0 y0 x1 y1 alpha"; the state for what
+ * follows: "color r g b a" (the texels' tint, its alpha times the shape's), "blend SRC DEST"
+ * (the GUI's factors ZERO 1, ONE 2, SRC_ALPHA 5, ONE_MINUS_SRC_ALPHA 6; 5 6 at first), "mask M"
+ * (GUI_BUFFER_* bits of the channels written), "wrap repeat" or "wrap clamp"; "end" (prints the
+ * composite's RGB, rows from the top, and clears it and the state).
  */
 const char *const WIDGET_ORACLE = R"(
 import sys
@@ -554,12 +561,20 @@ from PIL import Image
 folder = sys.argv[1]
 screen = np.zeros((48, 64, 3))
 image = None
+def reset():
+    global tint, factors, mask, repeat
+    tint, factors, mask, repeat = np.ones(4), (5, 6), 15, False
+reset()
+def factor(f, a):
+    return {1: 0.0, 2: 1.0, 5: a, 6: 1.0 - a}[f]
 def sample(s, t):
     ih, iw = image.shape[:2]
     x, y = s * iw - 0.5, t * ih - 0.5
     i, j = int(np.floor(x)), int(np.floor(y))
     fx, fy = x - i, y - j
     def texel(a, b):
+        if repeat:
+            return image[b % ih, a % iw]
         return image[min(max(b, 0), ih - 1), min(max(a, 0), iw - 1)]
     top = texel(i, j) * (1 - fx) + texel(i + 1, j) * fx
     bottom = texel(i, j + 1) * (1 - fx) + texel(i + 1, j + 1) * fx
@@ -568,8 +583,12 @@ def quad(x0, y0, x1, y1, s0, t0, s1, t1, alpha):
     for y in range(max(y0, 0), min(y1, 48)):
         for x in range(max(x0, 0), min(x1, 64)):
             fx, fy = (x + 0.5 - x0) / (x1 - x0), (y + 0.5 - y0) / (y1 - y0)
-            texel = sample(s0 + (s1 - s0) * fx, t0 + (t1 - t0) * fy)
-            screen[y, x] = texel * alpha + screen[y, x] * (1 - alpha)
+            src = sample(s0 + (s1 - s0) * fx, t0 + (t1 - t0) * fy) * tint[:3]
+            a = alpha * tint[3]
+            out = np.minimum(src * factor(factors[0], a) + screen[y, x] * factor(factors[1], a), 255)
+            for k in range(3):
+                if mask & (1 << k):
+                    screen[y, x, k] = out[k]
 def box(a, b, x, y, w, h, s0, t0, s1, t1, alpha):
     sm, tm, ds, dt = (s0 + s1) / 2, (t0 + t1) / 2, (s1 - s0) / (4 * a), (t1 - t0) / (4 * b)
     xs, ys = [0, a, w - a, w], [0, b, h - b, h]
@@ -595,14 +614,36 @@ for line in sys.stdin:
         image = np.asarray(Image.open(folder + args[0] + ".png").convert("RGB"), dtype=float)
     elif kind == "solid":
         image = np.array([[list(map(float, args))]])
+    elif kind == "color":
+        tint = np.array(list(map(float, args)))
+    elif kind == "blend":
+        factors = tuple(map(int, args))
+    elif kind == "mask":
+        mask = int(args[0])
+    elif kind == "wrap":
+        repeat = args[0] == "repeat"
     elif kind == "end":
         for row in np.rint(screen).astype(int):
             for pixel in row:
                 print(*pixel)
         screen[:] = 0
+        reset()
     else:
         {"quad": quad, "box": box, "frame": frame}[kind](*map(number, args))
 )";
+
+// The greatest difference of a red, green or blue from the model's.
+int widgetWorst(const std::vector<int> (&drawn)[3], std::istream &model) {
+    int worst = 0;
+    for (size_t i = 0; i < size_t(GUI_WIDTH * GUI_HEIGHT); i++) {
+        for (int k = 0; k < 3; k++) {
+            int value = -1000;
+            model >> value;
+            worst = std::max(worst, std::abs(drawn[k][i] - value));
+        }
+    }
+    return worst;
+}
 
 // The share of pixels whose colour lies further than 3 % from the model's, as ImageMagick's
 // compare -metric AE -fuzz 3% counts them.
@@ -725,6 +766,61 @@ TEST_F(GLGuiClipping, WidgetsEqualCompositesOfTheSkin) {
         widget->removeFocus();
     }
     EXPECT_TRUE(expected.good());
+}
+
+/* A sprite of three skin images at (4, 4), 32 wide (four times layer 0's 8 pixels): layer 0 as
+ * it is; layer 1 moved by (2, 4), tinted (1, 0.5, 0.5) at alpha 0.5 and writing red and green
+ * only; layer 2 moved by (1, 6), its texture window twice across with the texture repeated,
+ * added (ONE, ONE) to what lies below. The texture flags lose their anisotropy first, which
+ * llvmpipe would apply to the images' distinct texels.
+ */
+TEST_F(GLGuiClipping, SpriteLayersEqualTheModel) {
+    LogRecorder log; // the tests' skin has no font
+    GLSkinTextures textures;
+    SkinGui gui;
+    const std::string folder = VELORIN_SOURCE_DIR "/tests/data/gui/";
+    const char *const names[] = {"gui_button", "gui_checkbox", "gui_border"};
+    const int anisotropy = Texture::ANISOTROPY_2 | Texture::ANISOTROPY_4 |
+                           Texture::ANISOTROPY_8 | Texture::ANISOTROPY_16;
+    WidgetSprite sprite(&gui);
+    sprite.addLayer();
+    sprite.addLayer();
+    for (int layer = 0; layer < 3; layer++) {
+        const std::string file = folder + names[layer] + ".png";
+        sprite.setLayerTexture(layer, file.c_str());
+        TextureImage *cached = gui.loadTexture(file.c_str());
+        Texture *texture = cached->getTexture();
+        texture->setFlags(texture->getFlags() & ~anisotropy);
+        Gui::releaseTexture(cached);
+    }
+    sprite.setWidth(32);
+    sprite.setLayerTransform(1, translate(2.0f, 4.0f, 0.0f));
+    sprite.setLayerColor(1, vec4(1.0f, 0.5f, 0.5f, 0.5f));
+    sprite.setLayerBufferMask(1, GUI_BUFFER_RED | GUI_BUFFER_GREEN);
+    sprite.setLayerTransform(2, translate(1.0f, 6.0f, 0.0f));
+    sprite.setLayerTexCoord(2, vec4(0.0f, 0.0f, 2.0f, 1.0f));
+    sprite.setLayerWrapRepeat(2, 1);
+    sprite.setLayerBlendFunc(2, GUI_BLEND_ONE, GUI_BLEND_ONE);
+    sprite.setPosition(4, 4);
+    gui.addChild(&sprite, GUI_ALIGN_OVERLAP);
+    const std::string input = "image gui_button\nquad 4 4 36 12 0 0 1 1 1\n"
+                              "image gui_checkbox\ncolor 1 0.5 0.5 0.5\nmask 3\n"
+                              "quad 12 8 44 16 0 0 1 1 1\n"
+                              "image gui_border\ncolor 1 1 1 1\nmask 15\nblend 2 2\nwrap repeat\n"
+                              "quad 8 10 40 18 0 0 2 1 1\nend\n";
+    ProcessResult model = runProgram(
+        {"/usr/bin/python3", "-c", WIDGET_ORACLE, folder}, {.input = input});
+    ASSERT_EQ(model.status, 0) << model.output;
+    std::istringstream expected(model.output);
+    gui.update(1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    renderTree(gui, ffp, 63, 47);
+    std::vector<int> drawn[3];
+    for (int k = 0; k < 3; k++)
+        drawn[k] = read(GL_RGBA, k);
+    EXPECT_LE(widgetWorst(drawn, expected), 2);
+    EXPECT_TRUE(expected.good());
+    gui.removeChild(&sprite);
 }
 
 } // namespace
