@@ -251,3 +251,18 @@ TEST_F(WidgetSpriteTest, ClearReleasesImageTextures) {
     EXPECT_EQ(sprite.getImage().getWidth(), 4) << "the image stays";
     EXPECT_EQ(drawnBatches(), 1u);
 }
+
+// The Gui draws a sprite as its mouse pointer, centred on the mouse.
+TEST_F(WidgetSpriteTest, MousePointer) {
+    WidgetSprite pointer(&gui);
+    KeptTexture texture(nullptr, "pointer", 8, 6);
+    pointer.setRender(&texture, 0);
+    gui.setMouseSprite(&pointer);
+    ffp.batches.clear();
+    gui.render(100, 50, 0, 1);
+    ASSERT_EQ(ffp.batches.size(), 1u);
+    const RecordingFfp::Batch &batch = ffp.batches[0];
+    EXPECT_EQ(RecordingFfp::placed(batch, batch.vertices[0]), vec2(96.0f, 47.0f));
+    EXPECT_EQ(RecordingFfp::placed(batch, batch.vertices[2]), vec2(104.0f, 53.0f));
+    gui.setMouseSprite(nullptr);
+}
