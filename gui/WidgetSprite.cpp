@@ -167,7 +167,7 @@ const char **WidgetSprite::getLayerResource(int layer) const {
 
 void WidgetSprite::setLayerRender(int layer, Texture *texture, int flip) {
     if (Layer *found = get_layer(layer)) {
-        found->texture.setName(nullptr, nullptr);
+        found->texture.clear();
         found->render = texture;
         found->flip = (unsigned char)flip;
         found->from_image = 0;

@@ -14,9 +14,7 @@ void WidgetTexture::release() {
 }
 
 void WidgetTexture::setImage(Gui *gui, const Image &image, int dynamic) {
-    release();
-    name.clear();
-    resource = nullptr;
+    clear();
     if (gui)
         texture = gui->createTexture(image, dynamic);
 }
@@ -36,11 +34,16 @@ void WidgetTexture::setName(Gui *gui, const char *value) {
 }
 
 void WidgetTexture::setResource(Gui *gui, const char **value) {
-    release();
-    name.clear();
+    clear();
     resource = value;
     if (gui && value)
         texture = gui->loadTexture(value);
+}
+
+void WidgetTexture::clear() {
+    release();
+    name.clear();
+    resource = nullptr;
 }
 
 Texture *WidgetTexture::getTexture() const {

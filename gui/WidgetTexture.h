@@ -37,6 +37,8 @@ public:
     const char *getName() const { return name.get(); }
     void setResource(Gui *gui, const char **resource);
     const char **getResource() const { return resource; }
+    // No texture and no source.
+    void clear();
 
     TextureImage *get() const { return texture; }
     // The device texture to draw with, null without one.
