@@ -293,8 +293,21 @@ protected:
     // A container forgets that it held the child, without the removal's work.
     static void detach(Widget *child) { child->parent = nullptr; }
 
+    // The real buttons held (left, middle, right, aux): not the wheel, not the double click.
+    static int get_buttons();
+    // Whether the key is not this widget's: the focused widget uses it, or a modal widget
+    // lies outside this one.
+    int is_key_taken(unsigned int key) const;
+    // The accelerators of clickable leaf widgets: each one whose modifiers match and whose key
+    // the App reports takes the key, whether its callback is enabled or not; while the widget
+    // is enabled its own action runs, then the event is raised.
+    void key_click_accelerators(void (*action)(Widget *widget));
+
     void update_hover(int x, int y);
     void update_buttons(int x, int y);
+    // Widgets that are clickable only while they have click callbacks: the full mouse and
+    // click rules then, else only enter and leave.
+    void update_clickable(int x, int y);
     // A double click inside the arranged size: raises GUI_DOUBLE_CLICKED and turns the button
     // set into a left press for the rest of the frame; 1 when it did.
     int update_double_click(int x, int y);
@@ -426,6 +439,8 @@ private:
     void mouse_disabled_grab();
     void key_tab();
     void key_accelerators();
+    // Null action: the base's accelerators.
+    void run_accelerators(void (*action)(Widget *widget));
     void place_tooltip();
     // The levels above this widget, counting it.
     int getDepth() const;

@@ -47,8 +47,12 @@ void Widget::get_text_size(const char *str, int &text_width, int &text_height,
     if (!keep_width)
         text_width = 0;
     Font *text_font = getFont();
-    if (text_font == nullptr || str == nullptr)
+    // Nothing to measure is no text at all: a kept width would otherwise stay as the last
+    // layout left it, and the layouts that shrink it before measuring would shrink it on.
+    if (text_font == nullptr || str == nullptr) {
+        text_width = 0;
         return;
+    }
     text_font->setHSpacing(font_hspacing);
     text_font->setVSpacing(font_vspacing);
     int size = getFontSize();
@@ -62,6 +66,8 @@ void Widget::get_text_size(const char *str, int &text_width, int &text_height,
     } else if (font_wrap) {
         Gui::getFontWrap()->parse(text_font, size, getFontColor(), str, text_width, text_height);
     } else {
+        // Plain text has no layout width: a font that measures nothing gives no width.
+        text_width = 0;
         text_font->getSize(size, str, text_width, text_height);
     }
 }

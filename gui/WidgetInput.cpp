@@ -18,6 +18,10 @@ constexpr int WIDGET_BUTTONS = App::BUTTON_LEFT | App::BUTTON_MIDDLE | App::BUTT
 
 } // namespace
 
+int Widget::get_buttons() {
+    return Gui::getMouseButton() & WIDGET_BUTTONS;
+}
+
 float Widget::get_time() const {
     return gui ? gui->getTime() : 0.0f;
 }
@@ -201,6 +205,15 @@ void Widget::update_buttons(int x, int y) {
         runCallback(GUI_PRESSED);
 }
 
+void Widget::update_clickable(int x, int y) {
+    if (has_click_callback()) {
+        Widget::updateMouse(x, y);
+        update_buttons(x, y);
+    } else {
+        update_hover(x, y);
+    }
+}
+
 int Widget::update_double_click(int x, int y) {
     int button = Gui::getMouseButton();
     if (!(button & App::BUTTON_DCLICK) || x < 0 || x >= arranged_width || y < 0 ||
@@ -217,15 +230,17 @@ int Widget::update_double_click(int x, int y) {
 void Widget::keyPress(unsigned int key) {
     if (key == App::KEY_TAB)
         key_tab();
-    if (!isEnabled())
-        return;
-    Widget *focus = Gui::getFocus();
-    if (focus && focus->getKeyActivity(key))
-        return;
-    Widget *permanent = gui ? gui->getPermanentFocus() : nullptr;
-    if (permanent && !permanent->isChild(this))
+    if (!isEnabled() || is_key_taken(key))
         return;
     key_accelerators();
+}
+
+int Widget::is_key_taken(unsigned int key) const {
+    Widget *focus = Gui::getFocus();
+    if (focus && focus->getKeyActivity(key))
+        return 1;
+    Widget *permanent = gui ? gui->getPermanentFocus() : nullptr;
+    return permanent && !permanent->isChild(this);
 }
 
 /* The walk follows links only to registered widgets inside the Gui's tree, and ends at the
@@ -249,6 +264,17 @@ void Widget::key_tab() {
 }
 
 void Widget::key_accelerators() {
+    run_accelerators(nullptr);
+}
+
+void Widget::key_click_accelerators(void (*action)(Widget *widget)) {
+    run_accelerators(action);
+}
+
+/* The base fires only enabled callbacks. Clickable widgets take the key of any callback and
+ * ask whether they are enabled only after, so a disabled one still swallows its key.
+ */
+void Widget::run_accelerators(void (*action)(Widget *widget)) {
     App *app = App::get();
     if (app == nullptr || accelerators.empty())
         return;
@@ -259,8 +285,14 @@ void Widget::key_accelerators() {
     std::vector<int> listed = accelerators;
     for (int event : listed) {
         const Callback &record = callbacks[event];
-        if (record.enabled && record.ctrl == ctrl && record.alt == alt && record.shift == shift &&
-            app->clearKeyState(int(record.key)))
-            runCallback(event);
+        if ((action == nullptr && !record.enabled) || record.ctrl != ctrl ||
+            record.alt != alt || record.shift != shift || !app->clearKeyState(int(record.key)))
+            continue;
+        if (action) {
+            if (!isEnabled())
+                continue;
+            action(this);
+        }
+        runCallback(event);
     }
 }

@@ -18,12 +18,7 @@ void WidgetLabel::setText(const char *str) {
 }
 
 void WidgetLabel::updateMouse(int x, int y) {
-    if (has_click_callback()) {
-        Widget::updateMouse(x, y);
-        update_buttons(x, y);
-    } else {
-        update_hover(x, y);
-    }
+    update_clickable(x, y);
 }
 
 // The width kept from the last layout limits the lines of wrapped and rich text.

@@ -15,13 +15,26 @@
 // and for every frame in which the spin box holds the left button or sees it released
 // "widgets: N T Y LEFT VALUE": the GUI time, the mouse's y on it, whether the button is down
 // and the value after the frame.
+//
+// Built with GUI_PLUGIN_BUTTONS (buttonsplugin_x86.so): a toggle button T (10, 10), radio
+// buttons R1 (10, 40) and R2 (10, 60), a check box C (10, 90), a combo box K (100, 10) of four
+// items, a combo box L (100, 130) of forty, whose list scrolls, and a menu bar (200, 10) whose
+// title "File" opens the menu box M: "Open", "Save" (disabled), "Sep" (a separator), "Quit".
+// Logged: "gui: NAME CLICKED V" and "gui: NAME CHANGED V" with the widget's value after the
+// frame (toggled, checked or current item), "buttons: L scroll S" when L's list scroll
+// changes, and "buttons: M at X Y" when the menu box is shown.
 
 #include "corelib/Log.h"
 #include "engine/EngineInterface.h"
 #include "engine/Plugin.h"
 #include "gui/Gui.h"
+#include "gui/WidgetButton.h"
 #include "gui/WidgetCallback.h"
+#include "gui/WidgetCheckBox.h"
+#include "gui/WidgetComboBox.h"
 #include "gui/WidgetEditLine.h"
+#include "gui/WidgetMenuBar.h"
+#include "gui/WidgetMenuBox.h"
 #include "gui/WidgetScroll.h"
 #include "gui/WidgetSpinBox.h"
 #include "platform/App.h"
@@ -172,13 +185,109 @@ struct PluginWidgets {
     LoggedSpinBox spinbox;
 };
 
+// The value a choosing widget shows: toggled, checked, or its current item.
+int buttonsValue(Widget *widget) {
+    switch (widget->getType()) {
+    case WIDGET_BUTTON:
+        return static_cast<WidgetButton *>(widget)->isToggled();
+    case WIDGET_CHECKBOX:
+        return static_cast<WidgetCheckBox *>(widget)->isChecked();
+    case WIDGET_COMBOBOX:
+        return static_cast<WidgetComboBox *>(widget)->getCurrentItem();
+    default:
+        return static_cast<WidgetMenuBox *>(widget)->getCurrentItem();
+    }
+}
+
+void logClicked(Widget *widget, void *name) {
+    Log::message("gui: %s CLICKED %d\n", static_cast<const char *>(name), buttonsValue(widget));
+}
+
+void logChanged(Widget *widget, void *name) {
+    Log::message("gui: %s CHANGED %d\n", static_cast<const char *>(name), buttonsValue(widget));
+}
+
+void logShown(Widget *widget) {
+    Log::message("buttons: M at %d %d\n", widget->getPositionX(), widget->getPositionY());
+}
+
+void watchChoice(Widget &widget, const char *name) {
+    widget.setCallback(GUI_CLICKED, makeWidgetCallback(logClicked, const_cast<char *>(name)));
+    widget.setCallback(GUI_CHANGED, makeWidgetCallback(logChanged, const_cast<char *>(name)));
+}
+
+// The long list's scroll, logged in the frame it changes.
+class LoggedComboBox : public WidgetComboBox {
+public:
+    using WidgetComboBox::WidgetComboBox;
+
+    void updateMouse(int x, int y) override {
+        WidgetComboBox::updateMouse(x, y);
+        if (getListScroll() != scroll) {
+            scroll = getListScroll();
+            Log::message("buttons: L scroll %d\n", scroll);
+        }
+    }
+
+private:
+    int scroll = 0;
+};
+
+// The buttons plugin's widgets, on the Gui while they live.
+struct PluginButtons {
+    explicit PluginButtons(Gui *gui)
+        : toggle(gui, "Toggle"), one(gui, "One"), two(gui, "Two"), check(gui, "Check"),
+          combo(gui), list(gui), bar(gui), menu(gui) {
+        toggle.setToggleable(1);
+        one.addAttach(&two);
+        for (const char *item : {"Alpha", "Beta", "Gamma", "Delta"})
+            combo.addItem(item);
+        for (int i = 0; i < 40; i++)
+            list.addItem(("Item " + std::to_string(i)).c_str());
+        for (const char *item : {"Open", "Save", "Sep", "Quit"})
+            menu.addItem(item);
+        menu.setItemEnabled(1, 0);
+        menu.setItemSeparator(2, 1);
+        menu.setCallback(GUI_SHOW, makeWidgetCallback(logShown));
+        bar.addItem("File", &menu);
+        bar.addItem("Edit");
+        struct Placed {
+            Widget *widget;
+            const char *name;
+            int x, y;
+        };
+        const Placed placed[] = {
+            {&toggle, "T", 10, 10}, {&one, "R1", 10, 40},  {&two, "R2", 10, 60},
+            {&check, "C", 10, 90},  {&combo, "K", 100, 10}, {&list, "L", 100, 130},
+            {&bar, nullptr, 200, 10},
+        };
+        for (const Placed &at : placed) {
+            at.widget->setPosition(at.x, at.y);
+            gui->addChild(at.widget, GUI_ALIGN_OVERLAP);
+            if (at.name)
+                watchChoice(*at.widget, at.name);
+        }
+        watchChoice(menu, "M");
+    }
+    ~PluginButtons() { bar.clearItems(); }
+
+    WidgetButton toggle;
+    WidgetCheckBox one, two, check;
+    WidgetComboBox combo;
+    LoggedComboBox list;
+    WidgetMenuBar bar;
+    WidgetMenuBox menu;
+};
+
 class GuiPlugin : public Plugin {
 public:
     int getVersion() override { return Velorin::Engine::VERSION; }
     int init() override {
         Gui *gui = engine_globals.gui;
-#ifdef GUI_PLUGIN_WIDGETS
+#if defined(GUI_PLUGIN_WIDGETS)
         widgets = std::make_unique<PluginWidgets>(gui);
+#elif defined(GUI_PLUGIN_BUTTONS)
+        buttons = std::make_unique<PluginButtons>(gui);
 #else
         a = std::make_unique<FixtureWidget>(gui, "A", 40, 40, 0);
         b = std::make_unique<FixtureWidget>(gui, "B", 140, 40, GUI_CURSOR_MOVE);
@@ -192,6 +301,7 @@ public:
         a.reset();
         b.reset();
         widgets.reset();
+        buttons.reset();
         return 1;
     }
     void destroy() override {}
@@ -210,6 +320,7 @@ public:
 private:
     std::unique_ptr<FixtureWidget> a, b;
     std::unique_ptr<PluginWidgets> widgets;
+    std::unique_ptr<PluginButtons> buttons;
     int ready = 0;
 };
 

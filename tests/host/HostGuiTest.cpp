@@ -377,3 +377,94 @@ TEST_F(HostGui, EditLinesScrollBarAndSpinBox) {
     EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
     EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
 }
+
+namespace {
+
+// The buttons plugin's places (the GUI's 14-pixel DejaVu Sans, the test skin's 8 x 8 images):
+// the toggle, the radio buttons and the check box near their top-left corners; the combo
+// boxes' fields (19 high) and K's third row (rows of 14 from 21 below the field's top); the
+// menu bar's first title.
+constexpr int HOST_BUTTONS_T[2] = {15, 15};
+// A second place on the toggle and on L's field: xdotool's synchronous move waits for a motion
+// that a move to where the pointer already is never makes.
+constexpr int HOST_BUTTONS_T_AGAIN[2] = {18, 16};
+constexpr int HOST_BUTTONS_R1[2] = {12, 44};
+constexpr int HOST_BUTTONS_R2[2] = {12, 64};
+constexpr int HOST_BUTTONS_C[2] = {12, 94};
+constexpr int HOST_BUTTONS_K[2] = {105, 15};
+constexpr int HOST_BUTTONS_K_THIRD[2] = {105, 10 + 21 + 2 * 14 + 7};
+constexpr int HOST_BUTTONS_L[2] = {105, 135};
+constexpr int HOST_BUTTONS_L_AGAIN[2] = {108, 137};
+constexpr int HOST_BUTTONS_FILE[2] = {205, 15};
+// Rows of the menu (14 high from 2 down; "Sep" has the 8-pixel spacer below it), from its
+// top-left corner: "Open", "Save", the separator's gap and "Quit".
+constexpr int HOST_MENU_OPEN = 2 + 7;
+constexpr int HOST_MENU_SAVE = 16 + 7;
+constexpr int HOST_MENU_GAP = 30 + 14 + 4;
+constexpr int HOST_MENU_QUIT = 52 + 7;
+
+} // namespace
+
+/* Buttons, check boxes, combo boxes and a menu under the real mouse: a toggle clicked on and
+ * off, a radio group whose second member unchecks the first (its events first), a check box,
+ * a combo box's third row chosen (GUI_CLICKED, then GUI_CHANGED with the new current item), a
+ * long list rolled by the wheel three rows a notch, a menu opened from its bar, whose enabled
+ * row is chosen, while a disabled row and a separator's gap keep it open.
+ */
+TEST_F(HostGui, ButtonsComboBoxesAndMenus) {
+    startHost(BUTTONS_PLUGIN);
+    std::vector<std::string> expected;
+    auto clickExpecting = [&](const int(&at)[2], std::vector<std::string> more) {
+        expected.insert(expected.end(), more.begin(), more.end());
+        click(at, "=m gui: " + expected.back());
+        expectEvents(expected);
+    };
+    clickExpecting(HOST_BUTTONS_T, {"T CLICKED 1", "T CHANGED 1"});
+    clickExpecting(HOST_BUTTONS_T_AGAIN, {"T CLICKED 0", "T CHANGED 0"});
+    clickExpecting(HOST_BUTTONS_R1, {"R1 CLICKED 1", "R1 CHANGED 1"});
+    clickExpecting(HOST_BUTTONS_R2,
+                   {"R1 CLICKED 0", "R1 CHANGED 0", "R2 CLICKED 1", "R2 CHANGED 1"});
+    clickExpecting(HOST_BUTTONS_C, {"C CLICKED 1", "C CHANGED 1"});
+    clickExpecting(HOST_BUTTONS_K, {"K CLICKED 0"});
+    clickExpecting(HOST_BUTTONS_K_THIRD, {"K CLICKED 2", "K CHANGED 2"});
+
+    clickExpecting(HOST_BUTTONS_L, {"L CLICKED 0"});
+    xdotool({"click", "5"});
+    ASSERT_TRUE(folder.waitForEntry("=m buttons: L scroll 42", HOST_GUI_LIMIT_MS));
+    xdotool({"click", "5"});
+    ASSERT_TRUE(folder.waitForEntry("=m buttons: L scroll 84", HOST_GUI_LIMIT_MS));
+    moveTo(HOST_BUTTONS_L_AGAIN);
+    xdotool({"click", "1"}); // closes the list, choosing nothing
+
+    // The menu opens under its title; where it is shown is logged.
+    auto openMenu = [&](int times) {
+        moveTo(HOST_BUTTONS_FILE);
+        xdotool({"click", "1"});
+        std::vector<int> at;
+        for (int attempt = 0; attempt < 1000 && int(at.size()) < 2 * times; attempt++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            at.clear();
+            for (const std::string &entry : folder.logEntries()) {
+                int x = 0, y = 0;
+                if (std::sscanf(entry.c_str(), "m buttons: M at %d %d", &x, &y) == 2)
+                    at.insert(at.end(), {x, y});
+            }
+        }
+        EXPECT_EQ(int(at.size()), 2 * times);
+        return at.size() >= 2 ? std::vector<int>(at.end() - 2, at.end()) : std::vector<int>{0, 0};
+    };
+    std::vector<int> menu = openMenu(1);
+    EXPECT_EQ(menu[0], 200);
+    clickExpecting({menu[0] + 10, menu[1] + HOST_MENU_OPEN}, {"M CLICKED 0"});
+    menu = openMenu(2);
+    for (int row : {HOST_MENU_SAVE, HOST_MENU_GAP}) {
+        moveTo({menu[0] + 10, menu[1] + row});
+        xdotool({"click", "1"});
+    }
+    clickExpecting({menu[0] + 10, menu[1] + HOST_MENU_QUIT}, {"M CLICKED 3"});
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}

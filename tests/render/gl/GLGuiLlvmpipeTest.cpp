@@ -5,10 +5,18 @@
 // distinct texels, cut from the whole image and from two of its quarters, equals numpy's model
 // of the nine quads sampled bilinearly; frames and slider bars of such images equal the same
 // model of their quads; two nested stencil boxes let their children colour exactly where
-// numpy's masks say; a removed window fades by its expose factor frame by frame and goes.
+// numpy's masks say; a removed window fades by its expose factor frame by frame and goes; a
+// button in its states, a check box mid-fade, an open combo list and a sprite of three layers
+// (transforms, a tint, a write mask, a repeated texture window, additive blending) equal numpy
+// composites of the test skin's cells.
 
 #include "render/gl/GLGui.h"
 
+#include "gui/WidgetButton.h"
+#include "gui/WidgetCheckBox.h"
+#include "gui/WidgetComboBox.h"
+#include "gui/WidgetSprite.h"
+#include "math/Transform.h"
 #include "gui/WidgetVBox.h"
 #include "image/Image.h"
 #include "platform/EngineGlobals.h"
@@ -17,6 +25,7 @@
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLRenderManager.h"
 #include "render/gl/GLTexture.h"
+#include "render/resources/TextureImage.h"
 #include "tests/gui/GuiEvents.h"
 #include "tests/render/gl/GLLlvmpipeFixture.h"
 #include "tests/support/LogRecorder.h"
@@ -25,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -455,13 +465,13 @@ private:
 };
 
 // Draws the Gui's tree as a frame does, which starts with the GUI's blending.
-void renderTree(Gui &gui, Ffp *ffp) {
+void renderTree(Gui &gui, Ffp *ffp, int x = 0, int y = 0, int buttons = 0) {
     gl.glEnable(GL_BLEND);
     gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     ffp->enable(0);
     ffp->setOrtho(GUI_WIDTH, GUI_HEIGHT);
     gui.setSize(GUI_WIDTH, GUI_HEIGHT);
-    gui.render(0, 0, 0, 0);
+    gui.render(x, y, buttons, 0);
 }
 
 // Two stencil boxes, the inner one reaching past the outer: a pad in the inner box colours
@@ -530,6 +540,287 @@ TEST_F(GLGuiClipping, RemovedWindowFadesFrameByFrame) {
     renderTree(gui, ffp);
     EXPECT_EQ(read(GL_RGBA, 0), std::vector<int>(size_t(GUI_WIDTH * GUI_HEIGHT), 0));
     EXPECT_EQ(window.getParent(), nullptr);
+}
+
+/* Widgets of the tests' skin against numpy composites of its cells. The model reads the skin
+ * images with Pillow and draws, in order, quads, skin boxes (nine quads: corners of a x b, the
+ * edges and centre stretched from the one-texel cross) and frames (the eight quads around a
+ * rectangle) of the current image, each sampled bilinearly (edges clamped, or repeated) and
+ * blended over what lies below, on a clear black 64 x 48 screen. Lines: "image NAME" (a skin
+ * image) or "solid R G B" (an image of one colour), "quad x0 y0 x1 y1 s0 t0 s1 t1 alpha",
+ * "box a b x y w h s0 t0 s1 t1 alpha", "frame a b x0 y0 x1 y1 alpha"; the state for what
+ * follows: "color r g b a" (the texels' tint, its alpha times the shape's), "blend SRC DEST"
+ * (the GUI's factors ZERO 1, ONE 2, SRC_ALPHA 5, ONE_MINUS_SRC_ALPHA 6; 5 6 at first), "mask M"
+ * (GUI_BUFFER_* bits of the channels written), "wrap repeat" or "wrap clamp"; "end" (prints the
+ * composite's RGB, rows from the top, and clears it and the state).
+ */
+const char *const WIDGET_ORACLE = R"(
+import sys
+import numpy as np
+from PIL import Image
+folder = sys.argv[1]
+screen = np.zeros((48, 64, 3))
+image = None
+def reset():
+    global tint, factors, mask, repeat
+    tint, factors, mask, repeat = np.ones(4), (5, 6), 15, False
+reset()
+def factor(f, a):
+    return {1: 0.0, 2: 1.0, 5: a, 6: 1.0 - a}[f]
+def sample(s, t):
+    ih, iw = image.shape[:2]
+    x, y = s * iw - 0.5, t * ih - 0.5
+    i, j = int(np.floor(x)), int(np.floor(y))
+    fx, fy = x - i, y - j
+    def texel(a, b):
+        if repeat:
+            return image[b % ih, a % iw]
+        return image[min(max(b, 0), ih - 1), min(max(a, 0), iw - 1)]
+    top = texel(i, j) * (1 - fx) + texel(i + 1, j) * fx
+    bottom = texel(i, j + 1) * (1 - fx) + texel(i + 1, j + 1) * fx
+    return top * (1 - fy) + bottom * fy
+def quad(x0, y0, x1, y1, s0, t0, s1, t1, alpha):
+    for y in range(max(y0, 0), min(y1, 48)):
+        for x in range(max(x0, 0), min(x1, 64)):
+            fx, fy = (x + 0.5 - x0) / (x1 - x0), (y + 0.5 - y0) / (y1 - y0)
+            src = sample(s0 + (s1 - s0) * fx, t0 + (t1 - t0) * fy) * tint[:3]
+            a = alpha * tint[3]
+            out = np.minimum(src * factor(factors[0], a) + screen[y, x] * factor(factors[1], a), 255)
+            for k in range(3):
+                if mask & (1 << k):
+                    screen[y, x, k] = out[k]
+def box(a, b, x, y, w, h, s0, t0, s1, t1, alpha):
+    sm, tm, ds, dt = (s0 + s1) / 2, (t0 + t1) / 2, (s1 - s0) / (4 * a), (t1 - t0) / (4 * b)
+    xs, ys = [0, a, w - a, w], [0, b, h - b, h]
+    ss, ts = [s0, sm - ds, sm + ds, s1], [t0, tm - dt, tm + dt, t1]
+    for j in range(3):
+        for i in range(3):
+            quad(x + xs[i], y + ys[j], x + xs[i + 1], y + ys[j + 1], ss[i], ts[j], ss[i + 1],
+                 ts[j + 1], alpha)
+def frame(a, b, x0, y0, x1, y1, alpha):
+    e, f = 0.25 / a, 0.25 / b
+    for q in [(x0, y0, x0 + a, y0 + b, 0, 0, 0.5, 0.5), (x1 - a, y0, x1, y0 + b, 0.5, 0, 1, 0.5),
+              (x0, y1 - b, x0 + a, y1, 0, 0.5, 0.5, 1), (x1 - a, y1 - b, x1, y1, 0.5, 0.5, 1, 1),
+              (x0 + a, y0, x1 - a, y0 + b, 0.5 - e, 0, 0.5 + e, 0.5),
+              (x0 + a, y1 - b, x1 - a, y1, 0.5 - e, 0.5, 0.5 + e, 1),
+              (x0, y0 + b, x0 + a, y1 - b, 0, 0.5 - f, 0.5, 0.5 + f),
+              (x1 - a, y0 + b, x1, y1 - b, 0.5, 0.5 - f, 1, 0.5 + f)]:
+        quad(*q, alpha)
+def number(v):
+    return float(v) if "." in v else int(v)
+for line in sys.stdin:
+    kind, *args = line.split()
+    if kind == "image":
+        image = np.asarray(Image.open(folder + args[0] + ".png").convert("RGB"), dtype=float)
+    elif kind == "solid":
+        image = np.array([[list(map(float, args))]])
+    elif kind == "color":
+        tint = np.array(list(map(float, args)))
+    elif kind == "blend":
+        factors = tuple(map(int, args))
+    elif kind == "mask":
+        mask = int(args[0])
+    elif kind == "wrap":
+        repeat = args[0] == "repeat"
+    elif kind == "end":
+        for row in np.rint(screen).astype(int):
+            for pixel in row:
+                print(*pixel)
+        screen[:] = 0
+        reset()
+    else:
+        {"quad": quad, "box": box, "frame": frame}[kind](*map(number, args))
+)";
+
+// The greatest difference of a red, green or blue from the model's.
+int widgetWorst(const std::vector<int> (&drawn)[3], std::istream &model) {
+    int worst = 0;
+    for (size_t i = 0; i < size_t(GUI_WIDTH * GUI_HEIGHT); i++) {
+        for (int k = 0; k < 3; k++) {
+            int value = -1000;
+            model >> value;
+            worst = std::max(worst, std::abs(drawn[k][i] - value));
+        }
+    }
+    return worst;
+}
+
+// The share of pixels whose colour lies further than 3 % from the model's, as ImageMagick's
+// compare -metric AE -fuzz 3% counts them.
+double widgetMismatch(const std::vector<int> (&drawn)[3], std::istream &model) {
+    int differing = 0;
+    for (size_t i = 0; i < size_t(GUI_WIDTH * GUI_HEIGHT); i++) {
+        int sum = 0;
+        for (int k = 0; k < 3; k++) {
+            int value = -1000;
+            model >> value;
+            sum += (drawn[k][i] - value) * (drawn[k][i] - value);
+        }
+        // ImageMagick's fuzz: the colour distance over the greatest one.
+        differing += std::sqrt(double(sum) / 3.0) > 0.03 * 255.0;
+    }
+    return double(differing) / double(GUI_WIDTH * GUI_HEIGHT);
+}
+
+/* A toggle button (40 x 14 with a 4 x 12 image of one colour, panel corners of 2) off, on,
+ * hovered (the highlight panel over it after a second) and held down (the pressed highlight,
+ * the image a pixel right and down); a check box a quarter of a second into its fade from
+ * unchecked to checked at fade-in speed 2; a combo box of one item whose list is open
+ * (background and border at the transparent alpha 0.8, the current row's selection, the
+ * arrow's open look over it).
+ */
+TEST_F(GLGuiClipping, WidgetsEqualCompositesOfTheSkin) {
+    LogRecorder log; // the tests' skin has no font: captions stay empty
+    GLSkinTextures textures;
+    SkinGui gui;
+    gui.setFadeInSpeed(2.0f);
+    Image solid;
+    solid.create2D(4, 12, Image::IMAGE_FORMAT_RGBA8);
+    for (int y = 0; y < 12; y++) {
+        for (int x = 0; x < 4; x++)
+            solid.set2D(x, y, 200, 40, 90, 255);
+    }
+    struct Case {
+        const char *name;
+        std::function<std::unique_ptr<Widget>()> make;
+        // The mouse (x, y) and its buttons in each frame, a second of Gui time apart; the
+        // last frame is compared.
+        int x, y;
+        std::vector<int> buttons;
+        std::string model;
+    };
+    auto button = [&](int on) {
+        auto made = std::make_unique<WidgetButton>(&gui);
+        made->setImage(solid);
+        made->setToggleable(1);
+        made->setWidth(40);
+        made->setToggled(on);
+        return std::unique_ptr<Widget>(std::move(made));
+    };
+    const int left = App::BUTTON_LEFT;
+    // The image sits in the middle of the 40 x 14 panel (the caption and the gap of a quarter
+    // font size after the image take no room), a pixel right and down while the button is on.
+    const std::string image = "solid 200 40 90\nquad 24 7 28 19 0 0 1 1 1\nend\n";
+    const std::string moved = "solid 200 40 90\nquad 25 8 29 20 0 0 1 1 1\nend\n";
+    const std::string off = "image gui_button\nbox 2 2 8 6 40 14 0 0 0.5 0.5 1\n";
+    const std::string on = "image gui_button\nbox 2 2 8 6 40 14 0 0.5 0.5 1 1\n";
+    const Case cases[] = {
+        {"off", [&] { return button(0); }, 0, 47, {0}, off + image},
+        {"on", [&] { return button(1); }, 0, 47, {0}, on + moved},
+        {"hovered", [&] { return button(0); }, 20, 12, {0, 0},
+         off + "box 2 2 8 6 40 14 0.5 0 1 0.5 1\n" + image},
+        {"held", [&] { return button(0); }, 20, 12, {left, left},
+         on + "box 2 2 8 6 40 14 0.5 0.5 1 1 1\n" + moved},
+        {"check box", [&] { return std::make_unique<WidgetCheckBox>(&gui); }, 0, 47, {0},
+         "image gui_checkbox\nquad 8 6 12 10 0 0 0.5 0.5 1\nquad 8 6 12 10 0 0.5 0.5 1 0.5\n"
+         "end\n"},
+        {"combo box", [&] {
+             auto made = std::make_unique<WidgetComboBox>(&gui);
+             made->addItem("item");
+             return std::unique_ptr<Widget>(std::move(made));
+         }, 10, 10, {left, 0},
+         // The field 24 x 19 at (8, 6): 2 of arrow column, 15 of arrow, 3 of gap, 4 of border,
+        // the arrow image centred on the last 15 (at 10 across: (8 - 15) / 2 truncates to -3);
+         // the list of one row of 14 below it, 18 high with its border.
+         "image gui_combobox\nquad 18 13 26 17 0 0 1 0.5 1\nquad 18 13 26 17 0 0.5 1 1 1\n"
+         "image gui_background\nquad 8 25 32 43 0 0 1 1 0.8\n"
+         "image gui_selection\nquad 10 27 30 42 0.5 0 1 1 1\n"
+         "image gui_border\nframe 4 4 8 25 32 43 0.8\nframe 4 4 8 6 32 25 1\nend\n"},
+    };
+    // llvmpipe's anisotropic filtering averages the test skin's distinct texels; the model
+    // samples bilinearly, as the texture does without it.
+    for (int id = 0; id < Gui::NUM_SKIN_TEXTURES; id++) {
+        static_cast<GLTexture *>(gui.getTexture(id))->bind(0);
+        gl.glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY, 1.0f);
+    }
+    std::string input;
+    for (const Case &c : cases)
+        input += c.model;
+    ProcessResult model = runProgram(
+        {"/usr/bin/python3", "-c", WIDGET_ORACLE, VELORIN_SOURCE_DIR "/tests/data/gui/"},
+        {.input = input});
+    ASSERT_EQ(model.status, 0) << model.output;
+    std::istringstream expected(model.output);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Widget> widget = c.make();
+        widget->setPosition(8, 6);
+        gui.addChild(widget.get(), GUI_ALIGN_OVERLAP);
+        for (int buttons : c.buttons) {
+            gui.update(1.0f);
+            gl.glClear(GL_COLOR_BUFFER_BIT);
+            renderTree(gui, ffp, c.x, c.y, buttons);
+        }
+        // A quarter of a second into the fade from unchecked to checked.
+        if (auto *box = dynamic_cast<WidgetCheckBox *>(widget.get())) {
+            box->setChecked(1);
+            gui.update(0.25f);
+            gl.glClear(GL_COLOR_BUFFER_BIT);
+            renderTree(gui, ffp, c.x, c.y);
+        }
+        std::vector<int> drawn[3];
+        for (int k = 0; k < 3; k++)
+            drawn[k] = read(GL_RGBA, k);
+        EXPECT_LT(widgetMismatch(drawn, expected), 0.005);
+        gui.removeChild(widget.get());
+        widget->removeFocus();
+    }
+    EXPECT_TRUE(expected.good());
+}
+
+/* A sprite of three skin images at (4, 4), 32 wide (four times layer 0's 8 pixels): layer 0 as
+ * it is; layer 1 moved by (2, 4), tinted (1, 0.5, 0.5) at alpha 0.5 and writing red and green
+ * only; layer 2 moved by (1, 6), its texture window twice across with the texture repeated,
+ * added (ONE, ONE) to what lies below. The texture flags lose their anisotropy first, which
+ * llvmpipe would apply to the images' distinct texels.
+ */
+TEST_F(GLGuiClipping, SpriteLayersEqualTheModel) {
+    LogRecorder log; // the tests' skin has no font
+    GLSkinTextures textures;
+    SkinGui gui;
+    const std::string folder = VELORIN_SOURCE_DIR "/tests/data/gui/";
+    const char *const names[] = {"gui_button", "gui_checkbox", "gui_border"};
+    const int anisotropy = Texture::ANISOTROPY_2 | Texture::ANISOTROPY_4 |
+                           Texture::ANISOTROPY_8 | Texture::ANISOTROPY_16;
+    WidgetSprite sprite(&gui);
+    sprite.addLayer();
+    sprite.addLayer();
+    for (int layer = 0; layer < 3; layer++) {
+        const std::string file = folder + names[layer] + ".png";
+        sprite.setLayerTexture(layer, file.c_str());
+        TextureImage *cached = gui.loadTexture(file.c_str());
+        Texture *texture = cached->getTexture();
+        texture->setFlags(texture->getFlags() & ~anisotropy);
+        Gui::releaseTexture(cached);
+    }
+    sprite.setWidth(32);
+    sprite.setLayerTransform(1, translate(2.0f, 4.0f, 0.0f));
+    sprite.setLayerColor(1, vec4(1.0f, 0.5f, 0.5f, 0.5f));
+    sprite.setLayerBufferMask(1, GUI_BUFFER_RED | GUI_BUFFER_GREEN);
+    sprite.setLayerTransform(2, translate(1.0f, 6.0f, 0.0f));
+    sprite.setLayerTexCoord(2, vec4(0.0f, 0.0f, 2.0f, 1.0f));
+    sprite.setLayerWrapRepeat(2, 1);
+    sprite.setLayerBlendFunc(2, GUI_BLEND_ONE, GUI_BLEND_ONE);
+    sprite.setPosition(4, 4);
+    gui.addChild(&sprite, GUI_ALIGN_OVERLAP);
+    const std::string input = "image gui_button\nquad 4 4 36 12 0 0 1 1 1\n"
+                              "image gui_checkbox\ncolor 1 0.5 0.5 0.5\nmask 3\n"
+                              "quad 12 8 44 16 0 0 1 1 1\n"
+                              "image gui_border\ncolor 1 1 1 1\nmask 15\nblend 2 2\nwrap repeat\n"
+                              "quad 8 10 40 18 0 0 2 1 1\nend\n";
+    ProcessResult model = runProgram(
+        {"/usr/bin/python3", "-c", WIDGET_ORACLE, folder}, {.input = input});
+    ASSERT_EQ(model.status, 0) << model.output;
+    std::istringstream expected(model.output);
+    gui.update(1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    renderTree(gui, ffp, 63, 47);
+    std::vector<int> drawn[3];
+    for (int k = 0; k < 3; k++)
+        drawn[k] = read(GL_RGBA, k);
+    EXPECT_LE(widgetWorst(drawn, expected), 2);
+    EXPECT_TRUE(expected.good());
+    gui.removeChild(&sprite);
 }
 
 } // namespace
