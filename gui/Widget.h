@@ -326,6 +326,8 @@ protected:
 
     float get_expose() const;
     float get_animation(float start, int active) const;
+    // The start that keeps an animation running at speed continuous when it turns round.
+    float restart_animation(float start, float speed) const;
     float get_focus_animation() const;
     float get_hover_animation() const;
     vec4 get_color(int active) const;
@@ -412,8 +414,6 @@ private:
     };
 
     float get_time() const;
-    // The start that keeps an animation running at speed continuous when it turns round.
-    float restart_animation(float start, float speed) const;
     int is_outside(int x, int y) const;
     void mouse_outside(int buttons, int grab);
     void mouse_inside(int buttons, int grab);
