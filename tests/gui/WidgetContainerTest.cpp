@@ -12,6 +12,7 @@
 #include "gui/WidgetTabBox.h"
 #include "gui/WidgetVBox.h"
 #include "gui/WidgetVPaned.h"
+#include "image/Image.h"
 #include "platform/App.h"
 #include "tests/gui/GuiEvents.h"
 #include "tests/support/FixedFontGui.h"
@@ -318,6 +319,33 @@ TEST(WidgetTabBox, HiddenTabsTakeNoRoom) {
     tabs.arrange();
     EXPECT_EQ(tabs.getWidth(), 2 * 16 - BORDER + BORDER);
     EXPECT_EQ(tabs.getHeight(), 16 + BORDER);
+}
+
+// An icon strip of square icons widens the buttons with an icon by the icon size and makes the
+// tabs at least as high; a strip shorter than wide holds no icon and changes nothing.
+TEST(WidgetTabBox, IconStrip) {
+    FixedFontGui gui;
+    struct Case {
+        int w, h, width, height;
+    };
+    const Case cases[] = {{10, 30, 16 + 10 + 16 - BORDER + BORDER, 16 + BORDER},
+                          {20, 40, 16 + 20 + 16 - BORDER + BORDER, 20 + BORDER},
+                          {20, 10, 2 * 16 - BORDER + BORDER, 16 + BORDER}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        WidgetTabBox tabs(&gui);
+        tabs.addTab("ab", 1);
+        tabs.addTab("cd");
+        Image strip;
+        ASSERT_TRUE(strip.create2D(c.w, c.h, Image::IMAGE_FORMAT_RGBA8));
+        tabs.setImage(strip);
+        EXPECT_STREQ(tabs.getTexture(), "");
+        EXPECT_EQ(tabs.getTabTexture(0), 1);
+        tabs.arrange();
+        EXPECT_EQ(tabs.getWidth(), c.width);
+        EXPECT_EQ(tabs.getHeight(), c.height);
+        tabs.render();
+    }
 }
 
 // A press on a tab focuses the tab box and switches; while the pages slide no press reaches
