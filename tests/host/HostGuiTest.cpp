@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -425,6 +426,76 @@ TEST_F(HostGui, EditLinesScrollBarAndSpinBox) {
     }
     EXPECT_GE(expected, 3) << "half a second holds the first repeat and more";
     EXPECT_EQ(frames.back().value, expected);
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
+namespace {
+
+// The containers plugin's places: the paned's bar (its second box starts 20 + 50 + 8 down), the
+// second tab's button, a stripe of the inner scroll box, a place in neither view (where the
+// GUI's cursor hides nothing compared), the outer scroll box's empty box.
+constexpr int HOST_CONTAINERS_BAR[2] = {20, 10 + 74};
+constexpr int HOST_CONTAINERS_BAR_DOWN[2] = {20, 10 + 84};
+constexpr int HOST_CONTAINERS_STRIPE[2] = {200, 18};
+constexpr int HOST_CONTAINERS_ASIDE[2] = {20, 190};
+constexpr int HOST_CONTAINERS_EMPTY[2] = {250, 140};
+constexpr int HOST_CONTAINERS_EMPTY_MOVED[2] = {240, 130};
+
+} // namespace
+
+/* The containers under the real mouse: the paned's bar dragged 10 pixels with 100 extra pixels
+ * moves the value by 10 x 65535 / 100 (one GUI_CHANGED, GUI_CLICKED on the release); a click on
+ * a tab makes it current; one wheel notch over a focused stripe of the inner scroll box scrolls
+ * it by four font sizes, its view then showing the rows the unscrolled view showed that far
+ * down (ImageMagick: no pixel differs); a left drag on the outer box's empty area pans both of
+ * its bars with the mouse.
+ */
+TEST_F(HostGui, ContainersUnderTheMouse) {
+    startHost(CONTAINERS_PLUGIN);
+    moveTo(HOST_CONTAINERS_BAR);
+    xdotool({"mousedown", "1"});
+    ASSERT_TRUE(folder.waitForEntry("=m containers: paned grabbed", HOST_GUI_LIMIT_MS));
+    moveTo(HOST_CONTAINERS_BAR_DOWN);
+    ASSERT_TRUE(folder.waitForEntry("=m containers: paned " + std::to_string(10 * 65535 / 100),
+                                    HOST_GUI_LIMIT_MS));
+    xdotool({"mouseup", "1"});
+    ASSERT_TRUE(folder.waitForEntry("=m containers: paned clicked", HOST_GUI_LIMIT_MS));
+    int changes = 0;
+    for (const std::string &entry : folder.logEntries())
+        changes += entry.rfind("m containers: paned ", 0) == 0 && std::isdigit(entry[20]);
+    EXPECT_EQ(changes, 1);
+
+    // "ab" is wider than 5 pixels: its button ends left of the place.
+    const int tab[2] = {100 + hostGuiTextWidth("ab", 14) + 14 / 4 + 5, 15};
+    click(tab, "=m containers: tabs 1");
+
+    const std::string view = "[60x20+186+";
+    moveTo(HOST_CONTAINERS_ASIDE);
+    const std::string before = folder.path + "before.png";
+    std::filesystem::copy_file(screenshot(), before);
+    click(HOST_CONTAINERS_STRIPE, "=m containers: stripe 0 focused");
+    xdotool({"click", "5"});
+    ASSERT_TRUE(folder.waitForEntry("=m containers: inner 0 " + std::to_string(4 * 14 * 32),
+                                    HOST_GUI_LIMIT_MS));
+    moveTo(HOST_CONTAINERS_ASIDE);
+    std::string differ;
+    for (int attempt = 0; attempt < 100 && differ != "0"; attempt++) {
+        ProcessResult compared =
+            hostGuiTool({"compare", "-metric", "AE", "-fuzz", "1%", before + view + "72]",
+                         screenshot() + view + "16]", "null:"});
+        differ = compared.output;
+    }
+    EXPECT_EQ(differ, "0") << "the view shifted by four font sizes";
+
+    moveTo(HOST_CONTAINERS_EMPTY);
+    xdotool({"mousedown", "1"});
+    moveTo(HOST_CONTAINERS_EMPTY_MOVED);
+    ASSERT_TRUE(folder.waitForEntry("=m containers: outer 320 320", HOST_GUI_LIMIT_MS));
+    xdotool({"mouseup", "1"});
 
     host->signal(SIGTERM);
     std::string output = host->readAll(HOST_GUI_LIMIT_MS);
