@@ -316,6 +316,9 @@ protected:
     void set_bar_size(int horizontal, int hid, int vid);
     void arrange_bar(int horizontal, int hid, int vid);
     void expand_bar(int horizontal, int width, int height);
+    // A framed container in its parent's flow takes the offered width, and the offered height
+    // too with GUI_ALIGN_EXPAND; an overlapping one keeps its size.
+    void expand_frame(int width, int height);
     // The pixel size and the texture of a skin image (Gui::SKIN_*), 0 and null without one.
     int get_skin_width(int id) const;
     int get_skin_height(int id) const;

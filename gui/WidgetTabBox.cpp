@@ -281,12 +281,7 @@ void WidgetTabBox::arrange() {
 
 void WidgetTabBox::expand(int width, int height) {
     Gui *gui = getGui();
-    if (!(getFlags() & GUI_ALIGN_OVERLAP)) {
-        int h = getHeight();
-        if (getFlags() & GUI_ALIGN_EXPAND)
-            h = std::max(h, height);
-        resize(std::max(getWidth(), width), h);
-    }
+    expand_frame(width, height);
     const int bw = gui ? gui->getBorderWidth() : 0, bh = gui ? gui->getBorderHeight() : 0;
     for (Tab &tab : tabs) {
         if (!tab.page->isHidden())

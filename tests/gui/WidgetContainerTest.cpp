@@ -435,6 +435,34 @@ TEST(WidgetScrollBox, BarsShowWhenTheContentDoesNotFit) {
     EXPECT_EQ(f.box.getHeight(), 40 + hh + BORDER);
 }
 
+namespace {
+
+// A 150-pixel-wide scroll box of that height holding an 80 x 50 one, on the Gui (drawn once):
+// the inner one holds the inside widgets, the outer one the outside widgets, with the inner
+// scroll box where a null stands.
+struct NestedScroll {
+    NestedScroll(FixedFontGui &gui, int height, const std::vector<Widget *> &inside,
+                 const std::vector<Widget *> &outside)
+        : gui(gui), outer(&gui), inner(&gui) {
+        outer.setWidth(150);
+        outer.setHeight(height);
+        inner.setWidth(80);
+        inner.setHeight(50);
+        for (Widget *widget : inside)
+            inner.addChild(widget, GUI_ALIGN_LEFT);
+        for (Widget *widget : outside)
+            outer.addChild(widget ? widget : &inner, GUI_ALIGN_LEFT);
+        gui.addChild(&outer, GUI_ALIGN_OVERLAP);
+        frame(gui, 0, 0);
+    }
+    ~NestedScroll() { gui.removeChild(&outer); }
+
+    FixedFontGui &gui;
+    WidgetScrollBox outer, inner;
+};
+
+} // namespace
+
 // One wheel notch over a focused widget scrolls the innermost scroll box by four font sizes,
 // clamped by its bar; the outer one keeps its place.
 TEST(WidgetScrollBox, WheelScrollsTheInnermost) {
@@ -442,17 +470,9 @@ TEST(WidgetScrollBox, WheelScrollsTheInnermost) {
     gui.setSize(300, 300);
     for (int tall : {400, 80}) {
         SCOPED_TRACE(tall);
-        WidgetScrollBox outer(&gui), inner(&gui);
         GuiPad pad(&gui, 0, 0, 60, tall, 1), filler(&gui, 0, 0, 60, 500, 0);
-        outer.setWidth(150);
-        outer.setHeight(150);
-        inner.setWidth(80);
-        inner.setHeight(50);
-        inner.addChild(&pad, GUI_ALIGN_LEFT);
-        outer.addChild(&inner, GUI_ALIGN_LEFT);
-        outer.addChild(&filler, GUI_ALIGN_LEFT);
-        gui.addChild(&outer, GUI_ALIGN_OVERLAP);
-        frame(gui, 0, 0);
+        NestedScroll nested(gui, 150, {&pad}, {nullptr, &filler});
+        WidgetScrollBox &outer = nested.outer, &inner = nested.inner;
         frame(gui, 10, 10, LEFT);
         frame(gui, 10, 10);
         ASSERT_TRUE(pad.isFocused());
@@ -462,7 +482,6 @@ TEST(WidgetScrollBox, WheelScrollsTheInnermost) {
         EXPECT_EQ(outer.getVScrollValue(), 0);
         frame(gui, 10, 10, App::BUTTON_UP);
         EXPECT_EQ(inner.getVScrollValue(), 0);
-        gui.removeChild(&outer);
     }
 }
 
@@ -501,18 +520,9 @@ TEST(WidgetScrollBox, DraggingTheEmptyAreaPans) {
 TEST(WidgetScrollBox, ShowPositionThroughNestedBoxes) {
     FixedFontGui gui;
     gui.setSize(300, 300);
-    WidgetScrollBox outer(&gui), inner(&gui);
     GuiPad above(&gui, 0, 0, 60, 200, 0), row(&gui, 0, 0, 60, 20, 0), filler(&gui, 0, 0, 60, 300, 0);
-    outer.setWidth(150);
-    outer.setHeight(100);
-    inner.setWidth(80);
-    inner.setHeight(50);
-    inner.addChild(&above, GUI_ALIGN_LEFT);
-    inner.addChild(&row, GUI_ALIGN_LEFT);
-    outer.addChild(&filler, GUI_ALIGN_LEFT);
-    outer.addChild(&inner, GUI_ALIGN_LEFT);
-    gui.addChild(&outer, GUI_ALIGN_OVERLAP);
-    frame(gui, 0, 0);
+    NestedScroll nested(gui, 100, {&above, &row}, {&filler, nullptr});
+    WidgetScrollBox &outer = nested.outer, &inner = nested.inner;
     const int view = inner.getVScrollFrameSize() / 32;
     row.showPosition(&row, 0, 20, 0, 1);
     EXPECT_EQ(inner.getVScrollValue(), (row.getPositionY() + 20 - view) * 32);
