@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -404,7 +405,8 @@ struct ScrollFixture {
 } // namespace
 
 // Which bars show and the view they leave: the content gets the room of bars not shown; a
-// horizontal bar that makes the content too tall brings the vertical one.
+// horizontal bar that makes the content too tall brings the vertical one; without vertical
+// scrolling the box is as tall as its content.
 TEST(WidgetScrollBox, BarsShowWhenTheContentDoesNotFit) {
     FixedFontGui gui;
     struct Case {
@@ -428,6 +430,15 @@ TEST(WidgetScrollBox, BarsShowWhenTheContentDoesNotFit) {
         EXPECT_EQ(f.box.getHScrollObjectSize(), std::max(c.w, c.hframe) * 32);
         EXPECT_EQ(f.box.getVScrollStepSize(), 14 * 32);
     }
+    // Sizes past the int range in 1/32 pixel saturate.
+    ScrollFixture huge(gui, 80, 100000000);
+    huge.box.arrange();
+    EXPECT_EQ(huge.box.getVScrollObjectSize(), std::numeric_limits<int>::max());
+    huge.box.setVScrollValue(std::numeric_limits<int>::max());
+    huge.content.showPosition(&huge.content, 0, 99999999, 0, 1);
+    EXPECT_EQ(huge.box.getVScrollValue(),
+              std::numeric_limits<int>::max() - huge.box.getVScrollFrameSize());
+
     ScrollFixture f(gui, 80, 40);
     f.box.setVScrollEnabled(0);
     f.box.setHeight(10);
