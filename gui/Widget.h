@@ -329,6 +329,9 @@ protected:
     void set_bar_size(int horizontal, int hid, int vid);
     void arrange_bar(int horizontal, int hid, int vid);
     void expand_bar(int horizontal, int width, int height);
+    // A framed container in its parent's flow takes the offered width, and the offered height
+    // too with GUI_ALIGN_EXPAND; an overlapping one keeps its size.
+    void expand_frame(int width, int height);
     // The pixel size and the texture of a skin image (Gui::SKIN_*), 0 and null without one.
     int get_skin_width(int id) const;
     int get_skin_height(int id) const;
@@ -339,6 +342,8 @@ protected:
 
     float get_expose() const;
     float get_animation(float start, int active) const;
+    // The start that keeps an animation running at speed continuous when it turns round.
+    float restart_animation(float start, float speed) const;
     float get_focus_animation() const;
     float get_hover_animation() const;
     vec4 get_color(int active) const;
@@ -425,8 +430,6 @@ private:
     };
 
     float get_time() const;
-    // The start that keeps an animation running at speed continuous when it turns round.
-    float restart_animation(float start, float speed) const;
     int is_outside(int x, int y) const;
     void mouse_outside(int buttons, int grab);
     void mouse_inside(int buttons, int grab);

@@ -161,6 +161,13 @@ void Widget::expand_bar(int horizontal, int new_width, int new_height) {
         resize(arranged_width, std::max(arranged_height, new_height));
 }
 
+void Widget::expand_frame(int new_width, int new_height) {
+    if (flags & GUI_ALIGN_OVERLAP)
+        return;
+    const int h = flags & GUI_ALIGN_EXPAND ? std::max(getHeight(), new_height) : getHeight();
+    resize(std::max(getWidth(), new_width), h);
+}
+
 int Widget::get_skin_width(int id) const {
     const TextureImage *image = gui ? gui->getSkinImage(id) : nullptr;
     return image ? image->getWidth() : 0;

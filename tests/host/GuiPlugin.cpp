@@ -23,6 +23,16 @@
 // Logged: "gui: NAME CLICKED V" and "gui: NAME CHANGED V" with the widget's value after the
 // frame (toggled, checked or current item), "buttons: L scroll S" when L's list scroll
 // changes, and "buttons: M at X Y" when the menu box is shown.
+//
+// Built with GUI_PLUGIN_CONTAINERS (containersplugin_x86.so) it puts containers instead: a
+// vertical paned (10, 10) of two 60 x 20 boxes asked to be 148 high (100 extra pixels), a tab
+// box (100, 10) with the tabs "ab" and "cd", each page holding a 60 x 30 pad, and a scroll box
+// (180, 10) with a 120 x 150 view holding a scroll box with an 80 x 80 view of twenty stripes
+// 80 x 10 of their own colours (focused by a click) above an empty box 300 x 300. Logged:
+// "containers: paned grabbed" in the frame the bar takes the press, "containers: paned VALUE"
+// per change and "containers: paned clicked" at the release; "containers: tabs TAB" when the
+// current tab changes; "containers: stripe N focused"; "containers: NAME H V" (inner, outer)
+// when a scroll box's bar values change.
 
 #include "corelib/Log.h"
 #include "engine/EngineInterface.h"
@@ -36,12 +46,18 @@
 #include "gui/WidgetMenuBar.h"
 #include "gui/WidgetMenuBox.h"
 #include "gui/WidgetScroll.h"
+#include "gui/WidgetScrollBox.h"
 #include "gui/WidgetSpinBox.h"
+#include "gui/WidgetTabBox.h"
+#include "gui/WidgetVBox.h"
+#include "gui/WidgetVPaned.h"
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -279,6 +295,135 @@ struct PluginButtons {
     WidgetMenuBox menu;
 };
 
+// A plain rectangle that takes the focus by the mouse rules.
+class Stripe : public Widget {
+public:
+    Stripe(Gui *gui, int w, int h, const vec4 &color) : Widget(WIDGET_UNKNOWN, gui), color(color) {
+        setWidth(w);
+        setHeight(h);
+    }
+
+    void arrange() override { resize(getRequestedWidth(), getRequestedHeight()); }
+    using Widget::render;
+    void render() override {
+        pushTransform();
+        translateTransform(getPositionX(), getPositionY());
+        beginTriangles(nullptr);
+        renderQuad(0, 0, getWidth(), getHeight(), color);
+        endTriangles();
+        popTransform();
+        Widget::render();
+    }
+
+private:
+    vec4 color;
+};
+
+class LoggedPaned : public WidgetVPaned {
+public:
+    using WidgetVPaned::WidgetVPaned;
+
+    void updateMouse(int x, int y) override {
+        WidgetVPaned::updateMouse(x, y);
+        int grabbed = isFocused() && Gui::getMouseGrab();
+        if (grabbed && !held)
+            Log::message("containers: paned grabbed\n");
+        held = grabbed;
+    }
+
+private:
+    int held = 0;
+};
+
+class LoggedScrollBox : public WidgetScrollBox {
+public:
+    LoggedScrollBox(Gui *gui, const char *name) : WidgetScrollBox(gui), name(name) {}
+
+    using WidgetScrollBox::render;
+    void render(int x0, int y0, int x1, int y1) override {
+        WidgetScrollBox::render(x0, y0, x1, y1);
+        if (getHScrollValue() != h || getVScrollValue() != v) {
+            h = getHScrollValue();
+            v = getVScrollValue();
+            Log::message("containers: %s %d %d\n", name, h, v);
+        }
+    }
+
+private:
+    const char *name;
+    int h = 0, v = 0;
+};
+
+void logPaned(Widget *widget) {
+    Log::message("containers: paned %d\n", static_cast<WidgetVPaned *>(widget)->getValue());
+}
+
+void logPanedClicked() {
+    Log::message("containers: paned clicked\n");
+}
+
+void logTab(Widget *widget) {
+    Log::message("containers: tabs %d\n", static_cast<WidgetTabBox *>(widget)->getCurrentTab());
+}
+
+void logStripe(void *number) {
+    Log::message("containers: stripe %d focused\n", int(reinterpret_cast<intptr_t>(number)));
+}
+
+// The containers of the containers plugin, on the Gui while they live.
+struct PluginContainers {
+    explicit PluginContainers(Gui *gui)
+        : paned(gui), halves{WidgetVBox(gui), WidgetVBox(gui)}, tabs(gui), outer(gui, "outer"),
+          inner(gui, "inner"), empty(gui) {
+        for (WidgetVBox &half : halves) {
+            half.setWidth(60);
+            half.setHeight(20);
+            paned.addChild(&half, GUI_ALIGN_EXPAND);
+        }
+        paned.setHeight(148);
+        paned.setPosition(10, 10);
+        paned.setCallback(GUI_CHANGED, makeWidgetCallback(logPaned));
+        paned.setCallback(GUI_CLICKED, makeWidgetCallback(logPanedClicked));
+        gui->addChild(&paned, GUI_ALIGN_OVERLAP);
+
+        for (const char *name : {"ab", "cd"}) {
+            tabs.addTab(name);
+            pages.push_back(std::make_unique<Stripe>(gui, 60, 30, vec4(0.8f, 0.5f, 0.2f, 1.0f)));
+            tabs.addChild(pages.back().get(), GUI_ALIGN_LEFT);
+        }
+        tabs.setCurrentTab(0);
+        tabs.setPosition(100, 10);
+        tabs.setCallback(GUI_CHANGED, makeWidgetCallback(logTab));
+        gui->addChild(&tabs, GUI_ALIGN_OVERLAP);
+
+        for (int i = 0; i < 20; i++) {
+            const float f = float(i) / 19.0f;
+            stripes.push_back(std::make_unique<Stripe>(gui, 80, 10, vec4(f, 1.0f - f, 0.5f, 1.0f)));
+            stripes.back()->setCallback(
+                GUI_FOCUS_IN, makeWidgetCallback(logStripe, reinterpret_cast<void *>(intptr_t(i))));
+            inner.addChild(stripes.back().get(), GUI_ALIGN_LEFT);
+        }
+        inner.setWidth(80);
+        inner.setHeight(80);
+        empty.setWidth(300);
+        empty.setHeight(300);
+        outer.addChild(&inner, GUI_ALIGN_LEFT);
+        outer.addChild(&empty, GUI_ALIGN_LEFT);
+        outer.setWidth(120);
+        outer.setHeight(150);
+        outer.setPosition(180, 10);
+        gui->addChild(&outer, GUI_ALIGN_OVERLAP);
+    }
+
+    LoggedPaned paned;
+    WidgetVBox halves[2];
+    WidgetTabBox tabs;
+    std::vector<std::unique_ptr<Stripe>> pages;
+    LoggedScrollBox outer, inner;
+    WidgetVBox empty;
+    std::vector<std::unique_ptr<Stripe>> stripes;
+};
+
 class GuiPlugin : public Plugin {
 public:
     int getVersion() override { return Velorin::Engine::VERSION; }
@@ -288,6 +433,8 @@ public:
         widgets = std::make_unique<PluginWidgets>(gui);
 #elif defined(GUI_PLUGIN_BUTTONS)
         buttons = std::make_unique<PluginButtons>(gui);
+#elif defined(GUI_PLUGIN_CONTAINERS)
+        containers = std::make_unique<PluginContainers>(gui);
 #else
         a = std::make_unique<FixtureWidget>(gui, "A", 40, 40, 0);
         b = std::make_unique<FixtureWidget>(gui, "B", 140, 40, GUI_CURSOR_MOVE);
@@ -302,6 +449,7 @@ public:
         b.reset();
         widgets.reset();
         buttons.reset();
+        containers.reset();
         return 1;
     }
     void destroy() override {}
@@ -321,6 +469,7 @@ private:
     std::unique_ptr<FixtureWidget> a, b;
     std::unique_ptr<PluginWidgets> widgets;
     std::unique_ptr<PluginButtons> buttons;
+    std::unique_ptr<PluginContainers> containers;
     int ready = 0;
 };
 

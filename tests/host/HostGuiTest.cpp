@@ -3,7 +3,9 @@
 // GUI its cursor and tooltip images. xdotool's moves, presses, releases and double clicks give
 // the events of the mouse rules; the cursor drawn at the pointer is the skin's cell (the arrow,
 // or the move cursor a widget asks for) as ImageMagick crops it; the tooltip shows after 0.4 s
-// of rest, placed by the rule for the width Pillow measures in the same font.
+// of rest, placed by the rule for the width Pillow measures in the same font; a focused edit
+// line with a selection is drawn as numpy composes it from the skin's images (flat where the
+// line samples them) and FreeType's glyphs (tests/gui/scripts/edit_line_pixels.py).
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,8 @@ namespace {
 
 // Seconds where a sanitized run on a loaded machine takes a few.
 const int HOST_GUI_LIMIT_MS = 120000;
+
+#define HOST_GUI_EDIT_LINE_PIXELS VELORIN_SOURCE_DIR "/tests/gui/scripts/edit_line_pixels.py"
 
 // The fixture widgets of the plugin and the pointer's places.
 constexpr int HOST_GUI_A[2] = {60, 55};
@@ -52,6 +57,12 @@ protected:
         std::filesystem::copy(std::string(VELORIN_SOURCE_DIR) + "/tests/data/gui",
                               folder.path + "data/test_gui", options);
         std::filesystem::copy_file(GUI_FONT, folder.path + "data/test_gui/font.ttf");
+        // The edit line's images flat where it samples them, so that the pixel model holds
+        // under any filtering.
+        ProcessResult skin = runProgram({"/usr/bin/python3", HOST_GUI_EDIT_LINE_PIXELS, "skin",
+                                         folder.path + "data/test_gui"},
+                                        {.errors_too = true});
+        ASSERT_EQ(skin.status, 0) << skin.output;
         folder.write("velorin.cfg",
                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config version=\"1.00\"/>\n");
     }
@@ -120,6 +131,42 @@ protected:
         ProcessResult taken = hostGuiTool({"import", "-window", window, file});
         EXPECT_EQ(taken.status, 0) << taken.output;
         return file;
+    }
+
+    /* The edit line at (x, y), size x size font, arranged w x h, equals the model of
+     * edit_line_pixels.py with its selection and cursor, with the caret blinking on or off:
+     * screenshots are taken until one matches (bounded), ImageMagick counting the pixels that
+     * differ by more than 3 %: fewer than 0.5 % of the field's.
+     */
+    bool editLineShows(const int (&at)[2], int w, int h, int size, const std::string &text,
+                       int from, int to, int cursor) {
+        std::vector<std::string> models;
+        for (int caret : {0, 1}) {
+            models.push_back(folder.path + "model" + std::to_string(caret) + ".png");
+            ProcessResult made = runProgram(
+                {"/usr/bin/python3", HOST_GUI_EDIT_LINE_PIXELS, "composite", models.back(),
+                 GUI_FONT, std::to_string(size), std::to_string(w), std::to_string(h), text,
+                 std::to_string(from), std::to_string(to), std::to_string(cursor),
+                 std::to_string(caret)},
+                {.errors_too = true});
+            EXPECT_EQ(made.status, 0) << made.output;
+        }
+        const double allowed = 0.005 * w * h;
+        std::string last;
+        for (int attempt = 0; attempt < 100; attempt++) {
+            std::string shot = screenshot() + "[" + std::to_string(w) + "x" + std::to_string(h) +
+                               "+" + std::to_string(at[0]) + "+" + std::to_string(at[1]) + "]";
+            for (const std::string &model : models) {
+                ProcessResult compared =
+                    hostGuiTool({"compare", "-metric", "AE", "-fuzz", "3%", shot, model, "null:"});
+                last = compared.output;
+                if (compared.status >= 0 && compared.status <= 1 && std::stod(last) < allowed)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "pixels that differ: " << last << " of " << w * h;
+        return false;
     }
 
     /* The cursor drawn at the pointer equals the skin's mouse cell (8 x 8 from (at - 4)): the
@@ -273,6 +320,7 @@ namespace {
 // The widgets plugin's places: the edit lines E, P and V, the scroll bar's thumb and a place
 // further down its track, the spin box's upper half.
 constexpr int HOST_WIDGETS_E[2] = {60, 28};
+constexpr int HOST_WIDGETS_E_FIELD[2] = {40, 20};
 constexpr int HOST_WIDGETS_P[2] = {60, 68};
 constexpr int HOST_WIDGETS_V[2] = {60, 108};
 constexpr int HOST_WIDGETS_THUMB[2] = {200, 15};
@@ -287,7 +335,8 @@ std::string hostClipboard() {
 } // namespace
 
 /* The edit lines, the scroll bar and the spin box under the real keyboard, mouse and
- * clipboard: typed text; two characters selected with Shift+Right and copied with Ctrl+C,
+ * clipboard: typed text; two characters selected with Shift+Right, drawn as the pixel model
+ * has them, and copied with Ctrl+C,
  * which a password line never copies out; a clipboard pasted with its line breaks dropped and
  * the integer validator applied; the thumb dragged by (y - offset - arrow) x 900 / 90; a spin
  * box held for half a second, stepping as often as the repeat rule gives for the logged frame
@@ -298,7 +347,13 @@ TEST_F(HostGui, EditLinesScrollBarAndSpinBox) {
     click(HOST_WIDGETS_E, "=m widgets: E focused");
     xdotool({"type", "--delay", "40", "hello"});
     ASSERT_TRUE(folder.waitForEntry("=m widgets: E hello", HOST_GUI_LIMIT_MS));
-    xdotool({"key", "--delay", "40", "Home", "shift+Right", "shift+Right", "ctrl+c"});
+    xdotool({"key", "--delay", "40", "Home", "shift+Right", "shift+Right"});
+    // The GUI's cursor away from the field.
+    moveTo(HOST_GUI_EMPTY);
+    // The field: 120 pixels asked for plus the border, one 14-pixel line, an eighth of it and
+    // the border high.
+    EXPECT_TRUE(editLineShows(HOST_WIDGETS_E_FIELD, 124, 19, 14, "hello", 0, 2, 2));
+    xdotool({"key", "ctrl+c"});
     std::string copied;
     for (int attempt = 0; attempt < 200 && copied != "he"; attempt++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -462,6 +517,76 @@ TEST_F(HostGui, ButtonsComboBoxesAndMenus) {
         xdotool({"click", "1"});
     }
     clickExpecting({menu[0] + 10, menu[1] + HOST_MENU_QUIT}, {"M CLICKED 3"});
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
+namespace {
+
+// The containers plugin's places: the paned's bar (its second box starts 20 + 50 + 8 down), the
+// second tab's button, a stripe of the inner scroll box, a place in neither view (where the
+// GUI's cursor hides nothing compared), the outer scroll box's empty box.
+constexpr int HOST_CONTAINERS_BAR[2] = {20, 10 + 74};
+constexpr int HOST_CONTAINERS_BAR_DOWN[2] = {20, 10 + 84};
+constexpr int HOST_CONTAINERS_STRIPE[2] = {200, 18};
+constexpr int HOST_CONTAINERS_ASIDE[2] = {20, 190};
+constexpr int HOST_CONTAINERS_EMPTY[2] = {250, 140};
+constexpr int HOST_CONTAINERS_EMPTY_MOVED[2] = {240, 130};
+
+} // namespace
+
+/* The containers under the real mouse: the paned's bar dragged 10 pixels with 100 extra pixels
+ * moves the value by 10 x 65535 / 100 (one GUI_CHANGED, GUI_CLICKED on the release); a click on
+ * a tab makes it current; one wheel notch over a focused stripe of the inner scroll box scrolls
+ * it by four font sizes, its view then showing the rows the unscrolled view showed that far
+ * down (ImageMagick: no pixel differs); a left drag on the outer box's empty area pans both of
+ * its bars with the mouse.
+ */
+TEST_F(HostGui, ContainersUnderTheMouse) {
+    startHost(CONTAINERS_PLUGIN);
+    moveTo(HOST_CONTAINERS_BAR);
+    xdotool({"mousedown", "1"});
+    ASSERT_TRUE(folder.waitForEntry("=m containers: paned grabbed", HOST_GUI_LIMIT_MS));
+    moveTo(HOST_CONTAINERS_BAR_DOWN);
+    ASSERT_TRUE(folder.waitForEntry("=m containers: paned " + std::to_string(10 * 65535 / 100),
+                                    HOST_GUI_LIMIT_MS));
+    xdotool({"mouseup", "1"});
+    ASSERT_TRUE(folder.waitForEntry("=m containers: paned clicked", HOST_GUI_LIMIT_MS));
+    int changes = 0;
+    for (const std::string &entry : folder.logEntries())
+        changes += entry.rfind("m containers: paned ", 0) == 0 && std::isdigit(entry[20]);
+    EXPECT_EQ(changes, 1);
+
+    // "ab" is wider than 5 pixels: its button ends left of the place.
+    const int tab[2] = {100 + hostGuiTextWidth("ab", 14) + 14 / 4 + 5, 15};
+    click(tab, "=m containers: tabs 1");
+
+    const std::string view = "[60x20+186+";
+    moveTo(HOST_CONTAINERS_ASIDE);
+    const std::string before = folder.path + "before.png";
+    std::filesystem::copy_file(screenshot(), before);
+    click(HOST_CONTAINERS_STRIPE, "=m containers: stripe 0 focused");
+    xdotool({"click", "5"});
+    ASSERT_TRUE(folder.waitForEntry("=m containers: inner 0 " + std::to_string(4 * 14 * 32),
+                                    HOST_GUI_LIMIT_MS));
+    moveTo(HOST_CONTAINERS_ASIDE);
+    std::string differ;
+    for (int attempt = 0; attempt < 100 && differ != "0"; attempt++) {
+        ProcessResult compared =
+            hostGuiTool({"compare", "-metric", "AE", "-fuzz", "1%", before + view + "72]",
+                         screenshot() + view + "16]", "null:"});
+        differ = compared.output;
+    }
+    EXPECT_EQ(differ, "0") << "the view shifted by four font sizes";
+
+    moveTo(HOST_CONTAINERS_EMPTY);
+    xdotool({"mousedown", "1"});
+    moveTo(HOST_CONTAINERS_EMPTY_MOVED);
+    ASSERT_TRUE(folder.waitForEntry("=m containers: outer 320 320", HOST_GUI_LIMIT_MS));
+    xdotool({"mouseup", "1"});
 
     host->signal(SIGTERM);
     std::string output = host->readAll(HOST_GUI_LIMIT_MS);

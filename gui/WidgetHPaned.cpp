@@ -1,0 +1,3 @@
+#include "gui/WidgetHPaned.h"
+
+WidgetHPaned::WidgetHPaned(Gui *gui) : WidgetVPaned(WIDGET_HPANED, gui, 0) {}
