@@ -2,6 +2,7 @@
 
 #include "engine/EngineInterpreter.h"
 
+#include "bindings/render/RenderInterpreter.h"
 #include "bindings/world/WorldInterpreter.h"
 #include "corelib/File.h"
 #include "corelib/FramePause.h"

@@ -2,8 +2,9 @@
 // one omni light, seen by the camera plugin's camera placed through its variables. The host
 // draws it through OpenGL (llvmpipe) on a private X server and grabs frame 30 with
 // video_grab; a numpy model of the same scene (reference_scene.py) computes the image apart,
-// and ImageMagick compares the two. A traced run shows what its second frame sends to OpenGL
-// again.
+// and ImageMagick compares the two. The world's script renders the same view into an image
+// with engine.render.renderImage2D, compared with the model the same way. A traced run shows what
+// its second frame sends to OpenGL again.
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
@@ -133,6 +134,47 @@ TEST_F(HostReferenceScene, TheScreenshotEqualsTheModelOfTheScene) {
     EXPECT_LT(rmse, 0.02);
     EXPECT_GE(differing, 0.0) << "no comparison";
     EXPECT_LT(differing, 0.005 * REFERENCE_WIDTH * REFERENCE_HEIGHT);
+}
+
+/* The camera of the frame drawn last (the visualizer's matrices) rendered off screen by the
+ * world's script at frame 20. The visualizer's projection is already corrected for the
+ * window's aspect, which renderImage2D corrects for again: the script takes that back.
+ */
+const char *const RENDER_IMAGE_SCRIPT = R"(
+int frame = 0;
+int update() {
+	frame++;
+	if(frame != 20) return 1;
+	mat4 projection = scale(4.0f / 3.0f, 1.0f, 1.0f) * engine.visualizer.getProjection();
+	Image image = new Image();
+	engine.render.renderImage2D(projection, engine.visualizer.getModelview(), image, 160, 120, "", 0);
+	image.save("script.png");
+	delete image;
+	return 1;
+}
+)";
+
+TEST_F(HostReferenceScene, ScriptRenderImage2DEqualsTheModelOfTheScene) {
+    folder.write("data/reference/reference.cpp", RENDER_IMAGE_SCRIPT);
+    ProcessResult run;
+    {
+        OpenGLRunOptions options;
+        run = folder.run(referenceArgs(REFERENCE_PLUGIN));
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string model = folder.path + "model.ppm";
+    ASSERT_EQ(runProgram({"/usr/bin/python3", REFERENCE_SCENE_SCRIPT, folder.path + "data",
+                          std::to_string(REFERENCE_WIDTH), std::to_string(REFERENCE_HEIGHT), model},
+                         {.errors_too = true})
+                  .status,
+              0);
+    std::string image = folder.path + "data/script.png";
+    if (!std::filesystem::exists(image))
+        image = folder.path + "script.png";
+    ASSERT_TRUE(std::filesystem::exists(image)) << run.output;
+    double rmse = referenceMetric({"-metric", "RMSE"}, image, model, true);
+    EXPECT_GE(rmse, 0.0) << "no comparison";
+    EXPECT_LT(rmse, 0.02);
 }
 
 // Ten frames traced by apitrace: the calls of the second frame that set a program, a texture
