@@ -282,24 +282,16 @@ std::span<const RenderPairRow> renderPairs() {
 }
 
 void render_set_environment_coefficients(int array) {
-    const Vector<Variable> &values = scriptArray(array);
-    if (values.size() != 9)
-        script_error("render_set_environment_coefficients(): bad array size\n");
+    const char *caller = "render_set_environment_coefficients";
     vec4 coefficients[9];
-    for (int i = 0; i < 9; i++)
-        coefficients[i] = vec4(values[i].getVec3Safe(), 0.0f);
-    scriptRender("render_set_environment_coefficients")->setEnvironmentCoefficients(coefficients);
+    readCoefficients(coefficientArray(array, caller), coefficients);
+    scriptRender(caller)->setEnvironmentCoefficients(coefficients);
 }
 
 // Elements past the ninth, and objects the array held, are released.
 void render_get_environment_coefficients(int array) {
-    const vec4 *coefficients =
-        scriptRender("render_get_environment_coefficients")->getEnvironmentCoefficients();
-    Vector<Variable> &values = emptyArray(array, 9);
-    for (int i = 0; i < 9; i++) {
-        values.append(Variable());
-        values.last()->setVec3(vec3(coefficients[i]));
-    }
+    fillCoefficients(
+        array, scriptRender("render_get_environment_coefficients")->getEnvironmentCoefficients());
 }
 
 void addRenderFunctions(Interpreter *interpreter) {

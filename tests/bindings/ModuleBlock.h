@@ -97,6 +97,21 @@ inline std::string readGolden(const std::string &path) {
     return text.str();
 }
 
+// The own rows of a class in extern_info lines (the tab-indented lines after "class Name {"),
+// or with constructors set its constructors ("\tName(...)").
+inline int classRows(const std::vector<std::string> &lines, const std::string &name,
+                     bool constructors = false) {
+    int rows = 0;
+    bool inside = false;
+    for (const std::string &line : lines) {
+        if (line.rfind("class ", 0) == 0 && line.back() == '{')
+            inside = line.rfind("class " + name + " ", 0) == 0;
+        else if (inside && line[0] == '\t')
+            rows += (line.find("\t" + name + "(") == 0) == constructors;
+    }
+    return rows;
+}
+
 // The block as text, equal to the golden file of that name in tests/bindings.
 inline void expectGolden(const std::vector<std::string> &block, const char *name) {
     std::string text;

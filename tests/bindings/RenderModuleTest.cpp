@@ -24,19 +24,6 @@ int countWith(const std::vector<std::string> &lines, const std::string &text) {
     return count;
 }
 
-// The rows of a class in the block: the tab-indented lines after "class Name {".
-int classRows(const std::vector<std::string> &lines, const std::string &name) {
-    int rows = 0;
-    bool inside = false;
-    for (const std::string &line : lines) {
-        if (line.rfind("class ", 0) == 0 && line.back() == '{')
-            inside = line == "class " + name + " {";
-        else if (inside && line[0] == '\t')
-            rows++;
-    }
-    return rows;
-}
-
 std::string upper(const char *keyword) {
     std::string name;
     for (const char *c = keyword; *c; c++)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -150,6 +151,7 @@ int update() {
 	engine.render.renderImage2D(projection, engine.visualizer.getModelview(), image, 160, 120, "", 0);
 	image.save("script.png");
 	delete image;
+	log.message("render api %d\n", engine.render.getAPI());
 	return 1;
 }
 )";
@@ -162,6 +164,10 @@ TEST_F(HostReferenceScene, ScriptRenderImage2DEqualsTheModelOfTheScene) {
         run = folder.run(referenceArgs(REFERENCE_PLUGIN));
     }
     ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> entries = folder.logEntries();
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const std::string &entry) {
+        return entry.find("render api 2") != std::string::npos;
+    }));
     std::string model = folder.path + "model.ppm";
     ASSERT_EQ(runProgram({"/usr/bin/python3", REFERENCE_SCENE_SCRIPT, folder.path + "data",
                           std::to_string(REFERENCE_WIDTH), std::to_string(REFERENCE_HEIGHT), model},

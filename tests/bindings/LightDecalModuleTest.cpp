@@ -1,0 +1,279 @@
+// The light and decal script modules as an engine interpreter makes them: the rows and
+// constructors of their classes, the constructor cases, set/get pairs against the C++ members,
+// the probe's coefficient arrays against numpy, the checked image and object arguments, clone
+// types, script-made lights and decals through a saved state, and handles of deleted nodes.
+
+#include "corelib/Buffer.h"
+#include "objects/DecalOrtho.h"
+#include "objects/DecalProj.h"
+#include "objects/ObjectMeshDynamic.h"
+#include "script/ExternClass.h"
+#include "tests/bindings/BindingsFixture.h"
+#include "tests/bindings/ModuleBlock.h"
+#include "tests/support/Process.h"
+#include "world/LightOmni.h"
+#include "world/LightProb.h"
+#include "world/LightProj.h"
+#include "world/LightWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class LightDecalModules : public BindingsFixture {
+protected:
+    std::string call(const std::string &body, const std::string &globals = "") {
+        return run(engine_script, body, globals);
+    }
+    // The node of a handle id main returns.
+    template <class T>
+    T *node(const std::string &result) {
+        return dynamic_cast<T *>(Node::getInstance(std::stoi(result.substr(5))));
+    }
+
+    EngineInterpreter engine_script;
+};
+
+TEST_F(LightDecalModules, ClassesHaveTheirRowsAndConstructors) {
+    std::vector<std::string> lines = infoLines(engine_script.getInterpreter());
+    const std::tuple<const char *, int, int> classes[] = {
+        {"Light", 47, 0},     {"LightProb", 8, 1},  {"LightSpot", 3, 1}, {"LightOmni", 7, 1},
+        {"LightProj", 10, 1}, {"LightWorld", 9, 1}, {"Decal", 28, 0},    {"DecalOmni", 5, 1},
+        {"DecalProj", 9, 1},  {"DecalOrtho", 9, 1},
+    };
+    for (const auto &[name, rows, constructors] : classes) {
+        EXPECT_EQ(classRows(lines, name), rows) << name;
+        EXPECT_EQ(classRows(lines, name, true), constructors) << name;
+    }
+}
+
+TEST_F(LightDecalModules, ConstructorsTakeTheirArgumentsAndDefaults) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"LightOmni l = new LightOmni(vec4_one, vec3_one); return l.getImageTextureName();",
+         "string: \"\""},
+        {"LightProj l = new LightProj(vec4_one, 2.0f, 45.0f); return l.getImageTextureName();",
+         "string: \"\""},
+        {"LightProj l = new LightProj(vec4_one, 2.0f, 45.0f); LightProj c = l.clone();"
+         "return typeof(c) + c.getFov();",
+         "string: \"LightProj45\""},
+        {"DecalOrtho d = new DecalOrtho(1.0f, 2.0f, 3.0f, 0); DecalOrtho c = d.clone();"
+         "return typeof(c) + c.getHeight();",
+         "string: \"DecalOrtho3\""},
+        {"LightSpot l = new LightSpot(vec4_one); return 0;",
+         "error: case.cpp:1: ExternClass::get_constructor(): can't find constructor with 1 "
+         "arguments\n"},
+        {"LightOmni l = new LightOmni(vec4_one); return 0;", "error: "},
+        {"DecalProj d = new DecalProj(1.0f, 45.0f, 1.0f); return 0;",
+         "error: case.cpp:1: ExternClass::get_constructor(): can't find constructor with 3 "
+         "arguments\n"},
+        {"float z = 0.0f; LightWorld l = new LightWorld(vec4(z / z)); return 0;",
+         "error: LightWorld::LightWorld(): argument 1 is not finite\n"},
+    };
+    for (const auto &[body, expected] : cases) {
+        std::string result = call(body);
+        EXPECT_EQ(result.substr(0, expected.size()), expected) << body;
+    }
+}
+
+// A pair set from a script and read in C++, then set in C++ and read from the script.
+struct PairCase {
+    const char *make;
+    const char *set;
+    const char *get;
+    std::function<std::string(Node *)> native_get;
+    std::function<void(Node *)> native_set;
+};
+
+template <class T, class R>
+std::function<std::string(Node *)> reads(R (T::*get)() const) {
+    return [get](Node *node) {
+        Variable value;
+        TypeToVariable<std::remove_cvref_t<R>>::set(value, (static_cast<T *>(node)->*get)());
+        String info;
+        value.getTypeInfo(info);
+        return std::string(info.get());
+    };
+}
+
+template <class T, class A, class V>
+std::function<void(Node *)> writes(void (T::*set)(A), V value) {
+    return [set, value](Node *node) { (static_cast<T *>(node)->*set)(value); };
+}
+
+TEST_F(LightDecalModules, PairsRoundTripThroughTheirMembers) {
+    const char *omni = "LightOmni n = new LightOmni(vec4_one, vec3_one);";
+    const char *proj = "DecalProj n = new DecalProj(1.0f, 45.0f, 1.0f, 0);";
+    const PairCase cases[] = {
+        {omni, "setMultiplier(-2.0f)", "getMultiplier()", reads(&Light::getMultiplier),
+         writes(&Light::setMultiplier, 3.5f)},
+        {omni, "setShadowSize(99)", "getShadowSize()", reads(&Light::getShadowSize),
+         writes(&Light::setShadowSize, 2)},
+        {omni, "setColor(vec4(0.5f))", "getColor()", reads(&Light::getColor),
+         writes(&Light::setColor, vec4(0.25f))},
+        {omni, "setShadowOffset(vec3(1.0f, 2.0f, 3.0f))", "getShadowOffset()",
+         reads(&Light::getShadowOffset), writes(&Light::setShadowOffset, vec3(0.5f))},
+        {omni, "setFadeDistance(-1.0f)", "getFadeDistance()", reads(&Light::getFadeDistance),
+         writes(&Light::setFadeDistance, 7.0f)},
+        {omni, "setRadius(vec3(2.0f, 3.0f, 4.0f))", "getRadius()", reads(&LightOmni::getRadius),
+         writes(&LightOmni::setRadius, vec3(5.0f))},
+        {omni, "setShadowMask(6)", "getShadowMask()", reads(&LightOmni::getShadowMask),
+         writes(&LightOmni::setShadowMask, 9)},
+        {"LightProj n = new LightProj(vec4_one, 2.0f, 45.0f);", "setFov(500.0f)", "getFov()",
+         reads(&LightProj::getFov), writes(&LightProj::setFov, 30.0f)},
+        {"LightWorld n = new LightWorld(vec4_one);", "setNumShadowSplits(9)",
+         "getNumShadowSplits()", reads(&LightWorld::getNumShadowSplits),
+         writes(&LightWorld::setNumShadowSplits, 2)},
+        {proj, "setAspect(-1.0f)", "getAspect()", reads(&DecalProj::getAspect),
+         writes(&DecalProj::setAspect, 2.0f)},
+        {proj, "setFadeTime(-3.0f)", "getFadeTime()", reads(&Decal::getFadeTime),
+         writes(&Decal::setFadeTime, 1.5f)},
+        {proj, "setTexCoord(vec4(1.0f, 2.0f, 3.0f, 4.0f))", "getTexCoord()",
+         reads(&Decal::getTexCoord), writes(&Decal::setTexCoord, vec4(0.5f))},
+        {"DecalOrtho n = new DecalOrtho(1.0f, 2.0f, 3.0f, 0);", "setWidth(-4.0f)", "getWidth()",
+         reads(&DecalOrtho::getWidth), writes(&DecalOrtho::setWidth, 6.0f)},
+    };
+    for (const PairCase &c : cases) {
+        // The script's node handed to the engine, then read through a handle of its class.
+        std::string id = call(std::string(c.make) + "n." + c.set +
+                              "; int id = n.getID(); class_remove(n); return id;");
+        ASSERT_EQ(id.rfind("int: ", 0), 0u) << id;
+        std::unique_ptr<Node> made(Node::getInstance(std::stoi(id.substr(5))));
+        ASSERT_NE(made, nullptr);
+        std::string type = std::string(c.make).substr(0, std::string(c.make).find(' '));
+        std::string read = type + " n = class_cast(\"" + type + "\", engine.world.getNode(" +
+                           id.substr(5) + ")); return n." + c.get + ";";
+        EXPECT_EQ(call(read), c.native_get(made.get())) << c.set;
+        c.native_set(made.get());
+        EXPECT_EQ(call(read), c.native_get(made.get())) << c.get;
+    }
+}
+
+// The script's nine vec3 of a and b: a_i = (0.3 i + 0.1, -0.7 i, 1.5), b_i = (1.1 i, 2.25, -0.4 i).
+const char *const COEFFICIENT_ARRAYS = "int a[0]; int b[0]; for(int i = 0; i < 9; i++) {"
+                                       "a.append(vec3(0.3f * i + 0.1f, -0.7f * i, 1.5f)); "
+                                       "b.append(vec3(1.1f * i, 2.25f, -0.4f * i)); }";
+
+TEST_F(LightDecalModules, ProbeCoefficientsBlendAsNumpyDoes) {
+    const float ks[] = {0.0f, 1.0f, 0.5f, 2.0f};
+    std::string program =
+        "import numpy as np\ni = np.arange(9, dtype=np.float32)\n"
+        "a = np.stack([np.float32(0.3) * i + np.float32(0.1), np.float32(-0.7) * i, "
+        "np.full(9, 1.5, np.float32)], 1)\n"
+        "b = np.stack([np.float32(1.1) * i, np.full(9, 2.25, np.float32), np.float32(-0.4) * i], "
+        "1)\n"
+        "for k in (0.0, 1.0, 0.5, 2.0):\n"
+        "    print(' '.join(repr(float(v)) for v in (a + (b - a) * np.float32(k)).ravel()))\n";
+    ProcessResult numpy = runProgram({"/usr/bin/python3", "-c", program});
+    ASSERT_EQ(numpy.status, 0) << numpy.output;
+    std::istringstream expected(numpy.output);
+    for (float k : ks) {
+        std::string id =
+            call(std::string(COEFFICIENT_ARRAYS) +
+                 "LightProb p = new LightProb(vec4_one, vec3_one);"
+                 "p.setCoefficients(a, b, " +
+                 std::to_string(k) + "f); int id = p.getID(); class_remove(p); return id;");
+        ASSERT_EQ(id.rfind("int: ", 0), 0u) << id;
+        std::unique_ptr<Node> probe(Node::getInstance(std::stoi(id.substr(5))));
+        const vec4 *coefficients = static_cast<LightProb *>(probe.get())->getCoefficients();
+        for (int i = 0; i < 9; i++) {
+            for (int c = 0; c < 3; c++) {
+                double value = 0.0;
+                expected >> value;
+                EXPECT_NEAR((&coefficients[i].x)[c], value, 1e-6 * (1.0 + std::fabs(value)))
+                    << k << " " << i << " " << c;
+            }
+        }
+    }
+}
+
+TEST_F(LightDecalModules, CoefficientArraysAreCheckedBeforeTheProbeChanges) {
+    const std::string probe =
+        std::string(COEFFICIENT_ARRAYS) +
+        "LightProb p = new LightProb(vec4_one, vec3_one); p.setCoefficients(a);";
+    const std::pair<std::string, std::string> cases[] = {
+        {"a.remove(); p.setCoefficients(a); return 0;",
+         "error: light_prob_set_coefficients(): bad array size\n"},
+        {"a.append(vec3_one); p.setCoefficients(a); return 0;",
+         "error: light_prob_set_coefficients(): bad array size\n"},
+        {"b.append(vec3_one); p.setCoefficients(a, b, 0.5f); return 0;",
+         "error: light_prob_set_coefficients(): bad array size\n"},
+        {"b[3] = 7; p.setCoefficients(b); return 0;",
+         "error: Variable::getVec3Safe(): can't convert int to vec3\n"},
+        {"b[3] = dvec3(1.0); p.setCoefficients(b); int c[0]; p.getCoefficients(c);"
+         "return typeinfo(c[3]);",
+         "string: \"vec3: 1 1 1\""},
+        {"int c[0]; p.getCoefficients(c); return string(c.size()) + typeinfo(c[8]);",
+         "string: \"9vec3: 2.5 -5.6 1.5\""},
+        {"int c[12]; p.getCoefficients(c); return string(c.size()) + typeinfo(c[4]);",
+         "string: \"9vec3: 1.3 -2.8 1.5\""},
+        {"p.setImageTexture(0); return 0;", "error: LightProb::setImageTexture(): image is NULL\n"},
+        {"p.getImageTexture(0); return 0;", "error: LightProb::getImageTexture(): image is NULL\n"},
+        {"DecalOmni d = new DecalOmni(1.0f, 0); d.create(0); return 0;",
+         "error: Decal::create(): object is NULL\n"},
+    };
+    for (const auto &[body, expected] : cases) {
+        std::string result = call(probe + body);
+        EXPECT_EQ(result.substr(0, expected.size()), expected) << body;
+    }
+    // A refused call changes nothing: the probe still holds a.
+    std::string id = call(probe + "int id = p.getID(); class_remove(p); return id;");
+    ASSERT_EQ(id.rfind("int: ", 0), 0u) << id;
+    std::unique_ptr<Node> kept(Node::getInstance(std::stoi(id.substr(5))));
+    EXPECT_EQ(call(std::string(COEFFICIENT_ARRAYS) +
+                   "b[8] = \"eight\"; LightProb p = "
+                   "class_cast(\"LightProb\", engine.world.getNode(" +
+                   id.substr(5) + ")); p.setCoefficients(b); return 0;")
+                  .rfind("error: Variable::getVec3Safe()", 0),
+              0u);
+    EXPECT_FLOAT_EQ(static_cast<LightProb *>(kept.get())->getCoefficients()[8].x, 2.5f);
+}
+
+// Script-made lights and decals go with the script's state and come back whole; handles of
+// deleted ones read null.
+TEST_F(LightDecalModules, ScriptMadeNodesSurviveAStateAndDeletedOnesReadNull) {
+    Interpreter *interpreter = engine_script.getInterpreter();
+    const char *program = R"(
+LightProb probe; LightOmni omni; DecalOrtho ortho; LightProj gone;
+int make(int id) {
+	probe = new LightProb(vec4(0.5f), vec3(2.0f)); probe.setMultiplier(3.0f);
+	omni = new LightOmni(vec4_one, vec3(1.0f, 2.0f, 3.0f), "omni.png");
+	ortho = new DecalOrtho(1.0f, 2.0f, 3.0f, 0); ortho.setOffset(0.25f);
+	gone = class_cast("LightProj", engine.world.getNode(id));
+	return 1;
+}
+string read() { return typeinfo(probe.getMultiplier()) + typeinfo(omni.getRadius()) +
+	omni.getImageTextureName() + typeinfo(ortho.getOffset()); }
+string readGone() { return gone.getFov(); }
+)";
+    ASSERT_EQ(interpreter->compile(program, "nodes.cpp"), 1) << log.errors;
+    auto *held = new LightProj(vec4(1.0f), 1.0f, 30.0f);
+    Variable ret, id;
+    id.setInt(held->getID());
+    interpreter->runFunction(ret, "make", 1, "*", &id);
+    ASSERT_EQ(ret.getInt(), 1) << log.errors;
+    interpreter->runFunction(ret, "read");
+    std::string before = typeInfo(ret);
+    Buffer first, second;
+    ASSERT_EQ(engine_script.saveState(&first), 1);
+    first.seekSet(0);
+    ASSERT_EQ(engine_script.restoreState(&first), 1) << log.errors;
+    interpreter->runFunction(ret, "read");
+    EXPECT_EQ(typeInfo(ret), before);
+    ASSERT_EQ(engine_script.saveState(&second), 1);
+    EXPECT_EQ(second.getSize(), first.getSize());
+    EXPECT_EQ(std::string((const char *)second.getData(), size_t(second.getSize())),
+              std::string((const char *)first.getData(), size_t(first.getSize())));
+    delete held;
+    log.clear();
+    interpreter->runFunction(ret, "readGone");
+    EXPECT_NE(log.errors.find("object is NULL"), std::string::npos) << log.errors;
+}
+
+} // namespace
