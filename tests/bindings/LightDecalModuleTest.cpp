@@ -4,6 +4,7 @@
 // types, script-made lights and decals through a saved state, and handles of deleted nodes.
 
 #include "corelib/Buffer.h"
+#include "objects/DecalOmni.h"
 #include "objects/DecalOrtho.h"
 #include "objects/DecalProj.h"
 #include "objects/ObjectMeshDynamic.h"
@@ -14,6 +15,7 @@
 #include "world/LightOmni.h"
 #include "world/LightProb.h"
 #include "world/LightProj.h"
+#include "world/LightSpot.h"
 #include "world/LightWorld.h"
 
 #include <gtest/gtest.h>
@@ -84,69 +86,126 @@ TEST_F(LightDecalModules, ConstructorsTakeTheirArgumentsAndDefaults) {
 
 // A pair set from a script and read in C++, then set in C++ and read from the script.
 struct PairCase {
-    const char *make;
-    const char *set;
-    const char *get;
+    std::string make;
+    std::string set;
+    std::string get;
     std::function<std::string(Node *)> native_get;
     std::function<void(Node *)> native_set;
 };
 
-template <class T, class R>
-std::function<std::string(Node *)> reads(R (T::*get)() const) {
-    return [get](Node *node) {
-        Variable value;
-        TypeToVariable<std::remove_cvref_t<R>>::set(value, (static_cast<T *>(node)->*get)());
-        String info;
-        value.getTypeInfo(info);
-        return std::string(info.get());
-    };
+// setName(script value) and getName() (isName() for a flag), against the members.
+template <class G, class R, class S, class A, class V>
+PairCase pairCase(const char *make, const char *name, const char *script_value, R (G::*get)() const,
+                  void (S::*set)(A), V native_value, const char *getter = "get") {
+    return {make, std::string("set") + name + "(" + script_value + ")",
+            std::string(getter) + name + "()",
+            [get](Node *node) {
+                Variable value;
+                TypeToVariable<std::remove_cvref_t<R>>::set(value,
+                                                            (dynamic_cast<G *>(node)->*get)());
+                String info;
+                value.getTypeInfo(info);
+                return std::string(info.get());
+            },
+            [set, native_value](Node *node) { (dynamic_cast<S *>(node)->*set)(native_value); }};
 }
 
-template <class T, class A, class V>
-std::function<void(Node *)> writes(void (T::*set)(A), V value) {
-    return [set, value](Node *node) { (static_cast<T *>(node)->*set)(value); };
-}
-
-TEST_F(LightDecalModules, PairsRoundTripThroughTheirMembers) {
+// The texture-name pairs load their files, which these cases do not have: the constructor cases
+// read their names.
+TEST_F(LightDecalModules, EveryPairRoundTripsThroughItsMember) {
     const char *omni = "LightOmni n = new LightOmni(vec4_one, vec3_one);";
-    const char *proj = "DecalProj n = new DecalProj(1.0f, 45.0f, 1.0f, 0);";
+    const char *proj = "LightProj n = new LightProj(vec4_one, 2.0f, 45.0f);";
+    const char *decal = "DecalProj n = new DecalProj(1.0f, 45.0f, 1.0f, 0);";
+    const char *ortho = "DecalOrtho n = new DecalOrtho(1.0f, 2.0f, 3.0f, 0);";
+    const vec4 color(0.25f, 0.5f, 0.75f, 1.0f);
     const PairCase cases[] = {
-        {omni, "setMultiplier(-2.0f)", "getMultiplier()", reads(&Light::getMultiplier),
-         writes(&Light::setMultiplier, 3.5f)},
-        {omni, "setShadowSize(99)", "getShadowSize()", reads(&Light::getShadowSize),
-         writes(&Light::setShadowSize, 2)},
-        {omni, "setColor(vec4(0.5f))", "getColor()", reads(&Light::getColor),
-         writes(&Light::setColor, vec4(0.25f))},
-        {omni, "setShadowOffset(vec3(1.0f, 2.0f, 3.0f))", "getShadowOffset()",
-         reads(&Light::getShadowOffset), writes(&Light::setShadowOffset, vec3(0.5f))},
-        {omni, "setFadeDistance(-1.0f)", "getFadeDistance()", reads(&Light::getFadeDistance),
-         writes(&Light::setFadeDistance, 7.0f)},
-        {omni, "setRadius(vec3(2.0f, 3.0f, 4.0f))", "getRadius()", reads(&LightOmni::getRadius),
-         writes(&LightOmni::setRadius, vec3(5.0f))},
-        {omni, "setShadowMask(6)", "getShadowMask()", reads(&LightOmni::getShadowMask),
-         writes(&LightOmni::setShadowMask, 9)},
-        {"LightProj n = new LightProj(vec4_one, 2.0f, 45.0f);", "setFov(500.0f)", "getFov()",
-         reads(&LightProj::getFov), writes(&LightProj::setFov, 30.0f)},
-        {"LightWorld n = new LightWorld(vec4_one);", "setNumShadowSplits(9)",
-         "getNumShadowSplits()", reads(&LightWorld::getNumShadowSplits),
-         writes(&LightWorld::setNumShadowSplits, 2)},
-        {proj, "setAspect(-1.0f)", "getAspect()", reads(&DecalProj::getAspect),
-         writes(&DecalProj::setAspect, 2.0f)},
-        {proj, "setFadeTime(-3.0f)", "getFadeTime()", reads(&Decal::getFadeTime),
-         writes(&Decal::setFadeTime, 1.5f)},
-        {proj, "setTexCoord(vec4(1.0f, 2.0f, 3.0f, 4.0f))", "getTexCoord()",
-         reads(&Decal::getTexCoord), writes(&Decal::setTexCoord, vec4(0.5f))},
-        {"DecalOrtho n = new DecalOrtho(1.0f, 2.0f, 3.0f, 0);", "setWidth(-4.0f)", "getWidth()",
-         reads(&DecalOrtho::getWidth), writes(&DecalOrtho::setWidth, 6.0f)},
+        pairCase(omni, "LightMask", "6", &Light::getLightMask, &Light::setLightMask, 9),
+        pairCase(omni, "ViewportMask", "6", &Light::getViewportMask, &Light::setViewportMask, 9),
+        pairCase(omni, "Deferred", "5", &Light::isDeferred, &Light::setDeferred, 0, "is"),
+        pairCase(omni, "Color", "vec4(0.5f)", &Light::getColor, &Light::setColor, color),
+        pairCase(omni, "Multiplier", "-2.0f", &Light::getMultiplier, &Light::setMultiplier, 3.5f),
+        pairCase(omni, "Attenuation", "-1.0f", &Light::getAttenuation, &Light::setAttenuation,
+                 2.0f),
+        pairCase(omni, "DiffuseScale", "-1.0f", &Light::getDiffuseScale, &Light::setDiffuseScale,
+                 2.0f),
+        pairCase(omni, "SpecularScale", "-1.0f", &Light::getSpecularScale, &Light::setSpecularScale,
+                 2.0f),
+        pairCase(omni, "SpecularPower", "-1.0f", &Light::getSpecularPower, &Light::setSpecularPower,
+                 8.0f),
+        pairCase(omni, "Shadow", "3", &Light::getShadow, &Light::setShadow, 0),
+        pairCase(omni, "Translucent", "3", &Light::getTranslucent, &Light::setTranslucent, 0),
+        pairCase(omni, "ShadowSize", "99", &Light::getShadowSize, &Light::setShadowSize, 2),
+        pairCase(omni, "TranslucentSize", "-5", &Light::getTranslucentSize,
+                 &Light::setTranslucentSize, 1),
+        pairCase(omni, "ShadowOffset", "vec3(1.0f, 2.0f, 3.0f)", &Light::getShadowOffset,
+                 &Light::setShadowOffset, vec3(0.5f)),
+        pairCase(omni, "ShadowAmbient", "2.0f", &Light::getShadowAmbient, &Light::setShadowAmbient,
+                 0.25f),
+        pairCase(omni, "ShadowBias", "-1.0f", &Light::getShadowBias, &Light::setShadowBias, 0.5f),
+        pairCase(omni, "ShadowSlope", "-1.0f", &Light::getShadowSlope, &Light::setShadowSlope,
+                 0.5f),
+        pairCase(omni, "ShadowSoftness", "-1.0f", &Light::getShadowSoftness,
+                 &Light::setShadowSoftness, 0.5f),
+        pairCase(omni, "TranslucentBias", "-1.0f", &Light::getTranslucentBias,
+                 &Light::setTranslucentBias, 0.5f),
+        pairCase(omni, "DeferredDistance", "-1.0f", &Light::getDeferredDistance,
+                 &Light::setDeferredDistance, 7.0f),
+        pairCase(omni, "VisibleDistance", "-1.0f", &Light::getVisibleDistance,
+                 &Light::setVisibleDistance, 7.0f),
+        pairCase(omni, "ShadowDistance", "-1.0f", &Light::getShadowDistance,
+                 &Light::setShadowDistance, 7.0f),
+        pairCase(omni, "FadeDistance", "-1.0f", &Light::getFadeDistance, &Light::setFadeDistance,
+                 7.0f),
+        pairCase("LightProb n = new LightProb(vec4_one, vec3_one);", "Radius",
+                 "vec3(-1.0f, 2.0f, 3.0f)", &LightProb::getRadius, &LightProb::setRadius,
+                 vec3(4.0f)),
+        pairCase("LightSpot n = new LightSpot(vec4_one, 1.0f);", "Radius", "-2.0f",
+                 &LightSpot::getRadius, &LightSpot::setRadius, 3.0f),
+        pairCase(omni, "Radius", "vec3(2.0f, -3.0f, 4.0f)", &LightOmni::getRadius,
+                 &LightOmni::setRadius, vec3(5.0f)),
+        pairCase(omni, "ShadowMask", "6", &LightOmni::getShadowMask, &LightOmni::setShadowMask, 9),
+        pairCase(proj, "Radius", "-2.0f", &LightProj::getRadius, &LightProj::setRadius, 3.0f),
+        pairCase(proj, "Fov", "500.0f", &LightProj::getFov, &LightProj::setFov, 30.0f),
+        pairCase(proj, "ZNear", "-1.0f", &LightProj::getZNear, &LightProj::setZNear, 0.5f),
+        pairCase("LightWorld n = new LightWorld(vec4_one);", "Scattering", "1",
+                 &LightWorld::getScattering, &LightWorld::setScattering, 0),
+        pairCase("LightWorld n = new LightWorld(vec4_one);", "ShadowRange", "-1.0f",
+                 &LightWorld::getShadowRange, &LightWorld::setShadowRange, 50.0f),
+        pairCase("LightWorld n = new LightWorld(vec4_one);", "ShadowDistribute", "2.0f",
+                 &LightWorld::getShadowDistribute, &LightWorld::setShadowDistribute, 0.5f),
+        pairCase("LightWorld n = new LightWorld(vec4_one);", "NumShadowSplits", "9",
+                 &LightWorld::getNumShadowSplits, &LightWorld::setNumShadowSplits, 2),
+        pairCase(decal, "DecalMask", "6", &Decal::getDecalMask, &Decal::setDecalMask, 9),
+        pairCase(decal, "LightMask", "6", &Decal::getLightMask, &Decal::setLightMask, 9),
+        pairCase(decal, "ViewportMask", "6", &Decal::getViewportMask, &Decal::setViewportMask, 9),
+        pairCase(decal, "Dynamic", "4", &Decal::isDynamic, &Decal::setDynamic, 0, "is"),
+        pairCase(decal, "TwoSided", "4", &Decal::getTwoSided, &Decal::setTwoSided, 0),
+        pairCase(decal, "Offset", "-1.0f", &Decal::getOffset, &Decal::setOffset, 0.5f),
+        pairCase(decal, "LifeTime", "-1.0f", &Decal::getLifeTime, &Decal::setLifeTime, 2.0f),
+        pairCase(decal, "FadeTime", "-3.0f", &Decal::getFadeTime, &Decal::setFadeTime, 1.5f),
+        pairCase(decal, "TexCoord", "vec4(1.0f, 2.0f, 3.0f, 4.0f)", &Decal::getTexCoord,
+                 &Decal::setTexCoord, vec4(0.5f)),
+        pairCase("DecalOmni n = new DecalOmni(1.0f, 0);", "Radius", "-2.0f", &DecalOmni::getRadius,
+                 &DecalOmni::setRadius, 3.0f),
+        pairCase("DecalOmni n = new DecalOmni(1.0f, 0);", "ZNear", "-2.0f", &DecalOmni::getZNear,
+                 &DecalOmni::setZNear, 0.5f),
+        pairCase(decal, "Radius", "-2.0f", &DecalProj::getRadius, &DecalProj::setRadius, 3.0f),
+        pairCase(decal, "Fov", "500.0f", &DecalProj::getFov, &DecalProj::setFov, 30.0f),
+        pairCase(decal, "Aspect", "-1.0f", &DecalProj::getAspect, &DecalProj::setAspect, 2.0f),
+        pairCase(decal, "ZNear", "-2.0f", &DecalProj::getZNear, &DecalProj::setZNear, 0.5f),
+        pairCase(ortho, "Radius", "-2.0f", &DecalOrtho::getRadius, &DecalOrtho::setRadius, 3.0f),
+        pairCase(ortho, "Width", "-4.0f", &DecalOrtho::getWidth, &DecalOrtho::setWidth, 6.0f),
+        pairCase(ortho, "Height", "-4.0f", &DecalOrtho::getHeight, &DecalOrtho::setHeight, 6.0f),
+        pairCase(ortho, "ZNear", "-2.0f", &DecalOrtho::getZNear, &DecalOrtho::setZNear, 0.5f),
     };
     for (const PairCase &c : cases) {
         // The script's node handed to the engine, then read through a handle of its class.
-        std::string id = call(std::string(c.make) + "n." + c.set +
-                              "; int id = n.getID(); class_remove(n); return id;");
+        std::string id =
+            call(c.make + "n." + c.set + "; int id = n.getID(); class_remove(n); return id;");
         ASSERT_EQ(id.rfind("int: ", 0), 0u) << id;
         std::unique_ptr<Node> made(Node::getInstance(std::stoi(id.substr(5))));
         ASSERT_NE(made, nullptr);
-        std::string type = std::string(c.make).substr(0, std::string(c.make).find(' '));
+        std::string type = c.make.substr(0, c.make.find(' '));
         std::string read = type + " n = class_cast(\"" + type + "\", engine.world.getNode(" +
                            id.substr(5) + ")); return n." + c.get + ";";
         EXPECT_EQ(call(read), c.native_get(made.get())) << c.set;
