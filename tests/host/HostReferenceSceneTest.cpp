@@ -137,18 +137,19 @@ TEST_F(HostReferenceScene, TheScreenshotEqualsTheModelOfTheScene) {
     EXPECT_LT(differing, 0.005 * REFERENCE_WIDTH * REFERENCE_HEIGHT);
 }
 
-/* The camera of the frame drawn last (the visualizer's matrices) rendered off screen by the
- * world's script at frame 20. The visualizer's projection is already corrected for the
- * window's aspect, which renderImage2D corrects for again: the script takes that back.
+/* The reference camera (ReferenceCamera, as the camera plugin builds it: a square-view
+ * projection, which the render corrects for the target's aspect) rendered off screen by the
+ * world's script at frame 20.
  */
 const char *const RENDER_IMAGE_SCRIPT = R"(
 int frame = 0;
 int update() {
 	frame++;
 	if(frame != 20) return 1;
-	mat4 projection = scale(4.0f / 3.0f, 1.0f, 1.0f) * engine.visualizer.getProjection();
+	mat4 projection = perspective(50.0f, 1.0f, 0.1f, 200.0f);
+	mat4 modelview = lookAt(vec3(0.0f, -8.0f, 4.0f), vec3(0.0f, 0.0f, 0.5f), vec3(0.0f, 0.0f, 1.0f));
 	Image image = new Image();
-	engine.render.renderImage2D(projection, engine.visualizer.getModelview(), image, 160, 120, "", 0);
+	engine.render.renderImage2D(projection, modelview, image, 160, 120, "", 0);
 	image.save("script.png");
 	delete image;
 	log.message("render api %d\n", engine.render.getAPI());
