@@ -4,6 +4,7 @@
 // types, script-made lights and decals through a saved state, and handles of deleted nodes.
 
 #include "corelib/Buffer.h"
+#include "image/Image.h"
 #include "objects/DecalOmni.h"
 #include "objects/DecalOrtho.h"
 #include "objects/DecalProj.h"
@@ -333,6 +334,61 @@ string readGone() { return gone.getFov(); }
     log.clear();
     interpreter->runFunction(ret, "readGone");
     EXPECT_NE(log.errors.find("object is NULL"), std::string::npos) << log.errors;
+}
+
+// The probe's image goes through a script Image both ways; the second probe answers as a twin
+// fed the same image in C++.
+TEST_F(LightDecalModules, ProbeImagesGoThroughScriptImages) {
+    std::string ids = call(std::string(COEFFICIENT_ARRAYS) +
+                           "LightProb p = new LightProb(vec4_one, vec3_one); p.setCoefficients(a);"
+                           "Image i = new Image(); p.getImageTexture(i);"
+                           "LightProb q = new LightProb(vec4_one, vec3_one); q.setImageTexture(i);"
+                           "string s = string(p.getID()) + \" \" + q.getID() + \" \" + "
+                           "i.getWidth() + \" \" + i.getFormatName() + \" \" + (i.getType() == "
+                           "IMAGE_CUBE); class_remove(p); class_remove(q); return s;");
+    ASSERT_EQ(ids.rfind("string: ", 0), 0u) << ids;
+    std::istringstream words(ids.substr(9));
+    int p_id = 0, q_id = 0, width = 0, cube = 0;
+    std::string format;
+    words >> p_id >> q_id >> width >> format >> cube;
+    std::unique_ptr<Node> p(Node::getInstance(p_id)), q(Node::getInstance(q_id));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(format, "RGBA16F");
+    EXPECT_EQ(cube, 1);
+    Image image;
+    static_cast<LightProb *>(p.get())->getImageTexture(image);
+    LightProb twin;
+    ASSERT_EQ(twin.setImageTexture(image), 1);
+    for (int i = 0; i < 9; i++) {
+        const vec4 &got = static_cast<LightProb *>(q.get())->getCoefficients()[i];
+        const vec4 &expected = twin.getCoefficients()[i];
+        EXPECT_EQ(got.x, expected.x) << i;
+        EXPECT_EQ(got.y, expected.y) << i;
+        EXPECT_EQ(got.z, expected.z) << i;
+    }
+}
+
+// A decal's material comes from the library, an inherited one is the decal's: neither is the
+// script's to append.
+TEST_F(LightDecalModules, DecalMaterialsStayTheEngines) {
+    const std::string decal = "engine.materials.load(\"bindings/materials_base.mat\");"
+                              "DecalOmni d = new DecalOmni(1.0f, \"script_base\");";
+    const std::pair<std::string, std::string> cases[] = {
+        {"Material m = d.getMaterial(); return m.getName() + d.isMaterialInherited();",
+         "string: \"script_base0\""},
+        {"Material m = d.getMaterialInherit(); Material parent = m.getParent();"
+         "return string(d.isMaterialInherited()) + parent.getName();",
+         "string: \"1script_base\""},
+        {"Material m = d.getMaterial(); class_append(m); return 0;",
+         "error: Variable::appendExternClass(): object is owned by the engine\n"},
+        {"Material m = d.getMaterialInherit(); class_append(m); return 0;",
+         "error: Variable::appendExternClass(): object is owned by the engine\n"},
+    };
+    for (const auto &[body, expected] : cases)
+        EXPECT_EQ(call(decal + body), expected) << body;
+    engine.materials.clear("bindings/materials_base.mat");
 }
 
 } // namespace
