@@ -214,7 +214,7 @@ private:
         if constexpr (!std::is_void_v<C>) {
             count = spec.count;
             if (!has_object) {
-                bad_row(caller.get(), spec.arg, "a count read from no object");
+                bad_row(caller.get(), spec.arg, "a counted index without an object");
             }
         }
         validate(spec.kind, spec.arg);
