@@ -17,6 +17,11 @@
 // function of three arguments (the node and the two values), next to Lua 5.4 calling a Lua
 // function 10^3 times from C with a userdata and two values (lua_pcall). Aim: at most 2x Lua.
 //
+// Render rows: engine.render.setHDRExposure(x) and getHDRExposure() 10^7 times each from a
+// script loop, next to a Lua 5.4 loop calling C functions that store and load a float, and next
+// to the library function run from C++ on a prepared stack. Aims: at most 2x Lua, at most 5x
+// the C++ row. Material.setParameter by name at most 2x by number.
+//
 // Allocations (the engine allocator's count): setPosition and getPosition allocate nothing;
 // getIntersectionNodes with 100 hits allocates only the growth of its output array, so nothing
 // once the array has room.
@@ -24,6 +29,10 @@
 #include "corelib/Memory.h"
 #include "engine/EngineInterpreter.h"
 #include "math/Transform.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/Material.h"
+#include "render/core/NULLRender.h"
+#include "render/core/NULLRenderManager.h"
 #include "script/ExternBinding.h"
 #include "script/Interpreter.h"
 #include "tests/support/WorldEngine.h"
@@ -36,6 +45,7 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -276,6 +286,22 @@ BENCHMARK_CAPTURE(RowFromCpp, setEnabled, "setEnabled", 1)
     ->Iterations(ROW_ITERATIONS)
     ->Unit(benchmark::kMillisecond);
 
+// Runs the body as a Lua function of count, ROW_CALLS per iteration, and closes the state.
+void runLuaLoop(benchmark::State &state, lua_State *lua, const std::string &body) {
+    std::string program = "function run(count) " + body + " return count end";
+    if (luaL_dostring(lua, program.c_str()) != LUA_OK)
+        abort();
+    for (auto _ : state) {
+        lua_getglobal(lua, "run");
+        lua_pushinteger(lua, ROW_CALLS);
+        if (lua_pcall(lua, 1, 1, 0) != LUA_OK || lua_tointeger(lua, -1) != ROW_CALLS)
+            abort();
+        lua_pop(lua, 1);
+    }
+    lua_close(lua);
+    state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+}
+
 // Lua 5.4: the node as a full userdata whose metatable's __index is the table of its methods.
 int luaGetID(lua_State *lua) {
     Node *node = *static_cast<Node **>(lua_touserdata(lua, 1));
@@ -302,19 +328,7 @@ void RowFromLua(benchmark::State &state, const char *loop) {
     lua_setfield(lua, -2, "__index");
     lua_setmetatable(lua, -2);
     lua_setglobal(lua, "node");
-    std::string program = "function run(count) local n = node for i = 1, count do " +
-                          std::string(loop) + " end return count end";
-    if (luaL_dostring(lua, program.c_str()) != LUA_OK)
-        abort();
-    for (auto _ : state) {
-        lua_getglobal(lua, "run");
-        lua_pushinteger(lua, ROW_CALLS);
-        if (lua_pcall(lua, 1, 1, 0) != LUA_OK || lua_tointeger(lua, -1) != ROW_CALLS)
-            abort();
-        lua_pop(lua, 1);
-    }
-    lua_close(lua);
-    state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+    runLuaLoop(state, lua, "local n = node for i = 1, count do " + std::string(loop) + " end");
 }
 BENCHMARK_CAPTURE(RowFromLua, getID, "n:getID()")
     ->Iterations(ROW_ITERATIONS)
@@ -442,5 +456,126 @@ void TriggerCallbacksLua54(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * TRIGGER_EVENTS);
 }
 BENCHMARK(TriggerCallbacksLua54)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// The null back end's render as the engine's, made before the interpreter that binds it, and
+// a material with two parameters for the selector loops.
+struct RenderScene {
+    RenderScene() {
+        useEngineAllocator();
+        engine_globals.render_manager = &manager;
+        render = std::make_unique<NULLRender>();
+        engine_globals.render = render.get();
+        engine = std::make_unique<EngineInterpreter>();
+        material.addParameter("first", vec4(0.0f));
+        material.addParameter("tint", vec4(1.0f));
+        std::string program = R"(
+int exposures(int count) {
+	float x = 1.0f;
+	for(int i = 0; i < count; i++) { engine.render.setHDRExposure(x); x = engine.render.getHDRExposure(); }
+	return count;
+}
+int byNumber(Material m, int count) {
+	vec4 v = vec4(0.5f);
+	for(int i = 0; i < count; i++) m.setParameter(1, v);
+	return count;
+}
+int byName(Material m, int count) {
+	vec4 v = vec4(0.5f);
+	for(int i = 0; i < count; i++) m.setParameter("tint", v);
+	return count;
+}
+)";
+        if (engine->getInterpreter()->compile(program.c_str(), "render.cpp") != 1)
+            abort();
+    }
+    ~RenderScene() {
+        engine.reset();
+        engine_globals.render = nullptr;
+        render.reset();
+        engine_globals.render_manager = nullptr;
+    }
+    void loop(const char *function) {
+        Variable ret, count;
+        count.setInt(ROW_CALLS);
+        Interpreter *interpreter = engine->getInterpreter();
+        if (strcmp(function, "exposures") == 0)
+            interpreter->runFunction(ret, function, 1, "*", &count);
+        else
+            interpreter->runFunction(ret, function, 2, "Material,*", &material, &count);
+        if (ret.getInt() != ROW_CALLS)
+            abort();
+    }
+
+    NULLRenderManager manager;
+    std::unique_ptr<NULLRender> render;
+    std::unique_ptr<EngineInterpreter> engine;
+    Material material;
+};
+
+void RenderRowsFromScript(benchmark::State &state, const char *function) {
+    RenderScene scene;
+    for (auto _ : state)
+        scene.loop(function);
+    state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+}
+BENCHMARK_CAPTURE(RenderRowsFromScript, HDRExposure_pair, "exposures")
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RenderRowsFromScript, setParameter_by_number, "byNumber")
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RenderRowsFromScript, setParameter_by_name, "byName")
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+
+// The pair run by its library bindings on a stack prepared as the machine leaves it.
+void RenderRowsFromCpp(benchmark::State &state) {
+    RenderScene scene;
+    Interpreter *interpreter = scene.engine->getInterpreter();
+    Interpreter::Entry entry(interpreter);
+    ExternFunctionBase *set = interpreter->getExternFunction("engine.render.setHDRExposure", 1);
+    ExternFunctionBase *get = interpreter->getExternFunction("engine.render.getHDRExposure", 0);
+    ValueStack &stack = interpreter->getStack();
+    float x = 1.0f;
+    for (auto _ : state) {
+        for (int i = 0; i < ROW_CALLS; i++) {
+            stack.push().setFloat(x);
+            set->run(stack);
+            stack.pop();
+            get->run(stack);
+            x = stack.pop().getFloat();
+        }
+    }
+    benchmark::DoNotOptimize(x);
+    state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+}
+BENCHMARK(RenderRowsFromCpp)->Iterations(ROW_ITERATIONS)->Unit(benchmark::kMillisecond);
+
+float lua_exposure = 1.0f;
+
+int luaSetExposure(lua_State *lua) {
+    lua_exposure = float(lua_tonumber(lua, 1));
+    return 0;
+}
+
+int luaGetExposure(lua_State *lua) {
+    lua_pushnumber(lua, lua_exposure);
+    return 1;
+}
+
+void RenderRowsFromLua54(benchmark::State &state) {
+    lua_State *lua = luaL_newstate();
+    lua_pushcfunction(lua, luaSetExposure);
+    lua_setglobal(lua, "setHDRExposure");
+    lua_pushcfunction(lua, luaGetExposure);
+    lua_setglobal(lua, "getHDRExposure");
+    runLuaLoop(state, lua,
+               "local x = 1.0 for i = 1, count do setHDRExposure(x) x = getHDRExposure() end");
+}
+BENCHMARK(RenderRowsFromLua54)->Iterations(ROW_ITERATIONS)->Unit(benchmark::kMillisecond);
+
+} // namespace
 
 BENCHMARK_MAIN();

@@ -2,6 +2,9 @@
 
 #include "engine/EngineInterpreter.h"
 
+#include "bindings/render/RenderInterpreter.h"
+#include "bindings/world/DecalInterpreter.h"
+#include "bindings/world/LightInterpreter.h"
 #include "bindings/world/WorldInterpreter.h"
 #include "corelib/File.h"
 #include "corelib/FramePause.h"

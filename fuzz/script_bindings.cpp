@@ -1,21 +1,27 @@
 // Fuzz target: short scripts of calls on handles of every class that the script modules bind
-// after the core library (the world module's twenty node classes so far; later modules add
-// theirs) and of the engine.world and engine.editor functions, over a small world of four
-// nodes in the engine's World. The bytes choose statements, each a function of its own so that
-// a script error ends only that statement: constructors, class_cast, class_append,
-// class_remove, class_manage, delete, engine.world.getNode, each row of every class and each
-// library function, with arguments from a palette of 0, -1, 2^31-1, NaN, infinity, strings,
-// vectors, matrices and handles (of other classes, deleted, stale). Between statements the
-// engine may delete a node the scripts hold, or the interpreter may save its state and restore
-// it. Every statement must end in a value or a script error with the value stack empty; no node
-// lives on from one input to the next.
+// after the core library (the world module's twenty node classes and the render module's
+// Material so far; later modules add theirs) and of the engine.world, engine.editor,
+// engine.render, engine.visualizer and engine.materials functions, over a small world of four
+// nodes in the engine's World and the null back end's render and a visualizer. The bytes choose
+// statements, each a function of its own so that a script error ends only that statement:
+// constructors, class_cast, class_append, class_remove, class_manage, delete, engine.world.getNode,
+// each row of every class and each library function, with arguments from a palette of 0, -1,
+// 2^31-1, NaN, infinity, strings, vectors, matrices and handles (of other classes, deleted, stale).
+// Between statements the engine may delete a node the scripts hold, or the interpreter may save its
+// state and restore it. Every statement must end in a value or a script error with the value stack
+// empty; no node lives on from one input to the next.
 //
-// Rows that read or write files or compile code at run time are skipped, as ScriptFuzzText.h
-// skips such texts: the bindings are the subject, not this machine's files.
+// Rows that read or write files (texture names and settings files among them) or compile code
+// at run time are skipped, as ScriptFuzzText.h skips such texts: the bindings are the subject,
+// not this machine's files.
 
 #include "corelib/Buffer.h"
 #include "engine/EngineInterpreter.h"
 #include "fuzz/FuzzInput.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/NULLRender.h"
+#include "render/core/NULLRenderManager.h"
+#include "render/core/Visualizer.h"
 #include "script/ExternBinding.h"
 #include "script/Interpreter.h"
 #include "tests/support/WorldEngine.h"
@@ -52,8 +58,9 @@ const char *const ARGUMENTS[] = {
 };
 
 // Words of row names whose rows touch files or run code built at run time.
-const char *const SKIPPED_WORDS[] = {"save", "load",       "file", "image",    "call",
-                                     "expression", "dir", "system", "addworld"};
+const char *const SKIPPED_WORDS[] = {"save",     "load",        "file",    "image",
+                                     "call",     "expression",  "dir",     "system",
+                                     "addworld", "texturename", "settings"};
 
 bool skippedRow(const std::string &name) {
     std::string lower;
@@ -65,6 +72,29 @@ bool skippedRow(const std::string &name) {
     }
     return false;
 }
+
+bool boundLibrary(const std::string &name) {
+    for (const char *library : {"engine.world.", "engine.editor.", "engine.render.",
+                                "engine.visualizer.", "engine.materials."}) {
+        if (name.rfind(library, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// What the render module binds: the null back end's render and a visualizer, made before the
+// interpreter and never deleted.
+struct RenderSide {
+    RenderSide() {
+        engine_globals.render_manager = &manager;
+        render = new NULLRender();
+        engine_globals.render = render;
+        engine_globals.visualizer = &visualizer;
+    }
+    NULLRenderManager manager;
+    NULLRender *render;
+    Visualizer visualizer;
+};
 
 // The small world: a root with a child, a sector and a trigger, under fixed ids.
 class Fixture {
@@ -153,7 +183,7 @@ private:
         int num_args;
     };
 
-    // The engine.world and engine.editor functions, from the declaration lines of extern_info
+    // The engine's library functions, from the declaration lines of extern_info
     // ("class Node * engine.world.getNode(int);").
     void read_functions() {
         String text;
@@ -165,13 +195,13 @@ private:
             if (open == std::string::npos || start == std::string::npos)
                 continue;
             std::string name = line.substr(start + 1, open - start - 1);
-            if (name.rfind("engine.world.", 0) != 0 && name.rfind("engine.editor.", 0) != 0)
+            if (!boundLibrary(name))
                 continue;
             std::string args = line.substr(open + 1, line.find(')') - open - 1);
             int count = args.empty() ? 0 : 1 + int(std::count(args.begin(), args.end(), ','));
             functions.push_back({name, count});
         }
-        FUZZ_CHECK(functions.size() >= 50);
+        FUZZ_CHECK(functions.size() >= 446);
     }
     std::string library() {
         const Function &function = functions[input.byte() % functions.size()];
@@ -251,6 +281,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static WorldEngine world;
+    static RenderSide render_side;
     static EngineInterpreter engine;
     Interpreter *interpreter = engine.getInterpreter();
     FuzzInput input(data, size);

@@ -137,3 +137,9 @@ void ExternChecksBase::check_index(int value, int count, const char *word) const
         script_error("%s(): bad %s %d\n", caller.get(), word, value);
     }
 }
+
+void ExternChecksBase::check_limited_count(int value, int limit, const char *word) const {
+    if (value < 1 || value > limit) {
+        script_error("%s(): bad %s count %d\n", caller.get(), word, value);
+    }
+}

@@ -17,6 +17,8 @@
  *       null handle): "LightProb::setImageTexture(): image is NULL\n"
  *   ExternCheck::count(1, "vertex", sizeof(Vertex))  an int of at least 0 ("...(): bad vertex
  *       count %d\n") whose elements of that size the machine can allocate (script_check_size)
+ *   ExternCheck::count(1, "width", &Render::getMaxTextureSize)  an int in 1 .. limit, the limit
+ *       read from the same object: "Render::renderImage2D(): bad width count %d\n"
  *   ExternCheck::kept()  the result is an object the engine keeps: class_append refuses it
  *
  * A row carries them after its argument text:
@@ -67,8 +69,8 @@ constexpr ExternArgumentKind externArgumentKind() {
     } else if constexpr (std::is_pointer_v<U> && std::is_class_v<Pointee>) {
         return ExternArgumentKind::OBJECT;
     } else if constexpr (std::is_class_v<U> && std::is_reference_v<A> &&
-                         !std::is_same_v<U, String> &&
-                         !std::is_same_v<U, ivec3> && !std::is_same_v<U, ivec4>) {
+                         !std::is_same_v<U, String> && !std::is_same_v<U, ivec3> &&
+                         !std::is_same_v<U, ivec4>) {
         return ExternArgumentKind::OBJECT;
     } else {
         return ExternArgumentKind::OTHER;
@@ -123,6 +125,10 @@ struct ExternCheck {
     static ExternCheckSpec<> count(int arg, const char *word, size_t size) {
         return {{Kind::COUNT, arg, word, 0, size}};
     }
+    template <class C>
+    static ExternCheckSpec<C> count(int arg, const char *word, int (C::*limit)() const) {
+        return {{Kind::COUNT, arg, word}, limit};
+    }
     static ExternCheckSpec<> kept() { return {{Kind::KEPT}}; }
 };
 
@@ -153,6 +159,7 @@ protected:
     void run_plain(const Entry &entry, const Variable *const *values, int count) const;
     void check_finite(const Variable &value, int arg) const;
     void check_index(int value, int count, const char *word) const;
+    void check_limited_count(int value, int limit, const char *word) const;
 
     String caller;
     const ExternArgumentKind *kinds = nullptr;
@@ -186,9 +193,14 @@ public:
             if (entry.arg > count) {
                 continue;
             }
-            if (entry.kind == Kind::INDEX && counts[i] != nullptr) {
-                check_index(values[entry.arg - 1]->getIntSafe(), (object->*counts[i])(),
-                            entry.word);
+            if (counts[i] != nullptr) {
+                int value = values[entry.arg - 1]->getIntSafe();
+                int count = (object->*counts[i])();
+                if (entry.kind == Kind::INDEX) {
+                    check_index(value, count, entry.word);
+                } else {
+                    check_limited_count(value, count, entry.word);
+                }
             } else {
                 run_plain(entry, values, count);
             }

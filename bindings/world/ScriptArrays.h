@@ -12,6 +12,8 @@
  * - Only while a script of the current interpreter calls in (Interpreter::get()).
  * - Read every input array before emptying an output one: both may be the same array.
  * - Lists are VectorStack<T *, 128>: up to 128 entries live inside the wrapper.
+ * - Spherical-harmonic coefficients (environment lighting, light probes) travel as arrays of
+ *   exactly nine vec3 (a dvec3 converts to floats); the engine keeps them as vec4 with w 0.
  */
 
 #pragma once
@@ -21,6 +23,7 @@
 #include "script/VariableToType.h"
 
 class Node;
+struct vec4;
 
 using NodeList = VectorStack<Node *, 128>;
 
@@ -58,3 +61,10 @@ void fillObjects(int id, const List &objects) {
         appendObject<T>(array, object);
     }
 }
+
+// The nine elements of a coefficient array, after its size test: "<caller>(): bad array size".
+const Vector<Variable> &coefficientArray(int id, const char *caller);
+// Elements 0 to 8 as coefficients; an element that is no vec3 raises the conversion's error.
+void readCoefficients(const Vector<Variable> &values, vec4 *coefficients);
+// The array emptied (releasing what it held) and filled with the nine coefficients as vec3.
+void fillCoefficients(int id, const vec4 *coefficients);

@@ -3,6 +3,7 @@
 
 #include "bindings/world/WorldFunctions.h"
 
+#include "bindings/world/LibraryRows.h"
 #include "bindings/world/ScriptArrays.h"
 #include "bindings/world/WorldInterpreter.h"
 #include "editor/Editor.h"
@@ -68,34 +69,6 @@ Node *editorIntersection(const vec3 &p0, const vec3 &p1, int exclude, int ret) {
     appendValue(array, surface);
     return hit;
 }
-
-// The rows of one library: wrappers, and members of one engine object whose checked rows report
-// as "Owner::name".
-template <class Owner>
-class LibraryRows {
-public:
-    LibraryRows(Interpreter *interpreter, const char *library, const char *owner_name, Owner *owner)
-        : interpreter(interpreter), library(library), owner_name(owner_name), owner(owner) {}
-
-    void add(const char *name, ExternFunctionBase *function) {
-        interpreter->addExternFunction(String::format("%s.%s", library, name).get(), function);
-    }
-    template <class M, class... Checks>
-    void member(const char *name, M method, const Checks &...checks) {
-        if constexpr (sizeof...(checks) == 0)
-            add(name, makeExternObjectFunction(owner, method));
-        else
-            add(name,
-                makeExternCheckedObjectFunction(String::format("%s::%s", owner_name, name).get(),
-                                                owner, method, nullptr, checks...));
-    }
-
-private:
-    Interpreter *interpreter;
-    const char *library;
-    const char *owner_name;
-    Owner *owner;
-};
 
 // The surface numbers of a script array.
 void readSurfaces(int id, Vector<int> &surfaces) {

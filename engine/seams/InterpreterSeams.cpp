@@ -55,9 +55,3 @@ void ControlsInterpreter::add_defines() {
     owner->getInterpreter()->setDefine("HAS_XPAD360");
     owner->getInterpreter()->setDefine("HAS_JOYSTICK");
 }
-
-void RenderInterpreter::add_defines() {
-    owner->getInterpreter()->setDefine("HAS_OPENGL");
-    owner->getInterpreter()->setDefine("HAS_DIRECT3D9");
-    owner->getInterpreter()->setDefine("HAS_DIRECT3D11");
-}

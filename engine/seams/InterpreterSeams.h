@@ -1,7 +1,8 @@
 /* Stand-ins of the binding modules of the script-API subsystems, until they are built.
  *
  * Every engine interpreter creates the twelve modules in a fixed order; those that belong to
- * subsystems not built yet stand here (the world module is bindings/world/WorldInterpreter).
+ * subsystems not built yet stand here (the world, light, decal and render modules are in
+ * bindings/).
  * They bind the GUI's screens and what a world script needs to make one of its nodes the
  * game's camera besides the world module's engine.world.getNode: the classes Player and
  * PlayerSpectator (for class_cast), and engine.game.setPlayer and getPlayer; the classes have
@@ -28,16 +29,6 @@ public:
     void add_defines() override;
 };
 
-class LightInterpreter : public EngineInterpreterBase {
-public:
-    using EngineInterpreterBase::EngineInterpreterBase;
-};
-
-class DecalInterpreter : public EngineInterpreterBase {
-public:
-    using EngineInterpreterBase::EngineInterpreterBase;
-};
-
 class ObjectInterpreter : public EngineInterpreterBase {
 public:
     using EngineInterpreterBase::EngineInterpreterBase;
@@ -54,13 +45,6 @@ public:
 class PlayerInterpreter : public EngineInterpreterBase {
 public:
     explicit PlayerInterpreter(EngineInterpreterOwner *owner);
-};
-
-// "HAS_OPENGL", "HAS_DIRECT3D9" and "HAS_DIRECT3D11".
-class RenderInterpreter : public EngineInterpreterBase {
-public:
-    using EngineInterpreterBase::EngineInterpreterBase;
-    void add_defines() override;
 };
 
 // engine.game.setPlayer and engine.game.getPlayer.

@@ -1,5 +1,6 @@
 #include "render/core/Material.h"
 
+#include "corelib/DestroyListeners.h"
 #include "corelib/Log.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/MaterialExpressions.h"
@@ -25,7 +26,9 @@ Material::Material() {
     clear();
 }
 
+// Scripts may still name a material that its library has removed: they must hear of it first.
 Material::~Material() {
+    DestroyListeners::notify(this);
     clear();
 }
 

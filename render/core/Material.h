@@ -26,6 +26,8 @@
  * - Materials are changed, their variants made and their name caches filled on the main
  *   thread; isTransparent and getViewportMask may be read from worker threads meanwhile.
  * - The light textures are plain slots that the light passes assign before drawing.
+ * - Scripts may name a material; its destructor tells DestroyListeners, so a script's handle
+ *   to a removed material reads null.
  */
 
 #pragma once

@@ -137,6 +137,15 @@ public:
         NUM_QUALITIES,
     };
 
+    // The modes the quality getters report, as the help texts of their console variables
+    // number them: render_shaders and render_textures, render_stereo, render_deferred,
+    // render_occlusion, render_hdr.
+    enum { QUALITY_LOW = 0, QUALITY_MEDIUM, QUALITY_HIGH };
+    enum { STEREO_DISABLED = 0, STEREO_ENABLED, STEREO_HORIZONTAL, STEREO_VERTICAL };
+    enum { DEFERRED_DISABLED = 0, DEFERRED_LIGHTING, DEFERRED_SHADING };
+    enum { OCCLUSION_DISABLED = 0, OCCLUSION_AMBIENT, OCCLUSION_LIGHT, OCCLUSION_AMBIENT_LIGHT };
+    enum { HDR_DISABLED = 0, HDR_LOGARITHMIC, HDR_QUADRATIC };
+
     // The per-frame statistics counters.
     enum {
         STATISTICS_LIGHTS = 0,

@@ -8,6 +8,7 @@
 #include "engine/seams/InterpreterSeams.h"
 #include "script/ExternBinding.h"
 #include "script/Interpreter.h"
+#include "tests/bindings/ModuleBlock.h"
 #include "tests/support/LogRecorder.h"
 #include "world/Node.h"
 
@@ -21,90 +22,9 @@
 
 namespace {
 
-std::vector<std::string> infoLines(Interpreter *interpreter) {
-    String text;
-    interpreter->getExternInfo(text);
-    std::vector<std::string> lines;
-    std::istringstream in(text.get());
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// A bare script interpreter with the engine libraries the modules register into.
-class BareOwner : public EngineInterpreterOwner {
-public:
-    BareOwner() {
-        for (const char *library : {"engine", "engine.world", "engine.editor"})
-            interpreter.addExternLibrary(library);
-    }
-    Interpreter *getInterpreter() const override { return &interpreter; }
-    void begin() override {}
-    void end() override {}
-
-    mutable Interpreter interpreter;
-};
-
-// The extern_info text by section ("// variables", "// functions", "// classes").
-std::map<std::string, std::vector<std::string>> sections(const std::vector<std::string> &lines) {
-    std::map<std::string, std::vector<std::string>> by_heading;
-    std::string heading;
-    for (const std::string &line : lines) {
-        if (line.rfind("// ", 0) == 0)
-            heading = line;
-        else if (!line.empty())
-            by_heading[heading].push_back(line);
-    }
-    return by_heading;
-}
-
-// The extern_info lines that one module adds to a bare interpreter, section by section: what
-// follows the lines each section held before.
-template <class Module>
-std::vector<std::string> moduleBlock() {
-    BareOwner owner;
-    auto before = sections(infoLines(&owner.interpreter));
-    Module module(&owner);
-    std::vector<std::string> block;
-    for (const char *heading : {"// variables", "// functions", "// classes"}) {
-        const std::vector<std::string> &old_lines = before[heading];
-        std::vector<std::string> lines = sections(infoLines(&owner.interpreter))[heading];
-        EXPECT_TRUE(std::equal(old_lines.begin(), old_lines.end(), lines.begin()));
-        block.insert(block.end(), lines.begin() + long(old_lines.size()), lines.end());
-    }
-    return block;
-}
-
-// Where the lines of the block stand in the text, first to last; -1 when one is missing.
-std::vector<int> positions(const std::vector<std::string> &text,
-                           const std::vector<std::string> &block) {
-    std::vector<int> at;
-    size_t from = 0;
-    for (const std::string &line : block) {
-        auto found = std::find(text.begin() + long(from), text.end(), line);
-        at.push_back(found == text.end() ? -1 : int(found - text.begin()));
-        from = found == text.end() ? from : size_t(found - text.begin()) + 1;
-    }
-    return at;
-}
-
-std::string readGolden(const std::string &path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 TEST(WorldModule, ItsBlockOfExternInfoIsGoldenAndFollowsTheGuiModules) {
     std::vector<std::string> block = moduleBlock<WorldInterpreter>();
-    std::string text;
-    for (const std::string &line : block)
-        text += line + "\n";
-    std::string golden_path =
-        std::string(VELORIN_SOURCE_DIR) + "/tests/bindings/world_module.golden";
-    if (getenv("VELORIN_UPDATE_GOLDEN"))
-        std::ofstream(golden_path, std::ios::binary) << text;
-    EXPECT_EQ(text, readGolden(golden_path));
+    expectGolden(block, "world_module.golden");
 
     // Own rows only: Node's 90, the node classes' own, none inherited.
     std::map<std::string, int> rows;

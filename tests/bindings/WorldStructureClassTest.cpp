@@ -7,6 +7,7 @@
 #include "tests/bindings/BindingsFixture.h"
 
 #include "image/Image.h"
+#include "math/Transform.h"
 #include "objects/WorldClutter.h"
 #include "script/ExternClass.h"
 #include "script/VariableToType.h"

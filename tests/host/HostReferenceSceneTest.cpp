@@ -2,8 +2,9 @@
 // one omni light, seen by the camera plugin's camera placed through its variables. The host
 // draws it through OpenGL (llvmpipe) on a private X server and grabs frame 30 with
 // video_grab; a numpy model of the same scene (reference_scene.py) computes the image apart,
-// and ImageMagick compares the two. A traced run shows what its second frame sends to OpenGL
-// again.
+// and ImageMagick compares the two. The world's script renders the same view into an image
+// with engine.render.renderImage2D, compared with the model the same way. A traced run shows what
+// its second frame sends to OpenGL again.
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -133,6 +135,53 @@ TEST_F(HostReferenceScene, TheScreenshotEqualsTheModelOfTheScene) {
     EXPECT_LT(rmse, 0.02);
     EXPECT_GE(differing, 0.0) << "no comparison";
     EXPECT_LT(differing, 0.005 * REFERENCE_WIDTH * REFERENCE_HEIGHT);
+}
+
+/* The reference camera (ReferenceCamera, as the camera plugin builds it: a square-view
+ * projection, which the render corrects for the target's aspect) rendered off screen by the
+ * world's script at frame 20.
+ */
+const char *const RENDER_IMAGE_SCRIPT = R"(
+int frame = 0;
+int update() {
+	frame++;
+	if(frame != 20) return 1;
+	mat4 projection = perspective(50.0f, 1.0f, 0.1f, 200.0f);
+	mat4 modelview = lookAt(vec3(0.0f, -8.0f, 4.0f), vec3(0.0f, 0.0f, 0.5f), vec3(0.0f, 0.0f, 1.0f));
+	Image image = new Image();
+	engine.render.renderImage2D(projection, modelview, image, 160, 120, "", 0);
+	image.save("script.png");
+	delete image;
+	log.message("render api %d\n", engine.render.getAPI());
+	return 1;
+}
+)";
+
+TEST_F(HostReferenceScene, ScriptRenderImage2DEqualsTheModelOfTheScene) {
+    folder.write("data/reference/reference.cpp", RENDER_IMAGE_SCRIPT);
+    ProcessResult run;
+    {
+        OpenGLRunOptions options;
+        run = folder.run(referenceArgs(REFERENCE_PLUGIN));
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> entries = folder.logEntries();
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const std::string &entry) {
+        return entry.find("render api 2") != std::string::npos;
+    }));
+    std::string model = folder.path + "model.ppm";
+    ASSERT_EQ(runProgram({"/usr/bin/python3", REFERENCE_SCENE_SCRIPT, folder.path + "data",
+                          std::to_string(REFERENCE_WIDTH), std::to_string(REFERENCE_HEIGHT), model},
+                         {.errors_too = true})
+                  .status,
+              0);
+    std::string image = folder.path + "data/script.png";
+    if (!std::filesystem::exists(image))
+        image = folder.path + "script.png";
+    ASSERT_TRUE(std::filesystem::exists(image)) << run.output;
+    double rmse = referenceMetric({"-metric", "RMSE"}, image, model, true);
+    EXPECT_GE(rmse, 0.0) << "no comparison";
+    EXPECT_LT(rmse, 0.02);
 }
 
 // Ten frames traced by apitrace: the calls of the second frame that set a program, a texture
