@@ -243,6 +243,30 @@ int cylinder_planes(const Cylinder &a, const Cylinder &b, PlaneSearch &search) {
     return 1;
 }
 
+// Rim to rim, between the eight samples, two cylinders can overlap with no sample inside the
+// other and no sampled segment crossing it. Then each rim is walked in DENSE_RIM points, each
+// tested against the other cylinder as the samples are (ids from DENSE_IDS on, each rim's own
+// range after the first's).
+constexpr int DENSE_RIM = 32;
+constexpr int DENSE_IDS = 256;
+
+void dense_rim(const Cylinder &rim, const Cylinder &other, const PlaneSearch &search,
+               const vec3 &normal, int first_id, Vector<ShapeContact> &contacts) {
+    mat4 basis;
+    orthoBasis(rim.a, basis);
+    const vec3 t = basis.getColumn3(0) * rim.r, b = basis.getColumn3(1) * rim.r;
+    for (int j = 0; j < DENSE_RIM; j++) {
+        float angle = 6.2831855f * float(j) / float(DENSE_RIM);
+        vec3 u = t * std::cos(angle) + b * std::sin(angle);
+        for (int k = 0; k < 2; k++) {
+            float depth;
+            vec3 q = rim.ends[k] + u;
+            if (other.pointDepth(q, search.code, search.plane, depth))
+                add_contact(first_id + DENSE_RIM * k + j, q, normal, 0.0f, depth, contacts);
+        }
+    }
+}
+
 // The segments between a cylinder's rim samples that stand for its edges under a reference
 // plane code.
 const int RIM_EDGES[3][2][2] = {{{0, 1}, {2, 3}}, {{4, 5}, {6, 7}}, {{2, 6}, {3, 7}}};
@@ -381,6 +405,7 @@ void collide_cylinder_cylinder(Shape *shape0, Shape *shape1, Vector<ShapeContact
     PlaneSearch search, other;
     if (!cylinder_planes(a, b, search) || !cylinder_planes(b, a, other))
         return;
+    const int first = contacts.size();
     const vec3 np(search.plane), nq(other.plane);
     vec3 rim_a[8], rim_b[8];
     a.rim(nq, rim_a);
@@ -401,6 +426,10 @@ void collide_cylinder_cylinder(Shape *shape0, Shape *shape1, Vector<ShapeContact
                                     contacts);
                     });
     }
+    if (contacts.size() > first)
+        return;
+    dense_rim(a, b, other, nq, DENSE_IDS, contacts);
+    dense_rim(b, a, search, -np, DENSE_IDS + 2 * DENSE_RIM, contacts);
 }
 
 /******************************************************************************\

@@ -12,6 +12,9 @@
  * (normal along the reference feature), and the crossings of the other shape's edges with the
  * cylinder's caps and side (normal halfway between the two, the point moved half the depth back).
  *
+ * Two cylinders that meet rim to rim between the samples would find nothing that way: when the
+ * three families find nothing, each rim is walked in 32 points tested against the other cylinder.
+ *
  * A cylinder against a triangle uses the triangle's plane as one more candidate (the cylinder's
  * centre must lie in front of it) and gives its contacts the triangle's normal; every edge of the
  * triangle takes part, whatever its flag, so inner edges of a mesh give no sideways push.
@@ -19,9 +22,11 @@
  * Ids: a point of the other shape inside the cylinder has its number (box corner, hull vertex,
  * rim sample 0 to 7 of a second cylinder); rim sample k inside the other shape 8 + k (a hull:
  * its vertex count + k); edge e crossing cap k 128 + 8 e + k, crossing the side 130 + 8 e (the
- * midpoint of both crossings), 131 + 8 e and 132 + 8 e. For triangle t, with b = code + 256 t
- * (code 0 and 1 the caps, 2 the side, 3 the triangle's plane), the features corner k, rim sample
- * 4 + k and edge crossings as above from 8 e, each mod 16, give (feature mod 16) + 16 b, in
+ * midpoint of both crossings), 131 + 8 e and 132 + 8 e; the walked point j of the first
+ * cylinder's end k inside the second 256 + 32 k + j, of the second's inside the first
+ * 320 + 32 k + j. For triangle t, with b = code + 256 t (code 0 and 1 the caps, 2 the side, 3 the
+ * triangle's plane), the features corner k, rim sample 4 + k and edge crossings as above from
+ * 8 e, each mod 16, give (feature mod 16) + 16 b, in
  * unsigned 32-bit arithmetic.
  *
  * Rules of use: as SphereColliders.h's; ifps is not read, there is no swept form.

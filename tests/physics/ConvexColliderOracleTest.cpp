@@ -151,8 +151,7 @@ struct PairRun {
     bool exact;
     // The depth, as a share of the cylinder's radius, from which a contact must be found.
     float least_depth;
-    // The share of overlapping pairs that may go unfound: two cylinders that meet rim to rim
-    // between the eight samples of each rim find nothing.
+    // The share of overlapping pairs that may go unfound.
     float missed_share;
 };
 

@@ -251,6 +251,30 @@ TEST(CylinderPlaneColliders, StackedAndApartCylinders) {
     }
 }
 
+// Two cylinders that meet rim to rim, with no rim sample inside the other and no sampled segment
+// crossing it (libccd's EPA: depth 0.0438 along (0.515, 0.242, 0.822)), find the points of their
+// walked rims.
+TEST(CylinderPlaneColliders, RimToRimCylinders) {
+    auto placed = [](const vec3 &centre, const vec3 &axis, float radius, float height) {
+        mat4 pose;
+        orthoBasis(normalize(axis), pose);
+        pose.setColumn3(3, centre);
+        return placedShape<ShapeCylinder>(pose, radius, height);
+    };
+    auto a = placed(vec3(0.463382f, 0.139576f, 0.329013f),
+                    vec3(-0.0364452f, -0.776192f, -0.629443f), 0.336925f, 0.990767f);
+    auto b = placed(vec3(-0.262292f, -0.203605f, -0.830474f),
+                    vec3(-0.0218553f, -0.307423f, 0.951322f), 0.660284f, 1.15419f);
+    Vector<ShapeContact> contacts;
+    collide_cylinder_cylinder(a.get(), b.get(), contacts, 0.0f);
+    ASSERT_GT(contacts.size(), 0);
+    for (const ShapeContact &c : contacts) {
+        EXPECT_GE(c.id, 256);
+        EXPECT_GT(dot(c.normal, vec3(0.515238f, 0.2423f, 0.822083f)), 0.0f);
+        EXPECT_LT(c.depth, 0.1f);
+    }
+}
+
 // Upright on a large triangle the cylinder rests on its lower rim's four samples with the
 // triangle's normal; with its centre behind the triangle it gets nothing.
 TEST(CylinderPlaneColliders, CylinderOnATriangle) {

@@ -123,13 +123,20 @@ TEST(ShapeConvex, RefusedHullsLeaveTheShapeCleared) {
     std::vector<vec3> flat;
     for (int i = 0; i < 9; i++)
         flat.push_back(vec3(float(i % 3), float(i / 3), 1.0f));
+    // A pyramid over a 256-sided base.
+    std::vector<vec3> pyramid;
+    for (const vec3 &p : prismPoints(256, 1.0f, 1.0f)) {
+        if (p.z < 0.0f)
+            pyramid.push_back(p);
+    }
+    pyramid.push_back(vec3(0.0f, 0.0f, 1.0f));
     std::vector<vec3> poisoned = boxPoints(vec3(1.0f));
     poisoned[3].y = nan;
     const Case cases[] = {
         {"flat", flat},
         {"three points", {vec3(0.0f), vec3(1.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f)}},
         {"not finite", poisoned},
-        {"256-sided faces", prismPoints(256, 1.0f, 1.0f)},
+        {"256-sided face", pyramid},
     };
     for (const Case &c : cases) {
         ShapeConvex hull;
