@@ -155,6 +155,7 @@ struct Polytope {
     const ShapeBox *box = nullptr;
     const vec3 *vertices = nullptr;
     int num_vertices = 0;
+    vec3 centre;
     const vec4 *planes = nullptr;
     int num_faces = 0;
     vec3 corners[8];
@@ -162,8 +163,10 @@ struct Polytope {
 
     explicit Polytope(const ShapeConvex *shape)
         : hull(shape), vertices(shape->getWorldVertices()), num_vertices(shape->getNumVertex()),
-          planes(shape->getWorldPlanes()), num_faces(shape->getNumFaces()) {}
-    explicit Polytope(const ShapeBox *shape) : box(shape), num_vertices(8), num_faces(6) {
+          centre(shape->getTransform().getColumn3(3)), planes(shape->getWorldPlanes()),
+          num_faces(shape->getNumFaces()) {}
+    explicit Polytope(const ShapeBox *shape)
+        : box(shape), num_vertices(8), centre(shape->getCenter()), num_faces(6) {
         for (int k = 0; k < 8; k++)
             corners[k] = shape->getCorner(k);
         for (int f = 0; f < 6; f++)
@@ -183,22 +186,49 @@ struct Polytope {
     }
 };
 
-// The face of a whose plane separates b least, with that separation; 0 when one separates them.
+// The smallest distance of b's vertices from a plane, or any value at or below stop once the
+// running minimum falls there.
+float smallest_distance(const vec4 &plane, const Polytope &b, float stop) {
+    float s = 1e9f;
+    for (int i = 0; i < b.num_vertices && s > stop; i++)
+        s = std::min(s, face_distance(plane, b.vertices[i]));
+    return s;
+}
+
+// The face of a whose plane separates b least (the first of equal ones), with that separation;
+// 0 when one separates them. The face most along the way from a to b is measured first: a face
+// whose running minimum then falls below that (and below 0) can neither separate nor win, so
+// most faces stop after a vertex or two.
 int reference_face(const Polytope &a, const Polytope &b, int &face, float &separation) {
     face = -1;
     separation = -1e9f;
+    if (a.num_faces == 0)
+        return 0;
+    const vec3 way = b.centre - a.centre;
+    int first = 0;
+    for (int f = 1; f < a.num_faces; f++) {
+        if (dot(vec3(a.planes[f]), way) > dot(vec3(a.planes[first]), way))
+            first = f;
+    }
+    separation = smallest_distance(a.planes[first], b, -1e30f);
+    face = first;
+    if (separation > 0.0f)
+        return 0;
     for (int f = 0; f < a.num_faces; f++) {
-        float s = 1e9f;
-        for (int i = 0; i < b.num_vertices; i++)
-            s = std::min(s, face_distance(a.planes[f], b.vertices[i]));
+        if (f == first)
+            continue;
+        // An earlier face wins a tie, so it must be measured down to an equal value.
+        float stop = std::min(separation, 0.0f);
+        float s =
+            smallest_distance(a.planes[f], b, f < first ? std::nextafter(stop, -1e30f) : stop);
         if (s > 0.0f)
             return 0;
-        if (s > separation) {
+        if (s > separation || (s == separation && f < first)) {
             separation = s;
             face = f;
         }
     }
-    return face >= 0;
+    return 1;
 }
 
 // Which sides of a plane through start with normal w a set of points has (beyond 1e-6), and the
@@ -295,13 +325,18 @@ void face_stage(const Polytope &a, const Polytope &b, int fa, int fb,
         if (depth >= 1e-6f && inside)
             add_contact(b.num_vertices + v, p, nb, 0.0f, depth, contacts);
     }
+    // An edge crosses a face's plane only where its ends lie on both sides (or on it), so the
+    // division waits for that.
     for (int j = 0; j < b.loopSize(fb); j++) {
-        const vec3 p0 = b.loopVertex(fb, j), d = b.loopVertex(fb, j + 1) - p0;
+        const vec3 p0 = b.loopVertex(fb, j), p1 = b.loopVertex(fb, j + 1), d = p1 - p0;
         for (int f = 0; f < a.num_faces; f++) {
-            float nd = dot(vec3(a.planes[f]), d);
-            if (f == fa || std::fabs(nd) < 1e-6f)
+            float d0 = face_distance(a.planes[f], p0), d1 = face_distance(a.planes[f], p1);
+            if (f == fa || (d0 > 0.0f && d1 > 0.0f) || (d0 < 0.0f && d1 < 0.0f))
                 continue;
-            float t = -face_distance(a.planes[f], p0) / nd;
+            float nd = dot(vec3(a.planes[f]), d);
+            if (std::fabs(nd) < 1e-6f)
+                continue;
+            float t = -d0 / nd;
             if (!(t >= 0.0f && t <= 1.0f))
                 continue;
             vec3 x = p0 + d * t;
