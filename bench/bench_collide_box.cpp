@@ -6,6 +6,7 @@
 // contacts (Bullet: points; libccd: penetrations) per pair or pose.
 
 #include "bench/BenchGround.h"
+#include "bench/BenchPairs.h"
 
 #include "physics/collision/BoxColliders.h"
 #include "physics/collision/CylinderColliders.h"
@@ -26,28 +27,7 @@
 namespace {
 
 using namespace BenchGround;
-
-constexpr int NUM_PAIRS = 10000;
-
-mat4 randomPose(std::mt19937 &random, float extent) {
-    std::uniform_real_distribution<float> place(-extent, extent), unit(-1.0f, 1.0f),
-        angle(0.0f, 360.0f);
-    vec3 axis(unit(random), unit(random), unit(random) + 0.01f);
-    return translate(vec3(place(random), place(random), place(random))) *
-           rotate(axis, angle(random));
-}
-
-// Runs contacts_of(i) for every pair; the counter "contacts" is their sum per pair.
-template <class ContactsOf>
-void runPairs(benchmark::State &state, ContactsOf &&contacts_of) {
-    long long found = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < NUM_PAIRS; i++)
-            found += contacts_of(i);
-    }
-    state.counters["contacts"] = double(found) / double(state.iterations() * NUM_PAIRS);
-    state.SetItemsProcessed(state.iterations() * NUM_PAIRS);
-}
+using namespace BenchPairs;
 
 struct BulletBox {
     btBoxShape shape;

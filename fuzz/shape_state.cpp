@@ -1,5 +1,5 @@
 // Fuzz target of the saved states of the shape kinds. The first byte picks the kind (its type
-// id modulo the four primitives), the rest is the record. A record that restores saves and
+// id modulo the five kinds), the rest is the record. A record that restores saves and
 // restores again to the same bytes; the restored shape then answers its queries and clones.
 
 #include "corelib/Buffer.h"
@@ -40,7 +40,7 @@ void shape_state_use(const Shape &shape) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1)
         return 0;
-    std::unique_ptr<Shape> shape(Shape::createShape(data[0] % Shape::SHAPE_CONVEX));
+    std::unique_ptr<Shape> shape(Shape::createShape(data[0] % Shape::NUM_SHAPES));
     FUZZ_CHECK(shape != nullptr);
     std::string record(reinterpret_cast<const char *>(data + 1), size - 1);
     if (!shape_state_restore(*shape, record))

@@ -1,5 +1,5 @@
 // Fuzz target of the shape element of the shape kinds. The first byte picks the kind (its type
-// id modulo the four primitives), the rest is the element. An element that loads is written
+// id modulo the five kinds), the rest is the element. An element that loads is written
 // back, the written element loads into a new shape once the first is gone (so that its id is
 // free again) and writes the very same text.
 
@@ -23,7 +23,7 @@ std::string shape_xml_save(const Shape &shape) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1)
         return 0;
-    const int type = data[0] % Shape::SHAPE_CONVEX;
+    const int type = data[0] % Shape::NUM_SHAPES;
     Xml xml;
     if (!xml.parse(std::string(reinterpret_cast<const char *>(data + 1), size - 1).c_str()))
         return 0;

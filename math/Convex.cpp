@@ -3,6 +3,7 @@
 #include "corelib/Clamp.h"
 #include "corelib/Log.h"
 #include "math/Intersection.h"
+#include "math/PolyhedronIntegrals.h"
 #include "math/QuickSort.h"
 #include "math/Simd.h"
 
@@ -127,23 +128,6 @@ void forFanTriangles(const Vector<dvec3> &vertices, const VectorStack<int, 16> &
         visit(p0, p1, p2, cross(p1 - p0, p2 - p0));
     }
 }
-
-// The per-axis sums that the polyhedral integrals of one triangle need.
-struct AxisSums {
-    double f1, f2, f3, g0, g1, g2;
-
-    AxisSums(double w0, double w1, double w2) {
-        double t0 = w0 + w1;
-        f1 = t0 + w2;
-        double t1 = w0 * w0;
-        double t2 = t1 + w1 * t0;
-        f2 = t2 + w2 * f1;
-        f3 = w0 * t1 + w1 * t2 + w2 * f2;
-        g0 = f2 + w0 * (f1 + w0);
-        g1 = f2 + w1 * (f1 + w1);
-        g2 = f2 + w2 * (f1 + w2);
-    }
-};
 
 } // namespace
 
@@ -498,45 +482,20 @@ dvec3 Convex::getCenter() const {
 mat3 Convex::getInertia() const {
     double in[10];
     getIntegrals(in);
-    mat3 ret;
     if (volume <= 0.0)
-        return ret;
-    double k = 1.0 / volume;
-    ret.m00 = float((in[5] + in[6]) * k);
-    ret.m11 = float((in[4] + in[6]) * k);
-    ret.m22 = float((in[4] + in[5]) * k);
-    ret.m01 = ret.m10 = float(-in[7] * k);
-    ret.m12 = ret.m21 = float(-in[8] * k);
-    ret.m02 = ret.m20 = float(-in[9] * k);
-    return ret;
+        return mat3();
+    return PolyhedronIntegrals::getUnitInertia(in);
 }
 
 void Convex::getIntegrals(double ret[10]) const {
-    for (int i = 0; i < 10; i++)
-        ret[i] = 0.0;
+    PolyhedronIntegrals sums;
     for (const Face &face : faces) {
         forFanTriangles(vertices, face,
                         [&](const dvec3 &p0, const dvec3 &p1, const dvec3 &p2, const dvec3 &n) {
-                            AxisSums x(p0.x, p1.x, p2.x), y(p0.y, p1.y, p2.y), z(p0.z, p1.z, p2.z);
-                            ret[0] += n.x * x.f1;
-                            ret[1] += n.x * x.f2;
-                            ret[2] += n.y * y.f2;
-                            ret[3] += n.z * z.f2;
-                            ret[4] += n.x * x.f3;
-                            ret[5] += n.y * y.f3;
-                            ret[6] += n.z * z.f3;
-                            ret[7] += n.x * (p0.y * x.g0 + p1.y * x.g1 + p2.y * x.g2);
-                            ret[8] += n.y * (p0.z * y.g0 + p1.z * y.g1 + p2.z * y.g2);
-                            ret[9] += n.z * (p0.x * z.g0 + p1.x * z.g1 + p2.x * z.g2);
+                            sums.addTriangle(p0, p1, p2, n);
                         });
     }
-    ret[0] /= 6.0;
-    for (int i = 1; i < 4; i++)
-        ret[i] /= 24.0;
-    for (int i = 4; i < 7; i++)
-        ret[i] /= 60.0;
-    for (int i = 7; i < 10; i++)
-        ret[i] /= 120.0;
+    sums.getIntegrals(ret);
 }
 
 dvec3 Convex::getClosestPoint(const dvec3 &point) const {

@@ -224,6 +224,7 @@ RenderSurface *ObjectMeshDynamic::renderVelocity(int pass, RenderSurface *surfac
             renderer->setShaderTransform(*record->transform);
         mesh_dynamic_set_vec3(state, "s_mesh_linear_velocity", body->getLinearVelocity() * inv);
         mesh_dynamic_set_vec3(state, "s_mesh_angular_velocity", body->getAngularVelocity() * inv);
+        mesh_dynamic_set_vec3(state, "s_mesh_center_of_mass", body->getCenterOfMass());
         state->flushShader();
         triangles += render->getInstancing()
                          ? m->renderInstancedSurface(begin, end, primitive, 1)

@@ -219,6 +219,7 @@ RenderSurface *ObjectMesh::renderVelocity(int pass, RenderSurface *surface) {
         }
         object_mesh_set_vec3(state, "s_mesh_linear_velocity", body->getLinearVelocity() * inv);
         object_mesh_set_vec3(state, "s_mesh_angular_velocity", body->getAngularVelocity() * inv);
+        object_mesh_set_vec3(state, "s_mesh_center_of_mass", body->getCenterOfMass());
         state->flushShader();
         triangles += instanced ? m->renderInstancedSurface(1, surface->surface)
                                : m->renderSurface(surface->surface);

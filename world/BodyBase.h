@@ -33,4 +33,6 @@ public:
     // The velocity of a world point moving with the body: linear + angular x (point - centre of
     // mass).
     virtual vec3 getWorldVelocity(const vec3 &point) const = 0;
+    // The centre of mass as the body was given it, in the body's own frame and not scaled.
+    virtual const vec3 &getCenterOfMass() const = 0;
 };

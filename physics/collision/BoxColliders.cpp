@@ -57,10 +57,6 @@ int in_slab(const ShapeBox *box, const vec3 &p, int k) {
     return l >= -h && l <= h;
 }
 
-int in_slabs(const ShapeBox *box, const vec3 &p) {
-    return in_slab(box, p, 0) && in_slab(box, p, 1) && in_slab(box, p, 2);
-}
-
 // The axis of the smallest gap h - |l| of a local point (negative beyond a face): Y only when
 // strictly below X, Z only when strictly below both.
 int smallest_gap(const vec3 &l, const vec3 &h, float &gap) {
@@ -233,13 +229,13 @@ void box_face_contacts(const ShapeBox *a, const ShapeBox *b, int face,
         int corner = BOX_FACES[fb].corners[k];
         corners_b[k] = b->getCorner(corner);
         float depth = -(dot(na, corners_b[k]) + plane_a.w);
-        if (depth >= 1e-6f && in_slabs(a, corners_b[k]))
+        if (depth >= 1e-6f && a->isInside(corners_b[k]))
             add_contact(corner, corners_b[k], -na, 0.0f, depth, contacts);
     }
     for (int corner : BOX_FACES[fa].corners) {
         vec3 v = a->getCorner(corner);
         float depth = -(dot(nb, v) + plane_b.w);
-        if (depth >= 1e-6f && in_slabs(b, v))
+        if (depth >= 1e-6f && b->isInside(v))
             add_contact(8 + corner, v, nb, 0.0f, depth, contacts);
     }
     vec3 m = normalize(nb - na);
@@ -332,7 +328,7 @@ void triangle_face_contacts(const ShapeBox *box, const vec3 vertices[3], const v
     if (dot(nf, n) > 0.0f)
         return;
     for (int k = 0; k < 3; k++) {
-        if (dot(nf, vertices[k]) + face.w <= 0.0f && in_slabs(box, vertices[k]))
+        if (dot(nf, vertices[k]) + face.w <= 0.0f && box->isInside(vertices[k]))
             add_contact_unique(int(k + 16u * b), vertices[k], -nf, 0.0f, -best.s, first, contacts);
     }
     for (int j = 0; j < 4; j++) {

@@ -1,6 +1,7 @@
 #include "physics/collision/ShapeBox.h"
 
 #include "corelib/Factory.h"
+#include "physics/collision/ClippedVolume.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Visualizer.h"
 
@@ -11,35 +12,6 @@ namespace {
 const FactoryCreator<Shape, ShapeBox> box_creator(Shape::SHAPE_BOX);
 
 const Shape::SizeKey BOX_KEYS[] = {{"size", 3}};
-
-// Volume and first moment of the part of a closed outward surface on the positive side of a
-// plane, as tetrahedra from an apex on the plane: the cut itself then adds nothing.
-struct BoxVolume {
-    vec3 apex;
-    float volume = 0.0f;
-    vec3 moment;
-
-    void add(const vec3 &p0, const vec3 &p1, const vec3 &p2) {
-        float v = dot(cross(p1 - p0, p2 - p0), p0 - apex) * 0.16666667f;
-        volume += v;
-        moment += (apex + p0 + p1 + p2) * (v * 0.25f);
-    }
-
-    // The triangle's part on the positive side, in the triangle's winding, as a fan.
-    void clip(const vec3 *points, const float *dist) {
-        vec3 kept[4];
-        int num = 0;
-        for (int i = 0; i < 3; i++) {
-            int j = i < 2 ? i + 1 : 0;
-            if (dist[i] > 0.0f)
-                kept[num++] = points[i];
-            if ((dist[i] > 0.0f) != (dist[j] > 0.0f))
-                kept[num++] = points[i] + (points[j] - points[i]) * (dist[i] / (dist[i] - dist[j]));
-        }
-        for (int k = 1; k + 1 < num; k++)
-            add(kept[0], kept[k], kept[k + 1]);
-    }
-};
 
 } // namespace
 
@@ -100,6 +72,16 @@ vec4 ShapeBox::getPlane(int num) const {
     return num & 1 ? vec4(-axis, offset - half_size[k]) : vec4(axis, -offset - half_size[k]);
 }
 
+int ShapeBox::isInside(const vec3 &point) const {
+    const vec3 offset = point - getCenter();
+    for (int k = 0; k < 3; k++) {
+        float l = dot(offset, getAxis(k));
+        if (!(l >= -half_size[k] && l <= half_size[k]))
+            return 0;
+    }
+    return 1;
+}
+
 float ShapeBox::getReach(const vec3 &direction) const {
     float reach = 0.0f;
     for (int k = 0; k < 3; k++)
@@ -124,8 +106,7 @@ float ShapeBox::getVolume() const {
 mat3 ShapeBox::getInertia() const {
     vec3 s2 = size * size;
     mat3 inertia;
-    inertia.setDiagonal(vec3(s2.y + s2.z, s2.x + s2.z, s2.x + s2.y) *
-                        (getMass() * 0.083333336f));
+    inertia.setDiagonal(vec3(s2.y + s2.z, s2.x + s2.z, s2.x + s2.y) * (getMass() * 0.083333336f));
     return inertia;
 }
 
@@ -141,7 +122,7 @@ float ShapeBox::get_volume_below(const vec4 &plane, vec3 &ret) const {
         dist[i] = dot(normal, corners[i]) + plane.w;
     }
     const vec3 center = getCenter();
-    BoxVolume sum;
+    ClippedVolume sum;
     sum.apex = center - normal * (dot(normal, center) + plane.w);
     for (const BoxFace &box_face : BOX_FACES) {
         const int *face = box_face.corners;
@@ -182,7 +163,8 @@ int ShapeBox::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 
         if (!(t >= 0.0f && t <= 1.0f))
             continue;
         int i = k < 2 ? k + 1 : 0, j = i < 2 ? i + 1 : 0;
-        if (std::fabs(o[i] + u[i] * t) < half_size[i] && std::fabs(o[j] + u[j] * t) < half_size[j]) {
+        if (std::fabs(o[i] + u[i] * t) < half_size[i] &&
+            std::fabs(o[j] + u[j] * t) < half_size[j]) {
             point = p0 + direction * t;
             normal = o[k] > 0.0f ? axes[k] : -axes[k];
             return 1;

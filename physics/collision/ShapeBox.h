@@ -53,6 +53,8 @@ public:
     vec3 getAxis(int num) const { return transform.getColumn3(num); }
     vec3 getCorner(int num) const;
     vec4 getPlane(int num) const;
+    // Whether a point lies between the two faces of every axis, boundaries included.
+    int isInside(const vec3 &point) const;
 
     vec3 getArea() const override;
     float getVolume() const override;

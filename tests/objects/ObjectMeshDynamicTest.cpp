@@ -440,9 +440,11 @@ public:
         const vec3 &getLinearVelocity() const override { return linear; }
         const vec3 &getAngularVelocity() const override { return angular; }
         vec3 getWorldVelocity(const vec3 &) const override { return linear; }
+        const vec3 &getCenterOfMass() const override { return center; }
 
         BoundBox box;
         vec3 linear = vec3(1.0f, 0.0f, 0.0f), angular = vec3(0.0f);
+        vec3 center = vec3(0.25f, 0.5f, -1.0f);
     };
 
     MovingBody() : Body(BODY_RIGID) {}
@@ -527,10 +529,14 @@ TEST_F(ObjectMeshDynamicRenderTest, RunsDrawTheSurfaceRange) {
     }
 }
 
-// The velocity pass draws only the records of objects that move with a rigid body.
+// The velocity pass draws only the records of objects that move with a rigid body, with the
+// body's centre of mass.
 TEST_F(ObjectMeshDynamicRenderTest, VelocityDrawsOnlyMovingObjects) {
     Render &render = useRender(0);
     std::vector<RenderSurface> list = records(4, 1);
+    FakeShader shader({"s_mesh_center_of_mass"});
+    for (RenderSurface &record : list)
+        record.shader = &shader;
     objects[1]->setBody(new MovingBody(), 0);
     EXPECT_EQ(objects[1]->hasVelocity(), 1);
     EXPECT_EQ(objects[0]->hasVelocity(), 0);
@@ -538,6 +544,12 @@ TEST_F(ObjectMeshDynamicRenderTest, VelocityDrawsOnlyMovingObjects) {
     EXPECT_EQ(objects[0]->renderVelocity(Material::PASS_VELOCITY, &list[0]), &list[3]);
     EXPECT_EQ(mesh().calls, std::vector<std::string>{"draw 6 9"});
     EXPECT_EQ(render.getNumDips(), dips + 1);
+    std::vector<std::vector<float>> center;
+    for (const FakeShader::Call &call : shader.calls) {
+        if (call.location == 0)
+            center.push_back(call.values);
+    }
+    EXPECT_EQ(center, (std::vector<std::vector<float>>{{0.25f, 0.5f, -1.0f}}));
 }
 
 } // namespace

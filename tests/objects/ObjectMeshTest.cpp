@@ -539,14 +539,17 @@ public:
         const vec3 &getLinearVelocity() const override { return linear; }
         const vec3 &getAngularVelocity() const override { return angular; }
         vec3 getWorldVelocity(const vec3 &) const override { return linear; }
+        const vec3 &getCenterOfMass() const override { return center; }
 
         BoundBox box;
-        vec3 linear, angular;
+        vec3 linear, angular, center;
     };
 
-    VelocityBody(const vec3 &linear, const vec3 &angular) : Body(BODY_RIGID) {
+    VelocityBody(const vec3 &linear, const vec3 &angular, const vec3 &center = vec3(0.0f))
+        : Body(BODY_RIGID) {
         rigid.linear = linear;
         rigid.angular = angular;
+        rigid.center = center;
     }
     Body *clone(Object *) const override { return nullptr; }
     BodyRigidBase *getBodyRigid() override { return &rigid; }
@@ -626,8 +629,8 @@ protected:
 
     ObjectTestWorld world;
     SubsetManager manager;
-    FakeShader shader{
-        {"s_transform", "s_instances", "s_mesh_linear_velocity", "s_mesh_angular_velocity"}};
+    FakeShader shader{{"s_transform", "s_instances", "s_mesh_linear_velocity",
+                       "s_mesh_angular_velocity", "s_mesh_center_of_mass"}};
     std::string root;
     std::string path;
 };
@@ -725,12 +728,15 @@ TEST_F(ObjectMeshRenderTest, LitPassDrawsTheSubset) {
 }
 
 // The velocity pass draws the records whose object carries a rigid body, with its velocities
-// over the render's maximum velocity, and passes over the others inside the run.
+// over the render's maximum velocity and its centre of mass, and passes over the others inside
+// the run.
 TEST_F(ObjectMeshRenderTest, VelocityPassSkipsObjectsWithoutBodies) {
     InstancingRender &r = useRender(0, 0);
     r.setMotionBlurMaxVelocity(4.0f);
     auto made = objects(3);
-    made[0]->setBody(new VelocityBody(vec3(4.0f, 8.0f, 12.0f), vec3(0.0f, 0.0f, 2.0f)), 0);
+    made[0]->setBody(new VelocityBody(vec3(4.0f, 8.0f, 12.0f), vec3(0.0f, 0.0f, 2.0f),
+                                      vec3(0.5f, -1.0f, 2.0f)),
+                     0);
     made[2]->setBody(new VelocityBody(vec3(-4.0f, 0.0f, 0.0f), vec3(1.0f, 0.0f, 0.0f)), 0);
     EXPECT_EQ(made[0]->hasVelocity(), 1);
     EXPECT_EQ(made[1]->hasVelocity(), 0);
@@ -739,13 +745,16 @@ TEST_F(ObjectMeshRenderTest, VelocityPassSkipsObjectsWithoutBodies) {
     EXPECT_EQ(meshOf(*made[0]).calls, (std::vector<std::string>{"bind", "enable", "draw 0",
                                                                 "draw 0", "disable", "unbind"}));
     EXPECT_EQ(r.getNumDips(), 2);
-    std::vector<std::vector<float>> linear, angular;
+    std::vector<std::vector<float>> linear, angular, center;
     for (const FakeShader::Call &call : shader.calls) {
         if (call.location == 2)
             linear.push_back(call.values);
         if (call.location == 3)
             angular.push_back(call.values);
+        if (call.location == 4)
+            center.push_back(call.values);
     }
+    EXPECT_EQ(center, (std::vector<std::vector<float>>{{0.5f, -1.0f, 2.0f}, {0.0f, 0.0f, 0.0f}}));
     EXPECT_EQ(linear, (std::vector<std::vector<float>>{{1.0f, 2.0f, 3.0f}, {-1.0f, 0.0f, 0.0f}}));
     EXPECT_EQ(angular, (std::vector<std::vector<float>>{{0.0f, 0.0f, 0.5f}, {0.25f, 0.0f, 0.0f}}));
     std::vector<std::vector<float>> transforms = rowsOf(0);

@@ -83,23 +83,7 @@ TEST_F(CollidersTest, SpheresAgreeWithTheExactDistanceToACylinder) {
     expectBothOutcomes(tally, num, "spheres");
 }
 
-// libccd's view of a cylinder and of a capsule: their support points, and their centres as
-// MPR's start.
-struct CcdAxial {
-    const ShapeAxial *shape;
-    double radius;
-};
-
-void ccdCylinderSupport(const void *object, const ccd_vec3_t *direction, ccd_vec3_t *ret) {
-    const CcdAxial &s = *static_cast<const CcdAxial *>(object);
-    dvec3 d(ccdVec3X(direction), ccdVec3Y(direction), ccdVec3Z(direction)), a(s.shape->getAxis());
-    dvec3 end = dot(d, a) >= 0.0 ? dvec3(s.shape->getEnd1()) : dvec3(s.shape->getEnd0());
-    dvec3 radial = d - a * dot(d, a);
-    double l = length(radial);
-    dvec3 p = l > 1e-12 ? end + radial * (s.radius / l) : end;
-    ccdVec3Set(ret, p.x, p.y, p.z);
-}
-
+// libccd's view of a capsule (the cylinder's is shared).
 void ccdCapsuleSupport(const void *object, const ccd_vec3_t *direction, ccd_vec3_t *ret) {
     const CcdAxial &s = *static_cast<const CcdAxial *>(object);
     dvec3 d(ccdVec3X(direction), ccdVec3Y(direction), ccdVec3Z(direction)), a(s.shape->getAxis());
@@ -108,10 +92,6 @@ void ccdCapsuleSupport(const void *object, const ccd_vec3_t *direction, ccd_vec3
     ccdVec3Set(ret, p.x, p.y, p.z);
 }
 
-void ccdAxialCenter(const void *object, ccd_vec3_t *ret) {
-    vec3 c = static_cast<const CcdAxial *>(object)->shape->getCenter();
-    ccdVec3Set(ret, c.x, c.y, c.z);
-}
 
 PeerAnswer ccdCylinderCapsule(const ShapeCylinder &cylinder, const ShapeCapsule &capsule,
                               bool epa) {

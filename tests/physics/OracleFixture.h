@@ -8,6 +8,7 @@
 #pragma once
 
 #include "math/Transform.h"
+#include "physics/collision/ShapeAxial.h"
 #include "tests/physics/ShapeFixture.h"
 
 #include <btBulletCollisionCommon.h>
@@ -145,4 +146,26 @@ inline PeerAnswer ccdPenetration(const CcdShape &a, const CcdShape &b, bool epa)
                               float(ccdVec3Z(&direction)));
     }
     return answer;
+}
+
+// libccd's view of a capsule or a cylinder: the shape and its radius, with the cylinder's support
+// point and the centre as MPR's start.
+struct CcdAxial {
+    const ShapeAxial *shape;
+    double radius;
+};
+
+inline void ccdCylinderSupport(const void *object, const ccd_vec3_t *direction, ccd_vec3_t *ret) {
+    const CcdAxial &s = *static_cast<const CcdAxial *>(object);
+    dvec3 d(ccdVec3X(direction), ccdVec3Y(direction), ccdVec3Z(direction)), a(s.shape->getAxis());
+    dvec3 end = dot(d, a) >= 0.0 ? dvec3(s.shape->getEnd1()) : dvec3(s.shape->getEnd0());
+    dvec3 radial = d - a * dot(d, a);
+    double l = length(radial);
+    dvec3 p = l > 1e-12 ? end + radial * (s.radius / l) : end;
+    ccdVec3Set(ret, p.x, p.y, p.z);
+}
+
+inline void ccdAxialCenter(const void *object, ccd_vec3_t *ret) {
+    vec3 c = static_cast<const CcdAxial *>(object)->shape->getCenter();
+    ccdVec3Set(ret, c.x, c.y, c.z);
 }

@@ -5,6 +5,7 @@
 #include "tests/physics/ShapeFixture.h"
 
 #include "physics/collision/ShapeCollider.h"
+#include "physics/collision/ShapeConvex.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ std::vector<std::unique_ptr<Shape>> everyKind() {
     std::vector<std::unique_ptr<Shape>> shapes;
     for (int type : PRIMITIVE_TYPES)
         shapes.push_back(makePrimitive(type, {1.0f, 1.0f, 1.0f}));
-    shapes.push_back(std::make_unique<ShapeTestConvex>());
+    shapes.push_back(std::make_unique<ShapeConvex>());
     return shapes;
 }
 

@@ -17,31 +17,6 @@
 
 namespace {
 
-std::string elementText(const Shape &shape) {
-    Xml xml("shape");
-    EXPECT_TRUE(shape.saveWorld(&xml));
-    return xml.getSubTree().get();
-}
-
-std::string stateBytes(const Shape &shape) {
-    Buffer out;
-    EXPECT_TRUE(shape.saveState(out));
-    return std::string(reinterpret_cast<const char *>(out.getData()), size_t(out.getSize()));
-}
-
-int restoreBytes(Shape &shape, const std::string &bytes) {
-    Buffer in;
-    in.write(bytes.data(), 1, bytes.size());
-    in.seekSet(0);
-    return shape.restoreState(in);
-}
-
-int loadText(Shape &shape, const std::string &text) {
-    Xml xml;
-    EXPECT_TRUE(xml.parse(text.c_str())) << text;
-    return shape.loadWorld(&xml);
-}
-
 // Every setting away from its default, with values that "%g" writes exactly.
 void setEverything(Shape &shape) {
     shape.setEnabled(0);

@@ -1,12 +1,13 @@
-/* What the shape tests share: a body that counts the notices of its shapes, a test kind with the
- * convex hull's type id (which has no shape class of its own yet), a table that makes a shape of
- * every primitive kind with given sizes, the numpy oracles of tests/physics/scripts, a fixture
- * whose tests see the collider tables filled as a physics scene fills them, and the expected
- * contacts of the colliders' case tables.
+/* What the shape tests share: a body that counts the notices of its shapes, a table that makes a
+ * shape of every primitive kind with given sizes, the numpy oracles of tests/physics/scripts, the
+ * element and state round trips, a fixture whose tests see the collider tables filled as a
+ * physics scene fills them, and the expected contacts of the colliders' case tables.
  */
 
 #pragma once
 
+#include "corelib/Buffer.h"
+#include "corelib/Xml.h"
 #include "math/Intersection.h"
 #include "physics/Body.h"
 #include "physics/collision/ShapeBox.h"
@@ -38,21 +39,6 @@ public:
 
     int shapes_changes = 0;
     int bounds_changes = 0;
-};
-
-// A shape of type 4 for the collider tables: a point at its translation.
-class ShapeTestConvex : public Shape {
-public:
-    ShapeTestConvex() : Shape(SHAPE_CONVEX) {}
-
-    vec3 getArea() const override { return vec3(0.0f); }
-    float getVolume() const override { return 0.0f; }
-    mat3 getInertia() const override { return mat3(); }
-    vec3 getCenterOfMass() const override { return vec3(0.0f); }
-    void renderVisualizer(const vec4 &) const override {}
-
-protected:
-    float getReach(const vec3 &) const override { return 0.0f; }
 };
 
 // Sizes of a primitive: the radius and height of a sphere, capsule or cylinder (the sphere uses
@@ -108,6 +94,32 @@ inline std::vector<double> runShapeOracle(const char *name, const std::string &i
     for (double value; lines >> value;)
         numbers.push_back(value);
     return numbers;
+}
+
+// A shape's element as text, its saved state as bytes, and the way back from both.
+inline std::string elementText(const Shape &shape) {
+    Xml xml("shape");
+    EXPECT_TRUE(shape.saveWorld(&xml));
+    return xml.getSubTree().get();
+}
+
+inline std::string stateBytes(const Shape &shape) {
+    Buffer out;
+    EXPECT_TRUE(shape.saveState(out));
+    return std::string(reinterpret_cast<const char *>(out.getData()), size_t(out.getSize()));
+}
+
+inline int restoreBytes(Shape &shape, const std::string &bytes) {
+    Buffer in;
+    in.write(bytes.data(), 1, bytes.size());
+    in.seekSet(0);
+    return shape.restoreState(in);
+}
+
+inline int loadText(Shape &shape, const std::string &text) {
+    Xml xml;
+    EXPECT_TRUE(xml.parse(text.c_str())) << text;
+    return shape.loadWorld(&xml);
 }
 
 // The tables hold every registered collide function during the test, as in a physics scene.

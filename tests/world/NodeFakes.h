@@ -71,11 +71,13 @@ public:
     vec3 getWorldVelocity(const vec3 &point) const override {
         return linear + cross(angular, point);
     }
+    const vec3 &getCenterOfMass() const override { return center; }
 
     int enabled_calls = 0;
     BoundBox box;
     vec3 linear{1.0f, 2.0f, 3.0f};
     vec3 angular{0.0f, 0.0f, 1.0f};
+    vec3 center;
 };
 
 // An object without surfaces whose body may be set; rigid tells whether the body counts as a
