@@ -16,6 +16,7 @@
 #include "corelib/Buffer.h"
 #include "engine/EngineInterpreter.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzRenderManager.h"
 #include "script/ExternBinding.h"
 #include "script/Interpreter.h"
 #include "tests/support/WorldEngine.h"
@@ -250,6 +251,7 @@ private:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    fuzzRenderManager();
     static WorldEngine world;
     static EngineInterpreter engine;
     Interpreter *interpreter = engine.getInterpreter();
