@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int color = input.byte() % 6;
     std::string text = input.rest();
 
-    NULLGui gui;
+    // The GUI keeps the fonts it has loaded: the font file is read once per process.
+    static NULLGui gui;
     gui.setSize(width, 480);
     WidgetConsole console(&gui, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", font_size);
     console.addLine(text.c_str(), color);
