@@ -23,9 +23,14 @@ int differs(const Vec &value, const Vec &defaults) {
     return 0;
 }
 
-// An offset outside the finite numbers would poison the bounds and the spatial index.
+// An offset outside the finite numbers would poison the bounds and the spatial index; a texture
+// rectangle, the drawn vertices (and it would not read back from the file it is written to).
 int billboard_finite(const vec3 &v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+int billboard_finite(const vec4 &v) {
+    return billboard_finite(vec3(v.x, v.y, v.z)) && std::isfinite(v.w);
 }
 
 const vec4 DEFAULT_TEXCOORD(1.0f, 1.0f, 0.0f, 0.0f);
@@ -124,8 +129,15 @@ int ObjectBillboard::loadWorld(const Xml *xml) {
         setAxisZ(xml->getChild("axis_z")->getBoolData());
     if (xml->isChild("screen"))
         setScreen(xml->getChild("screen")->getBoolData());
-    if (xml->isChild("texcoord"))
-        xml->getChild("texcoord")->getFloatArrayData(&texcoord.x, 4);
+    if (xml->isChild("texcoord")) {
+        vec4 tc = texcoord;
+        xml->getChild("texcoord")->getFloatArrayData(&tc.x, 4);
+        if (!billboard_finite(tc)) {
+            Log::error("ObjectBillboard::loadWorld(): bad texcoord\n");
+            return 0;
+        }
+        texcoord = tc;
+    }
     return Object::loadWorld(xml);
 }
 
@@ -180,6 +192,10 @@ int ObjectBillboard::restoreState(Stream &stream) {
     }
     if (!billboard_finite(o)) {
         Log::error("ObjectBillboard::restoreState(): bad offset\n");
+        return 0;
+    }
+    if (!billboard_finite(tc)) {
+        Log::error("ObjectBillboard::restoreState(): bad texcoord\n");
         return 0;
     }
     setSize(w, h);
