@@ -33,6 +33,21 @@ int billboard_finite(const vec4 &v) {
     return billboard_finite(vec3(v.x, v.y, v.z)) && std::isfinite(v.w);
 }
 
+// The child's values, when the element has it; 0 after a logged error when one is not finite.
+template <class Vec>
+int billboard_load(const Xml *xml, const char *name, int count, Vec &value) {
+    if (!xml->isChild(name))
+        return 1;
+    Vec read = value;
+    xml->getChild(name)->getFloatArrayData(&read.x, count);
+    if (!billboard_finite(read)) {
+        Log::error("ObjectBillboard::loadWorld(): bad %s\n", name);
+        return 0;
+    }
+    value = read;
+    return 1;
+}
+
 const vec4 DEFAULT_TEXCOORD(1.0f, 1.0f, 0.0f, 0.0f);
 
 } // namespace
@@ -114,30 +129,18 @@ int ObjectBillboard::loadWorld(const Xml *xml) {
     if (xml->isChild("height"))
         h = xml->getChild("height")->getFloatData();
     setSize(w, h);
-    if (xml->isChild("offset")) {
-        vec3 o = offset;
-        xml->getChild("offset")->getFloatArrayData(&o.x, 3);
-        if (!billboard_finite(o)) {
-            Log::error("ObjectBillboard::loadWorld(): bad offset\n");
-            return 0;
-        }
-        setOffset(o);
-    }
+    vec3 o = offset;
+    if (!billboard_load(xml, "offset", 3, o))
+        return 0;
+    setOffset(o);
     if (xml->isChild("axis_x"))
         setAxisX(xml->getChild("axis_x")->getBoolData());
     if (xml->isChild("axis_z"))
         setAxisZ(xml->getChild("axis_z")->getBoolData());
     if (xml->isChild("screen"))
         setScreen(xml->getChild("screen")->getBoolData());
-    if (xml->isChild("texcoord")) {
-        vec4 tc = texcoord;
-        xml->getChild("texcoord")->getFloatArrayData(&tc.x, 4);
-        if (!billboard_finite(tc)) {
-            Log::error("ObjectBillboard::loadWorld(): bad texcoord\n");
-            return 0;
-        }
-        texcoord = tc;
-    }
+    if (!billboard_load(xml, "texcoord", 4, texcoord))
+        return 0;
     return Object::loadWorld(xml);
 }
 
