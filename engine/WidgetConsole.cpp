@@ -105,6 +105,8 @@ void WidgetConsole::append(const char *text, int color) {
     while (*text) {
         unsigned int code;
         text += String::utf8ToUnicode(text, code);
+        if (code == 0)
+            continue;
         if (escape && code != 'm') {
             append_char(code, 0);
             continue;

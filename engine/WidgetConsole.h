@@ -11,9 +11,10 @@
  * an open) is swallowed.
  *
  * Printed text breaks into lines at line feeds; a carriage return empties the current line; a
- * terminal colour sequence (ESC up to "m") takes no width. A line wider than the text column
- * is broken after its last blank, tab or comma, else before the next character; a line is
- * broken only when it holds a character, so a column too narrow for anything still ends.
+ * terminal colour sequence (ESC up to "m") takes no width; a sequence that decodes to 0 (an
+ * overlong one) is left out, since it would end the line's text. A line wider than the text
+ * column is broken after its last blank, tab or comma, else before the next character; a line
+ * is broken only when it holds a character, so a column too narrow for anything still ends.
  *
  * Rules of use:
  * - Console::init creates it on the GUI in the console font and size and adds it as an

@@ -258,6 +258,7 @@ private:
     int save_section(int id, Xml *xml);
     int write_file(const Xml &xml, const char *file);
     int run_init(const char *script);
+    Map<String, CachedNode>::Node *cache_node_file(const char *path);
     Node *read_node_file(Xml &xml);
     Node *clone_cached(const CachedNode &cached);
     void clear_nodes();

@@ -383,10 +383,15 @@ int World::saveNodes(const char *path, const Vector<Node *> &nodes) {
 }
 
 Node *World::loadNode(const char *path) {
-    if (Map<String, CachedNode>::Node *cached = node_files.find(String(path))) {
-        Editor::clearBuffers();
-        return clone_cached(cached->data);
-    }
+    Map<String, CachedNode>::Node *cached = node_files.find(String(path));
+    if (cached == nullptr && (cached = cache_node_file(path)) == nullptr)
+        return nullptr;
+    Editor::clearBuffers();
+    return clone_cached(cached->data);
+}
+
+// The file's tree read into the cache, disabled; null after a logged error.
+Map<String, World::CachedNode>::Node *World::cache_node_file(const char *path) {
     Xml xml;
     if (!readDocument(xml, path, "nodes", "World::loadNode", "node"))
         return nullptr;
@@ -396,14 +401,19 @@ Node *World::loadNode(const char *path) {
             Log::error("World::loadNode(): can't load node from \"%s\" file\n", path);
         return nullptr;
     }
-    CachedNode &entry = node_files.append(String(path))->data;
-    entry.root = root;
-    entry.enabled = root->isEnabled();
-    Editor::clearBuffers();
-    Node *clone = clone_cached(entry);
-    root->setEnabled(0);
     xml.printUnusedData(path);
-    return clone;
+    // A reference in the file may have read the file again inside this reading (its own
+    // reference to the file refused) and cached that tree first. The cache keeps one tree per
+    // file, so this one goes, and every load of the file gives the same tree.
+    if (Map<String, CachedNode>::Node *cached = node_files.find(String(path))) {
+        deleteTree(root);
+        return cached;
+    }
+    Map<String, CachedNode>::Node *entry = node_files.append(String(path));
+    entry->data.root = root;
+    entry->data.enabled = root->isEnabled();
+    root->setEnabled(0);
+    return entry;
 }
 
 // The libraries the tree needs, then the first "node" element: its tree, or null after a logged

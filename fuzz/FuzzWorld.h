@@ -1,10 +1,12 @@
 /* The world around the nodes of the fuzz targets: the sample property library and one material
  * ("stone", with the states "detail" and "layers") found by name, no sectors or triggers, no
- * physics. It is plugged in for the life of the object.
+ * physics, and the null render manager. It is plugged in for the life of the object; the render
+ * manager stays.
  */
 
 #pragma once
 
+#include "fuzz/FuzzRenderManager.h"
 #include "fuzz/PropertySample.h"
 #include "render/core/Material.h"
 #include "world/NodeWorld.h"
@@ -18,6 +20,7 @@ public:
         material.addState("detail", 0);
         material.addState("layers", 2);
         NodeWorld::set(this);
+        fuzzRenderManager();
     }
     ~FuzzWorld() override { NodeWorld::set(nullptr); }
 

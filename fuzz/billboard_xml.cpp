@@ -8,8 +8,6 @@
 #include "fuzz/FuzzWorld.h"
 #include "objects/ObjectBillboard.h"
 #include "objects/ObjectBillboards.h"
-#include "platform/EngineGlobals.h"
-#include "render/core/NULLRenderManager.h"
 
 #include <cmath>
 
@@ -25,8 +23,6 @@ void fuzzBillboardBounds(const Object &object) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static NULLRenderManager manager;
-    engine_globals.render_manager = &manager;
     FuzzWorld world;
     Xml xml;
     if (!xml.parse(std::string(reinterpret_cast<const char *>(data), size).c_str()))

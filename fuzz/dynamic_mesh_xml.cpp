@@ -7,8 +7,6 @@
 #include "fuzz/FuzzSharedObject.h"
 #include "fuzz/FuzzWorld.h"
 #include "objects/ObjectMeshDynamic.h"
-#include "platform/EngineGlobals.h"
-#include "render/core/NULLRenderManager.h"
 
 #include <cmath>
 #include <string>
@@ -40,8 +38,6 @@ void fuzzDynamicCheck(ObjectMeshDynamic &object) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static NULLRenderManager manager;
-    engine_globals.render_manager = &manager;
     FuzzWorld world;
     Xml xml;
     if (!xml.parse(std::string(reinterpret_cast<const char *>(data), size).c_str()))

@@ -8,8 +8,6 @@
 #include "fuzz/FuzzWorld.h"
 #include "objects/ObjectGui.h"
 #include "objects/ObjectGuiMesh.h"
-#include "platform/EngineGlobals.h"
-#include "render/core/NULLRenderManager.h"
 
 #include <cmath>
 
@@ -22,8 +20,6 @@ bool fuzzNonNegative(float value) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static NULLRenderManager manager;
-    engine_globals.render_manager = &manager;
     FuzzWorld world;
     Xml xml;
     if (!xml.parse(std::string(reinterpret_cast<const char *>(data), size).c_str()))

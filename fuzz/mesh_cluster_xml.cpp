@@ -6,11 +6,10 @@
 
 #include "corelib/Xml.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzRenderManager.h"
 #include "fuzz/FuzzWorld.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshCluster.h"
-#include "platform/EngineGlobals.h"
-#include "render/core/NULLRenderManager.h"
 #include "render/resources/Mesh.h"
 
 #include <string>
@@ -19,9 +18,8 @@ namespace {
 
 // The manager and the object that keeps "box.mesh" in its cache live until the process ends.
 NULLRenderManager &fuzzClusterCache() {
-    static NULLRenderManager manager;
+    NULLRenderManager &manager = fuzzRenderManager();
     static ObjectMesh *keeper = nullptr;
-    engine_globals.render_manager = &manager;
     if (keeper == nullptr) {
         Mesh *mesh = manager.createMesh();
         mesh->addBoxSurface(vec3(1.0f));

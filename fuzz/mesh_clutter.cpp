@@ -6,11 +6,11 @@
 
 #include "corelib/Xml.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzRenderManager.h"
 #include "fuzz/FuzzStateRoundTrip.h"
 #include "fuzz/FuzzWorld.h"
 #include "objects/ObjectMeshClutter.h"
 #include "platform/EngineGlobals.h"
-#include "render/core/NULLRenderManager.h"
 #include "render/resources/Mesh.h"
 #include "world/WorldManager.h"
 
@@ -20,10 +20,9 @@ namespace {
 
 // The managers and the handle that keeps "tuft.mesh" in the cache live until the process ends.
 void fuzzClutterGlobals() {
-    static NULLRenderManager manager;
+    NULLRenderManager &manager = fuzzRenderManager();
     static WorldManager images;
     static RenderSharedPtr<Mesh> *keeper = nullptr;
-    engine_globals.render_manager = &manager;
     engine_globals.world_manager = &images;
     if (keeper == nullptr) {
         Mesh *mesh = manager.createMesh();

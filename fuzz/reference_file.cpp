@@ -6,6 +6,7 @@
 
 #include "corelib/Xml.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzRenderManager.h"
 #include "tests/support/WorldEngine.h"
 #include "world/NodeLayer.h"
 #include "world/NodeReference.h"
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int before = Node::getNumNodes();
     {
         ReferenceFileFolder folder;
+        fuzzRenderManager();
         WorldEngine engine;
         FuzzInput input(data, size);
         std::ofstream("a.node", std::ios::binary) << input.text('\0');

@@ -18,9 +18,9 @@
 #include "corelib/Buffer.h"
 #include "engine/EngineInterpreter.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzRenderManager.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRender.h"
-#include "render/core/NULLRenderManager.h"
 #include "render/core/Visualizer.h"
 #include "script/ExternBinding.h"
 #include "script/Interpreter.h"
@@ -86,12 +86,10 @@ bool boundLibrary(const std::string &name) {
 // interpreter and never deleted.
 struct RenderSide {
     RenderSide() {
-        engine_globals.render_manager = &manager;
         render = new NULLRender();
         engine_globals.render = render;
         engine_globals.visualizer = &visualizer;
     }
-    NULLRenderManager manager;
     NULLRender *render;
     Visualizer visualizer;
 };
@@ -280,6 +278,7 @@ private:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    fuzzRenderManager();
     static WorldEngine world;
     static RenderSide render_side;
     static EngineInterpreter engine;

@@ -11,9 +11,8 @@
 #include "corelib/File.h"
 #include "corelib/FileSystem.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzRenderManager.h"
 #include "objects/ObjectMeshSkinned.h"
-#include "platform/EngineGlobals.h"
-#include "render/core/NULLRenderManager.h"
 #include "tests/render/resources/AnimatedMesh.h"
 
 #include <stdlib.h>
@@ -58,10 +57,9 @@ void fuzzSkinnedWrite(const char *name, int num_frames) {
 // The manager, the file system and the object that keeps "chain.smesh" in the cache live until
 // the process ends.
 NULLRenderManager &fuzzSkinnedCache() {
-    static NULLRenderManager manager;
+    NULLRenderManager &manager = fuzzRenderManager();
     static FileSystem filesystem("");
     static ObjectMeshSkinned *keeper = nullptr;
-    engine_globals.render_manager = &manager;
     if (keeper == nullptr) {
         FileSystem::set(&filesystem);
         fuzzSkinnedWrite("chain.smesh", 11);

@@ -12,8 +12,6 @@
 #include "objects/ObjectDummy.h"
 #include "objects/ObjectWater.h"
 #include "objects/ObjectWaterMesh.h"
-#include "platform/EngineGlobals.h"
-#include "render/core/NULLRenderManager.h"
 
 #include <cmath>
 #include <string>
@@ -61,8 +59,6 @@ void fuzzWaterFile(const uint8_t *data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static NULLRenderManager manager;
-    engine_globals.render_manager = &manager;
     FuzzWorld world;
     fuzzWaterFile(data, size);
     Xml xml;

@@ -1,9 +1,10 @@
-// Fuzz target of world and node files: XML text read as a world file (with a script that only
-// loads), saved back when it loads, and read as a single-node file (twice: once from the file,
-// once from the cache) and as a node list. Every failure is logged; when the world is cleared,
-// no node that the files made is left alive.
+// Fuzz target of world files: XML text read as a world file (with a script that only loads),
+// saved back when it loads. Every failure is logged; when the world is cleared, no node that the
+// file made is left alive. Node files have a target of their own (node_file): a world load makes
+// the world's interpreter, which costs far more than reading a node file.
 
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzRenderManager.h"
 #include "tests/support/WorldEngine.h"
 
 #include <cstdio>
@@ -18,6 +19,7 @@ const char WORLD_SCRIPT[] = "int init() { return 1; }\n";
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int before = Node::getNumNodes();
     {
+        fuzzRenderManager();
         WorldEngine engine;
         World &world = *engine.world;
         TempFile script(WORLD_SCRIPT, sizeof(WORLD_SCRIPT) - 1, "cpp");
@@ -26,15 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (world.loadWorld(name.c_str(), nullptr))
             world.saveWorld();
         remove((name + ".world_").c_str());
-
-        for (int i = 0; i < 2; i++) {
-            if (Node *node = world.loadNode(file.get()))
-                Node::deleteHierarchy(node);
-        }
-        Vector<Node *> nodes;
-        world.loadNodes(file.get(), nodes);
-        for (Node *node : nodes)
-            Node::deleteHierarchy(node);
     }
     FUZZ_CHECK(Node::getNumNodes() == before);
     return 0;

@@ -9,6 +9,7 @@
 #include "corelib/Buffer.h"
 #include "engine/EngineInterpreter.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzRenderManager.h"
 #include "tests/support/WorldEngine.h"
 #include "world/NodeDummy.h"
 #include "world/NodeTrigger.h"
@@ -48,6 +49,7 @@ void check_registries(WorldInterpreter *module, int most) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    fuzzRenderManager();
     static WorldEngine world;
     static EngineInterpreter engine;
     WorldInterpreter *module = module_of(engine);

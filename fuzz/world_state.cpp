@@ -4,12 +4,14 @@
 
 #include "corelib/Buffer.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzRenderManager.h"
 #include "tests/support/WorldEngine.h"
 #include "world/Node.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int before = Node::getNumNodes();
     {
+        fuzzRenderManager();
         WorldEngine engine;
         Buffer input;
         input.write(data, 1, size);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -34,6 +35,11 @@ Vector<Object *> objectNodes() {
             objects.append(object);
     }
     return objects;
+}
+
+// A level is kept in a short: a larger one saturates rather than wrap to a negative level.
+short object_parent_level(int parent) {
+    return static_cast<short>(std::clamp(parent, 0, int(std::numeric_limits<short>::max())));
 }
 
 } // namespace
@@ -132,12 +138,12 @@ void Object::set_option(int option, int enable, int surface) {
 }
 
 void Object::setMinParent(int parent, int surface) {
-    surface_distances[surface].min_parent = static_cast<short>(std::max(parent, 0));
+    surface_distances[surface].min_parent = object_parent_level(parent);
     update_distances();
 }
 
 void Object::setMaxParent(int parent, int surface) {
-    surface_distances[surface].max_parent = static_cast<short>(std::max(parent, 0));
+    surface_distances[surface].max_parent = object_parent_level(parent);
     update_distances();
 }
 

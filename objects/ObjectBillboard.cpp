@@ -23,9 +23,29 @@ int differs(const Vec &value, const Vec &defaults) {
     return 0;
 }
 
-// An offset outside the finite numbers would poison the bounds and the spatial index.
+// An offset outside the finite numbers would poison the bounds and the spatial index; a texture
+// rectangle, the drawn vertices (and it would not read back from the file it is written to).
 int billboard_finite(const vec3 &v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+int billboard_finite(const vec4 &v) {
+    return billboard_finite(vec3(v.x, v.y, v.z)) && std::isfinite(v.w);
+}
+
+// The child's values, when the element has it; 0 after a logged error when one is not finite.
+template <class Vec>
+int billboard_load(const Xml *xml, const char *name, int count, Vec &value) {
+    if (!xml->isChild(name))
+        return 1;
+    Vec read = value;
+    xml->getChild(name)->getFloatArrayData(&read.x, count);
+    if (!billboard_finite(read)) {
+        Log::error("ObjectBillboard::loadWorld(): bad %s\n", name);
+        return 0;
+    }
+    value = read;
+    return 1;
 }
 
 const vec4 DEFAULT_TEXCOORD(1.0f, 1.0f, 0.0f, 0.0f);
@@ -109,23 +129,18 @@ int ObjectBillboard::loadWorld(const Xml *xml) {
     if (xml->isChild("height"))
         h = xml->getChild("height")->getFloatData();
     setSize(w, h);
-    if (xml->isChild("offset")) {
-        vec3 o = offset;
-        xml->getChild("offset")->getFloatArrayData(&o.x, 3);
-        if (!billboard_finite(o)) {
-            Log::error("ObjectBillboard::loadWorld(): bad offset\n");
-            return 0;
-        }
-        setOffset(o);
-    }
+    vec3 o = offset;
+    if (!billboard_load(xml, "offset", 3, o))
+        return 0;
+    setOffset(o);
     if (xml->isChild("axis_x"))
         setAxisX(xml->getChild("axis_x")->getBoolData());
     if (xml->isChild("axis_z"))
         setAxisZ(xml->getChild("axis_z")->getBoolData());
     if (xml->isChild("screen"))
         setScreen(xml->getChild("screen")->getBoolData());
-    if (xml->isChild("texcoord"))
-        xml->getChild("texcoord")->getFloatArrayData(&texcoord.x, 4);
+    if (!billboard_load(xml, "texcoord", 4, texcoord))
+        return 0;
     return Object::loadWorld(xml);
 }
 
@@ -180,6 +195,10 @@ int ObjectBillboard::restoreState(Stream &stream) {
     }
     if (!billboard_finite(o)) {
         Log::error("ObjectBillboard::restoreState(): bad offset\n");
+        return 0;
+    }
+    if (!billboard_finite(tc)) {
+        Log::error("ObjectBillboard::restoreState(): bad texcoord\n");
         return 0;
     }
     setSize(w, h);

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -146,10 +146,9 @@ int WorldOccluderMesh::load_vertices(const Xml *xml, Vector<vec3> &loaded) const
         Log::error("WorldOccluderMesh::loadWorld(): bad number of vertices %d\n", num);
         return 0;
     }
-    Vector<float> values;
-    values.resize(num * 3);
-    std::memset(values.get(), 0, sizeof(float) * values.size());
-    child->getFloatArrayData(values.get(), values.size());
+    // Values the text lacks stay zero.
+    std::vector<float> values(static_cast<size_t>(num) * 3);
+    child->getFloatArrayData(values.data(), int(values.size()));
     loaded.resize(num);
     for (int i = 0; i < num; i++)
         loaded[i] = vec3(values[3 * i], values[3 * i + 1], values[3 * i + 2]);
@@ -168,10 +167,8 @@ int WorldOccluderMesh::load_indices(const Xml *xml, Vector<unsigned short> &load
         Log::error("WorldOccluderMesh::loadWorld(): bad number of indices %d\n", num);
         return 0;
     }
-    Vector<int> values;
-    values.resize(num);
-    std::memset(values.get(), 0, sizeof(int) * values.size());
-    child->getIntArrayData(values.get(), values.size());
+    std::vector<int> values(static_cast<size_t>(num));
+    child->getIntArrayData(values.data(), int(values.size()));
     loaded.resize(num);
     for (int i = 0; i < num; i++) {
         if (values[i] < 0 || values[i] > MAX_VERTICES) {

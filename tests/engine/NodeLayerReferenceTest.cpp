@@ -212,6 +212,24 @@ TEST_F(NodeLayerReferenceTest, ReferenceCyclesAndBadNamesAreRefused) {
     }
 }
 
+// The world reads a file that refers to itself once: the reading inside it (whose own reference
+// is refused) is the tree it keeps and gives out, and clearing the file leaves nothing behind.
+TEST_F(NodeLayerReferenceTest, NodeFileReferringToItselfIsReadOnce) {
+    layerFileWrite("self.node", nodesFile("<node type=\"NodeReference\" name=\"self\">"
+                                          "<reference>self.node</reference></node>"));
+    int live = Node::getNumNodes();
+    for (int load = 0; load < 2; load++) {
+        std::unique_ptr<Node> node(world.loadNode("self.node"));
+        auto *reference = dynamic_cast<NodeReference *>(node.get());
+        ASSERT_NE(reference, nullptr) << "load " << load;
+        EXPECT_EQ(reference->getNode(), nullptr) << "load " << load;
+    }
+    EXPECT_EQ(log.texts("e")[0],
+              "NodeReference::setNodeName(): \"self.node\" node file includes itself\n");
+    EXPECT_EQ(world.clearNode("self.node"), 1);
+    EXPECT_EQ(Node::getNumNodes(), live);
+}
+
 // The saved state carries the referenced nodes themselves: a restore reads no file.
 TEST_F(NodeLayerReferenceTest, ReferenceStateHoldsItsNodes) {
     layerFileWrite("tree.node", nodesFile("<node type=\"NodeDummy\" name=\"root\">"

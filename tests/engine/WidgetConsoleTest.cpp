@@ -188,6 +188,8 @@ TEST_F(WidgetConsoleTest, PrintedTextBreaksIntoLines) {
         {"aaaa,bbbbbbbb", {"aaaa,", "bbbbbbbb"}},
         {"aa bb,cc\tddeeff", {"aa bb,cc\t", "ddeeff"}},
         {"a,b,c,d,e,f,g,h", {"a,b,c,d,e,", "f,g,h"}},
+        // An overlong sequence of 0 would end the line's text where it stands.
+        {"ab\xc0\x80" "cd\xc0\xc0" "ef", {"abcdef"}},
         // The colour sequence before "m" takes no width.
         {"\x1b[31;1;4;5;7mxxxxxxxxxx", {"\x1b[31;1;4;5;7mxxxxxxxxxx"}},
         {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"

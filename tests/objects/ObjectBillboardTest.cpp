@@ -148,13 +148,31 @@ TEST_F(ObjectBillboardTest, ElementStateAndCloneKeepTheValues) {
     same(restored);
 }
 
-TEST_F(ObjectBillboardTest, BadOffsetsAndShortStatesAreRefused) {
-    Xml xml("node");
-    xml.addChild("offset")->setData("1 1e39 2");
-    ObjectBillboard billboard;
-    EXPECT_EQ(billboard.loadWorld(&xml), 0);
-    EXPECT_NE(log.errors.find("bad offset"), std::string::npos);
+// Values that are not finite would not read back from the file they are written to.
+TEST_F(ObjectBillboardTest, BadOffsetsTexcoordsAndShortStatesAreRefused) {
+    const char *const cases[][3] = {{"offset", "1 1e39 2", "bad offset"},
+                                    {"texcoord", "0.5 0.5 0 1e39", "bad texcoord"},
+                                    {"texcoord", "-1e39 1 0 0", "bad texcoord"}};
+    for (const auto &[child, data, error] : cases) {
+        log.clear();
+        Xml xml("node");
+        xml.addChild(child)->setData(data);
+        ObjectBillboard billboard;
+        EXPECT_EQ(billboard.loadWorld(&xml), 0) << data;
+        EXPECT_NE(log.errors.find(error), std::string::npos) << data;
+        EXPECT_EQ(billboard.getTexCoord(), vec4(1.0f, 1.0f, 0.0f, 0.0f)) << data;
+    }
 
+    ObjectBillboard billboard;
+    Buffer infinite;
+    billboard.setTexCoord(vec4(1.0f, INFINITY, 0.0f, 0.0f));
+    ASSERT_EQ(billboard.saveState(infinite), 1);
+    infinite.seekSet(0);
+    ObjectBillboard restored;
+    EXPECT_EQ(restored.restoreState(infinite), 0);
+    EXPECT_NE(log.errors.find("restoreState(): bad texcoord"), std::string::npos);
+
+    billboard.setTexCoord(vec4(1.0f, 1.0f, 0.0f, 0.0f));
     Buffer buffer;
     ASSERT_EQ(billboard.saveState(buffer), 1);
     Buffer truncated;

@@ -433,6 +433,8 @@ TEST_F(WorldOccluderMeshTest, ElementCounts) {
         {"<vertex num_vertex=\"-1\"></vertex>", "", 0, 0, 0, "bad number of vertices"},
         {"", "<indices num_indices=\"2000000000\">0</indices>", 0, 0, 0, "bad number of indices"},
         {"<vertex num_vertex=\"1\">1 -1e40 3</vertex>", "", 0, 0, 0, "bad vertex position"},
+        {"<vertex num_vertex=\"0\"></vertex>", "<indices num_indices=\"0\"></indices>", 1, 0, 0,
+         ""},
     };
     for (const Case &c : cases) {
         std::string text = std::string("<node>") + c.vertex + c.indices + "</node>";
@@ -443,7 +445,8 @@ TEST_F(WorldOccluderMeshTest, ElementCounts) {
         EXPECT_EQ(occluder.loadWorld(&xml), c.result) << text;
         EXPECT_EQ(occluder.getNumVertices(), c.num_vertices) << text;
         EXPECT_EQ(occluder.getNumIndices(), c.num_indices) << text;
-        EXPECT_NE(log.errors.find(c.error), std::string::npos) << text << ": " << log.errors;
+        EXPECT_TRUE(*c.error ? log.errors.find(c.error) != std::string::npos : log.errors.empty())
+            << text << ": " << log.errors;
         if (c.result && c.num_vertices == 2) {
             EXPECT_EQ(occluder.getVertices()[1], vec3(4.0f, 0.0f, 0.0f));
         }
