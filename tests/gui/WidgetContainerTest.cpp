@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int LEFT = App::BUTTON_LEFT;
+constexpr int MOUSE_LEFT = App::BUTTON_LEFT;
 constexpr int BAR = 8;    // the paned bar's thickness
 constexpr int BORDER = 4; // half the border image
 
@@ -141,15 +141,15 @@ TEST(WidgetPaned, DraggingTheBar) {
     ASSERT_EQ(b.getPositionY(), 78);
     frame(gui, 20, 10 + 74);
     EXPECT_EQ(gui.getMouseCursor(), GUI_CURSOR_HEIGHT);
-    frame(gui, 20, 10 + 74, LEFT);
+    frame(gui, 20, 10 + 74, MOUSE_LEFT);
     EXPECT_TRUE(paned.isFocused());
-    frame(gui, 20, 10 + 84, LEFT);
+    frame(gui, 20, 10 + 84, MOUSE_LEFT);
     EXPECT_EQ(gui.getMouseCursor(), GUI_CURSOR_HEIGHT);
     EXPECT_EQ(paned.getValue(), 6553);
     EXPECT_EQ(events.take(), std::vector<std::string>{"P CHANGED"});
-    frame(gui, 20, 10 + 84, LEFT);
+    frame(gui, 20, 10 + 84, MOUSE_LEFT);
     EXPECT_TRUE(events.take().empty());
-    frame(gui, 20, 10 + 83, LEFT);
+    frame(gui, 20, 10 + 83, MOUSE_LEFT);
     EXPECT_EQ(paned.getValue(), 5898);
     frame(gui, 20, 10 + 83);
     EXPECT_EQ(events.take(), (std::vector<std::string>{"P CHANGED", "P CLICKED"}));
@@ -157,7 +157,7 @@ TEST(WidgetPaned, DraggingTheBar) {
 
     // The paned kept the focus from the drag: a press on a child leaves it to the child.
     ASSERT_TRUE(paned.isFocused());
-    frame(gui, 20, 10 + 130, LEFT);
+    frame(gui, 20, 10 + 130, MOUSE_LEFT);
     EXPECT_TRUE(b.isFocused());
     EXPECT_EQ(events.take(), std::vector<std::string>{"B FOCUS_IN"});
     frame(gui, 20, 10 + 130);
@@ -174,8 +174,8 @@ TEST(WidgetPaned, NoExtraRoomAndOneChild) {
     paned.addChild(&b);
     gui.addChild(&paned, GUI_ALIGN_OVERLAP);
     frame(gui, 24, 5);
-    frame(gui, 24, 5, LEFT);
-    frame(gui, 60, 5, LEFT);
+    frame(gui, 24, 5, MOUSE_LEFT);
+    frame(gui, 60, 5, MOUSE_LEFT);
     frame(gui, 60, 5);
     EXPECT_EQ(paned.getValue(), 0);
     EXPECT_EQ(b.getPositionX(), 28);
@@ -183,7 +183,7 @@ TEST(WidgetPaned, NoExtraRoomAndOneChild) {
     paned.removeChild(&b);
     EXPECT_EQ(paned.getNumChilds(), 1);
     EXPECT_EQ(b.getParent(), nullptr);
-    frame(gui, 5, 5, LEFT);
+    frame(gui, 5, 5, MOUSE_LEFT);
     frame(gui, 5, 5);
     EXPECT_FALSE(a.isFocused());
     EXPECT_EQ(paned.getWidth(), BAR);
@@ -229,11 +229,11 @@ TEST(WidgetGroupBox, SizesAndFocus) {
         gui.addChild(&group, GUI_ALIGN_OVERLAP);
         frame(gui, 0, 0);
         // Beside the pad, inside the group box.
-        frame(gui, 50, 30, LEFT);
+        frame(gui, 50, 30, MOUSE_LEFT);
         frame(gui, 50, 30);
         EXPECT_EQ(group.isFocused(), background);
         // The pad lies below the title and half the border.
-        frame(gui, 10 + BORDER / 2 + 1, 10 + 14 + BORDER / 2 + 1, LEFT);
+        frame(gui, 10 + BORDER / 2 + 1, 10 + 14 + BORDER / 2 + 1, MOUSE_LEFT);
         EXPECT_TRUE(pad.isFocused());
         frame(gui, 10 + BORDER / 2 + 1, 10 + 14 + BORDER / 2 + 1);
         gui.removeChild(&group);
@@ -368,20 +368,20 @@ TEST(WidgetTabBox, ClickingATabSlidesThePages) {
     gui.update(1.0f);
     frame(gui, 0, 0);
     events.take();
-    frame(gui, 20, 5, LEFT);
+    frame(gui, 20, 5, MOUSE_LEFT);
     EXPECT_EQ(tabs.getCurrentTab(), 1);
     EXPECT_TRUE(tabs.isFocused());
     EXPECT_EQ(events.take(), std::vector<std::string>{"T CHANGED"});
     frame(gui, 20, 5);
     const int page_y = 16 + BORDER / 2 + 10;
-    frame(gui, 20, page_y, LEFT);
+    frame(gui, 20, page_y, MOUSE_LEFT);
     EXPECT_FALSE(second.isFocused());
     frame(gui, 20, page_y);
     gui.update(1.0f);
-    frame(gui, 20, page_y, LEFT);
+    frame(gui, 20, page_y, MOUSE_LEFT);
     EXPECT_TRUE(second.isFocused());
     frame(gui, 20, page_y);
-    frame(gui, 200, page_y, LEFT);
+    frame(gui, 200, page_y, MOUSE_LEFT);
     EXPECT_FALSE(tabs.isFocused());
 }
 
@@ -484,7 +484,7 @@ TEST(WidgetScrollBox, WheelScrollsTheInnermost) {
         GuiPad pad(&gui, 0, 0, 60, tall, 1), filler(&gui, 0, 0, 60, 500, 0);
         NestedScroll nested(gui, 150, {&pad}, {nullptr, &filler});
         WidgetScrollBox &outer = nested.outer, &inner = nested.inner;
-        frame(gui, 10, 10, LEFT);
+        frame(gui, 10, 10, MOUSE_LEFT);
         frame(gui, 10, 10);
         ASSERT_TRUE(pad.isFocused());
         frame(gui, 10, 10, App::BUTTON_DOWN);
@@ -511,11 +511,11 @@ TEST(WidgetScrollBox, DraggingTheEmptyAreaPans) {
     box.addChild(&tall, GUI_ALIGN_LEFT);
     gui.addChild(&box, GUI_ALIGN_OVERLAP);
     frame(gui, 0, 0);
-    frame(gui, 50, 50, LEFT);
+    frame(gui, 50, 50, MOUSE_LEFT);
     EXPECT_TRUE(box.isFocused());
     EXPECT_EQ(Gui::getMouseGrab(), 2);
-    frame(gui, 40, 45, LEFT);
-    frame(gui, 30, 35, LEFT);
+    frame(gui, 40, 45, MOUSE_LEFT);
+    frame(gui, 30, 35, MOUSE_LEFT);
     EXPECT_EQ(box.getHScrollValue(), 20 * 32);
     EXPECT_EQ(box.getVScrollValue(), 15 * 32);
     frame(gui, 30, 35);
