@@ -2,6 +2,7 @@
 
 #include "engine/EngineInterpreter.h"
 
+#include "bindings/object/ObjectInterpreter.h"
 #include "bindings/world/WorldInterpreter.h"
 #include "corelib/File.h"
 #include "corelib/FramePause.h"

@@ -1,7 +1,7 @@
 /* Stand-ins of the binding modules of the script-API subsystems, until they are built.
  *
  * Every engine interpreter creates the twelve modules in a fixed order; those that belong to
- * subsystems not built yet stand here (the world module is bindings/world/WorldInterpreter).
+ * subsystems not built yet stand here (the world and object modules are in bindings/).
  * They bind the GUI's screens and what a world script needs to make one of its nodes the
  * game's camera besides the world module's engine.world.getNode: the classes Player and
  * PlayerSpectator (for class_cast), and engine.game.setPlayer and getPlayer; the classes have
@@ -34,11 +34,6 @@ public:
 };
 
 class DecalInterpreter : public EngineInterpreterBase {
-public:
-    using EngineInterpreterBase::EngineInterpreterBase;
-};
-
-class ObjectInterpreter : public EngineInterpreterBase {
 public:
     using EngineInterpreterBase::EngineInterpreterBase;
 };
