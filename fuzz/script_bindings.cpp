@@ -1,7 +1,8 @@
 // Fuzz target: short scripts of calls on handles of every class that the script modules bind
-// after the core library (the world module's twenty node classes so far; later modules add
-// theirs) and of the engine.world and engine.editor functions, over a small world of four
-// nodes in the engine's World. The bytes choose statements, each a function of its own so that
+// after the core library (the world module's twenty node classes, the object module's Object
+// and its twenty types; later modules add theirs) and of the engine.world and engine.editor
+// functions, over a small world of four nodes in the engine's World and a null render manager
+// for the objects' meshes. The bytes choose statements, each a function of its own so that
 // a script error ends only that statement: constructors, class_cast, class_append,
 // class_remove, class_manage, delete, engine.world.getNode, each row of every class and each
 // library function, with arguments from a palette of 0, -1, 2^31-1, NaN, infinity, strings,
@@ -16,6 +17,7 @@
 #include "corelib/Buffer.h"
 #include "engine/EngineInterpreter.h"
 #include "fuzz/FuzzInput.h"
+#include "render/core/NULLRenderManager.h"
 #include "script/ExternBinding.h"
 #include "script/Interpreter.h"
 #include "tests/support/WorldEngine.h"
@@ -250,7 +252,9 @@ private:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static NULLRenderManager render_manager;
     static WorldEngine world;
+    engine_globals.render_manager = &render_manager;
     static EngineInterpreter engine;
     Interpreter *interpreter = engine.getInterpreter();
     FuzzInput input(data, size);
