@@ -46,6 +46,8 @@
 #include <lua.h>
 
 #include <filesystem>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -261,23 +263,31 @@ BENCHMARK_CAPTURE(RowFromScript, setEnabled_WorldTransform, "setEnabledsInherite
     ->Iterations(ROW_ITERATIONS)
     ->Unit(benchmark::kMillisecond);
 
-// The same rows run by the class table on a stack prepared as the machine leaves it.
-void RowFromCpp(benchmark::State &state, const char *row, int argument) {
-    RowScene scene;
-    Interpreter *interpreter = scene.engine.getInterpreter();
+// Runs a row of the class's table 10^5 times a round on a stack prepared as the machine leaves
+// it: the arguments pushed last first, so that the first lies on top.
+void cppRows(benchmark::State &state, EngineInterpreter &engine, const char *cls, void *object,
+             const char *row, std::initializer_list<int> arguments) {
+    Interpreter *interpreter = engine.getInterpreter();
     Interpreter::Entry entry(interpreter);
-    ExternClassBase *table = interpreter->getExternClass("Node");
-    int index = table->get_function(row, argument < 0 ? 0 : 1);
+    ExternClassBase *table = interpreter->getExternClass(cls);
+    int index = table->get_function(row, int(arguments.size()));
     ValueStack &stack = interpreter->getStack();
     for (auto _ : state) {
         for (int i = 0; i < ROW_CALLS; i++) {
-            if (argument >= 0)
-                stack.push().setInt(argument);
-            table->run_function(&scene.dummy, index, stack);
+            for (auto it = std::rbegin(arguments); it != std::rend(arguments); ++it)
+                stack.push().setInt(*it);
+            table->run_function(object, index, stack);
             benchmark::DoNotOptimize(stack.pop());
         }
     }
     state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+}
+
+// The same rows run by the class table.
+void RowFromCpp(benchmark::State &state, const char *row, int argument) {
+    RowScene scene;
+    cppRows(state, scene.engine, "Node", &scene.dummy, row,
+            argument < 0 ? std::initializer_list<int>{} : std::initializer_list<int>{argument});
 }
 BENCHMARK_CAPTURE(RowFromCpp, getID, "getID", -1)
     ->Iterations(ROW_ITERATIONS)
@@ -299,20 +309,27 @@ int luaSetEnabled(lua_State *lua) {
     return 0;
 }
 
-void RowFromLua(benchmark::State &state, const char *loop) {
-    NodeDummy node;
+struct LuaMethod {
+    const char *name;
+    lua_CFunction function;
+};
+
+// Runs the loop 10^5 times a round in Lua: the object a full userdata in the global "object",
+// its metatable's __index the table of the methods, o the object in the loop.
+void luaRows(benchmark::State &state, void *object, std::initializer_list<LuaMethod> methods,
+             const char *loop) {
     lua_State *lua = luaL_newstate();
-    *static_cast<Node **>(lua_newuserdatauv(lua, sizeof(Node *), 0)) = &node;
+    *static_cast<void **>(lua_newuserdatauv(lua, sizeof(void *), 0)) = object;
     lua_createtable(lua, 0, 1);
-    lua_createtable(lua, 0, 2);
-    lua_pushcfunction(lua, luaGetID);
-    lua_setfield(lua, -2, "getID");
-    lua_pushcfunction(lua, luaSetEnabled);
-    lua_setfield(lua, -2, "setEnabled");
+    lua_createtable(lua, 0, int(methods.size()));
+    for (const LuaMethod &method : methods) {
+        lua_pushcfunction(lua, method.function);
+        lua_setfield(lua, -2, method.name);
+    }
     lua_setfield(lua, -2, "__index");
     lua_setmetatable(lua, -2);
-    lua_setglobal(lua, "node");
-    std::string program = "function run(count) local n = node for i = 1, count do " +
+    lua_setglobal(lua, "object");
+    std::string program = "function run(count) local o = object for i = 1, count do " +
                           std::string(loop) + " end return count end";
     if (luaL_dostring(lua, program.c_str()) != LUA_OK)
         abort();
@@ -326,10 +343,16 @@ void RowFromLua(benchmark::State &state, const char *loop) {
     lua_close(lua);
     state.SetItemsProcessed(state.iterations() * ROW_CALLS);
 }
-BENCHMARK_CAPTURE(RowFromLua, getID, "n:getID()")
+
+void RowFromLua(benchmark::State &state, const char *loop) {
+    NodeDummy node;
+    luaRows(state, static_cast<Node *>(&node),
+            {{"getID", luaGetID}, {"setEnabled", luaSetEnabled}}, loop);
+}
+BENCHMARK_CAPTURE(RowFromLua, getID, "o:getID()")
     ->Iterations(ROW_ITERATIONS)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RowFromLua, setEnabled, "n:setEnabled(1)")
+BENCHMARK_CAPTURE(RowFromLua, setEnabled, "o:setEnabled(1)")
     ->Iterations(ROW_ITERATIONS)
     ->Unit(benchmark::kMillisecond);
 
@@ -420,24 +443,11 @@ BENCHMARK_CAPTURE(ObjectRowFromScript, getWorldBoundCenter_Object, "objectCenter
     ->Iterations(ROW_ITERATIONS)
     ->Unit(benchmark::kMillisecond);
 
-// The Object rows run by the skinned class's table on a prepared stack.
+// The Object rows run by the skinned class's table.
 void ObjectRowFromCpp(benchmark::State &state, const char *row, int num_args) {
     ObjectRowScene scene;
-    Interpreter *interpreter = scene.engine.getInterpreter();
-    Interpreter::Entry entry(interpreter);
-    ExternClassBase *table = interpreter->getExternClass("ObjectMeshSkinned");
-    int index = table->get_function(row, num_args);
-    ValueStack &stack = interpreter->getStack();
-    for (auto _ : state) {
-        for (int i = 0; i < ROW_CALLS; i++) {
-            stack.push().setInt(2);
-            if (num_args == 2)
-                stack.push().setInt(0);
-            table->run_function(scene.object.get(), index, stack);
-            benchmark::DoNotOptimize(stack.pop());
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+    cppRows(state, scene.engine, "ObjectMeshSkinned", scene.object.get(), row,
+            num_args == 2 ? std::initializer_list<int>{0, 2} : std::initializer_list<int>{2});
 }
 BENCHMARK_CAPTURE(ObjectRowFromCpp, setEnabled, "setEnabled", 2)
     ->Iterations(ROW_ITERATIONS)
@@ -464,30 +474,9 @@ int luaGetWorldBoundCenter(lua_State *lua) {
 
 void ObjectRowFromLua(benchmark::State &state, const char *loop) {
     ObjectRowScene scene;
-    lua_State *lua = luaL_newstate();
-    *static_cast<Object **>(lua_newuserdatauv(lua, sizeof(Object *), 0)) = scene.object.get();
-    lua_createtable(lua, 0, 1);
-    lua_createtable(lua, 0, 2);
-    lua_pushcfunction(lua, luaSetSurfaceEnabled);
-    lua_setfield(lua, -2, "setEnabled");
-    lua_pushcfunction(lua, luaGetWorldBoundCenter);
-    lua_setfield(lua, -2, "getWorldBoundCenter");
-    lua_setfield(lua, -2, "__index");
-    lua_setmetatable(lua, -2);
-    lua_setglobal(lua, "object");
-    std::string program = "function run(count) local o = object for i = 1, count do " +
-                          std::string(loop) + " end return count end";
-    if (luaL_dostring(lua, program.c_str()) != LUA_OK)
-        abort();
-    for (auto _ : state) {
-        lua_getglobal(lua, "run");
-        lua_pushinteger(lua, ROW_CALLS);
-        if (lua_pcall(lua, 1, 1, 0) != LUA_OK || lua_tointeger(lua, -1) != ROW_CALLS)
-            abort();
-        lua_pop(lua, 1);
-    }
-    lua_close(lua);
-    state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+    luaRows(state, static_cast<Object *>(scene.object.get()),
+            {{"setEnabled", luaSetSurfaceEnabled}, {"getWorldBoundCenter", luaGetWorldBoundCenter}},
+            loop);
 }
 BENCHMARK_CAPTURE(ObjectRowFromLua, setEnabled, "o:setEnabled(0, 2)")
     ->Iterations(ROW_ITERATIONS)

@@ -73,14 +73,65 @@ void addMeshSurfaceRow(ExternClass<T> *table) {
                        ExternCheck::object(2, "mesh"));
 }
 
+void objectDummyRows(ExternClass<ObjectDummy> *table) {
+    defaultConstructorRows(table);
+    table->addFunction("clone", &nodeCloneAs<ObjectDummy>);
+}
+
+// The vertex and index rows of a mesh object: the member checks the numbers (a bad one is
+// logged and changes nothing), the rows that the values are finite.
+template <class T>
+void meshGeometryRows(ExternClass<T> *table) {
+    table->addFunction("getNumVertex", &T::getNumVertex);
+    table->addFunction("setVertex", &T::setVertex, nullptr, ExternCheck::finite());
+    table->addFunction("getVertex", &T::getVertex);
+    table->addFunction("setNormal", &T::setNormal, nullptr, ExternCheck::finite());
+    table->addFunction("getNormal", &T::getNormal);
+    table->addFunction("setTangent", &T::setTangent, nullptr, ExternCheck::finite());
+    table->addFunction("getTangent", &T::getTangent);
+    table->addFunction("setTexCoord", &T::setTexCoord, nullptr, ExternCheck::finite());
+    table->addFunction("getTexCoord", &T::getTexCoord);
+}
+
+template <class T>
+void meshIndexRows(ExternClass<T> *table) {
+    table->addFunction("getNumIndices", &T::getNumIndices);
+    table->addFunction("setIndex", &T::setIndex);
+    table->addFunction("getIndex", &T::getIndex);
+}
+
 void objectMeshRows(ExternClass<ObjectMesh> *table) {
     meshConstructorRows(table);
+    table->addFunction("getMeshName", &ObjectMesh::getMeshName);
+    table->addFunction("save", &ObjectMesh::save);
     addMeshSurfaceRow(table);
+    meshGeometryRows(table);
+    meshIndexRows(table);
+    table->addFunction("clone", &nodeCloneAs<ObjectMesh>);
+}
+
+// Distances and radii are finite; the member holds them at 0 and above.
+template <class T>
+void distanceRow(ExternClass<T> *table, const char *name, void (T::*set)(float)) {
+    table->addFunction(name, set, nullptr, ExternCheck::finite());
 }
 
 void objectMeshClusterRows(ExternClass<ObjectMeshCluster> *table) {
+    using C = ObjectMeshCluster;
     nameConstructorRows(table);
+    table->addFunction("getMeshName", &C::getMeshName);
+    distanceRow(table, "setVisibleDistance", &C::setVisibleDistance);
+    table->addFunction("getVisibleDistance", &C::getVisibleDistance);
+    distanceRow(table, "setFadeDistance", &C::setFadeDistance);
+    table->addFunction("getFadeDistance", &C::getFadeDistance);
+    distanceRow(table, "setShadowRadius", &C::setShadowRadius);
+    table->addFunction("getShadowRadius", &C::getShadowRadius);
+    table->addFunction("getNumMeshes", &C::getNumMeshes);
+    table->addFunction("getMeshTransform", &C::getMeshTransform, nullptr,
+                       ExternCheck::index(1, "mesh", &C::getNumMeshes));
     table->addFunction("createMeshes", &object_mesh_cluster_create_meshes, "[]");
+    table->addFunction("clearMeshes", &C::clearMeshes);
+    table->addFunction("clone", &nodeCloneAs<C>);
 }
 
 void objectMeshSkinnedRows(ExternClass<ObjectMeshSkinned> *table) {
@@ -88,8 +139,73 @@ void objectMeshSkinnedRows(ExternClass<ObjectMeshSkinned> *table) {
     addMeshSurfaceRow(table);
 }
 
+void dynamicSurfaceRows(ExternClass<ObjectMeshDynamic> *table) {
+    using D = ObjectMeshDynamic;
+    auto surface = [](int arg) {
+        return ExternCheck::index(arg, "surface number", &Object::getNumSurfaces);
+    };
+    table->addFunction("load", &D::load);
+    table->addFunction("save", &D::save);
+    table->addFunction("clearSurfaces", &D::clearSurfaces);
+    table->addFunction("updateSurfaces", &D::updateSurfaces);
+    table->addFunction("addSurface", &D::addSurface);
+    table->addFunction("getSurfaceBegin", &D::getSurfaceBegin, nullptr, surface(1));
+    table->addFunction("getSurfaceEnd", &D::getSurfaceEnd, nullptr, surface(1));
+    table->addFunction("setSurfaceMode", &D::setSurfaceMode, nullptr, surface(2));
+    table->addFunction("getSurfaceMode", &D::getSurfaceMode, nullptr, surface(1));
+}
+
+// One vertex array: the members check the numbers and the room left (a refusal is logged).
+void dynamicVertexRows(ExternClass<ObjectMeshDynamic> *table) {
+    using D = ObjectMeshDynamic;
+    table->addFunction("clearVertex", &D::clearVertex);
+    table->addFunction("allocateVertex", &D::allocateVertex);
+    table->addFunction("getNumVertex", &D::getNumVertex);
+    table->addFunction("addVertex", &D::addVertex, nullptr, ExternCheck::finite());
+    table->addFunction("setVertex", &D::setVertex, nullptr, ExternCheck::finite());
+    table->addFunction("getVertex", &D::getVertex);
+    table->addFunction("addTexCoord", &D::addTexCoord, nullptr, ExternCheck::finite());
+    table->addFunction("setTexCoord", &D::setTexCoord, nullptr, ExternCheck::finite());
+    table->addFunction("getTexCoord", &D::getTexCoord);
+    table->addFunction("addNormal", &D::addNormal, nullptr, ExternCheck::finite());
+    table->addFunction("setNormal", &D::setNormal, nullptr, ExternCheck::finite());
+    table->addFunction("getNormal", &D::getNormal);
+    table->addFunction("addTangent", &D::addTangent, nullptr, ExternCheck::finite());
+    table->addFunction("setTangent", &D::setTangent, nullptr, ExternCheck::finite());
+    table->addFunction("getTangent", &D::getTangent);
+}
+
+// Indices are 16-bit: a script's value keeps its low 16 bits.
+void dynamicIndexRows(ExternClass<ObjectMeshDynamic> *table) {
+    using D = ObjectMeshDynamic;
+    table->addFunction("clearIndices", &D::clearIndices);
+    table->addFunction("allocateIndices", &D::allocateIndices, nullptr,
+                       ExternCheck::count(1, "index", sizeof(unsigned short)));
+    table->addFunction("getNumIndices", &D::getNumIndices);
+    table->addFunction("addIndex", &object_mesh_dynamic_add_index);
+    table->addFunction("setIndex", &object_mesh_dynamic_set_index);
+    table->addFunction("getIndex", &D::getIndex);
+    table->addFunction("addQuads", &D::addQuads);
+    table->addFunction("addTriangles", &D::addTriangles);
+    table->addFunction("addTriangleFan", &D::addTriangleFan);
+    table->addFunction("addTriangleStrip", &D::addTriangleStrip);
+    table->addFunction("addLineStrip", &D::addLineStrip);
+    table->addFunction("addPoints", &D::addPoints);
+}
+
 void objectMeshDynamicRows(ExternClass<ObjectMeshDynamic> *table) {
+    using D = ObjectMeshDynamic;
     table->addConstructor(&object_mesh_dynamic_new, "0");
+    dynamicSurfaceRows(table);
+    dynamicVertexRows(table);
+    dynamicIndexRows(table);
+    table->addFunction("setBounds", &D::setBounds, nullptr, ExternCheck::finite());
+    table->addFunction("updateBounds", &D::updateBounds);
+    table->addFunction("updateNormals", &D::updateNormals);
+    table->addFunction("updateTangents", &D::updateTangents);
+    table->addFunction("updateIndices", &D::updateIndices);
+    table->addFunction("flush", &D::flush);
+    table->addFunction("clone", &nodeCloneAs<D>);
 }
 
 // The column and row of a terrain surface.
@@ -130,7 +246,7 @@ void objectGuiMeshRows(ExternClass<ObjectGuiMesh> *table) {
 } // namespace
 
 void ObjectInterpreter::add_type_classes(Interpreter *interpreter, ExternClassBase *object) {
-    addNodeClass(interpreter, object, "ObjectDummy", &defaultConstructorRows<ObjectDummy>);
+    addNodeClass(interpreter, object, "ObjectDummy", &objectDummyRows);
     addNodeClass(interpreter, object, "ObjectMesh", &objectMeshRows);
     addNodeClass(interpreter, object, "ObjectMeshCluster", &objectMeshClusterRows);
     addNodeClass(interpreter, object, "ObjectMeshClutter", &nameConstructorRows<ObjectMeshClutter>);

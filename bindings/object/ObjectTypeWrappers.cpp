@@ -22,6 +22,14 @@ ObjectMeshDynamic *object_mesh_dynamic_new(const Variable &value) {
     return object;
 }
 
+void object_mesh_dynamic_add_index(ObjectMeshDynamic *object, unsigned short index) {
+    object->addIndex(index);
+}
+
+void object_mesh_dynamic_set_index(ObjectMeshDynamic *object, int num, unsigned short index) {
+    object->setIndex(num, index);
+}
+
 template <class T>
 void object_add_mesh_surface(T *object, const Variable &surface, T *source, int source_surface) {
     if (surface.getType() == Variable::STRING)

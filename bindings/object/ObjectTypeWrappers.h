@@ -2,6 +2,7 @@
  * constructor, the mesh surfaces copied from another object, the cluster's instances from a
  * script array and the terrain's queries chosen by argument type.
  *
+ * - object_mesh_dynamic_add_index and _set_index: indices are 16-bit, so 70000 stores 4464.
  * - object_mesh_dynamic_new: a string makes an object of usage mode 0 and loads that mesh file
  *   into it (the object is made even when the load fails, which is logged); any other value is
  *   the usage mode, converted as an int.
@@ -27,6 +28,9 @@ class ObjectMeshDynamic;
 class ObjectTerrain;
 
 ObjectMeshDynamic *object_mesh_dynamic_new(const Variable &value);
+// The 16-bit index the script's value gives (its low 16 bits).
+void object_mesh_dynamic_add_index(ObjectMeshDynamic *object, unsigned short index);
+void object_mesh_dynamic_set_index(ObjectMeshDynamic *object, int num, unsigned short index);
 
 template <class T>
 void object_add_mesh_surface(T *object, const Variable &surface, T *source, int source_surface);

@@ -715,6 +715,53 @@ TEST_F(ObjectClass, HandlesOfObjectsTheEngineDeletes) {
             << name << ": " << call(name);
 }
 
+// The rows of the dummy, mesh, cluster and dynamic mesh classes: 16-bit indices, checked
+// surfaces, meshes and counts, distances held at 0, clones typed as their class.
+TEST_F(ObjectClass, MeshClassRows) {
+    struct Case {
+        const char *body;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"o.addIndex(70000); return o.getIndex(o.getNumIndices() - 1);", "int: 4464"},
+        {"o.addIndex(65535); return o.getIndex(o.getNumIndices() - 1);", "int: 65535"},
+        {"o.setIndex(0, 65537); return o.getIndex(0);", "int: 1"},
+        {"return o.getSurfaceBegin(1) * 100 + o.getSurfaceEnd(1) * 10 + o.getSurfaceMode(1);",
+         "int: 362"},
+        {"return o.getSurfaceEnd(3);",
+         "error: ObjectMeshDynamic::getSurfaceEnd(): bad surface number 3\n"},
+        {"o.allocateIndices(-1); return 0;",
+         "error: ObjectMeshDynamic::allocateIndices(): bad index count -1\n"},
+        {"o.setVertex(0, vec3(as_float(2143289344))); return 0;",
+         "error: ObjectMeshDynamic::setVertex(): argument 2 is not finite\n"},
+        {"o.addQuads(1073741824); return o.getNumVertex();",
+         "error: ObjectMeshDynamic::addQuads(): more than 65535 vertices\n"},
+        {"ObjectMeshDynamic c = class_append(o.clone()); string t = typeof(c) + "
+         "c.getNumSurfaces(); delete c; return t;",
+         "string: \"ObjectMeshDynamic3\""},
+        {"ObjectDummy d = new ObjectDummy(); ObjectDummy c = class_append(d.clone());\n"
+         "string t = typeof(c); delete c; delete d; return t;",
+         "string: \"ObjectDummy\""},
+        {"ObjectMeshCluster c = new ObjectMeshCluster(\"bindings/none\");\n"
+         "c.setVisibleDistance(-4.0f); c.setFadeDistance(3.5f); c.setShadowRadius(2.0f);\n"
+         "mat4 a[] = (translate(vec3(1.0f)), translate(vec3(2.0f))); c.createMeshes(a);\n"
+         "return string(c.getVisibleDistance()) + \" \" + c.getFadeDistance() + \" \" + "
+         "c.getShadowRadius() + \" \" + c.getNumMeshes() + \" \" + "
+         "(c.getMeshTransform(1) == translate(vec3(2.0f)));",
+         "string: \"0 3.5 2 2 1\""},
+        {"ObjectMeshCluster c = new ObjectMeshCluster(\"bindings/none\");\n"
+         "return c.getMeshTransform(0);",
+         "error: ObjectMeshCluster::getMeshTransform(): bad mesh 0\n"},
+        // A mesh of its own is loaded whole at once; a shared one reads its header first.
+        {"ObjectMesh m = new ObjectMesh(\"bindings/none.mesh\", 1); return 0;",
+         "error: Mesh::load_mesh(): can't open \"bindings/none.mesh\" file\n"},
+        {"ObjectMesh m = new ObjectMesh(\"bindings/none.mesh\"); return 0;",
+         "error: Mesh::info_mesh(): can't open \"bindings/none.mesh\" file\n"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(runWith(c.body), c.expected) << c.body;
+}
+
 Body *makeBody() {
     return new BodyDummy();
 }
