@@ -28,6 +28,8 @@
 #include "render/resources/Particles.h"
 #include "script/ExternVariable.h"
 
+#include <type_traits>
+
 namespace {
 
 const ExternConstantRow meshDynamicConstants[] = {
@@ -132,6 +134,87 @@ void objectMeshClusterRows(ExternClass<ObjectMeshCluster> *table) {
     table->addFunction("createMeshes", &object_mesh_cluster_create_meshes, "[]");
     table->addFunction("clearMeshes", &C::clearMeshes);
     table->addFunction("clone", &nodeCloneAs<C>);
+}
+
+using Clutter = ObjectMeshClutter;
+
+// A setter and getter of one value of the clutter's; floats are finite.
+template <class T>
+void clutterPair(ExternClass<Clutter> *table, const char *set_name, void (Clutter::*set)(T),
+                 const char *get_name, T (Clutter::*get)() const) {
+    if constexpr (std::is_floating_point_v<T>)
+        table->addFunction(set_name, set, nullptr, ExternCheck::finite());
+    else
+        table->addFunction(set_name, set);
+    table->addFunction(get_name, get);
+}
+
+// A setter of a mean and a spread and the two getters.
+template <class T, class R>
+void clutterSpread(ExternClass<Clutter> *table, const char *const names[3],
+                   void (Clutter::*set)(T, T), R (Clutter::*mean)() const,
+                   R (Clutter::*spread)() const) {
+    table->addFunction(names[0], set, nullptr, ExternCheck::finite());
+    table->addFunction(names[1], mean);
+    table->addFunction(names[2], spread);
+}
+
+void clutterPlacementRows(ExternClass<Clutter> *table) {
+    static const char *const min_scale[3] = {"setMinScale", "getMinScaleMean",
+                                             "getMinScaleSpread"};
+    static const char *const max_scale[3] = {"setMaxScale", "getMaxScaleMean",
+                                             "getMaxScaleSpread"};
+    static const char *const offset[3] = {"setOffset", "getOffsetMean", "getOffsetSpread"};
+    static const char *const rotation[3] = {"setRotation", "getRotationMean",
+                                            "getRotationSpread"};
+    clutterPair<float>(table, "setSizeX", &Clutter::setSizeX, "getSizeX", &Clutter::getSizeX);
+    clutterPair<float>(table, "setSizeY", &Clutter::setSizeY, "getSizeY", &Clutter::getSizeY);
+    clutterPair<float>(table, "setStep", &Clutter::setStep, "getStep", &Clutter::getStep);
+    clutterPair<float>(table, "setDensity", &Clutter::setDensity, "getDensity",
+                       &Clutter::getDensity);
+    clutterPair<float>(table, "setThreshold", &Clutter::setThreshold, "getThreshold",
+                       &Clutter::getThreshold);
+    clutterPair<float>(table, "setAngle", &Clutter::setAngle, "getAngle", &Clutter::getAngle);
+    clutterSpread<float, float>(table, min_scale, &Clutter::setMinScale,
+                                &Clutter::getMinScaleMean, &Clutter::getMinScaleSpread);
+    clutterSpread<float, float>(table, max_scale, &Clutter::setMaxScale,
+                                &Clutter::getMaxScaleMean, &Clutter::getMaxScaleSpread);
+    clutterSpread<float, float>(table, offset, &Clutter::setOffset, &Clutter::getOffsetMean,
+                                &Clutter::getOffsetSpread);
+    clutterSpread<const vec3 &, const vec3 &>(table, rotation, &Clutter::setRotation,
+                                              &Clutter::getRotationMean,
+                                              &Clutter::getRotationSpread);
+}
+
+void objectMeshClutterRows(ExternClass<Clutter> *table) {
+    nameConstructorRows(table);
+    table->addFunction("getMeshName", &Clutter::getMeshName);
+    clutterPair<int>(table, "setOrientation", &Clutter::setOrientation, "getOrientation",
+                     &Clutter::getOrientation);
+    clutterPair<int>(table, "setIntersection", &Clutter::setIntersection, "getIntersection",
+                     &Clutter::getIntersection);
+    clutterPair<float>(table, "setVisibleDistance", &Clutter::setVisibleDistance,
+                       "getVisibleDistance", &Clutter::getVisibleDistance);
+    clutterPair<float>(table, "setFadeDistance", &Clutter::setFadeDistance, "getFadeDistance",
+                       &Clutter::getFadeDistance);
+    clutterPair<float>(table, "setShadowRadius", &Clutter::setShadowRadius, "getShadowRadius",
+                       &Clutter::getShadowRadius);
+    clutterPair<int>(table, "setSpawnRate", &Clutter::setSpawnRate, "getSpawnRate",
+                     &Clutter::getSpawnRate);
+    clutterPair<int>(table, "setSeed", &Clutter::setSeed, "getSeed", &Clutter::getSeed);
+    clutterPlacementRows(table);
+    table->addFunction("setMaskImage", static_cast<int (Clutter::*)(const Image &)>(
+                                           &Clutter::setMaskImage));
+    table->addFunction("getMaskImage",
+                       static_cast<int (Clutter::*)(Image &)>(&Clutter::getMaskImage));
+    table->addFunction("setMaskImageName",
+                       static_cast<void (Clutter::*)(const char *)>(&Clutter::setMaskImageName));
+    table->addFunction("getMaskImageName", &Clutter::getMaskImageName);
+    clutterPair<int>(table, "setMaskFlipX", &Clutter::setMaskFlipX, "getMaskFlipX",
+                     &Clutter::getMaskFlipX);
+    clutterPair<int>(table, "setMaskFlipY", &Clutter::setMaskFlipY, "getMaskFlipY",
+                     &Clutter::getMaskFlipY);
+    table->addFunction("clone", &nodeCloneAs<Clutter>);
 }
 
 void objectMeshSkinnedRows(ExternClass<ObjectMeshSkinned> *table) {
@@ -249,7 +332,7 @@ void ObjectInterpreter::add_type_classes(Interpreter *interpreter, ExternClassBa
     addNodeClass(interpreter, object, "ObjectDummy", &objectDummyRows);
     addNodeClass(interpreter, object, "ObjectMesh", &objectMeshRows);
     addNodeClass(interpreter, object, "ObjectMeshCluster", &objectMeshClusterRows);
-    addNodeClass(interpreter, object, "ObjectMeshClutter", &nameConstructorRows<ObjectMeshClutter>);
+    addNodeClass(interpreter, object, "ObjectMeshClutter", &objectMeshClutterRows);
     addNodeClass(interpreter, object, "ObjectMeshSkinned", &objectMeshSkinnedRows);
     addExternConstants(interpreter, meshDynamicConstants);
     addNodeClass(interpreter, object, "ObjectMeshDynamic", &objectMeshDynamicRows);

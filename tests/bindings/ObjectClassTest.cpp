@@ -715,8 +715,9 @@ TEST_F(ObjectClass, HandlesOfObjectsTheEngineDeletes) {
             << name << ": " << call(name);
 }
 
-// The rows of the dummy, mesh, cluster and dynamic mesh classes: 16-bit indices, checked
-// surfaces, meshes and counts, distances held at 0, clones typed as their class.
+// The rows of the dummy, mesh, cluster, clutter and dynamic mesh classes: 16-bit indices,
+// checked surfaces, meshes and counts, finite values, distances held at 0, clones typed as their
+// class.
 TEST_F(ObjectClass, MeshClassRows) {
     struct Case {
         const char *body;
@@ -752,6 +753,16 @@ TEST_F(ObjectClass, MeshClassRows) {
         {"ObjectMeshCluster c = new ObjectMeshCluster(\"bindings/none\");\n"
          "return c.getMeshTransform(0);",
          "error: ObjectMeshCluster::getMeshTransform(): bad mesh 0\n"},
+        {"ObjectMeshClutter c = new ObjectMeshClutter(\"bindings/none\");\n"
+         "c.setSeed(7); c.setDensity(2.5f); c.setMinScale(0.5f, 0.25f);\n"
+         "c.setRotation(vec3(1.0f), vec3(2.0f)); c.setIntersection(0);\n"
+         "return string(c.getSeed()) + \" \" + c.getDensity() + \" \" + c.getMinScaleMean() + "
+         "\" \" + c.getMinScaleSpread() + \" \" + (c.getRotationSpread() == vec3(2.0f)) + "
+         "c.getIntersection();",
+         "string: \"7 2.5 0.5 0.25 10\""},
+        {"ObjectMeshClutter c = new ObjectMeshClutter(\"bindings/none\");\n"
+         "c.setStep(as_float(2143289344)); return 0;",
+         "error: ObjectMeshClutter::setStep(): argument 1 is not finite\n"},
         // A mesh of its own is loaded whole at once; a shared one reads its header first.
         {"ObjectMesh m = new ObjectMesh(\"bindings/none.mesh\", 1); return 0;",
          "error: Mesh::load_mesh(): can't open \"bindings/none.mesh\" file\n"},
