@@ -217,9 +217,118 @@ void objectMeshClutterRows(ExternClass<Clutter> *table) {
     table->addFunction("clone", &nodeCloneAs<Clutter>);
 }
 
-void objectMeshSkinnedRows(ExternClass<ObjectMeshSkinned> *table) {
+using Skinned = ObjectMeshSkinned;
+
+// The skinned geometry rows: ObjectMesh's with the weights and bones between them.
+void skinnedGeometryRows(ExternClass<Skinned> *table) {
+    meshGeometryRows(table);
+    table->addFunction("setNumWeights", &Skinned::setNumWeights);
+    table->addFunction("getNumWeights", &Skinned::getNumWeights);
+    table->addFunction("setWeights", &Skinned::setWeights, nullptr, ExternCheck::finite());
+    table->addFunction("getWeights", &Skinned::getWeights);
+    table->addFunction("setBones", &object_mesh_skinned_set_bones);
+    table->addFunction("getBones", &object_mesh_skinned_get_bones);
+    meshIndexRows(table);
+}
+
+void skinnedPlaybackRows(ExternClass<Skinned> *table) {
+    table->addFunction("setLoop", &Skinned::setLoop);
+    table->addFunction("getLoop", &Skinned::getLoop);
+    table->addFunction("setControlled", &Skinned::setControlled);
+    table->addFunction("isControlled", &Skinned::isControlled);
+    table->addFunction("setTime", &Skinned::setTime, nullptr, ExternCheck::finite());
+    table->addFunction("getTime", &Skinned::getTime);
+    table->addFunction("setSpeed", &Skinned::setSpeed, nullptr, ExternCheck::finite());
+    table->addFunction("getSpeed", &Skinned::getSpeed);
+    table->addFunction("play", &Skinned::play);
+    table->addFunction("stop", &Skinned::stop);
+    table->addFunction("isPlaying", &Skinned::isPlaying);
+    table->addFunction("isStopped", &Skinned::isStopped);
+}
+
+// Layers and buffers: the members check their numbers; a script's count is one the machine
+// can hold.
+void skinnedLayerRows(ExternClass<Skinned> *table) {
+    table->addFunction("addLayer", &Skinned::addLayer);
+    table->addFunction("removeLayer", &Skinned::removeLayer);
+    table->addFunction("setNumLayers", &Skinned::setNumLayers, nullptr,
+                       ExternCheck::count(1, "layer", sizeof(mat4)));
+    table->addFunction("getNumLayers", &Skinned::getNumLayers);
+    table->addFunction("setLayer", &Skinned::setLayer);
+    table->addFunction("getLayer", &Skinned::getLayer);
+    table->addFunction("setWeight", &Skinned::setWeight, nullptr, ExternCheck::finite());
+    table->addFunction("getWeight", &Skinned::getWeight);
+}
+
+void skinnedBufferRows(ExternClass<Skinned> *table) {
+    table->addFunction("addBuffer", &Skinned::addBuffer);
+    table->addFunction("removeBuffer", &Skinned::removeBuffer);
+    table->addFunction("setNumBuffers", &Skinned::setNumBuffers, nullptr,
+                       ExternCheck::count(1, "buffer", sizeof(mat4)));
+    table->addFunction("getNumBuffers", &Skinned::getNumBuffers);
+    table->addFunction("setBuffer", &Skinned::setBuffer, ",-1");
+    table->addFunction("getBuffer", &Skinned::getBuffer, ",-1");
+    table->addFunction("clearBuffer", &Skinned::clearBuffer);
+    table->addFunction("copyBuffer", &Skinned::copyBuffer);
+    table->addFunction("inverseBuffer", &Skinned::inverseBuffer);
+    table->addFunction("lerpBuffer", &Skinned::lerpBuffer, nullptr, ExternCheck::finite());
+    table->addFunction("mulBuffer", &Skinned::mulBuffer, ",,,1.0f", ExternCheck::finite());
+}
+
+void skinnedAnimationRows(ExternClass<Skinned> *table) {
+    table->addFunction("setAnimation", &Skinned::setAnimation);
+    table->addFunction("getAnimation", &Skinned::getAnimation);
+    table->addFunction("setAnimationID", &Skinned::setAnimationID);
+    table->addFunction("getAnimationID", &Skinned::getAnimationID);
+    table->addFunction("getNumFrames", &Skinned::getNumFrames);
+    table->addFunction("setFrame", &Skinned::setFrame, ",-1,-1", ExternCheck::finite());
+    table->addFunction("getFrameTime", &Skinned::getFrameTime);
+    table->addFunction("getFrameFrom", &Skinned::getFrameFrom);
+    table->addFunction("getFrameTo", &Skinned::getFrameTo);
+    table->addFunction("getFrame", &Skinned::getFrame);
+    table->addFunction("clearFrame", &Skinned::clearFrame);
+}
+
+// Bone transforms are finite.
+void skinnedBoneRows(ExternClass<Skinned> *table) {
+    auto finite = ExternCheck::finite();
+    table->addFunction("getNumBones", &Skinned::getNumBones);
+    table->addFunction("findBone", &Skinned::findBone);
+    table->addFunction("getBoneName", &Skinned::getBoneName);
+    table->addFunction("getBoneParent", &Skinned::getBoneParent);
+    table->addFunction("getNumBoneChilds", &Skinned::getNumBoneChilds);
+    table->addFunction("getBoneChild", &Skinned::getBoneChild);
+    table->addFunction("setBoneTransform", &Skinned::setBoneTransform, nullptr, finite);
+    table->addFunction("setBoneChildsTransform", &Skinned::setBoneChildsTransform, nullptr,
+                       finite);
+    table->addFunction("getBoneTransform", &Skinned::getBoneTransform);
+    table->addFunction("setWorldBoneTransform", &Skinned::setWorldBoneTransform, nullptr, finite);
+    table->addFunction("setWorldBoneChildsTransform", &Skinned::setWorldBoneChildsTransform,
+                       nullptr, finite);
+    table->addFunction("getWorldBoneTransform", &Skinned::getWorldBoneTransform);
+    table->addFunction("setFrameBoneTransform", &Skinned::setFrameBoneTransform, nullptr, finite);
+    table->addFunction("getFrameBoneTransform", &Skinned::getFrameBoneTransform);
+    table->addFunction("isFrameBoneTransform", &Skinned::isFrameBoneTransform);
+    table->addFunction("setBufferBoneTransform", &Skinned::setBufferBoneTransform, nullptr,
+                       finite);
+    table->addFunction("getBufferBoneTransform", &Skinned::getBufferBoneTransform);
+    table->addFunction("isBufferBoneTransform", &Skinned::isBufferBoneTransform);
+}
+
+void objectMeshSkinnedRows(ExternClass<Skinned> *table) {
     meshConstructorRows(table);
+    table->addFunction("getMeshName", &Skinned::getMeshName);
+    table->addFunction("save", &Skinned::save);
+    table->addFunction("addMeshFrame", &Skinned::addMeshFrame, nullptr,
+                       ExternCheck::object(1, "mesh"));
     addMeshSurfaceRow(table);
+    skinnedGeometryRows(table);
+    skinnedPlaybackRows(table);
+    skinnedLayerRows(table);
+    skinnedBufferRows(table);
+    skinnedAnimationRows(table);
+    skinnedBoneRows(table);
+    table->addFunction("clone", &nodeCloneAs<Skinned>);
 }
 
 void dynamicSurfaceRows(ExternClass<ObjectMeshDynamic> *table) {

@@ -30,6 +30,16 @@ void object_mesh_dynamic_set_index(ObjectMeshDynamic *object, int num, unsigned 
     object->setIndex(num, index);
 }
 
+void object_mesh_skinned_set_bones(ObjectMeshSkinned *object, int num, const ivec4 &bones,
+                                   int surface) {
+    object->setBones(num, {bones.x, bones.y, bones.z, bones.w}, surface);
+}
+
+ivec4 object_mesh_skinned_get_bones(ObjectMeshSkinned *object, int num, int surface) {
+    std::array<int, 4> bones = object->getBones(num, surface);
+    return ivec4(bones[0], bones[1], bones[2], bones[3]);
+}
+
 template <class T>
 void object_add_mesh_surface(T *object, const Variable &surface, T *source, int source_surface) {
     if (surface.getType() == Variable::STRING)

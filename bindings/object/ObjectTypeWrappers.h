@@ -21,16 +21,23 @@
 #pragma once
 
 #include "math/Vec3.h"
+#include "math/Vec4.h"
 #include "script/Variable.h"
 
 class ObjectMeshCluster;
 class ObjectMeshDynamic;
+class ObjectMeshSkinned;
 class ObjectTerrain;
 
 ObjectMeshDynamic *object_mesh_dynamic_new(const Variable &value);
 // The 16-bit index the script's value gives (its low 16 bits).
 void object_mesh_dynamic_add_index(ObjectMeshDynamic *object, unsigned short index);
 void object_mesh_dynamic_set_index(ObjectMeshDynamic *object, int num, unsigned short index);
+
+// A vertex's four bones as the script's ivec4.
+void object_mesh_skinned_set_bones(ObjectMeshSkinned *object, int num, const ivec4 &bones,
+                                   int surface);
+ivec4 object_mesh_skinned_get_bones(ObjectMeshSkinned *object, int num, int surface);
 
 template <class T>
 void object_add_mesh_surface(T *object, const Variable &surface, T *source, int source_surface);

@@ -16,6 +16,7 @@
 #include "objects/ObjectTerrainMaterial.h"
 #include "render/core/Material.h"
 #include "render/resources/MeshDynamic.h"
+#include "render/resources/MeshSkinned.h"
 #include "render/resources/Particles.h"
 #include "render/resources/Terrain.h"
 #include "bindings/object/ObjectWrappers.h"
@@ -139,6 +140,12 @@ TEST_F(ObjectClass, TablesHoldTheClassesConstructorsAndConstants) {
     }
     EXPECT_EQ(constructors, 22);
     EXPECT_EQ(ownRows("Object"), 85);
+    const std::pair<const char *, int> rows[] = {
+        {"ObjectDummy", 1},        {"ObjectMesh", 16},        {"ObjectMeshCluster", 12},
+        {"ObjectMeshClutter", 48}, {"ObjectMeshSkinned", 83}, {"ObjectMeshDynamic", 43},
+    };
+    for (const auto &[cls, count] : rows)
+        EXPECT_EQ(ownRows(cls), count) << cls;
     EXPECT_EQ(interpreter()->getExternClass("Object")->get_num_constructors(), 0);
 
     const std::pair<const char *, int> constants[] = {
@@ -771,6 +778,64 @@ TEST_F(ObjectClass, MeshClassRows) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(runWith(c.body), c.expected) << c.body;
+}
+
+// A skinned mesh of two one-triangle surfaces on the bones "root" and "tip" (its child), its
+// bind frame and a second frame with the tip raised.
+std::string writeSkinnedMesh(const char *path) {
+    MeshSkinned mesh;
+    mesh.addBone("root", -1);
+    mesh.addBone("tip", 0);
+    MeshSkinnedTransform frame[2] = {MeshSkinnedTransform::identity(),
+                                     MeshSkinnedTransform::identity()};
+    frame[1].position.x = 1.0f;
+    mesh.addFrame(frame);
+    frame[1].position.y = 1.0f;
+    mesh.addFrame(frame);
+    MeshSkinnedVertex vertices[3];
+    for (int i = 0; i < 3; i++) {
+        vertices[i].position = vec3(float(i & 1), float(i >> 1), 0.0f);
+        vertices[i].normal = vec3(0.0f, 0.0f, 1.0f);
+        vertices[i].num_weights = 1;
+        vertices[i].weights[0] = {i & 1, 1.0f};
+    }
+    int indices[3] = {0, 1, 2};
+    mesh.addSurface("a", vertices, 3, indices, 3);
+    mesh.addSurface("b", vertices, 3, indices, 3);
+    EXPECT_EQ(mesh.save(path), 1);
+    return path;
+}
+
+TEST_F(ObjectClass, SkinnedMeshRows) {
+    writeSkinnedMesh("bindings/chain.smesh");
+    struct Case {
+        const char *body;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"m.setBones(1, ivec4(1, 0, 1, 0), 0); return m.getBones(1, 0);", "ivec4: 1 0 1 0"},
+        {"m.setNumWeights(1, 2, 1); m.setWeights(1, vec4(0.25f, 0.75f, 0.0f, 0.0f), 1);\n"
+         "vec4 w = m.getWeights(1, 1); return w.y + m.getNumWeights(1, 1);",
+         "float: 2.75"},
+        {"m.addMeshFrame(0, 0); return 0;",
+         "error: ObjectMeshSkinned::addMeshFrame(): mesh is NULL\n"},
+        {"return m.getNumBones() * 100 + m.findBone(\"tip\") * 10 + m.getBoneParent(1);",
+         "int: 210"},
+        {"int b = m.addBuffer(); m.getBuffer(b); m.mulBuffer(b, b, b); return m.getNumBuffers();",
+         "int: 1"},
+        {"m.setNumBuffers(-1); return 0;",
+         "error: ObjectMeshSkinned::setNumBuffers(): bad buffer count -1\n"},
+        {"m.setBoneTransform(1, translate(vec3(as_float(2143289344)))); return 0;",
+         "error: ObjectMeshSkinned::setBoneTransform(): argument 2 is not finite\n"},
+        {"m.setFrame(1.0f); return m.getFrameFrom() * 10 + m.getFrameTo();", "int: -11"},
+        {"ObjectMeshSkinned c = class_append(m.clone()); string t = typeof(c) + c.getNumSurfaces();"
+         "\ndelete c; return t;",
+         "string: \"ObjectMeshSkinned2\""},
+    };
+    const std::string globals =
+        "ObjectMeshSkinned m = new ObjectMeshSkinned(\"bindings/chain.smesh\");\n";
+    for (const Case &c : cases)
+        EXPECT_EQ(run(*script, c.body, globals), c.expected) << c.body;
 }
 
 Body *makeBody() {
