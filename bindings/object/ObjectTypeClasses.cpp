@@ -400,25 +400,164 @@ void objectMeshDynamicRows(ExternClass<ObjectMeshDynamic> *table) {
     table->addFunction("clone", &nodeCloneAs<D>);
 }
 
+using Terrain = ObjectTerrain;
+
 // The column and row of a terrain surface.
 template <class F>
-void terrainTileRow(ExternClass<ObjectTerrain> *table, const char *name, F function) {
+void terrainTileRow(ExternClass<Terrain> *table, const char *name, F function) {
     table->addFunction(name, function, nullptr,
-                       ExternCheck::index(1, "surface x", &ObjectTerrain::getSurfacesX),
-                       ExternCheck::index(2, "surface y", &ObjectTerrain::getSurfacesY));
+                       ExternCheck::index(1, "surface x", &Terrain::getSurfacesX),
+                       ExternCheck::index(2, "surface y", &Terrain::getSurfacesY));
 }
 
-void objectTerrainRows(ExternClass<ObjectTerrain> *table) {
-    defaultAndNameConstructorRows(table);
+// A row of the terrain's materials, answered by its ObjectTerrainMaterial (which checks the
+// numbers and coordinates itself).
+template <auto M>
+struct TerrainMaterialRow;
+
+template <class R, class... A, R (ObjectTerrainMaterial::*M)(A...)>
+struct TerrainMaterialRow<M> {
+    static R call(Terrain *terrain, A... args) {
+        return (terrain->getTerrainMaterial()->*M)(args...);
+    }
+};
+
+template <class R, class... A, R (ObjectTerrainMaterial::*M)(A...) const>
+struct TerrainMaterialRow<M> {
+    static R call(Terrain *terrain, A... args) {
+        return (terrain->getTerrainMaterial()->*M)(args...);
+    }
+};
+
+template <auto M, class... Specs>
+void materialRow(ExternClass<Terrain> *table, const char *name, const Specs &...specs) {
+    if constexpr (sizeof...(Specs) == 0)
+        table->addFunction(name, &TerrainMaterialRow<M>::call);
+    else
+        table->addFunction(name, &TerrainMaterialRow<M>::call, nullptr, specs...);
+}
+
+void terrainParameterRows(ExternClass<Terrain> *table) {
+    auto finite = ExternCheck::finite();
+    table->addFunction("setTerrainName", &Terrain::setTerrainName);
+    table->addFunction("getTerrainName", &Terrain::getTerrainName);
+    table->addFunction("create", static_cast<int (Terrain::*)(const Image &, float, float)>(
+                                     &Terrain::create),
+                       nullptr, finite);
+    table->addFunction("create", static_cast<int (Terrain::*)(int, int, float, float)>(
+                                     &Terrain::create),
+                       nullptr, finite);
+    table->addFunction("load", &Terrain::load);
+    table->addFunction("save", &Terrain::save);
+    table->addFunction("isLoaded", &Terrain::isLoaded);
+    table->addFunction("getSizeX", &Terrain::getSizeX);
+    table->addFunction("getSizeY", &Terrain::getSizeY);
+    table->addFunction("getStep", &Terrain::getStep);
+    table->addFunction("getHeight", static_cast<float (Terrain::*)() const>(&Terrain::getHeight));
+    table->addFunction("getSurfacesX", &Terrain::getSurfacesX);
+    table->addFunction("getSurfacesY", &Terrain::getSurfacesY);
+    table->addFunction("setLodDistance", &Terrain::setLodDistance, nullptr, finite);
+    table->addFunction("getLodDistance", &Terrain::getLodDistance);
+    table->addFunction("setFlatnessThreshold", &Terrain::setFlatnessThreshold);
+    table->addFunction("getFlatnessThreshold", &Terrain::getFlatnessThreshold);
+    table->addFunction("setVisibleDistance", &Terrain::setVisibleDistance, nullptr, finite);
+    table->addFunction("getVisibleDistance", &Terrain::getVisibleDistance);
+    table->addFunction("setShadowDistance", &Terrain::setShadowDistance, nullptr, finite);
+    table->addFunction("getShadowDistance", &Terrain::getShadowDistance);
+    table->addFunction("setShadowRadius", &Terrain::setShadowRadius, nullptr, finite);
+    table->addFunction("getShadowRadius", &Terrain::getShadowRadius);
+}
+
+// Samples: the terrain leaves coordinates outside its samples alone.
+void terrainSampleRows(ExternClass<Terrain> *table) {
     table->addFunction("getIntersection", &object_terrain_get_intersection, ",,,,[]",
                        ExternCheck::finite());
+    table->addFunction("setHeight", &Terrain::setHeight, nullptr, ExternCheck::finite());
     table->addFunction("getHeight", &object_terrain_get_height);
+    table->addFunction("setHeights", &Terrain::setHeights);
+    table->addFunction("getHeights", &Terrain::getHeights);
+    table->addFunction("setHole", &Terrain::setHole);
     table->addFunction("getHole", &object_terrain_get_hole);
+    table->addFunction("setHoles", &Terrain::setHoles);
+    table->addFunction("getHoles", &Terrain::getHoles);
     table->addFunction("getNormal", &object_terrain_get_normal);
-    terrainTileRow(table, "getSurfaceBoundMin", &ObjectTerrain::getSurfaceBoundMin);
-    terrainTileRow(table, "getSurfaceBoundMax", &ObjectTerrain::getSurfaceBoundMax);
-    terrainTileRow(table, "getSurfaceBoundCenter", &ObjectTerrain::getSurfaceBoundCenter);
-    terrainTileRow(table, "getSurfaceBoundRadius", &ObjectTerrain::getSurfaceBoundRadius);
+    table->addFunction("getNormals", &Terrain::getNormals);
+}
+
+void terrainMaterialRows(ExternClass<Terrain> *table) {
+    using M = ObjectTerrainMaterial;
+    auto finite = ExternCheck::finite();
+    materialRow<&M::addMaterial>(table, "addMaterial");
+    materialRow<&M::removeMaterial>(table, "removeMaterial");
+    materialRow<&M::getNumMaterials>(table, "getNumMaterials");
+    materialRow<&M::setMaterialName>(table, "setMaterialName");
+    materialRow<&M::getMaterialName>(table, "getMaterialName");
+    materialRow<&M::setMaterialDetail>(table, "setMaterialDetail");
+    materialRow<&M::getMaterialDetail>(table, "getMaterialDetail");
+    materialRow<&M::setMaterialTransform>(table, "setMaterialTransform", finite);
+    materialRow<&M::getMaterialTransform>(table, "getMaterialTransform");
+    materialRow<&M::setMaterialOverlapValue>(table, "setMaterialOverlapValue", finite);
+    materialRow<&M::getMaterialOverlapValue>(table, "getMaterialOverlapValue");
+    materialRow<&M::setMaterialOverlapThreshold>(table, "setMaterialOverlapThreshold", finite);
+    materialRow<&M::getMaterialOverlapThreshold>(table, "getMaterialOverlapThreshold");
+    materialRow<&M::setMaterialDiffuseTextureName>(table, "setMaterialDiffuseTextureName");
+    materialRow<&M::getMaterialDiffuseTextureName>(table, "getMaterialDiffuseTextureName");
+    materialRow<&M::setMaterialDiffuseScale>(table, "setMaterialDiffuseScale", finite);
+    materialRow<&M::getMaterialDiffuseScale>(table, "getMaterialDiffuseScale");
+    materialRow<&M::setMaterialNormalTextureName>(table, "setMaterialNormalTextureName");
+    materialRow<&M::getMaterialNormalTextureName>(table, "getMaterialNormalTextureName");
+    materialRow<&M::setMaterialNormalScale>(table, "setMaterialNormalScale", finite);
+    materialRow<&M::getMaterialNormalScale>(table, "getMaterialNormalScale");
+}
+
+// The terrain surfaces: the terrain and its material check the coordinates themselves.
+void terrainSurfaceRows(ExternClass<Terrain> *table) {
+    using M = ObjectTerrainMaterial;
+    table->addFunction("setSurfaceEnabled", &Terrain::setSurfaceEnabled);
+    table->addFunction("isSurfaceEnabled", &Terrain::isSurfaceEnabled);
+    materialRow<&M::setSurfaceTriplanar>(table, "setSurfaceTriplanar");
+    materialRow<&M::isSurfaceTriplanar>(table, "isSurfaceTriplanar");
+    materialRow<&M::setSurfaceCastShadow>(table, "setSurfaceCastShadow");
+    materialRow<&M::isSurfaceCastShadow>(table, "isSurfaceCastShadow");
+    table->addFunction("setSurfaceFlatnessThreshold", &Terrain::setSurfaceFlatnessThreshold);
+    table->addFunction("getSurfaceFlatnessThreshold", &Terrain::getSurfaceFlatnessThreshold);
+    materialRow<&M::setSurfaceDiffuseTextureName>(table, "setSurfaceDiffuseTextureName");
+    materialRow<&M::getSurfaceDiffuseTextureName>(table, "getSurfaceDiffuseTextureName");
+    materialRow<&M::setSurfaceDiffuseTextureImage>(table, "setSurfaceDiffuseTextureImage");
+    materialRow<&M::getSurfaceDiffuseTextureImage>(table, "getSurfaceDiffuseTextureImage");
+    materialRow<&M::setSurfaceNormalTextureName>(table, "setSurfaceNormalTextureName");
+    materialRow<&M::getSurfaceNormalTextureName>(table, "getSurfaceNormalTextureName");
+    materialRow<&M::setSurfaceNormalTextureImage>(table, "setSurfaceNormalTextureImage");
+    materialRow<&M::getSurfaceNormalTextureImage>(table, "getSurfaceNormalTextureImage");
+    materialRow<&M::setSurfaceMaskTextureName>(table, "setSurfaceMaskTextureName");
+    materialRow<&M::getSurfaceMaskTextureName>(table, "getSurfaceMaskTextureName");
+    materialRow<&M::setSurfaceMaskTextureImage>(table, "setSurfaceMaskTextureImage");
+    materialRow<&M::getSurfaceMaskTextureImage>(table, "getSurfaceMaskTextureImage");
+    materialRow<&M::clearSurfaceMaterials>(table, "clearSurfaceMaterials");
+    materialRow<&M::addSurfaceMaterial>(table, "addSurfaceMaterial");
+    materialRow<&M::removeSurfaceMaterial>(table, "removeSurfaceMaterial");
+    materialRow<&M::getNumSurfaceMaterials>(table, "getNumSurfaceMaterials");
+    materialRow<&M::getSurfaceMaterial>(table, "getSurfaceMaterial");
+    terrainTileRow(table, "getSurfaceBoundMin", &Terrain::getSurfaceBoundMin);
+    terrainTileRow(table, "getSurfaceBoundMax", &Terrain::getSurfaceBoundMax);
+    terrainTileRow(table, "getSurfaceBoundCenter", &Terrain::getSurfaceBoundCenter);
+    terrainTileRow(table, "getSurfaceBoundRadius", &Terrain::getSurfaceBoundRadius);
+}
+
+void objectTerrainRows(ExternClass<Terrain> *table) {
+    using M = ObjectTerrainMaterial;
+    defaultAndNameConstructorRows(table);
+    terrainParameterRows(table);
+    terrainSampleRows(table);
+    terrainMaterialRows(table);
+    terrainSurfaceRows(table);
+    materialRow<&M::setDiffuseTextureName>(table, "setDiffuseTextureName");
+    materialRow<&M::getDiffuseTextureName>(table, "getDiffuseTextureName");
+    materialRow<&M::setNormalTextureName>(table, "setNormalTextureName");
+    materialRow<&M::getNormalTextureName>(table, "getNormalTextureName");
+    materialRow<&M::setMaskTextureName>(table, "setMaskTextureName");
+    materialRow<&M::getMaskTextureName>(table, "getMaskTextureName");
+    table->addFunction("clone", &nodeCloneAs<Terrain>);
 }
 
 // Sizes and distances are finite.

@@ -143,6 +143,7 @@ TEST_F(ObjectClass, TablesHoldTheClassesConstructorsAndConstants) {
     const std::pair<const char *, int> rows[] = {
         {"ObjectDummy", 1},        {"ObjectMesh", 16},        {"ObjectMeshCluster", 12},
         {"ObjectMeshClutter", 48}, {"ObjectMeshSkinned", 83}, {"ObjectMeshDynamic", 43},
+        {"ObjectTerrain", 91},
     };
     for (const auto &[cls, count] : rows)
         EXPECT_EQ(ownRows(cls), count) << cls;
@@ -836,6 +837,41 @@ TEST_F(ObjectClass, SkinnedMeshRows) {
         "ObjectMeshSkinned m = new ObjectMeshSkinned(\"bindings/chain.smesh\");\n";
     for (const Case &c : cases)
         EXPECT_EQ(run(*script, c.body, globals), c.expected) << c.body;
+}
+
+// The terrain's own rows: the height field made by the script, its materials (whose
+// getMaterialName hides Object's of the same count) and per-surface settings, clone.
+TEST_F(ObjectClass, TerrainClassRows) {
+    struct Case {
+        const char *body;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"return string(t.create(1025, 1025, 2.0f, 100.0f)) + t.getSizeX() + \" \" + "
+         "t.getStep() + \" \" + t.getHeight() + \" \" + t.isLoaded();",
+         "string: \"11025 2 100 1\""},
+        {"t.create(1025, 1025, 2.0f, 100.0f); int m = t.addMaterial(); "
+         "t.setMaterialName(m, \"rock\");\nt.setMaterialDetail(m, "
+         "OBJECT_TERRAIN_MATERIAL_OVERLAP); t.addSurfaceMaterial(1, 1, m);\n"
+         "return t.getMaterialName(0) + t.getMaterialDetail(0) + t.getNumMaterials() + "
+         "t.getSurfaceMaterial(1, 1, 0);",
+         "string: \"rock210\""},
+        {"t.create(1025, 1025, 2.0f, 100.0f); t.setSurfaceTriplanar(1, 0, 1); "
+         "t.setSurfaceEnabled(0, 1, 0);\nreturn t.isSurfaceTriplanar(1, 0) * 10 + "
+         "t.isSurfaceEnabled(0, 1);",
+         "int: 10"},
+        {"t.setVisibleDistance(-3.0f); t.setShadowRadius(4.5f); return "
+         "string(t.getVisibleDistance()) + \" \" + t.getShadowRadius();",
+         "string: \"0 4.5\""},
+        {"t.setMaterialTransform(0, vec4(as_float(2143289344))); return 0;",
+         "error: ObjectTerrain::setMaterialTransform(): argument 2 is not finite\n"},
+        {"t.create(1025, 1025, 2.0f, 100.0f); ObjectTerrain c = class_append(t.clone());\n"
+         "string r = typeof(c) + c.getSizeY(); delete c; return r;",
+         "string: \"ObjectTerrain1025\""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(run(*script, c.body, "ObjectTerrain t = new ObjectTerrain();\n"), c.expected)
+            << c.body;
 }
 
 Body *makeBody() {
