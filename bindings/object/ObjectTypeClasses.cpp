@@ -203,10 +203,12 @@ void objectMeshClutterRows(ExternClass<Clutter> *table) {
                      &Clutter::getSpawnRate);
     clutterPair<int>(table, "setSeed", &Clutter::setSeed, "getSeed", &Clutter::getSeed);
     clutterPlacementRows(table);
-    table->addFunction("setMaskImage", static_cast<int (Clutter::*)(const Image &)>(
-                                           &Clutter::setMaskImage));
+    table->addFunction("setMaskImage",
+                       static_cast<int (Clutter::*)(const Image &)>(&Clutter::setMaskImage),
+                       nullptr, ExternCheck::object(1, "image"));
     table->addFunction("getMaskImage",
-                       static_cast<int (Clutter::*)(Image &)>(&Clutter::getMaskImage));
+                       static_cast<int (Clutter::*)(Image &)>(&Clutter::getMaskImage), nullptr,
+                       ExternCheck::object(1, "image"));
     table->addFunction("setMaskImageName",
                        static_cast<void (Clutter::*)(const char *)>(&Clutter::setMaskImageName));
     table->addFunction("getMaskImageName", &Clutter::getMaskImageName);
@@ -218,6 +220,17 @@ void objectMeshClutterRows(ExternClass<Clutter> *table) {
 }
 
 using Skinned = ObjectMeshSkinned;
+
+// The numbered arguments of the skinned rows, against the counts the object keeps.
+ExternCheckSpec<Skinned> layer(int arg) {
+    return ExternCheck::index(arg, "layer number", &Skinned::getNumLayers);
+}
+ExternCheckSpec<Skinned> buffer(int arg) {
+    return ExternCheck::index(arg, "buffer number", &Skinned::getNumBuffers);
+}
+ExternCheckSpec<Skinned> bone(int arg) {
+    return ExternCheck::index(arg, "bone number", &Skinned::getNumBones);
+}
 
 // The skinned geometry rows: ObjectMesh's with the weights and bones between them.
 void skinnedGeometryRows(ExternClass<Skinned> *table) {
@@ -250,11 +263,11 @@ void skinnedPlaybackRows(ExternClass<Skinned> *table) {
 // can hold.
 void skinnedLayerRows(ExternClass<Skinned> *table) {
     table->addFunction("addLayer", &Skinned::addLayer);
-    table->addFunction("removeLayer", &Skinned::removeLayer);
+    table->addFunction("removeLayer", &Skinned::removeLayer, nullptr, layer(1));
     table->addFunction("setNumLayers", &Skinned::setNumLayers, nullptr,
                        ExternCheck::count(1, "layer", sizeof(mat4)));
     table->addFunction("getNumLayers", &Skinned::getNumLayers);
-    table->addFunction("setLayer", &Skinned::setLayer);
+    table->addFunction("setLayer", &Skinned::setLayer, nullptr, layer(1));
     table->addFunction("getLayer", &Skinned::getLayer);
     table->addFunction("setWeight", &Skinned::setWeight, nullptr, ExternCheck::finite());
     table->addFunction("getWeight", &Skinned::getWeight);
@@ -262,17 +275,19 @@ void skinnedLayerRows(ExternClass<Skinned> *table) {
 
 void skinnedBufferRows(ExternClass<Skinned> *table) {
     table->addFunction("addBuffer", &Skinned::addBuffer);
-    table->addFunction("removeBuffer", &Skinned::removeBuffer);
+    table->addFunction("removeBuffer", &Skinned::removeBuffer, nullptr, buffer(1));
     table->addFunction("setNumBuffers", &Skinned::setNumBuffers, nullptr,
                        ExternCheck::count(1, "buffer", sizeof(mat4)));
     table->addFunction("getNumBuffers", &Skinned::getNumBuffers);
-    table->addFunction("setBuffer", &Skinned::setBuffer, ",-1");
-    table->addFunction("getBuffer", &Skinned::getBuffer, ",-1");
-    table->addFunction("clearBuffer", &Skinned::clearBuffer);
-    table->addFunction("copyBuffer", &Skinned::copyBuffer);
-    table->addFunction("inverseBuffer", &Skinned::inverseBuffer);
-    table->addFunction("lerpBuffer", &Skinned::lerpBuffer, nullptr, ExternCheck::finite());
-    table->addFunction("mulBuffer", &Skinned::mulBuffer, ",,,1.0f", ExternCheck::finite());
+    table->addFunction("setBuffer", &Skinned::setBuffer, ",-1", buffer(1));
+    table->addFunction("getBuffer", &Skinned::getBuffer, ",-1", buffer(1));
+    table->addFunction("clearBuffer", &Skinned::clearBuffer, nullptr, buffer(1));
+    table->addFunction("copyBuffer", &Skinned::copyBuffer, nullptr, buffer(1), buffer(2));
+    table->addFunction("inverseBuffer", &Skinned::inverseBuffer, nullptr, buffer(1), buffer(2));
+    table->addFunction("lerpBuffer", &Skinned::lerpBuffer, nullptr, ExternCheck::finite(),
+                       buffer(1), buffer(2), buffer(3));
+    table->addFunction("mulBuffer", &Skinned::mulBuffer, ",,,1.0f", ExternCheck::finite(),
+                       buffer(1), buffer(2), buffer(3));
 }
 
 void skinnedAnimationRows(ExternClass<Skinned> *table) {
@@ -289,30 +304,36 @@ void skinnedAnimationRows(ExternClass<Skinned> *table) {
     table->addFunction("clearFrame", &Skinned::clearFrame);
 }
 
-// Bone transforms are finite.
+// Bone transforms are finite; bones and buffers are numbers of the object's.
 void skinnedBoneRows(ExternClass<Skinned> *table) {
     auto finite = ExternCheck::finite();
     table->addFunction("getNumBones", &Skinned::getNumBones);
     table->addFunction("findBone", &Skinned::findBone);
-    table->addFunction("getBoneName", &Skinned::getBoneName);
-    table->addFunction("getBoneParent", &Skinned::getBoneParent);
-    table->addFunction("getNumBoneChilds", &Skinned::getNumBoneChilds);
-    table->addFunction("getBoneChild", &Skinned::getBoneChild);
-    table->addFunction("setBoneTransform", &Skinned::setBoneTransform, nullptr, finite);
+    table->addFunction("getBoneName", &Skinned::getBoneName, nullptr, bone(1));
+    table->addFunction("getBoneParent", &Skinned::getBoneParent, nullptr, bone(1));
+    table->addFunction("getNumBoneChilds", &Skinned::getNumBoneChilds, nullptr, bone(1));
+    table->addFunction("getBoneChild", &Skinned::getBoneChild, nullptr, bone(1));
+    table->addFunction("setBoneTransform", &Skinned::setBoneTransform, nullptr, finite, bone(1));
     table->addFunction("setBoneChildsTransform", &Skinned::setBoneChildsTransform, nullptr,
-                       finite);
-    table->addFunction("getBoneTransform", &Skinned::getBoneTransform);
-    table->addFunction("setWorldBoneTransform", &Skinned::setWorldBoneTransform, nullptr, finite);
+                       finite, bone(1));
+    table->addFunction("getBoneTransform", &Skinned::getBoneTransform, nullptr, bone(1));
+    table->addFunction("setWorldBoneTransform", &Skinned::setWorldBoneTransform, nullptr, finite,
+                       bone(1));
     table->addFunction("setWorldBoneChildsTransform", &Skinned::setWorldBoneChildsTransform,
-                       nullptr, finite);
-    table->addFunction("getWorldBoneTransform", &Skinned::getWorldBoneTransform);
-    table->addFunction("setFrameBoneTransform", &Skinned::setFrameBoneTransform, nullptr, finite);
-    table->addFunction("getFrameBoneTransform", &Skinned::getFrameBoneTransform);
-    table->addFunction("isFrameBoneTransform", &Skinned::isFrameBoneTransform);
+                       nullptr, finite, bone(1));
+    table->addFunction("getWorldBoneTransform", &Skinned::getWorldBoneTransform, nullptr,
+                       bone(1));
+    table->addFunction("setFrameBoneTransform", &Skinned::setFrameBoneTransform, nullptr, finite,
+                       bone(1));
+    table->addFunction("getFrameBoneTransform", &Skinned::getFrameBoneTransform, nullptr,
+                       bone(1));
+    table->addFunction("isFrameBoneTransform", &Skinned::isFrameBoneTransform, nullptr, bone(1));
     table->addFunction("setBufferBoneTransform", &Skinned::setBufferBoneTransform, nullptr,
-                       finite);
-    table->addFunction("getBufferBoneTransform", &Skinned::getBufferBoneTransform);
-    table->addFunction("isBufferBoneTransform", &Skinned::isBufferBoneTransform);
+                       finite, buffer(1), bone(2));
+    table->addFunction("getBufferBoneTransform", &Skinned::getBufferBoneTransform, nullptr,
+                       buffer(1), bone(2));
+    table->addFunction("isBufferBoneTransform", &Skinned::isBufferBoneTransform, nullptr,
+                       buffer(1), bone(2));
 }
 
 void objectMeshSkinnedRows(ExternClass<Skinned> *table) {
@@ -351,7 +372,8 @@ void dynamicSurfaceRows(ExternClass<ObjectMeshDynamic> *table) {
 void dynamicVertexRows(ExternClass<ObjectMeshDynamic> *table) {
     using D = ObjectMeshDynamic;
     table->addFunction("clearVertex", &D::clearVertex);
-    table->addFunction("allocateVertex", &D::allocateVertex);
+    table->addFunction("allocateVertex", &D::allocateVertex, nullptr,
+                       ExternCheck::count(1, "vertex", sizeof(vec4) * 4));
     table->addFunction("getNumVertex", &D::getNumVertex);
     table->addFunction("addVertex", &D::addVertex, nullptr, ExternCheck::finite());
     table->addFunction("setVertex", &D::setVertex, nullptr, ExternCheck::finite());
@@ -367,9 +389,13 @@ void dynamicVertexRows(ExternClass<ObjectMeshDynamic> *table) {
     table->addFunction("getTangent", &D::getTangent);
 }
 
-// Indices are 16-bit: a script's value keeps its low 16 bits.
+// Indices are 16-bit: a script's value keeps its low 16 bits. A pattern adds its corners'
+// vertices and indices; the count is one the machine can hold.
 void dynamicIndexRows(ExternClass<ObjectMeshDynamic> *table) {
     using D = ObjectMeshDynamic;
+    auto pattern = [](const char *word, int corners) {
+        return ExternCheck::count(1, word, size_t(corners) * (sizeof(vec4) * 4 + 2));
+    };
     table->addFunction("clearIndices", &D::clearIndices);
     table->addFunction("allocateIndices", &D::allocateIndices, nullptr,
                        ExternCheck::count(1, "index", sizeof(unsigned short)));
@@ -377,12 +403,12 @@ void dynamicIndexRows(ExternClass<ObjectMeshDynamic> *table) {
     table->addFunction("addIndex", &object_mesh_dynamic_add_index);
     table->addFunction("setIndex", &object_mesh_dynamic_set_index);
     table->addFunction("getIndex", &D::getIndex);
-    table->addFunction("addQuads", &D::addQuads);
-    table->addFunction("addTriangles", &D::addTriangles);
-    table->addFunction("addTriangleFan", &D::addTriangleFan);
-    table->addFunction("addTriangleStrip", &D::addTriangleStrip);
-    table->addFunction("addLineStrip", &D::addLineStrip);
-    table->addFunction("addPoints", &D::addPoints);
+    table->addFunction("addQuads", &D::addQuads, nullptr, pattern("quad", 4));
+    table->addFunction("addTriangles", &D::addTriangles, nullptr, pattern("triangle", 3));
+    table->addFunction("addTriangleFan", &D::addTriangleFan, nullptr, pattern("fan vertex", 1));
+    table->addFunction("addTriangleStrip", &D::addTriangleStrip, nullptr, pattern("strip vertex", 1));
+    table->addFunction("addLineStrip", &D::addLineStrip, nullptr, pattern("line vertex", 1));
+    table->addFunction("addPoints", &D::addPoints, nullptr, pattern("point", 1));
 }
 
 void objectMeshDynamicRows(ExternClass<ObjectMeshDynamic> *table) {
@@ -401,14 +427,6 @@ void objectMeshDynamicRows(ExternClass<ObjectMeshDynamic> *table) {
 }
 
 using Terrain = ObjectTerrain;
-
-// The column and row of a terrain surface.
-template <class F>
-void terrainTileRow(ExternClass<Terrain> *table, const char *name, F function) {
-    table->addFunction(name, function, nullptr,
-                       ExternCheck::index(1, "surface x", &Terrain::getSurfacesX),
-                       ExternCheck::index(2, "surface y", &Terrain::getSurfacesY));
-}
 
 // A row of the terrain's materials, answered by its ObjectTerrainMaterial (which checks the
 // numbers and coordinates itself).
@@ -443,10 +461,11 @@ void terrainParameterRows(ExternClass<Terrain> *table) {
     table->addFunction("getTerrainName", &Terrain::getTerrainName);
     table->addFunction("create", static_cast<int (Terrain::*)(const Image &, float, float)>(
                                      &Terrain::create),
-                       nullptr, finite);
+                       nullptr, finite, ExternCheck::object(1, "image"));
     table->addFunction("create", static_cast<int (Terrain::*)(int, int, float, float)>(
                                      &Terrain::create),
-                       nullptr, finite);
+                       nullptr, finite, ExternCheck::count(1, "size x", sizeof(float)),
+                       ExternCheck::count(2, "size y", sizeof(float)));
     table->addFunction("load", &Terrain::load);
     table->addFunction("save", &Terrain::save);
     table->addFunction("isLoaded", &Terrain::isLoaded);
@@ -472,16 +491,20 @@ void terrainParameterRows(ExternClass<Terrain> *table) {
 void terrainSampleRows(ExternClass<Terrain> *table) {
     table->addFunction("getIntersection", &object_terrain_get_intersection, ",,,,[]",
                        ExternCheck::finite());
-    table->addFunction("setHeight", &Terrain::setHeight, nullptr, ExternCheck::finite());
+    auto x = ExternCheck::index(1, "sample x", &Terrain::getSizeX);
+    auto y = ExternCheck::index(2, "sample y", &Terrain::getSizeY);
+    table->addFunction("setHeight", &Terrain::setHeight, nullptr, ExternCheck::finite(), x, y);
     table->addFunction("getHeight", &object_terrain_get_height);
-    table->addFunction("setHeights", &Terrain::setHeights);
-    table->addFunction("getHeights", &Terrain::getHeights);
-    table->addFunction("setHole", &Terrain::setHole);
+    table->addFunction("setHeights", &Terrain::setHeights, nullptr, ExternCheck::object(3, "image"));
+    table->addFunction("getHeights", &Terrain::getHeights, nullptr,
+                       ExternCheck::object(5, "image"));
+    table->addFunction("setHole", &Terrain::setHole, nullptr, x, y);
     table->addFunction("getHole", &object_terrain_get_hole);
-    table->addFunction("setHoles", &Terrain::setHoles);
-    table->addFunction("getHoles", &Terrain::getHoles);
+    table->addFunction("setHoles", &Terrain::setHoles, nullptr, ExternCheck::object(3, "image"));
+    table->addFunction("getHoles", &Terrain::getHoles, nullptr, ExternCheck::object(5, "image"));
     table->addFunction("getNormal", &object_terrain_get_normal);
-    table->addFunction("getNormals", &Terrain::getNormals);
+    table->addFunction("getNormals", &Terrain::getNormals, nullptr,
+                       ExternCheck::object(5, "image"));
 }
 
 void terrainMaterialRows(ExternClass<Terrain> *table) {
@@ -510,38 +533,49 @@ void terrainMaterialRows(ExternClass<Terrain> *table) {
     materialRow<&M::getMaterialNormalScale>(table, "getMaterialNormalScale");
 }
 
-// The terrain surfaces: the terrain and its material check the coordinates themselves.
+// The terrain surfaces, by column and row of the grid.
 void terrainSurfaceRows(ExternClass<Terrain> *table) {
     using M = ObjectTerrainMaterial;
-    table->addFunction("setSurfaceEnabled", &Terrain::setSurfaceEnabled);
-    table->addFunction("isSurfaceEnabled", &Terrain::isSurfaceEnabled);
-    materialRow<&M::setSurfaceTriplanar>(table, "setSurfaceTriplanar");
-    materialRow<&M::isSurfaceTriplanar>(table, "isSurfaceTriplanar");
-    materialRow<&M::setSurfaceCastShadow>(table, "setSurfaceCastShadow");
-    materialRow<&M::isSurfaceCastShadow>(table, "isSurfaceCastShadow");
-    table->addFunction("setSurfaceFlatnessThreshold", &Terrain::setSurfaceFlatnessThreshold);
-    table->addFunction("getSurfaceFlatnessThreshold", &Terrain::getSurfaceFlatnessThreshold);
-    materialRow<&M::setSurfaceDiffuseTextureName>(table, "setSurfaceDiffuseTextureName");
-    materialRow<&M::getSurfaceDiffuseTextureName>(table, "getSurfaceDiffuseTextureName");
-    materialRow<&M::setSurfaceDiffuseTextureImage>(table, "setSurfaceDiffuseTextureImage");
-    materialRow<&M::getSurfaceDiffuseTextureImage>(table, "getSurfaceDiffuseTextureImage");
-    materialRow<&M::setSurfaceNormalTextureName>(table, "setSurfaceNormalTextureName");
-    materialRow<&M::getSurfaceNormalTextureName>(table, "getSurfaceNormalTextureName");
-    materialRow<&M::setSurfaceNormalTextureImage>(table, "setSurfaceNormalTextureImage");
-    materialRow<&M::getSurfaceNormalTextureImage>(table, "getSurfaceNormalTextureImage");
-    materialRow<&M::setSurfaceMaskTextureName>(table, "setSurfaceMaskTextureName");
-    materialRow<&M::getSurfaceMaskTextureName>(table, "getSurfaceMaskTextureName");
-    materialRow<&M::setSurfaceMaskTextureImage>(table, "setSurfaceMaskTextureImage");
-    materialRow<&M::getSurfaceMaskTextureImage>(table, "getSurfaceMaskTextureImage");
-    materialRow<&M::clearSurfaceMaterials>(table, "clearSurfaceMaterials");
-    materialRow<&M::addSurfaceMaterial>(table, "addSurfaceMaterial");
-    materialRow<&M::removeSurfaceMaterial>(table, "removeSurfaceMaterial");
-    materialRow<&M::getNumSurfaceMaterials>(table, "getNumSurfaceMaterials");
-    materialRow<&M::getSurfaceMaterial>(table, "getSurfaceMaterial");
-    terrainTileRow(table, "getSurfaceBoundMin", &Terrain::getSurfaceBoundMin);
-    terrainTileRow(table, "getSurfaceBoundMax", &Terrain::getSurfaceBoundMax);
-    terrainTileRow(table, "getSurfaceBoundCenter", &Terrain::getSurfaceBoundCenter);
-    terrainTileRow(table, "getSurfaceBoundRadius", &Terrain::getSurfaceBoundRadius);
+    auto x = ExternCheck::index(1, "surface x", &Terrain::getSurfacesX);
+    auto y = ExternCheck::index(2, "surface y", &Terrain::getSurfacesY);
+    auto image = ExternCheck::object(3, "image");
+    table->addFunction("setSurfaceEnabled", &Terrain::setSurfaceEnabled, nullptr, x, y);
+    table->addFunction("isSurfaceEnabled", &Terrain::isSurfaceEnabled, nullptr, x, y);
+    materialRow<&M::setSurfaceTriplanar>(table, "setSurfaceTriplanar", x, y);
+    materialRow<&M::isSurfaceTriplanar>(table, "isSurfaceTriplanar", x, y);
+    materialRow<&M::setSurfaceCastShadow>(table, "setSurfaceCastShadow", x, y);
+    materialRow<&M::isSurfaceCastShadow>(table, "isSurfaceCastShadow", x, y);
+    table->addFunction("setSurfaceFlatnessThreshold", &Terrain::setSurfaceFlatnessThreshold,
+                       nullptr, x, y);
+    table->addFunction("getSurfaceFlatnessThreshold", &Terrain::getSurfaceFlatnessThreshold,
+                       nullptr, x, y);
+    materialRow<&M::setSurfaceDiffuseTextureName>(table, "setSurfaceDiffuseTextureName", x, y);
+    materialRow<&M::getSurfaceDiffuseTextureName>(table, "getSurfaceDiffuseTextureName", x, y);
+    materialRow<&M::setSurfaceDiffuseTextureImage>(table, "setSurfaceDiffuseTextureImage", x, y,
+                                                   image);
+    materialRow<&M::getSurfaceDiffuseTextureImage>(table, "getSurfaceDiffuseTextureImage", x, y,
+                                                   image);
+    materialRow<&M::setSurfaceNormalTextureName>(table, "setSurfaceNormalTextureName", x, y);
+    materialRow<&M::getSurfaceNormalTextureName>(table, "getSurfaceNormalTextureName", x, y);
+    materialRow<&M::setSurfaceNormalTextureImage>(table, "setSurfaceNormalTextureImage", x, y,
+                                                  image);
+    materialRow<&M::getSurfaceNormalTextureImage>(table, "getSurfaceNormalTextureImage", x, y,
+                                                  image);
+    materialRow<&M::setSurfaceMaskTextureName>(table, "setSurfaceMaskTextureName", x, y);
+    materialRow<&M::getSurfaceMaskTextureName>(table, "getSurfaceMaskTextureName", x, y);
+    materialRow<&M::setSurfaceMaskTextureImage>(table, "setSurfaceMaskTextureImage", x, y,
+                                                image);
+    materialRow<&M::getSurfaceMaskTextureImage>(table, "getSurfaceMaskTextureImage", x, y,
+                                                image);
+    materialRow<&M::clearSurfaceMaterials>(table, "clearSurfaceMaterials", x, y);
+    materialRow<&M::addSurfaceMaterial>(table, "addSurfaceMaterial", x, y);
+    materialRow<&M::removeSurfaceMaterial>(table, "removeSurfaceMaterial", x, y);
+    materialRow<&M::getNumSurfaceMaterials>(table, "getNumSurfaceMaterials", x, y);
+    materialRow<&M::getSurfaceMaterial>(table, "getSurfaceMaterial", x, y);
+    table->addFunction("getSurfaceBoundMin", &Terrain::getSurfaceBoundMin, nullptr, x, y);
+    table->addFunction("getSurfaceBoundMax", &Terrain::getSurfaceBoundMax, nullptr, x, y);
+    table->addFunction("getSurfaceBoundCenter", &Terrain::getSurfaceBoundCenter, nullptr, x, y);
+    table->addFunction("getSurfaceBoundRadius", &Terrain::getSurfaceBoundRadius, nullptr, x, y);
 }
 
 void objectTerrainRows(ExternClass<Terrain> *table) {
