@@ -12,6 +12,12 @@
 // by ExternClass::run_function on a prepared stack (the binding without the machine). Aims: at
 // most 2x Lua, at most 5x the C++ row, inherited rows at most 1.2x own rows.
 //
+// Object rows: setEnabled(0, s) and getWorldBoundCenter(s) 10^7 times each from a script loop
+// through an ObjectMeshSkinned handle (rows Object's table answers for the type), through an
+// Object handle of the same object, next to a Lua 5.4 loop calling a two-argument C function
+// through a userdata and next to the rows run from C++ by the class table. Aims: at most 2x Lua,
+// at most 5x the C++ row, the ObjectMeshSkinned handle at most 1.2x the Object handle.
+//
 // Trigger callbacks: 10^3 enter events of one node into one world trigger, delivered
 // as the world hands them over and run by the next entry function of the script, into a
 // function of three arguments (the node and the two values), next to Lua 5.4 calling a Lua
@@ -29,10 +35,12 @@
 #include "corelib/Memory.h"
 #include "engine/EngineInterpreter.h"
 #include "math/Transform.h"
+#include "objects/ObjectMeshSkinned.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
 #include "render/core/NULLRender.h"
 #include "render/core/NULLRenderManager.h"
+#include "render/resources/MeshSkinned.h"
 #include "script/ExternBinding.h"
 #include "script/Interpreter.h"
 #include "tests/support/WorldEngine.h"
@@ -46,6 +54,9 @@
 #include <lua.h>
 
 #include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -261,23 +272,31 @@ BENCHMARK_CAPTURE(RowFromScript, setEnabled_WorldTransform, "setEnabledsInherite
     ->Iterations(ROW_ITERATIONS)
     ->Unit(benchmark::kMillisecond);
 
-// The same rows run by the class table on a stack prepared as the machine leaves it.
-void RowFromCpp(benchmark::State &state, const char *row, int argument) {
-    RowScene scene;
-    Interpreter *interpreter = scene.engine.getInterpreter();
+// Runs a row of the class's table 10^5 times a round on a stack prepared as the machine leaves
+// it: the arguments pushed last first, so that the first lies on top.
+void cppRows(benchmark::State &state, EngineInterpreter &engine, const char *cls, void *object,
+             const char *row, std::initializer_list<int> arguments) {
+    Interpreter *interpreter = engine.getInterpreter();
     Interpreter::Entry entry(interpreter);
-    ExternClassBase *table = interpreter->getExternClass("Node");
-    int index = table->get_function(row, argument < 0 ? 0 : 1);
+    ExternClassBase *table = interpreter->getExternClass(cls);
+    int index = table->get_function(row, int(arguments.size()));
     ValueStack &stack = interpreter->getStack();
     for (auto _ : state) {
         for (int i = 0; i < ROW_CALLS; i++) {
-            if (argument >= 0)
-                stack.push().setInt(argument);
-            table->run_function(&scene.dummy, index, stack);
+            for (auto it = std::rbegin(arguments); it != std::rend(arguments); ++it)
+                stack.push().setInt(*it);
+            table->run_function(object, index, stack);
             benchmark::DoNotOptimize(stack.pop());
         }
     }
     state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+}
+
+// The same rows run by the class table.
+void RowFromCpp(benchmark::State &state, const char *row, int argument) {
+    RowScene scene;
+    cppRows(state, scene.engine, "Node", &scene.dummy, row,
+            argument < 0 ? std::initializer_list<int>{} : std::initializer_list<int>{argument});
 }
 BENCHMARK_CAPTURE(RowFromCpp, getID, "getID", -1)
     ->Iterations(ROW_ITERATIONS)
@@ -315,25 +334,167 @@ int luaSetEnabled(lua_State *lua) {
     return 0;
 }
 
-void RowFromLua(benchmark::State &state, const char *loop) {
-    NodeDummy node;
+struct LuaMethod {
+    const char *name;
+    lua_CFunction function;
+};
+
+// Runs the loop 10^5 times a round in Lua: the object a full userdata in the global "object",
+// its metatable's __index the table of the methods, o the object in the loop.
+void luaRows(benchmark::State &state, void *object, std::initializer_list<LuaMethod> methods,
+             const char *loop) {
     lua_State *lua = luaL_newstate();
-    *static_cast<Node **>(lua_newuserdatauv(lua, sizeof(Node *), 0)) = &node;
+    *static_cast<void **>(lua_newuserdatauv(lua, sizeof(void *), 0)) = object;
     lua_createtable(lua, 0, 1);
-    lua_createtable(lua, 0, 2);
-    lua_pushcfunction(lua, luaGetID);
-    lua_setfield(lua, -2, "getID");
-    lua_pushcfunction(lua, luaSetEnabled);
-    lua_setfield(lua, -2, "setEnabled");
+    lua_createtable(lua, 0, int(methods.size()));
+    for (const LuaMethod &method : methods) {
+        lua_pushcfunction(lua, method.function);
+        lua_setfield(lua, -2, method.name);
+    }
     lua_setfield(lua, -2, "__index");
     lua_setmetatable(lua, -2);
-    lua_setglobal(lua, "node");
-    runLuaLoop(state, lua, "local n = node for i = 1, count do " + std::string(loop) + " end");
+    lua_setglobal(lua, "object");
+    runLuaLoop(state, lua, "local o = object for i = 1, count do " + std::string(loop) + " end");
 }
-BENCHMARK_CAPTURE(RowFromLua, getID, "n:getID()")
+
+void RowFromLua(benchmark::State &state, const char *loop) {
+    NodeDummy node;
+    luaRows(state, static_cast<Node *>(&node),
+            {{"getID", luaGetID}, {"setEnabled", luaSetEnabled}}, loop);
+}
+BENCHMARK_CAPTURE(RowFromLua, getID, "o:getID()")
     ->Iterations(ROW_ITERATIONS)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RowFromLua, setEnabled, "n:setEnabled(1)")
+BENCHMARK_CAPTURE(RowFromLua, setEnabled, "o:setEnabled(1)")
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+
+// A skinned mesh object of three one-triangle surfaces on one bone, read from a file written
+// with the engine's own writer, and the loops that call its per-surface rows.
+struct ObjectRowScene {
+    ObjectRowScene() {
+        useEngineAllocator();
+        engine_globals.render_manager = &manager;
+        MeshSkinned mesh;
+        mesh.addBone("b0", -1);
+        MeshSkinnedTransform frame = MeshSkinnedTransform::identity();
+        mesh.addFrame(&frame);
+        MeshSkinnedVertex vertices[3];
+        for (int i = 0; i < 3; i++) {
+            vertices[i].position = vec3(float(i & 1), float(i >> 1), 0.0f);
+            vertices[i].normal = vec3(0.0f, 0.0f, 1.0f);
+            vertices[i].num_weights = 1;
+            vertices[i].weights[0] = {0, 1.0f};
+        }
+        int indices[3] = {0, 1, 2};
+        for (const char *name : {"a", "b", "c"})
+            mesh.addSurface(name, vertices, 3, indices, 3);
+        if (!mesh.save(path.c_str()))
+            abort();
+        object = std::make_unique<ObjectMeshSkinned>(path.c_str());
+        if (object->getNumSurfaces() != 3)
+            abort();
+        std::string program = R"(
+int enables(ObjectMeshSkinned o, int count) {
+	for(int i = 0; i < count; i++) o.setEnabled(0, 2);
+	return count;
+}
+int centers(ObjectMeshSkinned o, int count) {
+	for(int i = 0; i < count; i++) o.getWorldBoundCenter(2);
+	return count;
+}
+int objectEnables(Object o, int count) {
+	for(int i = 0; i < count; i++) o.setEnabled(0, 2);
+	return count;
+}
+int objectCenters(Object o, int count) {
+	for(int i = 0; i < count; i++) o.getWorldBoundCenter(2);
+	return count;
+}
+)";
+        if (engine.getInterpreter()->compile(program.c_str(), "objects.cpp") != 1)
+            abort();
+    }
+    ~ObjectRowScene() {
+        object.reset();
+        std::filesystem::remove(path);
+        engine_globals.render_manager = nullptr;
+    }
+    void loop(const char *function, const char *cls) {
+        Variable ret, count;
+        count.setInt(ROW_CALLS);
+        engine.getInterpreter()->runFunction(ret, function, 2, (std::string(cls) + ",*").c_str(),
+                                             static_cast<Object *>(object.get()), &count);
+        if (ret.getInt() != ROW_CALLS)
+            abort();
+    }
+
+    std::string path = std::filesystem::temp_directory_path() / "bench_bindings_rows.smesh";
+    NULLRenderManager manager;
+    std::unique_ptr<ObjectMeshSkinned> object;
+    EngineInterpreter engine;
+};
+
+void ObjectRowFromScript(benchmark::State &state, const char *function, const char *cls) {
+    ObjectRowScene scene;
+    for (auto _ : state)
+        scene.loop(function, cls);
+    state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+}
+BENCHMARK_CAPTURE(ObjectRowFromScript, setEnabled_ObjectMeshSkinned, "enables",
+                  "ObjectMeshSkinned")
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ObjectRowFromScript, setEnabled_Object, "objectEnables", "Object")
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ObjectRowFromScript, getWorldBoundCenter_ObjectMeshSkinned, "centers",
+                  "ObjectMeshSkinned")
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ObjectRowFromScript, getWorldBoundCenter_Object, "objectCenters", "Object")
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+
+// The Object rows run by the skinned class's table.
+void ObjectRowFromCpp(benchmark::State &state, const char *row, int num_args) {
+    ObjectRowScene scene;
+    cppRows(state, scene.engine, "ObjectMeshSkinned", scene.object.get(), row,
+            num_args == 2 ? std::initializer_list<int>{0, 2} : std::initializer_list<int>{2});
+}
+BENCHMARK_CAPTURE(ObjectRowFromCpp, setEnabled, "setEnabled", 2)
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ObjectRowFromCpp, getWorldBoundCenter, "getWorldBoundCenter", 1)
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+
+// Lua 5.4: the object as a full userdata whose methods take the surface.
+int luaSetSurfaceEnabled(lua_State *lua) {
+    Object *object = *static_cast<Object **>(lua_touserdata(lua, 1));
+    object->setEnabled(int(lua_tointeger(lua, 2)), int(lua_tointeger(lua, 3)));
+    return 0;
+}
+
+int luaGetWorldBoundCenter(lua_State *lua) {
+    Object *object = *static_cast<Object **>(lua_touserdata(lua, 1));
+    vec3 center = object->getSurfaceWorldBoundSphere(int(lua_tointeger(lua, 2))).getCenter();
+    lua_pushnumber(lua, center.x);
+    lua_pushnumber(lua, center.y);
+    lua_pushnumber(lua, center.z);
+    return 3;
+}
+
+void ObjectRowFromLua(benchmark::State &state, const char *loop) {
+    ObjectRowScene scene;
+    luaRows(state, static_cast<Object *>(scene.object.get()),
+            {{"setEnabled", luaSetSurfaceEnabled}, {"getWorldBoundCenter", luaGetWorldBoundCenter}},
+            loop);
+}
+BENCHMARK_CAPTURE(ObjectRowFromLua, setEnabled, "o:setEnabled(0, 2)")
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ObjectRowFromLua, getWorldBoundCenter, "o:getWorldBoundCenter(2)")
     ->Iterations(ROW_ITERATIONS)
     ->Unit(benchmark::kMillisecond);
 

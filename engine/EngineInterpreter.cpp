@@ -2,6 +2,7 @@
 
 #include "engine/EngineInterpreter.h"
 
+#include "bindings/object/ObjectInterpreter.h"
 #include "bindings/render/RenderInterpreter.h"
 #include "bindings/world/DecalInterpreter.h"
 #include "bindings/world/LightInterpreter.h"

@@ -1,15 +1,16 @@
 // Fuzz target: short scripts of calls on handles of every class that the script modules bind
-// after the core library (the world module's twenty node classes and the render module's
-// Material so far; later modules add theirs) and of the engine.world, engine.editor,
-// engine.render, engine.visualizer and engine.materials functions, over a small world of four
-// nodes in the engine's World and the null back end's render and a visualizer. The bytes choose
-// statements, each a function of its own so that a script error ends only that statement:
-// constructors, class_cast, class_append, class_remove, class_manage, delete, engine.world.getNode,
-// each row of every class and each library function, with arguments from a palette of 0, -1,
-// 2^31-1, NaN, infinity, strings, vectors, matrices and handles (of other classes, deleted, stale).
-// Between statements the engine may delete a node the scripts hold, or the interpreter may save its
-// state and restore it. Every statement must end in a value or a script error with the value stack
-// empty; no node lives on from one input to the next.
+// after the core library (the world module's twenty node classes, the object module's Object
+// and its twenty types, the render module's Material; later modules add theirs) and of the
+// engine.world, engine.editor, engine.render, engine.visualizer and engine.materials functions,
+// over a small world of four nodes in the engine's World, the null render manager (for the
+// objects' meshes), the null back end's render and a visualizer. The bytes choose statements,
+// each a function of its own so that a script error ends only that statement: constructors,
+// class_cast, class_append, class_remove, class_manage, delete, engine.world.getNode, each row
+// of every class and each library function, with arguments from a palette of 0, -1, 2^31-1,
+// NaN, infinity, strings, vectors, matrices and handles (of other classes, deleted, stale).
+// Between statements the engine may delete a node the scripts hold, or the interpreter may save
+// its state and restore it. Every statement must end in a value or a script error with the
+// value stack empty; no node lives on from one input to the next.
 //
 // Rows that read or write files (texture names and settings files among them) or compile code
 // at run time are skipped, as ScriptFuzzText.h skips such texts: the bindings are the subject,

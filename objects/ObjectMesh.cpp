@@ -39,6 +39,13 @@ ObjectMesh::ObjectMesh(const char *name, Mesh *mesh) : Object(OBJECT_MESH) {
     bind_mesh(name, mesh);
 }
 
+ObjectMesh::ObjectMesh(const char *mesh_name, int unique) : Object(OBJECT_MESH) {
+    name = mesh_name != nullptr ? mesh_name : "";
+    RenderManager *manager = engine_globals.render_manager;
+    bind_handle(manager != nullptr ? manager->loadMesh(name.get(), unique)
+                                   : RenderSharedPtr<Mesh>());
+}
+
 ObjectMesh::~ObjectMesh() = default;
 
 Node *ObjectMesh::clone() const {
@@ -51,7 +58,11 @@ Node *ObjectMesh::clone() const {
 
 void ObjectMesh::bind_mesh(const char *mesh_name, Mesh *given) {
     name = mesh_name != nullptr ? mesh_name : "";
-    mesh = objectMeshLoad(name.get(), given);
+    bind_handle(objectMeshLoad(name.get(), given));
+}
+
+void ObjectMesh::bind_handle(RenderSharedPtr<Mesh> handle) {
+    mesh = handle;
     last_mesh = nullptr;
     update_surfaces();
     update_spatial();

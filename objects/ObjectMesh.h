@@ -41,6 +41,9 @@ public:
     ObjectMesh();
     // A given mesh is handed to the render manager's cache under the name, which then owns it.
     explicit ObjectMesh(const char *name, Mesh *mesh = nullptr);
+    // The file through the cache; unique nonzero gives the object an entry of its own, which no
+    // other user of the name shares.
+    ObjectMesh(const char *name, int unique);
     ~ObjectMesh() override;
 
     Node *clone() const override;
@@ -141,6 +144,7 @@ private:
                     int surface);
     template <class Value>
     Value get_vertex(const char *function, Value MeshVertex::*field, int num, int surface);
+    void bind_handle(RenderSharedPtr<Mesh> handle);
     void bind_mesh(const char *mesh_name, Mesh *mesh);
     // The drawing steps: resolve, shader and material, binding and patches; the run itself;
     // the counters, patches off and unbinding before another node type. Each object of a run

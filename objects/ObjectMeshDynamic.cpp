@@ -219,7 +219,7 @@ const BoundSphere &ObjectMeshDynamic::getBoundSphere(int surface) const {
 *
 \******************************************************************************/
 
-int ObjectMeshDynamic::has_room(const char *function, int count) const {
+int ObjectMeshDynamic::has_room(const char *function, long long count) const {
     if (count >= 0 && getNumVertex() + count <= MAX_VERTEX)
         return 1;
     Log::error("ObjectMeshDynamic::%s(): more than %d vertices\n", function, MAX_VERTEX);
@@ -339,12 +339,12 @@ int ObjectMeshDynamic::getIndex(int num) const {
 }
 
 void ObjectMeshDynamic::addQuads(int num) {
-    if (has_room("addQuads", 4 * num))
+    if (has_room("addQuads", 4LL * num))
         mesh->addQuads(num);
 }
 
 void ObjectMeshDynamic::addTriangles(int num) {
-    if (has_room("addTriangles", 3 * num))
+    if (has_room("addTriangles", 3LL * num))
         mesh->addTriangles(num);
 }
 

@@ -200,8 +200,9 @@ private:
     // The vertex when num names one, else null after logging for the function.
     Vertex *checked_vertex(const char *function, int num) const;
     Vertex *last_vertex(const char *function);
-    // Whether count more vertices fit; logs for the function when not.
-    int has_room(const char *function, int count) const;
+    // Whether count more vertices fit; logs for the function when not. The count is wide enough
+    // for any primitive count times its corners.
+    int has_room(const char *function, long long count) const;
     // The surface's range and mode, the implicit surface's for an empty list; 0 for a bad index.
     int get_range(int surface, int &begin, int &end, int &mode) const;
     // Shares the mesh and copies the surfaces, mode and bounds of the node with the id when it

@@ -113,9 +113,14 @@ int ObjectTerrain::isLoaded() const {
 
 // A terrain of n samples spans n - 1 steps: the far edge has texture coordinate 1.
 int ObjectTerrain::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal,
-                                   vec4 &texcoord, int &triangle, int) const {
+                                   vec4 &texcoord, int &triangle, int surface) const {
+    return getIntersection(p0, p1, point, normal, texcoord, triangle, surface, 1);
+}
+
+int ObjectTerrain::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal,
+                                   vec4 &texcoord, int &triangle, int, int holes) const {
     vec4 plane;
-    if (!terrain->isLoaded() || !terrain->getIntersection(p0, p1, 1, point, plane))
+    if (!terrain->isLoaded() || !terrain->getIntersection(p0, p1, holes, point, plane))
         return 0;
     normal = vec3(plane.x, plane.y, plane.z);
     float step = terrain->getStep();

@@ -83,6 +83,9 @@ public:
     int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec4 &plane, int &triangle,
                         int surface) const override;
     int getIntersection(const vec3 &p0, const vec3 &p1, int surface) const override;
+    // The first form with the choice: holes 0 makes the holes stop the segment as well.
+    int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal, vec4 &texcoord,
+                        int &triangle, int surface, int holes) const;
 
     // The terrain surfaces the pass sees (Material::PASS_SHADOW or any other pass).
     const TerrainRenderList &findSurfaces(int pass, const ObjectTerrainView &view);

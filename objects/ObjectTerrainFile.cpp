@@ -91,7 +91,13 @@ int ObjectTerrain::restoreState(Stream &stream) {
         return 0;
     }
     setTerrainName(name.get());
-    load_terrain();
+    // A terrain that never had a file restores empty.
+    if (name.empty()) {
+        terrain->clear();
+        material->reset();
+    } else {
+        load_terrain();
+    }
     setLodDistance(lod_distance);
     setFlatnessThreshold(flatness_threshold);
     setVisibleDistance(distances[0]);

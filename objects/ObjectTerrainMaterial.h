@@ -55,9 +55,11 @@ public:
         STAGE_COARSE,
         STAGE_DISTANT,
     };
+    // The detail modes of a material: none, overlay, overlap.
+    enum { DETAIL_NONE = 0, DETAIL_OVERLAY, DETAIL_OVERLAP };
     static constexpr int MAX_LAYERS = 4;
     static constexpr int MAX_SURFACE_MATERIALS = 255;
-    static constexpr int NUM_DETAILS = 3;
+    static constexpr int NUM_DETAILS = DETAIL_OVERLAP + 1;
     // One shader per combination of the four layers' detail modes and the triplanar flag.
     static constexpr int NUM_SHADERS = NUM_DETAILS * NUM_DETAILS * NUM_DETAILS * NUM_DETAILS * 2;
     // Texture flags: anisotropy, bilinear filter, clamp in x, y and z, signed format.

@@ -233,10 +233,10 @@ int ObjectTerrainMaterial::saveState(Stream &stream) const {
     return out.ok;
 }
 
+// Without a loaded terrain the grid is empty: only a state without surface records (that of
+// an empty terrain) restores.
 int ObjectTerrainMaterial::restoreState(Stream &stream) {
     reset();
-    if (!owner->getTerrain()->isLoaded())
-        return 0;
     if (!restore_materials(stream) || !restore_surfaces(stream))
         return 0;
     StateReader in(stream);

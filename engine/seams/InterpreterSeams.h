@@ -1,8 +1,8 @@
 /* Stand-ins of the binding modules of the script-API subsystems, until they are built.
  *
  * Every engine interpreter creates the twelve modules in a fixed order; those that belong to
- * subsystems not built yet stand here (the world, light, decal and render modules are in
- * bindings/).
+ * subsystems not built yet stand here (the world, light, decal, object and render modules are
+ * in bindings/).
  * They bind the GUI's screens and what a world script needs to make one of its nodes the
  * game's camera besides the world module's engine.world.getNode: the classes Player and
  * PlayerSpectator (for class_cast), and engine.game.setPlayer and getPlayer; the classes have
@@ -27,11 +27,6 @@ class SoundInterpreter : public EngineInterpreterBase {
 public:
     using EngineInterpreterBase::EngineInterpreterBase;
     void add_defines() override;
-};
-
-class ObjectInterpreter : public EngineInterpreterBase {
-public:
-    using EngineInterpreterBase::EngineInterpreterBase;
 };
 
 // "HAS_XPAD360" and "HAS_JOYSTICK".

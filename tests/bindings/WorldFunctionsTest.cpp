@@ -3,8 +3,7 @@
 // World's own queries for every accepted pair of values, and the pairs they refuse; the
 // distinct values of the Variable forms; the segment hits; node files; the update list; the
 // trigger sets and cluster instances the rows fill; the editor's registry against its list and
-// its player; the checked rows. Objects reach scripts as the class "Object", which the object
-// module binds: a bare class on Node stands in for it here.
+// its player; the checked rows. Objects reach scripts as the object module's class "Object".
 
 #include "tests/bindings/BindingsFixture.h"
 
@@ -91,11 +90,6 @@ protected:
         own(quad(vec3(0.0f, 0.0f, -3.0f), 1.0f))->setVariable(valueOf(7));
         own(quad(vec3(2.5f, 0.0f, -3.0f), 1.0f));
         engine.world->updateSpatial();
-        Interpreter *interpreter = script->getInterpreter();
-        ExternClassBase *node = interpreter->getExternClass("Node");
-        auto *object = new ExternClass<Object>();
-        object->addBaseClass(node);
-        interpreter->addExternClass("Object", object);
     }
     void TearDown() override {
         script.reset();

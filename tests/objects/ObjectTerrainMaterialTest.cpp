@@ -347,10 +347,16 @@ TEST_F(ObjectTerrainMaterialTest, DamagedStatesAreRefused) {
     EXPECT_EQ(restore(moved), 0);
     EXPECT_EQ(std::string(record.errors),
               "ObjectTerrainMaterial::restoreState(): bad surface 2 0\n");
-    // Without a loaded terrain nothing is read.
+    // Without a loaded terrain the surface records lie outside the empty grid; the state of
+    // an empty terrain's material restores.
     ObjectTerrain empty;
     Buffer buffer;
     buffer.write(saved.data(), 1, saved.size());
     buffer.seekSet(0);
     EXPECT_EQ(empty.getTerrainMaterial()->restoreState(buffer), 0);
+    Buffer none;
+    ASSERT_EQ(empty.getTerrainMaterial()->saveState(none), 1);
+    none.seekSet(0);
+    EXPECT_EQ(empty.getTerrainMaterial()->restoreState(none), 1);
+    EXPECT_EQ(none.tell(), none.getSize());
 }

@@ -1,0 +1,643 @@
+// The object module's twenty type classes, each with its constructors and rows in their
+// registration order, and the constants registered between them.
+
+#include "bindings/object/ObjectInterpreter.h"
+#include "bindings/object/ObjectTypeWrappers.h"
+#include "bindings/world/NodeClassTable.h"
+#include "objects/ObjectBillboard.h"
+#include "objects/ObjectBillboards.h"
+#include "objects/ObjectDummy.h"
+#include "objects/ObjectGrass.h"
+#include "objects/ObjectGui.h"
+#include "objects/ObjectGuiMesh.h"
+#include "objects/ObjectMesh.h"
+#include "objects/ObjectMeshCluster.h"
+#include "objects/ObjectMeshClutter.h"
+#include "objects/ObjectMeshDynamic.h"
+#include "objects/ObjectMeshSkinned.h"
+#include "objects/ObjectParticles.h"
+#include "objects/ObjectSky.h"
+#include "objects/ObjectTerrain.h"
+#include "objects/ObjectTerrainMaterial.h"
+#include "objects/ObjectVolumeBox.h"
+#include "objects/ObjectVolumeOmni.h"
+#include "objects/ObjectVolumeProj.h"
+#include "objects/ObjectVolumeSphere.h"
+#include "objects/ObjectWater.h"
+#include "objects/ObjectWaterMesh.h"
+#include "render/resources/Particles.h"
+#include "script/ExternVariable.h"
+
+#include <type_traits>
+
+namespace {
+
+const ExternConstantRow meshDynamicConstants[] = {
+    {"OBJECT_MESH_DYNAMIC_MODE_POINTS", ObjectMeshDynamic::MODE_POINTS},
+    {"OBJECT_MESH_DYNAMIC_MODE_LINES", ObjectMeshDynamic::MODE_LINES},
+    {"OBJECT_MESH_DYNAMIC_MODE_TRIANGLES", ObjectMeshDynamic::MODE_TRIANGLES},
+};
+
+const ExternConstantRow terrainConstants[] = {
+    {"OBJECT_TERRAIN_MATERIAL_NONE", ObjectTerrainMaterial::DETAIL_NONE},
+    {"OBJECT_TERRAIN_MATERIAL_OVERLAY", ObjectTerrainMaterial::DETAIL_OVERLAY},
+    {"OBJECT_TERRAIN_MATERIAL_OVERLAP", ObjectTerrainMaterial::DETAIL_OVERLAP},
+};
+
+const ExternConstantRow particlesConstants[] = {
+    {"OBJECT_PARTICLES_TYPE_BILLBOARD", OBJECT_PARTICLES_TYPE_BILLBOARD},
+    {"OBJECT_PARTICLES_TYPE_FLAT", OBJECT_PARTICLES_TYPE_FLAT},
+    {"OBJECT_PARTICLES_TYPE_POINT", OBJECT_PARTICLES_TYPE_POINT},
+    {"OBJECT_PARTICLES_TYPE_LENGTH", OBJECT_PARTICLES_TYPE_LENGTH},
+    {"OBJECT_PARTICLES_TYPE_RANDOM", OBJECT_PARTICLES_TYPE_RANDOM},
+    {"OBJECT_PARTICLES_TYPE_ROUTE", OBJECT_PARTICLES_TYPE_ROUTE},
+    {"OBJECT_PARTICLES_TYPE_CHAIN", OBJECT_PARTICLES_TYPE_CHAIN},
+    {"OBJECT_PARTICLES_EMITTER_POINT", OBJECT_PARTICLES_EMITTER_POINT},
+    {"OBJECT_PARTICLES_EMITTER_SPHERE", OBJECT_PARTICLES_EMITTER_SPHERE},
+    {"OBJECT_PARTICLES_EMITTER_CYLINDER", OBJECT_PARTICLES_EMITTER_CYLINDER},
+    {"OBJECT_PARTICLES_EMITTER_BOX", OBJECT_PARTICLES_EMITTER_BOX},
+    {"OBJECT_PARTICLES_EMITTER_RANDOM", OBJECT_PARTICLES_EMITTER_RANDOM},
+    {"OBJECT_PARTICLES_EMITTER_SPARK", OBJECT_PARTICLES_EMITTER_SPARK},
+    {"OBJECT_PARTICLES_DEFLECTOR_REFLECTOR", OBJECT_PARTICLES_DEFLECTOR_REFLECTOR},
+    {"OBJECT_PARTICLES_DEFLECTOR_CLIPPER", OBJECT_PARTICLES_DEFLECTOR_CLIPPER},
+};
+
+// A mesh file and whether the object takes an entry of the cache of its own.
+template <class T>
+void meshConstructorRows(ExternClass<T> *table) {
+    table->template addConstructor<const char *, int>(",0");
+}
+
+// The source mesh of a copied surface names an object.
+template <class T>
+void addMeshSurfaceRow(ExternClass<T> *table) {
+    table->addFunction("addMeshSurface", &object_add_mesh_surface<T>, nullptr,
+                       ExternCheck::object(2, "mesh"));
+}
+
+void objectDummyRows(ExternClass<ObjectDummy> *table) {
+    defaultConstructorRows(table);
+    table->addFunction("clone", &nodeCloneAs<ObjectDummy>);
+}
+
+// The vertex and index rows of a mesh object: the member checks the numbers (a bad one is
+// logged and changes nothing), the rows that the values are finite.
+template <class T>
+void meshGeometryRows(ExternClass<T> *table) {
+    table->addFunction("getNumVertex", &T::getNumVertex);
+    table->addFunction("setVertex", &T::setVertex, nullptr, ExternCheck::finite());
+    table->addFunction("getVertex", &T::getVertex);
+    table->addFunction("setNormal", &T::setNormal, nullptr, ExternCheck::finite());
+    table->addFunction("getNormal", &T::getNormal);
+    table->addFunction("setTangent", &T::setTangent, nullptr, ExternCheck::finite());
+    table->addFunction("getTangent", &T::getTangent);
+    table->addFunction("setTexCoord", &T::setTexCoord, nullptr, ExternCheck::finite());
+    table->addFunction("getTexCoord", &T::getTexCoord);
+}
+
+template <class T>
+void meshIndexRows(ExternClass<T> *table) {
+    table->addFunction("getNumIndices", &T::getNumIndices);
+    table->addFunction("setIndex", &T::setIndex);
+    table->addFunction("getIndex", &T::getIndex);
+}
+
+void objectMeshRows(ExternClass<ObjectMesh> *table) {
+    meshConstructorRows(table);
+    table->addFunction("getMeshName", &ObjectMesh::getMeshName);
+    table->addFunction("save", &ObjectMesh::save);
+    addMeshSurfaceRow(table);
+    meshGeometryRows(table);
+    meshIndexRows(table);
+    table->addFunction("clone", &nodeCloneAs<ObjectMesh>);
+}
+
+// Distances and radii are finite; the member holds them at 0 and above.
+template <class T>
+void distanceRow(ExternClass<T> *table, const char *name, void (T::*set)(float)) {
+    table->addFunction(name, set, nullptr, ExternCheck::finite());
+}
+
+void objectMeshClusterRows(ExternClass<ObjectMeshCluster> *table) {
+    using C = ObjectMeshCluster;
+    nameConstructorRows(table);
+    table->addFunction("getMeshName", &C::getMeshName);
+    distanceRow(table, "setVisibleDistance", &C::setVisibleDistance);
+    table->addFunction("getVisibleDistance", &C::getVisibleDistance);
+    distanceRow(table, "setFadeDistance", &C::setFadeDistance);
+    table->addFunction("getFadeDistance", &C::getFadeDistance);
+    distanceRow(table, "setShadowRadius", &C::setShadowRadius);
+    table->addFunction("getShadowRadius", &C::getShadowRadius);
+    table->addFunction("getNumMeshes", &C::getNumMeshes);
+    table->addFunction("getMeshTransform", &C::getMeshTransform, nullptr,
+                       ExternCheck::index(1, "mesh", &C::getNumMeshes));
+    table->addFunction("createMeshes", &object_mesh_cluster_create_meshes, "[]");
+    table->addFunction("clearMeshes", &C::clearMeshes);
+    table->addFunction("clone", &nodeCloneAs<C>);
+}
+
+using Clutter = ObjectMeshClutter;
+
+// A setter and getter of one value of the clutter's; floats are finite.
+template <class T>
+void clutterPair(ExternClass<Clutter> *table, const char *set_name, void (Clutter::*set)(T),
+                 const char *get_name, T (Clutter::*get)() const) {
+    if constexpr (std::is_floating_point_v<T>)
+        table->addFunction(set_name, set, nullptr, ExternCheck::finite());
+    else
+        table->addFunction(set_name, set);
+    table->addFunction(get_name, get);
+}
+
+// A setter of a mean and a spread and the two getters.
+template <class T, class R>
+void clutterSpread(ExternClass<Clutter> *table, const char *const names[3],
+                   void (Clutter::*set)(T, T), R (Clutter::*mean)() const,
+                   R (Clutter::*spread)() const) {
+    table->addFunction(names[0], set, nullptr, ExternCheck::finite());
+    table->addFunction(names[1], mean);
+    table->addFunction(names[2], spread);
+}
+
+void clutterPlacementRows(ExternClass<Clutter> *table) {
+    static const char *const min_scale[3] = {"setMinScale", "getMinScaleMean",
+                                             "getMinScaleSpread"};
+    static const char *const max_scale[3] = {"setMaxScale", "getMaxScaleMean",
+                                             "getMaxScaleSpread"};
+    static const char *const offset[3] = {"setOffset", "getOffsetMean", "getOffsetSpread"};
+    static const char *const rotation[3] = {"setRotation", "getRotationMean",
+                                            "getRotationSpread"};
+    clutterPair<float>(table, "setSizeX", &Clutter::setSizeX, "getSizeX", &Clutter::getSizeX);
+    clutterPair<float>(table, "setSizeY", &Clutter::setSizeY, "getSizeY", &Clutter::getSizeY);
+    clutterPair<float>(table, "setStep", &Clutter::setStep, "getStep", &Clutter::getStep);
+    clutterPair<float>(table, "setDensity", &Clutter::setDensity, "getDensity",
+                       &Clutter::getDensity);
+    clutterPair<float>(table, "setThreshold", &Clutter::setThreshold, "getThreshold",
+                       &Clutter::getThreshold);
+    clutterPair<float>(table, "setAngle", &Clutter::setAngle, "getAngle", &Clutter::getAngle);
+    clutterSpread<float, float>(table, min_scale, &Clutter::setMinScale,
+                                &Clutter::getMinScaleMean, &Clutter::getMinScaleSpread);
+    clutterSpread<float, float>(table, max_scale, &Clutter::setMaxScale,
+                                &Clutter::getMaxScaleMean, &Clutter::getMaxScaleSpread);
+    clutterSpread<float, float>(table, offset, &Clutter::setOffset, &Clutter::getOffsetMean,
+                                &Clutter::getOffsetSpread);
+    clutterSpread<const vec3 &, const vec3 &>(table, rotation, &Clutter::setRotation,
+                                              &Clutter::getRotationMean,
+                                              &Clutter::getRotationSpread);
+}
+
+void objectMeshClutterRows(ExternClass<Clutter> *table) {
+    nameConstructorRows(table);
+    table->addFunction("getMeshName", &Clutter::getMeshName);
+    clutterPair<int>(table, "setOrientation", &Clutter::setOrientation, "getOrientation",
+                     &Clutter::getOrientation);
+    clutterPair<int>(table, "setIntersection", &Clutter::setIntersection, "getIntersection",
+                     &Clutter::getIntersection);
+    clutterPair<float>(table, "setVisibleDistance", &Clutter::setVisibleDistance,
+                       "getVisibleDistance", &Clutter::getVisibleDistance);
+    clutterPair<float>(table, "setFadeDistance", &Clutter::setFadeDistance, "getFadeDistance",
+                       &Clutter::getFadeDistance);
+    clutterPair<float>(table, "setShadowRadius", &Clutter::setShadowRadius, "getShadowRadius",
+                       &Clutter::getShadowRadius);
+    clutterPair<int>(table, "setSpawnRate", &Clutter::setSpawnRate, "getSpawnRate",
+                     &Clutter::getSpawnRate);
+    clutterPair<int>(table, "setSeed", &Clutter::setSeed, "getSeed", &Clutter::getSeed);
+    clutterPlacementRows(table);
+    table->addFunction("setMaskImage",
+                       static_cast<int (Clutter::*)(const Image &)>(&Clutter::setMaskImage),
+                       nullptr, ExternCheck::object(1, "image"));
+    table->addFunction("getMaskImage",
+                       static_cast<int (Clutter::*)(Image &)>(&Clutter::getMaskImage), nullptr,
+                       ExternCheck::object(1, "image"));
+    table->addFunction("setMaskImageName",
+                       static_cast<void (Clutter::*)(const char *)>(&Clutter::setMaskImageName));
+    table->addFunction("getMaskImageName", &Clutter::getMaskImageName);
+    clutterPair<int>(table, "setMaskFlipX", &Clutter::setMaskFlipX, "getMaskFlipX",
+                     &Clutter::getMaskFlipX);
+    clutterPair<int>(table, "setMaskFlipY", &Clutter::setMaskFlipY, "getMaskFlipY",
+                     &Clutter::getMaskFlipY);
+    table->addFunction("clone", &nodeCloneAs<Clutter>);
+}
+
+using Skinned = ObjectMeshSkinned;
+
+// The numbered arguments of the skinned rows, against the counts the object keeps.
+ExternCheckSpec<Skinned> layer(int arg) {
+    return ExternCheck::index(arg, "layer number", &Skinned::getNumLayers);
+}
+ExternCheckSpec<Skinned> buffer(int arg) {
+    return ExternCheck::index(arg, "buffer number", &Skinned::getNumBuffers);
+}
+ExternCheckSpec<Skinned> bone(int arg) {
+    return ExternCheck::index(arg, "bone number", &Skinned::getNumBones);
+}
+
+// The skinned geometry rows: ObjectMesh's with the weights and bones between them.
+void skinnedGeometryRows(ExternClass<Skinned> *table) {
+    meshGeometryRows(table);
+    table->addFunction("setNumWeights", &Skinned::setNumWeights);
+    table->addFunction("getNumWeights", &Skinned::getNumWeights);
+    table->addFunction("setWeights", &Skinned::setWeights, nullptr, ExternCheck::finite());
+    table->addFunction("getWeights", &Skinned::getWeights);
+    table->addFunction("setBones", &object_mesh_skinned_set_bones);
+    table->addFunction("getBones", &object_mesh_skinned_get_bones);
+    meshIndexRows(table);
+}
+
+void skinnedPlaybackRows(ExternClass<Skinned> *table) {
+    table->addFunction("setLoop", &Skinned::setLoop);
+    table->addFunction("getLoop", &Skinned::getLoop);
+    table->addFunction("setControlled", &Skinned::setControlled);
+    table->addFunction("isControlled", &Skinned::isControlled);
+    table->addFunction("setTime", &Skinned::setTime, nullptr, ExternCheck::finite());
+    table->addFunction("getTime", &Skinned::getTime);
+    table->addFunction("setSpeed", &Skinned::setSpeed, nullptr, ExternCheck::finite());
+    table->addFunction("getSpeed", &Skinned::getSpeed);
+    table->addFunction("play", &Skinned::play);
+    table->addFunction("stop", &Skinned::stop);
+    table->addFunction("isPlaying", &Skinned::isPlaying);
+    table->addFunction("isStopped", &Skinned::isStopped);
+}
+
+// Layers and buffers: the members check their numbers; a script's count is one the machine
+// can hold.
+void skinnedLayerRows(ExternClass<Skinned> *table) {
+    table->addFunction("addLayer", &Skinned::addLayer);
+    table->addFunction("removeLayer", &Skinned::removeLayer, nullptr, layer(1));
+    table->addFunction("setNumLayers", &Skinned::setNumLayers, nullptr,
+                       ExternCheck::count(1, "layer", sizeof(mat4)));
+    table->addFunction("getNumLayers", &Skinned::getNumLayers);
+    table->addFunction("setLayer", &Skinned::setLayer, nullptr, layer(1));
+    table->addFunction("getLayer", &Skinned::getLayer);
+    table->addFunction("setWeight", &Skinned::setWeight, nullptr, ExternCheck::finite());
+    table->addFunction("getWeight", &Skinned::getWeight);
+}
+
+void skinnedBufferRows(ExternClass<Skinned> *table) {
+    table->addFunction("addBuffer", &Skinned::addBuffer);
+    table->addFunction("removeBuffer", &Skinned::removeBuffer, nullptr, buffer(1));
+    table->addFunction("setNumBuffers", &Skinned::setNumBuffers, nullptr,
+                       ExternCheck::count(1, "buffer", sizeof(mat4)));
+    table->addFunction("getNumBuffers", &Skinned::getNumBuffers);
+    table->addFunction("setBuffer", &Skinned::setBuffer, ",-1", buffer(1));
+    table->addFunction("getBuffer", &Skinned::getBuffer, ",-1", buffer(1));
+    table->addFunction("clearBuffer", &Skinned::clearBuffer, nullptr, buffer(1));
+    table->addFunction("copyBuffer", &Skinned::copyBuffer, nullptr, buffer(1), buffer(2));
+    table->addFunction("inverseBuffer", &Skinned::inverseBuffer, nullptr, buffer(1), buffer(2));
+    table->addFunction("lerpBuffer", &Skinned::lerpBuffer, nullptr, ExternCheck::finite(),
+                       buffer(1), buffer(2), buffer(3));
+    table->addFunction("mulBuffer", &Skinned::mulBuffer, ",,,1.0f", ExternCheck::finite(),
+                       buffer(1), buffer(2), buffer(3));
+}
+
+void skinnedAnimationRows(ExternClass<Skinned> *table) {
+    table->addFunction("setAnimation", &Skinned::setAnimation);
+    table->addFunction("getAnimation", &Skinned::getAnimation);
+    table->addFunction("setAnimationID", &Skinned::setAnimationID);
+    table->addFunction("getAnimationID", &Skinned::getAnimationID);
+    table->addFunction("getNumFrames", &Skinned::getNumFrames);
+    table->addFunction("setFrame", &Skinned::setFrame, ",-1,-1", ExternCheck::finite());
+    table->addFunction("getFrameTime", &Skinned::getFrameTime);
+    table->addFunction("getFrameFrom", &Skinned::getFrameFrom);
+    table->addFunction("getFrameTo", &Skinned::getFrameTo);
+    table->addFunction("getFrame", &Skinned::getFrame);
+    table->addFunction("clearFrame", &Skinned::clearFrame);
+}
+
+// Bone transforms are finite; bones and buffers are numbers of the object's.
+void skinnedBoneRows(ExternClass<Skinned> *table) {
+    auto finite = ExternCheck::finite();
+    table->addFunction("getNumBones", &Skinned::getNumBones);
+    table->addFunction("findBone", &Skinned::findBone);
+    table->addFunction("getBoneName", &Skinned::getBoneName, nullptr, bone(1));
+    table->addFunction("getBoneParent", &Skinned::getBoneParent, nullptr, bone(1));
+    table->addFunction("getNumBoneChilds", &Skinned::getNumBoneChilds, nullptr, bone(1));
+    table->addFunction("getBoneChild", &Skinned::getBoneChild, nullptr, bone(1));
+    table->addFunction("setBoneTransform", &Skinned::setBoneTransform, nullptr, finite, bone(1));
+    table->addFunction("setBoneChildsTransform", &Skinned::setBoneChildsTransform, nullptr,
+                       finite, bone(1));
+    table->addFunction("getBoneTransform", &Skinned::getBoneTransform, nullptr, bone(1));
+    table->addFunction("setWorldBoneTransform", &Skinned::setWorldBoneTransform, nullptr, finite,
+                       bone(1));
+    table->addFunction("setWorldBoneChildsTransform", &Skinned::setWorldBoneChildsTransform,
+                       nullptr, finite, bone(1));
+    table->addFunction("getWorldBoneTransform", &Skinned::getWorldBoneTransform, nullptr,
+                       bone(1));
+    table->addFunction("setFrameBoneTransform", &Skinned::setFrameBoneTransform, nullptr, finite,
+                       bone(1));
+    table->addFunction("getFrameBoneTransform", &Skinned::getFrameBoneTransform, nullptr,
+                       bone(1));
+    table->addFunction("isFrameBoneTransform", &Skinned::isFrameBoneTransform, nullptr, bone(1));
+    table->addFunction("setBufferBoneTransform", &Skinned::setBufferBoneTransform, nullptr,
+                       finite, buffer(1), bone(2));
+    table->addFunction("getBufferBoneTransform", &Skinned::getBufferBoneTransform, nullptr,
+                       buffer(1), bone(2));
+    table->addFunction("isBufferBoneTransform", &Skinned::isBufferBoneTransform, nullptr,
+                       buffer(1), bone(2));
+}
+
+void objectMeshSkinnedRows(ExternClass<Skinned> *table) {
+    meshConstructorRows(table);
+    table->addFunction("getMeshName", &Skinned::getMeshName);
+    table->addFunction("save", &Skinned::save);
+    table->addFunction("addMeshFrame", &Skinned::addMeshFrame, nullptr,
+                       ExternCheck::object(1, "mesh"));
+    addMeshSurfaceRow(table);
+    skinnedGeometryRows(table);
+    skinnedPlaybackRows(table);
+    skinnedLayerRows(table);
+    skinnedBufferRows(table);
+    skinnedAnimationRows(table);
+    skinnedBoneRows(table);
+    table->addFunction("clone", &nodeCloneAs<Skinned>);
+}
+
+void dynamicSurfaceRows(ExternClass<ObjectMeshDynamic> *table) {
+    using D = ObjectMeshDynamic;
+    auto surface = [](int arg) {
+        return ExternCheck::index(arg, "surface number", &Object::getNumSurfaces);
+    };
+    table->addFunction("load", &D::load);
+    table->addFunction("save", &D::save);
+    table->addFunction("clearSurfaces", &D::clearSurfaces);
+    table->addFunction("updateSurfaces", &D::updateSurfaces);
+    table->addFunction("addSurface", &D::addSurface);
+    table->addFunction("getSurfaceBegin", &D::getSurfaceBegin, nullptr, surface(1));
+    table->addFunction("getSurfaceEnd", &D::getSurfaceEnd, nullptr, surface(1));
+    table->addFunction("setSurfaceMode", &D::setSurfaceMode, nullptr, surface(2));
+    table->addFunction("getSurfaceMode", &D::getSurfaceMode, nullptr, surface(1));
+}
+
+// One vertex array: the members check the numbers and the room left (a refusal is logged).
+void dynamicVertexRows(ExternClass<ObjectMeshDynamic> *table) {
+    using D = ObjectMeshDynamic;
+    table->addFunction("clearVertex", &D::clearVertex);
+    table->addFunction("allocateVertex", &D::allocateVertex, nullptr,
+                       ExternCheck::count(1, "vertex", sizeof(vec4) * 4));
+    table->addFunction("getNumVertex", &D::getNumVertex);
+    table->addFunction("addVertex", &D::addVertex, nullptr, ExternCheck::finite());
+    table->addFunction("setVertex", &D::setVertex, nullptr, ExternCheck::finite());
+    table->addFunction("getVertex", &D::getVertex);
+    table->addFunction("addTexCoord", &D::addTexCoord, nullptr, ExternCheck::finite());
+    table->addFunction("setTexCoord", &D::setTexCoord, nullptr, ExternCheck::finite());
+    table->addFunction("getTexCoord", &D::getTexCoord);
+    table->addFunction("addNormal", &D::addNormal, nullptr, ExternCheck::finite());
+    table->addFunction("setNormal", &D::setNormal, nullptr, ExternCheck::finite());
+    table->addFunction("getNormal", &D::getNormal);
+    table->addFunction("addTangent", &D::addTangent, nullptr, ExternCheck::finite());
+    table->addFunction("setTangent", &D::setTangent, nullptr, ExternCheck::finite());
+    table->addFunction("getTangent", &D::getTangent);
+}
+
+// Indices are 16-bit: a script's value keeps its low 16 bits. A pattern adds its corners'
+// vertices and indices; the count is one the machine can hold.
+void dynamicIndexRows(ExternClass<ObjectMeshDynamic> *table) {
+    using D = ObjectMeshDynamic;
+    auto pattern = [](const char *word, int corners) {
+        return ExternCheck::count(1, word, size_t(corners) * (sizeof(vec4) * 4 + 2));
+    };
+    table->addFunction("clearIndices", &D::clearIndices);
+    table->addFunction("allocateIndices", &D::allocateIndices, nullptr,
+                       ExternCheck::count(1, "index", sizeof(unsigned short)));
+    table->addFunction("getNumIndices", &D::getNumIndices);
+    table->addFunction("addIndex", &object_mesh_dynamic_add_index);
+    table->addFunction("setIndex", &object_mesh_dynamic_set_index);
+    table->addFunction("getIndex", &D::getIndex);
+    table->addFunction("addQuads", &D::addQuads, nullptr, pattern("quad", 4));
+    table->addFunction("addTriangles", &D::addTriangles, nullptr, pattern("triangle", 3));
+    table->addFunction("addTriangleFan", &D::addTriangleFan, nullptr, pattern("fan vertex", 1));
+    table->addFunction("addTriangleStrip", &D::addTriangleStrip, nullptr, pattern("strip vertex", 1));
+    table->addFunction("addLineStrip", &D::addLineStrip, nullptr, pattern("line vertex", 1));
+    table->addFunction("addPoints", &D::addPoints, nullptr, pattern("point", 1));
+}
+
+void objectMeshDynamicRows(ExternClass<ObjectMeshDynamic> *table) {
+    using D = ObjectMeshDynamic;
+    table->addConstructor(&object_mesh_dynamic_new, "0");
+    dynamicSurfaceRows(table);
+    dynamicVertexRows(table);
+    dynamicIndexRows(table);
+    table->addFunction("setBounds", &D::setBounds, nullptr, ExternCheck::finite());
+    table->addFunction("updateBounds", &D::updateBounds);
+    table->addFunction("updateNormals", &D::updateNormals);
+    table->addFunction("updateTangents", &D::updateTangents);
+    table->addFunction("updateIndices", &D::updateIndices);
+    table->addFunction("flush", &D::flush);
+    table->addFunction("clone", &nodeCloneAs<D>);
+}
+
+using Terrain = ObjectTerrain;
+
+// A row of the terrain's materials, answered by its ObjectTerrainMaterial (which checks the
+// numbers and coordinates itself).
+template <auto M>
+struct TerrainMaterialRow;
+
+template <class R, class... A, R (ObjectTerrainMaterial::*M)(A...)>
+struct TerrainMaterialRow<M> {
+    static R call(Terrain *terrain, A... args) {
+        return (terrain->getTerrainMaterial()->*M)(args...);
+    }
+};
+
+template <class R, class... A, R (ObjectTerrainMaterial::*M)(A...) const>
+struct TerrainMaterialRow<M> {
+    static R call(Terrain *terrain, A... args) {
+        return (terrain->getTerrainMaterial()->*M)(args...);
+    }
+};
+
+template <auto M, class... Specs>
+void materialRow(ExternClass<Terrain> *table, const char *name, const Specs &...specs) {
+    if constexpr (sizeof...(Specs) == 0)
+        table->addFunction(name, &TerrainMaterialRow<M>::call);
+    else
+        table->addFunction(name, &TerrainMaterialRow<M>::call, nullptr, specs...);
+}
+
+void terrainParameterRows(ExternClass<Terrain> *table) {
+    auto finite = ExternCheck::finite();
+    table->addFunction("setTerrainName", &Terrain::setTerrainName);
+    table->addFunction("getTerrainName", &Terrain::getTerrainName);
+    table->addFunction("create", static_cast<int (Terrain::*)(const Image &, float, float)>(
+                                     &Terrain::create),
+                       nullptr, finite, ExternCheck::object(1, "image"));
+    table->addFunction("create", static_cast<int (Terrain::*)(int, int, float, float)>(
+                                     &Terrain::create),
+                       nullptr, finite, ExternCheck::count(1, "size x", sizeof(float)),
+                       ExternCheck::count(2, "size y", sizeof(float)));
+    table->addFunction("load", &Terrain::load);
+    table->addFunction("save", &Terrain::save);
+    table->addFunction("isLoaded", &Terrain::isLoaded);
+    table->addFunction("getSizeX", &Terrain::getSizeX);
+    table->addFunction("getSizeY", &Terrain::getSizeY);
+    table->addFunction("getStep", &Terrain::getStep);
+    table->addFunction("getHeight", static_cast<float (Terrain::*)() const>(&Terrain::getHeight));
+    table->addFunction("getSurfacesX", &Terrain::getSurfacesX);
+    table->addFunction("getSurfacesY", &Terrain::getSurfacesY);
+    table->addFunction("setLodDistance", &Terrain::setLodDistance, nullptr, finite);
+    table->addFunction("getLodDistance", &Terrain::getLodDistance);
+    table->addFunction("setFlatnessThreshold", &Terrain::setFlatnessThreshold);
+    table->addFunction("getFlatnessThreshold", &Terrain::getFlatnessThreshold);
+    table->addFunction("setVisibleDistance", &Terrain::setVisibleDistance, nullptr, finite);
+    table->addFunction("getVisibleDistance", &Terrain::getVisibleDistance);
+    table->addFunction("setShadowDistance", &Terrain::setShadowDistance, nullptr, finite);
+    table->addFunction("getShadowDistance", &Terrain::getShadowDistance);
+    table->addFunction("setShadowRadius", &Terrain::setShadowRadius, nullptr, finite);
+    table->addFunction("getShadowRadius", &Terrain::getShadowRadius);
+}
+
+// Samples: the terrain leaves coordinates outside its samples alone.
+void terrainSampleRows(ExternClass<Terrain> *table) {
+    table->addFunction("getIntersection", &object_terrain_get_intersection, ",,,,[]",
+                       ExternCheck::finite());
+    auto x = ExternCheck::index(1, "sample x", &Terrain::getSizeX);
+    auto y = ExternCheck::index(2, "sample y", &Terrain::getSizeY);
+    table->addFunction("setHeight", &Terrain::setHeight, nullptr, ExternCheck::finite(), x, y);
+    table->addFunction("getHeight", &object_terrain_get_height);
+    table->addFunction("setHeights", &Terrain::setHeights, nullptr, ExternCheck::object(3, "image"));
+    table->addFunction("getHeights", &Terrain::getHeights, nullptr,
+                       ExternCheck::object(5, "image"));
+    table->addFunction("setHole", &Terrain::setHole, nullptr, x, y);
+    table->addFunction("getHole", &object_terrain_get_hole);
+    table->addFunction("setHoles", &Terrain::setHoles, nullptr, ExternCheck::object(3, "image"));
+    table->addFunction("getHoles", &Terrain::getHoles, nullptr, ExternCheck::object(5, "image"));
+    table->addFunction("getNormal", &object_terrain_get_normal);
+    table->addFunction("getNormals", &Terrain::getNormals, nullptr,
+                       ExternCheck::object(5, "image"));
+}
+
+void terrainMaterialRows(ExternClass<Terrain> *table) {
+    using M = ObjectTerrainMaterial;
+    auto finite = ExternCheck::finite();
+    materialRow<&M::addMaterial>(table, "addMaterial");
+    materialRow<&M::removeMaterial>(table, "removeMaterial");
+    materialRow<&M::getNumMaterials>(table, "getNumMaterials");
+    materialRow<&M::setMaterialName>(table, "setMaterialName");
+    materialRow<&M::getMaterialName>(table, "getMaterialName");
+    materialRow<&M::setMaterialDetail>(table, "setMaterialDetail");
+    materialRow<&M::getMaterialDetail>(table, "getMaterialDetail");
+    materialRow<&M::setMaterialTransform>(table, "setMaterialTransform", finite);
+    materialRow<&M::getMaterialTransform>(table, "getMaterialTransform");
+    materialRow<&M::setMaterialOverlapValue>(table, "setMaterialOverlapValue", finite);
+    materialRow<&M::getMaterialOverlapValue>(table, "getMaterialOverlapValue");
+    materialRow<&M::setMaterialOverlapThreshold>(table, "setMaterialOverlapThreshold", finite);
+    materialRow<&M::getMaterialOverlapThreshold>(table, "getMaterialOverlapThreshold");
+    materialRow<&M::setMaterialDiffuseTextureName>(table, "setMaterialDiffuseTextureName");
+    materialRow<&M::getMaterialDiffuseTextureName>(table, "getMaterialDiffuseTextureName");
+    materialRow<&M::setMaterialDiffuseScale>(table, "setMaterialDiffuseScale", finite);
+    materialRow<&M::getMaterialDiffuseScale>(table, "getMaterialDiffuseScale");
+    materialRow<&M::setMaterialNormalTextureName>(table, "setMaterialNormalTextureName");
+    materialRow<&M::getMaterialNormalTextureName>(table, "getMaterialNormalTextureName");
+    materialRow<&M::setMaterialNormalScale>(table, "setMaterialNormalScale", finite);
+    materialRow<&M::getMaterialNormalScale>(table, "getMaterialNormalScale");
+}
+
+// The terrain surfaces, by column and row of the grid.
+void terrainSurfaceRows(ExternClass<Terrain> *table) {
+    using M = ObjectTerrainMaterial;
+    auto x = ExternCheck::index(1, "surface x", &Terrain::getSurfacesX);
+    auto y = ExternCheck::index(2, "surface y", &Terrain::getSurfacesY);
+    auto image = ExternCheck::object(3, "image");
+    table->addFunction("setSurfaceEnabled", &Terrain::setSurfaceEnabled, nullptr, x, y);
+    table->addFunction("isSurfaceEnabled", &Terrain::isSurfaceEnabled, nullptr, x, y);
+    materialRow<&M::setSurfaceTriplanar>(table, "setSurfaceTriplanar", x, y);
+    materialRow<&M::isSurfaceTriplanar>(table, "isSurfaceTriplanar", x, y);
+    materialRow<&M::setSurfaceCastShadow>(table, "setSurfaceCastShadow", x, y);
+    materialRow<&M::isSurfaceCastShadow>(table, "isSurfaceCastShadow", x, y);
+    table->addFunction("setSurfaceFlatnessThreshold", &Terrain::setSurfaceFlatnessThreshold,
+                       nullptr, x, y);
+    table->addFunction("getSurfaceFlatnessThreshold", &Terrain::getSurfaceFlatnessThreshold,
+                       nullptr, x, y);
+    materialRow<&M::setSurfaceDiffuseTextureName>(table, "setSurfaceDiffuseTextureName", x, y);
+    materialRow<&M::getSurfaceDiffuseTextureName>(table, "getSurfaceDiffuseTextureName", x, y);
+    materialRow<&M::setSurfaceDiffuseTextureImage>(table, "setSurfaceDiffuseTextureImage", x, y,
+                                                   image);
+    materialRow<&M::getSurfaceDiffuseTextureImage>(table, "getSurfaceDiffuseTextureImage", x, y,
+                                                   image);
+    materialRow<&M::setSurfaceNormalTextureName>(table, "setSurfaceNormalTextureName", x, y);
+    materialRow<&M::getSurfaceNormalTextureName>(table, "getSurfaceNormalTextureName", x, y);
+    materialRow<&M::setSurfaceNormalTextureImage>(table, "setSurfaceNormalTextureImage", x, y,
+                                                  image);
+    materialRow<&M::getSurfaceNormalTextureImage>(table, "getSurfaceNormalTextureImage", x, y,
+                                                  image);
+    materialRow<&M::setSurfaceMaskTextureName>(table, "setSurfaceMaskTextureName", x, y);
+    materialRow<&M::getSurfaceMaskTextureName>(table, "getSurfaceMaskTextureName", x, y);
+    materialRow<&M::setSurfaceMaskTextureImage>(table, "setSurfaceMaskTextureImage", x, y,
+                                                image);
+    materialRow<&M::getSurfaceMaskTextureImage>(table, "getSurfaceMaskTextureImage", x, y,
+                                                image);
+    materialRow<&M::clearSurfaceMaterials>(table, "clearSurfaceMaterials", x, y);
+    materialRow<&M::addSurfaceMaterial>(table, "addSurfaceMaterial", x, y);
+    materialRow<&M::removeSurfaceMaterial>(table, "removeSurfaceMaterial", x, y);
+    materialRow<&M::getNumSurfaceMaterials>(table, "getNumSurfaceMaterials", x, y);
+    materialRow<&M::getSurfaceMaterial>(table, "getSurfaceMaterial", x, y);
+    table->addFunction("getSurfaceBoundMin", &Terrain::getSurfaceBoundMin, nullptr, x, y);
+    table->addFunction("getSurfaceBoundMax", &Terrain::getSurfaceBoundMax, nullptr, x, y);
+    table->addFunction("getSurfaceBoundCenter", &Terrain::getSurfaceBoundCenter, nullptr, x, y);
+    table->addFunction("getSurfaceBoundRadius", &Terrain::getSurfaceBoundRadius, nullptr, x, y);
+}
+
+void objectTerrainRows(ExternClass<Terrain> *table) {
+    using M = ObjectTerrainMaterial;
+    defaultAndNameConstructorRows(table);
+    terrainParameterRows(table);
+    terrainSampleRows(table);
+    terrainMaterialRows(table);
+    terrainSurfaceRows(table);
+    materialRow<&M::setDiffuseTextureName>(table, "setDiffuseTextureName");
+    materialRow<&M::getDiffuseTextureName>(table, "getDiffuseTextureName");
+    materialRow<&M::setNormalTextureName>(table, "setNormalTextureName");
+    materialRow<&M::getNormalTextureName>(table, "getNormalTextureName");
+    materialRow<&M::setMaskTextureName>(table, "setMaskTextureName");
+    materialRow<&M::getMaskTextureName>(table, "getMaskTextureName");
+    table->addFunction("clone", &nodeCloneAs<Terrain>);
+}
+
+// Sizes and distances are finite.
+template <class T, class... A>
+void finiteConstructorRows(ExternClass<T> *table) {
+    table->template addConstructor<A...>(nullptr, ExternCheck::finite());
+}
+
+void objectGuiRows(ExternClass<ObjectGui> *table) {
+    table->template addConstructor<float, float, const char *>(",,0", ExternCheck::finite());
+}
+
+void objectGuiMeshRows(ExternClass<ObjectGuiMesh> *table) {
+    table->template addConstructor<const char *, const char *>(",0");
+}
+
+} // namespace
+
+void ObjectInterpreter::add_type_classes(Interpreter *interpreter, ExternClassBase *object) {
+    addNodeClass(interpreter, object, "ObjectDummy", &objectDummyRows);
+    addNodeClass(interpreter, object, "ObjectMesh", &objectMeshRows);
+    addNodeClass(interpreter, object, "ObjectMeshCluster", &objectMeshClusterRows);
+    addNodeClass(interpreter, object, "ObjectMeshClutter", &objectMeshClutterRows);
+    addNodeClass(interpreter, object, "ObjectMeshSkinned", &objectMeshSkinnedRows);
+    addExternConstants(interpreter, meshDynamicConstants);
+    addNodeClass(interpreter, object, "ObjectMeshDynamic", &objectMeshDynamicRows);
+    addExternConstants(interpreter, terrainConstants);
+    addNodeClass(interpreter, object, "ObjectTerrain", &objectTerrainRows);
+    addNodeClass(interpreter, object, "ObjectGrass", &defaultConstructorRows<ObjectGrass>);
+    addExternConstants(interpreter, particlesConstants);
+    addNodeClass(interpreter, object, "ObjectParticles", &defaultConstructorRows<ObjectParticles>);
+    addNodeClass(interpreter, object, "ObjectBillboard",
+                 &finiteConstructorRows<ObjectBillboard, float, float>);
+    addNodeClass(interpreter, object, "ObjectBillboards",
+                 &defaultConstructorRows<ObjectBillboards>);
+    addNodeClass(interpreter, object, "ObjectVolumeBox", &sizeConstructorRows<ObjectVolumeBox>);
+    addNodeClass(interpreter, object, "ObjectVolumeSphere",
+                 &sizeConstructorRows<ObjectVolumeSphere>);
+    addNodeClass(interpreter, object, "ObjectVolumeProj",
+                 &finiteConstructorRows<ObjectVolumeProj, float, float, float>);
+    addNodeClass(interpreter, object, "ObjectVolumeOmni",
+                 &finiteConstructorRows<ObjectVolumeOmni, float, float, float>);
+    addNodeClass(interpreter, object, "ObjectGui", &objectGuiRows);
+    addNodeClass(interpreter, object, "ObjectGuiMesh", &objectGuiMeshRows);
+    addNodeClass(interpreter, object, "ObjectWater", &defaultConstructorRows<ObjectWater>);
+    addNodeClass(interpreter, object, "ObjectWaterMesh",
+                 &defaultAndNameConstructorRows<ObjectWaterMesh>);
+    addNodeClass(interpreter, object, "ObjectSky", &defaultConstructorRows<ObjectSky>);
+}
