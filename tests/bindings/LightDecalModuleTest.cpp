@@ -8,6 +8,7 @@
 #include "objects/DecalOmni.h"
 #include "objects/DecalOrtho.h"
 #include "objects/DecalProj.h"
+#include "objects/ObjectDecalPiece.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "script/ExternClass.h"
 #include "tests/bindings/BindingsFixture.h"
@@ -388,6 +389,51 @@ TEST_F(LightDecalModules, DecalMaterialsStayTheEngines) {
     };
     for (const auto &[body, expected] : cases)
         EXPECT_EQ(call(decal + body), expected) << body;
+    engine.materials.clear("bindings/materials_base.mat");
+}
+
+// A decal that a script projects onto an object holds the pieces a twin made in C++ holds:
+// the same surface (the one of two inside the volume), vertices and projected coordinates.
+TEST_F(LightDecalModules, ScriptDecalsProjectOntoAnObjectAsTheirTwin) {
+    auto mesh = std::make_unique<ObjectMeshDynamic>();
+    mesh->addTriangles(0);
+    for (int s = 0; s < 2; s++) {
+        float x = 4.0f * float(s);
+        for (const vec3 &corner : {vec3(x - 1.0f, -1.0f, -1.0f), vec3(x + 1.0f, -1.0f, -1.0f),
+                                   vec3(x, 1.0f, -1.0f)})
+            mesh->addVertex(corner);
+        for (int i = 0; i < 3; i++)
+            mesh->addIndex(3 * s + i);
+        mesh->addSurface(s == 0 ? "near" : "far");
+    }
+    mesh->updateNormals();
+    mesh->updateBounds();
+    std::string made = call("engine.materials.load(\"bindings/materials_base.mat\");"
+                            "DecalOrtho d = new DecalOrtho(4.0f, 3.0f, 2.0f, \"script_base\");"
+                            "Object o = class_cast(\"Object\", engine.world.getNode(" +
+                            std::to_string(mesh->getID()) +
+                            ")); d.create(o); class_remove(d); return d.getID();");
+    ASSERT_EQ(made.rfind("int: ", 0), 0u) << made;
+    std::unique_ptr<DecalOrtho> decal(node<DecalOrtho>(made));
+    ASSERT_NE(decal, nullptr);
+    DecalOrtho twin(4.0f, 3.0f, 2.0f, "script_base");
+    twin.create(mesh.get());
+    ASSERT_EQ(twin.getNumObjectDecals(), 1) << "the far surface lies outside the volume";
+    ASSERT_EQ(decal->getNumObjectDecals(), twin.getNumObjectDecals());
+    for (int i = 0; i < twin.getNumObjectDecals(); i++) {
+        const ObjectDecalPiece &ours = *decal->getObjectDecal(i);
+        const ObjectDecalPiece &theirs = *twin.getObjectDecal(i);
+        EXPECT_EQ(ours.getObject(), mesh.get());
+        EXPECT_EQ(ours.getSurface(), 0);
+        EXPECT_EQ(theirs.getSurface(), 0);
+        ASSERT_EQ(ours.getNumVertex(), theirs.getNumVertex());
+        for (int v = 0; v < ours.getNumVertex(); v++) {
+            EXPECT_EQ(ours.getVertex()[v].position, theirs.getVertex()[v].position) << v;
+            EXPECT_EQ(ours.getVertex()[v].texcoord, theirs.getVertex()[v].texcoord) << v;
+        }
+    }
+    decal.reset();
+    twin.clear();
     engine.materials.clear("bindings/materials_base.mat");
 }
 
