@@ -6,9 +6,19 @@
 #include "tests/bindings/BindingsFixture.h"
 #include "tests/bindings/ModuleBlock.h"
 
+#include "image/Image.h"
+#include "objects/ObjectMesh.h"
+#include "render/resources/Mesh.h"
+#include "script/ExternClass.h"
+#include "script/VariableToType.h"
+#include "tests/support/Process.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,11 +47,87 @@ std::vector<std::string> classBlock(const std::vector<std::string> &lines, const
     return {first, last + 1};
 }
 
+// A mesh of two surfaces, a "floor" quad and a "post" triangle standing on it.
+void writeTwoSurfaces(const char *path) {
+    const vec3 floor[] = {vec3(-1.0f, -1.0f, 0.0f), vec3(1.0f, -1.0f, 0.0f),
+                          vec3(1.0f, 1.0f, 0.0f), vec3(-1.0f, 1.0f, 0.0f)};
+    const vec3 post[] = {vec3(0.0f, 0.0f, 0.0f), vec3(0.5f, 0.0f, 0.0f), vec3(0.0f, 0.0f, 2.0f)};
+    MeshVertex vertices[4];
+    for (int i = 0; i < 4; i++)
+        vertices[i] = {floor[i], vec3(0.0f, 0.0f, 1.0f), vec4(1.0f, 0.0f, 0.0f, 1.0f),
+                       vec4(floor[i].x, floor[i].y, 0.0f, 0.0f)};
+    Mesh mesh;
+    const int quad[] = {0, 1, 2, 2, 3, 0};
+    ASSERT_EQ(mesh.addSurface("floor", vertices, 4, quad, 6), 1);
+    for (int i = 0; i < 3; i++)
+        vertices[i] = {post[i], vec3(0.0f, -1.0f, 0.0f), vec4(1.0f, 0.0f, 0.0f, -1.0f),
+                       vec4(post[i].x, post[i].z, 1.0f, 1.0f)};
+    const int triangle[] = {0, 1, 2};
+    ASSERT_EQ(mesh.addSurface("post", vertices, 3, triangle, 3), 2);
+    ASSERT_EQ(mesh.save(path), 1);
+}
+
+template <class T>
+Variable variable(const T &native) {
+    Variable value;
+    TypeToVariable<T>::set(value, native);
+    return value;
+}
+
+// One set/get pair of ObjectMesh's vertex and index rows: the script's value, and the engine
+// member's access to the same vertex of a surface.
+struct VertexPair {
+    const char *name;
+    std::string script_value;
+    Variable expected;
+    std::function<Variable(ObjectMesh &, int, int)> get;
+    std::function<void(ObjectMesh &, int, int)> set_other;
+    Variable other;
+};
+
+template <class T, class Argument>
+VertexPair vertexPair(const char *name, T (ObjectMesh::*get)(int, int),
+                      void (ObjectMesh::*set)(int, Argument, int), const char *script_value,
+                      T value, T other) {
+    return {name,
+            script_value,
+            variable(value),
+            [get](ObjectMesh &mesh, int num, int surface) {
+                return variable((mesh.*get)(num, surface));
+            },
+            [set, other](ObjectMesh &mesh, int num, int surface) {
+                (mesh.*set)(num, other, surface);
+            },
+            variable(other)};
+}
+
 class ObjectMeshClass : public BindingsFixture {
 protected:
     void TearDown() override {
         script.reset();
         BindingsFixture::TearDown();
+    }
+
+    Interpreter *interpreter() { return script->getInterpreter(); }
+    // What a script function returns as extern_info types it, or the errors it reported.
+    std::string called(const char *function) {
+        log.clear();
+        Variable value;
+        interpreter()->runFunction(value, function);
+        return log.errors.empty() ? typeInfo(value) : "error: " + log.errors;
+    }
+    // The engine object that a script function returns, or null after an error.
+    template <class T>
+    T *returned(const char *function) {
+        log.clear();
+        Variable value;
+        interpreter()->runFunction(value, function);
+        EXPECT_EQ(log.errors, "") << function;
+        if (value.getType() != Variable::EXTERN_CLASS)
+            return nullptr;
+        return static_cast<T *>(interpreter()
+                                    ->getExternClass(value.getClassId())
+                                    ->get_object(value.getObjectId(), value.getSerial()));
     }
 
     std::unique_ptr<EngineInterpreter> script = std::make_unique<EngineInterpreter>();
@@ -59,6 +145,63 @@ TEST_F(ObjectMeshClass, SevenClassBlocksAreGolden) {
         blocks.insert(blocks.end(), block.begin(), block.end());
     }
     expectGolden(blocks, "object_mesh_classes.golden");
+}
+
+// A vertex set through one ObjectMesh reaches a second object of the same file, and the engine
+// members of both, but not an object that holds the file as its own (unique 1); a value the
+// engine member sets comes back through the script's rows the same way. On both surfaces.
+TEST_F(ObjectMeshClass, VertexEditsReachEveryObjectSharingTheMesh) {
+    ASSERT_NO_FATAL_FAILURE(writeTwoSurfaces("bindings/two.mesh"));
+    const VertexPair pairs[] = {
+        vertexPair("Vertex", &ObjectMesh::getVertex, &ObjectMesh::setVertex,
+                   "vec3(0.25f, -3.5f, 7.0f)", vec3(0.25f, -3.5f, 7.0f), vec3(-2.0f, 0.5f, 1.0f)),
+        vertexPair("Normal", &ObjectMesh::getNormal, &ObjectMesh::setNormal,
+                   "vec3(0.0f, 1.0f, 0.0f)", vec3(0.0f, 1.0f, 0.0f), vec3(1.0f, 0.0f, 0.0f)),
+        vertexPair("Tangent", &ObjectMesh::getTangent, &ObjectMesh::setTangent,
+                   "vec4(0.0f, 0.0f, 1.0f, -1.0f)", vec4(0.0f, 0.0f, 1.0f, -1.0f),
+                   vec4(0.0f, 1.0f, 0.0f, 1.0f)),
+        vertexPair("TexCoord", &ObjectMesh::getTexCoord, &ObjectMesh::setTexCoord,
+                   "vec4(0.125f, 0.5f, 2.0f, 3.0f)", vec4(0.125f, 0.5f, 2.0f, 3.0f),
+                   vec4(-1.0f, 4.0f, 0.0f, 0.75f)),
+        vertexPair("Index", &ObjectMesh::getIndex, &ObjectMesh::setIndex, "1", 1, 2),
+    };
+    for (int surface = 0; surface < 2; surface++) {
+        for (const VertexPair &pair : pairs) {
+            const std::string where = std::string(pair.name) + " " + std::to_string(surface);
+            const int num = surface == 0 ? 3 : 2; // the surface's last vertex
+            const std::string at = "(" + std::to_string(num) + ", ";
+            const std::string on = std::to_string(surface) + ");";
+            const std::string get = std::string(".get") + pair.name + at + on;
+            const std::string program =
+                std::string("ObjectMesh a = new ObjectMesh(\"bindings/two.mesh\");\n"
+                            "ObjectMesh b = new ObjectMesh(\"bindings/two.mesh\");\n"
+                            "ObjectMesh u = new ObjectMesh(\"bindings/two.mesh\", 1);\n"
+                            "int first() { return a; }\nint second() { return b; }\n"
+                            "int own() { return u; }\n") +
+                "int edit() { a.set" + pair.name + at + pair.script_value + ", " + on +
+                " return b" + get + " }\n"
+                "int readA() { return a" + get + " }\nint readU() { return u" + get + " }\n";
+            log.clear();
+            ASSERT_EQ(interpreter()->compile(program.c_str(), "shared.cpp"), 1) << log.errors;
+            ObjectMesh *a = returned<ObjectMesh>("first");
+            ObjectMesh *b = returned<ObjectMesh>("second");
+            ObjectMesh *own = returned<ObjectMesh>("own");
+            ASSERT_TRUE(a && b && own) << where;
+            ASSERT_EQ(a->getNumVertex(surface), num + 1) << where;
+            // The pair's values as extern_info types them ("vec3: 1 2 3").
+            const std::string kept = typeInfo(pair.get(*own, num, surface));
+            const std::string expected = typeInfo(pair.expected);
+            ASSERT_NE(kept, expected) << where;
+
+            EXPECT_EQ(called("edit"), expected) << where;
+            EXPECT_EQ(typeInfo(pair.get(*a, num, surface)), expected) << where;
+            EXPECT_EQ(typeInfo(pair.get(*b, num, surface)), expected) << where;
+            EXPECT_EQ(called("readU"), kept) << where;
+            pair.set_other(*b, num, surface);
+            EXPECT_EQ(called("readA"), typeInfo(pair.other)) << where;
+            EXPECT_EQ(typeInfo(pair.get(*own, num, surface)), kept) << where;
+        }
+    }
 }
 
 } // namespace
