@@ -101,6 +101,19 @@ VertexPair vertexPair(const char *name, T (ObjectMesh::*get)(int, int),
             variable(other)};
 }
 
+// numpy's slices of a 16-bit PGM file, one line of samples per region "x,y,width,height".
+constexpr const char *PGM_SLICES = R"(
+import sys
+import numpy as np
+data = open(sys.argv[1], 'rb').read()
+magic, width, height, maximum = data.split(maxsplit=4)[:4]
+width, height = int(width), int(height)
+samples = np.frombuffer(data[-width * height * 2:], dtype='>u2').reshape(height, width)
+for region in sys.argv[2:]:
+    x, y, w, h = map(int, region.split(','))
+    print(' '.join(map(str, samples[y:y + h, x:x + w].ravel())))
+)";
+
 class ObjectMeshClass : public BindingsFixture {
 protected:
     void TearDown() override {
@@ -201,6 +214,49 @@ TEST_F(ObjectMeshClass, VertexEditsReachEveryObjectSharingTheMesh) {
             EXPECT_EQ(called("readA"), typeInfo(pair.other)) << where;
             EXPECT_EQ(typeInfo(pair.get(*own, num, surface)), kept) << where;
         }
+    }
+}
+
+// Heights set on a 257 x 257 terrain from an ImageMagick plasma come back from getHeights over
+// each region as numpy's slice of the image file. A sample may read one below what was written:
+// getHeights truncates the height scaled back to 16 bits, and the float scaling on the way in
+// can land just under the written value. The image came from
+// "convert -seed 144 -size 257x257 plasma:fractal -colorspace Gray -depth 16 heights.pgm".
+TEST_F(ObjectMeshClass, TerrainHeightsComeBackAsTheSlicesOfTheirImage) {
+    const char *const regions[] = {"0,0,257,257", "100,37,20,9", "240,250,17,7", "0,256,257,1",
+                                   "256,0,1,257"};
+    std::vector<std::string> args = {"/usr/bin/python3", "-c", PGM_SLICES,
+                                     folder + "bindings/heights.pgm"};
+    args.insert(args.end(), std::begin(regions), std::end(regions));
+    ProcessResult numpy = runProgram(args, {.errors_too = true});
+    ASSERT_EQ(numpy.status, 0) << numpy.output;
+    std::istringstream slices(numpy.output);
+    for (const std::string region : regions) {
+        std::string program = "Image heights = new Image(\"bindings/heights.pgm\");\n"
+                              "ObjectTerrain t = new ObjectTerrain();\nImage out = new Image();\n"
+                              "int slice() { t.create(257, 257, 2.0f, 300.0f); "
+                              "t.setHeights(0, 0, heights);\n"
+                              "t.getHeights(" + region + ", out); return out; }\n";
+        log.clear();
+        ASSERT_EQ(interpreter()->compile(program.c_str(), "heights.cpp"), 1) << log.errors;
+        Image *out = returned<Image>("slice");
+        ASSERT_NE(out, nullptr) << region;
+        ASSERT_EQ(out->getFormat(), Image::IMAGE_FORMAT_R16) << region;
+        std::string line;
+        ASSERT_TRUE(std::getline(slices, line)) << region;
+        std::istringstream expected(line);
+        int count = out->getWidth() * out->getHeight();
+        int mismatches = 0;
+        for (int i = 0; i < count; i++) {
+            unsigned short sample;
+            std::memcpy(&sample, out->getPixels() + 2 * i, sizeof(sample));
+            int wanted = -1;
+            expected >> wanted;
+            mismatches += sample != wanted && sample != wanted - 1;
+        }
+        EXPECT_EQ(mismatches, 0) << region;
+        int extra;
+        EXPECT_FALSE(expected >> extra) << region << ": fewer samples than numpy's slice";
     }
 }
 
