@@ -23,8 +23,7 @@ namespace {
 // is handed, in drawing order.
 class RecordingFfp : public NULLFfp {
 public:
-    void renderLines(const Vertex *vertices, int, const unsigned short *indices,
-                     int num) override {
+    void renderLines(const Vertex *vertices, int, const unsigned short *indices, int num) override {
         keep(line_ends, vertices, indices, num);
     }
     void renderTriangles(const Vertex *vertices, int, const unsigned short *indices,
@@ -36,8 +35,8 @@ public:
     std::vector<Vertex> triangle_corners;
 
 private:
-    static void keep(std::vector<Vertex> &to, const Vertex *vertices,
-                     const unsigned short *indices, int num) {
+    static void keep(std::vector<Vertex> &to, const Vertex *vertices, const unsigned short *indices,
+                     int num) {
         for (int i = 0; i < num; i++)
             to.push_back(vertices[indices[i]]);
     }
@@ -151,32 +150,28 @@ struct BoundCase {
     const char *drawing;
     int enabled;
     int lines;
-    vec3 low;  // of every line end
-    vec3 high;
-    float radius; // every end's distance from the middle of low and high; 0: not checked
+    vec3 low = vec3_zero; // of every line end, where there are lines
+    vec3 high = vec3_zero;
+    float radius = 0.0f; // every end's distance from the middle of low and high; 0: not checked
 };
 
 // A bound is placed by its transform; one that is empty, or given while the visualizer is
 // disabled, leaves nothing for the back end to draw in the next enabled frame.
 TEST_F(VisualizerFunctions, BoundsReachTheBackEndOnlyWhenEnabledAndNotEmpty) {
+    const char *box =
+        "renderBoundBox(vec3(1.0f, 2.0f, 3.0f), vec3(4.0f, 5.0f, 6.0f), move, orange)";
+    const char *sphere = "renderBoundSphere(vec3(1.0f, 2.0f, 3.0f), 2.0f, move, orange)";
     const vec3 low(11.0f, 2.0f, 3.0f), high(14.0f, 5.0f, 6.0f);
-    const vec3 sphere_low(9.0f, 0.0f, 1.0f), sphere_high(13.0f, 4.0f, 5.0f);
+    const vec3 round_low(9.0f, 0.0f, 1.0f), round_high(13.0f, 4.0f, 5.0f);
     const BoundCase cases[] = {
-        {"renderBoundBox(vec3(1.0f, 2.0f, 3.0f), vec3(4.0f, 5.0f, 6.0f), move, orange)", 1, 12,
-         low, high, 0.0f},
-        {"renderBoundBox(vec3(1.0f, 2.0f, 3.0f), vec3(4.0f, 5.0f, 6.0f), move, orange)", 0, 0,
-         low, high, 0.0f},
-        {"renderBoundBox(vec3(4.0f, 5.0f, 6.0f), vec3(1.0f, 2.0f, 3.0f), move, orange)", 1, 0,
-         low, high, 0.0f},
-        {"renderBoundBox(vec3_one, -vec3_one, mat4_identity, orange)", 1, 0, low, high, 0.0f},
-        {"renderBoundSphere(vec3(1.0f, 2.0f, 3.0f), 2.0f, move, orange)", 1, 96, sphere_low,
-         sphere_high, 2.0f},
-        {"renderBoundSphere(vec3(1.0f, 2.0f, 3.0f), 2.0f, move, orange)", 0, 0, sphere_low,
-         sphere_high, 2.0f},
-        {"renderBoundSphere(vec3(1.0f, 2.0f, 3.0f), 0.0f, move, orange)", 1, 0, sphere_low,
-         sphere_high, 0.0f},
-        {"renderBoundSphere(vec3_zero, -1.0f, mat4_identity, orange)", 1, 0, sphere_low,
-         sphere_high, 0.0f},
+        {box, 1, 12, low, high, 0.0f},
+        {box, 0, 0},
+        {"renderBoundBox(vec3(4.0f, 5.0f, 6.0f), vec3(1.0f, 2.0f, 3.0f), move, orange)", 1, 0},
+        {"renderBoundBox(vec3_one, -vec3_one, mat4_identity, orange)", 1, 0},
+        {sphere, 1, 96, round_low, round_high, 2.0f},
+        {sphere, 0, 0},
+        {"renderBoundSphere(vec3(1.0f, 2.0f, 3.0f), 0.0f, move, orange)", 1, 0},
+        {"renderBoundSphere(vec3_zero, -1.0f, mat4_identity, orange)", 1, 0},
     };
     for (const BoundCase &c : cases) {
         visualizer.setEnabled(c.enabled);
