@@ -1,10 +1,13 @@
-// The engine.visualizer functions from scripts against what the visualizer queues: nothing
-// while it is disabled, bounds that are empty draw nothing, and the arguments the members
-// follow (nodes, objects, probes, sectors, surface numbers, finite values) are checked. Objects
+// The engine.visualizer functions from scripts against what the visualizer queues and what the
+// null back end's fixed-function layer receives when it draws: nothing while it is disabled,
+// bounds that are empty draw nothing, and the arguments the members follow (nodes, objects,
+// probes, sectors, surface numbers, finite values) are checked. Objects
 // reach scripts as the class "Object", which the object module binds: while it does not, a bare
 // class on Node stands in for it here.
 
 #include "objects/ObjectMeshDynamic.h"
+#include "render/core/NULLFfp.h"
+#include "render/core/RenderState.h"
 #include "script/ExternClass.h"
 #include "tests/bindings/RenderFixture.h"
 
@@ -12,8 +15,32 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
+
+// The null back end's fixed-function layer, keeping the corners of every line and triangle it
+// is handed, in drawing order.
+class RecordingFfp : public NULLFfp {
+public:
+    void renderLines(const Vertex *vertices, int, const unsigned short *indices, int num) override {
+        keep(line_ends, vertices, indices, num);
+    }
+    void renderTriangles(const Vertex *vertices, int, const unsigned short *indices,
+                         int num) override {
+        keep(triangle_corners, vertices, indices, num);
+    }
+
+    std::vector<Vertex> line_ends;
+    std::vector<Vertex> triangle_corners;
+
+private:
+    static void keep(std::vector<Vertex> &to, const Vertex *vertices, const unsigned short *indices,
+                     int num) {
+        for (int i = 0; i < num; i++)
+            to.push_back(vertices[indices[i]]);
+    }
+};
 
 // Every drawing function with arguments it accepts, in registration order.
 const char *const DRAWINGS[] = {
@@ -59,9 +86,11 @@ protected:
         }
         mesh = std::make_unique<ObjectMeshDynamic>();
         mesh->addQuads(1);
+        ffp = std::make_unique<RecordingFfp>();
     }
     void TearDown() override {
         visualizer.clear();
+        ffp.reset();
         mesh.reset();
         RenderFixture::TearDown();
     }
@@ -77,8 +106,21 @@ protected:
         return log.errors.empty() ? typeInfo(ret) : "error: " + log.errors;
     }
     int queued() const { return visualizer.getNumPrimitives() + visualizer.getNumMessages(); }
+    // Draws and empties what is queued as an enabled visualizer's frame does, whatever the
+    // visualizer's state, and gives the number of lines and triangles the back end received.
+    int drawn() {
+        ffp->line_ends.clear();
+        ffp->triangle_corners.clear();
+        const int enabled = visualizer.isEnabled();
+        visualizer.setEnabled(1);
+        visualizer.render(RenderState::DEPTH_LESS);
+        visualizer.clear();
+        visualizer.setEnabled(enabled);
+        return int(ffp->line_ends.size() / 2 + ffp->triangle_corners.size() / 3);
+    }
 
     std::unique_ptr<ObjectMeshDynamic> mesh;
+    std::unique_ptr<RecordingFfp> ffp;
 };
 
 // renderDirection, whose length follows the window's pixels, shows only in a window: here it
@@ -97,16 +139,71 @@ TEST_F(VisualizerFunctions, DisabledItQueuesNothingEnabledEveryDrawingShows) {
                       "int: " + std::to_string(enabled))
                 << drawing;
             EXPECT_EQ(queued() > 0, enabled == 1) << drawing;
+            // Object surfaces and messages are drawn by the renderer and the font.
+            EXPECT_EQ(drawn(), visualizer.getNumPrimitives() - visualizer.getNumObjectSurfaces())
+                << drawing;
         }
     }
 }
 
-TEST_F(VisualizerFunctions, EmptyBoundsDrawNothing) {
-    visualizer.setEnabled(1);
-    for (const char *bound : {"renderBoundBox(vec3_one, -vec3_one, mat4_identity, vec4_one)",
-                              "renderBoundSphere(vec3_zero, 0.0f, mat4_identity, vec4_one)"}) {
-        EXPECT_EQ(call(std::string("engine.visualizer.") + bound + "; return 0;"), "int: 0");
-        EXPECT_EQ(queued(), 0) << bound;
+struct BoundCase {
+    const char *drawing;
+    int enabled;
+    int lines;
+    vec3 low = vec3_zero; // of every line end, where there are lines
+    vec3 high = vec3_zero;
+    float radius = 0.0f; // every end's distance from the middle of low and high; 0: not checked
+};
+
+// A bound is placed by its transform; one that is empty, or given while the visualizer is
+// disabled, leaves nothing for the back end to draw in the next enabled frame.
+TEST_F(VisualizerFunctions, BoundsReachTheBackEndOnlyWhenEnabledAndNotEmpty) {
+    const char *box =
+        "renderBoundBox(vec3(1.0f, 2.0f, 3.0f), vec3(4.0f, 5.0f, 6.0f), move, orange)";
+    const char *sphere = "renderBoundSphere(vec3(1.0f, 2.0f, 3.0f), 2.0f, move, orange)";
+    const vec3 low(11.0f, 2.0f, 3.0f), high(14.0f, 5.0f, 6.0f);
+    const vec3 round_low(9.0f, 0.0f, 1.0f), round_high(13.0f, 4.0f, 5.0f);
+    const BoundCase cases[] = {
+        {box, 1, 12, low, high, 0.0f},
+        {box, 0, 0},
+        {"renderBoundBox(vec3(4.0f, 5.0f, 6.0f), vec3(1.0f, 2.0f, 3.0f), move, orange)", 1, 0},
+        {"renderBoundBox(vec3_one, -vec3_one, mat4_identity, orange)", 1, 0},
+        {sphere, 1, 96, round_low, round_high, 2.0f},
+        {sphere, 0, 0},
+        {"renderBoundSphere(vec3(1.0f, 2.0f, 3.0f), 0.0f, move, orange)", 1, 0},
+        {"renderBoundSphere(vec3_zero, -1.0f, mat4_identity, orange)", 1, 0},
+    };
+    for (const BoundCase &c : cases) {
+        visualizer.setEnabled(c.enabled);
+        EXPECT_EQ(call("mat4 move = translate(vec3(10.0f, 0.0f, 0.0f));"
+                       "vec4 orange = vec4(1.0f, 0.5f, 0.0f, 1.0f);"
+                       "engine.visualizer." +
+                       std::string(c.drawing) + "; return 0;"),
+                  "int: 0")
+            << c.drawing;
+        EXPECT_EQ(drawn(), c.lines) << c.drawing << " enabled " << c.enabled;
+        EXPECT_TRUE(ffp->triangle_corners.empty()) << c.drawing;
+        if (c.lines == 0)
+            continue;
+        const auto at = [](const RecordingFfp::Vertex &end) {
+            return vec3(end.position[0], end.position[1], end.position[2]);
+        };
+        vec3 seen_low = at(ffp->line_ends[0]), seen_high = seen_low;
+        const vec3 middle = (c.low + c.high) * 0.5f;
+        for (const RecordingFfp::Vertex &end : ffp->line_ends) {
+            const vec3 p = at(end);
+            min(seen_low, seen_low, p);
+            max(seen_high, seen_high, p);
+            if (c.radius > 0.0f)
+                EXPECT_NEAR(length(p - middle), c.radius, 1e-4f) << c.drawing;
+            EXPECT_EQ(std::vector<int>(end.color, end.color + 4),
+                      (std::vector<int>{255, 127, 0, 255}))
+                << c.drawing;
+        }
+        for (int i = 0; i < 3; i++) {
+            EXPECT_NEAR(seen_low[i], c.low[i], 1e-4f) << c.drawing << " axis " << i;
+            EXPECT_NEAR(seen_high[i], c.high[i], 1e-4f) << c.drawing << " axis " << i;
+        }
     }
 }
 

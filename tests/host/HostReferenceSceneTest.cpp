@@ -3,8 +3,9 @@
 // draws it through OpenGL (llvmpipe) on a private X server and grabs frame 30 with
 // video_grab; a numpy model of the same scene (reference_scene.py) computes the image apart,
 // and ImageMagick compares the two. The world's script renders the same view into an image
-// with engine.render.renderImage2D, compared with the model the same way. A traced run shows what
-// its second frame sends to OpenGL again.
+// with engine.render.renderImage2D, compared with the model the same way, and the six faces
+// of engine.render.renderImageCube in a coloured room. A traced run shows what its second
+// frame sends to OpenGL again.
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
@@ -95,6 +96,20 @@ double referenceMetric(const std::vector<std::string> &options, const std::strin
     return std::stod(share ? compared.output.substr(open + 1) : compared.output);
 }
 
+// The model's image of the scene in the folder's data, seen by the camera of the variables.
+ProcessResult referenceModel(const HostFolder &folder, int width, int height,
+                             const std::string &output) {
+    return runProgram({"/usr/bin/python3", REFERENCE_SCENE_SCRIPT, folder.path + "data",
+                       std::to_string(width), std::to_string(height), output},
+                      {.errors_too = true});
+}
+
+// Where an image a world script saved by a bare name went: beside the data, or the folder.
+std::string savedByScript(const HostFolder &folder, const std::string &name) {
+    std::string image = folder.path + "data/" + name;
+    return std::filesystem::exists(image) ? image : folder.path + name;
+}
+
 class HostReferenceScene : public testing::Test {
 public:
     static void SetUpTestSuite() { server.start(); }
@@ -170,18 +185,136 @@ TEST_F(HostReferenceScene, ScriptRenderImage2DEqualsTheModelOfTheScene) {
         return entry.find("render api 2") != std::string::npos;
     }));
     std::string model = folder.path + "model.ppm";
-    ASSERT_EQ(runProgram({"/usr/bin/python3", REFERENCE_SCENE_SCRIPT, folder.path + "data",
-                          std::to_string(REFERENCE_WIDTH), std::to_string(REFERENCE_HEIGHT), model},
-                         {.errors_too = true})
-                  .status,
-              0);
-    std::string image = folder.path + "data/script.png";
-    if (!std::filesystem::exists(image))
-        image = folder.path + "script.png";
+    ASSERT_EQ(referenceModel(folder, REFERENCE_WIDTH, REFERENCE_HEIGHT, model).status, 0);
+    std::string image = savedByScript(folder, "script.png");
     ASSERT_TRUE(std::filesystem::exists(image)) << run.output;
     double rmse = referenceMetric({"-metric", "RMSE"}, image, model, true);
     EXPECT_GE(rmse, 0.0) << "no comparison";
     EXPECT_LT(rmse, 0.02);
+}
+
+/* A room of six flat colours (their diffuse textures under the white ambient light) with a
+ * small box on its floor; the lamp the model needs lights none of them. Each box: its name,
+ * material and transform (column by column).
+ */
+const char *const ROOM_BOXES[][3] = {
+    {"east", "reference_red", "0.2 0 0 0 0 6.4 0 0 0 0 6.4 0 3.1 0 0 1"},
+    {"west", "room_green", "0.2 0 0 0 0 6.4 0 0 0 0 6.4 0 -3.1 0 0 1"},
+    {"north", "reference_blue", "6.4 0 0 0 0 0.2 0 0 0 0 6.4 0 0 3.1 0 1"},
+    {"south", "room_yellow", "6.4 0 0 0 0 0.2 0 0 0 0 6.4 0 0 -3.1 0 1"},
+    {"ceiling", "room_cyan", "6.4 0 0 0 0 6.4 0 0 0 0 0.2 0 0 0 3.1 1"},
+    {"floor", "room_magenta", "6.4 0 0 0 0 6.4 0 0 0 0 0.2 0 0 0 -3.1 1"},
+    {"crate", "room_green", "1 0 0 0 0 1 0 0 0 0 1 0 1.5 1.5 -2.5 1"},
+};
+
+std::string roomWorld() {
+    std::string world = R"(<?xml version="1.0" encoding="utf-8"?>
+<world version="1.17">
+	<materials>
+		<library>core/render.mat</library>
+		<library>reference/reference.mat</library>
+		<library>reference/room.mat</library>
+	</materials>
+	<render>
+		<ambient_color>1 1 1 1</ambient_color>
+	</render>
+	<editor>
+)";
+    int id = 1;
+    for (const auto &[name, material, transform] : ROOM_BOXES)
+        world += "\t\t<node type=\"ObjectMesh\" id=\"" + std::to_string(id++) + "\" name=\"" +
+                 name + "\"><mesh>core_render/box.mesh</mesh><surface name=\"box\" material=\"" +
+                 material + "\"/><transform>" + transform + "</transform></node>\n";
+    return world + "\t\t<node type=\"LightOmni\" id=\"" + std::to_string(id) +
+           "\" name=\"lamp\"><radius>1 1 1</radius><shadow>0</shadow>"
+           "<transform>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</transform></node>\n\t</editor>\n</world>\n";
+}
+
+const char *const ROOM_COLORS[][2] = {{"green", "40 190 60"},
+                                      {"yellow", "230 210 40"},
+                                      {"cyan", "30 200 210"},
+                                      {"magenta", "200 40 180"}};
+
+const int CUBE_SIZE = 64;
+
+// The room's cube image from a point off its centre, its faces stacked from +x to -z.
+const char *const RENDER_CUBE_SCRIPT = R"(
+int frame = 0;
+int update() {
+	frame++;
+	if(frame != 20) return 1;
+	Image image = new Image();
+	engine.render.renderImageCube(perspective(90.0f, 1.0f, 0.1f, 200.0f), vec3(0.7f, -0.4f, 0.3f), image, 64, "", 0);
+	image.convertToType(IMAGE_2D_ARRAY);
+	image.convertToType(IMAGE_2D);
+	image.save("cube.png");
+	delete image;
+	return 1;
+}
+)";
+
+// The room's colours as materials of its own library: the first one's flat-colour pass, and
+// each child's diffuse texture.
+void writeRoom(const HostFolder &folder) {
+    folder.write("data/reference/reference.world", roomWorld());
+    folder.write("data/reference/reference.cpp", RENDER_CUBE_SCRIPT);
+    std::string materials =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<materials version=\"1.10\">\n"
+        "<material name=\"room\"><shader pass=\"ambient\" object=\"mesh\" defines=\"DIFFUSE\" "
+        "vertex=\"core/shaders/mesh/mesh.vert\" fragment=\"core/shaders/mesh/ambient.frag\"/>"
+        "<texture name=\"diffuse\" pass=\"ambient\" unit=\"0\">reference/black.ppm</texture>"
+        "</material>\n";
+    for (const auto &[name, color] : ROOM_COLORS) {
+        folder.write("data/reference/" + std::string(name) + ".ppm",
+                     "P3\n1 1\n255\n" + std::string(color) + "\n");
+        materials += "<material name=\"room_" + std::string(name) +
+                     "\" parent=\"room\"><texture name=\"diffuse\">reference/" + name +
+                     ".ppm</texture></material>\n";
+    }
+    folder.write("data/reference/room.mat", materials + "</materials>\n");
+}
+
+/* The camera of each cube face as OpenGL's cube maps take it, from the script's point: the
+ * point one ahead and the up axis. A face's rows run as the cube texture's t does, from the
+ * bottom of that camera's image, so each is flipped to meet the model's rows from the top.
+ */
+struct CubeFace {
+    const char *target;
+    const char *up;
+};
+
+TEST_F(HostReferenceScene, ScriptRenderImageCubeFacesEqualTheModelOfARoom) {
+    writeRoom(folder);
+    ProcessResult run;
+    {
+        OpenGLRunOptions options;
+        run = folder.run(referenceArgs(REFERENCE_PLUGIN));
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string cube = savedByScript(folder, "cube.png");
+    ASSERT_TRUE(std::filesystem::exists(cube)) << run.output;
+
+    const CubeFace faces[6] = {{"1.7 -0.4 0.3", "0 -1 0"}, {"-0.3 -0.4 0.3", "0 -1 0"},
+                               {"0.7 0.6 0.3", "0 0 1"},   {"0.7 -1.4 0.3", "0 0 -1"},
+                               {"0.7 -0.4 1.3", "0 -1 0"}, {"0.7 -0.4 -0.7", "0 -1 0"}};
+    setenv("VELORIN_CAMERA_FOV", "90", 1);
+    setenv("VELORIN_CAMERA_EYE", "0.7 -0.4 0.3", 1);
+    for (int face = 0; face < 6; face++) {
+        setenv("VELORIN_CAMERA_TARGET", faces[face].target, 1);
+        setenv("VELORIN_CAMERA_UP", faces[face].up, 1);
+        std::string model = folder.path + "face" + std::to_string(face) + ".ppm";
+        ProcessResult modelled = referenceModel(folder, CUBE_SIZE, CUBE_SIZE, model);
+        EXPECT_EQ(modelled.status, 0) << modelled.output;
+        std::string cropped = folder.path + "cube" + std::to_string(face) + ".png";
+        std::string crop = std::to_string(CUBE_SIZE) + "x" + std::to_string(CUBE_SIZE) + "+0+" +
+                           std::to_string(CUBE_SIZE * face);
+        EXPECT_EQ(runProgram({"convert", cube, "-crop", crop, "+repage", "-flip", cropped}).status,
+                  0);
+        double rmse = referenceMetric({"-metric", "RMSE"}, cropped, model, true);
+        EXPECT_GE(rmse, 0.0) << "no comparison of face " << face;
+        EXPECT_LT(rmse, 0.02) << "face " << face;
+    }
+    unsetenv("VELORIN_CAMERA_UP");
 }
 
 // Ten frames traced by apitrace: the calls of the second frame that set a program, a texture

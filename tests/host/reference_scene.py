@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Computes the image of the reference scene (tests/data/reference) apart from the engine: its
-boxes rasterised as triangles with a depth buffer at pixel centres, each pixel shaded as the
-engine's mesh programs shade it, and written as a binary PPM.
+boxes clipped by the near plane and rasterised as triangles with a depth buffer at pixel
+centres, each pixel shaded as the engine's mesh programs shade it, and written as a binary PPM.
 
 The camera is the camera plugin's, from the same variables: VELORIN_CAMERA_EYE and
-VELORIN_CAMERA_TARGET ("x y z"), VELORIN_CAMERA_FOV (vertical degrees), z up, looking at the
-target; the projection is OpenGL's perspective with the near and far planes 0.1 and 200, its
-horizontal scale narrowed by height / width.
+VELORIN_CAMERA_TARGET ("x y z"), VELORIN_CAMERA_FOV (vertical degrees), looking at the target
+with z up, or with VELORIN_CAMERA_UP ("x y z") when it is set (a face of a cube image); the
+projection is OpenGL's perspective with the near and far planes 0.1 and 200, its horizontal
+scale narrowed by height / width.
 
 The scene's numbers come from its world and material files: each ObjectMesh is the unit box of
 core_render/box.mesh (corners at -0.5 and 0.5 on each axis, one normal per face) under its
@@ -186,8 +187,24 @@ class Raster:
         self.material = np.full((height, width), -1)
 
     def triangle(self, world, normal, material):
+        """Clips the triangle by the near plane as OpenGL does (z + w >= 0 in clip space, where
+        positions are linear in the world's) and rasterises the fan of what is left."""
         clip = np.c_[world, np.ones(3)] @ self.view_projection.T
-        assert np.all(clip[:, 3] > NEAR), "the camera sees every vertex in front of it"
+        distance = clip[:, 2] + clip[:, 3]
+        kept = []
+        for i in range(3):
+            j = (i + 1) % 3
+            if distance[i] >= 0.0:
+                kept.append(world[i])
+            if (distance[i] >= 0.0) != (distance[j] >= 0.0):
+                t = distance[i] / (distance[i] - distance[j])
+                kept.append(world[i] + t * (world[j] - world[i]))
+        for k in range(1, len(kept) - 1):
+            self.front_triangle(np.array([kept[0], kept[k], kept[k + 1]]), normal, material)
+
+    def front_triangle(self, world, normal, material):
+        clip = np.c_[world, np.ones(3)] @ self.view_projection.T
+        assert np.all(clip[:, 3] > 0.0), "clipping left every vertex in front of the camera"
         ndc = clip[:, :3] / clip[:, 3:]
         sx = (ndc[:, 0] + 1.0) * 0.5 * self.width
         sy = (ndc[:, 1] + 1.0) * 0.5 * self.height
@@ -250,9 +267,9 @@ def main():
     scene = Scene(data)
     eye = camera_vector("VELORIN_CAMERA_EYE", [0.0, -9.0, 4.0])
     target = camera_vector("VELORIN_CAMERA_TARGET", [0.0, 1.0, 1.0])
+    up = camera_vector("VELORIN_CAMERA_UP", [0.0, 0.0, 1.0])
     fov = float(os.environ.get("VELORIN_CAMERA_FOV", "60"))
-    raster = Raster(width, height, perspective(fov, width, height),
-                    look_at(eye, target, np.array([0.0, 0.0, 1.0])))
+    raster = Raster(width, height, perspective(fov, width, height), look_at(eye, target, up))
     for index, (matrix, _) in enumerate(scene.boxes):
         raster.box(matrix, index)
     image = shade(scene, raster, eye)[::-1]  # rows from the top
