@@ -22,8 +22,9 @@
 // restitution, point, normal, velocity and the five impulses. A contact without an object names
 // the node id -1.
 //
-// Every reader takes in its whole record, refusing values that are not finite and lists longer
-// than a body holds, before it changes the body: a refused record changes nothing. Restored
+// Every reader takes in its whole record, refusing values that are not finite, an orientation
+// that is not a unit quaternion (within 1e-3) and lists longer than a body holds, before it
+// changes the body: a refused record changes nothing. Restored
 // contacts whose shapes or object no longer exist, or whose shape is not this body's, are
 // dropped; the others keep their order.
 
@@ -109,6 +110,12 @@ void rigidReadQuat(StateReader &in, quat &q) {
 
 int rigidFinite(const vec3 &v) {
     return isFinite(&v.x, 3);
+}
+
+// A saved orientation is a unit quaternion: the body's transform is built from it.
+int rigidUnit(const quat &q) {
+    return isFinite(&q.x, 4) &&
+           std::fabs(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w - 1.0f) < 1e-3f;
 }
 
 } // namespace
@@ -231,7 +238,7 @@ struct BodyRigid::StateRecord {
                rigidFinite(center) && rigidFinite(linear_scale) && rigidFinite(angular_scale) &&
                isFinite(scalars, 6) && rigidFinite(linear_velocity) &&
                rigidFinite(angular_velocity) && rigidFinite(force) && rigidFinite(torque) &&
-               rigidFinite(position) && isFinite(&orientation.x, 4);
+               rigidFinite(position) && rigidUnit(orientation);
     }
 };
 
@@ -543,7 +550,7 @@ int BodyRigid::restore_flags(Stream &stream) {
     }
     if (!rigidFinite(r.linear_velocity) || !rigidFinite(r.angular_velocity) ||
         !rigidFinite(r.force) || !rigidFinite(r.torque) || !rigidFinite(r.position) ||
-        !isFinite(&r.orientation.x, 4)) {
+        !rigidUnit(r.orientation)) {
         Log::error("BodyRigid::restore_flags(): bad value\n");
         return 0;
     }

@@ -248,6 +248,29 @@ TEST(ContactSolver, RestitutionActsThroughTheWarmStart) {
     EXPECT_EQ(contacts_shutdown(), 1);
 }
 
+// A contact whose point slides while it separates: the pass leaves the normal impulse at zero,
+// and with it the friction limit, so both friction accumulators end at zero.
+TEST(ContactSolver, ASeparatingContactDropsItsFriction) {
+    RigidState body;
+    body.imass = 1.0f;
+    body.linear_velocity = vec3(2.0f, -1.0f, 3.0f);
+    SolverContact c = {};
+    c.normal = vec4(UNIT_Z, 0.0f);
+    c.restitution = 1.0f;
+    c.friction = 0.5f;
+    c.normal_impulse = 0.5f;
+    c.tangent1_impulse = 0.2f;
+    c.tangent2_impulse = -0.1f;
+    c.state0 = &body;
+    c.point = vec4(0.0f, 0.0f, -1.0f, 0.0f);
+    SolverContact *list[1] = {&c};
+    contacts_prepare(list, 1, 0.0f);
+    contacts_solve(list, 1);
+    EXPECT_EQ(c.normal_impulse, 0.0f);
+    EXPECT_EQ(c.tangent1_impulse, 0.0f);
+    EXPECT_EQ(c.tangent2_impulse, 0.0f);
+}
+
 // Eight threads take and return solver states from the pool at once; every chunk is freed at the
 // end.
 TEST(RigidState, PoolServesThreads) {
