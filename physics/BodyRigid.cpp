@@ -136,6 +136,12 @@ void setNonNegative(float &field, float value) {
         field = std::max(value, 0.0f);
 }
 
+// A limit of 0 also takes the motion out of the solver.
+void setLimit(float &field, float value, int &flags, int bit) {
+    setNonNegative(field, value);
+    flags = field != 0.0f ? flags | bit : flags & ~bit;
+}
+
 } // namespace
 
 /******************************************************************************\
@@ -260,19 +266,11 @@ void BodyRigid::setAngularDamping(float value) {
 }
 
 void BodyRigid::setMaxLinearVelocity(float value) {
-    setNonNegative(max_linear_velocity, value);
-    if (max_linear_velocity != 0.0f)
-        state->flags |= RigidState::LINEAR;
-    else
-        state->flags &= ~RigidState::LINEAR;
+    setLimit(max_linear_velocity, value, state->flags, RigidState::LINEAR);
 }
 
 void BodyRigid::setMaxAngularVelocity(float value) {
-    setNonNegative(max_angular_velocity, value);
-    if (max_angular_velocity != 0.0f)
-        state->flags |= RigidState::ANGULAR;
-    else
-        state->flags &= ~RigidState::ANGULAR;
+    setLimit(max_angular_velocity, value, state->flags, RigidState::ANGULAR);
 }
 
 void BodyRigid::setFrozenLinearVelocity(float value) {
@@ -800,12 +798,7 @@ void BodyRigid::update_transform(int mode) {
     update_world_mass();
     const Physics *physics = engine_globals.physics;
     if (mode == 0) {
-        state->linear_velocity = vec3(0.0f);
-        state->angular_velocity = vec3(0.0f);
-        force = vec3(0.0f);
-        torque = vec3(0.0f);
-        contact_keys.clear();
-        contacts.clear();
+        clear_contacts();
         num_step_contacts = 0;
         rest_counter = 0;
     } else if (mode == 2 && physics != nullptr) {

@@ -209,8 +209,8 @@ public:
 
 private:
     struct Settings;
+    struct Motion;
     struct StateRecord;
-    struct FlagsRecord;
     struct ContactRecord;
 
     void update_mass();
@@ -223,6 +223,8 @@ private:
     // The body transform from position and orientation, then the base's placement.
     void place();
 
+    Motion get_motion() const;
+    void set_motion(const Motion &motion);
     // The dampings, maximum and frozen velocities, in the order of files and states.
     void get_scalars(float values[6]) const;
     void set_scalars(const float values[6]);

@@ -210,6 +210,62 @@ int BodyRigid::saveWorld(Xml *xml) const {
  *
 \******************************************************************************/
 
+// The motion both the state and the snapshot part hold: velocities, force and torque, the
+// placement and the rest counters.
+struct BodyRigid::Motion {
+    vec3 linear_velocity;
+    vec3 angular_velocity;
+    vec3 force;
+    vec3 torque;
+    vec3 position;
+    quat orientation;
+    unsigned char at_rest = 0;
+    int rest_counter = 0;
+
+    int finite() const {
+        return rigidFinite(linear_velocity) && rigidFinite(angular_velocity) &&
+               rigidFinite(force) && rigidFinite(torque) && rigidFinite(position) &&
+               rigidUnit(orientation);
+    }
+    // The placement and the rest counters, the common end of both records.
+    void write_placement(StateWriter &out) const {
+        out.v3(position);
+        rigidWriteQuat(out, orientation);
+        out.byte(at_rest);
+        out.i32(rest_counter);
+    }
+    void read_placement(StateReader &in) {
+        in.v3(position);
+        rigidReadQuat(in, orientation);
+        in.byte(at_rest);
+        in.i32(rest_counter);
+    }
+};
+
+BodyRigid::Motion BodyRigid::get_motion() const {
+    Motion m;
+    m.linear_velocity = state->linear_velocity;
+    m.angular_velocity = state->angular_velocity;
+    m.force = force;
+    m.torque = torque;
+    m.position = position;
+    m.orientation = orientation;
+    m.at_rest = (unsigned char)at_rest;
+    m.rest_counter = rest_counter;
+    return m;
+}
+
+void BodyRigid::set_motion(const Motion &m) {
+    state->linear_velocity = m.linear_velocity;
+    state->angular_velocity = m.angular_velocity;
+    force = m.force;
+    torque = m.torque;
+    position = m.position;
+    orientation = m.orientation;
+    at_rest = m.at_rest != 0;
+    rest_counter = m.rest_counter;
+}
+
 // What a state record holds, read aside until the base's record has been taken in too.
 struct BodyRigid::StateRecord {
     unsigned char freezable = 0;
@@ -223,22 +279,13 @@ struct BodyRigid::StateRecord {
     vec3 linear_scale;
     vec3 angular_scale;
     float scalars[6] = {};
-    vec3 linear_velocity;
-    vec3 angular_velocity;
-    vec3 force;
-    vec3 torque;
-    vec3 position;
-    quat orientation;
-    unsigned char at_rest = 0;
-    int rest_counter = 0;
+    Motion motion;
 
     int finite() const {
         return isFinite(&mass, 1) && isFinite(&imass, 1) && isFinite(inertia.mat, 12) &&
                rigidFinite(center_of_mass) && isFinite(iworld_inertia.mat, 12) &&
                rigidFinite(center) && rigidFinite(linear_scale) && rigidFinite(angular_scale) &&
-               isFinite(scalars, 6) && rigidFinite(linear_velocity) &&
-               rigidFinite(angular_velocity) && rigidFinite(force) && rigidFinite(torque) &&
-               rigidFinite(position) && rigidUnit(orientation);
+               isFinite(scalars, 6) && motion.finite();
     }
 };
 
@@ -260,14 +307,12 @@ int BodyRigid::saveState(Stream &stream) const {
     get_scalars(scalars);
     for (float value : scalars)
         out.f32(value);
-    out.v3(state->linear_velocity);
-    out.v3(state->angular_velocity);
-    out.v3(force);
-    out.v3(torque);
-    out.v3(position);
-    rigidWriteQuat(out, orientation);
-    out.byte(at_rest);
-    out.i32(rest_counter);
+    const Motion m = get_motion();
+    out.v3(m.linear_velocity);
+    out.v3(m.angular_velocity);
+    out.v3(m.force);
+    out.v3(m.torque);
+    m.write_placement(out);
     return out.ok && Body::saveState(stream);
 }
 
@@ -291,14 +336,11 @@ int BodyRigid::restoreState(Stream &stream) {
     in.v3(r.angular_scale);
     for (float &value : r.scalars)
         in.f32(value);
-    in.v3(r.linear_velocity);
-    in.v3(r.angular_velocity);
-    in.v3(r.force);
-    in.v3(r.torque);
-    in.v3(r.position);
-    rigidReadQuat(in, r.orientation);
-    in.byte(r.at_rest);
-    in.i32(r.rest_counter);
+    in.v3(r.motion.linear_velocity);
+    in.v3(r.motion.angular_velocity);
+    in.v3(r.motion.force);
+    in.v3(r.motion.torque);
+    r.motion.read_placement(in);
     if (!in.ok) {
         Log::error("BodyRigid::restoreState(): unexpected end of stream\n");
         return 0;
@@ -322,14 +364,7 @@ int BodyRigid::restoreState(Stream &stream) {
     linear_scale = r.linear_scale;
     angular_scale = r.angular_scale;
     set_scalars(r.scalars);
-    state->linear_velocity = r.linear_velocity;
-    state->angular_velocity = r.angular_velocity;
-    force = r.force;
-    torque = r.torque;
-    position = r.position;
-    orientation = r.orientation;
-    at_rest = r.at_rest != 0;
-    rest_counter = r.rest_counter;
+    set_motion(r.motion);
     return 1;
 }
 
@@ -493,78 +528,53 @@ int BodyRigid::restore_extra(Stream &stream) {
  *
 \******************************************************************************/
 
-struct BodyRigid::FlagsRecord {
-    vec3 linear_velocity;
-    vec3 angular_velocity;
-    vec3 force;
-    vec3 torque;
-    vec3 position;
-    quat orientation;
-    unsigned char at_rest = 0;
-    int rest_counter = 0;
-    Vector<ContactRecord> contacts;
-};
-
 int BodyRigid::save_flags(Stream &stream) const {
     StateWriter out(stream);
-    int moving = !rigidIsSmall(state->linear_velocity, state->angular_velocity);
+    const Motion m = get_motion();
+    int moving = !rigidIsSmall(m.linear_velocity, m.angular_velocity);
     out.byte(moving);
     if (moving) {
-        out.v3(state->linear_velocity);
-        out.v3(state->angular_velocity);
+        out.v3(m.linear_velocity);
+        out.v3(m.angular_velocity);
     }
-    int pushed = !rigidIsSmall(force, torque);
+    int pushed = !rigidIsSmall(m.force, m.torque);
     out.byte(pushed);
     if (pushed) {
-        out.v3(force);
-        out.v3(torque);
+        out.v3(m.force);
+        out.v3(m.torque);
     }
-    out.v3(position);
-    rigidWriteQuat(out, orientation);
-    out.byte(at_rest);
-    out.i32(rest_counter);
+    m.write_placement(out);
     return out.ok && save_contacts(stream) && Body::save_flags(stream);
 }
 
 int BodyRigid::restore_flags(Stream &stream) {
-    FlagsRecord r;
+    Motion m;
     StateReader in(stream);
     unsigned char present = 0;
     in.byte(present);
     if (in.ok && present) {
-        in.v3(r.linear_velocity);
-        in.v3(r.angular_velocity);
+        in.v3(m.linear_velocity);
+        in.v3(m.angular_velocity);
     }
     in.byte(present);
     if (in.ok && present) {
-        in.v3(r.force);
-        in.v3(r.torque);
+        in.v3(m.force);
+        in.v3(m.torque);
     }
-    in.v3(r.position);
-    rigidReadQuat(in, r.orientation);
-    in.byte(r.at_rest);
-    in.i32(r.rest_counter);
+    m.read_placement(in);
     if (!in.ok) {
         Log::error("BodyRigid::restore_flags(): unexpected end of stream\n");
         return 0;
     }
-    if (!rigidFinite(r.linear_velocity) || !rigidFinite(r.angular_velocity) ||
-        !rigidFinite(r.force) || !rigidFinite(r.torque) || !rigidFinite(r.position) ||
-        !rigidUnit(r.orientation)) {
+    if (!m.finite()) {
         Log::error("BodyRigid::restore_flags(): bad value\n");
         return 0;
     }
-    if (!read_contacts(stream, r.contacts, "restore_flags") || !Body::restore_flags(stream))
+    Vector<ContactRecord> contacts_read;
+    if (!read_contacts(stream, contacts_read, "restore_flags") || !Body::restore_flags(stream))
         return 0;
-    state->linear_velocity = r.linear_velocity;
-    state->angular_velocity = r.angular_velocity;
-    force = r.force;
-    torque = r.torque;
-    position = r.position;
-    orientation = r.orientation;
-    at_rest = r.at_rest != 0;
-    rest_counter = r.rest_counter;
-    apply_contacts(r.contacts);
+    set_motion(m);
+    apply_contacts(contacts_read);
     store_transform(mat4(orientation, position));
     update_world_mass();
     Body::update_transform(1);

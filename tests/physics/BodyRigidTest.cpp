@@ -989,7 +989,8 @@ TEST_F(BodyRigidFileTest, TheStateRoundTrips) {
 }
 
 // The snapshot part: the velocities and the forces only when some component is not below
-// 1e-6; restoring places the body and its shapes, and refuses what is not finite.
+// 1e-6; restoring places the body and its shapes, and refuses what is not finite and an
+// orientation that is not a unit quaternion.
 TEST_F(BodyRigidFileTest, TheSnapshotPart) {
     BodyRigid still;
     Buffer plain;
@@ -1023,6 +1024,16 @@ TEST_F(BodyRigidFileTest, TheSnapshotPart) {
     damaged.seekSet(0);
     std::string kept = savedState(still);
     EXPECT_EQ(still.restore_flags(damaged), 0);
+    EXPECT_EQ(savedState(still), kept);
+
+    // An orientation that is not a unit quaternion would build a transform of another scale.
+    std::string stretched(reinterpret_cast<const char *>(plain.getData()), plain.getSize());
+    const float two = 2.0f;
+    std::memcpy(&stretched[2 + 12 + 12], &two, 4);
+    Buffer long_quat;
+    long_quat.write(stretched.data(), 1, stretched.size());
+    long_quat.seekSet(0);
+    EXPECT_EQ(still.restore_flags(long_quat), 0);
     EXPECT_EQ(savedState(still), kept);
 }
 
