@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -57,8 +58,12 @@ public:
         plugin_threads.push_back(std::this_thread::get_id());
     }
     void flushWorld() override {
-        std::lock_guard<std::mutex> guard(lock);
-        world_threads.push_back(std::this_thread::get_id());
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            world_threads.push_back(std::this_thread::get_id());
+        }
+        if (world_flush)
+            world_flush();
     }
     void removeScriptCallbacks(const void *object) override {
         std::lock_guard<std::mutex> guard(lock);
@@ -74,6 +79,8 @@ public:
     int world_loaded = 1;
     float world_distance = 1e9f;
     int editor_loaded = 0;
+    // What the world's flush does, if the test gives it anything (its spatial index's update).
+    std::function<void()> world_flush;
 
     std::atomic<int> plugin_flushes = 0;
     std::mutex lock;
