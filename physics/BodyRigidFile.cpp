@@ -80,8 +80,8 @@ void rigidWriteKey(Xml *xml, const char *name, const float *values, int num) {
 
 // The six scalar keys, in the order of the state, with the values of a new body.
 const char *const RIGID_SCALAR_NAMES[6] = {
-    "linear_damping",         "angular_damping",        "max_linear_velocity",
-    "max_angular_velocity",   "frozen_linear_velocity", "frozen_angular_velocity",
+    "linear_damping",       "angular_damping",        "max_linear_velocity",
+    "max_angular_velocity", "frozen_linear_velocity", "frozen_angular_velocity",
 };
 const float RIGID_SCALAR_DEFAULTS[6] = {0.0f, 0.0f, 1e9f, 1e9f, 0.0f, 0.0f};
 
@@ -148,8 +148,8 @@ void BodyRigid::set_scalars(const float values[6]) {
  * are read only for a body that is not shape based.
  */
 int BodyRigid::loadWorld(const Xml *xml) {
-    int read_freezable = xml->isChild("freezable") ? xml->getChild("freezable")->getBoolData()
-                                                   : freezable;
+    int read_freezable =
+        xml->isChild("freezable") ? xml->getChild("freezable")->getBoolData() : freezable;
     int read_shape_based =
         xml->isChild("shape_based") ? xml->getChild("shape_based")->getBoolData() : shape_based;
     float read_mass = mass;

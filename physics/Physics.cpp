@@ -206,8 +206,8 @@ void Physics::update() {
 
 void Physics::step(const vec3 &camera, long long &island_start, long long &step_end) {
     PhysicsHost *host = PhysicsHost::get();
-    for (float *timing : {&broad_time, &narrow_time, &update_time, &response_time,
-                          &integrate_time, &simulation_time})
+    for (float *timing : {&broad_time, &narrow_time, &update_time, &response_time, &integrate_time,
+                          &simulation_time})
         *timing *= 0.9f;
     update_bodies();
     host->flushPlugins();

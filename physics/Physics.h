@@ -178,14 +178,14 @@ public:
      * Objects).
      */
     static ObjectBase *getIntersection(const vec3 &p0, const vec3 &p1, int mask, int *surface,
-                                   Shape **shape);
+                                       Shape **shape);
     static ObjectBase *getIntersection(const vec3 &p0, const vec3 &p1, int mask,
-                                   const Vector<Node *> &exclude, int *surface, Shape **shape);
+                                       const Vector<Node *> &exclude, int *surface, Shape **shape);
     static ObjectBase *getIntersection(const vec3 &p0, const vec3 &p1, int mask, vec3 *point,
-                                   vec3 *normal, int *surface, Shape **shape);
+                                       vec3 *normal, int *surface, Shape **shape);
     static ObjectBase *getIntersection(const vec3 &p0, const vec3 &p1, int mask,
-                                   const Vector<Node *> &exclude, vec3 *point, vec3 *normal,
-                                   int *surface, Shape **shape);
+                                       const Vector<Node *> &exclude, vec3 *point, vec3 *normal,
+                                       int *surface, Shape **shape);
 
     // Statistics of the last step, for the profiler; the timings in seconds, each smoothed
     // as value * 0.9 + 0.1 * seconds (per step, the total per update).

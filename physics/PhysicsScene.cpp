@@ -239,8 +239,7 @@ void PhysicsScene::find_pairs(Body *body, Shape *shape) {
         if (other == body || !other->isEnabled() ||
             !sceneBoxesMeet(body->getWorldBoundBox(), other->getWorldBoundBox()))
             continue;
-        if (body->getNumJoints() > 0 && other->getNumJoints() > 0 &&
-            sceneJoinedApart(body, other))
+        if (body->getNumJoints() > 0 && other->getNumJoints() > 0 && sceneJoinedApart(body, other))
             continue;
         if (other->getType() == Body::BODY_RIGID) {
             visit_body(other);
@@ -311,8 +310,8 @@ int PhysicsScene::getNumIslandContacts() const {
  * the item until the next build.
  */
 template <class Type>
-void PhysicsScene::remove_from_range(Vector<IslandRecord> &islands, Vector<Type *> &list,
-                                     int range, Type *item) {
+void PhysicsScene::remove_from_range(Vector<IslandRecord> &islands, Vector<Type *> &list, int range,
+                                     Type *item) {
     for (IslandRecord &record : islands) {
         int &end = record.ranges[range + 1];
         for (int i = record.ranges[range]; i < end; i++) {

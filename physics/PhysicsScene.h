@@ -122,9 +122,7 @@ public:
     int getNumIslandJoints(int island) const { return size(island, JOINTS); }
     Joint **getIslandJoints(int island) { return joints.get() + begin(island, JOINTS); }
     int getNumIslandJointList(int island) const { return size(island, JOINT_LIST); }
-    Joint **getIslandJointList(int island) {
-        return joint_list.get() + begin(island, JOINT_LIST);
-    }
+    Joint **getIslandJointList(int island) { return joint_list.get() + begin(island, JOINT_LIST); }
     int getNumIslandPairs(int island) const { return size(island, PAIRS); }
     const ShapePair *getIslandPairs(int island) const { return pairs.get() + begin(island, PAIRS); }
     int getNumIslandContacts(int island) const { return size(island, CONTACTS); }
@@ -193,8 +191,8 @@ private:
     void collide_surfaces(const ShapePair &pair, float ifps);
 
     template <class Type>
-    static void remove_from_range(Vector<IslandRecord> &islands, Vector<Type *> &list,
-                                  int range, Type *item);
+    static void remove_from_range(Vector<IslandRecord> &islands, Vector<Type *> &list, int range,
+                                  Type *item);
 
     Physics *physics;
     int stamp = 0;

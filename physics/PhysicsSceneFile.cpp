@@ -152,9 +152,9 @@ int PhysicsScene::saveState(Stream &stream) const {
         writeEntries(out, snapshot.bodies);
         writeEntries(out, snapshot.joints);
         out.i32(snapshot.buffer.getSize());
-        out.ok = out.ok && stream.write(snapshot.buffer.getData(), 1,
-                                        size_t(snapshot.buffer.getSize())) ==
-                               size_t(snapshot.buffer.getSize());
+        out.ok = out.ok &&
+                 stream.write(snapshot.buffer.getData(), 1, size_t(snapshot.buffer.getSize())) ==
+                     size_t(snapshot.buffer.getSize());
     }
     return out.ok ? 1 : 0;
 }
@@ -175,14 +175,12 @@ int PhysicsScene::restoreState(Stream &stream) {
         long long total = 0;
         in.i32(r.id);
         in.i32(snapshot.frame);
-        int sizes_ok = readEntries(in, snapshot.bodies, total,
-                                   [](PhysicsSceneSnapshot::BodyEntry &e) {
-                                       e.body = Body::getBody(e.id);
-                                   }) &&
-                       readEntries(in, snapshot.joints, total,
-                                   [](PhysicsSceneSnapshot::JointEntry &e) {
-                                       e.joint = Joint::getJoint(e.id);
-                                   });
+        int sizes_ok =
+            readEntries(in, snapshot.bodies, total,
+                        [](PhysicsSceneSnapshot::BodyEntry &e) { e.body = Body::getBody(e.id); }) &&
+            readEntries(in, snapshot.joints, total, [](PhysicsSceneSnapshot::JointEntry &e) {
+                e.joint = Joint::getJoint(e.id);
+            });
         int bytes = -1;
         in.i32(bytes);
         if (in.ok && (!sizes_ok || bytes < 0 || total != bytes)) {

@@ -8,11 +8,13 @@
 #pragma once
 
 #include "corelib/Buffer.h"
+#include "corelib/ConsoleVariable.h"
 #include "corelib/Factory.h"
 #include "corelib/Stream.h"
 #include "corelib/Xml.h"
 #include "physics/Body.h"
 #include "physics/Physics.h"
+#include "physics/PhysicsConsoleVariables.h"
 #include "physics/PhysicsHost.h"
 #include "physics/collision/Joint.h"
 #include "platform/EngineGlobals.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -87,6 +90,24 @@ public:
     std::vector<std::thread::id> plugin_threads;
     std::vector<std::thread::id> world_threads;
     std::vector<const void *> removed;
+};
+
+// The console variable of that name.
+inline ConsoleVariable<int> *physicsVariable(const char *name) {
+    for (ConsoleVariableBase *v = ConsoleVariableBase::getHead(); v; v = v->getNext()) {
+        if (strcmp(v->getName(), name) == 0)
+            return static_cast<ConsoleVariable<int> *>(v);
+    }
+    return nullptr;
+}
+
+// Sets physics_threaded for the life of the object.
+struct ThreadedSetting {
+    explicit ThreadedSetting(int value) : saved(getPhysicsThreaded()) {
+        physicsVariable("physics_threaded")->set(value);
+    }
+    ~ThreadedSetting() { physicsVariable("physics_threaded")->set(saved); }
+    int saved;
 };
 
 // A physics object published as engine_globals.physics while it lives, made after the host.

@@ -135,8 +135,8 @@ TEST_F(PhysicsSceneTest, DisabledBodiesAndUpdateNodes) {
     ASSERT_EQ(a->getObject()->setID(1001), 1);
     join(a, off, "to the disabled");
     Vector<ShapeContact> touch;
-    touch.append({0, -1, 0.0f, 0.0f, vec3(0.0f), UNIT_Z, off->getShape(0), a->getShape(0),
-                  a->getObject()});
+    touch.append(
+        {0, -1, 0.0f, 0.0f, vec3(0.0f), UNIT_Z, off->getShape(0), a->getShape(0), a->getObject()});
     off->add_contacts(touch);
     ASSERT_EQ(off->getNumContacts(), 1);
     off->setEnabled(0);
@@ -222,9 +222,9 @@ TEST_F(PhysicsSceneTest, AFrozenPairDropsItsJoint) {
     physicsEvents().clear();
     b->setFrozen(0);
     frame();
-    EXPECT_EQ(physicsEvents(), (std::vector<std::string>{"solve_begin j", "solve_prepare j",
-                                                         "solve_iteration j", "solve_iteration j",
-                                                         "solve_end j"}));
+    EXPECT_EQ(physicsEvents(),
+              (std::vector<std::string>{"solve_begin j", "solve_prepare j", "solve_iteration j",
+                                        "solve_iteration j", "solve_end j"}));
 }
 
 // A joint's iterations count at most 1024 in the repeated list and the rounds.
