@@ -261,6 +261,7 @@ public:
     virtual BodyRigidBase *getBodyRigid() { return nullptr; }
     const BoundBox &getWorldBoundBox() const override { return bound_box; }
     virtual const BoundSphere &getWorldBoundSphere() const { return bound_sphere; }
+    Body *getPhysicsBody() override { return this; }
 
     // The steps of a body that deforms its object's mesh: the geometry step from the object's
     // per-frame update, the finishing step (bounds and upload) from the object's flush.

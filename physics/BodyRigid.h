@@ -206,6 +206,7 @@ public:
     // Both bases ask the same of the body.
     void update_enabled() override {}
     const BoundBox &getWorldBoundBox() const override { return bound_box; }
+    Body *getPhysicsBody() override { return this; }
 
 private:
     struct Settings;

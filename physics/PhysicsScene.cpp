@@ -17,7 +17,8 @@ namespace {
 
 // The body of a collider object, when it is one of the physics bodies.
 Body *sceneBodyOf(const Node *node) {
-    return dynamic_cast<Body *>(ObjectBase::bodyOf(node));
+    BodyBase *body = ObjectBase::bodyOf(node);
+    return body != nullptr ? body->getPhysicsBody() : nullptr;
 }
 
 int sceneBoxesMeet(const BoundBox &a, const BoundBox &b) {
@@ -66,6 +67,7 @@ int sceneCollidesSurface(const Object *object, int surface, const Shape *shape) 
 PhysicsScene::PhysicsScene(Physics *physics) : physics(physics) {
     update_nodes.reserve(128);
     objects.reserve(1024);
+    seeds.reserve(1024);
     found.reserve(1024);
     query.reserve(1024);
     pending.reserve(1024);
@@ -119,20 +121,18 @@ void PhysicsScene::create_islands(const BoundSphere &sphere) {
         if (Node::isNode(node) && node->isObject())
             objects.append(node);
     }
-    for (int i = 0; i < objects.size();) {
-        if (sceneBodyOf(objects[i]) == nullptr) {
-            objects[i] = objects[objects.size() - 1];
-            objects.remove(objects.size() - 1, 1);
-        } else {
-            i++;
-        }
+    // The candidates become their bodies, kept with their node ids for the order.
+    seeds.clear();
+    for (Node *node : objects) {
+        if (Body *body = sceneBodyOf(node))
+            seeds.append({node->getID(), body});
     }
-    quickSort(objects.get(), objects.size(), [](const Node *a, const Node *b) {
-        return a->getID() < b->getID() ? 1 : (a->getID() > b->getID() ? -1 : 0);
+    quickSort(seeds.get(), seeds.size(), [](const Seed &a, const Seed &b) {
+        return a.id < b.id ? 1 : (a.id > b.id ? -1 : 0);
     });
 
-    for (Node *node : objects) {
-        Body *body = sceneBodyOf(node);
+    for (const Seed &seed : seeds) {
+        Body *body = seed.body;
         if (body->getStamp() == stamp || body->getType() == Body::BODY_DUMMY ||
             body->getType() == Body::BODY_RAIL)
             continue;
@@ -228,14 +228,13 @@ void PhysicsScene::find_pairs(Body *body, Shape *shape) {
     found.append(query);
     for (int i = first; i < found.size(); i++) {
         Node *node = found[i];
-        Object *object = dynamic_cast<Object *>(node);
-        if (object == nullptr)
-            continue;
         Body *other = sceneBodyOf(node);
         if (other == nullptr) {
-            pairs.append({shape, nullptr, object});
+            if (Object *object = dynamic_cast<Object *>(node))
+                pairs.append({shape, nullptr, object});
             continue;
         }
+        Object *object = other->getObject();
         if (other == body || !other->isEnabled() ||
             !sceneBoxesMeet(body->getWorldBoundBox(), other->getWorldBoundBox()))
             continue;
@@ -305,30 +304,35 @@ int PhysicsScene::getNumIslandContacts() const {
     return num;
 }
 
-/* The first island whose range holds the item loses it: the range's last item takes its place
- * and the range ends one earlier. The list keeps its length, so the old last place still names
- * the item until the next build.
+/* The island whose range holds the item loses it: the range's last item takes its place and
+ * the range ends one earlier. The list keeps its length, so the old last place still names the
+ * item until the next build.
  */
 template <class Type>
-void PhysicsScene::remove_from_range(Vector<IslandRecord> &islands, Vector<Type *> &list, int range,
-                                     Type *item) {
-    for (IslandRecord &record : islands) {
-        int &end = record.ranges[range + 1];
-        for (int i = record.ranges[range]; i < end; i++) {
-            if (list[i] != item)
-                continue;
-            list[i] = list[--end];
-            return;
-        }
+int PhysicsScene::remove_from_range(IslandRecord &record, Vector<Type *> &list, int range,
+                                    Type *item) {
+    int &end = record.ranges[range + 1];
+    for (int i = record.ranges[range]; i < end; i++) {
+        if (list[i] != item)
+            continue;
+        list[i] = list[--end];
+        return 1;
     }
+    return 0;
 }
 
+// A body listed by the last build knows its island, whose range alone is searched.
 void PhysicsScene::removeBody(Body *body) {
-    remove_from_range(islands, bodies, BODIES, body);
+    int island = getIsland(body);
+    if (island >= 0 && island < islands.size())
+        remove_from_range(islands[island], bodies, BODIES, body);
 }
 
 void PhysicsScene::removeJoint(Joint *joint) {
-    remove_from_range(islands, joints, JOINTS, joint);
+    for (IslandRecord &record : islands) {
+        if (remove_from_range(record, joints, JOINTS, joint))
+            return;
+    }
 }
 
 /******************************************************************************\

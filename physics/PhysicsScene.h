@@ -190,14 +190,21 @@ private:
     void list_joints(int island);
     void collide_surfaces(const ShapePair &pair, float ifps);
 
+    // 1 when the record's range held the item.
     template <class Type>
-    static void remove_from_range(Vector<IslandRecord> &islands, Vector<Type *> &list, int range,
-                                  Type *item);
+    static int remove_from_range(IslandRecord &record, Vector<Type *> &list, int range,
+                                 Type *item);
 
     Physics *physics;
     int stamp = 0;
     Vector<Node *> update_nodes;
+    // An island seed: a candidate object's body and the object's node id.
+    struct Seed {
+        int id;
+        Body *body;
+    };
     Vector<Node *> objects;
+    Vector<Seed> seeds;
     Vector<Node *> found;
     Vector<Node *> query;
     // The bodies whose fill is pending, a scratch list of the build.

@@ -27,11 +27,7 @@ namespace {
 
 // The numbers rigid_body.py prints for the evaluation, in order.
 std::vector<double> rigidOracle(const char *evaluation, const std::string &input) {
-    std::istringstream lines(runPhysicsScript("rigid_body", input, {evaluation}));
-    std::vector<double> numbers;
-    for (double value; lines >> value;)
-        numbers.push_back(value);
-    return numbers;
+    return runPhysicsNumbers("rigid_body", input, {evaluation});
 }
 
 void expectClose(double value, double expected, double tolerance, const std::string &what) {

@@ -254,6 +254,16 @@ inline std::string runPhysicsScript(const char *name, const std::string &input,
     return python.output;
 }
 
+// The numbers the script prints, in order.
+inline std::vector<double> runPhysicsNumbers(const char *name, const std::string &input,
+                                             const std::vector<std::string> &args = {}) {
+    std::istringstream lines(runPhysicsScript(name, input, args));
+    std::vector<double> numbers;
+    for (double value; lines >> value;)
+        numbers.push_back(value);
+    return numbers;
+}
+
 // An element as xmllint --c14n writes it.
 inline std::string canonicalXml(const Xml &xml, const std::string &name) {
     std::string path = testing::TempDir() + name + "_" + std::to_string(getpid()) + ".xml";

@@ -18,11 +18,7 @@ namespace {
 
 // The numbers physics_scenes.py prints for the evaluation, in order.
 std::vector<double> sceneOracle(const char *evaluation, const std::string &input) {
-    std::istringstream lines(runPhysicsScript("physics_scenes", input, {evaluation}));
-    std::vector<double> numbers;
-    for (double value; lines >> value;)
-        numbers.push_back(value);
-    return numbers;
+    return runPhysicsNumbers("physics_scenes", input, {evaluation});
 }
 
 // The rest counter a body's snapshot part holds after its motion, placement and at_rest byte.
