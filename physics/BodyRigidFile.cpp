@@ -23,8 +23,9 @@
 // the node id -1.
 //
 // Every reader takes in its whole record, refusing values that are not finite, an orientation
-// that is not a unit quaternion (within 1e-3) and lists longer than a body holds, before it
-// changes the body: a refused record changes nothing. Restored
+// that is not a unit quaternion (within 1e-3), a negative rest counter, a contact's age outside
+// -1 .. 1 (reported this step, last step or the one before) and lists longer than a body holds,
+// before it changes the body: a refused record changes nothing. Restored
 // contacts whose shapes or object no longer exist, or whose shape is not this body's, are
 // dropped; the others keep their order.
 
@@ -111,6 +112,9 @@ void rigidReadQuat(StateReader &in, quat &q) {
 int rigidFinite(const vec3 &v) {
     return isFinite(&v.x, 3);
 }
+
+// The largest rest counter a record may hold: far beyond any number of frozen frames.
+constexpr int RIGID_MAX_REST = 1 << 30;
 
 // A saved orientation is a unit quaternion: the body's transform is built from it.
 int rigidUnit(const quat &q) {
@@ -222,10 +226,12 @@ struct BodyRigid::Motion {
     unsigned char at_rest = 0;
     int rest_counter = 0;
 
+    // Finite values, a unit orientation and a rest counter the steps can count on without
+    // overflowing.
     int finite() const {
         return rigidFinite(linear_velocity) && rigidFinite(angular_velocity) &&
                rigidFinite(force) && rigidFinite(torque) && rigidFinite(position) &&
-               rigidUnit(orientation);
+               rigidUnit(orientation) && rest_counter >= 0 && rest_counter <= RIGID_MAX_REST;
     }
     // The placement and the rest counters, the common end of both records.
     void write_placement(StateWriter &out) const {
@@ -463,7 +469,7 @@ int BodyRigid::read_contacts(Stream &stream, Vector<ContactRecord> &records, con
         if (!in.ok)
             break;
         if (!isFinite(r.values, 4) || !rigidFinite(r.point) || !rigidFinite(r.normal) ||
-            !rigidFinite(r.velocity) || !isFinite(r.impulses, 5)) {
+            !rigidFinite(r.velocity) || !isFinite(r.impulses, 5) || r.age < -1 || r.age > 1) {
             Log::error("BodyRigid::%s(): bad contact\n", caller);
             return 0;
         }

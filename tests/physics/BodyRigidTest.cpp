@@ -990,8 +990,8 @@ TEST_F(BodyRigidFileTest, TheStateRoundTrips) {
 }
 
 // The snapshot part: the velocities and the forces only when some component is not below
-// 1e-6; restoring places the body and its shapes, and refuses what is not finite and an
-// orientation that is not a unit quaternion.
+// 1e-6; restoring places the body and its shapes, and refuses what is not finite, an
+// orientation that is not a unit quaternion and a negative rest counter.
 TEST_F(BodyRigidFileTest, TheSnapshotPart) {
     BodyRigid still;
     Buffer plain;
@@ -1035,6 +1035,16 @@ TEST_F(BodyRigidFileTest, TheSnapshotPart) {
     long_quat.write(stretched.data(), 1, stretched.size());
     long_quat.seekSet(0);
     EXPECT_EQ(still.restore_flags(long_quat), 0);
+    EXPECT_EQ(savedState(still), kept);
+
+    // A negative rest counter would count down past the smallest int.
+    std::string negative(reinterpret_cast<const char *>(plain.getData()), plain.getSize());
+    const int below = -1;
+    std::memcpy(&negative[2 + 12 + 16 + 1], &below, 4);
+    Buffer counted;
+    counted.write(negative.data(), 1, negative.size());
+    counted.seekSet(0);
+    EXPECT_EQ(still.restore_flags(counted), 0);
     EXPECT_EQ(savedState(still), kept);
 }
 
