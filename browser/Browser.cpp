@@ -186,7 +186,8 @@ void Browser::runProcess(const QString &name, int detached) {
 }
 
 void Browser::linkClicked(const QUrl &url) {
-    QString text = url.toString();
+    // The text as the page wrote it: a command line keeps every character it was given.
+    QString text = QUrl::fromPercentEncoding(url.toEncoded());
     if (text.startsWith(APP_SCHEME)) {
         if (!showsPage())
             return;
