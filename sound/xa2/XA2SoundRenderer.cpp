@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr float XA2_MAX_FREQUENCY_RATIO = 1024.0f;
-
 // F3DAudio's space is left-handed and looks down +z; the view space is right-handed and looks
 // down -z, with x to the right and y up in both. Mirroring z maps one onto the other: without
 // it a source ahead of the listener sounds from the speakers behind.
@@ -104,9 +102,8 @@ int XA2SoundRenderer::create_voice(Source *source, XA2Voice &voice) {
     voice.sample_rate = int(format->nSamplesPerSec);
     voice.callback = new XA2SoundVoiceCallback();
     FAudioSourceVoice *made = nullptr;
-    if (xa2.FAudio_CreateSourceVoice(XA2Ext::getXAudio2(), &made, format, 0,
-                                     XA2_MAX_FREQUENCY_RATIO, voice.callback, nullptr,
-                                     nullptr) != 0) {
+    if (xa2.FAudio_CreateSourceVoice(XA2Ext::getXAudio2(), &made, format, 0, FAUDIO_MAX_FREQ_RATIO,
+                                     voice.callback, nullptr, nullptr) != 0) {
         delete voice.callback;
         voice = XA2Voice();
         return 0;
