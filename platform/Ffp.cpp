@@ -118,14 +118,14 @@ bool drawable(const char *function) {
     return true;
 }
 
-unsigned char toByte(float value) {
+} // namespace
+
+unsigned char Ffp::toByte(float value) {
     float scaled = value * 255.0f;
     if (!(scaled > 0.0f))
         return 0;
     return scaled >= 255.0f ? 255 : (unsigned char)scaled;
 }
-
-} // namespace
 
 Ffp::Ffp() : previous(batch.owner) {
     batch.owner = this;

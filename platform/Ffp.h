@@ -108,6 +108,8 @@ public:
     static void setColor(const float *color, int count);
     static void setColor(float r, float g, float b, float a);
     static void setColor(const unsigned char *color, int count);
+    // A float colour component as the float setters store it (NaN and below 0 give 0).
+    static unsigned char toByte(float value);
     static void setColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
         if (Vertex *v = getVertex()) {
             v->color[0] = r;
