@@ -6,6 +6,7 @@
 #include "math/Transform.h"
 #include "platform/Ffp.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,6 +15,13 @@ void guiVertex(float x, float y, float s, float t, const vec4 &color) {
     Ffp::addVertex(x, y, 0.0f);
     Ffp::setTexCoord(s, t, 0.0f, 0.0f);
     Ffp::setColor(color.x, color.y, color.z, color.w);
+}
+
+// A vertex of a shape in one colour, turned into bytes once.
+void guiVertex(const vec3 &p, float s, float t, const unsigned char *rgba) {
+    Ffp::addVertex(p.x, p.y, p.z);
+    Ffp::setTexCoord(s, t, 0.0f, 0.0f);
+    Ffp::setColor(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
 } // namespace
@@ -100,6 +108,40 @@ void Gui::addLinePoint(float x, float y, const vec4 &color) {
     if (last >= 0)
         Ffp::addIndices(last, last + 1);
     guiVertex(x, y, 0.0f, 0.0f, color);
+}
+
+void Gui::renderLineStrip(const vec3 *points, int num, const vec4 &color) {
+    const unsigned char rgba[4] = {Ffp::toByte(color.x), Ffp::toByte(color.y),
+                                   Ffp::toByte(color.z), Ffp::toByte(color.w)};
+    for (int i = 0; i < num; i++) {
+        if (i > 0) {
+            // A new batch starts again from the point the full one ended at.
+            if (Ffp::getNumVertices() > MAX_BATCH_VERTICES) {
+                check_batch();
+                guiVertex(points[i - 1], 0.0f, 0.0f, rgba);
+            }
+            const int last = Ffp::getNumVertices() - 1;
+            Ffp::addIndices(last, last + 1);
+        }
+        guiVertex(points[i], 0.0f, 0.0f, rgba);
+    }
+}
+
+// As many of the fan's triangles at a time as the batch has room for.
+void Gui::renderFan(const vec3 *points, const vec3 *texcoords, int num, const vec4 &color) {
+    const unsigned char rgba[4] = {Ffp::toByte(color.x), Ffp::toByte(color.y),
+                                   Ffp::toByte(color.z), Ffp::toByte(color.w)};
+    for (int i = 2; i < num;) {
+        check_batch();
+        const int room = std::max(1, (MAX_BATCH_VERTICES + 1 - Ffp::getNumVertices()) / 3);
+        const int count = std::min(num - i, room);
+        Ffp::addTriangleIndices(count);
+        for (const int end = i + count; i < end; i++) {
+            guiVertex(points[0], texcoords[0].x, texcoords[0].y, rgba);
+            guiVertex(points[i - 1], texcoords[i - 1].x, texcoords[i - 1].y, rgba);
+            guiVertex(points[i], texcoords[i].x, texcoords[i].y, rgba);
+        }
+    }
 }
 
 /* The skin box: quarter corners of a x b pixels and a one-texel cross between them. The cross
