@@ -1,6 +1,7 @@
 #include "gui/WidgetCanvas.h"
 
 #include "corelib/Clamp.h"
+#include "corelib/Log.h"
 #include "corelib/VectorStack.h"
 #include "gui/Font.h"
 #include "gui/Gui.h"
@@ -10,6 +11,7 @@
 #include "render/resources/TextureImage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -18,9 +20,11 @@ constexpr float CANVAS_ALPHA_MIN = 1e-6f;
 
 const vec4 CANVAS_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 
-// A point of a list, or the zero vector for an index of no point.
-vec3 canvasPoint(const std::vector<vec3> *points, int num) {
-    return points && num >= 0 && num < int(points->size()) ? (*points)[size_t(num)] : vec3(0.0f);
+// A field of point num of a list, or the zero vector for an index of no point.
+template <class Point, class Field>
+vec3 canvasPoint(const std::vector<Point> *points, int num, Field field) {
+    return points && num >= 0 && num < int(points->size()) ? field((*points)[size_t(num)])
+                                                           : vec3(0.0f);
 }
 
 // A text position's integer part, toward zero. It stays within 2^24 pixels, where a float
@@ -31,7 +35,8 @@ int canvasPixel(float value) {
 }
 
 // Removes point num of a list; an index of no point changes nothing.
-void canvasRemovePoint(std::vector<vec3> &points, int num) {
+template <class Point>
+void canvasRemovePoint(std::vector<Point> &points, int num) {
     if (num >= 0 && num < int(points.size()))
         points.erase(points.begin() + num);
 }
@@ -42,21 +47,34 @@ void canvasRemovePoint(std::vector<vec3> &points, int num) {
  */
 
 template <class Type>
+auto WidgetCanvas::Items<Type>::locate(int id) const {
+    auto found = std::lower_bound(
+        items.begin(), items.end(), id,
+        [](const std::unique_ptr<Type> &item, int key) { return item->id < key; });
+    return found != items.end() && (*found)->id == id ? found : items.end();
+}
+
+template <class Type>
+Type *WidgetCanvas::Items<Type>::find(int id) const {
+    auto found = locate(id);
+    return found != items.end() ? found->get() : nullptr;
+}
+
+// Ids only grow until a clear, so a new item goes last.
+template <class Type>
 Type &WidgetCanvas::Items<Type>::add(int id, int order) {
-    auto *node = items.append(id);
-    node->data = std::make_unique<Type>();
-    node->data->order = order;
-    ids.push_back(id);
-    return *node->data;
+    items.push_back(std::make_unique<Type>());
+    Type &item = *items.back();
+    item.id = id;
+    item.order = order;
+    return item;
 }
 
 template <class Type>
 void WidgetCanvas::Items<Type>::remove(int id) {
-    auto *node = items.remove(id);
-    if (node == nullptr)
-        return;
-    items.release(node);
-    ids.erase(std::find(ids.begin(), ids.end(), id));
+    auto found = locate(id);
+    if (found != items.end())
+        items.erase(found);
 }
 
 WidgetCanvas::WidgetCanvas(Gui *gui) : Widget(WIDGET_CANVAS, gui) {}
@@ -64,12 +82,13 @@ WidgetCanvas::WidgetCanvas(Gui *gui) : Widget(WIDGET_CANVAS, gui) {}
 // The items' textures go back to the cache with the items.
 WidgetCanvas::~WidgetCanvas() = default;
 
-// The counter counts in unsigned arithmetic: 2^31 items after a clear it goes on at negative
-// ids instead of overflowing.
-int WidgetCanvas::next_id() {
-    const int id = counter;
-    counter = int(unsigned(counter) + 1u);
-    return id;
+// Ids increase with every item made until a clear: the last of the int range is the end.
+int WidgetCanvas::next_id(const char *function) {
+    if (counter == INT_MAX) {
+        Log::error("WidgetCanvas::%s(): too many items\n", function);
+        return -1;
+    }
+    return counter++;
 }
 
 /* The canvas.
@@ -98,8 +117,9 @@ void WidgetCanvas::clearItems() {
  */
 
 int WidgetCanvas::addText(int order) {
-    const int id = next_id();
-    texts.add(id, order).size = short(getFontSize());
+    const int id = next_id("addText");
+    if (id >= 0)
+        texts.add(id, order).size = short(getFontSize());
     return id;
 }
 
@@ -188,8 +208,9 @@ int WidgetCanvas::getTextHeight(int id) const {
  */
 
 int WidgetCanvas::addLine(int order) {
-    const int id = next_id();
-    lines.add(id, order);
+    const int id = next_id("addLine");
+    if (id >= 0)
+        lines.add(id, order);
     return id;
 }
 
@@ -246,15 +267,16 @@ int WidgetCanvas::addLinePoint(int id, const vec3 &point) {
 
 vec3 WidgetCanvas::getLinePoint(int id, int num) const {
     const Line *line = lines.find(id);
-    return canvasPoint(line ? &line->points : nullptr, num);
+    return canvasPoint(line ? &line->points : nullptr, num, [](const vec3 &p) { return p; });
 }
 
 /* Polygons.
  */
 
 int WidgetCanvas::addPolygon(int order) {
-    const int id = next_id();
-    polygons.add(id, order);
+    const int id = next_id("addPolygon");
+    if (id >= 0)
+        polygons.add(id, order);
     return id;
 }
 
@@ -339,47 +361,44 @@ const char **WidgetCanvas::getPolygonResource(int id) const {
 }
 
 void WidgetCanvas::clearPolygonPoints(int id) {
-    if (Polygon *polygon = polygons.find(id)) {
-        polygon->points.clear();
-        polygon->texcoords.clear();
-    }
+    if (Polygon *polygon = polygons.find(id))
+        polygon->corners.clear();
 }
 
 int WidgetCanvas::getNumPolygonPoints(int id) const {
     const Polygon *polygon = polygons.find(id);
-    return polygon ? int(polygon->points.size()) : 0;
+    return polygon ? int(polygon->corners.size()) : 0;
 }
 
 void WidgetCanvas::removePolygonPoint(int id, int num) {
-    if (Polygon *polygon = polygons.find(id)) {
-        canvasRemovePoint(polygon->points, num);
-        canvasRemovePoint(polygon->texcoords, num);
-    }
+    if (Polygon *polygon = polygons.find(id))
+        canvasRemovePoint(polygon->corners, num);
 }
 
 int WidgetCanvas::addPolygonPoint(int id, const vec3 &point) {
     Polygon *polygon = polygons.find(id);
     if (polygon == nullptr)
         return -1;
-    polygon->points.push_back(point);
-    polygon->texcoords.push_back(vec3(0.0f));
-    return int(polygon->points.size()) - 1;
+    polygon->corners.push_back({point, vec3(0.0f)});
+    return int(polygon->corners.size()) - 1;
 }
 
 vec3 WidgetCanvas::getPolygonPoint(int id, int num) const {
     const Polygon *polygon = polygons.find(id);
-    return canvasPoint(polygon ? &polygon->points : nullptr, num);
+    return canvasPoint(polygon ? &polygon->corners : nullptr, num,
+                       [](const GuiCorner &corner) { return corner.point; });
 }
 
 void WidgetCanvas::setPolygonTexCoord(int id, const vec3 &texcoord) {
     Polygon *polygon = polygons.find(id);
-    if (polygon && !polygon->texcoords.empty())
-        polygon->texcoords.back() = texcoord;
+    if (polygon && !polygon->corners.empty())
+        polygon->corners.back().texcoord = texcoord;
 }
 
 vec3 WidgetCanvas::getPolygonTexCoord(int id, int num) const {
     const Polygon *polygon = polygons.find(id);
-    return canvasPoint(polygon ? &polygon->texcoords : nullptr, num);
+    return canvasPoint(polygon ? &polygon->corners : nullptr, num,
+                       [](const GuiCorner &corner) { return corner.texcoord; });
 }
 
 /* Hit tests: in increasing id order, an item of an order below the best found so far is not
@@ -392,15 +411,15 @@ int WidgetCanvas::intersect(const Items<Type> &items, int x, int y, Test test) c
     int best = 0;
     int result = -1;
     const vec3 point(float(x), float(y), 0.0f);
-    for (auto it = items.begin(); it != items.end(); ++it) {
-        const Type &item = *it->data;
+    for (const auto &held : items) {
+        const Type &item = *held;
         if (item.order < best)
             continue;
         mat4 to_local;
         inverse(to_local, transform * item.transform);
         if (test(item, to_local * point)) {
             best = item.order;
-            result = it->key;
+            result = item.id;
         }
     }
     return result;
@@ -427,9 +446,9 @@ int WidgetCanvas::getLineIntersection(int x, int y, float distance) const {
 
 int WidgetCanvas::getPolygonIntersection(int x, int y) const {
     return intersect(polygons, x, y, [](const Polygon &polygon, const vec3 &p) {
-        const std::vector<vec3> &points = polygon.points;
-        for (size_t i = 2; i < points.size(); i++) {
-            if (pointTriangleInside(p, points[0], points[i - 1], points[i]))
+        const std::vector<GuiCorner> &corners = polygon.corners;
+        for (size_t i = 2; i < corners.size(); i++) {
+            if (pointTriangleInside(p, corners[0].point, corners[i - 1].point, corners[i].point))
                 return true;
         }
         return false;
@@ -458,12 +477,14 @@ void WidgetCanvas::expand(int width, int height) {
 
 template <class List>
 void WidgetCanvas::gather(List &list) const {
-    for (auto it = texts.begin(); it != texts.end(); ++it)
-        list.append({it->data->order, KIND_TEXT, it->data.get()});
-    for (auto it = lines.begin(); it != lines.end(); ++it)
-        list.append({it->data->order, KIND_LINE, it->data.get()});
-    for (auto it = polygons.begin(); it != polygons.end(); ++it)
-        list.append({it->data->order, KIND_POLYGON, it->data.get()});
+    list.resize(texts.getNum() + lines.getNum() + polygons.getNum());
+    DrawItem *out = list.get();
+    for (const auto &text : texts)
+        *out++ = {text->order, KIND_TEXT, text.get()};
+    for (const auto &line : lines)
+        *out++ = {line->order, KIND_LINE, line.get()};
+    for (const auto &polygon : polygons)
+        *out++ = {polygon->order, KIND_POLYGON, polygon.get()};
     quickSort(list.get(), list.size(), [](const DrawItem &a, const DrawItem &b) {
         return a.order < b.order ? 1 : (a.order > b.order ? -1 : 0);
     });
@@ -549,7 +570,7 @@ int WidgetCanvas::render_lines(const List &list, int i, const vec4 &tint) {
 template <class List>
 int WidgetCanvas::render_polygons(const List &list, int i, const vec4 &tint) {
     const Polygon &first = static_cast<const Polygon &>(*list[i++].item);
-    if (first.color.w < CANVAS_ALPHA_MIN || first.points.size() < 3)
+    if (first.color.w < CANVAS_ALPHA_MIN || first.corners.size() < 3)
         return i;
     const TextureImage *own = first.texture.get();
     Texture *bound = own ? first.texture.getTexture() : texture.getTexture();
@@ -559,18 +580,28 @@ int WidgetCanvas::render_polygons(const List &list, int i, const vec4 &tint) {
     mulTransform(transform * first.transform);
     setBlendFunc(first.blend_src, first.blend_dest);
     beginTriangles(bound);
-    renderFan(first.points.data(), first.texcoords.data(), int(first.points.size()),
-              first.color * tint);
+    renderFan(first.corners.data(), int(first.corners.size()), first.color * tint);
     for (; i < list.size() && list[i].kind == KIND_POLYGON; i++) {
+        // Sorted by order, the polygons come from anywhere in memory: the records of those a
+        // few places ahead, then the corners of those whose records have come, are asked for
+        // early. (In a function of their own, the compiler takes prefetches for no work.)
+        constexpr int RECORDS_AHEAD = 8, CORNERS_AHEAD = 4;
+        if (i + RECORDS_AHEAD < list.size() && list[i + RECORDS_AHEAD].kind == KIND_POLYGON) {
+            const char *record = reinterpret_cast<const char *>(list[i + RECORDS_AHEAD].item);
+            for (size_t line = 0; line < sizeof(Polygon); line += 64)
+                __builtin_prefetch(record + line);
+        }
+        if (i + CORNERS_AHEAD < list.size() && list[i + CORNERS_AHEAD].kind == KIND_POLYGON)
+            __builtin_prefetch(
+                static_cast<const Polygon *>(list[i + CORNERS_AHEAD].item)->corners.data());
         const Polygon &polygon = static_cast<const Polygon &>(*list[i].item);
-        if (polygon.points.size() < 3)
+        if (polygon.corners.size() < 3)
             continue;
         if (polygon.texture.get() != own || polygon.wrap_repeat != first.wrap_repeat ||
             polygon.blend_src != first.blend_src || polygon.blend_dest != first.blend_dest ||
             polygon.transform != first.transform)
             break;
-        renderFan(polygon.points.data(), polygon.texcoords.data(), int(polygon.points.size()),
-                  polygon.color * tint);
+        renderFan(polygon.corners.data(), int(polygon.corners.size()), polygon.color * tint);
     }
     endTriangles();
     popTransform();

@@ -29,13 +29,13 @@
  * Rules of use:
  * - An id or a point index that names nothing is ignored by setters and gives the default
  *   (0, an empty text, white, the identity, the zero vector, an empty image, -1) from getters.
+ * - Ids run up to the int range between clears: an add past it reports an error and gives -1.
  * - Texts are measured with the widget's font when their text or their size is set.
  * - Main thread only.
  */
 
 #pragma once
 
-#include "corelib/Map.h"
 #include "corelib/String.h"
 #include "gui/Gui.h"
 #include "gui/WidgetTexture.h"
@@ -171,6 +171,7 @@ private:
         vec4 color = vec4(1.0f, 1.0f, 1.0f, 1.0f);
         mat4 transform = mat4_identity;
         int order = 0;
+        int id = 0;
     };
 
     struct Text : Item {
@@ -186,40 +187,36 @@ private:
         std::vector<vec3> points;
     };
 
+    // What drawing reads comes first.
     struct Polygon : Item {
         unsigned char wrap_repeat = 0;
         unsigned char blend_src = GUI_BLEND_SRC_ALPHA;
         unsigned char blend_dest = GUI_BLEND_ONE_MINUS_SRC_ALPHA;
+        std::vector<GuiCorner> corners;
         WidgetTexture texture;
-        std::vector<vec3> points;
-        std::vector<vec3> texcoords;
     };
 
-    // The items of one kind by id, and their ids in the order of creation.
+    // The items of one kind in the order of creation, which is increasing id order: found by
+    // id with a binary search.
     template <class Type>
     class Items {
     public:
-        Type *find(int id) const {
-            auto *node = items.find(id);
-            return node ? node->data.get() : nullptr;
-        }
+        Type *find(int id) const;
         Type &add(int id, int order);
         void remove(int id);
-        void clear() {
-            items.clear();
-            ids.clear();
-        }
-        int getNum() const { return int(ids.size()); }
+        void clear() { items.clear(); }
+        int getNum() const { return int(items.size()); }
         int getId(int num) const {
-            return num >= 0 && num < int(ids.size()) ? ids[size_t(num)] : -1;
+            return num >= 0 && num < int(items.size()) ? items[size_t(num)]->id : -1;
         }
-        // In increasing id order.
         auto begin() const { return items.begin(); }
         auto end() const { return items.end(); }
 
     private:
-        Map<int, std::unique_ptr<Type>, true> items;
-        std::vector<int> ids;
+        // The place of the item of the id, or the end.
+        auto locate(int id) const;
+
+        std::vector<std::unique_ptr<Type>> items;
     };
 
     // One entry of the draw list: the item, its kind and its order, the sort's key.
@@ -229,7 +226,8 @@ private:
         Item *item;
     };
 
-    int next_id();
+    // The next id, -1 (reported) when the ids of the int range are used up.
+    int next_id(const char *function);
     // The hit test of one kind: the id of the item whose test holds for the point brought
     // into its space.
     template <class Type, class Test>

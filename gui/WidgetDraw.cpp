@@ -339,8 +339,8 @@ void Widget::renderLineStrip(const vec3 *points, int num, const vec4 &color) {
     gui->renderLineStrip(points, num, color);
 }
 
-void Widget::renderFan(const vec3 *points, const vec3 *texcoords, int num, const vec4 &color) {
-    gui->renderFan(points, texcoords, num, color);
+void Widget::renderFan(const GuiCorner *corners, int num, const vec4 &color) {
+    gui->renderFan(corners, num, color);
 }
 
 void Widget::renderBox(int a, int b, int w, int h, float s0, float t0, float s1, float t1,
