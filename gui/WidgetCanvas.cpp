@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -32,6 +33,11 @@ vec3 canvasPoint(const std::vector<Point> *points, int num, Field field) {
 int canvasPixel(float value) {
     constexpr float limit = 16777216.0f;
     return std::isnan(value) ? 0 : int(clampRange(value, -limit, limit));
+}
+
+// Transforms within 1e-6 in every element are the same; most are the very same bits.
+bool canvasSameTransform(const mat4 &a, const mat4 &b) {
+    return std::memcmp(a.mat, b.mat, sizeof(a.mat)) == 0 || a == b;
 }
 
 // Removes point num of a list; an index of no point changes nothing.
@@ -554,7 +560,7 @@ int WidgetCanvas::render_lines(const List &list, int i, const vec4 &tint) {
         const Line &line = static_cast<const Line &>(*list[i].item);
         if (line.points.size() < 2)
             continue;
-        if (line.transform != first.transform)
+        if (!canvasSameTransform(line.transform, first.transform))
             break;
         endLines();
         beginLines();
@@ -599,7 +605,7 @@ int WidgetCanvas::render_polygons(const List &list, int i, const vec4 &tint) {
             continue;
         if (polygon.texture.get() != own || polygon.wrap_repeat != first.wrap_repeat ||
             polygon.blend_src != first.blend_src || polygon.blend_dest != first.blend_dest ||
-            polygon.transform != first.transform)
+            !canvasSameTransform(polygon.transform, first.transform))
             break;
         renderFan(polygon.corners.data(), int(polygon.corners.size()), polygon.color * tint);
     }
