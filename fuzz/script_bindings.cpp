@@ -1,25 +1,28 @@
 // Fuzz target: short scripts of calls on handles of every class that the script modules bind
-// after the core library (the world module's twenty node classes, the object module's Object
-// and its twenty types, the render module's Material; later modules add theirs) and of the
-// engine.world, engine.editor, engine.render, engine.visualizer and engine.materials functions,
-// over a small world of four nodes in the engine's World, the null render manager (for the
-// objects' meshes), the null back end's render and a visualizer. The bytes choose statements,
+// after the core library (the GUI module's Gui, the world module's twenty node classes, the
+// object module's Object and its twenty types, the render module's Material; later modules add
+// theirs) and of the engine.gui, engine.world, engine.editor, engine.render, engine.visualizer
+// and engine.materials functions, over a small world of four nodes in the engine's World, the
+// null render manager (for the objects' meshes and the engine's Gui), the null back end's
+// render and a visualizer. The bytes choose statements,
 // each a function of its own so that a script error ends only that statement: constructors,
-// class_cast, class_append, class_remove, class_manage, delete, engine.world.getNode, each row
-// of every class and each library function, with arguments from a palette of 0, -1, 2^31-1,
-// NaN, infinity, strings, vectors, matrices and handles (of other classes, deleted, stale).
+// class_cast, class_append, class_remove, class_manage, delete, engine.world.getNode,
+// engine.getGui, each row of every class and each library function, with arguments from a
+// palette of 0, -1, 2^31-1, NaN, infinity, strings, vectors, matrices and handles (of other
+// classes, deleted, stale).
 // Between statements the engine may delete a node the scripts hold, or the interpreter may save
 // its state and restore it. Every statement must end in a value or a script error with the
 // value stack empty; no node lives on from one input to the next.
 //
-// Rows that read or write files (texture names and settings files among them) or compile code
-// at run time are skipped, as ScriptFuzzText.h skips such texts: the bindings are the subject,
-// not this machine's files.
+// Rows that read or write files (texture names, settings files, fonts, skins and GUI resource
+// files among them) or compile code at run time are skipped, as ScriptFuzzText.h skips such
+// texts: the bindings are the subject, not this machine's files.
 
 #include "corelib/Buffer.h"
 #include "engine/EngineInterpreter.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzRenderManager.h"
+#include "gui/Gui.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRender.h"
 #include "render/core/Visualizer.h"
@@ -59,9 +62,9 @@ const char *const ARGUMENTS[] = {
 };
 
 // Words of row names whose rows touch files or run code built at run time.
-const char *const SKIPPED_WORDS[] = {"save",     "load",        "file",    "image",
-                                     "call",     "expression",  "dir",     "system",
-                                     "addworld", "texturename", "settings"};
+const char *const SKIPPED_WORDS[] = {"save",       "load", "file",   "image",    "call",
+                                     "expression", "dir",  "system", "addworld", "texturename",
+                                     "settings",   "font", "skin",   "resource"};
 
 bool skippedRow(const std::string &name) {
     std::string lower;
@@ -75,7 +78,7 @@ bool skippedRow(const std::string &name) {
 }
 
 bool boundLibrary(const std::string &name) {
-    for (const char *library : {"engine.world.", "engine.editor.", "engine.render.",
+    for (const char *library : {"engine.gui.", "engine.world.", "engine.editor.", "engine.render.",
                                 "engine.visualizer.", "engine.materials."}) {
         if (name.rfind(library, 0) == 0)
             return true;
@@ -83,14 +86,17 @@ bool boundLibrary(const std::string &name) {
     return false;
 }
 
-// What the render module binds: the null back end's render and a visualizer, made before the
-// interpreter and never deleted.
+// What the GUI and render modules bind: the engine's Gui, the null back end's render and a
+// visualizer, made before the interpreter and never deleted.
 struct RenderSide {
     RenderSide() {
+        gui = fuzzRenderManager().createGui("core/gui/");
+        engine_globals.gui = gui;
         render = new NULLRender();
         engine_globals.render = render;
         engine_globals.visualizer = &visualizer;
     }
+    Gui *gui;
     NULLRender *render;
     Visualizer visualizer;
 };
@@ -145,7 +151,7 @@ class Statements {
 public:
     Statements(Interpreter *interpreter, FuzzInput &input)
         : interpreter(interpreter), input(input) {
-        first_class = interpreter->getExternClassID("Node");
+        first_class = interpreter->getExternClassID("Gui");
         FUZZ_CHECK(first_class != -1);
         read_functions();
     }
@@ -164,11 +170,15 @@ public:
                                     : "class_manage(" + handle() + ")";
         case 4:
             return "delete " + handle();
-        case 5:
+        case 5: {
+            unsigned char choice = input.byte();
+            if (choice & 2)
+                return handle() + " = engine.getGui()";
             return handle() + " = engine.world.getNode(" +
-                   (input.byte() & 1 ? std::to_string(FIRST_ID + input.byte() % 5)
-                                     : std::string(ARGUMENTS[input.byte() % 3])) +
+                   (choice & 1 ? std::to_string(FIRST_ID + input.byte() % 5)
+                               : std::string(ARGUMENTS[input.byte() % 3])) +
                    ")";
+        }
         case 6:
             return library();
         default:
