@@ -2,12 +2,15 @@
 // after the core library (the world module's twenty node classes, the object module's Object
 // and its twenty types, the render module's Material; later modules add theirs) and of the
 // engine.world, engine.editor, engine.render, engine.visualizer and engine.materials functions,
-// over a small world of four nodes in the engine's World, the null render manager (for the
-// objects' meshes), the null back end's render and a visualizer. The bytes choose statements,
+// over a small world in the engine's World (four nodes and an object of each class that carries
+// a mesh or a terrain: a dummy, a two-surface mesh, a cluster of it, a clutter, a three-bone
+// skinned mesh, a dynamic mesh and a terrain, each with a private copy of its mesh), the null
+// render manager, the null back end's render and a visualizer. The bytes choose statements,
 // each a function of its own so that a script error ends only that statement: constructors,
-// class_cast, class_append, class_remove, class_manage, delete, engine.world.getNode, each row
-// of every class and each library function, with arguments from a palette of 0, -1, 2^31-1,
-// NaN, infinity, strings, vectors, matrices and handles (of other classes, deleted, stale).
+// class_cast, class_append, class_remove, class_manage, delete, engine.world.getNode (typed as
+// the node's own class), each row of every class and each library function, with arguments
+// from a palette of 0, 1, 2, 3, -1, 2^31-1, NaN, infinity, strings, vectors, matrices and
+// handles (of other classes, deleted, stale).
 // Between statements the engine may delete a node the scripts hold, or the interpreter may save
 // its state and restore it. Every statement must end in a value or a script error with the
 // value stack empty; no node lives on from one input to the next.
@@ -17,14 +20,25 @@
 // not this machine's files.
 
 #include "corelib/Buffer.h"
+#include "editor/Editor.h"
 #include "engine/EngineInterpreter.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzRenderManager.h"
+#include "math/Transform.h"
+#include "objects/ObjectDummy.h"
+#include "objects/ObjectMesh.h"
+#include "objects/ObjectMeshCluster.h"
+#include "objects/ObjectMeshClutter.h"
+#include "objects/ObjectMeshDynamic.h"
+#include "objects/ObjectMeshSkinned.h"
+#include "objects/ObjectTerrain.h"
+#include "objects/ObjectTerrainMaterial.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRender.h"
 #include "render/core/Visualizer.h"
 #include "script/ExternBinding.h"
 #include "script/Interpreter.h"
+#include "tests/bindings/MeshFixtures.h"
 #include "tests/support/WorldEngine.h"
 #include "world/NodeDummy.h"
 #include "world/WorldSector.h"
@@ -33,6 +47,7 @@
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +56,7 @@ namespace {
 
 constexpr int NUM_HANDLES = 8;
 constexpr int FIRST_ID = 1001;
+constexpr int NUM_NODES = 11;
 
 const char *const ARGUMENTS[] = {
     "0",
@@ -56,6 +72,8 @@ const char *const ARGUMENTS[] = {
     "mat4(1.0f)",
     "quat(0.0f, 0.0f, 1.0f, 30.0f)",
     "3",
+    "1",
+    "2",
 };
 
 // Words of row names whose rows touch files or run code built at run time.
@@ -95,7 +113,51 @@ struct RenderSide {
     Visualizer visualizer;
 };
 
-// The small world: a root with a child, a sector and a trigger, under fixed ids.
+// The mesh files of the objects, written once for the process and removed at its end.
+struct MeshFiles {
+    MeshFiles() {
+        const char *dir = getenv("TMPDIR");
+        std::string prefix =
+            std::string(dir && *dir ? dir : "/tmp") + "/velorin-fuzz-" + std::to_string(getpid());
+        mesh = prefix + "-two.mesh";
+        skinned = prefix + "-three.smesh";
+        FUZZ_CHECK(writeTwoSurfaceMesh(mesh.c_str()) && writeThreeBoneMesh(skinned.c_str()));
+    }
+    ~MeshFiles() {
+        remove(mesh.c_str());
+        remove(skinned.c_str());
+    }
+    std::string mesh;
+    std::string skinned;
+};
+
+// The objects, each over a private copy of its mesh so that no input changes the next one's.
+std::vector<Node *> fixtureObjects() {
+    static MeshFiles files;
+    auto *cluster = new ObjectMeshCluster(files.mesh.c_str());
+    Vector<mat4> instances;
+    instances.append(mat4(1.0f));
+    instances.append(translate(vec3(2.0f, 0.0f, 0.0f)));
+    cluster->createMeshes(instances);
+    auto *dynamic = new ObjectMeshDynamic();
+    dynamic->addTriangles(1);
+    for (const vec3 &v : {vec3(0.0f), vec3(1.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f)})
+        dynamic->addVertex(v);
+    auto *terrain = new ObjectTerrain();
+    FUZZ_CHECK(terrain->create(257, 257, 2.0f, 50.0f) == 1);
+    ObjectTerrainMaterial *materials = terrain->getTerrainMaterial();
+    materials->addMaterial();
+    materials->addSurfaceMaterial(0, 0, materials->addMaterial());
+    return {new ObjectDummy(),
+            new ObjectMesh(files.mesh.c_str(), 1),
+            cluster,
+            new ObjectMeshClutter(files.mesh.c_str()),
+            new ObjectMeshSkinned(files.skinned.c_str(), 1),
+            dynamic,
+            terrain};
+}
+
+// The small world: a root with a child, a sector, a trigger and the objects, under fixed ids.
 class Fixture {
 public:
     Fixture() {
@@ -103,6 +165,8 @@ public:
         auto *child = new NodeDummy();
         root->addChild(child);
         nodes = {root, child, new WorldSector(vec3(2.0f)), new WorldTrigger(vec3(1.0f))};
+        for (Node *object : fixtureObjects())
+            nodes.push_back(object);
         for (size_t i = 0; i < nodes.size(); i++)
             FUZZ_CHECK(nodes[i]->setID(FIRST_ID + int(i)) == 1);
     }
@@ -119,6 +183,22 @@ public:
             delete nodes[size_t(num)];
     }
     int size() const { return int(nodes.size()); }
+    // The script class a node is typed as when a script asks for it by its id.
+    const char *className(int num) const {
+        static const char *const names[] = {"Node",
+                                            "Node",
+                                            "WorldSector",
+                                            "WorldTrigger",
+                                            "ObjectDummy",
+                                            "ObjectMesh",
+                                            "ObjectMeshCluster",
+                                            "ObjectMeshClutter",
+                                            "ObjectMeshSkinned",
+                                            "ObjectMeshDynamic",
+                                            "ObjectTerrain"};
+        static_assert(std::size(names) == NUM_NODES);
+        return names[num];
+    }
 
 private:
     std::vector<Node *> nodes;
@@ -143,8 +223,8 @@ public:
 // The script text of one statement chosen by the bytes, or empty.
 class Statements {
 public:
-    Statements(Interpreter *interpreter, FuzzInput &input)
-        : interpreter(interpreter), input(input) {
+    Statements(Interpreter *interpreter, FuzzInput &input, const Fixture &fixture)
+        : interpreter(interpreter), input(input), fixture(fixture) {
         first_class = interpreter->getExternClassID("Node");
         FUZZ_CHECK(first_class != -1);
         read_functions();
@@ -165,10 +245,7 @@ public:
         case 4:
             return "delete " + handle();
         case 5:
-            return handle() + " = engine.world.getNode(" +
-                   (input.byte() & 1 ? std::to_string(FIRST_ID + input.byte() % 5)
-                                     : std::string(ARGUMENTS[input.byte() % 3])) +
-                   ")";
+            return handle() + " = " + node();
         case 6:
             return library();
         default:
@@ -222,6 +299,16 @@ private:
         return name;
     }
     std::string handle() { return "h[" + std::to_string(input.byte() % NUM_HANDLES) + "]"; }
+    // A node of the world by its id, as its own class, or a missing or bad id.
+    std::string node() {
+        if (!(input.byte() & 1))
+            return "engine.world.getNode(" + std::string(ARGUMENTS[input.byte() % 3]) + ")";
+        int num = input.byte() % (NUM_NODES + 1);
+        std::string get = "engine.world.getNode(" + std::to_string(FIRST_ID + num) + ")";
+        if (num == NUM_NODES)
+            return get;
+        return "class_cast(\"" + std::string(fixture.className(num)) + "\", " + get + ")";
+    }
     std::string argument() {
         unsigned char choice = input.byte();
         if (choice % 4 == 0)
@@ -272,6 +359,7 @@ private:
 
     Interpreter *interpreter;
     FuzzInput &input;
+    const Fixture &fixture;
     int first_class;
     std::vector<Function> functions;
 };
@@ -290,7 +378,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<std::string> statements;
     std::string program = "int h[] = (0, 0, 0, 0, 0, 0, 0, 0);\nint list[0];\n"
                           "int listSize() { return list.size(); }\n";
-    Statements make(interpreter, input);
+    Statements make(interpreter, input, fixture);
     for (int i = 0; i < 24 && input.left() > 0; i++) {
         std::string statement = make.next();
         if (statement.empty())
@@ -309,6 +397,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (between % 8 == 1)
             fixture.deleteNode(between / 8 % fixture.size());
         if (between % 8 == 2) {
+            // One state is one save, as the world's states are.
+            Editor::clearBuffers();
             Buffer state;
             if (engine.saveState(&state)) {
                 state.seekSet(0);

@@ -406,28 +406,32 @@ void dynamicSurfaceRows(ExternClass<ObjectMeshDynamic> *table) {
     table->addFunction("getSurfaceMode", &D::getSurfaceMode, nullptr, surface(1));
 }
 
+// One field of the dynamic mesh's vertices: add (to the last vertex added), set and get, by
+// vertex number; values are finite.
+template <class V, class R>
+void dynamicVertexField(ExternClass<ObjectMeshDynamic> *table, const char *field,
+                        void (ObjectMeshDynamic::*add)(const V &),
+                        void (ObjectMeshDynamic::*set)(int, const V &),
+                        R (ObjectMeshDynamic::*get)(int) const) {
+    auto finite = ExternCheck::finite();
+    auto vertex = ExternCheck::index(1, "vertex number", &ObjectMeshDynamic::getNumVertex);
+    table->addFunction(String::format("add%s", field).get(), add, nullptr, finite);
+    table->addFunction(String::format("set%s", field).get(), set, nullptr, vertex, finite);
+    table->addFunction(String::format("get%s", field).get(), get, nullptr, vertex);
+}
+
 // One vertex array: vertex numbers name its vertices; the members check the room left (a
 // refusal is logged).
 void dynamicVertexRows(ExternClass<ObjectMeshDynamic> *table) {
     using D = ObjectMeshDynamic;
-    auto finite = ExternCheck::finite();
-    auto vertex = ExternCheck::index(1, "vertex number", &D::getNumVertex);
     table->addFunction("clearVertex", &D::clearVertex);
     table->addFunction("allocateVertex", &D::allocateVertex, nullptr,
                        ExternCheck::count(1, "vertex", sizeof(vec4) * 4));
     table->addFunction("getNumVertex", &D::getNumVertex);
-    table->addFunction("addVertex", &D::addVertex, nullptr, finite);
-    table->addFunction("setVertex", &D::setVertex, nullptr, vertex, finite);
-    table->addFunction("getVertex", &D::getVertex, nullptr, vertex);
-    table->addFunction("addTexCoord", &D::addTexCoord, nullptr, finite);
-    table->addFunction("setTexCoord", &D::setTexCoord, nullptr, vertex, finite);
-    table->addFunction("getTexCoord", &D::getTexCoord, nullptr, vertex);
-    table->addFunction("addNormal", &D::addNormal, nullptr, finite);
-    table->addFunction("setNormal", &D::setNormal, nullptr, vertex, finite);
-    table->addFunction("getNormal", &D::getNormal, nullptr, vertex);
-    table->addFunction("addTangent", &D::addTangent, nullptr, finite);
-    table->addFunction("setTangent", &D::setTangent, nullptr, vertex, finite);
-    table->addFunction("getTangent", &D::getTangent, nullptr, vertex);
+    dynamicVertexField(table, "Vertex", &D::addVertex, &D::setVertex, &D::getVertex);
+    dynamicVertexField(table, "TexCoord", &D::addTexCoord, &D::setTexCoord, &D::getTexCoord);
+    dynamicVertexField(table, "Normal", &D::addNormal, &D::setNormal, &D::getNormal);
+    dynamicVertexField(table, "Tangent", &D::addTangent, &D::setTangent, &D::getTangent);
 }
 
 // Indices are 16-bit: a script's value keeps its low 16 bits, and may name a vertex not yet
