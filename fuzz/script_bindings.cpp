@@ -13,7 +13,9 @@
 // handles (of other classes, deleted, stale).
 // Between statements the engine may delete a node the scripts hold, or the interpreter may save
 // its state and restore it. Every statement must end in a value or a script error with the
-// value stack empty; no node lives on from one input to the next.
+// value stack empty; no node lives on from one input to the next. A statement reads its bytes in
+// the order its text names them (the handle assigned to before the value), whatever order a
+// compiler evaluates operands in, so that an input means the same in every build.
 //
 // Rows that read or write files (texture names and settings files among them) or compile code
 // at run time are skipped, as ScriptFuzzText.h skips such texts: the bindings are the subject,
@@ -234,9 +236,11 @@ public:
         switch (input.byte() % 8) {
         case 0:
             return construct();
-        case 1:
-            return handle() + " = class_cast(\"" + className(input.byte()) + "\", " + handle() +
-                   ")";
+        case 1: {
+            std::string to = handle();
+            std::string name = className(input.byte());
+            return to + " = class_cast(\"" + name + "\", " + handle() + ")";
+        }
         case 2:
             return "class_append(" + handle() + ")";
         case 3:
@@ -244,8 +248,10 @@ public:
                                     : "class_manage(" + handle() + ")";
         case 4:
             return "delete " + handle();
-        case 5:
-            return handle() + " = " + node();
+        case 5: {
+            std::string to = handle();
+            return to + " = " + node();
+        }
         case 6:
             return library();
         default:
@@ -337,7 +343,8 @@ private:
         if (registry->get_num_constructors() == 0)
             return "";
         int index = input.byte() % registry->get_num_constructors();
-        return handle() + " = new " + name + "(" +
+        std::string to = handle();
+        return to + " = new " + name + "(" +
                arguments(registry->get_constructor_num_args(index),
                          registry->get_constructor_args(index).get()) +
                ")";
@@ -351,7 +358,8 @@ private:
         std::string row = registry->get_function_name(index).get();
         if (skippedRow(row))
             return "";
-        return name + " x = " + handle() + "; x." + row + "(" +
+        std::string object = handle();
+        return name + " x = " + object + "; x." + row + "(" +
                arguments(registry->get_function_num_args(index),
                          registry->get_function_args(index).get()) +
                ")";
