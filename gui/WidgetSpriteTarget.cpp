@@ -13,8 +13,8 @@ namespace {
 
 // An RGBA8 colour buffer and a 24-bit depth buffer of the target's own.
 constexpr int TARGET_FLAGS = TextureRender::COLOR_RGBA8 | TextureRender::DEPTH_24;
-// Anisotropy 16 and bilinear filtering.
-constexpr int TARGET_TEXTURE_FLAGS = Texture::ANISOTROPY_16 | Texture::FILTER_BILINEAR;
+// Anisotropy 16 and linear filtering.
+constexpr int TARGET_TEXTURE_FLAGS = Texture::ANISOTROPY_16 | Texture::FILTER_LINEAR;
 
 } // namespace
 

@@ -4,7 +4,7 @@
  * A sprite keeps the texture's size, a camera (projection and modelview) and, once it first
  * renders, a render target and an RGBA8 texture of that size, made through the render manager
  * (the target with an RGBA8 colour and a 24-bit depth buffer of its own; the texture with
- * anisotropy 16 and bilinear filtering, plus the flags the back end needs for render copies)
+ * anisotropy 16 and linear filtering, plus the flags the back end needs for render copies)
  * and cleared when made. One render pass enables the target, renders (the subclass's render
  * call), binds the target's attachments, copies the whole frame into the texture and
  * disables the target. Layer 0 then shows the texture, flipped where the back end keeps render
