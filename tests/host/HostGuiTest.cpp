@@ -584,6 +584,8 @@ TEST_F(HostGui, ContainersUnderTheMouse) {
 
     moveTo(HOST_CONTAINERS_EMPTY);
     xdotool({"mousedown", "1"});
+    // A move that came in the press's own frame would go before the box takes the drag.
+    ASSERT_TRUE(folder.waitForEntry("=m containers: outer panning", HOST_GUI_LIMIT_MS));
     moveTo(HOST_CONTAINERS_EMPTY_MOVED);
     ASSERT_TRUE(folder.waitForEntry("=m containers: outer 320 320", HOST_GUI_LIMIT_MS));
     xdotool({"mouseup", "1"});
