@@ -1,0 +1,21 @@
+/* WidgetKeys: how the text widgets tell the keys the App gives apart: the named keys (Escape to
+ * F12, App::KEY_ESC .. App::KEY_F12) and the characters typed (codes from 32, not named).
+ *
+ * Rules of use: main thread only.
+ */
+
+#pragma once
+
+#include "platform/App.h"
+
+namespace WidgetKeys {
+
+inline int isNamed(unsigned int key) {
+    return key >= App::KEY_ESC && key <= App::KEY_F12;
+}
+
+inline int isTyped(unsigned int key) {
+    return key >= 32 && !isNamed(key);
+}
+
+} // namespace WidgetKeys
