@@ -366,22 +366,9 @@ void WidgetEditText::updateMouse(int x, int y) {
 int WidgetEditText::getKeyActivity(unsigned int key) const {
     if (!isEnabled() || !isFocused())
         return Widget::getKeyActivity(key);
-    switch (key) {
-    case App::KEY_BACKSPACE:
-    case App::KEY_RETURN:
-    case App::KEY_DELETE:
-    case App::KEY_HOME:
-    case App::KEY_END:
-    case App::KEY_PGUP:
-    case App::KEY_PGDOWN:
-    case App::KEY_LEFT:
-    case App::KEY_RIGHT:
-    case App::KEY_UP:
-    case App::KEY_DOWN:
+    if (key == App::KEY_BACKSPACE || key == App::KEY_RETURN || key == App::KEY_DELETE ||
+        WidgetKeys::isCursor(key))
         return 1;
-    default:
-        break;
-    }
     if (WidgetKeys::isNamed(key))
         return 0;
     if (editTextKeyHeld(App::KEY_CTRL))
@@ -418,19 +405,8 @@ void WidgetEditText::keyPress(unsigned int key) {
 // The cursor keys; with Shift a selection starts where the cursor was.
 int WidgetEditText::key_move(unsigned int key, int shift) {
     const int last = int(lines.size()) - 1;
-    switch (key) {
-    case App::KEY_HOME:
-    case App::KEY_END:
-    case App::KEY_PGUP:
-    case App::KEY_PGDOWN:
-    case App::KEY_LEFT:
-    case App::KEY_RIGHT:
-    case App::KEY_UP:
-    case App::KEY_DOWN:
-        break;
-    default:
+    if (!WidgetKeys::isCursor(key))
         return 0;
-    }
     if (shift && !has_selection()) {
         selection_position = cursor_position;
         selection_line = cursor_line;

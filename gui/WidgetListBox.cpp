@@ -1,19 +1,11 @@
 #include "gui/WidgetListBox.h"
 
 #include "gui/Gui.h"
-#include "gui/WidgetRows.h"
 #include "platform/App.h"
 
 #include <algorithm>
 
-namespace {
-
-// The band render () draws: everything.
-constexpr int LIST_EVERYWHERE = 1000000;
-
-} // namespace
-
-WidgetListBox::WidgetListBox(Gui *gui) : WidgetTextured(WIDGET_LISTBOX, gui) {}
+WidgetListBox::WidgetListBox(Gui *gui) : WidgetRows(WIDGET_LISTBOX, gui) {}
 
 /* Items.
  */
@@ -30,7 +22,7 @@ void WidgetListBox::removeItem(int num) {
     items.erase(items.begin() + num);
     if (num == current)
         current = num - 1;
-    WidgetRows::eraseKey(selected, num);
+    erase_selected(num);
     for (int &index : selected) {
         if (index > num)
             index--;
@@ -53,8 +45,7 @@ void WidgetListBox::setItemText(int num, const char *str) {
 }
 
 vec4 WidgetListBox::getItemColor(int num) const {
-    const vec4 &color = items[size_t(num)].color;
-    return color == vec4(0.0f) ? getFontColor() : color;
+    return get_item_color(items[size_t(num)].color);
 }
 
 void WidgetListBox::setCurrentItem(int num) {
@@ -74,9 +65,9 @@ void WidgetListBox::setItemSelected(int num, int value) {
         return;
     item.selected = flag;
     if (flag)
-        WidgetRows::insertKey(selected, num);
+        insert_selected(num);
     else
-        WidgetRows::eraseKey(selected, num);
+        erase_selected(num);
     runCallback(GUI_CHANGED);
 }
 
@@ -114,11 +105,6 @@ void WidgetListBox::update_size() {
 void WidgetListBox::arrange() {
     update_size();
     resize(text_width + texture.getWidth(), get_row() * int(items.size()));
-}
-
-void WidgetListBox::expand(int width, int height) {
-    if ((getFlags() & GUI_ALIGN_EXPAND) && !(getFlags() & GUI_ALIGN_OVERLAP))
-        resize(std::max(getArrangedWidth(), width), std::max(getArrangedHeight(), height));
 }
 
 /* The mouse. Grabs: 1 a press and its drag, 2 a Ctrl press, 3 a Shift range, 4 a press beside
@@ -232,38 +218,20 @@ void WidgetListBox::press(int row) {
  */
 
 void WidgetListBox::keyPress(unsigned int key) {
-    const int count = int(items.size());
-    int step = 0;
-    if (isEnabled() && isFocused() && Gui::getMouseGrab() == GRAB_NONE && count > 0 &&
-        WidgetRows::getKeyStep(key, count, step)) {
-        const int target = WidgetRows::getKeyTarget(current, step, count);
-        if (multi_selection)
-            select_alone(target);
-        else
-            setCurrentItem(target);
-        showItem(current);
-    }
+    int target = 0;
+    if (get_key_target(key, current, target))
+        key_choose(target);
     Widget::keyPress(key);
-}
-
-int WidgetListBox::getKeyActivity(unsigned int key) const {
-    int step = 0;
-    if (isEnabled() && isFocused() && WidgetRows::getKeyStep(key, int(items.size()), step))
-        return 1;
-    return Widget::getKeyActivity(key);
 }
 
 /* Drawing: the selection bars, the texts and the icons of the rows in the band.
  */
 
-void WidgetListBox::render() {
-    render(-LIST_EVERYWHERE, -LIST_EVERYWHERE, LIST_EVERYWHERE, LIST_EVERYWHERE);
-}
-
 void WidgetListBox::render(int, int y0, int, int y1) {
     const int r = get_row(), count = int(items.size());
-    const int first = std::max(0, y0 / r), end = std::min((y1 + r) / r, count);
-    const int width = getArrangedWidth(), side = texture.getWidth();
+    int first = 0, end = 0;
+    get_band(y0, y1, r, count, first, end);
+    const int side = texture.getWidth();
     const vec4 color = get_color(1);
     const vec4 selection = get_button_color(get_focus_animation(), 1);
     pushTransform();
@@ -273,7 +241,7 @@ void WidgetListBox::render(int, int y0, int, int y1) {
     if (multi_selection) {
         for (int row = first; row < end; row++) {
             if (items[size_t(row)].selected)
-                renderQuad(0, row * r, 0.5f, 0.0f, width, (row + 1) * r, 1.0f, 1.0f, selection);
+                render_bar(row * r, r, selection);
         }
     } else if (current >= 0 && current < count) {
         // While the press drags, the bar stays in the band by whole rows.
@@ -284,25 +252,20 @@ void WidgetListBox::render(int, int y0, int, int y1) {
             if (y > y1 - r)
                 y -= r * ((y + r - y1) / r);
         }
-        renderQuad(0, y, 0.5f, 0.0f, width, y + r, 1.0f, 1.0f, selection);
+        render_bar(y, r, selection);
     }
     endTriangles();
     const int size = getFontSize();
     for (int row = first; row < end; row++) {
         const Item &item = items[size_t(row)];
-        const int on = multi_selection ? item.selected : row == current;
-        render_text(texture.get() ? side : 0, row * r + (r - size) / 2,
-                    get_text_color(item.color, float(on), 1), item.text.get());
+        render_row_text(texture.get() ? side : 0, row * r + (r - size) / 2, item.color,
+                        multi_selection ? item.selected : row == current, item.text.get());
     }
     if (texture.get()) {
         beginTriangles(texture.getTexture());
-        for (int row = first; row < end; row++) {
-            float t0 = 0.0f, t1 = 0.0f;
-            if (!texture.getCell(items[size_t(row)].texture, t0, t1))
-                continue;
-            const int x = (r - side) / 2, y = row * r + (r - side) / 2;
-            renderQuad(x, y, 0.0f, t0, x + side, y + side, 1.0f, t1, color);
-        }
+        for (int row = first; row < end; row++)
+            render_icon((r - side) / 2, row * r + (r - side) / 2, items[size_t(row)].texture,
+                        color);
         endTriangles();
     }
     popTransform();

@@ -20,16 +20,13 @@
 
 #pragma once
 
-#include "gui/WidgetTextured.h"
+#include "gui/WidgetRows.h"
 
 #include <vector>
 
-class WidgetListBox : public WidgetTextured {
+class WidgetListBox : public WidgetRows {
 public:
     explicit WidgetListBox(Gui *gui);
-
-    void setMultiSelection(int value) { multi_selection = value != 0; }
-    int isMultiSelection() const { return multi_selection; }
 
     // Returns the index; the current item stays.
     int addItem(const char *str, int texture = -1);
@@ -49,27 +46,22 @@ public:
     int getItemTexture(int num) const { return items[size_t(num)].texture; }
 
     // GUI_CHANGED when the index differs.
-    void setCurrentItem(int num);
-    int getCurrentItem() const { return current; }
+    void setCurrentItem(int num) override;
     // Null when the current item is out of range.
     const char *getCurrentItemText() const { return get_item_text(items, current); }
 
     // Any non-zero flag selects; GUI_CHANGED when the item's flag changes.
     void setItemSelected(int num, int selected);
     int isItemSelected(int num) const { return items[size_t(num)].selected; }
-    int getNumSelectedItems() const { return int(selected.size()); }
-    int getSelectedItem(int num) const { return selected[size_t(num)]; }
     // Without an event.
     void clearSelection();
     // Asks the enclosing scroll boxes to show the row.
-    void showItem(int num);
+    void showItem(int num) override;
 
     void updateMouse(int x, int y) override;
     void keyPress(unsigned int key) override;
-    int getKeyActivity(unsigned int key) const override;
     void arrange() override;
-    void expand(int width, int height) override;
-    void render() override;
+    using WidgetRows::render;
     void render(int x0, int y0, int x1, int y1) override;
 
 private:
@@ -90,6 +82,7 @@ private:
         GRAB_BESIDE,
     };
 
+    int get_num_rows() const override { return int(items.size()); }
     // The widest text again after a change of the texts or the rows.
     void update_size();
     // The row under y, and that row kept inside the list.
@@ -98,13 +91,9 @@ private:
     void hold_press(int row);
     void hold_range(int row);
     void press(int row);
-    // Selects the row alone (with multiple selection) and makes it current.
-    void select_alone(int row);
+    void select_alone(int row) override;
 
-    int multi_selection = 0;
-    int current = -1;
     std::vector<Item> items;
-    std::vector<int> selected;
     int dirty = 1;
     int text_width = 0;
 };

@@ -2,16 +2,12 @@
 
 #include "corelib/Log.h"
 #include "gui/Gui.h"
-#include "gui/WidgetRows.h"
 #include "platform/App.h"
 
 #include <algorithm>
 #include <climits>
 
 namespace {
-
-// The band render () draws: everything.
-constexpr int TREE_EVERYWHERE = 1000000;
 
 int treeKeyHeld(int key) {
     App *app = App::get();
@@ -20,7 +16,7 @@ int treeKeyHeld(int key) {
 
 } // namespace
 
-WidgetTreeBox::WidgetTreeBox(Gui *gui) : WidgetTextured(WIDGET_TREEBOX, gui) {}
+WidgetTreeBox::WidgetTreeBox(Gui *gui) : WidgetRows(WIDGET_TREEBOX, gui) {}
 
 WidgetTreeBox::Item *WidgetTreeBox::find(int id) {
     return const_cast<Item *>(static_cast<const WidgetTreeBox *>(this)->find(id));
@@ -65,7 +61,7 @@ void WidgetTreeBox::removeItem(int id) {
     for (int child : item->children)
         find(child)->parent = -1;
     if (item->selected)
-        WidgetRows::eraseKey(selected, id);
+        erase_selected(id);
     auto row = std::find(display.begin(), display.end(), id);
     if (id == current)
         current = row != display.end() && row != display.begin() ? *(row - 1) : -1;
@@ -117,7 +113,7 @@ void WidgetTreeBox::setItemColor(int id, const vec4 &color) {
 
 vec4 WidgetTreeBox::getItemColor(int id) const {
     const Item *item = find(id);
-    return item && !(item->color == vec4(0.0f)) ? item->color : getFontColor();
+    return get_item_color(item ? item->color : vec4(0.0f));
 }
 
 void WidgetTreeBox::setItemTexture(int id, int icon) {
@@ -175,7 +171,8 @@ void WidgetTreeBox::addItemChild(int id, int child) {
     if (item->parent != -1)
         removeItemChild(item->parent, child);
     item->parent = id;
-    WidgetRows::insertKey(parent->children, child);
+    parent->children.insert(
+        std::lower_bound(parent->children.begin(), parent->children.end(), child), child);
     dirty = 1;
 }
 
@@ -185,7 +182,8 @@ void WidgetTreeBox::removeItemChild(int id, int child) {
     if (parent == nullptr || item == nullptr || item->parent != id)
         return;
     item->parent = -1;
-    WidgetRows::eraseKey(parent->children, child);
+    parent->children.erase(
+        std::lower_bound(parent->children.begin(), parent->children.end(), child));
     dirty = 1;
 }
 
@@ -237,19 +235,15 @@ void WidgetTreeBox::setItemSelected(int id, int value) {
         return;
     item->selected = flag;
     if (flag)
-        WidgetRows::insertKey(selected, id);
+        insert_selected(id);
     else
-        WidgetRows::eraseKey(selected, id);
+        erase_selected(id);
     runCallback(GUI_CHANGED);
 }
 
 int WidgetTreeBox::isItemSelected(int id) const {
     const Item *item = find(id);
     return item ? item->selected : 0;
-}
-
-int WidgetTreeBox::getSelectedItem(int num) const {
-    return num >= 0 && num < int(selected.size()) ? selected[size_t(num)] : -1;
 }
 
 void WidgetTreeBox::clearSelection() {
@@ -338,11 +332,6 @@ void WidgetTreeBox::update_layout() {
 void WidgetTreeBox::arrange() {
     update_layout();
     resize(content_width, get_row() * int(display.size()));
-}
-
-void WidgetTreeBox::expand(int width, int height) {
-    if ((getFlags() & GUI_ALIGN_EXPAND) && !(getFlags() & GUI_ALIGN_OVERLAP))
-        resize(std::max(getArrangedWidth(), width), std::max(getArrangedHeight(), height));
 }
 
 /* The mouse. Grabs: 1 a press and its drag, 2 an Alt-drag moving items, 3 a Ctrl press, 4 a
@@ -508,43 +497,26 @@ void WidgetTreeBox::press(int x, int row) {
 /* Keys.
  */
 
+// A current item not on a row moves nowhere.
 void WidgetTreeBox::keyPress(unsigned int key) {
     update_layout();
-    const int count = int(display.size());
     const Item *item = find(current);
-    int step = 0;
-    if (isEnabled() && isFocused() && Gui::getMouseGrab() == GRAB_NONE && count > 0 && item &&
-        item->row >= 0 && WidgetRows::getKeyStep(key, count, step)) {
-        const int id = display[size_t(WidgetRows::getKeyTarget(item->row, step, count))];
-        if (multi_selection)
-            select_alone(id);
-        else
-            setCurrentItem(id);
-        showItem(current);
-    }
+    int target = 0;
+    if (item && item->row >= 0 && get_key_target(key, item->row, target))
+        key_choose(display[size_t(target)]);
     Widget::keyPress(key);
-}
-
-int WidgetTreeBox::getKeyActivity(unsigned int key) const {
-    int step = 0;
-    if (isEnabled() && isFocused() && WidgetRows::getKeyStep(key, int(display.size()), step))
-        return 1;
-    return Widget::getKeyActivity(key);
 }
 
 /* Drawing: the selection, the lines, connectors and fold glyphs, the texts and the icons. A
  * line from an item down to its last shown child may cross the band from rows outside it.
  */
 
-void WidgetTreeBox::render() {
-    render(-TREE_EVERYWHERE, -TREE_EVERYWHERE, TREE_EVERYWHERE, TREE_EVERYWHERE);
-}
-
 void WidgetTreeBox::render(int, int y0, int, int y1) {
     update_layout();
     const int r = get_row(), count = int(display.size()), size = getFontSize();
-    const int first = std::max(0, y0 / r), end = std::min((y1 + r) / r, count);
-    const int width = getArrangedWidth(), side = texture.getWidth();
+    int first = 0, end = 0;
+    get_band(y0, y1, r, count, first, end);
+    const int side = texture.getWidth();
     const vec4 color = get_color(1);
     const vec4 selection = get_button_color(get_focus_animation(), 1);
     const int w = get_skin_width(Gui::SKIN_TREEBOX), h = get_skin_height(Gui::SKIN_TREEBOX);
@@ -556,7 +528,7 @@ void WidgetTreeBox::render(int, int y0, int, int y1) {
     for (int row = first; row < end; row++) {
         const Item &item = at_row(row);
         if (multi_selection ? item.selected != 0 : item.id == current)
-            renderQuad(0, row * r, 0.5f, 0.0f, width, (row + 1) * r, 1.0f, 1.0f, selection);
+            render_bar(row * r, r, selection);
     }
     endTriangles();
     beginTriangles(get_skin_texture(Gui::SKIN_TREEBOX));
@@ -580,19 +552,16 @@ void WidgetTreeBox::render(int, int y0, int, int y1) {
     endTriangles();
     for (int row = first; row < end; row++) {
         const Item &item = at_row(row);
-        const int on = multi_selection ? item.selected : item.id == current;
-        render_text(item.indent + (texture.get() ? side : 0), row * r + (r - size) / 2,
-                    get_text_color(item.color, float(on), 1), item.text.get());
+        render_row_text(item.indent + (texture.get() ? side : 0), row * r + (r - size) / 2,
+                        item.color, multi_selection ? item.selected : item.id == current,
+                        item.text.get());
     }
     if (texture.get()) {
         beginTriangles(texture.getTexture());
         for (int row = first; row < end; row++) {
             const Item &item = at_row(row);
-            float t0 = 0.0f, t1 = 0.0f;
-            if (!texture.getCell(item.texture, t0, t1))
-                continue;
-            const int x = item.indent + (r - side) / 2, y = row * r + (r - side) / 2;
-            renderQuad(x, y, 0.0f, t0, x + side, y + side, 1.0f, t1, color);
+            render_icon(item.indent + (r - side) / 2, row * r + (r - side) / 2, item.texture,
+                        color);
         }
         endTriangles();
     }

@@ -26,18 +26,16 @@
 
 #pragma once
 
-#include "gui/WidgetTextured.h"
+#include "gui/WidgetRows.h"
 
 #include <vector>
 
-class WidgetTreeBox : public WidgetTextured {
+class WidgetTreeBox : public WidgetRows {
 public:
     explicit WidgetTreeBox(Gui *gui);
 
     void setEditable(int value) { editable = value != 0; }
     int isEditable() const { return editable; }
-    void setMultiSelection(int value) { multi_selection = value != 0; }
-    int isMultiSelection() const { return multi_selection; }
 
     // A new root; returns its id.
     int addItem(const char *str, int texture = -1);
@@ -73,27 +71,22 @@ public:
     int isItemChild(int id, int child) const;
 
     // GUI_CHANGED when the id differs.
-    void setCurrentItem(int id);
-    int getCurrentItem() const { return current; }
+    void setCurrentItem(int id) override;
     // Null when the current id names no item.
     const char *getCurrentItemText() const;
     // Any non-zero flag selects (and, into an empty selection, makes the item current);
     // GUI_CHANGED when the item's flag changes.
     void setItemSelected(int id, int selected);
     int isItemSelected(int id) const;
-    int getNumSelectedItems() const { return int(selected.size()); }
-    int getSelectedItem(int num) const;
     // Without an event.
     void clearSelection();
     // Lays the tree out and asks the enclosing scroll boxes to show the item's row.
-    void showItem(int id);
+    void showItem(int id) override;
 
     void updateMouse(int x, int y) override;
     void keyPress(unsigned int key) override;
-    int getKeyActivity(unsigned int key) const override;
     void arrange() override;
-    void expand(int width, int height) override;
-    void render() override;
+    using WidgetRows::render;
     void render(int x0, int y0, int x1, int y1) override;
 
 private:
@@ -123,6 +116,7 @@ private:
         GRAB_BESIDE,
     };
 
+    int get_num_rows() const override { return int(display.size()); }
     Item *find(int id);
     const Item *find(int id) const;
     // The item on a row of the last layout.
@@ -135,20 +129,17 @@ private:
     void hold_move(int x, int row);
     void hold_range(int row);
     void press(int x, int row);
-    void select_alone(int id);
+    void select_alone(int id) override;
     // The parent an Alt-drag over the row at x gives.
     int get_move_parent(int x, int row) const;
 
     int editable = 0;
-    int multi_selection = 0;
-    int current = -1;
     int next_id = 0;
     // In increasing id order.
     std::vector<Item> items;
     std::vector<int> display;
     // The items' places of the display rows, for drawing and the mouse after a layout.
     std::vector<size_t> rows;
-    std::vector<int> selected;
     int dirty = 1;
     int content_width = 0;
 };

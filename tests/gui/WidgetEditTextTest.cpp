@@ -9,6 +9,7 @@
 #include "gui/WidgetScrollBox.h"
 #include "platform/AppWindow.h"
 #include "tests/gui/GuiEvents.h"
+#include "tests/gui/GuiKeys.h"
 #include "tests/support/FixedFontGui.h"
 #include "tests/support/LogRecorder.h"
 
@@ -47,12 +48,7 @@ protected:
     }
 };
 
-// A key with what is held meanwhile: S shift, C ctrl, A alt, T tab, I insert, lower-case
-// letters those keys.
-struct TextKey {
-    unsigned int key;
-    const char *held = "";
-};
+using TextKey = GuiKey;
 
 class WidgetEditTextTest : public testing::Test {
 protected:
@@ -61,21 +57,7 @@ protected:
         gui.setDefaultSize(16);
     }
 
-    static int heldKey(char c) {
-        return c == 'S'   ? int(App::KEY_SHIFT)
-               : c == 'C' ? int(App::KEY_CTRL)
-               : c == 'A' ? int(App::KEY_ALT)
-               : c == 'T' ? int(App::KEY_TAB)
-               : c == 'I' ? int(App::KEY_INSERT)
-                          : c;
-    }
-    void press(Widget &widget, const TextKey &key) {
-        for (const char *c = key.held; *c; c++)
-            app.setKeyState(heldKey(*c), 1);
-        widget.keyPress(key.key);
-        for (const char *c = key.held; *c; c++)
-            app.setKeyState(heldKey(*c), 0);
-    }
+    void press(Widget &widget, const TextKey &key) { guiPressKey(app, widget, key); }
     // An editor of the text on the Gui at (10, 10), focused, with the cursor and the anchor.
     void edit(WidgetEditText &text, int position, int line, int anchor, int anchor_line,
               const std::vector<TextKey> &keys) {
@@ -302,10 +284,10 @@ TEST_F(WidgetEditTextTest, KeyActivity) {
     };
     for (const Case &c : cases) {
         for (const char *h = c.held; *h; h++)
-            app.setKeyState(heldKey(*h), 1);
+            app.setKeyState(guiHeldKey(*h), 1);
         EXPECT_EQ(text.getKeyActivity(c.key), c.active) << c.key << " " << c.held;
         for (const char *h = c.held; *h; h++)
-            app.setKeyState(heldKey(*h), 0);
+            app.setKeyState(guiHeldKey(*h), 0);
     }
     text.removeFocus();
     EXPECT_EQ(text.getKeyActivity('a'), 0);

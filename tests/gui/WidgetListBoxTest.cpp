@@ -7,6 +7,7 @@
 #include "gui/WidgetListBox.h"
 #include "gui/WidgetTreeBox.h"
 #include "platform/AppWindow.h"
+#include "tests/gui/GuiKeys.h"
 #include "tests/gui/GuiWidgetFixture.h"
 #include "tests/support/Process.h"
 #include "tests/support/RecordingFfp.h"
@@ -35,13 +36,7 @@ class WidgetRowsTest : public GuiWidgetFixture {
 protected:
     WidgetRowsTest() : GuiWidgetFixture(ROWS_EVENTS) {}
 
-    static int heldKey(char c) {
-        return c == 'S' ? int(App::KEY_SHIFT) : c == 'C' ? int(App::KEY_CTRL) : int(App::KEY_ALT);
-    }
-    void hold(const char *keys, int state) {
-        for (const char *c = keys; *c; c++)
-            app.setKeyState(heldKey(*c), state);
-    }
+    void hold(const char *keys, int state) { guiHoldKeys(app, keys, state); }
     // The middle of a row, x from the widget's left.
     static int rowY(int row) { return ROWS_Y + row * ROWS_R + ROWS_R / 2; }
     // A click on the row with the keys held (S shift, C ctrl, A alt): a frame of the press,

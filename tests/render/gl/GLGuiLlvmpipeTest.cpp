@@ -145,8 +145,9 @@ protected:
         return values;
     }
 
-    // The widget model's comparison with what the Gui draws (below).
+    // The widget model's comparison with what the Gui draws, and the drawing (below).
     int worstAgainstModel(Gui &gui, const std::string &input, int *uncertain = nullptr);
+    void drawTree(Gui &gui, std::vector<int> (&drawn)[3]);
 
     Ffp *ffp = nullptr;
     GLuint framebuffer = 0, renderbuffers[2] = {};
@@ -854,15 +855,21 @@ int GLGuiClipping::worstAgainstModel(Gui &gui, const std::string &input, int *un
         {.input = input});
     EXPECT_EQ(model.status, 0) << model.output;
     std::istringstream expected(model.output);
-    gui.update(1.0f);
-    gl.glClear(GL_COLOR_BUFFER_BIT);
-    renderTree(gui, ffp, 63, 47);
     std::vector<int> drawn[3];
-    for (int k = 0; k < 3; k++)
-        drawn[k] = read(GL_RGBA, k);
+    drawTree(gui, drawn);
     const int worst = widgetWorst(drawn, expected, uncertain);
     EXPECT_TRUE(expected.good());
     return worst;
+}
+
+// The red, green and blue rows of the Gui's tree drawn a second into its life, the mouse in
+// the corner.
+void GLGuiClipping::drawTree(Gui &gui, std::vector<int> (&drawn)[3]) {
+    gui.update(1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    renderTree(gui, ffp, 63, 47);
+    for (int k = 0; k < 3; k++)
+        drawn[k] = read(GL_RGBA, k);
 }
 
 /* A canvas at (4, 4), 56 x 40, with a background and the canvas transform over its polygons:
@@ -973,12 +980,8 @@ TEST_F(GLGuiClipping, EditTextTokensAndEscapesEqualTheModel) {
         {.input = input});
     ASSERT_EQ(model.status, 0) << model.output;
     std::istringstream expected(model.output);
-    gui.update(1.0f);
-    gl.glClear(GL_COLOR_BUFFER_BIT);
-    renderTree(gui, ffp, 63, 47);
     std::vector<int> drawn[3];
-    for (int k = 0; k < 3; k++)
-        drawn[k] = read(GL_RGBA, k);
+    drawTree(gui, drawn);
     EXPECT_LT(widgetMismatch(drawn, expected), 0.005);
     EXPECT_TRUE(expected.good());
     gui.removeChild(&text);
