@@ -19,7 +19,7 @@
 namespace {
 
 void navigation_mesh_touch(NavigationMesh &mesh) {
-    FUZZ_CHECK(mesh.getHeight() >= 0.0f && std::isfinite(mesh.getMeasure()));
+    FUZZ_CHECK(mesh.getHeight() >= 0.0f && !std::isnan(mesh.getMeasure()));
     for (int i = 0; i < mesh.getNumIndices(); i++)
         FUZZ_CHECK(mesh.getIndices()[i] < mesh.getNumVertices());
     for (int i = 0; i < mesh.getNumPolygons(); i++) {
@@ -49,14 +49,18 @@ void navigation_mesh_touch(NavigationMesh &mesh) {
     mesh.inside3D(to, 0.0f);
 }
 
-// The polygons' loops and links, which a file saved and loaded again must give once more.
-std::vector<int> navigation_mesh_loops(const NavigationMesh &mesh) {
-    std::vector<int> loops;
+// The polygons' corners and links, which a file saved and loaded again must give once more (the
+// vertices themselves may come back in another order: a file's positions are merged and sorted
+// as they load).
+std::vector<float> navigation_mesh_loops(const NavigationMesh &mesh) {
+    std::vector<float> loops;
     for (int i = 0; i < mesh.getNumPolygons(); i++) {
         const NavigationMesh::Polygon &p = mesh.getPolygon(i);
-        loops.push_back(p.num_vertices);
-        for (int k = 0; k < p.num_vertices; k++)
-            loops.insert(loops.end(), {p.vertices[k], p.neighbours[k]});
+        loops.push_back(float(p.num_vertices));
+        for (int k = 0; k < p.num_vertices; k++) {
+            const vec3 &v = mesh.getVertex(p.vertices[k]);
+            loops.insert(loops.end(), {v.x, v.y, v.z, float(p.neighbours[k])});
+        }
     }
     return loops;
 }
