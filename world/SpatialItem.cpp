@@ -4,20 +4,19 @@
 #include "world/ObjectBase.h"
 #include "world/WorldSpatial.h"
 
-#include <cmath>
+#include <xmmintrin.h>
 
 namespace {
 
 // Inverted boxes and boxes with a coordinate that is not finite are no bounds: one NaN in a
 // tree node's box would hide its whole subtree from every query.
+// A coordinate is finite when it minus itself is 0 (infinities and NaN give NaN).
 int isUsable(const BoundBox &bb) {
-    const vec3 &min = bb.getMin();
-    const vec3 &max = bb.getMax();
-    for (int i = 0; i < 3; i++) {
-        if (!std::isfinite(min[i]) || !std::isfinite(max[i]))
-            return 0;
-    }
-    return bb.isValid();
+    const __m128 min = _mm_load_ps(&bb.getMin().x), max = _mm_load_ps(&bb.getMax().x);
+    const __m128 zero = _mm_setzero_ps();
+    __m128 finite = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(min, min), zero),
+                               _mm_cmpeq_ps(_mm_sub_ps(max, max), zero));
+    return (_mm_movemask_ps(finite) & 7) == 7 && bb.isValid();
 }
 
 } // namespace
