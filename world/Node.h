@@ -53,6 +53,7 @@
 class BodyBase;
 class BodyRigidBase;
 class Material;
+class ObjectBase;
 class Property;
 class SpatialItem;
 class StateReader;
@@ -336,6 +337,9 @@ public:
     virtual const mat4 &getIChildTransform() const { return iworld; }
     virtual BoundBox calcWorldBoundBox() const;
     virtual BoundSphere calcWorldBoundSphere() const;
+
+    // The object behind the node (ObjectBase::cast asks it): null for a class of another family.
+    virtual ObjectBase *object_base() { return nullptr; }
 
 protected:
     // The base part of every clone, called last: flags, folded bit, name and data, the same

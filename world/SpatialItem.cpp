@@ -36,14 +36,12 @@ int SpatialItem::getCategory() const {
 }
 
 void SpatialItem::requeue() {
-    if (WorldSpatial *spatial = WorldSpatial::get()) {
-        spatial->remove_item(this);
-        spatial->queue_item(this);
-    }
+    if (WorldSpatial *spatial = WorldSpatial::get())
+        spatial->requeue_item(this);
 }
 
 // The copies change only after the item left the tree of its old category.
-void SpatialItem::update() {
+int SpatialItem::update() {
     unsigned char e = node->isEnabled() != 0;
     if (e != enabled) {
         requeue();
@@ -51,7 +49,7 @@ void SpatialItem::update() {
     }
     if (!enabled) {
         refresh_bounds();
-        return;
+        return 0;
     }
     unsigned char c = node->isCollider() != 0;
     if (c != collider) {
@@ -64,7 +62,7 @@ void SpatialItem::update() {
         clutter = c;
     }
     max_distance = node->getMaxDistance();
-    refresh_enabled_bounds();
+    return refresh_enabled_bounds();
 }
 
 void SpatialItem::update_transform() {
@@ -94,11 +92,14 @@ int SpatialItem::refresh_bounds() {
     return 1;
 }
 
-void SpatialItem::refresh_enabled_bounds() {
-    if (!refresh_bounds() || tree == nullptr)
-        return;
-    if (WorldSpatial *spatial = WorldSpatial::get())
-        spatial->move_item(this);
+int SpatialItem::refresh_enabled_bounds() {
+    if (!refresh_bounds())
+        return 0;
+    if (tree != nullptr) {
+        if (WorldSpatial *spatial = WorldSpatial::get())
+            spatial->move_item(this);
+    }
+    return 1;
 }
 
 void SpatialItem::clear_bounds() {
