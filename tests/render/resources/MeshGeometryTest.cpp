@@ -145,6 +145,43 @@ TEST(MeshTriangles, FlatQuadJoinsWithFlagZeroAndOpenEdgesKeepOne) {
     EXPECT_EQ(open.edge[0] + open.edge[1] + open.edge[2], 3);
 }
 
+// A flat fan of 40 triangles around one point (more edges at the centre than a short list
+// holds), and the same fan with its first triangle twice: a spoke between two neighbours in one
+// plane is 0 in both and the rim is 1; the copy shares the first triangle's rim (0 in both) and
+// is the third triangle on its two spokes, which keep 1 for it.
+TEST(MeshTriangles, FanAroundOnePointFlagsItsSpokes) {
+    constexpr int SPOKES = 40;
+    std::vector<MeshVertex> vertices(SPOKES + 1);
+    for (int i = 0; i < SPOKES; i++) {
+        float a = float(i) * 6.2831853f / SPOKES;
+        vertices[i + 1].position = vec3(std::cos(a), std::sin(a), 0.0f);
+    }
+    std::vector<int> indices;
+    for (int i = 0; i < SPOKES; i++)
+        indices.insert(indices.end(), {0, 1 + i, 1 + (i + 1) % SPOKES});
+    for (int layers : {1, 2}) {
+        std::vector<int> all = indices;
+        if (layers == 2)
+            all.insert(all.end(), indices.begin(), indices.begin() + 3);
+        Mesh mesh;
+        mesh.addSurface("fan", vertices.data(), int(vertices.size()), all.data(), int(all.size()));
+        ASSERT_EQ(mesh.getNumSurfaceTriangles(0), int(all.size()) / 3);
+        const MeshTriangle *t = mesh.getSurfaceTriangles(0);
+        for (int i = 0; i < SPOKES; i++) {
+            // Edge 0 is the rim (corners 1 and 2), edges 1 and 2 the spokes.
+            EXPECT_EQ(t[i].edge[0], layers == 2 && i == 0 ? 0 : 1) << i;
+            EXPECT_EQ(t[i].edge[1], 0) << i;
+            EXPECT_EQ(t[i].edge[2], 0) << i;
+        }
+        if (layers == 2) {
+            const MeshTriangle &copy = t[SPOKES];
+            EXPECT_EQ(copy.edge[0], 0);
+            EXPECT_EQ(copy.edge[1], 1);
+            EXPECT_EQ(copy.edge[2], 1);
+        }
+    }
+}
+
 TEST(MeshTriangles, ConcaveFoldIsZeroAndConvexFoldIsOne) {
     struct Case {
         float z; // height of the far corner of the second triangle
