@@ -156,9 +156,14 @@ TEST_F(HostSampleWorld, OpenGLDrawsTheRoomAsTheNullBackEndCountsIt) {
                                 SAMPLE_WORLD_PENDING),
               std::vector<std::string>{});
     EXPECT_TRUE(screenshotsEqual("frame30.png", "frame31.png"));
-    EXPECT_LE(sampleWorldDifference("frame30.png", SAMPLE_WORLD_PICTURE), 160 * 120 / 200)
-        << "the room's picture changed: look at " << folder.path
-        << "screenshots/frame30.png and keep it as " << SAMPLE_WORLD_PICTURE << " if it is right";
+    if (sampleWorldDifference("frame30.png", SAMPLE_WORLD_PICTURE) > 160 * 120 / 200) {
+        // The host's folder goes with the test: the frame stays in the shard's own folder.
+        std::string frame = testing::TempDir() + "frame30.png";
+        std::filesystem::copy_file(folder.path + "screenshots/frame30.png", frame,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ADD_FAILURE() << "the room's picture changed: look at " << frame << " and keep it as "
+                      << SAMPLE_WORLD_PICTURE << " if it is right";
+    }
     ProcessResult identify =
         hostWindowTool({"identify", "-format", "%m %wx%h", folder.path + "screenshots/typed.png"});
     EXPECT_EQ(identify.output, "PNG 160x120");

@@ -100,6 +100,7 @@ struct TableVerdict {
     int wrong = 0;
     int reached = 0;
     int dark = 0;
+    int dimmed = 0;
 };
 
 // And for a pair of a light's deferred and forward pictures: the differences of their light.
@@ -168,7 +169,7 @@ TEST_P(LightTable, EachLightAloneLightsAndShadowsTheFloorAsTheRayCastSays) {
             continue;
         }
         TableVerdict &v = verdicts[word];
-        lines >> v.compared >> v.shadowed >> v.wrong >> v.reached >> v.dark;
+        lines >> v.compared >> v.shadowed >> v.wrong >> v.reached >> v.dark >> v.dimmed;
     }
     ASSERT_EQ(verdicts.size(), cases.size()) << result.output;
     for (const std::string &name : cases) {
@@ -185,6 +186,10 @@ TEST_P(LightTable, EachLightAloneLightsAndShadowsTheFloorAsTheRayCastSays) {
         // edges (a texel of the map covers about a pixel of the floor here).
         EXPECT_GT(v.shadowed, 40);
         EXPECT_LE(v.wrong, v.compared / 200);
+        // Nor does the map's filter darken the floor where nothing stands between it and the
+        // light, away from the soft edges of the shadows: an omni light's kernel reading across
+        // the edge of a cube face drew a dim line along every edge of the cube.
+        EXPECT_LE(v.dimmed, v.compared / 1000);
     }
     /* The deferred and forward pictures of a light agree up to the rounding of the 8-bit
      * buffers each passes through (the deferred light buffer, the normal buffer, the screen):

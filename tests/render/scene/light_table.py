@@ -31,10 +31,12 @@ Input (standard input), one item a line:
   square frustum's angle in degrees, of which the inscribed cone counts);
 - "pair A B", two cases of one light drawn deferred and forward.
 
-Output: per case, "NAME compared shadowed wrong reached dark": the pixels compared, those the
-ray cast shadows, those whose engine answer differs, the floor pixels the light reaches well
+Output: per case, "NAME compared shadowed wrong reached dark dimmed": the pixels compared, those
+the ray cast shadows, those whose engine answer differs, the floor pixels the light reaches well
 (reach at least 0.2, lit, away from edges) and those of them that the light left no brighter
-than the base by more than 3 levels. Per pair, "pair A B mean p99 max": the mean, 99th
+than the base by more than 3 levels, and the compared pixels that the ray cast leaves lit, more
+than PENUMBRA pixels from its shadows (the reach of the map's filter kernel), whose light the
+shadows take a tenth or more of. Per pair, "pair A B mean p99 max": the mean, 99th
 percentile and largest difference of the two lights with shadows, over the pixels either
 light reaches.
 """
@@ -46,6 +48,7 @@ import numpy as np
 
 MIN_REACH = 0.05
 EDGE = 2
+PENUMBRA = 4
 
 
 def numbers(text):
@@ -184,8 +187,11 @@ def check_case(scene, case, light_of):
     wrong = compared & ((with_shadows < 0.5 * without) != shadowed)
     well = compared & ~shadowed & (reach >= 0.2)
     dark = well & (with_shadows <= 3.0)
-    print('%s %d %d %d %d %d' % (case['name'], compared.sum(), (compared & shadowed).sum(),
-                                 wrong.sum(), well.sum(), dark.sum()))
+    penumbrae = near_change(shadowed, valid, PENUMBRA)
+    dimmed = (compared & ~shadowed & ~penumbrae & (without > 12.0) &
+              (with_shadows < 0.9 * without))
+    print('%s %d %d %d %d %d %d' % (case['name'], compared.sum(), (compared & shadowed).sum(),
+                                    wrong.sum(), well.sum(), dark.sum(), dimmed.sum()))
 
 
 def check_pair(first, second, light_of):

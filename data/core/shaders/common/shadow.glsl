@@ -147,24 +147,35 @@ float shadowOmniLit(OMNI_SHADOW_SAMPLER map, vec3 direction, float depth) {
 	#endif
 }
 
-// direction: from the shadow origin to the point, in world axes.
-vec3 shadowOmni(OMNI_SHADOW_SAMPLER map, vec3 direction) {
-	vec3 size = abs(direction);
-	float distance = max(size.x, max(size.y, size.z));
+// The point's depth as the face that a lookup along it stores it: its distance along that
+// face's axis. A kernel sample near a face's edge may read the next face, which measures along
+// another axis; compared with the distance along the point's own face, a floor seen there would
+// shadow itself in a line along every edge of the cube.
+float shadowOmniDepth(vec3 point, vec3 lookup) {
+	vec3 size = abs(lookup);
+	vec3 along = abs(point);
+	float distance = size.x >= size.y && size.x >= size.z ? along.x : size.y >= size.z ? along.y : along.z;
 	float bias = s_light_shadow_depth_bias.x / s_light_shadow_iradius.x;
 	vec2 range = s_light_shadow_depth_range;
-	float depth = range.y - 1.0 / (range.x * max(distance - bias, 1e-6));
-	float lit = shadowOmniLit(map, direction, depth);
+	return range.y - 1.0 / (range.x * max(distance - bias, 1e-6));
+}
+
+// direction: from the shadow origin to the point, in world axes.
+vec3 shadowOmni(OMNI_SHADOW_SAMPLER map, vec3 direction) {
+	float lit = shadowOmniLit(map, direction, shadowOmniDepth(direction, direction));
 	#ifdef USE_SHADOW_KERNEL
 		// A face's texture coordinates run over twice the distance along its axis, so an offset
 		// in the map is twice as long times that distance across the direction.
+		vec3 size = abs(direction);
+		float distance = max(size.x, max(size.y, size.z));
 		vec3 axis = size.x >= size.y && size.x >= size.z ? vec3(1.0, 0.0, 0.0)
 			: size.y >= size.z ? vec3(0.0, 1.0, 0.0) : vec3(0.0, 0.0, 1.0);
 		vec3 u = normalize(cross(axis, direction));
 		vec3 v = normalize(cross(direction, u));
 		for (int i = 0; i < 12; i++) {
 			vec2 offset = shadowKernelOffset(i) * 2.0 * distance;
-			lit += shadowOmniLit(map, direction + u * offset.x + v * offset.y, depth);
+			vec3 lookup = direction + u * offset.x + v * offset.y;
+			lit += shadowOmniLit(map, lookup, shadowOmniDepth(direction, lookup));
 		}
 		lit /= 13.0;
 	#endif
