@@ -3,7 +3,10 @@
 #include "engine/EngineInterpreter.h"
 
 #include "bindings/object/ObjectInterpreter.h"
+#include "bindings/players/ControlsInterpreter.h"
+#include "bindings/players/PlayerInterpreter.h"
 #include "bindings/render/RenderInterpreter.h"
+#include "bindings/sound/SoundInterpreter.h"
 #include "bindings/world/DecalInterpreter.h"
 #include "bindings/world/LightInterpreter.h"
 #include "bindings/world/WorldInterpreter.h"

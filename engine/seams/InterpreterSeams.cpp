@@ -3,7 +3,8 @@
 #include "engine/Game.h"
 #include "engine/ScreenExterns.h"
 #include "platform/EngineGlobals.h"
-#include "players/PlayerSpectator.h"
+#include "physics/collision/Shape.h"
+#include "players/Player.h"
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
 #include "script/Interpreter.h"
@@ -34,11 +35,6 @@ GuiInterpreter::GuiInterpreter(EngineInterpreterOwner *owner) : EngineInterprete
     addScreenExterns(owner->getInterpreter());
 }
 
-PlayerInterpreter::PlayerInterpreter(EngineInterpreterOwner *owner) : EngineInterpreterBase(owner) {
-    Interpreter *interpreter = owner->getInterpreter();
-    addSeamClass<Player>(interpreter, "Player", "Node");
-    addSeamClass<PlayerSpectator>(interpreter, "PlayerSpectator", "Player");
-}
 
 GameInterpreter::GameInterpreter(EngineInterpreterOwner *owner) : EngineInterpreterBase(owner) {
     Interpreter *interpreter = owner->getInterpreter();
@@ -47,11 +43,8 @@ GameInterpreter::GameInterpreter(EngineInterpreterOwner *owner) : EngineInterpre
     interpreter->addExternFunction("engine.game.getPlayer", makeExternFunction(&gameGetPlayer));
 }
 
-void SoundInterpreter::add_defines() {
-    owner->getInterpreter()->setDefine("HAS_OPENAL");
-}
-
-void ControlsInterpreter::add_defines() {
-    owner->getInterpreter()->setDefine("HAS_XPAD360");
-    owner->getInterpreter()->setDefine("HAS_JOYSTICK");
+PhysicsInterpreter::PhysicsInterpreter(EngineInterpreterOwner *owner)
+    : EngineInterpreterInstance(owner) {
+    Interpreter *interpreter = owner->getInterpreter();
+    addSeamClass<Shape>(interpreter, "Shape", nullptr);
 }

@@ -19,7 +19,9 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 inline std::vector<std::string> infoLines(Interpreter *interpreter) {
@@ -61,10 +63,12 @@ sections(const std::vector<std::string> &lines) {
 }
 
 // The extern_info lines that one module adds to a bare interpreter, section by section: what
-// follows the lines each section held before.
-template <class Module>
+// follows the lines each section held before. The modules it finds by name (the world's Node)
+// are made before it, in their order.
+template <class Module, class... Before>
 std::vector<std::string> moduleBlock() {
     BareOwner owner;
+    std::tuple<std::unique_ptr<Before>...> earlier{std::make_unique<Before>(&owner)...};
     auto before = sections(infoLines(&owner.interpreter));
     Module module(&owner);
     std::vector<std::string> block;
