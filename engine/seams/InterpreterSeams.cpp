@@ -1,9 +1,8 @@
 #include "engine/seams/InterpreterSeams.h"
 
 #include "engine/Game.h"
-#include "engine/ScreenExterns.h"
-#include "platform/EngineGlobals.h"
 #include "physics/collision/Shape.h"
+#include "platform/EngineGlobals.h"
 #include "players/Player.h"
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
@@ -30,11 +29,6 @@ Player *gameGetPlayer() {
 }
 
 } // namespace
-
-GuiInterpreter::GuiInterpreter(EngineInterpreterOwner *owner) : EngineInterpreterInstance(owner) {
-    addScreenExterns(owner->getInterpreter());
-}
-
 
 GameInterpreter::GameInterpreter(EngineInterpreterOwner *owner) : EngineInterpreterBase(owner) {
     Interpreter *interpreter = owner->getInterpreter();

@@ -1,12 +1,12 @@
 /* Stand-ins of the binding modules of the script-API subsystems, until they are built.
  *
  * Every engine interpreter creates the twelve modules in a fixed order; those that belong to
- * subsystems not built yet stand here (the world, sound, light, decal, object, controls,
+ * subsystems not built yet stand here (the GUI, world, sound, light, decal, object, controls,
  * player and render modules are in bindings/).
- * They bind the GUI's screens, what a world script needs to make one of its nodes the game's
- * camera besides the world module's engine.world.getNode (engine.game.setPlayer and
- * getPlayer), and the physics class that the players' contact rows give (Shape, without
- * methods yet, enough for its values and class_cast).
+ * They bind what a world script needs to make one of its nodes the game's camera besides the
+ * world module's engine.world.getNode (engine.game.setPlayer and getPlayer), and the physics
+ * class that the players' contact rows give (Shape, without methods yet, enough for its values
+ * and class_cast).
  *
  * Rules of use: the names are those of the real modules, which replace them.
  */
@@ -14,12 +14,6 @@
 #pragma once
 
 #include "engine/EngineInterpreter.h"
-
-// Binds the splash and profiler libraries (engine/ScreenExterns.h) so far.
-class GuiInterpreter : public EngineInterpreterInstance<GuiInterpreter> {
-public:
-    explicit GuiInterpreter(EngineInterpreterOwner *owner);
-};
 
 // engine.game.setPlayer and engine.game.getPlayer.
 class GameInterpreter : public EngineInterpreterBase {

@@ -10,14 +10,16 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
 #include "engine/World.h"
-#include "pathfind/PathFind.h"
 #include "engine/seams/RenderSeams.h"
 #include "math/MathLib.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
+#include "objects/ObjectMeshDynamic.h"
 #include "objects/WorldClutter.h"
+#include "pathfind/PathFind.h"
 #include "platform/AppWindow.h"
 #include "render/core/NULLRender.h"
+#include "render/core/NULLRenderManager.h"
 #include "render/core/Visualizer.h"
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
@@ -573,6 +575,32 @@ TEST_F(WorldStateTest, ARestoredStateBringsBackTheWorldAndItsNodes) {
     ASSERT_EQ(world->getNumUpdateNodes(), 1);
     EXPECT_EQ(world->getUpdateNode(0)->getID(), listed);
     EXPECT_EQ(save(), state);
+}
+
+// A mesh that nodes share is written whole by its first holder in every state, not only in the
+// first state saved: a second state is the same as the first and brings the mesh back.
+TEST_F(WorldStateTest, EveryStateHoldsItsSharedMeshesWhole) {
+    struct Meshes {
+        Meshes() { engine_globals.render_manager = &manager; }
+        ~Meshes() { engine_globals.render_manager = nullptr; }
+        NULLRenderManager manager;
+    } meshes;
+    loadSample();
+    auto *mesh = new ObjectMeshDynamic();
+    mesh->addTriangles(1);
+    for (const vec3 &v : {vec3(0.0f), vec3(1.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f)})
+        mesh->addVertex(v);
+    ASSERT_EQ(engine.editor.addNode(mesh), 1);
+    const int id = mesh->getID();
+    std::string first = save();
+    std::string second = save();
+    EXPECT_EQ(second, first);
+    ASSERT_EQ(restore(second), 1) << log.errors;
+    auto *restored = dynamic_cast<ObjectMeshDynamic *>(Node::getNode(id));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->getNumVertex(), 3);
+    EXPECT_EQ(restored->getVertex(1), vec3(1.0f, 0.0f, 0.0f));
+    world->clear();
 }
 
 // The last records are the update list, physics (ending with its count of scene snapshots),
