@@ -4,7 +4,7 @@
 // room: fewer than half of its pixels have the colour a frame without a camera clears to. The
 // world script binds the keys and the mouse to the camera: w held (xdotool) flies it forward
 // at the spectator's walking speed, as a copy of the script that logs the camera every frame
-// shows, and a move of the pointer turns it.
+// shows, and the window's picture changes; a move of the pointer turns it.
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/HostWindow.h"
@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +57,15 @@ bool roomBackground(const std::vector<std::string> &entries, int rgb[3]) {
     return false;
 }
 
+// The window's pixels (8-bit RGB) as ImageMagick's import takes them, through the file given.
+std::string windowShot(const std::string &window, const std::string &path) {
+    ProcessResult taken =
+        hostWindowTool({"import", "-window", window, "-depth", "8", "rgb:" + path});
+    EXPECT_EQ(taken.status, 0) << taken.output;
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 TEST_F(HostRoomCamera, TheRoomIsSeenThroughItsOwnCamera) {
     folder.copyEngineData("core");
     folder.copyEngineData("core_render");
@@ -69,25 +79,13 @@ TEST_F(HostRoomCamera, TheRoomIsSeenThroughItsOwnCamera) {
     }
     std::string window = pointIntoHostWindow(ROOM_CAMERA_LIMIT_MS);
     ASSERT_TRUE(folder.waitForEntry("m frame: 60 background", ROOM_CAMERA_LIMIT_MS));
-    std::string shot = folder.path + "room.rgb";
-    ProcessResult taken = hostWindowTool({"import", "-window", window, "-depth", "8", "rgb:" + shot});
-    EXPECT_EQ(taken.status, 0) << taken.output;
+    std::string pixels = windowShot(window, folder.path + "room.rgb");
     host->signal(SIGTERM);
     std::string output = host->readAll(ROOM_CAMERA_LIMIT_MS);
     EXPECT_EQ(host->wait(ROOM_CAMERA_LIMIT_MS), 0) << output;
 
     int background[3];
     ASSERT_TRUE(roomBackground(folder.logEntries(), background));
-    std::string pixels;
-    {
-        FILE *file = std::fopen(shot.c_str(), "rb");
-        ASSERT_NE(file, nullptr);
-        char buffer[4096];
-        size_t read;
-        while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            pixels.append(buffer, read);
-        std::fclose(file);
-    }
     ASSERT_EQ(pixels.size(), size_t(320 * 240 * 3));
     size_t cleared = 0;
     for (size_t at = 0; at < pixels.size(); at += 3) {
@@ -162,11 +160,19 @@ TEST_F(HostRoomCamera, TheRoomsCameraFliesWithTheKeysAndTurnsWithTheMouse) {
         return frames();
     };
     double pressed = frames().back().time;
+    std::string still = windowShot(window, folder.path + "still.rgb");
     ProcessResult down = hostWindowTool({"xdotool", "keydown", "w"});
     EXPECT_EQ(down.status, 0) << down.output;
     std::vector<CameraFrame> held = flown(pressed, 1.5);
     ProcessResult up = hostWindowTool({"xdotool", "keyup", "w"});
     EXPECT_EQ(up.status, 0) << up.output;
+    std::string flown_to = windowShot(window, folder.path + "flown.rgb");
+    ASSERT_EQ(still.size(), size_t(160 * 120 * 3));
+    ASSERT_EQ(flown_to.size(), still.size());
+    size_t changed = 0;
+    for (size_t at = 0; at < still.size(); at++)
+        changed += std::abs(int((unsigned char)still[at]) - int((unsigned char)flown_to[at])) > 8;
+    EXPECT_GT(changed, still.size() / 4) << "the screen changed as the camera flew";
 
     // The speed over the last half second of the hold, once the camera has reached its
     // walking speed (2 m/s, reached after 0.5 s at an acceleration of 4), along its view.
