@@ -211,6 +211,16 @@ void WidgetManipulator::pick_axes(const vec2 &m, const vec3 in[3]) {
     }
 }
 
+vec3 WidgetManipulator::restart_axis_drag(const vec2 &m, vec3 moved[3]) {
+    axis_planes(m, moved);
+    for (int i = 0; i < 3; i++)
+        moved[i] -= anchor;
+    vec3 to_camera = camera() - origin;
+    transform = start;
+    arrange();
+    return to_camera;
+}
+
 const vec3 &WidgetManipulator::axis_drag(int axis_number, const vec3 moved[3],
                                          const vec3 &to_camera) {
     const vec3 &v = to_camera;

@@ -113,6 +113,10 @@ protected:
     void axis_planes(const vec2 &m, vec3 intersections[3]) const;
     void pick_axes(const vec2 &m, const vec3 in[3]);
     static const vec3 &axis_drag(int axis_number, const vec3 moved[3], const vec3 &to_camera);
+    // The start of a translator's or scaler's drag step: the mouse's plane points less the
+    // anchor, on the planes through the origin as the last step left it, and the vector from
+    // that origin to the camera; then the transform back at the start, laid out again.
+    vec3 restart_axis_drag(const vec2 &m, vec3 moved[3]);
     vec2 ends[3];
     // The colour tinted by the widget's colour.
     vec4 tinted(const vec4 &c) const { return c * color; }

@@ -53,12 +53,8 @@ void WidgetManipulatorScaler::pick(const vec2 &m) {
 }
 
 void WidgetManipulatorScaler::drag(const vec2 &m) {
-    vec3 in[3];
-    axis_planes(m, in);
-    vec3 p[3] = {in[0] - anchor, in[1] - anchor, in[2] - anchor};
-    const vec3 v = camera() - origin;
-    transform = start;
-    arrange();
+    vec3 p[3];
+    const vec3 v = restart_axis_drag(m, p);
     vec3 k(1.0f);
     if (picked == UNIFORM)
         k = vec3(1.0f + SCALER_RATE * (anchor.y - m.y) / float(size));

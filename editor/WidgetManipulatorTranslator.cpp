@@ -76,12 +76,8 @@ void WidgetManipulatorTranslator::pick(const vec2 &m) {
 }
 
 void WidgetManipulatorTranslator::drag(const vec2 &m) {
-    vec3 in[3];
-    axis_planes(m, in);
-    vec3 p[3] = {in[0] - anchor, in[1] - anchor, in[2] - anchor};
-    const vec3 v = camera() - origin;
-    transform = start;
-    arrange();
+    vec3 p[3];
+    const vec3 v = restart_axis_drag(m, p);
     vec3 t;
     switch (picked) {
     case 0:
