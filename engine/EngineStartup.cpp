@@ -32,7 +32,6 @@
 #include "players/ControlsApp.h"
 #include "engine/seams/GuiSeams.h"
 #include "engine/seams/RenderSeams.h"
-#include "engine/seams/SoundSeams.h"
 #include "engine/World.h"
 #include "editor/Editor.h"
 #include "world/MaterialManager.h"
@@ -46,6 +45,8 @@
 #include "sound/NULLSoundManager.h"
 #include "sound/al/ALSoundManager.h"
 #include "sound/al/ALWrapper.h"
+#include "sound/xa2/XA2SoundManager.h"
+#include "sound/xa2/XA2Wrapper.h"
 #include "sound/Sound.h"
 
 #include <unistd.h>

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
-"""Measures renders of OpenAL's loopback device (interleaved stereo float32, 44100 Hz).
+"""Measures renders of a sound back end: interleaved float32, stereo at 44100 Hz (OpenAL's
+loopback device) unless the options say otherwise.
 
 Usage:
-  field_check.py tones RENDER START:COUNT...
-      one line per window of COUNT frames from frame START: the amplitude of the left and the
-      right channel (RMS times the square root of 2, the peak of a sine) and the frequency of
-      the strongest component of their sum (Hann-windowed FFT, parabolic interpolation).
-  field_check.py decay RENDER START COUNT
+  field_check.py [--rate RATE] [--channels CHANNELS] tones RENDER START:COUNT...
+      one line per window of COUNT frames from frame START: the amplitude of each channel (RMS
+      times the square root of 2, the peak of a sine) and the frequency of the strongest
+      component of their sum (Hann-windowed FFT, parabolic interpolation).
+  field_check.py [--rate RATE] [--channels CHANNELS] decay RENDER START COUNT
       the reverberation time of the tail from frame START: Schroeder's backward integral of
       the energy of both channels, a least-squares line through its -5 to -25 dB part (T20),
       extrapolated to -60 dB; "none" when the tail never reaches -25 dB below its start.
@@ -16,6 +17,7 @@ import sys
 import numpy as np
 
 RATE = 44100.0
+CHANNELS = 2
 
 
 def tones(render, windows):
@@ -29,7 +31,7 @@ def tones(render, windows):
         a, b, c = np.log(spectrum[peak - 1:peak + 2] + 1e-30)
         shift = 0.5 * (a - c) / (a - 2.0 * b + c)
         frequency = (peak + shift) * RATE / (8 * len(part))
-        print(f"{amplitude[0]:.6f} {amplitude[1]:.6f} {frequency:.3f}")
+        print(" ".join(f"{value:.6f}" for value in amplitude) + f" {frequency:.3f}")
 
 
 def decay(render, start, count):
@@ -49,11 +51,19 @@ def decay(render, start, count):
 
 
 def main():
-    render = np.fromfile(sys.argv[2], dtype="<f4").reshape(-1, 2)
-    if sys.argv[1] == "tones":
-        tones(render, sys.argv[3:])
+    global RATE, CHANNELS
+    args = sys.argv[1:]
+    while args[0].startswith("--"):
+        if args[0] == "--rate":
+            RATE = float(args[1])
+        else:
+            CHANNELS = int(args[1])
+        args = args[2:]
+    render = np.fromfile(args[1], dtype="<f4").reshape(-1, CHANNELS)
+    if args[0] == "tones":
+        tones(render, args[2:])
     else:
-        decay(render, int(sys.argv[3]), int(sys.argv[4]))
+        decay(render, int(args[2]), int(args[3]))
 
 
 main()
