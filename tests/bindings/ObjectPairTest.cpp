@@ -8,6 +8,7 @@
 
 #include "tests/bindings/BindingsFixture.h"
 #include "tests/bindings/MeshFixtures.h"
+#include "tests/bindings/ScriptLiterals.h"
 
 #include "bindings/object/ObjectWrappers.h"
 #include "image/Image.h"
@@ -65,45 +66,6 @@ std::string objectPairInfo(const T &native) {
     String info;
     value.getTypeInfo(info);
     return info.get();
-}
-
-// A C++ value as a script writes it, exactly.
-std::string scriptLiteral(int value) {
-    return std::to_string(value);
-}
-
-std::string scriptLiteral(unsigned int value) {
-    return std::to_string(int(value));
-}
-
-std::string scriptLiteral(float value) {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%.9g", double(value));
-    std::string literal = text;
-    if (literal.find_first_of(".e") == std::string::npos)
-        literal += ".0";
-    return literal + "f";
-}
-
-std::string scriptLiteral(const vec3 &v) {
-    return "vec3(" + scriptLiteral(v.x) + ", " + scriptLiteral(v.y) + ", " + scriptLiteral(v.z) +
-           ")";
-}
-
-std::string scriptLiteral(const vec4 &v) {
-    return "vec4(" + scriptLiteral(v.x) + ", " + scriptLiteral(v.y) + ", " + scriptLiteral(v.z) +
-           ", " + scriptLiteral(v.w) + ")";
-}
-
-std::string scriptLiteral(const mat4 &m) {
-    std::string text;
-    for (float value : m.mat) {
-        char number[32];
-        std::snprintf(number, sizeof(number), "%.9g ", double(value));
-        text += number;
-    }
-    text.pop_back();
-    return "mat4(\"" + text + "\")";
 }
 
 // The member reading of a pair, with its leading arguments (an element number).
