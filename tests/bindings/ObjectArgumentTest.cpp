@@ -1,9 +1,9 @@
 // Every checked argument of the object types' rows (the mesh, cluster, clutter, skinned, dynamic
 // mesh and terrain classes and the scenery classes, grass to sky) given what a script must not
-// pass: a number one below and one past its range, a value of
-// another type, NaN and both infinities in a float, 0, a deleted handle, a handle of another
-// class and a string for an object. Each call raises the row's own error and nothing else (no
-// member reached logs a line of its own), and the objects' states, the meshes' geometry and the
+// pass: a number one below and one past its range, a value of another type, NaN and both
+// infinities in a float, 0, a deleted handle, a handle of another class and a string for an
+// object. Each call ends in a script error with the row's own text and nothing else (no member
+// reached logs a line of its own), and the objects' states, the meshes' geometry and the
 // terrain's heights are the same after all of them. The calls are written once with their checked
 // arguments marked:
 //   {N word}    an index whose range is 0 .. N - 1 when the other marks are at their first
@@ -624,7 +624,7 @@ TEST_F(ObjectArguments, EveryCheckedArgumentRefusesItsBadValues) {
     std::string program = ARGUMENT_GLOBALS;
     replaceAll(program, "@SKIN@", GUI_SKIN);
     for (size_t i = 0; i < cases.size(); i++)
-        program += "int case" + std::to_string(i) + "() { " + cases[i].call + "; return 0; }\n";
+        program += "int case" + std::to_string(i) + "() { " + cases[i].call + "; return 1; }\n";
     Interpreter *interpreter = script->getInterpreter();
     log.clear();
     ASSERT_EQ(interpreter->compile(program.c_str(), "arguments.cpp"), 1) << log.errors;
@@ -640,6 +640,8 @@ TEST_F(ObjectArguments, EveryCheckedArgumentRefusesItsBadValues) {
         log.clear();
         interpreter->runFunction(ret, ("case" + std::to_string(i)).c_str());
         EXPECT_EQ(log.errors, cases[i].expected) << cases[i].call;
+        // A script error, not a member's log line: the call never returns to the script.
+        EXPECT_EQ(typeInfo(ret), "int: 0") << cases[i].call;
         ASSERT_EQ(interpreter->getStackDepth(), 0) << cases[i].call;
     }
     EXPECT_GT(cases.size(), 1100u);
