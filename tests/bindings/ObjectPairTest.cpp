@@ -8,7 +8,7 @@
 
 #include "tests/bindings/BindingsFixture.h"
 #include "tests/bindings/MeshFixtures.h"
-#include "tests/bindings/ScriptLiterals.h"
+#include "tests/bindings/ScriptValues.h"
 
 #include "bindings/object/ObjectWrappers.h"
 #include "image/Image.h"
@@ -58,22 +58,12 @@ struct ObjectPairCase {
     std::function<void(Node *)> native_script_set;
 };
 
-// A value as extern_info types it.
-template <class T>
-std::string objectPairInfo(const T &native) {
-    Variable value;
-    TypeToVariable<T>::set(value, native);
-    String info;
-    value.getTypeInfo(info);
-    return info.get();
-}
-
 // The member reading of a pair, with its leading arguments (an element number).
 template <class O, class G, class... Lead>
 std::function<std::string(Node *)> objectPairReader(G get, Lead... lead) {
     return [get, lead...](Node *node) {
         using R = std::remove_cvref_t<decltype((dynamic_cast<O *>(node)->*get)(lead...))>;
-        return objectPairInfo<R>((dynamic_cast<O *>(node)->*get)(lead...));
+        return valueInfo<R>((dynamic_cast<O *>(node)->*get)(lead...));
     };
 }
 
@@ -534,9 +524,9 @@ TEST_F(ObjectPairs, TerrainQueriesAnswerAsTheirMembers) {
         auto query = [&](const char *name) {
             return run(engine_script, std::string("return t.") + name + at + ";", globals);
         };
-        EXPECT_EQ(query("getHeight"), objectPairInfo(terrain->getHeight(x, y))) << at;
-        EXPECT_EQ(query("getHole"), objectPairInfo(terrain->getHole(x, y))) << at;
-        EXPECT_EQ(query("getNormal"), objectPairInfo(terrain->getNormal(x, y))) << at;
+        EXPECT_EQ(query("getHeight"), valueInfo(terrain->getHeight(x, y))) << at;
+        EXPECT_EQ(query("getHole"), valueInfo(terrain->getHole(x, y))) << at;
+        EXPECT_EQ(query("getNormal"), valueInfo(terrain->getNormal(x, y))) << at;
     };
     const int samples[][2] = {{0, 0}, {256, 256}, {17, 200}, {101, 60}, {104, 60}};
     for (const auto &[x, y] : samples)
@@ -581,8 +571,8 @@ TEST_F(ObjectPairs, TerrainQueriesAnswerAsTheirMembers) {
         hits += found;
         std::string expected = "string: \"" + std::to_string(found) + (found ? "4" : "0");
         if (found)
-            expected += objectPairInfo(hit.point) + objectPairInfo(hit.normal) +
-                        objectPairInfo(hit.texcoord) + objectPairInfo(hit.triangle);
+            expected += valueInfo(hit.point) + valueInfo(hit.normal) + valueInfo(hit.texcoord) +
+                        valueInfo(hit.triangle);
         const std::string call = "getIntersection(" + scriptLiteral(ray.p0) + ", " +
                                  scriptLiteral(ray.p1) + ", 0, " + std::to_string(ray.holes) +
                                  ", list)";

@@ -7,7 +7,8 @@
 #include "tests/bindings/BindingsFixture.h"
 #include "tests/bindings/MeshFixtures.h"
 #include "tests/bindings/ModuleBlock.h"
-#include "tests/bindings/ScriptLiterals.h"
+#include "tests/bindings/ScriptValues.h"
+#include "tests/objects/ParticleFountain.h"
 
 #include "gui/Gui.h"
 #include "math/Transform.h"
@@ -30,16 +31,6 @@
 #include <vector>
 
 namespace {
-
-// A value as extern_info types it.
-template <class T>
-std::string sceneryInfo(const T &native) {
-    Variable value;
-    TypeToVariable<T>::set(value, native);
-    String info;
-    value.getTypeInfo(info);
-    return info.get();
-}
 
 class ObjectScenery : public BindingsFixture {
 protected:
@@ -212,10 +203,10 @@ TEST_F(ObjectScenery, WaterQueriesAnswerAsTheirMembers) {
         for (const vec3 &p : points) {
             const std::string at = scriptLiteral(p);
             EXPECT_EQ(run(*script, std::string("return w.getHeight(") + at + ");", globals),
-                      sceneryInfo(waters[i]->getHeight(p)))
+                      valueInfo(waters[i]->getHeight(p)))
                 << cls << " " << at;
             EXPECT_EQ(run(*script, std::string("return w.getNormal(") + at + ");", globals),
-                      sceneryInfo(waters[i]->getNormal(p)))
+                      valueInfo(waters[i]->getNormal(p)))
                 << cls << " " << at;
         }
     }
@@ -250,15 +241,8 @@ TEST_F(ObjectScenery, ParticleContactsNameTheObjectsTheyHit) {
     ASSERT_EQ(plane.setID(6401), 1);
     ObjectParticles fountain;
     fountain.setWorldTransform(translate(vec3(0.0f, 0.0f, 1.0f)));
-    fountain.setWarming(0);
+    makeFountain(fountain);
     fountain.setCollision(1);
-    fountain.setSpawnRate(20.0f);
-    fountain.setEmitterDirection(vec3(0.0f, 0.0f, -1.0f));
-    fountain.setEmitterSpread(vec3(0.0f));
-    fountain.setVelocity(5.0f, 0.0f);
-    fountain.setLife(100.0f, 0.0f);
-    fountain.setRadius(0.01f, 0.0f);
-    fountain.setEmitterEnabled(1);
     ASSERT_EQ(fountain.setID(6402), 1);
     WorldSpatial::get()->update();
     for (int i = 0; i < 20 && fountain.getNumContacts() == 0; i++) {
@@ -269,7 +253,7 @@ TEST_F(ObjectScenery, ParticleContactsNameTheObjectsTheyHit) {
     const std::string globals =
         "ObjectParticles p = class_cast(\"ObjectParticles\", engine.world.getNode(6402));\n";
     EXPECT_EQ(run(*script, "return p.getNumContacts();", globals),
-              sceneryInfo(fountain.getNumContacts()));
+              valueInfo(fountain.getNumContacts()));
     for (int i = 0; i < fountain.getNumContacts(); i++) {
         const std::string at = std::to_string(i);
         EXPECT_EQ(
@@ -277,11 +261,11 @@ TEST_F(ObjectScenery, ParticleContactsNameTheObjectsTheyHit) {
             "int: 6401")
             << i;
         EXPECT_EQ(run(*script, "return p.getContactPoint(" + at + ");", globals),
-                  sceneryInfo(fountain.getContactPoint(i)))
+                  valueInfo(fountain.getContactPoint(i)))
             << i;
         EXPECT_NEAR(fountain.getContactPoint(i).z, 0.0f, 0.05f) << i;
         EXPECT_EQ(run(*script, "return p.getContactNormal(" + at + ");", globals),
-                  sceneryInfo(fountain.getContactNormal(i)))
+                  valueInfo(fountain.getContactNormal(i)))
             << i;
     }
 }

@@ -1,6 +1,9 @@
-/* scriptLiteral: a C++ value (int, unsigned int, float, vec3, vec4, mat4) as a script writes
- * it, exactly: the script reads back the same bits. Unsigned ints are written as the script int
- * of the same 32 bits; a mat4 goes through the script's conversion of a string of 16 numbers.
+/* C++ values on their way into and out of scripts, for the binding tests:
+ * - scriptLiteral: a value (int, unsigned int, float, vec3, vec4, mat4) as a script writes it,
+ *   exactly: the script reads back the same bits. Unsigned ints are written as the script int of
+ *   the same 32 bits; a mat4 goes through the script's conversion of a string of 16 numbers.
+ * - valueInfo: a native value as extern_info types a script's copy of it ("float: 2.5"), to
+ *   compare with what a script returns.
  */
 
 #pragma once
@@ -9,8 +12,21 @@
 #include "math/Vec3.h"
 #include "math/Vec4.h"
 
+#include "corelib/String.h"
+#include "script/Variable.h"
+#include "script/VariableToType.h"
+
 #include <cstdio>
 #include <string>
+
+template <class T>
+std::string valueInfo(const T &native) {
+    Variable value;
+    TypeToVariable<T>::set(value, native);
+    String info;
+    value.getTypeInfo(info);
+    return info.get();
+}
 
 inline std::string scriptLiteral(int value) {
     return std::to_string(value);
