@@ -38,6 +38,7 @@
 // getIntersectionNodes with 100 hits allocates only the growth of its output array, so nothing
 // once the array has room.
 
+#include "bench/BenchScriptNames.h"
 #include "corelib/Memory.h"
 #include "engine/EngineInterpreter.h"
 #include "math/Transform.h"
@@ -72,110 +73,12 @@
 
 namespace {
 
-struct BoundClass {
-    std::string name;
-    std::string base;
-    std::vector<std::string> rows;
-};
-
-struct BoundNames {
-    std::vector<std::string> constants;
-    std::vector<std::string> functions;
-    std::vector<BoundClass> classes;
-};
-
-// The name before the "(" or ";" that ends a declaration line of extern_info.
-std::string declaredName(const std::string &line) {
-    size_t end = line.find_first_of("(;");
-    size_t start = line.rfind(' ', end);
-    return line.substr(start == std::string::npos ? 0 : start + 1, end - start - 1);
-}
-
-// The names of the bindings, from an engine interpreter's extern_info: the variables and
-// functions headings, then per class "class NAME : BASE {", a line per constructor and own row,
-// and "};".
-BoundNames readNames() {
-    EngineInterpreter engine;
-    String text;
-    engine.getInterpreter()->getExternInfo(text);
-    BoundNames names;
-    std::istringstream in(text.get());
-    std::string heading;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line.rfind("// ", 0) == 0) {
-            heading = line.empty() ? heading : line;
-        } else if (heading == "// variables") {
-            names.constants.push_back(declaredName(line));
-        } else if (heading == "// functions") {
-            names.functions.push_back(declaredName(line));
-        } else if (line.rfind("class ", 0) == 0) {
-            std::istringstream words(line.substr(6));
-            BoundClass bound;
-            std::string colon;
-            words >> bound.name >> colon;
-            if (colon == ":")
-                words >> bound.base;
-            names.classes.push_back(bound);
-        } else if (line[0] == '\t') {
-            names.classes.back().rows.push_back(declaredName(line.substr(1)));
-        }
-    }
-    return names;
-}
-
 const BoundNames &boundNames() {
-    static const BoundNames names = readNames();
+    static const BoundNames names = [] {
+        EngineInterpreter engine;
+        return readBoundNames(engine.getInterpreter());
+    }();
     return names;
-}
-
-int luaBound(lua_State *) {
-    return 0;
-}
-
-// Leaves the table of a dotted name's owner ("engine.world" of "engine.world.getNode") on the
-// stack, made where missing, and returns the last part.
-std::string luaOwnerTable(lua_State *lua, const std::string &name) {
-    lua_pushglobaltable(lua);
-    size_t from = 0;
-    for (size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', from)) {
-        std::string part = name.substr(from, dot - from);
-        if (lua_getfield(lua, -1, part.c_str()) != LUA_TTABLE) {
-            lua_pop(lua, 1);
-            lua_newtable(lua);
-            lua_pushvalue(lua, -1);
-            lua_setfield(lua, -3, part.c_str());
-        }
-        lua_remove(lua, -2);
-        from = dot + 1;
-    }
-    return name.substr(from);
-}
-
-void luaRegister(lua_State *lua, const BoundNames &names) {
-    for (const std::string &name : names.constants) {
-        lua_pushinteger(lua, 1);
-        lua_setglobal(lua, name.c_str());
-    }
-    for (const std::string &name : names.functions) {
-        std::string last = luaOwnerTable(lua, name);
-        lua_pushcfunction(lua, luaBound);
-        lua_setfield(lua, -2, last.c_str());
-        lua_pop(lua, 1);
-    }
-    for (const BoundClass &bound : names.classes) {
-        lua_createtable(lua, 0, int(bound.rows.size()));
-        for (const std::string &row : bound.rows) {
-            lua_pushcfunction(lua, luaBound);
-            lua_setfield(lua, -2, row.c_str());
-        }
-        if (!bound.base.empty()) {
-            lua_createtable(lua, 0, 1);
-            lua_getglobal(lua, bound.base.c_str());
-            lua_setfield(lua, -2, "__index");
-            lua_setmetatable(lua, -2);
-        }
-        lua_setglobal(lua, bound.name.c_str());
-    }
 }
 
 void EngineInterpreterConstruction(benchmark::State &state) {
@@ -184,13 +87,10 @@ void EngineInterpreterConstruction(benchmark::State &state) {
         benchmark::DoNotOptimize(engine.getInterpreter());
     }
     const BoundNames &names = boundNames();
-    size_t rows = 0;
-    for (const BoundClass &bound : names.classes)
-        rows += bound.rows.size();
     state.counters["functions"] = double(names.functions.size());
     state.counters["constants"] = double(names.constants.size());
     state.counters["classes"] = double(names.classes.size());
-    state.counters["rows"] = double(rows);
+    state.counters["rows"] = double(names.rows());
 }
 BENCHMARK(EngineInterpreterConstruction)->Unit(benchmark::kMicrosecond);
 

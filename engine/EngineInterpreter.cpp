@@ -2,6 +2,7 @@
 
 #include "engine/EngineInterpreter.h"
 
+#include "bindings/gui/GuiInterpreter.h"
 #include "bindings/object/ObjectInterpreter.h"
 #include "bindings/render/RenderInterpreter.h"
 #include "bindings/world/DecalInterpreter.h"
@@ -12,12 +13,13 @@
 #include "corelib/Log.h"
 #include "corelib/Timer.h"
 #include "corelib/VectorStack.h"
+#include "editor/Editor.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
 #include "engine/FileSystemInterpreter.h"
-#include "engine/seams/InterpreterSeams.h"
+#include "engine/ScreenExterns.h"
 #include "engine/World.h"
-#include "editor/Editor.h"
+#include "engine/seams/InterpreterSeams.h"
 #include "script/Interpreter.h"
 
 namespace {
@@ -128,7 +130,7 @@ EngineInterpreter::~EngineInterpreter() {
 }
 
 void EngineInterpreter::add_modules() {
-    modules.append(new GuiInterpreter(this));
+    modules.append(new GuiInterpreter(this, &addScreenExterns));
     modules.append(new WorldInterpreter(this));
     modules.append(new SoundInterpreter(this));
     modules.append(new LightInterpreter(this));

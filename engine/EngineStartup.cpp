@@ -16,6 +16,7 @@
 #include "engine/EnginePlugins.h"
 #include "engine/EngineThreads.h"
 #include "gui/WidgetCallback.h"
+#include "gui/WidgetSpriteVideo.h"
 #include "engine/EngineControlsHost.h"
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
@@ -48,6 +49,7 @@
 #include "sound/xa2/XA2SoundManager.h"
 #include "sound/xa2/XA2Wrapper.h"
 #include "sound/Sound.h"
+#include "sound/VideoFile.h"
 
 #include <unistd.h>
 
@@ -484,6 +486,8 @@ void Engine::init_subsystems() {
     engine_globals.property_manager = new PropertyManager();
     engine_globals.sound = engine_globals.sound_manager->createSound();
     engine_globals.threads->setSoundUpdate([] { engine_globals.sound->update(); });
+    // The GUI stands below the sound system: its video sprites open files through this.
+    WidgetSpriteVideo::setLoader(&VideoFile::load);
     RenderHost::set(&render_host);
     RenderSceneHost::set(&render_scene_host);
     engine_globals.render = engine_globals.render_manager->createRender();
@@ -613,6 +617,7 @@ void Engine::shutdown() {
     deleteGlobal(engine_globals.render);
     RenderSceneHost::set(nullptr);
     RenderHost::set(nullptr);
+    WidgetSpriteVideo::setLoader(nullptr);
     deleteGlobal(engine_globals.sound);
     deleteGlobal(engine_globals.property_manager);
     deleteGlobal(engine_globals.material_manager);

@@ -1,33 +1,34 @@
 // Fuzz target: short scripts of calls on handles of every class that the script modules bind
-// after the core library (the world module's twenty node classes, the object module's Object
-// and its twenty types, the render module's Material; later modules add theirs) and of the
-// engine.world, engine.editor, engine.render, engine.visualizer and engine.materials functions,
-// over a small world in the engine's World (four nodes and an object of each of the twenty
-// types: a dummy, a two-surface mesh, a cluster of it, a clutter, a three-bone skinned mesh, a
-// dynamic mesh and a terrain, each with a private copy of its mesh, a grass, a particle system
-// of three forces and two deflectors, a billboard and a set of five, the four volumes, both GUI
-// objects, both waters and a sky), the null render manager, the null back end's render and a
-// visualizer. The bytes choose statements,
-// each a function of its own so that a script error ends only that statement: constructors,
-// class_cast, class_append, class_remove, class_manage, delete, engine.world.getNode (typed as
-// the node's own class), each row of every class and each library function, with arguments
-// from a palette of 0, 1, 2, 3, -1, 2^31-1, NaN, infinity, strings, vectors, matrices and
-// handles (of other classes, deleted, stale).
+// after the core library (the GUI module's Gui, the world module's twenty node classes, the
+// object module's Object and its twenty types, the render module's Material; later modules add
+// theirs) and of the engine.gui, engine.world, engine.editor, engine.render, engine.visualizer
+// and engine.materials functions, over a small world in the engine's World (four nodes and an
+// object of each of the twenty types: a dummy, a two-surface mesh, a cluster of it, a clutter, a
+// three-bone skinned mesh, a dynamic mesh and a terrain, each with a private copy of its mesh, a
+// grass, a particle system of three forces and two deflectors, a billboard and a set of five,
+// the four volumes, both GUI objects, both waters and a sky), the null render manager (for the
+// objects' meshes and the engine's Gui), the null back end's render and a visualizer. The bytes
+// choose statements, each a function of its own so that a script error ends only that
+// statement: constructors, class_cast, class_append, class_remove, class_manage, delete,
+// engine.world.getNode (typed as the node's own class), engine.getGui, each row of every class
+// and each library function, with arguments from a palette of 0, 1, 2, 3, -1, 2^31-1, NaN,
+// infinity, strings, vectors, matrices and handles (of other classes, deleted, stale).
 // Between statements the engine may delete a node the scripts hold, or the interpreter may save
 // its state and restore it. Every statement must end in a value or a script error with the
 // value stack empty; no node lives on from one input to the next. A statement reads its bytes in
 // the order its text names them (the handle assigned to before the value), whatever order a
 // compiler evaluates operands in, so that an input means the same in every build.
 //
-// Rows that read or write files (texture names and settings files among them) or compile code
-// at run time are skipped, as ScriptFuzzText.h skips such texts: the bindings are the subject,
-// not this machine's files.
+// Rows that read or write files (texture names, settings files, fonts, skins and GUI resource
+// files among them) or compile code at run time are skipped, as ScriptFuzzText.h skips such
+// texts: the bindings are the subject, not this machine's files.
 
 #include "corelib/Buffer.h"
 #include "editor/Editor.h"
 #include "engine/EngineInterpreter.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzRenderManager.h"
+#include "gui/Gui.h"
 #include "math/Transform.h"
 #include "objects/ObjectBillboard.h"
 #include "objects/ObjectBillboards.h"
@@ -94,9 +95,9 @@ const char *const ARGUMENTS[] = {
 };
 
 // Words of row names whose rows touch files or run code built at run time.
-const char *const SKIPPED_WORDS[] = {"save",     "load",        "file",    "image",
-                                     "call",     "expression",  "dir",     "system",
-                                     "addworld", "texturename", "settings"};
+const char *const SKIPPED_WORDS[] = {"save",       "load", "file",   "image",    "call",
+                                     "expression", "dir",  "system", "addworld", "texturename",
+                                     "settings",   "font", "skin",   "resource"};
 
 bool skippedRow(const std::string &name) {
     std::string lower;
@@ -110,7 +111,7 @@ bool skippedRow(const std::string &name) {
 }
 
 bool boundLibrary(const std::string &name) {
-    for (const char *library : {"engine.world.", "engine.editor.", "engine.render.",
+    for (const char *library : {"engine.gui.", "engine.world.", "engine.editor.", "engine.render.",
                                 "engine.visualizer.", "engine.materials."}) {
         if (name.rfind(library, 0) == 0)
             return true;
@@ -118,14 +119,17 @@ bool boundLibrary(const std::string &name) {
     return false;
 }
 
-// What the render module binds: the null back end's render and a visualizer, made before the
-// interpreter and never deleted.
+// What the GUI and render modules bind: the engine's Gui, the null back end's render and a
+// visualizer, made before the interpreter and never deleted.
 struct RenderSide {
     RenderSide() {
+        gui = fuzzRenderManager().createGui("core/gui/");
+        engine_globals.gui = gui;
         render = new NULLRender();
         engine_globals.render = render;
         engine_globals.visualizer = &visualizer;
     }
+    Gui *gui;
     NULLRender *render;
     Visualizer visualizer;
 };
@@ -276,7 +280,7 @@ class Statements {
 public:
     Statements(Interpreter *interpreter, FuzzInput &input, const Fixture &fixture)
         : interpreter(interpreter), input(input), fixture(fixture) {
-        first_class = interpreter->getExternClassID("Node");
+        first_class = interpreter->getExternClassID("Gui");
         FUZZ_CHECK(first_class != -1);
         read_functions();
     }
@@ -298,6 +302,8 @@ public:
         case 4:
             return "delete " + handle();
         case 5: {
+            if (input.byte() & 2)
+                return handle() + " = engine.getGui()";
             std::string to = handle();
             return to + " = " + node();
         }

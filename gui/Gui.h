@@ -321,6 +321,7 @@ public:
     // One reference less; the texture goes with its last. Needs no Gui: a widget may give its
     // textures back after its Gui went.
     static void releaseTexture(TextureImage *texture);
+    // Null for a null path.
     Skin *loadSkin(const char *path);
     int setSkin(const char *path);
     Skin *getSkin() const { return skin; }

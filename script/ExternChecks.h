@@ -397,8 +397,8 @@ ExternFunctionBase *makeExternCheckedFunction(const char *caller, F function, co
 template <class C, class M, class... Specs>
 ExternFunctionBase *makeExternCheckedObjectFunction(const char *caller, C *object, M method,
                                                     const char *args, const Specs &...specs) {
-    using Object = typename SignatureOf<M>::Class;
-    using Kinds = ExternArgumentKinds<typename SignatureOf<M>::Type>;
+    using Object = typename ObjectSignatureOf<M>::Class;
+    using Kinds = ExternArgumentKinds<typename ObjectSignatureOf<M>::Type>;
     return new ExternCheckedFunction<Object>(
         new ExternObjectFunction<M>(object, method, args), object,
         ExternChecks<Object>(caller, Kinds::kinds, Kinds::num_args, true, specs...));

@@ -1,7 +1,6 @@
 #include "engine/seams/InterpreterSeams.h"
 
 #include "engine/Game.h"
-#include "engine/ScreenExterns.h"
 #include "platform/EngineGlobals.h"
 #include "players/PlayerSpectator.h"
 #include "script/ExternClass.h"
@@ -29,10 +28,6 @@ Player *gameGetPlayer() {
 }
 
 } // namespace
-
-GuiInterpreter::GuiInterpreter(EngineInterpreterOwner *owner) : EngineInterpreterInstance(owner) {
-    addScreenExterns(owner->getInterpreter());
-}
 
 PlayerInterpreter::PlayerInterpreter(EngineInterpreterOwner *owner) : EngineInterpreterBase(owner) {
     Interpreter *interpreter = owner->getInterpreter();

@@ -1,9 +1,9 @@
 /* Stand-ins of the binding modules of the script-API subsystems, until they are built.
  *
  * Every engine interpreter creates the twelve modules in a fixed order; those that belong to
- * subsystems not built yet stand here (the world, light, decal, object and render modules are
- * in bindings/).
- * They bind the GUI's screens and what a world script needs to make one of its nodes the
+ * subsystems not built yet stand here (the GUI, world, light, decal, object and render modules
+ * are in bindings/).
+ * They bind what a world script needs to make one of its nodes the
  * game's camera besides the world module's engine.world.getNode: the classes Player and
  * PlayerSpectator (for class_cast), and engine.game.setPlayer and getPlayer; the classes have
  * no methods yet. Those whose subsystem sets preprocessor defines set them already, so scripts
@@ -15,12 +15,6 @@
 #pragma once
 
 #include "engine/EngineInterpreter.h"
-
-// Binds the splash and profiler libraries (engine/ScreenExterns.h) so far.
-class GuiInterpreter : public EngineInterpreterInstance<GuiInterpreter> {
-public:
-    explicit GuiInterpreter(EngineInterpreterOwner *owner);
-};
 
 // "HAS_OPENAL".
 class SoundInterpreter : public EngineInterpreterBase {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,12 +62,12 @@ sections(const std::vector<std::string> &lines) {
 }
 
 // The extern_info lines that one module adds to a bare interpreter, section by section: what
-// follows the lines each section held before.
-template <class Module>
-std::vector<std::string> moduleBlock() {
+// follows the lines each section held before. make(owner) makes the module (a unique_ptr).
+template <class Make>
+std::vector<std::string> moduleBlockOf(Make make) {
     BareOwner owner;
     auto before = sections(infoLines(&owner.interpreter));
-    Module module(&owner);
+    auto module = make(&owner);
     std::vector<std::string> block;
     for (const char *heading : {"// variables", "// functions", "// classes"}) {
         const std::vector<std::string> &old_lines = before[heading];
@@ -75,6 +76,12 @@ std::vector<std::string> moduleBlock() {
         block.insert(block.end(), lines.begin() + long(old_lines.size()), lines.end());
     }
     return block;
+}
+
+template <class Module>
+std::vector<std::string> moduleBlock() {
+    return moduleBlockOf(
+        [](EngineInterpreterOwner *owner) { return std::make_unique<Module>(owner); });
 }
 
 // Where the lines of the block stand in the text, first to last; -1 when one is missing.

@@ -291,6 +291,10 @@ public:
         int shadows;
         // The render state's textures were unbound and its deferred textures cleared.
         bool bracketed;
+        // What the node and material entry points were given.
+        Node *node = nullptr;
+        Material *material = nullptr;
+        Mesh *mesh = nullptr;
     };
 
     using RenderRenderer::RenderRenderer;
@@ -318,12 +322,12 @@ public:
     void renderView(const char *materials, int viewport, int reflection, int shadows) override {
         record("view", nullptr, nullptr, materials, viewport, reflection, shadows);
     }
-    void renderNode(Node *, const char *materials, int viewport, int reflection,
+    void renderNode(Node *node, const char *materials, int viewport, int reflection,
                     int shadows) override {
-        record("node", nullptr, nullptr, materials, viewport, reflection, shadows);
+        record("node", nullptr, nullptr, materials, viewport, reflection, shadows, node);
     }
-    void renderMaterial(Material *, Mesh *) override {
-        record("material", nullptr, nullptr, "", 0, 0, 0);
+    void renderMaterial(Material *material, Mesh *mesh) override {
+        record("material", nullptr, nullptr, "", 0, 0, 0, nullptr, material, mesh);
     }
     void renderProcedurals(Vector<Material *> &) override {
         record("procedurals", nullptr, nullptr, "", 0, 0, 0);
@@ -338,7 +342,8 @@ public:
 
 private:
     void record(const char *kind, const mat4 *projections, const mat4 *modelviews,
-                const char *materials, int viewport, int reflection, int shadows) {
+                const char *materials, int viewport, int reflection, int shadows,
+                Node *node = nullptr, Material *material = nullptr, Mesh *mesh = nullptr) {
         Call call{kind,
                   getProjection(),
                   getModelview(),
@@ -348,7 +353,10 @@ private:
                   viewport,
                   reflection,
                   shadows,
-                  begins == ends + 1};
+                  begins == ends + 1,
+                  node,
+                  material,
+                  mesh};
         if (projections) {
             call.eye_projections = {projections[0], projections[1]};
             call.eye_modelviews = {modelviews[0], modelviews[1]};
