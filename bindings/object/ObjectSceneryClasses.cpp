@@ -298,10 +298,11 @@ void objectVolumeOmniRows(ExternClass<ObjectVolumeOmni> *table) {
     table->addFunction("clone", &nodeCloneAs<V>);
 }
 
-// The GUI that a GUI object shows stays the object's: class_append refuses it.
+// The GUI that a GUI object shows stays the object's: the Gui class refuses class_append of
+// any of its objects.
 template <class T>
 void guiRow(ExternClass<T> *table) {
-    table->addFunction("getGui", &T::getGui, nullptr, ExternCheck::kept());
+    table->addFunction("getGui", &T::getGui);
 }
 
 // The sizes and the skin folder (0: the default one).

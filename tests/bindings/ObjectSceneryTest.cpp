@@ -153,6 +153,31 @@ TEST_F(ObjectScenery, ConstructorsTakeTheirDefaults) {
     EXPECT_NE(log.errors.find("bindings/none.mesh"), std::string::npos) << log.errors;
 }
 
+// The GUI a GUI object shows: one script object however often it is asked for, the object's and
+// never the script's, and gone with the object.
+TEST_F(ObjectScenery, GuiObjectsHandOutTheirGui) {
+    ASSERT_TRUE(writeTwoSurfaceMesh("bindings/two.mesh"));
+    const std::string globals = std::string("ObjectGui g = new ObjectGui(2.0f, 1.0f, \"") +
+                                GUI_SKIN +
+                                "\");\nObjectGuiMesh m = new ObjectGuiMesh(\"bindings/two.mesh\", "
+                                "\"" +
+                                GUI_SKIN + "\");\n";
+    const SceneryCase cases[] = {
+        {"Gui a = g.getGui(); Gui b = g.getGui(); Gui c = m.getGui();\n"
+         "return string(a == b) + (a == c) + typeof(a) + (a.getWidth() == g.getScreenWidth());",
+         "string: \"10Gui1\""},
+        {"g.setScreenSize(320, 200); Gui a = g.getGui(); return a.getHeight();", "int: 200"},
+        {"class_append(g.getGui()); return 0;",
+         "error: Variable::appendExternClass(): object is owned by the engine\n"},
+        {"class_append(m.getGui()); return 0;",
+         "error: Variable::appendExternClass(): object is owned by the engine\n"},
+        {"Gui a = g.getGui(); delete g; return a.getWidth();",
+         "error: ExternClass::run_function(): object is NULL in \"class Gui *\" class\n"},
+    };
+    for (const SceneryCase &c : cases)
+        EXPECT_EQ(run(*script, c.body, globals), c.expected) << c.body;
+}
+
 // What the binding instances convert: 16-bit indices, a float where an object pointer is asked;
 // and the declaration lines they print.
 TEST_F(ObjectScenery, BindingInstancesConvertAndDeclare) {
