@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cassert>
+#include <type_traits>
 #include <utility>
 
 template <class Type>
@@ -76,6 +77,7 @@ public:
 
     // Lets go of the object; the last reference deletes it. The reference is empty afterwards.
     void release() {
+        static_assert(sizeof(Type) > 0, "a reference is released where its type is complete");
         Type *released = std::exchange(object, nullptr);
         int *shared = std::exchange(count, nullptr);
         if (shared == nullptr || --*shared != 0)

@@ -1,7 +1,7 @@
 #include "flash/FlashVariable.h"
 
 #include "corelib/Log.h"
-#include "flash/FlashObject.h"
+#include "flash/FlashAction.h"
 
 #include <cmath>
 #include <utility>

@@ -23,10 +23,10 @@
 #pragma once
 
 #include "corelib/String.h"
+#include "flash/FlashObject.h"
 #include "flash/FlashRef.h"
 
 class Flash;
-class FlashObject;
 class FlashActionList;
 
 class FlashVariable {
@@ -98,7 +98,8 @@ public:
     // The object of an object value; number and string values give a new wrapper object of the
     // movie once the value objects exist, until then an empty reference.
     FlashRef<FlashObject> getObjectSafe(Flash *movie) const;
-    // The action list of a function object; an empty reference for every other object.
+    // The action list of a function object; an empty reference for every other object
+    // (flash/FlashAction.h completes the type where the reference is kept or released).
     FlashRef<FlashActionList> getActionsSafe() const;
 
     // Numbers change by one in their own kind; other kinds log and keep their value.

@@ -44,11 +44,12 @@ public:
         return std::string(VELORIN_SOURCE_DIR) + "/" + file;
     }
 
-    // Runs Python code with the writer imported as `w`, in the folder; its output.
-    std::string python(const std::string &code) const {
+    // Runs Python code with the writer imported as `w`, in the folder, with the input on its
+    // standard input; its output.
+    std::string python(const std::string &code, const std::string &input = "") const {
         std::string program = "import sys\nsys.path.insert(0, '" + support("") +
                               "')\nimport swf_writer as w\n" + code;
-        return run({"/usr/bin/python3", "-c", program});
+        return run({"/usr/bin/python3", "-c", program}, input);
     }
 
     std::string run(const std::vector<std::string> &args, const std::string &input = "") const {
