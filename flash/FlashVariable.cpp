@@ -132,86 +132,70 @@ int FlashVariable::toInt(double value) {
     return static_cast<int>(static_cast<unsigned int>(wrapped));
 }
 
-int FlashVariable::getIntSafe() const {
+bool FlashVariable::getNumber(double &value) const {
     switch (type) {
     case TYPE_NULL:
     case TYPE_UNDEFINED:
-        return 0;
+        value = 0.0;
+        return true;
     case TYPE_INT:
     case TYPE_BOOL:
-        return slot.i;
+        value = slot.i;
+        return true;
     case TYPE_FLOAT:
-        return toInt(slot.f);
+        value = slot.f;
+        return true;
     case TYPE_DOUBLE:
-        return toInt(slot.d);
-    case TYPE_STRING:
-        return String::atoi(getString());
+        value = slot.d;
+        return true;
     default:
-        Log::error("FlashVariable::getIntSafe(): can't convert %s to int\n", getTypeName());
-        return 0;
+        return false;
     }
+}
+
+int FlashVariable::getIntSafe() const {
+    double value;
+    if (type == TYPE_INT || type == TYPE_BOOL)
+        return slot.i;
+    if (getNumber(value))
+        return toInt(value);
+    if (type == TYPE_STRING)
+        return String::atoi(getString());
+    Log::error("FlashVariable::getIntSafe(): can't convert %s to int\n", getTypeName());
+    return 0;
 }
 
 int FlashVariable::getBoolSafe() const {
-    switch (type) {
-    case TYPE_NULL:
-    case TYPE_UNDEFINED:
-        return 0;
-    case TYPE_INT:
-    case TYPE_BOOL:
-        return slot.i != 0;
-    case TYPE_FLOAT:
-        return slot.f != 0.0f;
-    case TYPE_DOUBLE:
-        return slot.d != 0.0;
-    case TYPE_STRING:
+    double value;
+    // A NaN is true: it differs from 0.
+    if (getNumber(value))
+        return value != 0.0;
+    if (type == TYPE_STRING)
         return string->size() != 0;
-    case TYPE_OBJECT:
+    if (type == TYPE_OBJECT)
         return !object.isEmpty();
-    default:
-        Log::error("FlashVariable::getBoolSafe(): can't convert %s to bool\n", getTypeName());
-        return 0;
-    }
+    Log::error("FlashVariable::getBoolSafe(): can't convert %s to bool\n", getTypeName());
+    return 0;
 }
 
 float FlashVariable::getFloatSafe() const {
-    switch (type) {
-    case TYPE_NULL:
-    case TYPE_UNDEFINED:
-        return 0.0f;
-    case TYPE_INT:
-    case TYPE_BOOL:
-        return static_cast<float>(slot.i);
-    case TYPE_FLOAT:
-        return slot.f;
-    case TYPE_DOUBLE:
-        return static_cast<float>(slot.d);
-    case TYPE_STRING:
+    double value;
+    if (getNumber(value))
+        return static_cast<float>(value);
+    if (type == TYPE_STRING)
         return String::atof(getString());
-    default:
-        Log::error("FlashVariable::getFloatSafe(): can't convert %s to float\n", getTypeName());
-        return 0.0f;
-    }
+    Log::error("FlashVariable::getFloatSafe(): can't convert %s to float\n", getTypeName());
+    return 0.0f;
 }
 
 double FlashVariable::getDoubleSafe() const {
-    switch (type) {
-    case TYPE_NULL:
-    case TYPE_UNDEFINED:
-        return 0.0;
-    case TYPE_INT:
-    case TYPE_BOOL:
-        return slot.i;
-    case TYPE_FLOAT:
-        return slot.f;
-    case TYPE_DOUBLE:
-        return slot.d;
-    case TYPE_STRING:
+    double value;
+    if (getNumber(value))
+        return value;
+    if (type == TYPE_STRING)
         return String::atod(getString());
-    default:
-        Log::error("FlashVariable::getDoubleSafe(): can't convert %s to double\n", getTypeName());
-        return 0.0;
-    }
+    Log::error("FlashVariable::getDoubleSafe(): can't convert %s to double\n", getTypeName());
+    return 0.0;
 }
 
 StringStack<256> FlashVariable::getStringSafe() const {

@@ -117,6 +117,8 @@ public:
 
 private:
     void setType(int kind);
+    // The number that null, undefined, int, bool, float and double values stand for.
+    bool getNumber(double &value) const;
     StringStack<32> &makeString();
     // int (bool counts as int), float or double: the kind two numbers add and compare in.
     static FlashVariable compare(const FlashVariable &a, const FlashVariable &b, bool greater);

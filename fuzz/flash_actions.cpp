@@ -4,10 +4,9 @@
 // the value operations and conversions over the arguments the records carry.
 #include "flash/FlashAction.h"
 #include "flash/FlashParser.h"
-#include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzFlash.h"
 
 #include <cstdint>
-#include <string>
 
 namespace {
 
@@ -20,13 +19,7 @@ bool isPlain(const FlashVariable &v) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    std::string bytes = "FWS";
-    bytes += char(8);
-    uint32_t length = uint32_t(8 + size);
-    for (int i = 0; i < 4; i++)
-        bytes += char(length >> (8 * i));
-    bytes.append(reinterpret_cast<const char *>(data), size);
-    TempFile input(bytes.data(), bytes.size(), "swf");
+    FuzzMovie input(data, size, 8);
     FlashParser parser;
     FUZZ_CHECK(parser.load(input.get()));
     FlashActionList list(parser);

@@ -5,11 +5,10 @@
 // list, strings and numbers) until the tag's data is used up. No read may leave the data, and
 // the record operations must take whatever the records hold.
 #include "flash/FlashParser.h"
-#include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzFlash.h"
 #include "math/Mat4.h"
 
 #include <cstdint>
-#include <string>
 
 namespace {
 
@@ -71,13 +70,7 @@ void readRecords(FlashParser &parser, int code) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    std::string bytes = "FWS";
-    bytes += char(10);
-    uint32_t length = uint32_t(8 + size);
-    for (int i = 0; i < 4; i++)
-        bytes += char(length >> (8 * i));
-    bytes.append(reinterpret_cast<const char *>(data), size);
-    TempFile input(bytes.data(), bytes.size(), "swf");
+    FuzzMovie input(data, size, 10);
     FlashParser parser;
     FUZZ_CHECK(parser.load(input.get()));
     FUZZ_CHECK(parser.getLength() == int(size));
