@@ -204,7 +204,7 @@ def console_text(event):
 
 # Ruffle's log lines: "%cLEVEL%c SOURCE:LINE%c TEXT" (the %c are the console's styles). The
 # movie's traces are the info lines of its trace adapter.
-LOG_LINE = re.compile(r'^%c(\w+)%c (\S+):\d+%c (.*)$', re.S)
+LOG_LINE = re.compile(r'^%c(\w+)%c (\S+):\d+%c ?(.*)$', re.S)
 TRACE_SOURCE = 'log_adapter.rs'
 
 
