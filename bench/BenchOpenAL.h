@@ -1,20 +1,14 @@
 /* What the OpenAL benchmarks share: OpenAL Soft's loopback device, which renders float stereo
- * at 44100 Hz into memory in step with the caller, and a sound file that sox makes in a folder
- * of the benchmark's own.
+ * at 44100 Hz into memory in step with the caller, and the sound files of BenchSoundFile.h.
  *
  * Rules of use: give the opener and its attributes to ALExt::setDeviceOpener before the
- * manager's init. Make one BenchSoundFile per program, as a static: the folder goes at exit.
+ * manager's init.
  */
 
 #pragma once
 
-#include "bench/BenchProcess.h"
+#include "bench/BenchSoundFile.h"
 #include "sound/al/ALExt.h"
-
-#include <unistd.h>
-
-#include <string>
-#include <vector>
 
 inline ALCdevice *bench_loopback_open() {
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
@@ -26,26 +20,3 @@ inline const ALCint bench_loopback_attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC
                                                    ALC_FORMAT_TYPE_SOFT,     ALC_FLOAT_SOFT,
                                                    ALC_FREQUENCY,            44100,
                                                    0};
-
-// "tone.wav" of 16-bit samples at 44100 Hz: sox's "synth" with the given channel count and
-// arguments.
-class BenchSoundFile {
-public:
-    BenchSoundFile(const std::string &name, const char *channels,
-                   const std::vector<std::string> &synth)
-        : folder("/tmp/velorin_bench_" + name + "_" + std::to_string(getpid()) + "/") {
-        benchRunProgram({"mkdir", "-p", folder});
-        std::vector<std::string> args = {"sox", "-n",     "-r",       "44100", "-c",
-                                         channels, "-b", "16", "tone.wav", "synth"};
-        args.insert(args.end(), synth.begin(), synth.end());
-        benchRunProgram(args, folder.c_str());
-    }
-    ~BenchSoundFile() { benchRunProgram({"rm", "-rf", folder}); }
-    BenchSoundFile(const BenchSoundFile &) = delete;
-    BenchSoundFile &operator=(const BenchSoundFile &) = delete;
-
-    std::string path() const { return folder + "tone.wav"; }
-
-private:
-    std::string folder;
-};

@@ -5,23 +5,17 @@
 // the nearest 256 by a partial sort, then per source the state and offset queries and the
 // parameter calls the renderer makes. No audio is rendered in either.
 
-#include "math/Transform.h"
-#include "platform/EngineGlobals.h"
-#include "players/PlayerDummy.h"
-#include "sound/SoundHost.h"
-#include "sound/SoundSource.h"
 #include "sound/al/ALExt.h"
 #include "sound/al/ALSound.h"
 #include "sound/al/ALSoundManager.h"
-#include "world/WorldSpatial.h"
 
 #include "bench/BenchOpenAL.h"
+#include "bench/BenchSoundWorld.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -36,52 +30,13 @@ const std::string &file() {
     return path;
 }
 
-class BenchSoundHost : public SoundHost {
-public:
-    Player *getGamePlayer() const override { return player; }
-    Player *player = nullptr;
+struct LoopbackDevice {
+    LoopbackDevice() { ALExt::setDeviceOpener(bench_loopback_open, bench_loopback_attributes); }
+    ~LoopbackDevice() { ALExt::setDeviceOpener(nullptr, nullptr); }
 };
 
-// The back end, a listener and the sources, published as the engine would.
-struct Scene {
-    Scene() : saved(engine_globals) {
-        SoundHost::set(&host);
-        ALExt::setDeviceOpener(bench_loopback_open, bench_loopback_attributes);
-        manager.init();
-        sound.reset(static_cast<ALSound *>(manager.createSound()));
-        engine_globals.sound_manager = &manager;
-        engine_globals.sound = sound.get();
-        player = std::make_unique<PlayerDummy>();
-        host.player = player.get();
-        std::mt19937 random(1);
-        std::uniform_real_distribution<float> place(-30.0f, 30.0f);
-        for (int i = 0; i < SOURCES; i++) {
-            sources.push_back(std::make_unique<SoundSource>(file().c_str(), 0));
-            SoundSource &source = *sources.back();
-            source.setWorldTransform(translate(vec3(place(random), 0.0f, place(random))));
-            source.setMaxDistance(100.0f);
-            source.setLoop(1);
-            source.play();
-        }
-        spatial.update();
-        spatial.flush();
-    }
-    ~Scene() {
-        sources.clear();
-        player.reset();
-        sound.reset();
-        ALExt::setDeviceOpener(nullptr, nullptr);
-        SoundHost::set(nullptr);
-        engine_globals = saved;
-    }
-
-    EngineGlobals saved;
-    BenchSoundHost host;
-    ALSoundManager manager;
-    std::unique_ptr<ALSound> sound;
-    WorldSpatial spatial;
-    std::unique_ptr<PlayerDummy> player;
-    std::vector<std::unique_ptr<SoundSource>> sources;
+struct Scene : BenchSoundScene<LoopbackDevice, ALSoundManager, ALSound> {
+    Scene() : BenchSoundScene(file(), SOURCES, 100.0f, 0.0f) {}
 };
 
 void BM_ALSoundRenderer(benchmark::State &state) {
@@ -134,12 +89,12 @@ void BM_HandWrittenPlacement(benchmark::State &state) {
     std::vector<ALuint> pooled;
     for (int i = 0; i < VOICES; i++)
         pooled.push_back(scene.sound->allocSource());
-    std::vector<std::pair<float, SoundSource *>> nearest(scene.sources.size());
+    std::vector<std::pair<float, SoundSource *>> nearest(scene.world->sources.size());
     for (auto _ : state) {
-        const mat4 &modelview = scene.player->getModelview();
-        vec3 listener = scene.player->getIModelview().getColumn3(3);
+        const mat4 &modelview = scene.world->player.getModelview();
+        vec3 listener = scene.world->player.getIModelview().getColumn3(3);
         for (size_t i = 0; i < nearest.size(); i++) {
-            SoundSource *s = scene.sources[i].get();
+            SoundSource *s = scene.world->sources[i].get();
             float depth = length(s->getWorldTransform().getColumn3(3) - listener);
             nearest[i] = {depth - s->getMaxDistance(), s};
         }

@@ -72,6 +72,14 @@ String &String::operator=(const String &s) {
     return *this;
 }
 
+// The heap text changes hands; an inline one is copied.
+String &String::operator=(String &&s) noexcept {
+    if (this != &s) {
+        take(s, s.stack, sizeof(s.stack));
+    }
+    return *this;
+}
+
 void String::destroy() {
     if (capacity & OWNED) {
         delete[] data;

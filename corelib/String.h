@@ -46,6 +46,7 @@ public:
 
     String &operator=(const char *str);
     String &operator=(const String &s);
+    String &operator=(String &&s) noexcept;
 
     // Storage.
     void destroy();

@@ -9,8 +9,8 @@
  * - append() grows the storage to twice the needed size, so appends are amortised O(1);
  *   allocate(), resize() and assignment size it exactly, so built tables carry no spare room.
  * - Class-type elements live in arrays whose every element is constructed; elements are copied
- *   by assignment, and those past the length keep their last values until overwritten.
- *   Trivially copyable elements are copied bytewise.
+ *   by assignment (moved when the storage grows), and those past the length keep their last
+ *   values until overwritten. Trivially copyable elements are copied bytewise.
  * - Pointers into a vector (begin(), find(), &v[i]) stay valid only until it grows.
  * - Counts are checked before anything changes: growing past the largest count the capacity
  *   field holds throws the const char * message "...: too many elements" (a script error
@@ -137,6 +137,17 @@ private:
         }
     }
 
+    // Into new storage from storage that is freed next.
+    static void moveElements(Type *dst, Type *src, int count) {
+        if constexpr (std::is_trivially_copyable_v<Type>) {
+            if (count > 0)
+                std::memcpy(dst, src, sizeof(Type) * count);
+        } else {
+            for (int i = 0; i < count; i++)
+                dst[i] = static_cast<Type &&>(src[i]);
+        }
+    }
+
     static int checkedCount(long long count) {
         if (count > static_cast<long long>(CapacityMask))
             throw "Vector::reserve(): too many elements\n";
@@ -147,7 +158,7 @@ private:
     void replaceStorage(int needed, int n) {
         checkedCount(needed);
         Type *storage = new Type[n];
-        copyElements(storage, data, length);
+        moveElements(storage, data, length);
         if (isOwned())
             delete[] data;
         data = storage;

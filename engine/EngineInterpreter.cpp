@@ -2,8 +2,12 @@
 
 #include "engine/EngineInterpreter.h"
 
+#include "bindings/gui/GuiInterpreter.h"
 #include "bindings/object/ObjectInterpreter.h"
+#include "bindings/players/ControlsInterpreter.h"
+#include "bindings/players/PlayerInterpreter.h"
 #include "bindings/render/RenderInterpreter.h"
+#include "bindings/sound/SoundInterpreter.h"
 #include "bindings/world/DecalInterpreter.h"
 #include "bindings/world/LightInterpreter.h"
 #include "bindings/world/WorldInterpreter.h"
@@ -12,12 +16,13 @@
 #include "corelib/Log.h"
 #include "corelib/Timer.h"
 #include "corelib/VectorStack.h"
+#include "editor/Editor.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
 #include "engine/FileSystemInterpreter.h"
-#include "engine/seams/InterpreterSeams.h"
+#include "engine/ScreenExterns.h"
 #include "engine/World.h"
-#include "editor/Editor.h"
+#include "engine/seams/InterpreterSeams.h"
 #include "script/Interpreter.h"
 
 namespace {
@@ -128,7 +133,7 @@ EngineInterpreter::~EngineInterpreter() {
 }
 
 void EngineInterpreter::add_modules() {
-    modules.append(new GuiInterpreter(this));
+    modules.append(new GuiInterpreter(this, &addScreenExterns));
     modules.append(new WorldInterpreter(this));
     modules.append(new SoundInterpreter(this));
     modules.append(new LightInterpreter(this));
@@ -384,13 +389,19 @@ int EngineInterpreter::saveState(Stream *stream) {
     return 1;
 }
 
+// A module's part that fails drops the whole program, as a failure of the interpreter's own
+// part does: nothing that the state made stays half restored.
 int EngineInterpreter::restoreState(Stream *stream) {
     Bracket bracket(this);
     if (!interpreter->restoreState(stream))
         return 0;
     for (EngineInterpreterBase *module : modules) {
-        if (!module->restoreState(stream))
-            return 0;
+        if (module->restoreState(stream))
+            continue;
+        for (EngineInterpreterBase *each : modules)
+            each->clear();
+        interpreter->clear();
+        return 0;
     }
     return 1;
 }

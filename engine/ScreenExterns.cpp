@@ -1,5 +1,6 @@
 #include "engine/ScreenExterns.h"
 
+#include "bindings/gui/GuiInterpreter.h"
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
 #include "image/Image.h"
@@ -96,7 +97,8 @@ void addProfiler(Interpreter *interpreter) {
 
 } // namespace
 
-void addScreenExterns(Interpreter *interpreter) {
+void addScreenExterns(GuiInterpreter *module) {
+    Interpreter *interpreter = module->getInterpreter();
     addSplash(interpreter);
     addProfiler(interpreter);
 }

@@ -2,6 +2,7 @@
 
 #include "gui/Gui.h"
 
+#include "corelib/DestroyListeners.h"
 #include "corelib/Log.h"
 #include "gui/Font.h"
 #include "gui/FontRich.h"
@@ -109,6 +110,7 @@ Gui::Gui()
 }
 
 Gui::~Gui() {
+    DestroyListeners::notify(this);
     save_dictionary();
     GuiShared &shared = gui_shared;
     shared.guis.erase(this);

@@ -124,7 +124,9 @@ void Gui::releaseTexture(TextureImage *texture) {
 }
 
 Gui::Skin *Gui::loadSkin(const char *name) {
-    std::string skin_path = name ? name : "";
+    if (name == nullptr)
+        return nullptr;
+    std::string skin_path = name;
     auto &skins = gui_shared.skins;
     auto cached = skins.find(skin_path);
     if (cached != skins.end())

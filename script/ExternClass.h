@@ -249,8 +249,9 @@ void ExternClass<Type>::add_constructor(ExternClassConstructorBase<Type> *constr
 
 template <class Type>
 void ExternClass<Type>::add_function(const char *name, ExternClassFunctionBase<Type> *function) {
+    int num_args = function->get_num_args();
     for (const FunctionEntry &entry : functions) {
-        if (entry.name == name && entry.num_args == function->get_num_args()) {
+        if (entry.num_args == num_args && entry.name == name) {
             Log::error("ExternClass::add_function(): \"%s\" function with %d arguments is already "
                        "defined\n",
                        name, function->get_num_args());
@@ -258,12 +259,13 @@ void ExternClass<Type>::add_function(const char *name, ExternClassFunctionBase<T
             return;
         }
     }
-    FunctionEntry entry;
-    entry.name = name;
-    entry.args = function->get_args();
-    entry.function = function;
-    entry.num_args = (signed char)function->get_num_args();
-    functions.append(entry);
+    // Filled in place: a row's texts are copied once.
+    functions.append(FunctionEntry());
+    FunctionEntry *entry = functions.last();
+    entry->name = name;
+    entry->args = function->get_args();
+    entry->function = function;
+    entry->num_args = (signed char)num_args;
 }
 
 // The base's rows are copied as inherited rows, in its order, after the own ones.
@@ -278,14 +280,15 @@ void ExternClass<Type>::addBaseClass(ExternClassBase *base) {
                    static_cast<void *>(base));
         return;
     }
+    functions.reserve(functions.size() + base->get_num_functions());
     for (int j = 0; j < base->get_num_functions(); j++) {
-        FunctionEntry entry;
-        entry.name = base->get_function_name(j);
-        entry.args = base->get_function_args(j);
-        entry.num_args = (signed char)base->get_function_num_args(j);
-        entry.base = (signed char)base_classes.size();
-        entry.base_function = short(j);
-        functions.append(entry);
+        functions.append(FunctionEntry());
+        FunctionEntry *entry = functions.last();
+        entry->name = base->get_function_name(j);
+        entry->args = base->get_function_args(j);
+        entry->num_args = (signed char)base->get_function_num_args(j);
+        entry->base = (signed char)base_classes.size();
+        entry->base_function = short(j);
     }
     base_classes.append(base);
 }

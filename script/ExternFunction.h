@@ -3,9 +3,10 @@
  * - ExternFunction: a free function R f(A1, ..., An).
  * - ExternRetFunction: a free function void f(Variable &result, A1, ..., An) that stores its
  *   script result itself (results whose type depends on the arguments).
- * - ExternObjectFunction: a member function R (C::*)(A1, ..., An), const or not, called on one
- *   fixed object given at registration, which outlives every interpreter that holds the binding
- *   (a null object, one the engine had not made, raises a script error when called).
+ * - ExternObjectFunction: a member function R (C::*)(A1, ..., An), const or not, or a free
+ *   function R (*)(C *, A1, ..., An) written for the binding, called on one fixed object given
+ *   at registration, which outlives every interpreter that holds the binding (a null object,
+ *   one the engine had not made, raises a script error when called).
  *
  * Declaring one is one line, with the argument text optional:
  *     interpreter->addExternFunction("clamp", makeExternFunction(&clamp, ",0,1"));
@@ -180,11 +181,23 @@ private:
     ExternArgumentText args;
 };
 
+// The signature of a function bound to a fixed object: a member function of the object's class,
+// or a free function that takes a pointer to the object first.
+template <class M>
+struct ObjectSignatureOf : SignatureOf<M> {};
+
+template <class C, class R, class... A>
+requires std::is_class_v<C>
+struct ObjectSignatureOf<R (*)(C *, A...)> {
+    using Type = ExternSignature<R, A...>;
+    using Class = C;
+};
+
 template <class M>
 class ExternObjectFunction : public ExternFunctionBase {
 public:
-    using Signature = typename SignatureOf<M>::Type;
-    using Class = typename SignatureOf<M>::Class;
+    using Signature = typename ObjectSignatureOf<M>::Type;
+    using Class = typename ObjectSignatureOf<M>::Class;
 
     ExternObjectFunction(Class *object, M method, const char *args)
         : object(object), method(method), args(args) {}

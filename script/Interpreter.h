@@ -676,18 +676,21 @@ private:
     Variable *findGlobal(const char *caller, const char *name, bool quiet);
     ExternClassBase *registry_of(int type_id) const;
     void append_extern_class(ExternClassBase *registry, const char *name);
+    static void append_extern_entry(Vector<ExternEntry> &entries, void *binding,
+                                    const String &name);
     template <class Binding>
     static Binding *getBinding(const Vector<ExternEntry> &table, int index) {
         return static_cast<Binding *>(table[index].binding);
     }
 
-    Map<String, int> extern_libraries;
+    // Filled once when the interpreter is made and never emptied: their nodes come from pools.
+    Map<String, int, true> extern_libraries;
     Vector<ExternEntry> extern_variables;
-    Map<String, int> extern_variable_map;
+    Map<String, int, true> extern_variable_map;
     Vector<ExternEntry> extern_functions;
-    Map<String, int> extern_function_map;
+    Map<String, int, true> extern_function_map;
     Vector<ExternEntry> extern_classes;
-    Map<String, int> extern_class_map;
+    Map<String, int, true> extern_class_map;
     // The first bytes of the bound classes' names: the compiler asks about every type word
     // and most names it meets, and most start with none of them.
     bool extern_class_initials[256] = {};

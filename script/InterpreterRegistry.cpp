@@ -20,21 +20,38 @@ using NameKey = StringStack<64>;
 
 } // namespace
 
+/* Registering makes one copy of the name for the map and one for the entry: an engine
+ * interpreter registers thousands of names, once per interpreter the engine makes.
+ */
 void Interpreter::addExternLibrary(const char *name) {
-    if (extern_libraries.contains(name)) {
+    NameKey key(name);
+    int count = extern_libraries.size();
+    auto *node = extern_libraries.append(key);
+    if (extern_libraries.size() == count) {
         Log::error("Interpreter::addExternLibrary(): \"%s\" library is already defined\n", name);
         return;
     }
-    extern_libraries.append(name)->data = 0;
+    node->data = 0;
+}
+
+void Interpreter::append_extern_entry(Vector<ExternEntry> &entries, void *binding,
+                                      const String &name) {
+    entries.append(ExternEntry{});
+    ExternEntry *entry = entries.last();
+    entry->binding = binding;
+    entry->name = name;
 }
 
 void Interpreter::addExternVariable(const char *name, ExternVariableBase *variable) {
-    if (extern_variable_map.contains(NameKey(name))) {
+    NameKey key(name);
+    int count = extern_variable_map.size();
+    auto *node = extern_variable_map.append(key);
+    if (extern_variable_map.size() == count) {
         Log::error("Interpreter::addExternVariable(): \"%s\" variable is already defined\n", name);
         return;
     }
-    extern_variable_map.append(name)->data = extern_variables.size();
-    extern_variables.append(ExternEntry{variable, name});
+    node->data = extern_variables.size();
+    append_extern_entry(extern_variables, variable, node->key);
 }
 
 void Interpreter::addExternFunction(const char *name, ExternFunctionBase *function) {
@@ -45,9 +62,11 @@ void Interpreter::addExternFunction(const char *name, ExternFunctionBase *functi
         return;
     }
     // The overloads of a name are chained from its first entry.
-    auto *node = extern_function_map.find(NameKey(name));
-    if (node == nullptr) {
-        extern_function_map.append(name)->data = extern_functions.size();
+    NameKey key(name);
+    int count = extern_function_map.size();
+    auto *node = extern_function_map.append(key);
+    if (extern_function_map.size() != count) {
+        node->data = extern_functions.size();
     } else {
         int last = node->data;
         while (extern_functions[last].next != -1) {
@@ -55,7 +74,7 @@ void Interpreter::addExternFunction(const char *name, ExternFunctionBase *functi
         }
         extern_functions[last].next = extern_functions.size();
     }
-    extern_functions.append(ExternEntry{function, name});
+    append_extern_entry(extern_functions, function, node->key);
 }
 
 void Interpreter::addExternClass(const char *name, ExternClassBase *registry) {

@@ -6,7 +6,8 @@
 # may call the others, but none includes the engine core (engine/) or what stands on it (api/,
 # host/, browser/): it reaches the engine's singletons through platform/EngineGlobals.h. The
 # script modules (bindings/) stand on the engine: they may include it, and the engine's source
-# files may include them to create the modules, but no engine header does. The tests of a
+# files may include them to create the modules, but no engine header does; the GUI's module
+# (bindings/gui/) stands below the engine and includes none of it. The tests of a
 # folder follow their folder's rule and may add the shared test support.
 set(ground corelib math image script platform render/resources)
 set(top_folders corelib math image script platform render world objects gui sound players
@@ -63,6 +64,9 @@ foreach(folder IN LISTS children)
     endif()
   endif()
 endforeach()
+
+# The GUI script module stands below the engine core: it sees its owner through the module base.
+check_folder(bindings/gui "${above}")
 
 # The engine's headers name no script module.
 file(GLOB_RECURSE engine_headers "${SOURCE_DIR}/engine/*.h")

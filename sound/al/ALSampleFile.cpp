@@ -3,8 +3,6 @@
 #include "corelib/Log.h"
 #include "sound/al/ALExt.h"
 
-#include <cstdint>
-
 namespace {
 
 ALenum format_of(int channels) {
@@ -43,11 +41,3 @@ std::unique_ptr<SoundFile> al_sample_open(const char *name, const char *caller, 
     return file;
 }
 
-int al_sample_frame(SoundFile &file) {
-    return 2 * file.getChannels();
-}
-
-float al_sample_length(SoundFile &file) {
-    int64_t rate = int64_t(file.getFrequency()) * al_sample_frame(file);
-    return float(unsigned(file.getSize())) / float(rate);
-}

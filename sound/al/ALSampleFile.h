@@ -1,5 +1,5 @@
-/* What the OpenAL samples share about their files: the reader, the OpenAL format of its
- * channels and the length in seconds.
+/* What the OpenAL samples share about their files: the reader and the OpenAL format of its
+ * channels.
  *
  * Sound data is 16-bit signed PCM; a frame is one sample per channel, 2 x channels bytes. One
  * and two channels play as AL_FORMAT_MONO16 and AL_FORMAT_STEREO16; 4, 6, 7 and 8 channels as
@@ -19,7 +19,3 @@
 // The reader of the file and its format, or null with the caller's error logged ("CALLER():
 // can't load ..." or "CALLER(): bad number of channels ...").
 std::unique_ptr<SoundFile> al_sample_open(const char *name, const char *caller, ALenum &format);
-
-// Bytes of one frame, and seconds of the whole file.
-int al_sample_frame(SoundFile &file);
-float al_sample_length(SoundFile &file);

@@ -1,31 +1,10 @@
 #include "sound/al/ALSampleStatic.h"
 
+#include "sound/SoundBackEnd.h"
 #include "sound/al/ALExt.h"
 #include "sound/al/ALSampleFile.h"
 
-#include <climits>
 #include <vector>
-
-namespace {
-
-// Bytes asked of the reader at a time.
-constexpr int READ_STEP = 262144;
-
-// The whole decoded sound, read until the reader ends (or the byte count would overflow).
-std::vector<char> read_all(SoundFile &file) {
-    std::vector<char> data;
-    while (int(data.size()) <= INT_MAX - READ_STEP) {
-        size_t used = data.size();
-        data.resize(used + READ_STEP);
-        int got = file.read(data.data() + used, READ_STEP);
-        data.resize(used + size_t(got > 0 ? got : 0));
-        if (got <= 0)
-            break;
-    }
-    return data;
-}
-
-} // namespace
 
 ALSampleStatic::ALSampleStatic(const char *name) {
     ALenum format = 0;
@@ -36,8 +15,8 @@ ALSampleStatic::ALSampleStatic(const char *name) {
         buffer = 0;
         return;
     }
-    length = al_sample_length(*file);
-    std::vector<char> data = read_all(*file);
+    length = sampleLength(*file);
+    std::vector<char> data = readSampleData(*file);
     size = int(data.size());
     ALExt::checked(
         [&] { al.alBufferData(buffer, format, data.data(), size, file->getFrequency()); });

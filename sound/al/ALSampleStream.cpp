@@ -1,25 +1,10 @@
 #include "sound/al/ALSampleStream.h"
 
+#include "sound/SoundBackEnd.h"
 #include "sound/al/ALExt.h"
 #include "sound/al/ALSampleFile.h"
 
 #include <algorithm>
-#include <cstdint>
-
-namespace {
-
-// The largest chunk: a quarter second of any real file is far less, a claimed rate of a
-// damaged one may be far more.
-constexpr int64_t MAX_CHUNK = 1048576;
-
-// A quarter second in whole frames, at least one frame.
-int chunk_of(SoundFile &file) {
-    int64_t frame = al_sample_frame(file);
-    int64_t quarter = int64_t(file.getFrequency()) * frame / 4;
-    return int(std::clamp(quarter, frame, MAX_CHUNK) / frame * frame);
-}
-
-} // namespace
 
 ALSampleStream::ALSampleStream(const char *name) {
     ALenum al_format = 0;
@@ -33,8 +18,8 @@ ALSampleStream::ALSampleStream(const char *name) {
     }
     file = std::move(opened);
     format = al_format;
-    length = al_sample_length(*file);
-    chunk = chunk_of(*file);
+    length = sampleLength(*file);
+    chunk = sampleChunkBytes(*file);
     data = std::make_unique<char[]>(size_t(chunk));
     size = 2 * chunk;
 }
@@ -66,7 +51,7 @@ float ALSampleStream::getQueuedTime() const {
         al.alGetBufferi(buffers[i], AL_SIZE, &size);
         bytes += size;
     }
-    return float(bytes / al_sample_frame(*file)) / float(file->getFrequency());
+    return float(bytes / sampleFrameBytes(*file)) / float(file->getFrequency());
 }
 
 unsigned int ALSampleStream::fill_buffer() {

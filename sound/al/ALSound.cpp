@@ -1,11 +1,9 @@
 #include "sound/al/ALSound.h"
 
-#include "corelib/ConsoleVariable.h"
 #include "corelib/Log.h"
+#include "sound/SoundBackEnd.h"
 #include "sound/al/ALExt.h"
 #include "sound/al/ALSoundRenderer.h"
-
-#include <cstring>
 
 namespace {
 
@@ -13,18 +11,6 @@ constexpr int MAX_SOURCES = 256;
 constexpr int MAX_FILTERS = 256;
 constexpr int MAX_EFFECTS = 16;
 constexpr int MAX_EFFECT_SLOTS = 16;
-
-// The driver reports live among the back ends' console variables, which exist whichever back
-// end runs; they are found by name.
-void report(const char *name, const char *value) {
-    for (ConsoleVariableBase *v = ConsoleVariableBase::getHead(); v; v = v->getNext()) {
-        if (strcmp(v->getName(), name) != 0)
-            continue;
-        if (auto *text = dynamic_cast<ConsoleVariableString *>(v))
-            text->set(value ? value : "");
-        return;
-    }
-}
 
 // Objects are made one at a time until the implementation refuses one.
 template <class Generate, class Is>
@@ -86,11 +72,11 @@ ALSound::ALSound() {
     Log::message("OpenAL vendor:   %s\n", ALExt::getVendor());
     Log::message("OpenAL renderer: %s\n", ALExt::getRenderer());
     Log::message("OpenAL version:  %s\n", ALExt::getVersion());
-    report("al_sound_vendor", ALExt::getVendor());
-    report("al_sound_renderer", ALExt::getRenderer());
-    report("al_sound_version", ALExt::getVersion());
-    report("al_sound_extensions", ALExt::getExtensions());
-    report("alc_sound_extensions", ALExt::getContextExtensions());
+    soundReportString("al_sound_vendor", ALExt::getVendor());
+    soundReportString("al_sound_renderer", ALExt::getRenderer());
+    soundReportString("al_sound_version", ALExt::getVersion());
+    soundReportString("al_sound_extensions", ALExt::getExtensions());
+    soundReportString("alc_sound_extensions", ALExt::getContextExtensions());
     require_extension("AL_EXT_LINEAR_DISTANCE");
     require_extension("AL_EXT_OFFSET");
     has_efx = check_extension_context("ALC_EXT_EFX") && ALExt::hasEFXFunctions();

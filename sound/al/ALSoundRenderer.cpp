@@ -2,13 +2,12 @@
 
 #include "corelib/Clamp.h"
 #include "corelib/ConsoleVariable.h"
-#include "corelib/Timer.h"
 #include "corelib/VectorStack.h"
 #include "platform/EngineGlobals.h"
 #include "players/Player.h"
 #include "sound/AmbientSource.h"
 #include "sound/Sound.h"
-#include "sound/SoundHost.h"
+#include "sound/SoundBackEnd.h"
 #include "sound/SoundReverb.h"
 #include "sound/SoundSource.h"
 #include "sound/al/ALExt.h"
@@ -21,28 +20,14 @@
 #include "world/WorldSpatial.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
-constexpr float RENDER_PERIOD = 1.0f / 30.0f;
 constexpr float AUDIBLE = 1e-6f;
 // A path whose gain reaches this is left unfiltered.
 constexpr float UNFILTERED = 0.999999f;
 constexpr int SEND_LISTENER = 0;
 constexpr int SEND_ZONE = 1;
-
-// The value of an int console variable of another back end's list (al_sound_skip_errors lives
-// with the graphics back ends' switches), or null when the program has none.
-const int *find_int_variable(const char *name) {
-    for (ConsoleVariableBase *v = ConsoleVariableBase::getHead(); v; v = v->getNext()) {
-        if (strcmp(v->getName(), name) != 0)
-            continue;
-        if (auto *number = dynamic_cast<ConsoleVariable<int> *>(v))
-            return number->get();
-    }
-    return nullptr;
-}
 
 // A reverb value with its range and its parameter in each kind of effect (0: the standard
 // reverb has none).
@@ -117,21 +102,6 @@ ALSoundRenderer::ReverbValues blend_reverb(const Vector<SoundReverb *> &zones,
     return values;
 }
 
-float wrap_time(float time, float length) {
-    time = std::fmod(time, length);
-    return time < 0.0f ? time + length : time;
-}
-
-// OpenAL refuses an offset outside the sample (and NaN): the node's time is taken into
-// [0, length), wrapped when looping.
-float play_offset(float time, float length, int loop) {
-    if (!(length > 0.0f) || !std::isfinite(time))
-        return 0.0f;
-    if (loop)
-        time = wrap_time(time, length);
-    return clampRange(time, 0.0f, std::nextafter(length, 0.0f));
-}
-
 int is_playing(ALuint source) {
     ALint state = 0;
     al.alGetSourcei(source, AL_SOURCE_STATE, &state);
@@ -143,7 +113,7 @@ int is_playing(ALuint source) {
 float stream_time(const ALSampleStream &stream, float offset, int loop) {
     float time = stream.getTime() - stream.getQueuedTime() + offset;
     float length = stream.getLength();
-    return loop && length > 0.0f ? wrap_time(time, length) : time;
+    return loop && length > 0.0f ? wrapSampleTime(time, length) : time;
 }
 
 // The "occlusion" parameter of the surface hit, 1 when it has none.
@@ -168,10 +138,8 @@ void set_source_vector(ALuint source, ALenum param, const vec3 &v) {
 } // namespace
 
 ALSoundRenderer::ALSoundRenderer(ALSound *sound)
-    : SoundRenderer(sound), al_sound(sound),
-      skip_errors(find_int_variable("al_sound_skip_errors")) {
-    modelview.setIdentity();
-    rotation.setIdentity();
+    : SoundVoiceRenderer(sound), al_sound(sound),
+      skip_errors(soundFindInt("al_sound_skip_errors")) {
     if (!sound->hasFilter() || !sound->hasReverb())
         return;
     for (int i = 0; i < sound->getNumEffectSlots(); i++) {
@@ -204,50 +172,23 @@ const ALVoice *ALSoundRenderer::getVoice(SoundSource *source) const {
 \******************************************************************************/
 
 void ALSoundRenderer::renderWorld(int force) {
-    if (!force) {
-        accumulated_time += engine_globals.ftime;
-        if (accumulated_time < RENDER_PERIOD)
-            return;
-        accumulated_time = std::fmod(accumulated_time, RENDER_PERIOD);
-    }
-    long long begin = Timer::getTime();
-    int source_mask = 0;
-    int reverb_mask = 0;
-    place_listener(listener_player(), source_mask, reverb_mask);
-    render_sources(source_mask, reverb_mask);
-    float elapsed = float(Timer::getTime() - begin) * 1e-6f;
-    render_time = elapsed * 0.1f + render_time * 0.9f;
-}
-
-Player *ALSoundRenderer::listener_player() const {
-    Player *player = SoundHost::get()->getEditorPlayer();
-    return player ? player : SoundHost::get()->getGamePlayer();
+    if (!begin_render(force))
+        return;
+    place_listener();
+    set_listener();
+    render_sources();
+    end_render();
 }
 
 // The sources are placed in listener space, so the listener itself stays at the origin.
-void ALSoundRenderer::place_listener(Player *player, int &source_mask, int &reverb_mask) {
-    if (sound->isEnabled() && player) {
-        source_mask = player->getSourceMask();
-        reverb_mask = player->getReverbMask();
-        modelview = player->getModelview();
-        rotation = mat3(modelview);
-        listener_position = player->getIModelview().getColumn3(3);
-        listener_velocity = player->getVelocity();
-        listener_scene.update(listener_position, source_mask, reverb_mask);
-    } else {
-        modelview.setIdentity();
-        rotation.setIdentity();
-        listener_position = vec3(0.0f);
-        listener_velocity = vec3(0.0f);
-        listener_scene.clear();
-    }
+void ALSoundRenderer::set_listener() {
     static const ALfloat orientation[6] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
     al.alListenerf(AL_GAIN, sound->getVolume());
     al.alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
     al.alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
     al.alListenerfv(AL_ORIENTATION, orientation);
     // OpenAL refuses a speed of sound of 0: a still medium carries no Doppler shift instead.
-    if (sound->getVelocity() < AUDIBLE) {
+    if (sound->getVelocity() < AUDIBLE_GAIN) {
         al.alDopplerFactor(0.0f);
     } else {
         al.alDopplerFactor(sound->getDoppler());
@@ -255,13 +196,12 @@ void ALSoundRenderer::place_listener(Player *player, int &source_mask, int &reve
     }
 }
 
-void ALSoundRenderer::render_sources(int source_mask, int reverb_mask) {
-    render_count++;
+void ALSoundRenderer::render_sources() {
     getAmbientSources(ambient_list);
     if (!sound->isEnabled())
         ambient_list.clear();
-    render_voices(ambient_voices, ambient_list, source_mask);
-    render_voices(source_voices, listener_scene.getSources(), source_mask);
+    render_voices(*this, ambient_voices, ambient_list);
+    render_voices(*this, source_voices, listener_scene.getSources());
     if (has_reverb()) {
         render_occlusion(reverb_mask);
         render_reverb(reverb_mask);
@@ -277,50 +217,11 @@ void ALSoundRenderer::render_sources(int source_mask, int reverb_mask) {
 *
 \******************************************************************************/
 
+// A voice takes a pooled source; none is made while the pool is empty.
 template <class Source>
-int ALSoundRenderer::is_audible(Source *source, int source_mask, float &volume) const {
-    if ((source_mask & source->getSourceMask()) == 0 || !source->isPlaying() ||
-        source->getGain() < AUDIBLE)
-        return 0;
-    volume = getSourceVolume(source->getSourceMask());
-    return volume >= AUDIBLE;
-}
-
-// Sources in the list get or keep a voice while they are audible; every other voice goes.
-template <class Source>
-void ALSoundRenderer::render_voices(Map<Source *, ALVoice> &voices, const Vector<Source *> &sources,
-                                    int source_mask) {
-    for (Source *source : sources) {
-        float volume = 0.0f;
-        auto *node = voices.find(source);
-        if (node)
-            node->data.render = render_count;
-        if (!is_audible(source, source_mask, volume) || source->getLength() < AUDIBLE)
-            continue;
-        if (node) {
-            sync_source(source, node->data);
-            if (source->isPlaying())
-                update_source(source, node->data, volume);
-            continue;
-        }
-        ALVoice voice;
-        voice.source = al_sound->allocSource();
-        if (voice.source == 0)
-            continue;
-        voice.render = render_count;
-        play_source(source, voice);
-        sync_source(source, voice);
-        update_source(source, voice, volume);
-        voices.append(source)->data = voice;
-    }
-    VectorStack<Source *, 128> dropped;
-    for (auto it = voices.begin(); it != voices.end(); ++it) {
-        float volume = 0.0f;
-        if (it->data.render != render_count || !is_audible(it->key, source_mask, volume))
-            dropped.append(it->key);
-    }
-    for (Source *source : dropped)
-        remove_voice(voices, source);
+int ALSoundRenderer::create_voice(Source *, ALVoice &voice) {
+    voice.source = al_sound->allocSource();
+    return voice.source != 0;
 }
 
 void ALSoundRenderer::removeAmbientSource(AmbientSource *source) {
@@ -344,7 +245,8 @@ void ALSoundRenderer::remove_voice(Map<Source *, ALVoice> &voices, Source *sourc
 // Each playing voice counts on its sample, so that the cache keeps the sample it reads.
 template <class Source>
 void ALSoundRenderer::play_source(Source *source, ALVoice &voice) {
-    float offset = play_offset(source->getTime(), source->getLength(), source->getLoop());
+    // OpenAL refuses an offset outside the sample (and NaN).
+    float offset = samplePlayOffset(source->getTime(), source->getLength(), source->getLoop());
     if (SampleStatic *sample = source->getSampleStatic()) {
         al.alGetError();
         al.alSourcei(voice.source, AL_BUFFER,

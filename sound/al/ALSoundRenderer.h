@@ -24,17 +24,14 @@
 
 #include "corelib/Map.h"
 #include "corelib/Vector.h"
-#include "math/Mat3.h"
-#include "math/Mat4.h"
 #include "math/Vec3.h"
-#include "sound/SoundRenderer.h"
 #include "sound/SoundScene.h"
+#include "sound/SoundVoiceRenderer.h"
 
 #include <array>
 
 class ALSound;
 class Node;
-class Player;
 class SoundReverb;
 
 // One OpenAL source playing an engine source, its low-pass filters (0 when none) and the gains
@@ -53,13 +50,12 @@ struct ALVoice {
     unsigned int render = 0;
 };
 
-class ALSoundRenderer : public SoundRenderer {
+class ALSoundRenderer : public SoundVoiceRenderer {
 public:
     explicit ALSoundRenderer(ALSound *sound);
     ~ALSoundRenderer() override;
 
     void renderWorld(int force) override;
-    float getRenderTime() override { return render_time; }
     void removeAmbientSource(AmbientSource *source) override;
     void removeSoundSource(SoundSource *source) override;
 
@@ -74,15 +70,13 @@ public:
     using ReverbValues = std::array<float, 18>;
 
 private:
-    Player *listener_player() const;
-    void place_listener(Player *player, int &source_mask, int &reverb_mask);
-    void render_sources(int source_mask, int reverb_mask);
+    friend class SoundVoiceRenderer;
+
+    void set_listener();
+    void render_sources();
 
     template <class Source>
-    void render_voices(Map<Source *, ALVoice> &voices, const Vector<Source *> &sources,
-                       int source_mask);
-    template <class Source>
-    int is_audible(Source *source, int source_mask, float &volume) const;
+    int create_voice(Source *source, ALVoice &voice);
     template <class Source>
     void remove_voice(Map<Source *, ALVoice> &voices, Source *source);
     template <class Source>
@@ -113,14 +107,6 @@ private:
     int has_reverb() const { return effect_slots.size() > 0; }
 
     ALSound *al_sound;
-    float accumulated_time = 0.0f;
-    float render_time = 0.0f;
-    unsigned int render_count = 0;
-    mat4 modelview;
-    mat3 rotation;
-    vec3 listener_position;
-    vec3 listener_velocity;
-    SoundScene listener_scene;
     SoundScene zone_scene;
     Vector<unsigned int> effects;
     Vector<unsigned int> effect_slots;

@@ -1,9 +1,10 @@
-// The mesh, cluster, clutter, skinned, dynamic mesh and terrain classes as scripts see them:
-// their extern_info blocks against a golden file, vertex edits on a mesh file shared through
+// The object types as scripts see them: their extern_info blocks against a golden file, and for
+// the mesh, cluster, clutter, skinned, dynamic mesh and terrain classes vertex edits on a mesh file shared through
 // the cache or held apart, and terrain heights read back against numpy's slices of the image
 // that wrote them.
 
 #include "tests/bindings/BindingsFixture.h"
+#include "tests/bindings/MeshFixtures.h"
 #include "tests/bindings/ModuleBlock.h"
 
 #include "image/Image.h"
@@ -31,9 +32,13 @@ struct OwnRows {
     int constructors;
 };
 const OwnRows OWN_ROWS[] = {
-    {"ObjectDummy", 1, 1},        {"ObjectMesh", 16, 1},        {"ObjectMeshCluster", 12, 1},
-    {"ObjectMeshClutter", 48, 1}, {"ObjectMeshSkinned", 83, 1}, {"ObjectMeshDynamic", 43, 1},
-    {"ObjectTerrain", 91, 2},
+    {"ObjectDummy", 1, 1},        {"ObjectMesh", 16, 1},         {"ObjectMeshCluster", 12, 1},
+    {"ObjectMeshClutter", 48, 1}, {"ObjectMeshSkinned", 83, 1},  {"ObjectMeshDynamic", 43, 1},
+    {"ObjectTerrain", 91, 2},     {"ObjectGrass", 54, 1},        {"ObjectParticles", 136, 1},
+    {"ObjectBillboard", 14, 1},   {"ObjectBillboards", 18, 1},   {"ObjectVolumeBox", 3, 1},
+    {"ObjectVolumeSphere", 3, 1}, {"ObjectVolumeProj", 13, 1},   {"ObjectVolumeOmni", 8, 1},
+    {"ObjectGui", 20, 1},         {"ObjectGuiMesh", 10, 1},      {"ObjectWater", 15, 1},
+    {"ObjectWaterMesh", 17, 2},   {"ObjectSky", 25, 1},
 };
 
 // The extern_info block of one class, from its "class Name : Base {" line to its "};".
@@ -45,26 +50,6 @@ std::vector<std::string> classBlock(const std::vector<std::string> &lines, const
     if (first == lines.end() || last == lines.end())
         return {};
     return {first, last + 1};
-}
-
-// A mesh of two surfaces, a "floor" quad and a "post" triangle standing on it.
-void writeTwoSurfaces(const char *path) {
-    const vec3 floor[] = {vec3(-1.0f, -1.0f, 0.0f), vec3(1.0f, -1.0f, 0.0f),
-                          vec3(1.0f, 1.0f, 0.0f), vec3(-1.0f, 1.0f, 0.0f)};
-    const vec3 post[] = {vec3(0.0f, 0.0f, 0.0f), vec3(0.5f, 0.0f, 0.0f), vec3(0.0f, 0.0f, 2.0f)};
-    MeshVertex vertices[4];
-    for (int i = 0; i < 4; i++)
-        vertices[i] = {floor[i], vec3(0.0f, 0.0f, 1.0f), vec4(1.0f, 0.0f, 0.0f, 1.0f),
-                       vec4(floor[i].x, floor[i].y, 0.0f, 0.0f)};
-    Mesh mesh;
-    const int quad[] = {0, 1, 2, 2, 3, 0};
-    ASSERT_EQ(mesh.addSurface("floor", vertices, 4, quad, 6), 1);
-    for (int i = 0; i < 3; i++)
-        vertices[i] = {post[i], vec3(0.0f, -1.0f, 0.0f), vec4(1.0f, 0.0f, 0.0f, -1.0f),
-                       vec4(post[i].x, post[i].z, 1.0f, 1.0f)};
-    const int triangle[] = {0, 1, 2};
-    ASSERT_EQ(mesh.addSurface("post", vertices, 3, triangle, 3), 2);
-    ASSERT_EQ(mesh.save(path), 1);
 }
 
 template <class T>
@@ -146,10 +131,15 @@ protected:
     std::unique_ptr<EngineInterpreter> script = std::make_unique<EngineInterpreter>();
 };
 
-TEST_F(ObjectMeshClass, SevenClassBlocksAreGolden) {
+// The twenty types' blocks, and the module's totals with Object's 85 rows: 715 rows and 22
+// constructors.
+TEST_F(ObjectMeshClass, TypeClassBlocksAreGolden) {
     std::vector<std::string> lines = infoLines(script->getInterpreter());
     std::vector<std::string> blocks;
+    int rows_in_all = classRows(lines, "Object"), constructors_in_all = 0;
     for (const auto &[name, rows, constructors] : OWN_ROWS) {
+        rows_in_all += classRows(lines, name);
+        constructors_in_all += classRows(lines, name, true);
         std::vector<std::string> block = classBlock(lines, name);
         ASSERT_FALSE(block.empty()) << name;
         EXPECT_EQ(block[0], std::string("class ") + name + " : Object {");
@@ -157,14 +147,16 @@ TEST_F(ObjectMeshClass, SevenClassBlocksAreGolden) {
         EXPECT_EQ(classRows(block, name, true), constructors) << name;
         blocks.insert(blocks.end(), block.begin(), block.end());
     }
-    expectGolden(blocks, "object_mesh_classes.golden");
+    EXPECT_EQ(rows_in_all, 715);
+    EXPECT_EQ(constructors_in_all, 22);
+    expectGolden(blocks, "object_type_classes.golden");
 }
 
 // A vertex set through one ObjectMesh reaches a second object of the same file, and the engine
 // members of both, but not an object that holds the file as its own (unique 1); a value the
 // engine member sets comes back through the script's rows the same way. On both surfaces.
 TEST_F(ObjectMeshClass, VertexEditsReachEveryObjectSharingTheMesh) {
-    ASSERT_NO_FATAL_FAILURE(writeTwoSurfaces("bindings/two.mesh"));
+    ASSERT_TRUE(writeTwoSurfaceMesh("bindings/two.mesh"));
     const VertexPair pairs[] = {
         vertexPair("Vertex", &ObjectMesh::getVertex, &ObjectMesh::setVertex,
                    "vec3(0.25f, -3.5f, 7.0f)", vec3(0.25f, -3.5f, 7.0f), vec3(-2.0f, 0.5f, 1.0f)),

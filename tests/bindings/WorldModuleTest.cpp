@@ -3,9 +3,9 @@
 // against the node factory's type names, the twenty classes with their constructors and base,
 // and the module's place on the stack of world modules.
 
+#include "bindings/gui/GuiInterpreter.h"
 #include "bindings/world/WorldInterpreter.h"
 #include "engine/EngineInterpreter.h"
-#include "engine/seams/InterpreterSeams.h"
 #include "script/ExternBinding.h"
 #include "script/Interpreter.h"
 #include "tests/bindings/ModuleBlock.h"
@@ -49,12 +49,15 @@ TEST(WorldModule, ItsBlockOfExternInfoIsGoldenAndFollowsTheGuiModules) {
     for (size_t i = 0; i < at.size(); i++)
         ASSERT_NE(at[i], -1) << block[i];
     std::vector<std::string> gui = moduleBlock<GuiInterpreter>();
-    ASSERT_FALSE(gui.empty());
+    auto last_gui_function = std::find_if(gui.rbegin(), gui.rend(), [](const std::string &line) {
+        return line.find(" engine.gui.") != std::string::npos;
+    });
+    ASSERT_NE(last_gui_function, gui.rend());
     auto first_function = std::find_if(block.begin(), block.end(), [](const std::string &line) {
         return line.find("engine.world.") != std::string::npos;
     });
     ASSERT_NE(first_function, block.end());
-    EXPECT_EQ(lines[at[size_t(first_function - block.begin())] - 1], gui.back());
+    EXPECT_EQ(lines[at[size_t(first_function - block.begin())] - 1], *last_gui_function);
 }
 
 // "WorldOccluderTerrain" is NODE_WORLD_OCCLUDER_TERRAIN, "NodeDummy" NODE_DUMMY.

@@ -121,6 +121,16 @@ TEST(StringStorage, CopiesAndMovesKeepTheirOwnStorage) {
     String inlineMoved(StringStack<8>("ab"));
     EXPECT_STREQ(inlineMoved.get(), "ab");
     EXPECT_EQ(storageOf(inlineMoved), (Storage{2, 4, false}));
+
+    // Assigned from a string about to go: a heap text changes hands (what the target held is
+    // freed), an inline one is copied into the target's storage.
+    String target("the target's own long text");
+    target = std::move(plain);
+    EXPECT_EQ(target.get(), heap);
+    EXPECT_EQ(storageOf(plain), (Storage{0, 4, false}));
+    target = String("ab");
+    EXPECT_STREQ(target.get(), "ab");
+    EXPECT_EQ(target.get(), heap);
 }
 
 // Adopted storage (an arena's text) is written while edits fit and left behind, unfreed, once the

@@ -1,6 +1,7 @@
 #include "corelib/Vector.h"
 #include "corelib/HeapArray.h"
 #include "corelib/ShortVector.h"
+#include "corelib/String.h"
 #include "corelib/VectorStack.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,17 @@ TEST(Vector, ClassElementsFillTheWholeCapacity) {
         EXPECT_EQ(Tracked::alive, 6);
     }
     EXPECT_EQ(Tracked::alive, 0);
+}
+
+// Growing moves the elements into the new storage: their heap texts stay where they are.
+TEST(Vector, GrowingMovesTheElements) {
+    Vector<String> vector;
+    vector.append(String("a text that lives on the heap"));
+    const char *text = vector[0].get();
+    for (int i = 0; i < 40; i++)
+        vector.append(String("another text on the heap"));
+    EXPECT_EQ(vector[0].get(), text);
+    EXPECT_STREQ(vector[0].get(), "a text that lives on the heap");
 }
 
 TEST(ShortVector, OwnedBitIsBit15) {

@@ -2,13 +2,13 @@
 // load sees, queued callbacks, the extern registry, and the cross-interpreter calls between a
 // system interpreter and a loaded world.
 
-#include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
+#include "bindings/gui/GuiInterpreter.h"
 #include "corelib/Buffer.h"
-#include "platform/AppWindow.h"
-#include "image/Image.h"
-#include "engine/seams/InterpreterSeams.h"
+#include "engine/Engine.h"
 #include "engine/World.h"
+#include "image/Image.h"
+#include "platform/AppWindow.h"
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
 #include "script/Interpreter.h"

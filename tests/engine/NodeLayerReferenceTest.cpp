@@ -8,7 +8,6 @@
 #include "engine/Game.h"
 #include "pathfind/PathFind.h"
 #include "engine/seams/RenderSeams.h"
-#include "engine/seams/SoundSeams.h"
 #include "engine/World.h"
 #include "math/Transform.h"
 #include "platform/EngineGlobals.h"

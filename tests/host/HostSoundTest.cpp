@@ -1,8 +1,8 @@
-// The OpenAL back end in the host: under OpenAL Soft's wave-file driver (a configuration file
-// the test writes, named by ALSOFT_CONF) the host renders the sound world of tests/data/sound,
-// whose source the sound plugin plays, into a WAV file in which sox finds the source's tone;
-// without a sound card the default device fails and "auto" falls back to the null back end with
-// the reasons logged.
+// The OpenAL and XAudio2 back ends in the host: under OpenAL Soft's wave-file driver (a
+// configuration file the test writes, named by ALSOFT_CONF), and under SDL2's disk driver for
+// FAudio, the host renders the sound world of tests/data/sound, whose source the sound plugin
+// plays, into a file in which sox finds the source's tone; without a sound card the default
+// devices fail and the choice falls back to the null back end with the reasons logged.
 
 #include "tests/host/HostFolder.h"
 
@@ -16,25 +16,29 @@
 
 namespace {
 
-// Runs with ALSOFT_CONF naming the file, or unset, and puts back what it found.
-class AlsoftConf {
+// Runs with the environment variable set to the value, or unset for an empty one, and puts
+// back what it found.
+class ScopedVariable {
 public:
-    explicit AlsoftConf(const std::string &file) {
-        if (const char *value = getenv("ALSOFT_CONF"))
-            saved = value, had = true;
-        if (file.empty())
-            unsetenv("ALSOFT_CONF");
+    ScopedVariable(const char *name, const std::string &value) : name(name) {
+        if (const char *found = getenv(name))
+            saved = found, had = true;
+        if (value.empty())
+            unsetenv(name);
         else
-            setenv("ALSOFT_CONF", file.c_str(), 1);
+            setenv(name, value.c_str(), 1);
     }
-    ~AlsoftConf() {
+    ~ScopedVariable() {
         if (had)
-            setenv("ALSOFT_CONF", saved.c_str(), 1);
+            setenv(name, saved.c_str(), 1);
         else
-            unsetenv("ALSOFT_CONF");
+            unsetenv(name);
     }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
 
 private:
+    const char *name;
     std::string saved;
     bool had = false;
 };
@@ -51,10 +55,13 @@ void copySoundWorld(const HostFolder &folder) {
 }
 
 // The frequency of the strongest line of sox's power spectra ("stat -freq") of the left
-// channel (stat reads the samples of a stereo file as one interleaved stream); 0 for none.
-double strongestFrequency(const std::string &wave) {
-    ProcessResult stat =
-        runProgram({"sox", wave, "-n", "remix", "1", "stat", "-freq"}, {.errors_too = true});
+// channel (stat reads the samples of a stereo file as one interleaved stream); 0 for none. A
+// raw file is described by the format arguments before it.
+double strongestFrequency(const std::string &file, const std::vector<std::string> &format = {}) {
+    std::vector<std::string> args = {"sox"};
+    args.insert(args.end(), format.begin(), format.end());
+    args.insert(args.end(), {file, "-n", "remix", "1", "stat", "-freq"});
+    ProcessResult stat = runProgram(args, {.errors_too = true});
     EXPECT_EQ(stat.status, 0) << stat.output;
     std::istringstream lines(stat.output);
     double best = 0.0, frequency = 0.0;
@@ -72,7 +79,7 @@ TEST(HostSound, TheWaveDriverRecordsTheSoundWorld) {
     copySoundWorld(folder);
     std::string wave = folder.path + "out.wav";
     folder.write("alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + wave + "\n");
-    AlsoftConf conf(folder.path + "alsoft.conf");
+    ScopedVariable conf("ALSOFT_CONF", folder.path + "alsoft.conf");
     ProcessResult result =
         folder.run({"-video_app", "null", "-sound_app", "openal", "-extern_plugin", SOUND_PLUGIN,
                     "-console_command", "world_load sound/sound"});
@@ -89,9 +96,52 @@ TEST(HostSound, TheWaveDriverRecordsTheSoundWorld) {
     EXPECT_NEAR(strongestFrequency(wave), 440.0, 11.0) << "sox's lines are 10.8 Hz apart";
 }
 
+// FAudio mixes float stereo at 48000 Hz; the disk driver writes it as it comes, in real time.
+TEST(HostSound, TheDiskDriverRecordsTheSoundWorldThroughXAudio2) {
+    HostFolder folder;
+    copySoundWorld(folder);
+    std::string raw = folder.path + "out.raw";
+    ScopedVariable driver("SDL_AUDIODRIVER", "disk");
+    ScopedVariable file("SDL_DISKAUDIOFILE", raw);
+    ProcessResult result =
+        folder.run({"-video_app", "null", "-sound_app", "xaudio2", "-extern_plugin", SOUND_PLUGIN,
+                    "-console_command", "world_load sound/sound"});
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::vector<std::string> entries = folder.logEntries();
+    EXPECT_EQ(
+        inOrder(entries, {"=m Loading \"libFAudio.so.0\"...", "=m XAudio2 device:   Default Device",
+                          "=m XAudio2 speakers: Front left, Front right"}),
+        "");
+    EXPECT_FALSE(contains(entries, "=w Warning \"null\" sound app is used"));
+    for (const std::string &entry : entries) {
+        for (const char *start : {"e XAudio2", "e XA2", "e Sound", "e Can't initialize XAudio2"})
+            EXPECT_NE(entry.rfind(start, 0), 0u) << entry;
+    }
+    EXPECT_NEAR(strongestFrequency(raw, {"-t", "raw", "-r", "48000", "-e", "floating-point", "-b",
+                                         "32", "-c", "2"}),
+                440.0, 12.0)
+        << "sox's lines are 11.7 Hz apart";
+}
+
+// A driver that does not exist leaves FAudio without a device: the two messages, then OpenAL
+// (without a sound card) and the null back end.
+TEST(HostSound, WithoutADeviceXAudio2FallsBackToNull) {
+    HostFolder folder;
+    ScopedVariable conf("ALSOFT_CONF", "");
+    ScopedVariable driver("SDL_AUDIODRIVER", "velorin_none");
+    ProcessResult result =
+        folder.run({"-video_app", "null", "-sound_app", "xaudio2", "-extern_plugin", TEST_PLUGIN});
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(inOrder(folder.logEntries(),
+                      {"=e XA2Ext::init(): can't create mastering voice 0x88960001",
+                       "=e Can't initialize XAudio2. Install driver for your sound card.",
+                       "=w Warning \"null\" sound app is used"}),
+              "");
+}
+
 TEST(HostSound, WithoutASoundCardAutoFallsBackToNull) {
     HostFolder folder;
-    AlsoftConf conf("");
+    ScopedVariable conf("ALSOFT_CONF", "");
     ProcessResult result =
         folder.run({"-video_app", "null", "-sound_app", "auto", "-extern_plugin", TEST_PLUGIN});
     ASSERT_EQ(result.status, 0) << result.output;

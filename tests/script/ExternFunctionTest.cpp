@@ -275,6 +275,17 @@ TEST_F(ExternFunctionTest, ObjectFunctionsCallTheirObject) {
     EXPECT_EQ(call(makeExternObjectFunction(&engine, &Engine::getFactor), {}).getInt(), 4);
     EXPECT_EQ(call(makeExternFunction(+[](int v) noexcept { return -v; }), {intValue(2)}).getInt(),
               -2);
+    // A wrapper written for the binding takes the object first; the script sees the rest.
+    ExternFunctionBase *wrapper = makeExternObjectFunction(
+        &engine, +[](Engine *bound, int v) { return bound->scale(v) + 1; });
+    EXPECT_EQ(wrapper->get_num_args(), 1);
+    EXPECT_STREQ(wrapper->get_declaration("engine.scaled").get(), "int engine.scaled(int);\n");
+    EXPECT_EQ(call(wrapper, {intValue(5)}).getInt(), 21);
+    Engine *none = nullptr;
+    EXPECT_EQ(callError(makeExternObjectFunction(
+                            none, +[](Engine *, int) { return 0; }),
+                        {intValue(5)}),
+              "ExternObjectFunction::run(): object is NULL\n");
 }
 
 void printLine(const char *) {}

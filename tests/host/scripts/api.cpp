@@ -186,10 +186,14 @@ int init() {
 }
 
 int frame = 0;
+Gui gui;
 
 int update() {
 	frame++;
-	if(frame == 1) engine.getGui();
+	if(frame == 1) {
+		gui = engine.getGui();
+		gui.getChild(-1);
+	}
 	if(frame == 2) engine.getControls();
 	if(frame == 3) log.message("bad %q format\n", 1);
 	return 1;

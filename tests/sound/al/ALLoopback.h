@@ -89,7 +89,7 @@ inline RenderCheck al_render_check(const MediaFolder &media, const std::vector<f
                                    const std::string &reference, int channels) {
     media.write("render.f32",
                 std::string(reinterpret_cast<const char *>(render.data()), render.size() * 4));
-    std::string out = media.output({"/usr/bin/python3", VELORIN_TEST_DIR "/render_check.py",
+    std::string out = media.output({"/usr/bin/python3", VELORIN_SOUND_SCRIPTS "/render_check.py",
                                     media.path("render.f32"), media.path(reference),
                                     std::to_string(channels)});
     RenderCheck check;

@@ -12,6 +12,7 @@
 #include "sound/SoundReverb.h"
 #include "sound/SoundSource.h"
 #include "sound/al/ALSoundRenderer.h"
+#include "tests/sound/SoundRendererScene.h"
 #include "tests/sound/al/ALLoopback.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/MeshObject.h"
@@ -30,17 +31,6 @@ namespace {
 
 constexpr int RENDER_FRAMES = ALLoopback::FREQUENCY / 30;
 
-class RendererSoundHost : public SoundHost {
-public:
-    RendererSoundHost() { SoundHost::set(this); }
-    ~RendererSoundHost() override { SoundHost::set(nullptr); }
-    Player *getEditorPlayer() const override { return editor; }
-    Player *getGamePlayer() const override { return game; }
-
-    Player *editor = nullptr;
-    Player *game = nullptr;
-};
-
 // Amplitudes of both channels and the main frequency of a window.
 struct Tone {
     double left = 0.0;
@@ -48,7 +38,7 @@ struct Tone {
     double frequency = 0.0;
 };
 
-class ALSoundRendererTest : public testing::Test {
+class ALSoundRendererTest : public testing::Test, protected SoundRendererScene {
 protected:
     static void SetUpTestSuite() {
         media = new MediaFolder("al_renderer");
@@ -71,13 +61,11 @@ protected:
     }
 
     explicit ALSoundRendererTest(const ALCint *attributes = al_loopback_attributes)
-        : saved(engine_globals), loopback(attributes) {
+        : SoundRendererScene(media), saved(engine_globals), loopback(attributes) {
         engine_globals.sound_manager = &loopback.manager;
         engine_globals.sound = loopback.sound.get();
         engine_globals.ftime = 0.0f;
         engine_globals.ifps = 1.0f / 30.0f;
-        host.game = &player;
-        index();
     }
     ~ALSoundRendererTest() override {
         sources.clear();
@@ -86,26 +74,10 @@ protected:
         engine_globals = saved;
     }
 
-    void index() {
-        spatial.update();
-        spatial.flush();
-    }
     ALSound &sound() { return *loopback.sound; }
     ALSoundRenderer &renderer() { return *static_cast<ALSoundRenderer *>(sound().getRenderer()); }
     const ALVoice *voice(SoundSource *source) { return renderer().getVoice(source); }
 
-    // A playing, looping source of the file at the position, heard from 0 to max_distance.
-    SoundSource *addSource(const char *file, const vec3 &position, int stream = 0,
-                           float max_distance = 10.0f) {
-        sources.push_back(std::make_unique<SoundSource>(media->path(file).c_str(), stream));
-        SoundSource *source = sources.back().get();
-        source->setWorldTransform(translate(position));
-        source->setMaxDistance(max_distance);
-        source->setLoop(1);
-        source->play();
-        index();
-        return source;
-    }
     SoundReverb *addZone(const vec3 &size, float decay_time, const vec3 &position = vec3(0.0f)) {
         zones.push_back(std::make_unique<SoundReverb>(size));
         SoundReverb *zone = zones.back().get();
@@ -150,7 +122,7 @@ protected:
                             const std::vector<std::pair<int, int>> &windows) {
         media->write("render.f32", std::string(reinterpret_cast<const char *>(render.data()),
                                                render.size() * 4));
-        std::vector<std::string> args = {"/usr/bin/python3", VELORIN_TEST_DIR "/field_check.py",
+        std::vector<std::string> args = {"/usr/bin/python3", VELORIN_SOUND_SCRIPTS "/field_check.py",
                                          "tones", media->path("render.f32")};
         for (auto &window : windows)
             args.push_back(std::to_string(window.first) + ":" + std::to_string(window.second));
@@ -167,7 +139,7 @@ protected:
         std::vector<float> tail = play(seconds);
         media->write("render.f32",
                      std::string(reinterpret_cast<const char *>(tail.data()), tail.size() * 4));
-        std::string out = media->output({"/usr/bin/python3", VELORIN_TEST_DIR "/field_check.py",
+        std::string out = media->output({"/usr/bin/python3", VELORIN_SOUND_SCRIPTS "/field_check.py",
                                          "decay", media->path("render.f32"), "441",
                                          std::to_string(tail.size() / 2 - 441)});
         return out == "none\n" ? 0.0 : std::stod(out);
@@ -202,10 +174,6 @@ protected:
     LogRecorder log;
     EngineGlobals saved;
     ALLoopback loopback;
-    RendererSoundHost host;
-    WorldSpatial spatial;
-    PlayerDummy player;
-    std::vector<std::unique_ptr<SoundSource>> sources;
     std::vector<std::unique_ptr<SoundReverb>> zones;
     std::vector<std::unique_ptr<MeshObject>> objects;
     std::vector<float> captured;
@@ -213,52 +181,43 @@ protected:
 
 MediaFolder *ALSoundRendererTest::media = nullptr;
 
+// The listener takes the volume only when the step renders.
 TEST_F(ALSoundRendererTest, RendersComeAtMostThirtyTimesASecondAndCarryTheRest) {
     ASSERT_EQ(loopback.started, 1);
-    // Each step sets a new volume; the listener takes it only when the step renders.
-    const struct {
-        float ftime;
-        int renders;
-    } steps[] = {{0.05f, 1}, {0.0166f, 0}, {0.0001f, 1}, {0.02f, 0},   {0.02f, 1},
-                 {0.02f, 0}, {0.01f, 1},    {0.025f, 0},  {0.004f, 0}, {0.001f, 1}};
-    float volume = 0.5f;
-    for (const auto &step : steps) {
-        volume += 0.01f;
-        sound().setVolume(volume);
-        engine_globals.ftime = step.ftime;
-        sound().renderWorld(0);
+    checkRenderGate(sound(), [] {
         ALfloat gain = 0.0f;
         al.alGetListenerf(AL_GAIN, &gain);
-        EXPECT_EQ(gain == volume, step.renders == 1) << step.ftime;
-    }
-    sound().setVolume(0.25f);
-    sound().renderWorld(1);
-    ALfloat gain = 0.0f;
-    al.alGetListenerf(AL_GAIN, &gain);
-    EXPECT_EQ(gain, 0.25f) << "a forced render always renders";
-    EXPECT_GE(renderer().getRenderTime(), 0.0f);
+        return gain;
+    });
+}
+
+// While the editor has a player, it listens instead of the game's: OpenAL's listener stays at
+// its origin and each source stands where the listening player sees it.
+TEST_F(ALSoundRendererTest, TheEditorsPlayerListensInsteadOfTheGames) {
+    ASSERT_EQ(loopback.started, 1);
+    SoundSource *source = addSource("tone440.wav", vec3(0.0f, 0.0f, -2.0f));
+    PlayerDummy editor;
+    editor.setWorldTransform(translate(vec3(3.0f, 0.0f, -2.0f)));
+    auto heard = [&] {
+        play(0.1f);
+        vec3 at(-1.0f);
+        if (const ALVoice *v = voice(source))
+            al.alGetSource3f(v->source, AL_POSITION, &at.x, &at.y, &at.z);
+        return at;
+    };
+    EXPECT_EQ(heard(), vec3(0.0f, 0.0f, -2.0f));
+    host.editor = &editor;
+    EXPECT_EQ(heard(), vec3(-3.0f, 0.0f, 0.0f));
+    host.editor = nullptr;
+    EXPECT_EQ(heard(), vec3(0.0f, 0.0f, -2.0f));
+    ALfloat listener[3] = {1.0f, 1.0f, 1.0f};
+    al.alGetListenerfv(AL_POSITION, listener);
+    EXPECT_EQ(std::vector<float>(listener, listener + 3), std::vector<float>(3, 0.0f));
 }
 
 TEST_F(ALSoundRendererTest, VoicesLastWhileTheirSourcesAreAudible) {
     ASSERT_EQ(loopback.started, 1);
-    const struct {
-        const char *name;
-        std::function<void(SoundSource *)> silence;
-    } cases[] = {
-        {"sound disabled", [this](SoundSource *) { sound().setEnabled(0); }},
-        {"no player", [this](SoundSource *) { host.game = nullptr; }},
-        {"gain", [](SoundSource *s) { s->setGain(1e-7f); }},
-        {"group volume", [this](SoundSource *) { sound().setSourceVolume(0, 1e-7f); }},
-        {"other group", [this](SoundSource *) { player.setSourceMask(2); }},
-        {"stopped", [](SoundSource *s) { s->stop(); }},
-        {"out of range",
-         [this](SoundSource *s) {
-             s->setWorldTransform(translate(vec3(50.0f, 0.0f, 0.0f)));
-             index();
-         }},
-        {"deleted", [this](SoundSource *) { sources.clear(); }},
-    };
-    for (const auto &c : cases) {
+    for (const Silence &c : silences(sound())) {
         SoundSource *source = addSource("tone440.wav", vec3(0.0f, 0.0f, -2.0f));
         play(0.1f);
         ASSERT_NE(voice(source), nullptr) << c.name;
@@ -279,10 +238,7 @@ TEST_F(ALSoundRendererTest, VoicesLastWhileTheirSourcesAreAudible) {
         ALfloat gain = 0.0f;
         al.alGetListenerf(AL_GAIN, &gain);
         EXPECT_EQ(gain, 0.75f) << c.name << ": the listener still follows the volume";
-        sources.clear();
-        sound().resetSettings();
-        host.game = &player;
-        player.setSourceMask(-1);
+        resetSilences(sound());
     }
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
 }

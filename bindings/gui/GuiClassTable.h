@@ -1,0 +1,67 @@
+/* GuiClassTable: what every script class of the GUI shares, for the rows of each class.
+ *
+ * - guiTable<T>() makes the table of a GUI class. Scripts never take a GUI object over: the
+ *   engine's Gui, the widgets a dialog or a user interface holds and the widgets another
+ *   script made all have an owner already, so class_append refuses every GUI value.
+ * - addGuiConstructor<T, A...> adds a script constructor whose first argument is the Gui the
+ *   widget belongs to; a null Gui is the script's error ("WidgetLabel::WidgetLabel(): gui is
+ *   NULL"), since a widget cannot exist outside one.
+ * - GuiSharedRow<&Gui::setMouseButton>::row binds a state that every Gui of the process shares
+ *   (a static of the class) as a row of each Gui.
+ * - GuiImageRow<&T::getImage>::row gives the image a GUI object holds as the script's Image
+ *   value, which refers to it without owning it, or a null Image value while the object holds
+ *   none; addGuiImageRow registers such a row, whose image class_append refuses.
+ *
+ * Rules of use: rows name their checks (script/ExternChecks.h) where the engine member trusts
+ * an index, a count or a pointer; the script names are the engine's, whatever the member the
+ * row calls.
+ */
+
+#pragma once
+
+#include "image/Image.h"
+#include "script/ExternClass.h"
+
+class Gui;
+
+template <class T>
+int guiKept(const T *) {
+    return 1;
+}
+
+template <class T>
+ExternClass<T> *guiTable() {
+    auto *table = new ExternClass<T>();
+    table->setKeep(&guiKept<T>);
+    return table;
+}
+
+template <class T, class... A>
+void addGuiConstructor(ExternClass<T> *table, const char *args = nullptr) {
+    table->template addConstructor<Gui *, A...>(args, ExternCheck::object(1, "gui"));
+}
+
+template <auto function>
+struct GuiSharedRow;
+
+template <class R, class... A, R (*function)(A...)>
+struct GuiSharedRow<function> {
+    static R row(Gui *, A... args) { return function(args...); }
+};
+
+template <auto get>
+struct GuiImageRow;
+
+// An object without a texture answers an empty image of its own.
+template <class T, const Image &(T::*get)() const>
+struct GuiImageRow<get> {
+    static Image *row(T *object) {
+        const Image &image = (object->*get)();
+        return image.isLoaded() ? const_cast<Image *>(&image) : nullptr;
+    }
+};
+
+template <auto get, class T>
+void addGuiImageRow(ExternClass<T> *table, const char *name) {
+    table->addFunction(name, &GuiImageRow<get>::row, nullptr, ExternCheck::kept());
+}

@@ -1,0 +1,23 @@
+/* The registrations of the GUI script module, one function per group, each registering its
+ * rows in their order; GuiInterpreter::add_externs calls them in the order of the interface.
+ *
+ * Rules of use: the classes a group's rows name as results are registered before the first
+ * script call that returns one (a base class before the classes derived from it).
+ */
+
+#pragma once
+
+class Gui;
+class Interpreter;
+
+// GuiConstants.cpp: the 58 GUI_* constants, the 27 WIDGET_* type ids, the three
+// WIDGET_SPRITE_MATERIAL_PRIMITIVE_* and the four WIDGET_MANIPULATOR_MASK_* constants.
+void addGuiConstants(Interpreter *interpreter);
+void addWidgetTypeConstants(Interpreter *interpreter);
+void addSpriteMaterialConstants(Interpreter *interpreter);
+void addManipulatorMaskConstants(Interpreter *interpreter);
+
+// GuiClass.cpp: the rows of engine.gui that call the Gui (the library's first 36), bound to
+// gui, and the class Gui with its 78 rows.
+void addGuiLibraryRows(Interpreter *interpreter, Gui *gui);
+void addGuiClass(Interpreter *interpreter);

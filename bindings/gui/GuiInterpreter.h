@@ -1,0 +1,71 @@
+/* GuiInterpreter: the GUI script module of an engine interpreter.
+ *
+ * Every engine interpreter (system, world, editor, each set of script expressions) creates one,
+ * first of its twelve modules, and the module registers into the owner's Interpreter the whole
+ * GUI script interface in one order, which is the interface (saved script states and
+ * compiled-script caches record it):
+ *   1. the libraries engine.console, engine.splash and engine.profiler, over the engine's own
+ *      Console, Splash and Profiler: the engine hands their registration in (ScreenExterns),
+ *      since those objects are the engine core's and this module sees no engine header;
+ *   2. the 58 GUI_* constants (events, orientations, validators, attachments, alignment,
+ *      colour masks, blend factors, cursors);
+ *   3. the library engine.gui, whose rows call the engine's own Gui as it was when the module
+ *      was made (the engine makes its Gui before its first interpreter and deletes it after its
+ *      last), and the module's own rows last;
+ *   4. the classes: Gui, UserInterface, the 27 WIDGET_* type ids, Widget and its subclasses,
+ *      with the sprite-material primitives after WidgetSpriteShader and the manipulator masks
+ *      after WidgetFlash (GuiConstants.cpp holds the constant tables).
+ * Later parts of the interface join the list at their places (add_externs), so the order stays
+ * whatever order they are written in.
+ *
+ * Between script calls the module keeps what its scripts set up through it: the widget
+ * callbacks that fired and wait for the owner's next hooked entry, the console commands and
+ * the key-press function its scripts added, and the user interfaces they loaded. A script
+ * always reaches the module of its own interpreter: library rows that act on the module hold
+ * the module itself, and EngineInterpreterInstance<GuiInterpreter> names the current one.
+ * Nothing of it enters a saved state.
+ *
+ * Rules of use:
+ * - Main thread only; the module has no thread, timer or lock of its own.
+ * - The engine objects the rows bind (Console, Splash, Profiler, Gui) outlive every engine
+ *   interpreter: the engine deletes its interpreters first.
+ */
+
+#pragma once
+
+#include "corelib/Map.h"
+#include "corelib/String.h"
+#include "corelib/Vector.h"
+#include "platform/EngineInterpreterBase.h"
+
+class GuiWidgetCallback;
+class Interpreter;
+class UserInterface;
+
+class GuiInterpreter : public EngineInterpreterInstance<GuiInterpreter> {
+public:
+    // The registration of the console, splash and profiler libraries, into the module's
+    // interpreter; rows that act on the module take it from here.
+    using ScreenExterns = void (*)(GuiInterpreter *module);
+
+    // screens may be null (an interpreter without the engine core's screens).
+    explicit GuiInterpreter(EngineInterpreterOwner *owner, ScreenExterns screens = nullptr);
+    ~GuiInterpreter() override;
+
+    Interpreter *getInterpreter() const;
+
+private:
+    void add_externs(ScreenExterns screens);
+
+    // The name of the script function that sees key presses; empty for none.
+    String key_press_function;
+    // The user interfaces the module's scripts loaded; owned.
+    Map<UserInterface *> user_interfaces;
+    // Widget callbacks that fired and wait to run, in firing order; the widgets own them.
+    Vector<GuiWidgetCallback *> callbacks;
+    // The console commands the module's scripts added, in the order they were added.
+    Vector<String> commands;
+
+    // The modules that set a key-press function, in the order each first set one.
+    static Vector<GuiInterpreter *> &key_press_modules();
+};

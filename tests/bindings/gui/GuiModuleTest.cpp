@@ -1,0 +1,594 @@
+// The GUI script module in an engine interpreter over a Gui of the null back end: its block of
+// extern_info against a golden file with the counts of the interface, the constants against the
+// values the GUI's documentation gives, every set/get pair of Gui (and of engine.gui, which
+// shares the engine's Gui) against the Gui's C++ members, the process-wide mouse state seen
+// through a second Gui, handles of a deleted Gui, the refusals of delete, class_cast,
+// class_append and bad child indices, and colours, dictionaries and resource files against
+// Python's int() and ElementTree.
+
+#include "bindings/gui/GuiClassTable.h"
+#include "bindings/gui/GuiInterpreter.h"
+#include "engine/ScreenExterns.h"
+#include "gui/Gui.h"
+#include "gui/WidgetIcon.h"
+#include "tests/bindings/BindingsFixture.h"
+#include "tests/bindings/ModuleBlock.h"
+#include "tests/support/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+// A widget class of the test's own, for the constructor rule of GUI classes.
+class GuiProbeWidget : public Widget {
+public:
+    GuiProbeWidget(Gui *gui, int size) : Widget(WIDGET_UNKNOWN, gui), size(size) {}
+    int size;
+};
+
+namespace {
+
+std::vector<std::string> guiModuleBlock() {
+    return moduleBlockOf([](EngineInterpreterOwner *owner) {
+        return std::make_unique<GuiInterpreter>(owner, &addScreenExterns);
+    });
+}
+
+int countStarting(const std::vector<std::string> &lines, const std::string &start) {
+    int count = 0;
+    for (const std::string &line : lines)
+        count += line.rfind(start, 0) == 0;
+    return count;
+}
+
+class GuiModule : public BindingsFixture {
+protected:
+    void SetUp() override {
+        BindingsFixture::SetUp();
+        gui.reset(render_manager.createGui(GUI_SKIN));
+        engine_globals.gui = gui.get();
+        script = std::make_unique<EngineInterpreter>();
+    }
+    void TearDown() override {
+        script.reset();
+        engine_globals.gui = nullptr;
+        gui.reset();
+        Gui::setMouseButton(0);
+        Gui::setMouseGrab(0);
+        BindingsFixture::TearDown();
+    }
+
+    std::string call(const std::string &body, const std::string &globals = "") {
+        return run(*script, body, globals);
+    }
+    // The result of a function of the loaded program with one Gui argument.
+    std::string callWith(const char *function, Gui *argument) {
+        log.clear();
+        Variable ret;
+        script->getInterpreter()->runFunction(ret, function, 1, "Gui", argument);
+        return log.errors.empty() ? typeInfo(ret) : "error: " + log.errors;
+    }
+    void load(const std::string &program) {
+        ASSERT_EQ(script->getInterpreter()->compile(program.c_str(), "case.cpp"), 1) << log.errors;
+    }
+    // The result of a function of the loaded program with one text argument, then each error
+    // the run reported.
+    std::string callText(const char *function, const char *text) {
+        log.clear();
+        Variable ret;
+        script->getInterpreter()->runFunction(ret, function, 1, "string", text);
+        return typeInfo(ret) + "\n" + log.errors;
+    }
+    // What a Python program prints with the arguments.
+    static std::string python(const std::string &program, const std::vector<std::string> &args) {
+        std::vector<std::string> words = {"/usr/bin/python3", "-c", program};
+        words.insert(words.end(), args.begin(), args.end());
+        ProcessResult result = runProgram(words);
+        EXPECT_EQ(result.status, 0) << result.output;
+        return result.output;
+    }
+
+    std::unique_ptr<Gui> gui;
+    std::unique_ptr<EngineInterpreter> script;
+};
+
+TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
+    std::vector<std::string> block = guiModuleBlock();
+    expectGolden(block, "gui/gui_module.golden");
+    EXPECT_EQ(countStarting(block, "int GUI_"), 58);
+    EXPECT_EQ(countStarting(block, "int WIDGET_"), 34);
+    int functions = 0;
+    for (const char *library : {" engine.splash.", " engine.profiler.", " engine.gui."}) {
+        int count = 0;
+        for (const std::string &line : block)
+            count += line.find(library) != std::string::npos && line.find('(') != std::string::npos;
+        functions += count;
+    }
+    EXPECT_EQ(functions, 13 + 6 + 36);
+    EXPECT_EQ(countStarting(block, "class "), 1 + 5); // five engine.gui rows return a widget
+    EXPECT_EQ(classRows(block, "Gui"), 78);
+    EXPECT_EQ(classRows(block, "Gui", true), 0);
+
+    // The rows that take widgets let a script leave out the flags, in the library and the class.
+    Interpreter *interpreter = script->getInterpreter();
+    ExternClassBase *table = interpreter->getExternClass("Gui");
+    for (const auto &[name, count, args] :
+         {std::tuple<const char *, int, const char *>{"addChild", 2, ",0"},
+          {"replaceChild", 3, ",,0"},
+          {"getChild", 1, ""}}) {
+        EXPECT_STREQ(table->get_function_args(table->get_function(name, count)).get(), args);
+        EXPECT_STREQ(
+            interpreter->getExternFunction(("engine.gui." + std::string(name)).c_str(), count)
+                ->get_args()
+                .get(),
+            args);
+    }
+
+    // Every engine interpreter holds the block whole and in its order.
+    std::vector<int> at = positions(infoLines(interpreter), block);
+    for (size_t i = 0; i < at.size(); i++) {
+        ASSERT_NE(at[i], -1) << block[i];
+        if (i > 0)
+            EXPECT_GT(at[i], at[i - 1]) << block[i];
+    }
+}
+
+// The values in registration order, as the interface documents them: events, orientations,
+// validators, attachments, alignment, colour masks, blend factors, cursors; then the widget
+// type ids (the canvas's 12 before the sprite's 11, no 9), primitives and manipulator masks.
+TEST_F(GuiModule, ConstantsHoldTheirDocumentedValues) {
+    std::vector<int> expected = {0,   1,  2, 3, 4, 5,  6, 7, 8, 9, 10, 11, 12, 0,  1,
+                                 0,   1,  2, 3, 1, 2,  4, 1, 2, 4, 8,  16, 32, 64, 128,
+                                 256, 1,  2, 4, 8, 15, 0, 1, 2, 3, 4,  5,  6,  7,  8,
+                                 9,   10, 0, 1, 2, 3,  4, 5, 6, 7, 8,  9,  10};
+    for (int id : {0,  1,  2,  3,  4,  5,  6,  7,  8,  10, 12, 11, 13, 14, 15, 16, 17,
+                   18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 0,  1,  2,  1,  2,  4,  7})
+        expected.push_back(id);
+    Interpreter *interpreter = script->getInterpreter();
+    std::vector<int> values;
+    for (const std::string &line : guiModuleBlock()) {
+        if (line.rfind("int ", 0) != 0 || line.find('(') != std::string::npos)
+            continue;
+        Variable value;
+        Interpreter::Entry entry(interpreter);
+        interpreter->getExternVariable(line.substr(4, line.size() - 5).c_str())->get_value(value);
+        values.push_back(value.getInt());
+    }
+    EXPECT_EQ(values, expected);
+}
+
+/* Every set/get pair of the class, found in its rows, against the Gui's own members: what a
+ * script sets is what the member reads, and what the member sets is what the script reads;
+ * pairs that engine.gui shares go both ways between the library and a Gui value as well.
+ */
+struct GuiPair {
+    std::string name;
+    std::string getter;
+    std::vector<std::string> literals; // the two values as script text
+    std::function<std::string(const Gui &)> read;
+    std::function<void(Gui &, int)> write; // the member sets value 0 or 1
+};
+
+template <class T>
+std::string infoOfValue(const T &value) {
+    Variable variable;
+    TypeToVariable<T>::set(variable, value);
+    StringStack<256> info;
+    variable.getTypeInfo(info);
+    return info.get();
+}
+
+template <class T>
+GuiPair guiPair(const char *name, const char *getter, const T (&values)[2],
+                const char *const (&literals)[2], T (*read)(const Gui &),
+                void (*write)(Gui &, const T &)) {
+    GuiPair pair{name, getter, {literals[0], literals[1]}, {}, {}};
+    pair.read = [read](const Gui &gui) { return infoOfValue(read(gui)); };
+    pair.write = [write, values](Gui &gui, int num) { write(gui, values[num]); };
+    return pair;
+}
+
+TEST_F(GuiModule, EverySetGetPairReachesTheGuiMembers) {
+    // Every pair the rows hold, and which of them engine.gui has too.
+    std::vector<std::string> block = guiModuleBlock();
+    std::map<std::string, bool> listed;
+    for (const std::string &line : block) {
+        size_t set = line.find("\tvoid set");
+        if (set == 0 && line.find(',') == std::string::npos)
+            listed[line.substr(9, line.find('(') - 9)] = false;
+    }
+    const std::string library = "void engine.gui.set";
+    for (const std::string &line : block) {
+        if (line.rfind(library, 0) == 0)
+            listed[line.substr(library.size(), line.find('(') - library.size())] = true;
+    }
+    listed.erase("MouseSprite"); // takes a WidgetSprite, a class of its own
+
+    const int ints[2] = {0, 1};
+    const char *const int_texts[2] = {"0", "1"};
+    const float floats[2] = {0.375f, 2.5f};
+    const char *const float_texts[2] = {"0.375f", "2.5f"};
+    const vec4 colors[2] = {vec4(0.125f, 0.25f, 0.5f, 1.0f), vec4(1.0f, 0.5f, 0.25f, 0.0f)};
+    const char *const color_texts[2] = {"vec4(0.125f,0.25f,0.5f,1.0f)",
+                                        "vec4(1.0f,0.5f,0.25f,0.0f)"};
+#define GUI_INT_PAIR(NAME, GET)                                                                    \
+    guiPair<int>(                                                                                  \
+        #NAME, #GET, ints, int_texts, [](const Gui &g) { return int(g.GET##NAME()); },             \
+        [](Gui &g, const int &v) { g.set##NAME(v); })
+#define GUI_FLOAT_PAIR(NAME)                                                                       \
+    guiPair<float>(                                                                                \
+        #NAME, "get", floats, float_texts, [](const Gui &g) { return g.get##NAME(); },             \
+        [](Gui &g, const float &v) { g.set##NAME(v); })
+#define GUI_COLOR_PAIR(NAME)                                                                       \
+    guiPair<vec4>(                                                                                 \
+        #NAME, "get", colors, color_texts, [](const Gui &g) { return g.get##NAME(); },             \
+        [](Gui &g, const vec4 &v) { g.set##NAME(v); })
+    std::vector<GuiPair> pairs = {
+        GUI_INT_PAIR(Enabled, is),
+        GUI_INT_PAIR(Hidden, is),
+        GUI_FLOAT_PAIR(ExposeSpeed),
+        GUI_FLOAT_PAIR(FadeInSpeed),
+        GUI_FLOAT_PAIR(FadeOutSpeed),
+        GUI_INT_PAIR(DefaultSize, get),
+        GUI_COLOR_PAIR(DefaultColor),
+        GUI_FLOAT_PAIR(DefaultAlpha),
+        GUI_INT_PAIR(FocusedEnabled, is),
+        GUI_COLOR_PAIR(FocusedColor),
+        GUI_FLOAT_PAIR(FocusedAlpha),
+        GUI_INT_PAIR(DisabledEnabled, is),
+        GUI_COLOR_PAIR(DisabledColor),
+        GUI_FLOAT_PAIR(DisabledAlpha),
+        GUI_INT_PAIR(TransparentEnabled, is),
+        GUI_COLOR_PAIR(TransparentColor),
+        GUI_FLOAT_PAIR(TransparentAlpha),
+        GUI_INT_PAIR(ToolTipSize, get),
+        GUI_COLOR_PAIR(ToolTipColor),
+        GUI_FLOAT_PAIR(ToolTipAlpha),
+        GUI_FLOAT_PAIR(ToolTipTime),
+        GUI_INT_PAIR(MouseEnabled, is),
+        GUI_INT_PAIR(MouseCursor, get),
+        GUI_INT_PAIR(MouseButton, get),
+        GUI_INT_PAIR(MouseGrab, get),
+    };
+#undef GUI_INT_PAIR
+#undef GUI_FLOAT_PAIR
+#undef GUI_COLOR_PAIR
+
+    std::map<std::string, bool> tabled;
+    for (const GuiPair &pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        tabled[pair.name] = listed.count(pair.name) && listed[pair.name];
+        std::string get = pair.getter + pair.name + "()";
+        for (int num = 0; num < 2; num++) {
+            const std::string &value = pair.literals[size_t(num)];
+            ASSERT_EQ(
+                call("Gui g = engine.getGui(); g.set" + pair.name + "(" + value + "); return 1;"),
+                "int: 1");
+            std::string member = pair.read(*gui);
+            EXPECT_EQ(call("Gui g = engine.getGui(); return g." + get + ";"), member);
+            pair.write(*gui, 1 - num);
+            EXPECT_EQ(call("Gui g = engine.getGui(); return g." + get + ";"), pair.read(*gui));
+            EXPECT_NE(pair.read(*gui), member);
+            if (!tabled[pair.name])
+                continue;
+            // The library's row and the class's row act on the one Gui.
+            call("engine.gui.set" + pair.name + "(" + value + ");");
+            EXPECT_EQ(pair.read(*gui), member);
+            EXPECT_EQ(call("return engine.gui." + get + ";"), member);
+        }
+    }
+    EXPECT_EQ(tabled, listed);
+}
+
+// Speeds are at least 1e-6, whatever the script asks.
+TEST_F(GuiModule, SpeedsBelowTheLeastAreStoredAsIt) {
+    for (const char *speed : {"ExposeSpeed", "FadeInSpeed", "FadeOutSpeed"}) {
+        for (const char *value : {"0", "-1", "0.0f", "-1.0f"}) {
+            std::string set = std::string("Gui g = engine.getGui(); g.set") + speed + "(" + value +
+                              "); return g.get" + speed + "();";
+            EXPECT_EQ(call(set), call("return 1e-6f;")) << speed << " " << value;
+        }
+    }
+}
+
+// The focus, the mouse button and the grab belong to the process: a second Gui (a GUI object's)
+// sees what the engine's sets and the other way round. Handles of a Gui deleted behind the
+// script read as null; the engine's own Gui cannot be deleted or taken over.
+TEST_F(GuiModule, ASecondGuiSharesTheMouseAndGoesNullWhenDeleted) {
+    std::unique_ptr<Gui> second(render_manager.createGui(GUI_SKIN));
+    load(
+        "Gui held;\n"
+        "int keep(Gui g) { held = g; return g.getWidth(); }\n"
+        "int fromSecond(Gui g) { g.setMouseButton(5); g.setMouseGrab(1);\n"
+        "  Gui e = engine.getGui(); return engine.gui.getMouseButton() * 10 + e.getMouseGrab(); }\n"
+        "int fromEngine(Gui g) { engine.gui.setMouseButton(2); Gui e = engine.getGui();\n  "
+        "e.setMouseGrab(0);\n"
+        "  return held.getMouseButton() * 10 + g.getMouseGrab(); }\n"
+        "int same(Gui g) { return g == held && engine.getGui() != held; }\n"
+        "Gui engineGui(Gui g) { return engine.getGui(); }\n"
+        "int width(Gui g) { return held.getWidth(); }\n");
+    second->setSize(320, 200);
+    EXPECT_EQ(callWith("keep", second.get()), "int: 320");
+    EXPECT_EQ(callWith("fromSecond", second.get()), "int: 51");
+    EXPECT_EQ(callWith("fromEngine", second.get()), "int: 20");
+    EXPECT_EQ(callWith("same", second.get()), "int: 1");
+    // The engine's Gui comes back as one object of the class, whichever call returns it.
+    Variable first, again;
+    script->getInterpreter()->runFunction(first, "engineGui", 1, "Gui", second.get());
+    script->getInterpreter()->runFunction(again, "engineGui", 1, "Gui",
+                                          static_cast<Gui *>(nullptr));
+    ASSERT_EQ(first.getType(), Variable::EXTERN_CLASS);
+    EXPECT_EQ(first.getClassId(), again.getClassId());
+    EXPECT_EQ(first.getObjectId(), again.getObjectId());
+    second.reset();
+    EXPECT_EQ(callWith("width", static_cast<Gui *>(nullptr)),
+              "error: ExternClass::run_function(): object is NULL in \"class Gui *\" class\n");
+}
+
+TEST_F(GuiModule, RefusalsRaiseTheirMessages) {
+    struct Case {
+        const char *body;
+        const char *result;
+    } cases[] = {
+        {"delete engine.getGui(); return 1;",
+         "error: ExternClass::destructor(): object is not constructed in \"class Gui *\" class\n"},
+        {"class_append(engine.getGui()); return 1;",
+         "error: Variable::appendExternClass(): object is owned by the engine\n"},
+        {"Gui g = class_cast(\"Image\", engine.getGui()); return 1;",
+         "error: Variable::setExternClassType(): can't convert Gui to Image\n"},
+        {"Gui g = class_cast(\"Gui\", engine.getGui()); return g.getWidth() > 0;", "int: 1"},
+        {"return engine.gui.getChild(0);", "error: Gui::getChild(): bad child 0\n"},
+        {"Gui g = engine.getGui(); return g.getChild(-1);",
+         "error: Gui::getChild(): bad child -1\n"},
+        {"return engine.gui.getNumChilds();", "int: 0"},
+        {"return engine.gui.setSkin(0);", "int: 0"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(call(c.body), c.result) << c.body;
+
+    // An interpreter made while the engine has no Gui: the library refuses to run, and the Gui
+    // value is a null one.
+    engine_globals.gui = nullptr;
+    EngineInterpreter without;
+    EXPECT_EQ(run(without, "return engine.gui.isEnabled();"),
+              "error: ExternObjectFunction::run(): object is NULL\n");
+    EXPECT_EQ(run(without, "return engine.gui.getChild(0);"),
+              "error: ExternObjectFunction::run(): object is NULL\n");
+    EXPECT_EQ(run(without, "Gui g = engine.getGui(); return g.getWidth();"),
+              "error: ExternClass::run_function(): object is NULL in \"class Gui *\" class\n");
+    engine_globals.gui = gui.get();
+}
+
+// The colour texts of the GUI read as Python reads their hexadecimal pairs; any other text is
+// reported and reads as opaque red.
+TEST_F(GuiModule, ColorsAreThePairsPythonReads) {
+    const std::vector<std::string> texts = {
+        "#ff0000", "00ff0080", "ABCDEF",  "#abcdef12", "#09fA3c",   "red",       "",
+        "#",       "12345",    "1234567", "#1234567",  "#12345678", "123456789", "zz0000",
+        "#12345g", "12 456",   "+f0000",  "##123456",  "0x1234",    "ffffff00",  "#00000000"};
+    std::string oracle = R"(
+import string, sys
+for text in sys.argv[1:]:
+    digits = text[1:] if text.startswith('#') else text
+    if len(digits) in (6, 8) and all(c in string.hexdigits for c in digits):
+        rgba = [int(digits[i:i + 2], 16) / 255 for i in range(0, len(digits), 2)]
+        print(' '.join('%.9f' % c for c in rgba + [1.0] * (4 - len(rgba))))
+    else:
+        print('bad')
+)";
+    std::istringstream expected(python(oracle, texts));
+    load("vec4 library(string text) { return engine.gui.getColor(text); }\n"
+         "vec4 method(string text) { Gui g = engine.getGui(); return g.getColor(text); }\n");
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        std::string line;
+        std::getline(expected, line);
+        bool bad = line == "bad";
+        vec4 want(1.0f, 0.0f, 0.0f, 1.0f);
+        if (!bad)
+            std::istringstream(line) >> want.x >> want.y >> want.z >> want.w;
+        for (const char *function : {"library", "method"}) {
+            log.clear();
+            Variable ret;
+            script->getInterpreter()->runFunction(ret, function, 1, "string", text.c_str());
+            vec4 got = ret.getVec4();
+            EXPECT_NEAR(got.x, want.x, 1e-6f);
+            EXPECT_NEAR(got.y, want.y, 1e-6f);
+            EXPECT_NEAR(got.z, want.z, 1e-6f);
+            EXPECT_NEAR(got.w, want.w, 1e-6f);
+            EXPECT_EQ(log.errors,
+                      bad ? "Gui::getColor(): bad color format \"" + text + "\"\n" : "");
+        }
+    }
+}
+
+// What translate collects is written as msg pairs that ElementTree reads back; a dictionary
+// file translates as ElementTree reads its pairs; bad files give their messages.
+TEST_F(GuiModule, DictionariesAreTheFilesElementTreeReads) {
+    const std::string pairs = R"(
+import sys, xml.etree.ElementTree as tree
+root = tree.parse(sys.argv[1]).getroot()
+print(root.tag, root.get('version'))
+for msg in root.findall('msg'):
+    src, tr = msg.find('src'), msg.find('tr')
+    if src is not None and tr is not None:
+        print((src.text or '') + '\t' + (tr.text or ''))
+)";
+    // Collecting: every non-empty text is its own translation, returned as it is.
+    std::string collected = folder + "collected.xml";
+    load("int collect(string file) { return engine.gui.saveDictionary(file); }\n"
+         "int clear() { Gui g = engine.getGui(); g.clearDictionary(); return 1; }\n"
+         "string translate(string text) { return engine.gui.translate(text); }\n"
+         "int load(string file) { return engine.gui.loadDictionary(file); }\n");
+    EXPECT_EQ(callText("collect", collected.c_str()), "int: 1\n");
+    for (const char *text : {"Open", "Save & quit", "<b>", "Grüße", "", "Open"})
+        EXPECT_EQ(callText("translate", text), "string: \"" + std::string(text) + "\"\n");
+    Variable ret;
+    script->getInterpreter()->runFunction(ret, "clear");
+    EXPECT_EQ(typeInfo(ret), "int: 1");
+    EXPECT_EQ(python(pairs, {collected}), "dictionary 1.00\n<b>\t<b>\nGrüße\tGrüße\n"
+                                          "Open\tOpen\nSave & quit\tSave & quit\n");
+
+    // Loading: the pairs ElementTree finds translate; a text without one comes back.
+    std::string file = "bindings/gui_dictionary.xml";
+    std::string read = python(pairs, {file});
+    ASSERT_EQ(read.substr(0, read.find('\n')), "dictionary 1.00");
+    EXPECT_EQ(callText("load", file.c_str()),
+              "int: 1\n"
+              "Xml::getChild(): can't find \"src\" child\n"
+              "Gui::loadDictionary(): can't find message source\n"
+              "Xml::getChild(): can't find \"tr\" child\n"
+              "Gui::loadDictionary(): can't find message translation\n"
+              "Gui::loadDictionary(): unknown node \"note\"\n");
+    std::istringstream lines(read.substr(read.find('\n') + 1));
+    int translated = 0;
+    for (std::string line; std::getline(lines, line); translated++) {
+        std::string src = line.substr(0, line.find('\t'));
+        std::string tr = line.substr(line.find('\t') + 1);
+        EXPECT_EQ(callText("translate", src.c_str()), "string: \"" + tr + "\"\n") << src;
+    }
+    EXPECT_EQ(translated, 3);
+    EXPECT_EQ(callText("translate", "Unknown"), "string: \"Unknown\"\n");
+
+    EXPECT_EQ(callText("load", "bindings/missing.xml"),
+              "int: 0\nXml::load(): can't open \"bindings/missing.xml\" file\n"
+              "Gui::loadDictionary(): can't open \"bindings/missing.xml\" file\n");
+    EXPECT_EQ(callText("load", "bindings/gui_resource.rc"),
+              "int: 0\nGui::loadDictionary(): bad dictionary file \"bindings/gui_resource.rc\"\n");
+}
+
+// A resource file sets what ElementTree finds in it, leaves the rest, and reports what it does
+// not know; files that are not resource files give their messages and change nothing.
+TEST_F(GuiModule, ResourceFilesSetWhatElementTreeReads) {
+    // The getter of each attribute of each element, and how Python reads the attribute.
+    const std::string oracle = R"(
+import sys, xml.etree.ElementTree as tree
+getters = {
+    'animation': [('expose', 'getExposeSpeed'), ('fade_in', 'getFadeInSpeed'),
+                  ('fade_out', 'getFadeOutSpeed')],
+    'default': [('size', 'getDefaultSize'), ('color', 'getDefaultColor'),
+                ('alpha', 'getDefaultAlpha')],
+    'focused': [('enabled', 'isFocusedEnabled'), ('color', 'getFocusedColor'),
+                ('alpha', 'getFocusedAlpha')],
+    'disabled': [('enabled', 'isDisabledEnabled'), ('color', 'getDisabledColor'),
+                 ('alpha', 'getDisabledAlpha')],
+    'transparent': [('enabled', 'isTransparentEnabled'), ('color', 'getTransparentColor'),
+                    ('alpha', 'getTransparentAlpha')],
+    'tooltip': [('size', 'getToolTipSize'), ('color', 'getToolTipColor'),
+                ('alpha', 'getToolTipAlpha'), ('time', 'getToolTipTime')],
+}
+def value(name, text):
+    if name == 'color':
+        digits = text.lstrip('#')
+        rgba = [int(digits[i:i + 2], 16) / 255 for i in range(0, len(digits), 2)]
+        return ' '.join('%.9f' % c for c in rgba + [1.0] * (4 - len(rgba)))
+    if name in ('size', 'enabled'):
+        return str(int(text))
+    return '%.9f' % float(text)
+for element in tree.parse(sys.argv[1]).getroot():
+    for name, getter in getters.get(element.tag, []):
+        if name in element.attrib:
+            print(getter, value(name, element.get(name)))
+)";
+    std::map<std::string, std::string> set;
+    std::istringstream lines(python(oracle, {"bindings/gui_resource.rc"}));
+    for (std::string line; std::getline(lines, line);)
+        set[line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
+    EXPECT_EQ(set.size(), 15u);
+
+    const std::vector<std::string> getters = {
+        "getExposeSpeed",       "getFadeInSpeed",      "getFadeOutSpeed",     "getDefaultSize",
+        "getDefaultColor",      "getDefaultAlpha",     "isFocusedEnabled",    "getFocusedColor",
+        "getFocusedAlpha",      "isDisabledEnabled",   "getDisabledColor",    "getDisabledAlpha",
+        "isTransparentEnabled", "getTransparentColor", "getTransparentAlpha", "getToolTipSize",
+        "getToolTipColor",      "getToolTipAlpha",     "getToolTipTime"};
+    // Every getter's value as the oracle prints it.
+    auto values = [&] {
+        std::map<std::string, std::string> read;
+        for (const std::string &getter : getters) {
+            Variable ret;
+            script->getInterpreter()->runFunction(ret, getter.c_str());
+            char text[160];
+            if (ret.getType() == Variable::INT)
+                snprintf(text, sizeof(text), "%d", ret.getInt());
+            else if (ret.getType() == Variable::FLOAT)
+                snprintf(text, sizeof(text), "%.9f", double(ret.getFloat()));
+            else
+                snprintf(text, sizeof(text), "%.9f %.9f %.9f %.9f", double(ret.getVec4().x),
+                         double(ret.getVec4().y), double(ret.getVec4().z), double(ret.getVec4().w));
+            read[getter] = text;
+        }
+        return read;
+    };
+    std::string program = "int load(string file) { return engine.gui.setResource(file); }\n";
+    for (const std::string &getter : getters)
+        program += "int " + getter + "() { Gui g = engine.getGui(); return g." + getter + "(); }\n";
+    load(program);
+    std::map<std::string, std::string> before = values();
+
+    EXPECT_EQ(callText("load", "bindings/gui_resource.rc"),
+              "int: 1\nGui::setResource(): unknown node \"shadow\"\n");
+    std::map<std::string, std::string> after = values();
+    for (const std::string &getter : getters) {
+        SCOPED_TRACE(getter);
+        if (set.count(getter)) {
+            std::istringstream want(set[getter]), got(after[getter]);
+            for (double w, g; want >> w && got >> g;)
+                EXPECT_NEAR(g, w, 1e-6);
+        } else {
+            EXPECT_EQ(after[getter], before[getter]);
+        }
+    }
+
+    EXPECT_EQ(callText("load", "bindings/missing.rc"),
+              "int: 0\nXml::load(): can't open \"bindings/missing.rc\" file\n"
+              "Gui::setResource(): can't open \"bindings/missing.rc\" file\n");
+    EXPECT_EQ(callText("load", "bindings/gui_dictionary.xml"),
+              "int: 0\nGui::setResource(): bad resource file \"bindings/gui_dictionary.xml\"\n");
+    EXPECT_EQ(values(), after);
+}
+
+// The rules every GUI class shares: a constructor refuses a null Gui, a GUI value is never taken
+// over, and an image getter answers a null Image while the widget holds no image.
+TEST_F(GuiModule, GuiClassTablesRefuseNullGuisAndHandOutHeldImages) {
+    ExternClass<GuiProbeWidget> *table = guiTable<GuiProbeWidget>();
+    addGuiConstructor<GuiProbeWidget, int>(table, ",8");
+    table->addFunction(
+        "getSize", +[](GuiProbeWidget *probe) { return probe->size; });
+    script->getInterpreter()->addExternClass("GuiProbeWidget", table);
+    int widgets = gui->getNumWidgets();
+    struct Case {
+        const char *body;
+        const char *result;
+    } cases[] = {
+        {"GuiProbeWidget p = new GuiProbeWidget(engine.getGui(), 3); int s = p.getSize();\n"
+         "delete p; return s;",
+         "int: 3"},
+        {"GuiProbeWidget p = new GuiProbeWidget(engine.getGui()); int s = p.getSize();\n"
+         "delete p; return s;",
+         "int: 8"},
+        {"GuiProbeWidget p = new GuiProbeWidget(0, 3); return 1;",
+         "error: GuiProbeWidget::GuiProbeWidget(): gui is NULL\n"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(call(c.body), c.result) << c.body;
+    EXPECT_EQ(gui->getNumWidgets(), widgets);
+
+    WidgetIcon icon(gui.get(), nullptr);
+    EXPECT_EQ(GuiImageRow<&WidgetTextured::getImage>::row(&icon), nullptr);
+    Image image;
+    image.create2D(4, 2, Image::IMAGE_FORMAT_RGBA8);
+    icon.setImage(image);
+    Image *held = GuiImageRow<&WidgetTextured::getImage>::row(&icon);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held, &icon.getImage());
+    EXPECT_EQ(held->getWidth(), 4);
+}
+
+} // namespace
