@@ -31,6 +31,9 @@
  * - The registry owns its bindings; base registries are not owned.
  * - setKeep names the objects of the class that the engine keeps (every object, or those its
  *   rule picks): class_append refuses them, through this class and every class derived from it.
+ * - setFamily<Root> makes class_cast into this class ask the object itself (a dynamic_cast from
+ *   Root) when the value's class is Root or derives from it, so that objects of native classes
+ *   that no table binds are still seen as what they are.
  */
 
 #pragma once
@@ -84,6 +87,20 @@ public:
     // The objects the engine keeps: those for which keep answers nonzero.
     void setKeep(KeepFunction keep) { keep_function = keep; }
 
+    template <class Root>
+    void setFamily() {
+        family_root = &typeInfo<Root *>();
+        family_check = [](void *object) -> int {
+            return dynamic_cast<Type *>(static_cast<Root *>(object)) != nullptr;
+        };
+    }
+    int is_object_of(const ExternClassBase *source, void *object) const override {
+        if (family_check == nullptr || !source->is_type(*family_root)) {
+            return -1;
+        }
+        return family_check(object);
+    }
+
     const std::type_info &get_native_type() const override { return typeid(Type); }
     const std::type_info *get_dynamic_type(void *object) const override {
         if constexpr (std::is_polymorphic_v<Type>) {
@@ -97,6 +114,8 @@ public:
         ExternClass *copy =
             new ExternClass(save_function, restore_function, save_id_function, restore_id_function);
         copy->keep_function = keep_function;
+        copy->family_root = family_root;
+        copy->family_check = family_check;
         copy->base_classes = base_classes;
         for (ExternClassConstructorBase<Type> *constructor : constructors) {
             copy->constructors.append(constructor->clone());
@@ -231,6 +250,8 @@ private:
     SaveFunction save_id_function = nullptr;
     RestoreFunction restore_id_function = nullptr;
     KeepFunction keep_function = nullptr;
+    const TypeInfo *family_root = nullptr;
+    int (*family_check)(void *object) = nullptr;
 };
 
 template <class Type>
