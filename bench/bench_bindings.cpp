@@ -33,6 +33,7 @@
 // once the array has room.
 
 #include "bench/BenchScriptNames.h"
+#include "bench/BenchScriptRows.h"
 #include "corelib/Memory.h"
 #include "engine/EngineInterpreter.h"
 #include "math/Transform.h"
@@ -96,16 +97,6 @@ void Lua54Registration(benchmark::State &state) {
     }
 }
 BENCHMARK(Lua54Registration)->Unit(benchmark::kMicrosecond);
-
-constexpr int ROW_CALLS = 100000;
-constexpr int ROW_ITERATIONS = 100; // 10^7 calls per benchmark
-
-// The engine allocator in force (as in the engine), counting from here on.
-void useEngineAllocator() {
-    static const int ready = Memory::init();
-    benchmark::DoNotOptimize(ready);
-    Memory::getNumFrameAllocations();
-}
 
 // A dummy and a world transform under ids the scripts name, and the loops that call the rows.
 struct RowScene {
@@ -204,22 +195,6 @@ BENCHMARK_CAPTURE(RowFromCpp, getID, "getID", -1)
 BENCHMARK_CAPTURE(RowFromCpp, setEnabled, "setEnabled", 1)
     ->Iterations(ROW_ITERATIONS)
     ->Unit(benchmark::kMillisecond);
-
-// Runs the body as a Lua function of count, ROW_CALLS per iteration, and closes the state.
-void runLuaLoop(benchmark::State &state, lua_State *lua, const std::string &body) {
-    std::string program = "function run(count) " + body + " return count end";
-    if (luaL_dostring(lua, program.c_str()) != LUA_OK)
-        abort();
-    for (auto _ : state) {
-        lua_getglobal(lua, "run");
-        lua_pushinteger(lua, ROW_CALLS);
-        if (lua_pcall(lua, 1, 1, 0) != LUA_OK || lua_tointeger(lua, -1) != ROW_CALLS)
-            abort();
-        lua_pop(lua, 1);
-    }
-    lua_close(lua);
-    state.SetItemsProcessed(state.iterations() * ROW_CALLS);
-}
 
 // Lua 5.4: the node as a full userdata whose metatable's __index is the table of its methods.
 int luaGetID(lua_State *lua) {
