@@ -18,6 +18,12 @@
 // through a userdata and next to the rows run from C++ by the class table. Aims: at most 2x Lua,
 // at most 5x the C++ row, the ObjectMeshSkinned handle at most 1.2x the Object handle.
 //
+// Vertex rows: setVertex(i, v, s) and getVertex(i, s) 10^6 times each from a script loop on a
+// mesh of 4096 vertices, next to a Lua 5.4 loop calling C functions of the same arguments that
+// write and read the vertex through the same members, and next to the rows run from C++ by the
+// class table (with their checks of the surface, the vertex number and the value). Aims: at most
+// 2x Lua, at most 5x the C++ row.
+//
 // Trigger callbacks: 10^3 enter events of one node into one world trigger, delivered
 // as the world hands them over and run by the next entry function of the script, into a
 // function of three arguments (the node and the two values), next to Lua 5.4 calling a Lua
@@ -32,16 +38,19 @@
 // getIntersectionNodes with 100 hits allocates only the growth of its output array, so nothing
 // once the array has room.
 
+#include "bench/BenchLuaRows.h"
 #include "bench/BenchScriptNames.h"
 #include "bench/BenchScriptRows.h"
 #include "corelib/Memory.h"
 #include "engine/EngineInterpreter.h"
 #include "math/Transform.h"
+#include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshSkinned.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
 #include "render/core/NULLRender.h"
 #include "render/core/NULLRenderManager.h"
+#include "render/resources/Mesh.h"
 #include "render/resources/MeshSkinned.h"
 #include "script/ExternBinding.h"
 #include "script/Interpreter.h"
@@ -65,6 +74,8 @@
 #include <vector>
 
 namespace {
+
+using namespace BenchLuaRows;
 
 const BoundNames &boundNames() {
     static const BoundNames names = [] {
@@ -97,6 +108,17 @@ void Lua54Registration(benchmark::State &state) {
     }
 }
 BENCHMARK(Lua54Registration)->Unit(benchmark::kMicrosecond);
+
+constexpr int VERTEX_ITERATIONS = 10; // 10^6
+
+// Runs a scene's script loop of ROW_CALLS calls every round.
+template <class Scene>
+void scriptLoops(benchmark::State &state, const char *function) {
+    Scene scene;
+    for (auto _ : state)
+        scene.loop(function);
+    state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+}
 
 // A dummy and a world transform under ids the scripts name, and the loops that call the rows.
 struct RowScene {
@@ -164,23 +186,33 @@ BENCHMARK_CAPTURE(RowFromScript, setEnabled_WorldTransform, "setEnabledsInherite
     ->Unit(benchmark::kMillisecond);
 
 // Runs a row of the class's table 10^5 times a round on a stack prepared as the machine leaves
-// it: the arguments pushed last first, so that the first lies on top.
-void cppRows(benchmark::State &state, EngineInterpreter &engine, const char *cls, void *object,
-             const char *row, std::initializer_list<int> arguments) {
+// it: push(stack, i) pushes the arguments of call i last first, so that the first lies on top.
+template <class Push>
+void cppRowLoop(benchmark::State &state, EngineInterpreter &engine, const char *cls,
+                void *object, const char *row, int num_args, Push push) {
     Interpreter *interpreter = engine.getInterpreter();
     Interpreter::Entry entry(interpreter);
     ExternClassBase *table = interpreter->getExternClass(cls);
-    int index = table->get_function(row, int(arguments.size()));
+    int index = table->get_function(row, num_args);
     ValueStack &stack = interpreter->getStack();
     for (auto _ : state) {
         for (int i = 0; i < ROW_CALLS; i++) {
-            for (auto it = std::rbegin(arguments); it != std::rend(arguments); ++it)
-                stack.push().setInt(*it);
+            push(stack, i);
             table->run_function(object, index, stack);
             benchmark::DoNotOptimize(stack.pop());
         }
     }
     state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+}
+
+// A row of int arguments, the same in every call.
+void cppRows(benchmark::State &state, EngineInterpreter &engine, const char *cls, void *object,
+             const char *row, std::initializer_list<int> arguments) {
+    cppRowLoop(state, engine, cls, object, row, int(arguments.size()),
+               [arguments](ValueStack &stack, int) {
+                   for (auto it = std::rbegin(arguments); it != std::rend(arguments); ++it)
+                       stack.push().setInt(*it);
+               });
 }
 
 // The same rows run by the class table.
@@ -198,44 +230,19 @@ BENCHMARK_CAPTURE(RowFromCpp, setEnabled, "setEnabled", 1)
 
 // Lua 5.4: the node as a full userdata whose metatable's __index is the table of its methods.
 int luaGetID(lua_State *lua) {
-    Node *node = *static_cast<Node **>(lua_touserdata(lua, 1));
-    lua_pushinteger(lua, node->getID());
+    lua_pushinteger(lua, luaSelf<Node>(lua)->getID());
     return 1;
 }
 
 int luaSetEnabled(lua_State *lua) {
-    Node *node = *static_cast<Node **>(lua_touserdata(lua, 1));
-    node->setEnabled(int(lua_tointeger(lua, 2)));
+    luaSelf<Node>(lua)->setEnabled(int(lua_tointeger(lua, 2)));
     return 0;
-}
-
-struct LuaMethod {
-    const char *name;
-    lua_CFunction function;
-};
-
-// Runs the loop 10^5 times a round in Lua: the object a full userdata in the global "object",
-// its metatable's __index the table of the methods, o the object in the loop.
-void luaRows(benchmark::State &state, void *object, std::initializer_list<LuaMethod> methods,
-             const char *loop) {
-    lua_State *lua = luaL_newstate();
-    *static_cast<void **>(lua_newuserdatauv(lua, sizeof(void *), 0)) = object;
-    lua_createtable(lua, 0, 1);
-    lua_createtable(lua, 0, int(methods.size()));
-    for (const LuaMethod &method : methods) {
-        lua_pushcfunction(lua, method.function);
-        lua_setfield(lua, -2, method.name);
-    }
-    lua_setfield(lua, -2, "__index");
-    lua_setmetatable(lua, -2);
-    lua_setglobal(lua, "object");
-    runLuaLoop(state, lua, "local o = object for i = 1, count do " + std::string(loop) + " end");
 }
 
 void RowFromLua(benchmark::State &state, const char *loop) {
     NodeDummy node;
-    luaRows(state, static_cast<Node *>(&node),
-            {{"getID", luaGetID}, {"setEnabled", luaSetEnabled}}, loop);
+    luaRows(state, static_cast<Node *>(&node), {{"getID", luaGetID}, {"setEnabled", luaSetEnabled}},
+            loop, ROW_CALLS);
 }
 BENCHMARK_CAPTURE(RowFromLua, getID, "o:getID()")
     ->Iterations(ROW_ITERATIONS)
@@ -346,14 +353,13 @@ BENCHMARK_CAPTURE(ObjectRowFromCpp, getWorldBoundCenter, "getWorldBoundCenter", 
 
 // Lua 5.4: the object as a full userdata whose methods take the surface.
 int luaSetSurfaceEnabled(lua_State *lua) {
-    Object *object = *static_cast<Object **>(lua_touserdata(lua, 1));
-    object->setEnabled(int(lua_tointeger(lua, 2)), int(lua_tointeger(lua, 3)));
+    luaSelf<Object>(lua)->setEnabled(int(lua_tointeger(lua, 2)), int(lua_tointeger(lua, 3)));
     return 0;
 }
 
 int luaGetWorldBoundCenter(lua_State *lua) {
-    Object *object = *static_cast<Object **>(lua_touserdata(lua, 1));
-    vec3 center = object->getSurfaceWorldBoundSphere(int(lua_tointeger(lua, 2))).getCenter();
+    vec3 center =
+        luaSelf<Object>(lua)->getSurfaceWorldBoundSphere(int(lua_tointeger(lua, 2))).getCenter();
     lua_pushnumber(lua, center.x);
     lua_pushnumber(lua, center.y);
     lua_pushnumber(lua, center.z);
@@ -364,13 +370,140 @@ void ObjectRowFromLua(benchmark::State &state, const char *loop) {
     ObjectRowScene scene;
     luaRows(state, static_cast<Object *>(scene.object.get()),
             {{"setEnabled", luaSetSurfaceEnabled}, {"getWorldBoundCenter", luaGetWorldBoundCenter}},
-            loop);
+            loop, ROW_CALLS);
 }
 BENCHMARK_CAPTURE(ObjectRowFromLua, setEnabled, "o:setEnabled(0, 2)")
     ->Iterations(ROW_ITERATIONS)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ObjectRowFromLua, getWorldBoundCenter, "o:getWorldBoundCenter(2)")
     ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+
+// A mesh object of one surface of 4096 vertices (a 64 x 64 grid), read from a file written with
+// the engine's own writer, and the loops that write and read its vertices in turn.
+struct VertexRowScene {
+    static constexpr int GRID = 64;
+
+    VertexRowScene() {
+        useEngineAllocator();
+        engine_globals.render_manager = &manager;
+        std::vector<MeshVertex> vertices(GRID * GRID);
+        for (int i = 0; i < GRID * GRID; i++)
+            vertices[size_t(i)] = {vec3(float(i % GRID), float(i / GRID), 0.0f),
+                                   vec3(0.0f, 0.0f, 1.0f), vec4(1.0f, 0.0f, 0.0f, 1.0f),
+                                   vec4(0.0f)};
+        std::vector<int> indices;
+        for (int y = 0; y + 1 < GRID; y++) {
+            for (int x = 0; x + 1 < GRID; x++) {
+                int corner = y * GRID + x;
+                for (int k : {0, 1, GRID + 1, GRID + 1, GRID, 0})
+                    indices.push_back(corner + k);
+            }
+        }
+        Mesh mesh;
+        if (mesh.addSurface("grid", vertices.data(), int(vertices.size()), indices.data(),
+                            int(indices.size())) != 1 ||
+            !mesh.save(path.c_str()))
+            abort();
+        object = std::make_unique<ObjectMesh>(path.c_str());
+        if (object->getNumVertex(0) != GRID * GRID)
+            abort();
+        std::string program = R"(
+int setVertices(ObjectMesh o, int count) {
+	vec3 v = vec3(1.0f, 2.0f, 3.0f);
+	for(int i = 0; i < count; i++) o.setVertex(i % 4096, v, 0);
+	return count;
+}
+int getVertices(ObjectMesh o, int count) {
+	for(int i = 0; i < count; i++) o.getVertex(i % 4096, 0);
+	return count;
+}
+)";
+        if (engine.getInterpreter()->compile(program.c_str(), "vertices.cpp") != 1)
+            abort();
+    }
+    ~VertexRowScene() {
+        object.reset();
+        std::filesystem::remove(path);
+        engine_globals.render_manager = nullptr;
+    }
+    void loop(const char *function) {
+        Variable ret, count;
+        count.setInt(ROW_CALLS);
+        engine.getInterpreter()->runFunction(ret, function, 2, "ObjectMesh,*", object.get(),
+                                             &count);
+        if (ret.getInt() != ROW_CALLS)
+            abort();
+    }
+
+    std::string path = std::filesystem::temp_directory_path() / "bench_bindings_vertices.mesh";
+    NULLRenderManager manager;
+    std::unique_ptr<ObjectMesh> object;
+    EngineInterpreter engine;
+};
+
+void VertexRowFromScript(benchmark::State &state, const char *function) {
+    scriptLoops<VertexRowScene>(state, function);
+}
+BENCHMARK_CAPTURE(VertexRowFromScript, setVertex, "setVertices")
+    ->Iterations(VERTEX_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(VertexRowFromScript, getVertex, "getVertices")
+    ->Iterations(VERTEX_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+
+// The same rows run by the class table, the vertex number going round the surface.
+void VertexRowFromCpp(benchmark::State &state, int set) {
+    VertexRowScene scene;
+    cppRowLoop(state, scene.engine, "ObjectMesh", scene.object.get(),
+               set ? "setVertex" : "getVertex", set ? 3 : 2, [set](ValueStack &stack, int i) {
+                   stack.push().setInt(0);
+                   if (set)
+                       stack.push().setVec3(vec3(1.0f, 2.0f, 3.0f));
+                   stack.push().setInt(i % 4096);
+               });
+}
+BENCHMARK_CAPTURE(VertexRowFromCpp, setVertex, 1)
+    ->Iterations(VERTEX_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(VertexRowFromCpp, getVertex, 0)
+    ->Iterations(VERTEX_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+
+// Lua 5.4: the object and the vertex as full userdata; setVertex takes the number, the vertex
+// and the surface, getVertex answers the three coordinates.
+int luaSetVertex(lua_State *lua) {
+    const vec3 *value = static_cast<const vec3 *>(lua_touserdata(lua, 3));
+    luaSelf<ObjectMesh>(lua)->setVertex(int(lua_tointeger(lua, 2)), *value,
+                                        int(lua_tointeger(lua, 4)));
+    return 0;
+}
+
+int luaGetVertex(lua_State *lua) {
+    vec3 vertex =
+        luaSelf<ObjectMesh>(lua)->getVertex(int(lua_tointeger(lua, 2)), int(lua_tointeger(lua, 3)));
+    lua_pushnumber(lua, vertex.x);
+    lua_pushnumber(lua, vertex.y);
+    lua_pushnumber(lua, vertex.z);
+    return 3;
+}
+
+void VertexRowFromLua(benchmark::State &state, const char *loop) {
+    VertexRowScene scene;
+    lua_State *lua = luaObjectState(scene.object.get(),
+                                    {{"setVertex", luaSetVertex}, {"getVertex", luaGetVertex}});
+    *static_cast<vec3 *>(lua_newuserdatauv(lua, sizeof(vec3), 0)) = vec3(1.0f, 2.0f, 3.0f);
+    lua_setglobal(lua, "vertex");
+    runLuaLoop(state, lua,
+               "local o = object local v = vertex for i = 1, count do " + std::string(loop) +
+                   " end",
+               ROW_CALLS);
+}
+BENCHMARK_CAPTURE(VertexRowFromLua, setVertex, "o:setVertex(i % 4096, v, 0)")
+    ->Iterations(VERTEX_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(VertexRowFromLua, getVertex, "o:getVertex(i % 4096, 0)")
+    ->Iterations(VERTEX_ITERATIONS)
     ->Unit(benchmark::kMillisecond);
 
 // setPosition and getPosition from a script loop: the allocations of a loop of 10^5 calls of
@@ -551,10 +684,7 @@ int byName(Material m, int count) {
 };
 
 void RenderRowsFromScript(benchmark::State &state, const char *function) {
-    RenderScene scene;
-    for (auto _ : state)
-        scene.loop(function);
-    state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+    scriptLoops<RenderScene>(state, function);
 }
 BENCHMARK_CAPTURE(RenderRowsFromScript, HDRExposure_pair, "exposures")
     ->Iterations(ROW_ITERATIONS)
@@ -608,7 +738,8 @@ void RenderRowsFromLua54(benchmark::State &state) {
     lua_pushcfunction(lua, luaGetExposure);
     lua_setglobal(lua, "getHDRExposure");
     runLuaLoop(state, lua,
-               "local x = 1.0 for i = 1, count do setHDRExposure(x) x = getHDRExposure() end");
+               "local x = 1.0 for i = 1, count do setHDRExposure(x) x = getHDRExposure() end",
+               ROW_CALLS);
 }
 BENCHMARK(RenderRowsFromLua54)->Iterations(ROW_ITERATIONS)->Unit(benchmark::kMillisecond);
 

@@ -15,6 +15,7 @@
 // calling a Lua function with the value through lua_pcall for each event. Aim: at most 2x Lua,
 // and no allocation after the first frame (the engine allocator's count).
 
+#include "bench/BenchLuaRows.h"
 #include "bench/BenchScriptNames.h"
 #include "bench/BenchScriptRows.h"
 #include "bindings/gui/GuiInterpreter.h"
@@ -159,7 +160,8 @@ void InheritedRowFromLua54(benchmark::State &state) {
     lua_setmetatable(lua, -2);
     lua_setglobal(lua, "box");
     lua_pop(lua, 1);
-    runLuaLoop(state, lua, "local b = box for i = 1, count do b:getWidth() end");
+    BenchLuaRows::runLuaLoop(state, lua, "local b = box for i = 1, count do b:getWidth() end",
+                             ROW_CALLS);
 }
 BENCHMARK(InheritedRowFromLua54)->Iterations(ROW_ITERATIONS)->Unit(benchmark::kMillisecond);
 

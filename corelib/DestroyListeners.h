@@ -32,7 +32,7 @@
 class DestroyListeners {
 public:
     using Listener = void (*)(const void *object);
-    static constexpr int MAX_LISTENERS = 8;
+    static constexpr int MAX_LISTENERS = 16;
 
     // 1 when the listener is in (or was already), 0 when every place is taken.
     static int add(Listener listener);

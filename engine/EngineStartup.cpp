@@ -16,6 +16,7 @@
 #include "engine/EnginePlugins.h"
 #include "engine/EngineThreads.h"
 #include "gui/WidgetCallback.h"
+#include "gui/WidgetSpriteVideo.h"
 #include "engine/EngineControlsHost.h"
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
@@ -23,6 +24,7 @@
 #include "engine/EnginePhysicsHost.h"
 #include "engine/EngineRenderHost.h"
 #include "engine/EngineRenderSceneHost.h"
+#include "engine/EngineEditorHost.h"
 #include "engine/EngineSoundHost.h"
 #include "engine/Game.h"
 #include "engine/Profiler.h"
@@ -48,6 +50,7 @@
 #include "sound/xa2/XA2SoundManager.h"
 #include "sound/xa2/XA2Wrapper.h"
 #include "sound/Sound.h"
+#include "sound/VideoFile.h"
 
 #include <unistd.h>
 
@@ -62,6 +65,8 @@ EngineControlsHost controls_host;
 EngineRenderSceneHost render_scene_host;
 // What the sound system asks of the engine, from the sound manager's creation to its deletion.
 EngineSoundHost sound_host;
+// What the editor asks of the engine to run its script, while the editor exists.
+EngineEditorHost editor_host;
 // What the material manager's shader passes show.
 EngineMaterialProgress material_progress;
 
@@ -484,6 +489,8 @@ void Engine::init_subsystems() {
     engine_globals.property_manager = new PropertyManager();
     engine_globals.sound = engine_globals.sound_manager->createSound();
     engine_globals.threads->setSoundUpdate([] { engine_globals.sound->update(); });
+    // The GUI stands below the sound system: its video sprites open files through this.
+    WidgetSpriteVideo::setLoader(&VideoFile::load);
     RenderHost::set(&render_host);
     RenderSceneHost::set(&render_scene_host);
     engine_globals.render = engine_globals.render_manager->createRender();
@@ -494,6 +501,7 @@ void Engine::init_subsystems() {
     ControlsHost::set(&controls_host);
     engine_globals.controls = new ControlsApp();
     engine_globals.world = new World();
+    EditorHost::set(&editor_host);
     engine_globals.editor = new Editor();
 }
 
@@ -604,6 +612,7 @@ void Engine::shutdown() {
     dialog = nullptr;
     deleteGlobal(engine_globals.world);
     deleteGlobal(engine_globals.editor);
+    EditorHost::set(nullptr);
     deleteGlobal(engine_globals.controls);
     ControlsHost::set(nullptr);
     deleteGlobal(engine_globals.pathfind);
@@ -613,6 +622,7 @@ void Engine::shutdown() {
     deleteGlobal(engine_globals.render);
     RenderSceneHost::set(nullptr);
     RenderHost::set(nullptr);
+    WidgetSpriteVideo::setLoader(nullptr);
     deleteGlobal(engine_globals.sound);
     deleteGlobal(engine_globals.property_manager);
     deleteGlobal(engine_globals.material_manager);

@@ -60,6 +60,9 @@ int World::saveState(Stream *stream, const char *file) {
         return 0;
     }
     Log::message("Saving \"%s\" world state to \"%s\" file\n", name.get(), file);
+    // One state is one save: data that nodes share is written whole by its first holder in
+    // this state, whatever an earlier state or file wrote.
+    Editor::clearBuffers();
     if (!save_world_sections(*stream) || !save_update_list(*stream) || !save_subsystems(*stream))
         return 0;
     if (interpreter->runFunction("save", stream, 1) == 0) {

@@ -5,9 +5,11 @@
  * constructors, class_cast, class_append, class_remove, class_manage, delete, one statement of
  * the target's own that fills a handle (the source), each row of every class from the first
  * one named on, and each function of the libraries named, with arguments from a palette of 0,
- * -1, 2^31-1, NaN, infinity, the text "text", vectors, matrices and the handles; a "[]" field
- * takes the program's array list. Each statement is a function of its own in the program the
- * target compiles, so that a script error ends only that statement.
+ * 1, 2, 3, -1, 2^31-1, NaN, infinity, the text "text", vectors, matrices and the handles; a "[]"
+ * field takes the program's array list. Each statement is a function of its own in the program
+ * the target compiles, so that a script error ends only that statement. A statement reads its
+ * bytes in the order its text names them (the handle assigned to before the value), whatever
+ * order a compiler evaluates operands in, so that an input means the same in every build.
  *
  * Rows that read or write files (texture names, settings files, fonts, skins and resource
  * files among them) or compile code at run time are skipped, as ScriptFuzzText.h skips such
@@ -70,9 +72,11 @@ public:
         switch (input.byte() % 8) {
         case 0:
             return construct();
-        case 1:
-            return handle() + " = class_cast(\"" + className(input.byte()) + "\", " + handle() +
-                   ")";
+        case 1: {
+            std::string to = handle();
+            std::string name = className(input.byte());
+            return to + " = class_cast(\"" + name + "\", " + handle() + ")";
+        }
         case 2:
             return "class_append(" + handle() + ")";
         case 3:
@@ -117,6 +121,8 @@ private:
         "mat4(1.0f)",
         "quat(0.0f, 0.0f, 1.0f, 30.0f)",
         "3",
+        "1",
+        "2",
     };
 
     // Words of row names whose rows touch files or run code built at run time.
@@ -203,7 +209,8 @@ private:
         if (registry->get_num_constructors() == 0)
             return "";
         int index = input.byte() % registry->get_num_constructors();
-        return handle() + " = new " + name + "(" +
+        std::string to = handle();
+        return to + " = new " + name + "(" +
                arguments(registry->get_constructor_num_args(index),
                          registry->get_constructor_args(index).get()) +
                ")";
@@ -217,7 +224,8 @@ private:
         std::string row = registry->get_function_name(index).get();
         if (skippedRow(row))
             return "";
-        return name + " x = " + handle() + "; x." + row + "(" +
+        std::string object = handle();
+        return name + " x = " + object + "; x." + row + "(" +
                arguments(registry->get_function_num_args(index),
                          registry->get_function_args(index).get()) +
                ")";

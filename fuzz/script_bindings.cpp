@@ -3,34 +3,49 @@
 // world module's twenty node classes, the object module's Object and its twenty types, the
 // render module's Material; later modules add theirs) and of the engine.gui, engine.world,
 // engine.editor, engine.render, engine.visualizer and engine.materials functions, over a small
-// world of four nodes in the engine's World, the null render manager (for the objects' meshes
-// and the engine's Gui), the null back end's render and a visualizer. A handle is filled with
-// engine.getGui or engine.world.getNode. Between statements the engine may delete a node the
-// scripts hold, or the interpreter may save its state and restore it. Every statement must end
-// in a value or a script error with the value stack empty; no node lives on from one input to
-// the next.
+// world in the engine's World (four nodes and an object of each class that carries a mesh or a
+// terrain: a dummy, a two-surface mesh, a cluster of it, a clutter, a three-bone skinned mesh, a
+// dynamic mesh and a terrain, each with a private copy of its mesh), the null render manager
+// (for the objects' meshes and the engine's Gui), the null back end's render and a visualizer.
+// A handle is filled with engine.getGui or engine.world.getNode (typed as the node's own
+// class). Between statements the engine may delete a node the scripts hold, or the interpreter
+// may save its state and restore it. Every statement must end in a value or a script error with
+// the value stack empty; no node lives on from one input to the next.
 
 #include "corelib/Buffer.h"
+#include "editor/Editor.h"
 #include "engine/EngineInterpreter.h"
 #include "fuzz/FuzzBindingCalls.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzRenderManager.h"
 #include "gui/Gui.h"
+#include "math/Transform.h"
+#include "objects/ObjectDummy.h"
+#include "objects/ObjectMesh.h"
+#include "objects/ObjectMeshCluster.h"
+#include "objects/ObjectMeshClutter.h"
+#include "objects/ObjectMeshDynamic.h"
+#include "objects/ObjectMeshSkinned.h"
+#include "objects/ObjectTerrain.h"
+#include "objects/ObjectTerrainMaterial.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRender.h"
 #include "render/core/Visualizer.h"
 #include "script/Interpreter.h"
+#include "tests/bindings/MeshFixtures.h"
 #include "tests/support/WorldEngine.h"
 #include "world/NodeDummy.h"
 #include "world/WorldSector.h"
 #include "world/WorldTrigger.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int FIRST_ID = 1001;
+constexpr int NUM_NODES = 11;
 
 // What the GUI and render modules bind: the engine's Gui, the null back end's render and a
 // visualizer, made before the interpreter and never deleted.
@@ -47,7 +62,51 @@ struct RenderSide {
     Visualizer visualizer;
 };
 
-// The small world: a root with a child, a sector and a trigger, under fixed ids.
+// The mesh files of the objects, written once for the process and removed at its end.
+struct MeshFiles {
+    MeshFiles() {
+        const char *dir = getenv("TMPDIR");
+        std::string prefix =
+            std::string(dir && *dir ? dir : "/tmp") + "/velorin-fuzz-" + std::to_string(getpid());
+        mesh = prefix + "-two.mesh";
+        skinned = prefix + "-three.smesh";
+        FUZZ_CHECK(writeTwoSurfaceMesh(mesh.c_str()) && writeThreeBoneMesh(skinned.c_str()));
+    }
+    ~MeshFiles() {
+        remove(mesh.c_str());
+        remove(skinned.c_str());
+    }
+    std::string mesh;
+    std::string skinned;
+};
+
+// The objects, each over a private copy of its mesh so that no input changes the next one's.
+std::vector<Node *> fixtureObjects() {
+    static MeshFiles files;
+    auto *cluster = new ObjectMeshCluster(files.mesh.c_str());
+    Vector<mat4> instances;
+    instances.append(mat4(1.0f));
+    instances.append(translate(vec3(2.0f, 0.0f, 0.0f)));
+    cluster->createMeshes(instances);
+    auto *dynamic = new ObjectMeshDynamic();
+    dynamic->addTriangles(1);
+    for (const vec3 &v : {vec3(0.0f), vec3(1.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f)})
+        dynamic->addVertex(v);
+    auto *terrain = new ObjectTerrain();
+    FUZZ_CHECK(terrain->create(257, 257, 2.0f, 50.0f) == 1);
+    ObjectTerrainMaterial *materials = terrain->getTerrainMaterial();
+    materials->addMaterial();
+    materials->addSurfaceMaterial(0, 0, materials->addMaterial());
+    return {new ObjectDummy(),
+            new ObjectMesh(files.mesh.c_str(), 1),
+            cluster,
+            new ObjectMeshClutter(files.mesh.c_str()),
+            new ObjectMeshSkinned(files.skinned.c_str(), 1),
+            dynamic,
+            terrain};
+}
+
+// The small world: a root with a child, a sector, a trigger and the objects, under fixed ids.
 class Fixture {
 public:
     Fixture() {
@@ -55,6 +114,8 @@ public:
         auto *child = new NodeDummy();
         root->addChild(child);
         nodes = {root, child, new WorldSector(vec3(2.0f)), new WorldTrigger(vec3(1.0f))};
+        for (Node *object : fixtureObjects())
+            nodes.push_back(object);
         for (size_t i = 0; i < nodes.size(); i++)
             FUZZ_CHECK(nodes[i]->setID(FIRST_ID + int(i)) == 1);
     }
@@ -71,6 +132,22 @@ public:
             delete nodes[size_t(num)];
     }
     int size() const { return int(nodes.size()); }
+    // The script class a node is typed as when a script asks for it by its id.
+    static const char *className(int num) {
+        static const char *const names[] = {"Node",
+                                            "Node",
+                                            "WorldSector",
+                                            "WorldTrigger",
+                                            "ObjectDummy",
+                                            "ObjectMesh",
+                                            "ObjectMeshCluster",
+                                            "ObjectMeshClutter",
+                                            "ObjectMeshSkinned",
+                                            "ObjectMeshDynamic",
+                                            "ObjectTerrain"};
+        static_assert(std::size(names) == NUM_NODES);
+        return names[num];
+    }
 
 private:
     std::vector<Node *> nodes;
@@ -92,16 +169,24 @@ public:
     LeftNodes &operator=(const LeftNodes &) = delete;
 };
 
+// A node of the world by its id, typed as its own class, or a missing or bad id.
+std::string fixtureNode(FuzzInput &input) {
+    static const char *const bad_ids[] = {"0", "-1", "2147483647"};
+    if (!(input.byte() & 1))
+        return "engine.world.getNode(" + std::string(bad_ids[input.byte() % 3]) + ")";
+    int num = input.byte() % (NUM_NODES + 1);
+    std::string get = "engine.world.getNode(" + std::to_string(FIRST_ID + num) + ")";
+    if (num == NUM_NODES)
+        return get;
+    return "class_cast(\"" + std::string(Fixture::className(num)) + "\", " + get + ")";
+}
+
 // A handle names the engine's Gui or a node of the small world (or none, for a bad id).
 std::string fillHandle(FuzzBindingCalls &calls, FuzzInput &input) {
-    unsigned char choice = input.byte();
-    if (choice & 2)
+    if (input.byte() & 2)
         return calls.handle() + " = engine.getGui()";
-    static const char *const bad_ids[] = {"0", "-1", "2147483647"};
-    return calls.handle() + " = engine.world.getNode(" +
-           (choice & 1 ? std::to_string(FIRST_ID + input.byte() % 5)
-                       : std::string(bad_ids[input.byte() % 3])) +
-           ")";
+    std::string to = calls.handle();
+    return to + " = " + fixtureNode(input);
 }
 
 } // namespace
@@ -133,6 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (between % 8 == 1)
             fixture.deleteNode(between / 8 % fixture.size());
         if (between % 8 == 2) {
+            // One state is one save, as the world's states are.
+            Editor::clearBuffers();
             Buffer state;
             if (engine.saveState(&state)) {
                 state.seekSet(0);

@@ -105,6 +105,12 @@ enum {
     GUI_VALIDATOR_FLOAT,
 };
 
+// A corner of a textured shape: where it lies and its texture coordinate (x and y used).
+struct GuiCorner {
+    vec3 point;
+    vec3 texcoord;
+};
+
 class Gui {
 public:
     // The skin images, by id.
@@ -352,6 +358,12 @@ public:
     void renderLine(const vec2 &p0, const vec4 &c0, const vec2 &p1, const vec4 &c1);
     // Continues a line strip from the batch's last vertex.
     void addLinePoint(float x, float y, const vec4 &color);
+    // A strip of lines through num points (z kept) in one colour, starting no line from what
+    // the batch held; a full batch is drawn and the strip goes on in a new one.
+    void renderLineStrip(const vec3 *points, int num, const vec4 &color);
+    // The fan of triangles (0, i - 1, i) of num corners (z kept) with the x and y of their
+    // texture coordinates, in one colour.
+    void renderFan(const GuiCorner *corners, int num, const vec4 &color);
     // Nine quads over (0, 0)-(w, h): the corners of a x b pixels from the four quarters of the
     // texture rectangle (s0, t0)-(s1, t1), the edges and the centre stretched from the
     // one-texel cross between them.

@@ -6,7 +6,9 @@
 #include "math/Transform.h"
 #include "platform/Ffp.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -15,6 +17,7 @@ void guiVertex(float x, float y, float s, float t, const vec4 &color) {
     Ffp::setTexCoord(s, t, 0.0f, 0.0f);
     Ffp::setColor(color.x, color.y, color.z, color.w);
 }
+
 
 } // namespace
 
@@ -100,6 +103,63 @@ void Gui::addLinePoint(float x, float y, const vec4 &color) {
     if (last >= 0)
         Ffp::addIndices(last, last + 1);
     guiVertex(x, y, 0.0f, 0.0f, color);
+}
+
+void Gui::renderLineStrip(const vec3 *points, int num, const vec4 &color) {
+    if (num < 2)
+        return;
+    const Ffp::Vertex vertex = {{}, {}, {Ffp::toByte(color.x), Ffp::toByte(color.y),
+                                         Ffp::toByte(color.z), Ffp::toByte(color.w)}};
+    // Each batch's part of the strip starts at the point the last part ended with.
+    for (int i = 1; i < num;) {
+        check_batch();
+        const int room = std::max(1, MAX_BATCH_VERTICES - Ffp::getNumVertices());
+        const int count = std::min(num - i, room);
+        const int first = Ffp::getNumVertices();
+        Ffp::Vertex *out = Ffp::addVertices(count + 1);
+        if (out == nullptr)
+            return;
+        for (int k = 0; k <= count; k++) {
+            const vec3 &p = points[i - 1 + k];
+            out[k] = vertex;
+            out[k].position[0] = p.x;
+            out[k].position[1] = p.y;
+            out[k].position[2] = p.z;
+        }
+        for (int k = 0; k < count; k++)
+            Ffp::addIndices(first + k, first + k + 1);
+        i += count;
+    }
+}
+
+// As many of the fan's triangles at a time as the batch has room for.
+void Gui::renderFan(const GuiCorner *corners, int num, const vec4 &color) {
+    const unsigned char rgba[4] = {Ffp::toByte(color.x), Ffp::toByte(color.y),
+                                   Ffp::toByte(color.z), Ffp::toByte(color.w)};
+    // Field by field into the batch: a vertex assembled on the stack and copied whole is read
+    // back before its last field's store has landed.
+    auto put = [&rgba](Ffp::Vertex *out, const GuiCorner &corner) {
+        out->position[0] = corner.point.x;
+        out->position[1] = corner.point.y;
+        out->position[2] = corner.point.z;
+        out->texcoord[0] = corner.texcoord.x;
+        out->texcoord[1] = corner.texcoord.y;
+        out->texcoord[2] = out->texcoord[3] = 0.0f;
+        std::memcpy(out->color, rgba, sizeof(rgba));
+    };
+    for (int i = 2; i < num;) {
+        check_batch();
+        const int room = std::max(1, (MAX_BATCH_VERTICES + 1 - Ffp::getNumVertices()) / 3);
+        const int count = std::min(num - i, room);
+        Ffp::Vertex *out = Ffp::addTriangles(count);
+        if (out == nullptr)
+            return;
+        for (const int end = i + count; i < end; i++, out += 3) {
+            put(out, corners[0]);
+            put(out + 1, corners[i - 1]);
+            put(out + 2, corners[i]);
+        }
+    }
 }
 
 /* The skin box: quarter corners of a x b pixels and a one-texel cross between them. The cross

@@ -55,6 +55,7 @@ class Gui;
 class Texture;
 class WidgetCallbackBase;
 class WidgetVBox;
+struct GuiCorner;
 struct mat4;
 
 // The events a widget raises, indices of its callbacks.
@@ -377,6 +378,8 @@ protected:
                     const vec2 &p2, const vec4 &c2, const vec2 &p3, const vec4 &c3);
     void renderLine(const vec2 &p0, const vec4 &c0, const vec2 &p1, const vec4 &c1);
     void addLinePoint(int x, int y, const vec4 &color);
+    void renderLineStrip(const vec3 *points, int num, const vec4 &color);
+    void renderFan(const GuiCorner *corners, int num, const vec4 &color);
     // A skin image cut into corners of a x b pixels and a stretched one-texel cross, over
     // (0, 0)-(w, h), from the texture rectangle (s0, t0)-(s1, t1).
     void renderBox(int a, int b, int w, int h, float s0, float t0, float s1, float t1,

@@ -335,6 +335,14 @@ void Widget::addLinePoint(int x, int y, const vec4 &color) {
     gui->addLinePoint(float(x), float(y), color);
 }
 
+void Widget::renderLineStrip(const vec3 *points, int num, const vec4 &color) {
+    gui->renderLineStrip(points, num, color);
+}
+
+void Widget::renderFan(const GuiCorner *corners, int num, const vec4 &color) {
+    gui->renderFan(corners, num, color);
+}
+
 void Widget::renderBox(int a, int b, int w, int h, float s0, float t0, float s1, float t1,
                        const vec4 &color) {
     gui->renderBox(a, b, w, h, s0, t0, s1, t1, color);

@@ -1,5 +1,7 @@
 #include "gui/WidgetIcon.h"
 
+#include "gui/Gui.h"
+
 namespace {
 
 constexpr float ICON_FADE_MIN = 1e-6f;

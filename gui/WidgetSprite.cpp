@@ -9,8 +9,6 @@
 namespace {
 
 constexpr float SPRITE_ALPHA_MIN = 1e-6f;
-// The texture flags of clamping, which repeat clears.
-constexpr int SPRITE_CLAMP = Texture::CLAMP_X | Texture::CLAMP_Y | Texture::CLAMP_Z;
 
 const vec4 SPRITE_WHITE(1.0f, 1.0f, 1.0f, 1.0f);
 const vec4 SPRITE_WINDOW(0.0f, 0.0f, 1.0f, 1.0f);
@@ -266,10 +264,7 @@ void WidgetSprite::render_layer(Layer &layer) {
     const vec4 tint = get_color(1);
     const vec4 color(tint.x * layer.color.x, tint.y * layer.color.y, tint.z * layer.color.z,
                      tint.w * layer.color.w);
-    const int flags = texture->getFlags();
-    const int clamped = flags & SPRITE_CLAMP;
-    if (layer.wrap_repeat ? clamped != 0 : clamped != SPRITE_CLAMP)
-        texture->setFlags(layer.wrap_repeat ? flags & ~SPRITE_CLAMP : flags | SPRITE_CLAMP);
+    WidgetTexture::setWrap(texture, layer.wrap_repeat);
     pushTransform();
     mulTransform(layer.transform);
     Widget::setBufferMask(layer.buffer_mask);

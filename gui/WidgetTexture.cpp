@@ -2,7 +2,15 @@
 
 #include "gui/Gui.h"
 #include "image/Image.h"
+#include "render/resources/Texture.h"
 #include "render/resources/TextureImage.h"
+
+namespace {
+
+// The texture flags of clamping, which repeat clears.
+constexpr int TEXTURE_CLAMP = Texture::CLAMP_X | Texture::CLAMP_Y | Texture::CLAMP_Z;
+
+} // namespace
 
 WidgetTexture::~WidgetTexture() {
     release();
@@ -40,6 +48,16 @@ void WidgetTexture::setResource(Gui *gui, const char **value) {
         texture = gui->loadTexture(value);
 }
 
+void WidgetTexture::updateImage(Gui *gui, const Image &image) {
+    if (texture == nullptr) {
+        setImage(gui, image);
+        return;
+    }
+    texture->updateImage(image);
+    name.clear();
+    resource = nullptr;
+}
+
 void WidgetTexture::clear() {
     release();
     name.clear();
@@ -66,4 +84,11 @@ int WidgetTexture::getCell(int index, float &t0, float &t1) const {
     t0 = float(index) / float(cells);
     t1 = float(index + 1) / float(cells);
     return 1;
+}
+
+void WidgetTexture::setWrap(Texture *texture, int repeat) {
+    const int flags = texture->getFlags();
+    const int clamped = flags & TEXTURE_CLAMP;
+    if (repeat ? clamped != 0 : clamped != TEXTURE_CLAMP)
+        texture->setFlags(repeat ? flags & ~TEXTURE_CLAMP : flags | TEXTURE_CLAMP);
 }

@@ -37,6 +37,10 @@ public:
     const char *getName() const { return name.get(); }
     void setResource(Gui *gui, const char **resource);
     const char **getResource() const { return resource; }
+    // Copies the image into the texture held, whatever it came from (a file's texture then
+    // shows it to every holder of the file), and forgets the name and the resource; without a
+    // texture makes one of its own.
+    void updateImage(Gui *gui, const Image &image);
     // No texture and no source.
     void clear();
 
@@ -49,6 +53,10 @@ public:
 
     // The cell of icon index down the strip (t0 to t1); 0 when there is none to draw.
     int getCell(int index, float &t0, float &t1) const;
+
+    // Writes the wrap mode into the texture's clamp flags when they disagree with it: repeat
+    // clears them, clamp sets them on every axis.
+    static void setWrap(Texture *texture, int repeat);
 
 private:
     void release();

@@ -166,14 +166,14 @@ Value ObjectMesh::get_vertex(const char *function, Value MeshVertex::*field, int
     return s != nullptr ? s->vertex[num].*field : Value(0.0f);
 }
 
-int ObjectMesh::getNumVertex(int surface) {
+int ObjectMesh::getNumVertex(int surface) const {
     Mesh *m = mesh_geometry();
     return m != nullptr && surface >= 0 && surface < m->getNumSurfaces()
                ? m->getSurface(surface).num_vertex
                : 0;
 }
 
-int ObjectMesh::getNumIndices(int surface) {
+int ObjectMesh::getNumIndices(int surface) const {
     Mesh *m = mesh_geometry();
     return m != nullptr && surface >= 0 && surface < m->getNumSurfaces()
                ? m->getSurface(surface).num_indices

@@ -61,7 +61,7 @@ public:
     // Appends the source surface's geometry to the surface dest; the surfaces stay.
     int addMeshSurface(int dest, ObjectMesh *source, int surface);
 
-    int getNumVertex(int surface);
+    int getNumVertex(int surface) const;
     void setVertex(int num, const vec3 &position, int surface);
     vec3 getVertex(int num, int surface);
     void setNormal(int num, const vec3 &normal, int surface);
@@ -70,7 +70,7 @@ public:
     vec4 getTangent(int num, int surface);
     void setTexCoord(int num, const vec4 &texcoord, int surface);
     vec4 getTexCoord(int num, int surface);
-    int getNumIndices(int surface);
+    int getNumIndices(int surface) const;
     // An index must name a vertex of the surface.
     void setIndex(int num, int index, int surface);
     int getIndex(int num, int surface);

@@ -294,6 +294,11 @@ void ObjectMeshSkinned::setAnimationID(int id) {
     m->setAnimationID(id, instance);
 }
 
+int ObjectMeshSkinned::getNumAnimations() const {
+    const MeshSkinned *m = animated();
+    return m != nullptr ? m->getNumAnimations() : 0;
+}
+
 int ObjectMeshSkinned::getAnimationID() const {
     const MeshSkinned *m = animated();
     return m != nullptr ? m->getAnimationID(instance) : -1;

@@ -86,9 +86,10 @@ public:
     // 1, or 0 when the layer falls back to the mesh's own animation.
     int setAnimation(const char *name);
     const char *getAnimation() const;
-    // -1 is the mesh's own animation.
+    // -1 is the mesh's own animation; the others are the animations loaded into the mesh.
     void setAnimationID(int id);
     int getAnimationID() const;
+    int getNumAnimations() const;
     int getNumFrames() const;
     float setFrame(float time, int from = -1, int to = -1);
     float getFrameTime() const;

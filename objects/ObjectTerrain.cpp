@@ -384,3 +384,11 @@ float ObjectTerrain::getSurfaceBoundRadius(int x, int y) const {
         return 0.0f;
     return terrain->getSurfaceBoundSphere(x, y).getRadius();
 }
+
+int ObjectTerrain::getNumMaterials() const {
+    return material->getNumMaterials();
+}
+
+int ObjectTerrain::getNumSurfaceMaterials(int x, int y) const {
+    return material->getNumSurfaceMaterials(x, y);
+}

@@ -156,6 +156,10 @@ public:
 
     Terrain *getTerrain() const { return terrain.get(); }
     ObjectTerrainMaterial *getTerrainMaterial() const { return material.get(); }
+    // The terrain materials, and the entries of a surface's list (0 for a surface outside the
+    // grid, logged), as the terrain material counts them.
+    int getNumMaterials() const;
+    int getNumSurfaceMaterials(int x, int y) const;
 
     int loadWorld(const Xml *xml) override;
     int saveWorld(Xml *xml) const override;

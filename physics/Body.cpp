@@ -384,12 +384,12 @@ void Body::setContactCallback(BodyContactCallback *callback) {
     replaceCallback(contact_callback, callback);
 }
 
-void Body::queueContactCallback(int num) {
+void Body::contact_added(Body *body, int num) {
     Physics *physics = engine_globals.physics;
     if (physics == nullptr)
         return;
     for (const Body *owner = this; owner != nullptr; owner = owner->parent)
-        physics->queueContactCallback(owner->contact_callback, this, num);
+        physics->queueContactCallback(owner->contact_callback, body, num);
 }
 
 /******************************************************************************\

@@ -164,6 +164,9 @@ public:
     BodyPositionCallback *getPositionCallback() const { return position_callback; }
     void setContactCallback(BodyContactCallback *callback);
     BodyContactCallback *getContactCallback() const { return contact_callback; }
+    // A contact num of body was recorded: this body's contact callback and its ancestors' are
+    // queued with (body, num).
+    void contact_added(Body *body, int num);
 
     // The child bodies of a kind that owns others.
     virtual int isChild(const Body *body) const;
@@ -268,7 +271,9 @@ protected:
     // enabled flag, the name, the physical mask and the transform.
     void copy(Body *to) const;
     // A kind records contact num: its callback and those of its ancestors are queued.
-    void queueContactCallback(int num);
+    void queueContactCallback(int num) { contact_added(this, num); }
+    // A kind that integrates sets its transform without the update_transform hook.
+    void store_transform(const mat4 &value) { transform = value; }
 
     BoundBox bound_box;
     BoundSphere bound_sphere;

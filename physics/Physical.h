@@ -6,10 +6,14 @@
  * the volume's frame) with its linear damping; a force field is a sphere of the given radius
  * that attracts along its axis and rotates about it.
  *
+ * A rigid body asks every physical node whose bounds meet its bound sphere to act on it once per
+ * step (update_body, on the thread of the step): the node may add forces, torques or
+ * velocities.
+ *
  * Rules of use:
- * - Only the accessors exist so far: the simulation of bodies that reads them comes with the
- *   bodies. Sizes, radii and dampings are kept at 0 or above (a value that is not a number
- *   becomes 0); the attenuation at 1e-6 or above.
+ * - Only the accessors exist so far: the kinds act on no body yet. Sizes, radii and dampings
+ *   are kept at 0 or above (a value that is not a number becomes 0); the attenuation at 1e-6
+ *   or above.
  * - Main thread only, like the other node setters.
  */
 
@@ -18,12 +22,17 @@
 #include "math/Vec3.h"
 #include "world/Node.h"
 
+class Body;
+
 class Physical : public Node {
 public:
     explicit Physical(int type) : Node(type) {}
 
     void setPhysicalMask(int mask) { physical_mask = mask; }
     int getPhysicalMask() const { return physical_mask; }
+
+    // Acts on a body inside the node's volume for one step of ifps seconds.
+    virtual void update_body(Body *, float) {}
 
 protected:
     static float nonNegative(float value) { return value > 0.0f ? value : 0.0f; }

@@ -118,13 +118,6 @@ bool drawable(const char *function) {
     return true;
 }
 
-unsigned char toByte(float value) {
-    float scaled = value * 255.0f;
-    if (!(scaled > 0.0f))
-        return 0;
-    return scaled >= 255.0f ? 255 : (unsigned char)scaled;
-}
-
 } // namespace
 
 Ffp::Ffp() : previous(batch.owner) {
@@ -214,8 +207,8 @@ Ffp::Vertex *Ffp::addVertex() {
     return getVertex();
 }
 
-int Ffp::getNumVertices() {
-    return batch.num_vertices;
+Ffp::Vertex *Ffp::addVertices(int count) {
+    return count > 0 ? reserveVertices(count, "addVertices") : nullptr;
 }
 
 int Ffp::getVertexCapacity() {
@@ -264,6 +257,28 @@ void Ffp::addLineIndices(int n) {
 void Ffp::addTriangleIndices(int n) {
     static const int corners[] = {0, 1, 2};
     addPrimitiveIndices(n, corners, 3, "addTriangleIndices");
+}
+
+Ffp::Vertex *Ffp::addTriangles(int n) {
+    if (n <= 0)
+        return nullptr;
+    if (n > MAX_VERTICES) {
+        Log::error("Ffp::addTriangles(): bad count %d\n", n);
+        return nullptr;
+    }
+    const int first = batch.num_vertices;
+    unsigned short *indices = reserveIndices(3 * n, "addTriangles");
+    Vertex *vertices = indices ? reserveVertices(3 * n, "addTriangles") : nullptr;
+    if (vertices == nullptr) {
+        if (indices)
+            batch.num_indices -= 3 * n;
+        return nullptr;
+    }
+    for (int i = 0; i < 3 * n; i++)
+        indices[i] = (unsigned short)(first + i);
+    const int last = first + 3 * n - 1;
+    batch.max_index = std::max(batch.max_index, last < MAX_VERTICES ? last : MAX_ENTRIES);
+    return vertices;
 }
 
 void Ffp::addQuadIndices(int n) {

@@ -86,11 +86,17 @@ public:
     }
     // A new vertex at the origin for the caller to fill.
     static Vertex *addVertex();
+    // count new vertices for the caller to fill whole; null for a count below 1, and (with an
+    // error) when the batch cannot grow.
+    static Vertex *addVertices(int count);
+    // n triangles of vertices of their own: their indices, and 3 n vertices for the caller to
+    // fill whole; null for a count below 1, and (with an error) when the batch cannot take them.
+    static Vertex *addTriangles(int n);
     // The last vertex, or null in an empty batch.
     static Vertex *getVertex() {
         return batch.num_vertices ? &batch.vertices[batch.num_vertices - 1] : nullptr;
     }
-    static int getNumVertices();
+    static int getNumVertices() { return batch.num_vertices; }
     static int getVertexCapacity();
 
     // On the last vertex: up to 4 coordinates, missing ones 0.
@@ -108,6 +114,13 @@ public:
     static void setColor(const float *color, int count);
     static void setColor(float r, float g, float b, float a);
     static void setColor(const unsigned char *color, int count);
+    // A float colour component as the float setters store it (NaN and below 0 give 0).
+    static unsigned char toByte(float value) {
+        const float scaled = value * 255.0f;
+        if (!(scaled > 0.0f))
+            return 0;
+        return scaled >= 255.0f ? 255 : (unsigned char)scaled;
+    }
     static void setColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
         if (Vertex *v = getVertex()) {
             v->color[0] = r;

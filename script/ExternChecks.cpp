@@ -95,7 +95,8 @@ void ExternChecksBase::run_plain(const Entry &entry, const Variable *const *valu
                                  int count) const {
     switch (entry.kind) {
     case Kind::INDEX:
-        check_index(values[entry.arg - 1]->getIntSafe(), entry.fixed_count, entry.word);
+        check_index(values[entry.arg - 1]->getIntSafe(), entry.lowest, entry.fixed_count,
+                    entry.word);
         break;
     case Kind::FINITE:
         if (entry.arg != 0) {
@@ -132,8 +133,8 @@ void ExternChecksBase::check_finite(const Variable &value, int arg) const {
     }
 }
 
-void ExternChecksBase::check_index(int value, int count, const char *word) const {
-    if (value < 0 || value >= count) {
+void ExternChecksBase::check_index(int value, int lowest, int count, const char *word) const {
+    if (value < lowest || value >= count) {
         script_error("%s(): bad %s %d\n", caller.get(), word, value);
     }
 }

@@ -9,6 +9,11 @@
  *   ExternCheck::index(1, "child", &Node::getNumChilds)  an int in 0 .. count - 1, the count
  *       read from the same object (a method's object, a library function's bound object), or a
  *       fixed count: "Node::getChild(): bad child %d\n"
+ *   ExternCheck::index(1, "vertex number", &ObjectMesh::getNumVertex, 3)  the same with a count
+ *       that depends on other int arguments, given by their places (one or two): here the
+ *       vertices of the surface that argument 3 names. Check those arguments first.
+ *   ExternCheck::index(...).orNone()  -1 passes as well, where it names none ("the blend of
+ *       every layer")
  *   ExternCheck::finite()  every component of every float, double, vector, quaternion and
  *       matrix argument is finite (finite(2): only that argument, which may also be a variable
  *       argument, checked when it holds such a value):
@@ -97,22 +102,61 @@ struct ExternCheckEntry {
     const char *word = nullptr;
     int fixed_count = 0;
     size_t size = 0;
+    // The index check's lowest number (-1 where it may name none) and the places of the
+    // arguments its count reads (0: none).
+    int lowest = 0;
+    int of[2] = {0, 0};
+};
+
+// The member that counts an index's range, of no, one or two int arguments: one of the three.
+template <class C>
+struct ExternCheckCounter {
+    int (C::*none)() const = nullptr;
+    int (C::*one)(int) const = nullptr;
+    int (C::*two)(int, int) const = nullptr;
+
+    template <class D>
+    ExternCheckCounter<D> as() const {
+        return {none, one, two};
+    }
+    int given() const { return none != nullptr || one != nullptr || two != nullptr; }
 };
 
 template <class C = void>
 struct ExternCheckSpec : ExternCheckEntry {
-    int (C::*count)() const = nullptr;
+    ExternCheckCounter<C> count;
+
+    ExternCheckSpec orNone() const {
+        ExternCheckSpec spec = *this;
+        spec.lowest = -1;
+        return spec;
+    }
 };
 
 template <>
-struct ExternCheckSpec<void> : ExternCheckEntry {};
+struct ExternCheckSpec<void> : ExternCheckEntry {
+    ExternCheckSpec orNone() const {
+        ExternCheckSpec spec = *this;
+        spec.lowest = -1;
+        return spec;
+    }
+};
 
 struct ExternCheck {
     using Kind = ExternCheckKind;
 
     template <class C>
     static ExternCheckSpec<C> index(int arg, const char *word, int (C::*count)() const) {
-        return {{Kind::INDEX, arg, word}, count};
+        return {{Kind::INDEX, arg, word}, {count}};
+    }
+    template <class C>
+    static ExternCheckSpec<C> index(int arg, const char *word, int (C::*count)(int) const, int of) {
+        return {{Kind::INDEX, arg, word, 0, 0, 0, {of, 0}}, {nullptr, count}};
+    }
+    template <class C>
+    static ExternCheckSpec<C> index(int arg, const char *word, int (C::*count)(int, int) const,
+                                    int of0, int of1) {
+        return {{Kind::INDEX, arg, word, 0, 0, 0, {of0, of1}}, {nullptr, nullptr, count}};
     }
     static ExternCheckSpec<> index(int arg, const char *word, int count) {
         return {{Kind::INDEX, arg, word, count}};
@@ -127,7 +171,7 @@ struct ExternCheck {
     }
     template <class C>
     static ExternCheckSpec<C> count(int arg, const char *word, int (C::*limit)() const) {
-        return {{Kind::COUNT, arg, word}, limit};
+        return {{Kind::COUNT, arg, word}, {limit}};
     }
     static ExternCheckSpec<> kept() { return {{Kind::KEPT}}; }
 };
@@ -158,7 +202,7 @@ protected:
     // The checks that read no object, on the argument values (values[0] is argument 1).
     void run_plain(const Entry &entry, const Variable *const *values, int count) const;
     void check_finite(const Variable &value, int arg) const;
-    void check_index(int value, int count, const char *word) const;
+    void check_index(int value, int lowest, int count, const char *word) const;
     void check_limited_count(int value, int limit, const char *word) const;
 
     String caller;
@@ -190,40 +234,52 @@ public:
         }
         for (int i = 0; i < entries.size(); i++) {
             const Entry &entry = entries[i];
-            if (entry.arg > count) {
+            if (entry.arg > count || entry.of[0] > count || entry.of[1] > count) {
                 continue;
             }
-            if (counts[i] != nullptr) {
-                int value = values[entry.arg - 1]->getIntSafe();
-                int count = (object->*counts[i])();
-                if (entry.kind == Kind::INDEX) {
-                    check_index(value, count, entry.word);
-                } else {
-                    check_limited_count(value, count, entry.word);
-                }
-            } else {
+            const Counter &counter = counters[i];
+            if (!counter.given()) {
                 run_plain(entry, values, count);
+                continue;
+            }
+            int value = values[entry.arg - 1]->getIntSafe();
+            int limit = counter.none != nullptr ? (object->*counter.none)()
+                        : counter.one != nullptr
+                            ? (object->*counter.one)(values[entry.of[0] - 1]->getIntSafe())
+                            : (object->*counter.two)(values[entry.of[0] - 1]->getIntSafe(),
+                                                     values[entry.of[1] - 1]->getIntSafe());
+            if (entry.kind == Kind::INDEX) {
+                check_index(value, entry.lowest, limit, entry.word);
+            } else {
+                check_limited_count(value, limit, entry.word);
             }
         }
     }
 
 private:
+    using Counter = ExternCheckCounter<Type>;
+
     template <class C>
     void add(const ExternCheckSpec<C> &spec, bool has_object) {
-        int (Type::*count)() const = nullptr;
+        Counter counter;
         if constexpr (!std::is_void_v<C>) {
-            count = spec.count;
+            counter = spec.count.template as<Type>();
             if (!has_object) {
                 bad_row(caller.get(), spec.arg, "a counted index without an object");
             }
         }
         validate(spec.kind, spec.arg);
+        for (int of : spec.of) {
+            if (of != 0) {
+                validate(Kind::INDEX, of);
+            }
+        }
         if (spec.kind == Kind::KEPT) {
             keep_result = 1;
             return;
         }
         entries.append(static_cast<const Entry &>(spec));
-        counts.append(count);
+        counters.append(counter);
     }
     void validate(Kind kind, int arg) const {
         if (kind == Kind::KEPT || (kind == Kind::FINITE && arg == 0)) {
@@ -242,7 +298,7 @@ private:
     }
 
     Vector<Entry> entries;
-    Vector<int (Type::*)() const> counts;
+    Vector<Counter> counters;
 };
 
 // A binding that wraps another one of the same kind, whose argument count, text and

@@ -244,7 +244,7 @@ void Variable::convertError(const char *function, const char *target) const {
     script_error("Variable::%s(): can't convert %s to %s\n", function, getTypeName(type), target);
 }
 
-int Variable::getIntSafe() const {
+int Variable::convertedInt() const {
     switch (type) {
     case INT:
         return value.int_value;
@@ -276,7 +276,7 @@ long long Variable::getLongSafe() const {
     convertError("getLongSafe", "long");
 }
 
-float Variable::getFloatSafe() const {
+float Variable::convertedFloat() const {
     switch (type) {
     case INT:
         return static_cast<float>(value.int_value);

@@ -164,10 +164,11 @@ public:
     int getObjectId() const { return value.ids[1]; }
     int getSerial() const { return value.ids[2]; }
 
-    // Conversions to native values: the value or a script error.
-    int getIntSafe() const;
+    // Conversions to native values: the value or a script error. A value of the asked type is
+    // read inline: the bindings read every argument through these.
+    int getIntSafe() const { return type == INT ? value.int_value : convertedInt(); }
     long long getLongSafe() const;
-    float getFloatSafe() const;
+    float getFloatSafe() const { return type == FLOAT ? value.float_value : convertedFloat(); }
     double getDoubleSafe() const;
     const vec3 &getVec3Safe() const;
     const vec4 &getVec4Safe() const;
@@ -266,6 +267,9 @@ private:
 
     void setStored(const Variable &v);
     void freeStorage();
+    // getIntSafe and getFloatSafe of the other types.
+    int convertedInt() const;
+    float convertedFloat() const;
     void storeExternObject(int type_id, void *object, int append, int manage);
 
     // The 96-byte out-of-line storage of the wide types.

@@ -80,26 +80,57 @@ void objectDummyRows(ExternClass<ObjectDummy> *table) {
     table->addFunction("clone", &nodeCloneAs<ObjectDummy>);
 }
 
-// The vertex and index rows of a mesh object: the member checks the numbers (a bad one is
-// logged and changes nothing), the rows that the values are finite.
+// The numbered arguments of a mesh object's per-surface geometry rows: the surface, then a
+// vertex or index of it, each against the count the object keeps. (The members check them
+// too, for C++ callers, with a log line; a script gets the row's error first.)
 template <class T>
-void meshGeometryRows(ExternClass<T> *table) {
-    table->addFunction("getNumVertex", &T::getNumVertex);
-    table->addFunction("setVertex", &T::setVertex, nullptr, ExternCheck::finite());
-    table->addFunction("getVertex", &T::getVertex);
-    table->addFunction("setNormal", &T::setNormal, nullptr, ExternCheck::finite());
-    table->addFunction("getNormal", &T::getNormal);
-    table->addFunction("setTangent", &T::setTangent, nullptr, ExternCheck::finite());
-    table->addFunction("getTangent", &T::getTangent);
-    table->addFunction("setTexCoord", &T::setTexCoord, nullptr, ExternCheck::finite());
-    table->addFunction("getTexCoord", &T::getTexCoord);
+struct MeshNumbers {
+    static ExternCheckSpec<Object> surface(int arg) {
+        return ExternCheck::index(arg, "surface number", &Object::getNumSurfaces);
+    }
+    static ExternCheckSpec<T> vertex(int arg, int surface) {
+        return ExternCheck::index(arg, "vertex number", &T::getNumVertex, surface);
+    }
+    static ExternCheckSpec<T> index(int arg, int surface) {
+        return ExternCheck::index(arg, "index number", &T::getNumIndices, surface);
+    }
+};
+
+// A vertex row of a mesh object: (num, surface) for a getter, (num, value, surface) for a
+// setter, whose value is finite.
+template <class T, class F>
+void meshVertexRow(ExternClass<T> *table, const char *name, F function) {
+    using N = MeshNumbers<T>;
+    constexpr int num_args = MethodSignatureOf<T, F>::Signature::num_args;
+    if constexpr (num_args == 2) {
+        table->addFunction(name, function, nullptr, N::surface(2), N::vertex(1, 2));
+    } else {
+        table->addFunction(name, function, nullptr, N::surface(3), N::vertex(1, 3),
+                           ExternCheck::finite());
+    }
 }
 
 template <class T>
+void meshGeometryRows(ExternClass<T> *table) {
+    table->addFunction("getNumVertex", &T::getNumVertex, nullptr, MeshNumbers<T>::surface(1));
+    meshVertexRow(table, "setVertex", &T::setVertex);
+    meshVertexRow(table, "getVertex", &T::getVertex);
+    meshVertexRow(table, "setNormal", &T::setNormal);
+    meshVertexRow(table, "getNormal", &T::getNormal);
+    meshVertexRow(table, "setTangent", &T::setTangent);
+    meshVertexRow(table, "getTangent", &T::getTangent);
+    meshVertexRow(table, "setTexCoord", &T::setTexCoord);
+    meshVertexRow(table, "getTexCoord", &T::getTexCoord);
+}
+
+// An index names a vertex of its surface.
+template <class T>
 void meshIndexRows(ExternClass<T> *table) {
-    table->addFunction("getNumIndices", &T::getNumIndices);
-    table->addFunction("setIndex", &T::setIndex);
-    table->addFunction("getIndex", &T::getIndex);
+    using N = MeshNumbers<T>;
+    table->addFunction("getNumIndices", &T::getNumIndices, nullptr, N::surface(1));
+    table->addFunction("setIndex", &T::setIndex, nullptr, N::surface(3), N::index(1, 3),
+                       ExternCheck::index(2, "index", &T::getNumVertex, 3));
+    table->addFunction("getIndex", &T::getIndex, nullptr, N::surface(2), N::index(1, 2));
 }
 
 void objectMeshRows(ExternClass<ObjectMesh> *table) {
@@ -232,15 +263,18 @@ ExternCheckSpec<Skinned> bone(int arg) {
     return ExternCheck::index(arg, "bone number", &Skinned::getNumBones);
 }
 
-// The skinned geometry rows: ObjectMesh's with the weights and bones between them.
+// The skinned geometry rows: ObjectMesh's with the weights and bones between them; the member
+// holds a weight count to 0..4.
 void skinnedGeometryRows(ExternClass<Skinned> *table) {
+    using N = MeshNumbers<Skinned>;
     meshGeometryRows(table);
-    table->addFunction("setNumWeights", &Skinned::setNumWeights);
-    table->addFunction("getNumWeights", &Skinned::getNumWeights);
-    table->addFunction("setWeights", &Skinned::setWeights, nullptr, ExternCheck::finite());
-    table->addFunction("getWeights", &Skinned::getWeights);
-    table->addFunction("setBones", &object_mesh_skinned_set_bones);
-    table->addFunction("getBones", &object_mesh_skinned_get_bones);
+    table->addFunction("setNumWeights", &Skinned::setNumWeights, nullptr, N::surface(3),
+                       N::vertex(1, 3));
+    meshVertexRow(table, "getNumWeights", &Skinned::getNumWeights);
+    meshVertexRow(table, "setWeights", &Skinned::setWeights);
+    meshVertexRow(table, "getWeights", &Skinned::getWeights);
+    meshVertexRow(table, "setBones", &object_mesh_skinned_set_bones);
+    meshVertexRow(table, "getBones", &object_mesh_skinned_get_bones);
     meshIndexRows(table);
 }
 
@@ -279,8 +313,8 @@ void skinnedBufferRows(ExternClass<Skinned> *table) {
     table->addFunction("setNumBuffers", &Skinned::setNumBuffers, nullptr,
                        ExternCheck::count(1, "buffer", sizeof(mat4)));
     table->addFunction("getNumBuffers", &Skinned::getNumBuffers);
-    table->addFunction("setBuffer", &Skinned::setBuffer, ",-1", buffer(1));
-    table->addFunction("getBuffer", &Skinned::getBuffer, ",-1", buffer(1));
+    table->addFunction("setBuffer", &Skinned::setBuffer, ",-1", buffer(1), layer(2).orNone());
+    table->addFunction("getBuffer", &Skinned::getBuffer, ",-1", buffer(1), layer(2).orNone());
     table->addFunction("clearBuffer", &Skinned::clearBuffer, nullptr, buffer(1));
     table->addFunction("copyBuffer", &Skinned::copyBuffer, nullptr, buffer(1), buffer(2));
     table->addFunction("inverseBuffer", &Skinned::inverseBuffer, nullptr, buffer(1), buffer(2));
@@ -293,7 +327,9 @@ void skinnedBufferRows(ExternClass<Skinned> *table) {
 void skinnedAnimationRows(ExternClass<Skinned> *table) {
     table->addFunction("setAnimation", &Skinned::setAnimation);
     table->addFunction("getAnimation", &Skinned::getAnimation);
-    table->addFunction("setAnimationID", &Skinned::setAnimationID);
+    table->addFunction(
+        "setAnimationID", &Skinned::setAnimationID, nullptr,
+        ExternCheck::index(1, "animation number", &Skinned::getNumAnimations).orNone());
     table->addFunction("getAnimationID", &Skinned::getAnimationID);
     table->addFunction("getNumFrames", &Skinned::getNumFrames);
     table->addFunction("setFrame", &Skinned::setFrame, ",-1,-1", ExternCheck::finite());
@@ -312,7 +348,8 @@ void skinnedBoneRows(ExternClass<Skinned> *table) {
     table->addFunction("getBoneName", &Skinned::getBoneName, nullptr, bone(1));
     table->addFunction("getBoneParent", &Skinned::getBoneParent, nullptr, bone(1));
     table->addFunction("getNumBoneChilds", &Skinned::getNumBoneChilds, nullptr, bone(1));
-    table->addFunction("getBoneChild", &Skinned::getBoneChild, nullptr, bone(1));
+    table->addFunction("getBoneChild", &Skinned::getBoneChild, nullptr, bone(1),
+                       ExternCheck::index(2, "child number", &Skinned::getNumBoneChilds, 1));
     table->addFunction("setBoneTransform", &Skinned::setBoneTransform, nullptr, finite, bone(1));
     table->addFunction("setBoneChildsTransform", &Skinned::setBoneChildsTransform, nullptr,
                        finite, bone(1));
@@ -340,7 +377,7 @@ void objectMeshSkinnedRows(ExternClass<Skinned> *table) {
     meshConstructorRows(table);
     table->addFunction("getMeshName", &Skinned::getMeshName);
     table->addFunction("save", &Skinned::save);
-    table->addFunction("addMeshFrame", &Skinned::addMeshFrame, nullptr,
+    table->addFunction("addMeshFrame", &object_mesh_skinned_add_mesh_frame, nullptr,
                        ExternCheck::object(1, "mesh"));
     addMeshSurfaceRow(table);
     skinnedGeometryRows(table);
@@ -364,45 +401,55 @@ void dynamicSurfaceRows(ExternClass<ObjectMeshDynamic> *table) {
     table->addFunction("addSurface", &D::addSurface);
     table->addFunction("getSurfaceBegin", &D::getSurfaceBegin, nullptr, surface(1));
     table->addFunction("getSurfaceEnd", &D::getSurfaceEnd, nullptr, surface(1));
-    table->addFunction("setSurfaceMode", &D::setSurfaceMode, nullptr, surface(2));
+    table->addFunction("setSurfaceMode", &D::setSurfaceMode, nullptr,
+                       ExternCheck::index(1, "mode", D::MODE_TRIANGLES + 1), surface(2));
     table->addFunction("getSurfaceMode", &D::getSurfaceMode, nullptr, surface(1));
 }
 
-// One vertex array: the members check the numbers and the room left (a refusal is logged).
+// One field of the dynamic mesh's vertices: add (to the last vertex added), set and get, by
+// vertex number; values are finite.
+template <class V, class R>
+void dynamicVertexField(ExternClass<ObjectMeshDynamic> *table, const char *field,
+                        void (ObjectMeshDynamic::*add)(const V &),
+                        void (ObjectMeshDynamic::*set)(int, const V &),
+                        R (ObjectMeshDynamic::*get)(int) const) {
+    auto finite = ExternCheck::finite();
+    auto vertex = ExternCheck::index(1, "vertex number", &ObjectMeshDynamic::getNumVertex);
+    table->addFunction(String::format("add%s", field).get(), add, nullptr, finite);
+    table->addFunction(String::format("set%s", field).get(), set, nullptr, vertex, finite);
+    table->addFunction(String::format("get%s", field).get(), get, nullptr, vertex);
+}
+
+// One vertex array: vertex numbers name its vertices; the members check the room left (a
+// refusal is logged).
 void dynamicVertexRows(ExternClass<ObjectMeshDynamic> *table) {
     using D = ObjectMeshDynamic;
     table->addFunction("clearVertex", &D::clearVertex);
     table->addFunction("allocateVertex", &D::allocateVertex, nullptr,
                        ExternCheck::count(1, "vertex", sizeof(vec4) * 4));
     table->addFunction("getNumVertex", &D::getNumVertex);
-    table->addFunction("addVertex", &D::addVertex, nullptr, ExternCheck::finite());
-    table->addFunction("setVertex", &D::setVertex, nullptr, ExternCheck::finite());
-    table->addFunction("getVertex", &D::getVertex);
-    table->addFunction("addTexCoord", &D::addTexCoord, nullptr, ExternCheck::finite());
-    table->addFunction("setTexCoord", &D::setTexCoord, nullptr, ExternCheck::finite());
-    table->addFunction("getTexCoord", &D::getTexCoord);
-    table->addFunction("addNormal", &D::addNormal, nullptr, ExternCheck::finite());
-    table->addFunction("setNormal", &D::setNormal, nullptr, ExternCheck::finite());
-    table->addFunction("getNormal", &D::getNormal);
-    table->addFunction("addTangent", &D::addTangent, nullptr, ExternCheck::finite());
-    table->addFunction("setTangent", &D::setTangent, nullptr, ExternCheck::finite());
-    table->addFunction("getTangent", &D::getTangent);
+    dynamicVertexField(table, "Vertex", &D::addVertex, &D::setVertex, &D::getVertex);
+    dynamicVertexField(table, "TexCoord", &D::addTexCoord, &D::setTexCoord, &D::getTexCoord);
+    dynamicVertexField(table, "Normal", &D::addNormal, &D::setNormal, &D::getNormal);
+    dynamicVertexField(table, "Tangent", &D::addTangent, &D::setTangent, &D::getTangent);
 }
 
-// Indices are 16-bit: a script's value keeps its low 16 bits. A pattern adds its corners'
-// vertices and indices; the count is one the machine can hold.
+// Indices are 16-bit: a script's value keeps its low 16 bits, and may name a vertex not yet
+// added. A pattern adds its corners' vertices and indices; the count is one the machine can
+// hold.
 void dynamicIndexRows(ExternClass<ObjectMeshDynamic> *table) {
     using D = ObjectMeshDynamic;
     auto pattern = [](const char *word, int corners) {
         return ExternCheck::count(1, word, size_t(corners) * (sizeof(vec4) * 4 + 2));
     };
+    auto index = ExternCheck::index(1, "index number", &D::getNumIndices);
     table->addFunction("clearIndices", &D::clearIndices);
     table->addFunction("allocateIndices", &D::allocateIndices, nullptr,
                        ExternCheck::count(1, "index", sizeof(unsigned short)));
     table->addFunction("getNumIndices", &D::getNumIndices);
     table->addFunction("addIndex", &object_mesh_dynamic_add_index);
-    table->addFunction("setIndex", &object_mesh_dynamic_set_index);
-    table->addFunction("getIndex", &D::getIndex);
+    table->addFunction("setIndex", &object_mesh_dynamic_set_index, nullptr, index);
+    table->addFunction("getIndex", &D::getIndex, nullptr, index);
     table->addFunction("addQuads", &D::addQuads, nullptr, pattern("quad", 4));
     table->addFunction("addTriangles", &D::addTriangles, nullptr, pattern("triangle", 3));
     table->addFunction("addTriangleFan", &D::addTriangleFan, nullptr, pattern("fan vertex", 1));
@@ -462,10 +509,8 @@ void terrainParameterRows(ExternClass<Terrain> *table) {
     table->addFunction("create", static_cast<int (Terrain::*)(const Image &, float, float)>(
                                      &Terrain::create),
                        nullptr, finite, ExternCheck::object(1, "image"));
-    table->addFunction("create", static_cast<int (Terrain::*)(int, int, float, float)>(
-                                     &Terrain::create),
-                       nullptr, finite, ExternCheck::count(1, "size x", sizeof(float)),
-                       ExternCheck::count(2, "size y", sizeof(float)));
+    table->addFunction("create", &object_terrain_create, nullptr, finite,
+                       ExternCheck::count(1, "size x", 0), ExternCheck::count(2, "size y", 0));
     table->addFunction("load", &Terrain::load);
     table->addFunction("save", &Terrain::save);
     table->addFunction("isLoaded", &Terrain::isLoaded);
@@ -487,7 +532,8 @@ void terrainParameterRows(ExternClass<Terrain> *table) {
     table->addFunction("getShadowRadius", &Terrain::getShadowRadius);
 }
 
-// Samples: the terrain leaves coordinates outside its samples alone.
+// Samples: a single sample is one of the terrain's (the queries' wrappers check theirs); an
+// image's window may start anywhere and keeps what lies inside the terrain.
 void terrainSampleRows(ExternClass<Terrain> *table) {
     table->addFunction("getIntersection", &object_terrain_get_intersection, ",,,,[]",
                        ExternCheck::finite());
@@ -507,41 +553,49 @@ void terrainSampleRows(ExternClass<Terrain> *table) {
                        ExternCheck::object(5, "image"));
 }
 
+// The terrain materials, by number; a detail mode is one of the three constants.
 void terrainMaterialRows(ExternClass<Terrain> *table) {
     using M = ObjectTerrainMaterial;
     auto finite = ExternCheck::finite();
+    auto num = ExternCheck::index(1, "material number", &Terrain::getNumMaterials);
     materialRow<&M::addMaterial>(table, "addMaterial");
-    materialRow<&M::removeMaterial>(table, "removeMaterial");
+    materialRow<&M::removeMaterial>(table, "removeMaterial", num);
     materialRow<&M::getNumMaterials>(table, "getNumMaterials");
-    materialRow<&M::setMaterialName>(table, "setMaterialName");
-    materialRow<&M::getMaterialName>(table, "getMaterialName");
-    materialRow<&M::setMaterialDetail>(table, "setMaterialDetail");
-    materialRow<&M::getMaterialDetail>(table, "getMaterialDetail");
-    materialRow<&M::setMaterialTransform>(table, "setMaterialTransform", finite);
-    materialRow<&M::getMaterialTransform>(table, "getMaterialTransform");
-    materialRow<&M::setMaterialOverlapValue>(table, "setMaterialOverlapValue", finite);
-    materialRow<&M::getMaterialOverlapValue>(table, "getMaterialOverlapValue");
-    materialRow<&M::setMaterialOverlapThreshold>(table, "setMaterialOverlapThreshold", finite);
-    materialRow<&M::getMaterialOverlapThreshold>(table, "getMaterialOverlapThreshold");
-    materialRow<&M::setMaterialDiffuseTextureName>(table, "setMaterialDiffuseTextureName");
-    materialRow<&M::getMaterialDiffuseTextureName>(table, "getMaterialDiffuseTextureName");
-    materialRow<&M::setMaterialDiffuseScale>(table, "setMaterialDiffuseScale", finite);
-    materialRow<&M::getMaterialDiffuseScale>(table, "getMaterialDiffuseScale");
-    materialRow<&M::setMaterialNormalTextureName>(table, "setMaterialNormalTextureName");
-    materialRow<&M::getMaterialNormalTextureName>(table, "getMaterialNormalTextureName");
-    materialRow<&M::setMaterialNormalScale>(table, "setMaterialNormalScale", finite);
-    materialRow<&M::getMaterialNormalScale>(table, "getMaterialNormalScale");
+    materialRow<&M::setMaterialName>(table, "setMaterialName", num);
+    materialRow<&M::getMaterialName>(table, "getMaterialName", num);
+    materialRow<&M::setMaterialDetail>(table, "setMaterialDetail", num,
+                                       ExternCheck::index(2, "detail", M::NUM_DETAILS));
+    materialRow<&M::getMaterialDetail>(table, "getMaterialDetail", num);
+    materialRow<&M::setMaterialTransform>(table, "setMaterialTransform", num, finite);
+    materialRow<&M::getMaterialTransform>(table, "getMaterialTransform", num);
+    materialRow<&M::setMaterialOverlapValue>(table, "setMaterialOverlapValue", num, finite);
+    materialRow<&M::getMaterialOverlapValue>(table, "getMaterialOverlapValue", num);
+    materialRow<&M::setMaterialOverlapThreshold>(table, "setMaterialOverlapThreshold", num,
+                                                 finite);
+    materialRow<&M::getMaterialOverlapThreshold>(table, "getMaterialOverlapThreshold", num);
+    materialRow<&M::setMaterialDiffuseTextureName>(table, "setMaterialDiffuseTextureName", num);
+    materialRow<&M::getMaterialDiffuseTextureName>(table, "getMaterialDiffuseTextureName", num);
+    materialRow<&M::setMaterialDiffuseScale>(table, "setMaterialDiffuseScale", num, finite);
+    materialRow<&M::getMaterialDiffuseScale>(table, "getMaterialDiffuseScale", num);
+    materialRow<&M::setMaterialNormalTextureName>(table, "setMaterialNormalTextureName", num);
+    materialRow<&M::getMaterialNormalTextureName>(table, "getMaterialNormalTextureName", num);
+    materialRow<&M::setMaterialNormalScale>(table, "setMaterialNormalScale", num, finite);
+    materialRow<&M::getMaterialNormalScale>(table, "getMaterialNormalScale", num);
 }
 
-// The terrain surfaces, by column and row of the grid.
+// The terrain surfaces, by column and row of the grid; a surface's list of materials holds
+// material numbers, and its entries are numbered by their position in it.
 void terrainSurfaceRows(ExternClass<Terrain> *table) {
     using M = ObjectTerrainMaterial;
     auto x = ExternCheck::index(1, "surface x", &Terrain::getSurfacesX);
     auto y = ExternCheck::index(2, "surface y", &Terrain::getSurfacesY);
     auto image = ExternCheck::object(3, "image");
+    auto position = ExternCheck::index(3, "material position", &Terrain::getNumSurfaceMaterials,
+                                       1, 2);
     table->addFunction("setSurfaceEnabled", &Terrain::setSurfaceEnabled, nullptr, x, y);
     table->addFunction("isSurfaceEnabled", &Terrain::isSurfaceEnabled, nullptr, x, y);
-    materialRow<&M::setSurfaceTriplanar>(table, "setSurfaceTriplanar", x, y);
+    materialRow<&M::setSurfaceTriplanar>(table, "setSurfaceTriplanar", x, y,
+                                         ExternCheck::index(3, "triplanar", 2));
     materialRow<&M::isSurfaceTriplanar>(table, "isSurfaceTriplanar", x, y);
     materialRow<&M::setSurfaceCastShadow>(table, "setSurfaceCastShadow", x, y);
     materialRow<&M::isSurfaceCastShadow>(table, "isSurfaceCastShadow", x, y);
@@ -568,10 +622,12 @@ void terrainSurfaceRows(ExternClass<Terrain> *table) {
     materialRow<&M::getSurfaceMaskTextureImage>(table, "getSurfaceMaskTextureImage", x, y,
                                                 image);
     materialRow<&M::clearSurfaceMaterials>(table, "clearSurfaceMaterials", x, y);
-    materialRow<&M::addSurfaceMaterial>(table, "addSurfaceMaterial", x, y);
-    materialRow<&M::removeSurfaceMaterial>(table, "removeSurfaceMaterial", x, y);
+    materialRow<&M::addSurfaceMaterial>(
+        table, "addSurfaceMaterial", x, y,
+        ExternCheck::index(3, "material number", &Terrain::getNumMaterials));
+    materialRow<&M::removeSurfaceMaterial>(table, "removeSurfaceMaterial", x, y, position);
     materialRow<&M::getNumSurfaceMaterials>(table, "getNumSurfaceMaterials", x, y);
-    materialRow<&M::getSurfaceMaterial>(table, "getSurfaceMaterial", x, y);
+    materialRow<&M::getSurfaceMaterial>(table, "getSurfaceMaterial", x, y, position);
     table->addFunction("getSurfaceBoundMin", &Terrain::getSurfaceBoundMin, nullptr, x, y);
     table->addFunction("getSurfaceBoundMax", &Terrain::getSurfaceBoundMax, nullptr, x, y);
     table->addFunction("getSurfaceBoundCenter", &Terrain::getSurfaceBoundCenter, nullptr, x, y);

@@ -15,12 +15,6 @@ const char *text(const char *name) {
     return name != nullptr ? name : "";
 }
 
-// The surface numbers that no row could check, in the rows' own wording.
-void check_surface(const char *caller, const Object *object, int surface) {
-    if (surface < 0 || surface >= object->getNumSurfaces())
-        script_error("%s(): bad surface number %d\n", caller, surface);
-}
-
 // What the named-entry wrappers do alike with a surface's material or property.
 template <class Item>
 struct SurfaceItem;
@@ -65,7 +59,7 @@ template <class Item>
 void set_surface_item(const char *caller, Object *object, const char *name,
                       const Variable &surface) {
     if (surface.getType() == Variable::INT) {
-        check_surface(SurfaceItem<Item>::setter, object, surface.getInt());
+        object_check_surface(SurfaceItem<Item>::setter, object, surface.getInt());
         SurfaceItem<Item>::set(object, name, surface.getInt());
     } else if (surface.getType() == Variable::STRING) {
         SurfaceItem<Item>::set(object, name, surface.getString().get());
@@ -123,6 +117,11 @@ void collapse(Object *object, Item *copy, int surface) {
 }
 
 } // namespace
+
+void object_check_surface(const char *caller, const Object *object, int surface) {
+    if (surface < 0 || surface >= object->getNumSurfaces())
+        script_error("%s(): bad surface number %d\n", caller, surface);
+}
 
 void object_set_body(Object *object, Body *body) {
     object->setBody(body, 1);

@@ -31,6 +31,10 @@ class Object;
 template <class Type>
 class Vector;
 
+// A surface number that no row could check (its argument is chosen at run time or belongs to
+// another object), in the rows' own wording: "Object::setMaterial(): bad surface number 3\n".
+void object_check_surface(const char *caller, const Object *object, int surface);
+
 void object_set_body(Object *object, Body *body);
 // No body is rigid until the simulation's rigid body class exists.
 const BodyRigid *object_get_body_rigid(Object *object);

@@ -201,6 +201,7 @@ Render::~Render() {
     destroy_builtins(0);
     destroy_frame_textures(0);
     destroy_queries(0);
+    delete_meshes();
     delete color_image;
 }
 
@@ -275,6 +276,7 @@ void Render::releaseResources() {
     destroy_builtins(1);
     destroy_frame_textures(1);
     destroy_queries(1);
+    release_meshes();
 }
 
 void Render::beginProfiler(const char *name) {

@@ -803,6 +803,16 @@ public:
      */
     MeshDynamic *getDynamicMesh();
 
+    /* The built-in meshes (RenderMeshes.cpp), centred on the origin: a box of 2 x 2 x 2, a
+     * sphere of radius 1 with 18 stacks of 36 slices and a dodecahedron of radius 1, each one
+     * surface. Each is made once, through the render manager on first use (null without one),
+     * and belongs to the render; on device loss it forgets its GPU objects, which it makes
+     * again when next drawn.
+     */
+    Mesh *getBoxMesh();
+    Mesh *getSphereMesh();
+    Mesh *getDodecahedronMesh();
+
     /* Reflection records and procedural stamps (RenderFrameRecords.cpp): what the reflection
      * and procedural passes leave for later frames, keyed by the texture they rendered.
      *
@@ -1035,6 +1045,14 @@ private:
     Vector<Query *> all_queries;
     Vector<Query *> free_queries;
     MeshDynamic *dynamic_mesh = nullptr;
+
+    // The built-in meshes (RenderMeshes.cpp).
+    enum { MESH_BOX = 0, MESH_SPHERE, MESH_DODECAHEDRON, NUM_MESHES };
+    Mesh *get_mesh(int kind);
+    // Device lost: the meshes forget their GPU objects and stay.
+    void release_meshes();
+    void delete_meshes();
+    Mesh *meshes[NUM_MESHES] = {};
 
     ConsoleCommands commands;
 };

@@ -7,7 +7,8 @@
 
 #include <cstring>
 
-// Also read by the render manager, which makes textures without sRGB while it is 0.
+// Also read by the render manager, which makes textures without sRGB while it is 0, and by the
+// GUI's material sprite, which then draws through the gamma program.
 ConsoleVariableBool render_use_srgb("render_use_srgb",
                                     "use srgb color correction toggle\n"
                                     "0 is not to use srgb color correction\n"

@@ -890,7 +890,7 @@ TEST_F(ObjectClass, TerrainClassRows) {
          "error: ObjectTerrain::getHeights(): image is NULL\n"},
         {"return t.create(-1, 1025, 2.0f, 100.0f);",
          "error: ObjectTerrain::create(): bad size x count -1\n"},
-        {"t.setMaterialTransform(0, vec4(as_float(2143289344))); return 0;",
+        {"t.setMaterialTransform(t.addMaterial(), vec4(as_float(2143289344))); return 0;",
          "error: ObjectTerrain::setMaterialTransform(): argument 2 is not finite\n"},
         {"t.create(1025, 1025, 2.0f, 100.0f); ObjectTerrain c = class_append(t.clone());\n"
          "string r = typeof(c) + c.getSizeY(); delete c; return r;",

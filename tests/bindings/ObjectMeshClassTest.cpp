@@ -4,6 +4,7 @@
 // that wrote them.
 
 #include "tests/bindings/BindingsFixture.h"
+#include "tests/bindings/MeshFixtures.h"
 #include "tests/bindings/ModuleBlock.h"
 
 #include "image/Image.h"
@@ -45,26 +46,6 @@ std::vector<std::string> classBlock(const std::vector<std::string> &lines, const
     if (first == lines.end() || last == lines.end())
         return {};
     return {first, last + 1};
-}
-
-// A mesh of two surfaces, a "floor" quad and a "post" triangle standing on it.
-void writeTwoSurfaces(const char *path) {
-    const vec3 floor[] = {vec3(-1.0f, -1.0f, 0.0f), vec3(1.0f, -1.0f, 0.0f),
-                          vec3(1.0f, 1.0f, 0.0f), vec3(-1.0f, 1.0f, 0.0f)};
-    const vec3 post[] = {vec3(0.0f, 0.0f, 0.0f), vec3(0.5f, 0.0f, 0.0f), vec3(0.0f, 0.0f, 2.0f)};
-    MeshVertex vertices[4];
-    for (int i = 0; i < 4; i++)
-        vertices[i] = {floor[i], vec3(0.0f, 0.0f, 1.0f), vec4(1.0f, 0.0f, 0.0f, 1.0f),
-                       vec4(floor[i].x, floor[i].y, 0.0f, 0.0f)};
-    Mesh mesh;
-    const int quad[] = {0, 1, 2, 2, 3, 0};
-    ASSERT_EQ(mesh.addSurface("floor", vertices, 4, quad, 6), 1);
-    for (int i = 0; i < 3; i++)
-        vertices[i] = {post[i], vec3(0.0f, -1.0f, 0.0f), vec4(1.0f, 0.0f, 0.0f, -1.0f),
-                       vec4(post[i].x, post[i].z, 1.0f, 1.0f)};
-    const int triangle[] = {0, 1, 2};
-    ASSERT_EQ(mesh.addSurface("post", vertices, 3, triangle, 3), 2);
-    ASSERT_EQ(mesh.save(path), 1);
 }
 
 template <class T>
@@ -164,7 +145,7 @@ TEST_F(ObjectMeshClass, SevenClassBlocksAreGolden) {
 // members of both, but not an object that holds the file as its own (unique 1); a value the
 // engine member sets comes back through the script's rows the same way. On both surfaces.
 TEST_F(ObjectMeshClass, VertexEditsReachEveryObjectSharingTheMesh) {
-    ASSERT_NO_FATAL_FAILURE(writeTwoSurfaces("bindings/two.mesh"));
+    ASSERT_TRUE(writeTwoSurfaceMesh("bindings/two.mesh"));
     const VertexPair pairs[] = {
         vertexPair("Vertex", &ObjectMesh::getVertex, &ObjectMesh::setVertex,
                    "vec3(0.25f, -3.5f, 7.0f)", vec3(0.25f, -3.5f, 7.0f), vec3(-2.0f, 0.5f, 1.0f)),

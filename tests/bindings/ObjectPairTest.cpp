@@ -200,8 +200,9 @@ std::string scriptVec3(const vec3 &v) {
            std::to_string(v.z) + "f)";
 }
 
-// Both forms of the queries, at samples inside, on the edges and beyond them and at positions
-// between samples and outside, answer from a script what the members answer; the detailed
+// Both forms of the queries, at samples inside and on the edges and at positions between samples
+// and outside, answer from a script what the members answer; a sample beyond the edges is the
+// script's error, as it is for setHeight and setHole. The detailed
 // intersection fills the point, normal, texture coordinates and triangle of the member's hit and
 // empties the array on a miss, holes counted or not.
 TEST_F(ObjectPairs, TerrainQueriesAnswerAsTheirMembers) {
@@ -227,10 +228,24 @@ TEST_F(ObjectPairs, TerrainQueriesAnswerAsTheirMembers) {
         EXPECT_EQ(query("getHole"), objectPairInfo(terrain->getHole(x, y))) << at;
         EXPECT_EQ(query("getNormal"), objectPairInfo(terrain->getNormal(x, y))) << at;
     };
-    const int samples[][2] = {{0, 0},    {256, 256}, {17, 200}, {101, 60},
-                              {104, 60}, {-3, 5},    {5, 300}};
+    const int samples[][2] = {{0, 0}, {256, 256}, {17, 200}, {101, 60}, {104, 60}};
     for (const auto &[x, y] : samples)
         expectQueries(x, y, "(" + std::to_string(x) + ", " + std::to_string(y) + ")");
+    struct Outside {
+        const char *at;
+        const char *error;
+    };
+    const Outside outside[] = {{"(-3, 5)", "bad sample x -3"},
+                               {"(257, 5)", "bad sample x 257"},
+                               {"(5, 300)", "bad sample y 300"},
+                               {"(5, -1)", "bad sample y -1"}};
+    for (const auto &[at, error] : outside) {
+        for (const char *name : {"getHeight", "getHole", "getNormal"}) {
+            EXPECT_EQ(run(engine_script, std::string("return t.") + name + at + ";", globals),
+                      std::string("error: ObjectTerrain::") + name + "(): " + error + "\n")
+                << name << at;
+        }
+    }
     const float positions[][2] = {{0.0f, 0.0f},     {33.25f, 401.5f}, {203.0f, 120.75f},
                                   {511.9f, 511.9f}, {-7.5f, 20.0f},   {30.0f, 600.0f}};
     for (const auto &[x, y] : positions)

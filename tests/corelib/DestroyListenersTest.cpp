@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -106,17 +107,26 @@ TEST_F(DestroyListenersTest, ListenersComeOnceAndGo) {
     EXPECT_EQ(heard.size(), 1u);
 }
 
+// Listeners 0 .. MAX_LISTENERS - 1, all different.
+template <size_t... N>
+std::vector<DestroyListeners::Listener> ignoring(std::index_sequence<N...>) {
+    return {&ignore<N>...};
+}
+
 TEST_F(DestroyListenersTest, AFullRegistryRefusesAListener) {
-    const DestroyListeners::Listener others[] = {&ignore<0>, &ignore<1>, &ignore<2>, &ignore<3>,
-                                                 &ignore<4>, &ignore<5>, &ignore<6>};
+    std::vector<DestroyListeners::Listener> others =
+        ignoring(std::make_index_sequence<DestroyListeners::MAX_LISTENERS>());
+    const DestroyListeners::Listener last = others.back();
+    others.pop_back();
+    // The fixture's listener takes the remaining place.
     for (DestroyListeners::Listener listener : others)
         EXPECT_EQ(DestroyListeners::add(listener), 1);
-    EXPECT_EQ(DestroyListeners::add(&ignore<7>), 0);
+    EXPECT_EQ(DestroyListeners::add(last), 0);
     DestroyListeners::remove(others[3]);
-    EXPECT_EQ(DestroyListeners::add(&ignore<7>), 1);
+    EXPECT_EQ(DestroyListeners::add(last), 1);
     for (DestroyListeners::Listener listener : others)
         DestroyListeners::remove(listener);
-    DestroyListeners::remove(&ignore<7>);
+    DestroyListeners::remove(last);
 }
 
 } // namespace

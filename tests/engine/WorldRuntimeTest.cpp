@@ -10,14 +10,16 @@
 #include "engine/EngineInterpreter.h"
 #include "engine/Game.h"
 #include "engine/World.h"
-#include "pathfind/PathFind.h"
 #include "engine/seams/RenderSeams.h"
 #include "math/MathLib.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
+#include "objects/ObjectMeshDynamic.h"
 #include "objects/WorldClutter.h"
+#include "pathfind/PathFind.h"
 #include "platform/AppWindow.h"
 #include "render/core/NULLRender.h"
+#include "render/core/NULLRenderManager.h"
 #include "render/core/Visualizer.h"
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
@@ -28,6 +30,7 @@
 #include "tests/support/FixedFontGui.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
+#include "tests/support/RecordingConsole.h"
 #include "tests/support/SampleWorld.h"
 #include "tests/support/WorldEngine.h"
 #include "world/NodeTrigger.h"
@@ -93,33 +96,6 @@ void runtimeDeleteVictim() {
     runtime_victim = nullptr;
 }
 
-// The console as the world registers its commands with it.
-class RuntimeConsole : public ConsoleCommandRegistry {
-public:
-    RuntimeConsole() { attachConsole(this); }
-    ~RuntimeConsole() override { attachConsole(nullptr); }
-
-    int addCommand(const char *name, const char *help, ConsoleCommandBase *command,
-                   void *) override {
-        commands[name] = {help, std::unique_ptr<ConsoleCommandBase>(command)};
-        return 1;
-    }
-    int removeCommand(const char *name) override { return int(commands.erase(name)); }
-
-    void run(std::vector<std::string> args) {
-        std::vector<char *> argv;
-        for (std::string &arg : args)
-            argv.push_back(arg.data());
-        commands.at(args[0]).command->run(int(argv.size()), argv.data(), nullptr);
-    }
-
-    struct Entry {
-        std::string help;
-        std::unique_ptr<ConsoleCommandBase> command;
-    };
-    std::map<std::string, Entry> commands;
-};
-
 // A recorded trigger callback: each run notes its argument.
 struct RuntimeCallback : WorldCallback {
     explicit RuntimeCallback(std::vector<std::pair<const RuntimeCallback *, Node *>> *runs)
@@ -166,7 +142,7 @@ protected:
 
     ConsoleVariableBool &threaded = consoleVariable<ConsoleVariableBool>("world_threaded");
     std::string folder;
-    RuntimeConsole console;
+    RecordingConsole console;
     WorldEngine engine;
     std::unique_ptr<World> &world = engine.world;
     LogRecorder log;
@@ -575,6 +551,32 @@ TEST_F(WorldStateTest, ARestoredStateBringsBackTheWorldAndItsNodes) {
     EXPECT_EQ(save(), state);
 }
 
+// A mesh that nodes share is written whole by its first holder in every state, not only in the
+// first state saved: a second state is the same as the first and brings the mesh back.
+TEST_F(WorldStateTest, EveryStateHoldsItsSharedMeshesWhole) {
+    struct Meshes {
+        Meshes() { engine_globals.render_manager = &manager; }
+        ~Meshes() { engine_globals.render_manager = nullptr; }
+        NULLRenderManager manager;
+    } meshes;
+    loadSample();
+    auto *mesh = new ObjectMeshDynamic();
+    mesh->addTriangles(1);
+    for (const vec3 &v : {vec3(0.0f), vec3(1.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f)})
+        mesh->addVertex(v);
+    ASSERT_EQ(engine.editor.addNode(mesh), 1);
+    const int id = mesh->getID();
+    std::string first = save();
+    std::string second = save();
+    EXPECT_EQ(second, first);
+    ASSERT_EQ(restore(second), 1) << log.errors;
+    auto *restored = dynamic_cast<ObjectMeshDynamic *>(Node::getNode(id));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->getNumVertex(), 3);
+    EXPECT_EQ(restored->getVertex(1), vec3(1.0f, 0.0f, 0.0f));
+    world->clear();
+}
+
 // The last records are the update list, physics (ending with its count of scene snapshots),
 // path finding, sound and the controls (the sample script writes nothing of its own): a damaged
 // one fails the restore with the part's own errors, its message and the world's line, and
@@ -649,7 +651,11 @@ TEST_F(WorldRuntimeTest, CommandsHaveTheirHelpAndWarnWithoutAWorld) {
         {"world_disassemble", "disassemble world"},
         {"world_memory_usage", "memory usage of world"},
     };
-    ASSERT_EQ(console.commands.size(), std::size(cases));
+    // The world's own; the editor beside it has its own.
+    size_t world_commands = 0;
+    for (const auto &command : console.commands)
+        world_commands += command.first.rfind("world_", 0) == 0;
+    ASSERT_EQ(world_commands, std::size(cases));
     for (const Case &test : cases) {
         EXPECT_EQ(console.commands.at(test.name).help, test.help);
         if (std::string(test.name) == "world_load")

@@ -4,6 +4,7 @@
 #include "tests/objects/ObjectFixture.h"
 
 #include "objects/ObjectDecalPiece.h"
+#include "physics/BodyRigid.h"
 
 #include "tests/support/LogFiles.h"
 
@@ -220,11 +221,10 @@ TEST_F(ObjectFileTest, UnknownMaterialsAndPropertiesAreReportedAndSkipped) {
 }
 
 // The recording body takes the rigid body's place only inside the tests that make it so:
-// outside them the factory makes whatever the library registered there (nothing until the
-// simulation's bodies exist), and that comes back after them.
+// outside them the factory makes the library's rigid body, and that comes back after them.
 TEST_F(ObjectFileTest, TheRecordingBodyStandsInOnlyWhileATestHoldsIt) {
     auto made = [] { return std::unique_ptr<Body>(Body::createBody(Body::BODY_RIGID)); };
-    EXPECT_EQ(dynamic_cast<RecordingBody *>(made().get()), nullptr);
+    EXPECT_NE(BodyRigid::cast(made().get()), nullptr);
     const FactoryCreatorBase<Body> *registered = Factory<Body>::getCreator(Body::BODY_RIGID);
     {
         RecordingBodyType rigid;
@@ -261,6 +261,23 @@ TEST_F(ObjectFileTest, BodyElements) {
         EXPECT_EQ(body != nullptr ? body->mass : -1.0f, c.mass);
         EXPECT_EQ(body != nullptr ? body->getObject() : &object, &object);
     }
+}
+
+// Outside the recording body's tests a rigid body element gives the library's rigid body, with
+// its keys and shapes, which the object then answers as its rigid body.
+TEST_F(ObjectFileTest, ARigidBodyElementLoads) {
+    SurfaceObject object({"a"});
+    EXPECT_EQ(objectLoad(object, "<body type=\"BodyRigid\"><shape_based>0</shape_based>"
+                                 "<mass>4</mass><shape type=\"ShapeSphere\"><radius>0.5</radius>"
+                                 "</shape></body>"),
+              1);
+    EXPECT_EQ(log.errors, "");
+    BodyRigid *body = BodyRigid::cast(object.getBody());
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->getMass(), 4.0f);
+    EXPECT_EQ(body->getNumShapes(), 1);
+    EXPECT_EQ(body->getObject(), &object);
+    EXPECT_EQ(object.getBodyRigid(), static_cast<BodyRigidBase *>(body));
 }
 
 TEST_F(ObjectFileTest, ABodyReadOverAnotherReplacesIt) {

@@ -11,6 +11,7 @@
 #include "render/core/NULLRenderManager.h"
 #include "render/resources/Mesh.h"
 #include "objects/RenderSurface.h"
+#include "physics/BodyRigid.h"
 #include "tests/objects/RecordingMeshDynamic.h"
 #include "tests/render/core/RenderDoubles.h"
 #include "tests/support/EmbreeScene.h"
@@ -431,29 +432,6 @@ public:
     alignas(16) float rows[4 * 12] = {};
 };
 
-// A rigid body with fixed velocities.
-class MovingBody : public Body {
-public:
-    struct Rigid : BodyRigidBase {
-        void update_enabled() override {}
-        const BoundBox &getWorldBoundBox() const override { return box; }
-        const vec3 &getLinearVelocity() const override { return linear; }
-        const vec3 &getAngularVelocity() const override { return angular; }
-        vec3 getWorldVelocity(const vec3 &) const override { return linear; }
-        const vec3 &getCenterOfMass() const override { return center; }
-
-        BoundBox box;
-        vec3 linear = vec3(1.0f, 0.0f, 0.0f), angular = vec3(0.0f);
-        vec3 center = vec3(0.25f, 0.5f, -1.0f);
-    };
-
-    MovingBody() : Body(BODY_RIGID) {}
-    Body *clone(Object *) const override { return nullptr; }
-    BodyRigidBase *getBodyRigid() override { return &rigid; }
-
-    Rigid rigid;
-};
-
 class ObjectMeshDynamicRenderTest : public RenderFixture {
 protected:
     void SetUp() override {
@@ -530,14 +508,19 @@ TEST_F(ObjectMeshDynamicRenderTest, RunsDrawTheSurfaceRange) {
 }
 
 // The velocity pass draws only the records of objects that move with a rigid body, with the
-// body's centre of mass.
+// centre of mass the body was given.
 TEST_F(ObjectMeshDynamicRenderTest, VelocityDrawsOnlyMovingObjects) {
     Render &render = useRender(0);
     std::vector<RenderSurface> list = records(4, 1);
     FakeShader shader({"s_mesh_center_of_mass"});
     for (RenderSurface &record : list)
         record.shader = &shader;
-    objects[1]->setBody(new MovingBody(), 0);
+    auto *body = new BodyRigid();
+    body->setShapeBased(0);
+    body->setMass(1.0f);
+    body->setCenterOfMass(vec3(0.25f, 0.5f, -1.0f));
+    body->setLinearVelocity(vec3(1.0f, 0.0f, 0.0f));
+    objects[1]->setBody(body, 0);
     EXPECT_EQ(objects[1]->hasVelocity(), 1);
     EXPECT_EQ(objects[0]->hasVelocity(), 0);
     const int dips = render.getNumDips();

@@ -11,6 +11,7 @@
 #include "objects/MeshInstances.h"
 #include "objects/ObjectMesh.h"
 #include "objects/RenderSurface.h"
+#include "physics/BodyRigid.h"
 #include "render/core/NULLMesh.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/core/RenderManager.h"
@@ -727,9 +728,9 @@ TEST_F(ObjectMeshRenderTest, LitPassDrawsTheSubset) {
     EXPECT_EQ(r.getNumTriangles(), 6);
 }
 
-// The velocity pass draws the records whose object carries a rigid body, with its velocities
-// over the render's maximum velocity and its centre of mass, and passes over the others inside
-// the run.
+// The velocity pass draws the records whose object carries a rigid body (a stand-in and a real
+// one), with its velocities over the render's maximum velocity and the centre of mass it was
+// given, and passes over the others inside the run.
 TEST_F(ObjectMeshRenderTest, VelocityPassSkipsObjectsWithoutBodies) {
     InstancingRender &r = useRender(0, 0);
     r.setMotionBlurMaxVelocity(4.0f);
@@ -737,7 +738,13 @@ TEST_F(ObjectMeshRenderTest, VelocityPassSkipsObjectsWithoutBodies) {
     made[0]->setBody(new VelocityBody(vec3(4.0f, 8.0f, 12.0f), vec3(0.0f, 0.0f, 2.0f),
                                       vec3(0.5f, -1.0f, 2.0f)),
                      0);
-    made[2]->setBody(new VelocityBody(vec3(-4.0f, 0.0f, 0.0f), vec3(1.0f, 0.0f, 0.0f)), 0);
+    auto *rigid = new BodyRigid();
+    rigid->setShapeBased(0);
+    rigid->setMass(2.0f);
+    rigid->setCenterOfMass(vec3(0.25f, 0.0f, -0.75f));
+    rigid->setLinearVelocity(vec3(-4.0f, 0.0f, 0.0f));
+    rigid->setAngularVelocity(vec3(1.0f, 0.0f, 0.0f));
+    made[2]->setBody(rigid, 0);
     EXPECT_EQ(made[0]->hasVelocity(), 1);
     EXPECT_EQ(made[1]->hasVelocity(), 0);
     std::vector<RenderSurface> list = records({made[0].get(), made[1].get(), made[2].get()}, 0);
@@ -754,7 +761,8 @@ TEST_F(ObjectMeshRenderTest, VelocityPassSkipsObjectsWithoutBodies) {
         if (call.location == 4)
             center.push_back(call.values);
     }
-    EXPECT_EQ(center, (std::vector<std::vector<float>>{{0.5f, -1.0f, 2.0f}, {0.0f, 0.0f, 0.0f}}));
+    EXPECT_EQ(center,
+              (std::vector<std::vector<float>>{{0.5f, -1.0f, 2.0f}, {0.25f, 0.0f, -0.75f}}));
     EXPECT_EQ(linear, (std::vector<std::vector<float>>{{1.0f, 2.0f, 3.0f}, {-1.0f, 0.0f, 0.0f}}));
     EXPECT_EQ(angular, (std::vector<std::vector<float>>{{0.0f, 0.0f, 0.5f}, {0.25f, 0.0f, 0.0f}}));
     std::vector<std::vector<float>> transforms = rowsOf(0);

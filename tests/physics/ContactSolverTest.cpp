@@ -25,7 +25,8 @@ struct Record {
     float tolerance = 0.01f;
 };
 
-void writeVector(std::ostream &out, const vec4 &v) {
+template <class Vector>
+void writeVector(std::ostream &out, const Vector &v) {
     out << ' ' << v.x << ' ' << v.y << ' ' << v.z;
 }
 
@@ -45,8 +46,8 @@ std::string oracleLine(const Record &r) {
         out << ' ' << b->flags << ' ' << b->imass;
         for (int row = 0; row < 3; row++)
             for (int col = 0; col < 3; col++)
-                out << ' ' << b->iworld_inertia[col][row];
-        for (const vec4 *v : {&b->center, &b->linear_velocity, &b->angular_velocity,
+                out << ' ' << b->iworld_inertia.mat[mat3::index(row, col)];
+        for (const vec3 *v : {&b->center, &b->linear_velocity, &b->angular_velocity,
                               &b->linear_bias_velocity, &b->angular_bias_velocity})
             writeVector(out, *v);
     }
@@ -69,15 +70,15 @@ std::unique_ptr<RigidState> randomBody(std::mt19937 &random, int flags, float im
         vec3 column(0.0f);
         for (const vec3 &a : axes)
             column += a * a[col];
-        b->iworld_inertia[col] = vec4(column + UNIT_X * (col == 0) * 0.5f +
-                                          UNIT_Y * (col == 1) * 0.5f + UNIT_Z * (col == 2) * 0.5f,
-                                      0.0f);
+        b->iworld_inertia.setColumn(col, column + UNIT_X * (col == 0) * 0.5f +
+                                             UNIT_Y * (col == 1) * 0.5f +
+                                             UNIT_Z * (col == 2) * 0.5f);
     }
-    b->center = randomVec4(random, 1.0f);
-    b->linear_velocity = randomVec4(random, 2.0f);
-    b->angular_velocity = randomVec4(random, 1.0f);
-    b->linear_bias_velocity = randomVec4(random, 0.1f);
-    b->angular_bias_velocity = randomVec4(random, 0.1f);
+    b->center = randomVector(random, 1.0f);
+    b->linear_velocity = randomVector(random, 2.0f);
+    b->angular_velocity = randomVector(random, 1.0f);
+    b->linear_bias_velocity = randomVector(random, 0.1f);
+    b->angular_bias_velocity = randomVector(random, 0.1f);
     return b;
 }
 
@@ -119,7 +120,8 @@ void expectNear(float value, double expected, const std::string &what) {
     EXPECT_NEAR(value, expected, 2e-6 * (1.0 + std::fabs(expected))) << what;
 }
 
-void expectNear(const vec4 &v, const double *e, const std::string &what) {
+template <class Vector>
+void expectNear(const Vector &v, const double *e, const std::string &what) {
     for (int k = 0; k < 3; k++)
         expectNear(v[k], e[k], what + "[" + std::to_string(k) + "]");
 }
@@ -226,7 +228,7 @@ TEST(ContactSolver, RestitutionActsThroughTheWarmStart) {
     RigidState sphere;
     sphere.imass = 1.0f;
     sphere.flags = RigidState::LINEAR;
-    sphere.linear_velocity = vec4(0.0f, 0.0f, -2.0f, 0.0f);
+    sphere.linear_velocity = vec3(0.0f, 0.0f, -2.0f);
     SolverContact c = {};
     c.normal = vec4(UNIT_Z, 0.0f);
     c.restitution = 1.5f;
@@ -244,6 +246,29 @@ TEST(ContactSolver, RestitutionActsThroughTheWarmStart) {
     EXPECT_NEAR(sphere.linear_velocity.z, 1.0f, 1e-6f);
     EXPECT_EQ(contacts_init(), 1);
     EXPECT_EQ(contacts_shutdown(), 1);
+}
+
+// A contact whose point slides while it separates: the pass leaves the normal impulse at zero,
+// and with it the friction limit, so both friction accumulators end at zero.
+TEST(ContactSolver, ASeparatingContactDropsItsFriction) {
+    RigidState body;
+    body.imass = 1.0f;
+    body.linear_velocity = vec3(2.0f, -1.0f, 3.0f);
+    SolverContact c = {};
+    c.normal = vec4(UNIT_Z, 0.0f);
+    c.restitution = 1.0f;
+    c.friction = 0.5f;
+    c.normal_impulse = 0.5f;
+    c.tangent1_impulse = 0.2f;
+    c.tangent2_impulse = -0.1f;
+    c.state0 = &body;
+    c.point = vec4(0.0f, 0.0f, -1.0f, 0.0f);
+    SolverContact *list[1] = {&c};
+    contacts_prepare(list, 1, 0.0f);
+    contacts_solve(list, 1);
+    EXPECT_EQ(c.normal_impulse, 0.0f);
+    EXPECT_EQ(c.tangent1_impulse, 0.0f);
+    EXPECT_EQ(c.tangent2_impulse, 0.0f);
 }
 
 // Eight threads take and return solver states from the pool at once; every chunk is freed at the

@@ -122,6 +122,29 @@ TEST(Ffp, BatchCases) {
              EXPECT_FALSE(batches[0].lines);
              EXPECT_EQ(batches[0].indices, (std::vector<int>{0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}));
          }},
+        {"triangles of their own vertices, filled in place",
+         [] {
+             Ffp::beginTriangles();
+             Ffp::addVertex(0, 0, 0);
+             Ffp::addIndices(0, 0, 0);
+             Vertex *filled = Ffp::addTriangles(2);
+             ASSERT_NE(filled, nullptr);
+             for (int i = 0; i < 6; i++)
+                 filled[i] = {{float(i + 1), 0.0f, 0.0f}, {}, {1, 2, 3, 4}};
+             EXPECT_EQ(Ffp::getNumVertices(), 7);
+             Vertex *more = Ffp::addVertices(2);
+             ASSERT_NE(more, nullptr);
+             more[0] = more[1] = {{8.0f, 0.0f, 0.0f}, {}, {5, 6, 7, 8}};
+             Ffp::endTriangles();
+         },
+         [](const auto &batches) {
+             ASSERT_EQ(batches.size(), 1u);
+             EXPECT_EQ(batches[0].indices, (std::vector<int>{0, 0, 0, 1, 2, 3, 4, 5, 6}));
+             ASSERT_EQ(batches[0].vertices.size(), 9u);
+             EXPECT_EQ(batches[0].vertices[6].position[0], 6.0f);
+             EXPECT_EQ(batches[0].vertices[6].color[3], 4);
+             EXPECT_EQ(batches[0].vertices[8].color[0], 5);
+         }},
         {"lines and triangles numbered after the vertices already there",
          [] {
              Ffp::beginLines();
@@ -302,6 +325,22 @@ TEST(Ffp, BatchesThatIndicesCannotAddressDrawNothing) {
              Ffp::endTriangles();
          },
          "Ffp::addQuadIndices(): bad count 1073741824\n"},
+        {"a count of triangles no batch holds",
+         [] {
+             Ffp::beginTriangles();
+             EXPECT_EQ(Ffp::addTriangles(1 << 30), nullptr);
+             EXPECT_EQ(Ffp::getNumIndices() + Ffp::getNumVertices(), 0);
+             Ffp::endTriangles();
+         },
+         "Ffp::addTriangles(): bad count 1073741824\n"},
+        {"more vertices to fill than the storage takes",
+         [] {
+             Ffp::beginTriangles();
+             EXPECT_EQ(Ffp::addVertices(1 << 30), nullptr);
+             EXPECT_EQ(Ffp::getNumVertices(), 0);
+             Ffp::endTriangles();
+         },
+         "Ffp::addVertices(): batch is full\n"},
         {"more vertices than the storage takes",
          [] {
              Ffp::beginTriangles();
@@ -333,6 +372,9 @@ TEST(Ffp, CallsWithoutAVertexOrACountDoNothing) {
     Ffp::addVertex(static_cast<const Vertex *>(nullptr), 0);
     Ffp::addLineIndices(0);
     Ffp::addTriangleIndices(-3);
+    EXPECT_EQ(Ffp::addTriangles(0), nullptr);
+    EXPECT_EQ(Ffp::addTriangles(-2), nullptr);
+    EXPECT_EQ(Ffp::addVertices(-1), nullptr);
     EXPECT_EQ(Ffp::getNumVertices(), 0);
     EXPECT_EQ(Ffp::getNumIndices(), 0);
     Ffp::endTriangles();

@@ -29,6 +29,15 @@ struct Rack : Part {
     explicit Rack(const vec3 &size) : size(size) {}
     int getNumSlots() const { return 3; }
     int getSlot(int num) const { return slots[num]; }
+    // Slot -1 is every slot at once.
+    int getSlotOrSum(int num) const {
+        return num == -1 ? slots[0] + slots[1] + slots[2] : slots[num];
+    }
+    // Slot num holds num + 1 items; cell x, y holds x + y parts.
+    int getNumItems(int num) const { return num + 1; }
+    int getItem(int num, int item) const { return items[num][item]; }
+    int getNumParts(int x, int y) const { return x + y; }
+    int getPart(int x, int y, int part) const { return x * 100 + y * 10 + part; }
     void setSlot(int num, int value) { slots[num] = value; }
     void setSize(const vec3 &s) { size = s; }
     void setPlace(int num, float x, const mat4 &m) { slots[num] = int(x + m.mat[0]); }
@@ -38,6 +47,7 @@ struct Rack : Part {
     Part *getLoose() { return &loose; }
 
     int slots[3] = {10, 11, 12};
+    int items[3][3] = {{1}, {2, 3}, {4, 5, 6}};
     vec3 size;
     Part shelf;
     Part loose;
@@ -81,6 +91,14 @@ protected:
                           ExternCheck::index(1, "slot", &Rack::getNumSlots));
         rack->addFunction("setSlot", &Rack::setSlot, nullptr,
                           ExternCheck::index(1, "slot", &Rack::getNumSlots));
+        rack->addFunction("getSlotOrSum", &Rack::getSlotOrSum, nullptr,
+                          ExternCheck::index(1, "slot", &Rack::getNumSlots).orNone());
+        rack->addFunction("getItem", &Rack::getItem, nullptr,
+                          ExternCheck::index(1, "slot", &Rack::getNumSlots),
+                          ExternCheck::index(2, "item", &Rack::getNumItems, 1));
+        rack->addFunction("getPart", &Rack::getPart, nullptr, ExternCheck::index(1, "x", 3),
+                          ExternCheck::index(2, "y", 3),
+                          ExternCheck::index(3, "part", &Rack::getNumParts, 1, 2));
         rack->addFunction("setSize", &Rack::setSize, nullptr, ExternCheck::finite());
         rack->addFunction("setPlace", &Rack::setPlace, nullptr, ExternCheck::index(1, "slot", 3),
                           ExternCheck::finite());
@@ -140,6 +158,20 @@ TEST_F(ExternChecks, RowsRefuseBadArgumentsBeforeTheMemberRuns) {
         {"rackSlot(-1)", "error: Rack::getSlot(): bad slot -1\n"},
         {"rackSlot(1)", "int: 11"},
         {"freeSlot(3)", "error: getRackSlot(): bad slot 3\n"},
+        // -1 for none, and an index whose count other arguments choose, checked after them
+        {"r.getSlotOrSum(-1) + r.getSlotOrSum(2)", "int: 45"},
+        {"r.getSlotOrSum(-2)", "error: racks::Rack::getSlotOrSum(): bad slot -2\n"},
+        {"r.getSlotOrSum(3)", "error: racks::Rack::getSlotOrSum(): bad slot 3\n"},
+        {"r.getItem(2, 2) * 10 + r.getItem(1, 1)", "int: 63"},
+        {"r.getItem(1, 2)", "error: racks::Rack::getItem(): bad item 2\n"},
+        {"r.getItem(0, -1)", "error: racks::Rack::getItem(): bad item -1\n"},
+        {"r.getItem(3, 0)", "error: racks::Rack::getItem(): bad slot 3\n"},
+        {"r.getItem(0, 0.5f)", "int: 1"},
+        {"r.getItem(vec3(0), 0)", "error: Variable::getIntSafe(): can't convert vec3 to int\n"},
+        {"r.getPart(1, 2, 2)", "int: 122"},
+        {"r.getPart(1, 2, 3)", "error: racks::Rack::getPart(): bad part 3\n"},
+        {"r.getPart(0, 0, 0)", "error: racks::Rack::getPart(): bad part 0\n"},
+        {"r.getPart(0, 3, 0)", "error: racks::Rack::getPart(): bad y 3\n"},
         // finite: NaN and both infinities in any component; ints are finite
         {"r.setSize(vec3(0, nan, 0))", "error: racks::Rack::setSize(): argument 1 is not finite\n"},
         {"r.setSize(vec3(inf))", "error: racks::Rack::setSize(): argument 1 is not finite\n"},
@@ -244,6 +276,15 @@ TEST(ExternCheckRows, ChecksThatCannotApplyAreFatal) {
     EXPECT_EXIT(rack.addConstructor<const vec3 &>(
                     nullptr, ExternCheck::index(1, "size", &Rack::getNumSlots)),
                 testing::ExitedWithCode(1), "names a counted index without an object");
+    // The count of a place that holds no int, or of a place the row lacks.
+    EXPECT_EXIT(rack.addFunction("setPlace", &Rack::setPlace, nullptr,
+                                 ExternCheck::index(1, "slot", &Rack::getNumItems, 2)),
+                testing::ExitedWithCode(1),
+                "argument 2 of racks::Rack::setPlace\\(\\) names an argument of another kind");
+    EXPECT_EXIT(rack.addFunction("getItem", &Rack::getItem, nullptr,
+                                 ExternCheck::index(2, "item", &Rack::getNumParts, 1, 3)),
+                testing::ExitedWithCode(1),
+                "argument 3 of racks::Rack::getItem\\(\\) names no such");
 }
 
 } // namespace

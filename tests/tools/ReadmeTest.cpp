@@ -116,6 +116,8 @@ public:
         for (const char *bench : {"bench_first", "bench_second"})
             writeProgram(folder + "build/release/bench/" + bench, RECORDER);
         writeProgram(folder + "build/tsan/tests/host/host_tests", RECORDER);
+        writeProgram(folder + "build/tsan/tests/physics/physics_tests", RECORDER);
+        writeProgram(folder + "build/tsan/tests/editor/editor_tests", RECORDER);
         fs::create_directories(folder + "fuzz");
         fs::copy_file(SOURCE + "fuzz/CMakeLists.txt", folder + "fuzz/CMakeLists.txt");
         for (const std::string &target : fuzzTargets())

@@ -62,4 +62,5 @@ def main():
         print(" ".join("%.17g" % v for v in area + [volume] + inertia))
 
 
-main()
+if __name__ == "__main__":
+    main()

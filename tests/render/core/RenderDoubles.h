@@ -14,7 +14,6 @@
 
 #pragma once
 
-#include "corelib/ConsoleCommand.h"
 #include "image/Image.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
@@ -30,6 +29,7 @@
 #include "tests/render/core/FakeTexture.h"
 #include "tests/support/ConsoleVariables.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/RecordingConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +291,10 @@ public:
         int shadows;
         // The render state's textures were unbound and its deferred textures cleared.
         bool bracketed;
+        // What the node and material entry points were given.
+        Node *node = nullptr;
+        Material *material = nullptr;
+        Mesh *mesh = nullptr;
     };
 
     using RenderRenderer::RenderRenderer;
@@ -318,12 +322,12 @@ public:
     void renderView(const char *materials, int viewport, int reflection, int shadows) override {
         record("view", nullptr, nullptr, materials, viewport, reflection, shadows);
     }
-    void renderNode(Node *, const char *materials, int viewport, int reflection,
+    void renderNode(Node *node, const char *materials, int viewport, int reflection,
                     int shadows) override {
-        record("node", nullptr, nullptr, materials, viewport, reflection, shadows);
+        record("node", nullptr, nullptr, materials, viewport, reflection, shadows, node);
     }
-    void renderMaterial(Material *, Mesh *) override {
-        record("material", nullptr, nullptr, "", 0, 0, 0);
+    void renderMaterial(Material *material, Mesh *mesh) override {
+        record("material", nullptr, nullptr, "", 0, 0, 0, nullptr, material, mesh);
     }
     void renderProcedurals(Vector<Material *> &) override {
         record("procedurals", nullptr, nullptr, "", 0, 0, 0);
@@ -338,7 +342,8 @@ public:
 
 private:
     void record(const char *kind, const mat4 *projections, const mat4 *modelviews,
-                const char *materials, int viewport, int reflection, int shadows) {
+                const char *materials, int viewport, int reflection, int shadows,
+                Node *node = nullptr, Material *material = nullptr, Mesh *mesh = nullptr) {
         Call call{kind,
                   getProjection(),
                   getModelview(),
@@ -348,7 +353,10 @@ private:
                   viewport,
                   reflection,
                   shadows,
-                  begins == ends + 1};
+                  begins == ends + 1,
+                  node,
+                  material,
+                  mesh};
         if (projections) {
             call.eye_projections = {projections[0], projections[1]};
             call.eye_modelviews = {modelviews[0], modelviews[1]};
@@ -537,33 +545,6 @@ public:
     std::vector<std::string> console_lines;
 };
 
-// The engine console as the render object registers with it: it keeps and runs commands.
-class TestConsole : public ConsoleCommandRegistry {
-public:
-    TestConsole() { attachConsole(this); }
-    ~TestConsole() override { attachConsole(nullptr); }
-
-    int addCommand(const char *name, const char *help, ConsoleCommandBase *command,
-                   void *) override {
-        if (commands.count(name))
-            return 0;
-        commands[name] = {help, std::unique_ptr<ConsoleCommandBase>(command)};
-        return 1;
-    }
-    int removeCommand(const char *name) override { return int(commands.erase(name)); }
-
-    void run(const char *name) {
-        char *argv[] = {const_cast<char *>(name)};
-        commands.at(name).command->run(1, argv, nullptr);
-    }
-
-    struct Entry {
-        std::string help;
-        std::unique_ptr<ConsoleCommandBase> command;
-    };
-    std::map<std::string, Entry> commands;
-};
-
 class RenderFixture : public testing::Test {
 protected:
     void SetUp() override {
@@ -593,7 +574,7 @@ protected:
     }
 
     LogRecorder log;
-    TestConsole console;
+    RecordingConsole console;
     FakeHost host;
     Visualizer visualizer;
     std::unique_ptr<TestRender> render;

@@ -6,15 +6,19 @@
 // of the nine quads sampled bilinearly; frames and slider bars of such images equal the same
 // model of their quads; two nested stencil boxes let their children colour exactly where
 // numpy's masks say; a removed window fades by its expose factor frame by frame and goes; a
-// button in its states, a check box mid-fade, an open combo list and a sprite of three layers
-// (transforms, a tint, a write mask, a repeated texture window, additive blending) equal numpy
-// composites of the test skin's cells.
+// button in its states, a check box mid-fade, an open combo list, a sprite of three layers
+// (transforms, a tint, a write mask, a repeated texture window, additive blending) and a
+// canvas of textured polygons (a concave fan, a repeated texture, additive and alpha blending)
+// equal numpy composites of the test skin's cells; an edit text's tokens, tab and colour
+// escapes equal a composite of FreeType's glyphs.
 
 #include "render/gl/GLGui.h"
 
 #include "gui/WidgetButton.h"
+#include "gui/WidgetCanvas.h"
 #include "gui/WidgetCheckBox.h"
 #include "gui/WidgetComboBox.h"
+#include "gui/WidgetEditText.h"
 #include "gui/WidgetSprite.h"
 #include "math/Transform.h"
 #include "gui/WidgetVBox.h"
@@ -140,6 +144,10 @@ protected:
         }
         return values;
     }
+
+    // The widget model's comparison with what the Gui draws, and the drawing (below).
+    int worstAgainstModel(Gui &gui, const std::string &input, int *uncertain = nullptr);
+    void drawTree(Gui &gui, std::vector<int> (&drawn)[3]);
 
     Ffp *ffp = nullptr;
     GLuint framebuffer = 0, renderbuffers[2] = {};
@@ -548,11 +556,16 @@ TEST_F(GLGuiClipping, RemovedWindowFadesFrameByFrame) {
  * rectangle) of the current image, each sampled bilinearly (edges clamped, or repeated) and
  * blended over what lies below, on a clear black 64 x 48 screen. Lines: "image NAME" (a skin
  * image) or "solid R G B" (an image of one colour), "quad x0 y0 x1 y1 s0 t0 s1 t1 alpha",
- * "box a b x y w h s0 t0 s1 t1 alpha", "frame a b x0 y0 x1 y1 alpha"; the state for what
+ * "box a b x y w h s0 t0 s1 t1 alpha", "frame a b x0 y0 x1 y1 alpha", "polygon x y C P n
+ * (x y s t) * n alpha" (the fan of triangles (0, i - 1, i) of n points with their texture
+ * coordinates through the translation (x, y) times the matrices C and P, 16 numbers each column
+ * by column; a pixel is covered when its centre lies inside a triangle, and one whose centre
+ * lies within 0.01 of a triangle's edge is uncertain); the state for what
  * follows: "color r g b a" (the texels' tint, its alpha times the shape's), "blend SRC DEST"
  * (the GUI's factors ZERO 1, ONE 2, SRC_ALPHA 5, ONE_MINUS_SRC_ALPHA 6; 5 6 at first), "mask M"
  * (GUI_BUFFER_* bits of the channels written), "wrap repeat" or "wrap clamp"; "end" (prints the
- * composite's RGB, rows from the top, and clears it and the state).
+ * composite's RGB, rows from the top, -1 -1 -1 for an uncertain pixel, and clears it and the
+ * state).
  */
 const char *const WIDGET_ORACLE = R"(
 import sys
@@ -560,6 +573,7 @@ import numpy as np
 from PIL import Image
 folder = sys.argv[1]
 screen = np.zeros((48, 64, 3))
+uncertain = np.zeros((48, 64), dtype=bool)
 image = None
 def reset():
     global tint, factors, mask, repeat
@@ -606,8 +620,46 @@ def frame(a, b, x0, y0, x1, y1, alpha):
               (x0, y0 + b, x0 + a, y1 - b, 0, 0.5 - f, 0.5, 0.5 + f),
               (x1 - a, y0 + b, x1, y1 - b, 0.5, 0.5 - f, 1, 0.5 + f)]:
         quad(*q, alpha)
+def edge(a, b, c):
+    return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
+def triangle(p, uv, alpha):
+    area = edge(p[0], p[1], p[2])
+    if area == 0:
+        return
+    lengths = [np.hypot(p[(k + 2) % 3][0] - p[(k + 1) % 3][0], p[(k + 2) % 3][1] - p[(k + 1) % 3][1])
+               for k in range(3)]
+    xs, ys = [q[0] for q in p], [q[1] for q in p]
+    for y in range(max(int(np.floor(min(ys))), 0), min(int(np.ceil(max(ys))), 48)):
+        for x in range(max(int(np.floor(min(xs))), 0), min(int(np.ceil(max(xs))), 64)):
+            c = (x + 0.5, y + 0.5)
+            e = [edge(p[(k + 1) % 3], p[(k + 2) % 3], c) for k in range(3)]
+            w = [v / area for v in e]
+            d = [e[k] / lengths[k] * np.sign(area) for k in range(3)]
+            if min(d) < -0.01:
+                continue
+            if min(d) < 0.01:
+                uncertain[y, x] = True
+                continue
+            s = sum(w[k] * uv[k][0] for k in range(3))
+            t = sum(w[k] * uv[k][1] for k in range(3))
+            src = sample(s, t) * tint[:3]
+            a = alpha * tint[3]
+            out = np.minimum(src * factor(factors[0], a) + screen[y, x] * factor(factors[1], a), 255)
+            for k in range(3):
+                if mask & (1 << k):
+                    screen[y, x, k] = out[k]
+def polygon(*args):
+    px, py = args[0], args[1]
+    m = np.array(args[2:18], dtype=float).reshape(4, 4).T @ np.array(args[18:34], dtype=float).reshape(4, 4).T
+    m = np.array([[1, 0, 0, px], [0, 1, 0, py], [0, 0, 1, 0], [0, 0, 0, 1]]) @ m
+    n = int(args[34])
+    v = args[35:35 + 4 * n]
+    points = [(m @ [v[4 * k], v[4 * k + 1], 0.0, 1.0])[:2] for k in range(n)]
+    uv = [(v[4 * k + 2], v[4 * k + 3]) for k in range(n)]
+    for i in range(2, n):
+        triangle([points[0], points[i - 1], points[i]], [uv[0], uv[i - 1], uv[i]], args[35 + 4 * n])
 def number(v):
-    return float(v) if "." in v else int(v)
+    return float(v) if "." in v or "e" in v else int(v)
 for line in sys.stdin:
     kind, *args = line.split()
     if kind == "image":
@@ -623,24 +675,30 @@ for line in sys.stdin:
     elif kind == "wrap":
         repeat = args[0] == "repeat"
     elif kind == "end":
-        for row in np.rint(screen).astype(int):
-            for pixel in row:
-                print(*pixel)
+        for row, unsure in zip(np.rint(screen).astype(int), uncertain):
+            for pixel, skip in zip(row, unsure):
+                print(*([-1] * 3 if skip else pixel))
         screen[:] = 0
+        uncertain[:] = False
         reset()
     else:
-        {"quad": quad, "box": box, "frame": frame}[kind](*map(number, args))
+        {"quad": quad, "box": box, "frame": frame, "polygon": polygon}[kind](*map(number, args))
 )";
 
-// The greatest difference of a red, green or blue from the model's.
-int widgetWorst(const std::vector<int> (&drawn)[3], std::istream &model) {
+// The greatest difference of a red, green or blue from the model's, over the pixels the model
+// is sure of; uncertain counts the others.
+int widgetWorst(const std::vector<int> (&drawn)[3], std::istream &model, int *uncertain = nullptr) {
     int worst = 0;
     for (size_t i = 0; i < size_t(GUI_WIDTH * GUI_HEIGHT); i++) {
-        for (int k = 0; k < 3; k++) {
-            int value = -1000;
-            model >> value;
-            worst = std::max(worst, std::abs(drawn[k][i] - value));
+        int value[3] = {-1000, -1000, -1000};
+        model >> value[0] >> value[1] >> value[2];
+        if (value[0] == -1) {
+            if (uncertain)
+                ++*uncertain;
+            continue;
         }
+        for (int k = 0; k < 3; k++)
+            worst = std::max(worst, std::abs(drawn[k][i] - value[k]));
     }
     return worst;
 }
@@ -768,6 +826,167 @@ TEST_F(GLGuiClipping, WidgetsEqualCompositesOfTheSkin) {
     EXPECT_TRUE(expected.good());
 }
 
+// The texture of a skin file as the Gui caches it, without the anisotropy that llvmpipe would
+// apply to the images' distinct texels.
+void skinWithoutAnisotropy(Gui &gui, const std::string &file) {
+    const int anisotropy = Texture::ANISOTROPY_2 | Texture::ANISOTROPY_4 |
+                           Texture::ANISOTROPY_8 | Texture::ANISOTROPY_16;
+    TextureImage *cached = gui.loadTexture(file.c_str());
+    Texture *texture = cached->getTexture();
+    texture->setFlags(texture->getFlags() & ~anisotropy);
+    Gui::releaseTexture(cached);
+}
+
+std::string modelNumbers(const float *values, int count) {
+    std::ostringstream out;
+    out.precision(9);
+    for (int i = 0; i < count; i++)
+        out << ' ' << std::showpoint << values[i];
+    return out.str();
+}
+
+/* The greatest difference of a red, green or blue from the widget model of the input (over the
+ * pixels it is sure of, counting the others into uncertain) once the Gui's tree is drawn a
+ * second into its life, the mouse in the corner.
+ */
+int GLGuiClipping::worstAgainstModel(Gui &gui, const std::string &input, int *uncertain) {
+    ProcessResult model = runProgram(
+        {"/usr/bin/python3", "-c", WIDGET_ORACLE, VELORIN_SOURCE_DIR "/tests/data/gui/"},
+        {.input = input});
+    EXPECT_EQ(model.status, 0) << model.output;
+    std::istringstream expected(model.output);
+    std::vector<int> drawn[3];
+    drawTree(gui, drawn);
+    const int worst = widgetWorst(drawn, expected, uncertain);
+    EXPECT_TRUE(expected.good());
+    return worst;
+}
+
+// The red, green and blue rows of the Gui's tree drawn a second into its life, the mouse in
+// the corner.
+void GLGuiClipping::drawTree(Gui &gui, std::vector<int> (&drawn)[3]) {
+    gui.update(1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    renderTree(gui, ffp, 63, 47);
+    for (int k = 0; k < 3; k++)
+        drawn[k] = read(GL_RGBA, k);
+}
+
+/* A canvas at (4, 4), 56 x 40, with a background and the canvas transform over its polygons:
+ * a concave arrow of its own texture, repeated by coordinates beyond 0..1 and added (ONE, ONE)
+ * to what lies below; then two polygons of the canvas texture sharing one transform (one
+ * batch), a translucent pentagon and a tinted quad, blended by their alpha.
+ */
+TEST_F(GLGuiClipping, CanvasPolygonsEqualTheModel) {
+    LogRecorder log; // the tests' skin has no font
+    GLSkinTextures textures;
+    SkinGui gui;
+    const std::string folder = VELORIN_SOURCE_DIR "/tests/data/gui/";
+    WidgetCanvas canvas(&gui);
+    canvas.setPosition(4, 4);
+    canvas.setWidth(56);
+    canvas.setHeight(40);
+    canvas.setColor(vec4(0.2f, 0.4f, 0.6f, 0.8f));
+    canvas.setTexture((folder + "gui_button.png").c_str());
+    skinWithoutAnisotropy(gui, folder + "gui_button.png");
+    skinWithoutAnisotropy(gui, folder + "gui_checkbox.png");
+    const mat4 transform = translate(1.37f, 0.61f, 0.0f) * scale(1.1f, 0.9f, 1.0f);
+    canvas.setTransform(transform);
+    struct Shape {
+        int order;
+        mat4 transform;
+        vec4 color;
+        std::vector<vec4> points; // x, y, s, t
+    };
+    const mat4 turned = translate(27.3f, 20.2f, 0.0f) * rotateZ(17.0f);
+    const Shape shapes[] = {
+        {0, translate(6.23f, 5.71f, 0.0f), vec4(1.0f, 0.8f, 0.6f, 1.0f),
+         {{0.0f, 10.0f, -0.5f, 0.3f}, {14.1f, 0.3f, 1.2f, -0.4f}, {14.2f, 6.1f, 1.3f, 0.2f},
+          {30.1f, 6.2f, 2.4f, 0.1f}, {30.3f, 14.1f, 2.3f, 1.1f}, {14.3f, 14.2f, 1.1f, 1.2f},
+          {14.4f, 19.8f, 1.2f, 1.7f}}},
+        {1, turned, vec4(1.0f, 1.0f, 1.0f, 0.8f),
+         {{-12.1f, -3.3f, 0.0f, 0.2f}, {-2.2f, -14.1f, 0.5f, 0.0f}, {11.3f, -8.2f, 1.0f, 0.3f},
+          {9.6f, 7.7f, 0.9f, 1.0f}, {-6.4f, 10.3f, 0.1f, 0.8f}}},
+        {2, turned, vec4(0.6f, 1.0f, 0.4f, 1.0f),
+         {{4.1f, 3.2f, 0.0f, 0.0f}, {19.7f, 3.4f, 1.0f, 0.0f}, {19.6f, 15.3f, 1.0f, 1.0f},
+          {4.3f, 15.2f, 0.0f, 1.0f}}},
+    };
+    std::string input = "solid 255 255 255\ncolor 0.2 0.4 0.6 0.8\nquad 4 4 60 44 0 0 1 1 1\n";
+    for (const Shape &shape : shapes) {
+        const int id = canvas.addPolygon(shape.order);
+        canvas.setPolygonTransform(id, shape.transform);
+        canvas.setPolygonColor(id, shape.color);
+        for (const vec4 &point : shape.points) {
+            canvas.addPolygonPoint(id, vec3(point.x, point.y, 0.0f));
+            canvas.setPolygonTexCoord(id, vec3(point.z, point.w, 0.0f));
+        }
+        if (shape.order == 0) {
+            canvas.setPolygonTexture(id, (folder + "gui_checkbox.png").c_str());
+            canvas.setPolygonWrapRepeat(id, 1);
+            canvas.setPolygonBlendFunc(id, GUI_BLEND_ONE, GUI_BLEND_ONE);
+            input += "image gui_checkbox\nblend 2 2\nwrap repeat\n";
+        } else if (shape.order == 1) {
+            input += "image gui_button\nblend 5 6\nwrap clamp\n";
+        }
+        input += "color" + modelNumbers(&shape.color.x, 4) + "\npolygon 4 4" +
+                 modelNumbers(transform.mat, 16) + modelNumbers(shape.transform.mat, 16) + " " +
+                 std::to_string(shape.points.size());
+        for (const vec4 &point : shape.points)
+            input += modelNumbers(&point.x, 4);
+        input += " 1\n";
+    }
+    input += "end\n";
+    gui.addChild(&canvas, GUI_ALIGN_OVERLAP);
+    int uncertain = 0;
+    EXPECT_LE(worstAgainstModel(gui, input, &uncertain), 2);
+    EXPECT_LT(uncertain, 40) << "pixel centres on an edge, left out";
+    gui.removeChild(&canvas);
+}
+
+/* An edit text of DejaVu Sans at 12 pixels in white, without background, at (2, 2): a token of
+ * its own colour and a tab on the first line, an ESC [ 31 m turning the rest red into the next
+ * line, where another token keeps its colour, and ESC [ 0 m back to white. The model
+ * (tests/gui/scripts/edit_text_pixels.py) cuts the lines into runs by its own reading of the
+ * rules and draws FreeType's glyphs as llvmpipe samples them; ImageMagick's measure: fewer than
+ * 0.5 % of the pixels further than 3 % apart.
+ */
+TEST_F(GLGuiClipping, EditTextTokensAndEscapesEqualTheModel) {
+    LogRecorder log; // the tests' skin has no font
+    GLSkinTextures textures;
+    SkinGui gui;
+    const char *const lines[] = {"if\tab;", "x\x1b[31m(red)", "y int\x1b[0m z"};
+    WidgetEditText text(&gui, (std::string(lines[0]) + "\n" + lines[1] + "\n" + lines[2]).c_str());
+    text.setFont(TEST_TTF_FONT);
+    text.setFontSize(12);
+    text.setFontColor(vec4(1.0f));
+    text.setBackground(0);
+    text.setTokenColor("if", vec4(0.0f, 0.0f, 1.0f, 1.0f));
+    text.setTokenColor("int", vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    text.setPosition(2, 2);
+    gui.addChild(&text, GUI_ALIGN_OVERLAP);
+    std::string input = "token if 0 0 1\ntoken int 0 1 0\n";
+    for (const char *line : lines) {
+        input += "line '";
+        for (const char *c = line; *c; c++) {
+            char code[8];
+            std::snprintf(code, sizeof(code), "\\x%02x", (unsigned char)*c);
+            input += code;
+        }
+        input += "'\n";
+    }
+    ProcessResult model = runProgram(
+        {"/usr/bin/python3", VELORIN_SOURCE_DIR "/tests/gui/scripts/edit_text_pixels.py",
+         TEST_TTF_FONT, "12", "2", "2", std::to_string(GUI_WIDTH), std::to_string(GUI_HEIGHT)},
+        {.input = input});
+    ASSERT_EQ(model.status, 0) << model.output;
+    std::istringstream expected(model.output);
+    std::vector<int> drawn[3];
+    drawTree(gui, drawn);
+    EXPECT_LT(widgetMismatch(drawn, expected), 0.005);
+    EXPECT_TRUE(expected.good());
+    gui.removeChild(&text);
+}
+
 /* A sprite of three skin images at (4, 4), 32 wide (four times layer 0's 8 pixels): layer 0 as
  * it is; layer 1 moved by (2, 4), tinted (1, 0.5, 0.5) at alpha 0.5 and writing red and green
  * only; layer 2 moved by (1, 6), its texture window twice across with the texture repeated,
@@ -780,18 +999,13 @@ TEST_F(GLGuiClipping, SpriteLayersEqualTheModel) {
     SkinGui gui;
     const std::string folder = VELORIN_SOURCE_DIR "/tests/data/gui/";
     const char *const names[] = {"gui_button", "gui_checkbox", "gui_border"};
-    const int anisotropy = Texture::ANISOTROPY_2 | Texture::ANISOTROPY_4 |
-                           Texture::ANISOTROPY_8 | Texture::ANISOTROPY_16;
     WidgetSprite sprite(&gui);
     sprite.addLayer();
     sprite.addLayer();
     for (int layer = 0; layer < 3; layer++) {
         const std::string file = folder + names[layer] + ".png";
         sprite.setLayerTexture(layer, file.c_str());
-        TextureImage *cached = gui.loadTexture(file.c_str());
-        Texture *texture = cached->getTexture();
-        texture->setFlags(texture->getFlags() & ~anisotropy);
-        Gui::releaseTexture(cached);
+        skinWithoutAnisotropy(gui, file);
     }
     sprite.setWidth(32);
     sprite.setLayerTransform(1, translate(2.0f, 4.0f, 0.0f));
@@ -808,18 +1022,7 @@ TEST_F(GLGuiClipping, SpriteLayersEqualTheModel) {
                               "quad 12 8 44 16 0 0 1 1 1\n"
                               "image gui_border\ncolor 1 1 1 1\nmask 15\nblend 2 2\nwrap repeat\n"
                               "quad 8 10 40 18 0 0 2 1 1\nend\n";
-    ProcessResult model = runProgram(
-        {"/usr/bin/python3", "-c", WIDGET_ORACLE, folder}, {.input = input});
-    ASSERT_EQ(model.status, 0) << model.output;
-    std::istringstream expected(model.output);
-    gui.update(1.0f);
-    gl.glClear(GL_COLOR_BUFFER_BIT);
-    renderTree(gui, ffp, 63, 47);
-    std::vector<int> drawn[3];
-    for (int k = 0; k < 3; k++)
-        drawn[k] = read(GL_RGBA, k);
-    EXPECT_LE(widgetWorst(drawn, expected), 2);
-    EXPECT_TRUE(expected.good());
+    EXPECT_LE(worstAgainstModel(gui, input), 2);
     gui.removeChild(&sprite);
 }
 
