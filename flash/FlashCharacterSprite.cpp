@@ -140,7 +140,7 @@ int FlashCharacterSprite::parseTag(FlashParser &parser, const FlashTag &tag, int
     case TAG_REMOVE_OBJECT2:
         return frame->parseRemoveObject2(parser);
     case TAG_DEFINE_SPRITE: {
-        if (nesting + 1 >= MAX_DEPTH) {
+        if (nesting >= MAX_DEPTH) {
             Log::error("FlashCharacterSprite::parseTags(): sprites are nested too deep\n");
             return 0;
         }

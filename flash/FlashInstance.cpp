@@ -34,7 +34,8 @@ int FlashClipActions::parse(FlashParser &parser, int version) {
     return !parser.isFailed();
 }
 
-FlashInstance::FlashInstance(int depth, int character) : depth(depth), character(character) {}
+FlashInstance::FlashInstance(int depth, int character)
+    : depth(static_cast<unsigned short>(depth)), character(static_cast<unsigned short>(character)) {}
 
 FlashInstance::FlashInstance(const FlashInstance &other)
     : depth(other.depth), character(other.character), name(other.name), object(other.object),

@@ -24,6 +24,8 @@
 #include "flash/FlashParser.h"
 #include "flash/FlashRef.h"
 
+#include <memory>
+
 class FlashActionList;
 class FlashObject;
 
@@ -52,15 +54,16 @@ public:
     void updateID();
     int getID() const { return id; }
 
-    int depth;
-    int character;
+    // Sizes as the file stores them: a movie may hold millions of instances in its frames.
+    unsigned short depth;
+    unsigned short character;
     String name;
     FlashRef<FlashObject> object;
     FlashRef<FlashObject> parent;
-    int blend_mode = 0;
-    int visible = 1;
-    int ratio = 0;
-    int clip_depth = 0;
+    unsigned char blend_mode = 0;
+    unsigned char visible = 1;
+    unsigned short ratio = 0;
+    unsigned short clip_depth = 0;
     FlashMatrix matrix;
     FlashCXForm cxform;
     std::unique_ptr<FlashClipActions> clip_actions;
