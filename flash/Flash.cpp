@@ -420,17 +420,17 @@ int Flash::getFreeCharacterID() const {
     return id;
 }
 
+// The character is found by its address, so that one removed already answers 0.
 int Flash::removeCharacter(FlashCharacter *character) {
-    if (character == nullptr)
+    auto found = dictionary.find_data(character);
+    if (character == nullptr || found == dictionary.end())
         return 0;
-    auto *node = dictionary.find(character->getID());
-    if (node == nullptr || node->data != character)
-        return 0;
-    if (auto *texture = bitmap_textures.remove(character->getID())) {
+    int id = found->key;
+    if (auto *texture = bitmap_textures.remove(id)) {
         delete texture->data;
         bitmap_textures.release(texture);
     }
-    dictionary.release(dictionary.remove(character->getID()));
+    dictionary.release(dictionary.remove(id));
     delete character;
     return 1;
 }

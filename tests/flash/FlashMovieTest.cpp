@@ -3,6 +3,7 @@
 // clips' frames with recording characters (order, steps, masks, nesting, bounds), over
 // movies that the Python writer makes.
 
+#include "corelib/CRC32.h"
 #include "flash/Flash.h"
 #include "flash/FlashCharacterBitmap.h"
 #include "flash/FlashCharacterSprite.h"
@@ -162,6 +163,183 @@ TEST_F(FlashMovieTest, MoviesLoadOrSayWhyNot) {
     ASSERT_TRUE(movie.load(folder->path("grid_sprite.swf").c_str()));
     EXPECT_EQ(static_cast<FlashCharacterSprite *>(movie.getCharacter(5))->getScalingGrid(),
               FlashRect(1, 9, -1, 9));
+}
+
+
+// The display-list tags frame by frame: what each frame's snapshot holds afterwards.
+TEST_F(FlashMovieTest, FramesHoldTheirDisplayLists) {
+    folder->python(R"(
+m = w.matrix((2.0, 0.5), None, (100, -100))
+tags = [w.place_object2(1, 100, name='a'), w.place_object2(2, 101), w.place_object2(3, 102),
+        w.frame_label('first', 1), w.show_frame(),
+        w.place_object2(1, 103, move=True), w.remove_object2(2), w.show_frame(),
+        w.remove_object(102, 3), w.place_object(104, 3, m),
+        w.place_object(105, 4, m, w.cxform((128, 128, 128), None)), w.show_frame(),
+        w.remove_object2(1), w.place_object2(1, 103, name='b'),
+        w.place_object3(5, 106, filters=w.u8(1) + w.u8(9), name='f'),
+        w.show_frame(), w.end()]
+open('lists.swf', 'wb').write(w.movie(tags, version=6))
+)");
+    RecordingMovie movie;
+    ASSERT_TRUE(movie.load(folder->path("lists.swf").c_str()));
+    EXPECT_EQ(log.errors, "FlashFilterList::FlashFilterList(): unknown filter 9\n");
+    FlashCharacterSprite *root = movie.getRootSprite();
+    ASSERT_EQ(root->getNumFrames(), 4);
+    auto contents = [&](int frame) {
+        std::string out;
+        for (auto &node : root->getFrame(frame)->getInstances())
+            out += std::to_string(node.key) + ":" + std::to_string(node.data->character) +
+                   node.data->name.get() + " ";
+        return out;
+    };
+    EXPECT_EQ(contents(0), "1:100a 2:101 3:102 ");
+    EXPECT_EQ(contents(1), "1:103a 3:102 ");
+    EXPECT_EQ(contents(2), "1:103a 3:104 4:105 ");
+    EXPECT_EQ(contents(3), "1:103b 3:104 4:105 5:106f ");
+    EXPECT_EQ(root->getFrame(0)->getLabel(), String("first"));
+    EXPECT_EQ(root->getFrame(1)->getLabel(), String(""));
+    // A new character gives the instance a new id; the name is part of it too.
+    FlashInstance *first = root->getFrame(0)->getInstance(1);
+    FlashInstance *moved = root->getFrame(1)->getInstance(1);
+    FlashInstance *renamed = root->getFrame(3)->getInstance(1);
+    EXPECT_NE(first->getID(), moved->getID());
+    EXPECT_NE(moved->getID(), renamed->getID());
+    EXPECT_EQ(moved->getID(), root->getFrame(2)->getInstance(1)->getID());
+    EXPECT_EQ(unsigned(first->getID()), CRC32::calc("na:c100:d1", 10));
+    // PlaceObject without a colour transform keeps the identity; with one, it reads it.
+    FlashInstance *plain = root->getFrame(2)->getInstance(3);
+    FlashInstance *tinted = root->getFrame(2)->getInstance(4);
+    EXPECT_EQ(plain->cxform, FlashCXForm());
+    EXPECT_EQ(plain->matrix.scale_x, 2.0f);
+    EXPECT_EQ(plain->matrix.translate_y, -100.0f);
+    EXPECT_EQ(tinted->cxform.mult_g, 128);
+    EXPECT_EQ(tinted->cxform.mult_a, 256);
+}
+
+TEST_F(FlashMovieTest, ClipActionsKeepTheirEventsAndLists) {
+    folder->python(R"(
+records = [(w.EVENT_ENTER_FRAME | w.EVENT_PRESS, w.Actions().op('Stop')),
+           (w.EVENT_KEY_DOWN, w.Actions().op('Play', 'NextFrame'), 65)]
+for version in (5, 6):
+    tags = [w.place_object2(1, 5, actions=records, version=version), w.show_frame(), w.end()]
+    open('clip%d.swf' % version, 'wb').write(w.movie(tags, version=version))
+)");
+    for (int version : {5, 6}) {
+        RecordingMovie movie;
+        std::string file = "clip" + std::to_string(version) + ".swf";
+        ASSERT_TRUE(movie.load(folder->path(file).c_str())) << file;
+        FlashInstance *instance = movie.getRootSprite()->getFrame(0)->getInstance(1);
+        ASSERT_TRUE(instance->clip_actions) << file;
+        const FlashClipActions &clip = *instance->clip_actions;
+        EXPECT_EQ(clip.flags[0], 0x42) << file;
+        EXPECT_EQ(clip.flags[1], 0x04) << file;
+        ASSERT_EQ(clip.records.size(), 2) << file;
+        EXPECT_EQ(clip.records[0].flags[0], 0x02) << file;
+        EXPECT_EQ(clip.records[0].flags[1], 0x04) << file;
+        EXPECT_EQ(clip.records[0].actions->getNumRecords(), 2) << file;
+        EXPECT_EQ(clip.records[1].flags[0], 0x40) << file;
+        EXPECT_EQ(clip.records[1].actions->getNumRecords(), 3) << file;
+        // A copy shares the lists.
+        FlashInstance copy(*instance);
+        EXPECT_EQ(copy.clip_actions->records[1].actions.get(), clip.records[1].actions.get());
+        EXPECT_EQ(log.errors, "") << file;
+    }
+}
+
+// The movie's services: queries of an empty movie, exports, fonts, JPEG tables, the
+// dictionary and the bitmaps that exports name.
+TEST_F(FlashMovieTest, MovieServices) {
+    RecordingMovie empty(&events);
+    EXPECT_EQ(empty.isLoaded(), 0);
+    EXPECT_EQ(empty.getWidth(), 0);
+    EXPECT_EQ(empty.getNumFrames(), 0);
+    EXPECT_EQ(empty.isStopped(), 1);
+    EXPECT_EQ(empty.isPlaying(), 0);
+    empty.addKey(65);
+    EXPECT_EQ(empty.getNumKeys(), 0);
+    empty.update(0.1f);
+    empty.render(1, 1, 1);
+    EXPECT_EQ(empty.getMouseX(), 0);
+
+    folder->python(R"(
+tags = [w.export_assets([(5, 'clip'), (9, 'picture'), (5, 'again'), (9, 'again')]),
+        w.jpeg_tables(b''), w.define_sprite(5, [w.show_frame(), w.end()]), w.show_frame(),
+        w.show_frame(), w.end()]
+open('services.swf', 'wb').write(w.movie(tags, version=6, frame=(0, 6410, -20, 4780),
+                                         rate=12.5))
+open('tables.swf', 'wb').write(w.movie([w.jpeg_tables(b'\xff\xd8tables'), w.show_frame(),
+                                       w.end()], version=6))
+)");
+    RecordingMovie movie(&events);
+    ASSERT_TRUE(movie.load(folder->path("services.swf").c_str()));
+    EXPECT_EQ(movie.getWidth(), 320);
+    EXPECT_EQ(movie.getHeight(), 240);
+    EXPECT_EQ(movie.getFrameRate(), 12.5f);
+    EXPECT_EQ(movie.getExportID("clip"), 5);
+    EXPECT_EQ(movie.getExportID("again"), 9);
+    EXPECT_EQ(movie.getExportID("nothing"), -1);
+    ASSERT_EQ(movie.getJPEGTablesSize(), 4);
+    EXPECT_EQ(std::vector<unsigned char>(movie.getJPEGTables(), movie.getJPEGTables() + 4),
+              std::vector<unsigned char>({0xff, 0xd8, 0xff, 0xd9}));
+    RecordingMovie tables;
+    ASSERT_TRUE(tables.load(folder->path("tables.swf").c_str()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(tables.getJPEGTables()),
+                          size_t(tables.getJPEGTablesSize())),
+              "\xff\xd8tables");
+
+    // The root plays frames set from outside; stopped, it keeps them.
+    EXPECT_EQ(movie.isPlaying(), 1);
+    movie.stop();
+    EXPECT_EQ(movie.isStopped(), 1);
+    movie.setFrame(1);
+    EXPECT_EQ(movie.getFrame(), 1);
+    movie.setFrame(7);
+    EXPECT_EQ(movie.getFrame(), 1);
+    movie.play();
+    EXPECT_EQ(movie.isPlaying(), 1);
+    movie.setFontScale(-2.0f);
+    EXPECT_EQ(movie.getFontScale(), 0.0f);
+    movie.addKey(65);
+    EXPECT_EQ(movie.getNumKeys(), 1);
+    movie.update(0.01f);
+    EXPECT_EQ(movie.getNumKeys(), 0);
+    movie.render(3, -2, 32);
+    EXPECT_EQ(movie.getMouseX(), 60);
+    EXPECT_EQ(movie.getMouseY(), -40);
+    EXPECT_EQ(movie.getMouseButton(), 1);
+
+    // Device fonts by file name, each asked of the renderer once; a name that would be a
+    // path asks for nothing.
+    EXPECT_EQ(Flash::getFontFile("_sans", 1, 1), String("sansib.ttf"));
+    EXPECT_EQ(Flash::getFontFile("_typewriter", 0, 1), String("typewriterb.ttf"));
+    EXPECT_EQ(Flash::getFontFile("Arial", 0, 0), String("arial.ttf"));
+    events.clear();
+    movie.getFont("_serif", 1, 0);
+    movie.getFont("_serif", 1, 0);
+    movie.getFont("Arial", 0, 0);
+    movie.getFont("../fonts/x", 0, 0);
+    movie.getFont("a/b", 0, 0);
+    movie.getFont("a\\b", 0, 0);
+    EXPECT_EQ(events, std::vector<std::string>({"font serifi.ttf", "font arial.ttf"}));
+
+    // The dictionary: free ids, removal, bitmaps by export name.
+    EXPECT_EQ(movie.getFreeCharacterID(), 2);
+    new FlashCharacterBitmap(&movie, 9);
+    FlashCharacterSprite *five = static_cast<FlashCharacterSprite *>(movie.getCharacter(5));
+    Image image;
+    log.clear();
+    EXPECT_FALSE(movie.getBitmapImage("clip", image));
+    EXPECT_FALSE(movie.setBitmapImage("nothing", image));
+    EXPECT_EQ(log.errors, "Flash::getBitmapImage(): bad \"clip\" character type 7\n"
+                          "Flash::setBitmapImage(): can't find \"nothing\" character\n");
+    Image picture;
+    ASSERT_TRUE(picture.create2D(3, 2, Image::IMAGE_FORMAT_RGBA8));
+    EXPECT_TRUE(movie.setBitmapImage("picture", picture));
+    EXPECT_TRUE(movie.getBitmapImage("again", image));
+    EXPECT_EQ(image.getWidth(), 3);
+    EXPECT_EQ(movie.removeCharacter(five), 1);
+    EXPECT_EQ(movie.getCharacter(5), nullptr);
+    EXPECT_EQ(movie.removeCharacter(five), 0);
 }
 
 } // namespace

@@ -298,7 +298,8 @@ def clip_actions(records, version=6):
     body = b''
     for record in records:
         flags, actions = record[0], record[1]
-        key = record[2] if len(record) > 2 else None
+        # Key presses (and their key codes) are events of SWF 6 and later.
+        key = record[2] if len(record) > 2 and version > 5 else None
         all_flags |= flags
         extra = EVENT_KEY_PRESS if key is not None else 0
         payload = (u8(key) if key is not None else b'') + as_actions(actions)
