@@ -159,6 +159,10 @@ void Flash::clear() {
         objects.append(object->getSelf());
     for (FlashRef<FlashObject> &object : objects)
         object->clear();
+    // The frames' instances are shared by every clip of their sprite: no object may point at
+    // one once the characters are gone.
+    for (FlashRef<FlashObject> &object : objects)
+        object->attachInstance(nullptr);
     root_object.release();
     global_object.release();
     mouse_object.release();

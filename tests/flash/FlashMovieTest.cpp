@@ -342,4 +342,219 @@ open('tables.swf', 'wb').write(w.movie([w.jpeg_tables(b'\xff\xd8tables'), w.show
     EXPECT_EQ(movie.removeCharacter(five), 0);
 }
 
+
+// The passes over a root that places 101 at depth 1, sprite 5 at depth 2 (holding 102) and 100
+// at depth 3: children in depth order, the sprite's own before the next depth, the time step
+// of one frame period at most, and a mask at depth 10 clipping to 12 over 11, 12 and 13.
+TEST_F(FlashMovieTest, PassesWalkTheFramesInDepthOrder) {
+    folder->python(R"(
+sprite = w.define_sprite(5, [w.place_object2(1, 102), w.show_frame(), w.end()])
+tags = [sprite, w.place_object2(3, 100), w.place_object2(1, 101), w.place_object2(2, 5),
+        w.place_object2(10, 110, clip_depth=12), w.place_object2(11, 111),
+        w.place_object2(12, 112, clip_depth=12), w.place_object2(13, 113), w.show_frame(),
+        w.end()]
+open('passes.swf', 'wb').write(w.movie(tags, version=6, rate=24.0))
+)");
+    RecordingMovie movie(&events);
+    ASSERT_TRUE(movie.load(folder->path("passes.swf").c_str()));
+    for (int id : {100, 101, 102, 110, 111, 112, 113})
+        new RecordingCharacter(&movie, id, FlashRect(0, 100, 0, 100));
+    movie.update(0.1f);
+    std::vector<std::string> expected;
+    for (const char *pass : {"update", "advance 0.041667"}) {
+        std::string p = pass;
+        for (std::string child : {" 101 depth 1 path 1", " 102 depth 1 path 2",
+                                  " 100 depth 3 path 1", " 110 depth 10 path 1",
+                                  " 111 depth 11 path 1", " 112 depth 12 path 1",
+                                  " 113 depth 13 path 1"})
+            expected.push_back(p + child);
+    }
+    EXPECT_EQ(events, expected);
+    events.clear();
+    movie.render(0, 0, 0);
+    EXPECT_EQ(events, std::vector<std::string>({
+                          "render 101 depth 1 path 1", "render 102 depth 1 path 2",
+                          "render 100 depth 3 path 1", "begin mask", "mask write",
+                          "render 110 depth 10 path 1", "mask test", "render 111 depth 11 path 1",
+                          "end mask", "render 113 depth 13 path 1"}));
+    // The mask's bounds clipped the masked instances and are given back afterwards.
+    EXPECT_EQ(movie.getClipRect(), FlashRect(-1000000, 1000000, -1000000, 1000000));
+
+    // An invisible instance is not drawn, but counts in its sprite's bounds.
+    FlashCharacterSprite *root = movie.getRootSprite();
+    FlashInstance *sprite = root->getFrame(0)->getInstance(2);
+    static_cast<FlashCharacterSprite *>(movie.getCharacter(5))
+        ->getFrame(0)->getInstance(1)->visible = 0;
+    events.clear();
+    movie.render(0, 0, 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "render 102 depth 1 path 2"), 0);
+    FlashRect bounds;
+    movie.getCharacter(5)->getBounds(bounds, sprite);
+    EXPECT_EQ(bounds, FlashRect(0, 100, 0, 100));
+    EXPECT_TRUE(movie.getCharacter(5)->hitTest(sprite, 99, 0));
+    EXPECT_FALSE(movie.getCharacter(5)->hitTest(sprite, 100, 0));
+    EXPECT_EQ(log.errors, "");
+}
+
+// A sprite that places itself is walked 64 instances deep and no deeper, with one error for
+// the movie; its bounds stop there too.
+TEST_F(FlashMovieTest, SelfPlacingSpritesStopAtTheDepthLimit) {
+    folder->python(R"(
+sprite = w.define_sprite(5, [w.place_object2(1, 100), w.place_object2(2, 5), w.show_frame(),
+                             w.end()])
+open('self.swf', 'wb').write(w.movie([sprite, w.place_object2(1, 5), w.show_frame(), w.end()],
+                                     version=6))
+)");
+    RecordingMovie movie(&events);
+    ASSERT_TRUE(movie.load(folder->path("self.swf").c_str()));
+    new RecordingCharacter(&movie, 100, FlashRect(0, 10, 0, 10));
+    movie.update(0.01f);
+    movie.update(0.01f);
+    movie.render(0, 0, 0);
+    auto count = [&](const std::string &pass) {
+        return std::count_if(events.begin(), events.end(),
+                             [&](const std::string &e) { return e.rfind(pass, 0) == 0; });
+    };
+    // 63 nested clips take part, each holding one 100; the deepest path has 64 ids.
+    EXPECT_EQ(count("update 100"), 2 * 63);
+    EXPECT_EQ(count("render 100"), 63);
+    EXPECT_EQ(events.back(), "render 100 depth 1 path 64");
+    EXPECT_EQ(log.errors, "FlashCharacterSprite::update(): instances are nested too deep\n");
+    FlashRect bounds;
+    FlashInstance *top = movie.getRootSprite()->getFrame(0)->getInstance(1);
+    movie.getCharacter(5)->getBounds(bounds, top);
+    EXPECT_EQ(bounds, FlashRect(0, 10, 0, 10));
+}
+
+// Every instance path has one object: the same instance twice, and the same name, character
+// and depth in another frame, give the same object; another path another one.
+TEST_F(FlashMovieTest, OneObjectForEveryInstancePath) {
+    folder->python(R"(
+sprite = w.define_sprite(5, [w.place_object2(1, 5, name='inner'), w.show_frame(), w.end()])
+tags = [sprite, w.place_object2(1, 5, name='a'), w.place_object2(2, 9), w.show_frame(),
+        w.place_object2(2, 9, move=True, matrix_bytes=w.matrix((2.0, 2.0))), w.show_frame(),
+        w.end()]
+open('objects.swf', 'wb').write(w.movie(tags, version=6))
+)");
+    RecordingMovie movie;
+    ASSERT_TRUE(movie.load(folder->path("objects.swf").c_str()));
+    FlashCharacterSprite *root = movie.getRootSprite();
+    FlashInstance *a0 = root->getFrame(0)->getInstance(1);
+    FlashInstance *a1 = root->getFrame(1)->getInstance(1);
+    Vector<int> path;
+    path.append(-1);
+    path.append(a0->getID());
+    FlashRef<FlashObject> first = movie.getPathObject(path, a0);
+    FlashRef<FlashObject> again = movie.getPathObject(path, a0);
+    FlashRef<FlashObject> next_frame = movie.getPathObject(path, a1);
+    EXPECT_EQ(first.get(), again.get());
+    EXPECT_EQ(first.get(), next_frame.get());
+    EXPECT_EQ(first->getType(), FlashObject::TYPE_SPRITE);
+    EXPECT_EQ(first->getInstance(), a1);
+    EXPECT_EQ(movie.getObject(movie.getRootInstance()).get(), movie.getRootObject().get());
+    // A pass makes the root the parent of its frame's instances: the walk from an instance up
+    // its parents then gives the same path.
+    movie.update(0.01f);
+    EXPECT_EQ(a0->parent.get(), movie.getRootObject().get());
+    EXPECT_EQ(movie.getObject(a0).get(), first.get());
+    FlashInstance *plain = root->getFrame(0)->getInstance(2);
+    FlashRef<FlashObject> other = movie.getObject(plain);
+    EXPECT_NE(other.get(), first.get());
+    EXPECT_EQ(other->getType(), FlashObject::TYPE_OBJECT);
+    // The nested clip's object hangs below the outer one.
+    FlashInstance *inner = static_cast<FlashCharacterSprite *>(movie.getCharacter(5))
+                               ->getFrame(0)->getInstance(1);
+    EXPECT_EQ(inner->parent->getType(), FlashObject::TYPE_SPRITE);
+    EXPECT_EQ(movie.removeObject(other.get()), 1);
+    EXPECT_EQ(movie.removeObject(other.get()), 0);
+    EXPECT_NE(movie.getObject(plain).get(), other.get());
+}
+
+// Imports: a movie's exported character drawn by the importing movie; a movie importing
+// itself, two importing each other and a chain deeper than 16 load with the can't-load error.
+TEST_F(FlashMovieTest, ImportsLoadOnceAndNeverCycle) {
+    folder->python(R"(
+def movie(name, imports, exports=()):
+    tags = [w.import_assets2(url, [(local, asset)]) for url, local, asset in imports]
+    tags += [w.define_sprite(5, [w.show_frame(), w.end()]), w.export_assets(list(exports)),
+             w.show_frame(), w.end()]
+    open(name, 'wb').write(w.movie(tags, version=6))
+movie('library.swf', [], [(5, 'clip')])
+movie('user.swf', [('library.swf', 7, 'clip'), ('library.swf', 8, 'none'),
+                   ('missing.swf', 9, 'clip')])
+movie('self.swf', [('self.swf', 7, 'clip')], [(5, 'clip')])
+movie('a.swf', [('b.swf', 7, 'clip')], [(5, 'clip')])
+movie('b.swf', [('a.swf', 7, 'clip')], [(5, 'clip')])
+for i in range(20):
+    movie('chain%d.swf' % i, [('chain%d.swf' % (i + 1), 7, 'clip')], [(5, 'clip')])
+)");
+    const std::string dir = folder->path("");
+    RecordingMovie user;
+    ASSERT_TRUE(user.load((dir + "user.swf").c_str()));
+    EXPECT_EQ(log.errors, "FlashParser::load(): can't open \"" + dir + "missing.swf\" file\n"
+                          "Flash::load(): can't load \"" + dir + "missing.swf\" file\n"
+                          "Flash::parseImportAssets2(): can't load \"missing.swf\" file\n");
+    FlashCharacter *clip = user.getCharacter(7);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->getType(), FlashCharacter::TYPE_SPRITE);
+    EXPECT_EQ(clip->getMovie(), &user);
+    EXPECT_EQ(user.getCharacter(8), nullptr);
+    EXPECT_EQ(user.getCharacter(9), nullptr);
+    struct Case {
+        const char *file;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"self.swf", "Flash::parseImportAssets2(): can't load \"self.swf\" file\n"},
+        {"a.swf", "Flash::parseImportAssets2(): can't load \"a.swf\" file\n"},
+        {"chain0.swf", "Flash::parseImportAssets2(): can't load \"chain17.swf\" file\n"},
+    };
+    for (const Case &c : cases) {
+        log.clear();
+        RecordingMovie movie;
+        EXPECT_TRUE(movie.load((dir + c.file).c_str())) << c.file;
+        EXPECT_EQ(log.errors.substr(log.errors.size() - std::min(log.errors.size(),
+                                                                 c.error.size())),
+                  c.error)
+            << c.file;
+        EXPECT_EQ(std::count(log.errors.begin(), log.errors.end(), '\n'), 1)
+            << c.file << ": " << log.errors;
+    }
+}
+
+// N placements and M ShowFrames copy N x M instances from a small file: a movie's frames hold
+// at most 2^22, and the load that would pass them fails before it takes a gigabyte.
+TEST_F(FlashMovieTest, SnapshotsStopAtTheInstanceLimit) {
+    folder->python(R"(
+tags = [w.place_object2(depth, 100) for depth in range(1, 1001)] + [w.show_frame()] * 10000
+open('copies.swf', 'wb').write(w.movie(tags + [w.end()], version=6))
+)");
+    EXPECT_LT(folder->read("copies.swf").size(), 50000u);
+    RecordingMovie movie;
+#if defined(__SANITIZE_ADDRESS__)
+    static size_t peak;
+    static bool watching;
+    static const int hooks = __sanitizer_install_malloc_and_free_hooks(
+        [](const volatile void *, size_t) {
+            // Sampled: reading the allocator's total costs more than an allocation.
+            static unsigned int calls;
+            if (watching && (++calls & 1023) == 0)
+                peak = std::max(peak, __sanitizer_get_current_allocated_bytes());
+        },
+        [](const volatile void *) {});
+    (void)hooks;
+    size_t before = __sanitizer_get_current_allocated_bytes();
+    peak = before;
+    watching = true;
+    EXPECT_FALSE(movie.load(folder->path("copies.swf").c_str()));
+    watching = false;
+    EXPECT_LT(peak - before, size_t(1) << 30);
+#else
+    EXPECT_FALSE(movie.load(folder->path("copies.swf").c_str()));
+#endif
+    EXPECT_EQ(log.errors, "FlashCharacterSprite::parseTags(): too many instances\n"
+                          "Flash::load(): can't parse \"" + folder->path("copies.swf") +
+                              "\" file\n");
+}
+
 } // namespace
