@@ -813,10 +813,14 @@ TEST_F(HostManipulator, ArrowsDragsFocusAndDoubleClicks) {
                           pixel(glm::vec3(0.0f, 0.9f * unit, 0.0f)),
                           pixel(glm::vec3(0.0f, 0.0f, 0.9f * unit))};
     moveTo(glm::vec2(5.0f, 5.0f));
-    std::string shot = screenshot();
-    EXPECT_TRUE(colourNear(shot, heads[0], 255, 0, 0));
-    EXPECT_TRUE(colourNear(shot, heads[1], 0, 255, 0));
-    EXPECT_TRUE(colourNear(shot, heads[2], 0, 0, 255));
+    // The first frames may not show the manipulator yet on a loaded machine.
+    bool drawn = false;
+    for (int attempt = 0; attempt < 50 && !drawn; attempt++) {
+        std::string shot = screenshot();
+        drawn = colourNear(shot, heads[0], 255, 0, 0) && colourNear(shot, heads[1], 0, 255, 0) &&
+                colourNear(shot, heads[2], 0, 0, 255);
+    }
+    EXPECT_TRUE(drawn);
     // Hovering the X arrow, beyond the squares: its head turns yellow.
     glm::vec2 press = pixel(glm::vec3(0.6f * unit, 0.0f, 0.0f));
     moveTo(press);
