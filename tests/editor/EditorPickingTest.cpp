@@ -28,31 +28,13 @@ struct PickingHit {
     int surface;
 };
 
-// Boxes of the given sizes at the given centres, one surface each, named "s0", "s1", ...
-Mesh *pickingBoxes(std::initializer_list<std::pair<vec3, vec3>> boxes) {
-    Mesh *mesh = new Mesh();
-    for (const auto &[center, size] : boxes) {
-        mesh->addBoxSurface(size);
-        int surface = mesh->getNumSurfaces() - 1;
-        mesh->setSurfaceTransform(translate(center), surface);
-        std::snprintf(mesh->getSurface(surface).name, 128, "s%d", surface);
-    }
-    return mesh;
-}
-
 class EditorPickingTest : public EditorWorldTest {
 protected:
     ~EditorPickingTest() override { objects.clear(); }
 
-    // An object of the mesh (its cache takes the mesh under the name; null takes the mesh
-    // cached under it) with every surface lit.
     ObjectMesh *add(const char *name, Mesh *mesh, const mat4 &world) {
-        objects.push_back(std::make_unique<ObjectMesh>(name, mesh));
-        ObjectMesh *object = objects.back().get();
-        object->setWorldTransform(world);
-        for (int s = 0; s < object->getNumSurfaces(); s++)
-            object->setMaterial("lit", s);
-        return object;
+        objects.push_back(editorLitObject(name, mesh, world));
+        return objects.back().get();
     }
     PickingHit pick(const vec3 &p0, const vec3 &p1, const Vector<Node *> &exclude = {}) {
         spatial.update();
@@ -71,63 +53,21 @@ vec3 pickingNormal(const vec3 &a, const vec3 &b, const vec3 &c) {
 
 } // namespace
 
-/* Four objects of two meshes under turned, scaled and moved transforms. Of their surfaces one
- * is disabled, one has a material drawn only by the refraction pass, one only into the deferred
- * buffers, and one is hidden closer than 1000 units: none of them is ever picked, so Embree
- * holds the other surfaces' triangles only. Every hit gives Embree's object, surface, point
- * and the plane normal of the triangle hit; every miss gives p1, a zero normal and -1.
- */
+// The scene of EditorScene.h: every hit gives Embree's object, surface, point and the plane
+// normal of the triangle hit over the pickable surfaces; every miss gives p1, a zero normal and
+// -1. The surfaces that are disabled, refractive, deferred or hidden at their distance are
+// looked through.
 TEST_F(EditorPickingTest, NearestHitsMatchEmbreeOverThePickableTriangles) {
-    Mesh *row = pickingBoxes({{vec3(0.0f), vec3(2.0f, 1.0f, 1.5f)},
-                              {vec3(3.0f, 0.0f, 0.0f), vec3(1.0f)},
-                              {vec3(-3.0f, 0.5f, 0.0f), vec3(1.0f, 2.0f, 1.0f)},
-                              {vec3(0.0f, 3.0f, 0.0f), vec3(1.5f)}});
-    Mesh *pair = pickingBoxes({{vec3(0.0f), vec3(1.0f, 1.0f, 3.0f)},
-                               {vec3(0.0f, 2.0f, 1.0f), vec3(2.0f, 0.5f, 0.5f)}});
-    ObjectMesh *a = add("row", row, translate(1.0f, -2.0f, 0.5f) * rotate(vec3(1, 2, 3), 30.0f));
-    ObjectMesh *b = add("row", nullptr,
-                        translate(-4.0f, 4.0f, -1.0f) * rotateZ(75.0f) * scale(1.5f, 1.5f, 1.5f));
-    ObjectMesh *c = add("pair", pair, translate(5.0f, 5.0f, 3.0f) * rotateX(-40.0f));
-    ObjectMesh *d = add("pair", nullptr, translate(-2.0f, -5.0f, -4.0f) * scale(0.75f, 0.75f, 0.75f));
-    a->setEnabled(0, 1);
-    a->setMaterial("refractive", 2);
-    b->setMaterial("deferred", 3);
-    c->setMinVisibleDistance(1000.0f, 1);
-
-    EmbreeScene embree;
-    struct Geometry {
-        ObjectMesh *object;
-        int surface;
-    };
-    std::vector<Geometry> geometries;
-    auto pickable = [&](ObjectMesh *object, std::initializer_list<int> surfaces) {
-        Mesh *mesh = object->getMesh();
-        for (int s : surfaces) {
-            embree.add(mesh->getSurfacePoints(s), mesh->getNumSurfacePoints(s),
-                       mesh->getSurfaceTriangles(s), mesh->getNumSurfaceTriangles(s),
-                       object->getWorldTransform());
-            geometries.push_back({object, s});
-        }
-    };
-    pickable(a, {0, 3});
-    pickable(b, {0, 1, 2});
-    pickable(c, {0});
-    pickable(d, {0, 1});
-    embree.commit();
-
-    // From anywhere around, through a point near one of the objects and on past it.
+    EditorPickingScene scene;
     Random random(216);
     int hits = 0;
     for (int i = 0; i < 1000; i++) {
-        vec3 p0(random.getFloat(-12, 12), random.getFloat(-12, 12), random.getFloat(-12, 12));
-        vec3 target = objects[size_t(i) % objects.size()]->getWorldTransform().getColumn3(3) +
-                      vec3(random.getFloat(-2, 2), random.getFloat(-2, 2), random.getFloat(-2, 2));
-        vec3 p1 = p0 + (target - p0) * 2.0f;
+        auto [p0, p1] = scene.segment(random, i);
         PickingHit hit = pick(p0, p1);
         float t = 0.0f;
         int triangle = -1;
         unsigned geometry = 0;
-        if (!embree.intersect(p0, p1, t, triangle, geometry)) {
+        if (!scene.embree.intersect(p0, p1, t, triangle, geometry)) {
             EXPECT_EQ(hit.node, nullptr) << i;
             EXPECT_EQ(hit.point, p1) << i;
             EXPECT_EQ(hit.normal, vec4(0.0f)) << i;
@@ -135,7 +75,7 @@ TEST_F(EditorPickingTest, NearestHitsMatchEmbreeOverThePickableTriangles) {
             continue;
         }
         hits++;
-        const Geometry &g = geometries[geometry];
+        const EditorPickingScene::Geometry &g = scene.geometries[geometry];
         ASSERT_EQ(hit.node, g.object) << i;
         EXPECT_EQ(hit.surface, g.surface) << i;
         vec3 expected = p0 + (p1 - p0) * t;
@@ -160,7 +100,7 @@ TEST_F(EditorPickingTest, NearestHitsMatchEmbreeOverThePickableTriangles) {
 
 // The rules, case by case, on a row of boxes along x.
 TEST_F(EditorPickingTest, WhatCanBePicked) {
-    Mesh *line = pickingBoxes({{vec3(0.0f), vec3(1.0f)}, {vec3(0.0f), vec3(1.0f)},
+    Mesh *line = editorBoxes({{vec3(0.0f), vec3(1.0f)}, {vec3(0.0f), vec3(1.0f)},
                                {vec3(3.0f, 0.0f, 0.0f), vec3(1.0f)}});
     ObjectMesh *front = add("line", line, mat4_identity);
     ObjectMesh *back = add("line", nullptr, translate(6.0f, 0.0f, 0.0f));
@@ -232,7 +172,7 @@ TEST_F(EditorPickingTest, HandlerBoxesMatchNumpysSlabTest) {
                    random.getFloat(0, 180)));
         handlers.push_back(node);
     }
-    ObjectMesh *object = add("handled", pickingBoxes({{vec3(0.0f), vec3(0.25f)}}),
+    ObjectMesh *object = add("handled", editorBoxes({{vec3(0.0f), vec3(0.25f)}}),
                              translate(0.0f, 0.0f, 8.0f));
     object->setMaterial("deferred", 0);
     handlers.push_back(object);

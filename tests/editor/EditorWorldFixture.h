@@ -1,12 +1,8 @@
 /* What the editor's world tests share: a temporary folder that is the current directory (node
  * files are named relative to it), the null back end's render manager, a material manager with
- * the library "editor.mat" loaded as a world library, the nodes' world (materials by name, node
- * files read and written as the world reads and writes them) and a host that records the splash
- * screen and can close the window after so many frames.
- *
- * The library's materials: "lit" is drawn by the ambient pass of the mesh, cluster, skinned, dynamic
- * and terrain objects, "deferred"
- * only into the deferred buffers and "refractive" only by the refraction pass.
+ * the library of EditorScene.h loaded as the world library "editor.mat", the nodes' world of
+ * EditorScene.h and a host that records the splash screen and can close the window after so many
+ * frames.
  *
  * Rules of use: one at a time; the globals, the host and the nodes' world it found come back
  * when it goes.
@@ -19,10 +15,10 @@
 #include "editor/EditorHost.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRenderManager.h"
+#include "tests/editor/EditorScene.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
 #include "world/MaterialManager.h"
-#include "world/NodeWorld.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -51,53 +47,6 @@ public:
 private:
     EditorHost *previous;
 };
-
-class EditorNodeWorld : public NodeWorld {
-public:
-    EditorNodeWorld() : previous(NodeWorld::get()) { NodeWorld::set(this); }
-    ~EditorNodeWorld() override { NodeWorld::set(previous); }
-
-    Property *findProperty(const char *) override { return nullptr; }
-    Material *findMaterial(const char *name) override {
-        MaterialManager *manager = engine_globals.material_manager;
-        return manager != nullptr && name != nullptr ? manager->findMaterial(name) : nullptr;
-    }
-    int loadNodes(const char *name, Vector<Node *> &nodes) override {
-        Xml xml;
-        return xml.load(name) && Editor::loadNodes(&xml, nodes);
-    }
-    int saveNodes(const char *name, const Vector<Node *> &nodes) override {
-        Xml xml("nodes");
-        xml.setArg("version", "1.17");
-        return Editor::saveNodes(&xml, nodes) && xml.save(name);
-    }
-    int getIntersectionNodes(const BoundBox &, int, Vector<Node *> &nodes) override {
-        nodes.clear();
-        return 0;
-    }
-    int isPhysicsFlushing() const override { return 0; }
-
-private:
-    NodeWorld *previous;
-};
-
-inline const char *const EDITOR_MATERIALS = R"(<?xml version="1.0" encoding="utf-8"?>
-<materials version="1.10">
-	<material name="lit">
-		<shader pass="ambient" object="mesh" vertex="lit.vert" fragment="lit.frag"/>
-		<shader pass="ambient" object="mesh_cluster" vertex="lit.vert" fragment="lit.frag"/>
-		<shader pass="ambient" object="mesh_skinned" vertex="lit.vert" fragment="lit.frag"/>
-		<shader pass="ambient" object="mesh_dynamic" vertex="lit.vert" fragment="lit.frag"/>
-		<shader pass="ambient" object="terrain" vertex="lit.vert" fragment="lit.frag"/>
-	</material>
-	<material name="deferred">
-		<shader pass="deferred" object="mesh" vertex="lit.vert" fragment="lit.frag"/>
-	</material>
-	<material name="refractive">
-		<shader pass="refraction" object="mesh" vertex="lit.vert" fragment="lit.frag"/>
-	</material>
-</materials>
-)";
 
 class EditorWorldTest : public testing::Test {
 protected:
