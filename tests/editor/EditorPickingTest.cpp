@@ -4,6 +4,7 @@
 
 #include "tests/editor/EditorWorldFixture.h"
 
+#include "corelib/VectorStack.h"
 #include "math/MathConstants.h"
 #include "math/Random.h"
 #include "math/Transform.h"
@@ -112,6 +113,16 @@ TEST_F(EditorPickingTest, WhatCanBePicked) {
     EXPECT_EQ(hit.surface, 0);
     EXPECT_NEAR(hit.point.x, -0.5f, 1e-5f);
     EXPECT_NEAR(hit.normal.x, -1.0f, 1e-6f);
+
+    // Two objects in one place: the first the world's query lists wins.
+    ObjectMesh *twin = add("line", nullptr, mat4_identity);
+    spatial.update();
+    VectorStack<Node *, 16> listed;
+    WorldQueries(&spatial).getIntersectionObjects(p0, p1, listed);
+    ASSERT_EQ(listed.size(), 3);
+    Node *first = listed[0] == back ? listed[1] : listed[0];
+    EXPECT_EQ(pick(p0, p1).node, first);
+    twin->setEnabled(0);
 
     // Refraction only, or disabled: the segment goes on to the next surface or object.
     front->setMaterial("refractive", 0);
