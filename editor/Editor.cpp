@@ -91,26 +91,34 @@ void forWorldMaterials(Visit visit) {
 *
 \******************************************************************************/
 
-Node *Editor::load_node(const Xml *xml) {
+// The node of one element without its nested nodes; the messages name the reader.
+Node *Editor::read_node(const Xml *xml, const char *reader) {
     if (!isNodeElement(xml)) {
-        Log::error("Editor::load_node(): bad node name \"%s\"\n", xml->getName().get());
+        Log::error("Editor::%s(): bad node name \"%s\"\n", reader, xml->getName().get());
         return nullptr;
     }
     if (!xml->isArg("type")) {
-        Log::error("Editor::load_node(): can't find node type\n");
+        Log::error("Editor::%s(): can't find node type\n", reader);
         return nullptr;
     }
     const char *type = xml->getArg("type").get();
     Node *node = Node::createNode(type);
     if (node == nullptr) {
-        Log::error("Editor::load_node(): unknown node type \"%s\"\n", type);
+        Log::error("Editor::%s(): unknown node type \"%s\"\n", reader, type);
         return nullptr;
     }
     if (!node->loadWorld(xml)) {
-        Log::error("Editor::load_node(): can't load \"%s\" node\n", type);
+        Log::error("Editor::%s(): can't load \"%s\" node\n", reader, type);
         delete node;
         return nullptr;
     }
+    return node;
+}
+
+Node *Editor::load_node(const Xml *xml) {
+    Node *node = read_node(xml, "load_node");
+    if (node == nullptr)
+        return nullptr;
     for (int i = 0; i < xml->getNumChilds(); i++) {
         const Xml *child_xml = xml->getChild(i);
         Node *child = isNodeElement(child_xml) ? load_node(child_xml) : nullptr;
@@ -215,25 +223,9 @@ int Editor::loadWorld(const Xml *xml) {
 // Each node is listed as soon as it is read, before its children, so the list holds a tree in
 // the order of the file.
 Node *Editor::load_world_node(const Xml *xml, Progress &progress) {
-    if (!isNodeElement(xml)) {
-        Log::error("Editor::load_world(): bad node name \"%s\"\n", xml->getName().get());
+    Node *node = read_node(xml, "load_world");
+    if (node == nullptr)
         return nullptr;
-    }
-    if (!xml->isArg("type")) {
-        Log::error("Editor::load_world(): can't find node type\n");
-        return nullptr;
-    }
-    const char *type = xml->getArg("type").get();
-    Node *node = Node::createNode(type);
-    if (node == nullptr) {
-        Log::error("Editor::load_world(): unknown node type \"%s\"\n", type);
-        return nullptr;
-    }
-    if (!node->loadWorld(xml)) {
-        Log::error("Editor::load_world(): can't load \"%s\" node\n", type);
-        delete node;
-        return nullptr;
-    }
     int first = nodes.size();
     nodes.append({node, node->getID()});
     progress.step();

@@ -218,6 +218,7 @@ private:
         int64_t total;
         void step();
     };
+    static Node *read_node(const Xml *xml, const char *reader);
     // A node element of the world section with its nested nodes, each listed as it is read.
     Node *load_world_node(const Xml *xml, Progress &progress);
     void list_layer(Node *layer, int first);
