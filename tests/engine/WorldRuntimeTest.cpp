@@ -591,10 +591,12 @@ TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndLeavesNoWorld) {
         std::vector<std::string> own;
     };
     const Case cases[] = {
+        // The count of snapshots becomes 1; the path finder's bytes read as a snapshot whose
+        // entry sizes do not add up to its buffer.
         {CONTROLS_STATE + SOUND_STATE + 8,
          false,
          "World::restoreState(): can't restore physics state\n",
-         {"PhysicsScene::restoreState(): bad number of scenes 1\n",
+         {"PhysicsScene::restoreState(): bad sizes of 0 scene\n",
           "Physics::restoreState(): can't restore scene\n"}},
         // The path finder's count of requests becomes 1; the sound record's first bytes read
         // as a route identifier that no route has.
