@@ -11,6 +11,7 @@
 #include "physics/collision/JointBall.h"
 #include "physics/collision/JointFixed.h"
 #include "physics/collision/JointHinge.h"
+#include "tests/support/VisualizerScene.h"
 
 #include <gtest/gtest.h>
 
@@ -446,6 +447,58 @@ TEST_F(JointKindsTest, HingeAngleIsTheTwistAboutItsAxis) {
     }
     EXPECT_GT(checked, 190);
     delete joint;
+}
+
+/******************************************************************************\
+ *
+ * Drawing
+ *
+\******************************************************************************/
+
+// What each kind draws: the anchors (two triangles a point), the axes, the ball's cone and the
+// hinge's sector with the marks at the second anchor, and nothing while disabled.
+TEST_F(JointKindsTest, TheKindsDrawing) {
+    VisualizerScene scene;
+    BodyDummy a, b;
+    a.setTransform(translate(-1.0f, 0.0f, 0.0f));
+    b.setTransform(translate(1.0f, 0.0f, 0.0f));
+    struct Case {
+        const char *title;
+        std::function<Joint *()> make;
+        size_t lines, points;
+    };
+    const vec3 anchor(0.0f), axis(0.0f, 1.0f, 0.0f);
+    const Case cases[] = {
+        {"fixed", [&] { return new JointFixed(&a, &b, anchor); }, 3, 2},
+        {"ball", [&] { return new JointBall(&a, &b, anchor, axis); }, 5, 4},
+        // The cone of 30 degrees: two half rings, the rim and four spokes; two marks.
+        {"ball with a cone",
+         [&] {
+             auto *j = new JointBall(&a, &b, anchor, axis);
+             j->setAngularLimitAngle(150.0f);
+             return j;
+         },
+         5 + 64 + 32 + 4 + 2, 6},
+        {"hinge", [&] { return new JointHinge(&a, &b, anchor, axis); }, 5, 4},
+        // The sector: its arc and two radii; two marks.
+        {"hinge with a limit",
+         [&] {
+             auto *j = new JointHinge(&a, &b, anchor, axis);
+             j->setAngularLimitFrom(-30.0f);
+             j->setAngularLimitTo(30.0f);
+             return j;
+         },
+         5 + 34 + 2, 6},
+        {"disabled", [&] { return new JointHinge(); }, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        std::unique_ptr<Joint> joint(c.make());
+        joint->renderVisualizer(vec4(0.0f, 1.0f, 0.0f, 1.0f));
+        VisualizerScene::Drawn drawn = scene.draw();
+        EXPECT_EQ(drawn.lines.size(), 2 * c.lines);
+        EXPECT_EQ(drawn.triangles.size(), 6 * c.points);
+    }
 }
 
 /******************************************************************************\
