@@ -35,24 +35,18 @@ bool joint_xml_pass(const Xml &xml, std::string &text) {
     return true;
 }
 
-std::string joint_xml_reload(const std::string &text) {
-    Xml saved;
-    FUZZ_CHECK(saved.parse(text.c_str()));
-    std::string again;
-    FUZZ_CHECK(joint_xml_pass(saved, again));
-    return again;
-}
-
 } // namespace
 
+// Three passes: the input, then the text each pass writes. Only the first may be refused.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    Xml xml;
-    if (!xml.parse(std::string(reinterpret_cast<const char *>(data), size).c_str()))
-        return 0;
-    std::string first;
-    if (!joint_xml_pass(xml, first))
-        return 0;
-    std::string second = joint_xml_reload(first);
-    FUZZ_CHECK(joint_xml_reload(second) == second);
+    std::string texts[4] = {std::string(reinterpret_cast<const char *>(data), size)};
+    for (int pass = 0; pass < 3; pass++) {
+        Xml xml;
+        const bool loaded = xml.parse(texts[pass].c_str()) && joint_xml_pass(xml, texts[pass + 1]);
+        FUZZ_CHECK(loaded || pass == 0);
+        if (!loaded)
+            return 0;
+    }
+    FUZZ_CHECK(texts[2] == texts[3]);
     return 0;
 }
