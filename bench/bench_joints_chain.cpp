@@ -1,5 +1,6 @@
-// A chain of fifty ball-jointed links (boxes of 0.2 x 0.05 x 0.05, half a kilogram) hung from a
-// fixed point and released level, run for 600 steps of 1/60 s, next to Bullet's
+// A chain of fifty ball-jointed links (boxes of 0.05 x 0.05 x 0.2, half a kilogram) hung from a
+// fixed point as a straight rod 30 degrees from the vertical and released, run for 600 steps of
+// 1/60 s, next to Bullet's
 // btPoint2PointConstraint with btSequentialImpulseConstraintSolver and ODE's ball joints with
 // dWorldQuickStep in the same run. Every engine passes over each joint eight times a step: ours
 // runs four iterations (a joint is solved twice in each), the peers eight. The links meet no
@@ -34,10 +35,21 @@ constexpr int CHAIN_STEPS = 600;
 constexpr int CHAIN_PASSES = 8;
 constexpr float CHAIN_LENGTH = 0.2f;
 constexpr float CHAIN_MASS = 0.5f;
-const vec3 CHAIN_SIZE(CHAIN_LENGTH, 0.05f, 0.05f);
+const vec3 CHAIN_SIZE(0.05f, 0.05f, CHAIN_LENGTH);
 
-vec3 chainCenter(int i) {
-    return vec3(CHAIN_LENGTH * (float(i) + 0.5f), 0.0f, 0.0f);
+// The rod's frame: the links hang along its -z from the origin.
+const mat4 &chainTilt() {
+    static const mat4 tilt = rotateY(30.0f);
+    return tilt;
+}
+
+// The top of link i (its joint with the link above), and the link's place.
+vec3 chainJoint(int i) {
+    return chainTilt() * vec3(0.0f, 0.0f, -CHAIN_LENGTH * float(i));
+}
+
+mat4 chainPlace(int i) {
+    return chainTilt() * translate(0.0f, 0.0f, -CHAIN_LENGTH * (float(i) + 0.5f));
 }
 
 /******************************************************************************\
@@ -71,7 +83,7 @@ public:
         objects.push_back(std::move(ground));
         for (int i = 0; i < CHAIN_LINKS; i++) {
             auto object = std::make_unique<ObjectDummy>();
-            object->setWorldTransform(translate(chainCenter(i)));
+            object->setWorldTransform(chainPlace(i));
             object->setCollider(1);
             auto *link = new BodyRigid(object.get());
             link->setFreezable(0);
@@ -81,9 +93,7 @@ public:
             link->addShape(shape);
             object->update_spatial();
             objects.push_back(std::move(object));
-            joints.push_back(new JointBall(previous, link,
-                                           vec3(CHAIN_LENGTH * float(i), 0.0f, 0.0f),
-                                           vec3(1.0f, 0.0f, 0.0f)));
+            joints.push_back(new JointBall(previous, link, chainJoint(i)));
             previous = link;
         }
         spatial.update();
@@ -127,19 +137,21 @@ public:
         world.getSolverInfo().m_numIterations = CHAIN_PASSES;
         btVector3 inertia(0.0f, 0.0f, 0.0f);
         shape.calculateLocalInertia(CHAIN_MASS, inertia);
-        const btVector3 half(CHAIN_LENGTH * 0.5f, 0.0f, 0.0f);
+        const btVector3 half(0.0f, 0.0f, CHAIN_LENGTH * 0.5f);
         for (int i = 0; i < CHAIN_LINKS; i++) {
             btRigidBody::btRigidBodyConstructionInfo info(CHAIN_MASS, nullptr, &shape, inertia);
-            const vec3 c = chainCenter(i);
-            info.m_startWorldTransform.setOrigin(btVector3(c.x, c.y, c.z));
+            const mat4 place = chainPlace(i);
+            btTransform transform;
+            transform.setFromOpenGLMatrix(place.mat);
+            info.m_startWorldTransform = transform;
             bodies.push_back(std::make_unique<btRigidBody>(info));
             bodies.back()->setActivationState(DISABLE_DEACTIVATION);
             world.addRigidBody(bodies.back().get(), 1, 0);
             if (i == 0)
-                joints.push_back(std::make_unique<btPoint2PointConstraint>(*bodies[0], -half));
+                joints.push_back(std::make_unique<btPoint2PointConstraint>(*bodies[0], half));
             else
                 joints.push_back(std::make_unique<btPoint2PointConstraint>(
-                    *bodies[i - 1], *bodies[i], half, -half));
+                    *bodies[i - 1], *bodies[i], -half, half));
             world.addConstraint(joints.back().get(), true);
         }
     }
@@ -151,11 +163,11 @@ public:
     }
     void step() { world.stepSimulation(CHAIN_STEP, 0, CHAIN_STEP); }
     float drift() const {
-        const btVector3 half(CHAIN_LENGTH * 0.5f, 0.0f, 0.0f);
-        float ret = bodies[0]->getWorldTransform()(-half).length();
+        const btVector3 half(0.0f, 0.0f, CHAIN_LENGTH * 0.5f);
+        float ret = bodies[0]->getWorldTransform()(half).length();
         for (int i = 1; i < CHAIN_LINKS; i++)
-            ret = std::max(ret, float((bodies[i - 1]->getWorldTransform()(half) -
-                                       bodies[i]->getWorldTransform()(-half))
+            ret = std::max(ret, float((bodies[i - 1]->getWorldTransform()(-half) -
+                                       bodies[i]->getWorldTransform()(half))
                                           .length()));
         return ret;
     }
@@ -191,11 +203,16 @@ public:
             dMass m;
             dMassSetBoxTotal(&m, CHAIN_MASS, CHAIN_SIZE.x, CHAIN_SIZE.y, CHAIN_SIZE.z);
             dBodySetMass(body, &m);
-            const vec3 c = chainCenter(i);
+            const mat4 place = chainPlace(i);
+            const vec3 c = place.getColumn3(3);
             dBodySetPosition(body, c.x, c.y, c.z);
+            const quat q(place);
+            const dReal wxyz[4] = {q.w, q.x, q.y, q.z};
+            dBodySetQuaternion(body, wxyz);
             dJointID ball = dJointCreateBall(world, nullptr);
             dJointAttach(ball, body, previous);
-            dJointSetBallAnchor(ball, CHAIN_LENGTH * float(i), 0.0, 0.0);
+            const vec3 top = chainJoint(i);
+            dJointSetBallAnchor(ball, top.x, top.y, top.z);
             bodies.push_back(body);
             previous = body;
         }
@@ -209,9 +226,9 @@ public:
         float ret = 0.0f;
         for (int i = 0; i < CHAIN_LINKS; i++) {
             dVector3 a, b = {0.0, 0.0, 0.0, 0.0};
-            dBodyGetRelPointPos(bodies[i], -CHAIN_LENGTH * 0.5, 0.0, 0.0, a);
+            dBodyGetRelPointPos(bodies[i], 0.0, 0.0, CHAIN_LENGTH * 0.5, a);
             if (i > 0)
-                dBodyGetRelPointPos(bodies[i - 1], CHAIN_LENGTH * 0.5, 0.0, 0.0, b);
+                dBodyGetRelPointPos(bodies[i - 1], 0.0, 0.0, -CHAIN_LENGTH * 0.5, b);
             const vec3 d(float(a[0] - b[0]), float(a[1] - b[1]), float(a[2] - b[2]));
             ret = std::max(ret, length(d));
         }
