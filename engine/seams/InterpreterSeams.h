@@ -4,9 +4,9 @@
  * subsystems not built yet stand here (the GUI, world, light, decal, object and render modules
  * are in bindings/).
  * They bind what a world script needs to make one of its nodes the
- * game's camera besides the world module's engine.world.getNode: the classes Player and
- * PlayerSpectator (for class_cast), and engine.game.setPlayer and getPlayer; the classes have
- * no methods yet. Those whose subsystem sets preprocessor defines set them already, so scripts
+ * game's camera besides the world module's engine.world.getNode and the game module's
+ * engine.game.setPlayer: the classes Player and PlayerSpectator (for class_cast); the classes
+ * have no methods yet. Those whose subsystem sets preprocessor defines set them already, so scripts
  * compile against the same defines as they will then.
  *
  * Rules of use: the names are those of the real modules, which replace them.
@@ -34,12 +34,6 @@ public:
 class PlayerInterpreter : public EngineInterpreterBase {
 public:
     explicit PlayerInterpreter(EngineInterpreterOwner *owner);
-};
-
-// engine.game.setPlayer and engine.game.getPlayer.
-class GameInterpreter : public EngineInterpreterBase {
-public:
-    explicit GameInterpreter(EngineInterpreterOwner *owner);
 };
 
 class PhysicsInterpreter : public EngineInterpreterInstance<PhysicsInterpreter> {
