@@ -3,6 +3,7 @@
 
 #include "pathfind/GameClasses.h"
 
+#include "bindings/world/NodeClassTable.h"
 #include "pathfind/GameArrays.h"
 #include "pathfind/NavigationMesh.h"
 #include "pathfind/NavigationSector.h"
@@ -13,12 +14,6 @@
 #include "script/ExternClass.h"
 
 namespace {
-
-// The virtual clone of the node's own kind, typed as the class whose row it is.
-template <class T>
-T *path_clone(T *node) {
-    return static_cast<T *>(node->clone());
-}
 
 // A class whose script-made objects save themselves with the interpreter's state.
 template <class T>
@@ -48,7 +43,7 @@ void navigationRows(ExternClass<Navigation> *table) {
     table->addFunction("getNavigation", &Navigation::getNavigation);
     table->addFunction("inside2D", &Navigation::inside2D, nullptr, finite);
     table->addFunction("inside3D", &Navigation::inside3D, nullptr, finite);
-    table->addFunction("clone", &path_clone<Navigation>);
+    table->addFunction("clone", &nodeCloneAs<Navigation>);
 }
 
 // A box of a size: the navigation sector and the box obstacle.
@@ -58,7 +53,7 @@ void boxRows(ExternClass<Box> *table) {
     table->template addConstructor<const vec3 &>(nullptr, finite);
     table->addFunction("setSize", &Box::setSize, nullptr, finite);
     table->addFunction("getSize", &Box::getSize);
-    table->addFunction("clone", &path_clone<Box>);
+    table->addFunction("clone", &nodeCloneAs<Box>);
 }
 
 void meshRows(ExternClass<NavigationMesh> *table) {
@@ -68,13 +63,13 @@ void meshRows(ExternClass<NavigationMesh> *table) {
     table->addFunction("save", &NavigationMesh::save);
     table->addFunction("setHeight", &NavigationMesh::setHeight, nullptr, ExternCheck::finite());
     table->addFunction("getHeight", &NavigationMesh::getHeight);
-    table->addFunction("clone", &path_clone<NavigationMesh>);
+    table->addFunction("clone", &nodeCloneAs<NavigationMesh>);
 }
 
 void obstacleRows(ExternClass<Obstacle> *table) {
     table->addFunction("setObstacleMask", &Obstacle::setObstacleMask);
     table->addFunction("getObstacleMask", &Obstacle::getObstacleMask);
-    table->addFunction("clone", &path_clone<Obstacle>);
+    table->addFunction("clone", &nodeCloneAs<Obstacle>);
 }
 
 void sphereRows(ExternClass<ObstacleSphere> *table) {
@@ -82,7 +77,7 @@ void sphereRows(ExternClass<ObstacleSphere> *table) {
     table->addConstructor<float>(nullptr, finite);
     table->addFunction("setRadius", &ObstacleSphere::setRadius, nullptr, finite);
     table->addFunction("getRadius", &ObstacleSphere::getRadius);
-    table->addFunction("clone", &path_clone<ObstacleSphere>);
+    table->addFunction("clone", &nodeCloneAs<ObstacleSphere>);
 }
 
 void capsuleRows(ExternClass<ObstacleCapsule> *table) {
@@ -92,7 +87,7 @@ void capsuleRows(ExternClass<ObstacleCapsule> *table) {
     table->addFunction("getRadius", &ObstacleCapsule::getRadius);
     table->addFunction("setHeight", &ObstacleCapsule::setHeight, nullptr, finite);
     table->addFunction("getHeight", &ObstacleCapsule::getHeight);
-    table->addFunction("clone", &path_clone<ObstacleCapsule>);
+    table->addFunction("clone", &nodeCloneAs<ObstacleCapsule>);
 }
 
 /******************************************************************************\
