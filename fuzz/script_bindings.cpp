@@ -1,17 +1,21 @@
 // Fuzz target: short scripts of calls on handles of every class that the script modules bind
 // after the core library (the GUI module's Gui, the world module's twenty node classes, the
-// object module's Object and its twenty types, the render module's Material; later modules add
-// theirs) and of the engine.gui, engine.world, engine.editor, engine.render, engine.visualizer
-// and engine.materials functions, over a small world in the engine's World (four nodes and an
-// object of each class that carries a mesh or a terrain: a dummy, a two-surface mesh, a cluster
-// of it, a clutter, a three-bone skinned mesh, a dynamic mesh and a terrain, each with a private
-// copy of its mesh), the null render manager (for the objects' meshes and the engine's Gui), the
-// null back end's render and a visualizer. The bytes choose statements, each a function of its
-// own so that a script error ends only that statement: constructors, class_cast, class_append,
-// class_remove, class_manage, delete, engine.world.getNode (typed as the node's own class),
-// engine.getGui, each row of every class and each library function, with arguments from a
-// palette of 0, 1, 2, 3, -1, 2^31-1, NaN, infinity, strings, vectors, matrices and handles (of
-// other classes, deleted, stale).
+// object module's Object and its twenty types, the render module's Material, the game module's
+// Property, navigation, obstacle and route classes; later modules add theirs) and of the
+// engine.gui, engine.world, engine.editor, engine.render, engine.visualizer, engine.materials,
+// engine.game and engine.properties functions, over a small world in the engine's World (four
+// nodes; an object of each class that carries a mesh or a terrain: a dummy, a two-surface mesh, a
+// cluster of it, a clutter, a three-bone skinned mesh, a dynamic mesh and a terrain, each with a
+// private copy of its mesh; a navigation sector, a navigation mesh and an obstacle of each kind)
+// and a property library loaded afresh for each input, the null render manager (for the objects'
+// meshes and the engine's Gui), the null back end's render and a visualizer. The bytes choose
+// statements, each a function of its own so that a script error ends only that statement:
+// constructors, class_cast, class_append, class_remove, class_manage, delete,
+// engine.world.getNode (typed as the node's own class), engine.getGui,
+// engine.properties.findProperty, each row of every class and each library function, with
+// arguments from a palette of 0, 1, 2, 3, -1, 2^31-1, NaN, infinity, strings (among them names of
+// the library's states and parameters), vectors, matrices and handles (of other classes, deleted,
+// stale).
 // Between statements the engine may delete a node the scripts hold, or the interpreter may save
 // its state and restore it. Every statement must end in a value or a script error with the
 // value stack empty; no node lives on from one input to the next. A statement reads its bytes in
@@ -27,6 +31,7 @@
 #include "engine/EngineInterpreter.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzRenderManager.h"
+#include "fuzz/PropertySample.h"
 #include "gui/Gui.h"
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"
@@ -37,14 +42,21 @@
 #include "objects/ObjectMeshSkinned.h"
 #include "objects/ObjectTerrain.h"
 #include "objects/ObjectTerrainMaterial.h"
+#include "pathfind/NavigationMesh.h"
+#include "pathfind/NavigationSector.h"
+#include "pathfind/ObstacleBox.h"
+#include "pathfind/ObstacleCapsule.h"
+#include "pathfind/ObstacleSphere.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRender.h"
 #include "render/core/Visualizer.h"
 #include "script/ExternBinding.h"
 #include "script/Interpreter.h"
 #include "tests/bindings/MeshFixtures.h"
+#include "tests/pathfind/MeshFloors.h"
 #include "tests/support/WorldEngine.h"
 #include "world/NodeDummy.h"
+#include "world/PropertyManager.h"
 #include "world/WorldSector.h"
 #include "world/WorldTrigger.h"
 
@@ -60,7 +72,7 @@ namespace {
 
 constexpr int NUM_HANDLES = 8;
 constexpr int FIRST_ID = 1001;
-constexpr int NUM_NODES = 11;
+constexpr int NUM_NODES = 16;
 
 const char *const ARGUMENTS[] = {
     "0",
@@ -70,6 +82,9 @@ const char *const ARGUMENTS[] = {
     "rcp(0.0f)",
     "-rcp(0.0f)",
     "\"text\"",
+    "\"mode\"",
+    "\"friction\"",
+    "\"wall\"",
     "1.5f",
     "vec3(1.0f, -2.0f, 0.5f)",
     "vec3(as_float(2143289344))",
@@ -97,8 +112,9 @@ bool skippedRow(const std::string &name) {
 }
 
 bool boundLibrary(const std::string &name) {
-    for (const char *library : {"engine.gui.", "engine.world.", "engine.editor.", "engine.render.",
-                                "engine.visualizer.", "engine.materials."}) {
+    for (const char *library :
+         {"engine.gui.", "engine.world.", "engine.editor.", "engine.render.", "engine.visualizer.",
+          "engine.materials.", "engine.game.", "engine.properties."}) {
         if (name.rfind(library, 0) == 0)
             return true;
     }
@@ -120,7 +136,8 @@ struct RenderSide {
     Visualizer visualizer;
 };
 
-// The mesh files of the objects, written once for the process and removed at its end.
+// The mesh files of the objects and the navigation mesh, and the property library, written once
+// for the process and removed at its end.
 struct MeshFiles {
     MeshFiles() {
         const char *dir = getenv("TMPDIR");
@@ -128,19 +145,37 @@ struct MeshFiles {
             std::string(dir && *dir ? dir : "/tmp") + "/velorin-fuzz-" + std::to_string(getpid());
         mesh = prefix + "-two.mesh";
         skinned = prefix + "-three.smesh";
-        FUZZ_CHECK(writeTwoSurfaceMesh(mesh.c_str()) && writeThreeBoneMesh(skinned.c_str()));
+        floor = prefix + "-floor.mesh";
+        properties = prefix + "-sample.prop";
+        TriangleSoup soup;
+        auto at = [&](int x, int y) { return soup.shared(vec3(float(x), float(y), 0.0f)); };
+        soup.quad(at(0, 0), at(1, 0), at(1, 1), at(0, 1), true);
+        soup.quad(at(1, 0), at(2, 0), at(2, 1), at(1, 1), false);
+        FUZZ_CHECK(writeTwoSurfaceMesh(mesh.c_str()) && writeThreeBoneMesh(skinned.c_str()) &&
+                   writeTriangleMesh(floor, soup));
+        FILE *file = fopen(properties.c_str(), "wb");
+        FUZZ_CHECK(file != nullptr);
+        fputs(PROPERTY_SAMPLE, file);
+        fclose(file);
     }
     ~MeshFiles() {
-        remove(mesh.c_str());
-        remove(skinned.c_str());
+        for (const std::string *name : {&mesh, &skinned, &floor, &properties})
+            remove(name->c_str());
     }
     std::string mesh;
     std::string skinned;
+    std::string floor;
+    std::string properties;
 };
+
+MeshFiles &meshFiles() {
+    static MeshFiles files;
+    return files;
+}
 
 // The objects, each over a private copy of its mesh so that no input changes the next one's.
 std::vector<Node *> fixtureObjects() {
-    static MeshFiles files;
+    const MeshFiles &files = meshFiles();
     auto *cluster = new ObjectMeshCluster(files.mesh.c_str());
     Vector<mat4> instances;
     instances.append(mat4(1.0f));
@@ -155,13 +190,20 @@ std::vector<Node *> fixtureObjects() {
     ObjectTerrainMaterial *materials = terrain->getTerrainMaterial();
     materials->addMaterial();
     materials->addSurfaceMaterial(0, 0, materials->addMaterial());
+    auto *box = new ObstacleBox(vec3(0.5f));
+    box->setWorldTransform(translate(vec3(0.5f, 0.5f, 0.0f)));
     return {new ObjectDummy(),
             new ObjectMesh(files.mesh.c_str(), 1),
             cluster,
             new ObjectMeshClutter(files.mesh.c_str()),
             new ObjectMeshSkinned(files.skinned.c_str(), 1),
             dynamic,
-            terrain};
+            terrain,
+            new NavigationSector(vec3(4.0f)),
+            new NavigationMesh(files.floor.c_str()),
+            box,
+            new ObstacleSphere(0.25f),
+            new ObstacleCapsule(0.25f, 1.0f)};
 }
 
 // The small world: a root with a child, a sector, a trigger and the objects, under fixed ids.
@@ -202,7 +244,12 @@ public:
                                             "ObjectMeshClutter",
                                             "ObjectMeshSkinned",
                                             "ObjectMeshDynamic",
-                                            "ObjectTerrain"};
+                                            "ObjectTerrain",
+                                            "NavigationSector",
+                                            "NavigationMesh",
+                                            "ObstacleBox",
+                                            "ObstacleSphere",
+                                            "ObstacleCapsule"};
         static_assert(std::size(names) == NUM_NODES);
         return names[num];
     }
@@ -254,9 +301,13 @@ public:
         case 4:
             return "delete " + handle();
         case 5: {
-            if (input.byte() & 2)
+            unsigned char choice = input.byte();
+            if (choice & 2)
                 return handle() + " = engine.getGui()";
             std::string to = handle();
+            if (choice & 4)
+                return to + " = engine.properties.findProperty(\"" +
+                       (input.byte() & 1 ? "wall" : "base") + "\")";
             return to + " = " + node();
         }
         case 6:
@@ -290,10 +341,14 @@ private:
             int count = args.empty() ? 0 : 1 + int(std::count(args.begin(), args.end(), ','));
             functions.push_back({name, count});
         }
-        FUZZ_CHECK(functions.size() >= 446);
+        FUZZ_CHECK(functions.size() >= 489);
     }
+    // One byte names the first 240 functions; 240 to 255 take a second byte for the rest.
     std::string library() {
-        const Function &function = functions[input.byte() % functions.size()];
+        int pick = input.byte();
+        if (pick >= 240)
+            pick = 240 + ((pick - 240) << 8 | input.byte());
+        const Function &function = functions[size_t(pick) % functions.size()];
         if (skippedRow(function.name.substr(function.name.rfind('.') + 1)))
             return "";
         ExternFunctionBase *bound =
@@ -390,6 +445,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzInput input(data, size);
     LeftNodes left;
     Fixture fixture;
+    // The library each input starts from; what a script changed in it goes with the input.
+    const char *library = meshFiles().properties.c_str();
+    FUZZ_CHECK(world.properties.load(library) == 1);
     std::vector<std::string> statements;
     std::string program = "int h[] = (0, 0, 0, 0, 0, 0, 0, 0);\nint list[0];\n"
                           "int listSize() { return list.size(); }\n";
@@ -402,8 +460,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             "int s" + std::to_string(statements.size()) + "() { " + statement + "; return 1; }\n";
         statements.push_back(statement);
     }
-    if (interpreter->compile(program.c_str(), "bindings.cpp") != 1)
+    if (interpreter->compile(program.c_str(), "bindings.cpp") != 1) {
+        world.properties.clear(library);
         return 0;
+    }
     for (size_t i = 0; i < statements.size(); i++) {
         Variable ret;
         interpreter->runFunction(ret, ("s" + std::to_string(i)).c_str());
@@ -423,7 +483,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     engine.clear();
     // The nodes the script made are gone with it, the world's lists and the editor's nodes with
-    // the world's clear; the small world and what the script gave up go with the input.
+    // the world's clear; the small world, the library and what the script gave up go with the
+    // input.
     world.world->clear();
+    world.properties.clear(library);
     return 0;
 }
