@@ -4,18 +4,19 @@
 // Property, navigation, obstacle and route classes; later modules add theirs) and of the
 // engine.gui, engine.world, engine.editor, engine.render, engine.visualizer, engine.materials,
 // engine.game and engine.properties functions, over a small world in the engine's World (four
-// nodes; an object of each class that carries a mesh or a terrain: a dummy, a two-surface mesh, a
-// cluster of it, a clutter, a three-bone skinned mesh, a dynamic mesh and a terrain, each with a
-// private copy of its mesh; a navigation sector, a navigation mesh and an obstacle of each kind)
-// and a property library loaded afresh for each input, the null render manager (for the objects'
-// meshes and the engine's Gui), the null back end's render and a visualizer. The bytes choose
-// statements, each a function of its own so that a script error ends only that statement:
-// constructors, class_cast, class_append, class_remove, class_manage, delete,
-// engine.world.getNode (typed as the node's own class), engine.getGui,
-// engine.properties.findProperty, each row of every class and each library function, with
-// arguments from a palette of 0, 1, 2, 3, -1, 2^31-1, NaN, infinity, strings (among them names of
-// the library's states and parameters), vectors, matrices and handles (of other classes, deleted,
-// stale).
+// nodes; an object of each of the twenty types: a dummy, a two-surface mesh, a cluster of it, a
+// clutter, a three-bone skinned mesh, a dynamic mesh and a terrain, each with a private copy of
+// its mesh, a grass, a particle system of three forces and two deflectors, a billboard and a set
+// of five, the four volumes, both GUI objects, both waters and a sky; a navigation sector, a
+// navigation mesh and an obstacle of each kind) and a property library loaded afresh for each
+// input, the null render manager (for the objects' meshes and the engine's Gui), the null back
+// end's render and a visualizer. The bytes choose statements, each a function of its own so that
+// a script error ends only that statement: constructors, class_cast, class_append,
+// class_remove, class_manage, delete, engine.world.getNode (typed as the node's own class),
+// engine.getGui, engine.properties.findProperty, each row of every class and each library
+// function, with arguments from a palette of 0, 1, 2, 3, -1, 2^31-1, NaN, infinity, strings
+// (among them names of the library's property, state and parameters), vectors, matrices and
+// handles (of other classes, deleted, stale).
 // Between statements the engine may delete a node the scripts hold, or the interpreter may save
 // its state and restore it. Every statement must end in a value or a script error with the
 // value stack empty; no node lives on from one input to the next. A statement reads its bytes in
@@ -34,14 +35,27 @@
 #include "fuzz/PropertySample.h"
 #include "gui/Gui.h"
 #include "math/Transform.h"
+#include "objects/ObjectBillboard.h"
+#include "objects/ObjectBillboards.h"
 #include "objects/ObjectDummy.h"
+#include "objects/ObjectGrass.h"
+#include "objects/ObjectGui.h"
+#include "objects/ObjectGuiMesh.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshCluster.h"
 #include "objects/ObjectMeshClutter.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectMeshSkinned.h"
+#include "objects/ObjectParticles.h"
+#include "objects/ObjectSky.h"
 #include "objects/ObjectTerrain.h"
 #include "objects/ObjectTerrainMaterial.h"
+#include "objects/ObjectVolumeBox.h"
+#include "objects/ObjectVolumeOmni.h"
+#include "objects/ObjectVolumeProj.h"
+#include "objects/ObjectVolumeSphere.h"
+#include "objects/ObjectWater.h"
+#include "objects/ObjectWaterMesh.h"
 #include "pathfind/NavigationMesh.h"
 #include "pathfind/NavigationSector.h"
 #include "pathfind/ObstacleBox.h"
@@ -72,7 +86,7 @@ namespace {
 
 constexpr int NUM_HANDLES = 8;
 constexpr int FIRST_ID = 1001;
-constexpr int NUM_NODES = 16;
+constexpr int NUM_NODES = 29;
 
 const char *const ARGUMENTS[] = {
     "0",
@@ -190,6 +204,14 @@ std::vector<Node *> fixtureObjects() {
     ObjectTerrainMaterial *materials = terrain->getTerrainMaterial();
     materials->addMaterial();
     materials->addSurfaceMaterial(0, 0, materials->addMaterial());
+    auto *particles = new ObjectParticles();
+    for (int i = 0; i < 3; i++)
+        particles->addForce();
+    particles->addDeflector();
+    particles->addDeflector();
+    auto *billboards = new ObjectBillboards();
+    for (int i = 0; i < 5; i++)
+        billboards->addBillboard(1.0f, 1.0f);
     auto *box = new ObstacleBox(vec3(0.5f));
     box->setWorldTransform(translate(vec3(0.5f, 0.5f, 0.0f)));
     return {new ObjectDummy(),
@@ -199,6 +221,19 @@ std::vector<Node *> fixtureObjects() {
             new ObjectMeshSkinned(files.skinned.c_str(), 1),
             dynamic,
             terrain,
+            new ObjectGrass(),
+            particles,
+            new ObjectBillboard(1.0f, 2.0f),
+            billboards,
+            new ObjectVolumeBox(vec3(1.0f)),
+            new ObjectVolumeSphere(vec3(1.0f)),
+            new ObjectVolumeProj(1.0f, 2.0f, 30.0f),
+            new ObjectVolumeOmni(1.0f, 2.0f, 3.0f),
+            new ObjectGui(2.0f, 1.0f),
+            new ObjectGuiMesh(files.mesh.c_str(), nullptr),
+            new ObjectWater(),
+            new ObjectWaterMesh(),
+            new ObjectSky(),
             new NavigationSector(vec3(4.0f)),
             new NavigationMesh(files.floor.c_str()),
             box,
@@ -245,6 +280,19 @@ public:
                                             "ObjectMeshSkinned",
                                             "ObjectMeshDynamic",
                                             "ObjectTerrain",
+                                            "ObjectGrass",
+                                            "ObjectParticles",
+                                            "ObjectBillboard",
+                                            "ObjectBillboards",
+                                            "ObjectVolumeBox",
+                                            "ObjectVolumeSphere",
+                                            "ObjectVolumeProj",
+                                            "ObjectVolumeOmni",
+                                            "ObjectGui",
+                                            "ObjectGuiMesh",
+                                            "ObjectWater",
+                                            "ObjectWaterMesh",
+                                            "ObjectSky",
                                             "NavigationSector",
                                             "NavigationMesh",
                                             "ObstacleBox",

@@ -1,6 +1,6 @@
 #include "engine/seams/InterpreterSeams.h"
 
-#include "players/PlayerSpectator.h"
+#include "physics/collision/Shape.h"
 #include "script/ExternClass.h"
 #include "script/Interpreter.h"
 
@@ -17,17 +17,8 @@ void addSeamClass(Interpreter *interpreter, const char *name, const char *base) 
 
 } // namespace
 
-PlayerInterpreter::PlayerInterpreter(EngineInterpreterOwner *owner) : EngineInterpreterBase(owner) {
+PhysicsInterpreter::PhysicsInterpreter(EngineInterpreterOwner *owner)
+    : EngineInterpreterInstance(owner) {
     Interpreter *interpreter = owner->getInterpreter();
-    addSeamClass<Player>(interpreter, "Player", "Node");
-    addSeamClass<PlayerSpectator>(interpreter, "PlayerSpectator", "Player");
-}
-
-void SoundInterpreter::add_defines() {
-    owner->getInterpreter()->setDefine("HAS_OPENAL");
-}
-
-void ControlsInterpreter::add_defines() {
-    owner->getInterpreter()->setDefine("HAS_XPAD360");
-    owner->getInterpreter()->setDefine("HAS_JOYSTICK");
+    addSeamClass<Shape>(interpreter, "Shape", nullptr);
 }
