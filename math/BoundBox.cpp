@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace {
 
 // The half size an empty box takes around a single point.
@@ -44,18 +46,24 @@ void BoundBox::set(const BoundBox &bb, const mat4 &transform) {
 
 // Centre and half size: the half size goes through the absolute rotation block, so the box
 // encloses every transformed corner. An empty box has a negative half size and stays empty.
+// Four lanes at once, a column a step: each row sums its products in the order of the scalar
+// product (x, then y, then z, then the translation), so the bounds are those of the
+// component-wise form; the pad lanes end 0.
 void BoundBox::setTransform(const mat4 &transform) {
-    vec3 center = (min + max) * 0.5f, half = max - center;
-    vec3 moved;
-    ::mul(moved, transform, center);
-    vec3 extent;
-    for (int r = 0; r < 3; r++) {
-        extent[r] = std::fabs(transform.element(r, 0)) * half.x +
-                    std::fabs(transform.element(r, 1)) * half.y +
-                    std::fabs(transform.element(r, 2)) * half.z;
-    }
-    min = moved - extent;
-    max = moved + extent;
+    const __m128 lo = _mm_load_ps(&min.x), hi = _mm_load_ps(&max.x);
+    const __m128 center = _mm_mul_ps(_mm_add_ps(lo, hi), _mm_set1_ps(0.5f));
+    const __m128 half = _mm_sub_ps(hi, center);
+    const __m128 moved = mulPoint(transform, center);
+    const __m128 abs = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 extent = _mm_mul_ps(_mm_and_ps(_mm_load_ps(&transform.mat[0]), abs),
+                               _mm_shuffle_ps(half, half, _MM_SHUFFLE(0, 0, 0, 0)));
+    extent = _mm_add_ps(extent, _mm_mul_ps(_mm_and_ps(_mm_load_ps(&transform.mat[4]), abs),
+                                           _mm_shuffle_ps(half, half, _MM_SHUFFLE(1, 1, 1, 1))));
+    extent = _mm_add_ps(extent, _mm_mul_ps(_mm_and_ps(_mm_load_ps(&transform.mat[8]), abs),
+                                           _mm_shuffle_ps(half, half, _MM_SHUFFLE(2, 2, 2, 2))));
+    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    _mm_store_ps(&min.x, _mm_and_ps(_mm_sub_ps(moved, extent), xyz));
+    _mm_store_ps(&max.x, _mm_and_ps(_mm_add_ps(moved, extent), xyz));
 }
 
 void BoundBox::setTransform(const dmat4 &transform) {

@@ -15,10 +15,20 @@ constexpr float POINT_RADIUS = 0.0001f;
 
 // The largest length of the first three columns (all four rows): a non-uniform scale then
 // never shrinks the sphere below its contents. An exact root: an estimate may fall short.
+// The columns' squared lengths come out of a transpose, each summed x, y, z, w in turn as
+// length2 sums; the maximum takes them in column order as std::max does.
 float largestColumnScale(const mat4 &m) {
+    __m128 r0 = _mm_load_ps(&m.mat[0]), r1 = _mm_load_ps(&m.mat[4]);
+    __m128 r2 = _mm_load_ps(&m.mat[8]), r3 = _mm_setzero_ps();
+    r0 = _mm_mul_ps(r0, r0);
+    r1 = _mm_mul_ps(r1, r1);
+    r2 = _mm_mul_ps(r2, r2);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    alignas(16) float length2s[4];
+    _mm_store_ps(length2s, _mm_add_ps(_mm_add_ps(_mm_add_ps(r0, r1), r2), r3));
     float scale2 = 0.0f;
     for (int c = 0; c < 3; c++)
-        scale2 = std::max(scale2, length2(m.getColumn(c)));
+        scale2 = std::max(scale2, length2s[c]);
     return std::sqrt(scale2);
 }
 
@@ -56,15 +66,20 @@ void BoundSphere::set(const BoundSphere &bs, const mat4 &transform) {
     setTransform(transform);
 }
 
+// What expanding a cleared sphere by the box gives.
 void BoundSphere::set(const BoundBox &bb) {
-    clear();
-    expand(bb);
+    if (bb.isValid())
+        setHalfDiagonal(bb);
+    else
+        clear();
 }
 
+// The centre moves as a point (all four lanes at once, summed as the component-wise product
+// sums), and the radius grows with the largest column scale.
 void BoundSphere::setTransform(const mat4 &transform) {
-    vec3 center;
-    mul(center, transform, getCenter());
-    data = vec4(center, data.w * largestColumnScale(transform));
+    float radius = data.w * largestColumnScale(transform);
+    _mm_store_ps(&data.x, mulPoint(transform, _mm_load_ps(&data.x)));
+    data.w = radius;
 }
 
 void BoundSphere::setTransform(const dmat4 &transform) {
@@ -192,9 +207,15 @@ void BoundSphere::enclose(const vec3 *points, int num) {
     data = vec4(center, radiusFrom(radius2));
 }
 
+// The half diagonal's length sums its squares x, y, z in turn, as length does.
 void BoundSphere::setHalfDiagonal(const BoundBox &bb) {
-    vec3 center = (bb.getMin() + bb.getMax()) * 0.5f;
-    set(center, length(bb.getMax() - center));
+    const __m128 hi = _mm_load_ps(&bb.getMax().x);
+    const __m128 center = _mm_mul_ps(_mm_add_ps(_mm_load_ps(&bb.getMin().x), hi), _mm_set1_ps(0.5f));
+    const __m128 half = _mm_sub_ps(hi, center);
+    alignas(16) float h[4];
+    _mm_store_ps(h, _mm_mul_ps(half, half));
+    _mm_store_ps(&data.x, center);
+    data.w = std::sqrt(h[0] + h[1] + h[2]);
 }
 
 int BoundSphere::inside(const vec3 &point) const {

@@ -116,6 +116,16 @@ inline mat4 &mul(mat4 &ret, const mat4 &a, const mat4 &b) {
     _mm_store_ps(&ret.mat[12], c3);
     return ret;
 }
+// m times the point (x, y, z, 1) held in the first three lanes of p, all four rows at once;
+// each row sums x, then y, then z, then the translation, as the component-wise product does.
+inline __m128 mulPoint(const mat4 &m, __m128 p) {
+    __m128 sum = _mm_mul_ps(_mm_load_ps(&m.mat[0]), _mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0)));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_load_ps(&m.mat[4]),
+                                     _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1))));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_load_ps(&m.mat[8]),
+                                     _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2))));
+    return _mm_add_ps(sum, _mm_load_ps(&m.mat[12]));
+}
 mat4 &mul4(mat4 &ret, const mat4 &a, const mat4 &b);
 mat4 &mul3(mat4 &ret, const mat4 &a, const mat4 &b);
 mat4 &transpose(mat4 &ret, const mat4 &m);

@@ -311,8 +311,31 @@ void Node::update_enabled() {
 *
 \******************************************************************************/
 
-// The storage is per thread: node updates run on the worker threads, one hierarchy each.
+// The bounds kept at this node's refresh in a move pass hold for the rest of that refresh and
+// for its parent's refresh in the same pass: every node below has been placed by then, and a
+// move from outside the pass lets them go (Node::move).
+int Node::pass_bounds_current() const {
+    if (bounds_pass == 0)
+        return 0;
+    if (refreshing)
+        return bounds_pass == move_pass;
+    return parent != nullptr && parent->refreshing && bounds_pass == parent->move_pass;
+}
+
+namespace {
+
+// The bounds of a node that holds no others.
+const BoundBox node_point_bounds(vec3(-1e-6f), vec3(1e-6f));
+
+} // namespace
+
+// The storage is the node's own during its refresh, else per thread: node updates run on the
+// worker threads, one hierarchy each.
 const BoundBox &Node::getBoundBox() const {
+    if (childs.size() == 0)
+        return node_point_bounds;
+    if (pass_bounds_current())
+        return pass_bounds;
     BoundBox bb;
     for (const Node *child : childs) {
         mat4 transform;
@@ -320,13 +343,22 @@ const BoundBox &Node::getBoundBox() const {
         bb.expand(BoundBox(child->getBoundBox(), transform));
     }
     if (!bb.isValid())
-        bb.set(vec3(-1e-6f), vec3(1e-6f));
+        bb = node_point_bounds;
+    if (refreshing) {
+        pass_bounds = bb;
+        bounds_pass = move_pass;
+        return pass_bounds;
+    }
     thread_local BoundBox bound_box;
     bound_box = bb;
     return bound_box;
 }
 
 const BoundSphere &Node::getBoundSphere() const {
+    if (refreshing) {
+        pass_sphere.set(getBoundBox());
+        return pass_sphere;
+    }
     thread_local BoundSphere bound_sphere;
     bound_sphere.set(getBoundBox());
     return bound_sphere;

@@ -53,6 +53,7 @@
 class BodyBase;
 class BodyRigidBase;
 class Material;
+class ObjectBase;
 class Property;
 class SpatialItem;
 class StateReader;
@@ -337,6 +338,9 @@ public:
     virtual BoundBox calcWorldBoundBox() const;
     virtual BoundSphere calcWorldBoundSphere() const;
 
+    // The object behind the node (ObjectBase::cast asks it): null for a class of another family.
+    virtual ObjectBase *object_base() { return nullptr; }
+
 protected:
     // The base part of every clone, called last: flags, folded bit, name and data, the same
     // parent, clones of the children, a copy of the property instance, the local transform.
@@ -386,6 +390,9 @@ private:
     int can_adopt(const Node *child, const char *function) const;
     void unlink_child(Node *node);
     void place(int keep_world);
+    template <class Place>
+    void move(Place place);
+    int pass_bounds_current() const;
     void attach(Node *node, int keep_world, const char *function);
     void detach(Node *node, int keep_world);
     void update_childs();
@@ -410,6 +417,9 @@ private:
     unsigned char folded = 0;
     unsigned char visible = 0;
     unsigned char shadow = 0;
+    // Set while the node's move places its children, and while it refreshes its spatial item.
+    unsigned char placing = 0;
+    unsigned char refreshing = 0;
 
     Node *parent = nullptr;
     Vector<Node *> childs;
@@ -420,6 +430,15 @@ private:
     mat4 local;
     mat4 world;
     mat4 iworld;
+
+    // A move runs down the hierarchy as one pass: a child that its parent's move places joins
+    // the parent's pass, any other move opens a pass of its own (0 outside a move). The bounds
+    // that the base getBoundBox unites at the node's refresh are kept with their pass, so that
+    // the parent's refresh in the same pass takes them instead of uniting the subtree again.
+    unsigned long long move_pass = 0;
+    mutable unsigned long long bounds_pass = 0;
+    mutable BoundBox pass_bounds;
+    mutable BoundSphere pass_sphere;
 
     String name;
     String data;

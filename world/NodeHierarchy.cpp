@@ -9,6 +9,7 @@
 #include "world/SpatialItem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 /******************************************************************************\
@@ -157,28 +158,63 @@ void Node::deleteHierarchy(Node *root) {
 *
 \******************************************************************************/
 
-void Node::setTransform(const mat4 &transform) {
-    local = transform;
-    if (parent != nullptr)
-        mul4(world, parent->getChildTransform(), local);
-    else
-        world = local;
-    inverse(iworld, world);
+namespace {
+
+// Pass numbers are unique across threads: hierarchies may move on several at once.
+std::atomic<unsigned long long> node_passes{0};
+
+} // namespace
+
+// place sets the node's transforms; the hooks, the children and the spatial item follow. The
+// children are placed, and their spatial items refreshed, before the node's own refresh, which
+// therefore finds the bounds of every child's subtree united in this pass already. A move that
+// its parent does not place (a root's, or one that a hook makes) may change a subtree whose
+// bounds an ancestor keeps for a pass still running: the ancestors let them go.
+template <class Place>
+void Node::move(Place place) {
+    unsigned long long outer = move_pass;
+    if (outer == 0) {
+        if (parent != nullptr && parent->placing) {
+            move_pass = parent->move_pass;
+        } else {
+            for (Node *p = parent; p != nullptr; p = p->parent)
+                p->bounds_pass = 0;
+            move_pass = node_passes.fetch_add(1, std::memory_order_relaxed) + 1;
+        }
+    }
+    place();
     transform_changed();
+    unsigned char was_placing = placing;
+    placing = 1;
     update_childs();
+    placing = was_placing;
+    unsigned char was_refreshing = refreshing;
+    refreshing = 1;
     spatial->update_transform();
+    refreshing = was_refreshing;
+    move_pass = outer;
+}
+
+void Node::setTransform(const mat4 &transform) {
+    move([&] {
+        local = transform;
+        if (parent != nullptr)
+            mul4(world, parent->getChildTransform(), local);
+        else
+            world = local;
+        inverse(iworld, world);
+    });
 }
 
 void Node::setWorldTransform(const mat4 &transform) {
-    world = transform;
-    inverse(iworld, world);
-    if (parent != nullptr)
-        mul4(local, parent->getIChildTransform(), world);
-    else
-        local = world;
-    transform_changed();
-    update_childs();
-    spatial->update_transform();
+    move([&] {
+        world = transform;
+        inverse(iworld, world);
+        if (parent != nullptr)
+            mul4(local, parent->getIChildTransform(), world);
+        else
+            local = world;
+    });
 }
 
 // While physics writes simulated transforms back, objects with a body stay where the

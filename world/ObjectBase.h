@@ -38,7 +38,7 @@ public:
     explicit ObjectBase(int type) : Node(type) {}
 
     static ObjectBase *cast(Node *node) {
-        return node != nullptr && node->isObject() ? dynamic_cast<ObjectBase *>(node) : nullptr;
+        return node != nullptr && node->isObject() ? node->object_base() : nullptr;
     }
     static const ObjectBase *cast(const Node *node) { return cast(const_cast<Node *>(node)); }
     // The body of the object behind a node; null for a node that is no object or has none.
@@ -49,6 +49,8 @@ public:
 
     using Node::getProperty;
     using Node::isEnabled;
+
+    ObjectBase *object_base() override { return this; }
 
     virtual int getNumSurfaces() const = 0;
     virtual int isEnabled(int surface) const = 0;

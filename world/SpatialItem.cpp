@@ -4,20 +4,19 @@
 #include "world/ObjectBase.h"
 #include "world/WorldSpatial.h"
 
-#include <cmath>
+#include <xmmintrin.h>
 
 namespace {
 
 // Inverted boxes and boxes with a coordinate that is not finite are no bounds: one NaN in a
 // tree node's box would hide its whole subtree from every query.
+// A coordinate is finite when it minus itself is 0 (infinities and NaN give NaN).
 int isUsable(const BoundBox &bb) {
-    const vec3 &min = bb.getMin();
-    const vec3 &max = bb.getMax();
-    for (int i = 0; i < 3; i++) {
-        if (!std::isfinite(min[i]) || !std::isfinite(max[i]))
-            return 0;
-    }
-    return bb.isValid();
+    const __m128 min = _mm_load_ps(&bb.getMin().x), max = _mm_load_ps(&bb.getMax().x);
+    const __m128 zero = _mm_setzero_ps();
+    __m128 finite = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(min, min), zero),
+                               _mm_cmpeq_ps(_mm_sub_ps(max, max), zero));
+    return (_mm_movemask_ps(finite) & 7) == 7 && bb.isValid();
 }
 
 } // namespace
@@ -37,14 +36,12 @@ int SpatialItem::getCategory() const {
 }
 
 void SpatialItem::requeue() {
-    if (WorldSpatial *spatial = WorldSpatial::get()) {
-        spatial->remove_item(this);
-        spatial->queue_item(this);
-    }
+    if (WorldSpatial *spatial = WorldSpatial::get())
+        spatial->requeue_item(this);
 }
 
 // The copies change only after the item left the tree of its old category.
-void SpatialItem::update() {
+int SpatialItem::update() {
     unsigned char e = node->isEnabled() != 0;
     if (e != enabled) {
         requeue();
@@ -52,7 +49,7 @@ void SpatialItem::update() {
     }
     if (!enabled) {
         refresh_bounds();
-        return;
+        return 0;
     }
     unsigned char c = node->isCollider() != 0;
     if (c != collider) {
@@ -65,7 +62,7 @@ void SpatialItem::update() {
         clutter = c;
     }
     max_distance = node->getMaxDistance();
-    refresh_enabled_bounds();
+    return refresh_enabled_bounds();
 }
 
 void SpatialItem::update_transform() {
@@ -95,11 +92,14 @@ int SpatialItem::refresh_bounds() {
     return 1;
 }
 
-void SpatialItem::refresh_enabled_bounds() {
-    if (!refresh_bounds() || tree == nullptr)
-        return;
-    if (WorldSpatial *spatial = WorldSpatial::get())
-        spatial->move_item(this);
+int SpatialItem::refresh_enabled_bounds() {
+    if (!refresh_bounds())
+        return 0;
+    if (tree != nullptr) {
+        if (WorldSpatial *spatial = WorldSpatial::get())
+            spatial->move_item(this);
+    }
+    return 1;
 }
 
 void SpatialItem::clear_bounds() {

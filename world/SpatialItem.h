@@ -44,7 +44,8 @@ public:
     // The index tree of the item's category, -1 for an unindexed type.
     int getCategory() const;
 
-    void update();
+    // 1 when the item is enabled and its cached bounds took the node's bounds as they are now.
+    int update();
     void update_transform();
     void update_bounds();
     void clear_bounds();
@@ -71,7 +72,7 @@ private:
     // The cached bounds follow the node's; 1 when they changed, 0 when they did not or were
     // cleared.
     int refresh_bounds();
-    void refresh_enabled_bounds();
+    int refresh_enabled_bounds();
 
     SpatialItem *prev = nullptr;
     SpatialItem *next = nullptr;
@@ -85,6 +86,10 @@ private:
     // Recorded by update_bounds and not yet applied; guarded by the index's bounds lock.
     unsigned char bounds_queued = 0;
     float max_distance = 1e9f;
+    // The item's place in the index's pending list and its newest entry in the moved list, -1
+    // for none.
+    int pending_index = -1;
+    int moved_last = -1;
     BoundBox bound_box;
     BoundSphere bound_sphere;
 };

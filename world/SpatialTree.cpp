@@ -75,11 +75,11 @@ void SpatialTree::update_bounds() {
 
 // The mean of the centres along the longest axis of the node's box; equal extents choose the
 // later axis.
-void SpatialTree::get_split_plane(const Vector<SpatialItem *> &list) {
+void SpatialTree::get_split_plane(SpatialItem *const *list, int count) {
     vec3 m(0.0f);
-    for (const SpatialItem *item : list)
-        m += item->bound_sphere.getCenter();
-    m *= 1.0f / float(list.size());
+    for (int i = 0; i < count; i++)
+        m += list[i]->bound_sphere.getCenter();
+    m *= 1.0f / float(count);
     vec3 d = bound_box.getMax() - bound_box.getMin();
     if (d.x > d.y && d.x > d.z)
         plane = vec4(1.0f, 0.0f, 0.0f, -m.x);
@@ -89,39 +89,53 @@ void SpatialTree::get_split_plane(const Vector<SpatialItem *> &list) {
         plane = vec4(0.0f, 0.0f, 1.0f, -m.z);
 }
 
-SpatialTree *SpatialTree::build(SpatialTree *parent, Vector<SpatialItem *> &list) {
+// The items are a range of one array that the build reorders in place: the large ones leave
+// it for the node, and the rest splits into its left part and its right part, each in the
+// order it had, for the two children.
+SpatialTree *SpatialTree::build(SpatialTree *parent, SpatialItem **list, int count) {
     SpatialTree *n = new SpatialTree();
     n->parent = parent;
-    for (const SpatialItem *item : list)
-        n->bound_box.expand(item->bound_box);
+    for (int i = 0; i < count; i++)
+        n->bound_box.expand(list[i]->bound_box);
     n->bound_sphere.set(n->bound_box);
     vec3 center = (n->bound_box.getMin() + n->bound_box.getMax()) * 0.5f;
     vec3 reach = (n->bound_box.getMax() - n->bound_box.getMin()) * 0.75f;
     n->enlarged_box.set(center - reach, center + reach);
 
     float large = n->bound_sphere.getRadius() * 0.5f;
-    for (int i = 0; i < list.size();) {
+    for (int i = 0; i < count;) {
         if (list[i]->bound_sphere.getRadius() > large) {
             n->add_item(list[i]);
-            list[i] = list[list.size() - 1];
-            list.remove(list.size() - 1, 1);
+            list[i] = list[--count];
         } else {
             i++;
         }
     }
-    if (list.size() > MAX_LEAF_ITEMS) {
-        n->get_split_plane(list);
-        Vector<SpatialItem *> sides[2];
-        for (SpatialItem *item : list)
-            sides[isLeft(n->plane, item->bound_sphere.getCenter()) ? 0 : 1].append(item);
-        if (sides[0].size() != 0 && sides[1].size() != 0) {
-            n->left = build(n, sides[0]);
-            n->right = build(n, sides[1]);
+    if (count > MAX_LEAF_ITEMS) {
+        n->get_split_plane(list, count);
+        // Tree changes run on one thread at a time; the split only borrows the copy.
+        thread_local Vector<SpatialItem *> copy;
+        copy.clear();
+        for (int i = 0; i < count; i++)
+            copy.append(list[i]);
+        int num_left = 0;
+        for (SpatialItem *item : copy) {
+            if (isLeft(n->plane, item->bound_sphere.getCenter()))
+                list[num_left++] = item;
+        }
+        if (num_left != 0 && num_left != count) {
+            int right = num_left;
+            for (SpatialItem *item : copy) {
+                if (!isLeft(n->plane, item->bound_sphere.getCenter()))
+                    list[right++] = item;
+            }
+            n->left = build(n, list, num_left);
+            n->right = build(n, list + num_left, count - num_left);
             return n;
         }
     }
-    for (SpatialItem *item : list)
-        n->add_item(item);
+    for (int i = 0; i < count; i++)
+        n->add_item(list[i]);
     return n;
 }
 
@@ -160,12 +174,10 @@ SpatialTree *SpatialTree::find(SpatialTree *p, const SpatialItem *item) {
     return p;
 }
 
-void SpatialTree::insert(SpatialTree *&root, SpatialItem *item) {
+SpatialTree *SpatialTree::insert(SpatialTree *&root, SpatialItem *item) {
     if (root == nullptr) {
-        Vector<SpatialItem *> list;
-        list.append(item);
-        root = build(nullptr, list);
-        return;
+        root = build(nullptr, &item, 1);
+        return root;
     }
     SpatialTree *p = find(root, item);
     if (p->num_items < MAX_LEAF_ITEMS) {
@@ -174,30 +186,32 @@ void SpatialTree::insert(SpatialTree *&root, SpatialItem *item) {
             lessEqual3(bb.getMax(), p->bound_box.getMax())) {
             p->add_item(item);
             p->mark();
-            return;
+            return p;
         }
         if (treeOverlaps(bb, p->enlarged_box)) {
             p->add_item(item);
             p->update_bounds();
             p->mark();
-            return;
+            return p;
         }
     }
-    rebuild(root, p, item);
+    return rebuild(root, p, item);
 }
 
 // The subtree at p is built again with the new item, in p's place.
-void SpatialTree::rebuild(SpatialTree *&root, SpatialTree *p, SpatialItem *item) {
-    Vector<SpatialItem *> list;
+SpatialTree *SpatialTree::rebuild(SpatialTree *&root, SpatialTree *p, SpatialItem *item) {
+    thread_local Vector<SpatialItem *> list;
+    list.clear();
     p->get_items(list);
     list.append(item);
     SpatialTree *q = p->parent;
     SpatialTree **link = q == nullptr ? &root : (q->left == p ? &q->left : &q->right);
     destroy(*link);
-    *link = build(q, list);
+    *link = build(q, list.get(), list.size());
     (*link)->update_bounds();
     if (q != nullptr)
         q->mark();
+    return *link;
 }
 
 void SpatialTree::remove(SpatialTree *&root, SpatialItem *item) {
@@ -236,10 +250,10 @@ void SpatialTree::collapse(SpatialTree *q, SpatialTree *sibling) {
     q->mark();
 }
 
-void SpatialTree::update(SpatialTree *&root, SpatialItem *item) {
+void SpatialTree::update(SpatialTree *&root, SpatialTree *start, SpatialItem *item) {
     if (root == nullptr || item->tree == nullptr)
         return;
-    SpatialTree *p = find(root, item);
+    SpatialTree *p = find(start, item);
     if (p == item->tree) {
         p->mark();
         return;

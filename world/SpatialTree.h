@@ -52,12 +52,16 @@ public:
     SpatialTree(const SpatialTree &) = delete;
     SpatialTree &operator=(const SpatialTree &) = delete;
 
-    // Changes of a tree given by its root.
-    static void insert(SpatialTree *&root, SpatialItem *item);
+    // Changes of a tree given by its root. insert returns the node below which the item's
+    // descent from the root now ends: the node it joined, or the subtree built for it.
+    static SpatialTree *insert(SpatialTree *&root, SpatialItem *item);
     static void remove(SpatialTree *&root, SpatialItem *item);
     // After the item's bounds moved: it keeps its node when its descent still ends there, else
-    // it is inserted again. Nothing for an item in no tree.
-    static void update(SpatialTree *&root, SpatialItem *item);
+    // it is inserted again. Nothing for an item in no tree. The descent may start at a node
+    // that the descent from the root passes unchanged (what insert returned, the tree unchanged
+    // since).
+    static void update(SpatialTree *&root, SpatialItem *item) { update(root, root, item); }
+    static void update(SpatialTree *&root, SpatialTree *start, SpatialItem *item);
     static void flush(SpatialTree *root);
     // Frees the whole tree; its items are left in no tree.
     static void destroy(SpatialTree *&root);
@@ -121,11 +125,11 @@ private:
     SpatialTree() = default;
     ~SpatialTree() = default;
 
-    static SpatialTree *build(SpatialTree *parent, Vector<SpatialItem *> &items);
+    static SpatialTree *build(SpatialTree *parent, SpatialItem **items, int count);
     static SpatialTree *find(SpatialTree *p, const SpatialItem *item);
-    static void rebuild(SpatialTree *&root, SpatialTree *p, SpatialItem *item);
+    static SpatialTree *rebuild(SpatialTree *&root, SpatialTree *p, SpatialItem *item);
     static void collapse(SpatialTree *q, SpatialTree *sibling);
-    void get_split_plane(const Vector<SpatialItem *> &items);
+    void get_split_plane(SpatialItem *const *items, int count);
     void get_items(Vector<SpatialItem *> &out) const;
     void update_bounds();
     void add_item(SpatialItem *item);

@@ -62,6 +62,12 @@ WorldSpatial::~WorldSpatial() {
         SpatialTree::destroy(root);
     for (SpatialItem *item : bounds_list)
         item->bounds_queued = 0;
+    for (SpatialItem *item : pending)
+        item->pending_index = -1;
+    for (SpatialItem *item : moved) {
+        if (item != nullptr)
+            item->moved_last = -1;
+    }
     current = nullptr;
 }
 
@@ -120,15 +126,39 @@ int WorldSpatial::getTrees(int type, int *trees) {
 \******************************************************************************/
 
 void WorldSpatial::queue_item(SpatialItem *item) {
-    live.append(item);
+    num_items++;
+    item->pending_index = pending.size();
     pending.append(item);
 }
 
-void WorldSpatial::remove_item(SpatialItem *item) {
+// The last pending item takes the place of the one that leaves: the update orders them anyway.
+void WorldSpatial::unqueue_item(SpatialItem *item) {
+    int index = item->pending_index;
+    if (index < 0)
+        return;
+    SpatialItem *last = pending[pending.size() - 1];
+    pending[index] = last;
+    last->pending_index = index;
+    pending.remove(pending.size() - 1, 1);
+    item->pending_index = -1;
+}
+
+void WorldSpatial::take_out_item(SpatialItem *item) {
     if (item->tree != nullptr)
         SpatialTree::remove(roots[item->getCategory()], item);
-    delete live.remove(item);
-    delete pending.remove(item);
+    unqueue_item(item);
+}
+
+void WorldSpatial::forget_moved(SpatialItem *item) {
+    for (int i = item->moved_last; i >= 0; i = moved_previous[i])
+        moved[i] = nullptr;
+    item->moved_last = -1;
+}
+
+void WorldSpatial::remove_item(SpatialItem *item) {
+    take_out_item(item);
+    forget_moved(item);
+    num_items--;
     SpinLockGuard guard(bounds_lock);
     if (item->bounds_queued) {
         item->bounds_queued = 0;
@@ -136,10 +166,20 @@ void WorldSpatial::remove_item(SpatialItem *item) {
     }
 }
 
-void WorldSpatial::move_item(SpatialItem *item) {
+// The item stays alive: its moves since the last update and its recorded bounds still count.
+void WorldSpatial::requeue_item(SpatialItem *item) {
+    take_out_item(item);
+    item->pending_index = pending.size();
+    pending.append(item);
+}
+
+void WorldSpatial::move_item(SpatialItem *item, SpatialTree *start) {
     if (item->tree == nullptr)
         return;
-    SpatialTree::update(roots[item->getCategory()], item);
+    SpatialTree *&root = roots[item->getCategory()];
+    SpatialTree::update(root, start != nullptr ? start : root, item);
+    moved_previous.append(item->moved_last);
+    item->moved_last = moved.size();
     moved.append(item);
 }
 
@@ -171,23 +211,37 @@ void WorldSpatial::apply_bounds() {
 // the next frame.
 void WorldSpatial::update_items() {
     pending_list.clear();
-    pending_list.reserve(pending.size());
-    for (auto it = pending.begin(); it != pending.end(); ++it)
-        pending_list.append(it->key);
-    pending.clear();
+    pending_list.append(pending);
     for (SpatialItem *item : pending_list)
-        item->update();
-    quickSort(pending_list.get(), pending_list.size(), [](SpatialItem *a, SpatialItem *b) {
-        float ra = a->bound_sphere.getRadius(), rb = b->bound_sphere.getRadius();
-        return ra < rb ? 1 : (ra > rb ? -1 : 0);
+        item->pending_index = -1;
+    pending.clear();
+    // In the order of their addresses, which decides among equal radii below.
+    std::sort(pending_list.begin(), pending_list.end());
+    pending_keys.resize(pending_list.size());
+    for (int i = 0; i < pending_list.size(); i++) {
+        SpatialItem *item = pending_list[i];
+        int fresh = item->update();
+        pending_keys[i] = {item->bound_sphere.getRadius(), item, fresh};
+    }
+    // Smallest radius first. The radii sort beside their items: the same comparisons, so the
+    // same exchanges, as sorting the items by their radii.
+    quickSort(pending_keys.get(), pending_keys.size(), [](const PendingKey &a, const PendingKey &b) {
+        return a.radius < b.radius ? 1 : (a.radius > b.radius ? -1 : 0);
     });
-    // The second refresh sees changed bounds and lists every inserted item as moved.
-    for (SpatialItem *item : pending_list) {
+    // A second refresh, from cleared bounds, lists every inserted item as moved. Nothing of
+    // the node changes in between: an item whose first refresh took the node's bounds as they
+    // are takes the same again, so it is only listed, its descent starting where the insert
+    // left it.
+    for (const PendingKey &key : pending_keys) {
+        SpatialItem *item = key.item;
         if (!item->enabled || item->tree != nullptr)
             continue;
         int tree = item->getCategory();
-        if (tree >= 0)
-            SpatialTree::insert(roots[tree], item);
+        SpatialTree *placed = tree >= 0 ? SpatialTree::insert(roots[tree], item) : nullptr;
+        if (key.fresh) {
+            move_item(item, placed);
+            continue;
+        }
         item->clear_bounds();
         item->update();
     }
@@ -200,14 +254,27 @@ void WorldSpatial::update() {
         if (root != nullptr)
             SpatialTree::flush(root);
     }
-    // Hooks may move items again: those wait for the next update.
+    // Hooks may move items again: those wait for the next update. A hook that deletes a node
+    // takes its entries out of the list first.
     int num = moved.size();
     for (int i = 0; i < num; i++) {
         SpatialItem *item = moved[i];
-        if (live.contains(item) && item->enabled)
+        if (item != nullptr && item->enabled)
             item->node->update_transform();
     }
+    for (int i = 0; i < num; i++) {
+        if (SpatialItem *item = moved[i]; item != nullptr && item->moved_last < num)
+            item->moved_last = -1;
+    }
+    // The entries the hooks added move to the front, their links with them.
     moved.remove(0, num);
+    moved_previous.remove(0, num);
+    for (int i = 0; i < moved.size(); i++) {
+        if (moved_previous[i] >= 0)
+            moved_previous[i] = moved_previous[i] >= num ? moved_previous[i] - num : -1;
+        if (SpatialItem *item = moved[i]; item != nullptr && item->moved_last == i + num)
+            item->moved_last = i;
+    }
 }
 
 void WorldSpatial::flush() {

@@ -35,7 +35,6 @@
 
 #pragma once
 
-#include "corelib/Map.h"
 #include "corelib/SpinLock.h"
 #include "corelib/Vector.h"
 #include "math/BoundBox.h"
@@ -66,7 +65,7 @@ public:
     void flush();
 
     SpatialTree *getRoot(int tree) const { return roots[tree]; }
-    int getNumItems() const { return live.size(); }
+    int getNumItems() const { return num_items; }
     int getNumPendingItems() const { return pending.size(); }
 
     // The distance from a camera within which each tree's nodes are seen: the world distance
@@ -95,16 +94,23 @@ public:
     int getObstacleNodes(const vec3 &p0, const vec3 &p1, float radius,
                          Vector<Node *> &nodes) const;
 
-    // The item's side: a new item waits for the next update, a deleted one leaves everything.
+    // The item's side: a new item waits for the next update, a deleted one leaves everything,
+    // a requeued one leaves its tree and waits again.
     void queue_item(SpatialItem *item);
     void remove_item(SpatialItem *item);
-    void move_item(SpatialItem *item);
+    void requeue_item(SpatialItem *item);
+    void move_item(SpatialItem *item) { move_item(item, nullptr); }
     // From any thread: the item's bounds are refreshed at the next update or flush.
     void record_bounds(SpatialItem *item);
 
 private:
     void update_items();
     void apply_bounds();
+    void unqueue_item(SpatialItem *item);
+    void take_out_item(SpatialItem *item);
+    // start: where the item's descent may start (SpatialTree::update), null for the root.
+    void move_item(SpatialItem *item, SpatialTree *start);
+    void forget_moved(SpatialItem *item);
     int segment(const int *trees, int num, const vec3 &p0, const vec3 &p1, float radius,
                 Vector<Node *> &nodes) const;
     template <class Query>
@@ -112,10 +118,22 @@ private:
 
     static inline WorldSpatial *current = nullptr;
 
-    Map<SpatialItem *> live;
-    Map<SpatialItem *> pending;
+    // The items alive while the index is; those waiting for the next update, each knowing its
+    // place (pending_index); the items moved since the last update, once per move: each entry
+    // links to the item's previous one (moved_previous), the item to its newest (moved_last), so
+    // that a deleted item drops its own entries.
+    int num_items = 0;
+    Vector<SpatialItem *> pending;
     Vector<SpatialItem *> pending_list;
+    struct PendingKey {
+        float radius;
+        SpatialItem *item;
+        // Whether its refresh left the cached bounds as the node's are now.
+        int fresh;
+    };
+    Vector<PendingKey> pending_keys;
     Vector<SpatialItem *> moved;
+    Vector<int> moved_previous;
     SpatialTree *roots[NUM_TREES] = {};
 
     SpinLock bounds_lock;

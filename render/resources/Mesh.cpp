@@ -146,7 +146,10 @@ int Mesh::add_surface(MeshSurface &s) {
     s.tree = nullptr;
     if (s.num_vertex == 0)
         return 0;
-    create_tangents(s.vertex, s.num_vertex, s.indices, s.num_indices / 3, 1);
+    const vec4 *triangle_tangents = nullptr;
+    if (adding_tangents != nullptr && int(adding_tangents->size()) == s.num_indices / 3)
+        triangle_tangents = adding_tangents->data();
+    create_tangents(s.vertex, s.num_vertex, s.indices, s.num_indices / 3, 1, triangle_tangents);
     return update_bounds(s);
 }
 
@@ -309,12 +312,14 @@ void Mesh::pack_half_vertices(int surface, void *vertex_out, int *indices_out, i
 \******************************************************************************/
 
 void Mesh::create_tangents(MeshVertex *vertex, int num_vertex, const int *indices,
-                           int num_triangles, int normalize) {
+                           int num_triangles, int normalize, const vec4 *triangle_tangents) {
     for (int i = 0; i < num_vertex; i++)
         vertex[i].tangent = vec4(0.0f);
     for (int i = 0; i < num_triangles; i++) {
         const int *t = indices + i * 3;
-        vec4 tangent = triangle_tangent(vertex[t[0]], vertex[t[1]], vertex[t[2]]);
+        vec4 tangent = triangle_tangents != nullptr
+                           ? triangle_tangents[i]
+                           : triangle_tangent(vertex[t[0]], vertex[t[1]], vertex[t[2]]);
         for (int k = 0; k < 3; k++)
             vertex[t[k]].tangent += tangent;
     }

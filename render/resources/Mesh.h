@@ -45,6 +45,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class BoundFrustum;
 class File;
@@ -211,8 +212,10 @@ public:
     int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal,
                         vec4 &texcoord, int &triangle, int surface);
 
+    // triangle_tangents, when given, holds what triangle_tangent gives for each triangle.
     static void create_tangents(MeshVertex *vertex, int num_vertex, const int *indices,
-                                int num_triangles, int normalize);
+                                int num_triangles, int normalize,
+                                const vec4 *triangle_tangents = nullptr);
     static vec4 triangle_tangent(const MeshVertex &a, const MeshVertex &b, const MeshVertex &c);
 
     // Turns a surface holding a plain triangle list into an indexed one: the vertices are
@@ -244,6 +247,9 @@ protected:
     BoundSphere bound_sphere;
     // The tree over the surfaces, built by the first query on two or more surfaces.
     std::atomic<MeshBoundTree<int> *> tree{nullptr};
+    // While addSurface adds a welded surface in its list's triangle order: the tangents of its
+    // triangles, which add_surface then need not compute again.
+    const std::vector<vec4> *adding_tangents = nullptr;
 
 private:
     using SurfaceTree = MeshBoundTree<const MeshTriangle *>;
@@ -253,6 +259,11 @@ private:
     static void free_derived(MeshSurface &s);
     void free_trees(MeshSurface &s);
     static vec4 triangle_plane(const vec4 *points, const MeshTriangle &t);
+    // weld_vertices of a plain triangle list that stays the caller's. When the welded corners
+    // of every triangle carry the list's own positions and texture coordinates, tangents[t]
+    // is the tangent of triangle t; else tangents is emptied.
+    static void weld_list(MeshSurface &s, const MeshVertex *list, int num_list,
+                          std::vector<vec4> &tangents);
 
     // Lazy builders: each looks without the lock, then again under it, and publishes what it
     // built last, so readers that see it see it whole.

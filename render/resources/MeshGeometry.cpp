@@ -2,8 +2,12 @@
 #include "render/resources/Mesh.h"
 #include "render/resources/VertexMerger.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -23,17 +27,23 @@ int geometry_compare_points(const vec4 &a, const vec4 &b) {
     return 0;
 }
 
-// An edge as its two point indices, the smaller first.
-struct Edge {
-    int p0, p1;
-};
-
-int compare_edges(const Edge &a, const Edge &b) {
-    if (a.p0 != b.p0)
-        return a.p0 > b.p0 ? 1 : -1;
-    if (a.p1 != b.p1)
-        return a.p1 > b.p1 ? 1 : -1;
-    return 0;
+// Merges the positions as the point comparison does, by their bits where that gives the same
+// (VertexMerger::mergeFloats), else sorted.
+void geometry_merge_points(VertexMerger &merger, vec4 *points, int num_points) {
+    std::vector<int> first;
+    auto values = [points](int i) {
+        return std::array<float, 3>{points[i].x, points[i].y, points[i].z};
+    };
+    if (merger.mergeFloats<3>(num_points, values, GEOMETRY_EPSILON,
+                              [](int, int) { return true; }, first)) {
+        std::vector<vec4> unique(first.size());
+        for (size_t k = 0; k < first.size(); k++)
+            unique[k] = points[first[k]];
+        std::copy(unique.begin(), unique.end(), points);
+        return;
+    }
+    merger.merge(points, num_points,
+                 [](const vec4 &a, const vec4 &b) { return geometry_compare_points(a, b); });
 }
 
 vec3 geometry_xyz(const vec4 &v) {
@@ -59,31 +69,71 @@ unsigned char edge_flag(const MeshTriangle &g, const MeshTriangle &h, const vec4
     return 0;
 }
 
-void set_edge_flags(MeshTriangle *triangles, int num_triangles, const vec4 *points) {
-    std::unique_ptr<Edge[]> edges(new Edge[size_t(num_triangles) * 3]);
+// Edge k of triangle t is number t * 3 + k. The edges that join the same two points are found
+// through the points: each point lists the edges whose smaller point it is, and an edge joins
+// the first listed before it with the same larger point.
+void set_edge_flags(MeshTriangle *triangles, int num_triangles, const vec4 *points,
+                    int num_points) {
+    const int num_edges = num_triangles * 3;
+    std::vector<int> smaller(num_edges), larger(num_edges);
+    std::vector<int> start(size_t(num_points) + 1, 0);
     for (int i = 0; i < num_triangles; i++) {
         const int *p = triangles[i].point;
         for (int k = 0; k < 3; k++) {
             int a = p[(k + 1) % 3], b = p[(k + 2) % 3];
-            edges[i * 3 + k] = {std::min(a, b), std::max(a, b)};
+            smaller[i * 3 + k] = std::min(a, b);
+            larger[i * 3 + k] = std::max(a, b);
+            start[smaller[i * 3 + k] + 1]++;
         }
     }
-    VertexMerger merger;
-    merger.merge(edges.get(), num_triangles * 3, compare_edges);
-
-    std::vector<EdgeNeighbours> neighbours(merger.num_unique);
-    for (int i = 0; i < num_triangles * 3; i++) {
-        EdgeNeighbours &n = neighbours[merger.remap[i]];
-        if (n.first < 0)
-            n.first = i / 3;
-        else if (n.second < 0)
-            n.second = i / 3;
+    for (int p = 0; p < num_points; p++)
+        start[p + 1] += start[p];
+    std::vector<int> listed(num_edges);
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (int e = 0; e < num_edges; e++)
+            listed[fill[smaller[e]]++] = e;
     }
-    for (int i = 0; i < num_triangles * 3; i++) {
-        const EdgeNeighbours &n = neighbours[merger.remap[i]];
-        int t = i / 3;
+    // The first edge of each pair of points: a point of few edges looks back along its list,
+    // one of many sorts its list by the larger point (edge numbers rising within each).
+    std::vector<int> same(num_edges);
+    std::vector<std::pair<int, int>> by_larger;
+    for (int p = 0; p < num_points; p++) {
+        if (start[p + 1] - start[p] <= 16) {
+            for (int a = start[p]; a < start[p + 1]; a++) {
+                int e = listed[a];
+                same[e] = e;
+                for (int b = start[p]; b < a; b++) {
+                    if (larger[listed[b]] == larger[e]) {
+                        same[e] = same[listed[b]];
+                        break;
+                    }
+                }
+            }
+            continue;
+        }
+        by_larger.clear();
+        for (int a = start[p]; a < start[p + 1]; a++)
+            by_larger.push_back({larger[listed[a]], listed[a]});
+        std::sort(by_larger.begin(), by_larger.end());
+        for (size_t a = 0; a < by_larger.size(); a++) {
+            bool joins = a > 0 && by_larger[a].first == by_larger[a - 1].first;
+            same[by_larger[a].second] = joins ? same[by_larger[a - 1].second] : by_larger[a].second;
+        }
+    }
+    std::vector<EdgeNeighbours> neighbours(num_edges);
+    for (int e = 0; e < num_edges; e++) {
+        EdgeNeighbours &n = neighbours[same[e]];
+        if (n.first < 0)
+            n.first = e / 3;
+        else if (n.second < 0)
+            n.second = e / 3;
+    }
+    for (int e = 0; e < num_edges; e++) {
+        const EdgeNeighbours &n = neighbours[same[e]];
+        int t = e / 3;
         if (n.second >= 0 && (n.first == t || n.second == t))
-            triangles[t].edge[i % 3] = edge_flag(triangles[n.first], triangles[n.second], points);
+            triangles[t].edge[e % 3] = edge_flag(triangles[n.first], triangles[n.second], points);
     }
 }
 
@@ -107,7 +157,7 @@ void Mesh::create_triangles(MeshSurface &s) {
     for (int i = 0; i < s.num_vertex; i++)
         points[i] = vec4(s.vertex[i].position, 1.0f);
     VertexMerger merger;
-    merger.merge(points.get(), s.num_vertex, geometry_compare_points);
+    geometry_merge_points(merger, points.get(), s.num_vertex);
     s.points = new vec4[merger.num_unique];
     std::copy(points.get(), points.get() + merger.num_unique, s.points);
 
@@ -125,7 +175,7 @@ void Mesh::create_triangles(MeshSurface &s) {
         t.plane = triangle_plane(s.points, t);
         num_triangles++;
     }
-    set_edge_flags(triangles.get(), num_triangles, s.points);
+    set_edge_flags(triangles.get(), num_triangles, s.points, merger.num_unique);
     s.triangles = new MeshTriangle[num_triangles];
     std::copy(triangles.get(), triangles.get() + num_triangles, s.triangles);
     s.num_triangles = num_triangles;

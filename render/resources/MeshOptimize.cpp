@@ -4,34 +4,51 @@
 #include "render/resources/VertexMerger.h"
 
 #include <algorithm>
+#include <array>
+#include <emmintrin.h>
+#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr float OPTIMIZE_EPSILON = 1e-6f;
 
-int optimize_compare_tolerant(float a, float b) {
-    float d = a - b;
-    return d > OPTIMIZE_EPSILON ? 1 : d < -OPTIMIZE_EPSILON ? -1 : 0;
+// The tolerant comparison of up to four lanes at once, in lane order: the first lane (of the
+// lanes in mask) whose difference a - b lies beyond the tolerance decides, 1 above it and -1
+// below; 0 when none does. A NaN difference lies within the tolerance.
+int optimize_compare_lanes(const float *a, const float *b, int mask) {
+    const __m128 d = _mm_sub_ps(_mm_loadu_ps(a), _mm_loadu_ps(b));
+    const __m128 eps = _mm_set1_ps(OPTIMIZE_EPSILON);
+    int greater = _mm_movemask_ps(_mm_cmpgt_ps(d, eps)) & mask;
+    int smaller = _mm_movemask_ps(_mm_cmplt_ps(d, _mm_sub_ps(_mm_setzero_ps(), eps))) & mask;
+    int decided = greater | smaller;
+    if (decided == 0)
+        return 0;
+    return greater & decided & -decided ? 1 : -1;
+}
+
+// The ten values the weld compares, in the order it compares them.
+std::array<float, 10> optimize_values(const MeshVertex &v) {
+    return {v.position.x, v.position.y, v.position.z, v.normal.x,   v.normal.y,
+            v.normal.z,   v.texcoord.x, v.texcoord.y, v.texcoord.z, v.texcoord.w};
+}
+
+int optimize_tangents_join(const vec4 &ta, const vec4 &tb) {
+    return !(dot(vec3(ta.x, ta.y, ta.z), vec3(tb.x, tb.y, tb.z)) < OPTIMIZE_EPSILON ||
+             ta.w * tb.w < OPTIMIZE_EPSILON);
 }
 
 // Position, normal and texture coordinates within the tolerance; vertices equal in all of them
 // still differ when their tangents are not of one direction and handedness, so that a seam of
-// the tangent space survives the weld.
+// the tangent space survives the weld. The ten values are compared in that order.
 int optimize_compare_vertices(const MeshVertex &a, const MeshVertex &b) {
-    const float fa[] = {a.position.x, a.position.y, a.position.z, a.normal.x, a.normal.y,
-                        a.normal.z,   a.texcoord.x, a.texcoord.y, a.texcoord.z, a.texcoord.w};
-    const float fb[] = {b.position.x, b.position.y, b.position.z, b.normal.x, b.normal.y,
-                        b.normal.z,   b.texcoord.x, b.texcoord.y, b.texcoord.z, b.texcoord.w};
-    for (int i = 0; i < 10; i++) {
-        if (int ret = optimize_compare_tolerant(fa[i], fb[i]))
-            return ret;
-    }
-    const vec4 &ta = a.tangent, &tb = b.tangent;
-    if (dot(vec3(ta.x, ta.y, ta.z), vec3(tb.x, tb.y, tb.z)) < OPTIMIZE_EPSILON ||
-        ta.w * tb.w < OPTIMIZE_EPSILON)
-        return 1;
-    return 0;
+    if (int ret = optimize_compare_lanes(&a.position.x, &b.position.x, 7))
+        return ret;
+    if (int ret = optimize_compare_lanes(&a.normal.x, &b.normal.x, 7))
+        return ret;
+    if (int ret = optimize_compare_lanes(&a.texcoord.x, &b.texcoord.x, 15))
+        return ret;
+    return optimize_tangents_join(a.tangent, b.tangent) ? 0 : 1;
 }
 
 // The triangles being emitted into one cluster: their corners and the cache misses they cost.
@@ -174,13 +191,51 @@ int compare_keys(const float &a, const float &b) {
 
 }  // namespace
 
-void Mesh::weld_vertices(MeshSurface &s) {
-    for (int i = 0; i + 2 < s.num_vertex; i += 3) {
-        vec4 tangent = triangle_tangent(s.vertex[i], s.vertex[i + 1], s.vertex[i + 2]);
-        for (int k = 0; k < 3; k++)
-            s.vertex[i + k].tangent = tangent;
+// Every three vertices are a triangle and take its tangent; the few left over keep theirs.
+// When the keyed merge applies, the welded vertices are copied out of the list, else the list
+// is copied with its tangents and merged the sorted way.
+void Mesh::weld_list(MeshSurface &s, const MeshVertex *list, int num_list,
+                     std::vector<vec4> &tangents) {
+    tangents.resize(size_t(num_list / 3));
+    for (int t = 0; t < num_list / 3; t++)
+        tangents[t] = triangle_tangent(list[t * 3], list[t * 3 + 1], list[t * 3 + 2]);
+    int num_welded = num_list / 3 * 3;
+    auto tangent = [&](int i) -> const vec4 & {
+        return i < num_welded ? tangents[i / 3] : list[i].tangent;
+    };
+    // Exact duplicates of the ten values, the usual case, merge by their bits.
+    VertexMerger merger;
+    std::vector<int> first;
+    auto values = [list](int i) { return optimize_values(list[i]); };
+    auto joins = [&](int i, int j) { return optimize_tangents_join(tangent(i), tangent(j)); };
+    if (merger.mergeFloats<10>(num_list, values, OPTIMIZE_EPSILON, joins, first)) {
+        s.num_vertex = merger.num_unique;
+        s.vertex = new MeshVertex[s.num_vertex];
+        for (int k = 0; k < merger.num_unique; k++) {
+            s.vertex[k] = list[first[k]];
+            s.vertex[k].tangent = tangent(first[k]);
+        }
+    } else {
+        s.num_vertex = num_list;
+        s.vertex = new MeshVertex[num_list];
+        for (int i = 0; i < num_list; i++) {
+            s.vertex[i] = list[i];
+            s.vertex[i].tangent = tangent(i);
+        }
+        merger.merge(s.vertex, num_list, [](const MeshVertex &a, const MeshVertex &b) {
+            return optimize_compare_vertices(a, b);
+        });
+        // A corner may now carry the values of another vertex within the tolerance.
+        tangents.clear();
     }
-    VertexMerger().weld(s, optimize_compare_vertices);
+    merger.index(s);
+}
+
+void Mesh::weld_vertices(MeshSurface &s) {
+    std::unique_ptr<MeshVertex[]> list(s.vertex);
+    s.vertex = nullptr;
+    std::vector<vec4> tangents;
+    weld_list(s, list.get(), s.num_vertex, tangents);
 }
 
 void Mesh::unweld_vertices(MeshVertex *dst, const MeshSurface &s) {
@@ -215,13 +270,17 @@ int Mesh::optimize_indices(const MeshVertex *vertex, int num_vertex, int *indice
     return 1;
 }
 
+// The weld's triangle tangents serve add_surface while the triangles keep the list's order.
 int Mesh::addSurface(const char *name, const MeshVertex *vertex, int num_vertex, int optimize) {
     MeshSurface &s = append_surface(name);
-    s.num_vertex = num_vertex;
-    s.vertex = new MeshVertex[num_vertex];
-    std::copy(vertex, vertex + num_vertex, s.vertex);
-    weld_vertices(s);
-    if (optimize)
+    std::vector<vec4> tangents;
+    weld_list(s, vertex, num_vertex, tangents);
+    if (optimize) {
         optimize_indices(s.vertex, s.num_vertex, s.indices, s.num_indices, nullptr, 0, 12);
-    return add_surface(s);
+        tangents.clear();
+    }
+    adding_tangents = tangents.empty() ? nullptr : &tangents;
+    int ret = add_surface(s);
+    adding_tangents = nullptr;
+    return ret;
 }

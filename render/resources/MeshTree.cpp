@@ -10,6 +10,8 @@
 #include <cmath>
 #include <vector>
 
+#include <emmintrin.h>
+
 namespace {
 
 constexpr int LEAF_TRIANGLES = 8;
@@ -79,6 +81,124 @@ Iterator split_at_centre(MeshBoundNode &node, Iterator begin, Iterator end, Side
         return left_of(item, node.axis, node.position);
     });
 }
+
+// What the build reads of each triangle, by its number, in one record: its corners' lanes (the
+// fourth cleared, as vec3 has it) reduced by the minimum and the maximum in corner order, and
+// summed in corner order as the split's test sums them.
+class TriangleRecords {
+public:
+    TriangleRecords(const MeshTriangle *triangles, int num_triangles, const vec4 *points,
+                    int num_points)
+        : triangles(triangles), points(points), records(size_t(num_triangles)) {
+        for (int i = 0; i < num_points; i++)
+            numbers &= points[i].x == points[i].x && points[i].y == points[i].y &&
+                       points[i].z == points[i].z;
+        for (int t = 0; t < num_triangles; t++) {
+            __m128 c0 = corner(triangles[t], 0), c1 = corner(triangles[t], 1);
+            __m128 c2 = corner(triangles[t], 2);
+            Record &r = records[t];
+            _mm_store_ps(r.min, _mm_min_ps(_mm_min_ps(c0, c1), c2));
+            _mm_store_ps(r.max, _mm_max_ps(_mm_max_ps(c0, c1), c2));
+            _mm_store_ps(r.sum, _mm_add_ps(_mm_add_ps(_mm_load_ps(&points[triangles[t].point[0]].x),
+                                                      _mm_load_ps(&points[triangles[t].point[1]].x)),
+                                           _mm_load_ps(&points[triangles[t].point[2]].x)));
+        }
+    }
+
+    // The box grown by the corners of the triangles items[begin .. end) in turn, exactly as
+    // BoundBox::expand grows it by each: a box that is no box yet takes the point through
+    // expand, a valid one merges it (the box's bounds first, as merge orders them). Merging a
+    // triangle's corners one by one leaves what merging its reduced lanes leaves, the last of
+    // equal values included, as long as no coordinate is NaN; with one, every corner is
+    // merged on its own.
+    void expand(BoundBox &box, const MeshTriangle *const *items, int begin, int end) const {
+        int i = begin;
+        while (i < end && (!numbers || !box.isValid())) {
+            for (int k = 0; k < 3; k++)
+                expand_corner(box, corner(*items[i], k));
+            i++;
+        }
+        if (i == end)
+            return;
+        __m128 lo = _mm_load_ps(&box.getMin().x), hi = _mm_load_ps(&box.getMax().x);
+        for (; i < end; i++) {
+            const Record &r = records[size_t(items[i] - triangles)];
+            lo = _mm_min_ps(lo, _mm_load_ps(r.min));
+            hi = _mm_max_ps(hi, _mm_load_ps(r.max));
+        }
+        vec3 min, max;
+        _mm_store_ps(&min.x, lo);
+        _mm_store_ps(&max.x, hi);
+        box.set(min, max);
+    }
+
+    __m128 sum(const MeshTriangle *t) const {
+        return _mm_load_ps(records[size_t(t - triangles)].sum);
+    }
+
+private:
+    struct alignas(16) Record {
+        float min[4], max[4], sum[4];
+    };
+
+    __m128 corner(const MeshTriangle &t, int k) const {
+        return _mm_and_ps(_mm_load_ps(&points[t.point[k]].x),
+                          _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
+    }
+
+    static void expand_corner(BoundBox &box, __m128 corner) {
+        vec3 point;
+        _mm_store_ps(&point.x, corner);
+        box.expand(point);
+    }
+
+    const MeshTriangle *triangles;
+    const vec4 *points;
+    std::vector<Record> records;
+    int numbers = 1;
+};
+
+// split_at_centre for triangles: every triangle's corner sums meet the three centres at once;
+// the stable split then takes the side already found on the chosen axis.
+class CentreSplit {
+public:
+    int split(MeshBoundNode &node, std::vector<const MeshTriangle *> &items, int begin, int end,
+              const TriangleRecords &records) {
+        vec3 centre = (node.box.getMin() + node.box.getMax()) * 0.5f;
+        const __m128 bound = _mm_mul_ps(_mm_set1_ps(3.0f), _mm_load_ps(&centre.x));
+        sides.resize(size_t(end - begin));
+        int left[3] = {};
+        for (int i = begin; i < end; i++) {
+            int mask = _mm_movemask_ps(_mm_cmplt_ps(records.sum(items[i]), bound)) & 7;
+            sides[i - begin] = static_cast<unsigned char>(mask);
+            for (int axis = 0; axis < 3; axis++)
+                left[axis] += (mask >> axis) & 1;
+        }
+        int best = 1000000;
+        for (int axis = 0; axis < 3; axis++) {
+            int diff = std::abs(left[axis] - (end - begin - left[axis]));
+            if (diff < best) {
+                best = diff;
+                node.axis = axis;
+                node.position = centre[axis];
+            }
+        }
+        right.clear();
+        int middle = begin;
+        for (int i = begin; i < end; i++) {
+            if ((sides[i - begin] >> node.axis) & 1)
+                items[middle++] = items[i];
+            else
+                right.push_back(items[i]);
+        }
+        std::copy(right.begin(), right.end(), items.begin() + middle);
+        return middle;
+    }
+
+private:
+    std::vector<unsigned char> sides;
+    std::vector<const MeshTriangle *> right;
+};
 
 float perimeter(const MeshTriangle &t, const vec4 *points) {
     vec3 p0 = tree_xyz(points[t.point[0]]), p1 = tree_xyz(points[t.point[1]]),
@@ -293,11 +413,8 @@ void Mesh::build_surface_tree(const MeshSurface &s, SurfaceTree &tree) {
     for (int i = 0; i < s.num_triangles; i++)
         items[i] = &s.triangles[i];
     const vec4 *points = s.points;
-    auto left_of = [points](const MeshTriangle *t, int axis, float centre) {
-        float sum = points[t->point[0]][axis] + points[t->point[1]][axis] +
-                    points[t->point[2]][axis];
-        return sum < 3.0f * centre;
-    };
+    TriangleRecords records(s.triangles, s.num_triangles, points, s.num_points);
+    CentreSplit centre_split;
     PeelChain chain;
     auto planned = [&](MeshBoundNode &node, const PeelChain::Step *step) {
         node.box = step->box;
@@ -308,20 +425,16 @@ void Mesh::build_surface_tree(const MeshSurface &s, SurfaceTree &tree) {
     build_preorder(items, tree, [&](MeshBoundNode &node, int begin, int end) {
         if (const PeelChain::Step *step = chain.next(begin, end))
             return planned(node, step);
-        for (int i = begin; i < end; i++) {
-            for (int k = 0; k < 3; k++)
-                node.box.expand(tree_xyz(points[items[i]->point[k]]));
-        }
+        records.expand(node.box, items.data(), begin, end);
         if (end - begin <= LEAF_TRIANGLES)
             return begin;
-        auto first = items.begin() + begin, last = items.begin() + end;
-        auto middle = split_at_centre(node, first, last, left_of);
-        if (middle != first && middle != last)
-            return int(middle - items.begin());
+        int middle = centre_split.split(node, items, begin, end, records);
+        if (middle != begin && middle != end)
+            return middle;
         // No axis separates the centroids: the triangle of the largest perimeter moves to the
         // empty side, so that a node of more than 8 triangles always splits; the run of such
         // nodes that follows is planned at once.
-        chain.plan(items, begin, end, points, node, middle == first);
+        chain.plan(items, begin, end, points, node, middle == begin);
         return planned(node, chain.next(begin, end));
     });
 }

@@ -50,7 +50,8 @@
 // "containers: paned grabbed" in the frame the bar takes the press, "containers: paned VALUE"
 // per change and "containers: paned clicked" at the release; "containers: tabs TAB" when the
 // current tab changes; "containers: stripe N focused"; "containers: NAME H V" (inner, outer)
-// when a scroll box's bar values change.
+// when a scroll box's bar values change, "containers: NAME panning" when it takes a drag of its
+// view.
 
 #include "corelib/Log.h"
 #include "engine/EngineInterface.h"
@@ -366,6 +367,10 @@ public:
     using WidgetScrollBox::render;
     void render(int x0, int y0, int x1, int y1) override {
         WidgetScrollBox::render(x0, y0, x1, y1);
+        int grabbed = isFocused() && Gui::getMouseGrab() == 2;
+        if (grabbed && !panning)
+            Log::message("containers: %s panning\n", name);
+        panning = grabbed;
         if (getHScrollValue() != h || getVScrollValue() != v) {
             h = getHScrollValue();
             v = getVScrollValue();
@@ -376,6 +381,7 @@ public:
 private:
     const char *name;
     int h = 0, v = 0;
+    int panning = 0;
 };
 
 void logPaned(Widget *widget) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -273,6 +274,52 @@ TEST(BoundTransform, TransformedVolumesEncloseTransformedContents) {
     BoundSphere bs(vec3(1, 0, 0), 2.0f);
     bs.setTransform(stretch);
     EXPECT_TRUE(bs.compare(BoundSphere(vec3(3, 0, 0), 6.0f)));
+}
+
+// The four-lane transforms give, bit for bit, what the component-wise forms give: each row
+// summed x, y, z, then the translation; the box's half size through the absolute rotation; the
+// sphere's radius times the largest column length; the half diagonal's length. The matrices
+// include full fourth rows, infinities and NaN.
+TEST(BoundTransform, FourLaneFormsEqualTheComponentForms) {
+    MathRandom random;
+    auto bits = [](float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; };
+    for (int trial = 0; trial < 300; trial++) {
+        mat4 m = random.affine();
+        if (trial % 3 == 1) {
+            for (float &e : m.mat)
+                e = random(-4.0f, 4.0f);
+        }
+        if (trial % 10 == 2)
+            m.mat[trial % 16] = trial % 20 == 2 ? INFINITY : NAN;
+        BoundBox bb = randomBox(random);
+        vec3 center = (bb.getMin() + bb.getMax()) * 0.5f, half = bb.getMax() - center;
+        BoundBox moved(bb, m);
+        BoundSphere bs = randomSphere(random);
+        BoundSphere moved_sphere(bs, m);
+        float scale2 = 0.0f;
+        for (int c = 0; c < 3; c++) {
+            const float *col = &m.mat[4 * c];
+            scale2 = std::max(scale2, col[0] * col[0] + col[1] * col[1] + col[2] * col[2] +
+                                          col[3] * col[3]);
+        }
+        ASSERT_TRUE(bits(moved_sphere.getRadius(), bs.getRadius() * std::sqrt(scale2)));
+        for (int r = 0; r < 3; r++) {
+            auto row = [&](const vec3 &p) {
+                return m.element(r, 0) * p.x + m.element(r, 1) * p.y + m.element(r, 2) * p.z +
+                       m.element(r, 3);
+            };
+            float extent = std::fabs(m.element(r, 0)) * half.x +
+                           std::fabs(m.element(r, 1)) * half.y +
+                           std::fabs(m.element(r, 2)) * half.z;
+            ASSERT_TRUE(bits(moved.getMin()[r], row(center) - extent)) << trial << " " << r;
+            ASSERT_TRUE(bits(moved.getMax()[r], row(center) + extent)) << trial << " " << r;
+            ASSERT_TRUE(bits(moved_sphere.getCenter()[r], row(bs.getCenter()))) << trial;
+        }
+        BoundSphere around(bb);
+        vec3 d = bb.getMax() - center;
+        ASSERT_TRUE(bits(around.getRadius(), std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)));
+        ASSERT_TRUE(bits(around.getCenter().y, center.y));
+    }
 }
 
 // Overlap tests never say "apart" for volumes sharing a sampled point; the exact box-box test

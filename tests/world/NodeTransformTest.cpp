@@ -3,7 +3,8 @@
 // or the world transform, removals). A model of the hierarchy in double precision keeps each
 // node's local transform as the edits define it; every node's local, world and inverse world
 // transforms must equal the model's, its glm products and glm::inverse, within 1e-5 (relative
-// to the size of the element once it is above 1).
+// to the size of the element once it is above 1). After each edit, the cached world bounds of
+// every node it placed must be those the node has when asked afresh.
 
 #include "math/Quat.h"
 #include "tests/world/NodeFakes.h"
@@ -34,6 +35,28 @@ bool near(const mat4 &actual, const glm::dmat4 &expected) {
             return false;
     }
     return true;
+}
+
+// The first node whose spatial item caches other world bounds than the node has when asked
+// afresh (the whole subtree united again), beyond the tolerance within which a refresh keeps
+// the cached ones; or -1.
+int firstStaleBounds(const std::vector<Node *> &nodes) {
+    for (int i = 0; i < int(nodes.size()); i++) {
+        const Node *node = nodes[i];
+        BoundBox box(node->getBoundBox(), node->getWorldTransform());
+        BoundSphere sphere(node->getBoundSphere(), node->getWorldTransform());
+        if (!box.compare(node->getWorldBoundBox()) ||
+            !sphere.compare(node->getWorldBoundSphere()))
+            return i;
+    }
+    return -1;
+}
+
+// The nodes a move places: the moved one and every node below it.
+std::vector<Node *> placedBy(Node *moved) {
+    Vector<Node *> hierarchy;
+    moved->getHierarchy(hierarchy);
+    return std::vector<Node *>(hierarchy.begin(), hierarchy.end());
 }
 
 class Forest {
@@ -113,7 +136,8 @@ public:
             locals[i] = glm::inverse(parentWorld(i)) * world;
     }
 
-    void edit() {
+    // Edits one node at random; returns it when the edit placed it again, else null.
+    Node *edit() {
         int i = pick();
         switch (std::uniform_int_distribution<int>(0, 3)(random)) {
         case 0: {
@@ -131,11 +155,16 @@ public:
         default: {
             bool to_root = std::uniform_int_distribution<int>(0, 4)(random) == 0;
             int p = to_root ? -1 : pickParent(i);
-            if (p != -1 || to_root)
-                move(i, p, std::uniform_int_distribution<int>(0, 1)(random) == 1);
+            if (p == -1 && !to_root)
+                return nullptr;
+            bool placed = p != parents[i];
+            move(i, p, std::uniform_int_distribution<int>(0, 1)(random) == 1);
+            if (!placed)
+                return nullptr;
             break;
         }
         }
+        return nodes[i].get();
     }
 
     // The first node whose transforms differ from the model, or -1.
@@ -173,13 +202,51 @@ TEST(NodeTransform, RandomForestsMatchGlm) {
         ASSERT_EQ(forest.firstMismatch(), -1) << "seed " << seed << " after building";
         int deepest = 0;
         for (int step = 0; step < NUM_EDITS; step++) {
-            forest.edit();
+            Node *edited = forest.edit();
             ASSERT_EQ(forest.firstMismatch(), -1) << "seed " << seed << " edit " << step;
+            if (edited != nullptr)
+                ASSERT_EQ(firstStaleBounds(placedBy(edited)), -1)
+                    << "seed " << seed << " edit " << step;
             for (int i = 0; i < NUM_NODES; i++)
                 deepest = std::max(deepest, forest.levels(i));
         }
         EXPECT_EQ(deepest, MAX_LEVELS) << "the edits reach the deepest trees";
     }
+}
+
+// A node whose hook moves another node of the tree each time it moves itself.
+class MovingHook : public Node {
+public:
+    explicit MovingHook(Node *target) : Node(NODE_DUMMY), target(target) {}
+    void transform_changed() override {
+        if (target != nullptr)
+            target->setTransform(translate(float(++moves) * 10.0f, 0.0f, 0.0f));
+    }
+    Node *target;
+    int moves = 0;
+};
+
+// The root's move places the branch of the box first and the hook's branch after it; the hook
+// then moves the box's parent away, after that branch's bounds were united in the same move.
+// The root's bounds, united last, follow where the box went, as do those of the nodes the hook
+// moved. (The branch's own node keeps what it saw: a move refreshes the nodes it places.)
+TEST(NodeTransform, BoundsFollowAMoveThatAHookMakesDuringAMove) {
+    Node root(Node::NODE_DUMMY), first(Node::NODE_DUMMY), carrier(Node::NODE_DUMMY);
+    Node second(Node::NODE_DUMMY);
+    BoxNode box(vec3(0.5f));
+    MovingHook hook(&carrier);
+    root.addChild(&first);
+    first.addChild(&carrier);
+    carrier.addChild(&box);
+    root.addChild(&second);
+    second.addChild(&hook);
+    std::vector<Node *> nodes = {&root, &carrier, &box, &second, &hook};
+    for (int step = 1; step <= 3; step++) {
+        root.setTransform(translate(0.0f, float(step), 0.0f));
+        ASSERT_EQ(firstStaleBounds(nodes), -1) << "move " << step;
+        EXPECT_GT(root.getWorldBoundBox().getMax().x, 10.0f * float(hook.moves)) << "move " << step;
+    }
+    hook.target = nullptr;
 }
 
 } // namespace

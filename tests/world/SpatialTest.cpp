@@ -214,6 +214,53 @@ TEST_F(SpatialTest, SmallestPendingItemsGoInFirst) {
     EXPECT_EQ(calls, (std::vector<const Node *>{owned[0].get(), owned[0].get()}));
 }
 
+// A node whose told move moves another node: that move is told at the next update.
+class MovingOnHook : public HookNode {
+public:
+    MovingOnHook(const BoundBox &bb, std::vector<const Node *> &calls) : HookNode(bb, calls) {}
+    void update_transform() override {
+        HookNode::update_transform();
+        if (other != nullptr)
+            other->place(boxAt(vec3(float(calls.size()) * 10.0f), 1.0f));
+    }
+    SpatialNode *other = nullptr;
+};
+
+// Moves told at the next update survive a flag change that queues the node again, and leave
+// with the node when it is deleted, the moves a hook made during the last update among them.
+TEST_F(SpatialTest, MovesAreToldOnceAcrossRequeuesHooksAndDeletions) {
+    std::vector<const Node *> calls;
+    auto mover = std::make_unique<MovingOnHook>(boxAt(vec3(0.0f), 1.0f), calls);
+    auto moved = std::make_unique<HookNode>(boxAt(vec3(50.0f), 1.0f), calls);
+    auto requeued = std::make_unique<HookNode>(boxAt(vec3(-50.0f), 1.0f), calls);
+    spatial->update();
+    calls.clear();
+    mover->other = moved.get();
+    requeued->place(boxAt(vec3(-60.0f), 1.0f));
+    requeued->setCollider(0);
+    mover->place(boxAt(vec3(5.0f), 1.0f));
+    moved->place(boxAt(vec3(70.0f), 1.0f));
+    spatial->update();
+    // The requeued node leaves its tree and enters another at once; its move is told as well.
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), requeued.get()), 2);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), mover.get()), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), moved.get()), 1);
+    // The hook moved the other node during that update: told at the next one, unless it is
+    // deleted first, twice moved and once more after.
+    calls.clear();
+    mover->other = nullptr;
+    moved->place(boxAt(vec3(80.0f), 1.0f));
+    moved.reset();
+    mover->place(boxAt(vec3(6.0f), 1.0f));
+    spatial->update();
+    EXPECT_EQ(calls, (std::vector<const Node *>{mover.get()}));
+    calls.clear();
+    spatial->update();
+    EXPECT_TRUE(calls.empty());
+    for (int i = 0; i < WorldSpatial::NUM_TREES; i++)
+        EXPECT_TRUE(SpatialTree::check(spatial->getRoot(i))) << "tree " << i;
+}
+
 TEST_F(SpatialTest, MovesKeepQueriesRightAfterTheFlush) {
     SpatialNode *node = add(boxAt(vec3(0.0f), 1.0f), "moving");
     for (int i = 0; i < 30; i++)

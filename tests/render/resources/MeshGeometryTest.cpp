@@ -7,12 +7,14 @@
 #include "math/BoundFrustum.h"
 #include "math/Mat4.h"
 #include "render/resources/Mesh.h"
+#include "render/resources/VertexMerger.h"
 
 #include <gtest/gtest.h>
 #include <meshoptimizer.h>
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -141,6 +143,43 @@ TEST(MeshTriangles, FlatQuadJoinsWithFlagZeroAndOpenEdgesKeepOne) {
     addTriangles(single, one);
     const MeshTriangle &open = single.getSurfaceTriangles(0)[0];
     EXPECT_EQ(open.edge[0] + open.edge[1] + open.edge[2], 3);
+}
+
+// A flat fan of 40 triangles around one point (more edges at the centre than a short list
+// holds), and the same fan with its first triangle twice: a spoke between two neighbours in one
+// plane is 0 in both and the rim is 1; the copy shares the first triangle's rim (0 in both) and
+// is the third triangle on its two spokes, which keep 1 for it.
+TEST(MeshTriangles, FanAroundOnePointFlagsItsSpokes) {
+    constexpr int SPOKES = 40;
+    std::vector<MeshVertex> vertices(SPOKES + 1);
+    for (int i = 0; i < SPOKES; i++) {
+        float a = float(i) * 6.2831853f / SPOKES;
+        vertices[i + 1].position = vec3(std::cos(a), std::sin(a), 0.0f);
+    }
+    std::vector<int> indices;
+    for (int i = 0; i < SPOKES; i++)
+        indices.insert(indices.end(), {0, 1 + i, 1 + (i + 1) % SPOKES});
+    for (int layers : {1, 2}) {
+        std::vector<int> all = indices;
+        if (layers == 2)
+            all.insert(all.end(), indices.begin(), indices.begin() + 3);
+        Mesh mesh;
+        mesh.addSurface("fan", vertices.data(), int(vertices.size()), all.data(), int(all.size()));
+        ASSERT_EQ(mesh.getNumSurfaceTriangles(0), int(all.size()) / 3);
+        const MeshTriangle *t = mesh.getSurfaceTriangles(0);
+        for (int i = 0; i < SPOKES; i++) {
+            // Edge 0 is the rim (corners 1 and 2), edges 1 and 2 the spokes.
+            EXPECT_EQ(t[i].edge[0], layers == 2 && i == 0 ? 0 : 1) << i;
+            EXPECT_EQ(t[i].edge[1], 0) << i;
+            EXPECT_EQ(t[i].edge[2], 0) << i;
+        }
+        if (layers == 2) {
+            const MeshTriangle &copy = t[SPOKES];
+            EXPECT_EQ(copy.edge[0], 0);
+            EXPECT_EQ(copy.edge[1], 1);
+            EXPECT_EQ(copy.edge[2], 1);
+        }
+    }
 }
 
 TEST(MeshTriangles, ConcaveFoldIsZeroAndConvexFoldIsOne) {
@@ -568,6 +607,73 @@ TEST(MeshIntersection, NearestOfStackedBoxesIsTheOuterOne) {
 * Welding and triangle order
 *
 \******************************************************************************/
+
+// Points merged as the surfaces' points are (x, y, z within 1e-6, greater first), by keys and
+// by the sort: where the keyed merge applies it gives the sort's uniques, order and remap.
+struct KeyedCase {
+    const char *name;
+    std::vector<vec4> points;
+    bool keyed;
+};
+
+int comparePointsTolerant(const vec4 &a, const vec4 &b) {
+    for (int k = 0; k < 3; k++) {
+        float d = a[k] - b[k];
+        if (d > 1e-6f || d < -1e-6f)
+            return d > 0.0f ? 1 : -1;
+    }
+    return 0;
+}
+
+std::vector<vec4> latticePoints(float spacing, int seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> cell(-20, 20);
+    std::vector<vec4> points;
+    for (int i = 0; i < 3000; i++)
+        points.push_back(vec4(cell(random) * spacing, cell(random) * spacing * 1.5f,
+                              float(cell(random) % 3) * spacing, 1.0f));
+    return points;
+}
+
+TEST(VertexMergerKeyed, GivesTheSortedMergeWhereverItApplies) {
+    std::vector<KeyedCase> cases = {
+        {"exact duplicates on a lattice", latticePoints(1.0f, 1), true},
+        {"duplicates 2e-6 apart and more", latticePoints(2e-6f, 2), true},
+        {"signed zeros and infinities",
+         {vec4(0.0f, 1.0f, 2.0f, 1.0f), vec4(INFINITY, 1.0f, 2.0f, 1.0f),
+          vec4(0.0f, -INFINITY, 2.0f, 1.0f), vec4(INFINITY, 1.0f, 2.0f, 1.0f),
+          vec4(-0.0f, 1.0f, 2.0f, 1.0f)},
+         false},
+        {"values within the tolerance", latticePoints(5e-7f, 3), false},
+        {"a NaN", {vec4(NAN, 0.0f, 0.0f, 1.0f), vec4(1.0f, 0.0f, 0.0f, 1.0f)}, false},
+        // Next to each other in the exact order every pair is decided at z, beyond the
+        // tolerance; the first and the last are decided at y the other way.
+        {"a chain decided at a later field",
+         {vec4(1.0000008f, 1.0f, 9.0f, 1.0f), vec4(1.0000004f, 1.0000006f, 8.0f, 1.0f),
+          vec4(1.0f, 1.0000012f, 7.0f, 1.0f)},
+         false},
+    };
+    for (const KeyedCase &c : cases) {
+        const std::vector<vec4> &points = c.points;
+        VertexMerger keyed;
+        std::vector<int> first;
+        auto values = [&](int i) {
+            return std::array<float, 3>{points[i].x, points[i].y, points[i].z};
+        };
+        int applied = keyed.mergeFloats<3>(int(points.size()), values, 1e-6f,
+                                           [](int, int) { return true; }, first);
+        EXPECT_EQ(applied, int(c.keyed)) << c.name;
+        std::vector<vec4> sorted = points;
+        VertexMerger merger;
+        merger.merge(sorted.data(), int(sorted.size()), comparePointsTolerant);
+        if (!applied)
+            continue;
+        ASSERT_EQ(keyed.num_unique, merger.num_unique) << c.name;
+        EXPECT_EQ(keyed.remap, merger.remap) << c.name;
+        for (int k = 0; k < keyed.num_unique; k++)
+            ASSERT_EQ(std::memcmp(&points[first[k]], &sorted[k], sizeof(vec4)), 0) << c.name;
+    }
+}
 
 // Vertex keys as meshoptimizer compares them: the bytes of position, normal, texcoords.
 struct WeldKey {
