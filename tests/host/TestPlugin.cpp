@@ -3,7 +3,7 @@
 // of that frame. At init it prints the engine's command line as the engine stored it.
 
 #include "platform/App.h"
-#include "engine/EngineInterface.h"
+#include "Velorin/Engine.h"
 #include "engine/Plugin.h"
 
 #include <cstdio>
