@@ -105,6 +105,14 @@ M transposedBlock(const M &m) {
     return ret;
 }
 
+// A new matrix made by one of its setters.
+template <class M, class... Args, class... Values>
+M built(void (M::*setter)(Args...), const Values &...values) {
+    M ret;
+    (ret.*setter)(values...);
+    return ret;
+}
+
 } // namespace
 
 namespace Velorin {
@@ -544,75 +552,51 @@ dmat4 transpose3(const dmat4 &m) {
 }
 
 mat4 translate(const vec3 &v) {
-    mat4 ret;
-    ret.setTranslate(v);
-    return ret;
+    return built(&mat4::setTranslate, v);
 }
 
 mat4 rotate(const vec3 &axis, float angle) {
-    mat4 ret;
-    ret.setRotate(axis, angle);
-    return ret;
+    return built(&mat4::setRotate, axis, angle);
 }
 
 mat4 rotateX(float angle) {
-    mat4 ret;
-    ret.setRotateX(angle);
-    return ret;
+    return built(&mat4::setRotateX, angle);
 }
 
 mat4 rotateY(float angle) {
-    mat4 ret;
-    ret.setRotateY(angle);
-    return ret;
+    return built(&mat4::setRotateY, angle);
 }
 
 mat4 rotateZ(float angle) {
-    mat4 ret;
-    ret.setRotateZ(angle);
-    return ret;
+    return built(&mat4::setRotateZ, angle);
 }
 
 mat4 scale(const vec3 &v) {
-    mat4 ret;
-    ret.setScale(v);
-    return ret;
+    return built(&mat4::setScale, v);
 }
 
 dmat4 translate(const dvec3 &v) {
-    dmat4 ret;
-    ret.setTranslate(v);
-    return ret;
+    return built(&dmat4::setTranslate, v);
 }
 
 dmat4 rotate(const dvec3 &axis, double angle) {
-    dmat4 ret;
-    ret.setRotate(axis, angle);
-    return ret;
+    return built(&dmat4::setRotate, axis, angle);
 }
 
 dmat4 rotateX(double angle) {
-    dmat4 ret;
-    ret.setRotateX(angle);
-    return ret;
+    return built(&dmat4::setRotateX, angle);
 }
 
 dmat4 rotateY(double angle) {
-    dmat4 ret;
-    ret.setRotateY(angle);
-    return ret;
+    return built(&dmat4::setRotateY, angle);
 }
 
 dmat4 rotateZ(double angle) {
-    dmat4 ret;
-    ret.setRotateZ(angle);
-    return ret;
+    return built(&dmat4::setRotateZ, angle);
 }
 
 dmat4 scale(const dvec3 &v) {
-    dmat4 ret;
-    ret.setScale(v);
-    return ret;
+    return built(&dmat4::setScale, v);
 }
 
 } // namespace Velorin

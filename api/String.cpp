@@ -50,6 +50,29 @@ int textLength(const char *text) {
 
 namespace Velorin {
 
+// Every append inserts through one of these two: the common case, a byte or a run at the end
+// of a string with room, stays inline in the exported member; the rest takes insert.
+__attribute__((always_inline)) inline void String::do_append(int pos, char c) {
+    if (pos == length && length + 1 < capacity) {
+        data[length++] = c;
+        data[length] = '\0';
+        return;
+    }
+    insert(pos, &c, 1);
+}
+
+// A run of this string's own storage stays where it is at the end (memmove, should it reach
+// past the text).
+__attribute__((always_inline)) inline void String::do_append(int pos, const char *str, int len) {
+    if (pos == length && len > 0 && static_cast<long long>(length) + len < capacity) {
+        memmove(data + length, str, static_cast<size_t>(len));
+        length += len;
+        data[length] = '\0';
+        return;
+    }
+    insert(pos, str, len);
+}
+
 String::String() : length(0), capacity(sizeof(stack)), data(stack) {
     stack[0] = '\0';
 }
@@ -183,25 +206,16 @@ void String::grow(long long needed, long long doubled) {
     capacity = static_cast<int>(size);
 }
 
-void String::do_append(int pos, char c) {
-    if (pos < 0 || pos > length)
-        return;
-    if (length + 1 >= capacity)
-        grow(length + 2LL, 2LL * length + 3);
-    ::String::do_memcpy(data + pos + 1, data + pos, length - pos + 1);
-    data[pos] = c;
-    length++;
-}
-
-void String::do_append(int pos, const char *str, int len) {
+// Growth by one byte gives 2 x length + 3, as a run of one byte does: 2 x (length + 1) + 1.
+void String::insert(int pos, const char *str, int len) {
     if (pos < 0 || pos > length || len <= 0)
         return;
     if (isInside(str, data, capacity)) {
         // A run taken from this string's own storage would move with the text: it is copied
         // out first.
         String run;
-        run.do_append(0, str, len);
-        do_append(pos, run.data, len);
+        run.insert(0, str, len);
+        insert(pos, run.data, len);
         return;
     }
     long long total = static_cast<long long>(length) + len;

@@ -42,14 +42,16 @@ public:
     Ptr(const Ptr &p) : ptr(p.ptr), counter(p.counter) { grab(); }
     virtual ~Ptr() { clear(); }
 
+    // The new share is taken before the old one goes, so assigning a copy of the same handle
+    // (or the Ptr itself) never releases it.
     Ptr &operator=(const Ptr &p) {
-        Ptr held(p);
-        Type *old_ptr = ptr;
-        int *old_counter = counter;
-        ptr = held.ptr;
-        counter = held.counter;
-        held.ptr = old_ptr;
-        held.counter = old_counter;
+        Type *new_ptr = p.ptr;
+        int *new_counter = p.counter;
+        if (new_counter != nullptr)
+            ++*new_counter;
+        clear();
+        ptr = new_ptr;
+        counter = new_counter;
         return *this;
     }
 

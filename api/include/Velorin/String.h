@@ -108,6 +108,7 @@ public:
 private:
     VELORIN_LOCAL void do_append(int pos, char c);
     VELORIN_LOCAL void do_append(int pos, const char *str, int len);
+    VELORIN_LOCAL void insert(int pos, const char *str, int len);
     VELORIN_LOCAL void grow(long long needed, long long doubled);
 
     int length;
