@@ -7,7 +7,7 @@
 // system asks of it, so that their calls join the trace.
 
 #include "corelib/SystemInfo.h"
-#include "engine/EngineInterface.h"
+#include "Velorin/Engine.h"
 #include "engine/EngineThreads.h"
 #include "engine/Game.h"
 #include "engine/Profiler.h"
