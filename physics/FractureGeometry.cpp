@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -461,6 +462,44 @@ int fractureSteps(float lo, float hi, float cell, int limit) {
     return num;
 }
 
+/* Removes seeds until at most num are left, each time the one at a random place of those left,
+ * as removing them from the list one by one would, but in n log n: a Fenwick tree counts the
+ * seeds left before every place, so the place of a rank is found by one descent.
+ */
+void fractureThin(Vector<vec3> &seeds, int num) {
+    const int n = seeds.size();
+    if (n <= num)
+        return;
+    std::vector<int> tree(n + 1, 0);
+    for (int i = 1; i <= n; i++) {
+        tree[i] += 1;
+        if (int up = i + (i & -i); up <= n)
+            tree[up] += tree[i];
+    }
+    int top = 1;
+    while (top * 2 <= n)
+        top *= 2;
+    std::vector<unsigned char> removed(n, 0);
+    for (int left = n; left > num; left--) {
+        int rank = NodeWorld::randomInt(0, left), place = 0;
+        for (int step = top; step > 0; step >>= 1) {
+            if (place + step <= n && tree[place + step] <= rank) {
+                place += step;
+                rank -= tree[place];
+            }
+        }
+        removed[place] = 1;
+        for (int i = place + 1; i <= n; i += i & -i)
+            tree[i]--;
+    }
+    int kept = 0;
+    for (int i = 0; i < n; i++) {
+        if (!removed[i])
+            seeds[kept++] = seeds[i];
+    }
+    seeds.resize(kept);
+}
+
 } // namespace
 
 /* Seeds on a jittered grid of cells of the piece volume, thinned at random to the pieces asked
@@ -504,8 +543,7 @@ int BodyFracture::createShatterPieces(int num_pieces) {
             }
         }
     }
-    while (seeds.size() > num_pieces)
-        seeds.remove(NodeWorld::randomInt(0, seeds.size()), 1);
+    fractureThin(seeds, num_pieces);
     if (seeds.size() < 2)
         return 0;
 
