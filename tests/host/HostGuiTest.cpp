@@ -17,6 +17,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cctype>
 #include <csignal>
@@ -74,10 +75,24 @@ protected:
     }
 
     void startHost(const char *plugin = GUI_PLUGIN, const char *ready = "m gui: ready") {
+        startWith({"-extern_plugin", plugin}, ready);
+    }
+    // The system script scripts/NAME.cpp of tests/host/scripts in place of the plugin.
+    void startScript(const std::string &name, const char *ready) {
+        std::filesystem::create_directories(folder.path + "data/scripts");
+        std::filesystem::copy_file(std::string(SCRIPTS_DIR) + "/" + name + ".cpp",
+                                   folder.path + "data/scripts/" + name + ".cpp");
+        // The pointer away from where the window opens, not where a test before left it.
+        xdotool({"mousemove", "1000", "740"});
+        startWith({"-system_script", "scripts/" + name + ".cpp"}, ready);
+    }
+    void startWith(const std::vector<std::string> &more, const char *ready) {
         OpenGLRunOptions options;
-        host = folder.start({"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1",
-                             "-video_width", "320", "-video_height", "200", "-gui_path",
-                             "test_gui/", "-extern_plugin", plugin});
+        std::vector<std::string> args = {"-video_app",    "opengl", "-sound_app",   "null",
+                                         "-video_mode",   "-1",     "-video_width", "320",
+                                         "-video_height", "200",    "-gui_path",    "test_gui/"};
+        args.insert(args.end(), more.begin(), more.end());
+        host = folder.start(args);
         ProcessResult found =
             hostGuiTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Velorin"},
                         HOST_GUI_LIMIT_MS);
@@ -103,17 +118,16 @@ protected:
     }
 
     // The events logged so far, a repeat of the same event (a press held over frames) once.
-    std::vector<std::string> events() const {
+    std::vector<std::string> events(const std::string &prefix = "m gui: ") const {
         std::vector<std::string> logged;
-        const std::string prefix = "m gui: ";
         for (const std::string &entry : folder.logEntries()) {
             if (entry.rfind(prefix, 0) != 0)
                 continue;
             std::string event = entry.substr(prefix.size());
             while (!event.empty() && event.back() == '\n')
                 event.pop_back();
-            if (event == "ready" || event.find(" SHOW") != std::string::npos ||
-                event.rfind("tooltip", 0) == 0)
+            if (event == "ready" || event.rfind("ready ", 0) == 0 ||
+                event.find(" SHOW") != std::string::npos || event.rfind("tooltip", 0) == 0)
                 continue;
             if (logged.empty() || logged.back() != event)
                 logged.push_back(event);
@@ -121,12 +135,13 @@ protected:
         return logged;
     }
     // Waits until as many events as expected are logged, then compares.
-    void expectEvents(const std::vector<std::string> &expected) {
+    void expectEvents(const std::vector<std::string> &expected,
+                      const std::string &prefix = "m gui: ") {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        std::vector<std::string> logged = events();
+        std::vector<std::string> logged = events(prefix);
         while (logged.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            logged = events();
+            logged = events(prefix);
         }
         EXPECT_EQ(logged, expected);
     }
@@ -602,6 +617,65 @@ TEST_F(HostGui, ContainersUnderTheMouse) {
     EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
 }
 
+/* Script widgets (tests/host/scripts/gui_mouse_keys.cpp) under the real mouse and keyboard:
+ * the pointer entering and leaving a sized paned raises its GUI_ENTER and GUI_LEAVE callbacks;
+ * Tab and Shift+Tab follow the setNextFocus links; Ctrl+S raises the accelerator's event
+ * (whichever box has the focus, none taking the key), S alone does not; dragging the paned's bar 10
+ * pixels changes its value once, to the share of the 100 spare pixels the drag gives, and nothing
+ * more when the release follows.
+ */
+TEST_F(HostGui, ScriptWidgetsUnderMouseAndKeys) {
+    startScript("gui_mouse_keys", "m script: ready");
+    int bar[2] = {0, 0};
+    for (const std::string &entry : folder.logEntries()) {
+        if (entry.rfind("m script: ready ", 0) == 0)
+            std::istringstream(entry.substr(16)) >> bar[0] >> bar[1];
+    }
+    ASSERT_GT(bar[1], 20);
+    const std::string prefix = "m script: ";
+    std::vector<std::string> expected = {"F1 FOCUS_IN"};
+    expectEvents(expected, prefix);
+    const int inside[2] = {50, 40}, outside[2] = {300, 100};
+    moveTo(inside);
+    expected.push_back("P ENTER");
+    expectEvents(expected, prefix);
+    moveTo(outside);
+    expected.push_back("P LEAVE");
+    expectEvents(expected, prefix);
+
+    xdotool({"key", "--delay", "100", "Tab"});
+    expected.push_back("F2 FOCUS_IN");
+    expectEvents(expected, prefix);
+    xdotool({"key", "--delay", "100", "Tab"});
+    expected.push_back("F3 FOCUS_IN");
+    expectEvents(expected, prefix);
+    xdotool({"key", "--delay", "100", "shift+Tab"});
+    expected.push_back("F2 FOCUS_IN");
+    expectEvents(expected, prefix);
+    // S alone between two focus changes: an event of it would stand between them.
+    xdotool({"key", "--delay", "100", "ctrl+s", "Tab", "s", "shift+Tab", "ctrl+s"});
+    expected.insert(expected.end(), {"F3 ctrl+s", "F3 FOCUS_IN", "F2 FOCUS_IN", "F3 ctrl+s"});
+    expectEvents(expected, prefix);
+
+    moveTo(bar);
+    xdotool({"mousedown", "1"});
+    expected.push_back("P ENTER");
+    expectEvents(expected, prefix);
+    const int down[2] = {bar[0], bar[1] + 10};
+    moveTo(down);
+    expected.push_back("P " + std::to_string(10 * 65535 / 100));
+    expectEvents(expected, prefix);
+    xdotool({"mouseup", "1"});
+    moveTo(outside);
+    expected.push_back("P LEAVE");
+    expectEvents(expected, prefix);
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
 namespace {
 
 // The lists plugin's places (the GUI's 14-pixel DejaVu Sans, rows of 14): list rows from 10
@@ -683,6 +757,140 @@ TEST_F(HostGui, ListsTreesAndEditText) {
 
 namespace {
 
+// The last "windows: W X Y W H C" entry, as numbers.
+std::vector<int> hostWindowState(const std::vector<std::string> &entries) {
+    std::vector<int> state;
+    for (const std::string &entry : entries) {
+        int v[5];
+        if (std::sscanf(entry.c_str(), "m windows: W %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3],
+                        &v[4]) == 5)
+            state.assign(v, v + 5);
+    }
+    return state;
+}
+
+int hostCount(const std::vector<std::string> &entries, const std::string &entry) {
+    return int(std::count(entries.begin(), entries.end(), entry));
+}
+
+// A place the GUI's cursor hides nothing compared at.
+constexpr int HOST_WINDOWS_ASIDE[2] = {150, 190};
+
+} // namespace
+
+/* A window and a dialog under the real mouse and keyboard: the window's title dragged by (40,
+ * 30) moves its frame by exactly that (ImageMagick finds the frame cut from the screen before in
+ * the screen after at the new place, texels within 1 %: the title's glyphs may round apart);
+ * dragged to 7 pixels from the left edge it snaps to it; its right edge drags its width; a double click on its title collapses it to its frame and
+ * title; dragged far to the right it stops with m = 2 pixels (a quarter of the skin's window
+ * image) still inside. In the dialog, Return closes it with OK while the dialog holds the
+ * focus, not while its edit line does, where Escape cancels; Space clicks the focused Cancel.
+ */
+TEST_F(HostGui, WindowsAndDialogs) {
+    startHost(WINDOWS_PLUGIN);
+    // Focused first, so that it looks the same before and after (the click further from the
+    // drag's press than a double click reaches); by then it has its size.
+    click({20 + 60, 40 + 8}, "=m windows: W focused");
+    const std::vector<int> start = hostWindowState(folder.logEntries());
+    ASSERT_EQ(start, (std::vector<int>{20, 40, start[2], start[3], 0}));
+    const int w = start[2], h = start[3];
+    ASSERT_EQ(w, 80 + 4);
+    auto waitState = [&](int x, int y, int width, int height, int collapsed) {
+        const std::string entry = "=m windows: W " + std::to_string(x) + " " + std::to_string(y) +
+                                  " " + std::to_string(width) + " " + std::to_string(height) +
+                                  " " + std::to_string(collapsed);
+        EXPECT_TRUE(folder.waitForEntry(entry, HOST_GUI_LIMIT_MS))
+            << entry << " after " << ::testing::PrintToString(hostWindowState(folder.logEntries()));
+    };
+    auto drag = [&](const int(&from)[2], int dx, int dy) {
+        moveTo(from);
+        xdotool({"mousedown", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        moveTo({from[0] + dx / 2, from[1] + dy / 2});
+        moveTo({from[0] + dx, from[1] + dy});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        xdotool({"mouseup", "1"});
+    };
+
+    moveTo(HOST_WINDOWS_ASIDE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string before = folder.path + "before.png";
+    std::filesystem::copy_file(screenshot(), before);
+    const std::string frame = folder.path + "frame.png";
+    ProcessResult cut = hostGuiTool({"convert", before + "[" + std::to_string(w) + "x" +
+                                                    std::to_string(h) + "+20+40]",
+                                     "+repage", frame});
+    ASSERT_EQ(cut.status, 0) << cut.output;
+    drag({20 + 40, 40 + 8}, 40, 30);
+    waitState(60, 70, w, h, 0);
+    moveTo(HOST_WINDOWS_ASIDE);
+    std::string found;
+    for (int attempt = 0; attempt < 20 && found != "0 @ 60,70"; attempt++) {
+        ProcessResult searched = hostGuiTool(
+            {"compare", "-metric", "AE", "-fuzz", "1%", "-subimage-search", screenshot(), frame,
+             "null:"},
+            60000);
+        found = searched.output.substr(0, searched.output.find('\n'));
+    }
+    EXPECT_EQ(found, "0 @ 60,70");
+
+    drag({60 + 40, 70 + 8}, -53, 0);
+    waitState(0, 70, w, h, 0);
+    drag({w - 2, 70 + h / 2}, 30, 0);
+    waitState(0, 70, w + 30, h, 0);
+    moveTo({40, 70 + 8});
+    xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+    // Collapsed to the frame and the title: the 40 pixels of content go.
+    waitState(0, 70, w + 30, h - 40, 1);
+    drag({50, 70 + 8}, 700, 0);
+    waitState(318, 70, w + 30, h - 40, 1);
+
+    std::vector<int> places;
+    for (const std::string &entry : folder.logEntries()) {
+        int v[8];
+        if (std::sscanf(entry.c_str(), "m windows: places %d %d %d %d %d %d %d %d", &v[0], &v[1],
+                        &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]) == 8)
+            places.assign(v, v + 8);
+    }
+    ASSERT_EQ(places.size(), 8u);
+    const int ok[2] = {places[0] + places[6] / 2, places[1] + places[7] / 2};
+    const int cancel[2] = {places[2] + places[6] / 2, places[3] + places[7] / 2};
+    const int line[2] = {places[4] + 5, places[5] + 5};
+    EXPECT_LT(ok[0], cancel[0]);
+
+    click({150 + 30, 5 + 8}, "=m windows: D focused");
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(folder.waitForEntry("=m windows: D ok", HOST_GUI_LIMIT_MS));
+    click(line, "=m windows: line focused");
+    xdotool({"key", "--delay", "80", "Return", "Escape"});
+    ASSERT_TRUE(folder.waitForEntry("=m windows: D cancel", HOST_GUI_LIMIT_MS));
+    EXPECT_EQ(hostCount(folder.logEntries(), "m windows: D ok"), 1);
+
+    // A press on Cancel released elsewhere focuses it without a click; Space then clicks it.
+    moveTo(cancel);
+    xdotool({"mousedown", "1"});
+    ASSERT_TRUE(folder.waitForEntry("=m windows: cancel focused", HOST_GUI_LIMIT_MS));
+    moveTo(HOST_WINDOWS_ASIDE);
+    xdotool({"mouseup", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(hostCount(folder.logEntries(), "m windows: D cancel"), 1);
+    xdotool({"key", "space"});
+    for (int attempt = 0; attempt < 1000; attempt++) {
+        if (hostCount(folder.logEntries(), "m windows: D cancel") == 2)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(hostCount(folder.logEntries(), "m windows: D cancel"), 2);
+    EXPECT_EQ(hostCount(folder.logEntries(), "m windows: D ok"), 1);
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
+namespace {
+
 /* The translation manipulator on the engine's GUI (320 x 200) under the real mouse: its arrows
  * where GLM projects them in their colours, yellow under the hover; a drag of the X arrow moves
  * the transform as GLM's mouse lines say, with the move cursor, GUI_CHANGED and GUI_CLICKED; a
@@ -740,10 +948,14 @@ TEST_F(HostManipulator, ArrowsDragsFocusAndDoubleClicks) {
                           pixel(glm::vec3(0.0f, 0.9f * unit, 0.0f)),
                           pixel(glm::vec3(0.0f, 0.0f, 0.9f * unit))};
     moveTo(glm::vec2(5.0f, 5.0f));
-    std::string shot = screenshot();
-    EXPECT_TRUE(colourNear(shot, heads[0], 255, 0, 0));
-    EXPECT_TRUE(colourNear(shot, heads[1], 0, 255, 0));
-    EXPECT_TRUE(colourNear(shot, heads[2], 0, 0, 255));
+    // The first frames may not show the manipulator yet on a loaded machine.
+    bool drawn = false;
+    for (int attempt = 0; attempt < 50 && !drawn; attempt++) {
+        std::string shot = screenshot();
+        drawn = colourNear(shot, heads[0], 255, 0, 0) && colourNear(shot, heads[1], 0, 255, 0) &&
+                colourNear(shot, heads[2], 0, 0, 255);
+    }
+    EXPECT_TRUE(drawn);
     // Hovering the X arrow, beyond the squares: its head turns yellow.
     glm::vec2 press = pixel(glm::vec3(0.6f * unit, 0.0f, 0.0f));
     moveTo(press);
