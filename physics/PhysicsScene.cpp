@@ -214,6 +214,9 @@ void PhysicsScene::find_pairs(Body *body, Shape *shape) {
     for (int i = first; i < found.size(); i++) {
         Node *node = found[i];
         Body *other = sceneBodyOf(node);
+        // A whole fracture body collides through its intact rigid body.
+        if (other != nullptr && other->getType() == Body::BODY_FRACTURE)
+            other = dynamic_cast<Body *>(other->getBodyRigid());
         if (other == nullptr) {
             if (Object *object = dynamic_cast<Object *>(node))
                 pairs.append({shape, nullptr, object});
