@@ -263,8 +263,8 @@ protected:
     float softness_mass() const;
 
     // Helpers of the kinds with axes and angle ranges.
-    // The direction normalised, or scaled by 1e9 when its squared length is below 1e-18 (a zero
-    // direction stays zero); one of unit length within rounding as it is.
+    // The direction normalised; zero when its squared length is below 1e-18; one of unit length
+    // within rounding as it is.
     static vec3 normalize_axis(const vec3 &v);
     // Two unit vectors perpendicular to the direction and to each other; a fixed pair, (0, -1, 0)
     // and (1, 0, 0), for a direction of squared length at most 1e-6.

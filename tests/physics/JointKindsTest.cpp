@@ -223,6 +223,10 @@ TEST_F(JointKindsTest, BallSettingsAndEdgeCases) {
     EXPECT_EQ(ball.getAxis0(), vec3(0.0f, 0.0f, 1.0f));
     ball.setAxis0(vec3(0.0f));
     EXPECT_EQ(ball.getAxis0(), vec3(0.0f)) << "a zero axis stays zero";
+    ball.setAxis0(vec3(0.0f, 0.0f, -1e-30f));
+    EXPECT_EQ(ball.getAxis0(), vec3(0.0f)) << "too short to have a direction";
+    ball.setAxis0(vec3(0.0f, 0.0f, -1e-8f));
+    EXPECT_EQ(ball.getAxis0(), vec3(0.0f, 0.0f, -1.0f));
     ball.setAxis1(vec3(0.0f, 3.0f, 4.0f));
     EXPECT_NEAR(length(ball.getAxis1() - vec3(0.0f, 0.6f, 0.8f)), 0.0f, 1e-6f);
 
