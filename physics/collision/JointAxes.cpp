@@ -20,14 +20,14 @@ float axesInverseLength(float length2) {
 
 } // namespace
 
-/* A direction already of unit length (within rounding) is kept as it is, so that an axis read
- * back from a file or a state is the one that was saved. One too short to have a direction
+/* A direction already of unit length (within the rounding of a file's six digits) is kept as it
+ * is, so that an axis read back from a file or a state is the one that was saved. One too short to have a direction
  * (squared length below 1e-18) is the zero vector: scaled by 1e9, as a zero one is, it would
  * come back longer from every save and restore.
  */
 vec3 Joint::normalize_axis(const vec3 &v) {
     const float l2 = length2(v);
-    if (std::fabs(l2 - 1.0f) < 1e-6f)
+    if (std::fabs(l2 - 1.0f) < 1e-5f)
         return v;
     if (!(l2 >= 1e-18f))
         return vec3(0.0f);

@@ -14,7 +14,7 @@ const FactoryCreator<Joint, JointFixed> fixed_creator(Joint::JOINT_FIXED);
 constexpr float FIXED_DEG2RAD = 0.017453292f;
 
 /* The rotation a joint frame takes from a matrix: the matrix itself when it is orthonormal
- * within rounding (so that a frame read back is the one saved), else its orthonormalised form
+ * within the rounding of a file's six digits (so that a frame read back is the one saved), else its orthonormalised form
  * (column 0 keeps its direction). 0 for a matrix that is not finite or has no such form (a zero
  * first column, or parallel first two).
  */
@@ -25,7 +25,7 @@ int fixedRotation(const mat3 &m, mat3 &ret) {
     float error = 0.0f;
     for (int i = 0; i < 12; i++)
         error = std::max(error, std::fabs(product.mat[i] - mat3_identity.mat[i]));
-    if (error < 1e-6f) {
+    if (error < 1e-5f) {
         ret = mat3_identity;
         for (int c = 0; c < 3; c++)
             ret.setColumn(c, m.getColumn(c));
