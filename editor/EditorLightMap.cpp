@@ -112,9 +112,9 @@ int EditorLightMapTriangles::get(int t, EditorLightMapVertex *corners) const {
         if (index >= num_vertex)
             return 0;
         const ObjectMeshDynamic::Vertex &v = dynamic->getVertexData(index);
-        corners[k] = EditorLightMap::makeVertex(v.xyz, vec3(v.normal.x, v.normal.y, v.normal.z),
-                                                v.tangent, v.texcoord.z, v.texcoord.w, tile_width,
-                                                tile_height);
+        corners[k] =
+            EditorLightMap::makeVertex(v.xyz, vec3(v.normal.x, v.normal.y, v.normal.z), v.tangent,
+                                       v.texcoord.z, v.texcoord.w, tile_width, tile_height);
     }
     return 1;
 }
@@ -163,7 +163,8 @@ void EditorLightMapFrame::claim(int x, int y, int order) {
 }
 
 void EditorLightMapFrame::write(int x, int y, const vec3 *colors) const {
-    const int origins[4][2] = {{0, 0}, {tile_width, 0}, {0, tile_height}, {tile_width, tile_height}};
+    const int origins[4][2] = {
+        {0, 0}, {tile_width, 0}, {0, tile_height}, {tile_width, tile_height}};
     for (int i = 0; i < 4; i++) {
         const vec3 &c = colors[i];
         image.set2D(x + origins[i][0], y + origins[i][1],

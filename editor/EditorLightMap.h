@@ -149,8 +149,8 @@ void EditorLightMap::rasterize(const EditorLightMapVertex &a, const EditorLightM
 template <class Visit>
 void EditorLightMap::rasterize_half(const EditorLightMapVertex *const *v,
                                     const EditorLightMapVertex &lo, const EditorLightMapVertex &hi,
-                                    EditorLightMapTexel &texel, double iarea, int width,
-                                    int height, Visit &visit) {
+                                    EditorLightMapTexel &texel, double iarea, int width, int height,
+                                    Visit &visit) {
     const EditorLightMapVertex &l0 = *v[0], &l1 = *v[2];
     float short_height = hi.y - lo.y, long_height = l1.y - l0.y;
     if (short_height == 0.0f || long_height == 0.0f)

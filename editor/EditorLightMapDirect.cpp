@@ -80,8 +80,8 @@ DirectLight makeDirectLight(const Light *light, const Object *object) {
         break;
     case Node::LIGHT_OMNI: {
         const vec3 &radius = static_cast<const LightOmni *>(light)->getRadius();
-        record.iradius = vec3(directInverse(radius.x), directInverse(radius.y),
-                              directInverse(radius.z));
+        record.iradius =
+            vec3(directInverse(radius.x), directInverse(radius.y), directInverse(radius.z));
         for (int c = 0; c < 3; c++) {
             for (int r = 0; r < 3; r++)
                 record.matrix.mat[c * 4 + r] = to_light.mat[c * 4 + r];
@@ -194,8 +194,8 @@ private:
     // passes it.
     int cast(const DirectCaster &caster, ObjectBase *hit, int surface, const vec3 &ray,
              const vec3 &normal) const;
-    float visibility(const DirectCaster &caster, const vec3 &start, const vec3 &hx,
-                     const vec3 &hy, const vec3 &end) const;
+    float visibility(const DirectCaster &caster, const vec3 &start, const vec3 &hx, const vec3 &hy,
+                     const vec3 &end) const;
     vec3 transmission(const DirectCaster &caster, const vec3 &start, const vec3 &end);
     // The shadow and translucency factor of the light on the terms.
     void shadow(const DirectCaster &caster, const vec3 &start, const vec3 &hx, const vec3 &hy,
@@ -237,8 +237,8 @@ float EditorLightMapDirectRender::visibility(const DirectCaster &caster, const v
             while (length(end - p0) >= 1e-6f) {
                 vec3 point, normal;
                 int surface = -1;
-                ObjectBase *hit = world.getIntersection(p0, end, -1, nullptr, &point, &normal,
-                                                        nullptr, &surface);
+                ObjectBase *hit =
+                    world.getIntersection(p0, end, -1, nullptr, &point, &normal, nullptr, &surface);
                 if (hit == nullptr)
                     break;
                 if (cast(caster, hit, surface, ray, normal) == 1) {
@@ -279,7 +279,8 @@ vec3 EditorLightMapDirectRender::transmission(const DirectCaster &caster, const 
                                          directColor(*image, image->get2D(texcoord.x, texcoord.y)));
             }
             int parameter = material->findParameter("color_scale");
-            if (parameter != -1 && material->getParameterType(parameter) == Material::PARAMETER_COLOR) {
+            if (parameter != -1 &&
+                material->getParameterType(parameter) == Material::PARAMETER_COLOR) {
                 const vec4 &scale = material->getParameterValue(parameter);
                 ret = directMultiply(ret, vec3(scale.x, scale.y, scale.z));
             }
@@ -352,10 +353,11 @@ void EditorLightMapDirectRender::shade(const EditorLightMapTexel &texel,
             attenuation = editorLightMapSaturate(k * k - dot(dw, dw) * r * r);
             attenuation *= attenuation;
         } else if (type == Node::LIGHT_OMNI) {
-            vec3 scaled = (record.world_axes[0] * (dot(dw, record.world_axes[0]) * record.iradius.x) +
-                           record.world_axes[1] * (dot(dw, record.world_axes[1]) * record.iradius.y) +
-                           record.world_axes[2] * (dot(dw, record.world_axes[2]) * record.iradius.z)) *
-                          k;
+            vec3 scaled =
+                (record.world_axes[0] * (dot(dw, record.world_axes[0]) * record.iradius.x) +
+                 record.world_axes[1] * (dot(dw, record.world_axes[1]) * record.iradius.y) +
+                 record.world_axes[2] * (dot(dw, record.world_axes[2]) * record.iradius.z)) *
+                k;
             attenuation = editorLightMapSaturate(k * k - dot(scaled, scaled));
             attenuation *= attenuation;
         } else if (type == Node::LIGHT_WORLD) {

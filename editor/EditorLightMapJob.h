@@ -17,8 +17,8 @@
 #include "corelib/Vector.h"
 #include "editor/EditorLightMap.h"
 #include "image/Image.h"
-#include "math/MathConstants.h"
 #include "math/Mat4.h"
+#include "math/MathConstants.h"
 
 #include <cmath>
 

@@ -16,6 +16,7 @@
 #include "objects/ObjectMeshSkinned.h"
 #include "render/core/Material.h"
 #include "render/resources/Mesh.h"
+#include "tests/support/EmbreeScene.h"
 #include "world/LightOmni.h"
 #include "world/LightProj.h"
 #include "world/LightSpot.h"
@@ -96,10 +97,10 @@ protected:
             object->setMaterial("lit", s);
             object->setProperty("solid", s);
             Material *material = object->getMaterialInherit(s);
-            for (int option : {Material::OPTION_CAST_SHADOW, Material::OPTION_RECEIVE_SHADOW,
-                               Material::OPTION_CAST_WORLD_SHADOW,
-                               Material::OPTION_RECEIVE_WORLD_SHADOW,
-                               Material::OPTION_RECEIVE_TRANSLUCENT})
+            for (int option :
+                 {Material::OPTION_CAST_SHADOW, Material::OPTION_RECEIVE_SHADOW,
+                  Material::OPTION_CAST_WORLD_SHADOW, Material::OPTION_RECEIVE_WORLD_SHADOW,
+                  Material::OPTION_RECEIVE_TRANSLUCENT})
                 material->setOption(option, 1);
             material->setOption(Material::OPTION_TWO_SIDED, 0);
             material->setOption(Material::OPTION_CAST_TRANSLUCENT, 0);
@@ -129,8 +130,8 @@ protected:
         return raw;
     }
 
-    int bake(Object *object, const std::vector<int> &surfaces, int width, int height,
-             Image &image, int blur = 0) {
+    int bake(Object *object, const std::vector<int> &surfaces, int width, int height, Image &image,
+             int blur = 0) {
         spatial.update();
         Vector<int> list;
         for (int surface : surfaces)
@@ -153,7 +154,8 @@ import sys
 import numpy as np
 v = np.array(sys.stdin.read().split(), dtype=np.float64)
 tw, th, side = int(v[0]), int(v[1]), v[2]
-P, R, col, T, w, bmin, bmax, ambient = v[3:6], v[6:9], v[9:12], v[12:15], v[15], v[16:19], v[19:22], v[22]
+P, R, col, T, w = v[3:6], v[6:9], v[9:12], v[12:15], v[15]
+bmin, bmax, ambient = v[16:19], v[19:22], v[22]
 def unit(a):
     return a / np.linalg.norm(a, axis=-1, keepdims=True)
 N = np.array([0.0, 0.0, 1.0])
@@ -314,10 +316,13 @@ for i in np.nonzero(wrong)[0][:10]:
     print("weights", m[i, :3], c[i], e[i], m[i, 5:], file=sys.stderr)
 print(bad + int(wrong.sum()), near, len(m))
 )";
-    std::ofstream("corners.txt") << data.str();
-    std::ofstream("texels.txt") << texels.str();
-    ProcessResult result =
-        runProgram({"/usr/bin/python3", "-c", script, "corners.txt", "texels.txt"});
+    std::string corners = testing::TempDir() + "velorin-lightmap-corners.txt";
+    std::string covers = testing::TempDir() + "velorin-lightmap-texels.txt";
+    std::ofstream(corners) << data.str();
+    std::ofstream(covers) << texels.str();
+    ProcessResult result = runProgram({"/usr/bin/python3", "-c", script, corners, covers});
+    std::filesystem::remove(corners);
+    std::filesystem::remove(covers);
     ASSERT_EQ(result.status, 0) << result.output;
     std::istringstream counts(result.output);
     int bad = -1, near = -1, checked = -1;
@@ -355,8 +360,7 @@ TEST(EditorLightMapRaster, SharedEdgesCoverATexelOnce) {
         EXPECT_EQ(n, 1) << texel.first << " " << texel.second;
 
     counts.clear();
-    EditorLightMap::rasterize(corner(0, 0), corner(10, 10), corner(20, 20.0000001f), 32, 32,
-                              count);
+    EditorLightMap::rasterize(corner(0, 0), corner(10, 10), corner(20, 20.0000001f), 32, 32, count);
     EditorLightMap::rasterize(corner(3, 3), corner(3, 3), corner(9, 1), 32, 32, count);
     EXPECT_TRUE(counts.empty());
 }
@@ -428,8 +432,10 @@ TEST_F(EditorLightMapTest, ObjectsAndSurfacesThatBake) {
         int lit;
     };
     const Case cases[] = {
-        {"dynamic triangles", d, 0, 1},  {"dynamic lines", d, 1, 0},
-        {"past the count", d, 2, 1},    {"no material", bare, 0, 0},
+        {"dynamic triangles", d, 0, 1},
+        {"dynamic lines", d, 1, 0},
+        {"past the count", d, 2, 1},
+        {"no material", bare, 0, 0},
     };
     for (const Case &c : cases) {
         Image image;
@@ -486,10 +492,15 @@ TEST_F(EditorLightMapTest, BadArgumentsLeaveTheImage) {
 }
 
 // An omni light beside the box over the plane: the four tiles are numpy's terms with its
-// shadow, for a plain omni light and one with stretched radii and a shadow ambient; the same
-// plane made at half size and scaled by 2 bakes the same.
+// shadow, for a plain omni light and one with stretched radii and a shadow ambient; the rays
+// each texel finds blocked are those Embree finds occluded (the shadow's share of the light
+// without it tells their number); the same plane made at half size and scaled by 2 bakes the
+// same.
 TEST_F(EditorLightMapTest, OmniLightMatchesNumpy) {
     ObjectMesh *plane = addScene();
+    Mesh *box_mesh = static_cast<ObjectMesh *>(objects[0].get())->getMesh();
+    EmbreeScene embree(box_mesh->getSurfacePoints(0), box_mesh->getNumSurfacePoints(0),
+                       box_mesh->getSurfaceTriangles(0), box_mesh->getNumSurfaceTriangles(0));
     ObjectMesh *half = addMesh("half", lightMapPlane(5.0f), scale(2.0f, 2.0f, 2.0f));
     half->setEnabled(0, 0);
     struct Case {
@@ -511,9 +522,9 @@ TEST_F(EditorLightMapTest, OmniLightMatchesNumpy) {
         std::ostringstream data;
         data.precision(9);
         data << tw << " " << th << " 10 " << c.position.x << " " << c.position.y << " "
-             << c.position.z << " " << c.radius.x << " " << c.radius.y << " " << c.radius.z
-             << " " << c.color.x << " " << c.color.y << " " << c.color.z << " " << v.tangent.x
-             << " " << v.tangent.y << " " << v.tangent.z << " " << v.tangent.w
+             << c.position.z << " " << c.radius.x << " " << c.radius.y << " " << c.radius.z << " "
+             << c.color.x << " " << c.color.y << " " << c.color.z << " " << v.tangent.x << " "
+             << v.tangent.y << " " << v.tangent.z << " " << v.tangent.w
              << " -0.5 -0.5 1.5 0.5 0.5 2.5 " << c.ambient;
         ProcessResult numpy =
             runProgram({"/usr/bin/python3", "-c", LIGHTMAP_NUMPY}, {.input = data.str()});
@@ -522,6 +533,34 @@ TEST_F(EditorLightMapTest, OmniLightMatchesNumpy) {
         ASSERT_EQ(bake(plane, {0}, 2 * tw, 2 * th, image), 1);
         std::set<std::pair<int, int>> skipped = lightMapCompare(image, numpy.output, tw, th);
         EXPECT_LT(skipped.size(), size_t(tw * th / 20));
+        if (c.ambient == 0.0f) {
+            omni->setShadow(0);
+            Image free;
+            ASSERT_EQ(bake(plane, {0}, 2 * tw, 2 * th, free), 1);
+            omni->setShadow(1);
+            int shadowed = 0;
+            for (int y = 0; y < th; y++) {
+                for (int x = 0; x < tw; x++) {
+                    float open = lightMapChannel(free, x, y, 0);
+                    if (skipped.count({x, y}) || open < 0.01f)
+                        continue;
+                    int blocked =
+                        int(std::lround((1.0f - lightMapChannel(image, x, y, 0) / open) * 9.0f));
+                    vec3 start(-5.0f + 10.0f * (x + 0.5f) / tw, -5.0f + 10.0f * (y + 0.5f) / th,
+                               0.001f);
+                    vec3 hx(5.0f / tw, 0.0f, 0.0f), hy(0.0f, 5.0f / th, 0.0f);
+                    int occluded = 0;
+                    for (int i = -1; i <= 1; i++) {
+                        for (int j = -1; j <= 1; j++)
+                            occluded +=
+                                embree.occluded(start + hy * float(i) + hx * float(j), c.position);
+                    }
+                    ASSERT_EQ(blocked, occluded) << x << " " << y;
+                    shadowed += occluded > 0;
+                }
+            }
+            EXPECT_GT(shadowed, 20);
+        }
 
         half->setEnabled(1, 0);
         plane->setEnabled(0, 0);
@@ -562,8 +601,8 @@ TEST_F(EditorLightMapTest, LightKinds) {
         int mask;
         float expected;
     };
-    for (const SpotCase &c : {SpotCase{4.0f, 1, 0.5625f}, SpotCase{1.5f, 1, 0.0f},
-                              SpotCase{4.0f, 2, 0.0f}}) {
+    for (const SpotCase &c :
+         {SpotCase{4.0f, 1, 0.5625f}, SpotCase{1.5f, 1, 0.0f}, SpotCase{4.0f, 2, 0.0f}}) {
         LightSpot *spot = light(std::make_unique<LightSpot>(vec4(1.0f), c.radius),
                                 translate(texel + vec3(0.0f, 0.0f, 2.0f)));
         spot->setLightMask(c.mask | 4);
@@ -664,8 +703,9 @@ TEST_F(EditorLightMapTest, OverlapsTakeTheLastTriangleForAnyNumberOfWorkers) {
     std::vector<std::vector<uint16_t>> images;
     for (int cores : {1, 2, 8}) {
         ASSERT_EQ(CPUExt::init(cores), 1);
-        for (const auto &[baked, surfaces] :
-             {std::pair<Object *, std::vector<int>>{object, {0, 1}}, {merged, {0}}, {object, {1, 0}}}) {
+        for (const auto &[baked, surfaces] : {std::pair<Object *, std::vector<int>>{object, {0, 1}},
+                                              {merged, {0}},
+                                              {object, {1, 0}}}) {
             Image image;
             ASSERT_EQ(bake(baked, surfaces, 64, 64, image), 1);
             std::vector<uint16_t> bytes;
@@ -695,4 +735,133 @@ TEST_F(EditorLightMapTest, OverlapsTakeTheLastTriangleForAnyNumberOfWorkers) {
         }
     }
     EXPECT_GT(raised_texels, 1000);
+}
+
+// A turned omni light with a cube image of six colours lights each texel with the colour of the
+// face numpy picks along the light's own axes, from the light towards the texel; a proj light
+// with an ImageMagick image, red on the left and blue on the right, gives numpy's terms with the
+// image sampled at the projected coordinates and nothing outside them.
+TEST_F(EditorLightMapTest, LightImagesMatchNumpy) {
+    ObjectMesh *plane = addMesh("plane", lightMapPlane(10.0f));
+    const int faces[6][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                             {255, 255, 0}, {255, 0, 255}, {0, 255, 255}};
+    Image cube;
+    ASSERT_EQ(cube.createCube(2, 2, Image::IMAGE_FORMAT_RGB8), 1);
+    for (int face = 0; face < 6; face++) {
+        for (int y = 0; y < 2; y++) {
+            for (int x = 0; x < 2; x++)
+                cube.setCube(x, y, face, faces[face][0], faces[face][1], faces[face][2], 255);
+        }
+    }
+    ASSERT_EQ(cube.save("six.dds"), 1);
+    ProcessResult made =
+        runProgram({"convert", "-size", "1x1", "xc:red", "xc:blue", "+append", "PNG24:sides.png"});
+    ASSERT_EQ(made.status, 0) << made.output;
+
+    const mat4 turn = translate(0.5f, -0.3f, 3.0f) * rotate(vec3(1.0f, 2.0f, 3.0f), 40.0f);
+    LightOmni *omni = light(std::make_unique<LightOmni>(vec4(1.0f), vec3(30.0f)), turn);
+    omni->setShadow(0);
+    omni->setImageTextureName("six.dds");
+    const int tw = 16, th = 16;
+    Image image;
+    ASSERT_EQ(bake(plane, {0}, 2 * tw, 2 * th, image), 1);
+    std::ostringstream data;
+    data.precision(9);
+    for (int k = 0; k < 16; k++)
+        data << turn.mat[k] << " ";
+    const char *faces_script = R"(
+import sys
+import numpy as np
+m = np.array(sys.stdin.read().split(), dtype=np.float64).reshape(4, 4).T
+ys, xs = np.mgrid[0:16, 0:16]
+pos = np.stack([-5 + 10 * (xs + 0.5) / 16, -5 + 10 * (ys + 0.5) / 16, np.zeros(xs.shape)], -1)
+local = (pos - m[:3, 3]) @ m[:3, :3]
+a = np.abs(local)
+axis = np.argmax(a, axis=-1)
+second = np.sort(a, axis=-1)[..., 1]
+face = axis * 2 + (np.take_along_axis(local, axis[..., None], -1)[..., 0] < 0)
+face[second > 0.95 * np.max(a, axis=-1)] = -1
+for row in face:
+    print(*row)
+)";
+    ProcessResult picked =
+        runProgram({"/usr/bin/python3", "-c", faces_script}, {.input = data.str()});
+    ASSERT_EQ(picked.status, 0) << picked.output;
+    std::istringstream expected(picked.output);
+    std::set<int> seen;
+    for (int y = 0; y < th; y++) {
+        for (int x = 0; x < tw; x++) {
+            int face = -1;
+            expected >> face;
+            if (face == -1 || lightMapChannel(image, x, y, 3) != 1.0f)
+                continue;
+            seen.insert(face);
+            for (int ch = 0; ch < 3; ch++)
+                EXPECT_EQ(lightMapChannel(image, x, y, ch) > 0.0f, faces[face][ch] > 0)
+                    << x << " " << y << " face " << face;
+        }
+    }
+    EXPECT_GE(seen.size(), 3u);
+    nodes.clear();
+
+    LightProj *proj = light(std::make_unique<LightProj>(vec4(1.0f), 9.0f, 60.0f),
+                            translate(1.0f, 0.5f, 4.0f) * rotateX(20.0f) * rotateZ(30.0f));
+    proj->setShadow(0);
+    proj->setImageTextureName("sides.png");
+    ASSERT_EQ(bake(plane, {0}, 2 * tw, 2 * th, image), 1);
+    std::ostringstream proj_data;
+    proj_data.precision(9);
+    for (const mat4 *m : {&proj->getProjection(), &proj->getIWorldTransform()}) {
+        for (int k = 0; k < 16; k++)
+            proj_data << m->mat[k] << " ";
+    }
+    proj_data << proj->getWorldTransform().getColumn3(3).x << " "
+              << proj->getWorldTransform().getColumn3(3).y << " "
+              << proj->getWorldTransform().getColumn3(3).z;
+    const char *proj_script = R"(
+import sys
+import numpy as np
+v = np.array(sys.stdin.read().split(), dtype=np.float64)
+P, I, L = v[:16].reshape(4, 4).T, v[16:32].reshape(4, 4).T, v[32:35]
+bias = np.array([[-0.5, 0, 0, 0.5], [0, -0.5, 0, 0.5], [0, 0, 0.5, 0.5], [0, 0, 0, 1.0]])
+M = bias @ P @ I
+for y in range(16):
+    for x in range(16):
+        pos = np.array([-5 + 10 * (x + 0.5) / 16, -5 + 10 * (y + 0.5) / 16, 0.0])
+        X, Y, Z, W = M @ np.append(pos, 1.0)
+        s, t = X / W, Y / W
+        d = L - pos
+        att = np.clip(1 - np.dot(d, d) / 81.0, 0, 1) ** 2
+        if min(abs(s), abs(1 - s), abs(t), abs(1 - t)) < 1e-3 or att < 1e-3:
+            print("x")
+            continue
+        if not (0 <= s <= 1 and 0 <= t <= 1) or Z < 0:
+            print(0, 0, 0)
+            continue
+        color = np.array([np.rint(255 * (1 - s)), 0, np.rint(255 * s)]) / 255
+        print(*(color * att * max(d[2] / np.linalg.norm(d), 0)))
+)";
+    ProcessResult projected =
+        runProgram({"/usr/bin/python3", "-c", proj_script}, {.input = proj_data.str()});
+    ASSERT_EQ(projected.status, 0) << projected.output;
+    std::istringstream rows(projected.output);
+    int lit = 0, dark = 0;
+    for (int y = 0; y < th; y++) {
+        for (int x = 0; x < tw; x++) {
+            std::string line;
+            std::getline(rows, line);
+            if (line == "x")
+                continue;
+            std::istringstream values(line);
+            for (int ch = 0; ch < 3; ch++) {
+                float want = 0.0f;
+                values >> want;
+                float got = lightMapChannel(image, x, y, ch);
+                ASSERT_NEAR(got, want, lightMapStep(want) + 1e-6f) << x << " " << y << " " << ch;
+                (want > 0.0f ? lit : dark)++;
+            }
+        }
+    }
+    EXPECT_GT(lit, 30);
+    EXPECT_GT(dark, 30);
 }
