@@ -194,9 +194,10 @@ private:
     // passes it.
     int cast(const DirectCaster &caster, ObjectBase *hit, int surface, const vec3 &ray,
              const vec3 &normal) const;
-    float visibility(const DirectCaster &caster, const vec3 &start, const vec3 &hx, const vec3 &hy,
-                     const vec3 &end) const;
-    vec3 transmission(const DirectCaster &caster, const vec3 &start, const vec3 &end);
+    float visibility(const DirectCaster &caster, const Vector<Node *> &near, const vec3 &start,
+                     const vec3 &hx, const vec3 &hy, const vec3 &end) const;
+    vec3 transmission(const DirectCaster &caster, const Vector<Node *> &near, const vec3 &start,
+                      const vec3 &end);
     // The shadow and translucency factor of the light on the terms.
     void shadow(const DirectCaster &caster, const vec3 &start, const vec3 &hx, const vec3 &hy,
                 const vec3 &end, vec3 *terms);
@@ -224,10 +225,10 @@ int EditorLightMapDirectRender::cast(const DirectCaster &caster, ObjectBase *hit
 }
 
 // Each ray goes on past the hits that do not stop the light, until one does or nothing is left.
-float EditorLightMapDirectRender::visibility(const DirectCaster &caster, const vec3 &start,
-                                             const vec3 &hx, const vec3 &hy,
+// The rays ask the objects near the texel's ray alone: the index is walked once a light.
+float EditorLightMapDirectRender::visibility(const DirectCaster &caster, const Vector<Node *> &near,
+                                             const vec3 &start, const vec3 &hx, const vec3 &hy,
                                              const vec3 &end) const {
-    WorldQueries world(WorldSpatial::get());
     int blocked = 0;
     for (int i = -1; i <= 1; i++) {
         for (int j = -1; j <= 1; j++) {
@@ -237,8 +238,8 @@ float EditorLightMapDirectRender::visibility(const DirectCaster &caster, const v
             while (length(end - p0) >= 1e-6f) {
                 vec3 point, normal;
                 int surface = -1;
-                ObjectBase *hit =
-                    world.getIntersection(p0, end, -1, nullptr, &point, &normal, nullptr, &surface);
+                ObjectBase *hit = WorldQueries::getIntersection(near, p0, end, -1, &point, &normal,
+                                                                nullptr, &surface);
                 if (hit == nullptr)
                     break;
                 if (cast(caster, hit, surface, ray, normal) == 1) {
@@ -254,9 +255,9 @@ float EditorLightMapDirectRender::visibility(const DirectCaster &caster, const v
     return 1.0f - float(blocked) * 0.11111111f;
 }
 
-vec3 EditorLightMapDirectRender::transmission(const DirectCaster &caster, const vec3 &start,
+vec3 EditorLightMapDirectRender::transmission(const DirectCaster &caster,
+                                              const Vector<Node *> &near, const vec3 &start,
                                               const vec3 &end) {
-    WorldQueries world(WorldSpatial::get());
     vec3 ret(1.0f);
     vec3 p0 = start;
     vec3 ray = end - start;
@@ -266,7 +267,7 @@ vec3 EditorLightMapDirectRender::transmission(const DirectCaster &caster, const 
         vec4 texcoord;
         int surface = -1;
         ObjectBase *hit =
-            world.getIntersection(p0, end, -1, nullptr, &point, &normal, &texcoord, &surface);
+            WorldQueries::getIntersection(near, p0, end, -1, &point, &normal, &texcoord, &surface);
         if (hit == nullptr)
             break;
         if (cast(caster, hit, surface, ray, normal) == 2) {
@@ -295,14 +296,18 @@ vec3 EditorLightMapDirectRender::transmission(const DirectCaster &caster, const 
 void EditorLightMapDirectRender::shadow(const DirectCaster &caster, const vec3 &start,
                                         const vec3 &hx, const vec3 &hy, const vec3 &end,
                                         vec3 *terms) {
+    // Every ray of the texel lies within |hx| + |hy| of the one from its centre.
+    VectorStack<Node *, 256> near;
+    if (const WorldSpatial *spatial = WorldSpatial::get())
+        spatial->getIntersectionNodes(start, end, length(hx) + length(hy) + 1e-4f, near);
     float ambient = caster.light->getShadowAmbient();
-    float factor = editorLightMapSaturate(ambient + visibility(caster, start, hx, hy, end));
+    float factor = editorLightMapSaturate(ambient + visibility(caster, near, start, hx, hy, end));
     for (int i = 0; i < 4; i++)
         terms[i] = terms[i] * factor;
     if (factor <= 1e-6f || !caster.light->getTranslucent() ||
         !material->getOption(Material::OPTION_RECEIVE_TRANSLUCENT))
         return;
-    vec3 t = transmission(caster, start, end);
+    vec3 t = transmission(caster, near, start, end);
     vec3 pass(editorLightMapSaturate(ambient + t.x), editorLightMapSaturate(ambient + t.y),
               editorLightMapSaturate(ambient + t.z));
     for (int i = 0; i < 4; i++)
