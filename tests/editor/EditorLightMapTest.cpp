@@ -865,3 +865,65 @@ for y in range(16):
     EXPECT_GT(lit, 30);
     EXPECT_GT(dark, 30);
 }
+
+// One image file as a proj light's image and as a translucent caster's "diffuse" texture, the
+// bake's blur 2: the proj light reads it unblurred and the caster blurred, whichever of the two
+// a part looks up first (here the caster, under a world light, where the bake of each triangle
+// begins). Away from the caster's shadow the bake equals the bake without the caster, for 1, 2
+// and 8 workers.
+TEST_F(EditorLightMapTest, AnImageIsBlurredOnlyWhereTheBlurApplies) {
+    ProcessResult made =
+        runProgram({"convert", "-size", "1x1", "xc:red", "xc:blue", "xc:red", "xc:blue", "xc:red",
+                    "xc:blue", "+append", "PNG24:stripes.png"});
+    ASSERT_EQ(made.status, 0) << made.output;
+    ObjectMesh *plane = addMesh("plane", lightMapPlane(10.0f));
+    LightWorld *sun = light(std::make_unique<LightWorld>(vec4(0.25f)), mat4_identity);
+    sun->setShadowRange(20.0f);
+    sun->setTranslucent(1);
+    LightProj *proj =
+        light(std::make_unique<LightProj>(vec4(1.0f), 10.0f, 50.0f), translate(1.0f, 2.0f, 4.0f));
+    proj->setShadow(0);
+    proj->setImageTextureName("stripes.png");
+    auto bakeBytes = [&](int cores) {
+        EXPECT_EQ(CPUExt::init(cores), 1);
+        Image image;
+        EXPECT_EQ(bake(plane, {0}, 32, 32, image, 2), 1);
+        CPUExt::shutdown();
+        std::vector<int> bytes;
+        for (int y = 0; y < 32; y++) {
+            for (int x = 0; x < 32; x++) {
+                for (int ch = 0; ch < 4; ch++)
+                    bytes.push_back(image.get2D(x, y).i[ch]);
+            }
+        }
+        return bytes;
+    };
+    std::vector<int> open = bakeBytes(1);
+
+    ObjectMesh *caster =
+        addMesh("caster", editorBoxes({{vec3(0.0f, -4.0f, 2.0f), vec3(12.0f, 2.5f, 0.5f)}}));
+    Material *material = caster->getMaterialInherit(0);
+    material->setOption(Material::OPTION_CAST_TRANSLUCENT, 1);
+    Material::TextureRecord texture;
+    texture.name = "diffuse";
+    texture.image_name = "stripes.png";
+    ASSERT_NE(material->addTexture(texture), -1);
+    std::vector<int> first = bakeBytes(1);
+    EXPECT_NE(first, open);
+    for (int cores : {2, 8})
+        EXPECT_EQ(bakeBytes(cores), first) << cores;
+    // Rows of the tiles whose texels lie above y = -1, clear of the caster's shadow.
+    int compared = 0;
+    for (int y = 0; y < 32; y++) {
+        if (-5.0f + 10.0f * (float(y % 16) + 0.5f) / 16.0f < -1.0f)
+            continue;
+        for (int x = 0; x < 32; x++) {
+            for (int ch = 0; ch < 4; ch++) {
+                size_t at = size_t((y * 32 + x) * 4 + ch);
+                ASSERT_EQ(first[at], open[at]) << x << " " << y << " " << ch;
+                compared += first[at] != 0;
+            }
+        }
+    }
+    EXPECT_GT(compared, 500);
+}
