@@ -130,6 +130,17 @@ protected:
         return raw;
     }
 
+    // The object's first surface casts translucent shadows coloured by the image file.
+    static Material *translucent(Object *object, const char *diffuse) {
+        Material *material = object->getMaterialInherit(0);
+        material->setOption(Material::OPTION_CAST_TRANSLUCENT, 1);
+        Material::TextureRecord texture;
+        texture.name = "diffuse";
+        texture.image_name = diffuse;
+        EXPECT_NE(material->addTexture(texture), -1);
+        return material;
+    }
+
     int bake(Object *object, const std::vector<int> &surfaces, int width, int height, Image &image,
              int blur = 0) {
         spatial.update();
@@ -650,12 +661,7 @@ TEST_F(EditorLightMapTest, TranslucentCasterColoursTheLight) {
     LightWorld *sun = light(std::make_unique<LightWorld>(vec4(1.0f)), mat4_identity);
     sun->setShadowRange(20.0f);
     sun->setTranslucent(1);
-    Material *material = box->getMaterialInherit(0);
-    material->setOption(Material::OPTION_CAST_TRANSLUCENT, 1);
-    Material::TextureRecord texture;
-    texture.name = "diffuse";
-    texture.image_name = "red.png";
-    ASSERT_NE(material->addTexture(texture), -1);
+    Material *material = translucent(box, "red.png");
     auto centre = [&] {
         Image image;
         EXPECT_EQ(bake(plane, {0}, 16, 16, image), 1);
@@ -902,12 +908,7 @@ TEST_F(EditorLightMapTest, AnImageIsBlurredOnlyWhereTheBlurApplies) {
 
     ObjectMesh *caster =
         addMesh("caster", editorBoxes({{vec3(0.0f, -4.0f, 2.0f), vec3(12.0f, 2.5f, 0.5f)}}));
-    Material *material = caster->getMaterialInherit(0);
-    material->setOption(Material::OPTION_CAST_TRANSLUCENT, 1);
-    Material::TextureRecord texture;
-    texture.name = "diffuse";
-    texture.image_name = "stripes.png";
-    ASSERT_NE(material->addTexture(texture), -1);
+    translucent(caster, "stripes.png");
     std::vector<int> first = bakeBytes(1);
     EXPECT_NE(first, open);
     for (int cores : {2, 8})
