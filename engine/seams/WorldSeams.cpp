@@ -6,8 +6,3 @@ int Editor::renderLightMapIndirect(Object *, const Vector<int> &, int, float, in
     SeamCalls::record("Editor::renderLightMapIndirect");
     return 0;
 }
-
-int Editor::renderLightProb(LightProb *, float, float, int) {
-    SeamCalls::record("Editor::renderLightProb");
-    return 0;
-}

@@ -18,6 +18,7 @@
 #include "render/resources/Mesh.h"
 #include "tests/support/EmbreeScene.h"
 #include "world/LightOmni.h"
+#include "world/LightProb.h"
 #include "world/LightProj.h"
 #include "world/LightSpot.h"
 #include "world/LightWorld.h"
@@ -927,4 +928,42 @@ TEST_F(EditorLightMapTest, AnImageIsBlurredOnlyWhereTheBlurApplies) {
         }
     }
     EXPECT_GT(compared, 500);
+}
+
+// Captures refused before anything is drawn, with the function's message and 0; a capture
+// without a renderer hands the probe an empty image, which the probe refuses with its own
+// message: the result is 1 and the coefficients stay.
+TEST_F(EditorLightMapTest, LightProbCaptureArguments) {
+    LightProb probe(vec4(1.0f), vec3(2.0f));
+    vec4 coefficients[LightProb::NUM_COEFFICIENTS];
+    for (int i = 0; i < LightProb::NUM_COEFFICIENTS; i++)
+        coefficients[i] = vec4(float(i), 0.5f, 0.25f, 0.0f);
+    probe.setCoefficients(coefficients);
+    struct Case {
+        LightProb *probe;
+        float znear, zfar;
+        int size;
+        const char *message;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {nullptr, 0.1f, 1000.0f, 64, "Editor::renderLightProb(): probe is NULL\n"},
+        {&probe, 0.0f, 1000.0f, 64, "Editor::renderLightProb(): bad near distance 0\n"},
+        {&probe, -1.0f, 1000.0f, 64, "Editor::renderLightProb(): bad near distance -1\n"},
+        {&probe, nan, 1000.0f, 64, "Editor::renderLightProb(): bad near distance nan\n"},
+        {&probe, 0.1f, 0.1f, 64, "Editor::renderLightProb(): bad far distance 0.1\n"},
+        {&probe, 2.0f, 1.0f, 64, "Editor::renderLightProb(): bad far distance 1\n"},
+        {&probe, 0.1f, 1000.0f, 0, "Editor::renderLightProb(): bad image size 0\n"},
+        {&probe, 0.1f, 1000.0f, 16385, "Editor::renderLightProb(): bad image size 16385\n"},
+    };
+    for (const Case &c : cases) {
+        LogRecorder log;
+        EXPECT_EQ(editor->renderLightProb(c.probe, c.znear, c.zfar, c.size), 0) << c.message;
+        EXPECT_EQ(log.errors, c.message);
+    }
+    LogRecorder log;
+    EXPECT_EQ(editor->renderLightProb(&probe, 0.1f, 1000.0f, 64), 1);
+    EXPECT_EQ(log.errors.rfind("LightProb::setImageTexture(): ", 0), 0u) << log.errors;
+    for (int i = 0; i < LightProb::NUM_COEFFICIENTS; i++)
+        EXPECT_EQ(probe.getCoefficients()[i], coefficients[i]) << i;
 }
