@@ -7,6 +7,9 @@ line, by mode (the first argument).
   compare two byte strings in hex: "eq ne lt gt le ge" of Python's bytes ordering, 1 or 0
   printf  JSON [format, arguments...]: the hex of the UTF-8 of format % arguments
   utf8    UTF-8 text in hex: its code points, decoded by Python's codec, space separated
+  config  "path name type value": writes an engine configuration of that one item (xml.etree)
+  items   a path to an engine configuration: its items "name:type:hex of the text", space
+          separated (xml.etree)
   dmat4   24 numbers: two affine matrices a and b of 12 doubles, column-major 3 x 4: the 12
           of a * b and the 12 of inverse(a) the same way, in float64 (numpy), space separated
 """
@@ -14,6 +17,7 @@ line, by mode (the first argument).
 import json
 import sys
 from html.parser import HTMLParser
+from xml.etree import ElementTree
 
 import numpy
 
@@ -59,6 +63,20 @@ def utf8(line):
     return " ".join(str(ord(c)) for c in bytes.fromhex(line).decode("utf-8"))
 
 
+def config(line):
+    path, name, kind, value = line.split(" ", 3)
+    root = ElementTree.Element("config", version="1.00")
+    ElementTree.SubElement(root, "item", name=name, type=kind).text = value
+    ElementTree.ElementTree(root).write(path, encoding="utf-8", xml_declaration=True)
+    return "ok"
+
+
+def items(line):
+    root = ElementTree.parse(line).getroot()
+    return " ".join(f"{item.get('name')}:{item.get('type')}:{(item.text or '').encode().hex()}"
+                    for item in root.iter("item"))
+
+
 def affine(values):
     m = numpy.eye(4)
     m[:3, :] = numpy.array(values, dtype=numpy.float64).reshape(4, 3).T
@@ -76,7 +94,8 @@ def dmat4(line):
 
 
 def main():
-    mode = {"html": html, "compare": compare, "printf": printf, "utf8": utf8, "dmat4": dmat4}
+    mode = {"html": html, "compare": compare, "printf": printf, "utf8": utf8, "config": config,
+            "items": items, "dmat4": dmat4}
     answer = mode[sys.argv[1]]
     for line in sys.stdin.read().split("\n")[:-1]:
         print(answer(line))
