@@ -3,6 +3,7 @@
 // singletons standing at two shutdown steps.
 
 #include "api/Handle.h"
+#include "api/PackageInterface.h"
 #include "api/Singleton.h"
 #include "engine/ExportHooks.h"
 
@@ -180,6 +181,46 @@ TEST(InterfaceSingletons, ShutdownDeletesThemInStepOrder) {
     EXPECT_EQ(ProbeGame::made, 2);
     delete ProbeGame::getInstance();
     EXPECT_EQ(ProbeGame::getInstance(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class ProbePackage : public Velorin::Package {
+public:
+    ~ProbePackage() override { gone = true; }
+    int getNumFiles() override { return 2; }
+    const char *getFileName(int num) override { return num ? "b.txt" : "a.txt"; }
+    int selectFile(const char *name, int &size) override {
+        size = int(std::string(name).size());
+        return name[0] == 'a';
+    }
+    int readFile(unsigned char *data, int size) override {
+        data[0] = 'x';
+        return size;
+    }
+    bool gone = false;
+};
+
+// The engine's view of an application's package: reads forwarded unchanged, writes refused,
+// and the application's object left alive when the engine deletes the wrapper.
+TEST(InterfacePackages, TheWrapperReadsAndNeverWritesOrDeletes) {
+    ProbePackage package;
+    ::Package *wrapper = new Velorin::PackageInterface(&package);
+    EXPECT_EQ(wrapper->getNumFiles(), 2);
+    EXPECT_STREQ(wrapper->getFileName(1), "b.txt");
+    int size = 0;
+    EXPECT_EQ(wrapper->selectFile("a.txt", size), 1);
+    EXPECT_EQ(size, 5);
+    EXPECT_EQ(wrapper->selectFile("b.txt", size), 0);
+    unsigned char byte = 0;
+    EXPECT_EQ(wrapper->readFile(&byte, 1), 1);
+    EXPECT_EQ(byte, 'x');
+    const unsigned char text[] = "new";
+    EXPECT_EQ(wrapper->writeFile("a.txt", text, 3), 0);
+    delete wrapper;
+    EXPECT_FALSE(package.gone);
 }
 
 } // namespace

@@ -37,9 +37,9 @@ public:
     ClientEngineFolder(const ClientEngineFolder &) = delete;
     ClientEngineFolder &operator=(const ClientEngineFolder &) = delete;
 
-    Velorin::Engine *start() {
-        words = {"client",     "-video_app",     "null", "-sound_app",
-                 "null",       "-system_script", "core/velorin.cpp"};
+    Velorin::Engine *start(const char *system_script = "core/velorin.cpp") {
+        words = {"client",     "-video_app",     "null",       "-sound_app",
+                 "null",       "-system_script", system_script};
         argv.clear();
         for (std::string &word : words)
             argv.push_back(word.data());
@@ -75,4 +75,15 @@ inline bool hasLogEntry(const std::vector<std::string> &entries, const std::stri
             return true;
     }
     return false;
+}
+
+// Whether the entries hold each expected one, in order.
+inline bool inLogOrder(const std::vector<std::string> &entries,
+                       const std::vector<std::string> &expected) {
+    size_t at = 0;
+    for (const std::string &entry : entries) {
+        if (at < expected.size() && entry == expected[at])
+            at++;
+    }
+    return at == expected.size();
 }
