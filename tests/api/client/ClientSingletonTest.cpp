@@ -1,7 +1,8 @@
-// The engine-side singletons from the application's side: the game clock, the configuration
-// (its saved file read back by Python's xml.etree), the console with commands of the
-// application's own, and console variables declared by the application, one of them a static
-// object that takes its saved value from a configuration Python wrote.
+// The engine-side singletons from the application's side: the fixed-function layer's batch,
+// the game clock, the configuration (its saved file read back by Python's xml.etree), the
+// console with commands of the application's own, and console variables declared by the
+// application, one of them a static object that takes its saved value from a configuration
+// Python wrote.
 
 #include "ClientEngine.h"
 #include "ClientOracle.h"
@@ -9,6 +10,7 @@
 #include "Velorin/Config.h"
 #include "Velorin/Console.h"
 #include "Velorin/Engine.h"
+#include "Velorin/Ffp.h"
 #include "Velorin/Game.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +51,18 @@ TEST(ClientSingletons, GetReturnsOneObjectPerEngineRun) {
     EXPECT_STREQ(typeid(*Velorin::Game::get()).name(), "N7Velorin13GameInterfaceE");
     EXPECT_STREQ(typeid(*Velorin::Config::get()).name(), "N7Velorin15ConfigInterfaceE");
     EXPECT_STREQ(typeid(*Velorin::Console::get()).name(), "N7Velorin16ConsoleInterfaceE");
+    EXPECT_EQ(Velorin::Ffp::get(), Velorin::Ffp::get());
+    EXPECT_STREQ(typeid(*Velorin::Ffp::get()).name(), "N7Velorin12FfpInterfaceE");
+
+    // Without a graphics back end a batch is collected and dropped.
+    Velorin::Ffp *ffp = Velorin::Ffp::get();
+    ffp->beginTriangles();
+    ffp->addQuadIndices(2);
+    for (int i = 0; i < 8; i++)
+        ffp->addVertex(float(i), 0.0f, 0.0f);
+    EXPECT_EQ(ffp->getNumIndices(), 12);
+    EXPECT_EQ(ffp->getNumVertices(), 8);
+    ffp->endTriangles();
 
     struct Clock {
         const char *name;
