@@ -33,9 +33,11 @@
 #include "pathfind/PathFind.h"
 #include "physics/Physics.h"
 #include "players/ControlsApp.h"
-#include "engine/seams/GuiSeams.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/World.h"
+#include "gui/WidgetButton.h"
+#include "gui/WidgetCallback.h"
+#include "gui/WidgetDialog.h"
 #include "editor/Editor.h"
 #include "world/MaterialManager.h"
 #include "world/PropertyManager.h"
@@ -339,8 +341,10 @@ void Engine::init_window() {
 
 void Engine::init_dialog() {
     dialog = new WidgetDialogMessage(engine_globals.gui);
-    dialog->setOkClicked(new WidgetCallbackVoid<Engine>(this, &Engine::close_dialog));
-    dialog->setCancelClicked(new WidgetCallbackVoid<Engine>(this, &Engine::close_dialog));
+    dialog->getOkButton()->setCallback(
+        GUI_CLICKED, new WidgetCallbackVoid<Engine>(this, &Engine::close_dialog));
+    dialog->getCancelButton()->setCallback(
+        GUI_CLICKED, new WidgetCallbackVoid<Engine>(this, &Engine::close_dialog));
 }
 
 // The program's folder, or the given one, becomes the working directory.

@@ -175,5 +175,5 @@ inline std::string scriptLog(const HostFolder &folder) {
         inside |= entry == "m Version: 2.52\n";
     }
     text = std::regex_replace(text, std::regex(folder.path), "$$FOLDER/");
-    return std::regex_replace(text, std::regex("\" [0-9]+ms"), "\" Nms");
+    return std::regex_replace(text, std::regex("(\" | propert(y|ies) )[0-9]+ms"), "$1Nms");
 }
