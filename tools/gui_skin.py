@@ -14,7 +14,8 @@ window holds its titled frame in the left half and the plain one in the right; t
 check boxes and the like four looks in quadrants; the border a frame whose quarters are the
 corners; slider and scroll bars four cells, each a quarter of the image across the bar; the
 selection and the editor two looks side by side. The dialogs' OK and Cancel buttons show a
-green tick and a red cross, 16 x 16. "gui.rc" holds the look the GUI starts with.
+green tick and a red cross, 16 x 16; the image dialog's channel toggles a disc of red, green,
+blue and, for alpha, white over grey. "gui.rc" holds the look the GUI starts with.
 """
 import math
 import os
@@ -207,10 +208,26 @@ def dialog_icon(points, color):
     return image
 
 
+def channel_icon(color, under=None):
+    """A 16 x 16 disc of the channel's colour, half over a grey one for alpha."""
+    image = Image.new("RGBA", (16, 16), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    if under:
+        draw.ellipse((1, 1, 14, 14), fill=under, outline=EDGE)
+        draw.pieslice((1, 1, 14, 14), -90, 90, fill=color, outline=EDGE)
+    else:
+        draw.ellipse((1, 1, 14, 14), fill=color, outline=EDGE)
+    return image
+
+
 def dialog_icons():
     return {
         "dialog_ok": dialog_icon([[(3, 8), (6, 12), (13, 3)]], (64, 192, 72, 255)),
         "dialog_cancel": dialog_icon([[(4, 4), (12, 12)], [(12, 4), (4, 12)]], RED),
+        "dialog_image_r": channel_icon((224, 48, 48, 255)),
+        "dialog_image_g": channel_icon((48, 192, 64, 255)),
+        "dialog_image_b": channel_icon((56, 96, 224, 255)),
+        "dialog_image_a": channel_icon((240, 240, 240, 255), (96, 96, 96, 255)),
     }
 
 

@@ -3,8 +3,9 @@
 (python3-pil): the mouse image 4 x 4 cursor cells, every other image a grid of panels whose
 outlines are opaque (the window and editor in halves side by side, tab boxes, buttons and check
 boxes in quadrants, bars in four cells a quarter of the image across the bar), the border a
-frame with an empty middle, white all white, and the dialogs' two icons square with opaque
-texels and a clear corner. Prints one line per fault; nothing when sound.
+frame with an empty middle, white all white, and the dialogs' icons (OK, Cancel and the image
+dialog's four channels) square with opaque texels and a clear corner. Prints one line per
+fault; nothing when sound.
 """
 import os
 import sys
@@ -22,8 +23,9 @@ PANELS = {
 }
 # Cursor cells (column, row) that hold a cursor; the others stay empty.
 CURSORS = {(0, 0), (1, 0), (2, 0), (0, 1), (1, 1), (2, 1), (3, 1), (0, 2), (1, 2), (2, 2)}
-# The icons of the dialogs' OK and Cancel buttons.
-ICONS = ["dialog_ok", "dialog_cancel"]
+# The icons of the dialogs' OK and Cancel buttons and of the image dialog's channels.
+ICONS = ["dialog_ok", "dialog_cancel", "dialog_image_r", "dialog_image_g", "dialog_image_b",
+         "dialog_image_a"]
 
 
 def faults(folder):
