@@ -24,7 +24,8 @@ NAMES = [
     "gui_border", "gui_tabbox", "gui_window", "gui_button", "gui_checkbox", "gui_combobox",
     "gui_treebox", "gui_vspacer", "gui_hspacer", "gui_vslider", "gui_hslider", "gui_vscroll",
     "gui_hscroll", "gui_spinbox", "gui_editor", "gui_white", "dialog_ok", "dialog_cancel",
-    "dialog_image_r", "dialog_image_g", "dialog_image_b", "dialog_image_a",
+    "dialog_image_r", "dialog_image_g", "dialog_image_b", "dialog_image_a", "dialog_file_path",
+    "dialog_file_add", "dialog_file_remove", "dialog_file_open", "dialog_file_list",
 ]
 
 
