@@ -409,40 +409,45 @@ void WidgetDialogFile::refresh_paths() {
 /* Listing.
  */
 
+void WidgetDialogFile::listNames(const char *path, const std::vector<String> &extensions,
+                                 int chosen, std::vector<std::string> &dirs,
+                                 std::vector<std::string> &files) {
+    dirs.clear();
+    files.clear();
+    Dir dir;
+    if (dir.open(path))
+        fileNames(dir, path, dirs, files);
+    std::erase_if(dirs, [](const std::string &name) { return name[0] == '.'; });
+    std::erase_if(files, [&](const std::string &name) {
+        if (name[0] == '.')
+            return true;
+        if (extensions.empty())
+            return false;
+        if (name.find('.') == std::string::npos)
+            return true;
+        const std::string extension = fileExtension(name.c_str());
+        for (size_t i = 0; i < extensions.size(); i++) {
+            if ((chosen <= 0 || size_t(chosen) == i + 1) && extension == extensions[i].get())
+                return false;
+        }
+        return true;
+    });
+}
+
 void WidgetDialogFile::relist() {
     Tab &tab = current();
     std::vector<std::string> dirs, files;
-    Dir dir;
-    if (dir.open(tab.path.get()))
-        fileNames(dir, tab.path.get(), dirs, files);
+    listNames(tab.path.get(), extensions, filter_combo->getCurrentItem(), dirs, files);
     mtime = Dir::getMTime(fileTrimmed(tab.path.get()).c_str());
     preview->setImage(Image());
     info->setText("");
     tab.scroll->setVScrollValue(0);
     tab.list->setCallbackEnabled(GUI_CHANGED, 0);
     tab.list->clearItems();
-    for (const std::string &name : dirs) {
-        if (name[0] != '.')
-            tab.list->addItem(name.c_str(), FILE_DIRECTORY);
-    }
-    const int chosen = filter_combo->getCurrentItem();
-    for (const std::string &name : files) {
-        if (name[0] == '.')
-            continue;
-        if (!extensions.empty()) {
-            if (name.find('.') == std::string::npos)
-                continue;
-            const std::string extension = fileExtension(name.c_str());
-            bool wanted = false;
-            for (size_t i = 0; i < extensions.size(); i++) {
-                if ((chosen <= 0 || size_t(chosen) == i + 1) && extension == extensions[i].get())
-                    wanted = true;
-            }
-            if (!wanted)
-                continue;
-        }
+    for (const std::string &name : dirs)
+        tab.list->addItem(name.c_str(), FILE_DIRECTORY);
+    for (const std::string &name : files)
         tab.list->addItem(name.c_str(), FILE_FILE);
-    }
     tab.list->setCurrentItem(-1);
     tab.list->setCallbackEnabled(GUI_CHANGED, 1);
 }

@@ -24,6 +24,7 @@
 #include "corelib/String.h"
 #include "gui/WidgetDialog.h"
 
+#include <string>
 #include <sys/types.h>
 #include <vector>
 
@@ -66,6 +67,12 @@ public:
     WidgetIcon *getOpenIcon() const { return open_icon; }
     WidgetSprite *getPreviewSprite() const { return preview; }
     const char *getInfoText() const;
+
+    // What a relist shows of a directory: its sub-directories (ending with "/") and files, each
+    // sorted by their bytes, without the names starting with "."; files filtered by the
+    // extensions (any of them for the filter item 0, else the item's one).
+    static void listNames(const char *path, const std::vector<String> &extensions, int chosen,
+                          std::vector<std::string> &dirs, std::vector<std::string> &files);
 
 private:
     struct Tab {
