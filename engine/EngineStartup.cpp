@@ -19,6 +19,7 @@
 #include "gui/WidgetSpriteVideo.h"
 #include "engine/EngineControlsHost.h"
 #include "engine/EngineExpression.h"
+#include "engine/ExportHooks.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineMaterialProgress.h"
 #include "engine/EnginePhysicsHost.h"
@@ -57,6 +58,8 @@
 #include <unistd.h>
 
 #include <cstring>
+
+ExportHooks export_hooks = {};
 
 namespace {
 
@@ -205,6 +208,8 @@ void Engine::setCommandLine(int argc, char **argv) {
 
 void Engine::init(const char *app_name, const char *home_name, int argc, char **argv,
                   const char *project, const char *password) {
+    if (export_hooks.start)
+        export_hooks.start();
     started = 1;
     app_owned = 0;
     dialog = nullptr;
@@ -651,6 +656,10 @@ void Engine::shutdown() {
     deleteGlobal(engine_globals.analyzer);
     deleteGlobal(engine_globals.plugins);
     deleteGlobal(engine_globals.threads);
+    // The exported singletons, the application's script bindings and its packages go once the
+    // engine threads have ended, before the engine lists they were added to.
+    if (export_hooks.stop)
+        export_hooks.stop();
 
     System::shutdown();
     Simd::shutdown();

@@ -54,7 +54,7 @@
 // view.
 
 #include "corelib/Log.h"
-#include "engine/EngineInterface.h"
+#include "Velorin/Engine.h"
 #include "engine/Plugin.h"
 #include "gui/Gui.h"
 #include "gui/WidgetButton.h"

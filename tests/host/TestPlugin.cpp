@@ -5,7 +5,7 @@
 
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
-#include "engine/EngineInterface.h"
+#include "Velorin/Engine.h"
 #include "engine/Plugin.h"
 #include "gui/Gui.h"
 #include "gui/WidgetDialog.h"
