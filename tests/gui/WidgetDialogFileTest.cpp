@@ -307,3 +307,61 @@ TEST_F(WidgetDialogFileTest, TheSystemFileBrowserGetsThePathAsOneArgument) {
     EXPECT_EQ(argument, odd);
     gui.update(0.2f);
 }
+
+// Keys while the dialog holds the focus: Tab between the line and the list, Backspace up a
+// directory outside the line, ctrl+t and ctrl+w add and remove tabs, other keys go to the line.
+TEST_F(WidgetDialogFileTest, Keys) {
+    dialog->setPath((root + "sub/deeper/").c_str());
+    WidgetEditLine *line = dialog->getFileEditLine();
+    auto press = [&](unsigned int key, bool ctrl = false) {
+        if (ctrl)
+            app.setKeyState(App::KEY_CTRL, 1);
+        app.setKeyState(int(key), 1);
+        gui.keyPress(key);
+        app.setKeyState(int(key), 0);
+        app.setKeyState(App::KEY_CTRL, 0);
+        frame(790, 590, 0);
+    };
+    line->setFocus();
+    press(App::KEY_TAB);
+    EXPECT_TRUE(dialog->getListBox()->isFocused());
+    press(App::KEY_BACKSPACE);
+    EXPECT_STREQ(dialog->getPath(), (root + "sub/").c_str());
+    press(App::KEY_TAB);
+    EXPECT_TRUE(line->isFocused());
+    press(App::KEY_BACKSPACE);
+    EXPECT_STREQ(dialog->getPath(), (root + "sub/").c_str());
+    press(App::KEY_DOWN);
+    EXPECT_TRUE(dialog->getListBox()->isFocused());
+    press('q');
+    EXPECT_TRUE(line->isFocused());
+    press('t', true);
+    ASSERT_EQ(dialog->getTabBox()->getNumTabs(), 2);
+    EXPECT_EQ(dialog->getTabBox()->getCurrentTab(), 1);
+    EXPECT_STREQ(dialog->getPath(), (root + "sub/").c_str());
+    press('w', true);
+    EXPECT_EQ(dialog->getTabBox()->getNumTabs(), 1);
+    press('w', true);
+    EXPECT_EQ(dialog->getTabBox()->getNumTabs(), 1);
+}
+
+// A path too long for the path bar shows its end from a directory on; its ancestors drop a
+// directory each.
+TEST_F(WidgetDialogFileTest, ThePathBarShowsTheEndThatFits) {
+    std::string deep = root;
+    for (int i = 10; i < 40; i++)
+        deep += "dir_" + std::to_string(i) + "/";
+    std::filesystem::create_directories(deep);
+    dialog->setPath(deep.c_str());
+    WidgetComboBox *paths = dialog->getPathComboBox();
+    const std::string first = paths->getItemText(0), second = paths->getItemText(1);
+    EXPECT_LT(first.size(), deep.size());
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(deep.substr(deep.size() - first.size()), first);
+    EXPECT_EQ(deep[deep.size() - first.size() - 1], '/');
+    EXPECT_EQ(second, first.substr(0, first.rfind('/', first.size() - 2) + 1));
+    paths->setCurrentItem(1);
+    frame(790, 590, 0);
+    EXPECT_EQ(std::string(dialog->getPath()),
+              deep.substr(0, deep.rfind('/', deep.size() - 2) + 1));
+}
