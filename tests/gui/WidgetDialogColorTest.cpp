@@ -334,3 +334,23 @@ TEST_F(WidgetDialogColorTest, SwatchClicksAndDrops) {
     drag(*dialog.getSwatchSprite(10), *dialog.getSwatchSprite(0));
     EXPECT_EQ(std::string(dialog.getPaletteColors()).substr(0, 8), "#00ff00;");
 }
+
+// The bar of the S mode: a grey ramp from the bottom, the row of the saturation inverted.
+TEST_F(WidgetDialogColorTest, TheBarMarksTheChannel) {
+    dialog.getChannelCheckBox(WidgetDialogColor::CHANNEL_S)->setChecked(1);
+    frame(630, 470, 0);
+    dialog.setColor(vec4(0.5f, 0.25f, 0.25f, 1.0f));
+    const int h = dialog.getBarSprite()->getHeight(), w = 16;
+    const int s = int(dialog.getChannel(WidgetDialogColor::CHANNEL_S));
+    const int marked = s * (h - 1) / 100;
+    const Image &bar = dialog.getBarImage();
+    int wrong = 0;
+    for (int i = 0; i < h; i++) {
+        const int ramp = 256 * i / h, shown = i == marked ? 255 - ramp : ramp;
+        const unsigned char *row = bar.getPixels() + size_t(h - 1 - i) * size_t(w) * 3;
+        for (int j = 0; j < w * 3; j++)
+            wrong += row[j] != shown;
+    }
+    EXPECT_EQ(s, 50);
+    EXPECT_EQ(wrong, 0);
+}

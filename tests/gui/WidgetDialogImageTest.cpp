@@ -219,6 +219,23 @@ TEST_F(WidgetDialogImageTest, PresetsAndTheRightDrag) {
     frame(mid, bottom - 150, 0);
     EXPECT_FLOAT_EQ(dialog.getZoom(), 0.0625f);
 
+    // A left drag pans: the view moves against the mouse (the bars count 1/32 pixel). At 1000 %
+    // the image is taller than the Gui leaves the view.
+    zooms->setCurrentItem(7);
+    zooms->runCallback(GUI_CLICKED);
+    frame(1270, 710, 0);
+    gui.update(5.0f);
+    frame(1270, 710, 0);
+    const int px = view.getScreenPositionX() + view.getWidth() / 2;
+    const int py = view.getScreenPositionY() + view.getHeight() / 2;
+    const int before = view.getVScrollValue();
+    ASSERT_GE(before, 20 * view.getScrollScale());
+    click(px, py);
+    frame(px, py, App::BUTTON_LEFT);
+    frame(px, py + 20, App::BUTTON_LEFT);
+    frame(px, py + 20, 0);
+    EXPECT_EQ(view.getVScrollValue(), before - 20 * view.getScrollScale());
+
     for (const auto &[item, zoom] : {std::pair<int, float>{1, 0.1f}, {7, 10.0f}}) {
         zooms->setCurrentItem(item);
         zooms->runCallback(GUI_CLICKED);
