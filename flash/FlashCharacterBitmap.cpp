@@ -193,7 +193,8 @@ int FlashCharacterBitmap::parse_lossless(FlashParser &parser, int length, int al
             if (format == 3) {
                 bitmapTableColor(table, colors, entry, row[x], out);
             } else if (format == 4) {
-                int v = row[2 * x] | row[2 * x + 1] << 8;
+                // PIX15 is three 5-bit fields after a pad bit, in bit-field (big-endian) order.
+                int v = row[2 * x] << 8 | row[2 * x + 1];
                 out[0] = static_cast<unsigned char>(((v >> 10) & 31) * 255 / 31);
                 out[1] = static_cast<unsigned char>(((v >> 5) & 31) * 255 / 31);
                 out[2] = static_cast<unsigned char>((v & 31) * 255 / 31);
