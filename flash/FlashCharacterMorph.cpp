@@ -45,20 +45,13 @@ int FlashCharacterMorph::parse_fill_style(FlashParser &parser, int, FlashMorphFi
 }
 
 int FlashCharacterMorph::parse_fill_styles(FlashParser &parser, int version) {
-    int count = flashReadStyleCount(parser);
-    for (int i = 0; i < count && !parser.isFailed(); i++) {
-        FlashMorphFillStyle style;
-        if (!parse_fill_style(parser, version, style))
-            return 0;
-        fill_styles.append(style);
-    }
-    return 1;
+    return flashReadStyleArray(parser, fill_styles, [&](FlashMorphFillStyle &style) {
+        return parse_fill_style(parser, version, style);
+    });
 }
 
 int FlashCharacterMorph::parse_line_styles(FlashParser &parser, int version) {
-    int count = flashReadStyleCount(parser);
-    for (int i = 0; i < count && !parser.isFailed(); i++) {
-        FlashMorphLineStyle style;
+    return flashReadStyleArray(parser, line_styles, [&](FlashMorphLineStyle &style) {
         style.startWidth = parser.readU16();
         style.endWidth = parser.readU16();
         if (version == 2)
@@ -69,9 +62,8 @@ int FlashCharacterMorph::parse_line_styles(FlashParser &parser, int version) {
             style.startColor = parser.readRGBA();
             style.endColor = parser.readRGBA();
         }
-        line_styles.append(style);
-    }
-    return 1;
+        return 1;
+    });
 }
 
 // Records.
@@ -122,14 +114,8 @@ int FlashCharacterMorph::parse_shape(FlashParser &parser, int version) {
         int flags = static_cast<int>(parser.readUBits(5));
         if (flags == 0)
             break;
-        if (flags & 1) {
-            int n = static_cast<int>(parser.readUBits(5));
-            pen.x = parser.readSBits(n);
-            pen.y = parser.readSBits(n);
-            FlashEdge move;
-            move.anchor = move.control = pen;
-            end_edges.append(move);
-        }
+        if (flags & 1)
+            end_edges.append(flashReadMove(parser, pen));
         parser.readUBits(flags & 2 ? end_fill_bits : 0);
         parser.readUBits(flags & 4 ? end_fill_bits : 0);
         parser.readUBits(flags & 8 ? end_line_bits : 0);

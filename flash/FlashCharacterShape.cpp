@@ -47,20 +47,13 @@ int FlashCharacterShape::parse_fill_style(FlashParser &parser, int version,
 }
 
 int FlashCharacterShape::parse_fill_styles(FlashParser &parser, int version) {
-    int count = flashReadStyleCount(parser);
-    for (int i = 0; i < count && !parser.isFailed(); i++) {
-        FlashFillStyle style;
-        if (!parse_fill_style(parser, version, style))
-            return 0;
-        fill_styles.append(style);
-    }
-    return 1;
+    return flashReadStyleArray(parser, fill_styles, [&](FlashFillStyle &style) {
+        return parse_fill_style(parser, version, style);
+    });
 }
 
 int FlashCharacterShape::parse_line_styles(FlashParser &parser, int version) {
-    int count = flashReadStyleCount(parser);
-    for (int i = 0; i < count && !parser.isFailed(); i++) {
-        FlashLineStyle style;
+    return flashReadStyleArray(parser, line_styles, [&](FlashLineStyle &style) {
         style.width = parser.readU16();
         if (version < 4) {
             style.color = version == 3 ? parser.readRGBA() : parser.readRGB();
@@ -71,9 +64,8 @@ int FlashCharacterShape::parse_line_styles(FlashParser &parser, int version) {
             else
                 style.color = parser.readRGBA();
         }
-        line_styles.append(style);
-    }
-    return 1;
+        return 1;
+    });
 }
 
 // Records.

@@ -37,6 +37,15 @@ FlashEdge parse_edge(FlashParser &parser, ivec2 &pen) {
     return edge;
 }
 
+FlashEdge flashReadMove(FlashParser &parser, ivec2 &pen) {
+    int n = static_cast<int>(parser.readUBits(5));
+    pen.x = parser.readSBits(n);
+    pen.y = parser.readSBits(n);
+    FlashEdge move;
+    move.anchor = move.control = pen;
+    return move;
+}
+
 int flashReadStyleCount(FlashParser &parser) {
     int count = parser.readU8();
     if (count == 0xff)

@@ -125,6 +125,22 @@ FlashEdge parse_edge(FlashParser &parser, ivec2 &pen);
 // The count of a style array: a U8, or the U16 after a U8 of 0xFF.
 int flashReadStyleCount(FlashParser &parser);
 
+// A style array: the count, then read(style) per element (0 stops with failure), appended.
+template <class Style, class Read>
+int flashReadStyleArray(FlashParser &parser, Vector<Style> &styles, Read &&read) {
+    int count = flashReadStyleCount(parser);
+    for (int i = 0; i < count && !parser.isFailed(); i++) {
+        Style style;
+        if (!read(style))
+            return 0;
+        styles.append(style);
+    }
+    return 1;
+}
+
+// The move-to of a style-change record (UB[5] bits, then x and y): the pen and a move entry.
+FlashEdge flashReadMove(FlashParser &parser, ivec2 &pen);
+
 // The 16 bits of a LINESTYLE2 (caps, join, fill flag; the scale, hinting and closing flags are
 // dropped) and the miter limit after a miter join, which is dropped too.
 void flashReadLineStyle2(FlashParser &parser, unsigned char &start_cap, unsigned char &join,
@@ -159,13 +175,8 @@ int flashReadShapeRecords(FlashParser &parser, int fill_bits, int line_bits, Com
         if (flags == 0)
             return 1;
         if (flags & 1) {
-            int n = static_cast<int>(parser.readUBits(5));
-            pen.x = parser.readSBits(n);
-            pen.y = parser.readSBits(n);
-            FlashEdge move;
-            move.anchor = move.control = pen;
             current.clear();
-            current.append(move);
+            current.append(flashReadMove(parser, pen));
         }
         if (!styles(flags, fill_bits, line_bits))
             return 0;
