@@ -235,6 +235,52 @@ def raw_shape(code, head, fill_bits, line_bits, records, version):
     }
 }
 
+// Morph shapes pair each start entry with the end entry after as many end edges as there were
+// start edges before it: one contour pairs place by place, a style change without a move
+// pairs the next path's first entry with the end edge that ended the path before, and start
+// entries past a short end list pair with themselves.
+TEST_F(FlashShapeTest, MorphEntriesPairWithTheirEndEdges) {
+    folder->python(R"(
+start = [('style', {'move': (0, 0), 'fill1': 1}), ('line', 100, 0), ('line', 0, 100),
+         ('style', {'fill1': 0}), ('curve', -50, 0, -50, 0), ('line', 0, -100)]
+end_shape = [('move', 10, 10), ('line', 190, 0), ('line', 0, 190), ('curve', -100, 0, -90, 0),
+             ('line', 0, -190)]
+tags = [w.define_morph_shape(1, (0, 100, 0, 100), (0, 200, 0, 200),
+                             [w.morph_solid((1, 2, 3, 4), (5, 6, 7, 8))], [], start, end_shape)]
+tags += [w.define_morph_shape(2, (0, 100, 0, 100), (0, 200, 0, 200),
+                              [w.morph_solid((1, 2, 3, 4), (5, 6, 7, 8))], [], start,
+                              end_shape[:2])]
+open('morph.swf', 'wb').write(w.movie(tags + [w.show_frame(), w.end()], version=6))
+)");
+    RecordingMovie movie;
+    ASSERT_TRUE(movie.load(folder->path("morph.swf").c_str()));
+    auto text = [](const Vector<FlashEdge> &edges) {
+        std::string out;
+        for (const FlashEdge &e : edges)
+            out += std::to_string(e.kind) + ":" + std::to_string(e.anchor.x) + "," +
+                   std::to_string(e.anchor.y) + " ";
+        return out;
+    };
+    auto *morph = static_cast<FlashCharacterMorph *>(movie.getCharacter(1));
+    ASSERT_TRUE(morph && morph->getType() == FlashCharacter::TYPE_MORPH);
+    ASSERT_EQ(morph->getPaths().size(), 2);
+    EXPECT_EQ(text(morph->getPaths()[0].startEdges), "0:0,0 0:100,0 0:100,100 ");
+    EXPECT_EQ(text(morph->getPaths()[0].endEdges), "0:10,10 0:200,10 0:200,200 ");
+    EXPECT_EQ(morph->getPaths()[0].fill1, 0);
+    EXPECT_EQ(text(morph->getPaths()[1].startEdges), "0:100,100 1:0,100 0:0,0 ");
+    EXPECT_EQ(text(morph->getPaths()[1].endEdges), "0:200,200 1:10,200 0:10,10 ");
+    EXPECT_EQ(morph->getPaths()[1].fill1, -1);
+    EXPECT_TRUE(morph->getStartBounds() == FlashRect(0, 100, 0, 100));
+    EXPECT_TRUE(morph->getEndBounds() == FlashRect(0, 200, 0, 200));
+    ASSERT_EQ(morph->getFillStyles().size(), 1);
+    EXPECT_TRUE(morph->getFillStyles()[0].endColor == FlashColor(5, 6, 7, 8));
+    auto *short_end = static_cast<FlashCharacterMorph *>(movie.getCharacter(2));
+    ASSERT_TRUE(short_end && short_end->getType() == FlashCharacter::TYPE_MORPH);
+    EXPECT_EQ(text(short_end->getPaths()[0].endEdges), "0:10,10 0:200,10 0:100,100 ");
+    EXPECT_EQ(text(short_end->getPaths()[1].endEdges), "0:100,100 1:0,100 0:0,0 ");
+    EXPECT_EQ(log.errors + log.warnings, "");
+}
+
 // Tessellation.
 
 Vector<FlashEdge> straightPath(std::initializer_list<ivec2> points) {
