@@ -281,6 +281,45 @@ open('morph.swf', 'wb').write(w.movie(tags + [w.show_frame(), w.end()], version=
     EXPECT_EQ(log.errors + log.warnings, "");
 }
 
+// Glyphs keep their raw fill selectors: 0 stays 0, a side that the tessellator fills.
+TEST_F(FlashShapeTest, GlyphSelectorsStayRaw) {
+    folder->python(R"(
+glyphs = [[('style', {'move': (0, 0), 'fill0': 0}), ('line', 0, 100), ('line', 100, 0),
+           ('line', -100, -100)],
+          [('style', {'move': (0, 0), 'fill1': 1}), ('line', 100, 0), ('line', 0, 100),
+           ('line', -100, -100)]]
+open('glyphs.swf', 'wb').write(w.movie([w.tag(1000, b''.join(w.shape(g, 1, 0) for g in glyphs),
+                                              long=True), w.end()], version=6))
+)");
+    RecordingMovie movie;
+    FlashParser parser;
+    ASSERT_TRUE(parser.load(folder->path("glyphs.swf").c_str()));
+    FlashRect frame(parser);
+    parser.readU16();
+    parser.readU16();
+    FlashTag tag;
+    ASSERT_TRUE(parser.readTag(tag));
+    auto *font = new FlashCharacterFont(&movie, 1);
+    ASSERT_EQ(font->parse_glyphs(parser, 3), 1);
+    EXPECT_EQ(parser.getOffset(), parser.getTagEnd());
+    ASSERT_EQ(font->getNumGlyphs(), 3);
+    ASSERT_EQ(font->getGlyph(0).paths.size(), 1);
+    EXPECT_EQ(font->getGlyph(0).paths[0].fill0, 0);
+    EXPECT_EQ(font->getGlyph(0).paths[0].fill1, -1);
+    EXPECT_EQ(font->getGlyph(1).paths[0].fill0, -1);
+    EXPECT_EQ(font->getGlyph(1).paths[0].fill1, 1);
+    // The third glyph lies past the tag's data and stays empty.
+    EXPECT_EQ(font->getGlyph(2).paths.size(), 0);
+    FlashTessellator t;
+    t.clear();
+    const FlashGlyphPath &path = font->getGlyph(0).paths[0];
+    t.addPath(path.edges, path.fill0, path.fill1, 20);
+    ASSERT_EQ(t.triangulate(), 1);
+    ASSERT_EQ(t.getNumBatches(), 1);
+    EXPECT_EQ(t.getBatch(0).fill, 0);
+    EXPECT_EQ(t.getBatch(0).indices.size(), 3);
+}
+
 // Tessellation.
 
 Vector<FlashEdge> straightPath(std::initializer_list<ivec2> points) {
