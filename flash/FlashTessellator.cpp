@@ -22,7 +22,8 @@ void tessQuickSort(Type *data, int count, Less less) {
     int lo = 0;
     int hi = count - 1;
     for (;;) {
-        while (lo < hi) {
+        // Short ranges (and the nearly sorted runs of a batch's points) go by insertion.
+        while (hi - lo >= 16) {
             Type pivot = data[lo + (hi - lo) / 2];
             int i = lo;
             int j = hi;
@@ -44,16 +45,19 @@ void tessQuickSort(Type *data, int count, Less less) {
                 lo = i;
             }
         }
+        for (int i = lo + 1; i <= hi; i++) {
+            Type value = data[i];
+            int j = i;
+            for (; j > lo && less(value, data[j - 1]); j--)
+                data[j] = data[j - 1];
+            data[j] = value;
+        }
         if (top == 0)
             return;
         top--;
         lo = stack[top].lo;
         hi = stack[top].hi;
     }
-}
-
-bool tessSamePoint(const ivec2 &a, const ivec2 &b) {
-    return a.x == b.x && a.y == b.y;
 }
 
 // The point's bucket: its place between minY and minY + height in 64ths (0..63 once clamped).
@@ -151,16 +155,23 @@ int FlashTessellator::addPath(const Vector<FlashEdge> &path, int fill0, int fill
 void FlashTessellator::sort_points(Vector<ivec2> &list) {
     int count = list.size();
     sorted.resize(count);
-    for (int i = 0; i < count; i++)
-        sorted[i] = {list[i], i};
-    tessQuickSort(sorted.get(), count, [](const SortPoint &a, const SortPoint &b) {
-        return a.point.y < b.point.y || (a.point.y == b.point.y && a.point.x < b.point.x);
-    });
+    // By y, then x: one unsigned key of both, offset out of the sign.
+    for (int i = 0; i < count; i++) {
+        unsigned long long y = static_cast<unsigned int>(list[i].y) ^ 0x80000000u;
+        unsigned long long x = static_cast<unsigned int>(list[i].x) ^ 0x80000000u;
+        sorted[i] = {y << 32 | x, i};
+    }
+    tessQuickSort(sorted.get(), count,
+                  [](const SortPoint &a, const SortPoint &b) { return a.key < b.key; });
     remap.resize(count);
     int kept = 0;
     for (int i = 0; i < count; i++) {
-        if (kept == 0 || !tessSamePoint(sorted[i].point, list[kept - 1]))
-            list[kept++] = sorted[i].point;
+        if (kept == 0 || sorted[i].key != sorted[i - 1].key) {
+            unsigned long long key = sorted[i].key;
+            list[kept++] = ivec2(static_cast<int>(static_cast<unsigned int>(key) ^ 0x80000000u),
+                                 static_cast<int>(static_cast<unsigned int>(key >> 32) ^
+                                                  0x80000000u));
+        }
         remap[sorted[i].index] = kept - 1;
     }
     list.resize(kept);

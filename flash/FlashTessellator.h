@@ -76,8 +76,9 @@ public:
     const FlashFillBatch &getBatch(int num) const { return *batches[num]; }
 
 private:
+    // A point's key (y in the high half, x in the low, both offset out of the sign) and index.
     struct SortPoint {
-        ivec2 point;
+        unsigned long long key;
         int index;
     };
 
