@@ -38,7 +38,8 @@ const std::vector<Vector<FlashEdge>> &shapes() {
                 FlashEdge curve;
                 curve.kind = FlashEdge::KIND_CURVE;
                 curve.control = at((i + 0.5) * step, radius(engine));
-                curve.anchor = i + 1 == NUM_EDGES ? move.anchor : at((i + 1) * step, radius(engine));
+                curve.anchor =
+                    i + 1 == NUM_EDGES ? move.anchor : at((i + 1) * step, radius(engine));
                 path.append(curve);
             }
         }

@@ -126,8 +126,8 @@ int FlashCharacterMorph::parse_shape(FlashParser &parser, int version) {
         path.endEdges.resize(path.startEdges.size());
         for (int k = 0; k < path.startEdges.size(); k++, position++) {
             int index = position < pairing.size() ? pairing[position] : -1;
-            path.endEdges[k] = index >= 0 && index < end_edges.size() ? end_edges[index]
-                                                                        : path.startEdges[k];
+            path.endEdges[k] =
+                index >= 0 && index < end_edges.size() ? end_edges[index] : path.startEdges[k];
         }
     }
     return 1;

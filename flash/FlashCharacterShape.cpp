@@ -24,8 +24,7 @@ int FlashCharacterShape::parseShape4(FlashParser &parser) {
 
 // Styles.
 
-int FlashCharacterShape::parse_fill_style(FlashParser &parser, int version,
-                                          FlashFillStyle &style) {
+int FlashCharacterShape::parse_fill_style(FlashParser &parser, int version, FlashFillStyle &style) {
     style.type = parser.readU8();
     int components = version >= 3 ? 4 : 3;
     if (style.type == FlashFillStyle::TYPE_SOLID) {

@@ -59,9 +59,8 @@ struct FlashEdge {
     };
 
     bool operator==(const FlashEdge &other) const {
-        return kind == other.kind && anchor.x == other.anchor.x &&
-               anchor.y == other.anchor.y && control.x == other.control.x &&
-               control.y == other.control.y;
+        return kind == other.kind && anchor.x == other.anchor.x && anchor.y == other.anchor.y &&
+               control.x == other.control.x && control.y == other.control.y;
     }
 
     int kind = KIND_STRAIGHT;

@@ -86,9 +86,8 @@ void FlashTessellator::clear() {
 
 // Flattening.
 
-void FlashTessellator::flatten_curve(Vector<ivec2> &out, const ivec2 &start,
-                                     const ivec2 &control, const ivec2 &end,
-                                     long long tolerance2, int depth) {
+void FlashTessellator::flatten_curve(Vector<ivec2> &out, const ivec2 &start, const ivec2 &control,
+                                     const ivec2 &end, long long tolerance2, int depth) {
     if (depth > 0) {
         long long mx = (static_cast<long long>(start.x) + end.x) >> 1;
         long long my = (static_cast<long long>(start.y) + end.y) >> 1;
@@ -118,8 +117,7 @@ void FlashTessellator::flatten_curve(Vector<ivec2> &out, const ivec2 &start,
     out.append(end);
 }
 
-int FlashTessellator::addPath(const Vector<FlashEdge> &path, int fill0, int fill1,
-                              int tolerance) {
+int FlashTessellator::addPath(const Vector<FlashEdge> &path, int fill0, int fill1, int tolerance) {
     if (path.size() < 2)
         return 0;
     long long tolerance2 = static_cast<long long>(tolerance) * tolerance;
@@ -168,9 +166,9 @@ void FlashTessellator::sort_points(Vector<ivec2> &list) {
     for (int i = 0; i < count; i++) {
         if (kept == 0 || sorted[i].key != sorted[i - 1].key) {
             unsigned long long key = sorted[i].key;
-            list[kept++] = ivec2(static_cast<int>(static_cast<unsigned int>(key) ^ 0x80000000u),
-                                 static_cast<int>(static_cast<unsigned int>(key >> 32) ^
-                                                  0x80000000u));
+            list[kept++] =
+                ivec2(static_cast<int>(static_cast<unsigned int>(key) ^ 0x80000000u),
+                      static_cast<int>(static_cast<unsigned int>(key >> 32) ^ 0x80000000u));
         }
         remap[sorted[i].index] = kept - 1;
     }

@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             shapesFuzzCheck(t);
         } else if (character && character->getType() == FlashCharacter::TYPE_MORPH) {
             t.clear();
-            for (const FlashMorphPath &path : static_cast<FlashCharacterMorph *>(character)
-                                                  ->getPaths()) {
+            for (const FlashMorphPath &path :
+                 static_cast<FlashCharacterMorph *>(character)->getPaths()) {
                 FUZZ_CHECK(path.endEdges.size() == path.startEdges.size());
                 t.addPath(path.startEdges, path.fill0, path.fill1, 20);
                 t.addPath(path.endEdges, path.fill0, path.fill1, 20);

@@ -77,14 +77,16 @@ table = [tuple(int(v) for v in c) for c in px.reshape(-1, 4)[:6]]
 index = (np.arange(15).reshape(3, 5) * 7) % 8  # 6 and 7 lie past the table
 table_rgb = np.array([c[:3] for c in table] + [(0, 0, 0)] * 2)
 stored = premultiplied(np.array(table + [(0, 0, 0, 0)] * 2))
-save('lossless3', [w.define_bits_lossless(1, 3, 5, 3, index.tolist(), table=[c[:3] for c in table])],
+save('lossless3', [w.define_bits_lossless(1, 3, 5, 3, index.tolist(),
+                                          table=[c[:3] for c in table])],
      with_alpha(table_rgb[index], 255))
 save('lossless2_3', [w.define_bits_lossless(1, 3, 5, 3, index.tolist(), alpha=True,
                                             table=[tuple(c) for c in stored[:6]])],
      straight(stored)[index])
 five = (px[..., :3] >> 3) * 255 // 31
 save('lossless4', [w.define_bits_lossless(1, 4, 5, 3, rows(px[..., :3]))], with_alpha(five, 255))
-save('lossless5', [w.define_bits_lossless(1, 5, 5, 3, rows(px[..., :3]))], with_alpha(px[..., :3], 255))
+save('lossless5', [w.define_bits_lossless(1, 5, 5, 3, rows(px[..., :3]))],
+     with_alpha(px[..., :3], 255))
 save('lossless2_5', [w.define_bits_lossless(1, 5, 5, 3, rows(px), alpha=True)], straight(px))
 save('lossless2_4', [w.define_bits_lossless(1, 4, 5, 3, rows(px[..., :3]), alpha=True)])
 save('lossless_huge', [w.define_bits_lossless(1, 5, 1, 1, [[(1, 2, 3)]], declared=(65535, 65535))])
@@ -244,9 +246,8 @@ TEST_F(FlashBitmapTest, FourSmallBitmapsShareAnAtlas) {
 // The JPEG bodies of a movie that ffmpeg writes (each beginning FF D8 FF D9 FF D8), moved into
 // movies of their own under id 1, decode as ffmpeg decodes the original frames.
 TEST_F(FlashBitmapTest, FfmpegsJpegBodiesDecodeAsFfmpegDoes) {
-    folder->run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                 "testsrc=size=32x24:rate=10", "-t", "0.3", "-c:v", "mjpeg", "-f", "swf",
-                 "ffmpeg.swf"});
+    folder->run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=32x24:rate=10",
+                 "-t", "0.3", "-c:v", "mjpeg", "-f", "swf", "ffmpeg.swf"});
     folder->run({"ffmpeg", "-v", "error", "-y", "-i", "ffmpeg.swf", "-fps_mode", "passthrough",
                  "-f", "rawvideo", "-pix_fmt", "rgba", "frames.rgba"});
     std::string count = folder->python(R"(

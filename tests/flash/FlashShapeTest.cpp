@@ -31,8 +31,8 @@ std::string jsonColor(const FlashColor &c) {
 std::string jsonMatrix(const FlashMatrix &m) {
     std::ostringstream out;
     out.precision(9);
-    out << "[" << m.scale_x << "," << m.scale_y << "," << m.rotate_skew_0 << ","
-        << m.rotate_skew_1 << "," << m.translate_x << "," << m.translate_y << "]";
+    out << "[" << m.scale_x << "," << m.scale_y << "," << m.rotate_skew_0 << "," << m.rotate_skew_1
+        << "," << m.translate_x << "," << m.translate_y << "]";
     return out.str();
 }
 
@@ -68,10 +68,10 @@ std::string jsonShape(const FlashCharacterShape &shape) {
     out << "],\"lines\":[";
     for (int i = 0; i < shape.getLineStyles().size(); i++) {
         const FlashLineStyle &l = shape.getLineStyles()[i];
-        out << (i ? "," : "") << "{\"width\":" << l.width << ",\"caps\":[" << int(l.startCap)
-            << "," << int(l.join) << "," << int(l.endCap) << "],\"fill\":"
-            << (l.hasFill ? jsonFill(l.fill) : "null") << ",\"color\":" << jsonColor(l.color)
-            << "}";
+        out << (i ? "," : "") << "{\"width\":" << l.width << ",\"caps\":[" << int(l.startCap) << ","
+            << int(l.join) << "," << int(l.endCap)
+            << "],\"fill\":" << (l.hasFill ? jsonFill(l.fill) : "null")
+            << ",\"color\":" << jsonColor(l.color) << "}";
     }
     out << "],\"paths\":[";
     for (int i = 0; i < shape.getPaths().size(); i++) {
@@ -195,8 +195,7 @@ def raw_shape(code, head, fill_bits, line_bits, records, version):
              EXPECT_EQ(s.getFillStyles()[2].color.r, 3);
          }},
         {"solid_v3_alpha",
-         "w.define_shape(1, (0, 100, 0, 100), [w.solid((1, 2, 3, 4))], [], " + sq +
-             ", version=3)",
+         "w.define_shape(1, (0, 100, 0, 100), [w.solid((1, 2, 3, 4))], [], " + sq + ", version=3)",
          [](S s) { EXPECT_TRUE(s.getFillStyles()[0].color == FlashColor(1, 2, 3, 4)); }},
         {"solid_v2_opaque",
          "w.define_shape(1, (0, 100, 0, 100), [w.solid((1, 2, 3))], [], " + sq + ", version=2)",
@@ -212,7 +211,8 @@ def raw_shape(code, head, fill_bits, line_bits, records, version):
          }},
         {"focal_reads_its_point",
          "w.define_shape(1, (0, 100, 0, 100), [w.focal([(0, (1, 1, 1)), (255, (2, 2, 2))], "
-         "-0.5), w.radial([(0, (3, 3, 3))])], [], " + sq + ", version=3)",
+         "-0.5), w.radial([(0, (3, 3, 3))])], [], " +
+             sq + ", version=3)",
          [](S s) {
              ASSERT_EQ(s.getFillStyles().size(), 2);
              EXPECT_FLOAT_EQ(s.getFillStyles()[0].focalPoint, -0.5f);
@@ -359,8 +359,7 @@ TEST(FlashTessellator, CasesThatMatter) {
     FlashTessellator t;
     // A square of straight edges: 5 points, 4 edges, one batch of 4 points and 2 triangles.
     t.clear();
-    ASSERT_EQ(t.addPath(straightPath({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}), -1, 1,
-                        20),
+    ASSERT_EQ(t.addPath(straightPath({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}), -1, 1, 20),
               1);
     EXPECT_EQ(t.getNumPoints(), 5);
     EXPECT_EQ(t.getNumEdges(), 4);
@@ -401,8 +400,7 @@ TEST(FlashTessellator, CasesThatMatter) {
     ASSERT_EQ(t.getNumBatches(), 2);
     for (int i = 0; i < 2; i++) {
         const FlashFillBatch &batch = t.getBatch(i);
-        EXPECT_EQ(triangles(batch), batch.fill == 1 ? "0,0 100,100 100,0;"
-                                                    : "0,0 0,100 100,100;")
+        EXPECT_EQ(triangles(batch), batch.fill == 1 ? "0,0 100,100 100,0;" : "0,0 0,100 100,100;")
             << batch.fill;
     }
 

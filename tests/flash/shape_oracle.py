@@ -222,6 +222,17 @@ def their_line(s, version):
     return out
 
 
+def their_edge(r, x, y):
+    """An edge record from the pen (x, y): the entry [kind, anchor, control] and the new pen."""
+    if r.StraightFlag:
+        x += getattr(r, 'DeltaX', 0) or 0
+        y += getattr(r, 'DeltaY', 0) or 0
+        return [0, x, y, x, y], x, y
+    cx, cy = x + r.ControlDeltaX, y + r.ControlDeltaY
+    x, y = cx + r.AnchorDeltaX, cy + r.AnchorDeltaY
+    return [1, x, y, cx, cy], x, y
+
+
 def their_paths(records, fills, lines, version):
     """Paths by the SWF rules, with indices over all style arrays."""
     paths, current = [], []
@@ -230,14 +241,8 @@ def their_paths(records, fills, lines, version):
     fill_base = line_base = 0
     for r in records + [None]:
         if r is not None and r.TypeFlag == 1:
-            if r.StraightFlag:
-                x += getattr(r, 'DeltaX', 0) or 0
-                y += getattr(r, 'DeltaY', 0) or 0
-                current.append([0, x, y, x, y])
-            else:
-                cx, cy = x + r.ControlDeltaX, y + r.ControlDeltaY
-                x, y = cx + r.AnchorDeltaX, cy + r.AnchorDeltaY
-                current.append([1, x, y, cx, cy])
+            entry, x, y = their_edge(r, x, y)
+            current.append(entry)
             continue
         if current:
             paths.append({'line': line, 'fill0': fill0, 'fill1': fill1, 'edges': current})
@@ -293,14 +298,9 @@ def records(ours_file, movie):
                     if r.StateMoveTo:
                         x, y = signed(r.MoveDeltaX, r.MoveBits), signed(r.MoveDeltaY, r.MoveBits)
                         end.append([0, x, y, x, y])
-                elif r.StraightFlag:
-                    x += getattr(r, 'DeltaX', 0) or 0
-                    y += getattr(r, 'DeltaY', 0) or 0
-                    end.append([0, x, y, x, y])
                 else:
-                    cx, cy = x + r.ControlDeltaX, y + r.ControlDeltaY
-                    x, y = cx + r.AnchorDeltaX, cy + r.AnchorDeltaY
-                    end.append([1, x, y, cx, cy])
+                    entry, x, y = their_edge(r, x, y)
+                    end.append(entry)
             theirs['morphs'][str(tag.CharacterId)] = {'end': end}
     failures = 0
     for kind in ('shapes', 'morphs'):
