@@ -187,6 +187,10 @@ TEST_F(FlashBitmapTest, TagsDecodeAsOutsideDecodersDo) {
     EXPECT_EQ(red.i[3], 128);
     // Stored premultiplied (128, 0, 0) at alpha 128 is straight (255, 0, 0).
     EXPECT_EQ(image.get2D(0, 0).i[0], 255);
+    // A transparent pixel keeps alpha 0 and takes its neighbours' colour, not black.
+    Image::Pixel clear = image.get2D(2, 0);
+    EXPECT_EQ(clear.i[3], 0);
+    EXPECT_GT(clear.i[0] + clear.i[1] + clear.i[2], 0);
 }
 
 TEST_F(FlashBitmapTest, BadTagsFailWithTheirErrors) {
