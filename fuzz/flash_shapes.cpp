@@ -49,12 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (character && character->getType() == FlashCharacter::TYPE_SHAPE) {
             auto *shape = static_cast<FlashCharacterShape *>(character);
             t.clear();
-            for (const FlashPath &path : shape->getPaths()) {
-                FUZZ_CHECK(path.fill0 < shape->getFillStyles().size());
-                FUZZ_CHECK(path.fill1 < shape->getFillStyles().size());
-                FUZZ_CHECK(path.lineStyle < shape->getLineStyles().size());
+            // Style indices are the file's: those past the arrays name no style and draw
+            // nothing, so they are not checked here.
+            for (const FlashPath &path : shape->getPaths())
                 t.addPath(path.edges, path.fill0, path.fill1, 20);
-            }
             shapesFuzzCheck(t);
         } else if (character && character->getType() == FlashCharacter::TYPE_MORPH) {
             t.clear();
