@@ -29,6 +29,8 @@
 
 #include <type_traits>
 
+#include <xmmintrin.h>
+
 template <class V>
 struct GeometryTypes;
 
@@ -139,6 +141,33 @@ int rayBoundBoxIntersection(const V &p, const V &direction, const V &min, const 
 // The same with the per-axis reciprocal of the direction, to reuse across many boxes.
 template <GeometryPoint V>
 int irayBoundBoxIntersection(const V &p, const V &idirection, const V &min, const V &max);
+
+// The float form of that test inline, three lanes at a time: each axis's entry and exit are the
+// products (lo - p) * r and (hi - p) * r, swapped where r is not at least 0 (a direction of -0
+// orders like a negative one), and 0 times infinity (a line within a face's plane) is -inf at
+// the entry and +inf at the exit, so that the closed slab contains it. The lanes' pads take no
+// part.
+inline int segmentBoxSlabs(const vec3 &p, const vec3 &r, const vec3 &lo, const vec3 &hi) {
+    const __m128 vp = _mm_load_ps(&p.x), vr = _mm_load_ps(&r.x);
+    const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&lo.x), vp), vr);
+    const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&hi.x), vp), vr);
+    const __m128 ahead = _mm_cmpge_ps(vr, _mm_setzero_ps());
+    __m128 enter = _mm_or_ps(_mm_and_ps(ahead, a), _mm_andnot_ps(ahead, b));
+    __m128 leave = _mm_or_ps(_mm_and_ps(ahead, b), _mm_andnot_ps(ahead, a));
+    const __m128 inf = _mm_set1_ps(__builtin_inff());
+    __m128 numbers = _mm_cmpord_ps(enter, enter);
+    enter = _mm_or_ps(_mm_and_ps(numbers, enter),
+                      _mm_andnot_ps(numbers, _mm_sub_ps(_mm_setzero_ps(), inf)));
+    numbers = _mm_cmpord_ps(leave, leave);
+    leave = _mm_or_ps(_mm_and_ps(numbers, leave), _mm_andnot_ps(numbers, inf));
+    alignas(16) float e[4], l[4];
+    _mm_store_ps(e, enter);
+    _mm_store_ps(l, leave);
+    // No lane is NaN now, so the tests combine without the branches of their early outs.
+    float tmin = e[0] < e[1] ? e[1] : e[0], tmax = l[1] < l[0] ? l[1] : l[0];
+    return (e[0] <= l[1]) & (e[1] <= l[0]) & (tmin <= l[2]) & (e[2] <= tmax) &
+           ((l[2] < tmax ? l[2] : tmax) > 0.0f) & ((tmin < e[2] ? e[2] : tmin) < 1.0f);
+}
 template <GeometryPoint V>
 void getClosestPointOnSegment(const V &point, const V &p0, const V &p1, V &ret);
 // 1 only when both points come from the general solution of two non-parallel segments.

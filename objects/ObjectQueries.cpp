@@ -20,9 +20,13 @@ int object_query_surfaces(const Object &object, Vector<int> &surfaces, Meets mee
 
 } // namespace
 
+// The reciprocal direction that BoundBox::rayIntersection takes for each box, taken once.
 int Object::getIntersectionSurfaces(const vec3 &p0, const vec3 &p1, Vector<int> &surfaces) const {
-    return object_query_surfaces(
-        *this, surfaces, [&](const BoundBox &bb) { return bb.rayIntersection(p0, p1); });
+    const vec3 d = p1 - p0;
+    const vec3 idirection(1.0f / d.x, 1.0f / d.y, 1.0f / d.z);
+    return object_query_surfaces(*this, surfaces, [&](const BoundBox &bb) {
+        return bb.irayDirectionIntersection(p0, idirection);
+    });
 }
 
 int Object::getIntersectionSurfaces(const BoundFrustum &bf, Vector<int> &surfaces) const {
