@@ -38,6 +38,7 @@
 // getIntersectionNodes with 100 hits allocates only the growth of its output array, so nothing
 // once the array has room.
 
+#include "bench/BenchLuaRows.h"
 #include "bench/BenchScriptNames.h"
 #include "corelib/Memory.h"
 #include "engine/EngineInterpreter.h"
@@ -72,6 +73,8 @@
 #include <vector>
 
 namespace {
+
+using namespace BenchLuaRows;
 
 const BoundNames &boundNames() {
     static const BoundNames names = [] {
@@ -233,68 +236,21 @@ BENCHMARK_CAPTURE(RowFromCpp, setEnabled, "setEnabled", 1)
     ->Iterations(ROW_ITERATIONS)
     ->Unit(benchmark::kMillisecond);
 
-// Runs the body as a Lua function of count, ROW_CALLS per iteration, and closes the state.
-void runLuaLoop(benchmark::State &state, lua_State *lua, const std::string &body) {
-    std::string program = "function run(count) " + body + " return count end";
-    if (luaL_dostring(lua, program.c_str()) != LUA_OK)
-        abort();
-    for (auto _ : state) {
-        lua_getglobal(lua, "run");
-        lua_pushinteger(lua, ROW_CALLS);
-        if (lua_pcall(lua, 1, 1, 0) != LUA_OK || lua_tointeger(lua, -1) != ROW_CALLS)
-            abort();
-        lua_pop(lua, 1);
-    }
-    lua_close(lua);
-    state.SetItemsProcessed(state.iterations() * ROW_CALLS);
-}
-
 // Lua 5.4: the node as a full userdata whose metatable's __index is the table of its methods.
 int luaGetID(lua_State *lua) {
-    Node *node = *static_cast<Node **>(lua_touserdata(lua, 1));
-    lua_pushinteger(lua, node->getID());
+    lua_pushinteger(lua, luaSelf<Node>(lua)->getID());
     return 1;
 }
 
 int luaSetEnabled(lua_State *lua) {
-    Node *node = *static_cast<Node **>(lua_touserdata(lua, 1));
-    node->setEnabled(int(lua_tointeger(lua, 2)));
+    luaSelf<Node>(lua)->setEnabled(int(lua_tointeger(lua, 2)));
     return 0;
-}
-
-struct LuaMethod {
-    const char *name;
-    lua_CFunction function;
-};
-
-// A Lua state whose global "object" is the object as a full userdata, its metatable's __index
-// the table of the methods.
-lua_State *luaObjectState(void *object, std::initializer_list<LuaMethod> methods) {
-    lua_State *lua = luaL_newstate();
-    *static_cast<void **>(lua_newuserdatauv(lua, sizeof(void *), 0)) = object;
-    lua_createtable(lua, 0, 1);
-    lua_createtable(lua, 0, int(methods.size()));
-    for (const LuaMethod &method : methods) {
-        lua_pushcfunction(lua, method.function);
-        lua_setfield(lua, -2, method.name);
-    }
-    lua_setfield(lua, -2, "__index");
-    lua_setmetatable(lua, -2);
-    lua_setglobal(lua, "object");
-    return lua;
-}
-
-// Runs the loop 10^5 times a round in Lua, o the object in the loop.
-void luaRows(benchmark::State &state, void *object, std::initializer_list<LuaMethod> methods,
-             const char *loop) {
-    runLuaLoop(state, luaObjectState(object, methods),
-               "local o = object for i = 1, count do " + std::string(loop) + " end");
 }
 
 void RowFromLua(benchmark::State &state, const char *loop) {
     NodeDummy node;
-    luaRows(state, static_cast<Node *>(&node),
-            {{"getID", luaGetID}, {"setEnabled", luaSetEnabled}}, loop);
+    luaRows(state, static_cast<Node *>(&node), {{"getID", luaGetID}, {"setEnabled", luaSetEnabled}},
+            loop, ROW_CALLS);
 }
 BENCHMARK_CAPTURE(RowFromLua, getID, "o:getID()")
     ->Iterations(ROW_ITERATIONS)
@@ -405,14 +361,13 @@ BENCHMARK_CAPTURE(ObjectRowFromCpp, getWorldBoundCenter, "getWorldBoundCenter", 
 
 // Lua 5.4: the object as a full userdata whose methods take the surface.
 int luaSetSurfaceEnabled(lua_State *lua) {
-    Object *object = *static_cast<Object **>(lua_touserdata(lua, 1));
-    object->setEnabled(int(lua_tointeger(lua, 2)), int(lua_tointeger(lua, 3)));
+    luaSelf<Object>(lua)->setEnabled(int(lua_tointeger(lua, 2)), int(lua_tointeger(lua, 3)));
     return 0;
 }
 
 int luaGetWorldBoundCenter(lua_State *lua) {
-    Object *object = *static_cast<Object **>(lua_touserdata(lua, 1));
-    vec3 center = object->getSurfaceWorldBoundSphere(int(lua_tointeger(lua, 2))).getCenter();
+    vec3 center =
+        luaSelf<Object>(lua)->getSurfaceWorldBoundSphere(int(lua_tointeger(lua, 2))).getCenter();
     lua_pushnumber(lua, center.x);
     lua_pushnumber(lua, center.y);
     lua_pushnumber(lua, center.z);
@@ -423,7 +378,7 @@ void ObjectRowFromLua(benchmark::State &state, const char *loop) {
     ObjectRowScene scene;
     luaRows(state, static_cast<Object *>(scene.object.get()),
             {{"setEnabled", luaSetSurfaceEnabled}, {"getWorldBoundCenter", luaGetWorldBoundCenter}},
-            loop);
+            loop, ROW_CALLS);
 }
 BENCHMARK_CAPTURE(ObjectRowFromLua, setEnabled, "o:setEnabled(0, 2)")
     ->Iterations(ROW_ITERATIONS)
@@ -526,15 +481,15 @@ BENCHMARK_CAPTURE(VertexRowFromCpp, getVertex, 0)
 // Lua 5.4: the object and the vertex as full userdata; setVertex takes the number, the vertex
 // and the surface, getVertex answers the three coordinates.
 int luaSetVertex(lua_State *lua) {
-    ObjectMesh *object = *static_cast<ObjectMesh **>(lua_touserdata(lua, 1));
     const vec3 *value = static_cast<const vec3 *>(lua_touserdata(lua, 3));
-    object->setVertex(int(lua_tointeger(lua, 2)), *value, int(lua_tointeger(lua, 4)));
+    luaSelf<ObjectMesh>(lua)->setVertex(int(lua_tointeger(lua, 2)), *value,
+                                        int(lua_tointeger(lua, 4)));
     return 0;
 }
 
 int luaGetVertex(lua_State *lua) {
-    ObjectMesh *object = *static_cast<ObjectMesh **>(lua_touserdata(lua, 1));
-    vec3 vertex = object->getVertex(int(lua_tointeger(lua, 2)), int(lua_tointeger(lua, 3)));
+    vec3 vertex =
+        luaSelf<ObjectMesh>(lua)->getVertex(int(lua_tointeger(lua, 2)), int(lua_tointeger(lua, 3)));
     lua_pushnumber(lua, vertex.x);
     lua_pushnumber(lua, vertex.y);
     lua_pushnumber(lua, vertex.z);
@@ -549,7 +504,8 @@ void VertexRowFromLua(benchmark::State &state, const char *loop) {
     lua_setglobal(lua, "vertex");
     runLuaLoop(state, lua,
                "local o = object local v = vertex for i = 1, count do " + std::string(loop) +
-                   " end");
+                   " end",
+               ROW_CALLS);
 }
 BENCHMARK_CAPTURE(VertexRowFromLua, setVertex, "o:setVertex(i % 4096, v, 0)")
     ->Iterations(VERTEX_ITERATIONS)
@@ -790,7 +746,8 @@ void RenderRowsFromLua54(benchmark::State &state) {
     lua_pushcfunction(lua, luaGetExposure);
     lua_setglobal(lua, "getHDRExposure");
     runLuaLoop(state, lua,
-               "local x = 1.0 for i = 1, count do setHDRExposure(x) x = getHDRExposure() end");
+               "local x = 1.0 for i = 1, count do setHDRExposure(x) x = getHDRExposure() end",
+               ROW_CALLS);
 }
 BENCHMARK(RenderRowsFromLua54)->Iterations(ROW_ITERATIONS)->Unit(benchmark::kMillisecond);
 

@@ -5,16 +5,12 @@
 // pairs (the counters show how many) and the mean length of a route: ours runs in steps along
 // the cells, Detour's straight path cuts across them.
 
+#include "bench/BenchRoutes.h"
 #include "math/Transform.h"
 #include "pathfind/NavigationSector.h"
-#include "pathfind/PathRoute.h"
 #include "world/WorldSpatial.h"
 
 #include <benchmark/benchmark.h>
-
-#include <recastnavigation/DetourNavMesh.h>
-#include <recastnavigation/DetourNavMeshBuilder.h>
-#include <recastnavigation/DetourNavMeshQuery.h>
 
 #include <cmath>
 #include <memory>
@@ -25,19 +21,6 @@ namespace {
 
 constexpr int GRID = 20;
 constexpr int NUM_SEARCHES = 1000;
-constexpr int MAX_POLYS = 512;
-constexpr unsigned short NO_POLY = 0xffff;
-
-struct Pair {
-    vec3 start, goal;
-};
-
-// Detour's meshes are y up: the floor's (x, y) is Detour's (x, z).
-void toDetour(const vec3 &p, float *out) {
-    out[0] = p.x;
-    out[1] = 0.0f;
-    out[2] = p.y;
-}
 
 struct Scene {
     Scene() {
@@ -65,11 +48,6 @@ struct Scene {
         }
         build_detour();
     }
-    ~Scene() {
-        dtFreeNavMeshQuery(query);
-        dtFreeNavMesh(mesh);
-    }
-
     // Vertices on the cells' corners; each present cell a square whose edges name the cells
     // beside it.
     void build_detour() {
@@ -88,7 +66,7 @@ struct Scene {
         auto vertex = [](int x, int z) { return (unsigned short)(x * (GRID + 1) + z); };
         auto neighbour = [&](int i, int j) {
             return i < 0 || j < 0 || i >= GRID || j >= GRID || index[i][j] < 0
-                       ? NO_POLY
+                       ? DetourFloor::NO_POLY
                        : (unsigned short)index[i][j];
         };
         for (int i = 0; i < GRID; i++) {
@@ -102,63 +80,15 @@ struct Scene {
                               neighbour(i + 1, j), neighbour(i, j - 1)});
             }
         }
-        std::vector<unsigned short> flags(size_t(count), 1);
-        std::vector<unsigned char> areas(size_t(count), 0);
-        dtNavMeshCreateParams params = {};
-        params.verts = verts.data();
-        params.vertCount = int(verts.size() / 3);
-        params.polys = polys.data();
-        params.polyFlags = flags.data();
-        params.polyAreas = areas.data();
-        params.polyCount = count;
-        params.nvp = 4;
-        params.walkableHeight = 1.0f;
-        params.walkableRadius = 0.0f;
-        params.walkableClimb = 0.1f;
-        params.bmin[0] = -0.5f;
-        params.bmin[1] = -1.0f;
-        params.bmin[2] = -0.5f;
-        params.bmax[0] = float(GRID) - 0.5f;
-        params.bmax[1] = 1.0f;
-        params.bmax[2] = float(GRID) - 0.5f;
-        params.cs = 1.0f;
-        params.ch = 1.0f;
-        params.buildBvTree = true;
-        unsigned char *data = nullptr;
-        int size = 0;
-        if (!dtCreateNavMeshData(&params, &data, &size))
-            return;
-        mesh = dtAllocNavMesh();
-        mesh->init(data, size, DT_TILE_FREE_DATA);
-        query = dtAllocNavMeshQuery();
-        query->init(mesh, 4096);
-    }
-
-    // 1 when Detour finds a whole route between the pair.
-    int detour_route(const Pair &pair, float *straight, int &num) const {
-        const float extents[3] = {0.1f, 1.0f, 0.1f};
-        float start[3], goal[3];
-        toDetour(pair.start, start);
-        toDetour(pair.goal, goal);
-        dtQueryFilter filter;
-        dtPolyRef from = 0, to = 0, polys[MAX_POLYS];
-        query->findNearestPoly(start, extents, &filter, &from, nullptr);
-        query->findNearestPoly(goal, extents, &filter, &to, nullptr);
-        int count = 0;
-        query->findPath(from, to, start, goal, &filter, polys, &count, MAX_POLYS);
-        if (count == 0 || polys[count - 1] != to)
-            return 0;
-        query->findStraightPath(start, goal, polys, count, straight, nullptr, nullptr, &num,
-                                MAX_POLYS);
-        return 1;
+        detour = std::make_unique<DetourFloor>(verts, polys, 4, 1.0f, vec3(-0.5f, -1.0f, -0.5f),
+                                               vec3(float(GRID) - 0.5f, 1.0f, float(GRID) - 0.5f));
     }
 
     WorldSpatial spatial;
     bool present[GRID][GRID];
     std::vector<std::unique_ptr<NavigationSector>> sectors;
-    std::vector<Pair> pairs;
-    dtNavMesh *mesh = nullptr;
-    dtNavMeshQuery *query = nullptr;
+    BenchRoutes::Pairs pairs;
+    std::unique_ptr<DetourFloor> detour;
 };
 
 Scene &scene() {
@@ -167,40 +97,13 @@ Scene &scene() {
 }
 
 void BM_SectorRoutes(benchmark::State &state) {
-    Scene &s = scene();
-    PathRoute route;
-    int reached = 0;
-    double length = 0.0;
-    for (auto _ : state) {
-        for (const Pair &pair : s.pairs) {
-            route.create2D(pair.start, pair.goal, 0);
-            reached += route.isReached();
-            length += route.getDistance();
-        }
-    }
-    state.counters["reached"] = reached / double(state.iterations());
-    state.counters["length"] = length / double(reached);
-    state.SetItemsProcessed(state.iterations() * NUM_SEARCHES);
+    BenchRoutes::runSearches(state, scene().pairs);
 }
 BENCHMARK(BM_SectorRoutes)->Unit(benchmark::kMillisecond);
 
 void BM_DetourRoutes(benchmark::State &state) {
     Scene &s = scene();
-    std::vector<float> straight(size_t(MAX_POLYS) * 3);
-    int reached = 0;
-    double length = 0.0;
-    for (auto _ : state) {
-        for (const Pair &pair : s.pairs) {
-            int num = 0;
-            reached += s.detour_route(pair, straight.data(), num);
-            for (int i = 1; i < num; i++)
-                length += std::hypot(straight[3 * i] - straight[3 * i - 3],
-                                     straight[3 * i + 2] - straight[3 * i - 1]);
-        }
-    }
-    state.counters["reached"] = reached / double(state.iterations());
-    state.counters["length"] = length / double(reached);
-    state.SetItemsProcessed(state.iterations() * NUM_SEARCHES);
+    BenchRoutes::runDetour(state, s.pairs, *s.detour);
 }
 BENCHMARK(BM_DetourRoutes)->Unit(benchmark::kMillisecond);
 

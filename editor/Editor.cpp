@@ -1,8 +1,7 @@
-// Editor: the readers and writers of node trees and the save buffers.
+// Editor: the readers and writers of node trees, the registry and the save buffers.
 
 #include "editor/Editor.h"
 
-#include "corelib/ConsoleVariable.h"
 #include "corelib/Log.h"
 #include "corelib/Map.h"
 #include "corelib/Xml.h"
@@ -12,10 +11,6 @@
 #include <utility>
 
 namespace {
-
-// The editor's script, which the configuration or the command line may name.
-ConsoleVariableString editor_script("editor_script", "editor script file name", 1,
-                                    "core/editor/editor.cpp");
 
 struct Buffers {
     Map<const void *> written;
@@ -188,7 +183,7 @@ int Editor::saveWorld(Xml *xml) {
 
 void Editor::clearWorld() {
     prune();
-    player = nullptr;
+    setPlayer(nullptr);
     reload_flag = 1;
     for (const Listed &entry : nodes)
         delete entry.node;
@@ -215,11 +210,12 @@ int Editor::getNumNodes() const {
 
 Node *Editor::getNode(int num) const {
     prune();
-    return nodes[num].node;
+    return num >= 0 && num < nodes.size() ? nodes[num].node : nullptr;
 }
 
 const char *Editor::getNodeName(int num) const {
-    return getNode(num)->getName();
+    Node *node = getNode(num);
+    return node != nullptr ? node->getName() : nullptr;
 }
 
 int Editor::findNode(const char *name) const {

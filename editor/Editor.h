@@ -1,7 +1,23 @@
-/* Editor: the engine's editing side. So far it holds what the world needs of it: the readers and
- * writers of "node" elements, which build and write whole node trees for world and node files,
- * and the save buffers, which let data shared by several nodes (a mesh, an image) be written
- * once per saved file.
+/* Editor: the engine's editing side. It runs the optional editor script beside the system and
+ * world scripts, with an interpreter of its own, drives its own camera (the editor player), and
+ * keeps the world's editable nodes: the readers and writers of "node" elements, which build and
+ * write whole node trees for world and node files, the registry of the world's nodes, and the
+ * save buffers, which let data shared by several nodes (a mesh, an image) be written once per
+ * saved file.
+ *
+ * The script is loaded and unloaded by console commands (editor_load, editor_quit,
+ * editor_reload, and the reports editor_analyze, editor_disassemble, editor_memory_usage); the
+ * editor counts as loaded exactly while its interpreter exists. A load whose "init" or first
+ * "update" (with the callbacks and waiting threads) answers 0 leaves nothing loaded and shows the
+ * "Can't load editor" dialog; a missing function counts as success. Each frame the engine calls
+ * update (the script's "update", then the editor player's update) and render (the script's
+ * "render").
+ *
+ * While an editor player is set it replaces the game's camera for the render, the sound
+ * listener, physics and the switchers, and the game leaves its own player alone. The sound
+ * thread reads the player while the main thread may set it: the pointer is atomic, and a player
+ * deleted elsewhere is forgotten on its way out, under the lock the sound thread holds while it
+ * reads it.
  *
  * A "node" element is read by creating the node of its "type" attribute through the node
  * factory, letting the node read the element (Node::loadWorld) and then every nested "node"
@@ -22,18 +38,23 @@
  * - A reader gives the caller a new root that it owns (with its children); on failure it
  *   leaves no node behind.
  * - loadNode, saveNode and loadNodes empty the buffers first: one file is one save.
- * - The registry's index arguments (getNode, getNodeName) lie in 0 .. getNumNodes() - 1; the
- *   caller checks them.
+ * - The registry's indices (getNode, getNodeName) lie in 0 .. getNumNodes() - 1; others give
+ *   null.
  * - The editor player is a pointer the editor holds, not owns; clearWorld forgets it.
- * - The editor object's frame, its script, picking, light-map and light-probe baking and mesh
- *   loading and export are stand-ins kept by the engine (engine/seams) until the editor tools
- *   are built: they answer null or 0 and change nothing.
+ * - The script runs through the EditorHost the engine installs (editor/EditorHost.h), on the
+ *   main thread only.
+ * - Picking, light-map and light-probe baking and mesh loading and export are stand-ins kept by
+ *   the engine (engine/seams) until the editor tools are built: they answer null or 0 and
+ *   change nothing.
  */
 
 #pragma once
 
+#include "corelib/ConsoleCommand.h"
 #include "corelib/Map.h"
 #include "corelib/Vector.h"
+
+#include <atomic>
 
 class EngineInterpreter;
 class Image;
@@ -49,15 +70,24 @@ class Editor {
 public:
     Editor();
     ~Editor();
+    Editor(const Editor &) = delete;
+    Editor &operator=(const Editor &) = delete;
+
+    // Once a frame: the script's "update" with its callbacks and waiting threads, then the editor
+    // player's update with the frame's time.
     void update();
+    // Once a frame, after the world's update: the script's "render".
     void render();
+    // Unloads the script at the engine's shutdown, running its "shutdown" first.
     void shutdown();
-    int isLoaded() const { return 0; }
-    EngineInterpreter *getInterpreter() const { return nullptr; }
+    int isLoaded() const { return interpreter != nullptr; }
+    EngineInterpreter *getInterpreter() const { return interpreter; }
     void reload() { reload_flag = 1; }
     int needReload();
-    void setPlayer(Player *player) { this->player = player; }
-    Player *getPlayer() const { return player; }
+    // A new player takes over its current view as its previous one (no motion blur between the
+    // two cameras); null gives the camera back to the game.
+    void setPlayer(Player *player);
+    Player *getPlayer() const { return player.load(std::memory_order_acquire); }
 
     // The first node the segment hits, skipping the excluded ones, with the hit point, normal
     // and surface; the light maps of an object's surfaces, direct and indirect, baked into the
@@ -105,6 +135,14 @@ public:
     // Exchanges the places of two listed nodes: 1, or 0 when either is not listed (logged).
     int swapNodes(Node *node0, Node *node1);
 
+    // The console commands.
+    void editor_load();
+    void editor_quit();
+    void editor_reload();
+    void editor_analyze(int argc, char **argv);
+    void editor_disassemble(int argc, char **argv);
+    void editor_memory_usage(int argc, char **argv);
+
     // One "node" element with its nested nodes: a new root, or null after a logged error.
     static Node *load_node(const Xml *xml);
     // Writes the node into the element and its children into nested ones: 1, or 0 after a
@@ -136,6 +174,15 @@ private:
         int id;
     };
 
+    // Runs the script function (with the script modules' hooks when hooks is 1): its result.
+    int run(const char *function, int hooks);
+    // The script's "update", then its callbacks and waiting threads, up to the first failure.
+    int run_update();
+    void delete_interpreter();
+    // The player pointer replaced under the lock that its readers on other threads hold.
+    void store_player(Player *value);
+    static void player_deleted(const void *object);
+
     void prune() const;
     // The index of a listed node, -1 when it is not listed.
     int find(const Node *node) const;
@@ -147,5 +194,7 @@ private:
     // Pruned by the const readers too: a node deleted elsewhere was never theirs to see.
     mutable Vector<Listed> nodes;
     int reload_flag = 1;
-    Player *player = nullptr;
+    EngineInterpreter *interpreter = nullptr;
+    std::atomic<Player *> player = nullptr;
+    ConsoleCommands commands;
 };

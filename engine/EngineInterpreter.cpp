@@ -4,7 +4,10 @@
 
 #include "bindings/gui/GuiInterpreter.h"
 #include "bindings/object/ObjectInterpreter.h"
+#include "bindings/players/ControlsInterpreter.h"
+#include "bindings/players/PlayerInterpreter.h"
 #include "bindings/render/RenderInterpreter.h"
+#include "bindings/sound/SoundInterpreter.h"
 #include "bindings/world/DecalInterpreter.h"
 #include "bindings/world/LightInterpreter.h"
 #include "bindings/world/WorldInterpreter.h"
@@ -386,13 +389,19 @@ int EngineInterpreter::saveState(Stream *stream) {
     return 1;
 }
 
+// A module's part that fails drops the whole program, as a failure of the interpreter's own
+// part does: nothing that the state made stays half restored.
 int EngineInterpreter::restoreState(Stream *stream) {
     Bracket bracket(this);
     if (!interpreter->restoreState(stream))
         return 0;
     for (EngineInterpreterBase *module : modules) {
-        if (!module->restoreState(stream))
-            return 0;
+        if (module->restoreState(stream))
+            continue;
+        for (EngineInterpreterBase *each : modules)
+            each->clear();
+        interpreter->clear();
+        return 0;
     }
     return 1;
 }

@@ -24,6 +24,7 @@
 #include "engine/EnginePhysicsHost.h"
 #include "engine/EngineRenderHost.h"
 #include "engine/EngineRenderSceneHost.h"
+#include "engine/EngineEditorHost.h"
 #include "engine/EngineSoundHost.h"
 #include "engine/Game.h"
 #include "engine/Profiler.h"
@@ -64,6 +65,8 @@ EngineControlsHost controls_host;
 EngineRenderSceneHost render_scene_host;
 // What the sound system asks of the engine, from the sound manager's creation to its deletion.
 EngineSoundHost sound_host;
+// What the editor asks of the engine to run its script, while the editor exists.
+EngineEditorHost editor_host;
 // What the material manager's shader passes show.
 EngineMaterialProgress material_progress;
 
@@ -498,6 +501,7 @@ void Engine::init_subsystems() {
     ControlsHost::set(&controls_host);
     engine_globals.controls = new ControlsApp();
     engine_globals.world = new World();
+    EditorHost::set(&editor_host);
     engine_globals.editor = new Editor();
 }
 
@@ -608,6 +612,7 @@ void Engine::shutdown() {
     dialog = nullptr;
     deleteGlobal(engine_globals.world);
     deleteGlobal(engine_globals.editor);
+    EditorHost::set(nullptr);
     deleteGlobal(engine_globals.controls);
     ControlsHost::set(nullptr);
     deleteGlobal(engine_globals.pathfind);

@@ -3,15 +3,16 @@
 // object module's Object and its twenty types, the render module's Material; later modules add
 // theirs) and of the engine.gui, engine.world, engine.editor, engine.render, engine.visualizer
 // and engine.materials functions, over a small world in the engine's World (four nodes and an
-// object of each class that carries a mesh or a terrain: a dummy, a two-surface mesh, a cluster
-// of it, a clutter, a three-bone skinned mesh, a dynamic mesh and a terrain, each with a private
-// copy of its mesh), the null render manager (for the objects' meshes and the engine's Gui), the
-// null back end's render and a visualizer. The bytes choose statements, each a function of its
-// own so that a script error ends only that statement: constructors, class_cast, class_append,
-// class_remove, class_manage, delete, engine.world.getNode (typed as the node's own class),
-// engine.getGui, each row of every class and each library function, with arguments from a
-// palette of 0, 1, 2, 3, -1, 2^31-1, NaN, infinity, strings, vectors, matrices and handles (of
-// other classes, deleted, stale).
+// object of each of the twenty types: a dummy, a two-surface mesh, a cluster of it, a clutter, a
+// three-bone skinned mesh, a dynamic mesh and a terrain, each with a private copy of its mesh, a
+// grass, a particle system of three forces and two deflectors, a billboard and a set of five,
+// the four volumes, both GUI objects, both waters and a sky), the null render manager (for the
+// objects' meshes and the engine's Gui), the null back end's render and a visualizer. The bytes
+// choose statements, each a function of its own so that a script error ends only that
+// statement: constructors, class_cast, class_append, class_remove, class_manage, delete,
+// engine.world.getNode (typed as the node's own class), engine.getGui, each row of every class
+// and each library function, with arguments from a palette of 0, 1, 2, 3, -1, 2^31-1, NaN,
+// infinity, strings, vectors, matrices and handles (of other classes, deleted, stale).
 // Between statements the engine may delete a node the scripts hold, or the interpreter may save
 // its state and restore it. Every statement must end in a value or a script error with the
 // value stack empty; no node lives on from one input to the next. A statement reads its bytes in
@@ -29,14 +30,27 @@
 #include "fuzz/FuzzRenderManager.h"
 #include "gui/Gui.h"
 #include "math/Transform.h"
+#include "objects/ObjectBillboard.h"
+#include "objects/ObjectBillboards.h"
 #include "objects/ObjectDummy.h"
+#include "objects/ObjectGrass.h"
+#include "objects/ObjectGui.h"
+#include "objects/ObjectGuiMesh.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshCluster.h"
 #include "objects/ObjectMeshClutter.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectMeshSkinned.h"
+#include "objects/ObjectParticles.h"
+#include "objects/ObjectSky.h"
 #include "objects/ObjectTerrain.h"
 #include "objects/ObjectTerrainMaterial.h"
+#include "objects/ObjectVolumeBox.h"
+#include "objects/ObjectVolumeOmni.h"
+#include "objects/ObjectVolumeProj.h"
+#include "objects/ObjectVolumeSphere.h"
+#include "objects/ObjectWater.h"
+#include "objects/ObjectWaterMesh.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRender.h"
 #include "render/core/Visualizer.h"
@@ -60,7 +74,7 @@ namespace {
 
 constexpr int NUM_HANDLES = 8;
 constexpr int FIRST_ID = 1001;
-constexpr int NUM_NODES = 11;
+constexpr int NUM_NODES = 24;
 
 const char *const ARGUMENTS[] = {
     "0",
@@ -155,13 +169,34 @@ std::vector<Node *> fixtureObjects() {
     ObjectTerrainMaterial *materials = terrain->getTerrainMaterial();
     materials->addMaterial();
     materials->addSurfaceMaterial(0, 0, materials->addMaterial());
+    auto *particles = new ObjectParticles();
+    for (int i = 0; i < 3; i++)
+        particles->addForce();
+    particles->addDeflector();
+    particles->addDeflector();
+    auto *billboards = new ObjectBillboards();
+    for (int i = 0; i < 5; i++)
+        billboards->addBillboard(1.0f, 1.0f);
     return {new ObjectDummy(),
             new ObjectMesh(files.mesh.c_str(), 1),
             cluster,
             new ObjectMeshClutter(files.mesh.c_str()),
             new ObjectMeshSkinned(files.skinned.c_str(), 1),
             dynamic,
-            terrain};
+            terrain,
+            new ObjectGrass(),
+            particles,
+            new ObjectBillboard(1.0f, 2.0f),
+            billboards,
+            new ObjectVolumeBox(vec3(1.0f)),
+            new ObjectVolumeSphere(vec3(1.0f)),
+            new ObjectVolumeProj(1.0f, 2.0f, 30.0f),
+            new ObjectVolumeOmni(1.0f, 2.0f, 3.0f),
+            new ObjectGui(2.0f, 1.0f),
+            new ObjectGuiMesh(files.mesh.c_str(), nullptr),
+            new ObjectWater(),
+            new ObjectWaterMesh(),
+            new ObjectSky()};
 }
 
 // The small world: a root with a child, a sector, a trigger and the objects, under fixed ids.
@@ -202,7 +237,20 @@ public:
                                             "ObjectMeshClutter",
                                             "ObjectMeshSkinned",
                                             "ObjectMeshDynamic",
-                                            "ObjectTerrain"};
+                                            "ObjectTerrain",
+                                            "ObjectGrass",
+                                            "ObjectParticles",
+                                            "ObjectBillboard",
+                                            "ObjectBillboards",
+                                            "ObjectVolumeBox",
+                                            "ObjectVolumeSphere",
+                                            "ObjectVolumeProj",
+                                            "ObjectVolumeOmni",
+                                            "ObjectGui",
+                                            "ObjectGuiMesh",
+                                            "ObjectWater",
+                                            "ObjectWaterMesh",
+                                            "ObjectSky"};
         static_assert(std::size(names) == NUM_NODES);
         return names[num];
     }

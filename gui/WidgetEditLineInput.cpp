@@ -4,23 +4,11 @@
 #include "gui/WidgetEditLine.h"
 
 #include "gui/Gui.h"
+#include "gui/WidgetKeys.h"
 #include "platform/App.h"
 
 #include <algorithm>
 #include <cstdlib>
-
-namespace {
-
-// The named keys: they are never typed as characters.
-int isNamedKey(unsigned int key) {
-    return key >= App::KEY_ESC && key <= App::KEY_F12;
-}
-
-int isTyped(unsigned int key) {
-    return key >= 32 && !isNamedKey(key);
-}
-
-} // namespace
 
 /* The mouse.
  */
@@ -122,7 +110,7 @@ int WidgetEditLine::getKeyActivity(unsigned int key) const {
     default:
         break;
     }
-    if (isNamedKey(key))
+    if (WidgetKeys::isNamed(key))
         return 0;
     if (app && app->getKeyState(App::KEY_CTRL))
         return app->getKeyState('x') || app->getKeyState('c') || app->getKeyState('v');
@@ -184,7 +172,7 @@ int WidgetEditLine::key_move(unsigned int key, int shift) {
 // letter's key being held.
 int WidgetEditLine::takes_edit(unsigned int key, int ctrl) const {
     App *app = App::get();
-    return key == App::KEY_DELETE || key == App::KEY_BACKSPACE || isTyped(key) ||
+    return key == App::KEY_DELETE || key == App::KEY_BACKSPACE || WidgetKeys::isTyped(key) ||
            (ctrl && (app->getKeyState('x') || app->getKeyState('v')));
 }
 
@@ -226,7 +214,7 @@ void WidgetEditLine::key_change(unsigned int key, int ctrl) {
             if (code != '\n' && code != '\r')
                 insert_char(code);
         }
-    } else if (isTyped(key)) {
+    } else if (WidgetKeys::isTyped(key)) {
         insert_char(key);
     }
 }

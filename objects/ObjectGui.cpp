@@ -66,8 +66,10 @@ ObjectGui::~ObjectGui() {
 // The old material belongs to the Gui that goes with it.
 void ObjectGui::create_gui(const char *path) {
     gui_path = path;
+    // Without a folder of its own the GUI takes the engine's default skin.
     RenderManager *manager = engine_globals.render_manager;
-    gui.set(manager != nullptr ? manager->createGui(gui_path.get()) : nullptr);
+    const char *skin = gui_path.empty() ? nullptr : gui_path.get();
+    gui.set(manager != nullptr ? manager->createGui(skin) : nullptr);
     delete material;
     material = new ObjectGuiMaterial(this);
     if (gui.get() != nullptr)

@@ -85,7 +85,8 @@ protected:
     int get_num_surfaces() const override { return 1; }
 
 private:
-    // A new Gui of the path from the render manager, with a new material in it; the old ones go.
+    // A new Gui of the path from the render manager (the engine's default skin for an empty
+    // path), with a new material in it; the old ones go.
     void create_gui(const char *path);
     void update_bounds();
     void set_values(const int (&flags)[4], const float (&values)[4], int width, int height);

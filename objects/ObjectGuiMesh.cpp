@@ -48,8 +48,10 @@ void ObjectGuiMesh::bind_mesh(const char *name) {
 
 void ObjectGuiMesh::create_gui(const char *path) {
     gui_path = path != nullptr ? path : "";
+    // Without a folder of its own the GUI takes the engine's default skin.
+    const char *skin = gui_path.empty() ? nullptr : gui_path.get();
     RenderManager *manager = engine_globals.render_manager;
-    gui.set(manager != nullptr ? manager->createGui(gui_path.get()) : nullptr);
+    gui.set(manager != nullptr ? manager->createGui(skin) : nullptr);
     setScreenSize(GUI_MESH_SIZE, GUI_MESH_SIZE);
 }
 

@@ -41,8 +41,8 @@ Navigation::~Navigation() {
 }
 
 Navigation *Navigation::cast(Node *node) {
-    return node != nullptr && (node->getType() == NAVIGATION_SECTOR ||
-                               node->getType() == NAVIGATION_MESH)
+    return node != nullptr &&
+                   (node->getType() == NAVIGATION_SECTOR || node->getType() == NAVIGATION_MESH)
                ? dynamic_cast<Navigation *>(node)
                : nullptr;
 }
@@ -175,37 +175,29 @@ int Navigation::find_path3D(PathRoute *route, int polygon, const vec3 &from, con
 void Navigation::smooth_path(PathRoute *route) {
     if (path_points.size() < 3)
         return;
-    VectorStack<PathPoint, 64> old(path_points);
-    for (int pass = 0; pass < 4; pass++) {
-        VectorStack<PathPoint, 64> path;
-        path.append(old[0]);
-        for (int i = 2; i < old.size(); i++) {
-            const vec3 &last = path.last()->point;
-            const PathPoint &corner = old[i - 1];
-            const vec3 &next = old[i].point;
-            if (!route->isBlocked(last, next))
-                continue;
-            vec3 m = (corner.point + next) * 0.5f;
-            if (route->isBlocked(last, m))
-                m = (corner.point + m) * 0.5f;
-            if (route->isBlocked(last, m)) {
-                m = (corner.point + last) * 0.5f;
-                if (route->isBlocked(m, next))
-                    m = (corner.point + m) * 0.5f;
-                if (route->isBlocked(m, next))
-                    m = corner.point;
-            }
-            path.append(PathPoint{m, corner.obstacle});
-        }
-        path.append(*old.last());
-        float length = get_path_length(path);
-        if (path.size() == old.size() && std::fabs(length - path_length) < 1e-6f)
-            break;
-        path_length = length;
-        old = path;
-    }
+    smooth_points(
+        path_points, path_length, 4,
+        [](const vec3 &point, Obstacle *obstacle) {
+            return PathPoint{point, obstacle};
+        },
+        [route](const PathPoint &a, const PathPoint &b) {
+            return route->isBlocked(a.point, b.point);
+        });
+}
+
+void Navigation::clear_path() {
+    path_valid = 0;
+    path_length = 1e9f;
     path_points.clear();
-    path_points.append(old);
+}
+
+int Navigation::has_kept_path(const vec3 &from, const vec3 &to) const {
+    auto same = [](const vec3 &a, const vec3 &b) {
+        return std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f &&
+               std::fabs(a.z - b.z) <= 1e-6f;
+    };
+    return path_valid && path_points.size() > 0 && same(path_points[0].point, from) &&
+           same(path_points.last()->point, to);
 }
 
 /******************************************************************************\

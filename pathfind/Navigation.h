@@ -23,8 +23,11 @@
 #pragma once
 
 #include "corelib/Vector.h"
+#include "corelib/VectorStack.h"
 #include "math/Vec4.h"
 #include "world/Node.h"
+
+#include <cmath>
 
 class Obstacle;
 class PathRoute;
@@ -110,8 +113,23 @@ public:
     // Shortens path_points by cutting corners that no obstacle blocks (up to four passes).
     void smooth_path(PathRoute *route);
 
+    // The corner cutting of smooth_path over any list of points with a point and an obstacle:
+    // blocked(a, b) tells whether the straight way between two points is closed, and
+    // make(point, obstacle) makes a replacement point. A pass drops each corner whose way past
+    // it is free and otherwise tries a point nearer the corner on the way in or out; the passes
+    // end when one changes neither the number of points nor (within 0.000001) length, which
+    // holds the length of the last pass.
+    template <class Point, class Make, class Blocked>
+    static void smooth_points(Vector<Point> &points, float &length, int passes, Make make,
+                              Blocked blocked);
+
 protected:
     explicit Navigation(int type);
+
+    // No kept path: what a local path search starts from.
+    void clear_path();
+    // The kept path is valid and joins from and to, each coordinate within 0.000001.
+    int has_kept_path(const vec3 &from, const vec3 &to) const;
 
     // The settings into a kind's clone, then the node's part.
     void copy_navigation(Navigation *clone) const;
@@ -127,3 +145,45 @@ private:
     Vector<Navigation *> navigations;
     int relink_queued = 0;
 };
+
+template <class Point, class Make, class Blocked>
+void Navigation::smooth_points(Vector<Point> &points, float &length, int passes, Make make,
+                               Blocked blocked) {
+    auto path_length = [](const Vector<Point> &path) {
+        float ret = 0.0f;
+        for (int i = 1; i < path.size(); i++)
+            ret += ::length(path[i].point - path[i - 1].point);
+        return ret;
+    };
+    VectorStack<Point, 64> old(points);
+    for (int pass = 0; pass < passes && old.size() > 0; pass++) {
+        VectorStack<Point, 64> path;
+        path.append(old[0]);
+        for (int i = 2; i < old.size(); i++) {
+            const Point last = *path.last();
+            const Point &corner = old[i - 1];
+            const Point &next = old[i];
+            if (!blocked(last, next))
+                continue;
+            Point m = make((corner.point + next.point) * 0.5f, corner.obstacle);
+            if (blocked(last, m))
+                m = make((corner.point + m.point) * 0.5f, corner.obstacle);
+            if (blocked(last, m)) {
+                m = make((corner.point + last.point) * 0.5f, corner.obstacle);
+                if (blocked(m, next))
+                    m = make((corner.point + m.point) * 0.5f, corner.obstacle);
+                if (blocked(m, next))
+                    m = corner;
+            }
+            path.append(m);
+        }
+        path.append(*old.last());
+        float new_length = path_length(path);
+        if (path.size() == old.size() && std::fabs(new_length - length) < 1e-6f)
+            break;
+        length = new_length;
+        old = path;
+    }
+    points.clear();
+    points.append(old);
+}

@@ -232,12 +232,6 @@ int NavigationSector::finish_path(PathRoute *route, int found) {
     return 1;
 }
 
-void NavigationSector::clear_path() {
-    path_valid = 0;
-    path_length = 1e9f;
-    path_points.clear();
-}
-
 int NavigationSector::findPath2D(PathRoute *route, const vec3 &from, const vec3 &to) {
     clear_path();
     return finish_path(route, find_path2D(route, 0, getFloorPlane(), projectFloor(from),
@@ -249,21 +243,12 @@ int NavigationSector::findPath3D(PathRoute *route, const vec3 &from, const vec3 
     return finish_path(route, find_path3D(route, 0, from, to, path_points));
 }
 
-int NavigationSector::has_path(const vec3 &from, const vec3 &to) const {
-    auto same = [](const vec3 &a, const vec3 &b) {
-        return std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f &&
-               std::fabs(a.z - b.z) <= 1e-6f;
-    };
-    return path_valid && path_points.size() > 0 && same(path_points[0].point, from) &&
-           same(path_points.last()->point, to);
-}
-
 int NavigationSector::hasPath2D(PathRoute *, const vec3 &from, const vec3 &to) const {
-    return has_path(projectFloor(from), projectFloor(to));
+    return has_kept_path(projectFloor(from), projectFloor(to));
 }
 
 int NavigationSector::hasPath3D(PathRoute *, const vec3 &from, const vec3 &to) const {
-    return has_path(from, to);
+    return has_kept_path(from, to);
 }
 
 /******************************************************************************\

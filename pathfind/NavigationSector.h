@@ -60,8 +60,6 @@ public:
 
 private:
     int can_pass(const PathRoute *route, const Navigation *next) const;
-    int has_path(const vec3 &from, const vec3 &to) const;
-    void clear_path();
     int finish_path(PathRoute *route, int found);
 
     NodeBoxBounds box;

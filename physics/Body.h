@@ -153,9 +153,12 @@ public:
     Body *getParent() const { return parent; }
     void setParent(Body *body) { parent = body; }
 
-    // The island build's visit mark.
+    // The island build's visit mark, and the island the build put the body in (-1 for none;
+    // meaningful while the mark is the scene's).
     int getStamp() const { return stamp; }
     void setStamp(int value) { stamp = value; }
+    int getIsland() const { return island; }
+    void setIsland(int value) { island = value; }
 
     // Owned callbacks: a new one deletes the one it replaces.
     void setFrozenCallback(BodyFrozenCallback *callback);
@@ -258,6 +261,7 @@ public:
     virtual BodyRigidBase *getBodyRigid() { return nullptr; }
     const BoundBox &getWorldBoundBox() const override { return bound_box; }
     virtual const BoundSphere &getWorldBoundSphere() const { return bound_sphere; }
+    Body *getPhysicsBody() override { return this; }
 
     // The steps of a body that deforms its object's mesh: the geometry step from the object's
     // per-frame update, the finishing step (bounds and upload) from the object's flush.
@@ -308,6 +312,7 @@ private:
     String name;
     int physical_mask = 1;
     int stamp = -1;
+    int island = -1;
     Body *parent = nullptr;
     mat4 transform;
     Vector<ShapeEntry> shapes;

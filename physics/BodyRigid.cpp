@@ -162,7 +162,7 @@ BodyRigid::~BodyRigid() {
 
 BodyRigid *BodyRigid::cast(Body *body) {
     return body != nullptr && body->getType() == BODY_RIGID ? dynamic_cast<BodyRigid *>(body)
-                                                             : nullptr;
+                                                            : nullptr;
 }
 
 /* The placement of the copy (Body::copy sets its transform) clears velocities and contacts as
@@ -363,11 +363,11 @@ vec3 BodyRigid::getWorldVelocity(const vec3 &point) const {
 \******************************************************************************/
 
 // Scripts pass the index: outside the list the base's zero values answer.
-#define RIGID_CONTACT_FIELD(type, name, list, field)                                             \
-    type BodyRigid::name(int num) const {                                                         \
-        if (static_cast<unsigned int>(num) >= static_cast<unsigned int>(list.size()))           \
-            return Body::name(num);                                                               \
-        return list[num].field;                                                                   \
+#define RIGID_CONTACT_FIELD(type, name, list, field)                                               \
+    type BodyRigid::name(int num) const {                                                          \
+        if (static_cast<unsigned int>(num) >= static_cast<unsigned int>(list.size()))              \
+            return Body::name(num);                                                                \
+        return list[num].field;                                                                    \
     }
 
 RIGID_CONTACT_FIELD(int, getContactID, contact_keys, id)
@@ -454,6 +454,11 @@ void BodyRigid::update_mass() {
 }
 
 void BodyRigid::update_world_mass() {
+    update_world_inertia();
+    state->center = getTransform() * center_of_mass;
+}
+
+void BodyRigid::update_world_inertia() {
     float d = determinant(inertia);
     if (std::fabs(d) > 0.0f) {
         mat3 r = orientation.getMat3(), inverted;
@@ -462,7 +467,6 @@ void BodyRigid::update_world_mass() {
     } else {
         state->iworld_inertia.setZero();
     }
-    state->center = getTransform() * center_of_mass;
 }
 
 /******************************************************************************\
@@ -544,9 +548,9 @@ void BodyRigid::add_contacts(Vector<ShapeContact> &list) {
             const BodyContactKey &k = contact_keys[i];
             if (contacts[i].state == -1 || k.id != c.id || k.shape0 != c.shape0)
                 continue;
-            if (c.shape1 != nullptr ? k.shape1 == c.shape1
-                                    : k.shape1 == nullptr && k.object == c.object &&
-                                          k.surface == c.surface)
+            if (c.shape1 != nullptr
+                    ? k.shape1 == c.shape1
+                    : k.shape1 == nullptr && k.object == c.object && k.surface == c.surface)
                 match = i;
         }
         if (match == -1) {
@@ -596,8 +600,7 @@ void BodyRigid::add_contact(const ShapeContact &c) {
         added.friction = surfaceFactor(c.object, c.surface, "friction", Property::SLOT_FRICTION,
                                        c.shape0->getFriction());
         added.restitution = surfaceFactor(c.object, c.surface, "restitution",
-                                          Property::SLOT_RESTITUTION,
-                                          c.shape0->getRestitution());
+                                          Property::SLOT_RESTITUTION, c.shape0->getRestitution());
     }
     contacts.append(added);
 }
@@ -610,14 +613,21 @@ void BodyRigid::remove_contact(int num) {
     contacts.remove(last, 1);
 }
 
-// A partner shape that was deleted, or left its body, since the contact was made ends the
-// contact: its body and solver state may be gone.
+/* A partner shape that was deleted, or left its body, since the contact was made ends the
+ * contact: its body and solver state may be gone. So does a rigid partner that the step does not
+ * solve in this body's island: a contact kept from the last step links two bodies whose bounds
+ * no longer meet, and the partner may be solved in another island at the same time.
+ */
 int BodyRigid::isContactLive(int num) const {
     const BodyContactKey &key = contact_keys[num];
     if (key.shape1 == nullptr)
         return 1;
-    return Shape::isShape(key.shape1) && key.shape1->getBody() == contacts[num].body1 &&
-           (contacts[num].body1 == nullptr || Body::isBody(contacts[num].body1));
+    Body *other = contacts[num].body1;
+    if (!Shape::isShape(key.shape1) || key.shape1->getBody() != other ||
+        (other != nullptr && !Body::isBody(other)))
+        return 0;
+    return cast(other) == nullptr ||
+           (other->getStamp() == getStamp() && other->getIsland() == getIsland());
 }
 
 void BodyRigid::prepare_contacts(Vector<SolverContact> &records) {
@@ -724,8 +734,8 @@ void BodyRigid::solve_end(float ifps) {
             v = v * (max * inverseLength(v2));
         return dot(v, v);
     };
-    const float v2 = limit(s->linear_velocity,
-                           std::min(physics->getMaxLinearVelocity(), max_linear_velocity));
+    const float v2 =
+        limit(s->linear_velocity, std::min(physics->getMaxLinearVelocity(), max_linear_velocity));
     const float w2 = limit(s->angular_velocity,
                            std::min(physics->getMaxAngularVelocity(), max_angular_velocity));
 
@@ -758,8 +768,11 @@ void BodyRigid::solve_end(float ifps) {
     }
     if (!skip_integration) {
         s->center += (s->linear_velocity + s->linear_bias_velocity) * ifps;
-        orientation = advanceOrientation(orientation, (s->angular_velocity + s->angular_bias_velocity) * ifps);
+        orientation = advanceOrientation(orientation,
+                                         (s->angular_velocity + s->angular_bias_velocity) * ifps);
         position = s->center - orientation * center_of_mass;
+        // The inverse inertia turns with the body.
+        update_world_inertia();
         place();
     }
     skip_integration = 0;

@@ -206,6 +206,7 @@ public:
     // Both bases ask the same of the body.
     void update_enabled() override {}
     const BoundBox &getWorldBoundBox() const override { return bound_box; }
+    Body *getPhysicsBody() override { return this; }
 
 private:
     struct Settings;
@@ -216,6 +217,7 @@ private:
     void update_mass();
     // The inverse world inertia and the world centre of mass at the current placement.
     void update_world_mass();
+    void update_world_inertia();
     // A new contact from the narrow phase's record.
     void add_contact(const ShapeContact &contact);
     void remove_contact(int num);

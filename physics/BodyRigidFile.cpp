@@ -23,8 +23,9 @@
 // the node id -1.
 //
 // Every reader takes in its whole record, refusing values that are not finite, an orientation
-// that is not a unit quaternion (within 1e-3) and lists longer than a body holds, before it
-// changes the body: a refused record changes nothing. Restored
+// that is not a unit quaternion (within 1e-3), a negative rest counter, a contact's age outside
+// -1 .. 1 (reported this step, last step or the one before) and lists longer than a body holds,
+// before it changes the body: a refused record changes nothing. Restored
 // contacts whose shapes or object no longer exist, or whose shape is not this body's, are
 // dropped; the others keep their order.
 
@@ -80,8 +81,8 @@ void rigidWriteKey(Xml *xml, const char *name, const float *values, int num) {
 
 // The six scalar keys, in the order of the state, with the values of a new body.
 const char *const RIGID_SCALAR_NAMES[6] = {
-    "linear_damping",         "angular_damping",        "max_linear_velocity",
-    "max_angular_velocity",   "frozen_linear_velocity", "frozen_angular_velocity",
+    "linear_damping",       "angular_damping",        "max_linear_velocity",
+    "max_angular_velocity", "frozen_linear_velocity", "frozen_angular_velocity",
 };
 const float RIGID_SCALAR_DEFAULTS[6] = {0.0f, 0.0f, 1e9f, 1e9f, 0.0f, 0.0f};
 
@@ -111,6 +112,9 @@ void rigidReadQuat(StateReader &in, quat &q) {
 int rigidFinite(const vec3 &v) {
     return isFinite(&v.x, 3);
 }
+
+// The largest rest counter a record may hold: far beyond any number of frozen frames.
+constexpr int RIGID_MAX_REST = 1 << 30;
 
 // A saved orientation is a unit quaternion: the body's transform is built from it.
 int rigidUnit(const quat &q) {
@@ -148,8 +152,8 @@ void BodyRigid::set_scalars(const float values[6]) {
  * are read only for a body that is not shape based.
  */
 int BodyRigid::loadWorld(const Xml *xml) {
-    int read_freezable = xml->isChild("freezable") ? xml->getChild("freezable")->getBoolData()
-                                                   : freezable;
+    int read_freezable =
+        xml->isChild("freezable") ? xml->getChild("freezable")->getBoolData() : freezable;
     int read_shape_based =
         xml->isChild("shape_based") ? xml->getChild("shape_based")->getBoolData() : shape_based;
     float read_mass = mass;
@@ -222,10 +226,12 @@ struct BodyRigid::Motion {
     unsigned char at_rest = 0;
     int rest_counter = 0;
 
+    // Finite values, a unit orientation and a rest counter the steps can count on without
+    // overflowing.
     int finite() const {
         return rigidFinite(linear_velocity) && rigidFinite(angular_velocity) &&
                rigidFinite(force) && rigidFinite(torque) && rigidFinite(position) &&
-               rigidUnit(orientation);
+               rigidUnit(orientation) && rest_counter >= 0 && rest_counter <= RIGID_MAX_REST;
     }
     // The placement and the rest counters, the common end of both records.
     void write_placement(StateWriter &out) const {
@@ -463,7 +469,7 @@ int BodyRigid::read_contacts(Stream &stream, Vector<ContactRecord> &records, con
         if (!in.ok)
             break;
         if (!isFinite(r.values, 4) || !rigidFinite(r.point) || !rigidFinite(r.normal) ||
-            !rigidFinite(r.velocity) || !isFinite(r.impulses, 5)) {
+            !rigidFinite(r.velocity) || !isFinite(r.impulses, 5) || r.age < -1 || r.age > 1) {
             Log::error("BodyRigid::%s(): bad contact\n", caller);
             return 0;
         }

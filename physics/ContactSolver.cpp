@@ -159,8 +159,7 @@ void solver_warm_start(SolverContact *c) {
     if (c->state1 != nullptr) {
         SolverBody b1;
         b1.read(c->state1);
-        b1.push(p, response(c->angular1_normal, c->angular1_tangent1, c->angular1_tangent2),
-                -1.0f);
+        b1.push(p, response(c->angular1_normal, c->angular1_tangent1, c->angular1_tangent2), -1.0f);
         b1.write();
     }
 }

@@ -27,6 +27,10 @@
 namespace {
 
 constexpr float PHYSICS_INFINITY = std::numeric_limits<float>::infinity();
+// The reserved lengths of the single step's scratch lists.
+constexpr int PHYSICS_JOINT_WORK = 1024;
+constexpr int PHYSICS_ORDER = 3072;
+constexpr int PHYSICS_CONTACT_BATCH = 2048;
 // The step loop's budget in seconds: past it, the time left is cut to less than one step.
 constexpr float PHYSICS_BUDGET = 0.04f;
 
@@ -49,8 +53,14 @@ Physics::Physics() {
     } else {
         Log::message("Physics: Multi-threaded\n");
         update_job = new UpdateJob(this, &Physics::update_part);
+        collide_work = new IslandJob(this, &Physics::collide_job);
+        solve_work = new IslandJob(this, &Physics::solve_island);
     }
     clear();
+    joint_work.reserve(PHYSICS_JOINT_WORK);
+    order.reserve(PHYSICS_ORDER);
+    contact_batch.reserve(PHYSICS_CONTACT_BATCH);
+    contacts_init();
     Log::message("\n");
 }
 
@@ -60,7 +70,10 @@ Physics::~Physics() {
         while (update_job->isRunning())
             _mm_pause();
     }
+    contacts_shutdown();
     delete update_job;
+    delete collide_work;
+    delete solve_work;
 }
 
 void Physics::clear() {
@@ -193,8 +206,8 @@ void Physics::update() {
 
 void Physics::step(const vec3 &camera, long long &island_start, long long &step_end) {
     PhysicsHost *host = PhysicsHost::get();
-    for (float *timing : {&broad_time, &narrow_time, &update_time, &response_time,
-                          &integrate_time, &simulation_time})
+    for (float *timing : {&broad_time, &narrow_time, &update_time, &response_time, &integrate_time,
+                          &simulation_time})
         *timing *= 0.9f;
     update_bodies();
     host->flushPlugins();
@@ -229,12 +242,6 @@ void Physics::update_bodies() {
             object->getSpatialItem()->update_bounds();
     });
 }
-
-// The islands of a step are solved here, on this thread or spread over the workers; until the
-// island build exists there is none.
-void Physics::update_single(float) {}
-
-void Physics::update_multi(float) {}
 
 void Physics::update_part(int, int) {
     update();
@@ -279,6 +286,21 @@ void Physics::flush() {
     busy = 0;
 }
 
+int Physics::saveScene() {
+    return scene.saveScene();
+}
+
+int Physics::restoreScene(int id) {
+    busy = 1;
+    int restored = scene.restoreScene(id, time);
+    busy = 0;
+    return restored;
+}
+
+int Physics::removeScene(int id) {
+    return scene.removeScene(id);
+}
+
 void Physics::render_bodies() {
     if (isPhysicsShowShapes())
         scene.forEachIslandBody([](Body *body) { body->renderShapes(); });
@@ -294,38 +316,44 @@ void Physics::render_bodies() {
  *
 \******************************************************************************/
 
+// While an island's pass of a step runs on this thread, what it raises goes to its buffer.
 template <class Entry>
-void Physics::queue(PhysicsCallbackQueue<Entry> &queue, const Entry &entry) {
+void Physics::queue(PhysicsCallbackQueue<Entry> &queue, Vector<Entry> IslandBuffer::*list,
+                    const Entry &entry) {
     if (entry.callback == nullptr)
         return;
+    if (IslandBuffer *buffer = current_island_buffer) {
+        (buffer->*list).append(entry);
+        return;
+    }
     SpinLockGuard guard(lock);
     queue.append(entry);
 }
 
 void Physics::queueFrozenCallback(BodyFrozenCallback *callback, Body *body) {
-    queue(frozen_queue, {callback, body});
+    queue(frozen_queue, &IslandBuffer::frozen, {callback, body});
 }
 
 void Physics::queuePositionCallback(BodyPositionCallback *callback, Body *body) {
-    queue(position_queue, {callback, body});
+    queue(position_queue, &IslandBuffer::position, {callback, body});
 }
 
 void Physics::queueContactCallback(BodyContactCallback *callback, Body *body, int contact) {
-    queue(contact_queue, {callback, body, contact});
+    queue(contact_queue, &IslandBuffer::contact, {callback, body, contact});
 }
 
 void Physics::queueJointCallback(JointBrokenCallback *callback, Joint *joint) {
-    queue(joint_queue, {callback, joint});
+    queue(joint_queue, &IslandBuffer::joint, {callback, joint});
 }
 
 void Physics::queueEnterCallback(PhysicalTriggerCallbackBase *callback, PhysicalTrigger *trigger,
                                  Body *body) {
-    queue(enter_queue, {callback, trigger, body});
+    queue(enter_queue, &IslandBuffer::enter, {callback, trigger, body});
 }
 
 void Physics::queueLeaveCallback(PhysicalTriggerCallbackBase *callback, PhysicalTrigger *trigger,
                                  Body *body) {
-    queue(leave_queue, {callback, trigger, body});
+    queue(leave_queue, &IslandBuffer::leave, {callback, trigger, body});
 }
 
 void Physics::removeBodyCallbacks(Body *body) {

@@ -45,6 +45,7 @@
 #include "physics/PhysicsScene.h"
 
 class Body;
+class BodyRigid;
 class Joint;
 class Node;
 class ObjectBase;
@@ -124,6 +125,20 @@ public:
     // 1 during the write-back of flush.
     int isBusy() const { return busy; }
 
+    /* Snapshots of the bodies and joints of the last step (PhysicsScene): the new id or -1,
+     * and 1 or 0 after a logged error. A restore sets the frame to the snapshot's and places
+     * the restored bodies' objects at the unstepped time, busy all along.
+     */
+    int saveScene();
+    int restoreScene(int id);
+    int removeScene(int id);
+
+    /* An impulse one body gives a rigid body at a world point. During a step a body of another
+     * island (or of none) takes it only after every island has ended the step, in island order,
+     * so that islands solved at once never write each other's bodies; otherwise at once.
+     */
+    void addWorldImpulse(const Body *from, BodyRigid *to, const vec3 &point, const vec3 &impulse);
+
     // Nodes simulated in the next step even outside the player's sphere.
     void addUpdateNode(Node *node) { scene.addUpdateNode(node); }
     void addUpdateNodes(const Vector<Node *> &nodes) { scene.addUpdateNodes(nodes); }
@@ -163,14 +178,14 @@ public:
      * Objects).
      */
     static ObjectBase *getIntersection(const vec3 &p0, const vec3 &p1, int mask, int *surface,
-                                   Shape **shape);
+                                       Shape **shape);
     static ObjectBase *getIntersection(const vec3 &p0, const vec3 &p1, int mask,
-                                   const Vector<Node *> &exclude, int *surface, Shape **shape);
+                                       const Vector<Node *> &exclude, int *surface, Shape **shape);
     static ObjectBase *getIntersection(const vec3 &p0, const vec3 &p1, int mask, vec3 *point,
-                                   vec3 *normal, int *surface, Shape **shape);
+                                       vec3 *normal, int *surface, Shape **shape);
     static ObjectBase *getIntersection(const vec3 &p0, const vec3 &p1, int mask,
-                                   const Vector<Node *> &exclude, vec3 *point, vec3 *normal,
-                                   int *surface, Shape **shape);
+                                       const Vector<Node *> &exclude, vec3 *point, vec3 *normal,
+                                       int *surface, Shape **shape);
 
     // Statistics of the last step, for the profiler; the timings in seconds, each smoothed
     // as value * 0.9 + 0.1 * seconds (per step, the total per update).
@@ -189,6 +204,11 @@ public:
     PhysicsScene &getScene() { return scene; }
     // 1 when a step is spread over the workers: more than two processors and physics_threaded 2.
     int is_multi_step() const;
+    // The order of a shuffled solver pass: 0 .. n-1 mixed by (n - 1) / 2 + 1 swaps of draws
+    // seeded by the frame and the salt.
+    void shuffle_order(Vector<int> &order, int n, int salt) const;
+    // The joint work list by the joints' error, largest first.
+    static void sort_joints(Vector<Joint *> &joints);
 
 private:
     // The queue entries; key () holds the fields that make two entries the same.
@@ -221,7 +241,34 @@ private:
     };
     struct Settings;
 
+    struct ImpulseEntry {
+        BodyRigid *body;
+        vec3 point;
+        vec3 impulse;
+    };
+    // What the islands raise during one pass of a step, kept per island and handed on in
+    // island order after the pass, so that a threaded step raises what the single one does in
+    // the same order.
+    struct IslandBuffer {
+        Vector<FrozenEntry> frozen;
+        Vector<PositionEntry> position;
+        Vector<ContactEntry> contact;
+        Vector<JointEntry> joint;
+        Vector<TriggerEntry> enter;
+        Vector<TriggerEntry> leave;
+        Vector<ImpulseEntry> impulses;
+    };
+    // The scratch lists of one island's solver passes.
+    struct IslandWork;
+    enum {
+        PASS_COLLIDE = 0,
+        PASS_BEGIN,
+        PASS_ITERATE,
+        PASS_END,
+    };
+
     using UpdateJob = CPUShaderObject0<Physics, void (Physics::*)(int, int)>;
+    using IslandJob = CPUShaderObject1<Physics, void (Physics::*)(int, int, float), float>;
 
     void update_part(int part, int num);
     // One pass of the loop: the bodies' swept bounds, the hooks, the islands and the step.
@@ -229,6 +276,16 @@ private:
     void update_bodies();
     void update_single(float ifps);
     void update_multi(float ifps);
+    // The job parts: the narrow phase of one island, and one pass of its solver.
+    void collide_job(int island, int count, float ifps);
+    void solve_island(int island, int count, float ifps);
+    // One island's pass, with its raised callbacks and impulses kept in its buffer.
+    void run_pass(int pass, int island, float ifps, IslandWork &work);
+    void island_begin(int island, float ifps, IslandWork &work);
+    void island_iterate(int island, float ifps, IslandWork &work);
+    void island_end(int island, float ifps);
+    // Hands the islands' buffers on in island order (the impulses only after the end pass).
+    void merge_buffers(int impulses);
     // The debug drawing of the island bodies.
     void render_bodies();
 
@@ -237,10 +294,15 @@ private:
     static int read_settings(Stream &stream, Settings &settings);
 
     template <class Entry>
-    void queue(PhysicsCallbackQueue<Entry> &queue, const Entry &entry);
+    void queue(PhysicsCallbackQueue<Entry> &queue, Vector<Entry> IslandBuffer::*list,
+               const Entry &entry);
 
     SpinLock lock;
     UpdateJob *update_job = nullptr;
+    IslandJob *collide_work = nullptr;
+    IslandJob *solve_work = nullptr;
+    // The pass the solve job runs.
+    int solve_pass = PASS_BEGIN;
 
     int enabled;
     float ifps;
@@ -266,7 +328,14 @@ private:
     int job_running = 0;
     int job_steps = 0;
 
-    PhysicsScene scene;
+    PhysicsScene scene{this};
+    Vector<IslandBuffer> island_buffers;
+    // The buffer of the island whose pass runs on this thread, if any.
+    static thread_local IslandBuffer *current_island_buffer;
+    // The single step's scratch lists: joint work, shuffled order, contact batch.
+    Vector<Joint *> joint_work;
+    Vector<int> order;
+    Vector<SolverContact *> contact_batch;
 
     float broad_time;
     float narrow_time;

@@ -106,6 +106,9 @@ Player::Player(int type)
 }
 
 Player::~Player() {
+    // Before the player's own members go: the sound thread may be reading them while the editor
+    // still names this player, and the editor forgets it under the lock that thread holds.
+    DestroyListeners::notify(this);
     setControls(nullptr);
     delete livePlayers().remove(this);
 }

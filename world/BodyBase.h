@@ -15,9 +15,15 @@
 #include "math/BoundBox.h"
 #include "math/Vec3.h"
 
+class Body;
+
 class BodyBase {
 public:
     virtual ~BodyBase() = default;
+
+    // The physics body this is, for the physics scene, which meets bodies through the world's
+    // objects and must not pay a cast for each; null for any other implementation.
+    virtual Body *getPhysicsBody() { return nullptr; }
 
     // The enabled state of the body's object, or of one of its ancestors, changed.
     virtual void update_enabled() = 0;

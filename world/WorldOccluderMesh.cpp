@@ -5,7 +5,7 @@
 #include "corelib/Xml.h"
 #include "math/MathConstants.h"
 #include "math/Occluder.h"
-#include "render/resources/Mesh.h"
+#include "render/resources/MeshPositions.h"
 #include "render/resources/StateStream.h"
 #include "world/WorldOccluder.h"
 
@@ -83,48 +83,23 @@ int WorldOccluderMesh::load(const char *name) {
     Vector<vec3> points;
     Vector<unsigned short> list;
     set_geometry(points, list);
-    Mesh mesh;
-    if (!mesh.load(name)) {
+    long long num_points = 0;
+    MeshPositionsResult result = mesh_positions_load(name, points, list, num_points);
+    if (result == MESH_POSITIONS_UNREADABLE) {
         Log::error("WorldOccluderMesh::load(): can't load \"%s\" file\n", name);
         return 0;
     }
-    long long num_points = 0;
-    for (int s = 0; s < mesh.getNumSurfaces(); s++)
-        num_points += mesh.getNumSurfacePoints(s);
-    if (num_points > MAX_VERTICES) {
+    if (result == MESH_POSITIONS_TOO_MANY) {
         Log::error("WorldOccluderMesh::load(): bad number of vertices %lld in \"%s\" file\n",
                    num_points, name);
         return 0;
-    }
-    for (int s = 0; s < mesh.getNumSurfaces(); s++) {
-        int base = points.size();
-        const vec4 *surface_points = mesh.getSurfacePoints(s);
-        for (int i = 0; i < mesh.getNumSurfacePoints(s); i++)
-            points.append(vec3(surface_points[i]));
-        const MeshTriangle *triangles = mesh.getSurfaceTriangles(s);
-        for (int i = 0; i < mesh.getNumSurfaceTriangles(s); i++) {
-            for (int corner : triangles[i].point)
-                list.append((unsigned short)(base + corner));
-        }
     }
     set_geometry(points, list);
     return 1;
 }
 
 int WorldOccluderMesh::save(const char *name) const {
-    Vector<MeshVertex> mesh_vertices;
-    mesh_vertices.resize(vertices.size());
-    for (int i = 0; i < vertices.size(); i++) {
-        mesh_vertices[i] = MeshVertex();
-        mesh_vertices[i].position = vertices[i];
-    }
-    Vector<int> mesh_indices;
-    for (unsigned short index : indices)
-        mesh_indices.append(index);
-    Mesh mesh;
-    mesh.addSurface("occluder", mesh_vertices.get(), mesh_vertices.size(), mesh_indices.get(),
-                    mesh_indices.size());
-    if (!mesh.save(name)) {
+    if (!mesh_positions_save(name, "occluder", vertices, indices)) {
         Log::error("WorldOccluderMesh::save(): can't save \"%s\" file\n", name);
         return 0;
     }
@@ -196,64 +171,15 @@ int WorldOccluderMesh::loadWorld(const Xml *xml) {
 
 int WorldOccluderMesh::saveWorld(Xml *xml) const {
     occluder_save_distance(xml, distance);
-    if (vertices.size() > 0) {
-        Xml *child = xml->addChild("vertex");
-        child->setIntArg("num_vertex", vertices.size());
-        Vector<float> values;
-        for (const vec3 &p : vertices) {
-            values.append(p.x);
-            values.append(p.y);
-            values.append(p.z);
-        }
-        child->setFloatArrayData(values);
-    }
-    if (indices.size() > 0) {
-        Xml *child = xml->addChild("indices");
-        child->setIntArg("num_indices", indices.size());
-        Vector<int> values;
-        for (unsigned short index : indices)
-            values.append(index);
-        child->setIntArrayData(values);
-    }
+    mesh_positions_save_elements(xml, vertices, indices);
     return Node::saveWorld(xml);
 }
 
 int WorldOccluderMesh::saveState(Stream &stream) const {
     StateWriter out(stream);
     out.f32(distance);
-    out.i32(vertices.size());
-    for (const vec3 &p : vertices) {
-        out.f32(p.x);
-        out.f32(p.y);
-        out.f32(p.z);
-    }
-    out.i32(indices.size());
-    out.ok = out.ok && stream.writeUShortArray(indices.get(), indices.size());
+    mesh_positions_write(out, vertices, indices);
     return out.ok && Node::saveState(stream);
-}
-
-// The arrays grow with the records that arrive, so a count larger than the stream holds ends
-// at the end of the bytes instead of allocating from the count.
-int WorldOccluderMesh::restore_geometry(Stream &stream, Vector<vec3> &loaded,
-                                        Vector<unsigned short> &loaded_indices) const {
-    StateReader in(stream);
-    int num = 0;
-    in.count(num);
-    in.ok = in.ok && num <= MAX_VERTICES;
-    for (int i = 0; i < num && in.ok; i++) {
-        vec3 p;
-        in.f32(p.x);
-        in.f32(p.y);
-        in.f32(p.z);
-        loaded.append(p);
-    }
-    in.count(num);
-    for (int i = 0; i < num && in.ok; i++) {
-        unsigned short index = 0;
-        in.ok = stream.readUShortArray(&index, 1) == 1;
-        loaded_indices.append(index);
-    }
-    return in.ok ? 1 : 0;
 }
 
 int WorldOccluderMesh::restoreState(Stream &stream) {
@@ -263,7 +189,7 @@ int WorldOccluderMesh::restoreState(Stream &stream) {
     in.f32(saved_distance);
     Vector<vec3> points;
     Vector<unsigned short> list;
-    if (!in.ok || !restore_geometry(stream, points, list)) {
+    if (!in.ok || mesh_positions_read(in, points, list) != MESH_POSITIONS_DONE) {
         Log::error("%s: unexpected end of stream\n", function);
         return 0;
     }

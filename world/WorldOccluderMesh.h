@@ -19,13 +19,14 @@
 
 #pragma once
 
+#include "render/resources/MeshPositions.h"
 #include "world/Node.h"
 
 class Occluder;
 
 class WorldOccluderMesh : public Node {
 public:
-    static constexpr int MAX_VERTICES = 65535;
+    static constexpr int MAX_VERTICES = MESH_POSITIONS_MAX;
 
     WorldOccluderMesh();
     // Loads the mesh file; a failure is logged and leaves the occluder empty.
@@ -59,8 +60,6 @@ public:
 private:
     int load_vertices(const Xml *xml, Vector<vec3> &loaded) const;
     int load_indices(const Xml *xml, Vector<unsigned short> &loaded) const;
-    int restore_geometry(Stream &stream, Vector<vec3> &loaded,
-                         Vector<unsigned short> &loaded_indices) const;
     // 1 when every position is finite and every index names one, else 0 after the message.
     static int check_geometry(const Vector<vec3> &points, const Vector<unsigned short> &list,
                               const char *function);

@@ -13,5 +13,6 @@ ObjectInterpreter::ObjectInterpreter(EngineInterpreterOwner *owner)
 void ObjectInterpreter::add_externs() {
     Interpreter *interpreter = owner->getInterpreter();
     ExternClass<Object> *object = add_object_class(interpreter, interpreter->getExternClass("Node"));
-    add_type_classes(interpreter, object);
+    add_mesh_classes(interpreter, object);
+    add_scenery_classes(interpreter, object);
 }

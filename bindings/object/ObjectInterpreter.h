@@ -43,6 +43,8 @@ private:
     void add_externs();
     // Object's 85 rows on Node (ObjectClass.cpp).
     ExternClass<Object> *add_object_class(Interpreter *interpreter, ExternClassBase *node);
-    // The twenty types with the constants between them (ObjectTypeClasses.cpp).
-    void add_type_classes(Interpreter *interpreter, ExternClassBase *object);
+    // The twenty types with the constants between them: ObjectDummy to ObjectTerrain
+    // (ObjectTypeClasses.cpp), then ObjectGrass to ObjectSky (ObjectSceneryClasses.cpp).
+    void add_mesh_classes(Interpreter *interpreter, ExternClassBase *object);
+    void add_scenery_classes(Interpreter *interpreter, ExternClassBase *object);
 };

@@ -1,31 +1,19 @@
-// The object module's twenty type classes, each with its constructors and rows in their
-// registration order, and the constants registered between them.
+// The object module's classes of the types that carry meshes or a terrain (or nothing at all),
+// each with its constructors and rows in their registration order, and the constants registered
+// between them. The scenery classes that follow them are ObjectSceneryClasses.cpp's.
 
 #include "bindings/object/ObjectInterpreter.h"
+#include "bindings/object/ObjectRows.h"
 #include "bindings/object/ObjectTypeWrappers.h"
 #include "bindings/world/NodeClassTable.h"
-#include "objects/ObjectBillboard.h"
-#include "objects/ObjectBillboards.h"
 #include "objects/ObjectDummy.h"
-#include "objects/ObjectGrass.h"
-#include "objects/ObjectGui.h"
-#include "objects/ObjectGuiMesh.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshCluster.h"
 #include "objects/ObjectMeshClutter.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectMeshSkinned.h"
-#include "objects/ObjectParticles.h"
-#include "objects/ObjectSky.h"
 #include "objects/ObjectTerrain.h"
 #include "objects/ObjectTerrainMaterial.h"
-#include "objects/ObjectVolumeBox.h"
-#include "objects/ObjectVolumeOmni.h"
-#include "objects/ObjectVolumeProj.h"
-#include "objects/ObjectVolumeSphere.h"
-#include "objects/ObjectWater.h"
-#include "objects/ObjectWaterMesh.h"
-#include "render/resources/Particles.h"
 #include "script/ExternVariable.h"
 
 #include <type_traits>
@@ -44,23 +32,6 @@ const ExternConstantRow terrainConstants[] = {
     {"OBJECT_TERRAIN_MATERIAL_OVERLAP", ObjectTerrainMaterial::DETAIL_OVERLAP},
 };
 
-const ExternConstantRow particlesConstants[] = {
-    {"OBJECT_PARTICLES_TYPE_BILLBOARD", OBJECT_PARTICLES_TYPE_BILLBOARD},
-    {"OBJECT_PARTICLES_TYPE_FLAT", OBJECT_PARTICLES_TYPE_FLAT},
-    {"OBJECT_PARTICLES_TYPE_POINT", OBJECT_PARTICLES_TYPE_POINT},
-    {"OBJECT_PARTICLES_TYPE_LENGTH", OBJECT_PARTICLES_TYPE_LENGTH},
-    {"OBJECT_PARTICLES_TYPE_RANDOM", OBJECT_PARTICLES_TYPE_RANDOM},
-    {"OBJECT_PARTICLES_TYPE_ROUTE", OBJECT_PARTICLES_TYPE_ROUTE},
-    {"OBJECT_PARTICLES_TYPE_CHAIN", OBJECT_PARTICLES_TYPE_CHAIN},
-    {"OBJECT_PARTICLES_EMITTER_POINT", OBJECT_PARTICLES_EMITTER_POINT},
-    {"OBJECT_PARTICLES_EMITTER_SPHERE", OBJECT_PARTICLES_EMITTER_SPHERE},
-    {"OBJECT_PARTICLES_EMITTER_CYLINDER", OBJECT_PARTICLES_EMITTER_CYLINDER},
-    {"OBJECT_PARTICLES_EMITTER_BOX", OBJECT_PARTICLES_EMITTER_BOX},
-    {"OBJECT_PARTICLES_EMITTER_RANDOM", OBJECT_PARTICLES_EMITTER_RANDOM},
-    {"OBJECT_PARTICLES_EMITTER_SPARK", OBJECT_PARTICLES_EMITTER_SPARK},
-    {"OBJECT_PARTICLES_DEFLECTOR_REFLECTOR", OBJECT_PARTICLES_DEFLECTOR_REFLECTOR},
-    {"OBJECT_PARTICLES_DEFLECTOR_CLIPPER", OBJECT_PARTICLES_DEFLECTOR_CLIPPER},
-};
 
 // A mesh file and whether the object takes an entry of the cache of its own.
 template <class T>
@@ -143,22 +114,14 @@ void objectMeshRows(ExternClass<ObjectMesh> *table) {
     table->addFunction("clone", &nodeCloneAs<ObjectMesh>);
 }
 
-// Distances and radii are finite; the member holds them at 0 and above.
-template <class T>
-void distanceRow(ExternClass<T> *table, const char *name, void (T::*set)(float)) {
-    table->addFunction(name, set, nullptr, ExternCheck::finite());
-}
-
+// Distances and radii are finite; the members hold them at 0 and above.
 void objectMeshClusterRows(ExternClass<ObjectMeshCluster> *table) {
     using C = ObjectMeshCluster;
     nameConstructorRows(table);
     table->addFunction("getMeshName", &C::getMeshName);
-    distanceRow(table, "setVisibleDistance", &C::setVisibleDistance);
-    table->addFunction("getVisibleDistance", &C::getVisibleDistance);
-    distanceRow(table, "setFadeDistance", &C::setFadeDistance);
-    table->addFunction("getFadeDistance", &C::getFadeDistance);
-    distanceRow(table, "setShadowRadius", &C::setShadowRadius);
-    table->addFunction("getShadowRadius", &C::getShadowRadius);
+    pairRows(table, "VisibleDistance", &C::setVisibleDistance, &C::getVisibleDistance);
+    pairRows(table, "FadeDistance", &C::setFadeDistance, &C::getFadeDistance);
+    pairRows(table, "ShadowRadius", &C::setShadowRadius, &C::getShadowRadius);
     table->addFunction("getNumMeshes", &C::getNumMeshes);
     table->addFunction("getMeshTransform", &C::getMeshTransform, nullptr,
                        ExternCheck::index(1, "mesh", &C::getNumMeshes));
@@ -169,70 +132,36 @@ void objectMeshClusterRows(ExternClass<ObjectMeshCluster> *table) {
 
 using Clutter = ObjectMeshClutter;
 
-// A setter and getter of one value of the clutter's; floats are finite.
-template <class T>
-void clutterPair(ExternClass<Clutter> *table, const char *set_name, void (Clutter::*set)(T),
-                 const char *get_name, T (Clutter::*get)() const) {
-    if constexpr (std::is_floating_point_v<T>)
-        table->addFunction(set_name, set, nullptr, ExternCheck::finite());
-    else
-        table->addFunction(set_name, set);
-    table->addFunction(get_name, get);
-}
-
-// A setter of a mean and a spread and the two getters.
-template <class T, class R>
-void clutterSpread(ExternClass<Clutter> *table, const char *const names[3],
-                   void (Clutter::*set)(T, T), R (Clutter::*mean)() const,
-                   R (Clutter::*spread)() const) {
-    table->addFunction(names[0], set, nullptr, ExternCheck::finite());
-    table->addFunction(names[1], mean);
-    table->addFunction(names[2], spread);
-}
-
+// Where the clutter places its meshes and how it scales and turns them.
 void clutterPlacementRows(ExternClass<Clutter> *table) {
-    static const char *const min_scale[3] = {"setMinScale", "getMinScaleMean",
-                                             "getMinScaleSpread"};
-    static const char *const max_scale[3] = {"setMaxScale", "getMaxScaleMean",
-                                             "getMaxScaleSpread"};
-    static const char *const offset[3] = {"setOffset", "getOffsetMean", "getOffsetSpread"};
-    static const char *const rotation[3] = {"setRotation", "getRotationMean",
-                                            "getRotationSpread"};
-    clutterPair<float>(table, "setSizeX", &Clutter::setSizeX, "getSizeX", &Clutter::getSizeX);
-    clutterPair<float>(table, "setSizeY", &Clutter::setSizeY, "getSizeY", &Clutter::getSizeY);
-    clutterPair<float>(table, "setStep", &Clutter::setStep, "getStep", &Clutter::getStep);
-    clutterPair<float>(table, "setDensity", &Clutter::setDensity, "getDensity",
-                       &Clutter::getDensity);
-    clutterPair<float>(table, "setThreshold", &Clutter::setThreshold, "getThreshold",
-                       &Clutter::getThreshold);
-    clutterPair<float>(table, "setAngle", &Clutter::setAngle, "getAngle", &Clutter::getAngle);
-    clutterSpread<float, float>(table, min_scale, &Clutter::setMinScale,
-                                &Clutter::getMinScaleMean, &Clutter::getMinScaleSpread);
-    clutterSpread<float, float>(table, max_scale, &Clutter::setMaxScale,
-                                &Clutter::getMaxScaleMean, &Clutter::getMaxScaleSpread);
-    clutterSpread<float, float>(table, offset, &Clutter::setOffset, &Clutter::getOffsetMean,
-                                &Clutter::getOffsetSpread);
-    clutterSpread<const vec3 &, const vec3 &>(table, rotation, &Clutter::setRotation,
-                                              &Clutter::getRotationMean,
-                                              &Clutter::getRotationSpread);
+    pairRows(table, "SizeX", &Clutter::setSizeX, &Clutter::getSizeX);
+    pairRows(table, "SizeY", &Clutter::setSizeY, &Clutter::getSizeY);
+    pairRows(table, "Step", &Clutter::setStep, &Clutter::getStep);
+    pairRows(table, "Density", &Clutter::setDensity, &Clutter::getDensity);
+    pairRows(table, "Threshold", &Clutter::setThreshold, &Clutter::getThreshold);
+    pairRows(table, "Angle", &Clutter::setAngle, &Clutter::getAngle);
+    spreadRows(table, "MinScale", &Clutter::setMinScale, &Clutter::getMinScaleMean,
+               &Clutter::getMinScaleSpread);
+    spreadRows(table, "MaxScale", &Clutter::setMaxScale, &Clutter::getMaxScaleMean,
+               &Clutter::getMaxScaleSpread);
+    spreadRows(table, "Offset", &Clutter::setOffset, &Clutter::getOffsetMean,
+               &Clutter::getOffsetSpread);
+    spreadRows(table, "Rotation", &Clutter::setRotation, &Clutter::getRotationMean,
+               &Clutter::getRotationSpread);
 }
 
 void objectMeshClutterRows(ExternClass<Clutter> *table) {
     nameConstructorRows(table);
     table->addFunction("getMeshName", &Clutter::getMeshName);
-    clutterPair<int>(table, "setOrientation", &Clutter::setOrientation, "getOrientation",
-                     &Clutter::getOrientation);
-    clutterPair<int>(table, "setIntersection", &Clutter::setIntersection, "getIntersection",
-                     &Clutter::getIntersection);
-    clutterPair<float>(table, "setVisibleDistance", &Clutter::setVisibleDistance,
-                       "getVisibleDistance", &Clutter::getVisibleDistance);
-    clutterPair<float>(table, "setFadeDistance", &Clutter::setFadeDistance, "getFadeDistance",
-                       &Clutter::getFadeDistance);
-    clutterPair<float>(table, "setShadowRadius", &Clutter::setShadowRadius, "getShadowRadius",
-                       &Clutter::getShadowRadius);
-    clutterPair<int>(table, "setSpawnRate", &Clutter::setSpawnRate, "getSpawnRate",
-                     &Clutter::getSpawnRate);
-    clutterPair<int>(table, "setSeed", &Clutter::setSeed, "getSeed", &Clutter::getSeed);
+    pairRows(table, "Orientation", &Clutter::setOrientation, &Clutter::getOrientation);
+    pairRows(table, "Intersection", &Clutter::setIntersection,
+             static_cast<int (Clutter::*)() const>(&Clutter::getIntersection));
+    pairRows(table, "VisibleDistance", &Clutter::setVisibleDistance,
+             &Clutter::getVisibleDistance);
+    pairRows(table, "FadeDistance", &Clutter::setFadeDistance, &Clutter::getFadeDistance);
+    pairRows(table, "ShadowRadius", &Clutter::setShadowRadius, &Clutter::getShadowRadius);
+    pairRows(table, "SpawnRate", &Clutter::setSpawnRate, &Clutter::getSpawnRate);
+    pairRows(table, "Seed", &Clutter::setSeed, &Clutter::getSeed);
     clutterPlacementRows(table);
     table->addFunction("setMaskImage",
                        static_cast<int (Clutter::*)(const Image &)>(&Clutter::setMaskImage),
@@ -243,10 +172,8 @@ void objectMeshClutterRows(ExternClass<Clutter> *table) {
     table->addFunction("setMaskImageName",
                        static_cast<void (Clutter::*)(const char *)>(&Clutter::setMaskImageName));
     table->addFunction("getMaskImageName", &Clutter::getMaskImageName);
-    clutterPair<int>(table, "setMaskFlipX", &Clutter::setMaskFlipX, "getMaskFlipX",
-                     &Clutter::getMaskFlipX);
-    clutterPair<int>(table, "setMaskFlipY", &Clutter::setMaskFlipY, "getMaskFlipY",
-                     &Clutter::getMaskFlipY);
+    pairRows(table, "MaskFlipX", &Clutter::setMaskFlipX, &Clutter::getMaskFlipX);
+    pairRows(table, "MaskFlipY", &Clutter::setMaskFlipY, &Clutter::getMaskFlipY);
     table->addFunction("clone", &nodeCloneAs<Clutter>);
 }
 
@@ -650,23 +577,9 @@ void objectTerrainRows(ExternClass<Terrain> *table) {
     table->addFunction("clone", &nodeCloneAs<Terrain>);
 }
 
-// Sizes and distances are finite.
-template <class T, class... A>
-void finiteConstructorRows(ExternClass<T> *table) {
-    table->template addConstructor<A...>(nullptr, ExternCheck::finite());
-}
-
-void objectGuiRows(ExternClass<ObjectGui> *table) {
-    table->template addConstructor<float, float, const char *>(",,0", ExternCheck::finite());
-}
-
-void objectGuiMeshRows(ExternClass<ObjectGuiMesh> *table) {
-    table->template addConstructor<const char *, const char *>(",0");
-}
-
 } // namespace
 
-void ObjectInterpreter::add_type_classes(Interpreter *interpreter, ExternClassBase *object) {
+void ObjectInterpreter::add_mesh_classes(Interpreter *interpreter, ExternClassBase *object) {
     addNodeClass(interpreter, object, "ObjectDummy", &objectDummyRows);
     addNodeClass(interpreter, object, "ObjectMesh", &objectMeshRows);
     addNodeClass(interpreter, object, "ObjectMeshCluster", &objectMeshClusterRows);
@@ -676,24 +589,4 @@ void ObjectInterpreter::add_type_classes(Interpreter *interpreter, ExternClassBa
     addNodeClass(interpreter, object, "ObjectMeshDynamic", &objectMeshDynamicRows);
     addExternConstants(interpreter, terrainConstants);
     addNodeClass(interpreter, object, "ObjectTerrain", &objectTerrainRows);
-    addNodeClass(interpreter, object, "ObjectGrass", &defaultConstructorRows<ObjectGrass>);
-    addExternConstants(interpreter, particlesConstants);
-    addNodeClass(interpreter, object, "ObjectParticles", &defaultConstructorRows<ObjectParticles>);
-    addNodeClass(interpreter, object, "ObjectBillboard",
-                 &finiteConstructorRows<ObjectBillboard, float, float>);
-    addNodeClass(interpreter, object, "ObjectBillboards",
-                 &defaultConstructorRows<ObjectBillboards>);
-    addNodeClass(interpreter, object, "ObjectVolumeBox", &sizeConstructorRows<ObjectVolumeBox>);
-    addNodeClass(interpreter, object, "ObjectVolumeSphere",
-                 &sizeConstructorRows<ObjectVolumeSphere>);
-    addNodeClass(interpreter, object, "ObjectVolumeProj",
-                 &finiteConstructorRows<ObjectVolumeProj, float, float, float>);
-    addNodeClass(interpreter, object, "ObjectVolumeOmni",
-                 &finiteConstructorRows<ObjectVolumeOmni, float, float, float>);
-    addNodeClass(interpreter, object, "ObjectGui", &objectGuiRows);
-    addNodeClass(interpreter, object, "ObjectGuiMesh", &objectGuiMeshRows);
-    addNodeClass(interpreter, object, "ObjectWater", &defaultConstructorRows<ObjectWater>);
-    addNodeClass(interpreter, object, "ObjectWaterMesh",
-                 &defaultAndNameConstructorRows<ObjectWaterMesh>);
-    addNodeClass(interpreter, object, "ObjectSky", &defaultConstructorRows<ObjectSky>);
 }

@@ -44,11 +44,11 @@ ivec4 object_mesh_skinned_get_bones(ObjectMeshSkinned *object, int num, int surf
     return ivec4(bones[0], bones[1], bones[2], bones[3]);
 }
 
-int object_mesh_skinned_add_mesh_frame(ObjectMeshSkinned *object, ObjectMeshSkinned *mesh,
-                                       int frame) {
+void object_mesh_skinned_add_mesh_frame(ObjectMeshSkinned *object, ObjectMeshSkinned *mesh,
+                                        int frame) {
     if (frame < 0 || frame >= mesh->getNumFrames())
         script_error("ObjectMeshSkinned::addMeshFrame(): bad frame number %d\n", frame);
-    return object->addMeshFrame(mesh, frame);
+    object->addMeshFrame(mesh, frame);
 }
 
 namespace {

@@ -10,7 +10,8 @@
  *   the source's surface; a number appends the source surface's geometry to that surface. Both
  *   numbers name surfaces of their objects.
  * - object_mesh_skinned_set_bones: each of the four bones is a bone of the mesh.
- * - object_mesh_skinned_add_mesh_frame: the frame is one of the source's current animation.
+ * - object_mesh_skinned_add_mesh_frame: the frame is one of the source's current animation; the
+ *   row answers nothing (a mesh without a frame to take is logged by the member).
  * - object_mesh_cluster_create_meshes: one instance per matrix of the array, in array order;
  *   every element is a finite mat4, or nothing changes.
  * - object_terrain_create: the sizes are at least 0 (the rows check them) and their samples'
@@ -46,8 +47,8 @@ void object_mesh_dynamic_set_index(ObjectMeshDynamic *object, int num, unsigned 
 void object_mesh_skinned_set_bones(ObjectMeshSkinned *object, int num, const ivec4 &bones,
                                    int surface);
 ivec4 object_mesh_skinned_get_bones(ObjectMeshSkinned *object, int num, int surface);
-int object_mesh_skinned_add_mesh_frame(ObjectMeshSkinned *object, ObjectMeshSkinned *mesh,
-                                       int frame);
+void object_mesh_skinned_add_mesh_frame(ObjectMeshSkinned *object, ObjectMeshSkinned *mesh,
+                                        int frame);
 
 template <class T>
 void object_add_mesh_surface(T *object, const Variable &surface, T *source, int source_surface);

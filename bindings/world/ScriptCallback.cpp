@@ -1,5 +1,7 @@
 #include "bindings/world/ScriptCallback.h"
 
+#include "render/resources/StateStream.h"
+
 #include "corelib/Log.h"
 #include "corelib/Stream.h"
 #include "corelib/VectorStack.h"
@@ -137,8 +139,13 @@ int ScriptCallbackKind::saveState(Stream *stream) const {
     return ok;
 }
 
+// A record cut short before its count fails like one cut inside a callback.
 int ScriptCallbackKind::restoreState(Stream *stream) {
-    int count = stream->readInt();
+    StateReader in(*stream);
+    int count = 0;
+    in.count(count);
+    if (!in.ok)
+        return 0;
     for (int i = 0; i < count; i++) {
         if (!restore_record(stream))
             return 0;

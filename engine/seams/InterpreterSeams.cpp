@@ -1,8 +1,9 @@
 #include "engine/seams/InterpreterSeams.h"
 
 #include "engine/Game.h"
+#include "physics/collision/Shape.h"
 #include "platform/EngineGlobals.h"
-#include "players/PlayerSpectator.h"
+#include "players/Player.h"
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
 #include "script/Interpreter.h"
@@ -29,12 +30,6 @@ Player *gameGetPlayer() {
 
 } // namespace
 
-PlayerInterpreter::PlayerInterpreter(EngineInterpreterOwner *owner) : EngineInterpreterBase(owner) {
-    Interpreter *interpreter = owner->getInterpreter();
-    addSeamClass<Player>(interpreter, "Player", "Node");
-    addSeamClass<PlayerSpectator>(interpreter, "PlayerSpectator", "Player");
-}
-
 GameInterpreter::GameInterpreter(EngineInterpreterOwner *owner) : EngineInterpreterBase(owner) {
     Interpreter *interpreter = owner->getInterpreter();
     interpreter->addExternLibrary("engine.game");
@@ -42,11 +37,8 @@ GameInterpreter::GameInterpreter(EngineInterpreterOwner *owner) : EngineInterpre
     interpreter->addExternFunction("engine.game.getPlayer", makeExternFunction(&gameGetPlayer));
 }
 
-void SoundInterpreter::add_defines() {
-    owner->getInterpreter()->setDefine("HAS_OPENAL");
-}
-
-void ControlsInterpreter::add_defines() {
-    owner->getInterpreter()->setDefine("HAS_XPAD360");
-    owner->getInterpreter()->setDefine("HAS_JOYSTICK");
+PhysicsInterpreter::PhysicsInterpreter(EngineInterpreterOwner *owner)
+    : EngineInterpreterInstance(owner) {
+    Interpreter *interpreter = owner->getInterpreter();
+    addSeamClass<Shape>(interpreter, "Shape", nullptr);
 }

@@ -1,13 +1,12 @@
 /* Stand-ins of the binding modules of the script-API subsystems, until they are built.
  *
  * Every engine interpreter creates the twelve modules in a fixed order; those that belong to
- * subsystems not built yet stand here (the GUI, world, light, decal, object and render modules
- * are in bindings/).
- * They bind what a world script needs to make one of its nodes the
- * game's camera besides the world module's engine.world.getNode: the classes Player and
- * PlayerSpectator (for class_cast), and engine.game.setPlayer and getPlayer; the classes have
- * no methods yet. Those whose subsystem sets preprocessor defines set them already, so scripts
- * compile against the same defines as they will then.
+ * subsystems not built yet stand here (the GUI, world, sound, light, decal, object, controls,
+ * player and render modules are in bindings/).
+ * They bind what a world script needs to make one of its nodes the game's camera besides the
+ * world module's engine.world.getNode (engine.game.setPlayer and getPlayer), and the physics
+ * class that the players' contact rows give (Shape, without methods yet, enough for its values
+ * and class_cast).
  *
  * Rules of use: the names are those of the real modules, which replace them.
  */
@@ -16,33 +15,14 @@
 
 #include "engine/EngineInterpreter.h"
 
-// "HAS_OPENAL".
-class SoundInterpreter : public EngineInterpreterBase {
-public:
-    using EngineInterpreterBase::EngineInterpreterBase;
-    void add_defines() override;
-};
-
-// "HAS_XPAD360" and "HAS_JOYSTICK".
-class ControlsInterpreter : public EngineInterpreterBase {
-public:
-    using EngineInterpreterBase::EngineInterpreterBase;
-    void add_defines() override;
-};
-
-// The classes Player (on Node) and PlayerSpectator (on Player).
-class PlayerInterpreter : public EngineInterpreterBase {
-public:
-    explicit PlayerInterpreter(EngineInterpreterOwner *owner);
-};
-
 // engine.game.setPlayer and engine.game.getPlayer.
 class GameInterpreter : public EngineInterpreterBase {
 public:
     explicit GameInterpreter(EngineInterpreterOwner *owner);
 };
 
+// The class Shape.
 class PhysicsInterpreter : public EngineInterpreterInstance<PhysicsInterpreter> {
 public:
-    using EngineInterpreterInstance::EngineInterpreterInstance;
+    explicit PhysicsInterpreter(EngineInterpreterOwner *owner);
 };

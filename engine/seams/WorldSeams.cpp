@@ -2,26 +2,6 @@
 
 #include "engine/seams/SeamCalls.h"
 
-Editor::Editor() {
-    SeamCalls::record("Editor::Editor");
-}
-
-Editor::~Editor() {
-    SeamCalls::record("Editor::~Editor");
-}
-
-void Editor::update() {
-    SeamCalls::record("Editor::update");
-}
-
-void Editor::render() {
-    SeamCalls::record("Editor::render");
-}
-
-void Editor::shutdown() {
-    SeamCalls::record("Editor::shutdown");
-}
-
 Node *Editor::getIntersection(const vec3 &, const vec3 &, const Vector<Node *> &, vec3 *, vec3 *,
                               int *) {
     SeamCalls::record("Editor::getIntersection");

@@ -21,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 inline std::vector<std::string> infoLines(Interpreter *interpreter) {
@@ -61,11 +62,18 @@ sections(const std::vector<std::string> &lines) {
     return by_heading;
 }
 
+// What moduleBlockOf makes before the snapshot when the module needs no other.
+struct NoEarlierModules {
+    int operator()(EngineInterpreterOwner *) const { return 0; }
+};
+
 // The extern_info lines that one module adds to a bare interpreter, section by section: what
-// follows the lines each section held before. make(owner) makes the module (a unique_ptr).
-template <class Make>
-std::vector<std::string> moduleBlockOf(Make make) {
+// follows the lines each section held before. earlier(owner) makes the modules it finds by name
+// before the lines are first read; make(owner) makes the module (a unique_ptr).
+template <class Make, class Earlier = NoEarlierModules>
+std::vector<std::string> moduleBlockOf(Make make, Earlier earlier = {}) {
     BareOwner owner;
+    [[maybe_unused]] auto earlier_modules = earlier(&owner);
     auto before = sections(infoLines(&owner.interpreter));
     auto module = make(&owner);
     std::vector<std::string> block;
@@ -78,10 +86,14 @@ std::vector<std::string> moduleBlockOf(Make make) {
     return block;
 }
 
-template <class Module>
+// The block of Module, made after the modules Before (the world's, for Node), in their order.
+template <class Module, class... Before>
 std::vector<std::string> moduleBlock() {
     return moduleBlockOf(
-        [](EngineInterpreterOwner *owner) { return std::make_unique<Module>(owner); });
+        [](EngineInterpreterOwner *owner) { return std::make_unique<Module>(owner); },
+        []([[maybe_unused]] EngineInterpreterOwner *owner) {
+            return std::tuple<std::unique_ptr<Before>...>{std::make_unique<Before>(owner)...};
+        });
 }
 
 // Where the lines of the block stand in the text, first to last; -1 when one is missing.

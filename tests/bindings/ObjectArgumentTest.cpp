@@ -1,8 +1,9 @@
-// Every checked argument of the mesh, cluster, clutter, skinned, dynamic mesh and terrain rows
-// given what a script must not pass: a number one below and one past its range, a value of
-// another type, NaN and both infinities in a float, 0, a deleted handle, a handle of another
-// class and a string for an object. Each call raises the row's own error and nothing else (no
-// member reached logs a line of its own), and the objects' states, the meshes' geometry and the
+// Every checked argument of the object types' rows (the mesh, cluster, clutter, skinned, dynamic
+// mesh and terrain classes and the scenery classes, grass to sky) given what a script must not
+// pass: a number one below and one past its range, a value of another type, NaN and both
+// infinities in a float, 0, a deleted handle, a handle of another class and a string for an
+// object. Each call ends in a script error with the row's own text and nothing else (no member
+// reached logs a line of its own), and the objects' states, the meshes' geometry and the
 // terrain's heights are the same after all of them. The calls are written once with their checked
 // arguments marked:
 //   {N word}    an index whose range is 0 .. N - 1 when the other marks are at their first
@@ -21,6 +22,7 @@
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshSkinned.h"
 #include "objects/ObjectTerrain.h"
+#include "render/resources/Billboards.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +36,35 @@ namespace {
 // The fixtures: a two-surface mesh (4 and 3 vertices, 6 and 3 indices) with a cluster of two
 // instances and a clutter on it, two three-bone skinned meshes of two surfaces (4 and 3
 // vertices) with two layers and two buffers, a dynamic mesh of one triangle, a 257 x 257
-// terrain (one surface) of two materials whose surface lists material 1, and the handles that
-// objects must not be: deleted ones of each class and ones of another class.
+// terrain (one surface) of two materials whose surface lists material 1, a grass, a particle
+// system of three forces and two deflectors (no particles or contacts yet), a billboard and a
+// set of five, the four volumes, both GUI objects (on the engine's skin, @SKIN@), both waters
+// and a sky, and the handles that objects must not be: deleted ones of each class and ones of
+// another class.
 constexpr const char *ARGUMENT_GLOBALS = R"(
 ObjectMesh mesh; ObjectMeshSkinned skinned; ObjectMeshSkinned other; ObjectMeshDynamic dynamic;
 ObjectMeshCluster cluster; ObjectMeshClutter clutter; ObjectTerrain terrain; Image image;
 Image gone_image; ObjectMesh gone_mesh; ObjectMeshSkinned gone_skinned;
+ObjectGrass grass; ObjectParticles particles; ObjectBillboard billboard;
+ObjectBillboards billboards; ObjectVolumeBox box; ObjectVolumeSphere sphere;
+ObjectVolumeProj proj; ObjectVolumeOmni omni; ObjectGui gui; ObjectGuiMesh guimesh;
+ObjectWater water; ObjectWaterMesh watermesh; ObjectSky sky;
 int list[0];
+int scenery() {
+	grass = new ObjectGrass();
+	particles = new ObjectParticles();
+	for(int i = 0; i < 3; i++) particles.addForce();
+	particles.addDeflector(); particles.addDeflector();
+	billboard = new ObjectBillboard(1.0f, 2.0f);
+	billboards = new ObjectBillboards();
+	for(int i = 0; i < 5; i++) billboards.addBillboard(1.0f, 1.0f);
+	box = new ObjectVolumeBox(vec3(1.0f)); sphere = new ObjectVolumeSphere(vec3(1.0f));
+	proj = new ObjectVolumeProj(1.0f, 2.0f, 30.0f); omni = new ObjectVolumeOmni(1.0f, 2.0f, 3.0f);
+	gui = new ObjectGui(2.0f, 1.0f, "@SKIN@");
+	guimesh = new ObjectGuiMesh("bindings/two.mesh", "@SKIN@");
+	water = new ObjectWater(); watermesh = new ObjectWaterMesh(); sky = new ObjectSky();
+	return particles.getNumForces() * 10 + billboards.getNumBillboards();
+}
 int init() {
 	mesh = new ObjectMesh("bindings/two.mesh");
 	skinned = new ObjectMeshSkinned("bindings/three.smesh");
@@ -83,6 +107,19 @@ struct MarkedCall {
         {object, "getNumIndices({2 surface number})"},                                             \
         {object, "setIndex({6 index number}, {4 index}, {2 surface number})"}, {                   \
         object, "getIndex({6 index number}, {2 surface number})"                                   \
+    }
+
+// The wave rows of both waters: four waves.
+#define WATER_CALLS(object)                                                                        \
+    {object, "setWave({4 wave number}, vec4({~2}))"}, {object, "getWave({4 wave number})"},        \
+        {object, "setWaveAngle({4 wave number}, {~2})"},                                           \
+        {object, "getWaveAngle({4 wave number})"},                                                 \
+        {object, "setWaveSpeed({4 wave number}, {~2})"},                                           \
+        {object, "getWaveSpeed({4 wave number})"},                                                 \
+        {object, "setWaveLength({4 wave number}, {~2})"},                                          \
+        {object, "getWaveLength({4 wave number})"},                                                \
+        {object, "setWaveHeight({4 wave number}, {~2})"}, {                                        \
+        object, "getWaveHeight({4 wave number})"                                                   \
     }
 
 const MarkedCall MARKED_CALLS[] = {
@@ -239,9 +276,119 @@ const MarkedCall MARKED_CALLS[] = {
     {"terrain", "getSurfaceBoundMax({1 surface x}, {1 surface y})"},
     {"terrain", "getSurfaceBoundCenter({1 surface x}, {1 surface y})"},
     {"terrain", "getSurfaceBoundRadius({1 surface x}, {1 surface y})"},
+    {"grass", "setShadowRadius({~1})"},
+    {"grass", "setSizeX({~1})"},
+    {"grass", "setSizeY({~1})"},
+    {"grass", "setStep({~1})"},
+    {"grass", "setDensity({~1})"},
+    {"grass", "setThreshold({~1})"},
+    {"grass", "setAngle({~1})"},
+    {"grass", "setProbability(vec4({~1}))"},
+    {"grass", "setMinHeight(vec4({~1}), vec4(0.0f, {~2}, 0.0f, 0.0f))"},
+    {"grass", "setMaxHeight(vec4({~1}), vec4({~2}))"},
+    {"grass", "setAspect(vec4({~1}), vec4({~2}))"},
+    {"grass", "setOffset(vec4({~1}), vec4({~2}))"},
+    {"grass", "setMaskImage({@image image})"},
+    {"grass", "getMaskImage({@image image})"},
+    {"particles", "setSpawnRate({~1})"},
+    {"particles", "setSpawnScale({~1})"},
+    {"particles", "setSpawnThreshold({~1})"},
+    {"particles", "getParticlePosition({0 particle number})"},
+    {"particles", "getParticleRadius({0 particle number})"},
+    {"particles", "setPhysicalMass({~1})"},
+    {"particles", "setLengthStretch({~1})"},
+    {"particles", "setLinearDamping({~1})"},
+    {"particles", "setAngularDamping({~1})"},
+    {"particles", "setGrowthDamping({~1})"},
+    {"particles", "setRestitution({~1})"},
+    {"particles", "setRoughness({~1})"},
+    {"particles", "setEmitterSize(vec3({~1}))"},
+    {"particles", "setEmitterDirection(vec3({~1}))"},
+    {"particles", "setEmitterSpread(vec3({~1}))"},
+    {"particles", "setEmitterVelocity(vec3({~1}))"},
+    {"particles", "addEmitterSpark(vec3({~1}), vec3({~2}), vec3(0.0f, 0.0f, {~3}))"},
+    {"particles", "setDelay({~1}, {~2})"},
+    {"particles", "setPeriod({~1}, {~2})"},
+    {"particles", "setDuration({~1}, {~2})"},
+    {"particles", "setLife({~1}, {~2})"},
+    {"particles", "setVelocity({~1}, {~2})"},
+    {"particles", "setAngle({~1}, {~2})"},
+    {"particles", "setRotation({~1}, {~2})"},
+    {"particles", "setRadius({~1}, {~2})"},
+    {"particles", "setGrowth({~1}, {~2})"},
+    {"particles", "setGravity(vec3({~1}))"},
+    {"particles", "removeForce({3 force number})"},
+    {"particles", "setForceAttached({3 force number}, 1)"},
+    {"particles", "isForceAttached({3 force number})"},
+    {"particles", "setForceTransform({3 force number}, translate(vec3({~2})))"},
+    {"particles", "getForceTransform({3 force number})"},
+    {"particles", "setForceRadius({3 force number}, {~2})"},
+    {"particles", "getForceRadius({3 force number})"},
+    {"particles", "setForceAttenuation({3 force number}, {~2})"},
+    {"particles", "getForceAttenuation({3 force number})"},
+    {"particles", "setForceAttractor({3 force number}, {~2})"},
+    {"particles", "getForceAttractor({3 force number})"},
+    {"particles", "setForceRotator({3 force number}, {~2})"},
+    {"particles", "getForceRotator({3 force number})"},
+    {"particles", "removeDeflector({2 deflector number})"},
+    {"particles", "setDeflectorType({2 deflector number}, 1)"},
+    {"particles", "getDeflectorType({2 deflector number})"},
+    {"particles", "setDeflectorAttached({2 deflector number}, 1)"},
+    {"particles", "isDeflectorAttached({2 deflector number})"},
+    {"particles", "setDeflectorTransform({2 deflector number}, rotateZ({~2}))"},
+    {"particles", "getDeflectorTransform({2 deflector number})"},
+    {"particles", "setDeflectorSize({2 deflector number}, vec3({~2}))"},
+    {"particles", "getDeflectorSize({2 deflector number})"},
+    {"particles", "setDeflectorRestitution({2 deflector number}, {~2})"},
+    {"particles", "getDeflectorRestitution({2 deflector number})"},
+    {"particles", "setDeflectorRoughness({2 deflector number}, {~2})"},
+    {"particles", "getDeflectorRoughness({2 deflector number})"},
+    {"particles", "getContactPoint({0 contact number})"},
+    {"particles", "getContactNormal({0 contact number})"},
+    {"particles", "getContactVelocity({0 contact number})"},
+    {"particles", "getContactObject({0 contact number})"},
+    {"billboard", "setSize({~1}, {~2})"},
+    {"billboard", "setOffset(vec3({~1}))"},
+    {"billboard", "setTexCoord(vec4({~1}))"},
+    {"billboards", "addBillboard({~1}, {~2})"},
+    {"billboards", "removeBillboard({5 billboard number})"},
+    {"billboards", "setPosition({5 billboard number}, vec3({~2}))"},
+    {"billboards", "getPosition({5 billboard number})"},
+    {"billboards", "setTexCoord({5 billboard number}, vec4({~2}))"},
+    {"billboards", "getTexCoord({5 billboard number})"},
+    {"billboards", "setWidth({5 billboard number}, {~2})"},
+    {"billboards", "getWidth({5 billboard number})"},
+    {"billboards", "setHeight({5 billboard number}, {~2})"},
+    {"billboards", "getHeight({5 billboard number})"},
+    {"billboards", "setAngle({5 billboard number}, {~2})"},
+    {"billboards", "getAngle({5 billboard number})"},
+    {"box", "setSize(vec3({~1}))"},
+    {"sphere", "setRadius(vec3({~1}))"},
+    {"proj", "setSize({~1})"},
+    {"proj", "setRadius({~1})"},
+    {"proj", "setFov({~1})"},
+    {"proj", "setStep({~1})"},
+    {"proj", "setVelocity({~1})"},
+    {"proj", "setRotation({~1})"},
+    {"omni", "setSize({~1}, {~2})"},
+    {"omni", "setRadius({~1})"},
+    {"omni", "setAttenuation({~1})"},
+    {"gui", "setControlDistance({~1})"},
+    {"gui", "setPolygonOffset({~1})"},
+    {"gui", "setPhysicalSize({~1}, {~2})"},
+    {"guimesh", "setControlDistance({~1})"},
+    WATER_CALLS("water"),
+    WATER_CALLS("watermesh"),
+    {"sky", "setSize(vec3({~1}))"},
+    {"sky", "setDistribute({~1})"},
+    {"sky", "setHumidity({~1})"},
+    {"sky", "setTransition({~1})"},
+    {"sky", "setExtinction({~1})"},
+    {"sky", "setDensityVelocity(vec3({~1}))"},
 };
 
 #undef MESH_GEOMETRY_CALLS
+#undef WATER_CALLS
 
 // Counts and objects of the method itself, written out: below 0, past what the machine has,
 // and methods called on deleted objects.
@@ -273,6 +420,16 @@ const PlainCall PLAIN_CALLS[] = {
     {"terrain.create(257, -1, 2.0f, 50.0f)", "ObjectTerrain::create(): bad size y count -1\n"},
     {"terrain.create(1073741825, 2147483647, 2.0f, 50.0f)",
      "ObjectTerrain::create(): can't allocate 11529215051437178875 bytes\n"},
+    {"billboards.allocateBillboards(-1)",
+     "ObjectBillboards::allocateBillboards(): bad billboard count -1\n"},
+    {"ObjectBillboard b = new ObjectBillboard(as_float(2143289344), 1.0f)",
+     "ObjectBillboard::ObjectBillboard(): argument 1 is not finite\n"},
+    {"ObjectVolumeBox b = new ObjectVolumeBox(vec3(1.0f, rcp(0.0f), 1.0f))",
+     "ObjectVolumeBox::ObjectVolumeBox(): argument 1 is not finite\n"},
+    {"ObjectVolumeProj v = new ObjectVolumeProj(1.0f, 2.0f, -rcp(0.0f))",
+     "ObjectVolumeProj::ObjectVolumeProj(): argument 3 is not finite\n"},
+    {"ObjectGui g = new ObjectGui(as_float(2143289344), 1.0f)",
+     "ObjectGui::ObjectGui(): argument 1 is not finite\n"},
     {"gone_mesh.getNumVertex(0)",
      "ExternClass::run_function(): object is NULL in \"class ObjectMesh *\" class\n"},
     {"gone_skinned.getBoneTransform(0)",
@@ -382,7 +539,9 @@ protected:
         Buffer state;
         Editor::clearBuffers();
         for (const char *name :
-             {"mesh", "skinned", "other", "dynamic", "cluster", "clutter", "terrain"}) {
+             {"mesh",  "skinned",   "other",     "dynamic",    "cluster",   "clutter", "terrain",
+              "grass", "particles", "billboard", "billboards", "box",       "sphere",  "proj",
+              "omni",  "gui",       "guimesh",   "water",      "watermesh", "sky"}) {
             Node *node = global(name);
             EXPECT_NE(node, nullptr) << name;
             if (node == nullptr || !node->saveState(state))
@@ -418,10 +577,25 @@ protected:
 TEST_F(ObjectArguments, EveryCheckedArgumentRefusesItsBadValues) {
     ASSERT_TRUE(writeTwoSurfaceMesh("bindings/two.mesh"));
     ASSERT_TRUE(writeThreeBoneMesh("bindings/three.smesh"));
-    const std::map<std::string, std::string> classes = {
-        {"mesh", "ObjectMesh"},           {"skinned", "ObjectMeshSkinned"},
-        {"dynamic", "ObjectMeshDynamic"}, {"cluster", "ObjectMeshCluster"},
-        {"clutter", "ObjectMeshClutter"}, {"terrain", "ObjectTerrain"}};
+    const std::map<std::string, std::string> classes = {{"mesh", "ObjectMesh"},
+                                                        {"skinned", "ObjectMeshSkinned"},
+                                                        {"dynamic", "ObjectMeshDynamic"},
+                                                        {"cluster", "ObjectMeshCluster"},
+                                                        {"clutter", "ObjectMeshClutter"},
+                                                        {"terrain", "ObjectTerrain"},
+                                                        {"grass", "ObjectGrass"},
+                                                        {"particles", "ObjectParticles"},
+                                                        {"billboard", "ObjectBillboard"},
+                                                        {"billboards", "ObjectBillboards"},
+                                                        {"box", "ObjectVolumeBox"},
+                                                        {"sphere", "ObjectVolumeSphere"},
+                                                        {"proj", "ObjectVolumeProj"},
+                                                        {"omni", "ObjectVolumeOmni"},
+                                                        {"gui", "ObjectGui"},
+                                                        {"guimesh", "ObjectGuiMesh"},
+                                                        {"water", "ObjectWater"},
+                                                        {"watermesh", "ObjectWaterMesh"},
+                                                        {"sky", "ObjectSky"}};
     struct Case {
         std::string call;
         std::string expected;
@@ -443,9 +617,14 @@ TEST_F(ObjectArguments, EveryCheckedArgumentRefusesItsBadValues) {
     }
     for (const PlainCall &plain : PLAIN_CALLS)
         cases.push_back({plain.call, plain.expected});
+    cases.push_back({"billboards.allocateBillboards(2147483647)",
+                     "ObjectBillboards::allocateBillboards(): can't allocate " +
+                         std::to_string(2147483647ull * sizeof(Billboards::Billboard)) +
+                         " bytes\n"});
     std::string program = ARGUMENT_GLOBALS;
+    replaceAll(program, "@SKIN@", GUI_SKIN);
     for (size_t i = 0; i < cases.size(); i++)
-        program += "int case" + std::to_string(i) + "() { " + cases[i].call + "; return 0; }\n";
+        program += "int case" + std::to_string(i) + "() { " + cases[i].call + "; return 1; }\n";
     Interpreter *interpreter = script->getInterpreter();
     log.clear();
     ASSERT_EQ(interpreter->compile(program.c_str(), "arguments.cpp"), 1) << log.errors;
@@ -453,14 +632,19 @@ TEST_F(ObjectArguments, EveryCheckedArgumentRefusesItsBadValues) {
     interpreter->runFunction(ret, "init");
     ASSERT_EQ(log.errors, "");
     ASSERT_EQ(ret.getInt(), 33);
+    interpreter->runFunction(ret, "scenery");
+    ASSERT_EQ(log.errors, "");
+    ASSERT_EQ(ret.getInt(), 35);
     const std::string before = fixtureDigest();
     for (size_t i = 0; i < cases.size(); i++) {
         log.clear();
         interpreter->runFunction(ret, ("case" + std::to_string(i)).c_str());
         EXPECT_EQ(log.errors, cases[i].expected) << cases[i].call;
+        // A script error, not a member's log line: the call never returns to the script.
+        EXPECT_EQ(typeInfo(ret), "int: 0") << cases[i].call;
         ASSERT_EQ(interpreter->getStackDepth(), 0) << cases[i].call;
     }
-    EXPECT_GT(cases.size(), 600u);
+    EXPECT_GT(cases.size(), 1100u);
     EXPECT_TRUE(fixtureDigest() == before);
 }
 

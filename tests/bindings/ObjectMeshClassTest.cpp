@@ -1,5 +1,5 @@
-// The mesh, cluster, clutter, skinned, dynamic mesh and terrain classes as scripts see them:
-// their extern_info blocks against a golden file, vertex edits on a mesh file shared through
+// The object types as scripts see them: their extern_info blocks against a golden file, and for
+// the mesh, cluster, clutter, skinned, dynamic mesh and terrain classes vertex edits on a mesh file shared through
 // the cache or held apart, and terrain heights read back against numpy's slices of the image
 // that wrote them.
 
@@ -32,9 +32,13 @@ struct OwnRows {
     int constructors;
 };
 const OwnRows OWN_ROWS[] = {
-    {"ObjectDummy", 1, 1},        {"ObjectMesh", 16, 1},        {"ObjectMeshCluster", 12, 1},
-    {"ObjectMeshClutter", 48, 1}, {"ObjectMeshSkinned", 83, 1}, {"ObjectMeshDynamic", 43, 1},
-    {"ObjectTerrain", 91, 2},
+    {"ObjectDummy", 1, 1},        {"ObjectMesh", 16, 1},         {"ObjectMeshCluster", 12, 1},
+    {"ObjectMeshClutter", 48, 1}, {"ObjectMeshSkinned", 83, 1},  {"ObjectMeshDynamic", 43, 1},
+    {"ObjectTerrain", 91, 2},     {"ObjectGrass", 54, 1},        {"ObjectParticles", 136, 1},
+    {"ObjectBillboard", 14, 1},   {"ObjectBillboards", 18, 1},   {"ObjectVolumeBox", 3, 1},
+    {"ObjectVolumeSphere", 3, 1}, {"ObjectVolumeProj", 13, 1},   {"ObjectVolumeOmni", 8, 1},
+    {"ObjectGui", 20, 1},         {"ObjectGuiMesh", 10, 1},      {"ObjectWater", 15, 1},
+    {"ObjectWaterMesh", 17, 2},   {"ObjectSky", 25, 1},
 };
 
 // The extern_info block of one class, from its "class Name : Base {" line to its "};".
@@ -127,10 +131,15 @@ protected:
     std::unique_ptr<EngineInterpreter> script = std::make_unique<EngineInterpreter>();
 };
 
-TEST_F(ObjectMeshClass, SevenClassBlocksAreGolden) {
+// The twenty types' blocks, and the module's totals with Object's 85 rows: 715 rows and 22
+// constructors.
+TEST_F(ObjectMeshClass, TypeClassBlocksAreGolden) {
     std::vector<std::string> lines = infoLines(script->getInterpreter());
     std::vector<std::string> blocks;
+    int rows_in_all = classRows(lines, "Object"), constructors_in_all = 0;
     for (const auto &[name, rows, constructors] : OWN_ROWS) {
+        rows_in_all += classRows(lines, name);
+        constructors_in_all += classRows(lines, name, true);
         std::vector<std::string> block = classBlock(lines, name);
         ASSERT_FALSE(block.empty()) << name;
         EXPECT_EQ(block[0], std::string("class ") + name + " : Object {");
@@ -138,7 +147,9 @@ TEST_F(ObjectMeshClass, SevenClassBlocksAreGolden) {
         EXPECT_EQ(classRows(block, name, true), constructors) << name;
         blocks.insert(blocks.end(), block.begin(), block.end());
     }
-    expectGolden(blocks, "object_mesh_classes.golden");
+    EXPECT_EQ(rows_in_all, 715);
+    EXPECT_EQ(constructors_in_all, 22);
+    expectGolden(blocks, "object_type_classes.golden");
 }
 
 // A vertex set through one ObjectMesh reaches a second object of the same file, and the engine

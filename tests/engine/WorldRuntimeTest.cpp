@@ -30,6 +30,7 @@
 #include "tests/support/FixedFontGui.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
+#include "tests/support/RecordingConsole.h"
 #include "tests/support/SampleWorld.h"
 #include "tests/support/WorldEngine.h"
 #include "world/NodeTrigger.h"
@@ -95,33 +96,6 @@ void runtimeDeleteVictim() {
     runtime_victim = nullptr;
 }
 
-// The console as the world registers its commands with it.
-class RuntimeConsole : public ConsoleCommandRegistry {
-public:
-    RuntimeConsole() { attachConsole(this); }
-    ~RuntimeConsole() override { attachConsole(nullptr); }
-
-    int addCommand(const char *name, const char *help, ConsoleCommandBase *command,
-                   void *) override {
-        commands[name] = {help, std::unique_ptr<ConsoleCommandBase>(command)};
-        return 1;
-    }
-    int removeCommand(const char *name) override { return int(commands.erase(name)); }
-
-    void run(std::vector<std::string> args) {
-        std::vector<char *> argv;
-        for (std::string &arg : args)
-            argv.push_back(arg.data());
-        commands.at(args[0]).command->run(int(argv.size()), argv.data(), nullptr);
-    }
-
-    struct Entry {
-        std::string help;
-        std::unique_ptr<ConsoleCommandBase> command;
-    };
-    std::map<std::string, Entry> commands;
-};
-
 // A recorded trigger callback: each run notes its argument.
 struct RuntimeCallback : WorldCallback {
     explicit RuntimeCallback(std::vector<std::pair<const RuntimeCallback *, Node *>> *runs)
@@ -168,7 +142,7 @@ protected:
 
     ConsoleVariableBool &threaded = consoleVariable<ConsoleVariableBool>("world_threaded");
     std::string folder;
-    RuntimeConsole console;
+    RecordingConsole console;
     WorldEngine engine;
     std::unique_ptr<World> &world = engine.world;
     LogRecorder log;
@@ -617,10 +591,12 @@ TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndLeavesNoWorld) {
         std::vector<std::string> own;
     };
     const Case cases[] = {
+        // The count of snapshots becomes 1; the path finder's bytes read as a snapshot whose
+        // entry sizes do not add up to its buffer.
         {CONTROLS_STATE + SOUND_STATE + 8,
          false,
          "World::restoreState(): can't restore physics state\n",
-         {"PhysicsScene::restoreState(): bad number of scenes 1\n",
+         {"PhysicsScene::restoreState(): bad sizes of 0 scene\n",
           "Physics::restoreState(): can't restore scene\n"}},
         // The path finder's count of requests becomes 1; the sound record's first bytes read
         // as a route identifier that no route has.
@@ -677,7 +653,11 @@ TEST_F(WorldRuntimeTest, CommandsHaveTheirHelpAndWarnWithoutAWorld) {
         {"world_disassemble", "disassemble world"},
         {"world_memory_usage", "memory usage of world"},
     };
-    ASSERT_EQ(console.commands.size(), std::size(cases));
+    // The world's own; the editor beside it has its own.
+    size_t world_commands = 0;
+    for (const auto &command : console.commands)
+        world_commands += command.first.rfind("world_", 0) == 0;
+    ASSERT_EQ(world_commands, std::size(cases));
     for (const Case &test : cases) {
         EXPECT_EQ(console.commands.at(test.name).help, test.help);
         if (std::string(test.name) == "world_load")

@@ -11,6 +11,7 @@
 #include "gui/WidgetSpinBox.h"
 #include "platform/AppWindow.h"
 #include "tests/gui/GuiEvents.h"
+#include "tests/gui/GuiKeys.h"
 #include "tests/support/FixedFontGui.h"
 #include "tests/support/LogRecorder.h"
 
@@ -28,11 +29,7 @@ constexpr unsigned int EDIT_DELETE = App::KEY_DELETE;
 // What the window gives for Ctrl with c, x and v.
 constexpr unsigned int EDIT_CTRL_C = 3, EDIT_CTRL_X = 24, EDIT_CTRL_V = 22;
 
-// A key with what is held meanwhile: S shift, C ctrl, A alt, lower-case letters those keys.
-struct EditKey {
-    unsigned int key;
-    const char *held = "";
-};
+using EditKey = GuiKey;
 
 class WidgetEditLineTest : public testing::Test {
 protected:
@@ -41,20 +38,7 @@ protected:
         gui.setDefaultSize(16);
     }
 
-    static int heldKey(char c) {
-        return c == 'S'   ? int(App::KEY_SHIFT)
-               : c == 'C' ? int(App::KEY_CTRL)
-               : c == 'A' ? int(App::KEY_ALT)
-                          : c;
-    }
-
-    void press(Widget &widget, const EditKey &key) {
-        for (const char *c = key.held; *c; c++)
-            app.setKeyState(heldKey(*c), 1);
-        widget.keyPress(key.key);
-        for (const char *c = key.held; *c; c++)
-            app.setKeyState(heldKey(*c), 0);
-    }
+    void press(Widget &widget, const EditKey &key) { guiPressKey(app, widget, key); }
 
     void type(Widget &widget, const std::vector<EditKey> &keys) {
         for (const EditKey &key : keys)
@@ -259,10 +243,10 @@ TEST_F(WidgetEditLineTest, KeyEventsAndActivity) {
     };
     for (const Activity &c : activities) {
         for (const char *held = c.key.held; *held; held++)
-            app.setKeyState(heldKey(*held), 1);
+            app.setKeyState(guiHeldKey(*held), 1);
         EXPECT_EQ(line.getKeyActivity(c.key.key), c.expected) << c.key.key << c.key.held;
         for (const char *held = c.key.held; *held; held++)
-            app.setKeyState(heldKey(*held), 0);
+            app.setKeyState(guiHeldKey(*held), 0);
     }
     WidgetSpinBox spinbox(&gui);
     line.addAttach(&spinbox);

@@ -5,12 +5,16 @@
 // statistics of frames 10, 20, 30 and 31 ("camera: frame N: ..."), has frames 30 and 31
 // grabbed as frame30.png and frame31.png, and with CAMERA_QUIT_AFTER other than 0 quits the
 // engine in the update of that frame (with 0 the run goes on until something else quits it).
+// Built with EDITOR_CAMERA it also makes the editor's player a second camera, placed by
+// VELORIN_EDITOR_EYE, VELORIN_EDITOR_TARGET and VELORIN_CAMERA_FOV, from frame 35 to 55, and has
+// frames 50 and 70 grabbed as editor.png and back.png.
 
 #include "corelib/Log.h"
 #include "engine/EngineInterface.h"
 #include "engine/Game.h"
 #include "engine/Plugin.h"
 #include "engine/World.h"
+#include "editor/Editor.h"
 #include "engine/seams/WorldSeams.h"
 #include "players/PlayerDummy.h"
 #include "math/Projection.h"
@@ -45,15 +49,17 @@ class CameraPlugin : public Plugin {
 public:
     int getVersion() override { return Velorin::Engine::VERSION; }
     int init() override {
-        camera.setProjection(perspective(cameraFov(), 1.0f, 0.1f, 200.0f));
-        camera.setModelview(lookAt(cameraVector("VELORIN_CAMERA_EYE", vec3(0.0f, -9.0f, 4.0f)),
-                                   cameraVector("VELORIN_CAMERA_TARGET", vec3(0.0f, 1.0f, 1.0f)),
-                                   vec3(0.0f, 0.0f, 1.0f)));
+        place(camera, "VELORIN_CAMERA_EYE", "VELORIN_CAMERA_TARGET");
+#ifdef EDITOR_CAMERA
+        place(editor_camera, "VELORIN_EDITOR_EYE", "VELORIN_EDITOR_TARGET");
+#endif
         return 1;
     }
     int shutdown() override {
         if (engine_globals.game->getPlayer() == &camera)
             engine_globals.game->setPlayer(nullptr);
+        if (engine_globals.editor->getPlayer() == &editor_camera)
+            engine_globals.editor->setPlayer(nullptr);
         return 1;
     }
     void destroy() override {}
@@ -66,6 +72,13 @@ public:
         if (frame == 29 || frame == 30)
             Velorin::Engine::get()->runConsole(frame == 29 ? "video_grab frame30.png"
                                                            : "video_grab frame31.png");
+#ifdef EDITOR_CAMERA
+        if (frame == 35 || frame == 55)
+            engine_globals.editor->setPlayer(frame == 35 ? &editor_camera : nullptr);
+        if (frame == 49 || frame == 69)
+            Velorin::Engine::get()->runConsole(frame == 49 ? "video_grab editor.png"
+                                                           : "video_grab back.png");
+#endif
         if (frame == CAMERA_QUIT_AFTER)
             App::get()->quit();
     }
@@ -82,7 +95,15 @@ public:
     }
 
 private:
+    static void place(PlayerDummy &player, const char *eye, const char *target) {
+        player.setProjection(perspective(cameraFov(), 1.0f, 0.1f, 200.0f));
+        player.setModelview(lookAt(cameraVector(eye, vec3(0.0f, -9.0f, 4.0f)),
+                                   cameraVector(target, vec3(0.0f, 1.0f, 1.0f)),
+                                   vec3(0.0f, 0.0f, 1.0f)));
+    }
+
     PlayerDummy camera;
+    PlayerDummy editor_camera;
     int frame = 0;
 };
 

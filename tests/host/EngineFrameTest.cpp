@@ -12,6 +12,8 @@
 #include "engine/Game.h"
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
+#include "editor/Editor.h"
+#include "editor/EditorHost.h"
 #include "engine/seams/SeamCalls.h"
 #include "gui/Widget.h"
 #include "image/Image.h"
@@ -180,6 +182,24 @@ std::unique_ptr<AmbientSource> traceSound() {
     return ambient;
 }
 
+/* The editor's script as the frame runs it: a stand-in interpreter whose functions note their
+ * names, so that the trace shows where the editor's update, render and shutdown come.
+ */
+class FrameTracingEditorHost : public EditorHost {
+public:
+    EngineInterpreter *createInterpreter() override {
+        return reinterpret_cast<EngineInterpreter *>(&script);
+    }
+    int loadScript(EngineInterpreter *, const char *, const char *) override { return 1; }
+    int runFunction(EngineInterpreter *, const char *name, int) override {
+        SeamCalls::record(String::format("Editor::%s", name).get());
+        return 1;
+    }
+
+private:
+    int script = 0;
+};
+
 std::vector<std::string> taken(Vector<String> &trace) {
     std::vector<std::string> calls;
     for (const String &call : trace)
@@ -190,7 +210,6 @@ std::vector<std::string> taken(Vector<String> &trace) {
 
 const std::vector<std::string> START_UP = {
     "World::World",
-    "Editor::Editor",
     "WidgetDialogMessage::WidgetDialogMessage",
 };
 
@@ -214,7 +233,6 @@ const std::vector<std::string> SHUTDOWN = {
     "WidgetDialogMessage::~WidgetDialogMessage",
     "World::~World",
     "World::clear",
-    "Editor::~Editor",
     "Render::~Render",
     "Sound::~Sound",
     "SoundManager::~SoundManager",
@@ -248,6 +266,10 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     EXPECT_EQ(consoles, 1);
     std::unique_ptr<Gui> engine_gui = traceBackEnd();
     std::unique_ptr<AmbientSource> ambient = traceSound();
+    FrameTracingEditorHost editor_host;
+    EditorHost::set(&editor_host);
+    engine_globals.editor->editor_load();
+    ASSERT_TRUE(engine_globals.editor->isLoaded());
     taken(trace);
     EXPECT_STREQ(engine->getHomePath(), (folder.path + "home/").c_str());
     EXPECT_STREQ(engine->getCachePath(), (folder.path + "data/").c_str());

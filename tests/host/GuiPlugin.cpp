@@ -24,6 +24,14 @@
 // frame (toggled, checked or current item), "buttons: L scroll S" when L's list scroll
 // changes, and "buttons: M at X Y" when the menu box is shown.
 //
+// Built with GUI_PLUGIN_LISTS (listsplugin_x86.so): a list box L (10, 10) of multiple
+// selection with eight rows "Row 0" .. "Row 7", an editable tree box T (110, 10) of the roots
+// "Zero", "One" and "Two", and an edit text E (200, 10), 110 x 120. Logged: "lists: L SEL
+// current C" when L's selection or current item changes (SEL the selected rows joined with
+// ","), "lists: T ID under PARENT" whenever an item's parent changes (looked at every frame),
+// "lists: T dropped" at the end of an Alt-drag, "lists: E focused" and "lists: E TEXT" when
+// E's text changes (line feeds and tabs as \n and \t).
+//
 // Built with GUI_PLUGIN_CONTAINERS (containersplugin_x86.so) it puts containers instead: a
 // vertical paned (10, 10) of two 60 x 20 boxes asked to be 148 high (100 extra pixels), a tab
 // box (100, 10) with the tabs "ab" and "cd", each page holding a 60 x 30 pad, and a scroll box
@@ -32,7 +40,8 @@
 // "containers: paned grabbed" in the frame the bar takes the press, "containers: paned VALUE"
 // per change and "containers: paned clicked" at the release; "containers: tabs TAB" when the
 // current tab changes; "containers: stripe N focused"; "containers: NAME H V" (inner, outer)
-// when a scroll box's bar values change.
+// when a scroll box's bar values change, "containers: NAME panning" when it takes a drag of its
+// view.
 
 #include "corelib/Log.h"
 #include "engine/EngineInterface.h"
@@ -43,12 +52,15 @@
 #include "gui/WidgetCheckBox.h"
 #include "gui/WidgetComboBox.h"
 #include "gui/WidgetEditLine.h"
+#include "gui/WidgetEditText.h"
+#include "gui/WidgetListBox.h"
 #include "gui/WidgetMenuBar.h"
 #include "gui/WidgetMenuBox.h"
 #include "gui/WidgetScroll.h"
 #include "gui/WidgetScrollBox.h"
 #include "gui/WidgetSpinBox.h"
 #include "gui/WidgetTabBox.h"
+#include "gui/WidgetTreeBox.h"
 #include "gui/WidgetVBox.h"
 #include "gui/WidgetVPaned.h"
 #include "platform/App.h"
@@ -342,6 +354,10 @@ public:
     using WidgetScrollBox::render;
     void render(int x0, int y0, int x1, int y1) override {
         WidgetScrollBox::render(x0, y0, x1, y1);
+        int grabbed = isFocused() && Gui::getMouseGrab() == 2;
+        if (grabbed && !panning)
+            Log::message("containers: %s panning\n", name);
+        panning = grabbed;
         if (getHScrollValue() != h || getVScrollValue() != v) {
             h = getHScrollValue();
             v = getVScrollValue();
@@ -352,6 +368,7 @@ public:
 private:
     const char *name;
     int h = 0, v = 0;
+    int panning = 0;
 };
 
 void logPaned(Widget *widget) {
@@ -424,6 +441,80 @@ struct PluginContainers {
     std::vector<std::unique_ptr<Stripe>> stripes;
 };
 
+void logListSelection(Widget *widget) {
+    auto *list = static_cast<WidgetListBox *>(widget);
+    std::string selected;
+    for (int i = 0; i < list->getNumSelectedItems(); i++)
+        selected += (i ? "," : "") + std::to_string(list->getSelectedItem(i));
+    Log::message("lists: L %s current %d\n", selected.c_str(), list->getCurrentItem());
+}
+
+void logEditText(Widget *widget) {
+    std::string text;
+    for (const char *c = static_cast<WidgetEditText *>(widget)->getText(); *c; c++)
+        text += *c == '\n' ? "\\n" : *c == '\t' ? "\\t" : std::string(1, *c);
+    Log::message("lists: E %s\n", text.c_str());
+}
+
+void logEditFocus() {
+    Log::message("lists: E focused\n");
+}
+
+void logDropped() {
+    Log::message("lists: T dropped\n");
+}
+
+// The tree's parents, logged in the frame they change.
+class LoggedTree : public WidgetTreeBox {
+public:
+    using WidgetTreeBox::WidgetTreeBox;
+
+    void updateMouse(int x, int y) override {
+        WidgetTreeBox::updateMouse(x, y);
+        const std::vector<int> ids = getItems();
+        parents.resize(ids.size(), -1);
+        for (size_t i = 0; i < ids.size(); i++) {
+            const int parent = getItemParent(ids[i]);
+            if (parent != parents[i])
+                Log::message("lists: T %d under %d\n", ids[i], parent);
+            parents[i] = parent;
+        }
+    }
+
+private:
+    std::vector<int> parents;
+};
+
+// The lists plugin's widgets, on the Gui while they live.
+struct PluginLists {
+    explicit PluginLists(Gui *gui) : list(gui), tree(gui), text(gui) {
+        list.setMultiSelection(1);
+        for (int i = 0; i < 8; i++)
+            list.addItem(("Row " + std::to_string(i)).c_str());
+        list.setCallback(GUI_CHANGED, makeWidgetCallback(logListSelection));
+        for (const char *item : {"Zero", "One", "Two"})
+            tree.addItem(item);
+        tree.setEditable(1);
+        tree.setCallback(GUI_DRAG_DROP, makeWidgetCallback(logDropped));
+        text.setWidth(110);
+        text.setHeight(120);
+        text.setCallback(GUI_CHANGED, makeWidgetCallback(logEditText));
+        text.setCallback(GUI_FOCUS_IN, makeWidgetCallback(logEditFocus));
+        const struct {
+            Widget *widget;
+            int x, y;
+        } placed[] = {{&list, 10, 10}, {&tree, 110, 10}, {&text, 200, 10}};
+        for (const auto &at : placed) {
+            at.widget->setPosition(at.x, at.y);
+            gui->addChild(at.widget, GUI_ALIGN_OVERLAP);
+        }
+    }
+
+    WidgetListBox list;
+    LoggedTree tree;
+    WidgetEditText text;
+};
+
 class GuiPlugin : public Plugin {
 public:
     int getVersion() override { return Velorin::Engine::VERSION; }
@@ -435,6 +526,8 @@ public:
         buttons = std::make_unique<PluginButtons>(gui);
 #elif defined(GUI_PLUGIN_CONTAINERS)
         containers = std::make_unique<PluginContainers>(gui);
+#elif defined(GUI_PLUGIN_LISTS)
+        lists = std::make_unique<PluginLists>(gui);
 #else
         a = std::make_unique<FixtureWidget>(gui, "A", 40, 40, 0);
         b = std::make_unique<FixtureWidget>(gui, "B", 140, 40, GUI_CURSOR_MOVE);
@@ -450,6 +543,7 @@ public:
         widgets.reset();
         buttons.reset();
         containers.reset();
+        lists.reset();
         return 1;
     }
     void destroy() override {}
@@ -470,6 +564,7 @@ private:
     std::unique_ptr<PluginWidgets> widgets;
     std::unique_ptr<PluginButtons> buttons;
     std::unique_ptr<PluginContainers> containers;
+    std::unique_ptr<PluginLists> lists;
     int ready = 0;
 };
 

@@ -5,7 +5,8 @@
 // or the move cursor a widget asks for) as ImageMagick crops it; the tooltip shows after 0.4 s
 // of rest, placed by the rule for the width Pillow measures in the same font; a focused edit
 // line with a selection is drawn as numpy composes it from the skin's images (flat where the
-// line samples them) and FreeType's glyphs (tests/gui/scripts/edit_line_pixels.py).
+// line samples them) and FreeType's glyphs (tests/gui/scripts/edit_line_pixels.py); list and
+// tree rows take modified clicks and Alt-drags, and an edit text typed keys and the clipboard.
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
@@ -584,9 +585,90 @@ TEST_F(HostGui, ContainersUnderTheMouse) {
 
     moveTo(HOST_CONTAINERS_EMPTY);
     xdotool({"mousedown", "1"});
+    // A move that came in the press's own frame would go before the box takes the drag.
+    ASSERT_TRUE(folder.waitForEntry("=m containers: outer panning", HOST_GUI_LIMIT_MS));
     moveTo(HOST_CONTAINERS_EMPTY_MOVED);
     ASSERT_TRUE(folder.waitForEntry("=m containers: outer 320 320", HOST_GUI_LIMIT_MS));
     xdotool({"mouseup", "1"});
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
+namespace {
+
+// The lists plugin's places (the GUI's 14-pixel DejaVu Sans, rows of 14): list rows from 10
+// down, the tree's rows beside it (texts from one font size in), the edit text.
+int hostListRow(int row) {
+    return 10 + 14 * row + 7;
+}
+constexpr int HOST_LISTS_TREE_X = 110 + 25;
+constexpr int HOST_LISTS_LEFT_OF_TREE = 100;
+constexpr int HOST_LISTS_EDIT[2] = {250, 40};
+
+} // namespace
+
+/* The list box, the tree box and the edit text under the real keyboard, mouse and clipboard: a
+ * click, a Shift-click and a Ctrl-click on list rows give the selections of the list's rules;
+ * an Alt-drag puts a tree item under another while the mouse is over it, then back to the root
+ * left of the box, GUI_DRAG_DROP at the release; typed text with Tab and Return (which keeps the
+ * indentation), its lines selected with Shift and copied with Ctrl+C as the lines joined with
+ * "\n", and a clipboard of two lines pasted over the selection with Ctrl+V.
+ */
+TEST_F(HostGui, ListsTreesAndEditText) {
+    startHost(LISTS_PLUGIN);
+    // A press held over a few frames: the range of a Shift press is taken while it is held.
+    auto pressRow = [&](int row, const char *key, const std::string &entry) {
+        moveTo({20, hostListRow(row)});
+        if (*key)
+            xdotool({"keydown", key});
+        xdotool({"mousedown", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        xdotool({"mouseup", "1"});
+        if (*key)
+            xdotool({"keyup", key});
+        ASSERT_TRUE(folder.waitForEntry(entry, HOST_GUI_LIMIT_MS)) << entry;
+    };
+    pressRow(2, "", "=m lists: L 2 current 2");
+    pressRow(5, "shift", "=m lists: L 2,3,4,5 current 2");
+    pressRow(3, "ctrl", "=m lists: L 2,4,5 current 3");
+
+    moveTo({HOST_LISTS_TREE_X, hostListRow(1)});
+    xdotool({"keydown", "alt"});
+    xdotool({"mousedown", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    moveTo({HOST_LISTS_TREE_X, hostListRow(0)});
+    ASSERT_TRUE(folder.waitForEntry("=m lists: T 1 under 0", HOST_GUI_LIMIT_MS));
+    moveTo({HOST_LISTS_LEFT_OF_TREE, hostListRow(0)});
+    ASSERT_TRUE(folder.waitForEntry("=m lists: T 1 under -1", HOST_GUI_LIMIT_MS));
+    xdotool({"mouseup", "1"});
+    xdotool({"keyup", "alt"});
+    ASSERT_TRUE(folder.waitForEntry("=m lists: T dropped", HOST_GUI_LIMIT_MS));
+
+    click(HOST_LISTS_EDIT, "=m lists: E focused");
+    xdotool({"key", "--delay", "40", "Tab"});
+    xdotool({"type", "--delay", "40", "ab"});
+    xdotool({"key", "--delay", "40", "Return"});
+    xdotool({"type", "--delay", "40", "c"});
+    ASSERT_TRUE(folder.waitForEntry("=m lists: E \\tab\\n\\tc", HOST_GUI_LIMIT_MS));
+    xdotool({"key", "--delay", "40", "shift+Home", "shift+Up", "ctrl+c"});
+    std::string copied;
+    for (int attempt = 0; attempt < 200 && copied != "\tab\n\tc"; attempt++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        copied = hostClipboard();
+    }
+    EXPECT_EQ(copied, "\tab\n\tc");
+    // xclip owns the clipboard in the foreground until the test ends.
+    ChildProcess owner({"xclip", "-quiet", "-i", "-selection", "clipboard"}, {.errors_too = true});
+    ASSERT_TRUE(owner.isStarted());
+    owner.write("x\ny");
+    owner.closeInput();
+    for (int attempt = 0; attempt < 200 && hostClipboard() != "x\ny"; attempt++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    xdotool({"key", "ctrl+v"});
+    ASSERT_TRUE(folder.waitForEntry("=m lists: E x\\ny", HOST_GUI_LIMIT_MS));
 
     host->signal(SIGTERM);
     std::string output = host->readAll(HOST_GUI_LIMIT_MS);

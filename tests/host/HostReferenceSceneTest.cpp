@@ -152,6 +152,47 @@ TEST_F(HostReferenceScene, TheScreenshotEqualsTheModelOfTheScene) {
     EXPECT_LT(differing, 0.005 * REFERENCE_WIDTH * REFERENCE_HEIGHT);
 }
 
+/* The editor's player takes the camera while it is set, without any editor script: from frame 35
+ * to 55 the screen shows the scene from the editor player's pose, as the model draws it from
+ * there, and afterwards the game's view again.
+ */
+TEST_F(HostReferenceScene, TheEditorsPlayerTakesTheCameraAndGivesItBack) {
+    setenv("VELORIN_EDITOR_EYE", "5 -5 3", 1);
+    setenv("VELORIN_EDITOR_TARGET", "0 0 0.5", 1);
+    ProcessResult run;
+    {
+        OpenGLRunOptions options;
+        run = folder.run(referenceArgs(EDITOR_PLUGIN));
+    }
+    unsetenv("VELORIN_EDITOR_EYE");
+    unsetenv("VELORIN_EDITOR_TARGET");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string game_model = folder.path + "game.ppm";
+    ProcessResult modelled = referenceModel(folder, REFERENCE_WIDTH, REFERENCE_HEIGHT, game_model);
+    ASSERT_EQ(modelled.status, 0) << modelled.output;
+    std::string editor_model = folder.path + "editor.ppm";
+    {
+        setenv("VELORIN_CAMERA_EYE", "5 -5 3", 1);
+        modelled = referenceModel(folder, REFERENCE_WIDTH, REFERENCE_HEIGHT, editor_model);
+        setenv("VELORIN_CAMERA_EYE", "0 -8 4", 1);
+    }
+    ASSERT_EQ(modelled.status, 0) << modelled.output;
+    const struct {
+        const char *screenshot;
+        const std::string &model;
+    } views[] = {{"frame30.png", game_model}, {"editor.png", editor_model},
+                 {"back.png", game_model}};
+    for (const auto &view : views) {
+        SCOPED_TRACE(view.screenshot);
+        double rmse = referenceMetric({"-metric", "RMSE"}, folder.path + "screenshots/" +
+                                      view.screenshot, view.model, true);
+        EXPECT_GE(rmse, 0.0) << "no comparison";
+        EXPECT_LT(rmse, 0.02);
+    }
+    // The two poses see the scene differently.
+    EXPECT_GT(referenceMetric({"-metric", "RMSE"}, game_model, editor_model, true), 0.05);
+}
+
 /* The reference camera (ReferenceCamera, as the camera plugin builds it: a square-view
  * projection, which the render corrects for the target's aspect) rendered off screen by the
  * world's script at frame 20.

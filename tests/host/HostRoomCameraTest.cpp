@@ -1,7 +1,10 @@
 // The room as tools/run shows it, on a private X server through OpenGL (llvmpipe): the host
 // loads it with tools/run's console command, and its world script makes the room's own camera
 // the game's. After 60 frames the window's screenshot (ImageMagick's import) is mostly the
-// room: fewer than half of its pixels have the colour a frame without a camera clears to.
+// room: fewer than half of its pixels have the colour a frame without a camera clears to. The
+// world script binds the keys and the mouse to the camera: w held (xdotool) flies it forward
+// at the spectator's walking speed, as a copy of the script that logs the camera every frame
+// shows, and the window's picture changes; a move of the pointer turns it.
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/HostWindow.h"
@@ -10,11 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -22,7 +30,8 @@ const int ROOM_CAMERA_LIMIT_MS = 240000;
 
 class HostRoomCamera : public testing::Test {
 public:
-    static void SetUpTestSuite() { server.start(); }
+    // Held keys do not repeat: a key held down is one press.
+    static void SetUpTestSuite() { server.start({"-r"}); }
     static void TearDownTestSuite() { server.stop(); }
 
 protected:
@@ -48,6 +57,15 @@ bool roomBackground(const std::vector<std::string> &entries, int rgb[3]) {
     return false;
 }
 
+// The window's pixels (8-bit RGB) as ImageMagick's import takes them, through the file given.
+std::string windowShot(const std::string &window, const std::string &path) {
+    ProcessResult taken =
+        hostWindowTool({"import", "-window", window, "-depth", "8", "rgb:" + path});
+    EXPECT_EQ(taken.status, 0) << taken.output;
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 TEST_F(HostRoomCamera, TheRoomIsSeenThroughItsOwnCamera) {
     folder.copyEngineData("core");
     folder.copyEngineData("core_render");
@@ -61,25 +79,13 @@ TEST_F(HostRoomCamera, TheRoomIsSeenThroughItsOwnCamera) {
     }
     std::string window = pointIntoHostWindow(ROOM_CAMERA_LIMIT_MS);
     ASSERT_TRUE(folder.waitForEntry("m frame: 60 background", ROOM_CAMERA_LIMIT_MS));
-    std::string shot = folder.path + "room.rgb";
-    ProcessResult taken = hostWindowTool({"import", "-window", window, "-depth", "8", "rgb:" + shot});
-    EXPECT_EQ(taken.status, 0) << taken.output;
+    std::string pixels = windowShot(window, folder.path + "room.rgb");
     host->signal(SIGTERM);
     std::string output = host->readAll(ROOM_CAMERA_LIMIT_MS);
     EXPECT_EQ(host->wait(ROOM_CAMERA_LIMIT_MS), 0) << output;
 
     int background[3];
     ASSERT_TRUE(roomBackground(folder.logEntries(), background));
-    std::string pixels;
-    {
-        FILE *file = std::fopen(shot.c_str(), "rb");
-        ASSERT_NE(file, nullptr);
-        char buffer[4096];
-        size_t read;
-        while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            pixels.append(buffer, read);
-        std::fclose(file);
-    }
     ASSERT_EQ(pixels.size(), size_t(320 * 240 * 3));
     size_t cleared = 0;
     for (size_t at = 0; at < pixels.size(); at += 3) {
@@ -91,6 +97,116 @@ TEST_F(HostRoomCamera, TheRoomIsSeenThroughItsOwnCamera) {
     EXPECT_LT(cleared, pixels.size() / 3 / 2)
         << cleared << " pixels of the background " << background[0] << " " << background[1]
         << " " << background[2];
+}
+
+// One frame of the room's camera as the logging copy of its script reports it: the time flown
+// (the frames' times added up), the camera's place and the way it looks.
+struct CameraFrame {
+    double time = 0.0;
+    double place[3] = {};
+    double look[3] = {};
+};
+
+std::vector<CameraFrame> cameraFrames(const std::vector<std::string> &entries) {
+    std::vector<CameraFrame> frames;
+    for (const std::string &entry : entries) {
+        CameraFrame f;
+        if (std::sscanf(entry.c_str(), "m camera: %lf %lf %lf %lf %lf %lf %lf", &f.time,
+                        &f.place[0], &f.place[1], &f.place[2], &f.look[0], &f.look[1],
+                        &f.look[2]) == 7)
+            frames.push_back(f);
+    }
+    return frames;
+}
+
+const char *const CAMERA_LOG = R"(
+float clock;
+int update() {
+	clock += engine.app.getIFps();
+	Player p = engine.game.getPlayer();
+	mat4 m = p.getIModelview();
+	vec3 t = m.col33;
+	vec3 f = -m.col23;
+	log.message("camera: %f %f %f %f %f %f %f\n", clock, t.x, t.y, t.z, f.x, f.y, f.z);
+	return 1;
+}
+)";
+
+TEST_F(HostRoomCamera, TheRoomsCameraFliesWithTheKeysAndTurnsWithTheMouse) {
+    folder.copyEngineData("core");
+    folder.copyEngineData("core_render");
+    std::ofstream(folder.path + "data/core_render/core_render.cpp", std::ios::app) << CAMERA_LOG;
+    std::unique_ptr<ChildProcess> host;
+    {
+        OpenGLRunOptions options;
+        host = folder.start({"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1",
+                             "-video_width", "160", "-video_height", "120", "-console_command",
+                             "world_load core_render/core_render"});
+    }
+    std::string window = pointIntoHostWindow(ROOM_CAMERA_LIMIT_MS);
+    ASSERT_TRUE(folder.waitForEntry("m camera:", ROOM_CAMERA_LIMIT_MS));
+    auto frames = [&] { return cameraFrames(folder.logEntries()); };
+    // Waits until the camera has flown that long since the frame given.
+    auto flown = [&](double since, double seconds) {
+        auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(ROOM_CAMERA_LIMIT_MS);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::vector<CameraFrame> now = frames();
+            if (!now.empty() && now.back().time - since >= seconds)
+                return now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "the camera's clock stopped";
+        return frames();
+    };
+    double pressed = frames().back().time;
+    std::string still = windowShot(window, folder.path + "still.rgb");
+    ProcessResult down = hostWindowTool({"xdotool", "keydown", "w"});
+    EXPECT_EQ(down.status, 0) << down.output;
+    std::vector<CameraFrame> held = flown(pressed, 1.5);
+    ProcessResult up = hostWindowTool({"xdotool", "keyup", "w"});
+    EXPECT_EQ(up.status, 0) << up.output;
+    std::string flown_to = windowShot(window, folder.path + "flown.rgb");
+    ASSERT_EQ(still.size(), size_t(160 * 120 * 3));
+    ASSERT_EQ(flown_to.size(), still.size());
+    size_t changed = 0;
+    for (size_t at = 0; at < still.size(); at++)
+        changed += std::abs(int((unsigned char)still[at]) - int((unsigned char)flown_to[at])) > 8;
+    EXPECT_GT(changed, still.size() / 4) << "the screen changed as the camera flew";
+
+    // The speed over the last half second of the hold, once the camera has reached its
+    // walking speed (2 m/s, reached after 0.5 s at an acceleration of 4), along its view.
+    ASSERT_GE(held.size(), 2u);
+    const CameraFrame &last = held.back();
+    size_t from = held.size() - 1;
+    while (from > 0 && last.time - held[from].time < 0.5)
+        from--;
+    const CameraFrame &first = held[from];
+    double moved[3], distance = 0.0, along = 0.0;
+    for (int i = 0; i < 3; i++) {
+        moved[i] = last.place[i] - first.place[i];
+        distance += moved[i] * moved[i];
+        along += moved[i] * last.look[i];
+    }
+    distance = std::sqrt(distance);
+    double seconds = last.time - first.time;
+    ASSERT_GT(seconds, 0.3);
+    EXPECT_NEAR(distance / seconds, 2.0, 0.2) << distance << " m in " << seconds << " s";
+    EXPECT_NEAR(along / distance, 1.0, 1e-3) << "forward, along the view";
+
+    ProcessResult turned =
+        hostWindowTool({"xdotool", "mousemove_relative", "--sync", "--", "30", "0"});
+    EXPECT_EQ(turned.status, 0) << turned.output;
+    std::vector<CameraFrame> after = flown(last.time, 0.5);
+    const CameraFrame &now = after.back();
+    double same = 0.0;
+    for (int i = 0; i < 3; i++)
+        same += now.look[i] * last.look[i];
+    EXPECT_LT(same, 0.999) << "the pointer turned the camera";
+    EXPECT_NEAR(now.look[2], last.look[2], 1e-3) << "about the world's up";
+    host->signal(SIGTERM);
+    std::string output = host->readAll(ROOM_CAMERA_LIMIT_MS);
+    EXPECT_EQ(host->wait(ROOM_CAMERA_LIMIT_MS), 0) << output;
 }
 
 } // namespace

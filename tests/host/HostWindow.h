@@ -25,8 +25,11 @@ inline std::string pointIntoHostWindow(int timeout_ms) {
         {"xdotool", "search", "--sync", "--onlyvisible", "--name", "Velorin"}, timeout_ms);
     EXPECT_EQ(found.status, 0) << found.output;
     std::string window = found.output.substr(0, found.output.find('\n'));
-    ProcessResult moved =
-        hostWindowTool({"xdotool", "mousemove", "--sync", "--window", window, "20", "20"});
+    // A synchronous move waits for a motion, which a move to where the pointer already is (a
+    // window before this one at the same place) never makes: the pointer leaves for the
+    // screen's corner first.
+    ProcessResult moved = hostWindowTool(
+        {"xdotool", "mousemove", "0", "0", "mousemove", "--sync", "--window", window, "20", "20"});
     EXPECT_EQ(moved.status, 0) << moved.output;
     return window;
 }

@@ -5,6 +5,7 @@
 // synchronised emitters, random emitters and segment hits checked against Embree.
 
 #include "tests/objects/DecalFixture.h"
+#include "tests/objects/ParticleFountain.h"
 
 #include "corelib/Buffer.h"
 #include "corelib/Xml.h"
@@ -86,17 +87,7 @@ protected:
             parent->addChild(particles);
         return particles;
     }
-    // Particles that fall straight down from the emitter, fast, never dying in a test.
-    static void fountain(ObjectParticles &particles) {
-        particles.setWarming(0);
-        particles.setSpawnRate(20.0f);
-        particles.setEmitterDirection(vec3(0.0f, 0.0f, -1.0f));
-        particles.setEmitterSpread(vec3(0.0f));
-        particles.setVelocity(5.0f, 0.0f);
-        particles.setLife(100.0f, 0.0f);
-        particles.setRadius(0.01f, 0.0f);
-        particles.setEmitterEnabled(1);
-    }
+    static void fountain(ObjectParticles &particles) { makeFountain(particles); }
     // A reflector half a unit below the emitter, across its path.
     static void floor(ObjectParticles &particles) {
         int num = particles.addDeflector();

@@ -15,6 +15,10 @@
 #include "tests/world/NodeFakes.h"
 
 #include <memory>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 // Owns its nodes; they go before the world that indexes them.
@@ -58,6 +62,48 @@ public:
     FakeWorld world;
     std::vector<std::unique_ptr<Node>> nodes;
 };
+
+// A ball (size.x its radius) or a box turned about z, standing on the floor at centre, and its
+// section in the floor's plane as the path_clearance oracle reads it: " 0 cx cy r" or
+// " 4 x0 y0 x1 y1 x2 y2 x3 y3".
+inline void addObstacleSection(NavigationScene &scene, bool ball, const vec3 &centre,
+                               const vec3 &size, float angle, std::ostream &sections) {
+    if (ball) {
+        scene.addSphere(centre, size.x);
+        sections << " 0 " << centre.x << " " << centre.y << " " << size.x;
+        return;
+    }
+    ObstacleBox *box = scene.addBox(centre, size, angle);
+    sections << " 4";
+    for (int k = 0; k < 4; k++) {
+        vec3 corner((k == 1 || k == 2) ? size.x * 0.5f : -size.x * 0.5f,
+                    k >= 2 ? size.y * 0.5f : -size.y * 0.5f, 0.0f);
+        vec3 w = box->getWorldTransform() * corner;
+        sections << " " << w.x << " " << w.y;
+    }
+}
+
+// count random obstacles on the floor, centres drawn from coordinate: every ball_every-th a ball
+// of radius side / 2, the others boxes of two sides from side turned about z by angle. Gives
+// their sections.
+inline std::string addRandomObstacles(NavigationScene &scene, std::mt19937 &random, int count,
+                                      int ball_every,
+                                      std::uniform_real_distribution<float> coordinate,
+                                      std::uniform_real_distribution<float> side,
+                                      std::uniform_real_distribution<float> angle) {
+    std::ostringstream sections;
+    sections.precision(9);
+    for (int i = 0; i < count; i++) {
+        vec3 centre(coordinate(random), coordinate(random), 0.0f);
+        if (i % ball_every == ball_every - 1) {
+            addObstacleSection(scene, true, centre, vec3(side(random) * 0.5f), 0.0f, sections);
+            continue;
+        }
+        vec3 size(side(random), side(random), 2.0f);
+        addObstacleSection(scene, false, centre, size, angle(random), sections);
+    }
+    return sections.str();
+}
 
 inline std::vector<vec3> routePoints(const PathRoute &route) {
     std::vector<vec3> points;

@@ -24,8 +24,8 @@ TEST(NavigationPlanner, PointsLengthsAndTheShorterPath) {
     Navigation::add_point(path, vec3(0.0011f, 0.0f, 0.0f), nullptr);
     EXPECT_EQ(path.size(), 2);
     EXPECT_EQ(Navigation::get_path_length(makePath({vec3(1.0f)})), 0.0f);
-    EXPECT_FLOAT_EQ(Navigation::get_path_length(makePath(
-                        {vec3(0.0f), vec3(3.0f, 4.0f, 0.0f), vec3(3.0f, 4.0f, 2.0f)})),
+    EXPECT_FLOAT_EQ(Navigation::get_path_length(
+                        makePath({vec3(0.0f), vec3(3.0f, 4.0f, 0.0f), vec3(3.0f, 4.0f, 2.0f)})),
                     7.0f);
     struct Case {
         PathPoints offered;
@@ -113,27 +113,7 @@ TEST(NavigationPlanner, PathsKeepTheRadiusFromEverySection) {
         NavigationScene scene;
         NavigationSector *sector = scene.addSector(vec3(0.0f), vec3(24.0f, 24.0f, 4.0f));
         int count = 1 + world % 20;
-        std::ostringstream sections;
-        sections.precision(9);
-        for (int i = 0; i < count; i++) {
-            vec3 centre(coordinate(random), coordinate(random), 0.0f);
-            if (i % 3 == 2) {
-                float r = side(random) * 0.5f;
-                scene.addSphere(centre, r);
-                sections << " 0 " << centre.x << " " << centre.y << " " << r;
-                continue;
-            }
-            vec3 size(side(random), side(random), 2.0f);
-            float a = angle(random);
-            ObstacleBox *box = scene.addBox(centre, size, a);
-            sections << " 4";
-            for (int k = 0; k < 4; k++) {
-                vec3 corner((k == 1 || k == 2) ? size.x * 0.5f : -size.x * 0.5f,
-                            k >= 2 ? size.y * 0.5f : -size.y * 0.5f, 0.0f);
-                vec3 w = box->getWorldTransform() * corner;
-                sections << " " << w.x << " " << w.y;
-            }
-        }
+        std::string sections = addRandomObstacles(scene, random, count, 3, coordinate, side, angle);
         scene.settle();
         PathRoute route(0.2f);
         for (int pair = 0; pair < 3; pair++) {
@@ -143,8 +123,7 @@ TEST(NavigationPlanner, PathsKeepTheRadiusFromEverySection) {
                 continue;
             EXPECT_EQ(p.points.front(), from);
             EXPECT_EQ(p.points.back(), to);
-            input << route.getRadius() << " " << count << sections.str() << " "
-                  << p.points.size();
+            input << route.getRadius() << " " << count << sections << " " << p.points.size();
             for (const vec3 &q : p.points)
                 input << " " << q.x << " " << q.y;
             input << "\n";
@@ -205,9 +184,9 @@ TEST(NavigationPlanner, SmoothingCutsFreeCornersAndKeepsTheEnds) {
     scene.addBox(vec3(0.0f, 0.0f, 0.0f), vec3(2.0f, 2.0f, 2.0f));
     scene.settle();
     PathRoute route(0.1f);
-    sector->path_points = makePath({vec3(-5.0f, 0.0f, 0.0f), vec3(-3.0f, 4.0f, 0.0f),
-                                    vec3(-1.0f, -3.0f, 0.0f), vec3(3.0f, 3.0f, 0.0f),
-                                    vec3(5.0f, 0.0f, 0.0f)});
+    sector->path_points =
+        makePath({vec3(-5.0f, 0.0f, 0.0f), vec3(-3.0f, 4.0f, 0.0f), vec3(-1.0f, -3.0f, 0.0f),
+                  vec3(3.0f, 3.0f, 0.0f), vec3(5.0f, 0.0f, 0.0f)});
     sector->path_length = Navigation::get_path_length(sector->path_points);
     float before = sector->path_length;
     sector->smooth_path(&route);

@@ -27,11 +27,7 @@ namespace {
 
 // The numbers rigid_body.py prints for the evaluation, in order.
 std::vector<double> rigidOracle(const char *evaluation, const std::string &input) {
-    std::istringstream lines(runPhysicsScript("rigid_body", input, {evaluation}));
-    std::vector<double> numbers;
-    for (double value; lines >> value;)
-        numbers.push_back(value);
-    return numbers;
+    return runPhysicsNumbers("rigid_body", input, {evaluation});
 }
 
 void expectClose(double value, double expected, double tolerance, const std::string &what) {
@@ -143,14 +139,22 @@ TEST_F(BodyRigidTest, MassPropertiesAreTheParallelAxisSums) {
         {{Shape::SHAPE_BOX, {1.0f, 1.0f, 1.0f}, 1.0f, translate(-0.5f, 0.0f, 0.0f)},
          {Shape::SHAPE_BOX, {1.0f, 1.0f, 1.0f}, 1.0f, translate(0.5f, 0.0f, 0.0f)}},
         {{Shape::SHAPE_SPHERE, {0.5f, 0.0f, 0.0f}, 2.0f, translate(0.0f, 0.0f, 1.0f)},
-         {Shape::SHAPE_CAPSULE, {0.25f, 1.0f, 0.0f}, 1.0f,
+         {Shape::SHAPE_CAPSULE,
+          {0.25f, 1.0f, 0.0f},
+          1.0f,
           translate(1.0f, 0.0f, 0.0f) * rotateX(90.0f)},
-         {Shape::SHAPE_BOX, {0.5f, 1.0f, 2.0f}, 3.0f,
+         {Shape::SHAPE_BOX,
+          {0.5f, 1.0f, 2.0f},
+          3.0f,
           translate(-1.0f, 0.5f, 0.0f) * rotate(vec3(1.0f, 1.0f, 0.0f), 30.0f)},
-         {Shape::SHAPE_CYLINDER, {0.3f, 0.8f, 0.0f}, 1.5f,
+         {Shape::SHAPE_CYLINDER,
+          {0.3f, 0.8f, 0.0f},
+          1.5f,
           translate(0.2f, -1.0f, 0.4f) * rotateY(60.0f)}},
         {{Shape::SHAPE_BOX, {0.1f, 0.1f, 10.0f}, 1.0f, mat4_identity}},
-        {{Shape::SHAPE_CAPSULE, {0.05f, 8.0f, 0.0f}, 2.0f,
+        {{Shape::SHAPE_CAPSULE,
+          {0.05f, 8.0f, 0.0f},
+          2.0f,
           translate(0.0f, 3.0f, -1.0f) * rotateY(45.0f)}},
         {{Shape::SHAPE_SPHERE, {1.0f, 0.0f, 0.0f}, 4.0f, translate(2.0f, 0.0f, 0.0f)},
          {Shape::SHAPE_BOX, {1.0f, 1.0f, 1.0f}, 9.0f, translate(-3.0f, 0.0f, 0.0f), 0}},
@@ -277,9 +281,8 @@ TEST_F(BodyRigidTest, FreeFallIsTheSemiImplicitSequence) {
     for (const Case &c : cases)
         input << physics->getIFps() << ' ' << steps << ' ' << c.mass << ' ' << c.gravity.x << ' '
               << c.gravity.y << ' ' << c.gravity.z << ' ' << c.world_damping << ' '
-              << c.body_damping << ' ' << c.velocity.x << ' ' << c.velocity.y << ' '
-              << c.velocity.z << ' ' << c.position.x << ' ' << c.position.y << ' '
-              << c.position.z << '\n';
+              << c.body_damping << ' ' << c.velocity.x << ' ' << c.velocity.y << ' ' << c.velocity.z
+              << ' ' << c.position.x << ' ' << c.position.y << ' ' << c.position.z << '\n';
     std::vector<double> expected = rigidOracle("fall", input.str());
     ASSERT_EQ(expected.size(), std::size(cases) * (steps * 3 + 3));
     for (size_t i = 0; i < std::size(cases); i++) {
@@ -515,8 +518,7 @@ TEST_F(BodyRigidTest, NewContactsCombineTheirPartners) {
     EXPECT_FLOAT_EQ(a->getContactRestitution(1), 0.5f) << "an int parameter is not read";
     EXPECT_EQ(b->isFrozen(), 0) << "the partner wakes";
     physics->flush_callbacks();
-    EXPECT_EQ(physicsEvents(),
-              (std::vector<std::string>{"a a 0", "b a 0", "parent a 0", "a a 1"}));
+    EXPECT_EQ(physicsEvents(), (std::vector<std::string>{"a a 0", "b a 0", "parent a 0", "a a 1"}));
     parent.setContactCallback(nullptr);
     b->setParent(nullptr);
 }
@@ -745,9 +747,9 @@ TEST_F(BodyRigidTest, ShapesFromTheObjectsMesh) {
     {
         ObjectMeshDynamic mesh;
         mesh.setWorldTransform(translate(0.0f, 0.0f, 5.0f));
-        const int corners[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4},
-                                    {1, 5, 4}, {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6},
-                                    {1, 3, 5}, {3, 7, 5}};
+        const int corners[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6},
+                                    {0, 1, 4}, {1, 5, 4}, {2, 6, 3}, {3, 6, 7},
+                                    {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
         for (float x : {-3.0f, 2.0f}) {
             int base = mesh.getNumVertex();
             for (int k = 0; k < 8; k++)
@@ -885,12 +887,11 @@ TEST_F(BodyRigidFileTest, TheElementHoldsWhatDiffers) {
     Xml xml("body");
     ASSERT_EQ(body->saveWorld(&xml), 1);
     std::string text = xml.getSubTree().get();
-    for (const char *key : {"freezable>0<", "shape_based>0<", "mass>2.5<",
-                            "inertia>2 0.25 0 0 0.25 2 0 0 0 0 2 0<", "center_of_mass>0.5 -0.25 1<",
-                            "linear_scale>1 0.5 0<", "angular_scale>0.25 1 1<",
-                            "linear_damping>0.1<", "angular_damping>0.2<",
-                            "max_linear_velocity>30<", "max_angular_velocity>0<",
-                            "frozen_linear_velocity>0.3<", "frozen_angular_velocity>0.4<"})
+    for (const char *key :
+         {"freezable>0<", "shape_based>0<", "mass>2.5<", "inertia>2 0.25 0 0 0.25 2 0 0 0 0 2 0<",
+          "center_of_mass>0.5 -0.25 1<", "linear_scale>1 0.5 0<", "angular_scale>0.25 1 1<",
+          "linear_damping>0.1<", "angular_damping>0.2<", "max_linear_velocity>30<",
+          "max_angular_velocity>0<", "frozen_linear_velocity>0.3<", "frozen_angular_velocity>0.4<"})
         EXPECT_NE(text.find(key), std::string::npos) << key << " in " << text;
     std::string expected = canonicalXml(xml, "rigid_first");
     body.reset();
@@ -924,8 +925,8 @@ TEST_F(BodyRigidFileTest, TheElementIsChecked) {
         {"<body><shape_based>0</shape_based><inertia>1 0 0 0 0 1 0 0 0 0 1</inertia></body>", 0,
          "Xml::getFloatArrayData(): can't read 11 array element in \"inertia\" node\n"
          "BodyRigid::loadWorld(): bad \"inertia\" value\n"},
-        {"<body><shape_based>0</shape_based><center_of_mass>0 -1e40 0</center_of_mass></body>",
-         0, "BodyRigid::loadWorld(): bad \"center_of_mass\" value\n"},
+        {"<body><shape_based>0</shape_based><center_of_mass>0 -1e40 0</center_of_mass></body>", 0,
+         "BodyRigid::loadWorld(): bad \"center_of_mass\" value\n"},
         {"<body><angular_scale>1 1 1 1</angular_scale></body>", 0,
          "Xml::getFloatArrayData(): too many array elements in \"angular_scale\" node\n"
          "BodyRigid::loadWorld(): bad \"angular_scale\" value\n"},
@@ -989,8 +990,8 @@ TEST_F(BodyRigidFileTest, TheStateRoundTrips) {
 }
 
 // The snapshot part: the velocities and the forces only when some component is not below
-// 1e-6; restoring places the body and its shapes, and refuses what is not finite and an
-// orientation that is not a unit quaternion.
+// 1e-6; restoring places the body and its shapes, and refuses what is not finite, an
+// orientation that is not a unit quaternion and a negative rest counter.
 TEST_F(BodyRigidFileTest, TheSnapshotPart) {
     BodyRigid still;
     Buffer plain;
@@ -1034,6 +1035,16 @@ TEST_F(BodyRigidFileTest, TheSnapshotPart) {
     long_quat.write(stretched.data(), 1, stretched.size());
     long_quat.seekSet(0);
     EXPECT_EQ(still.restore_flags(long_quat), 0);
+    EXPECT_EQ(savedState(still), kept);
+
+    // A negative rest counter would count down past the smallest int.
+    std::string negative(reinterpret_cast<const char *>(plain.getData()), plain.getSize());
+    const int below = -1;
+    std::memcpy(&negative[2 + 12 + 16 + 1], &below, 4);
+    Buffer counted;
+    counted.write(negative.data(), 1, negative.size());
+    counted.seekSet(0);
+    EXPECT_EQ(still.restore_flags(counted), 0);
     EXPECT_EQ(savedState(still), kept);
 }
 

@@ -230,8 +230,8 @@ TEST_F(PhysicsTest, TheStateFollowsItsLayout) {
     EXPECT_EQ(savedState(*physics), bytes);
 }
 
-// A state cut at any byte, a value that is not finite or a snapshot this build cannot hold is
-// refused and changes nothing; values out of range are clamped by the setters.
+// A state cut at any byte, a value that is not finite or a count of snapshots the state does not
+// hold is refused and changes nothing; values out of range are clamped by the setters.
 TEST_F(PhysicsTest, DamagedStatesChangeNothing) {
     std::string bytes = fromHex(runPhysicsScript("physics_state", "", {"physics"}));
     physics->setNumIterations(3);
@@ -260,7 +260,7 @@ TEST_F(PhysicsTest, DamagedStatesChangeNothing) {
     snapshots[bytes.size() - 4] = 2;
     log.clear();
     EXPECT_EQ(restoredState(*physics, snapshots), 0);
-    EXPECT_EQ(log.errors, "PhysicsScene::restoreState(): bad number of scenes 2\n"
+    EXPECT_EQ(log.errors, "PhysicsScene::restoreState(): unexpected end of stream\n"
                           "Physics::restoreState(): can't restore scene\n");
     EXPECT_EQ(savedState(*physics), before);
 

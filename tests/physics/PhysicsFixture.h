@@ -8,11 +8,13 @@
 #pragma once
 
 #include "corelib/Buffer.h"
+#include "corelib/ConsoleVariable.h"
 #include "corelib/Factory.h"
 #include "corelib/Stream.h"
 #include "corelib/Xml.h"
 #include "physics/Body.h"
 #include "physics/Physics.h"
+#include "physics/PhysicsConsoleVariables.h"
 #include "physics/PhysicsHost.h"
 #include "physics/collision/Joint.h"
 #include "platform/EngineGlobals.h"
@@ -23,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -57,8 +61,12 @@ public:
         plugin_threads.push_back(std::this_thread::get_id());
     }
     void flushWorld() override {
-        std::lock_guard<std::mutex> guard(lock);
-        world_threads.push_back(std::this_thread::get_id());
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            world_threads.push_back(std::this_thread::get_id());
+        }
+        if (world_flush)
+            world_flush();
     }
     void removeScriptCallbacks(const void *object) override {
         std::lock_guard<std::mutex> guard(lock);
@@ -74,12 +82,32 @@ public:
     int world_loaded = 1;
     float world_distance = 1e9f;
     int editor_loaded = 0;
+    // What the world's flush does, if the test gives it anything (its spatial index's update).
+    std::function<void()> world_flush;
 
     std::atomic<int> plugin_flushes = 0;
     std::mutex lock;
     std::vector<std::thread::id> plugin_threads;
     std::vector<std::thread::id> world_threads;
     std::vector<const void *> removed;
+};
+
+// The console variable of that name.
+inline ConsoleVariable<int> *physicsVariable(const char *name) {
+    for (ConsoleVariableBase *v = ConsoleVariableBase::getHead(); v; v = v->getNext()) {
+        if (strcmp(v->getName(), name) == 0)
+            return static_cast<ConsoleVariable<int> *>(v);
+    }
+    return nullptr;
+}
+
+// Sets physics_threaded for the life of the object.
+struct ThreadedSetting {
+    explicit ThreadedSetting(int value) : saved(getPhysicsThreaded()) {
+        physicsVariable("physics_threaded")->set(value);
+    }
+    ~ThreadedSetting() { physicsVariable("physics_threaded")->set(saved); }
+    int saved;
 };
 
 // A physics object published as engine_globals.physics while it lives, made after the host.
@@ -224,6 +252,16 @@ inline std::string runPhysicsScript(const char *name, const std::string &input,
     ProcessResult python = runProgram(command, options);
     EXPECT_EQ(python.status, 0) << python.output;
     return python.output;
+}
+
+// The numbers the script prints, in order.
+inline std::vector<double> runPhysicsNumbers(const char *name, const std::string &input,
+                                             const std::vector<std::string> &args = {}) {
+    std::istringstream lines(runPhysicsScript(name, input, args));
+    std::vector<double> numbers;
+    for (double value; lines >> value;)
+        numbers.push_back(value);
+    return numbers;
 }
 
 // An element as xmllint --c14n writes it.

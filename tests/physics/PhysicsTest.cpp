@@ -20,24 +20,6 @@ namespace {
 const float NAN_VALUE = std::numeric_limits<float>::quiet_NaN();
 const float INF_VALUE = std::numeric_limits<float>::infinity();
 
-// The console variable of that name.
-ConsoleVariable<int> *physicsVariable(const char *name) {
-    for (ConsoleVariableBase *v = ConsoleVariableBase::getHead(); v; v = v->getNext()) {
-        if (strcmp(v->getName(), name) == 0)
-            return static_cast<ConsoleVariable<int> *>(v);
-    }
-    return nullptr;
-}
-
-// Sets physics_threaded for the life of the object.
-struct ThreadedSetting {
-    explicit ThreadedSetting(int value) : saved(getPhysicsThreaded()) {
-        physicsVariable("physics_threaded")->set(value);
-    }
-    ~ThreadedSetting() { physicsVariable("physics_threaded")->set(saved); }
-    int saved;
-};
-
 struct FloatSetting {
     const char *name;
     void (Physics::*set)(float);

@@ -42,7 +42,7 @@ private:
     std::array<int, NUM_KEYS> keys = {};
 };
 
-class TestConsole : public ControlsHost {
+class RecordingConsole : public ControlsHost {
 public:
     int getConsoleActivity() const override { return open; }
     int getConsoleKey() const override { return '`'; }
@@ -84,7 +84,7 @@ protected:
         return path;
     }();
     std::unique_ptr<Config> config = std::make_unique<Config>(config_path.c_str());
-    TestConsole console;
+    RecordingConsole console;
     LogRecorder log;
 };
 

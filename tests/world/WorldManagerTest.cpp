@@ -2,6 +2,7 @@
 // frames and the reload, handle assignment, missing files, and the console commands. The rules
 // that hold for all three caches run once per cache.
 
+#include "tests/support/RecordingConsole.h"
 #include "tests/world/WorldManagerFixture.h"
 
 #include "corelib/FramePause.h"
@@ -291,44 +292,13 @@ TEST_F(WorldManagerTest, ListAndInfoReportEveryCacheInOrder) {
     EXPECT_NE(list().find("ImageStream:\nc.tga: 256B\n"), std::string::npos);
 }
 
-// The console's side of command registration, as the engine's console keeps it.
-class CommandRegistry : public ConsoleCommandRegistry {
-public:
-    CommandRegistry() { attachConsole(this); }
-    ~CommandRegistry() override {
-        attachConsole(nullptr);
-        for (auto &[name, command] : commands)
-            delete command.second;
-    }
-    int addCommand(const char *name, const char *help, ConsoleCommandBase *command,
-                   void *) override {
-        commands[name] = {help, command};
-        return 1;
-    }
-    int removeCommand(const char *name) override {
-        auto found = commands.find(name);
-        if (found == commands.end())
-            return 0;
-        delete found->second.second;
-        commands.erase(found);
-        return 1;
-    }
-    void run(const std::string &name) {
-        std::string word = name;
-        char *argv[] = {word.data()};
-        commands.at(name).second->run(1, argv, nullptr);
-    }
-
-    std::map<std::string, std::pair<std::string, ConsoleCommandBase *>> commands;
-};
-
 TEST_F(WorldManagerTest, TheConsoleCommandsLiveWithTheManager) {
-    CommandRegistry console;
+    RecordingConsole console;
     manager = std::make_unique<WorldManager>();
     engine_globals.world_manager = manager.get();
     ASSERT_EQ(console.commands.size(), 2u);
-    EXPECT_EQ(console.commands["world_manager_info"].first, "print world manager information");
-    EXPECT_EQ(console.commands["world_manager_list"].first, "print world manager files");
+    EXPECT_EQ(console.commands["world_manager_info"].help, "print world manager information");
+    EXPECT_EQ(console.commands["world_manager_list"].help, "print world manager files");
     std::string expected = info();
     {
         LogRecorder printed;

@@ -14,7 +14,6 @@
 
 #pragma once
 
-#include "corelib/ConsoleCommand.h"
 #include "image/Image.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
@@ -30,6 +29,7 @@
 #include "tests/render/core/FakeTexture.h"
 #include "tests/support/ConsoleVariables.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/RecordingConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -545,33 +545,6 @@ public:
     std::vector<std::string> console_lines;
 };
 
-// The engine console as the render object registers with it: it keeps and runs commands.
-class TestConsole : public ConsoleCommandRegistry {
-public:
-    TestConsole() { attachConsole(this); }
-    ~TestConsole() override { attachConsole(nullptr); }
-
-    int addCommand(const char *name, const char *help, ConsoleCommandBase *command,
-                   void *) override {
-        if (commands.count(name))
-            return 0;
-        commands[name] = {help, std::unique_ptr<ConsoleCommandBase>(command)};
-        return 1;
-    }
-    int removeCommand(const char *name) override { return int(commands.erase(name)); }
-
-    void run(const char *name) {
-        char *argv[] = {const_cast<char *>(name)};
-        commands.at(name).command->run(1, argv, nullptr);
-    }
-
-    struct Entry {
-        std::string help;
-        std::unique_ptr<ConsoleCommandBase> command;
-    };
-    std::map<std::string, Entry> commands;
-};
-
 class RenderFixture : public testing::Test {
 protected:
     void SetUp() override {
@@ -601,7 +574,7 @@ protected:
     }
 
     LogRecorder log;
-    TestConsole console;
+    RecordingConsole console;
     FakeHost host;
     Visualizer visualizer;
     std::unique_ptr<TestRender> render;

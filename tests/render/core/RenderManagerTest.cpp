@@ -406,7 +406,7 @@ TEST_F(RenderManagerTest, ConsoleCommandsComeAndGoWithTheManager) {
     EXPECT_EQ(log.warnings, "");
 
     // A manager made while another console is attached gives its commands back to it.
-    TestConsole other_console;
+    RecordingConsole other_console;
     {
         NULLRenderManager second;
         EXPECT_EQ(other_console.commands.size(), 3u);

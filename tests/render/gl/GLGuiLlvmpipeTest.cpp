@@ -9,7 +9,8 @@
 // button in its states, a check box mid-fade, an open combo list, a sprite of three layers
 // (transforms, a tint, a write mask, a repeated texture window, additive blending) and a
 // canvas of textured polygons (a concave fan, a repeated texture, additive and alpha blending)
-// equal numpy composites of the test skin's cells.
+// equal numpy composites of the test skin's cells; an edit text's tokens, tab and colour
+// escapes equal a composite of FreeType's glyphs.
 
 #include "render/gl/GLGui.h"
 
@@ -17,6 +18,7 @@
 #include "gui/WidgetCanvas.h"
 #include "gui/WidgetCheckBox.h"
 #include "gui/WidgetComboBox.h"
+#include "gui/WidgetEditText.h"
 #include "gui/WidgetSprite.h"
 #include "math/Transform.h"
 #include "gui/WidgetVBox.h"
@@ -143,8 +145,9 @@ protected:
         return values;
     }
 
-    // The widget model's comparison with what the Gui draws (below).
+    // The widget model's comparison with what the Gui draws, and the drawing (below).
     int worstAgainstModel(Gui &gui, const std::string &input, int *uncertain = nullptr);
+    void drawTree(Gui &gui, std::vector<int> (&drawn)[3]);
 
     Ffp *ffp = nullptr;
     GLuint framebuffer = 0, renderbuffers[2] = {};
@@ -852,15 +855,21 @@ int GLGuiClipping::worstAgainstModel(Gui &gui, const std::string &input, int *un
         {.input = input});
     EXPECT_EQ(model.status, 0) << model.output;
     std::istringstream expected(model.output);
-    gui.update(1.0f);
-    gl.glClear(GL_COLOR_BUFFER_BIT);
-    renderTree(gui, ffp, 63, 47);
     std::vector<int> drawn[3];
-    for (int k = 0; k < 3; k++)
-        drawn[k] = read(GL_RGBA, k);
+    drawTree(gui, drawn);
     const int worst = widgetWorst(drawn, expected, uncertain);
     EXPECT_TRUE(expected.good());
     return worst;
+}
+
+// The red, green and blue rows of the Gui's tree drawn a second into its life, the mouse in
+// the corner.
+void GLGuiClipping::drawTree(Gui &gui, std::vector<int> (&drawn)[3]) {
+    gui.update(1.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    renderTree(gui, ffp, 63, 47);
+    for (int k = 0; k < 3; k++)
+        drawn[k] = read(GL_RGBA, k);
 }
 
 /* A canvas at (4, 4), 56 x 40, with a background and the canvas transform over its polygons:
@@ -932,6 +941,50 @@ TEST_F(GLGuiClipping, CanvasPolygonsEqualTheModel) {
     EXPECT_LE(worstAgainstModel(gui, input, &uncertain), 2);
     EXPECT_LT(uncertain, 40) << "pixel centres on an edge, left out";
     gui.removeChild(&canvas);
+}
+
+/* An edit text of DejaVu Sans at 12 pixels in white, without background, at (2, 2): a token of
+ * its own colour and a tab on the first line, an ESC [ 31 m turning the rest red into the next
+ * line, where another token keeps its colour, and ESC [ 0 m back to white. The model
+ * (tests/gui/scripts/edit_text_pixels.py) cuts the lines into runs by its own reading of the
+ * rules and draws FreeType's glyphs as llvmpipe samples them; ImageMagick's measure: fewer than
+ * 0.5 % of the pixels further than 3 % apart.
+ */
+TEST_F(GLGuiClipping, EditTextTokensAndEscapesEqualTheModel) {
+    LogRecorder log; // the tests' skin has no font
+    GLSkinTextures textures;
+    SkinGui gui;
+    const char *const lines[] = {"if\tab;", "x\x1b[31m(red)", "y int\x1b[0m z"};
+    WidgetEditText text(&gui, (std::string(lines[0]) + "\n" + lines[1] + "\n" + lines[2]).c_str());
+    text.setFont(TEST_TTF_FONT);
+    text.setFontSize(12);
+    text.setFontColor(vec4(1.0f));
+    text.setBackground(0);
+    text.setTokenColor("if", vec4(0.0f, 0.0f, 1.0f, 1.0f));
+    text.setTokenColor("int", vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    text.setPosition(2, 2);
+    gui.addChild(&text, GUI_ALIGN_OVERLAP);
+    std::string input = "token if 0 0 1\ntoken int 0 1 0\n";
+    for (const char *line : lines) {
+        input += "line '";
+        for (const char *c = line; *c; c++) {
+            char code[8];
+            std::snprintf(code, sizeof(code), "\\x%02x", (unsigned char)*c);
+            input += code;
+        }
+        input += "'\n";
+    }
+    ProcessResult model = runProgram(
+        {"/usr/bin/python3", VELORIN_SOURCE_DIR "/tests/gui/scripts/edit_text_pixels.py",
+         TEST_TTF_FONT, "12", "2", "2", std::to_string(GUI_WIDTH), std::to_string(GUI_HEIGHT)},
+        {.input = input});
+    ASSERT_EQ(model.status, 0) << model.output;
+    std::istringstream expected(model.output);
+    std::vector<int> drawn[3];
+    drawTree(gui, drawn);
+    EXPECT_LT(widgetMismatch(drawn, expected), 0.005);
+    EXPECT_TRUE(expected.good());
+    gui.removeChild(&text);
 }
 
 /* A sprite of three skin images at (4, 4), 32 wide (four times layer 0's 8 pixels): layer 0 as

@@ -191,6 +191,30 @@ TEST_F(ALSoundRendererTest, RendersComeAtMostThirtyTimesASecondAndCarryTheRest) 
     });
 }
 
+// While the editor has a player, it listens instead of the game's: OpenAL's listener stays at
+// its origin and each source stands where the listening player sees it.
+TEST_F(ALSoundRendererTest, TheEditorsPlayerListensInsteadOfTheGames) {
+    ASSERT_EQ(loopback.started, 1);
+    SoundSource *source = addSource("tone440.wav", vec3(0.0f, 0.0f, -2.0f));
+    PlayerDummy editor;
+    editor.setWorldTransform(translate(vec3(3.0f, 0.0f, -2.0f)));
+    auto heard = [&] {
+        play(0.1f);
+        vec3 at(-1.0f);
+        if (const ALVoice *v = voice(source))
+            al.alGetSource3f(v->source, AL_POSITION, &at.x, &at.y, &at.z);
+        return at;
+    };
+    EXPECT_EQ(heard(), vec3(0.0f, 0.0f, -2.0f));
+    host.editor = &editor;
+    EXPECT_EQ(heard(), vec3(-3.0f, 0.0f, 0.0f));
+    host.editor = nullptr;
+    EXPECT_EQ(heard(), vec3(0.0f, 0.0f, -2.0f));
+    ALfloat listener[3] = {1.0f, 1.0f, 1.0f};
+    al.alGetListenerfv(AL_POSITION, listener);
+    EXPECT_EQ(std::vector<float>(listener, listener + 3), std::vector<float>(3, 0.0f));
+}
+
 TEST_F(ALSoundRendererTest, VoicesLastWhileTheirSourcesAreAudible) {
     ASSERT_EQ(loopback.started, 1);
     for (const Silence &c : silences(sound())) {

@@ -1,0 +1,134 @@
+/* FlashVariable: the one value type of ActionScript: stack entries, registers, constants,
+ * action arguments, members and the arguments and results of native functions.
+ *
+ * A value has one of ten kinds. Numbers and booleans live in an 8-byte slot; a string lives in
+ * a StringStack<32> that the value creates the first time it holds a string and reuses for
+ * later strings; an object value holds a counted reference (possibly empty). Constant and
+ * register values are only the arguments of Push records: the interpreter replaces them by the
+ * pool entry or the register before they reach the stack.
+ *
+ * Conversions (get*Safe) never fail: a kind that cannot be converted logs
+ * "FlashVariable::getIntSafe(): can't convert string to int" and the like and gives a fallback.
+ * The binary operations follow ActionScript's loose rules with the player's own choices:
+ * - numbers become text by "%g" (1234567 is "1.23457e+06");
+ * - int and bool operands keep 32-bit int arithmetic, wrapping modulo 2^32; float operands
+ *   keep single precision unless a double takes part;
+ * - a number compares with a string through its text, so 1 == "1" but 1 != "1.0";
+ * - null and undefined are equal only to themselves, and an ordering involving either (or an
+ *   object) is undefined.
+ * Numbers become ints by truncation toward zero, wrapped modulo 2^32; NaN and the infinities
+ * give 0.
+ */
+
+#pragma once
+
+#include "corelib/String.h"
+#include "flash/FlashObject.h"
+#include "flash/FlashRef.h"
+
+class Flash;
+class FlashActionList;
+
+class FlashVariable {
+public:
+    enum {
+        TYPE_NULL = 0,
+        TYPE_INT,
+        TYPE_BOOL,
+        TYPE_FLOAT,
+        TYPE_DOUBLE,
+        TYPE_STRING,
+        TYPE_OBJECT,
+        TYPE_CONSTANT,
+        TYPE_REGISTER,
+        TYPE_UNDEFINED,
+        NUM_TYPES,
+    };
+
+    FlashVariable() = default;
+    explicit FlashVariable(int value) : type(TYPE_INT) { slot.i = value; }
+    explicit FlashVariable(bool value) : type(TYPE_BOOL) { slot.i = value ? 1 : 0; }
+    explicit FlashVariable(float value) : type(TYPE_FLOAT) { slot.f = value; }
+    explicit FlashVariable(double value) : type(TYPE_DOUBLE) { slot.d = value; }
+    explicit FlashVariable(const String &value);
+    explicit FlashVariable(const char *value);
+    explicit FlashVariable(const FlashRef<FlashObject> &value);
+    FlashVariable(const FlashVariable &other);
+    FlashVariable(FlashVariable &&other) noexcept;
+    ~FlashVariable();
+
+    FlashVariable &operator=(const FlashVariable &other);
+    FlashVariable &operator=(FlashVariable &&other) noexcept;
+
+    // The values that only Push records carry.
+    static FlashVariable makeNull();
+    static FlashVariable makeConstant(int index);
+    static FlashVariable makeRegister(int number);
+
+    // The raw bool keeps the byte a Push record stored (non-zero is true).
+    void setBool(int value);
+    void setString(const char *text, int size = -1);
+
+    int getType() const { return type; }
+    // The kind's name: "null", "int", ... "undefined".
+    const char *getTypeName() const { return getTypeName(type); }
+    static const char *getTypeName(int type);
+
+    int isNull() const { return type == TYPE_NULL; }
+    int isUndefined() const { return type == TYPE_UNDEFINED; }
+    int isString() const { return type == TYPE_STRING; }
+    int isObject() const { return type == TYPE_OBJECT; }
+    // int, bool, float or double.
+    int isNumber() const { return type >= TYPE_INT && type <= TYPE_DOUBLE; }
+
+    // The slot as its kind holds it: the int, bool, constant index or register number.
+    int getInt() const { return slot.i; }
+    float getFloat() const { return slot.f; }
+    double getDouble() const { return slot.d; }
+    // The text of a string value (empty for other kinds).
+    const char *getString() const { return string ? string->get() : ""; }
+    const FlashRef<FlashObject> &getObject() const { return object; }
+
+    // Conversions.
+    int getIntSafe() const;
+    int getBoolSafe() const;
+    float getFloatSafe() const;
+    double getDoubleSafe() const;
+    StringStack<256> getStringSafe() const;
+    // The object of an object value; number and string values give a new wrapper object of the
+    // movie once the value objects exist, until then an empty reference.
+    FlashRef<FlashObject> getObjectSafe(Flash *movie) const;
+    // The action list of a function object; an empty reference for every other object
+    // (flash/FlashAction.h completes the type where the reference is kept or released).
+    FlashRef<FlashActionList> getActionsSafe() const;
+
+    // Numbers change by one in their own kind; other kinds log and keep their value.
+    void inc();
+    void dec();
+
+    // a == b (a bool), a + b, a < b and a > b (a bool or undefined); a is the deeper operand.
+    static FlashVariable equals(const FlashVariable &a, const FlashVariable &b);
+    static FlashVariable add(const FlashVariable &a, const FlashVariable &b);
+    static FlashVariable less(const FlashVariable &a, const FlashVariable &b);
+    static FlashVariable greater(const FlashVariable &a, const FlashVariable &b);
+
+    // Truncation toward zero wrapped modulo 2^32; 0 for NaN and the infinities.
+    static int toInt(double value);
+
+private:
+    void setType(int kind);
+    // The number that null, undefined, int, bool, float and double values stand for.
+    bool getNumber(double &value) const;
+    StringStack<32> &makeString();
+    // int (bool counts as int), float or double: the kind two numbers add and compare in.
+    static FlashVariable compare(const FlashVariable &a, const FlashVariable &b, bool greater);
+
+    int type = TYPE_UNDEFINED;
+    union {
+        int i;
+        float f;
+        double d;
+    } slot = {.d = 0.0};
+    StringStack<32> *string = nullptr;
+    FlashRef<FlashObject> object;
+};

@@ -1,0 +1,267 @@
+// The player script module as an engine interpreter makes it: its block of extern_info against
+// the interface typed out below, the constants' values, the interface's edge cases as script
+// runs, every row called on a player and read back through it, the checked contact index, a
+// script-made spectator through a saved state, and handles of deleted players.
+
+#include "bindings/players/PlayerInterpreter.h"
+#include "bindings/world/WorldInterpreter.h"
+#include "corelib/Buffer.h"
+#include "math/Transform.h"
+#include "objects/ObjectDummy.h"
+#include "physics/collision/ShapeSphere.h"
+#include "players/Controls.h"
+#include "players/PlayerDummy.h"
+#include "players/PlayerSpectator.h"
+#include "tests/bindings/BindingsFixture.h"
+#include "tests/bindings/ModuleBlock.h"
+#include "tests/bindings/ObjectRows.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// "\tvoid setName(type);" and "\ttype getName();" (or "is" for a flag) for each name.
+std::vector<std::string> playerAccessors(const char *type, std::vector<const char *> names,
+                                         const char *getter = "get") {
+    std::vector<std::string> lines;
+    for (const char *name : names) {
+        lines.push_back(std::string("\tvoid set") + name + "(" + type + ");");
+        lines.push_back(std::string("\t") + type + " " + getter + name + "();");
+    }
+    return lines;
+}
+
+void appendLines(std::vector<std::string> &lines, const std::vector<std::string> &more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+}
+
+const char *const ACTOR_STATES[] = {"FORWARD",   "BACKWARD",  "MOVE_LEFT",  "MOVE_RIGHT", "TURN_UP",
+                                    "TURN_DOWN", "TURN_LEFT", "TURN_RIGHT", "CROUCH",     "JUMP",
+                                    "RUN",       "USE",       "FIRE",       "DISABLED",   "ENABLED",
+                                    "BEGIN",     "END"};
+
+// The interface, in registration order (the constants' section first in extern_info).
+std::vector<std::string> playerInterface() {
+    std::vector<std::string> lines;
+    for (const char *state : ACTOR_STATES)
+        lines.push_back(std::string("int PLAYER_ACTOR_STATE_") + state + ";");
+    lines.push_back("class Player : Node {");
+    appendLines(lines, playerAccessors(
+                           "int", {"ViewportMask", "ReflectionMask", "SourceMask", "ReverbMask"}));
+    appendLines(lines, playerAccessors("float", {"Fov", "ZNear", "ZFar"}));
+    appendLines(lines,
+                {"\tvoid setProjection(mat4);", "\tmat4 getProjection();",
+                 "\tvoid setModelview(mat4);", "\tmat4 getModelview();", "\tmat4 getIModelview();",
+                 "\tvoid setOldModelview(mat4);", "\tmat4 getOldModelview();"});
+    appendLines(lines, playerAccessors("vec3", {"Up"}));
+    appendLines(lines, playerAccessors("mat4", {"Offset"}));
+    appendLines(lines, playerAccessors("vec3", {"Velocity"}));
+    appendLines(lines, playerAccessors("string", {"PostMaterials"}));
+    appendLines(lines, playerAccessors("int", {"Controlled"}, "is"));
+    appendLines(lines, playerAccessors("class Controls *", {"Controls"}));
+    appendLines(lines, {"\tvoid updateControls(float);", "\tvoid flushTransform();",
+                        "\tclass Player * clone();", "};", "class PlayerDummy : Player {",
+                        "\tPlayerDummy();", "\tclass PlayerDummy * clone();", "};",
+                        "class PlayerSpectator : Player {", "\tPlayerSpectator();"});
+    appendLines(lines, playerAccessors("int", {"Collision", "CollisionMask"}));
+    appendLines(lines, playerAccessors("float", {"CollisionRadius", "MinVelocity", "MaxVelocity",
+                                                 "MinThetaAngle", "MaxThetaAngle", "Acceleration",
+                                                 "Damping", "Turning", "PhiAngle", "ThetaAngle"}));
+    appendLines(lines, playerAccessors("vec3", {"ViewDirection"}));
+    appendLines(lines,
+                {"\tint getNumContacts();", "\tvec3 getContactPoint(int);",
+                 "\tvec3 getContactNormal(int);", "\tfloat getContactDepth(int);",
+                 "\tclass Shape * getContactShape(int);", "\tclass Object * getContactObject(int);",
+                 "\tint getContactSurface(int);", "\tclass PlayerSpectator * clone();", "};"});
+    return lines;
+}
+
+TEST(PlayerModuleBlock, ItsBlockIsTheInterfaceInOrder) {
+    EXPECT_EQ((moduleBlock<PlayerInterpreter, WorldInterpreter>()), playerInterface());
+}
+
+// A spectator whose collision pass finds one contact with a sphere, whatever its place.
+class TouchingSpectator : public PlayerSpectator {
+public:
+    ShapeSphere other;
+    ObjectDummy hit;
+
+protected:
+    int find_contacts(Vector<ShapeContact> &found) override {
+        found.clear();
+        found.append({7, 3, 0.0f, 0.125f, vec3(1.0f, 2.0f, 3.0f), vec3(0.0f, 0.0f, 1.0f), nullptr,
+                      &other, &hit});
+        return 1;
+    }
+};
+
+class PlayerModule : public BindingsFixture {
+protected:
+    std::string call(const std::string &body, const std::string &globals = "") {
+        return run(script, body, globals);
+    }
+    Interpreter *interpreter() { return script.getInterpreter(); }
+
+    EngineInterpreter script;
+};
+
+TEST_F(PlayerModule, ConstantsAndEdgesOfTheInterface) {
+    std::string values = "return \"\"";
+    for (const char *state : ACTOR_STATES)
+        values += std::string(" + PLAYER_ACTOR_STATE_") + state + " + \",\"";
+    EXPECT_EQ(call(values + ";"), "string: \"0,1,2,3,4,5,6,7,8,9,10,11,12,0,1,2,3,\"")
+        << "FORWARD indexes actions, DISABLED is a state value: both 0";
+    EXPECT_EQ(call("Player p = new Player(); return 0;"),
+              "error: case.cpp:1: ExternClass::get_constructor(): can't find constructor with 0 "
+              "arguments\n")
+        << "Player is abstract";
+    // Node's rows answer through a player, and a spectator's clone through a Player handle is a
+    // spectator with its settings.
+    EXPECT_EQ(call("PlayerSpectator s = new PlayerSpectator(); s.setName(\"eye\"); "
+                   "s.setMaxVelocity(7.0f); s.setFov(45.0f); Player p = s; Player c = p.clone(); "
+                   "class_append(c); PlayerSpectator t = class_cast(\"PlayerSpectator\", c); "
+                   "return typeof(t) + c.getName() + t.getMaxVelocity() + c.getFov();"),
+              "string: \"PlayerSpectatoreye745\"");
+}
+
+TEST_F(PlayerModule, EveryRowReadsBackThroughThePlayer) {
+    PlayerDummy dummy;
+    using P = Player;
+    std::vector<ObjectRow<P>> rows;
+    addPair(rows, "ViewportMask", "6", &P::getViewportMask, &P::setViewportMask, 9);
+    addPair(rows, "ReflectionMask", "6", &P::getReflectionMask, &P::setReflectionMask, 9);
+    addPair(rows, "SourceMask", "6", &P::getSourceMask, &P::setSourceMask, 9);
+    addPair(rows, "ReverbMask", "6", &P::getReverbMask, &P::setReverbMask, 9);
+    addPair(rows, "Fov", "500.0f", &P::getFov, &P::setFov, 30.0f);
+    addPair(rows, "ZNear", "-1.0f", &P::getZNear, &P::setZNear, 0.5f);
+    addPair(rows, "ZFar", "50.0f", &P::getZFar, &P::setZFar, 70.0f);
+    addPair(rows, "Projection", "mat4(2.0f)", &P::getProjection, &P::setProjection, mat4(3.0f));
+    addPair(rows, "Modelview", "translate(1.0f, 2.0f, 3.0f)", &P::getModelview, &P::setModelview,
+            translate(vec3(4.0f, 5.0f, 6.0f)));
+    addReading(rows, "getIModelview()", &P::getIModelview);
+    addPair(rows, "OldModelview", "translate(0.0f, 2.0f, 0.0f)", &P::getOldModelview,
+            &P::setOldModelview, translate(vec3(0.0f, 0.0f, 5.0f)));
+    addPair(rows, "Up", "vec3(0.0f, 2.0f, 0.0f)", &P::getUp, &P::setUp, vec3(1.0f, 0.0f, 0.0f));
+    addPair(rows, "Offset", "translate(0.0f, 0.0f, -1.0f)", &P::getOffset, &P::setOffset,
+            translate(vec3(2.0f, 0.0f, 0.0f)));
+    addPair(rows, "Velocity", "vec3(1.0f, 2.0f, 3.0f)", &P::getVelocity, &P::setVelocity,
+            vec3(-1.0f));
+    addPair(rows, "PostMaterials", "\"post_a,post_b\"", &P::getPostMaterials, &P::setPostMaterials,
+            "post_c");
+    addPair(rows, "Controlled", "1", &P::isControlled, &P::setControlled, 0, "is");
+    // A script's controls, handed to the engine; the player forgets them when they go.
+    rows.push_back({"ControlsDummy c = new ControlsDummy(); class_remove(c); n.setControls(c); "
+                    "Controls k = n.getControls(); return k.getType();",
+                    [](P *p) {
+                        std::string type = typedValue(p->getControls()->getType());
+                        if (p->getControls()->getType() == Controls::CONTROLS_DUMMY)
+                            delete p->getControls();
+                        return type;
+                    }});
+    rows.push_back({"n.updateControls(0.5f); n.flushTransform(); return n.getModelview();",
+                    [](P *p) { return typedValue(p->getModelview()); }});
+    rows.push_back(
+        {"Player c = n.clone(); class_append(c); PlayerDummy d = class_cast(\"PlayerDummy\", c); "
+         "return typeof(d) + c.getZFar();",
+         [](P *p) { return "string: \"PlayerDummy" + std::to_string(int(p->getZFar())) + "\""; }});
+    expectRows(interpreter(), log, "Player", static_cast<Player *>(&dummy), rows);
+    EXPECT_EQ(dummy.getControls(), nullptr) << "the deleted controls were forgotten";
+
+    TouchingSpectator spectator;
+    using S = PlayerSpectator;
+    std::vector<ObjectRow<S>> own;
+    addPair(own, "Collision", "0", &S::getCollision, &S::setCollision, 1);
+    addPair(own, "CollisionMask", "6", &S::getCollisionMask, &S::setCollisionMask, 9);
+    addPair(own, "CollisionRadius", "-1.0f", &S::getCollisionRadius, &S::setCollisionRadius, 0.75f);
+    addPair(own, "MinVelocity", "-1.0f", &S::getMinVelocity, &S::setMinVelocity, 1.5f);
+    addPair(own, "MaxVelocity", "9.0f", &S::getMaxVelocity, &S::setMaxVelocity, 6.0f);
+    addPair(own, "MinThetaAngle", "-100.0f", &S::getMinThetaAngle, &S::setMinThetaAngle, -45.0f);
+    addPair(own, "MaxThetaAngle", "100.0f", &S::getMaxThetaAngle, &S::setMaxThetaAngle, 45.0f);
+    addPair(own, "Acceleration", "-2.0f", &S::getAcceleration, &S::setAcceleration, 6.0f);
+    addPair(own, "Damping", "3.0f", &S::getDamping, &S::setDamping, 5.0f);
+    addPair(own, "Turning", "180.0f", &S::getTurning, &S::setTurning, 45.0f);
+    addPair(own, "PhiAngle", "30.0f", &S::getPhiAngle, &S::setPhiAngle, 60.0f);
+    addPair(own, "ThetaAngle", "120.0f", &S::getThetaAngle, &S::setThetaAngle, -20.0f);
+    addPair(own, "ViewDirection", "vec3(0.0f, 1.0f, 0.0f)", &S::getViewDirection,
+            &S::setViewDirection, vec3(1.0f, 0.0f, 0.0f));
+    // One collision pass finds the contact the test gives.
+    own.push_back({"n.setCollision(1); n.updateControls(0.1f); return n.getNumContacts();",
+                   [](S *s) { return typedValue(s->getNumContacts()); }});
+    const struct {
+        const char *row;
+        std::function<std::string(const ShapeContact &)> native;
+    } contacts[] = {
+        {"getContactPoint", [](const ShapeContact &c) { return typedValue(c.point); }},
+        {"getContactNormal", [](const ShapeContact &c) { return typedValue(c.normal); }},
+        {"getContactDepth", [](const ShapeContact &c) { return typedValue(c.depth); }},
+        {"getContactSurface", [](const ShapeContact &c) { return typedValue(c.surface); }},
+    };
+    for (const auto &c : contacts) {
+        auto native = c.native;
+        own.push_back({std::string("return n.") + c.row + "(0);",
+                       [native](S *s) { return native(s->getContact(0)); }});
+        own.push_back({std::string("return n.") + c.row + "(1);", [row = c.row](S *) {
+                           return std::string("error: PlayerSpectator::") + row +
+                                  "(): bad contact number 1\n";
+                       }});
+    }
+    own.push_back({"return n.getContactDepth(-1);", [](S *) {
+                       return std::string(
+                           "error: PlayerSpectator::getContactDepth(): bad contact number -1\n");
+                   }});
+    own.push_back({"PlayerSpectator c = n.clone(); class_append(c); return c.getTurning();",
+                   [](S *s) { return typedValue(s->getTurning()); }});
+    for (const char *row : {"getContactShape", "getContactObject"})
+        own.push_back({std::string("return n.") + row + "(1);", [row](S *) {
+                           return std::string("error: PlayerSpectator::") + row +
+                                  "(): bad contact number 1\n";
+                       }});
+    expectRows(interpreter(), log, "PlayerSpectator", static_cast<S *>(&spectator), own);
+    // The shape and the object of the contact are the engine's own.
+    const char *same = "int main(PlayerSpectator n, Shape s, Object o) {"
+                       "Object h = n.getContactObject(0);"
+                       "return (n.getContactShape(0) == s) + 2 * (h.getID() == o.getID()); }";
+    ASSERT_EQ(interpreter()->compile(same, "same.cpp"), 1) << log.errors;
+    Variable ret;
+    interpreter()->runFunction(ret, "main", 3, "PlayerSpectator,Shape,Object",
+                               static_cast<S *>(&spectator), &spectator.other,
+                               static_cast<Object *>(&spectator.hit));
+    EXPECT_EQ(typeInfo(ret), "int: 3") << log.errors;
+}
+
+TEST_F(PlayerModule, ScriptMadeSpectatorsSurviveAStateAndDeletedOnesReadNull) {
+    const char *program = R"(
+PlayerSpectator eye; PlayerSpectator gone;
+int make(int id) {
+	eye = new PlayerSpectator(); eye.setMaxVelocity(6.5f); eye.setPhiAngle(30.0f);
+	eye.setFov(40.0f);
+	gone = class_cast("PlayerSpectator", engine.world.getNode(id));
+	return 1;
+}
+string read() { return string(eye.getMaxVelocity()) + " " + eye.getPhiAngle() + " " +
+	eye.getFov(); }
+string readGone() { return gone.getFov(); }
+)";
+    ASSERT_EQ(interpreter()->compile(program, "players.cpp"), 1) << log.errors;
+    auto *held = new PlayerSpectator();
+    Variable ret, id;
+    id.setInt(held->getID());
+    interpreter()->runFunction(ret, "make", 1, "*", &id);
+    ASSERT_EQ(ret.getInt(), 1) << log.errors;
+    Buffer first;
+    ASSERT_EQ(script.saveState(&first), 1);
+    first.seekSet(0);
+    ASSERT_EQ(script.restoreState(&first), 1) << log.errors;
+    interpreter()->runFunction(ret, "read");
+    EXPECT_EQ(typeInfo(ret), "string: \"6.5 30 40\"");
+    delete held;
+    log.clear();
+    interpreter()->runFunction(ret, "readGone");
+    EXPECT_NE(log.errors.find("object is NULL"), std::string::npos) << log.errors;
+}
+
+} // namespace
