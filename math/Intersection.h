@@ -160,13 +160,15 @@ inline int segmentBoxSlabs(const vec3 &p, const vec3 &r, const vec3 &lo, const v
                       _mm_andnot_ps(numbers, _mm_sub_ps(_mm_setzero_ps(), inf)));
     numbers = _mm_cmpord_ps(leave, leave);
     leave = _mm_or_ps(_mm_and_ps(numbers, leave), _mm_andnot_ps(numbers, inf));
-    alignas(16) float e[4], l[4];
-    _mm_store_ps(e, enter);
-    _mm_store_ps(l, leave);
-    // No lane is NaN now, so the tests combine without the branches of their early outs.
-    float tmin = e[0] < e[1] ? e[1] : e[0], tmax = l[1] < l[0] ? l[1] : l[0];
-    return (e[0] <= l[1]) & (e[1] <= l[0]) & (tmin <= l[2]) & (e[2] <= tmax) &
-           ((l[2] < tmax ? l[2] : tmax) > 0.0f) & ((tmin < e[2] ? e[2] : tmin) < 1.0f);
+    // No lane is NaN now: the segment meets the box when every entry is at most every other
+    // axis's exit (an axis's own pair is not compared), every exit lies beyond 0 and every entry
+    // before 1. The exits turned by one and by two lanes meet the entries.
+    const __m128 turned1 = _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 turned2 = _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128 meets = _mm_and_ps(
+        _mm_and_ps(_mm_cmple_ps(enter, turned1), _mm_cmple_ps(enter, turned2)),
+        _mm_and_ps(_mm_cmpgt_ps(leave, _mm_setzero_ps()), _mm_cmplt_ps(enter, _mm_set1_ps(1.0f))));
+    return (_mm_movemask_ps(meets) & 7) == 7;
 }
 template <GeometryPoint V>
 void getClosestPointOnSegment(const V &point, const V &p0, const V &p1, V &ret);
