@@ -306,6 +306,10 @@ void WidgetManipulator::updateMouse(int x, int y) {
     // press outside it has taken its focus away by now.
     if (!isFocused() && !get_buttons())
         previous_focus.set(Gui::getFocus());
+    // A double click comes as a button state of its own, which takes no focus: as a left press
+    // it does, and can start a drag.
+    if (isEnabled() && !Gui::getMouseGrab())
+        update_double_click(x, y);
     Widget::updateMouse(x, y);
     if (isEnabled() && isFocused()) {
         if (Gui::getMouseGrab()) {
@@ -345,11 +349,6 @@ void WidgetManipulator::mouse_drag() {
 }
 
 int WidgetManipulator::mouse_press() {
-    int buttons = Gui::getMouseButton();
-    if (buttons & App::BUTTON_DCLICK) {
-        Gui::setMouseButton((buttons & ~App::BUTTON_DCLICK) | App::BUTTON_LEFT);
-        runCallback(GUI_DOUBLE_CLICKED);
-    }
     picked = -1;
     if (refresh_start())
         start = transform;

@@ -158,8 +158,7 @@ protected:
 private:
     // The drag step of a held left button, or the end of the drag at its release.
     void mouse_drag();
-    // A press: the double click turned into a left press, the pick and the grab. 1 when a drag
-    // began.
+    // A press: the pick and the grab. 1 when a drag began.
     int mouse_press();
     void give_focus_back();
 

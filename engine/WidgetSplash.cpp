@@ -68,7 +68,7 @@ void WidgetSplash::load(const Screen &screen) {
         }
         movie = engine_globals.render_manager->createFlash(screen.name.get());
         if (movie)
-            movie->prepareFrames();
+            movie->stop();
     } else if (screen.image.isLoaded()) {
         texture = getGui()->createTexture(screen.image);
     }
@@ -96,7 +96,7 @@ void WidgetSplash::draw_movie(int progress) {
     movie->setFrame(int(std::clamp(last * progress / 100, 0LL, last)));
     float rate = movie->getFrameRate();
     movie->update(rate > 0.0f ? 1.0f / rate : 0.0f);
-    movie->render(0, 0);
+    movie->render(0, 0, 0);
     ffp->disable();
 }
 

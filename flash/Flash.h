@@ -1,66 +1,227 @@
-/* Flash: a player of one Flash movie, as the render manager makes it for a back end.
+/* Flash: one loaded SWF movie and the player that runs it.
  *
- * The movie's header gives its frame rectangle in twips (1/20 pixel), its frame count and its
- * frame rate; the movie is loaded when it has a root. The player itself (reading the movie,
- * its display list and its scripts) is not built yet, so no movie loads: a Flash object holds
- * the name of its movie file, answers isLoaded with 0 and a size and frame count of 0, and
- * draws nothing. Each back end derives the renderer of its graphics API; NULLFlash, the null
- * back end's, draws nothing.
+ * A movie holds the header values, the dictionary of characters read from the file (the root
+ * sprite of id 0 holds the movie's own frames), the ActionScript machinery (interpreter, root
+ * clip object, _global object), the registry that gives every placed instance, by its instance
+ * path, one ActionScript object, imported and exported assets, and the drawing state of a
+ * render: a matrix stack (twips of the character drawn to screen twips), a colour-transform
+ * stack and the clip rectangle of the mask being drawn.
+ *
+ * The class is abstract: its last eight virtual operations (create to begin_mask_test) are
+ * the renderer of a graphics back end (NULLFlash, GLFlash), which the render manager makes
+ * with the movie's file name.
  *
  * Rules of use:
- * - Made by RenderManager::createFlash, owned by the caller; main thread only.
- * - prepareFrames once after creation when the movie is shown frame by frame (setFrame);
- *   otherwise update advances it with the time step.
- * - release frees what the renderer made on the graphics device; it is made again on next use.
+ * - Main thread only. load clears first; a failed load leaves an empty movie whose queries
+ *   answer 0 and whose update and render do nothing.
+ * - Every engine frame: update (input pass, then a time pass of at most one frame period),
+ *   then render with the mouse position in movie pixels and the GUI's button bits.
+ * - clear_resources drops what the renderer made on the device; it is made again on use.
+ * - Outside input is bounded: imports nest at most 16 deep and never load a movie that is
+ *   being loaded along the chain; font names that would be paths load no device font.
  */
 
 #pragma once
 
+#include "corelib/Map.h"
 #include "corelib/String.h"
+#include "corelib/Vector.h"
+#include "flash/FlashObject.h"
+#include "flash/FlashParser.h"
+#include "flash/FlashRef.h"
+#include "math/Mat4.h"
+
+#include <memory>
+
+class Font;
+class FlashActionList;
+class FlashCharacter;
+class FlashCharacterSprite;
+class FlashInstance;
+class FlashInterpreter;
+class FlashTessellator;
+class Image;
+class Texture;
 
 class Flash {
 public:
-    explicit Flash(const char *name);
-    virtual ~Flash() = default;
+    // The deepest chain of imported movies.
+    static constexpr int MAX_IMPORT_DEPTH = 16;
+    // The most instances a movie's frames may hold in all.
+    static constexpr int MAX_INSTANCES = 1 << 22;
+
+    Flash();
+    virtual ~Flash();
     Flash(const Flash &) = delete;
     Flash &operator=(const Flash &) = delete;
 
-    const char *getName() const { return name.get(); }
+    int load(const char *name);
 
-    int isLoaded() const { return loaded; }
-    // The frame rectangle in pixels.
-    int getWidth() const { return width_twips / 20; }
-    int getHeight() const { return height_twips / 20; }
-    int getNumFrames() const { return num_frames; }
-    float getFrameRate() const { return frame_rate; }
-    // Clamped to the first and the last frame.
-    void setFrame(int frame);
-    int getFrame() const { return frame; }
-    void prepareFrames();
-
+    virtual void clear();
     virtual void update(float ifps);
-    virtual void render(int x, int y);
-    virtual void release();
+    virtual void clear_resources();
+    // x and y: the mouse in movie pixels; buttons: the GUI's mouse button bits.
+    virtual void render(int x, int y, int buttons);
 
-protected:
-    int loaded = 0;
-    int width_twips = 0;
-    int height_twips = 0;
-    int num_frames = 0;
-    float frame_rate = 0.0f;
-    int frame = 0;
+    // The renderer of the back end.
+    virtual Flash *create() = 0;
+    virtual Font *create_font(const char *name) = 0;
+    virtual Texture *create_texture(const Image &image) = 0;
+    virtual void bind_texture(Texture *texture) = 0;
+    virtual void begin_mask() = 0;
+    virtual void end_mask() = 0;
+    virtual void begin_mask_write() = 0;
+    virtual void begin_mask_test() = 0;
+
+    // Queries and controls: 0 or nothing while no movie is loaded.
+    int isLoaded() const;
+    int getWidth() const;
+    int getHeight() const;
+    int getNumFrames() const;
+    float getFrameRate() const;
+    int getVersion() const { return version; }
+    int getScriptVersion() const { return script_version; }
+    int getLength() const { return length; }
+    const FlashRect &getFrameRect() const { return frame_rect; }
+    void setFrame(int frame);
+    int getFrame() const;
+    void play();
+    void stop();
+    int isPlaying() const;
+    int isStopped() const;
+    void setFontScale(float scale);
+    float getFontScale() const { return font_scale; }
+    void setThresholdScale(float scale);
+    float getThresholdScale() const { return threshold_scale; }
+    const FlashRef<FlashObject> &getMouseObject() const { return mouse_object; }
+    void setMouseObject(const FlashRef<FlashObject> &object) { mouse_object = object; }
+    int getNumDips() const { return num_dips; }
+    int getNumLines() const { return num_lines; }
+    int getNumTriangles() const { return num_triangles; }
+
+    // Keys pressed since the last update, for the clips' input step.
+    void addKey(int key);
+    int getNumKeys() const { return keys.size(); }
+    int getKey(int num) const { return keys[num]; }
+    // The mouse as the last render saw it (twips).
+    int getMouseX() const { return mouse_x; }
+    int getMouseY() const { return mouse_y; }
+    int getMouseButton() const { return mouse_pressed; }
+
+    // The image of an exported bitmap, read or replaced: 1, or 0 with an error.
+    int getBitmapImage(const char *name, Image &image);
+    int setBitmapImage(const char *name, const Image &image);
+
+    // Services for characters and objects.
+    FlashInterpreter *getInterpreter() const { return interpreter.get(); }
+    FlashInstance *getRootInstance() const { return root_instance.get(); }
+    FlashCharacterSprite *getRootSprite() const { return root_sprite; }
+    const FlashRef<FlashObject> &getRootObject() const { return root_object; }
+    const FlashRef<FlashObject> &getGlobalObject() const { return global_object; }
+    FlashTessellator *getTessellator() const { return tessellator.get(); }
+    int getJPEGTablesSize() const { return jpeg_tables.size(); }
+    const unsigned char *getJPEGTables() const { return jpeg_tables.get(); }
+    // The font file sans, serif, typewriter or the name in lower case, with "i" and "b";
+    // created on first use and cached, also when it cannot be made (null).
+    Font *getFont(const char *name, int italic, int bold);
+    static StringStack<256> getFontFile(const char *name, int italic, int bold);
+
+    // The dictionary: 1 when the id was free and the character entered, else 0.
+    int addCharacter(int id, FlashCharacter *character);
+    // In the dictionary, else among the imported characters; the character then draws with
+    // this movie.
+    FlashCharacter *getCharacter(int id);
+    int getFreeCharacterID() const;
+    int removeCharacter(FlashCharacter *character);
+    int getExportID(const char *name) const;
+    // Counts instances copied into the frames: 0 past the movie's limit, after an error.
+    int addInstances(int count);
+
+    // The object registry: one object per instance path.
+    FlashRef<FlashObject> getObject(FlashInstance *instance);
+    FlashRef<FlashObject> getPathObject(const Vector<int> &path, FlashInstance *instance);
+    int removeObject(FlashObject *object);
+
+    // Tag handlers of the tag loop.
+    int parseJPEGTables(FlashParser &parser, int length);
+    int parseExportAssets(FlashParser &parser);
+    int addInitActions(FlashParser &parser);
+    int parseImportAssets2(FlashParser &parser);
+
+    // The drawing state of a render.
+    void pushMatrix();
+    void popMatrix();
+    void mulMatrix(const mat4 &m);
+    void translateMatrix(float x, float y);
+    const mat4 &getMatrix() const { return *matrices.last(); }
+    void pushColor();
+    void popColor();
+    void mulColor(const FlashCXForm &c);
+    const FlashCXForm &getColor() const { return *colors.last(); }
+    // The curve-flattening tolerance of the top matrix, in twips of the character: 1..32768.
+    int getThreshold() const;
+    const FlashRect &getClipRect() const { return clip_rect; }
+    void setClipRect(const FlashRect &rect) { clip_rect = rect; }
+    // Draws what is still batched.
+    void flush();
+
+    // Whether a pass may walk one level deeper; reports the first refusal of the movie.
+    int canDescend(int depth, const char *function);
 
 private:
-    String name;
-};
+    struct PathObject {
+        Vector<int> path;
+        FlashRef<FlashObject> object;
+    };
+    using PathObjects = Vector<PathObject *>;
 
-class NULLFlash : public Flash {
-public:
-    explicit NULLFlash(const char *name) : Flash(name) {}
-};
+    int load(const char *name, const Flash *importer);
+    void makeAtlas();
+    Flash *importMovie(const char *url);
+    FlashCharacter *findBitmap(const char *name, const char *function);
 
-// The OpenGL back end's renderer of a movie; it draws nothing until the player reads movies.
-class GLFlash : public Flash {
-public:
-    explicit GLFlash(const char *name) : Flash(name) {}
+    String directory;
+    String file;
+    const Flash *importer = nullptr;
+    int length = 0;
+    int version = 0;
+    int script_version = 0;
+    FlashRect frame_rect;
+    float frame_rate = 0.0f;
+    int num_frames = 0;
+    int mouse_pressed = 0;
+    int mouse_x = 0;
+    int mouse_y = 0;
+    Vector<int> keys;
+    float font_scale = 1.0f;
+    float threshold_scale = 1.0f;
+    std::unique_ptr<FlashInterpreter> interpreter;
+    std::unique_ptr<FlashInstance> root_instance;
+    FlashCharacterSprite *root_sprite = nullptr;
+    FlashRef<FlashObject> root_object;
+    FlashRef<FlashObject> global_object;
+    FlashRef<FlashObject> mouse_object;
+    FlashRect clip_rect;
+    Map<int, FlashCharacter *> dictionary;
+    // CRC-32 of a path to the paths of that key, each with its object.
+    Map<unsigned int, PathObjects> path_objects;
+    Map<FlashObject *, unsigned int> object_keys;
+    Vector<FlashRef<FlashActionList>> init_actions;
+    std::unique_ptr<FlashTessellator> tessellator;
+    Vector<mat4> matrices;
+    Vector<FlashCXForm> colors;
+    Vector<unsigned char> jpeg_tables;
+    Map<String, int> exports;
+    Map<int, FlashCharacter *> imported_characters;
+    Map<String, Flash *> imported_movies;
+    std::unique_ptr<Image> atlas_image;
+    Texture *atlas_texture = nullptr;
+    Map<int, mat4> atlas_matrices;
+    Map<String, Font *> fonts;
+    Map<int, Texture *> bitmap_textures;
+    int num_dips = 0;
+    int num_lines = 0;
+    int num_triangles = 0;
+    int instance_count = 0;
+    int nesting_reported = 0;
 };

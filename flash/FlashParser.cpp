@@ -27,8 +27,9 @@ unsigned int littleEndian32(const unsigned char *bytes) {
     return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<unsigned int>(bytes[3]) << 24;
 }
 
-// Truncation toward zero, saturated to the int range (NaN gives 0).
-int saturatedInt(float value) {
+} // namespace
+
+int flashToInt(float value) {
     if (!(value == value))
         return 0;
     if (value >= 2147483648.0f)
@@ -38,7 +39,19 @@ int saturatedInt(float value) {
     return static_cast<int>(value);
 }
 
-} // namespace
+int flashInversePoint(const mat4 &m, float x, float y, int &inverse_x, int &inverse_y) {
+    double a = m.m00, b = m.m01, c = m.m10, d = m.m11;
+    double determinant = a * d - b * c;
+    if (determinant == 0.0 || !std::isfinite(determinant))
+        return 0;
+    double dx = x - m.m03, dy = y - m.m13;
+    double ix = (d * dx - b * dy) / determinant, iy = (a * dy - c * dx) / determinant;
+    if (!std::isfinite(ix) || !std::isfinite(iy))
+        return 0;
+    inverse_x = flashToInt(static_cast<float>(ix));
+    inverse_y = flashToInt(static_cast<float>(iy));
+    return 1;
+}
 
 // Records.
 
@@ -74,10 +87,10 @@ int FlashRect::transform(const mat4 &m) {
             y1 = std::max(y1, ty);
         }
     }
-    xmin = saturatedInt(x0);
-    xmax = saturatedInt(x1);
-    ymin = saturatedInt(y0);
-    ymax = saturatedInt(y1);
+    xmin = flashToInt(x0);
+    xmax = flashToInt(x1);
+    ymin = flashToInt(y0);
+    ymax = flashToInt(y1);
     return 1;
 }
 

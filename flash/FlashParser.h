@@ -32,6 +32,13 @@
 struct mat4;
 class FlashParser;
 
+// Truncation toward zero saturated to the int range, 0 for NaN: every geometric value that
+// becomes an int (coordinates, tolerances) goes through it.
+int flashToInt(float value);
+// (x, y) through the inverse of m's affine part, truncated to ints: 0, and nothing stored,
+// when m has no finite inverse (a zero scale), so that such a transform hits nothing.
+int flashInversePoint(const mat4 &m, float x, float y, int &inverse_x, int &inverse_y);
+
 struct FlashColor {
     FlashColor() = default;
     FlashColor(int r, int g, int b, int a) : r(r), g(g), b(b), a(a) {}

@@ -1,6 +1,6 @@
 #include "render/core/NULLRenderManager.h"
 
-#include "flash/Flash.h"
+#include "render/core/NULLFlash.h"
 #include "render/core/NULLAppWindow.h"
 #include "render/core/NULLBillboards.h"
 #include "render/core/NULLGrass.h"

@@ -1,7 +1,7 @@
 #include "render/gl/GLRenderManager.h"
 
 #include "corelib/Log.h"
-#include "flash/Flash.h"
+#include "render/gl/GLFlash.h"
 #include "platform/EngineGlobals.h"
 #include "render/gl/GLAppWindow.h"
 #include "render/gl/GLBillboards.h"

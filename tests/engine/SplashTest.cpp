@@ -4,13 +4,14 @@
 
 #include "engine/Splash.h"
 #include "engine/WidgetSplash.h"
-#include "flash/Flash.h"
+#include "render/core/NULLFlash.h"
 #include "platform/App.h"
 #include "render/core/NULLAppWindow.h"
 #include "render/core/NULLRenderManager.h"
 #include "tests/render/core/RenderDoubles.h"
 #include "tests/support/FixedFontGui.h"
 #include "tests/support/RecordingFfp.h"
+#include "tests/support/SwfWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -27,20 +28,18 @@ long long splashClock() {
     return splash_now;
 }
 
-// Eleven frames of 320 x 240 pixels at 25 frames a second.
-class SplashMovie : public Flash {
+// Eleven frames of 320 x 240 pixels at 25 frames a second, whatever name the splash asks for.
+class SplashMovie : public NULLFlash {
 public:
-    explicit SplashMovie(const char *name) : Flash(name) {
-        loaded = 1;
-        width_twips = 320 * 20;
-        height_twips = 240 * 20;
-        num_frames = 11;
-        frame_rate = 25.0f;
+    explicit SplashMovie(const char *) {
+        static const std::string file =
+            writeEmptyMovie(testing::TempDir() + "splash_movie.swf", 320 * 20, 240 * 20, 25.0f, 11);
+        load(file.c_str());
         live++;
     }
     ~SplashMovie() override { live--; }
     void update(float ifps) override { steps.push_back(ifps); }
-    void render(int x, int y) override {
+    void render(int x, int y, int) override {
         splash_events.push_back("movie " + std::to_string(getFrame()) + " at " + std::to_string(x) +
                                 "," + std::to_string(y));
     }

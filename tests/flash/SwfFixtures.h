@@ -9,6 +9,7 @@
 #pragma once
 
 #include "tests/support/Process.h"
+#include "tests/support/SwfWriter.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,10 +20,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#ifndef VELORIN_SOURCE_DIR
-#error "the Flash tests name the source tree's writer"
-#endif
 
 class SwfFolder {
 public:
@@ -47,9 +44,7 @@ public:
     // Runs Python code with the writer imported as `w`, in the folder, with the input on its
     // standard input; its output.
     std::string python(const std::string &code, const std::string &input = "") const {
-        std::string program = "import sys\nsys.path.insert(0, '" + support("") +
-                              "')\nimport swf_writer as w\n" + code;
-        return run({"/usr/bin/python3", "-c", program}, input);
+        return runSwfWriter(folder, code, input);
     }
 
     std::string run(const std::vector<std::string> &args, const std::string &input = "") const {

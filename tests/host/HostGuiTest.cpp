@@ -14,11 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <chrono>
 #include <cctype>
 #include <csignal>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -675,3 +680,120 @@ TEST_F(HostGui, ListsTreesAndEditText) {
     EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
     EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
 }
+
+namespace {
+
+/* The translation manipulator on the engine's GUI (320 x 200) under the real mouse: its arrows
+ * where GLM projects them in their colours, yellow under the hover; a drag of the X arrow moves
+ * the transform as GLM's mouse lines say, with the move cursor, GUI_CHANGED and GUI_CLICKED; a
+ * double click is reported; a press off the handles gives the keyboard back to the edit line.
+ */
+class HostManipulator : public HostGui {
+protected:
+    HostManipulator() {
+        view = glm::lookAt(glm::vec3(0.0f, -8.0f, 4.0f), glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+        projection = glm::perspective(glm::radians(60.0f), 1.0f, 0.1f, 100.0f);
+        projection[0][0] *= 200.0f / 320.0f;
+        vec_up = glm::vec3(view[0][1], view[1][1], view[2][1]);
+        glm::vec2 a = pixel(glm::vec3(0.0f)), b = pixel(vec_up);
+        unit = 64.0f / glm::length(b - a);
+    }
+    glm::vec2 pixel(const glm::vec3 &p) const {
+        glm::vec3 w = glm::project(p, view, projection, glm::vec4(0.0f, 0.0f, 320.0f, 200.0f));
+        return glm::vec2(w.x, 200.0f - w.y);
+    }
+    // Where the mouse line under a pixel meets the plane y = 0 (the plane the X arrow drags in).
+    glm::vec3 onPlaneY(const glm::vec2 &p) const {
+        glm::vec4 viewport(0.0f, 0.0f, 320.0f, 200.0f);
+        glm::vec3 a = glm::unProject(glm::vec3(p.x, 200.0f - p.y, 0.1f), view, projection, viewport);
+        glm::vec3 b = glm::unProject(glm::vec3(p.x, 200.0f - p.y, 0.9f), view, projection, viewport);
+        return a - (b - a) * (a.y / (b.y - a.y));
+    }
+    // Whether a pixel within 2 of the place has the colour (each channel within 40 of 255 or 0).
+    bool colourNear(const std::string &shot, const glm::vec2 &at, int r, int g, int b) {
+        std::string crop = shot + "[5x5+" + std::to_string(int(at.x) - 2) + "+" +
+                           std::to_string(int(at.y) - 2) + "]";
+        ProcessResult text = hostGuiTool({"convert", crop, "-depth", "8", "txt:-"});
+        std::istringstream lines(text.output);
+        for (std::string line; std::getline(lines, line);) {
+            int x, y, cr, cg, cb;
+            if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &x, &y, &cr, &cg, &cb) == 5 &&
+                std::abs(cr - r) < 40 && std::abs(cg - g) < 40 && std::abs(cb - b) < 40)
+                return true;
+        }
+        return false;
+    }
+    void moveTo(const glm::vec2 &p) {
+        const int at[2] = {int(p.x), int(p.y)};
+        HostGui::moveTo(at);
+    }
+
+    glm::mat4 view, projection;
+    glm::vec3 vec_up;
+    float unit;
+};
+
+TEST_F(HostManipulator, ArrowsDragsFocusAndDoubleClicks) {
+    startHost(MANIPULATOR_PLUGIN, "m manipulator: ready");
+    // The arrows' heads at 0.9 of their unit, in their colours.
+    glm::vec2 heads[3] = {pixel(glm::vec3(0.9f * unit, 0.0f, 0.0f)),
+                          pixel(glm::vec3(0.0f, 0.9f * unit, 0.0f)),
+                          pixel(glm::vec3(0.0f, 0.0f, 0.9f * unit))};
+    moveTo(glm::vec2(5.0f, 5.0f));
+    std::string shot = screenshot();
+    EXPECT_TRUE(colourNear(shot, heads[0], 255, 0, 0));
+    EXPECT_TRUE(colourNear(shot, heads[1], 0, 255, 0));
+    EXPECT_TRUE(colourNear(shot, heads[2], 0, 0, 255));
+    // Hovering the X arrow, beyond the squares: its head turns yellow.
+    glm::vec2 press = pixel(glm::vec3(0.6f * unit, 0.0f, 0.0f));
+    moveTo(press);
+    bool yellow = false;
+    for (int attempt = 0; attempt < 50 && !yellow; attempt++)
+        yellow = colourNear(screenshot(), heads[0], 255, 255, 0);
+    EXPECT_TRUE(yellow);
+
+    // A drag of 30 pixels to the right along the arrow: the last change moves x as far as
+    // GLM's mouse lines through the two pixels meet the plane y = 0 apart.
+    glm::vec2 to = press + glm::vec2(30.0f, 0.0f);
+    float moved = onPlaneY(glm::vec2(int(to.x), int(to.y))).x -
+                  onPlaneY(glm::vec2(int(press.x), int(press.y))).x;
+    xdotool({"mousedown", "1"});
+    ASSERT_TRUE(folder.waitForEntry("m manipulator: cursor 8", HOST_GUI_LIMIT_MS));
+    moveTo(to);
+    float x = 0.0f;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::fabs(x - moved) > 0.02f * unit && std::chrono::steady_clock::now() < deadline) {
+        for (const std::string &entry : folder.logEntries())
+            std::sscanf(entry.c_str(), "m manipulator: changed %f", &x);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NEAR(x, moved, 0.02f * unit);
+    xdotool({"mouseup", "1"});
+    ASSERT_TRUE(folder.waitForEntry("m manipulator: clicked", HOST_GUI_LIMIT_MS));
+
+    // The edit line takes the keys; a press off the handles gives them back to it.
+    const int edit[2] = {30, 186};
+    click(edit, "m manipulator: cursor 1");
+    // Inside the manipulator's square (it moved with the drag), far from its handles.
+    glm::vec2 empty = pixel(glm::vec3(moved, 0.0f, 0.0f)) + glm::vec2(-50.0f, -50.0f);
+    moveTo(empty);
+    xdotool({"click", "1"});
+    xdotool({"type", "ab"});
+    EXPECT_TRUE(folder.waitForEntry("m manipulator: E ab", HOST_GUI_LIMIT_MS));
+
+    // A double click on the arrow (moved with the drag, as the mouse), far from the last press.
+    moveTo(to);
+    xdotool({"click", "--repeat", "2", "--delay", "400", "1"});
+    EXPECT_TRUE(folder.waitForEntry("m manipulator: double", HOST_GUI_LIMIT_MS));
+    if (HasFailure()) {
+        for (const std::string &entry : folder.logEntries())
+            if (entry.find("manipulator") != std::string::npos)
+                std::cout << entry;
+    }
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+}
+
+} // namespace

@@ -298,7 +298,8 @@ def clip_actions(records, version=6):
     body = b''
     for record in records:
         flags, actions = record[0], record[1]
-        key = record[2] if len(record) > 2 else None
+        # Key presses (and their key codes) are events of SWF 6 and later.
+        key = record[2] if len(record) > 2 and version > 5 else None
         all_flags |= flags
         extra = EVENT_KEY_PRESS if key is not None else 0
         payload = (u8(key) if key is not None else b'') + as_actions(actions)
@@ -1157,6 +1158,26 @@ def fuzz_seeds(folder):
     for name, actions_list in lists.items():
         with open(os.path.join(actions, name), 'wb') as out:
             out.write(actions_list.bytes())
+    # Movies: the version byte, then the data after the header.
+    movies_folder = os.path.join(folder, 'flash_movie')
+    os.makedirs(movies_folder, exist_ok=True)
+    sprite = define_sprite(5, [place_object2(1, 1, matrix_bytes=matrix((2.0, 2.0))),
+                               show_frame(), place_object2(2, 5, name='self'), show_frame(), end()])
+    timelines = {
+        'sprites': (6, [sprite, place_object2(1, 5, name='a', actions=[
+            (EVENT_ENTER_FRAME, Actions().op('Stop'))]), frame_label('one'), show_frame(),
+            place_object2(1, move=True, matrix_bytes=matrix(None, (0.5, 0.5))),
+            place_object2(2, 5, clip_depth=3), show_frame(), remove_object2(1), show_frame(),
+            end()]),
+        'assets': (8, [file_attributes(), export_assets([(5, 'clip')]), jpeg_tables(b''),
+                       import_assets2('other.swf', [(7, 'x')]), do_init_action(5, Actions()
+                       .op('Play')), define_scaling_grid(5, (0, 100, 0, 100)), sprite,
+                       place_object3(3, 5, filters=filter_list([blur_filter()]), blend_mode=2),
+                       do_action(Actions().op('Stop')), show_frame(), end()]),
+    }
+    for name, (version, tags) in timelines.items():
+        with open(os.path.join(movies_folder, name), 'wb') as out:
+            out.write(u8(version) + movie(tags, version=version)[8:])
 
 
 if __name__ == '__main__':

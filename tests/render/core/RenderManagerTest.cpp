@@ -2,7 +2,8 @@
 // descriptions, the sRGB rule of createTexture, and refusals that are logged and give null while
 // the frame goes on), the registry of render-object handles and the console commands.
 
-#include "flash/Flash.h"
+#include "render/core/NULLFlash.h"
+#include "tests/support/SwfWriter.h"
 #include "gui/Gui.h"
 #include "image/Image.h"
 #include "math/MathConstants.h"
@@ -57,8 +58,7 @@ TEST_F(RenderManagerTest, TheNullFactoryMakesNullObjects) {
     EXPECT_EQ(mesh->getMode(), 2);
     std::unique_ptr<Flash> flash(manager.createFlash("intro.swf"));
     EXPECT_NE(dynamic_cast<NULLFlash *>(flash.get()), nullptr);
-    EXPECT_STREQ(flash->getName(), "intro.swf");
-    // No player yet: the movie is not loaded and shows nothing.
+    // No such file: the movie is not loaded and shows nothing.
     EXPECT_EQ(flash->isLoaded(), 0);
     EXPECT_EQ(flash->getWidth(), 0);
     flash->setFrame(5);
@@ -67,16 +67,9 @@ TEST_F(RenderManagerTest, TheNullFactoryMakesNullObjects) {
 
 // The movie header's twips give pixels; the current frame stays within the movie's frames.
 TEST(FlashMovie, SizeInPixelsAndClampedFrames) {
-    struct Movie : public Flash {
-        Movie() : Flash("movie.swf") {
-            loaded = 1;
-            width_twips = 12810; // 640.5 pixels
-            height_twips = 9600;
-            num_frames = 30;
-            frame_rate = 24.0f;
-        }
-    } movie;
-    EXPECT_EQ(movie.getWidth(), 640);
+    NULLFlash movie(writeEmptyMovie(testing::TempDir() + "sized_movie.swf", 12810, 9600, 24.0f,
+                                    30).c_str());
+    EXPECT_EQ(movie.getWidth(), 640); // 640.5 pixels
     EXPECT_EQ(movie.getHeight(), 480);
     EXPECT_EQ(movie.getNumFrames(), 30);
     EXPECT_EQ(movie.getFrameRate(), 24.0f);

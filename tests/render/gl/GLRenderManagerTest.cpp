@@ -4,7 +4,7 @@
 
 #include "render/gl/GLRenderManager.h"
 
-#include "flash/Flash.h"
+#include "render/gl/GLFlash.h"
 #include "image/Image.h"
 #include "render/gl/GLMesh.h"
 #include "render/gl/GLMeshDynamic.h"
@@ -48,7 +48,7 @@ TEST(GLRenderManager, MakesTheFlashRendererAnEmptyShaderAndImageTextures) {
     GLRenderManager manager;
     std::unique_ptr<Flash> flash(manager.createFlash("movie.swf"));
     ASSERT_NE(dynamic_cast<GLFlash *>(flash.get()), nullptr);
-    EXPECT_STREQ(flash->getName(), "movie.swf");
+    EXPECT_EQ(flash->isLoaded(), 0);
     Image image;
     ASSERT_EQ(image.create2D(4, 4, Image::IMAGE_FORMAT_RGBA8), 1);
     std::unique_ptr<TextureImage> texture_image(manager.createTextureImage(image, 0));

@@ -1,0 +1,87 @@
+/* FlashCharacter: the base of every character of a movie's dictionary (fonts, texts, shapes,
+ * morph shapes, buttons, bitmaps, sprites), and the drawing services characters reach through
+ * their movie.
+ *
+ * Every engine frame a sprite walks its instances three times, passing each one's character
+ * the instance path that names ActionScript objects (the ids of the instances from the root
+ * down): the input pass (update), the time pass (advance) and the drawing pass (render).
+ * Characters override what they take part in; the base does nothing, hits nothing and has
+ * empty bounds.
+ *
+ * Rules of use:
+ * - A character enters its movie's dictionary when it is made; the dictionary owns it. When
+ *   its id is taken already it stays out of the dictionary and its maker deletes it.
+ * - The movie the character draws with is the one that asked for it last (an imported
+ *   character draws with the importing movie's state).
+ */
+
+#pragma once
+
+#include "corelib/Vector.h"
+#include "flash/FlashParser.h"
+
+class Flash;
+class FlashInstance;
+
+class FlashCharacter {
+public:
+    enum {
+        TYPE_FONT = 0,
+        TYPE_TEXT,
+        TYPE_EDIT,
+        TYPE_SHAPE,
+        TYPE_MORPH,
+        TYPE_BUTTON,
+        TYPE_BITMAP,
+        TYPE_SPRITE,
+    };
+
+    FlashCharacter(int type, Flash *movie, int id);
+    // Reads the id (U16).
+    FlashCharacter(int type, Flash *movie, FlashParser &parser);
+    virtual ~FlashCharacter() = default;
+    FlashCharacter(const FlashCharacter &) = delete;
+    FlashCharacter &operator=(const FlashCharacter &) = delete;
+
+    virtual void update(Vector<int> &path, FlashInstance *instance);
+    virtual void advance(Vector<int> &path, FlashInstance *instance, float step);
+    // With the scaling grid of the parent sprite; the base ignores it.
+    virtual void render(Vector<int> &path, FlashInstance *instance, const FlashRect &grid);
+    virtual void render(Vector<int> &path, FlashInstance *instance);
+    // x and y in twips, in the parent's space.
+    virtual int hitTest(FlashInstance *instance, int x, int y);
+    virtual void getBounds(FlashRect &bounds, FlashInstance *instance);
+    // A copy under a new id, entered into the dictionary; null for characters that do not copy.
+    virtual FlashCharacter *clone(int id);
+
+    int getType() const { return type; }
+    Flash *getMovie() const { return movie; }
+    void setMovie(Flash *owner) { movie = owner; }
+    int getID() const { return id; }
+    // Whether the dictionary took the character under its id.
+    int isDefined() const { return defined; }
+
+protected:
+    // The movie's drawing services.
+    void pushMatrix();
+    void popMatrix();
+    void mulMatrix(const mat4 &m);
+    void translateMatrix(float x, float y);
+    const mat4 &getMatrix() const;
+    int getThreshold() const;
+    void pushColor();
+    void popColor();
+    void mulColor(const FlashCXForm &c);
+    const FlashCXForm &getColor() const;
+    void beginMask();
+    void endMask();
+    void beginMaskWrite();
+    void beginMaskTest();
+    void flush();
+
+private:
+    int type;
+    Flash *movie;
+    int id;
+    int defined;
+};
