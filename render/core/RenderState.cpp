@@ -139,3 +139,49 @@ Texture *RenderState::select_texture(int type, int num, const Material *m) const
     }
     return nullptr;
 }
+
+void RenderState::setShaderParameterBool(int location, int value) {
+    shader->setParameterBool(location, value);
+}
+
+void RenderState::setShaderParameterInt(int location, const int *value, int count) {
+    shader->setParameterInt(location, value, count);
+}
+
+void RenderState::setShaderParameterInt(int location, int value) {
+    shader->setParameterInt(location, &value, 1);
+}
+
+void RenderState::setShaderParameterIVec2(int location, int x, int y) {
+    const int value[2] = {x, y};
+    shader->setParameterInt(location, value, 2);
+}
+
+void RenderState::setShaderParameterIVec3(int location, int x, int y, int z) {
+    const int value[3] = {x, y, z};
+    shader->setParameterInt(location, value, 3);
+}
+
+void RenderState::setShaderParameterIVec4(int location, int x, int y, int z, int w) {
+    const int value[4] = {x, y, z, w};
+    shader->setParameterInt(location, value, 4);
+}
+
+void RenderState::setShaderParameterFloat(int location, float value) {
+    shader->setParameterFloat(location, &value, 1);
+}
+
+void RenderState::setShaderParameterVec2(int location, float x, float y) {
+    const float value[2] = {x, y};
+    shader->setParameterFloat(location, value, 2);
+}
+
+void RenderState::setShaderParameterVec3(int location, float x, float y, float z) {
+    const float value[3] = {x, y, z};
+    shader->setParameterFloat(location, value, 3);
+}
+
+void RenderState::setShaderParameterFloatArray(int location, const float *value, int size,
+                                               int count) {
+    shader->setParameterFloatArray(location, value, size, count);
+}

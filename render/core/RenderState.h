@@ -224,7 +224,7 @@ protected:
     RenderScreenTextures screen;
 };
 
-// The parameter forwarding is inline: the frame driver calls it for every surface.
+// The forwarding that the frame driver runs for every surface is inline.
 
 inline int RenderState::findShaderParameter(const char *name) const {
     return shader ? shader->findParameter(name) : -1;
@@ -234,59 +234,13 @@ inline int RenderState::findShaderParameter(const char *name, int slot) const {
     return shader ? shader->findParameter(name, slot) : -1;
 }
 
-inline void RenderState::setShaderParameterBool(int location, int value) {
-    shader->setParameterBool(location, value);
-}
-
-inline void RenderState::setShaderParameterInt(int location, const int *value, int count) {
-    shader->setParameterInt(location, value, count);
-}
-
-inline void RenderState::setShaderParameterInt(int location, int value) {
-    shader->setParameterInt(location, &value, 1);
-}
-
-inline void RenderState::setShaderParameterIVec2(int location, int x, int y) {
-    const int value[2] = {x, y};
-    shader->setParameterInt(location, value, 2);
-}
-
-inline void RenderState::setShaderParameterIVec3(int location, int x, int y, int z) {
-    const int value[3] = {x, y, z};
-    shader->setParameterInt(location, value, 3);
-}
-
-inline void RenderState::setShaderParameterIVec4(int location, int x, int y, int z, int w) {
-    const int value[4] = {x, y, z, w};
-    shader->setParameterInt(location, value, 4);
-}
-
 inline void RenderState::setShaderParameterFloat(int location, const float *value, int count) {
     shader->setParameterFloat(location, value, count);
-}
-
-inline void RenderState::setShaderParameterFloat(int location, float value) {
-    shader->setParameterFloat(location, &value, 1);
-}
-
-inline void RenderState::setShaderParameterVec2(int location, float x, float y) {
-    const float value[2] = {x, y};
-    shader->setParameterFloat(location, value, 2);
-}
-
-inline void RenderState::setShaderParameterVec3(int location, float x, float y, float z) {
-    const float value[3] = {x, y, z};
-    shader->setParameterFloat(location, value, 3);
 }
 
 inline void RenderState::setShaderParameterVec4(int location, float x, float y, float z, float w) {
     const float value[4] = {x, y, z, w};
     shader->setParameterFloat(location, value, 4);
-}
-
-inline void RenderState::setShaderParameterFloatArray(int location, const float *value, int size,
-                                                      int count) {
-    shader->setParameterFloatArray(location, value, size, count);
 }
 
 inline void RenderState::setShaderParameterArray(int location, const void *value, int bytes) {
