@@ -40,6 +40,7 @@
 
 #include "bench/BenchLuaRows.h"
 #include "bench/BenchScriptNames.h"
+#include "bench/BenchScriptRows.h"
 #include "corelib/Memory.h"
 #include "engine/EngineInterpreter.h"
 #include "math/Transform.h"
@@ -108,8 +109,6 @@ void Lua54Registration(benchmark::State &state) {
 }
 BENCHMARK(Lua54Registration)->Unit(benchmark::kMicrosecond);
 
-constexpr int ROW_CALLS = 100000;
-constexpr int ROW_ITERATIONS = 100; // 10^7 calls per benchmark
 constexpr int VERTEX_ITERATIONS = 10; // 10^6
 
 // Runs a scene's script loop of ROW_CALLS calls every round.
@@ -119,13 +118,6 @@ void scriptLoops(benchmark::State &state, const char *function) {
     for (auto _ : state)
         scene.loop(function);
     state.SetItemsProcessed(state.iterations() * ROW_CALLS);
-}
-
-// The engine allocator in force (as in the engine), counting from here on.
-void useEngineAllocator() {
-    static const int ready = Memory::init();
-    benchmark::DoNotOptimize(ready);
-    Memory::getNumFrameAllocations();
 }
 
 // A dummy and a world transform under ids the scripts name, and the loops that call the rows.

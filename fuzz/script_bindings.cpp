@@ -1,31 +1,23 @@
-// Fuzz target: short scripts of calls on handles of every class that the script modules bind
-// after the core library (the GUI module's Gui, the world module's twenty node classes, the
-// object module's Object and its twenty types, the render module's Material; later modules add
-// theirs) and of the engine.gui, engine.world, engine.editor, engine.render, engine.visualizer
-// and engine.materials functions, over a small world in the engine's World (four nodes and an
-// object of each of the twenty types: a dummy, a two-surface mesh, a cluster of it, a clutter, a
-// three-bone skinned mesh, a dynamic mesh and a terrain, each with a private copy of its mesh, a
-// grass, a particle system of three forces and two deflectors, a billboard and a set of five,
-// the four volumes, both GUI objects, both waters and a sky), the null render manager (for the
-// objects' meshes and the engine's Gui), the null back end's render and a visualizer. The bytes
-// choose statements, each a function of its own so that a script error ends only that
-// statement: constructors, class_cast, class_append, class_remove, class_manage, delete,
-// engine.world.getNode (typed as the node's own class), engine.getGui, each row of every class
-// and each library function, with arguments from a palette of 0, 1, 2, 3, -1, 2^31-1, NaN,
-// infinity, strings, vectors, matrices and handles (of other classes, deleted, stale).
-// Between statements the engine may delete a node the scripts hold, or the interpreter may save
-// its state and restore it. Every statement must end in a value or a script error with the
-// value stack empty; no node lives on from one input to the next. A statement reads its bytes in
-// the order its text names them (the handle assigned to before the value), whatever order a
-// compiler evaluates operands in, so that an input means the same in every build.
-//
-// Rows that read or write files (texture names, settings files, fonts, skins and GUI resource
-// files among them) or compile code at run time are skipped, as ScriptFuzzText.h skips such
-// texts: the bindings are the subject, not this machine's files.
+// Fuzz target: short scripts of calls (fuzz/FuzzBindingCalls.h) on handles of every class that
+// the script modules bind after the core library (the GUI module's Gui and widget classes, the
+// world module's twenty node classes, the object module's Object and its twenty types, the
+// render module's Material; later modules add theirs) and of the engine.gui, engine.world,
+// engine.editor, engine.render, engine.visualizer and engine.materials functions, over a small
+// world in the engine's World (four nodes and an object of each of the twenty types: a dummy, a
+// two-surface mesh, a cluster of it, a clutter, a three-bone skinned mesh, a dynamic mesh and a
+// terrain, each with a private copy of its mesh, a grass, a particle system of three forces and
+// two deflectors, a billboard and a set of five, the four volumes, both GUI objects, both waters
+// and a sky), the null render manager (for the objects' meshes and the engine's Gui), the null
+// back end's render and a visualizer. A handle is filled with engine.getGui or
+// engine.world.getNode (typed as the node's own class). Between statements the engine may delete
+// a node the scripts hold, or the interpreter may save its state and restore it. Every statement
+// must end in a value or a script error with the value stack empty; no node lives on from one
+// input to the next.
 
 #include "corelib/Buffer.h"
 #include "editor/Editor.h"
 #include "engine/EngineInterpreter.h"
+#include "fuzz/FuzzBindingCalls.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzRenderManager.h"
 #include "gui/Gui.h"
@@ -54,7 +46,6 @@
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRender.h"
 #include "render/core/Visualizer.h"
-#include "script/ExternBinding.h"
 #include "script/Interpreter.h"
 #include "tests/bindings/MeshFixtures.h"
 #include "tests/support/WorldEngine.h"
@@ -62,62 +53,14 @@
 #include "world/WorldSector.h"
 #include "world/WorldTrigger.h"
 
-#include <algorithm>
-#include <cctype>
-#include <initializer_list>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int NUM_HANDLES = 8;
 constexpr int FIRST_ID = 1001;
 constexpr int NUM_NODES = 24;
-
-const char *const ARGUMENTS[] = {
-    "0",
-    "-1",
-    "2147483647",
-    "as_float(2143289344)",
-    "rcp(0.0f)",
-    "-rcp(0.0f)",
-    "\"text\"",
-    "1.5f",
-    "vec3(1.0f, -2.0f, 0.5f)",
-    "vec3(as_float(2143289344))",
-    "mat4(1.0f)",
-    "quat(0.0f, 0.0f, 1.0f, 30.0f)",
-    "3",
-    "1",
-    "2",
-};
-
-// Words of row names whose rows touch files or run code built at run time.
-const char *const SKIPPED_WORDS[] = {"save",       "load", "file",   "image",    "call",
-                                     "expression", "dir",  "system", "addworld", "texturename",
-                                     "settings",   "font", "skin",   "resource"};
-
-bool skippedRow(const std::string &name) {
-    std::string lower;
-    for (char c : name)
-        lower += char(tolower((unsigned char)c));
-    for (const char *word : SKIPPED_WORDS) {
-        if (lower.find(word) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
-bool boundLibrary(const std::string &name) {
-    for (const char *library : {"engine.gui.", "engine.world.", "engine.editor.", "engine.render.",
-                                "engine.visualizer.", "engine.materials."}) {
-        if (name.rfind(library, 0) == 0)
-            return true;
-    }
-    return false;
-}
 
 // What the GUI and render modules bind: the engine's Gui, the null back end's render and a
 // visualizer, made before the interpreter and never deleted.
@@ -226,7 +169,7 @@ public:
     }
     int size() const { return int(nodes.size()); }
     // The script class a node is typed as when a script asks for it by its id.
-    const char *className(int num) const {
+    static const char *className(int num) {
         static const char *const names[] = {"Node",
                                             "Node",
                                             "WorldSector",
@@ -275,157 +218,25 @@ public:
     LeftNodes &operator=(const LeftNodes &) = delete;
 };
 
-// The script text of one statement chosen by the bytes, or empty.
-class Statements {
-public:
-    Statements(Interpreter *interpreter, FuzzInput &input, const Fixture &fixture)
-        : interpreter(interpreter), input(input), fixture(fixture) {
-        first_class = interpreter->getExternClassID("Gui");
-        FUZZ_CHECK(first_class != -1);
-        read_functions();
-    }
+// A node of the world by its id, typed as its own class, or a missing or bad id.
+std::string fixtureNode(FuzzInput &input) {
+    static const char *const bad_ids[] = {"0", "-1", "2147483647"};
+    if (!(input.byte() & 1))
+        return "engine.world.getNode(" + std::string(bad_ids[input.byte() % 3]) + ")";
+    int num = input.byte() % (NUM_NODES + 1);
+    std::string get = "engine.world.getNode(" + std::to_string(FIRST_ID + num) + ")";
+    if (num == NUM_NODES)
+        return get;
+    return "class_cast(\"" + std::string(Fixture::className(num)) + "\", " + get + ")";
+}
 
-    std::string next() {
-        switch (input.byte() % 8) {
-        case 0:
-            return construct();
-        case 1: {
-            std::string to = handle();
-            std::string name = className(input.byte());
-            return to + " = class_cast(\"" + name + "\", " + handle() + ")";
-        }
-        case 2:
-            return "class_append(" + handle() + ")";
-        case 3:
-            return input.byte() & 1 ? "class_remove(" + handle() + ")"
-                                    : "class_manage(" + handle() + ")";
-        case 4:
-            return "delete " + handle();
-        case 5: {
-            if (input.byte() & 2)
-                return handle() + " = engine.getGui()";
-            std::string to = handle();
-            return to + " = " + node();
-        }
-        case 6:
-            return library();
-        default:
-            return call();
-        }
-    }
-
-private:
-    struct Function {
-        std::string name;
-        int num_args;
-    };
-
-    // The engine's library functions, from the declaration lines of extern_info
-    // ("class Node * engine.world.getNode(int);").
-    void read_functions() {
-        String text;
-        interpreter->getExternInfo(text);
-        std::istringstream lines(text.get());
-        for (std::string line; std::getline(lines, line);) {
-            size_t open = line.find('(');
-            size_t start = line.rfind(' ', open);
-            if (open == std::string::npos || start == std::string::npos)
-                continue;
-            std::string name = line.substr(start + 1, open - start - 1);
-            if (!boundLibrary(name))
-                continue;
-            std::string args = line.substr(open + 1, line.find(')') - open - 1);
-            int count = args.empty() ? 0 : 1 + int(std::count(args.begin(), args.end(), ','));
-            functions.push_back({name, count});
-        }
-        FUZZ_CHECK(functions.size() >= 446);
-    }
-    std::string library() {
-        const Function &function = functions[input.byte() % functions.size()];
-        if (skippedRow(function.name.substr(function.name.rfind('.') + 1)))
-            return "";
-        ExternFunctionBase *bound =
-            interpreter->getExternFunction(function.name.c_str(), function.num_args);
-        return function.name + "(" + arguments(function.num_args, bound->get_args().get()) + ")";
-    }
-    ExternClassBase *table(unsigned char choice, std::string &name) {
-        int count = interpreter->getNumExternClasses() - first_class;
-        int id = first_class + choice % count;
-        name = interpreter->getExternClassName(id).get();
-        return interpreter->extern_class(id);
-    }
-    std::string className(unsigned char choice) {
-        std::string name;
-        table(choice, name);
-        return name;
-    }
-    std::string handle() { return "h[" + std::to_string(input.byte() % NUM_HANDLES) + "]"; }
-    // A node of the world by its id, as its own class, or a missing or bad id.
-    std::string node() {
-        if (!(input.byte() & 1))
-            return "engine.world.getNode(" + std::string(ARGUMENTS[input.byte() % 3]) + ")";
-        int num = input.byte() % (NUM_NODES + 1);
-        std::string get = "engine.world.getNode(" + std::to_string(FIRST_ID + num) + ")";
-        if (num == NUM_NODES)
-            return get;
-        return "class_cast(\"" + std::string(fixture.className(num)) + "\", " + get + ")";
-    }
-    std::string argument() {
-        unsigned char choice = input.byte();
-        if (choice % 4 == 0)
-            return handle();
-        return ARGUMENTS[choice % std::size(ARGUMENTS)];
-    }
-    // The arguments of a row or constructor; "[]" fields take the script's array.
-    std::string arguments(int count, const char *fields) {
-        std::vector<std::string> split(1);
-        for (const char *c = fields; *c; c++) {
-            if (*c == ',')
-                split.emplace_back();
-            else
-                split.back() += *c;
-        }
-        std::string text;
-        for (int i = 0; i < count; i++) {
-            bool array = i < int(split.size()) && split[size_t(i)] == "[]";
-            text += (i ? ", " : "") + (array ? std::string("list") : argument());
-        }
-        return text;
-    }
-    std::string construct() {
-        std::string name;
-        ExternClassBase *registry = table(input.byte(), name);
-        if (registry->get_num_constructors() == 0)
-            return "";
-        int index = input.byte() % registry->get_num_constructors();
-        std::string to = handle();
-        return to + " = new " + name + "(" +
-               arguments(registry->get_constructor_num_args(index),
-                         registry->get_constructor_args(index).get()) +
-               ")";
-    }
-    std::string call() {
-        std::string name;
-        ExternClassBase *registry = table(input.byte(), name);
-        if (registry->get_num_functions() == 0)
-            return "";
-        int index = input.byte() % registry->get_num_functions();
-        std::string row = registry->get_function_name(index).get();
-        if (skippedRow(row))
-            return "";
-        std::string object = handle();
-        return name + " x = " + object + "; x." + row + "(" +
-               arguments(registry->get_function_num_args(index),
-                         registry->get_function_args(index).get()) +
-               ")";
-    }
-
-    Interpreter *interpreter;
-    FuzzInput &input;
-    const Fixture &fixture;
-    int first_class;
-    std::vector<Function> functions;
-};
+// A handle names the engine's Gui or a node of the small world (or none, for a bad id).
+std::string fillHandle(FuzzBindingCalls &calls, FuzzInput &input) {
+    if (input.byte() & 2)
+        return calls.handle() + " = engine.getGui()";
+    std::string to = calls.handle();
+    return to + " = " + fixtureNode(input);
+}
 
 } // namespace
 
@@ -439,17 +250,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     LeftNodes left;
     Fixture fixture;
     std::vector<std::string> statements;
-    std::string program = "int h[] = (0, 0, 0, 0, 0, 0, 0, 0);\nint list[0];\n"
-                          "int listSize() { return list.size(); }\n";
-    Statements make(interpreter, input, fixture);
-    for (int i = 0; i < 24 && input.left() > 0; i++) {
-        std::string statement = make.next();
-        if (statement.empty())
-            continue;
-        program +=
-            "int s" + std::to_string(statements.size()) + "() { " + statement + "; return 1; }\n";
-        statements.push_back(statement);
-    }
+    std::string program = FuzzBindingCalls::PROGRAM_HEAD;
+    FuzzBindingCalls make(interpreter, input, "Gui",
+                          {"engine.gui.", "engine.world.", "engine.editor.", "engine.render.",
+                           "engine.visualizer.", "engine.materials."},
+                          &fillHandle);
+    FUZZ_CHECK(make.getNumFunctions() >= 446);
+    make.addStatements(program, statements);
     if (interpreter->compile(program.c_str(), "bindings.cpp") != 1)
         return 0;
     for (size_t i = 0; i < statements.size(); i++) {

@@ -32,6 +32,8 @@
  *   still registered logs their number and leaves them without a Gui.
  * - A callback may delete widgets, also ones whose callbacks wait in the queue: those entries
  *   are skipped.
+ * - Queueing a callback costs the same however many wait: a frame of thousands of events
+ *   allocates nothing once the queue has grown.
  * - Main thread only.
  */
 
@@ -426,6 +428,10 @@ private:
     template <class Named>
     void drop_callbacks(Named named);
     void run_callbacks();
+    // The queue's set of pairs: whether one is queued, and the set made again from the queue
+    // in a table of that many slots.
+    int is_queued(const WidgetCallbackBase *callback, const Widget *widget) const;
+    void index_queued(size_t slots);
     // Writes the collected dictionary when a file collects it; 1 once written.
     int save_dictionary();
     void update_empty_focus();
@@ -481,6 +487,10 @@ private:
     WidgetVBox *root = nullptr;
     std::unordered_set<const Widget *> widgets;
     std::vector<QueuedCallback> callbacks;
+    // The pairs of the queue for the test of addCallback, open-addressed in a power-of-two
+    // table kept at most half full; it keeps its room when the queue empties.
+    std::vector<QueuedCallback> queued_set;
+    size_t queued_count = 0;
     // Set while the queue runs: entries of deleted widgets are then blanked, not removed.
     int running_callbacks = 0;
     Font *font = nullptr;

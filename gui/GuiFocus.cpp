@@ -7,6 +7,7 @@
 #include "gui/WidgetVBox.h"
 
 #include <algorithm>
+#include <cstdint>
 
 /* Focus and mouse state.
  */
@@ -147,12 +148,59 @@ void Gui::forget(const Widget *widget) {
 /* Callbacks.
  */
 
+namespace {
+
+size_t guiPairHash(const void *callback, const void *widget) {
+    uint64_t h = uint64_t(uintptr_t(callback)) * 0x9E3779B97F4A7C15ull ^
+                 uint64_t(uintptr_t(widget)) * 0xC2B2AE3D27D4EB4Full;
+    return size_t(h ^ (h >> 29));
+}
+
+} // namespace
+
+int Gui::is_queued(const WidgetCallbackBase *callback, const Widget *widget) const {
+    if (queued_set.empty())
+        return 0;
+    const size_t mask = queued_set.size() - 1;
+    for (size_t i = guiPairHash(callback, widget) & mask;; i = (i + 1) & mask) {
+        const QueuedCallback &slot = queued_set[i];
+        if (slot.callback == nullptr)
+            return 0;
+        if (slot.callback == callback && slot.widget == widget)
+            return 1;
+    }
+}
+
+// Blank entries (of deleted widgets) stay out.
+void Gui::index_queued(size_t slots) {
+    queued_set.assign(slots, QueuedCallback{nullptr, nullptr});
+    queued_count = 0;
+    const size_t mask = slots - 1;
+    for (const QueuedCallback &queued : callbacks) {
+        if (queued.callback == nullptr)
+            continue;
+        size_t i = guiPairHash(queued.callback, queued.widget) & mask;
+        while (queued_set[i].callback != nullptr)
+            i = (i + 1) & mask;
+        queued_set[i] = queued;
+        queued_count++;
+    }
+}
+
 void Gui::addCallback(WidgetCallbackBase *callback, Widget *widget) {
-    auto same = [callback, widget](const QueuedCallback &queued) {
-        return queued.callback == callback && queued.widget == widget;
-    };
-    if (std::none_of(callbacks.begin(), callbacks.end(), same))
-        callbacks.push_back({callback, widget});
+    if (is_queued(callback, widget))
+        return;
+    callbacks.push_back({callback, widget});
+    if (2 * (queued_count + 1) > queued_set.size()) {
+        index_queued(std::max<size_t>(64, 2 * queued_set.size()));
+        return;
+    }
+    const size_t mask = queued_set.size() - 1;
+    size_t i = guiPairHash(callback, widget) & mask;
+    while (queued_set[i].callback != nullptr)
+        i = (i + 1) & mask;
+    queued_set[i] = {callback, widget};
+    queued_count++;
 }
 
 int Gui::getNumCallbacks() const {
@@ -172,22 +220,30 @@ void Gui::run_callbacks() {
             queued.callback->run(queued.widget);
     }
     running_callbacks--;
-    if (running_callbacks == 0)
+    if (running_callbacks == 0) {
         callbacks.clear();
+        std::fill(queued_set.begin(), queued_set.end(), QueuedCallback{nullptr, nullptr});
+        queued_count = 0;
+    }
 }
 
 // A deleted widget's or replaced callback's entries: blanked while the queue runs, else
 // removed.
 template <class Named>
 void Gui::drop_callbacks(Named named) {
+    size_t dropped = 0;
     if (running_callbacks == 0) {
-        std::erase_if(callbacks, named);
-        return;
+        dropped = std::erase_if(callbacks, named);
+    } else {
+        for (QueuedCallback &queued : callbacks) {
+            if (queued.callback && named(queued)) {
+                queued = {nullptr, nullptr};
+                dropped++;
+            }
+        }
     }
-    for (QueuedCallback &queued : callbacks) {
-        if (named(queued))
-            queued = {nullptr, nullptr};
-    }
+    if (dropped > 0)
+        index_queued(queued_set.size());
 }
 
 // Entries that name the widget, or one of its callbacks (a drop queues the target's callback

@@ -213,9 +213,10 @@ public:
     int getFontHSpacing() const { return font_hspacing; }
     void setFontVSpacing(int value) { font_vspacing = short(value); }
     int getFontVSpacing() const { return font_vspacing; }
-    void setFontRich(int value) { font_rich = value != 0; }
+    // Bytes: the low 8 bits of the value, read back signed.
+    void setFontRich(int value) { font_rich = (signed char)value; }
     int getFontRich() const { return font_rich; }
-    void setFontWrap(int value) { font_wrap = value != 0; }
+    void setFontWrap(int value) { font_wrap = (signed char)value; }
     int getFontWrap() const { return font_wrap; }
 
     void setToolTip(const char *text) { tooltip = text ? text : ""; }
@@ -484,8 +485,8 @@ private:
     short font_outline = 0;
     short font_hspacing = 0;
     short font_vspacing = 0;
-    unsigned char font_rich = 0;
-    unsigned char font_wrap = 0;
+    signed char font_rich = 0;
+    signed char font_wrap = 0;
     Widget *drop_partner = nullptr;
     String tooltip;
     unsigned char tooltip_armed = 1;

@@ -30,7 +30,8 @@ WidgetVBox::WidgetVBox(Gui *gui, int space_x, int space_y)
                  {1, GUI_ALIGN_LEFT, GUI_ALIGN_RIGHT, GUI_ALIGN_BOTTOM, 0}) {}
 
 WidgetVBox::WidgetVBox(int type, Gui *gui, int space_x, int space_y, const Axes &axes)
-    : Widget(type, gui), axes(axes), space{std::max(space_x, 0), std::max(space_y, 0)} {}
+    : Widget(type, gui),
+      axes(axes), space{short(std::max(space_x, 0)), short(std::max(space_y, 0))} {}
 
 // The children stay, without a parent; a focus inside goes while the Gui lives. Fading
 // widgets stop fading.
@@ -48,16 +49,17 @@ WidgetVBox::~WidgetVBox() {
     hiding_children.clear();
 }
 
+// The fields are 16 bits: the low bits of the values, read back signed.
 void WidgetVBox::setSpace(int x, int y) {
-    space[0] = std::max(x, 0);
-    space[1] = std::max(y, 0);
+    space[0] = short(std::max(x, 0));
+    space[1] = short(std::max(y, 0));
 }
 
 void WidgetVBox::setPadding(int left, int right, int top, int bottom) {
-    padding[0] = left;
-    padding[1] = right;
-    padding[2] = top;
-    padding[3] = bottom;
+    padding[0] = short(left);
+    padding[1] = short(right);
+    padding[2] = short(top);
+    padding[3] = short(bottom);
 }
 
 /* Passes work on a copy of the children, since a child may change the list (or go) while it is
@@ -175,6 +177,9 @@ void WidgetVBox::replaceChild(Widget *widget, Widget *old, int flags) {
     int focused = focus == old;
     int permanent = getGui() && getGui()->getPermanentFocus() == old;
     widget->setParent(this);
+    // A widget that is a child here already leaves its own place: it takes the old one's.
+    if (auto own = std::find(children.begin(), children.end(), widget); own != children.end())
+        children.erase(own);
     // Taking the widget from its previous parent may have moved the old one.
     found = std::find(children.begin(), children.end(), old);
     if (found == children.end())

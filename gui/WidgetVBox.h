@@ -47,7 +47,7 @@ public:
     explicit WidgetVBox(Gui *gui, int space_x = 0, int space_y = 0);
     ~WidgetVBox() override;
 
-    // Negative values become 0.
+    // Negative values become 0; both fields are 16 bits, as are the paddings.
     void setSpace(int x, int y);
     int getSpaceX() const { return space[0]; }
     int getSpaceY() const { return space[1]; }
@@ -56,9 +56,10 @@ public:
     int getPaddingRight() const { return padding[1]; }
     int getPaddingTop() const { return padding[2]; }
     int getPaddingBottom() const { return padding[3]; }
-    void setStencil(int value) { stencil = value != 0; }
+    // Bytes: the low 8 bits of the value, read back signed.
+    void setStencil(int value) { stencil = (signed char)value; }
     int getStencil() const { return stencil; }
-    void setBackground(int value) { background = value != 0; }
+    void setBackground(int value) { background = (signed char)value; }
     int getBackground() const { return background; }
 
     void addChild(Widget *widget, int flags = 0) override;
@@ -130,10 +131,10 @@ private:
     void render_hiding(int x0, int y0, int x1, int y1);
 
     Axes axes;
-    int space[2];
-    int padding[4] = {};
-    unsigned char stencil = 0;
-    unsigned char background = 0;
+    short space[2];
+    short padding[4] = {};
+    signed char stencil = 0;
+    signed char background = 0;
     std::vector<Widget *> children;
     std::vector<Widget *> hiding_children;
     // Counts the changes of the list, so that a pass notices them.

@@ -102,6 +102,9 @@ void WidgetVPaned::replaceChild(Widget *widget, Widget *old, int flags) {
     int focused = focus == old;
     int permanent = getGui() && getGui()->getPermanentFocus() == old;
     widget->setParent(this);
+    // A widget that is a child here already leaves its own place: it takes the old one's.
+    if (auto own = std::find(children.begin(), children.end(), widget); own != children.end())
+        children.erase(own);
     // Taking the widget from its previous parent may have moved the old one.
     auto found = std::find(children.begin(), children.end(), old);
     if (found == children.end())

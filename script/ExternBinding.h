@@ -94,6 +94,9 @@ public:
     // no virtual functions and so no run-time type): class_cast follows the object's own class.
     virtual const std::type_info &get_native_type() const = 0;
     virtual const std::type_info *get_dynamic_type(void *object) const = 0;
+    // Whether an object that source holds is one of this class, by the rule of the class's
+    // family (ExternClass::setFamily): 1 or 0; -1 when no rule covers source.
+    virtual int is_object_of(const ExternClassBase *, void *) const { return -1; }
     // The declaration text of extern_info, under the name the class is registered by.
     virtual StringStack<256> get_info(const char *name) const = 0;
     // Deletes every constructed object and empties the object tables.

@@ -28,9 +28,13 @@
  *   same name and count; added after, it is refused as already defined.
  * - Save functions come in pairs (save and restore, save id and restore id); a half pair is
  *   dropped.
- * - The registry owns its bindings; base registries are not owned.
+ * - The registry owns its bindings; base registries are not owned and outlive it: an inherited
+ *   row runs in its base and reads its name and argument text there.
  * - setKeep names the objects of the class that the engine keeps (every object, or those its
  *   rule picks): class_append refuses them, through this class and every class derived from it.
+ * - setFamily<Root> makes class_cast into this class ask the object itself (a dynamic_cast from
+ *   Root) when the value's class is Root or derives from it, so that objects of native classes
+ *   that no table binds are still seen as what they are.
  */
 
 #pragma once
@@ -84,6 +88,20 @@ public:
     // The objects the engine keeps: those for which keep answers nonzero.
     void setKeep(KeepFunction keep) { keep_function = keep; }
 
+    template <class Root>
+    void setFamily() {
+        family_root = &typeInfo<Root *>();
+        family_check = [](void *object) -> int {
+            return dynamic_cast<Type *>(static_cast<Root *>(object)) != nullptr;
+        };
+    }
+    int is_object_of(const ExternClassBase *source, void *object) const override {
+        if (family_check == nullptr || !source->is_type(*family_root)) {
+            return -1;
+        }
+        return family_check(object);
+    }
+
     const std::type_info &get_native_type() const override { return typeid(Type); }
     const std::type_info *get_dynamic_type(void *object) const override {
         if constexpr (std::is_polymorphic_v<Type>) {
@@ -97,6 +115,8 @@ public:
         ExternClass *copy =
             new ExternClass(save_function, restore_function, save_id_function, restore_id_function);
         copy->keep_function = keep_function;
+        copy->family_root = family_root;
+        copy->family_check = family_check;
         copy->base_classes = base_classes;
         for (ExternClassConstructorBase<Type> *constructor : constructors) {
             copy->constructors.append(constructor->clone());
@@ -104,7 +124,11 @@ public:
         for (const FunctionEntry &entry : functions) {
             copy->functions.append(entry);
             if (entry.function != nullptr) {
-                copy->functions[copy->functions.size() - 1].function = entry.function->clone();
+                FunctionEntry *own = copy->functions.last();
+                own->function = entry.function->clone();
+                own->function->name = entry.function->name;
+                own->name = &own->function->name;
+                own->args = &own->function->get_args();
             }
         }
         return copy;
@@ -163,9 +187,9 @@ public:
     int get_num_functions() const override { return functions.size(); }
     int is_function(const char *name) const override;
     int get_function(const char *name, int num_args) const override;
-    const String &get_function_name(int index) const override { return entry_at(index).name; }
+    const String &get_function_name(int index) const override { return *entry_at(index).name; }
     int get_function_num_args(int index) const override { return entry_at(index).num_args; }
-    const String &get_function_args(int index) const override { return entry_at(index).args; }
+    const String &get_function_args(int index) const override { return *entry_at(index).args; }
     void run_function(void *object, int index, ValueStack &stack) override;
     void run_function(int id, int instance, int index, const TypeInfo &type,
                       ValueStack &stack) override;
@@ -200,9 +224,11 @@ private:
 
     // One row of the function table; an inherited row has no binding and names the base and
     // the row of the base's table that implements it.
+    // A row's texts live in its function object, an own row's here, an inherited row's in the
+    // base that owns it: a class inherits rows without copying them.
     struct FunctionEntry {
-        String name;
-        String args;
+        const String *name = nullptr;
+        const String *args = nullptr;
         ExternClassFunctionBase<Type> *function = nullptr;
         signed char num_args = 0;
         signed char base = -1;
@@ -231,6 +257,8 @@ private:
     SaveFunction save_id_function = nullptr;
     RestoreFunction restore_id_function = nullptr;
     KeepFunction keep_function = nullptr;
+    const TypeInfo *family_root = nullptr;
+    int (*family_check)(void *object) = nullptr;
 };
 
 template <class Type>
@@ -251,7 +279,7 @@ template <class Type>
 void ExternClass<Type>::add_function(const char *name, ExternClassFunctionBase<Type> *function) {
     int num_args = function->get_num_args();
     for (const FunctionEntry &entry : functions) {
-        if (entry.num_args == num_args && entry.name == name) {
+        if (entry.num_args == num_args && *entry.name == name) {
             Log::error("ExternClass::add_function(): \"%s\" function with %d arguments is already "
                        "defined\n",
                        name, function->get_num_args());
@@ -259,11 +287,11 @@ void ExternClass<Type>::add_function(const char *name, ExternClassFunctionBase<T
             return;
         }
     }
-    // Filled in place: a row's texts are copied once.
+    function->name = name;
     functions.append(FunctionEntry());
     FunctionEntry *entry = functions.last();
-    entry->name = name;
-    entry->args = function->get_args();
+    entry->name = &function->name;
+    entry->args = &function->get_args();
     entry->function = function;
     entry->num_args = (signed char)num_args;
 }
@@ -284,8 +312,8 @@ void ExternClass<Type>::addBaseClass(ExternClassBase *base) {
     for (int j = 0; j < base->get_num_functions(); j++) {
         functions.append(FunctionEntry());
         FunctionEntry *entry = functions.last();
-        entry->name = base->get_function_name(j);
-        entry->args = base->get_function_args(j);
+        entry->name = &base->get_function_name(j);
+        entry->args = &base->get_function_args(j);
         entry->num_args = (signed char)base->get_function_num_args(j);
         entry->base = (signed char)base_classes.size();
         entry->base_function = short(j);
@@ -326,7 +354,7 @@ int ExternClass<Type>::run_constructor(int index, ValueStack &stack) {
 template <class Type>
 int ExternClass<Type>::is_function(const char *name) const {
     for (const FunctionEntry &entry : functions) {
-        if (entry.name == name) {
+        if (*entry.name == name) {
             return 1;
         }
     }
@@ -336,12 +364,12 @@ int ExternClass<Type>::is_function(const char *name) const {
 template <class Type>
 int ExternClass<Type>::get_function(const char *name, int num_args) const {
     for (int i = 0; i < functions.size(); i++) {
-        if (functions[i].name == name && functions[i].num_args == num_args) {
+        if (*functions[i].name == name && functions[i].num_args == num_args) {
             return i;
         }
     }
     for (int i = 0; i < functions.size(); i++) {
-        if (functions[i].name == name && !functions[i].args.empty()) {
+        if (*functions[i].name == name && !functions[i].args->empty()) {
             return i;
         }
     }
@@ -388,7 +416,7 @@ void ExternClass<Type>::append_declarations(String &text, const char *name) cons
     }
     for (const FunctionEntry &entry : functions) {
         if (entry.function != nullptr) {
-            text += entry.function->get_declaration(entry.name.get());
+            text += entry.function->get_declaration(entry.name->get());
         }
     }
 }

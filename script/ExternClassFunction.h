@@ -30,6 +30,10 @@ public:
     virtual const String &get_args() const = 0;
     virtual StringStack<256> get_declaration(const char *name) const = 0;
     virtual void run(Type *object, ValueStack &stack) = 0;
+
+    // The row's name, kept with the function so that the classes inheriting the row read it
+    // here rather than keep copies of their own.
+    String name;
 };
 
 template <class Type>

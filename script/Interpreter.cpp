@@ -157,6 +157,7 @@ void Interpreter::clear() {
     reference_results.clear();
     program_text = nullptr;
     function_cache.clear();
+    functions_serial++;
     code.clear();
     objects.setDepth(0);
     expressions.clear();

@@ -213,6 +213,10 @@ public:
     int compile(const char *text, const char *name);
     // Functions by name and exact argument count: 1 when a script or bound function exists.
     int isFunction(const char *name, int num_args);
+    // Changes whenever the functions a name and count may find can change (a new or cleared
+    // program, a restore, expressions, engine functions added): an answer of isFunction and
+    // getFunction stays true while it stays the same.
+    int getFunctionsSerial() const { return functions_serial; }
     // The id of a function: a script function's scoped id + 1, a bound function's -1 - index; 0
     // (logged) when there is none. Ids are cached by name and count until the next load.
     int getFunction(const char *name, int num_args);
@@ -734,6 +738,7 @@ private:
     int class_declarations = 0;
     Map<String, int> labels;
     Map<String, int> function_cache;
+    int functions_serial = 0;
     Vector<SuspendedFrame> waits;
     Vector<int> code;
     ValueStack stack;

@@ -93,6 +93,7 @@ int Interpreter::addExpression(const char *source) {
 
 // The compile itself, inside the entry of addExpression; raises script errors.
 int Interpreter::compile_expression(const char *source) {
+    functions_serial++;
     int first_scope = scopes.size();
     int begin = code.size();
     depth = 0;
@@ -147,6 +148,7 @@ void Interpreter::removeExpression(int id) {
     }
     expressions[id].removed = 1;
     function_cache.clear();
+    functions_serial++;
 }
 
 // With enter 0 the caller already runs inside this interpreter (a script's Expression object):

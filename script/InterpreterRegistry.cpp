@@ -75,6 +75,7 @@ void Interpreter::addExternFunction(const char *name, ExternFunctionBase *functi
         extern_functions[last].next = extern_functions.size();
     }
     append_extern_entry(extern_functions, function, node->key);
+    functions_serial++;
 }
 
 void Interpreter::addExternClass(const char *name, ExternClassBase *registry) {

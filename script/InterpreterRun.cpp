@@ -12,8 +12,23 @@
 
 namespace {
 
+// "name:count", built without the formatter: engine code asks for functions by name often
+// (each script callback probes its function before every call).
 StringStack<256> cacheKey(const char *name, int num_args) {
-    return String::format("%s:%d", name, num_args);
+    StringStack<256> key(name);
+    key.append(':');
+    char digits[12];
+    int length = 0;
+    unsigned int value = num_args < 0 ? 0u - unsigned(num_args) : unsigned(num_args);
+    do {
+        digits[length++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (num_args < 0)
+        key.append('-');
+    while (length > 0)
+        key.append(digits[--length]);
+    return key;
 }
 
 // The declaration of a script function id (its scoped id plus 1), null for any other id.

@@ -338,6 +338,7 @@ void Interpreter::save_tables(Stream *s) const {
 }
 
 void Interpreter::restore_tables(Stream *s) {
+    functions_serial++;
     restoreMap(s, labels);
     restoreMap(s, function_cache);
     restore_waits(s);

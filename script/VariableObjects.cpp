@@ -125,8 +125,8 @@ void Variable::storeExternObject(int type_id, void *object, int append, int mana
 }
 
 // Whether the object held through source may be seen through target: target is the class
-// that holds it or one of its bases, or the class of the object's own run-time type is target
-// or derives from it.
+// that holds it or one of its bases, target's family rule says the object is one of it, or the
+// class of the object's own run-time type is target or derives from it.
 namespace {
 
 int isSeenAs(VariableHooks *hooks, ExternClassBase *source, ExternClassBase *target,
@@ -134,6 +134,10 @@ int isSeenAs(VariableHooks *hooks, ExternClassBase *source, ExternClassBase *tar
     const TypeInfo &wanted = target->get_type_info();
     if (source->is_type(wanted)) {
         return 1;
+    }
+    int family = target->is_object_of(source, object);
+    if (family != -1) {
+        return family;
     }
     const std::type_info *real = source->get_dynamic_type(object);
     if (real == nullptr) {

@@ -3,6 +3,12 @@
  * - guiTable<T>() makes the table of a GUI class. Scripts never take a GUI object over: the
  *   engine's Gui, the widgets a dialog or a user interface holds and the widgets another
  *   script made all have an owner already, so class_append refuses every GUI value.
+ * - widgetTable<T>() makes the table of a widget class: class_cast of any widget value into T
+ *   asks the widget itself (a dynamic_cast from Widget), so a label is never a button, and a
+ *   widget of a class that no table binds is still what it derives from.
+ * - registerWidgetClass<T> registers a widget class in the order every one follows: its table,
+ *   its constructors and own rows (the rows function, in their registration order), its base
+ *   (complete by then: its rows are copied) and its name.
  * - addGuiConstructor<T, A...> adds a script constructor whose first argument is the Gui the
  *   widget belongs to; a null Gui is the script's error ("WidgetLabel::WidgetLabel(): gui is
  *   NULL"), since a widget cannot exist outside one.
@@ -19,8 +25,10 @@
 
 #pragma once
 
+#include "gui/Widget.h"
 #include "image/Image.h"
 #include "script/ExternClass.h"
+#include "script/Interpreter.h"
 
 class Gui;
 
@@ -33,6 +41,23 @@ template <class T>
 ExternClass<T> *guiTable() {
     auto *table = new ExternClass<T>();
     table->setKeep(&guiKept<T>);
+    return table;
+}
+
+template <class T>
+ExternClass<T> *widgetTable() {
+    ExternClass<T> *table = guiTable<T>();
+    table->template setFamily<Widget>();
+    return table;
+}
+
+template <class T>
+ExternClass<T> *registerWidgetClass(Interpreter *interpreter, const char *name,
+                                    ExternClassBase *base, void (*rows)(ExternClass<T> *table)) {
+    ExternClass<T> *table = widgetTable<T>();
+    rows(table);
+    table->addBaseClass(base);
+    interpreter->addExternClass(name, table);
     return table;
 }
 

@@ -7,6 +7,7 @@
 
 #pragma once
 
+class ExternClassBase;
 class Gui;
 class Interpreter;
 
@@ -21,3 +22,8 @@ void addManipulatorMaskConstants(Interpreter *interpreter);
 // gui, and the class Gui with its 78 rows.
 void addGuiLibraryRows(Interpreter *interpreter, Gui *gui);
 void addGuiClass(Interpreter *interpreter);
+
+// WidgetClass.cpp: the class Widget with its 66 rows; its table, the base of the others.
+ExternClassBase *addWidgetClass(Interpreter *interpreter);
+// BoxClasses.cpp: WidgetVBox, WidgetHBox, WidgetVPaned, WidgetHPaned.
+void addBoxClasses(Interpreter *interpreter, ExternClassBase *widget);

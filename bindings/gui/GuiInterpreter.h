@@ -41,6 +41,8 @@
 class GuiWidgetCallback;
 class Interpreter;
 class UserInterface;
+class Variable;
+class Widget;
 
 class GuiInterpreter : public EngineInterpreterInstance<GuiInterpreter> {
 public:
@@ -54,15 +56,36 @@ public:
 
     Interpreter *getInterpreter() const;
 
+    // Forgets the queued callbacks (they may fire again).
+    void clear() override;
+    // Runs the queued callbacks in their order, those queued meanwhile too; 1.
+    int run_callbacks() override;
+
+    // Gives the event of the widget a callback of the named script function with the four
+    // values; a null name leaves the event without one. The event is enabled either way.
+    void set_callback(Widget *widget, int event, const char *name, const Variable &value0,
+                      const Variable &value1, const Variable &value2, const Variable &value3);
+    int getNumQueuedCallbacks() const { return callbacks.size(); }
+
 private:
+    friend class GuiWidgetCallback;
+
     void add_externs(ScreenExterns screens);
+    void add_made(GuiWidgetCallback *callback);
+    void queue(GuiWidgetCallback *callback) { callbacks.append(callback); }
+    // A callback of the module goes.
+    void forget(GuiWidgetCallback *callback);
 
     // The name of the script function that sees key presses; empty for none.
     String key_press_function;
     // The user interfaces the module's scripts loaded; owned.
     Map<UserInterface *> user_interfaces;
-    // Widget callbacks that fired and wait to run, in firing order; the widgets own them.
+    // Widget callbacks that fired and wait to run, in firing order; the widgets own them. While
+    // the queue runs, a callback that goes leaves an empty slot.
     Vector<GuiWidgetCallback *> callbacks;
+    int running = 0;
+    // Every callback the module made that lives, in no order.
+    Vector<GuiWidgetCallback *> made;
     // The console commands the module's scripts added, in the order they were added.
     Vector<String> commands;
 

@@ -3,7 +3,7 @@
  * directory while the test runs and holds the bindings' data files (tests/data/bindings) under
  * "bindings/"; a log recorder; and run, which compiles a main body (after global declarations)
  * into an interpreter, runs it and gives its result as extern_info would type it ("int: 3") or
- * the errors it reported ("error: ...").
+ * the errors it reported ("error: ..."); infoOf types a native value the same way.
  *
  * Rules of use: one test at a time; interpreters a test makes die before the fixture.
  */
@@ -13,6 +13,7 @@
 #include "engine/EngineInterpreter.h"
 #include "render/core/NULLRenderManager.h"
 #include "script/Interpreter.h"
+#include "script/VariableToType.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/WorldEngine.h"
 
@@ -21,8 +22,18 @@
 
 #include <filesystem>
 #include <string>
+#include <type_traits>
 
 class BindingsFixture : public testing::Test {
+public:
+    // A native value as extern_info types it ("float: 0.5").
+    template <class T>
+    static std::string infoOf(const T &value) {
+        Variable variable;
+        TypeToVariable<std::remove_cvref_t<T>>::set(variable, value);
+        return typeInfo(variable);
+    }
+
 protected:
     void SetUp() override {
         namespace fs = std::filesystem;

@@ -33,14 +33,6 @@ protected:
         BindingsFixture::TearDown();
     }
 
-    // A native value as extern_info types it ("float: 0.5").
-    template <class T>
-    static std::string infoOf(const T &value) {
-        Variable variable;
-        TypeToVariable<std::remove_cvref_t<T>>::set(variable, value);
-        return typeInfo(variable);
-    }
-
     std::string call(const std::string &body, const std::string &globals = "") {
         return run(*script, body, globals);
     }

@@ -8,6 +8,7 @@
 #include "gui/WidgetGridBox.h"
 #include "gui/WidgetHBox.h"
 #include "gui/WidgetVBox.h"
+#include "gui/WidgetVPaned.h"
 #include "tests/gui/GuiEvents.h"
 #include "tests/support/FixedFontGui.h"
 #include "tests/support/LogRecorder.h"
@@ -210,6 +211,34 @@ TEST(WidgetBox, RemovesGrandchildThroughTheOuterBox) {
     EXPECT_EQ(inner.getNumChilds(), 0);
     EXPECT_EQ(leaf->getParent(), nullptr);
     EXPECT_EQ(outer.getNumChilds(), 1);
+}
+
+// A sibling that replaces a child leaves its own place: the container holds it once, and
+// nothing of it is left once it goes. The same in a paned.
+TEST(WidgetBox, ASiblingTakesTheReplacedPlaceOnly) {
+    FixedFontGui gui;
+    auto first = pad(gui, 5, 5), second = pad(gui, 6, 6), third = pad(gui, 7, 7);
+    WidgetVBox box(&gui);
+    WidgetVPaned paned(&gui);
+    for (Widget *container : {static_cast<Widget *>(&box), static_cast<Widget *>(&paned)}) {
+        container->addChild(first.get());
+        container->addChild(second.get());
+        container->replaceChild(second.get(), first.get());
+        ASSERT_EQ(container->getNumChilds(), 1);
+        EXPECT_EQ(container->getChild(0), second.get());
+        EXPECT_EQ(first->getParent(), nullptr);
+        container->addChild(third.get());
+        container->removeChild(second.get());
+        ASSERT_EQ(container->getNumChilds(), 1);
+        EXPECT_EQ(container->getChild(0), third.get());
+        container->removeChild(third.get());
+    }
+    box.addChild(first.get());
+    box.addChild(second.get());
+    box.replaceChild(first.get(), second.get());
+    first.reset();
+    EXPECT_EQ(box.getNumChilds(), 0);
+    box.arrange();
 }
 
 // Grid columns: ratios, spans over placeholders, and a grid of no columns.

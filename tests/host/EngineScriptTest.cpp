@@ -109,6 +109,7 @@ const ScriptCase CASES[] = {
     {"api", {"api"}, ""},
     {"calls", {"calls", "world_calls"}, "world_load scripts/world_calls"},
     {"unloaded", {"unloaded"}, ""},
+    {"gui_callbacks", {"gui_callbacks", "gui_world"}, "world_load scripts/gui_world"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, EngineScript, testing::ValuesIn(CASES),

@@ -74,10 +74,24 @@ protected:
     }
 
     void startHost(const char *plugin = GUI_PLUGIN, const char *ready = "m gui: ready") {
+        startWith({"-extern_plugin", plugin}, ready);
+    }
+    // The system script scripts/NAME.cpp of tests/host/scripts in place of the plugin.
+    void startScript(const std::string &name, const char *ready) {
+        std::filesystem::create_directories(folder.path + "data/scripts");
+        std::filesystem::copy_file(std::string(SCRIPTS_DIR) + "/" + name + ".cpp",
+                                   folder.path + "data/scripts/" + name + ".cpp");
+        // The pointer away from where the window opens, not where a test before left it.
+        xdotool({"mousemove", "1000", "740"});
+        startWith({"-system_script", "scripts/" + name + ".cpp"}, ready);
+    }
+    void startWith(const std::vector<std::string> &more, const char *ready) {
         OpenGLRunOptions options;
-        host = folder.start({"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1",
-                             "-video_width", "320", "-video_height", "200", "-gui_path",
-                             "test_gui/", "-extern_plugin", plugin});
+        std::vector<std::string> args = {"-video_app",    "opengl", "-sound_app",   "null",
+                                         "-video_mode",   "-1",     "-video_width", "320",
+                                         "-video_height", "200",    "-gui_path",    "test_gui/"};
+        args.insert(args.end(), more.begin(), more.end());
+        host = folder.start(args);
         ProcessResult found =
             hostGuiTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Velorin"},
                         HOST_GUI_LIMIT_MS);
@@ -103,17 +117,16 @@ protected:
     }
 
     // The events logged so far, a repeat of the same event (a press held over frames) once.
-    std::vector<std::string> events() const {
+    std::vector<std::string> events(const std::string &prefix = "m gui: ") const {
         std::vector<std::string> logged;
-        const std::string prefix = "m gui: ";
         for (const std::string &entry : folder.logEntries()) {
             if (entry.rfind(prefix, 0) != 0)
                 continue;
             std::string event = entry.substr(prefix.size());
             while (!event.empty() && event.back() == '\n')
                 event.pop_back();
-            if (event == "ready" || event.find(" SHOW") != std::string::npos ||
-                event.rfind("tooltip", 0) == 0)
+            if (event == "ready" || event.rfind("ready ", 0) == 0 ||
+                event.find(" SHOW") != std::string::npos || event.rfind("tooltip", 0) == 0)
                 continue;
             if (logged.empty() || logged.back() != event)
                 logged.push_back(event);
@@ -121,12 +134,13 @@ protected:
         return logged;
     }
     // Waits until as many events as expected are logged, then compares.
-    void expectEvents(const std::vector<std::string> &expected) {
+    void expectEvents(const std::vector<std::string> &expected,
+                      const std::string &prefix = "m gui: ") {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        std::vector<std::string> logged = events();
+        std::vector<std::string> logged = events(prefix);
         while (logged.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            logged = events();
+            logged = events(prefix);
         }
         EXPECT_EQ(logged, expected);
     }
@@ -602,6 +616,65 @@ TEST_F(HostGui, ContainersUnderTheMouse) {
     EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
 }
 
+/* Script widgets (tests/host/scripts/gui_mouse_keys.cpp) under the real mouse and keyboard:
+ * the pointer entering and leaving a sized paned raises its GUI_ENTER and GUI_LEAVE callbacks;
+ * Tab and Shift+Tab follow the setNextFocus links; Ctrl+S raises the accelerator's event
+ * (whichever box has the focus, none taking the key), S alone does not; dragging the paned's bar 10
+ * pixels changes its value once, to the share of the 100 spare pixels the drag gives, and nothing
+ * more when the release follows.
+ */
+TEST_F(HostGui, ScriptWidgetsUnderMouseAndKeys) {
+    startScript("gui_mouse_keys", "m script: ready");
+    int bar[2] = {0, 0};
+    for (const std::string &entry : folder.logEntries()) {
+        if (entry.rfind("m script: ready ", 0) == 0)
+            std::istringstream(entry.substr(16)) >> bar[0] >> bar[1];
+    }
+    ASSERT_GT(bar[1], 20);
+    const std::string prefix = "m script: ";
+    std::vector<std::string> expected = {"F1 FOCUS_IN"};
+    expectEvents(expected, prefix);
+    const int inside[2] = {50, 40}, outside[2] = {300, 100};
+    moveTo(inside);
+    expected.push_back("P ENTER");
+    expectEvents(expected, prefix);
+    moveTo(outside);
+    expected.push_back("P LEAVE");
+    expectEvents(expected, prefix);
+
+    xdotool({"key", "--delay", "100", "Tab"});
+    expected.push_back("F2 FOCUS_IN");
+    expectEvents(expected, prefix);
+    xdotool({"key", "--delay", "100", "Tab"});
+    expected.push_back("F3 FOCUS_IN");
+    expectEvents(expected, prefix);
+    xdotool({"key", "--delay", "100", "shift+Tab"});
+    expected.push_back("F2 FOCUS_IN");
+    expectEvents(expected, prefix);
+    // S alone between two focus changes: an event of it would stand between them.
+    xdotool({"key", "--delay", "100", "ctrl+s", "Tab", "s", "shift+Tab", "ctrl+s"});
+    expected.insert(expected.end(), {"F3 ctrl+s", "F3 FOCUS_IN", "F2 FOCUS_IN", "F3 ctrl+s"});
+    expectEvents(expected, prefix);
+
+    moveTo(bar);
+    xdotool({"mousedown", "1"});
+    expected.push_back("P ENTER");
+    expectEvents(expected, prefix);
+    const int down[2] = {bar[0], bar[1] + 10};
+    moveTo(down);
+    expected.push_back("P " + std::to_string(10 * 65535 / 100));
+    expectEvents(expected, prefix);
+    xdotool({"mouseup", "1"});
+    moveTo(outside);
+    expected.push_back("P LEAVE");
+    expectEvents(expected, prefix);
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
 namespace {
 
 // The lists plugin's places (the GUI's 14-pixel DejaVu Sans, rows of 14): list rows from 10
@@ -740,10 +813,14 @@ TEST_F(HostManipulator, ArrowsDragsFocusAndDoubleClicks) {
                           pixel(glm::vec3(0.0f, 0.9f * unit, 0.0f)),
                           pixel(glm::vec3(0.0f, 0.0f, 0.9f * unit))};
     moveTo(glm::vec2(5.0f, 5.0f));
-    std::string shot = screenshot();
-    EXPECT_TRUE(colourNear(shot, heads[0], 255, 0, 0));
-    EXPECT_TRUE(colourNear(shot, heads[1], 0, 255, 0));
-    EXPECT_TRUE(colourNear(shot, heads[2], 0, 0, 255));
+    // The first frames may not show the manipulator yet on a loaded machine.
+    bool drawn = false;
+    for (int attempt = 0; attempt < 50 && !drawn; attempt++) {
+        std::string shot = screenshot();
+        drawn = colourNear(shot, heads[0], 255, 0, 0) && colourNear(shot, heads[1], 0, 255, 0) &&
+                colourNear(shot, heads[2], 0, 0, 255);
+    }
+    EXPECT_TRUE(drawn);
     // Hovering the X arrow, beyond the squares: its head turns yellow.
     glm::vec2 press = pixel(glm::vec3(0.6f * unit, 0.0f, 0.0f));
     moveTo(press);

@@ -56,9 +56,12 @@ struct Rack : Part {
 
 struct Wheel : Part {};
 struct Tyre : Part {};
+// A class of the engine's own that no table binds.
+struct SpareWheel : Wheel {};
 
-Rack rack;   // the engine's, handed to scripts
-Wheel wheel; // seen by scripts as a Part
+Rack rack;        // the engine's, handed to scripts
+Wheel wheel;      // seen by scripts as a Part
+SpareWheel spare; // likewise
 
 // A library function bound to one engine object, and free ones.
 int getRackSlot(int num) {
@@ -107,8 +110,10 @@ protected:
         rack->addBaseClass(part);
         auto *wheel = new ExternClass<racks::Wheel>();
         wheel->addBaseClass(part);
+        wheel->setFamily<Part>();
         auto *tyre = new ExternClass<racks::Tyre>();
         tyre->addBaseClass(part);
+        tyre->setFamily<Part>();
         interpreter.addExternClass("Part", part);
         interpreter.addExternClass("Rack", rack);
         interpreter.addExternClass("Wheel", wheel);
@@ -117,6 +122,8 @@ protected:
                                       makeExternFunction(+[]() -> Rack * { return &racks::rack; }));
         interpreter.addExternFunction(
             "wheel", makeExternFunction(+[]() -> Part * { return &racks::wheel; }));
+        interpreter.addExternFunction(
+            "spare", makeExternFunction(+[]() -> Part * { return &racks::spare; }));
         interpreter.addExternFunction(
             "rackSlot",
             makeExternCheckedObjectFunction("Rack::getSlot", &racks::rack, &Rack::getSlot, nullptr,
@@ -237,6 +244,13 @@ TEST_F(ExternChecks, ClassCastFollowsTheObjectsOwnClass) {
          "error: Variable::setExternClassType(): can't convert Part to Rack\n"},
         {"class_cast(\"Wheel\", rack())",
          "error: Variable::setExternClassType(): can't convert Rack to Wheel\n"},
+        // an object of a class no table binds: what the family's own check finds, where the
+        // class has one (Wheel, Tyre), else only its binding (Rack)
+        {"typeof(class_cast(\"Wheel\", spare()))", "string: \"Wheel\""},
+        {"class_cast(\"Tyre\", spare())",
+         "error: Variable::setExternClassType(): can't convert Part to Tyre\n"},
+        {"class_cast(\"Rack\", spare())",
+         "error: Variable::setExternClassType(): can't convert Part to Rack\n"},
         // not an object at all
         {"class_cast(\"Rack\", 5)",
          "error: Variable::setExternClassType(): can't convert int to Rack\n"},

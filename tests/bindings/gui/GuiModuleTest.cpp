@@ -11,8 +11,8 @@
 #include "engine/ScreenExterns.h"
 #include "gui/Gui.h"
 #include "gui/WidgetIcon.h"
-#include "tests/bindings/BindingsFixture.h"
 #include "tests/bindings/ModuleBlock.h"
+#include "tests/bindings/gui/GuiFixture.h"
 #include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
@@ -47,56 +47,7 @@ int countStarting(const std::vector<std::string> &lines, const std::string &star
     return count;
 }
 
-class GuiModule : public BindingsFixture {
-protected:
-    void SetUp() override {
-        BindingsFixture::SetUp();
-        gui.reset(render_manager.createGui(GUI_SKIN));
-        engine_globals.gui = gui.get();
-        script = std::make_unique<EngineInterpreter>();
-    }
-    void TearDown() override {
-        script.reset();
-        engine_globals.gui = nullptr;
-        gui.reset();
-        Gui::setMouseButton(0);
-        Gui::setMouseGrab(0);
-        BindingsFixture::TearDown();
-    }
-
-    std::string call(const std::string &body, const std::string &globals = "") {
-        return run(*script, body, globals);
-    }
-    // The result of a function of the loaded program with one Gui argument.
-    std::string callWith(const char *function, Gui *argument) {
-        log.clear();
-        Variable ret;
-        script->getInterpreter()->runFunction(ret, function, 1, "Gui", argument);
-        return log.errors.empty() ? typeInfo(ret) : "error: " + log.errors;
-    }
-    void load(const std::string &program) {
-        ASSERT_EQ(script->getInterpreter()->compile(program.c_str(), "case.cpp"), 1) << log.errors;
-    }
-    // The result of a function of the loaded program with one text argument, then each error
-    // the run reported.
-    std::string callText(const char *function, const char *text) {
-        log.clear();
-        Variable ret;
-        script->getInterpreter()->runFunction(ret, function, 1, "string", text);
-        return typeInfo(ret) + "\n" + log.errors;
-    }
-    // What a Python program prints with the arguments.
-    static std::string python(const std::string &program, const std::vector<std::string> &args) {
-        std::vector<std::string> words = {"/usr/bin/python3", "-c", program};
-        words.insert(words.end(), args.begin(), args.end());
-        ProcessResult result = runProgram(words);
-        EXPECT_EQ(result.status, 0) << result.output;
-        return result.output;
-    }
-
-    std::unique_ptr<Gui> gui;
-    std::unique_ptr<EngineInterpreter> script;
-};
+using GuiModule = GuiFixture;
 
 TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
     std::vector<std::string> block = guiModuleBlock();
@@ -111,9 +62,24 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
         functions += count;
     }
     EXPECT_EQ(functions, 13 + 6 + 36);
-    EXPECT_EQ(countStarting(block, "class "), 1 + 5); // five engine.gui rows return a widget
-    EXPECT_EQ(classRows(block, "Gui"), 78);
-    EXPECT_EQ(classRows(block, "Gui", true), 0);
+    std::vector<std::string> classes;
+    for (const std::string &line : block) {
+        if (line.rfind("class ", 0) == 0 && line.back() == '{')
+            classes.push_back(line);
+    }
+    EXPECT_EQ(classes, (std::vector<std::string>{
+                           "class Gui {", "class Widget {", "class WidgetVBox : Widget {",
+                           "class WidgetHBox : WidgetVBox {", "class WidgetVPaned : Widget {",
+                           "class WidgetHPaned : WidgetVPaned {"}));
+    const std::pair<const char *, int> counts[] = {{"Gui", 78},         {"Widget", 66},
+                                                   {"WidgetVBox", 12},  {"WidgetHBox", 0},
+                                                   {"WidgetVPaned", 2}, {"WidgetHPaned", 0}};
+    for (const auto &[name, rows] : counts) {
+        EXPECT_EQ(classRows(block, name), rows) << name;
+        EXPECT_EQ(classRows(block, name, true),
+                  std::string(name).rfind("Widget", 0) == 0 && std::string(name) != "Widget")
+            << name;
+    }
 
     // The rows that take widgets let a script leave out the flags, in the library and the class.
     Interpreter *interpreter = script->getInterpreter();
@@ -176,20 +142,11 @@ struct GuiPair {
 };
 
 template <class T>
-std::string infoOfValue(const T &value) {
-    Variable variable;
-    TypeToVariable<T>::set(variable, value);
-    StringStack<256> info;
-    variable.getTypeInfo(info);
-    return info.get();
-}
-
-template <class T>
 GuiPair guiPair(const char *name, const char *getter, const T (&values)[2],
                 const char *const (&literals)[2], T (*read)(const Gui &),
                 void (*write)(Gui &, const T &)) {
     GuiPair pair{name, getter, {literals[0], literals[1]}, {}, {}};
-    pair.read = [read](const Gui &gui) { return infoOfValue(read(gui)); };
+    pair.read = [read](const Gui &gui) { return BindingsFixture::infoOf(read(gui)); };
     pair.write = [write, values](Gui &gui, int num) { write(gui, values[num]); };
     return pair;
 }
@@ -198,9 +155,11 @@ TEST_F(GuiModule, EverySetGetPairReachesTheGuiMembers) {
     // Every pair the rows hold, and which of them engine.gui has too.
     std::vector<std::string> block = guiModuleBlock();
     std::map<std::string, bool> listed;
+    bool inside = false;
     for (const std::string &line : block) {
-        size_t set = line.find("\tvoid set");
-        if (set == 0 && line.find(',') == std::string::npos)
+        if (line.rfind("class ", 0) == 0 && line.back() == '{')
+            inside = line == "class Gui {";
+        if (inside && line.rfind("\tvoid set", 0) == 0 && line.find(',') == std::string::npos)
             listed[line.substr(9, line.find('(') - 9)] = false;
     }
     const std::string library = "void engine.gui.set";
