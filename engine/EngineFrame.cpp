@@ -21,6 +21,7 @@
 #include "physics/Body.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsConsoleVariables.h"
+#include "physics/collision/Joint.h"
 #include "players/ControlsApp.h"
 #include "engine/seams/RenderSeams.h"
 #include "editor/Editor.h"
@@ -330,9 +331,7 @@ void Engine::swap() {
         report_statistics();
 }
 
-/* The statistics of the frame for the profiler. The world view's joint count comes with the
- * joints.
- */
+// The statistics of the frame for the profiler.
 void Engine::report_statistics() {
     Profiler *profiler = engine_globals.profiler;
     const float graph = 50.0f;
@@ -361,6 +360,7 @@ void Engine::report_statistics() {
     if (*show_profiler.get() == 4) {
         profiler->setValue("WNodes: ", nullptr, float(Node::getNumNodes()), 0.0f);
         profiler->setValue("WBodies: ", nullptr, float(Body::getNumBodies()), 0.0f);
+        profiler->setValue("WJoints: ", nullptr, float(Joint::getNumJoints()), 0.0f);
     }
     if (*show_profiler.get() == 5) {
         profiler->setValue("Sound: ", "ms", engine_globals.sound->getRenderTime() * 1000.0f, graph);
@@ -489,6 +489,8 @@ void Engine::video_grab(int argc, char **argv) {
     grab_name = argc > 1 ? argv[1] : "";
 }
 
-// The OK and Cancel buttons of the message dialog take it off the GUI; the GUI's stand-in
-// shows no widgets, so there is nothing to take off yet.
-void Engine::close_dialog() {}
+// The OK and Cancel buttons of the message dialog take it off the GUI.
+void Engine::close_dialog() {
+    if (dialog && engine_globals.gui)
+        engine_globals.gui->removeChild(dialog);
+}
