@@ -27,3 +27,5 @@ void addGuiClass(Interpreter *interpreter);
 ExternClassBase *addWidgetClass(Interpreter *interpreter);
 // BoxClasses.cpp: WidgetVBox, WidgetHBox, WidgetVPaned, WidgetHPaned.
 void addBoxClasses(Interpreter *interpreter, ExternClassBase *widget);
+// SpriteClasses.cpp: WidgetSprite (41 rows) and WidgetCanvas (73 rows).
+void addSpriteClasses(Interpreter *interpreter, ExternClassBase *widget);

@@ -70,10 +70,11 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
     EXPECT_EQ(classes, (std::vector<std::string>{
                            "class Gui {", "class Widget {", "class WidgetVBox : Widget {",
                            "class WidgetHBox : WidgetVBox {", "class WidgetVPaned : Widget {",
-                           "class WidgetHPaned : WidgetVPaned {"}));
-    const std::pair<const char *, int> counts[] = {{"Gui", 78},         {"Widget", 66},
-                                                   {"WidgetVBox", 12},  {"WidgetHBox", 0},
-                                                   {"WidgetVPaned", 2}, {"WidgetHPaned", 0}};
+                           "class WidgetHPaned : WidgetVPaned {", "class WidgetSprite : Widget {",
+                           "class WidgetCanvas : Widget {"}));
+    const std::pair<const char *, int> counts[] = {
+        {"Gui", 78},          {"Widget", 66},       {"WidgetVBox", 12},   {"WidgetHBox", 0},
+        {"WidgetVPaned", 2},  {"WidgetHPaned", 0},  {"WidgetSprite", 41}, {"WidgetCanvas", 73}};
     for (const auto &[name, rows] : counts) {
         EXPECT_EQ(classRows(block, name), rows) << name;
         EXPECT_EQ(classRows(block, name, true),
