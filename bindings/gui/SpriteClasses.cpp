@@ -81,7 +81,7 @@ void spriteBaseRows(SpriteTable *table) {
     addBaseRow<"getTransform", &WidgetSprite::getTransform>(table);
     addBaseRow<"setImage", &WidgetSprite::setImage>(table, ",0", ExternCheck::object(1, "image"));
     addBaseRow<"getImage", &GuiImageRow<&WidgetSprite::getImage>::row>(table, nullptr,
-                                                                        ExternCheck::kept());
+                                                                       ExternCheck::kept());
     addBaseRow<"setTexture", &WidgetSprite::setTexture>(table);
     addBaseRow<"getTexture", &WidgetSprite::getTexture>(table);
 }
@@ -99,8 +99,7 @@ void spriteLayerRows(SpriteTable *table) {
     table->addFunction("setLayerBufferMask", &WidgetSprite::setLayerBufferMask, nullptr, layer);
     table->addFunction("getLayerBufferMask", &WidgetSprite::getLayerBufferMask, nullptr, layer);
     table->addFunction("setLayerBlendFunc", &WidgetSprite::setLayerBlendFunc, nullptr, layer);
-    table->addFunction("getLayerBlendSrcFunc", &WidgetSprite::getLayerBlendSrcFunc, nullptr,
-                       layer);
+    table->addFunction("getLayerBlendSrcFunc", &WidgetSprite::getLayerBlendSrcFunc, nullptr, layer);
     table->addFunction("getLayerBlendDestFunc", &WidgetSprite::getLayerBlendDestFunc, nullptr,
                        layer);
     table->addFunction("setLayerTexCoord", &WidgetSprite::setLayerTexCoord, nullptr, layer);
@@ -211,33 +210,27 @@ void canvasPolygonRows(CanvasTable *table) {
                        polygon);
     table->addFunction("getPolygonWrapRepeat", &WidgetCanvas::getPolygonWrapRepeat, nullptr,
                        polygon);
-    table->addFunction("setPolygonBlendFunc", &WidgetCanvas::setPolygonBlendFunc, nullptr,
-                       polygon);
+    table->addFunction("setPolygonBlendFunc", &WidgetCanvas::setPolygonBlendFunc, nullptr, polygon);
     table->addFunction("getPolygonBlendSrcFunc", &WidgetCanvas::getPolygonBlendSrcFunc, nullptr,
                        polygon);
-    table->addFunction("getPolygonBlendDestFunc", &WidgetCanvas::getPolygonBlendDestFunc,
-                       nullptr, polygon);
-    table->addFunction("setPolygonTransform", &WidgetCanvas::setPolygonTransform, nullptr,
+    table->addFunction("getPolygonBlendDestFunc", &WidgetCanvas::getPolygonBlendDestFunc, nullptr,
                        polygon);
-    table->addFunction("getPolygonTransform", &WidgetCanvas::getPolygonTransform, nullptr,
-                       polygon);
+    table->addFunction("setPolygonTransform", &WidgetCanvas::setPolygonTransform, nullptr, polygon);
+    table->addFunction("getPolygonTransform", &WidgetCanvas::getPolygonTransform, nullptr, polygon);
     table->addFunction("setPolygonImage", &WidgetCanvas::setPolygonImage, nullptr, polygon,
                        ExternCheck::object(2, "image"));
     addGuiImageRow<&WidgetCanvas::getPolygonImage>(table, "getPolygonImage", polygon);
     table->addFunction("setPolygonTexture", &WidgetCanvas::setPolygonTexture, nullptr, polygon);
     table->addFunction("getPolygonTexture", &WidgetCanvas::getPolygonTexture, nullptr, polygon);
-    table->addFunction("clearPolygonPoints", &WidgetCanvas::clearPolygonPoints, nullptr,
-                       polygon);
-    table->addFunction("getNumPolygonPoints", &WidgetCanvas::getNumPolygonPoints, nullptr,
-                       polygon);
-    table->addFunction("removePolygonPoint", &WidgetCanvas::removePolygonPoint, nullptr,
-                       polygon, point);
-    table->addFunction("addPolygonPoint", &WidgetCanvas::addPolygonPoint, nullptr, polygon);
-    table->addFunction("getPolygonPoint", &WidgetCanvas::getPolygonPoint, nullptr, polygon,
+    table->addFunction("clearPolygonPoints", &WidgetCanvas::clearPolygonPoints, nullptr, polygon);
+    table->addFunction("getNumPolygonPoints", &WidgetCanvas::getNumPolygonPoints, nullptr, polygon);
+    table->addFunction("removePolygonPoint", &WidgetCanvas::removePolygonPoint, nullptr, polygon,
                        point);
+    table->addFunction("addPolygonPoint", &WidgetCanvas::addPolygonPoint, nullptr, polygon);
+    table->addFunction("getPolygonPoint", &WidgetCanvas::getPolygonPoint, nullptr, polygon, point);
     table->addFunction("setPolygonTexCoord", &canvasSetPolygonTexCoord, nullptr, polygon);
-    table->addFunction("getPolygonTexCoord", &WidgetCanvas::getPolygonTexCoord, nullptr,
-                       polygon, point);
+    table->addFunction("getPolygonTexCoord", &WidgetCanvas::getPolygonTexCoord, nullptr, polygon,
+                       point);
 }
 
 void canvasRows(CanvasTable *table) {

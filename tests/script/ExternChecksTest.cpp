@@ -137,9 +137,9 @@ protected:
         interpreter.addExternFunction(
             "freeSlot", makeExternCheckedFunction("getRackSlot", &racks::getRackSlot, nullptr,
                                                   ExternCheck::index(1, "slot", 3)));
-        interpreter.addExternFunction(
-            "rackValue", makeExternCheckedFunction("isRackValue", &racks::isRackValue, nullptr,
-                                                   ExternCheck::finite(1)));
+        interpreter.addExternFunction("rackValue",
+                                      makeExternCheckedFunction("isRackValue", &racks::isRackValue,
+                                                                nullptr, ExternCheck::finite(1)));
     }
 
     // The expression run with r, a rack the script made, d, one it made and deleted, and the

@@ -73,8 +73,8 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
                            "class WidgetHPaned : WidgetVPaned {", "class WidgetSprite : Widget {",
                            "class WidgetCanvas : Widget {"}));
     const std::pair<const char *, int> counts[] = {
-        {"Gui", 78},          {"Widget", 66},       {"WidgetVBox", 12},   {"WidgetHBox", 0},
-        {"WidgetVPaned", 2},  {"WidgetHPaned", 0},  {"WidgetSprite", 41}, {"WidgetCanvas", 73}};
+        {"Gui", 78},         {"Widget", 66},      {"WidgetVBox", 12},   {"WidgetHBox", 0},
+        {"WidgetVPaned", 2}, {"WidgetHPaned", 0}, {"WidgetSprite", 41}, {"WidgetCanvas", 73}};
     for (const auto &[name, rows] : counts) {
         EXPECT_EQ(classRows(block, name), rows) << name;
         EXPECT_EQ(classRows(block, name, true),

@@ -61,12 +61,11 @@ TEST_F(SpriteClasses, EverySetGetPairRoundTrips) {
         ProcessResult made = runProgram({"convert", "-size", "3x2", "xc:red", name});
         ASSERT_EQ(made.status, 0) << made.output;
     }
-    std::vector<std::string> block = moduleBlockOf([](EngineInterpreterOwner *owner) {
-        return std::make_unique<GuiInterpreter>(owner);
-    });
+    std::vector<std::string> block = moduleBlockOf(
+        [](EngineInterpreterOwner *owner) { return std::make_unique<GuiInterpreter>(owner); });
     struct Kind {
         const char *cls;
-        const char *make; // makes w and the int k it names, and j, another
+        const char *make;            // makes w and the int k it names, and j, another
         std::set<std::string> keyed; // the name prefixes whose rows take k first
     };
     const Kind kinds[] = {
@@ -188,6 +187,24 @@ TEST_F(SpriteClasses, NewFieldsNarrowFieldsIdsAndPoints) {
                   "int w = c.getTextWidth(t); c.setTextText(t, 0);\n"
                   "return string(w > 0) + c.getTextWidth(t) + strlen(c.getTextText(t));",
          "string: \"100\""},
+        // hit tests: a line of one point, a distance of exactly the argument, orders and ids
+        {canvas + "int a = c.addLine(); c.addLinePoint(a, vec3(0, 0, 0));\n"
+                  "int r = c.getLineIntersection(0, 0, 5.0f); int l = c.addLine();\n"
+                  "c.addLinePoint(l, vec3(0, 0, 0)); c.addLinePoint(l, vec3(10, 0, 0));\n"
+                  "return string(r) + \" \" + c.getLineIntersection(5, 3, 3.0f) + \" \" + "
+                  "c.getLineIntersection(5, 3, 3.01f);",
+         "string: \"-1 -1 1\""},
+        {canvas +
+             "for (int i = 0; i < 4; i++) { int p = c.addPolygon(i == 3 ? -1 : i);\n"
+             "c.addPolygonPoint(p, vec3(i * 2, 0, 0)); c.addPolygonPoint(p, vec3(i * 2 + 8, 0, "
+             "0));\n"
+             "c.addPolygonPoint(p, vec3(i * 2 + 8, 8, 0)); c.addPolygonPoint(p, vec3(i * 2, 8, "
+             "0)); }\n"
+             "string r = string(c.getPolygonIntersection(1, 4)) + c.getPolygonIntersection(3, 4) + "
+             "c.getPolygonIntersection(5, 4) + c.getPolygonIntersection(13, 4);\n"
+             "c.setPolygonOrder(2, 1); r += c.getPolygonIntersection(5, 4);\n"
+             "c.setPolygonOrder(0, 3); return r + c.getPolygonIntersection(5, 4);",
+         "string: \"012-120\""},
         // points and their texture coordinates
         {canvas + "int p = c.addPolygon();\n"
                   "string r = string(c.addPolygonPoint(p, vec3(1, 0, 0))) + "
@@ -198,10 +215,11 @@ TEST_F(SpriteClasses, NewFieldsNarrowFieldsIdsAndPoints) {
                   "vec3 q = c.getPolygonPoint(p, 0); vec3 u = c.getPolygonTexCoord(p, 0);\n"
                   "return r + \" \" + c.getNumPolygonPoints(p) + q.x + u.x;",
          "string: \"012 0 0 0 0 0 0 0.5 0.25 0 220\""},
-        {canvas + "int p = c.addPolygon(); c.addPolygonPoint(p, vec3(1, 0, 0));\n"
-                  "c.addPolygonPoint(p, vec3(2, 0, 0)); c.setPolygonTexCoord(p, vec3(0.5f, 0.25f, 0));\n"
-                  "c.removePolygonPoint(p, 0); vec3 u = c.getPolygonTexCoord(p, 0);\n"
-                  "vec3 q = c.getPolygonPoint(p, 0); return string(u) + \" \" + q.x;",
+        {canvas +
+             "int p = c.addPolygon(); c.addPolygonPoint(p, vec3(1, 0, 0));\n"
+             "c.addPolygonPoint(p, vec3(2, 0, 0)); c.setPolygonTexCoord(p, vec3(0.5f, 0.25f, 0));\n"
+             "c.removePolygonPoint(p, 0); vec3 u = c.getPolygonTexCoord(p, 0);\n"
+             "vec3 q = c.getPolygonPoint(p, 0); return string(u) + \" \" + q.x;",
          "string: \"0.5 0.25 0 2\""},
         {canvas + "int l = c.addLine(); c.addLinePoint(l, vec3(1, 2, 3)); "
                   "c.addLinePoint(l, vec3(4, 5, 6));\nc.removeLinePoint(l, 0); "
@@ -258,12 +276,13 @@ TEST_F(SpriteClasses, IndicesThatNameNothingAreRefused) {
         {"c.setImage(0)", "WidgetCanvas::setImage(): image is NULL\n"},
     };
     for (const Case &c : cases) {
-        std::string body = "WidgetSprite s = new WidgetSprite(engine.getGui());\n"
-                           "WidgetCanvas c = new WidgetCanvas(engine.getGui());\n"
-                           "int t = c.addText(); int l = c.addLine(); int p = c.addPolygon();\n"
-                           "c.addLinePoint(l, vec3(0)); c.addLinePoint(l, vec3(1));\n"
-                           "Image image = new Image(); image.create2D(2, 2, IMAGE_FORMAT_RGBA8);\n" +
-                           std::string(c.statement) + "; return 1;";
+        std::string body =
+            "WidgetSprite s = new WidgetSprite(engine.getGui());\n"
+            "WidgetCanvas c = new WidgetCanvas(engine.getGui());\n"
+            "int t = c.addText(); int l = c.addLine(); int p = c.addPolygon();\n"
+            "c.addLinePoint(l, vec3(0)); c.addLinePoint(l, vec3(1));\n"
+            "Image image = new Image(); image.create2D(2, 2, IMAGE_FORMAT_RGBA8);\n" +
+            std::string(c.statement) + "; return 1;";
         EXPECT_EQ(call(body), std::string("error: ") + c.error) << c.statement;
         script->clear();
         EXPECT_EQ(gui->getNumWidgets(), 1);
@@ -318,7 +337,8 @@ TEST_F(SpriteClasses, TexturesAreSharedByNameAndRewrittenInPlace) {
     std::istringstream wide(runProgram({"identify", "-format", "%w %h", "tile_16x9.png"}).output);
     int width = 0, height = 0;
     wide >> width >> height;
-    EXPECT_EQ(callWith("big", "WidgetSprite", &second), "int: " + std::to_string(width * 100 + height));
+    EXPECT_EQ(callWith("big", "WidgetSprite", &second),
+              "int: " + std::to_string(width * 100 + height));
 
     // A file that does not load shows the 2 x 2 placeholder; no texture gives null images.
     EXPECT_EQ(callWith("missing", "WidgetSprite", &first),
@@ -361,7 +381,8 @@ items, sizes, dist = json.loads(sys.argv[1]), json.loads(sys.argv[2]), float(sys
 def mat(t):
     tx, ty, a, sc = t
     c, s = np.cos(np.radians(a)), np.sin(np.radians(a))
-    return np.array([[c * sc, -s * sc, 0, tx], [s * sc, c * sc, 0, ty], [0, 0, sc, 0], [0, 0, 0, 1]])
+    return np.array([[c * sc, -s * sc, 0, tx], [s * sc, c * sc, 0, ty], [0, 0, sc, 0],
+                     [0, 0, 0, 1]])
 canvas = mat(items['canvas'])
 ys, xs = np.mgrid[0:64, 0:64]
 grid = np.stack([xs.ravel(), ys.ravel(), np.zeros(4096), np.ones(4096)]).astype(float)
@@ -424,8 +445,10 @@ TEST_F(SpriteClasses, HitTestsOfRandomCanvasesMatchTheModel) {
             float tx = uniform(-move, move) + (move > 20.0f ? 32.0f : 0.0f);
             float ty = uniform(-move, move) + (move > 20.0f ? 32.0f : 0.0f);
             float a = uniform(-turn, turn), sc = uniform(low, high);
-            snprintf(text, sizeof(text), "translate(%.6ff,%.6ff,0.0f) * rotateZ(%.6ff) * "
-                     "scale(%.6ff,%.6ff,%.6ff)", tx, ty, a, sc, sc, sc);
+            snprintf(text, sizeof(text),
+                     "translate(%.6ff,%.6ff,0.0f) * rotateZ(%.6ff) * "
+                     "scale(%.6ff,%.6ff,%.6ff)",
+                     tx, ty, a, sc, sc, sc);
             std::string script = text;
             snprintf(text, sizeof(text), "[%.9g,%.9g,%.9g,%.9g]", tx, ty, a, sc);
             json = text;
@@ -443,8 +466,8 @@ TEST_F(SpriteClasses, HitTestsOfRandomCanvasesMatchTheModel) {
             const char *names[] = {"Text", "Line", "Polygon"};
             program += std::string("id = c.add") + names[kind] + "(" + std::to_string(order) +
                        "); c.set" + names[kind] + "Transform(id, " + item_transform + ");\n";
-            std::string json = "{\"id\":" + std::to_string(n) + ",\"order\":" +
-                               std::to_string(order) + ",\"t\":" + item_json;
+            std::string json = "{\"id\":" + std::to_string(n) +
+                               ",\"order\":" + std::to_string(order) + ",\"t\":" + item_json;
             if (kind == 0) {
                 float x = uniform(-10.0f, 10.0f), y = uniform(-10.0f, 10.0f);
                 snprintf(text, sizeof(text),
@@ -470,14 +493,15 @@ TEST_F(SpriteClasses, HitTestsOfRandomCanvasesMatchTheModel) {
             std::string &list = kinds[kind == 1 ? "line" : "polygon"];
             list += (list.empty() ? "" : ",") + json + points + "]}";
         }
-        program += "return 1; }\n"
-                   "string sizes() { string r = \"{\"; for (int i = 0; i < c.getNumTexts(); i++) {"
-                   " int id = c.getText(i); if (i) r += \",\"; r += \"\\\"\" + id + \"\\\":[\" + "
-                   "c.getTextWidth(id) + \",\" + c.getTextHeight(id) + \"]\"; } return r + \"}\"; }\n"
-                   "string grid() { string r; for (int y = 0; y < 64; y++) { "
-                   "for (int x = 0; x < 64; x++) { r += string(c.getTextIntersection(x, y)) + \" \" "
-                   "+ c.getLineIntersection(x, y, 2.5f) + \" \" + c.getPolygonIntersection(x, y) + "
-                   "\"\\n\"; } } delete c; return r; }\n";
+        program +=
+            "return 1; }\n"
+            "string sizes() { string r = \"{\"; for (int i = 0; i < c.getNumTexts(); i++) {"
+            " int id = c.getText(i); if (i) r += \",\"; r += \"\\\"\" + id + \"\\\":[\" + "
+            "c.getTextWidth(id) + \",\" + c.getTextHeight(id) + \"]\"; } return r + \"}\"; }\n"
+            "string grid() { string r; for (int y = 0; y < 64; y++) { "
+            "for (int x = 0; x < 64; x++) { r += string(c.getTextIntersection(x, y)) + \" \" "
+            "+ c.getLineIntersection(x, y, 2.5f) + \" \" + c.getPolygonIntersection(x, y) + "
+            "\"\\n\"; } } delete c; return r; }\n";
         load(program);
         Interpreter *interpreter = script->getInterpreter();
         Variable built, sizes, grid;
@@ -486,8 +510,8 @@ TEST_F(SpriteClasses, HitTestsOfRandomCanvasesMatchTheModel) {
         interpreter->runFunction(grid, "grid");
         ASSERT_TRUE(log.errors.empty()) << log.errors;
         std::string items = "{\"canvas\":" + canvas_json + ",\"text\":[" + kinds["text"] +
-                            "],\"line\":[" + kinds["line"] + "],\"polygon\":[" +
-                            kinds["polygon"] + "]}";
+                            "],\"line\":[" + kinds["line"] + "],\"polygon\":[" + kinds["polygon"] +
+                            "]}";
         std::istringstream want(python(CANVAS_HIT_MODEL, {items, sizes.getString().get(), "2.5"}));
         std::istringstream got(grid.getString().get());
         int compared = 0, hits = 0, point = 0;
