@@ -111,4 +111,5 @@ void GuiInterpreter::add_externs(ScreenExterns screens) {
     addSpriteClasses(interpreter, widget);
     addSpriteMaterialConstants(interpreter);
     addManipulatorMaskConstants(interpreter);
+    addManipulatorClasses(interpreter, widget);
 }
