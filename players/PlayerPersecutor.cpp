@@ -40,6 +40,12 @@ int persecutorFinite(const vec3 &v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// The pitch turn about the side of the view; a view along up has no side and keeps its pitch.
+quat persecutorPitch(const vec3 &up, const vec3 &direction, float angle) {
+    vec3 side = cross(up, direction);
+    return dot(side, side) > 1e-12f ? quat(side, angle) : quat_identity;
+}
+
 // The float settings after the anchor in the element and the state, in their order.
 const char *const PERSECUTOR_SETTINGS[] = {"min_distance", "max_distance", "min_theta_angle",
                                            "max_theta_angle", "turning"};
@@ -132,7 +138,7 @@ void PlayerPersecutor::rotate(float dphi, float dtheta) {
         target_direction = normalize((inverse(qt) * quat(up, -dphi) * qt) * target_direction);
         dphi = getPhiAngle();
     }
-    direction = (quat(up, -dphi) * quat(cross(up, direction), dtheta)) * direction;
+    direction = (quat(up, -dphi) * persecutorPitch(up, direction, dtheta)) * direction;
     position = target_point - direction * distance;
 }
 
@@ -184,7 +190,7 @@ void PlayerPersecutor::setThetaAngle(float angle) {
         return;
     float clamped = clamp_theta(angle);
     fixed_theta = clamped;
-    direction = quat(cross(getUp(), direction), clamped - getThetaAngle()) * direction;
+    direction = persecutorPitch(getUp(), direction, clamped - getThetaAngle()) * direction;
     position = target_point - direction * distance;
     flushTransform();
 }

@@ -239,6 +239,19 @@ TEST_F(PlayerPersecutorTest, DegenerateOffsetsAndDeadTargets) {
     EXPECT_LT(length(sideways.getViewDirection() - vec3(0.0f, 0.0f, 1.0f)), 1e-6f);
     EXPECT_NEAR(sideways.getPosition().z, 6.0f, 1e-5f);
 
+    // Almost straight along up the view has no side to pitch about: it stays finite.
+    NodeDummy high;
+    high.setWorldTransform(translate(vec3(2e-6f, 0.0f, 50.0f)));
+    sideways.setUp(vec3(0.0f, 0.0f, 1.0f));
+    sideways.setControls(&controls);
+    sideways.setTarget(&high);
+    controls.setMouseDY(5.0f);
+    sideways.updateControls(0.0f);
+    sideways.setThetaAngle(10.0f);
+    controls.setMouseDY(0.0f);
+    EXPECT_TRUE(std::isfinite(length(sideways.getViewDirection())));
+    EXPECT_TRUE(std::isfinite(sideways.getPosition().z));
+
     // A deleted target is dropped at the next update and never read.
     auto *doomed = new NodeDummy();
     persecutor.setTarget(doomed);
