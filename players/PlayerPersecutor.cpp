@@ -294,7 +294,7 @@ void PlayerPersecutor::transform_changed() {
         target_point = target->getWorldTransform() * anchor;
         position = getWorldTransform().getColumn3(3);
         update_direction();
-        target_direction = normalize(mat3(target->getIWorldTransform()) * direction);
+        target_direction = normalize(inverse(target_rotation()) * direction);
         rotate(0.0f, 0.0f);
         fixed_theta = getThetaAngle();
     }

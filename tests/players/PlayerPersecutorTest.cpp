@@ -191,25 +191,30 @@ TEST_F(PlayerPersecutorTest, TurnsRunInBoundedSteps) {
 }
 
 // In fixed mode a 30-degree turn of the target about up turns the camera's heading by 30
-// degrees at the next update; without it the heading stays.
+// degrees at the next update, also for a target scaled unevenly; without it the heading stays.
 TEST_F(PlayerPersecutorTest, FixedModeTurnsWithTheTarget) {
-    for (int fixed : {0, 1}) {
+    for (int run = 0; run < 4; run++) {
+        int fixed = run & 1;
+        mat4 stretch = run & 2 ? scale(vec3(2.0f, 0.5f, 1.0f)) : mat4_identity;
         TablePersecutor camera;
         camera.setControls(&controls);
         NodeDummy node;
-        camera.setWorldTransform(translate(vec3(-3.0f, 0.0f, 0.0f)));
+        node.setWorldTransform(stretch);
+        camera.setWorldTransform(translate(vec3(-3.0f, -2.0f, 0.0f)));
         camera.setFixed(fixed);
         camera.setTarget(&node);
         camera.updateControls(0.0f);
+        // Taking the target keeps the view that looks at it.
         vec3 before = camera.getViewDirection();
-        node.setWorldTransform(rotateZ(30.0f));
+        EXPECT_LT(length(before - normalize(vec3(3.0f, 2.0f, 0.0f))), 1e-5f) << run;
+        node.setWorldTransform(rotateZ(30.0f) * stretch);
         camera.updateControls(0.0f);
         vec3 after = camera.getViewDirection();
         float turned = std::atan2(cross(before, after).z, dot(before, after)) * 57.295776f;
-        EXPECT_NEAR(turned, fixed ? 30.0f : 0.0f, 1e-3f) << fixed;
-        EXPECT_NEAR(camera.getDistance(), 3.0f, 1e-5f) << fixed;
+        EXPECT_NEAR(turned, fixed ? 30.0f : 0.0f, 1e-3f) << run;
+        EXPECT_NEAR(camera.getDistance(), std::sqrt(13.0f), 1e-5f) << run;
         if (fixed)
-            EXPECT_NEAR(camera.getPhiAngle(), 0.0f, 1e-3f);
+            EXPECT_NEAR(camera.getPhiAngle(), 0.0f, 1e-3f) << run;
         // setPhiAngle turns the view about up (phi grows turning towards -y); in fixed mode it
         // turns the heading kept relative to the target the other way, which the next update
         // takes.
@@ -217,7 +222,7 @@ TEST_F(PlayerPersecutorTest, FixedModeTurnsWithTheTarget) {
         camera.updateControls(0.0f);
         vec3 set = camera.getViewDirection();
         turned = std::atan2(cross(after, set).z, dot(after, set)) * 57.295776f;
-        EXPECT_NEAR(turned, fixed ? 20.0f : -20.0f, 1e-3f) << fixed;
+        EXPECT_NEAR(turned, fixed ? 20.0f : -20.0f, 1e-3f) << run;
     }
 }
 
