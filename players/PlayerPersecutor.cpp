@@ -115,15 +115,26 @@ void PlayerPersecutor::setAnchor(const vec3 &value) {
 // and the view takes the basis's second tangent.
 void PlayerPersecutor::update_direction() {
     const vec3 &up = getUp();
-    direction = target_point - position;
-    distance = length(direction);
-    vec3 across = direction - up * dot(direction, up);
-    if (length(across) > PERSECUTOR_EPSILON)
-        direction *= 1.0f / distance;
-    else
-        direction = persecutorSide(up, 1);
-    distance = clamp_distance(distance);
-    position = target_point - direction * distance;
+    vec3 offset = target_point - position;
+    float length_now = length(offset);
+    if (!std::isfinite(length_now))
+        return;
+    vec3 across = offset - up * dot(offset, up);
+    vec3 view = length(across) > PERSECUTOR_EPSILON ? offset * (1.0f / length_now)
+                                                    : persecutorSide(up, 1);
+    place(view, clamp_distance(length_now));
+}
+
+// A place beyond the float range (a target or distances near it) is refused: the camera stays
+// where it was, so its transform and saved state stay finite.
+int PlayerPersecutor::place(const vec3 &view, float at) {
+    vec3 to = target_point - view * at;
+    if (!persecutorFinite(to) || !persecutorFinite(view))
+        return 0;
+    direction = view;
+    distance = at;
+    position = to;
+    return 1;
 }
 
 void PlayerPersecutor::rotate(float dphi, float dtheta) {
@@ -138,8 +149,7 @@ void PlayerPersecutor::rotate(float dphi, float dtheta) {
         target_direction = normalize((inverse(qt) * quat(up, -dphi) * qt) * target_direction);
         dphi = getPhiAngle();
     }
-    direction = (quat(up, -dphi) * persecutorPitch(up, direction, dtheta)) * direction;
-    position = target_point - direction * distance;
+    place((quat(up, -dphi) * persecutorPitch(up, direction, dtheta)) * direction, distance);
 }
 
 float PlayerPersecutor::getPhiAngle() const {
@@ -168,8 +178,7 @@ float PlayerPersecutor::getThetaAngle() const {
 void PlayerPersecutor::setDistance(float value) {
     if (!std::isfinite(value))
         return;
-    distance = clamp_distance(value);
-    position = target_point - direction * distance;
+    place(direction, clamp_distance(value));
     flushTransform();
 }
 
@@ -180,8 +189,7 @@ void PlayerPersecutor::setPhiAngle(float angle) {
     float delta = angle - getPhiAngle();
     quat qt = target_rotation();
     target_direction = normalize((inverse(qt) * quat(up, delta) * qt) * target_direction);
-    direction = quat(up, -delta) * direction;
-    position = target_point - direction * distance;
+    place(quat(up, -delta) * direction, distance);
     flushTransform();
 }
 
@@ -190,8 +198,7 @@ void PlayerPersecutor::setThetaAngle(float angle) {
         return;
     float clamped = clamp_theta(angle);
     fixed_theta = clamped;
-    direction = persecutorPitch(getUp(), direction, clamped - getThetaAngle()) * direction;
-    position = target_point - direction * distance;
+    place(persecutorPitch(getUp(), direction, clamped - getThetaAngle()) * direction, distance);
     flushTransform();
 }
 
@@ -252,7 +259,9 @@ void PlayerPersecutor::updateControls(float ifps) {
         shape->setPosition(position);
         dphi -= step_phi;
         dtheta -= step_theta;
-        if (last || !(std::fabs(dphi) > PERSECUTOR_EPSILON || std::fabs(dtheta) > PERSECUTOR_EPSILON))
+        int turning_on = std::fabs(dphi) > PERSECUTOR_EPSILON ||
+                         std::fabs(dtheta) > PERSECUTOR_EPSILON;
+        if (last || !turning_on)
             break;
     }
 }
@@ -428,7 +437,9 @@ int PlayerPersecutor::restoreState(Stream &stream) {
     }
     if (!Player::restoreState(stream))
         return 0;
-    setFixed(read_fixed);
+    // Stored, not set: the views came back with the player's record, and the node's restored
+    // transform (whatever it holds) is not read again into them.
+    fixed = read_fixed;
     collision = read_collision;
     setCollisionMask(mask);
     setCollisionRadius(radius);

@@ -20,7 +20,8 @@
  * - A turn ends in bounded time: at most 256 steps, the last taking what remains.
  * - A frame time that is not finite or below 0 counts as 0, and so does a mouse delta that is
  *   not finite; angles, distances and view directions that are not finite are ignored, and so
- *   is a view direction of zero length or along up.
+ *   is a view direction of zero length or along up. A place beyond the float range (a target
+ *   or distances near it) is refused: the camera stays where it was, finite.
  * - Main thread only.
  */
 
@@ -118,6 +119,9 @@ private:
     quat target_rotation() const;
     // Follows the target: the view points at the anchor from within the distances.
     void update_direction();
+    // The camera along view at a distance from the target point; 0 (nothing changes) when that
+    // place is beyond the float range.
+    int place(const vec3 &view, float at);
     // Turns the view by a yaw and a pitch change (degrees) within the pitch limits.
     void rotate(float dphi, float dtheta);
     void collide();
