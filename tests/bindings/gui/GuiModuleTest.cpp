@@ -55,13 +55,14 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
     EXPECT_EQ(countStarting(block, "int GUI_"), 58);
     EXPECT_EQ(countStarting(block, "int WIDGET_"), 34);
     int functions = 0;
-    for (const char *library : {" engine.splash.", " engine.profiler.", " engine.gui."}) {
+    for (const char *library :
+         {" engine.console.", " engine.splash.", " engine.profiler.", " engine.gui."}) {
         int count = 0;
         for (const std::string &line : block)
             count += line.find(library) != std::string::npos && line.find('(') != std::string::npos;
         functions += count;
     }
-    EXPECT_EQ(functions, 13 + 6 + 36);
+    EXPECT_EQ(functions, 23 + 13 + 6 + 37);
     std::vector<std::string> classes;
     for (const std::string &line : block) {
         if (line.rfind("class ", 0) == 0 && line.back() == '{')
@@ -167,7 +168,8 @@ TEST_F(GuiModule, EverySetGetPairReachesTheGuiMembers) {
         if (line.rfind(library, 0) == 0)
             listed[line.substr(library.size(), line.find('(') - library.size())] = true;
     }
-    listed.erase("MouseSprite"); // takes a WidgetSprite, a class of its own
+    listed.erase("MouseSprite");      // takes a WidgetSprite, a class of its own
+    listed.erase("KeyPressCallback"); // the module's own, without a getter
 
     const int ints[2] = {0, 1};
     const char *const int_texts[2] = {"0", "1"};
