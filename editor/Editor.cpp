@@ -1,10 +1,17 @@
-// Editor: the readers and writers of node trees, the registry and the save buffers.
+// Editor: the readers and writers of node trees, the world section, the registry and the save
+// buffers.
 
 #include "editor/Editor.h"
 
 #include "corelib/Log.h"
 #include "corelib/Map.h"
+#include "corelib/VectorStack.h"
 #include "corelib/Xml.h"
+#include "editor/EditorHost.h"
+#include "platform/EngineGlobals.h"
+#include "render/core/Material.h"
+#include "render/core/RenderConsoleVariables.h"
+#include "world/MaterialManager.h"
 #include "world/Node.h"
 
 #include <cstring>
@@ -36,6 +43,46 @@ int isNodeElement(const Xml *xml) {
     return strcmp(xml->getName().get(), "node") == 0;
 }
 
+// The "node" children of the element with all their nested "node" elements.
+int64_t countNodeElements(const Xml *xml) {
+    int64_t count = 0;
+    for (int i = 0; i < xml->getNumChilds(); i++) {
+        const Xml *child = xml->getChild(i);
+        if (isNodeElement(child))
+            count += 1 + countNodeElements(child);
+    }
+    return count;
+}
+
+// Adds the child the reader made; a child the hierarchy refuses (logged: too deep) would be
+// left without an owner.
+void attachChild(Node *node, Node *child) {
+    node->addChild(child);
+    if (child->getParent() != node)
+        deleteTree(child);
+}
+
+// The shader passes run over every pass and the object types but the sky.
+constexpr int EDITOR_SHADER_PASSES = Material::NUM_PASSES;
+constexpr int EDITOR_LAST_SHADER_TYPE = Node::OBJECT_SKY - 1;
+
+// The materials of the world libraries that the material manager has loaded.
+template <class Visit>
+void forWorldMaterials(Visit visit) {
+    const MaterialManager *manager = engine_globals.material_manager;
+    if (manager == nullptr)
+        return;
+    for (int i = 0; i < manager->getNumWorldLibraries(); i++) {
+        int library = manager->findLibrary(manager->getWorldLibraryName(i));
+        if (library == -1)
+            continue;
+        for (int j = 0; j < manager->getNumMaterials(library); j++) {
+            if (!visit(manager->getMaterial(library, j)))
+                return;
+        }
+    }
+}
+
 } // namespace
 
 /******************************************************************************\
@@ -44,45 +91,45 @@ int isNodeElement(const Xml *xml) {
 *
 \******************************************************************************/
 
-Node *Editor::load_node(const Xml *xml) {
+// The node of one element without its nested nodes; the messages name the reader.
+Node *Editor::read_node(const Xml *xml, const char *reader) {
     if (!isNodeElement(xml)) {
-        Log::error("Editor::load_node(): bad node name \"%s\"\n", xml->getName().get());
+        Log::error("Editor::%s(): bad node name \"%s\"\n", reader, xml->getName().get());
         return nullptr;
     }
     if (!xml->isArg("type")) {
-        Log::error("Editor::load_node(): can't find node type\n");
+        Log::error("Editor::%s(): can't find node type\n", reader);
         return nullptr;
     }
     const char *type = xml->getArg("type").get();
     Node *node = Node::createNode(type);
     if (node == nullptr) {
-        Log::error("Editor::load_node(): unknown node type \"%s\"\n", type);
+        Log::error("Editor::%s(): unknown node type \"%s\"\n", reader, type);
         return nullptr;
     }
     if (!node->loadWorld(xml)) {
-        Log::error("Editor::load_node(): can't load \"%s\" node\n", type);
+        Log::error("Editor::%s(): can't load \"%s\" node\n", reader, type);
         delete node;
         return nullptr;
     }
+    return node;
+}
+
+Node *Editor::load_node(const Xml *xml) {
+    Node *node = read_node(xml, "load_node");
+    if (node == nullptr)
+        return nullptr;
     for (int i = 0; i < xml->getNumChilds(); i++) {
         const Xml *child_xml = xml->getChild(i);
         Node *child = isNodeElement(child_xml) ? load_node(child_xml) : nullptr;
-        if (child == nullptr)
-            continue;
-        // A child the hierarchy refuses (logged: too deep) would be left without an owner.
-        node->addChild(child);
-        if (child->getParent() != node)
-            deleteTree(child);
+        if (child != nullptr)
+            attachChild(node, child);
     }
     node->setEnabled(node->isEnabled());
     return node;
 }
 
 int Editor::save_node(Xml *xml, Node *node) {
-    return save_tree(xml, node, nullptr);
-}
-
-int Editor::save_tree(Xml *xml, Node *node, const Map<const Node *> *listed) {
     if (!node->saveWorld(xml)) {
         Log::error("Editor::save_node(): can't save \"%s\" node\n", node->getTypeName());
         return 0;
@@ -91,10 +138,8 @@ int Editor::save_tree(Xml *xml, Node *node, const Map<const Node *> *listed) {
         return 1;
     int ret = 1;
     for (int i = 0; i < node->getNumChilds(); i++) {
-        if (listed != nullptr && !listed->contains(node->getChild(i)))
-            continue;
         Xml *child = xml->addChild("node");
-        if (!save_tree(child, node->getChild(i), listed)) {
+        if (!save_node(child, node->getChild(i))) {
             delete xml->removeChild(child);
             ret = 0;
         }
@@ -128,6 +173,7 @@ int Editor::loadNodes(const Xml *xml, Vector<Node *> &nodes) {
 
 // The node that cannot be written loses its element, so the document holds only whole nodes.
 int Editor::saveNodes(Xml *xml, const Vector<Node *> &nodes) {
+    clearBuffers();
     for (Node *node : nodes) {
         Xml *child = xml->addChild("node");
         if (!save_node(child, node)) {
@@ -144,23 +190,90 @@ int Editor::saveNodes(Xml *xml, const Vector<Node *> &nodes) {
 *
 \******************************************************************************/
 
-int Editor::loadWorld(const Xml *xml) {
-    clearBuffers();
-    for (int i = 0; i < xml->getNumChilds(); i++) {
-        const Xml *child = xml->getChild(i);
-        if (!isNodeElement(child))
-            continue;
-        Node *root = load_node(child);
-        if (root == nullptr)
-            return 0;
-        Vector<Node *> hierarchy;
-        root->getHierarchy(hierarchy);
-        for (Node *node : hierarchy)
-            nodes.append({node, node->getID()});
-    }
-    return 1;
+void Editor::Progress::step() {
+    done++;
+    if (total > 0)
+        EditorHost::get()->renderSplash(int(done * 100 / total));
 }
 
+int Editor::loadWorld(const Xml *xml) {
+    reload_flag = 1;
+    clearBuffers();
+    Progress progress{0, countNodeElements(xml)};
+    int shaders = *render_manager_create_shaders.get();
+    if (shaders) {
+        forWorldMaterials([&](Material *) {
+            progress.total += EDITOR_SHADER_PASSES;
+            return 1;
+        });
+    }
+    EditorHost *host = EditorHost::get();
+    host->setSplashEnabled(1);
+    host->renderSplash(0);
+    for (int i = 0; i < xml->getNumChilds(); i++) {
+        const Xml *child = xml->getChild(i);
+        if (isNodeElement(child))
+            load_world_node(child, progress);
+    }
+    int ret = !shaders || create_shaders(progress);
+    host->setSplashEnabled(0);
+    return ret;
+}
+
+// Each node is listed as soon as it is read, before its children, so the list holds a tree in
+// the order of the file.
+Node *Editor::load_world_node(const Xml *xml, Progress &progress) {
+    Node *node = read_node(xml, "load_world");
+    if (node == nullptr)
+        return nullptr;
+    int first = nodes.size();
+    nodes.append({node, node->getID()});
+    progress.step();
+    for (int i = 0; i < xml->getNumChilds(); i++) {
+        const Xml *child_xml = xml->getChild(i);
+        if (!isNodeElement(child_xml))
+            continue;
+        if (Node *child = load_world_node(child_xml, progress))
+            attachChild(node, child);
+    }
+    if (node->getType() == Node::NODE_LAYER)
+        list_layer(node, first);
+    node->setEnabled(node->isEnabled());
+    return node;
+}
+
+// The nodes the layer read from its own file join the list after those of the section. Of the
+// layer's hierarchy only what was read from first on can be listed already: the rest is new.
+void Editor::list_layer(Node *layer, int first) {
+    prune();
+    Map<const Node *> listed;
+    for (int i = first; i < nodes.size(); i++)
+        listed.append(nodes[i].node);
+    VectorStack<Node *, 128> hierarchy;
+    layer->getHierarchy(hierarchy);
+    for (Node *node : hierarchy) {
+        if (!listed.contains(node))
+            nodes.append({node, node->getID()});
+    }
+}
+
+int Editor::create_shaders(Progress &progress) {
+    EditorHost *host = EditorHost::get();
+    int ret = 1;
+    forWorldMaterials([&](Material *material) {
+        for (int pass = 0; pass < EDITOR_SHADER_PASSES && ret; pass++) {
+            for (int type = Node::OBJECT_DUMMY; type <= EDITOR_LAST_SHADER_TYPE; type++)
+                material->getShader(pass, type);
+            progress.step();
+            ret = !host->isDone();
+        }
+        return ret;
+    });
+    return ret;
+}
+
+// A node that cannot be written loses its element; the others are still written, but the
+// result says the section is not whole, so the world keeps the file it has.
 int Editor::saveWorld(Xml *xml) {
     clearBuffers();
     prune();
@@ -169,16 +282,33 @@ int Editor::saveWorld(Xml *xml) {
         listed.append(entry.node);
     int ret = 1;
     for (const Listed &entry : nodes) {
-        if (entry.node->getParent() != nullptr)
-            continue;
-        if (!save_tree(xml->addChild("node"), entry.node, &listed)) {
+        if (entry.node->getParent() == nullptr && !save_world_node(xml, entry.node, listed))
             ret = 0;
-            break;
-        }
     }
     if (xml->getNumChilds() == 0 && xml->getParent() != nullptr)
         delete xml->getParent()->removeChild(xml);
     return ret;
+}
+
+int Editor::save_world_node(Xml *parent, Node *node, const Map<const Node *> &listed) {
+    if (!listed.contains(node)) {
+        Log::error("Editor::save_world(): can't find %p node\n", static_cast<void *>(node));
+        return 0;
+    }
+    Xml *xml = parent->addChild("node");
+    if (!node->saveWorld(xml)) {
+        Log::error("Editor::save_world(): can't save \"%s\" node\n", node->getTypeName());
+        delete parent->removeChild(xml);
+        return 0;
+    }
+    if (node->getType() == Node::NODE_LAYER)
+        return 1;
+    for (int i = 0; i < node->getNumChilds(); i++) {
+        Node *child = node->getChild(i);
+        if (listed.contains(child) && !save_world_node(xml, child, listed))
+            return 0;
+    }
+    return 1;
 }
 
 void Editor::clearWorld() {

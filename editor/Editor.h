@@ -3,7 +3,7 @@
  * keeps the world's editable nodes: the readers and writers of "node" elements, which build and
  * write whole node trees for world and node files, the registry of the world's nodes, and the
  * save buffers, which let data shared by several nodes (a mesh, an image) be written once per
- * saved file.
+ * saved file. Its tools pick nodes along a segment and export nodes as one mesh file.
  *
  * The script is loaded and unloaded by console commands (editor_load, editor_quit,
  * editor_reload, and the reports editor_analyze, editor_disassemble, editor_memory_usage); the
@@ -26,26 +26,41 @@
  * NodeLayer, whose children live in a node file of their own.
  *
  * The editor's node list (the registry) holds the nodes of the loaded world: the world file's
- * "editor" section is read into it (loadWorld) and written from it (saveWorld), scripts add,
- * remove, release and reorder nodes (addNode registers a node with its children), and clearWorld
+ * "editor" section is read into it (loadWorld: every node read is listed, a layer's whole
+ * hierarchy with it, and a node that fails is skipped with its children) and written from it
+ * (saveWorld: the listed roots, nesting only their listed children), scripts add, remove,
+ * release and reorder nodes (addNode registers a node with its children), and clearWorld
  * deletes them. A node deleted elsewhere simply leaves the list. Every change of the list, and
  * reload, raise the reload flag, which needReload answers once and lowers; a fresh editor has it
- * raised.
+ * raised. The world's saved state holds the listed nodes (saveState, restoreState): a state
+ * restores whole or leaves the list empty.
+ *
+ * A section and a state show their progress on the engine's splash screen; with
+ * render_manager_create_shaders set a section also creates the shaders of every world material
+ * for every object type, and stops with 0 when the user closes the window meanwhile.
+ *
+ * Picking (getIntersection) finds the nearest surface along a segment that is enabled, visible
+ * from the segment's start at its distances, and drawn by a lit pass of its material, then,
+ * while the visualizer is on, the nearest handler box it drew in the last frame, whose node
+ * answers with the node's own position. saveMesh writes the enabled geometry of mesh, cluster,
+ * skinned, dynamic and terrain objects and their decals as one mesh file in world space
+ * (editor/EditorMesh.h).
  *
  * Rules of use:
  * - The node readers and the buffers are process-wide (static), like the registry of live
  *   nodes; main thread only.
  * - A reader gives the caller a new root that it owns (with its children); on failure it
- *   leaves no node behind.
- * - loadNode, saveNode and loadNodes empty the buffers first: one file is one save.
+ *   leaves no node behind. loadMesh gives a node that is not listed and belongs to the caller.
+ * - loadNode, saveNode, loadNodes, the section and the state readers and writers empty the
+ *   buffers first: one file is one save.
  * - The registry's indices (getNode, getNodeName) lie in 0 .. getNumNodes() - 1; others give
  *   null.
  * - The editor player is a pointer the editor holds, not owns; clearWorld forgets it.
- * - The script runs through the EditorHost the engine installs (editor/EditorHost.h), on the
- *   main thread only.
- * - Picking, light-map and light-probe baking and mesh loading and export are stand-ins kept by
- *   the engine (engine/seams) until the editor tools are built: they answer null or 0 and
- *   change nothing.
+ * - The script, the splash screen and the window run through the EditorHost the engine
+ *   installs (editor/EditorHost.h), on the main thread only; picking reads the world's spatial
+ *   index (WorldSpatial::get) and the engine's visualizer.
+ * - Light-map and light-probe baking are stand-ins kept by the engine (engine/seams) until
+ *   they are built: they answer 0 and change nothing.
  */
 
 #pragma once
@@ -55,6 +70,7 @@
 #include "corelib/Vector.h"
 
 #include <atomic>
+#include <cstdint>
 
 class EngineInterpreter;
 class Image;
@@ -65,6 +81,7 @@ class Player;
 class Stream;
 class Xml;
 struct vec3;
+struct vec4;
 
 class Editor {
 public:
@@ -89,12 +106,17 @@ public:
     void setPlayer(Player *player);
     Player *getPlayer() const { return player.load(std::memory_order_acquire); }
 
-    // The first node the segment hits, skipping the excluded ones, with the hit point, normal
-    // and surface; the light maps of an object's surfaces, direct and indirect, baked into the
-    // image; a light probe's coefficients; a mesh file as a node, and the surfaces of mesh and
-    // decal nodes merged into a mesh file. 1 or a node on success.
+    // The nearest object surface or visualizer handler the segment meets, skipping the excluded
+    // objects (not their handlers): the node, or null with point p1, normal zero and surface
+    // -1. The outputs are always written; a handler gives its node's position and a zero normal.
     Node *getIntersection(const vec3 &p0, const vec3 &p1, const Vector<Node *> &exclude,
-                          vec3 *point, vec3 *normal, int *surface);
+                          vec3 &point, vec4 &normal, int &surface);
+    Node *getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec4 &normal,
+                          int &surface);
+    // The light maps of an object's surfaces, direct and indirect, baked into the image; a
+    // light probe's coefficients; a mesh file as a new unlisted node (".mesh" or ".smesh", in
+    // lower or upper case), and the enabled geometry of the nodes in world space as one mesh
+    // file (the mesh's save result). 1 or a node on success.
     int renderLightMapDirect(Object *object, const Vector<int> &surfaces, int blur, int width,
                              int height, Image &image);
     int renderLightMapIndirect(Object *object, const Vector<int> &surfaces, int samples,
@@ -104,15 +126,18 @@ public:
     int saveMesh(const char *name, const Vector<Node *> &nodes);
 
     // The "editor" section of a world file: every top-level "node" element with its nested
-    // nodes, each node entered in the list; 0 at the first that fails.
+    // nodes, each node entered in the list (a node that fails is logged and skipped with its
+    // children); then the shaders, when asked. 0 only when the window was closed meanwhile.
     int loadWorld(const Xml *xml);
     // One "node" element per listed node without a parent, nesting the listed children; an
-    // element left empty is removed from its document.
+    // element left empty is removed from its document. A node that cannot be written loses its
+    // element and the others are written: the result is then 0.
     int saveWorld(Xml *xml);
     // Deletes every listed node, empties the list and the save buffers.
     void clearWorld();
-    // The listed nodes' saved state: their count, then per node its type (a byte) and its state.
-    // Restoring adds the nodes to the list; 0 after a logged error leaves none of them behind.
+    // The listed nodes' saved state: their count, then per node its type (a byte), its state and
+    // its place in the list. Restoring adds the nodes to the list; 0 after a logged error leaves
+    // the list empty.
     int saveState(Stream &stream);
     int restoreState(Stream &stream);
     // The registry: the listed nodes that are still alive, in the order they were entered.
@@ -187,9 +212,20 @@ private:
     // The index of a listed node, -1 when it is not listed.
     int find(const Node *node) const;
     int unlist(Node *node, const char *function);
-    static Node *restore_node(Stream &stream);
-    // save_node, nesting only the children in listed when it is given.
-    static int save_tree(Xml *xml, Node *node, const Map<const Node *> *listed);
+    // The splash screen's progress over the work a section or a state holds.
+    struct Progress {
+        int64_t done;
+        int64_t total;
+        void step();
+    };
+    static Node *read_node(const Xml *xml, const char *reader);
+    // A node element of the world section with its nested nodes, each listed as it is read.
+    Node *load_world_node(const Xml *xml, Progress &progress);
+    void list_layer(Node *layer, int first);
+    // Every world material's shaders for the object types: 0 when the window was closed.
+    static int create_shaders(Progress &progress);
+    static int save_world_node(Xml *parent, Node *node, const Map<const Node *> &listed);
+    void fail_restore();
 
     // Pruned by the const readers too: a node deleted elsewhere was never theirs to see.
     mutable Vector<Listed> nodes;

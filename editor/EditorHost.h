@@ -6,7 +6,8 @@
  * interpreter the host makes as an opaque pointer and hands it back for every call.
  *
  * The base answers as an engine with no script support: no interpreter can be made (so no
- * editor script loads), nothing is shown, and the player lock is one of its own. It is what
+ * editor script loads), nothing is shown, the window is never closed, and the player lock is one
+ * of its own. It is what
  * EditorHost::get gives while none is installed, so an editor works in a test without an
  * engine.
  *
@@ -53,6 +54,12 @@ public:
     // The render object's frame around work done outside a frame (a script's load).
     virtual void beginFrame() {}
     virtual void endFrame() {}
+    // The engine's splash screen (its world screen) while the editor reads a world section or a
+    // saved state: shown or hidden, and one frame of it at a progress from 0 to 100.
+    virtual void setSplashEnabled(int) {}
+    virtual void renderSplash(int) {}
+    // 1 once the user has closed the window.
+    virtual int isDone() { return 0; }
     virtual SpinLock &getPlayerLock() { return player_lock; }
 
     static void set(EditorHost *host);

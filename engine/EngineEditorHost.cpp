@@ -4,6 +4,8 @@
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineThreads.h"
+#include "engine/Splash.h"
+#include "platform/App.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
 
@@ -59,6 +61,20 @@ void EngineEditorHost::beginFrame() {
 void EngineEditorHost::endFrame() {
     if (engine_globals.render)
         engine_globals.render->endFrame();
+}
+
+void EngineEditorHost::setSplashEnabled(int enabled) {
+    if (engine_globals.splash)
+        engine_globals.splash->setEnabled(enabled);
+}
+
+void EngineEditorHost::renderSplash(int progress) {
+    if (engine_globals.splash)
+        engine_globals.splash->renderWorld(progress);
+}
+
+int EngineEditorHost::isDone() {
+    return engine_globals.app != nullptr && engine_globals.app->isDone();
 }
 
 SpinLock &EngineEditorHost::getPlayerLock() {

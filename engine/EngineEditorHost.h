@@ -1,6 +1,7 @@
 /* EngineEditorHost: the editor's view of the engine: the engine interpreters that run its
- * script, the engine's error dialog, the render object's frame around a load, and the engine
- * threads' sound lock, which guards the editor player against the sound thread.
+ * script, the engine's error dialog, the render object's frame around a load, the splash screen
+ * and the window's closing while it reads a world, and the engine threads' sound lock, which
+ * guards the editor player against the sound thread.
  *
  * Rules of use: the engine installs one (EditorHost::set) before it creates the editor and
  * removes it after the editor is gone; the engine threads live longer than both.
@@ -24,5 +25,8 @@ public:
     void dialogError(const char *title) override;
     void beginFrame() override;
     void endFrame() override;
+    void setSplashEnabled(int enabled) override;
+    void renderSplash(int progress) override;
+    int isDone() override;
     SpinLock &getPlayerLock() override;
 };

@@ -1,7 +1,9 @@
 // Fuzz target of node elements, as world and node files bring them: XML text read by the
 // editor's node reader, with the sample property library. A tree that loads is written back;
 // once its own nodes are gone that element loads again and writes the very same text, so a
-// saved file is stable from its first save on.
+// saved file is stable from its first save on. The same text is also read as a world's editor
+// section into the registry: written back, cleared, read and written again, it gives the same
+// section, and clearing leaves no node of it behind.
 
 #include "corelib/Xml.h"
 #include "editor/Editor.h"
@@ -28,6 +30,21 @@ std::string saveAndDelete(Node *root, Xml &saved) {
     return saved.getSubTree().get();
 }
 
+void sectionRoundTrip(const Xml &xml) {
+    int before = Node::getNumNodes();
+    Editor editor;
+    Xml first("editor"), second("editor");
+    editor.loadWorld(&xml);
+    editor.saveWorld(&first);
+    editor.clearWorld();
+    FUZZ_CHECK(Node::getNumNodes() == before);
+    editor.loadWorld(&first);
+    editor.saveWorld(&second);
+    editor.clearWorld();
+    FUZZ_CHECK(std::string(first.getSubTree().get()) == second.getSubTree().get());
+    FUZZ_CHECK(Node::getNumNodes() == before);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -36,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Xml xml;
     if (!xml.parse(text.c_str()))
         return 0;
+    sectionRoundTrip(xml);
     int before = Node::getNumNodes();
     Node *root = Editor::loadNode(&xml);
     if (root == nullptr) {

@@ -57,15 +57,16 @@ Node *editorIntersection(const vec3 &p0, const vec3 &p1, int exclude, int ret) {
     NodeList excluded;
     if (exclude != -1)
         readObjects(exclude, excluded);
-    vec3 point, normal;
+    vec3 point;
+    vec4 normal;
     int surface = -1;
     Node *hit = scriptEditor("editor_get_intersection")
-                    ->getIntersection(p0, p1, excluded, &point, &normal, &surface);
+                    ->getIntersection(p0, p1, excluded, point, normal, surface);
     if (hit == nullptr)
         return nullptr;
     array.reserve(3);
     appendValue(array, point);
-    appendValue(array, normal);
+    appendValue(array, vec3(normal.x, normal.y, normal.z));
     appendValue(array, surface);
     return hit;
 }

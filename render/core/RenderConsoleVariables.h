@@ -1,11 +1,13 @@
-/* The render console variables that the frame driver reads directly, each defined beside the
- * render code that owns it: the use, force, skip and show switches of the passes.
+/* The render console variables that the frame driver and the editor read directly, each defined
+ * beside the render code that owns it: whether a world load creates its materials' shaders, and
+ * the use, force, skip and show switches of the passes.
  */
 
 #pragma once
 
 #include "corelib/ConsoleVariable.h"
 
+extern ConsoleVariableBool render_manager_create_shaders;
 extern ConsoleVariableBool render_use_queries;
 extern ConsoleVariableBool render_force_no_shadows;
 extern ConsoleVariableBool render_skip_deferred;

@@ -14,6 +14,7 @@
 #include "objects/ObjectMeshDynamic.h"
 #include "players/PlayerSpectator.h"
 #include "render/core/Material.h"
+#include "render/resources/Mesh.h"
 #include "script/ExternClass.h"
 #include "world/NodeDummy.h"
 #include "world/NodeReference.h"
@@ -437,7 +438,7 @@ TEST_F(WorldFunctions, EditorRegistryFollowsItsList) {
     EXPECT_EQ(Node::getNumNodes(), nodes - 2);
 }
 
-TEST_F(WorldFunctions, EditorHoldsItsPlayerAndItsStandInsAnswerNothing) {
+TEST_F(WorldFunctions, EditorHoldsItsPlayerAndExportsAndLoadsMeshes) {
     PlayerSpectator player;
     engine.editor.needReload();
     EXPECT_EQ(run(*script, "engine.editor.reload(); Player p = class_cast(\"Player\", "
@@ -448,13 +449,20 @@ TEST_F(WorldFunctions, EditorHoldsItsPlayerAndItsStandInsAnswerNothing) {
                                "engine.editor.needReload() + engine.editor.isLoaded();"),
               "string: \"110\"");
     EXPECT_EQ(engine.editor.getPlayer(), &player);
-    EXPECT_EQ(run(*script, "int list[] = (engine.world.getNode(" + std::to_string(ids[5]) +
+    // The quad's mesh file, read back as a node the script owns once it appends it.
+    EXPECT_EQ(run(*script, "int list[] = (0, engine.world.getNode(" + std::to_string(ids[5]) +
                                "));\n"
-                               "return string(engine.editor.saveMesh(\"bindings/mesh.mesh\", "
-                               "list)) + is_base_class(\"Node\", "
-                               "engine.editor.loadMesh(\"bindings/quad.mesh\"));"),
-              "string: \"00\"");
-    EXPECT_FALSE(std::filesystem::exists("bindings/mesh.mesh"));
+                               "int saved = engine.editor.saveMesh(\"bindings/mesh.mesh\", list);\n"
+                               "Node n = engine.editor.loadMesh(\"bindings/mesh.mesh\");\n"
+                               "string s = string(saved) + n.getTypeName() + "
+                               "engine.editor.isNode(n);\n"
+                               "n = class_append(n); delete n; return s;"),
+              "string: \"1ObjectMesh0\"");
+    Mesh mesh;
+    ASSERT_EQ(mesh.load("bindings/mesh.mesh"), 1);
+    ASSERT_EQ(mesh.getNumSurfaces(), 1);
+    EXPECT_EQ(mesh.getSurface(0).num_vertex, 4);
+    EXPECT_EQ(mesh.getSurface(0).num_indices, 6);
     engine.editor.clearWorld();
     EXPECT_EQ(engine.editor.getPlayer(), nullptr);
 }

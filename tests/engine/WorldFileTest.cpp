@@ -171,27 +171,26 @@ TEST_F(WorldFileTest, TheScriptCacheIsUsedOnlyWhenNamed) {
     EXPECT_TRUE(std::filesystem::exists(folder + "scripts.cache"));
 }
 
-// Children are taken in file order: a section that fails stops the reading, so what follows it
-// is never looked at; an unknown child is reported and skipped.
+// Children are taken in file order; an unknown child is reported and skipped, and so is a node
+// of the editor section that cannot be read: the rest of the world loads.
 TEST_F(WorldFileTest, SectionsAreReadInFileOrderAndUnknownOnesReported) {
-    const std::string bad_editor = "<editor><node type=\"NoSuchNode\"/></editor>";
+    const std::string bad_editor = "<editor><node type=\"NoSuchNode\"/>"
+                                   "<node type=\"NodeDummy\" name=\"kept\"/></editor>";
     const std::string unknown = "Node::createNode(): unknown node type name \"NoSuchNode\"\n";
-    const std::string failed =
-        "World::loadWorld(): can't load editor from \"" + folder + "w.world\" file\n";
+    const std::string skipped = "Editor::load_world(): unknown node type \"NoSuchNode\"\n";
     struct Case {
         std::string body;
         std::vector<std::string> errors;
-        int loaded;
+        int nodes;
     };
     const Case cases[] = {
-        {"<mystery/>", {"World::loadWorld(): unknown node \"mystery\"\n"}, 1},
+        {"<mystery/>", {"World::loadWorld(): unknown node \"mystery\"\n"}, 0},
         {bad_editor + "<mystery/>",
-         {unknown, "Editor::load_node(): unknown node type \"NoSuchNode\"\n", failed},
-         0},
+         {unknown, skipped, "World::loadWorld(): unknown node \"mystery\"\n"},
+         1},
         {"<mystery/>" + bad_editor,
-         {"World::loadWorld(): unknown node \"mystery\"\n", unknown,
-          "Editor::load_node(): unknown node type \"NoSuchNode\"\n", failed},
-         0},
+         {"World::loadWorld(): unknown node \"mystery\"\n", unknown, skipped},
+         1},
         {"<editor><node type=\"NodeDummy\" name=\"a\"/></editor><game><scale>3</scale></game>"
          "<materials><library>m.mat</library></materials><distance>250</distance>",
          {"Xml::load(): can't open \"m.mat\" file\n",
@@ -200,8 +199,9 @@ TEST_F(WorldFileTest, SectionsAreReadInFileOrderAndUnknownOnesReported) {
     };
     for (const Case &test : cases) {
         log.clear();
-        EXPECT_EQ(load("<world version=\"1\">" + test.body + "</world>"), test.loaded) << test.body;
+        EXPECT_EQ(load("<world version=\"1\">" + test.body + "</world>"), 1) << test.body;
         EXPECT_EQ(log.texts("e"), test.errors) << test.body;
+        EXPECT_EQ(engine.editor.getNumNodes(), test.nodes) << test.body;
     }
     EXPECT_EQ(engine.game.getScale(), 3.0f);
     EXPECT_EQ(world.getDistance(), 250.0f);
@@ -256,11 +256,15 @@ TEST_F(WorldFileTest, AddedWorldsJoinTheirNodesAndAFailureClearsTheWorld) {
     ASSERT_EQ(engine.editor.getNumNodes(), 2);
     EXPECT_STREQ(engine.editor.getNode(1)->getName(), "second");
 
-    worldFileWrite(folder + "bad.world",
+    worldFileWrite(folder + "skipped.world",
                    "<world version=\"1\"><editor><node type=\"NoSuchNode\"/></editor></world>");
+    EXPECT_EQ(world.addWorld((folder + "skipped.world").c_str()), 1);
+    EXPECT_TRUE(log.hasError("Editor::load_world(): unknown node type \"NoSuchNode\"\n"));
+    EXPECT_EQ(engine.editor.getNumNodes(), 2);
+
+    worldFileWrite(folder + "bad.world", "<nodes version=\"1\"/>");
     EXPECT_EQ(world.addWorld((folder + "bad.world").c_str()), 0);
-    EXPECT_TRUE(log.hasError("World::addWorld(): can't load editor from \"" + folder +
-                             "bad.world\" file\n"));
+    EXPECT_TRUE(log.hasError("World::addWorld(): bad world file \"" + folder + "bad.world\"\n"));
     EXPECT_FALSE(world.isLoaded());
     EXPECT_EQ(engine.editor.getNumNodes(), 0);
 }
