@@ -14,7 +14,7 @@
 
 #pragma once
 
-#include "engine/EngineInterface.h"
+#include "Velorin/Engine.h"
 #include "engine/Game.h"
 #include "engine/seams/WorldSeams.h"
 #include "players/PlayerDummy.h"

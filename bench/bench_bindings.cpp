@@ -34,6 +34,11 @@
 // to the library function run from C++ on a prepared stack. Aims: at most 2x Lua, at most 5x
 // the C++ row. Material.setParameter by name at most 2x by number.
 //
+// Game rows: PathRoute.getPoint(1) on a route of three points and engine.game.getRandom(0, 10)
+// 10^6 times each from a script loop, next to a Lua 5.4 loop calling C functions that return the
+// point's three numbers through a userdata's __index table and draw an integer from the same
+// game. Aim: at most 2x Lua.
+//
 // Allocations (the engine allocator's count): setPosition and getPosition allocate nothing;
 // getIntersectionNodes with 100 hits allocates only the growth of its output array, so nothing
 // once the array has room.
@@ -46,6 +51,8 @@
 #include "math/Transform.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshSkinned.h"
+#include "pathfind/NavigationSector.h"
+#include "pathfind/PathRoute.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
 #include "render/core/NULLRender.h"
@@ -742,6 +749,100 @@ void RenderRowsFromLua54(benchmark::State &state) {
                ROW_CALLS);
 }
 BENCHMARK(RenderRowsFromLua54)->Iterations(ROW_ITERATIONS)->Unit(benchmark::kMillisecond);
+
+// A route of three points through two sectors, and the game's draws, called from a script loop.
+struct GameScene {
+    GameScene() {
+        useEngineAllocator();
+        first.setWorldTransform(translate(vec3(0.0f, 0.0f, 1.0f)));
+        second.setWorldTransform(translate(vec3(3.5f, 0.0f, 1.0f)));
+        world.world->updateSpatial();
+        route.create2D(vec3(-1.0f, 1.0f, 0.0f), vec3(4.5f, -1.0f, 0.0f), 0);
+        if (!route.isReached() || route.getNumPoints() < 3)
+            abort();
+        std::string program = R"(
+int points(PathRoute r, int count) {
+	vec3 p;
+	for(int i = 0; i < count; i++) p = r.getPoint(1);
+	return count;
+}
+int randoms(int count) {
+	int sum = 0;
+	for(int i = 0; i < count; i++) sum += engine.game.getRandom(0, 10);
+	return count + sum * 0;
+}
+)";
+        if (engine.getInterpreter()->compile(program.c_str(), "game.cpp") != 1)
+            abort();
+    }
+    void loop(const char *function) {
+        Variable ret, count;
+        count.setInt(ROW_CALLS);
+        Interpreter *interpreter = engine.getInterpreter();
+        if (strcmp(function, "points") == 0)
+            interpreter->runFunction(ret, function, 2, "PathRoute,*", &route, &count);
+        else
+            interpreter->runFunction(ret, function, 1, "*", &count);
+        if (ret.getInt() != ROW_CALLS)
+            abort();
+    }
+
+    WorldEngine world;
+    NavigationSector first{vec3(4.0f, 4.0f, 2.0f)};
+    NavigationSector second{vec3(4.0f, 4.0f, 2.0f)};
+    PathRoute route{0.1f};
+    EngineInterpreter engine;
+};
+
+void GameRowsFromScript(benchmark::State &state, const char *function) {
+    scriptLoops<GameScene>(state, function);
+}
+BENCHMARK_CAPTURE(GameRowsFromScript, getPoint, "points")
+    ->Iterations(VERTEX_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GameRowsFromScript, getRandom, "randoms")
+    ->Iterations(VERTEX_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+
+// Lua 5.4: the route as a full userdata whose getPoint returns the point's three numbers, and a
+// global getRandom that draws an integer from the same game when its first argument is one.
+int luaGetPoint(lua_State *lua) {
+    vec3 p = luaSelf<PathRoute>(lua)->getPoint(int(lua_tointeger(lua, 2)));
+    lua_pushnumber(lua, p.x);
+    lua_pushnumber(lua, p.y);
+    lua_pushnumber(lua, p.z);
+    return 3;
+}
+
+int luaGetRandom(lua_State *lua) {
+    if (!lua_isinteger(lua, 1))
+        return luaL_error(lua, "unknown type of argument");
+    int from = int(lua_tointeger(lua, 1)), to = int(lua_tointeger(lua, 2));
+    lua_pushinteger(lua, engine_globals.game->getRandomInt(from, to));
+    return 1;
+}
+
+void GameRowsFromLua54(benchmark::State &state, const char *loop) {
+    WorldEngine world;
+    NavigationSector first(vec3(4.0f, 4.0f, 2.0f)), second(vec3(4.0f, 4.0f, 2.0f));
+    first.setWorldTransform(translate(vec3(0.0f, 0.0f, 1.0f)));
+    second.setWorldTransform(translate(vec3(3.5f, 0.0f, 1.0f)));
+    world.world->updateSpatial();
+    PathRoute route(0.1f);
+    route.create2D(vec3(-1.0f, 1.0f, 0.0f), vec3(4.5f, -1.0f, 0.0f), 0);
+    lua_State *lua = luaObjectState(&route, {{"getPoint", luaGetPoint}});
+    lua_pushcfunction(lua, luaGetRandom);
+    lua_setglobal(lua, "getRandom");
+    runLuaLoop(state, lua, loop, ROW_CALLS);
+}
+BENCHMARK_CAPTURE(GameRowsFromLua54, getPoint,
+                  "local o = object for i = 1, count do local x, y, z = o:getPoint(1) end")
+    ->Iterations(VERTEX_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GameRowsFromLua54, getRandom,
+                  "local sum = 0 for i = 1, count do sum = sum + getRandom(0, 10) end")
+    ->Iterations(VERTEX_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

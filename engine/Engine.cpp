@@ -1,6 +1,11 @@
 #include "engine/Engine.h"
 
+#include "engine/Console.h"
+#include "gui/Gui.h"
+#include "gui/WidgetDialog.h"
 #include "platform/App.h"
+#include "platform/EngineGlobals.h"
+
 #include <cstdarg>
 
 
@@ -97,21 +102,34 @@ StringStack<256> Engine::getError() {
     return text;
 }
 
-/* The engine shows these texts in the GUI's message dialog once the GUI exists (not built
- * yet: that dialog is the next place to show them), and otherwise in the App's dialog, which
- * on this platform writes them to standard error. Without an App there is nowhere to show
- * them: the text was logged when it was reported, and the error text stays for getError.
+/* The engine shows these texts in the GUI's message dialog once the GUI exists (not while the
+ * console is open, which shows them already), and otherwise in the App's dialog, which on this
+ * platform writes them to standard error. Without an App there is nowhere to show them: the
+ * text was logged when it was reported, and the error text stays for getError.
  */
 void Engine::dialogMessage(const char *title) {
-    if (App *app = App::get()) {
-        StringStack<256> text(getMessage());
-        app->dialogMessage(title, text.get());
-    }
+    StringStack<256> text(getMessage());
+    show_dialog(title, text.get());
 }
 
 void Engine::dialogError(const char *title) {
-    if (App *app = App::get())
-        app->dialogMessage(title, getError().get());
+    if (dialog == nullptr && App::get() == nullptr)
+        return;
+    StringStack<256> text(getError());
+    show_dialog(title, text.get());
+}
+
+void Engine::show_dialog(const char *title, const char *text) {
+    if (dialog) {
+        if (engine_globals.console && engine_globals.console->getActivity())
+            return;
+        dialog->setText(title);
+        dialog->setMessageText(text);
+        engine_globals.gui->addChild(dialog, GUI_ALIGN_OVERLAP | GUI_ALIGN_CENTER);
+        dialog->setPermanentFocus();
+    } else if (App *app = App::get()) {
+        app->dialogMessage(title, text);
+    }
 }
 
 void Engine::updateError() {

@@ -176,6 +176,7 @@ private:
     void report_statistics();
     void report_render_statistics();
     void report_physics_statistics();
+    void show_dialog(const char *title, const char *text);
     void close_dialog();
 
     int app_owned = 0;

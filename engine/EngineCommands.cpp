@@ -14,7 +14,7 @@
 #include "engine/MouseSettings.h"
 #include "engine/StateFile.h"
 #include "pathfind/PathFind.h"
-#include "engine/seams/GuiSeams.h"
+#include "gui/Gui.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/World.h"
 #include "image/Image.h"

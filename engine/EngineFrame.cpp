@@ -489,6 +489,8 @@ void Engine::video_grab(int argc, char **argv) {
     grab_name = argc > 1 ? argv[1] : "";
 }
 
-// The OK and Cancel buttons of the message dialog take it off the GUI; the GUI's stand-in
-// shows no widgets, so there is nothing to take off yet.
-void Engine::close_dialog() {}
+// The OK and Cancel buttons of the message dialog take it off the GUI.
+void Engine::close_dialog() {
+    if (dialog && engine_globals.gui)
+        engine_globals.gui->removeChild(dialog);
+}

@@ -1,4 +1,4 @@
-#include "engine/EngineInterface.h"
+#include "Velorin/Engine.h"
 
 #include "corelib/Log.h"
 #include "platform/App.h"
@@ -357,6 +357,8 @@ const Variable &EngineInterface::runEditorFunction(const char *) {
 }
 
 } // namespace
+
+Engine::~Engine() = default;
 
 Engine *Engine::init(int version, int argc, char **argv, const char *project,
                      const char *password) {

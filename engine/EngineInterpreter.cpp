@@ -20,6 +20,7 @@
 #include "engine/Console.h"
 #include "engine/Engine.h"
 #include "engine/FileSystemInterpreter.h"
+#include "engine/GameInterpreter.h"
 #include "engine/ScreenExterns.h"
 #include "engine/World.h"
 #include "engine/seams/InterpreterSeams.h"

@@ -12,7 +12,7 @@
 #include "engine/EnginePlugins.h"
 #include "pathfind/PathFind.h"
 #include "players/ControlsApp.h"
-#include "engine/seams/GuiSeams.h"
+#include "gui/Gui.h"
 #include "image/Image.h"
 #include "script/ExternFunction.h"
 #include "script/ExternVariable.h"

@@ -19,6 +19,7 @@
 #include "gui/WidgetSpriteVideo.h"
 #include "engine/EngineControlsHost.h"
 #include "engine/EngineExpression.h"
+#include "engine/ExportHooks.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineMaterialProgress.h"
 #include "engine/EnginePhysicsHost.h"
@@ -32,9 +33,11 @@
 #include "pathfind/PathFind.h"
 #include "physics/Physics.h"
 #include "players/ControlsApp.h"
-#include "engine/seams/GuiSeams.h"
 #include "engine/seams/RenderSeams.h"
 #include "engine/World.h"
+#include "gui/WidgetButton.h"
+#include "gui/WidgetCallback.h"
+#include "gui/WidgetDialog.h"
 #include "editor/Editor.h"
 #include "world/MaterialManager.h"
 #include "world/PropertyManager.h"
@@ -55,6 +58,8 @@
 #include <unistd.h>
 
 #include <cstring>
+
+ExportHooks export_hooks = {};
 
 namespace {
 
@@ -203,6 +208,8 @@ void Engine::setCommandLine(int argc, char **argv) {
 
 void Engine::init(const char *app_name, const char *home_name, int argc, char **argv,
                   const char *project, const char *password) {
+    if (export_hooks.start)
+        export_hooks.start();
     started = 1;
     app_owned = 0;
     dialog = nullptr;
@@ -334,8 +341,10 @@ void Engine::init_window() {
 
 void Engine::init_dialog() {
     dialog = new WidgetDialogMessage(engine_globals.gui);
-    dialog->setOkClicked(new WidgetCallbackVoid<Engine>(this, &Engine::close_dialog));
-    dialog->setCancelClicked(new WidgetCallbackVoid<Engine>(this, &Engine::close_dialog));
+    dialog->getOkButton()->setCallback(
+        GUI_CLICKED, new WidgetCallbackVoid<Engine>(this, &Engine::close_dialog));
+    dialog->getCancelButton()->setCallback(
+        GUI_CLICKED, new WidgetCallbackVoid<Engine>(this, &Engine::close_dialog));
 }
 
 // The program's folder, or the given one, becomes the working directory.
@@ -647,6 +656,10 @@ void Engine::shutdown() {
     deleteGlobal(engine_globals.analyzer);
     deleteGlobal(engine_globals.plugins);
     deleteGlobal(engine_globals.threads);
+    // The exported singletons, the application's script bindings and its packages go once the
+    // engine threads have ended, before the engine lists they were added to.
+    if (export_hooks.stop)
+        export_hooks.stop();
 
     System::shutdown();
     Simd::shutdown();

@@ -2,7 +2,7 @@
 
 #include "pathfind/PathFind.h"
 #include "players/ControlsApp.h"
-#include "engine/seams/GuiSeams.h"
+#include "gui/Gui.h"
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
 

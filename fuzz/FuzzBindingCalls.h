@@ -5,8 +5,10 @@
  * constructors, class_cast, class_append, class_remove, class_manage, delete, one statement of
  * the target's own that fills a handle (the source), each row of every class from the first
  * one named on, and each function of the libraries named, with arguments from a palette of 0,
- * 1, 2, 3, -1, 2^31-1, NaN, infinity, the text "text", vectors, matrices and the handles; a "[]"
- * field takes the program's array list. Each statement is a function of its own in the program
+ * 1, 2, 3, -1, 2^31-1, NaN, infinity, the text "text" (followed by the target's own words, such
+ * as names its fixtures know), vectors, matrices and the handles; a "[]" field takes the
+ * program's array list. One byte picks a library function among the first 240; with more, the
+ * bytes 240 to 255 take a second byte for the rest. Each statement is a function of its own in the program
  * the target compiles, so that a script error ends only that statement. A statement reads its
  * bytes in the order its text names them (the handle assigned to before the value), whatever
  * order a compiler evaluates operands in, so that an input means the same in every build.
@@ -46,8 +48,16 @@ public:
     using Source = std::string (*)(FuzzBindingCalls &calls, FuzzInput &input);
 
     FuzzBindingCalls(Interpreter *interpreter, FuzzInput &input, const char *first_class,
-                     std::initializer_list<const char *> libraries, Source source)
+                     std::initializer_list<const char *> libraries, Source source,
+                     std::initializer_list<const char *> words = {})
         : interpreter(interpreter), input(input), libraries(libraries), source(source) {
+        for (const char *argument : ARGUMENTS) {
+            palette.push_back(argument);
+            if (std::string(argument) == "\"text\"") {
+                for (const char *word : words)
+                    palette.push_back(std::string("\"") + word + "\"");
+            }
+        }
         first = interpreter->getExternClassID(first_class);
         FUZZ_CHECK(first != -1);
         read_functions();
@@ -98,7 +108,7 @@ public:
         unsigned char choice = input.byte();
         if (choice % 4 == 0)
             return handle();
-        return ARGUMENTS[choice % std::size(ARGUMENTS)];
+        return palette[choice % palette.size()];
     }
 
 private:
@@ -169,7 +179,10 @@ private:
         FUZZ_CHECK(!functions.empty());
     }
     std::string library() {
-        const Function &function = functions[input.byte() % functions.size()];
+        size_t pick = input.byte();
+        if (pick >= 240 && functions.size() > 240)
+            pick = 240 + ((pick - 240) << 8 | input.byte());
+        const Function &function = functions[pick % functions.size()];
         if (skippedRow(function.name.substr(function.name.rfind('.') + 1)))
             return "";
         ExternFunctionBase *bound =
@@ -235,6 +248,7 @@ private:
     FuzzInput &input;
     std::vector<const char *> libraries;
     Source source;
+    std::vector<std::string> palette;
     int first;
     std::vector<Function> functions;
 };

@@ -1,18 +1,21 @@
 // Fuzz target: short scripts of calls (fuzz/FuzzBindingCalls.h) on handles of every class that
 // the script modules bind after the core library (the GUI module's Gui and widget classes, the
 // world module's twenty node classes, the object module's Object and its twenty types, the
-// render module's Material; later modules add theirs) and of the engine.gui, engine.world,
-// engine.editor, engine.render, engine.visualizer and engine.materials functions, over a small
+// render module's Material, the game module's Property, navigation, obstacle and route classes;
+// later modules add theirs) and of the engine.gui, engine.world, engine.editor, engine.render,
+// engine.visualizer, engine.materials, engine.game and engine.properties functions, over a small
 // world in the engine's World (four nodes and an object of each of the twenty types: a dummy, a
 // two-surface mesh, a cluster of it, a clutter, a three-bone skinned mesh, a dynamic mesh and a
 // terrain, each with a private copy of its mesh, a grass, a particle system of three forces and
 // two deflectors, a billboard and a set of five, the four volumes, both GUI objects, both waters
-// and a sky), the null render manager (for the objects' meshes and the engine's Gui), the null
-// back end's render and a visualizer. A handle is filled with engine.getGui or
-// engine.world.getNode (typed as the node's own class). Between statements the engine may delete
-// a node the scripts hold, or the interpreter may save its state and restore it. Every statement
-// must end in a value or a script error with the value stack empty; no node lives on from one
-// input to the next.
+// and a sky; a navigation sector, a navigation mesh and an obstacle of each kind) and a property
+// library loaded afresh for each input, the null render manager (for the objects' meshes and the
+// engine's Gui), the null back end's render and a visualizer. A handle is filled with
+// engine.getGui, engine.properties.findProperty or engine.world.getNode (typed as the node's own
+// class); the palette knows the names of the library's property, states and parameters. Between
+// statements the engine may delete a node the scripts hold, or the interpreter may save its
+// state and restore it. Every statement must end in a value or a script error with the value
+// stack empty; no node lives on from one input to the next.
 
 #include "corelib/Buffer.h"
 #include "editor/Editor.h"
@@ -20,6 +23,7 @@
 #include "fuzz/FuzzBindingCalls.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzRenderManager.h"
+#include "fuzz/PropertySample.h"
 #include "gui/Gui.h"
 #include "math/Transform.h"
 #include "objects/ObjectBillboard.h"
@@ -43,13 +47,20 @@
 #include "objects/ObjectVolumeSphere.h"
 #include "objects/ObjectWater.h"
 #include "objects/ObjectWaterMesh.h"
+#include "pathfind/NavigationMesh.h"
+#include "pathfind/NavigationSector.h"
+#include "pathfind/ObstacleBox.h"
+#include "pathfind/ObstacleCapsule.h"
+#include "pathfind/ObstacleSphere.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRender.h"
 #include "render/core/Visualizer.h"
 #include "script/Interpreter.h"
 #include "tests/bindings/MeshFixtures.h"
+#include "tests/pathfind/MeshFloors.h"
 #include "tests/support/WorldEngine.h"
 #include "world/NodeDummy.h"
+#include "world/PropertyManager.h"
 #include "world/WorldSector.h"
 #include "world/WorldTrigger.h"
 
@@ -60,7 +71,7 @@
 namespace {
 
 constexpr int FIRST_ID = 1001;
-constexpr int NUM_NODES = 24;
+constexpr int NUM_NODES = 29;
 
 // What the GUI and render modules bind: the engine's Gui, the null back end's render and a
 // visualizer, made before the interpreter and never deleted.
@@ -77,7 +88,8 @@ struct RenderSide {
     Visualizer visualizer;
 };
 
-// The mesh files of the objects, written once for the process and removed at its end.
+// The mesh files of the objects and the navigation mesh, and the property library, written once
+// for the process and removed at its end.
 struct MeshFiles {
     MeshFiles() {
         const char *dir = getenv("TMPDIR");
@@ -85,19 +97,37 @@ struct MeshFiles {
             std::string(dir && *dir ? dir : "/tmp") + "/velorin-fuzz-" + std::to_string(getpid());
         mesh = prefix + "-two.mesh";
         skinned = prefix + "-three.smesh";
-        FUZZ_CHECK(writeTwoSurfaceMesh(mesh.c_str()) && writeThreeBoneMesh(skinned.c_str()));
+        floor = prefix + "-floor.mesh";
+        properties = prefix + "-sample.prop";
+        TriangleSoup soup;
+        auto at = [&](int x, int y) { return soup.shared(vec3(float(x), float(y), 0.0f)); };
+        soup.quad(at(0, 0), at(1, 0), at(1, 1), at(0, 1), true);
+        soup.quad(at(1, 0), at(2, 0), at(2, 1), at(1, 1), false);
+        FUZZ_CHECK(writeTwoSurfaceMesh(mesh.c_str()) && writeThreeBoneMesh(skinned.c_str()) &&
+                   writeTriangleMesh(floor, soup));
+        FILE *file = fopen(properties.c_str(), "wb");
+        FUZZ_CHECK(file != nullptr);
+        fputs(PROPERTY_SAMPLE, file);
+        fclose(file);
     }
     ~MeshFiles() {
-        remove(mesh.c_str());
-        remove(skinned.c_str());
+        for (const std::string *name : {&mesh, &skinned, &floor, &properties})
+            remove(name->c_str());
     }
     std::string mesh;
     std::string skinned;
+    std::string floor;
+    std::string properties;
 };
+
+MeshFiles &meshFiles() {
+    static MeshFiles files;
+    return files;
+}
 
 // The objects, each over a private copy of its mesh so that no input changes the next one's.
 std::vector<Node *> fixtureObjects() {
-    static MeshFiles files;
+    const MeshFiles &files = meshFiles();
     auto *cluster = new ObjectMeshCluster(files.mesh.c_str());
     Vector<mat4> instances;
     instances.append(mat4(1.0f));
@@ -120,6 +150,8 @@ std::vector<Node *> fixtureObjects() {
     auto *billboards = new ObjectBillboards();
     for (int i = 0; i < 5; i++)
         billboards->addBillboard(1.0f, 1.0f);
+    auto *box = new ObstacleBox(vec3(0.5f));
+    box->setWorldTransform(translate(vec3(0.5f, 0.5f, 0.0f)));
     return {new ObjectDummy(),
             new ObjectMesh(files.mesh.c_str(), 1),
             cluster,
@@ -139,7 +171,12 @@ std::vector<Node *> fixtureObjects() {
             new ObjectGuiMesh(files.mesh.c_str(), nullptr),
             new ObjectWater(),
             new ObjectWaterMesh(),
-            new ObjectSky()};
+            new ObjectSky(),
+            new NavigationSector(vec3(4.0f)),
+            new NavigationMesh(files.floor.c_str()),
+            box,
+            new ObstacleSphere(0.25f),
+            new ObstacleCapsule(0.25f, 1.0f)};
 }
 
 // The small world: a root with a child, a sector, a trigger and the objects, under fixed ids.
@@ -193,7 +230,12 @@ public:
                                             "ObjectGuiMesh",
                                             "ObjectWater",
                                             "ObjectWaterMesh",
-                                            "ObjectSky"};
+                                            "ObjectSky",
+                                            "NavigationSector",
+                                            "NavigationMesh",
+                                            "ObstacleBox",
+                                            "ObstacleSphere",
+                                            "ObstacleCapsule"};
         static_assert(std::size(names) == NUM_NODES);
         return names[num];
     }
@@ -230,11 +272,16 @@ std::string fixtureNode(FuzzInput &input) {
     return "class_cast(\"" + std::string(Fixture::className(num)) + "\", " + get + ")";
 }
 
-// A handle names the engine's Gui or a node of the small world (or none, for a bad id).
+// A handle names the engine's Gui, a property of the library or a node of the small world (or
+// none, for a bad id).
 std::string fillHandle(FuzzBindingCalls &calls, FuzzInput &input) {
-    if (input.byte() & 2)
+    unsigned char choice = input.byte();
+    if (choice & 2)
         return calls.handle() + " = engine.getGui()";
     std::string to = calls.handle();
+    if (choice & 4)
+        return to + " = engine.properties.findProperty(\"" + (input.byte() & 1 ? "wall" : "base") +
+               "\")";
     return to + " = " + fixtureNode(input);
 }
 
@@ -249,16 +296,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzInput input(data, size);
     LeftNodes left;
     Fixture fixture;
+    // The library each input starts from; what a script changed in it goes with the input.
+    const char *library = meshFiles().properties.c_str();
+    FUZZ_CHECK(world.properties.load(library) == 1);
     std::vector<std::string> statements;
     std::string program = FuzzBindingCalls::PROGRAM_HEAD;
     FuzzBindingCalls make(interpreter, input, "Gui",
                           {"engine.gui.", "engine.world.", "engine.editor.", "engine.render.",
-                           "engine.visualizer.", "engine.materials."},
-                          &fillHandle);
-    FUZZ_CHECK(make.getNumFunctions() >= 446);
+                           "engine.visualizer.", "engine.materials.", "engine.game.",
+                           "engine.properties."},
+                          &fillHandle, {"mode", "friction", "wall"});
+    FUZZ_CHECK(make.getNumFunctions() >= 489);
     make.addStatements(program, statements);
-    if (interpreter->compile(program.c_str(), "bindings.cpp") != 1)
+    if (interpreter->compile(program.c_str(), "bindings.cpp") != 1) {
+        world.properties.clear(library);
         return 0;
+    }
     for (size_t i = 0; i < statements.size(); i++) {
         Variable ret;
         interpreter->runFunction(ret, ("s" + std::to_string(i)).c_str());
@@ -278,7 +331,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     engine.clear();
     // The nodes the script made are gone with it, the world's lists and the editor's nodes with
-    // the world's clear; the small world and what the script gave up go with the input.
+    // the world's clear; the small world, the library and what the script gave up go with the
+    // input.
     world.world->clear();
+    world.properties.clear(library);
     return 0;
 }

@@ -3,9 +3,10 @@
  * A widget keeps one callback object per event. When the event is raised the widget queues the
  * pair (callback, widget) in its Gui, which runs the queue after the frame's drawing: run gets
  * the widget that raised the event (for a drop, the widget that was dragged). The forms here
- * call a member function of an object (WidgetCallbackVoid<C>, without arguments) or a plain
- * function, with or without the widget and a pointer of user data; script callbacks derive
- * from the same base.
+ * call a member function of an object (WidgetCallbackVoid<C> without arguments,
+ * WidgetCallbackWidget<C> with the widget, WidgetCallbackWidgetData<C> with the widget and a
+ * widget of its own) or a plain function, with or without the widget and a pointer of user
+ * data; script callbacks derive from the same base.
  *
  * Rules of use:
  * - The widget owns the object it is given with Widget::setCallback and deletes it when it is
@@ -39,6 +40,33 @@ public:
 private:
     C *object;
     void (C::*member)();
+};
+
+template <class C>
+class WidgetCallbackWidget : public WidgetCallbackBase {
+public:
+    WidgetCallbackWidget(C *object, void (C::*member)(Widget *))
+        : object(object), member(member) {}
+
+    void run(Widget *widget) override { (object->*member)(widget); }
+
+private:
+    C *object;
+    void (C::*member)(Widget *);
+};
+
+template <class C>
+class WidgetCallbackWidgetData : public WidgetCallbackBase {
+public:
+    WidgetCallbackWidgetData(C *object, void (C::*member)(Widget *, Widget *), Widget *data)
+        : object(object), member(member), data(data) {}
+
+    void run(Widget *widget) override { (object->*member)(widget, data); }
+
+private:
+    C *object;
+    void (C::*member)(Widget *, Widget *);
+    Widget *data;
 };
 
 class WidgetCallbackFunction : public WidgetCallbackBase {

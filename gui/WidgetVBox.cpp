@@ -18,9 +18,11 @@ int layerOf(const Widget *widget) {
     return (widget->getFlags() & GUI_ALIGN_BACKGROUND) != 0;
 }
 
-// Removed windows and menu boxes fade out; other widgets go at once.
+// Removed windows (dialogs among them, type 9) and menu boxes fade out; other widgets go at
+// once.
 int fadesOut(const Widget *widget) {
-    return widget->getType() == WIDGET_WINDOW || widget->getType() == WIDGET_MENUBOX;
+    return widget->getType() == WIDGET_WINDOW || widget->getType() == 9 ||
+           widget->getType() == WIDGET_MENUBOX;
 }
 
 } // namespace
@@ -292,10 +294,14 @@ void WidgetVBox::updateMouse(int x, int y) {
     Widget *focus = Gui::getFocus();
     std::vector<Widget *> passed = children;
     unsigned int seen = changes;
+    // Overlapping children are drawn at their anchors; the flow children where the box placed
+    // them (a flow child's right or bottom alignment is already in its position).
     auto give = [&](Widget *child) {
-        if (holds(child, seen))
-            child->updateMouse(x - anchor_x(child) - child->getPositionX(),
-                               y - anchor_y(child) - child->getPositionY());
+        if (!holds(child, seen))
+            return;
+        const int overlap = isOverlap(child);
+        child->updateMouse(x - (overlap ? anchor_x(child) : 0) - child->getPositionX(),
+                           y - (overlap ? anchor_y(child) : 0) - child->getPositionY());
     };
     auto layer = [&](auto wanted, auto begin, auto end) {
         auto holder = std::find_if(begin, end, [&](Widget *child) {

@@ -88,6 +88,7 @@ PathRoute::PathRoute(float radius) {
 }
 
 PathRoute::~PathRoute() {
+    DestroyListeners::notify(this);
     clear();
     for (Node *node : exclude_navigations)
         unwatchNode(node);

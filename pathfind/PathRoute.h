@@ -13,6 +13,7 @@
  * - Float settings keep their lower bound for a smaller value or a NaN (0, or 0.000001 for the
  *   velocity).
  * - Indices outside the result are logged and give zero or null.
+ * - A route tells DestroyListeners when it goes, so a script's handle of it reads as null.
  * - The route keeps node pointers (result points, exclusion lists); a deleted node leaves them:
  *   its references become null and it drops out of the lists.
  * - Saved states are outside input: a state that is short, holds a value that is not finite,

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Writes the engine's default GUI skin, the 22 images and "gui.rc" of data/core/gui/ (python3-pil).
+"""Writes the engine's default GUI skin, the 22 images, the dialog icons and "gui.rc" of
+data/core/gui/ (python3-pil).
 
     tools/gui_skin.py [folder]
 
@@ -12,7 +13,8 @@ cut them as the skin box does (corners from the quarters, a stretched cross betw
 window holds its titled frame in the left half and the plain one in the right; tab boxes, buttons,
 check boxes and the like four looks in quadrants; the border a frame whose quarters are the
 corners; slider and scroll bars four cells, each a quarter of the image across the bar; the
-selection and the editor two looks side by side. "gui.rc" holds the look the GUI starts with.
+selection and the editor two looks side by side. The dialogs' OK and Cancel buttons show a
+green tick and a red cross, 16 x 16. "gui.rc" holds the look the GUI starts with.
 """
 import math
 import os
@@ -194,6 +196,24 @@ def skin():
     }
 
 
+def dialog_icon(points, color):
+    """A 16 x 16 icon of thick strokes through the points (lists of points, each a stroke)."""
+    image = Image.new("RGBA", (16, 16), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    for stroke in points:
+        draw.line(stroke, fill=EDGE, width=5, joint="curve")
+    for stroke in points:
+        draw.line(stroke, fill=color, width=3, joint="curve")
+    return image
+
+
+def dialog_icons():
+    return {
+        "dialog_ok": dialog_icon([[(3, 8), (6, 12), (13, 3)]], (64, 192, 72, 255)),
+        "dialog_cancel": dialog_icon([[(4, 4), (12, 12)], [(12, 4), (4, 12)]], RED),
+    }
+
+
 # The look the GUI starts with: animation speeds per second, the default font size, and the
 # colours and alphas of text in its states.
 RESOURCE = """<?xml version="1.0" encoding="utf-8"?>
@@ -210,7 +230,7 @@ RESOURCE = """<?xml version="1.0" encoding="utf-8"?>
 
 def main(folder):
     os.makedirs(folder, exist_ok=True)
-    for name, image in skin().items():
+    for name, image in {**skin(), **dialog_icons()}.items():
         image.save(os.path.join(folder, name + ".png"), optimize=True)
     with open(os.path.join(folder, "gui.rc"), "w", encoding="utf-8") as resource:
         resource.write(RESOURCE)

@@ -131,6 +131,18 @@ inline int classRows(const std::vector<std::string> &lines, const std::string &n
     return rows;
 }
 
+// The extern_info block of one class, from its "class Name : Base {" line to its "};".
+inline std::vector<std::string> classBlock(const std::vector<std::string> &lines,
+                                           const std::string &name) {
+    auto first = std::find_if(lines.begin(), lines.end(), [&](const std::string &line) {
+        return line.rfind("class " + name + " ", 0) == 0 && line.back() == '{';
+    });
+    auto last = std::find(first, lines.end(), "};");
+    if (first == lines.end() || last == lines.end())
+        return {};
+    return {first, last + 1};
+}
+
 // The block as text, equal to the golden file of that name in tests/bindings.
 inline void expectGolden(const std::vector<std::string> &block, const char *name) {
     std::string text;

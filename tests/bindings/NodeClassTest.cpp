@@ -14,6 +14,7 @@
 #include "world/NodePivot.h"
 #include "world/NodeReference.h"
 #include "world/NodeTrigger.h"
+#include "world/Property.h"
 
 #include <cstdlib>
 #include <functional>
@@ -143,6 +144,10 @@ std::vector<Pair> nodePairs() {
          "\"seven\"", [](Node *n) { n->setVariable(scriptValue<const char *>("seven")); }},
         {"Parent", "other", [](Node *n) { return scriptValue(n->getParent()->getID()); }, "parent",
          [](Node *n) { n->setParent(Node::getNode(PARENT_ID)); }, "id"},
+        // The node holds its own instance of the library property it names.
+        {"Property", "\"objects_wall\"",
+         [](Node *n) { return scriptValue(n->getProperty()->getParent()->getName()); },
+         "\"objects_base\"", [](Node *n) { n->setProperty("objects_base"); }, "libraryName"},
     };
     for (bool world : {false, true}) {
         for (Pair &pair : transformPairs(world))
@@ -184,14 +189,12 @@ std::vector<Pair> pairsOf(const std::string &cls) {
     return {};
 }
 
-// The pairs that cannot round-trip here: their getter returns a class another module binds.
-const char *const UNBOUND_RESULTS[][2] = {{"Property", "Property"}};
-
 // Nodes of the seven classes (a NodeDummy stands for Node) under a moved parent, and a script.
 class NodeClass : public BindingsFixture {
 protected:
     void SetUp() override {
         BindingsFixture::SetUp();
+        ASSERT_TRUE(engine.properties.load("bindings/objects.prop"));
         parent = place(new NodeDummy(), PARENT_ID);
         parent->setTransform(translate(vec3(1.0f, 0.0f, -2.0f)) * rotateY(30.0f) *
                              scale(vec3(2.0f)));
@@ -228,7 +231,13 @@ protected:
         declare(cls, "n", NODE_ID);
         declare("Node", "parent", PARENT_ID);
         declare("Node", "other", OTHER_ID);
-        return run(*script, body, globals + "int id(Node node) { return node.getID(); }\n");
+        return run(*script, body,
+                   globals + "int id(Node node) { return node.getID(); }\n"
+                             "string libraryName(int value) {\n"
+                             "\tif(typeof(value) == \"string\") return value;\n"
+                             "\tProperty p = class_cast(\"Property\", value);\n"
+                             "\tProperty library = p.getParent();\n"
+                             "\treturn library.getName();\n}\n");
     }
     // The own rows of a class (a derived class's own rows come before Node's).
     std::vector<std::string> ownRows(const std::string &cls) {
@@ -264,18 +273,8 @@ TEST_F(NodeClass, EverySetGetPairRoundTripsThroughTheEngineMember) {
             }
             if (getter.empty())
                 continue;
-            bool unbound = false;
-            for (const auto &entry : UNBOUND_RESULTS) {
-                if (name == entry[0]) {
-                    EXPECT_EQ(script->getInterpreter()->getExternClassID(entry[1]), -1)
-                        << entry[1] << " is bound now: give " << name << " a case";
-                    unbound = true;
-                }
-            }
             auto pair = std::find_if(pairs.begin(), pairs.end(),
                                      [&](const Pair &p) { return p.name == name; });
-            if (unbound)
-                continue;
             ASSERT_NE(pair, pairs.end()) << cls << "." << row << " has no round-trip case";
             makeNode(cls);
             std::string set = runWith(cls, "n.set" + name + "(" + pair->a + "); return 0;");
@@ -293,7 +292,7 @@ TEST_F(NodeClass, EverySetGetPairRoundTripsThroughTheEngineMember) {
             checked++;
         }
     }
-    EXPECT_EQ(checked, 29);
+    EXPECT_EQ(checked, 30);
 }
 
 // The families of the type ids, as inclusive ranges of getType.

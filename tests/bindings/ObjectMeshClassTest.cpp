@@ -41,17 +41,6 @@ const OwnRows OWN_ROWS[] = {
     {"ObjectWaterMesh", 17, 2},   {"ObjectSky", 25, 1},
 };
 
-// The extern_info block of one class, from its "class Name : Base {" line to its "};".
-std::vector<std::string> classBlock(const std::vector<std::string> &lines, const std::string &name) {
-    auto first = std::find_if(lines.begin(), lines.end(), [&](const std::string &line) {
-        return line.rfind("class " + name + " ", 0) == 0 && line.back() == '{';
-    });
-    auto last = std::find(first, lines.end(), "};");
-    if (first == lines.end() || last == lines.end())
-        return {};
-    return {first, last + 1};
-}
-
 template <class T>
 Variable variable(const T &native) {
     Variable value;
@@ -74,16 +63,15 @@ template <class T, class Argument>
 VertexPair vertexPair(const char *name, T (ObjectMesh::*get)(int, int),
                       void (ObjectMesh::*set)(int, Argument, int), const char *script_value,
                       T value, T other) {
-    return {name,
-            script_value,
-            variable(value),
-            [get](ObjectMesh &mesh, int num, int surface) {
-                return variable((mesh.*get)(num, surface));
-            },
-            [set, other](ObjectMesh &mesh, int num, int surface) {
-                (mesh.*set)(num, other, surface);
-            },
-            variable(other)};
+    return {
+        name,
+        script_value,
+        variable(value),
+        [get](ObjectMesh &mesh, int num, int surface) {
+            return variable((mesh.*get)(num, surface));
+        },
+        [set, other](ObjectMesh &mesh, int num, int surface) { (mesh.*set)(num, other, surface); },
+        variable(other)};
 }
 
 // numpy's slices of a 16-bit PGM file, one line of samples per region "x,y,width,height".
@@ -184,8 +172,10 @@ TEST_F(ObjectMeshClass, VertexEditsReachEveryObjectSharingTheMesh) {
                             "int first() { return a; }\nint second() { return b; }\n"
                             "int own() { return u; }\n") +
                 "int edit() { a.set" + pair.name + at + pair.script_value + ", " + on +
-                " return b" + get + " }\n"
-                "int readA() { return a" + get + " }\nint readU() { return u" + get + " }\n";
+                " return b" + get +
+                " }\n"
+                "int readA() { return a" +
+                get + " }\nint readU() { return u" + get + " }\n";
             log.clear();
             ASSERT_EQ(interpreter()->compile(program.c_str(), "shared.cpp"), 1) << log.errors;
             ObjectMesh *a = returned<ObjectMesh>("first");
@@ -228,7 +218,8 @@ TEST_F(ObjectMeshClass, TerrainHeightsComeBackAsTheSlicesOfTheirImage) {
                               "ObjectTerrain t = new ObjectTerrain();\nImage out = new Image();\n"
                               "int slice() { t.create(257, 257, 2.0f, 300.0f); "
                               "t.setHeights(0, 0, heights);\n"
-                              "t.getHeights(" + region + ", out); return out; }\n";
+                              "t.getHeights(" +
+                              region + ", out); return out; }\n";
         log.clear();
         ASSERT_EQ(interpreter()->compile(program.c_str(), "heights.cpp"), 1) << log.errors;
         Image *out = returned<Image>("slice");

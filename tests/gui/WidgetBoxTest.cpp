@@ -197,6 +197,53 @@ TEST(WidgetBox, FixedWindowStaysBelow) {
     EXPECT_EQ(box.getChild(1), &fixed);
 }
 
+// Flow children aligned right or to the bottom get the mouse where they are placed, and
+// overlapping ones at their anchors: a click in the middle of each reaches it.
+TEST(WidgetBox, RightAndBottomChildrenGetTheMouseWhereTheyLie) {
+    FixedFontGui gui;
+    gui.setSize(300, 200);
+    GuiEvents events;
+    WidgetVBox column(&gui);
+    WidgetHBox row(&gui);
+    column.setWidth(100);
+    column.setHeight(80);
+    column.setPosition(20, 10);
+    GuiPad right(&gui, 0, 0, 20, 10), bottom(&gui, 0, 0, 30, 10);
+    GuiPad anchored(&gui, -30, -30, 10, 10);
+    GuiPad last(&gui, 0, 0, 10, 10);
+    column.addChild(&right, GUI_ALIGN_RIGHT);
+    row.setWidth(100);
+    column.addChild(&row, GUI_ALIGN_BOTTOM);
+    row.addChild(&bottom, GUI_ALIGN_LEFT);
+    row.addChild(&last, GUI_ALIGN_RIGHT);
+    column.addChild(&anchored, GUI_ALIGN_OVERLAP | GUI_ALIGN_RIGHT | GUI_ALIGN_BOTTOM);
+    gui.addChild(&column, GUI_ALIGN_OVERLAP);
+    for (auto [widget, name] : {std::pair<GuiPad *, const char *>{&right, "R"},
+                                {&bottom, "B"}, {&last, "L"}, {&anchored, "A"}})
+        events.watch(*widget, name, 1 << GUI_CLICKED);
+    gui.render(0, 0, 0, 0);
+    gui.render(0, 0, 0, 0);
+    // Where each was drawn: the flow children at their placed positions inside the boxes, the
+    // overlapping one at its position from the anchor (W - w, H - h from the column's corner).
+    const struct {
+        int x, y;
+        const char *clicked;
+    } cases[] = {
+        {20 + 100 - 20 + 10, 10 + 5, "R CLICKED"},
+        {20 + 15, 10 + 80 - 10 + 5, "B CLICKED"},
+        {20 + 100 - 10 + 5, 10 + 80 - 10 + 5, "L CLICKED"},
+        {20 + 100 - 10 - 30 + 5, 10 + 80 - 10 - 30 + 5, "A CLICKED"},
+    };
+    for (const auto &c : cases) {
+        gui.render(c.x, c.y, 0, 0);
+        gui.render(c.x, c.y, App::BUTTON_LEFT, 0);
+        gui.render(c.x, c.y, 0, 0);
+        EXPECT_EQ(events.take(), (std::vector<std::string>{c.clicked})) << c.x << "," << c.y;
+        EXPECT_EQ(gui.getMouseX() - right.getMouseX(), 20 + 100 - 20);
+    }
+    gui.removeChild(&column);
+}
+
 // A request to remove a grandchild goes down the tree.
 TEST(WidgetBox, RemovesGrandchildThroughTheOuterBox) {
     FixedFontGui gui;

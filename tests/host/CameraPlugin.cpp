@@ -10,7 +10,7 @@
 // frames 50 and 70 grabbed as editor.png and back.png.
 
 #include "corelib/Log.h"
-#include "engine/EngineInterface.h"
+#include "Velorin/Engine.h"
 #include "engine/Game.h"
 #include "engine/Plugin.h"
 #include "engine/World.h"

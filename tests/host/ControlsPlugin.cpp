@@ -14,7 +14,7 @@
 // "cursor X Y" for a frame with a delta, and one line for each action above.
 
 #include "corelib/Log.h"
-#include "engine/EngineInterface.h"
+#include "Velorin/Engine.h"
 #include "engine/Console.h"
 #include "engine/Plugin.h"
 #include "engine/Splash.h"

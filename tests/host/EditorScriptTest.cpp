@@ -2,8 +2,8 @@
 // tests/editor/scripts loads an editor script by console commands beside a system script that
 // logs its frame calls, and what the log receives from the start of the system script to the end
 // of shutdown must equal its golden file (NAME.golden beside it). VELORIN_UPDATE_GOLDEN=1 writes
-// the golden files instead. A load that fails shows its dialog, which the host writes to
-// standard error.
+// the golden files instead. A load that fails shows the engine's message dialog on the GUI,
+// which the plugin reports at shutdown.
 
 #include "tests/host/HostFolder.h"
 
@@ -14,8 +14,9 @@
 namespace {
 
 // The editor script NAME.cpp (the case's golden file is NAME.golden), the initial console
-// command, the number of "Can't load editor" dialogs it shows, a world script to load first and
-// the files its reports write (under the data path, as every file the engine writes).
+// command, 1 when the GUI ends with the "Can't load editor" dialog on it, a world script to
+// load first and the files its reports write (under the data path, as every file the engine
+// writes).
 struct EditorCase {
     const char *name;
     const char *console_command;
@@ -61,7 +62,8 @@ TEST_P(EditorScript, LogsItsGoldenOutput) {
          "-system_script", "scripts/system.cpp", "-editor_script",
          std::string("scripts/") + test.name + ".cpp", "-console_command", command});
     ASSERT_EQ(result.status, 0) << result.output;
-    EXPECT_EQ(count(result.output, "Can't load editor"), size_t(test.dialogs)) << result.output;
+    EXPECT_EQ(count(result.output, "plugin: dialog [Can't load editor]"), size_t(test.dialogs))
+        << result.output;
     std::string golden_path = std::string(EDITOR_SCRIPTS_DIR) + "/" + test.name + ".golden";
     std::string log = scriptLog(folder);
     if (getenv("VELORIN_UPDATE_GOLDEN"))
@@ -76,8 +78,9 @@ const EditorCase EDITOR_CASES[] = {
     // world's; answers of 0 in a frame are reported and the script stays loaded.
     {"frames", "editor_load", 0, "frames_world"},
     {"missing", "editor_load && editor_load && editor_quit && editor_quit", 0},
-    // A failed load leaves nothing loaded: the second load starts afresh.
-    {"init_zero", "editor_load && editor_load", 2},
+    // A failed load leaves nothing loaded: the second load starts afresh (and shows the same
+    // dialog again).
+    {"init_zero", "editor_load && editor_load", 1},
     {"update_zero", "editor_load", 1},
     {"thread_error", "editor_load", 0},
     // A reload while nothing is loaded only loads; while loaded, the old script shuts down

@@ -5,7 +5,7 @@
 // settings and with each effect switched on; the statistics counters of each configuration's
 // last frame are kept in a golden table.
 
-#include "engine/EngineInterface.h"
+#include "Velorin/Engine.h"
 #include "engine/Game.h"
 #include "engine/World.h"
 #include "engine/seams/WorldSeams.h"

@@ -4,7 +4,7 @@
 // that ends through the engine's fatal path.
 
 #include "platform/AppWindow.h"
-#include "engine/EngineInterface.h"
+#include "Velorin/Engine.h"
 
 #include <cstdio>
 #include <cstring>

@@ -7,7 +7,7 @@
 // system asks of it, so that their calls join the trace.
 
 #include "corelib/SystemInfo.h"
-#include "engine/EngineInterface.h"
+#include "Velorin/Engine.h"
 #include "engine/EngineThreads.h"
 #include "engine/Game.h"
 #include "engine/Profiler.h"
@@ -210,7 +210,6 @@ std::vector<std::string> taken(Vector<String> &trace) {
 
 const std::vector<std::string> START_UP = {
     "World::World",
-    "WidgetDialogMessage::WidgetDialogMessage",
 };
 
 // The cache's step is its samples' measurement, the ambient sources' step their lengths.
@@ -230,7 +229,6 @@ const std::vector<std::string> SHUTDOWN = {
     "World::clear",
     "Render::beginFrame",
     "Render::endFrame",
-    "WidgetDialogMessage::~WidgetDialogMessage",
     "World::~World",
     "World::clear",
     "Render::~Render",

@@ -3,7 +3,7 @@
 // background colour) and leaves the run going.
 
 #include "corelib/Log.h"
-#include "engine/EngineInterface.h"
+#include "Velorin/Engine.h"
 #include "engine/Plugin.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"

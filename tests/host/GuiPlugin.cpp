@@ -32,6 +32,16 @@
 // "lists: T dropped" at the end of an Alt-drag, "lists: E focused" and "lists: E TEXT" when
 // E's text changes (line feeds and tabs as \n and \t).
 //
+// Built with GUI_PLUGIN_WINDOWS (windowsplugin_x86.so): a window W (20, 40) titled "Window",
+// moveable, sizeable and titleable with a snap distance of 10, holding an 80 x 40 rectangle,
+// and a dialog D (150, 5) titled "Dialog" holding an edit line. Logged: "windows: W X Y WIDTH
+// HEIGHT COLLAPSED" whenever the window's place, size or collapse changes, "windows: NAME
+// focused" when the window (W), the dialog (D), its edit line (line), OK (ok) or Cancel
+// (cancel) takes the focus, "windows: D ok" or "windows: D cancel" when the dialog reports a
+// close (isDone), and "windows: places OKX OKY CANCELX CANCELY LINEX LINEY W H" whenever the
+// corners of the buttons and the line, as the last frame placed them, or the buttons' size
+// change.
+//
 // Built with GUI_PLUGIN_CONTAINERS (containersplugin_x86.so) it puts containers instead: a
 // vertical paned (10, 10) of two 60 x 20 boxes asked to be 148 high (100 extra pixels), a tab
 // box (100, 10) with the tabs "ab" and "cd", each page holding a 60 x 30 pad, and a scroll box
@@ -44,13 +54,14 @@
 // view.
 
 #include "corelib/Log.h"
-#include "engine/EngineInterface.h"
+#include "Velorin/Engine.h"
 #include "engine/Plugin.h"
 #include "gui/Gui.h"
 #include "gui/WidgetButton.h"
 #include "gui/WidgetCallback.h"
 #include "gui/WidgetCheckBox.h"
 #include "gui/WidgetComboBox.h"
+#include "gui/WidgetDialog.h"
 #include "gui/WidgetEditLine.h"
 #include "gui/WidgetEditText.h"
 #include "gui/WidgetListBox.h"
@@ -63,9 +74,11 @@
 #include "gui/WidgetTreeBox.h"
 #include "gui/WidgetVBox.h"
 #include "gui/WidgetVPaned.h"
+#include "gui/WidgetWindow.h"
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -515,6 +528,67 @@ struct PluginLists {
     WidgetEditText text;
 };
 
+void logFocused(Widget *, void *name) {
+    Log::message("windows: %s focused\n", static_cast<const char *>(name));
+}
+
+// The windows plugin's window and dialog, on the Gui while they live.
+struct PluginWindows {
+    explicit PluginWindows(Gui *gui)
+        : window(gui, "Window"), content(gui, 80, 40, vec4(0.8f, 0.5f, 0.2f, 1.0f)),
+          dialog(gui, "Dialog"), line(gui, "text") {
+        window.setSizeable(1);
+        window.setTitleable(1);
+        window.setSnapDistance(10);
+        window.addChild(&content, GUI_ALIGN_EXPAND);
+        window.setPosition(20, 40);
+        dialog.addChild(&line, GUI_ALIGN_EXPAND);
+        dialog.setPosition(150, 5);
+        const struct {
+            Widget *widget;
+            const char *name;
+        } focused[] = {{&window, "W"},
+                       {&dialog, "D"},
+                       {&line, "line"},
+                       {dialog.getOkButton(), "ok"},
+                       {dialog.getCancelButton(), "cancel"}};
+        for (const auto &at : focused)
+            at.widget->setCallback(GUI_FOCUS_IN,
+                                   makeWidgetCallback(logFocused, const_cast<char *>(at.name)));
+        gui->addChild(&window, GUI_ALIGN_OVERLAP);
+        gui->addChild(&dialog, GUI_ALIGN_OVERLAP);
+    }
+
+    void update() {
+        const int state[5] = {window.getPositionX(), window.getPositionY(), window.getWidth(),
+                              window.getHeight(), window.isCollapsed()};
+        if (std::equal(state, state + 5, seen) == 0) {
+            std::copy(state, state + 5, seen);
+            Log::message("windows: W %d %d %d %d %d\n", state[0], state[1], state[2], state[3],
+                         state[4]);
+        }
+        if (dialog.isDone())
+            Log::message("windows: D %s\n", dialog.isOkClicked() ? "ok" : "cancel");
+        const Widget *ok = dialog.getOkButton(), *cancel = dialog.getCancelButton();
+        const int places[8] = {ok->getScreenPositionX(),     ok->getScreenPositionY(),
+                               cancel->getScreenPositionX(), cancel->getScreenPositionY(),
+                               line.getScreenPositionX(),    line.getScreenPositionY(),
+                               ok->getWidth(),               ok->getHeight()};
+        if (std::equal(places, places + 8, placed) == 0) {
+            std::copy(places, places + 8, placed);
+            Log::message("windows: places %d %d %d %d %d %d %d %d\n", places[0], places[1],
+                         places[2], places[3], places[4], places[5], places[6], places[7]);
+        }
+    }
+
+    WidgetWindow window;
+    Stripe content;
+    WidgetDialog dialog;
+    WidgetEditLine line;
+    int seen[5] = {-1, -1, -1, -1, -1};
+    int placed[8] = {};
+};
+
 class GuiPlugin : public Plugin {
 public:
     int getVersion() override { return Velorin::Engine::VERSION; }
@@ -528,6 +602,8 @@ public:
         containers = std::make_unique<PluginContainers>(gui);
 #elif defined(GUI_PLUGIN_LISTS)
         lists = std::make_unique<PluginLists>(gui);
+#elif defined(GUI_PLUGIN_WINDOWS)
+        windows = std::make_unique<PluginWindows>(gui);
 #else
         a = std::make_unique<FixtureWidget>(gui, "A", 40, 40, 0);
         b = std::make_unique<FixtureWidget>(gui, "B", 140, 40, GUI_CURSOR_MOVE);
@@ -544,10 +620,13 @@ public:
         buttons.reset();
         containers.reset();
         lists.reset();
+        windows.reset();
         return 1;
     }
     void destroy() override {}
     void update() override {
+        if (windows)
+            windows->update();
         if (ready)
             return;
         ready = 1;
@@ -565,6 +644,7 @@ private:
     std::unique_ptr<PluginButtons> buttons;
     std::unique_ptr<PluginContainers> containers;
     std::unique_ptr<PluginLists> lists;
+    std::unique_ptr<PluginWindows> windows;
     int ready = 0;
 };
 

@@ -6,6 +6,8 @@
  * - run starts the copy without a shell, with HOME set to the home folder; standard error joins
  *   the output. start does the same and leaves the program running beside the test, which
  *   waits for what it logs with waitForEntry (bounded, never a blind sleep).
+ * - A run of "host" that loads a plugin (-extern_plugin) starts the copy of plugin_host, the
+ *   host linked to the engine's internal library as the test plugins are (hostFor).
  * - logEntries reads a log file back as "<class> <text>" per entry ("m", "w", "e", "f"), the
  *   time stamps dropped and the text unescaped; inOrder finds entries in order, each by its
  *   start, or whole when the expected text begins with "=".
@@ -64,6 +66,7 @@ public:
         std::filesystem::create_directories(path + "data/core");
         std::filesystem::create_directories(path + "home");
         std::filesystem::copy_file(HOST_PROGRAM, path + "host");
+        std::filesystem::copy_file(PLUGIN_HOST_PROGRAM, path + "plugin_host");
         std::filesystem::copy_file(ENGINE_DRIVER, path + "engine_driver");
         std::filesystem::copy_file(SYSTEM_SCRIPT, path + "data/core/velorin.cpp");
         std::filesystem::create_directories(path + "data/core/gui");
@@ -105,15 +108,24 @@ public:
         return result;
     }
 
+    // The host program for a run: the test plugins' own when the arguments load a plugin.
+    static std::string hostFor(const std::vector<std::string> &args) {
+        for (const std::string &arg : args) {
+            if (arg == "-extern_plugin")
+                return "plugin_host";
+        }
+        return "host";
+    }
+
     // program is "host" or "engine_driver".
     ProcessResult run(std::vector<std::string> args, const std::string &program = "host") const {
-        args.insert(args.begin(), path + program);
+        args.insert(args.begin(), path + (program == "host" ? hostFor(args) : program));
         return withHome([&] { return runProgram(args, {.errors_too = true}); });
     }
     // The program runs beside the test until the test ends it or it ends by itself.
     std::unique_ptr<ChildProcess> start(std::vector<std::string> args,
                                         const std::string &program = "host") const {
-        args.insert(args.begin(), path + program);
+        args.insert(args.begin(), path + (program == "host" ? hostFor(args) : program));
         return withHome([&] {
             return std::make_unique<ChildProcess>(args, ProcessOptions{.errors_too = true});
         });
@@ -163,5 +175,5 @@ inline std::string scriptLog(const HostFolder &folder) {
         inside |= entry == "m Version: 2.52\n";
     }
     text = std::regex_replace(text, std::regex(folder.path), "$$FOLDER/");
-    return std::regex_replace(text, std::regex("\" [0-9]+ms"), "\" Nms");
+    return std::regex_replace(text, std::regex("(\" | propert(y|ies) )[0-9]+ms"), "$1Nms");
 }

@@ -17,6 +17,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cctype>
 #include <csignal>
@@ -798,6 +799,140 @@ TEST_F(HostGui, ListsTreesAndEditText) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     xdotool({"key", "ctrl+v"});
     ASSERT_TRUE(folder.waitForEntry("=m lists: E x\\ny", HOST_GUI_LIMIT_MS));
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
+namespace {
+
+// The last "windows: W X Y W H C" entry, as numbers.
+std::vector<int> hostWindowState(const std::vector<std::string> &entries) {
+    std::vector<int> state;
+    for (const std::string &entry : entries) {
+        int v[5];
+        if (std::sscanf(entry.c_str(), "m windows: W %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3],
+                        &v[4]) == 5)
+            state.assign(v, v + 5);
+    }
+    return state;
+}
+
+int hostCount(const std::vector<std::string> &entries, const std::string &entry) {
+    return int(std::count(entries.begin(), entries.end(), entry));
+}
+
+// A place the GUI's cursor hides nothing compared at.
+constexpr int HOST_WINDOWS_ASIDE[2] = {150, 190};
+
+} // namespace
+
+/* A window and a dialog under the real mouse and keyboard: the window's title dragged by (40,
+ * 30) moves its frame by exactly that (ImageMagick finds the frame cut from the screen before in
+ * the screen after at the new place, texels within 1 %: the title's glyphs may round apart);
+ * dragged to 7 pixels from the left edge it snaps to it; its right edge drags its width; a double click on its title collapses it to its frame and
+ * title; dragged far to the right it stops with m = 2 pixels (a quarter of the skin's window
+ * image) still inside. In the dialog, Return closes it with OK while the dialog holds the
+ * focus, not while its edit line does, where Escape cancels; Space clicks the focused Cancel.
+ */
+TEST_F(HostGui, WindowsAndDialogs) {
+    startHost(WINDOWS_PLUGIN);
+    // Focused first, so that it looks the same before and after (the click further from the
+    // drag's press than a double click reaches); by then it has its size.
+    click({20 + 60, 40 + 8}, "=m windows: W focused");
+    const std::vector<int> start = hostWindowState(folder.logEntries());
+    ASSERT_EQ(start, (std::vector<int>{20, 40, start[2], start[3], 0}));
+    const int w = start[2], h = start[3];
+    ASSERT_EQ(w, 80 + 4);
+    auto waitState = [&](int x, int y, int width, int height, int collapsed) {
+        const std::string entry = "=m windows: W " + std::to_string(x) + " " + std::to_string(y) +
+                                  " " + std::to_string(width) + " " + std::to_string(height) +
+                                  " " + std::to_string(collapsed);
+        EXPECT_TRUE(folder.waitForEntry(entry, HOST_GUI_LIMIT_MS))
+            << entry << " after " << ::testing::PrintToString(hostWindowState(folder.logEntries()));
+    };
+    auto drag = [&](const int(&from)[2], int dx, int dy) {
+        moveTo(from);
+        xdotool({"mousedown", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        moveTo({from[0] + dx / 2, from[1] + dy / 2});
+        moveTo({from[0] + dx, from[1] + dy});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        xdotool({"mouseup", "1"});
+    };
+
+    moveTo(HOST_WINDOWS_ASIDE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string before = folder.path + "before.png";
+    std::filesystem::copy_file(screenshot(), before);
+    const std::string frame = folder.path + "frame.png";
+    ProcessResult cut = hostGuiTool({"convert", before + "[" + std::to_string(w) + "x" +
+                                                    std::to_string(h) + "+20+40]",
+                                     "+repage", frame});
+    ASSERT_EQ(cut.status, 0) << cut.output;
+    drag({20 + 40, 40 + 8}, 40, 30);
+    waitState(60, 70, w, h, 0);
+    moveTo(HOST_WINDOWS_ASIDE);
+    std::string found;
+    for (int attempt = 0; attempt < 20 && found != "0 @ 60,70"; attempt++) {
+        ProcessResult searched = hostGuiTool(
+            {"compare", "-metric", "AE", "-fuzz", "1%", "-subimage-search", screenshot(), frame,
+             "null:"},
+            60000);
+        found = searched.output.substr(0, searched.output.find('\n'));
+    }
+    EXPECT_EQ(found, "0 @ 60,70");
+
+    drag({60 + 40, 70 + 8}, -53, 0);
+    waitState(0, 70, w, h, 0);
+    drag({w - 2, 70 + h / 2}, 30, 0);
+    waitState(0, 70, w + 30, h, 0);
+    moveTo({40, 70 + 8});
+    xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+    // Collapsed to the frame and the title: the 40 pixels of content go.
+    waitState(0, 70, w + 30, h - 40, 1);
+    drag({50, 70 + 8}, 700, 0);
+    waitState(318, 70, w + 30, h - 40, 1);
+
+    std::vector<int> places;
+    for (const std::string &entry : folder.logEntries()) {
+        int v[8];
+        if (std::sscanf(entry.c_str(), "m windows: places %d %d %d %d %d %d %d %d", &v[0], &v[1],
+                        &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]) == 8)
+            places.assign(v, v + 8);
+    }
+    ASSERT_EQ(places.size(), 8u);
+    const int ok[2] = {places[0] + places[6] / 2, places[1] + places[7] / 2};
+    const int cancel[2] = {places[2] + places[6] / 2, places[3] + places[7] / 2};
+    const int line[2] = {places[4] + 5, places[5] + 5};
+    EXPECT_LT(ok[0], cancel[0]);
+
+    click({150 + 30, 5 + 8}, "=m windows: D focused");
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(folder.waitForEntry("=m windows: D ok", HOST_GUI_LIMIT_MS));
+    click(line, "=m windows: line focused");
+    xdotool({"key", "--delay", "80", "Return", "Escape"});
+    ASSERT_TRUE(folder.waitForEntry("=m windows: D cancel", HOST_GUI_LIMIT_MS));
+    EXPECT_EQ(hostCount(folder.logEntries(), "m windows: D ok"), 1);
+
+    // A press on Cancel released elsewhere focuses it without a click; Space then clicks it.
+    moveTo(cancel);
+    xdotool({"mousedown", "1"});
+    ASSERT_TRUE(folder.waitForEntry("=m windows: cancel focused", HOST_GUI_LIMIT_MS));
+    moveTo(HOST_WINDOWS_ASIDE);
+    xdotool({"mouseup", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(hostCount(folder.logEntries(), "m windows: D cancel"), 1);
+    xdotool({"key", "space"});
+    for (int attempt = 0; attempt < 1000; attempt++) {
+        if (hostCount(folder.logEntries(), "m windows: D cancel") == 2)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(hostCount(folder.logEntries(), "m windows: D cancel"), 2);
+    EXPECT_EQ(hostCount(folder.logEntries(), "m windows: D ok"), 1);
 
     host->signal(SIGTERM);
     std::string output = host->readAll(HOST_GUI_LIMIT_MS);

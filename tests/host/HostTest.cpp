@@ -87,7 +87,8 @@ TEST(Host, RunsFramesUntilQuitAndPassesTheCommandLineOnUnchanged) {
                     "unknown", "--", "-", "two words"});
     ASSERT_EQ(result.status, 0) << result.output;
     std::string frame = "plugin: update\nplugin: render\nplugin: gui\nplugin: swap\n";
-    std::string args = "plugin: arg 0 [" + folder.path + "host]\n" +
+    // A run that loads a test plugin starts the host linked as the plugin is (HostFolder.h).
+    std::string args = "plugin: arg 0 [" + folder.path + "plugin_host]\n" +
                        "plugin: arg 1 [-video_app]\nplugin: arg 2 [null]\n"
                        "plugin: arg 3 [-sound_app]\nplugin: arg 4 [null]\n"
                        "plugin: arg 5 [-extern_plugin]\nplugin: arg 6 [" TEST_PLUGIN "]\n"

@@ -8,7 +8,7 @@
 
 #include "corelib/Log.h"
 #include "editor/WidgetManipulatorTranslator.h"
-#include "engine/EngineInterface.h"
+#include "Velorin/Engine.h"
 #include "engine/Plugin.h"
 #include "gui/Gui.h"
 #include "gui/WidgetCallback.h"

@@ -6,7 +6,7 @@
 
 #pragma once
 
-#include "engine/EngineInterface.h"
+#include "Velorin/Engine.h"
 #include "tests/host/HostFolder.h"
 
 #include <string>

@@ -80,7 +80,7 @@ inline void expectSecondFrameSetsNoValueAgain(const HostFolder &folder,
                                               std::vector<std::string> args) {
     std::string trace = folder.path + "frames.trace";
     args.insert(args.begin(), {"env", "-u", "DISPLAY", "apitrace", "trace", "--api", "egl", "-o",
-                               trace, folder.path + "host"});
+                               trace, folder.path + HostFolder::hostFor(args)});
     OpenGLRunOptions options;
     ProcessResult traced = folder.withHome([&] { return runProgram(args, {.errors_too = true}); });
     ASSERT_EQ(traced.status, 0) << traced.output;

@@ -2,7 +2,7 @@
 // world (no script module starts one yet) and quits the engine a second and a half after the
 // first of them started, so that a recording holds that much of them.
 
-#include "engine/EngineInterface.h"
+#include "Velorin/Engine.h"
 #include "engine/Plugin.h"
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"

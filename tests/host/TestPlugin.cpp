@@ -1,10 +1,14 @@
 // A plugin for the host tests: it prints every call it receives on standard output as
 // "plugin: <call>", reports PLUGIN_VERSION, and with QUIT_AFTER quits the engine in the update
-// of that frame. At init it prints the engine's command line as the engine stored it.
+// of that frame. At init it prints the engine's command line as the engine stored it; at
+// shutdown, the title of the engine's message dialog when the GUI shows it.
 
 #include "platform/App.h"
-#include "engine/EngineInterface.h"
+#include "platform/EngineGlobals.h"
+#include "Velorin/Engine.h"
 #include "engine/Plugin.h"
+#include "gui/Gui.h"
+#include "gui/WidgetDialog.h"
 
 #include <cstdio>
 
@@ -32,6 +36,12 @@ public:
     }
     int shutdown() override {
         say("shutdown");
+        Gui *gui = engine_globals.gui;
+        for (int i = 0; gui && i < gui->getNumChilds(); i++) {
+            if (auto *dialog = dynamic_cast<WidgetDialogMessage *>(gui->getChild(i)))
+                printf("plugin: dialog [%s]\n", dialog->getText());
+        }
+        fflush(stdout);
         return 1;
     }
     void destroy() override { say("destroy"); }

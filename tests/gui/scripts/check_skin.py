@@ -3,7 +3,8 @@
 (python3-pil): the mouse image 4 x 4 cursor cells, every other image a grid of panels whose
 outlines are opaque (the window and editor in halves side by side, tab boxes, buttons and check
 boxes in quadrants, bars in four cells a quarter of the image across the bar), the border a
-frame with an empty middle, and white all white. Prints one line per fault; nothing when sound.
+frame with an empty middle, white all white, and the dialogs' two icons square with opaque
+texels and a clear corner. Prints one line per fault; nothing when sound.
 """
 import os
 import sys
@@ -21,12 +22,14 @@ PANELS = {
 }
 # Cursor cells (column, row) that hold a cursor; the others stay empty.
 CURSORS = {(0, 0), (1, 0), (2, 0), (0, 1), (1, 1), (2, 1), (3, 1), (0, 2), (1, 2), (2, 2)}
+# The icons of the dialogs' OK and Cancel buttons.
+ICONS = ["dialog_ok", "dialog_cancel"]
 
 
 def faults(folder):
     found = []
     images = {}
-    for name in list(PANELS) + ["gui_mouse", "gui_white"]:
+    for name in list(PANELS) + ["gui_mouse", "gui_white"] + ICONS:
         path = os.path.join(folder, name + ".png")
         if not os.path.exists(path):
             found.append(f"{name}: missing")
@@ -68,6 +71,16 @@ def faults(folder):
     white = images.get("gui_white")
     if white and set(white.getdata()) != {(255, 255, 255, 255)}:
         found.append("gui_white: not all white")
+    for name in ICONS:
+        icon = images.get(name)
+        if icon is None:
+            continue
+        if icon.width != icon.height:
+            found.append(f"{name}: {icon.size} is not square")
+        if not any(texel[3] == 255 for texel in icon.getdata()):
+            found.append(f"{name}: no opaque texel")
+        if icon.getpixel((0, 0))[3] != 0:
+            found.append(f"{name}: the corner is not clear")
     return found
 
 

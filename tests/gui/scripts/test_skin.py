@@ -6,7 +6,8 @@ texels it took. The mouse image is 32 x 32 (4 x 4 cells of 8 x 8): red grows by 
 right and green by 8 a texel down over the whole image, so that a texel's colour says where it
 lies, and a sampler that averages neighbours (llvmpipe's anisotropic filtering does) keeps every
 value away from the image's edges. The tooltip and border images are 8 x 8 (half sizes 4); the
-white image is 2 x 2 white. "gui.rc" holds the GUI's own defaults.
+white image is 2 x 2 white; the dialogs' two icons are 8 x 8 too. "gui.rc" holds the GUI's own
+defaults.
 """
 import os
 import sys
@@ -22,7 +23,7 @@ NAMES = [
     "gui_mouse", "gui_background", "gui_selection", "gui_tooltip", "gui_vpaned", "gui_hpaned",
     "gui_border", "gui_tabbox", "gui_window", "gui_button", "gui_checkbox", "gui_combobox",
     "gui_treebox", "gui_vspacer", "gui_hspacer", "gui_vslider", "gui_hslider", "gui_vscroll",
-    "gui_hscroll", "gui_spinbox", "gui_editor", "gui_white",
+    "gui_hscroll", "gui_spinbox", "gui_editor", "gui_white", "dialog_ok", "dialog_cancel",
 ]
 
 

@@ -19,7 +19,7 @@
 #pragma once
 
 #include "corelib/ConsoleVariable.h"
-#include "engine/EngineInterface.h"
+#include "Velorin/Engine.h"
 #include "engine/Game.h"
 #include "engine/World.h"
 #include "image/Image.h"

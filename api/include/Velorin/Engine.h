@@ -17,12 +17,14 @@
 
 #pragma once
 
+#include "Velorin/Export.h"
+
 namespace Velorin {
 
 class App;
 class Variable;
 
-class Engine {
+class VELORIN_API Engine {
 public:
     static constexpr int VERSION = 0x4004;
 
@@ -36,7 +38,7 @@ public:
     static Engine *get();
     static void shutdown();
 
-    virtual ~Engine() = default;
+    virtual ~Engine();
 
     virtual int getNumArgs() = 0;
     virtual const char *getArg(int num) = 0;
