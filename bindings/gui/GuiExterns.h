@@ -27,3 +27,7 @@ void addGuiClass(Interpreter *interpreter);
 ExternClassBase *addWidgetClass(Interpreter *interpreter);
 // BoxClasses.cpp: WidgetVBox, WidgetHBox, WidgetVPaned, WidgetHPaned.
 void addBoxClasses(Interpreter *interpreter, ExternClassBase *widget);
+// LeafClasses.cpp: WidgetLabel (after the dialogs), then WidgetIcon, WidgetButton,
+// WidgetCheckBox and WidgetComboBox (after the canvas).
+void addLabelClass(Interpreter *interpreter, ExternClassBase *widget);
+void addButtonClasses(Interpreter *interpreter, ExternClassBase *widget);

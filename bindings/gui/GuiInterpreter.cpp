@@ -204,6 +204,8 @@ void GuiInterpreter::add_externs(ScreenExterns screens) {
     addWidgetTypeConstants(interpreter);
     ExternClassBase *widget = addWidgetClass(interpreter);
     addBoxClasses(interpreter, widget);
+    addLabelClass(interpreter, widget);
+    addButtonClasses(interpreter, widget);
     addSpriteMaterialConstants(interpreter);
     addManipulatorMaskConstants(interpreter);
 }

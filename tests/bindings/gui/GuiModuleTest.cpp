@@ -71,15 +71,20 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
     EXPECT_EQ(classes, (std::vector<std::string>{
                            "class Gui {", "class Widget {", "class WidgetVBox : Widget {",
                            "class WidgetHBox : WidgetVBox {", "class WidgetVPaned : Widget {",
-                           "class WidgetHPaned : WidgetVPaned {"}));
-    const std::pair<const char *, int> counts[] = {{"Gui", 78},         {"Widget", 66},
-                                                   {"WidgetVBox", 12},  {"WidgetHBox", 0},
-                                                   {"WidgetVPaned", 2}, {"WidgetHPaned", 0}};
+                           "class WidgetHPaned : WidgetVPaned {", "class WidgetLabel : Widget {",
+                           "class WidgetIcon : Widget {", "class WidgetButton : Widget {",
+                           "class WidgetCheckBox : Widget {", "class WidgetComboBox : Widget {"}));
+    const std::pair<const char *, int> counts[] = {
+        {"Gui", 78},          {"Widget", 66},        {"WidgetVBox", 12},    {"WidgetHBox", 0},
+        {"WidgetVPaned", 2},  {"WidgetHPaned", 0},   {"WidgetLabel", 2},    {"WidgetIcon", 12},
+        {"WidgetButton", 14}, {"WidgetCheckBox", 4}, {"WidgetComboBox", 15}};
     for (const auto &[name, rows] : counts) {
         EXPECT_EQ(classRows(block, name), rows) << name;
-        EXPECT_EQ(classRows(block, name, true),
-                  std::string(name).rfind("Widget", 0) == 0 && std::string(name) != "Widget")
-            << name;
+        // One constructor a widget class (the icon's two), none for Gui and Widget.
+        std::string text = name;
+        int constructors =
+            text == "WidgetIcon" ? 2 : text.rfind("Widget", 0) == 0 && text != "Widget";
+        EXPECT_EQ(classRows(block, name, true), constructors) << name;
     }
 
     // The rows that take widgets let a script leave out the flags, in the library and the class.

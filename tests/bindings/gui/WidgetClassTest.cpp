@@ -8,8 +8,13 @@
 
 #include "bindings/gui/GuiInterpreter.h"
 #include "engine/World.h"
+#include "gui/WidgetButton.h"
+#include "gui/WidgetCheckBox.h"
+#include "gui/WidgetComboBox.h"
 #include "gui/WidgetHBox.h"
 #include "gui/WidgetHPaned.h"
+#include "gui/WidgetIcon.h"
+#include "gui/WidgetLabel.h"
 #include "gui/WidgetVBox.h"
 #include "gui/WidgetVPaned.h"
 #include "platform/EngineGlobals.h"
@@ -19,9 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -156,6 +163,39 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
          [box](const Widget *w) { return BindingsFixture::infoOf(box(w)->getBackground()); }},
         {"WidgetVPaned.Value",
          [paned](const Widget *w) { return BindingsFixture::infoOf(paned(w)->getValue()); }},
+#define WIDGET_PAIR_READER(CLASS, FIELD, GET)                                                      \
+    {                                                                                              \
+#CLASS "." #FIELD,                                                                         \
+            [](const Widget                                                                        \
+                   *w) { return BindingsFixture::infoOf(static_cast<const CLASS *>(w)->GET()); }   \
+    }
+        WIDGET_PAIR_READER(WidgetLabel, Text, getText),
+        WIDGET_PAIR_READER(WidgetIcon, Toggleable, isToggleable),
+        WIDGET_PAIR_READER(WidgetIcon, Toggled, isToggled),
+        WIDGET_PAIR_READER(WidgetIcon, Texture, getTexture),
+        WIDGET_PAIR_READER(WidgetIcon, TextAlign, getTextAlign),
+        WIDGET_PAIR_READER(WidgetIcon, Text, getText),
+        WIDGET_PAIR_READER(WidgetButton, Background, getBackground),
+        WIDGET_PAIR_READER(WidgetButton, Toggleable, isToggleable),
+        WIDGET_PAIR_READER(WidgetButton, Toggled, isToggled),
+        WIDGET_PAIR_READER(WidgetButton, Texture, getTexture),
+        WIDGET_PAIR_READER(WidgetButton, TextAlign, getTextAlign),
+        WIDGET_PAIR_READER(WidgetButton, Text, getText),
+        WIDGET_PAIR_READER(WidgetCheckBox, Checked, isChecked),
+        WIDGET_PAIR_READER(WidgetCheckBox, Text, getText),
+        WIDGET_PAIR_READER(WidgetComboBox, CurrentItem, getCurrentItem),
+        WIDGET_PAIR_READER(WidgetComboBox, Texture, getTexture),
+#undef WIDGET_PAIR_READER
+    };
+    // A widget of each class the pairs name; the rows of Widget and the boxes run on a box.
+    using Maker = std::function<std::unique_ptr<Widget>(Gui *)>;
+    const std::map<std::string, Maker> makers = {
+        {"WidgetVPaned", [](Gui *g) { return std::make_unique<WidgetVPaned>(g); }},
+        {"WidgetLabel", [](Gui *g) { return std::make_unique<WidgetLabel>(g); }},
+        {"WidgetIcon", [](Gui *g) { return std::make_unique<WidgetIcon>(g); }},
+        {"WidgetButton", [](Gui *g) { return std::make_unique<WidgetButton>(g); }},
+        {"WidgetCheckBox", [](Gui *g) { return std::make_unique<WidgetCheckBox>(g); }},
+        {"WidgetComboBox", [](Gui *g) { return std::make_unique<WidgetComboBox>(g); }},
     };
     const std::map<std::string, std::vector<std::string>> values = {
         {"int", {"40000", "0"}},
@@ -207,12 +247,17 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         const auto &[type, getter] = pairs[name];
         std::string cls_name = name.substr(0, name.find('.'));
         std::string field = name.substr(name.find('.') + 1);
-        WidgetVBox vbox(gui.get());
-        WidgetVPaned vpaned(gui.get());
-        Widget *widget = cls_name == "WidgetVPaned" ? static_cast<Widget *>(&vpaned) : &vbox;
-        const char *script_class = cls_name == "WidgetVPaned" ? "WidgetVPaned" : "WidgetVBox";
+        auto maker = makers.find(cls_name);
+        std::unique_ptr<Widget> made = maker != makers.end()
+                                           ? maker->second(gui.get())
+                                           : std::make_unique<WidgetVBox>(gui.get());
+        Widget *widget = made.get();
+        const char *script_class = maker != makers.end() ? maker->first.c_str() : "WidgetVBox";
         std::string before;
-        for (const std::string &value : values.at(type)) {
+        // Textures name image files of the test's data.
+        const std::vector<std::string> textures = {"\"bindings/objects_base.png\"",
+                                                   "\"bindings/objects_other.png\""};
+        for (const std::string &value : field == "Texture" ? textures : values.at(type)) {
             load(std::string("int setThen(") + script_class + " w) { w.set" + field + "(" + value +
                  "); return w." + getter + "(); }\n");
             std::string got = callWith("setThen", script_class, widget);
@@ -252,6 +297,165 @@ TEST_F(WidgetClasses, EventIdsAndChildIndicesOutsideTheirRangeAreRefused) {
                    "int r = c == h && b.getNumChilds() == 1 && b.isChild(h) && h.isChild(h);\n"
                    "delete h; delete b; return r;"),
               "int: 1");
+}
+
+} // namespace
+
+namespace {
+
+using LeafWidgets = GuiFixture;
+
+// The events of the leaf widgets through the Gui's frame and the script's queue (each callback
+// once a frame, in the order first raised): a toggle set twice, a combo box's current item moved
+// past its items, a group of three attached check boxes, a label's text.
+TEST_F(LeafWidgets, TheirEventsReachScriptCallbacksInOrder) {
+    load(R"(
+WidgetIcon icon;
+WidgetButton button;
+WidgetComboBox combo;
+WidgetLabel label;
+WidgetCheckBox checks[3];
+int step = 0;
+void note(string text) { log.message("%s\n", text); }
+void watch(Widget w, string name) {
+	w.setCallback(GUI_CLICKED, "note", name + " CLICKED");
+	w.setCallback(GUI_CHANGED, "note", name + " CHANGED");
+}
+void arm() {
+	icon = new WidgetIcon(engine.getGui());
+	button = new WidgetButton(engine.getGui(), "b");
+	combo = new WidgetComboBox(engine.getGui());
+	label = new WidgetLabel(engine.getGui(), "l");
+	watch(icon, "icon"); watch(button, "button"); watch(combo, "combo"); watch(label, "label");
+	for(int i = 0; i < 3; i++) {
+		checks[i] = new WidgetCheckBox(engine.getGui(), "c" + i);
+		watch(checks[i], "check" + i);
+	}
+	checks[0].addAttach(checks[1]);
+	checks[0].addAttach(checks[2]);
+}
+void next() {
+	step++;
+	if(step == 1 || step == 2) icon.setToggled(1);
+	if(step == 3 || step == 4) button.setToggled(1);
+	if(step == 5) {
+		combo.addItem("a");
+		combo.addItem("b", 3);
+		note("current " + combo.getCurrentItem());
+		combo.setCurrentItem(7);
+		note("current " + combo.getCurrentItem() + " '" + combo.getCurrentItemText() + "'");
+	}
+	if(step == 6) checks[1].setChecked(1);
+	if(step == 7) {
+		checks[2].setChecked(1);
+		note("checked " + checks[0].isChecked() + checks[1].isChecked() + checks[2].isChecked());
+	}
+	if(step == 8) { label.setText("l"); note("icon " + icon.isToggled() + button.isToggled()); }
+}
+int update() { return 1; }
+)");
+    Variable ret;
+    script->getInterpreter()->runFunction(ret, "arm");
+    frame(*script);
+    const char *const expected[] = {
+        "icon CLICKED\nicon CHANGED\n",
+        "icon CLICKED\n",
+        "button CLICKED\nbutton CHANGED\n",
+        "button CLICKED\n",
+        "current 0\ncurrent 7 ''\ncombo CHANGED\n",
+        "check1 CLICKED\ncheck1 CHANGED\n",
+        "checked 001\ncheck1 CLICKED\ncheck1 CHANGED\ncheck2 CLICKED\ncheck2 CHANGED\n",
+        "icon 11\nlabel CHANGED\n",
+    };
+    for (const char *text : expected) {
+        log.clear();
+        script->getInterpreter()->runFunction(ret, "next");
+        std::string during = log.messages + log.errors;
+        EXPECT_EQ(during + frame(*script), text);
+    }
+}
+
+// Item positions index the combo box's items; the current item is stored as given.
+TEST_F(LeafWidgets, ComboItemsOutsideTheListAreRefused) {
+    const std::string make = "WidgetComboBox c = new WidgetComboBox(engine.getGui());"
+                             "c.addItem(\"a\"); c.addItem(\"b\", 3);";
+    struct Case {
+        const char *body;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"return c.getItemText(1) + c.getItemTexture(1) + c.getItemTexture(0);",
+         "string: \"b3-1\""},
+        {"c.removeItem(2); return 1;", "error: WidgetComboBox::removeItem(): bad item 2\n"},
+        {"return c.getItemText(-1);", "error: WidgetComboBox::getItemText(): bad item -1\n"},
+        {"c.setItemText(2, \"x\"); return 1;",
+         "error: WidgetComboBox::setItemText(): bad item 2\n"},
+        {"c.setItemTexture(9, 0); return 1;",
+         "error: WidgetComboBox::setItemTexture(): bad item 9\n"},
+        {"return c.getItemTexture(2147483647);",
+         "error: WidgetComboBox::getItemTexture(): bad item 2147483647\n"},
+        {"c.removeItem(1); c.clear(); return c.getNumItems() * 10 + c.getCurrentItem();",
+         "int: -1"},
+        {"c.setCurrentItem(-5); return c.getCurrentItem();", "int: -5"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(call(make + c.body + " delete c;"), c.expected) << c.body;
+}
+
+// The pictures of icons, buttons and combo boxes: none until one is given, a file's pixels as
+// ImageMagick reads them, one texture for one file however many widgets name it, and the GUI's
+// 2 x 2 red placeholder for a file that does not load.
+TEST_F(LeafWidgets, TexturesComeFromFilesSharedByName) {
+    const std::string file = folder + "icon.png";
+    ProcessResult made = runProgram({"convert", "-size", "4x2", "xc:#102030", "-fill", "#f08040",
+                                     "-draw", "point 1,0", "-draw", "point 3,1", "PNG32:" + file});
+    ASSERT_EQ(made.status, 0) << made.output;
+    ProcessResult text = runProgram({"convert", file, "-depth", "8", "txt:-"});
+    ASSERT_EQ(text.status, 0) << text.output;
+
+    WidgetIcon icon(gui.get());
+    WidgetButton button(gui.get());
+    WidgetComboBox combo(gui.get());
+    load("Image image(WidgetIcon w) { return w.getImage(); }\n"
+         "int size(WidgetIcon w, string name) { w.setTexture(name); Image i = w.getImage();\n"
+         "  return i.getWidth() * 10 + i.getHeight(); }\n"
+         "int none(WidgetComboBox c) { return c.getImage() == 0; }\n");
+    EXPECT_EQ(callWith("none", "WidgetComboBox", &combo), "int: 1");
+    EXPECT_EQ(icon.getImage().isLoaded(), 0);
+    Variable ret;
+    script->getInterpreter()->runFunction(ret, "size", 2, "WidgetIcon,string", &icon, file.c_str());
+    EXPECT_EQ(typeInfo(ret), "int: 42") << log.errors;
+    // Every pixel against ImageMagick's listing ("x,y: (r,g,b,a)").
+    const Image &image = icon.getImage();
+    std::istringstream lines(text.output);
+    int pixels = 0;
+    for (std::string line; std::getline(lines, line);) {
+        int x, y, r, g, b, a;
+        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d,%d", &x, &y, &r, &g, &b, &a) != 6)
+            continue;
+        Image::Pixel p = image.get2D(x, y);
+        EXPECT_EQ(std::vector<int>({p.i[0], p.i[1], p.i[2], p.i[3]}),
+                  std::vector<int>({r, g, b, a}))
+            << x << "," << y;
+        pixels++;
+    }
+    EXPECT_EQ(pixels, 8);
+
+    button.setTexture(file.c_str());
+    EXPECT_EQ(&button.getImage(), &icon.getImage());
+    icon.setTexture(nullptr);
+    EXPECT_EQ(button.getImage().get2D(1, 0).i[0], 0xf0);
+    EXPECT_EQ(icon.getImage().isLoaded(), 0);
+
+    log.clear();
+    icon.setTexture("missing.png");
+    const Image &placeholder = icon.getImage();
+    ASSERT_EQ(placeholder.getWidth() * 10 + placeholder.getHeight(), 22);
+    for (int at = 0; at < 4; at++) {
+        Image::Pixel p = placeholder.get2D(at % 2, at / 2);
+        EXPECT_EQ(p.i[0], 255);
+        EXPECT_EQ(p.i[3], 255);
+    }
 }
 
 } // namespace
