@@ -28,6 +28,7 @@ ExternClassBase *addWidgetClass(Interpreter *interpreter);
 // BoxClasses.cpp: WidgetVBox, WidgetHBox, WidgetVPaned, WidgetHPaned.
 void addBoxClasses(Interpreter *interpreter, ExternClassBase *widget);
 // LeafClasses.cpp: WidgetLabel (after the dialogs), then WidgetIcon, WidgetButton,
-// WidgetCheckBox and WidgetComboBox (after the canvas).
+// WidgetCheckBox, WidgetComboBox, WidgetMenuBar, WidgetMenuBox and WidgetListBox (after the
+// canvas).
 void addLabelClass(Interpreter *interpreter, ExternClassBase *widget);
 void addButtonClasses(Interpreter *interpreter, ExternClassBase *widget);

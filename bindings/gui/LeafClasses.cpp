@@ -1,5 +1,5 @@
 // The script classes of the GUI's leaf widgets: WidgetLabel, WidgetIcon, WidgetButton,
-// WidgetCheckBox and WidgetComboBox, each on Widget.
+// WidgetCheckBox, WidgetComboBox, WidgetMenuBar, WidgetMenuBox and WidgetListBox, each on Widget.
 
 #include "bindings/gui/GuiExterns.h"
 
@@ -9,6 +9,9 @@
 #include "gui/WidgetComboBox.h"
 #include "gui/WidgetIcon.h"
 #include "gui/WidgetLabel.h"
+#include "gui/WidgetListBox.h"
+#include "gui/WidgetMenuBar.h"
+#include "gui/WidgetMenuBox.h"
 #include "script/Interpreter.h"
 
 namespace {
@@ -83,6 +86,76 @@ void comboBoxRows(ExternClass<WidgetComboBox> *table) {
     table->addFunction("getCurrentItemText", &Combo::getCurrentItemText);
 }
 
+// A menu bar item names its menu box, or none.
+void menuBarRows(ExternClass<WidgetMenuBar> *table) {
+    using Bar = WidgetMenuBar;
+    addGuiConstructor<Bar>(table);
+    const auto item = ExternCheck::index(1, "item", &Bar::getNumItems);
+    table->addFunction("clear", &Bar::clearItems);
+    table->addFunction("addItem", &Bar::addItem, ",0");
+    table->addFunction("removeItem", &Bar::removeItem, nullptr, item);
+    table->addFunction("getNumItems", &Bar::getNumItems);
+    table->addFunction("setItemText", &Bar::setItemText, nullptr, item);
+    table->addFunction("getItemText", &Bar::getItemText, nullptr, item);
+    table->addFunction("setItemMenu", &Bar::setItemMenu, nullptr, item);
+    table->addFunction("getItemMenu", &Bar::getItemMenu, nullptr, item);
+}
+
+void menuBoxRows(ExternClass<WidgetMenuBox> *table) {
+    using Box = WidgetMenuBox;
+    addGuiConstructor<Box, int, int>(table, ",0,0");
+    table->addFunction("setSpace", &Box::setSpace);
+    table->addFunction("getSpaceX", &Box::getSpaceX);
+    table->addFunction("getSpaceY", &Box::getSpaceY);
+    addTextureRows(table);
+    const auto item = ExternCheck::index(1, "item", &Box::getNumItems);
+    table->addFunction("clear", &Box::clearItems);
+    table->addFunction("addItem", &Box::addItem, ",-1");
+    table->addFunction("removeItem", &Box::removeItem, nullptr, item);
+    table->addFunction("getNumItems", &Box::getNumItems);
+    table->addFunction("setItemText", &Box::setItemText, nullptr, item);
+    table->addFunction("getItemText", &Box::getItemText, nullptr, item);
+    table->addFunction("setItemEnabled", &Box::setItemEnabled, nullptr, item);
+    table->addFunction("isItemEnabled", &Box::isItemEnabled, nullptr, item);
+    table->addFunction("setItemTexture", &Box::setItemTexture, nullptr, item);
+    table->addFunction("getItemTexture", &Box::getItemTexture, nullptr, item);
+    table->addFunction("setItemSeparator", &Box::setItemSeparator, nullptr, item);
+    table->addFunction("isItemSeparator", &Box::isItemSeparator, nullptr, item);
+    table->addFunction("getCurrentItem", &Box::getCurrentItem);
+    table->addFunction("getCurrentItemText", &Box::getCurrentItemText);
+}
+
+// Item positions index the list, selection indices the selection; the current item is stored
+// as given.
+void listBoxRows(ExternClass<WidgetListBox> *table) {
+    using List = WidgetListBox;
+    addGuiConstructor<List>(table);
+    table->addFunction("setMultiSelection", &List::setMultiSelection);
+    table->addFunction("isMultiSelection", &List::isMultiSelection);
+    addTextureRows(table);
+    const auto item = ExternCheck::index(1, "item", &List::getNumItems);
+    table->addFunction("clear", &List::clearItems);
+    table->addFunction("addItem", &List::addItem, ",-1");
+    table->addFunction("removeItem", &List::removeItem, nullptr, item);
+    table->addFunction("getNumItems", &List::getNumItems);
+    table->addFunction("setItemText", &List::setItemText, nullptr, item);
+    table->addFunction("getItemText", &List::getItemText, nullptr, item);
+    table->addFunction("setItemColor", &List::setItemColor, nullptr, item);
+    table->addFunction("getItemColor", &List::getItemColor, nullptr, item);
+    table->addFunction("setItemTexture", &List::setItemTexture, nullptr, item);
+    table->addFunction("getItemTexture", &List::getItemTexture, nullptr, item);
+    table->addFunction("setCurrentItem", &List::setCurrentItem);
+    table->addFunction("getCurrentItem", &List::getCurrentItem);
+    table->addFunction("getCurrentItemText", &List::getCurrentItemText);
+    table->addFunction("getNumSelectedItems", &List::getNumSelectedItems);
+    table->addFunction("getSelectedItem", &List::getSelectedItem, nullptr,
+                       ExternCheck::index(1, "selected item", &List::getNumSelectedItems));
+    table->addFunction("setItemSelected", &List::setItemSelected, nullptr, item);
+    table->addFunction("isItemSelected", &List::isItemSelected, nullptr, item);
+    table->addFunction("clearSelection", &List::clearSelection);
+    table->addFunction("showItem", &List::showItem, nullptr, item);
+}
+
 } // namespace
 
 void addLabelClass(Interpreter *interpreter, ExternClassBase *widget) {
@@ -94,4 +167,7 @@ void addButtonClasses(Interpreter *interpreter, ExternClassBase *widget) {
     registerWidgetClass(interpreter, "WidgetButton", widget, &buttonRows);
     registerWidgetClass(interpreter, "WidgetCheckBox", widget, &checkBoxRows);
     registerWidgetClass(interpreter, "WidgetComboBox", widget, &comboBoxRows);
+    registerWidgetClass(interpreter, "WidgetMenuBar", widget, &menuBarRows);
+    registerWidgetClass(interpreter, "WidgetMenuBox", widget, &menuBoxRows);
+    registerWidgetClass(interpreter, "WidgetListBox", widget, &listBoxRows);
 }

@@ -15,6 +15,8 @@
 #include "gui/WidgetHPaned.h"
 #include "gui/WidgetIcon.h"
 #include "gui/WidgetLabel.h"
+#include "gui/WidgetListBox.h"
+#include "gui/WidgetMenuBox.h"
 #include "gui/WidgetVBox.h"
 #include "gui/WidgetVPaned.h"
 #include "platform/EngineGlobals.h"
@@ -185,6 +187,10 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         WIDGET_PAIR_READER(WidgetCheckBox, Text, getText),
         WIDGET_PAIR_READER(WidgetComboBox, CurrentItem, getCurrentItem),
         WIDGET_PAIR_READER(WidgetComboBox, Texture, getTexture),
+        WIDGET_PAIR_READER(WidgetMenuBox, Texture, getTexture),
+        WIDGET_PAIR_READER(WidgetListBox, MultiSelection, isMultiSelection),
+        WIDGET_PAIR_READER(WidgetListBox, Texture, getTexture),
+        WIDGET_PAIR_READER(WidgetListBox, CurrentItem, getCurrentItem),
 #undef WIDGET_PAIR_READER
     };
     // A widget of each class the pairs name; the rows of Widget and the boxes run on a box.
@@ -196,6 +202,8 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         {"WidgetButton", [](Gui *g) { return std::make_unique<WidgetButton>(g); }},
         {"WidgetCheckBox", [](Gui *g) { return std::make_unique<WidgetCheckBox>(g); }},
         {"WidgetComboBox", [](Gui *g) { return std::make_unique<WidgetComboBox>(g); }},
+        {"WidgetMenuBox", [](Gui *g) { return std::make_unique<WidgetMenuBox>(g); }},
+        {"WidgetListBox", [](Gui *g) { return std::make_unique<WidgetListBox>(g); }},
     };
     const std::map<std::string, std::vector<std::string>> values = {
         {"int", {"40000", "0"}},
@@ -400,6 +408,58 @@ TEST_F(LeafWidgets, ComboItemsOutsideTheListAreRefused) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(call(make + c.body + " delete c;"), c.expected) << c.body;
+}
+
+// Menus and list boxes: item positions and selection indices outside their lists are the
+// script's error; a bar hands out its item's menu box as itself and forgets one deleted; any
+// non-zero flag selects a list item once; selected positions above a removed item move down.
+TEST_F(LeafWidgets, MenusAndListsKeepTheirItemsInRange) {
+    const std::string make = "WidgetMenuBar bar = new WidgetMenuBar(engine.getGui());"
+                             "WidgetMenuBox box = new WidgetMenuBox(engine.getGui());"
+                             "WidgetListBox list = new WidgetListBox(engine.getGui());"
+                             "bar.addItem(\"file\", box); bar.addItem(\"edit\");"
+                             "box.addItem(\"open\"); box.addItem(\"quit\", 2);"
+                             "for(int i = 0; i < 4; i++) list.addItem(\"r\" + i);"
+                             "list.setMultiSelection(1);";
+    struct Case {
+        const char *body;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"return (bar.getItemMenu(0) == box) * 10 + (bar.getItemMenu(1) == 0);", "int: 11"},
+        {"delete box; return bar.getItemMenu(0) == 0;", "int: 1"},
+        {"bar.removeItem(2); return 1;", "error: WidgetMenuBar::removeItem(): bad item 2\n"},
+        {"bar.setItemMenu(-1, box); return 1;",
+         "error: WidgetMenuBar::setItemMenu(): bad item -1\n"},
+        {"return bar.getItemText(1) + box.getItemText(1) + box.getItemTexture(1);",
+         "string: \"editquit2\""},
+        {"box.setItemEnabled(1, 7); box.setItemSeparator(0, 1);"
+         "return box.isItemEnabled(1) * 10 + box.isItemSeparator(0) + box.getCurrentItem();",
+         "int: 70"},
+        {"return box.isItemEnabled(2);", "error: WidgetMenuBox::isItemEnabled(): bad item 2\n"},
+        {"box.removeItem(-1); return 1;", "error: WidgetMenuBox::removeItem(): bad item -1\n"},
+        {"list.setItemSelected(1, 5); list.setItemSelected(3, -2); list.setItemSelected(1, 1);"
+         "return list.getNumSelectedItems() * 100 + list.getSelectedItem(0) * 10 +"
+         "list.getSelectedItem(1) + list.isItemSelected(1) * 1000;",
+         "int: 1213"},
+        {"list.setItemSelected(1, 1); list.setItemSelected(3, 1); list.removeItem(2);"
+         "return list.getSelectedItem(0) * 10 + list.getSelectedItem(1);",
+         "int: 12"},
+        {"return list.getSelectedItem(0);",
+         "error: WidgetListBox::getSelectedItem(): bad selected item 0\n"},
+        {"list.setItemSelected(4, 1); return 1;",
+         "error: WidgetListBox::setItemSelected(): bad item 4\n"},
+        {"list.setItemColor(4, vec4(1.0f)); return 1;",
+         "error: WidgetListBox::setItemColor(): bad item 4\n"},
+        {"list.showItem(-1); return 1;", "error: WidgetListBox::showItem(): bad item -1\n"},
+        {"list.setCurrentItem(9); return list.getCurrentItem();", "int: 9"},
+        {"list.setItemText(0, \"x\"); return list.getItemText(0) + list.getCurrentItemText();",
+         "string: \"x\""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(call(make + c.body + " delete list; delete bar; delete box;"), c.expected)
+            << c.body;
+    }
 }
 
 // The pictures of icons, buttons and combo boxes: none until one is given, a file's pixels as
