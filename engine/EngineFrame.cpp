@@ -21,6 +21,7 @@
 #include "physics/Body.h"
 #include "physics/Physics.h"
 #include "physics/PhysicsConsoleVariables.h"
+#include "physics/collision/Joint.h"
 #include "players/ControlsApp.h"
 #include "engine/seams/RenderSeams.h"
 #include "editor/Editor.h"
@@ -330,9 +331,7 @@ void Engine::swap() {
         report_statistics();
 }
 
-/* The statistics of the frame for the profiler. The world view's joint count comes with the
- * joints.
- */
+// The statistics of the frame for the profiler.
 void Engine::report_statistics() {
     Profiler *profiler = engine_globals.profiler;
     const float graph = 50.0f;
@@ -361,6 +360,7 @@ void Engine::report_statistics() {
     if (*show_profiler.get() == 4) {
         profiler->setValue("WNodes: ", nullptr, float(Node::getNumNodes()), 0.0f);
         profiler->setValue("WBodies: ", nullptr, float(Body::getNumBodies()), 0.0f);
+        profiler->setValue("WJoints: ", nullptr, float(Joint::getNumJoints()), 0.0f);
     }
     if (*show_profiler.get() == 5) {
         profiler->setValue("Sound: ", "ms", engine_globals.sound->getRenderTime() * 1000.0f, graph);

@@ -132,6 +132,7 @@ public:
     const vec3 &getLinearVelocity() const override;
     void setAngularVelocity(const vec3 &velocity);
     const vec3 &getAngularVelocity() const override;
+    const quat &getOrientation() const { return orientation; }
 
     /* Forces and torques act at the next solve_begin; a radius is a vector from the world
      * centre of mass, a point a world position. addTorque with a radius adds radius x torque to

@@ -9,7 +9,6 @@
 #include "physics/collision/Joint.h"
 #include "physics/collision/ShapeCollider.h"
 #include "physics/collision/SurfaceTriangles.h"
-#include "world/Property.h"
 #include "world/WorldQueries.h"
 #include "world/WorldSpatial.h"
 
@@ -31,35 +30,22 @@ int sceneIterations(const Joint *joint) {
     return std::min(joint->getNumIterations(), PhysicsScene::MAX_JOINT_ITERATIONS);
 }
 
-// The rigid body behind a joint's rigid part.
-BodyRigid *sceneRigidOf(BodyRigidBase *rigid) {
-    return dynamic_cast<BodyRigid *>(rigid);
-}
-
 // A joint of body that keeps the two bodies from colliding: enabled, not broken, collision
 // off, and between exactly these two rigid parts.
 int sceneJoinedApart(Body *body, Body *other) {
-    BodyRigidBase *a = body->getBodyRigid(), *b = other->getBodyRigid();
+    BodyRigid *a = dynamic_cast<BodyRigid *>(body->getBodyRigid());
+    BodyRigid *b = dynamic_cast<BodyRigid *>(other->getBodyRigid());
+    if (a == nullptr || b == nullptr)
+        return 0;
     for (int i = 0; i < body->getNumJoints(); i++) {
         const Joint *joint = body->getJoint(i);
         if (!joint->isEnabled() || joint->getCollision() || joint->isBroken())
             continue;
-        BodyRigidBase *r0 = joint->getBodyRigid0(), *r1 = joint->getBodyRigid1();
+        BodyRigid *r0 = joint->getBodyRigid0(), *r1 = joint->getBodyRigid1();
         if ((r0 == a && r1 == b) || (r0 == b && r1 == a))
             return 1;
     }
     return 0;
-}
-
-// A surface the narrow phase tests: enabled, collision flag and mask, material, and a property
-// with its collision option on.
-int sceneCollidesSurface(const Object *object, int surface, const Shape *shape) {
-    if (!object->isEnabled(surface) || !object->getCollision(surface) ||
-        (object->getCollisionMask(surface) & shape->getCollisionMask()) == 0 ||
-        object->getMaterial(surface) == nullptr)
-        return 0;
-    const Property *property = object->getProperty(surface);
-    return property != nullptr && property->getCollision();
 }
 
 } // namespace
@@ -206,8 +192,7 @@ void PhysicsScene::add_island_joint(Joint *joint) {
         joint->reset();
         return;
     }
-    BodyRigid *r0 = sceneRigidOf(joint->getBodyRigid0());
-    BodyRigid *r1 = sceneRigidOf(joint->getBodyRigid1());
+    BodyRigid *r0 = joint->getBodyRigid0(), *r1 = joint->getBodyRigid1();
     if (r0 != nullptr && r1 != nullptr && r0->getMass() == 0.0f && r1->getMass() == 0.0f)
         return;
     joints.append(joint);
@@ -229,6 +214,9 @@ void PhysicsScene::find_pairs(Body *body, Shape *shape) {
     for (int i = first; i < found.size(); i++) {
         Node *node = found[i];
         Body *other = sceneBodyOf(node);
+        // A whole fracture body collides through its intact rigid body.
+        if (other != nullptr && other->getType() == Body::BODY_FRACTURE)
+            other = dynamic_cast<Body *>(other->getBodyRigid());
         if (other == nullptr) {
             if (Object *object = dynamic_cast<Object *>(node))
                 pairs.append({shape, nullptr, object});
@@ -356,35 +344,11 @@ void PhysicsScene::collide_island(int island, float ifps) {
     }
 }
 
-/* The shape goes into the object's space for the surfaces' triangles (its velocity turned
- * along and its swept bounds rebuilt there) and comes back after: a shape placed by its
- * position alone gets its position back, any other its whole transform.
- */
 void PhysicsScene::collide_surfaces(const ShapePair &pair, float ifps) {
-    Shape *shape = pair.shape;
-    Object *object = pair.object;
-    const mat4 transform = shape->getTransform();
-    const int translation_only = shape->isTranslationOnly();
-    const vec3 velocity = shape->getVelocity();
-    vec3 local_velocity;
-    shape->setTransform(object->getIWorldTransform() * transform);
-    shape->setVelocity(mul3(local_velocity, object->getIWorldTransform(), velocity), ifps);
-    VectorStack<int, 128> surfaces;
-    if (object->getIntersectionSurfaces(shape->getBoundBox(), surfaces)) {
-        VectorStack<ShapeContact, 128> found_contacts;
-        for (int surface : surfaces) {
-            if (!sceneCollidesSurface(object, surface, shape))
-                continue;
-            found_contacts.clear();
-            collide_shape_object(shape, object, surface, found_contacts, ifps);
-            shape->getBody()->add_contacts(found_contacts);
-        }
-    }
-    if (translation_only)
-        shape->setPosition(transform.getColumn3(3));
-    else
-        shape->setTransform(transform);
-    shape->setVelocity(velocity, ifps);
+    VectorStack<ShapeContact, 128> found_contacts;
+    collide_shape_surfaces(pair.shape, pair.object, found_contacts, ifps);
+    if (found_contacts.size() > 0)
+        pair.shape->getBody()->add_contacts(found_contacts);
 }
 
 /******************************************************************************\

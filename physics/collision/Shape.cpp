@@ -234,35 +234,3 @@ int Shape::getIntersection(const vec3 &p0, const vec3 &p1) const {
     return getIntersection(p0, p1, point, normal);
 }
 
-// The leading point of the shape runs from its centre to where the step takes it, reach beyond;
-// the hit's distance along that run gives the time.
-int Shape::getCollision(Object *exclude, Vector<ShapeContact> &contacts, float ifps) {
-    contacts.clear();
-    vec3 step = velocity * ifps;
-    float distance = length(step);
-    if (!(distance > 1e-6f) || !std::isfinite(distance))
-        return 0;
-    vec3 direction = step * (1.0f / distance);
-    float reach = getReach(direction);
-    vec3 p0 = transform.getColumn3(3);
-    vec3 p1 = p0 + direction * (distance + reach);
-    VectorStack<Node *, 1> excluded;
-    if (exclude != nullptr)
-        excluded.append(exclude);
-    ShapeContact contact = {};
-    ObjectBase *hit = Physics::getIntersection(p0, p1, collision_mask, excluded, &contact.point,
-                                               &contact.normal, &contact.surface, &contact.shape1);
-    if (hit == nullptr)
-        return 0;
-    contact.object = dynamic_cast<Object *>(hit);
-    float travelled = length(contact.point - p0) - reach;
-    contact.time = travelled > 0.0f ? travelled / distance * ifps : 0.0f;
-    contact.depth = travelled < 0.0f ? -travelled : 0.0f;
-    contact.shape0 = this;
-    contacts.append(contact);
-    return 1;
-}
-
-int Shape::getCollision(Vector<ShapeContact> &contacts, float ifps) {
-    return getCollision(nullptr, contacts, ifps);
-}

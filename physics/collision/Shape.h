@@ -10,7 +10,8 @@
  * changes; the sphere and the capsule add the motion of one step to their bound box when given a
  * velocity. The kinds answer their mass properties, the volume below a plane, segment tests, a
  * drawing, a clone, their file element and their saved state; the narrow phase collides them
- * (ShapeCollider.h).
+ * (ShapeCollider.h), and getCollision finds a shape's contacts with the world outside the step
+ * (ShapeQuery.cpp).
  *
  * Identifiers are random in 0 .. 2^31-1 and unique among live shapes (Instance<Shape>); each
  * kind has a creator in the shape factory (Factory<Shape>), so files and states make shapes by
@@ -144,12 +145,16 @@ public:
     virtual int getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec3 &normal) const;
     virtual int getIntersection(const vec3 &p0, const vec3 &p1) const;
 
-    // Empties the list and fills it with the shape's contacts with the world's object surfaces
-    // that its collision mask selects, leaving out one object; 1 when there is any. The shape
-    // sweeps its leading point along its velocity over ifps seconds; a contact's time is the
-    // seconds from the start of the step to the touch.
-    virtual int getCollision(Object *exclude, Vector<ShapeContact> &contacts, float ifps);
-    virtual int getCollision(Vector<ShapeContact> &contacts, float ifps);
+    /* Empties the list and fills it with the shape's contacts with the world, leaving out the
+     * object exclude: the shapes of other bodies and their child bodies (enabled, collision
+     * masks sharing a bit, exclusion masks none, bounds meeting; no body joined to the shape's
+     * own by an enabled, unbroken joint with collision off) and the collidable surfaces of
+     * objects without a body. The contacts are in world space, sorted by time, then by depth
+     * from deep to shallow; 1 when there is any. ifps is the step of the swept bounds; the
+     * placement and velocity change during the call and are restored.
+     */
+    int getCollision(Object *exclude, Vector<ShapeContact> &contacts, float ifps);
+    int getCollision(Vector<ShapeContact> &contacts, float ifps);
 
     // The shape's outline through the engine's visualizer.
     virtual void renderVisualizer(const vec4 &color) const = 0;
@@ -190,10 +195,6 @@ protected:
     void notify_body();
     // A size as the setters keep it, or the current one for a value that is not finite.
     static float clamp_size(float value, float current);
-
-    // The stand-in query's reach: how far the shape extends from its centre along a unit
-    // direction.
-    virtual float getReach(const vec3 &direction) const = 0;
 
     // Sizes of the kinds: values has room for every key's values, in the order of the keys. A
     // read fails (logged) on a value that is not finite; a key whose values are missing or in

@@ -82,13 +82,6 @@ int ShapeBox::isInside(const vec3 &point) const {
     return 1;
 }
 
-float ShapeBox::getReach(const vec3 &direction) const {
-    float reach = 0.0f;
-    for (int k = 0; k < 3; k++)
-        reach += half_size[k] * std::fabs(dot(getAxis(k), direction));
-    return reach;
-}
-
 /******************************************************************************\
  *
  * Mass properties

@@ -76,9 +76,6 @@ public:
 
     void update_transform() override;
 
-protected:
-    float getReach(const vec3 &direction) const override;
-
 private:
     void update_bounds();
 

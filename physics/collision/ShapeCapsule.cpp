@@ -36,10 +36,6 @@ void ShapeCapsule::update_bounds() {
     bound_sphere.set(center, half_height + radius);
 }
 
-float ShapeCapsule::getReach(const vec3 &direction) const {
-    return radius + std::fabs(dot(axis, direction)) * half_height;
-}
-
 /******************************************************************************\
  *
  * Mass properties

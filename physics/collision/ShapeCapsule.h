@@ -32,5 +32,4 @@ public:
 
 protected:
     void update_bounds() override;
-    float getReach(const vec3 &direction) const override;
 };

@@ -326,14 +326,6 @@ mat3 ShapeConvex::getInertia() const {
     return inertia * getMass();
 }
 
-float ShapeConvex::getReach(const vec3 &direction) const {
-    const vec3 centre = transform.getColumn3(3);
-    float reach = 0.0f;
-    for (const vec3 &v : world_vertices)
-        reach = std::max(reach, dot(v - centre, direction));
-    return reach;
-}
-
 // Each face's fan, clipped to the plane's positive side, makes tetrahedra with the bound
 // sphere's centre projected onto the plane.
 float ShapeConvex::get_volume_below(const vec4 &plane, vec3 &ret) const {

@@ -96,9 +96,6 @@ public:
 
     void update_transform() override;
 
-protected:
-    float getReach(const vec3 &direction) const override;
-
 private:
     // A face's loop and edge list, as ranges of face_vertices and face_edges.
     struct Face {

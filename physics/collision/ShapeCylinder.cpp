@@ -39,12 +39,6 @@ void ShapeCylinder::update_bounds() {
     bound_sphere.set(center, std::sqrt(radius * radius + height * height));
 }
 
-float ShapeCylinder::getReach(const vec3 &direction) const {
-    float along = dot(axis, direction);
-    float across = 1.0f - along * along;
-    return radius * std::sqrt(across > 0.0f ? across : 0.0f) + half_height * std::fabs(along);
-}
-
 /******************************************************************************\
  *
  * Mass properties

@@ -34,7 +34,6 @@ public:
 
 protected:
     void update_bounds() override;
-    float getReach(const vec3 &direction) const override;
 
 private:
     // The parameter at which the segment crosses the plane of one cap inside its disc.

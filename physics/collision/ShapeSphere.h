@@ -48,9 +48,6 @@ public:
     void update_bounds_swept(float ifps) override { sweep_bounds(ifps); }
     void update_transform() override;
 
-protected:
-    float getReach(const vec3 &) const override { return radius; }
-
 private:
     void update_bounds();
 

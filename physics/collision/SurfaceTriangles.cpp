@@ -13,6 +13,7 @@
 #include "render/resources/Mesh.h"
 #include "render/resources/MeshSkinned.h"
 #include "render/resources/Terrain.h"
+#include "world/Property.h"
 
 namespace {
 
@@ -184,4 +185,35 @@ void collide_shape_object(Shape *shape, Object *object, int surface, Vector<Shap
         c.shape1 = nullptr;
         c.object = object;
     }
+}
+
+int is_collidable_surface(const Object *object, int surface, const Shape *shape) {
+    if (!object->isEnabled(surface) || !object->getCollision(surface) ||
+        (object->getCollisionMask(surface) & shape->getCollisionMask()) == 0 ||
+        object->getMaterial(surface) == nullptr)
+        return 0;
+    const Property *property = object->getProperty(surface);
+    return property != nullptr && property->getCollision();
+}
+
+void collide_shape_surfaces(Shape *shape, Object *object, Vector<ShapeContact> &contacts,
+                            float ifps) {
+    const mat4 transform = shape->getTransform();
+    const int translation_only = shape->isTranslationOnly();
+    const vec3 velocity = shape->getVelocity();
+    vec3 local_velocity;
+    shape->setTransform(object->getIWorldTransform() * transform);
+    shape->setVelocity(mul3(local_velocity, object->getIWorldTransform(), velocity), ifps);
+    VectorStack<int, 128> surfaces;
+    if (object->getIntersectionSurfaces(shape->getBoundBox(), surfaces)) {
+        for (int surface : surfaces) {
+            if (is_collidable_surface(object, surface, shape))
+                collide_shape_object(shape, object, surface, contacts, ifps);
+        }
+    }
+    if (translation_only)
+        shape->setPosition(transform.getColumn3(3));
+    else
+        shape->setTransform(transform);
+    shape->setVelocity(velocity, ifps);
 }

@@ -41,6 +41,19 @@ class Object;
 void collide_shape_object(Shape *shape, Object *object, int surface, Vector<ShapeContact> &contacts,
                           float ifps);
 
+// 1 when the shape collides with the surface: the surface is enabled, its collision flag is set,
+// its collision mask shares a bit with the shape's, it has a material and a property whose
+// collision option is on.
+int is_collidable_surface(const Object *object, int surface, const Shape *shape);
+
+/* The shape against every collidable surface of the object whose bounds meet the shape's, its
+ * contacts appended: the shape goes into the object's space (its velocity turned along, its
+ * swept bounds rebuilt there) and comes back after, by its position alone when it was placed so,
+ * else by its whole transform, then its velocity.
+ */
+void collide_shape_surfaces(Shape *shape, Object *object, Vector<ShapeContact> &contacts,
+                            float ifps);
+
 // The triangles of one call, handed one by one to the shape's triangle function.
 class SurfaceTriangles {
 public:

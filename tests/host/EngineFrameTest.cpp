@@ -364,6 +364,16 @@ TEST(EngineFrame, StartUpFramesInputAndShutdownReachTheSubsystemsInOrder) {
     taken(trace);
     engine->swap();
     EXPECT_EQ(counters->getNumCounters(), 14 + 14);
+
+    // The world page adds its three counters: the live nodes, bodies and joints.
+    engine->runConsole("show_profiler 4");
+    for (int frame = 0; frame < 2; frame++) {
+        engine->update();
+        engine->render();
+        engine->swap();
+    }
+    EXPECT_EQ(counters->getNumCounters(), 14 + 14 + 3);
+    taken(trace);
     engine->runConsole("show_profiler 0");
 
     engine->runConsole("quit");

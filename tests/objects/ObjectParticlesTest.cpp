@@ -12,10 +12,15 @@
 #include "math/Random.h"
 #include "math/Transform.h"
 #include "objects/DecalOrtho.h"
+#include "objects/ObjectDummy.h"
+#include "objects/ObjectMesh.h"
 #include "objects/ObjectParticles.h"
 #include "objects/ObjectParticlesWorld.h"
 #include "objects/RenderSurface.h"
+#include "physics/BodyDummy.h"
 #include "physics/Physical.h"
+#include "physics/collision/ShapeCollider.h"
+#include "physics/collision/ShapeSphere.h"
 #include "render/core/RenderRenderer.h"
 #include "render/resources/StateStream.h"
 #include "tests/render/core/NULLBackEnd.h"
@@ -587,19 +592,31 @@ TEST_F(ObjectParticlesTest, IntersectionsMatchEmbree) {
 
 // A particle just above a floor touches it within the step; a stretched one, a capsule
 // reaching forward along its velocity, touches it from higher up, and still is a sphere when
-// it does not move.
+// it does not move. The floor is a surface, answered through its property; a ball on a body
+// answers with its shape's restitution.
 TEST_F(ObjectParticlesTest, ContactsBySphereOrCapsule) {
-    Mesh slab;
-    slab.addBoxSurface(vec3(10.0f, 10.0f, 1.0f));
-    Material material;
-    Property property;
-    property.setIntersection(1);
-    MeshObject floor(&slab, &material, &property);
-    floor.setWorldTransform(translate(0.0f, 0.0f, -0.5f));
-    floor.setCollider(1);
+    struct Colliders {
+        Colliders() { init_colliders(); }
+        ~Colliders() { clear_colliders(); }
+    } colliders;
+    auto *slab = new Mesh();
+    slab->addBoxSurface(vec3(10.0f, 10.0f, 1.0f));
+    auto *floor = new ObjectMesh("particles_floor", slab);
+    objects.emplace_back(floor);
+    floor->setWorldTransform(translate(0.0f, 0.0f, -0.5f));
+    floor->setMaterial("stone", "*");
+    floor->setProperty("base", "*");
+    floor->setCollider(1);
+    ObjectDummy holder;
+    holder.setWorldTransform(translate(3.0f, -3.0f, 0.5f));
+    holder.setCollider(1);
+    auto *body = new BodyDummy(&holder);
+    auto *ball = new ShapeSphere(0.5f);
+    ball->setRestitution(0.25f);
+    body->addShape(ball);
     WorldSpatial spatial;
     spatial.update();
-    float top = floor.getWorldBoundBox().getMax().z;
+    float top = floor->getWorldBoundBox().getMax().z;
     ObjectParticles particles;
     particles.setWorldTransform(translate(0.0f, 0.0f, 1.0f));
     ObjectParticlesWorld *world = particles.getParticlesWorld();
@@ -608,28 +625,37 @@ TEST_F(ObjectParticlesTest, ContactsBySphereOrCapsule) {
         const char *title;
         int type;
         float stretch;
-        float height; // above the floor's top
+        vec3 at; // above the floor's top
         vec3 velocity;
         int touches;
+        float z;           // of the contact point above the floor's top: on the surface, the
+                           // capsule's deepest point, the middle of the spheres' centres
+        float restitution; // the surface's or the shape's
     };
     const Case cases[] = {
-        {"sphere near", OBJECT_PARTICLES_TYPE_BILLBOARD, 0.0f, 0.15f, vec3(0, 0, -1), 1},
-        {"sphere far", OBJECT_PARTICLES_TYPE_BILLBOARD, 0.0f, 2.0f, vec3(0, 0, -1), 0},
-        {"capsule far", OBJECT_PARTICLES_TYPE_LENGTH, 2.0f, 2.0f, vec3(0, 0, -1), 1},
-        {"still capsule", OBJECT_PARTICLES_TYPE_LENGTH, 2.0f, 2.0f, vec3(0.0f), 0},
+        {"sphere near", OBJECT_PARTICLES_TYPE_BILLBOARD, 0.0f, vec3(1.3f, 0.6f, 0.12f),
+         vec3(0, 0, -1), 1, 0.0f, 0.5f},
+        {"sphere far", OBJECT_PARTICLES_TYPE_BILLBOARD, 0.0f, vec3(1.3f, 0.6f, 2.0f),
+         vec3(0, 0, -1), 0, 0.0f, 0.0f},
+        {"capsule far", OBJECT_PARTICLES_TYPE_LENGTH, 2.0f, vec3(1.3f, 0.6f, 2.0f), vec3(0, 0, -1),
+         1, -0.1f, 0.5f},
+        {"still capsule", OBJECT_PARTICLES_TYPE_LENGTH, 2.0f, vec3(1.3f, 0.6f, 2.0f), vec3(0.0f), 0,
+         0.0f, 0.0f},
+        {"sphere on the ball", OBJECT_PARTICLES_TYPE_BILLBOARD, 0.0f, vec3(3.0f, -3.0f, 1.15f),
+         vec3(0, 0, -1), 1, 0.8f, 0.25f},
     };
     for (const Case &c : cases) {
         particles.setParticlesType(c.type);
         particles.setLengthStretch(c.stretch);
         contacts.clear();
-        vec3 position = vec3(0.0f, 0.0f, top + c.height) - particles.getOrigin();
+        vec3 position = c.at + vec3(0.0f, 0.0f, top) - particles.getOrigin();
         EXPECT_EQ(world->getContacts(position, c.velocity, 0.1f, contacts, 0.1f), c.touches)
             << c.title;
         ASSERT_EQ(contacts.size(), c.touches) << c.title;
         if (c.touches) {
-            EXPECT_NEAR(contacts[0].point.z + particles.getOrigin().z, top, 1e-5f) << c.title;
-            EXPECT_NEAR(contacts[0].normal.z, 1.0f, 1e-5f) << c.title;
-            EXPECT_EQ(contacts[0].restitution, 0.5f) << c.title;
+            EXPECT_NEAR(contacts[0].point.z + particles.getOrigin().z, top + c.z, 1e-4f) << c.title;
+            EXPECT_NEAR(contacts[0].normal.z, 1.0f, 1e-4f) << c.title;
+            EXPECT_EQ(contacts[0].restitution, c.restitution) << c.title;
         }
     }
 }

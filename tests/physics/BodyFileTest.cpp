@@ -32,10 +32,11 @@ protected:
     // The packed state of physics_state.py's body: the body, its sphere and its box take free
     // ids from the first two given, and its joint's second body is other.
     static std::string packedBody(int id, int sphere_id, const Body &other) {
+        const int box_id = freeId(sphere_id + 1);
         return fromHex(runPhysicsScript("physics_state", "",
                                         {"body", std::to_string(id), std::to_string(sphere_id),
-                                         std::to_string(freeId(sphere_id + 1)),
-                                         std::to_string(other.getID())}));
+                                         std::to_string(box_id), std::to_string(other.getID()),
+                                         std::to_string(freeId(box_id + 1))}));
     }
 
     RecordingJointKind kind;
@@ -255,13 +256,21 @@ TEST_F(BodyFileTest, TheStateFollowsItsLayout) {
     EXPECT_EQ(joint->value, 2.5f);
     EXPECT_EQ(joint->getBody0(), &body);
     EXPECT_EQ(joint->getBody1(), &other);
+    EXPECT_EQ(joint->getCollision(), 1);
+    EXPECT_STREQ(joint->getName(), "hinge");
+    EXPECT_EQ(joint->getNumIterations(), 3);
+    EXPECT_EQ(joint->getMaxForce(), 40.0f);
+    EXPECT_EQ(joint->getLinearRestitution(), 0.5f);
+    EXPECT_EQ(joint->getLinearSoftness(), 0.25f);
+    EXPECT_EQ(joint->getAnchor0(), vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(joint->getAnchor1(), vec3(0.0f, 0.0f, -1.0f));
 
     Editor::clearBuffers();
     Editor::addBuffer(&other);
     EXPECT_EQ(savedState(body), bytes);
     Editor::clearBuffers();
     std::string alone = savedState(body);
-    EXPECT_EQ(alone.size(), bytes.size() - 15) << "the joint only as a byte 0";
+    EXPECT_EQ(alone.size(), bytes.size() - 109) << "the joint only as a byte 0";
 }
 
 // A state cut at any byte, with a count beyond the list's limit, a transform that is not finite

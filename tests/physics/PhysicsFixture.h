@@ -170,14 +170,10 @@ public:
     int loadWorld(const Xml *xml) override {
         if (xml->isChild("value"))
             value = xml->getChild("value")->getFloatData();
-        if (xml->isArg("name"))
-            setName(xml->getArg("name").get());
         return value >= 0.0f && Joint::loadWorld(xml);
     }
     int saveWorld(Xml *xml) const override {
         xml->addChild("value")->setFloatData(value);
-        if (getName()[0] != '\0')
-            xml->setArg("name", getName());
         return Joint::saveWorld(xml);
     }
     int saveState(Stream &stream) const override {

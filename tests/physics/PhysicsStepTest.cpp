@@ -4,6 +4,7 @@
 // same order; snapshots that replay a run; impulses to other islands waiting for the end pass.
 
 #include "tests/physics/SceneFixture.h"
+#include "tests/physics/ShapeFixture.h"
 
 #include "corelib/Buffer.h"
 #include "corelib/CPUExt.h"

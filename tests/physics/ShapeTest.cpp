@@ -399,49 +399,4 @@ TEST(Shape, DrawingsOutlineTheKinds) {
     }
 }
 
-// The stand-in query sweeps the shape's leading point and answers the time of the touch in
-// seconds: a unit sphere 3 units above a floor, falling at 4 units per second for one second,
-// touches it after 0.5 seconds.
-TEST(Shape, CollisionTimesAreSeconds) {
-    Mesh slab;
-    slab.addBoxSurface(vec3(10.0f, 10.0f, 1.0f));
-    Material material;
-    Property property;
-    property.setIntersection(1);
-    MeshObject floor(&slab, &material, &property);
-    floor.setWorldTransform(translate(0.0f, 0.0f, -0.5f));
-    floor.setCollider(1);
-    WorldSpatial spatial;
-    spatial.update();
-    struct Case {
-        const char *title;
-        Shape *shape;
-        float height;
-        float time;
-    };
-    ShapeSphere sphere(1.0f);
-    ShapeBox box(vec3(2.0f));
-    ShapeCapsule capsule(1.0f, 2.0f);
-    Case cases[] = {{"sphere", &sphere, 3.0f, 0.5f},
-                    {"box", &box, 3.0f, 0.5f},
-                    {"upright capsule", &capsule, 4.0f, 0.5f}};
-    Vector<ShapeContact> contacts;
-    for (const Case &c : cases) {
-        c.shape->setPosition(vec3(0.0f, 0.0f, c.height));
-        c.shape->setVelocity(vec3(0.0f, 0.0f, -4.0f), 1.0f);
-        ASSERT_EQ(c.shape->getCollision(contacts, 1.0f), 1) << c.title;
-        ASSERT_EQ(contacts.size(), 1) << c.title;
-        EXPECT_NEAR(contacts[0].time, c.time, 1e-5f) << c.title;
-        EXPECT_EQ(contacts[0].depth, 0.0f) << c.title;
-        EXPECT_NEAR(contacts[0].normal.z, 1.0f, 1e-5f) << c.title;
-        EXPECT_EQ(contacts[0].shape0, c.shape) << c.title;
-        EXPECT_EQ(contacts[0].shape1, nullptr) << c.title;
-    }
-    // Too slow to reach the floor within the step.
-    sphere.setPosition(vec3(0.0f, 0.0f, 3.0f));
-    sphere.setVelocity(vec3(0.0f, 0.0f, -1.0f), 1.0f);
-    EXPECT_EQ(sphere.getCollision(contacts, 1.0f), 0);
-    EXPECT_EQ(contacts.size(), 0);
-}
-
 } // namespace

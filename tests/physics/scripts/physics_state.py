@@ -4,6 +4,7 @@ their layouts list, as the oracle of the readers and writers. Prints the bytes a
   physics_state.py physics   the settings, then the scene: next snapshot id 7, no snapshot
   physics_state.py body      a body with a sphere and a box (the box placed by a local
                              transform) and one joint of the recording kind to another body
+                             (ids: body, sphere, box, other body, joint)
 """
 import struct
 import sys
@@ -35,8 +36,9 @@ def shape_base(shape_id, name, mass):
 
 
 def body():
-    ids = [int(value, 0) for value in sys.argv[2:5]]  # body, sphere, box; then the other body
+    ids = [int(value, 0) for value in sys.argv[2:5]]  # body, sphere, box
     other = int(sys.argv[5], 0)
+    joint = int(sys.argv[6], 0)
     out = struct.pack("<i", ids[0])
     out += struct.pack("<BBB", 0, 1, 0)                # enabled, frozen, gravity
     out += text("crate")
@@ -51,6 +53,10 @@ def body():
     out += struct.pack("<i", 1)                        # joints
     out += struct.pack("<BB", 1, 8)                    # written, the recording kind
     out += struct.pack("<f", 2.5)                      # its own number
+    out += struct.pack("<i", joint)                    # the base: id, flags, name, iterations
+    out += struct.pack("<BBBB", 1, 1, 0, 0) + text("hinge") + struct.pack("<i", 3)
+    out += struct.pack("<6f", 40.0, 1e9, 0.5, 0.2, 0.25, 0.0)
+    out += struct.pack("<12f", 0, 0, 1, 0, 0, -1, 0.5, 0, 0, 0.25, 0, 0)  # anchors, arms
     out += struct.pack("<Bi", 1, ids[0])               # first body: this one
     out += struct.pack("<Bi", 1, other)                # second body
     return out

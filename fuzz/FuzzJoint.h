@@ -1,0 +1,46 @@
+/* The joint of the joint fuzz targets: the base's keys and states with a number of the kind's
+ * own (written first, a negative one refused), so that a kind's fields come before the base's
+ * as in every kind. Made directly, without the joint factory.
+ */
+
+#pragma once
+
+#include "corelib/Xml.h"
+#include "physics/collision/Joint.h"
+#include "render/resources/StateStream.h"
+
+class FuzzJoint : public Joint {
+public:
+    FuzzJoint() : Joint(JOINT_RAIL) {}
+
+    void renderVisualizer(const vec4 &) const override {}
+    int loadWorld(const Xml *xml) override {
+        float read = value;
+        if (xml->isChild("value"))
+            read = xml->getChild("value")->getFloatData();
+        if (!(read >= 0.0f) || !Joint::loadWorld(xml))
+            return 0;
+        value = read;
+        return 1;
+    }
+    int saveWorld(Xml *xml) const override {
+        xml->addChild("value")->setFloatData(value);
+        return Joint::saveWorld(xml);
+    }
+    int saveState(Stream &stream) const override {
+        StateWriter out(stream);
+        out.f32(value);
+        return out.ok && Joint::saveState(stream);
+    }
+    int restoreState(Stream &stream) override {
+        StateReader in(stream);
+        float read = 0.0f;
+        in.f32(read);
+        if (!in.ok || !(read >= 0.0f) || !Joint::restoreState(stream))
+            return 0;
+        value = read;
+        return 1;
+    }
+
+    float value = 1.0f;
+};
