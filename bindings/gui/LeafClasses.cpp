@@ -40,6 +40,20 @@ void addToggleRows(ExternClass<T> *table) {
     table->addFunction("getText", &T::getText);
 }
 
+// The item list's first rows, alike in combo, menu and list boxes: clear, addItem (no icon by
+// default), removeItem, getNumItems, setItemText and getItemText; positions index the list.
+template <class T>
+ExternCheckSpec<T> addItemRows(ExternClass<T> *table) {
+    const auto item = ExternCheck::index(1, "item", &T::getNumItems);
+    table->addFunction("clear", &T::clearItems);
+    table->addFunction("addItem", &T::addItem, ",-1");
+    table->addFunction("removeItem", &T::removeItem, nullptr, item);
+    table->addFunction("getNumItems", &T::getNumItems);
+    table->addFunction("setItemText", &T::setItemText, nullptr, item);
+    table->addFunction("getItemText", &T::getItemText, nullptr, item);
+    return item;
+}
+
 void labelRows(ExternClass<WidgetLabel> *table) {
     addGuiConstructor<WidgetLabel, const char *>(table, ",0");
     table->addFunction("setText", &WidgetLabel::setText);
@@ -72,13 +86,7 @@ void comboBoxRows(ExternClass<WidgetComboBox> *table) {
     using Combo = WidgetComboBox;
     addGuiConstructor<Combo>(table);
     addTextureRows(table);
-    const auto item = ExternCheck::index(1, "item", &Combo::getNumItems);
-    table->addFunction("clear", &Combo::clearItems);
-    table->addFunction("addItem", &Combo::addItem, ",-1");
-    table->addFunction("removeItem", &Combo::removeItem, nullptr, item);
-    table->addFunction("getNumItems", &Combo::getNumItems);
-    table->addFunction("setItemText", &Combo::setItemText, nullptr, item);
-    table->addFunction("getItemText", &Combo::getItemText, nullptr, item);
+    const auto item = addItemRows(table);
     table->addFunction("setItemTexture", &Combo::setItemTexture, nullptr, item);
     table->addFunction("getItemTexture", &Combo::getItemTexture, nullptr, item);
     table->addFunction("setCurrentItem", &Combo::setCurrentItem);
@@ -108,13 +116,7 @@ void menuBoxRows(ExternClass<WidgetMenuBox> *table) {
     table->addFunction("getSpaceX", &Box::getSpaceX);
     table->addFunction("getSpaceY", &Box::getSpaceY);
     addTextureRows(table);
-    const auto item = ExternCheck::index(1, "item", &Box::getNumItems);
-    table->addFunction("clear", &Box::clearItems);
-    table->addFunction("addItem", &Box::addItem, ",-1");
-    table->addFunction("removeItem", &Box::removeItem, nullptr, item);
-    table->addFunction("getNumItems", &Box::getNumItems);
-    table->addFunction("setItemText", &Box::setItemText, nullptr, item);
-    table->addFunction("getItemText", &Box::getItemText, nullptr, item);
+    const auto item = addItemRows(table);
     table->addFunction("setItemEnabled", &Box::setItemEnabled, nullptr, item);
     table->addFunction("isItemEnabled", &Box::isItemEnabled, nullptr, item);
     table->addFunction("setItemTexture", &Box::setItemTexture, nullptr, item);
@@ -133,13 +135,7 @@ void listBoxRows(ExternClass<WidgetListBox> *table) {
     table->addFunction("setMultiSelection", &List::setMultiSelection);
     table->addFunction("isMultiSelection", &List::isMultiSelection);
     addTextureRows(table);
-    const auto item = ExternCheck::index(1, "item", &List::getNumItems);
-    table->addFunction("clear", &List::clearItems);
-    table->addFunction("addItem", &List::addItem, ",-1");
-    table->addFunction("removeItem", &List::removeItem, nullptr, item);
-    table->addFunction("getNumItems", &List::getNumItems);
-    table->addFunction("setItemText", &List::setItemText, nullptr, item);
-    table->addFunction("getItemText", &List::getItemText, nullptr, item);
+    const auto item = addItemRows(table);
     table->addFunction("setItemColor", &List::setItemColor, nullptr, item);
     table->addFunction("getItemColor", &List::getItemColor, nullptr, item);
     table->addFunction("setItemTexture", &List::setItemTexture, nullptr, item);
