@@ -507,6 +507,17 @@ TEST_F(LeafWidgets, TexturesComeFromFilesSharedByName) {
     EXPECT_EQ(button.getImage().get2D(1, 0).i[0], 0xf0);
     EXPECT_EQ(icon.getImage().isLoaded(), 0);
 
+    // A script's Image of a texture reads as null once the last widget released the texture.
+    load("Image held;\n"
+         "int hold(WidgetButton w) { held = w.getImage(); return held.getWidth(); }\n"
+         "int width() { return held.getWidth(); }\n");
+    EXPECT_EQ(callWith("hold", "WidgetButton", &button), "int: 4");
+    button.setTexture(nullptr);
+    log.clear();
+    script->getInterpreter()->runFunction(ret, "width");
+    EXPECT_EQ(log.errors, "ExternClass::run_function(): object is NULL in \"class Image *\" "
+                          "class\n");
+
     log.clear();
     icon.setTexture("missing.png");
     const Image &placeholder = icon.getImage();
