@@ -98,6 +98,8 @@ void ExternChecksBase::run_plain(const Entry &entry, const Variable *const *valu
         check_index(values[entry.arg - 1]->getIntSafe(), entry.lowest, entry.fixed_count,
                     entry.word);
         break;
+    case Kind::ID: // always counted: run reads the object's lookup
+        break;
     case Kind::FINITE:
         if (entry.arg != 0) {
             check_finite(*values[entry.arg - 1], entry.arg);

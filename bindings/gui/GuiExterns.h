@@ -28,7 +28,7 @@ ExternClassBase *addWidgetClass(Interpreter *interpreter);
 // BoxClasses.cpp: WidgetVBox, WidgetHBox, WidgetVPaned, WidgetHPaned.
 void addBoxClasses(Interpreter *interpreter, ExternClassBase *widget);
 // LeafClasses.cpp: WidgetLabel (after the dialogs), then WidgetIcon, WidgetButton,
-// WidgetCheckBox, WidgetComboBox, WidgetMenuBar, WidgetMenuBox and WidgetListBox (after the
-// canvas).
+// WidgetCheckBox, WidgetComboBox, WidgetMenuBar, WidgetMenuBox, WidgetListBox and WidgetTreeBox
+// (after the canvas).
 void addLabelClass(Interpreter *interpreter, ExternClassBase *widget);
 void addButtonClasses(Interpreter *interpreter, ExternClassBase *widget);

@@ -1,5 +1,6 @@
 // The script classes of the GUI's leaf widgets: WidgetLabel, WidgetIcon, WidgetButton,
-// WidgetCheckBox, WidgetComboBox, WidgetMenuBar, WidgetMenuBox and WidgetListBox, each on Widget.
+// WidgetCheckBox, WidgetComboBox, WidgetMenuBar, WidgetMenuBox, WidgetListBox and WidgetTreeBox,
+// each on Widget.
 
 #include "bindings/gui/GuiExterns.h"
 
@@ -12,7 +13,9 @@
 #include "gui/WidgetListBox.h"
 #include "gui/WidgetMenuBar.h"
 #include "gui/WidgetMenuBox.h"
+#include "gui/WidgetTreeBox.h"
 #include "script/Interpreter.h"
+#include "script/Variable.h"
 
 namespace {
 
@@ -152,6 +155,65 @@ void listBoxRows(ExternClass<WidgetListBox> *table) {
     table->addFunction("showItem", &List::showItem, nullptr, item);
 }
 
+// Every id of the tree, ascending, into the script's array (emptied first, releasing what its
+// elements held).
+void treeGetItems(WidgetTreeBox *tree, int id) {
+    Vector<Variable> &array = Interpreter::get()->getArrayVector(id);
+    std::vector<int> ids = tree->getItems();
+    for (Variable &value : array)
+        value.setInt(0);
+    array.resize(int(ids.size()));
+    for (int i = 0; i < array.size(); i++)
+        array[i].setInt(ids[size_t(i)]);
+}
+
+// Items are named by their ids, which the tree looks up (a parent of -1 is the root); rows,
+// child and selection indices index their lists; the current item is stored as given.
+void treeBoxRows(ExternClass<WidgetTreeBox> *table) {
+    using Tree = WidgetTreeBox;
+    addGuiConstructor<Tree>(table);
+    table->addFunction("setEditable", &Tree::setEditable);
+    table->addFunction("isEditable", &Tree::isEditable);
+    table->addFunction("setMultiSelection", &Tree::setMultiSelection);
+    table->addFunction("isMultiSelection", &Tree::isMultiSelection);
+    addTextureRows(table);
+    const auto item = ExternCheck::id(1, "item", &Tree::isItem);
+    const auto second = ExternCheck::id(2, "item", &Tree::isItem);
+    table->addFunction("clear", &Tree::clearItems);
+    table->addFunction("addItem", &Tree::addItem, ",-1");
+    table->addFunction("getItems", &treeGetItems, "[]");
+    table->addFunction("removeItem", &Tree::removeItem, nullptr, item);
+    table->addFunction("getNumItems", &Tree::getNumItems);
+    table->addFunction("getItem", &Tree::getItem, nullptr,
+                       ExternCheck::index(1, "row", &Tree::getNumItems));
+    table->addFunction("setItemText", &Tree::setItemText, nullptr, item);
+    table->addFunction("getItemText", &Tree::getItemText, nullptr, item);
+    table->addFunction("setItemColor", &Tree::setItemColor, nullptr, item);
+    table->addFunction("getItemColor", &Tree::getItemColor, nullptr, item);
+    table->addFunction("setItemTexture", &Tree::setItemTexture, nullptr, item);
+    table->addFunction("getItemTexture", &Tree::getItemTexture, nullptr, item);
+    table->addFunction("setItemHidden", &Tree::setItemHidden, nullptr, item);
+    table->addFunction("isItemHidden", &Tree::isItemHidden, nullptr, item);
+    table->addFunction("setItemParent", &Tree::setItemParent, nullptr, item, second.orNone());
+    table->addFunction("getItemParent", &Tree::getItemParent, nullptr, item);
+    table->addFunction("addItemChild", &Tree::addItemChild, nullptr, item, second);
+    table->addFunction("removeItemChild", &Tree::removeItemChild, nullptr, item, second);
+    table->addFunction("getNumItemChilds", &Tree::getNumItemChilds, nullptr, item);
+    table->addFunction("getItemChild", &Tree::getItemChild, nullptr, item,
+                       ExternCheck::index(2, "child", &Tree::getNumItemChilds, 1));
+    table->addFunction("isItemChild", &Tree::isItemChild, nullptr, item, second);
+    table->addFunction("setCurrentItem", &Tree::setCurrentItem);
+    table->addFunction("getCurrentItem", &Tree::getCurrentItem);
+    table->addFunction("getCurrentItemText", &Tree::getCurrentItemText);
+    table->addFunction("getNumSelectedItems", &Tree::getNumSelectedItems);
+    table->addFunction("getSelectedItem", &Tree::getSelectedItem, nullptr,
+                       ExternCheck::index(1, "selected item", &Tree::getNumSelectedItems));
+    table->addFunction("setItemSelected", &Tree::setItemSelected, nullptr, item);
+    table->addFunction("isItemSelected", &Tree::isItemSelected, nullptr, item);
+    table->addFunction("clearSelection", &Tree::clearSelection);
+    table->addFunction("showItem", &Tree::showItem, nullptr, item);
+}
+
 } // namespace
 
 void addLabelClass(Interpreter *interpreter, ExternClassBase *widget) {
@@ -166,4 +228,5 @@ void addButtonClasses(Interpreter *interpreter, ExternClassBase *widget) {
     registerWidgetClass(interpreter, "WidgetMenuBar", widget, &menuBarRows);
     registerWidgetClass(interpreter, "WidgetMenuBox", widget, &menuBoxRows);
     registerWidgetClass(interpreter, "WidgetListBox", widget, &listBoxRows);
+    registerWidgetClass(interpreter, "WidgetTreeBox", widget, &treeBoxRows);
 }

@@ -75,12 +75,12 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
                            "class WidgetIcon : Widget {", "class WidgetButton : Widget {",
                            "class WidgetCheckBox : Widget {", "class WidgetComboBox : Widget {",
                            "class WidgetMenuBar : Widget {", "class WidgetMenuBox : Widget {",
-                           "class WidgetListBox : Widget {"}));
+                           "class WidgetListBox : Widget {", "class WidgetTreeBox : Widget {"}));
     const std::pair<const char *, int> counts[] = {
         {"Gui", 78},           {"Widget", 66},        {"WidgetVBox", 12},     {"WidgetHBox", 0},
         {"WidgetVPaned", 2},   {"WidgetHPaned", 0},   {"WidgetLabel", 2},     {"WidgetIcon", 12},
         {"WidgetButton", 14},  {"WidgetCheckBox", 4}, {"WidgetComboBox", 15}, {"WidgetMenuBar", 8},
-        {"WidgetMenuBox", 21}, {"WidgetListBox", 25}};
+        {"WidgetMenuBox", 21}, {"WidgetListBox", 25}, {"WidgetTreeBox", 38}};
     for (const auto &[name, rows] : counts) {
         EXPECT_EQ(classRows(block, name), rows) << name;
         // One constructor a widget class (the icon's two), none for Gui and Widget.

@@ -17,6 +17,7 @@
 #include "gui/WidgetLabel.h"
 #include "gui/WidgetListBox.h"
 #include "gui/WidgetMenuBox.h"
+#include "gui/WidgetTreeBox.h"
 #include "gui/WidgetVBox.h"
 #include "gui/WidgetVPaned.h"
 #include "platform/EngineGlobals.h"
@@ -191,6 +192,10 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         WIDGET_PAIR_READER(WidgetListBox, MultiSelection, isMultiSelection),
         WIDGET_PAIR_READER(WidgetListBox, Texture, getTexture),
         WIDGET_PAIR_READER(WidgetListBox, CurrentItem, getCurrentItem),
+        WIDGET_PAIR_READER(WidgetTreeBox, Editable, isEditable),
+        WIDGET_PAIR_READER(WidgetTreeBox, MultiSelection, isMultiSelection),
+        WIDGET_PAIR_READER(WidgetTreeBox, Texture, getTexture),
+        WIDGET_PAIR_READER(WidgetTreeBox, CurrentItem, getCurrentItem),
 #undef WIDGET_PAIR_READER
     };
     // A widget of each class the pairs name; the rows of Widget and the boxes run on a box.
@@ -204,6 +209,7 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         {"WidgetComboBox", [](Gui *g) { return std::make_unique<WidgetComboBox>(g); }},
         {"WidgetMenuBox", [](Gui *g) { return std::make_unique<WidgetMenuBox>(g); }},
         {"WidgetListBox", [](Gui *g) { return std::make_unique<WidgetListBox>(g); }},
+        {"WidgetTreeBox", [](Gui *g) { return std::make_unique<WidgetTreeBox>(g); }},
     };
     const std::map<std::string, std::vector<std::string>> values = {
         {"int", {"40000", "0"}},
@@ -460,6 +466,48 @@ TEST_F(LeafWidgets, MenusAndListsKeepTheirItemsInRange) {
         EXPECT_EQ(call(make + c.body + " delete list; delete bar; delete box;"), c.expected)
             << c.body;
     }
+}
+
+// Tree items are named by ids the tree looks up (sparse once items go): unknown ids are the
+// script's error, a parent of -1 is the root; getItems fills an array with every id ascending,
+// replacing what it held; a parent inside the item's own subtree is refused.
+TEST_F(LeafWidgets, TreeIdsAreLookedUpAndListedIntoArrays) {
+    const std::string make = "WidgetTreeBox t = new WidgetTreeBox(engine.getGui());"
+                             "for(int i = 0; i < 5; i++) t.addItem(\"n\" + i);"
+                             "t.removeItem(1); t.addItemChild(0, 2); t.addItemChild(2, 3);";
+    struct Case {
+        const char *body;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"int ids[] = (7, \"x\", 9); t.getItems(ids); string s;"
+         "foreach(int id; ids) s += id; return s + ids.size();",
+         "string: \"02344\""},
+        {"return t.getItemText(1);", "error: WidgetTreeBox::getItemText(): bad item 1\n"},
+        {"t.setItemText(12, \"x\"); return 1;",
+         "error: WidgetTreeBox::setItemText(): bad item 12\n"},
+        {"t.removeItem(-1); return 1;", "error: WidgetTreeBox::removeItem(): bad item -1\n"},
+        {"t.setItemParent(3, -1); return t.getItemParent(3) * 10 + t.getItemParent(2);",
+         "int: -10"},
+        {"t.setItemParent(0, 3); return t.getItemParent(0);", "int: -1"},
+        {"t.setItemParent(4, 5); return 1;", "error: WidgetTreeBox::setItemParent(): bad item 5\n"},
+        {"t.addItemChild(4, -1); return 1;", "error: WidgetTreeBox::addItemChild(): bad item -1\n"},
+        {"return t.isItemChild(0, 3) * 100 + t.getNumItemChilds(0) * 10 + t.getItemChild(0, 0);",
+         "int: 112"},
+        {"return t.getItemChild(0, 1);", "error: WidgetTreeBox::getItemChild(): bad child 1\n"},
+        {"t.setItemSelected(3, 9); return t.getNumSelectedItems() * 10 + t.getSelectedItem(0);",
+         "int: 13"},
+        {"return t.getSelectedItem(0);",
+         "error: WidgetTreeBox::getSelectedItem(): bad selected item 0\n"},
+        {"t.arrange(); return t.getNumItems() * 10 + t.getItem(1);", "int: 42"},
+        {"t.arrange(); return t.getItem(4);", "error: WidgetTreeBox::getItem(): bad row 4\n"},
+        {"t.setCurrentItem(77); return t.getCurrentItem();", "int: 77"},
+        {"t.clear(); return t.addItem(\"again\");", "int: 0"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(call(make + c.body), c.expected) << c.body;
+    EXPECT_EQ(call(make + "int ids[] = (\"k\": 1); t.getItems(ids); return 1;"),
+              "error: UserArray::getVector(): is not a vector array\n");
 }
 
 // The pictures of icons, buttons and combo boxes: none until one is given, a file's pixels as
