@@ -32,3 +32,6 @@ void addBoxClasses(Interpreter *interpreter, ExternClassBase *widget);
 // (after the canvas).
 void addLabelClass(Interpreter *interpreter, ExternClassBase *widget);
 void addButtonClasses(Interpreter *interpreter, ExternClassBase *widget);
+// ManipulatorClasses.cpp: WidgetManipulator and its translator, rotator and scaler, after the
+// mask constants.
+void addManipulatorClasses(Interpreter *interpreter, ExternClassBase *widget);

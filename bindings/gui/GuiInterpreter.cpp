@@ -208,4 +208,5 @@ void GuiInterpreter::add_externs(ScreenExterns screens) {
     addButtonClasses(interpreter, widget);
     addSpriteMaterialConstants(interpreter);
     addManipulatorMaskConstants(interpreter);
+    addManipulatorClasses(interpreter, widget);
 }

@@ -75,18 +75,38 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
                            "class WidgetIcon : Widget {", "class WidgetButton : Widget {",
                            "class WidgetCheckBox : Widget {", "class WidgetComboBox : Widget {",
                            "class WidgetMenuBar : Widget {", "class WidgetMenuBox : Widget {",
-                           "class WidgetListBox : Widget {", "class WidgetTreeBox : Widget {"}));
-    const std::pair<const char *, int> counts[] = {
-        {"Gui", 78},           {"Widget", 66},        {"WidgetVBox", 12},     {"WidgetHBox", 0},
-        {"WidgetVPaned", 2},   {"WidgetHPaned", 0},   {"WidgetLabel", 2},     {"WidgetIcon", 12},
-        {"WidgetButton", 14},  {"WidgetCheckBox", 4}, {"WidgetComboBox", 15}, {"WidgetMenuBar", 8},
-        {"WidgetMenuBox", 21}, {"WidgetListBox", 25}, {"WidgetTreeBox", 38}};
+                           "class WidgetListBox : Widget {", "class WidgetTreeBox : Widget {",
+                           "class WidgetManipulator : Widget {",
+                           "class WidgetManipulatorTranslator : WidgetManipulator {",
+                           "class WidgetManipulatorRotator : WidgetManipulator {",
+                           "class WidgetManipulatorScaler : WidgetManipulator {"}));
+    const std::pair<const char *, int> counts[] = {{"Gui", 78},
+                                                   {"Widget", 66},
+                                                   {"WidgetVBox", 12},
+                                                   {"WidgetHBox", 0},
+                                                   {"WidgetVPaned", 2},
+                                                   {"WidgetHPaned", 0},
+                                                   {"WidgetLabel", 2},
+                                                   {"WidgetIcon", 12},
+                                                   {"WidgetButton", 14},
+                                                   {"WidgetCheckBox", 4},
+                                                   {"WidgetComboBox", 15},
+                                                   {"WidgetMenuBar", 8},
+                                                   {"WidgetMenuBox", 21},
+                                                   {"WidgetListBox", 25},
+                                                   {"WidgetTreeBox", 38},
+                                                   {"WidgetManipulator", 16},
+                                                   {"WidgetManipulatorTranslator", 0},
+                                                   {"WidgetManipulatorRotator", 0},
+                                                   {"WidgetManipulatorScaler", 0}};
+    // Scripts make every widget class but the two bases, Widget and WidgetManipulator.
     for (const auto &[name, rows] : counts) {
+        const std::string cls = name;
         EXPECT_EQ(classRows(block, name), rows) << name;
-        // One constructor a widget class (the icon's two), none for Gui and Widget.
-        std::string text = name;
-        int constructors =
-            text == "WidgetIcon" ? 2 : text.rfind("Widget", 0) == 0 && text != "Widget";
+        // One constructor a widget class (the icon's two), none for Gui and the two bases.
+        int constructors = cls == "WidgetIcon" ? 2
+                                               : cls.rfind("Widget", 0) == 0 && cls != "Widget" &&
+                                                     cls != "WidgetManipulator";
         EXPECT_EQ(classRows(block, name, true), constructors) << name;
     }
 

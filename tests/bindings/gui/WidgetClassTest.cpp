@@ -7,6 +7,7 @@
 // the world's update and after the world has gone.
 
 #include "bindings/gui/GuiInterpreter.h"
+#include "editor/WidgetManipulatorTranslator.h"
 #include "engine/World.h"
 #include "gui/WidgetButton.h"
 #include "gui/WidgetCheckBox.h"
@@ -135,6 +136,7 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
     using Reader = std::function<std::string(const Widget *)>;
     auto box = [](const Widget *w) { return static_cast<const WidgetVBox *>(w); };
     auto paned = [](const Widget *w) { return static_cast<const WidgetVPaned *>(w); };
+    auto manipulator = [](const Widget *w) { return static_cast<const WidgetManipulator *>(w); };
     const std::map<std::string, Reader> readers = {
         {"Widget.Flags", [](const Widget *w) { return BindingsFixture::infoOf(w->getFlags()); }},
         {"Widget.Enabled", [](const Widget *w) { return BindingsFixture::infoOf(w->isEnabled()); }},
@@ -166,6 +168,18 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
          [box](const Widget *w) { return BindingsFixture::infoOf(box(w)->getBackground()); }},
         {"WidgetVPaned.Value",
          [paned](const Widget *w) { return BindingsFixture::infoOf(paned(w)->getValue()); }},
+        {"WidgetManipulator.Mask",
+         [manipulator](const Widget *w) {
+             return BindingsFixture::infoOf(manipulator(w)->getMask());
+         }},
+        {"WidgetManipulator.Size",
+         [manipulator](const Widget *w) {
+             return BindingsFixture::infoOf(manipulator(w)->getSize());
+         }},
+        {"WidgetManipulator.Color",
+         [manipulator](const Widget *w) {
+             return BindingsFixture::infoOf(manipulator(w)->getColor());
+         }},
 #define WIDGET_PAIR_READER(CLASS, FIELD, GET)                                                      \
     {                                                                                              \
 #CLASS "." #FIELD,                                                                         \
@@ -202,6 +216,8 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
     using Maker = std::function<std::unique_ptr<Widget>(Gui *)>;
     const std::map<std::string, Maker> makers = {
         {"WidgetVPaned", [](Gui *g) { return std::make_unique<WidgetVPaned>(g); }},
+        {"WidgetManipulator",
+         [](Gui *g) { return std::make_unique<WidgetManipulatorTranslator>(g); }},
         {"WidgetLabel", [](Gui *g) { return std::make_unique<WidgetLabel>(g); }},
         {"WidgetIcon", [](Gui *g) { return std::make_unique<WidgetIcon>(g); }},
         {"WidgetButton", [](Gui *g) { return std::make_unique<WidgetButton>(g); }},
@@ -210,6 +226,10 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         {"WidgetMenuBox", [](Gui *g) { return std::make_unique<WidgetMenuBox>(g); }},
         {"WidgetListBox", [](Gui *g) { return std::make_unique<WidgetListBox>(g); }},
         {"WidgetTreeBox", [](Gui *g) { return std::make_unique<WidgetTreeBox>(g); }},
+    };
+    // The mask keeps three bits: values that differ there.
+    const std::map<std::string, std::vector<std::string>> field_values = {
+        {"WidgetManipulator.Mask", {"13", "2"}},
     };
     const std::map<std::string, std::vector<std::string>> values = {
         {"int", {"40000", "0"}},
@@ -271,7 +291,11 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         // Textures name image files of the test's data.
         const std::vector<std::string> textures = {"\"bindings/objects_base.png\"",
                                                    "\"bindings/objects_other.png\""};
-        for (const std::string &value : field == "Texture" ? textures : values.at(type)) {
+        auto own = field_values.find(name);
+        const std::vector<std::string> &given = own != field_values.end() ? own->second
+                                                : field == "Texture"      ? textures
+                                                                          : values.at(type);
+        for (const std::string &value : given) {
             load(std::string("int setThen(") + script_class + " w) { w.set" + field + "(" + value +
                  "); return w." + getter + "(); }\n");
             std::string got = callWith("setThen", script_class, widget);
