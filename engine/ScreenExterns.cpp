@@ -1,6 +1,7 @@
 #include "engine/ScreenExterns.h"
 
 #include "bindings/gui/GuiInterpreter.h"
+#include "engine/Console.h"
 #include "engine/Profiler.h"
 #include "engine/Splash.h"
 #include "image/Image.h"
@@ -9,8 +10,69 @@
 #include "script/ExternFunction.h"
 #include "script/Interpreter.h"
 #include "script/ScriptError.h"
+#include "script/library/LibraryFormat.h"
 
 namespace {
+
+// The text of a format function's call: the format with the values that follow it.
+String formattedText(const char *format) {
+    String text;
+    formatScriptText(text, format, Interpreter::get()->getStack());
+    return text;
+}
+
+// The built text goes whole: its percent signs are not read as conversions again.
+void consolePrint(const char *format) {
+    engine_globals.console->print("%s", formattedText(format).get());
+}
+
+void consoleRun(const char *format) {
+    engine_globals.console->run(formattedText(format).get());
+}
+
+// The queued command lines run now, between two render frames.
+void consoleFlush() {
+    engine_globals.render->endFrame();
+    engine_globals.console->update();
+    engine_globals.render->beginFrame();
+}
+
+void addConsole(GuiInterpreter *module) {
+    Interpreter *interpreter = module->getInterpreter();
+    Console *console = engine_globals.console;
+    auto add = [&](const char *name, auto method) {
+        interpreter->addExternFunction(name, makeExternObjectFunction(console, method));
+    };
+    interpreter->addExternLibrary("engine.console");
+    add("engine.console.setBackgroundColor", &Console::setBackgroundColor);
+    add("engine.console.setMessageColor", &Console::setMessageColor);
+    add("engine.console.setWarningColor", &Console::setWarningColor);
+    add("engine.console.setErrorColor", &Console::setErrorColor);
+    add("engine.console.setTextColor", &Console::setTextColor);
+    add("engine.console.setPrompt", &Console::setPrompt);
+    add("engine.console.setLock", &Console::setLock);
+    add("engine.console.getLock", &Console::getLock);
+    add("engine.console.setActivity", &Console::setActivity);
+    add("engine.console.getActivity", &Console::getActivity);
+    interpreter->addExternFunction("engine.console.print",
+                                   makeExternFunction(&consolePrint, ",..."));
+    interpreter->addExternFunction("engine.console.run", makeExternFunction(&consoleRun, ",..."));
+    interpreter->addExternFunction("engine.console.flush", makeExternFunction(&consoleFlush));
+    add("engine.console.isVariable", &Console::isVariable);
+    add("engine.console.setInt", &Console::setInt);
+    add("engine.console.getInt", &Console::getInt);
+    add("engine.console.setFloat", &Console::setFloat);
+    add("engine.console.getFloat", &Console::getFloat);
+    add("engine.console.setString", &Console::setString);
+    add("engine.console.getString", &Console::getString);
+    add("engine.console.isCommand", &Console::isCommand);
+    // The module's own: a script's commands belong to the module of its interpreter.
+    interpreter->addExternFunction("engine.console.addCommand",
+                                   makeExternObjectFunction(module, &GuiInterpreter::add_command));
+    interpreter->addExternFunction(
+        "engine.console.removeCommand",
+        makeExternObjectFunction(module, &GuiInterpreter::remove_command));
+}
 
 /* While the splash is shown no engine render frame stays open: the splash presents frames of
  * its own. Any non-zero value shows it, so a second show ends no second frame.
@@ -99,6 +161,7 @@ void addProfiler(Interpreter *interpreter) {
 
 void addScreenExterns(GuiInterpreter *module) {
     Interpreter *interpreter = module->getInterpreter();
+    addConsole(module);
     addSplash(interpreter);
     addProfiler(interpreter);
 }

@@ -8,9 +8,9 @@
  * 1, 2, 3, -1, 2^31-1, NaN, infinity, the text "text" (followed by the target's own words, such
  * as names its fixtures know), vectors, matrices and the handles; a "[]" field takes the
  * program's array list. One byte picks a library function among the first 240; with more, the
- * bytes 240 to 255 take a second byte for the rest. Each statement is a function of its own in the program
- * the target compiles, so that a script error ends only that statement. A statement reads its
- * bytes in the order its text names them (the handle assigned to before the value), whatever
+ * bytes 240 to 255 take a second byte for the rest. Each statement is a function of its own in the
+ * program the target compiles, so that a script error ends only that statement. A statement reads
+ * its bytes in the order its text names them (the handle assigned to before the value), whatever
  * order a compiler evaluates operands in, so that an input means the same in every build.
  *
  * Rows that read or write files (texture names, settings files, fonts, skins and resource
@@ -137,9 +137,10 @@ private:
 
     // Words of row names whose rows touch files or run code built at run time.
     static bool skippedRow(const std::string &name) {
-        static const char *const words[] = {
-            "save",   "load",     "file",        "image",    "call", "expression", "dir",
-            "system", "addworld", "texturename", "settings", "font", "skin",       "resource"};
+        static const char *const words[] = {"save",     "load",        "file",       "image",
+                                            "call",     "expression",  "dir",        "system",
+                                            "addworld", "texturename", "settexture", "settings",
+                                            "font",     "skin",        "resource"};
         std::string lower;
         for (char c : name)
             lower += char(tolower((unsigned char)c));

@@ -48,6 +48,8 @@ public:
     int getItem(int num) const;
     // Every id, ascending.
     std::vector<int> getItems() const;
+    // 1 when the id names an item.
+    int isItem(int id) const { return find(id) != nullptr; }
     // Measures the text.
     void setItemText(int id, const char *str);
     const char *getItemText(int id) const;

@@ -98,6 +98,8 @@ void ExternChecksBase::run_plain(const Entry &entry, const Variable *const *valu
         check_index(values[entry.arg - 1]->getIntSafe(), entry.lowest, entry.fixed_count,
                     entry.word);
         break;
+    case Kind::ID: // always counted: run reads the object's lookup
+        break;
     case Kind::FINITE:
         if (entry.arg != 0) {
             check_finite(*values[entry.arg - 1], entry.arg);
@@ -123,7 +125,6 @@ void ExternChecksBase::run_plain(const Entry &entry, const Variable *const *valu
         break;
     }
     case Kind::KEPT:
-    case Kind::ID:
         break;
     }
 }
@@ -131,12 +132,6 @@ void ExternChecksBase::run_plain(const Entry &entry, const Variable *const *valu
 void ExternChecksBase::check_finite(const Variable &value, int arg) const {
     if (!isFiniteValue(value)) {
         script_error("%s(): argument %d is not finite\n", caller.get(), arg);
-    }
-}
-
-void ExternChecksBase::check_id(int value, int held, const char *word) const {
-    if (held == 0) {
-        script_error("%s(): bad %s %d\n", caller.get(), word, value);
     }
 }
 

@@ -27,6 +27,11 @@ void addGuiClass(Interpreter *interpreter);
 ExternClassBase *addWidgetClass(Interpreter *interpreter);
 // BoxClasses.cpp: WidgetVBox, WidgetHBox, WidgetVPaned, WidgetHPaned.
 void addBoxClasses(Interpreter *interpreter, ExternClassBase *widget);
+// LeafClasses.cpp: WidgetLabel (after the dialogs), then WidgetIcon, WidgetButton,
+// WidgetCheckBox, WidgetComboBox, WidgetMenuBar, WidgetMenuBox, WidgetListBox and WidgetTreeBox
+// (after the canvas).
+void addLabelClass(Interpreter *interpreter, ExternClassBase *widget);
+void addButtonClasses(Interpreter *interpreter, ExternClassBase *widget);
 // SpriteClasses.cpp: WidgetSprite (41 rows) and WidgetCanvas (73 rows).
 void addSpriteClasses(Interpreter *interpreter, ExternClassBase *widget);
 // ManipulatorClasses.cpp: WidgetManipulator and its translator, rotator and scaler, after the

@@ -2,15 +2,22 @@
 
 #include "bindings/gui/GuiInterpreter.h"
 
+#include "bindings/gui/GuiConsoleCommand.h"
 #include "bindings/gui/GuiExterns.h"
 #include "bindings/gui/GuiWidgetCallback.h"
+#include "corelib/ConsoleCommand.h"
+#include "corelib/Log.h"
+#include "gui/Gui.h"
 #include "gui/Widget.h"
 #include "platform/EngineGlobals.h"
+#include "script/ExternFunction.h"
 #include "script/Interpreter.h"
 
 GuiInterpreter::GuiInterpreter(EngineInterpreterOwner *owner, ScreenExterns screens)
     : EngineInterpreterInstance(owner) {
     add_externs(screens);
+    if (engine_globals.gui != nullptr)
+        engine_globals.gui->setKeyPressFunc(&GuiInterpreter::key_press);
 }
 
 GuiInterpreter::~GuiInterpreter() {
@@ -36,6 +43,92 @@ void GuiInterpreter::clear() {
             callback->queued = 0;
     }
     callbacks.clear();
+    ConsoleCommandRegistry *console = ConsoleCommandRegistry::getConsole();
+    if (console != nullptr && commands_console == ConsoleCommandRegistry::getSerial()) {
+        // A command's handler may clear the module: the list is emptied before the console
+        // deletes the commands.
+        Vector<String> names = commands;
+        commands.clear();
+        for (const String &name : names)
+            console->removeCommand(name.get());
+    }
+    commands.clear();
+}
+
+void GuiInterpreter::add_command(const char *name, const char *help, const char *function) {
+    // A script's 0 in place of a text is the empty text.
+    name = name ? name : "";
+    help = help ? help : "";
+    function = function ? function : "";
+    ConsoleCommandRegistry *console = ConsoleCommandRegistry::getConsole();
+    auto *command = new GuiConsoleCommand(this, function);
+    if (console == nullptr || !console->addCommand(name, help, command, nullptr)) {
+        Log::error("GuiInterpreter::add_command(): can't add \"%s\" console command\n", name);
+        delete command;
+        return;
+    }
+    if (commands_console != ConsoleCommandRegistry::getSerial()) {
+        commands.clear();
+        commands_console = ConsoleCommandRegistry::getSerial();
+    }
+    commands.append(String(name));
+}
+
+void GuiInterpreter::remove_command(const char *name) {
+    name = name ? name : "";
+    ConsoleCommandRegistry *console = ConsoleCommandRegistry::getConsole();
+    int found = -1;
+    if (console != nullptr && commands_console == ConsoleCommandRegistry::getSerial()) {
+        for (int i = 0; i < commands.size() && found == -1; i++) {
+            if (commands[i] == name)
+                found = i;
+        }
+    }
+    if (found == -1) {
+        Log::error("GuiInterpreter::remove_command(): can't remove \"%s\" console command\n", name);
+        return;
+    }
+    // The list first: the command removed may be the one running.
+    String removed = commands[found];
+    commands.remove(found, 1);
+    console->removeCommand(removed.get());
+}
+
+void GuiInterpreter::setKeyPressCallback(const char *name) {
+    key_press_function = name;
+    if (key_press_function.empty())
+        return;
+    Vector<GuiInterpreter *> &modules = key_press_modules();
+    if (modules.find(this) == modules.end())
+        modules.append(this);
+}
+
+int GuiInterpreter::key_press(unsigned int key) {
+    Vector<GuiInterpreter *> &modules = key_press_modules();
+    // A function may delete a module of the list (a world that loads another): each is looked
+    // up again after every call.
+    for (int i = 0; i < modules.size(); i++) {
+        GuiInterpreter *module = modules[i];
+        if (module->run_key_press(key))
+            return 1;
+        if (i < modules.size() && modules[i] != module)
+            i--;
+    }
+    return 0;
+}
+
+int GuiInterpreter::run_key_press(unsigned int key) {
+    if (key_press_function.empty())
+        return 0;
+    String name = key_press_function;
+    EngineInterpreterOwner *module_owner = owner;
+    Interpreter *interpreter = getInterpreter();
+    module_owner->begin();
+    Variable ret;
+    int code = int(key);
+    interpreter->runFunction(ret, name.get(), 1, "int", &code);
+    module_owner->end();
+    return ret.getType() == Variable::INT && ret.getInt() != 0;
 }
 
 /* A callback's function may delete widgets, its own among them: a callback that goes while the
@@ -104,11 +197,16 @@ void GuiInterpreter::add_externs(ScreenExterns screens) {
         screens(this);
     addGuiConstants(interpreter);
     addGuiLibraryRows(interpreter, engine_globals.gui);
+    interpreter->addExternFunction(
+        "engine.gui.setKeyPressCallback",
+        makeExternObjectFunction(this, &GuiInterpreter::setKeyPressCallback));
     addGuiClass(interpreter);
     addWidgetTypeConstants(interpreter);
     ExternClassBase *widget = addWidgetClass(interpreter);
     addBoxClasses(interpreter, widget);
+    addLabelClass(interpreter, widget);
     addSpriteClasses(interpreter, widget);
+    addButtonClasses(interpreter, widget);
     addSpriteMaterialConstants(interpreter);
     addManipulatorMaskConstants(interpreter);
     addManipulatorClasses(interpreter, widget);

@@ -20,7 +20,9 @@
  *
  * Between script calls the module keeps what its scripts set up through it: the widget
  * callbacks that fired and wait for the owner's next hooked entry, the console commands and
- * the key-press function its scripts added, and the user interfaces they loaded. A script
+ * the key-press function its scripts added, and the user interfaces they loaded. Clearing the
+ * module forgets the queued callbacks and removes its console commands; the key-press function
+ * stays until a script names another. A script
  * always reaches the module of its own interpreter: library rows that act on the module hold
  * the module itself, and EngineInterpreterInstance<GuiInterpreter> names the current one.
  * Nothing of it enters a saved state.
@@ -67,6 +69,25 @@ public:
                       const Variable &value1, const Variable &value2, const Variable &value3);
     int getNumQueuedCallbacks() const { return callbacks.size(); }
 
+    // Console commands of the module's scripts: add_command offers the console a command that
+    // runs the named script function (refused: "GuiInterpreter::add_command(): can't add ...");
+    // remove_command takes away a command this module added, and only such a command.
+    void add_command(const char *name, const char *help, const char *function);
+    void remove_command(const char *name);
+    int getNumCommands() const { return commands.size(); }
+
+    // The script function that sees the keys reaching the engine's Gui before its widgets; an
+    // empty or null name declines every key. The first non-empty name puts the module in the
+    // process-wide list of modules asked, in the order of their first names, until it is deleted.
+    void setKeyPressCallback(const char *name);
+    const char *getKeyPressCallback() const { return key_press_function.get(); }
+    // The hook the engine's Gui calls for each key: asks the listed modules in their order and
+    // answers 1 (the key is used up) at the first that consumes it.
+    static int key_press(unsigned int key);
+    // One module's answer: the function's result, run in the owner's begin and end with the key
+    // as an int, consumes the key when it is an int other than 0.
+    int run_key_press(unsigned int key);
+
 private:
     friend class GuiWidgetCallback;
 
@@ -86,8 +107,10 @@ private:
     int running = 0;
     // Every callback the module made that lives, in no order.
     Vector<GuiWidgetCallback *> made;
-    // The console commands the module's scripts added, in the order they were added.
+    // The console commands the module's scripts added, in the order they were added, and the
+    // console they went to (a console made since has none of them).
     Vector<String> commands;
+    int commands_console = 0;
 
     // The modules that set a key-press function, in the order each first set one.
     static Vector<GuiInterpreter *> &key_press_modules();

@@ -110,6 +110,9 @@ const ScriptCase CASES[] = {
     {"calls", {"calls", "world_calls"}, "world_load scripts/world_calls"},
     {"unloaded", {"unloaded"}, ""},
     {"gui_callbacks", {"gui_callbacks", "gui_world"}, "world_load scripts/gui_world"},
+    {"console_commands",
+     {"console_commands", "console_world"},
+     "world_load scripts/console_world"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, EngineScript, testing::ValuesIn(CASES),

@@ -77,11 +77,18 @@ protected:
     void startHost(const char *plugin = GUI_PLUGIN, const char *ready = "m gui: ready") {
         startWith({"-extern_plugin", plugin}, ready);
     }
-    // The system script scripts/NAME.cpp of tests/host/scripts in place of the plugin.
-    void startScript(const std::string &name, const char *ready) {
+    // The system script scripts/NAME.cpp of tests/host/scripts in place of the plugin, with the
+    // worlds (NAME.cpp and NAME.world each) it loads.
+    void startScript(const std::string &name, const char *ready,
+                     const std::vector<std::string> &worlds = {}) {
         std::filesystem::create_directories(folder.path + "data/scripts");
         std::filesystem::copy_file(std::string(SCRIPTS_DIR) + "/" + name + ".cpp",
                                    folder.path + "data/scripts/" + name + ".cpp");
+        for (const std::string &world : worlds) {
+            for (const char *extension : {".cpp", ".world"})
+                std::filesystem::copy_file(std::string(SCRIPTS_DIR) + "/" + world + extension,
+                                           folder.path + "data/scripts/" + world + extension);
+        }
         // The pointer away from where the window opens, not where a test before left it.
         xdotool({"mousemove", "1000", "740"});
         startWith({"-system_script", "scripts/" + name + ".cpp"}, ready);
@@ -674,6 +681,50 @@ TEST_F(HostGui, ScriptWidgetsUnderMouseAndKeys) {
     std::string output = host->readAll(HOST_GUI_LIMIT_MS);
     EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
     EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
+/* Console commands and key-press functions (tests/host/scripts/gui_console_keys.cpp) under the
+ * real keyboard: the console key opens the console, the typed "greet a b" runs the script's
+ * handler with the two words; then the system's key function is asked before the world's and
+ * may keep a key from it and from the widgets, the console key reaches neither, a function
+ * dropped lets the keys through to the focused box's accelerator, and a world that quits
+ * leaves the list.
+ */
+TEST_F(HostGui, ScriptCommandsAndKeysUnderTheKeyboard) {
+    startScript("gui_console_keys", "m script: ready", {"gui_keys_world"});
+    const std::string prefix = "m script: ";
+    xdotool({"key", "grave"});
+    xdotool({"sleep", "1"});
+    xdotool({"type", "--delay", "60", "greet a b"});
+    xdotool({"key", "Return"});
+    std::vector<std::string> expected = {"greet a b", "world ready"};
+    expectEvents(expected, prefix);
+    // The console key closes the console and opens it again, unseen by the key functions.
+    for (int toggle = 0; toggle < 3; toggle++) {
+        xdotool({"key", "grave"});
+        xdotool({"sleep", "1"});
+    }
+    xdotool({"key", "--delay", "100", "q", "w", "z"});
+    expected.insert(expected.end(), {"system 113", "system 119", "world 119", "system 122"});
+    expectEvents(expected, prefix);
+    xdotool({"key", "--delay", "100", "x", "z"});
+    expected.insert(expected.end(), {"system 120", "world 122", "accel z"});
+    expectEvents(expected, prefix);
+    xdotool({"key", "--delay", "100", "k"});
+    expected.push_back("world 107");
+    expectEvents(expected, prefix);
+    ASSERT_TRUE(folder.waitForEntry("m Velorin~# world_quit", HOST_GUI_LIMIT_MS));
+    xdotool({"sleep", "1"});
+    xdotool({"key", "--delay", "100", "z"});
+    expected.push_back("accel z");
+    expectEvents(expected, prefix);
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(),
+                                {"greet a b", "world_load scripts/gui_keys_world", "world_quit"}),
+              std::vector<std::string>{});
 }
 
 namespace {

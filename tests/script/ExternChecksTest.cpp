@@ -29,6 +29,8 @@ struct Rack : Part {
     explicit Rack(const vec3 &size) : size(size) {}
     int getNumSlots() const { return 3; }
     int getSlot(int num) const { return slots[num]; }
+    // Slots 0 and 2 have ids of their own; 1 has none.
+    int isSlotId(int id) const { return id == 0 || id == 2; }
     // Slot -1 is every slot at once.
     int getSlotOrSum(int num) const {
         return num == -1 ? slots[0] + slots[1] + slots[2] : slots[num];
@@ -94,6 +96,8 @@ protected:
                           ExternCheck::index(1, "slot", &Rack::getNumSlots));
         rack->addFunction("setSlot", &Rack::setSlot, nullptr,
                           ExternCheck::index(1, "slot", &Rack::getNumSlots));
+        rack->addFunction("getSlotById", &Rack::getSlot, nullptr,
+                          ExternCheck::id(1, "slot", &Rack::isSlotId));
         rack->addFunction("getSlotOrSum", &Rack::getSlotOrSum, nullptr,
                           ExternCheck::index(1, "slot", &Rack::getNumSlots).orNone());
         rack->addFunction("getItem", &Rack::getItem, nullptr,
@@ -164,6 +168,10 @@ TEST_F(ExternChecks, RowsRefuseBadArgumentsBeforeTheMemberRuns) {
         {"rackSlot(-1)", "error: Rack::getSlot(): bad slot -1\n"},
         {"rackSlot(1)", "int: 11"},
         {"freeSlot(3)", "error: getRackSlot(): bad slot 3\n"},
+        // id: what the object's lookup knows, ids need not be dense
+        {"r.getSlotById(0) + r.getSlotById(2)", "int: 22"},
+        {"r.getSlotById(1)", "error: racks::Rack::getSlotById(): bad slot 1\n"},
+        {"r.getSlotById(-1)", "error: racks::Rack::getSlotById(): bad slot -1\n"},
         // -1 for none, and an index whose count other arguments choose, checked after them
         {"r.getSlotOrSum(-1) + r.getSlotOrSum(2)", "int: 45"},
         {"r.getSlotOrSum(-2)", "error: racks::Rack::getSlotOrSum(): bad slot -2\n"},

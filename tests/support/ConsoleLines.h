@@ -22,7 +22,7 @@ public:
     const char *getHistory(int num) const override { return history[size_t(num)].c_str(); }
 
     void setColor(int color, const vec4 &value) override { colors[color] = value; }
-    void setPrompt(const char *text) override { prompt = text; }
+    void setPrompt(const char *text) override { prompt = text ? text : ""; }
     void setLock(int value) override { lock = value; }
     int getLock() const override { return lock; }
     void setActivity(int value) override { activity = value; }

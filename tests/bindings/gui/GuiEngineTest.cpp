@@ -1,9 +1,11 @@
 // The GUI script module in the running engine (null back ends, in this process): the engine.gui
 // rows and the Gui value of engine.getGui act on the one Gui the engine made, every int pair of
 // the library against its twin of the class and back, generated from the rows the system
-// interpreter lists; and the engine's script expressions may hold the Gui until shutdown, which
-// deletes them before the Gui, with nothing reported and nothing left for the sanitizers.
+// interpreter lists; and the engine's script expressions may hold the Gui and add console
+// commands until shutdown, which deletes them before the Gui and the console, with nothing
+// reported and nothing left for the sanitizers.
 
+#include "engine/Console.h"
 #include "engine/EngineExpression.h"
 #include "engine/EngineInterpreter.h"
 #include "gui/Gui.h"
@@ -102,6 +104,13 @@ TEST_F(GuiEngine, LibraryRowsAndGuiValuesActOnTheEnginesGui) {
     ASSERT_NE(id, -1);
     EXPECT_EQ(engine_globals.expression->runExpressionInt(id, 1),
               gui->getWidth() * 100 + gui->getNumChilds());
+
+    // An expression's console command: shutdown removes it while the console is still there.
+    int command = engine_globals.expression->addExpression(
+        "{ engine.console.addCommand(\"gui_expression\", \"\", \"none\"); return 1; }");
+    ASSERT_NE(command, -1);
+    EXPECT_EQ(engine_globals.expression->runExpressionInt(command, 1), 1);
+    EXPECT_EQ(engine_globals.console->isCommand("gui_expression"), 1);
 
     Velorin::Engine::shutdown();
     engine = nullptr;

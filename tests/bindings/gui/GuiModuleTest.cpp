@@ -55,13 +55,14 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
     EXPECT_EQ(countStarting(block, "int GUI_"), 58);
     EXPECT_EQ(countStarting(block, "int WIDGET_"), 34);
     int functions = 0;
-    for (const char *library : {" engine.splash.", " engine.profiler.", " engine.gui."}) {
+    for (const char *library :
+         {" engine.console.", " engine.splash.", " engine.profiler.", " engine.gui."}) {
         int count = 0;
         for (const std::string &line : block)
             count += line.find(library) != std::string::npos && line.find('(') != std::string::npos;
         functions += count;
     }
-    EXPECT_EQ(functions, 13 + 6 + 36);
+    EXPECT_EQ(functions, 23 + 13 + 6 + 37);
     std::vector<std::string> classes;
     for (const std::string &line : block) {
         if (line.rfind("class ", 0) == 0 && line.back() == '{')
@@ -70,26 +71,46 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
     EXPECT_EQ(classes, (std::vector<std::string>{
                            "class Gui {", "class Widget {", "class WidgetVBox : Widget {",
                            "class WidgetHBox : WidgetVBox {", "class WidgetVPaned : Widget {",
-                           "class WidgetHPaned : WidgetVPaned {",
-                           "class WidgetSprite : Widget {",
-                           "class WidgetCanvas : Widget {",
+                           "class WidgetHPaned : WidgetVPaned {", "class WidgetLabel : Widget {",
+                           "class WidgetSprite : Widget {", "class WidgetCanvas : Widget {",
+                           "class WidgetIcon : Widget {", "class WidgetButton : Widget {",
+                           "class WidgetCheckBox : Widget {", "class WidgetComboBox : Widget {",
+                           "class WidgetMenuBar : Widget {", "class WidgetMenuBox : Widget {",
+                           "class WidgetListBox : Widget {", "class WidgetTreeBox : Widget {",
                            "class WidgetManipulator : Widget {",
                            "class WidgetManipulatorTranslator : WidgetManipulator {",
                            "class WidgetManipulatorRotator : WidgetManipulator {",
                            "class WidgetManipulatorScaler : WidgetManipulator {"}));
-    const std::pair<const char *, int> counts[] = {
-        {"Gui", 78},         {"Widget", 66},       {"WidgetVBox", 12},
-        {"WidgetHBox", 0},   {"WidgetVPaned", 2},  {"WidgetHPaned", 0},
-        {"WidgetSprite", 41},                      {"WidgetCanvas", 73},
-        {"WidgetManipulator", 16},                 {"WidgetManipulatorTranslator", 0},
-        {"WidgetManipulatorRotator", 0},           {"WidgetManipulatorScaler", 0}};
+    const std::pair<const char *, int> counts[] = {{"Gui", 78},
+                                                   {"Widget", 66},
+                                                   {"WidgetVBox", 12},
+                                                   {"WidgetHBox", 0},
+                                                   {"WidgetVPaned", 2},
+                                                   {"WidgetHPaned", 0},
+                                                   {"WidgetLabel", 2},
+                                                   {"WidgetSprite", 41},
+                                                   {"WidgetCanvas", 73},
+                                                   {"WidgetIcon", 12},
+                                                   {"WidgetButton", 14},
+                                                   {"WidgetCheckBox", 4},
+                                                   {"WidgetComboBox", 15},
+                                                   {"WidgetMenuBar", 8},
+                                                   {"WidgetMenuBox", 21},
+                                                   {"WidgetListBox", 25},
+                                                   {"WidgetTreeBox", 38},
+                                                   {"WidgetManipulator", 16},
+                                                   {"WidgetManipulatorTranslator", 0},
+                                                   {"WidgetManipulatorRotator", 0},
+                                                   {"WidgetManipulatorScaler", 0}};
     // Scripts make every widget class but the two bases, Widget and WidgetManipulator.
     for (const auto &[name, rows] : counts) {
         const std::string cls = name;
         EXPECT_EQ(classRows(block, name), rows) << name;
-        EXPECT_EQ(classRows(block, name, true), cls.rfind("Widget", 0) == 0 && cls != "Widget" &&
-                                                    cls != "WidgetManipulator")
-            << name;
+        // One constructor a widget class (the icon's two), none for Gui and the two bases.
+        int constructors = cls == "WidgetIcon" ? 2
+                                               : cls.rfind("Widget", 0) == 0 && cls != "Widget" &&
+                                                     cls != "WidgetManipulator";
+        EXPECT_EQ(classRows(block, name, true), constructors) << name;
     }
 
     // The rows that take widgets let a script leave out the flags, in the library and the class.
@@ -178,7 +199,8 @@ TEST_F(GuiModule, EverySetGetPairReachesTheGuiMembers) {
         if (line.rfind(library, 0) == 0)
             listed[line.substr(library.size(), line.find('(') - library.size())] = true;
     }
-    listed.erase("MouseSprite"); // takes a WidgetSprite, a class of its own
+    listed.erase("MouseSprite");      // takes a WidgetSprite, a class of its own
+    listed.erase("KeyPressCallback"); // the module's own, without a getter
 
     const int ints[2] = {0, 1};
     const char *const int_texts[2] = {"0", "1"};

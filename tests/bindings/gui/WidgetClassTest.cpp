@@ -7,10 +7,18 @@
 // the world's update and after the world has gone.
 
 #include "bindings/gui/GuiInterpreter.h"
-#include "engine/World.h"
 #include "editor/WidgetManipulatorTranslator.h"
+#include "engine/World.h"
+#include "gui/WidgetButton.h"
+#include "gui/WidgetCheckBox.h"
+#include "gui/WidgetComboBox.h"
 #include "gui/WidgetHBox.h"
 #include "gui/WidgetHPaned.h"
+#include "gui/WidgetIcon.h"
+#include "gui/WidgetLabel.h"
+#include "gui/WidgetListBox.h"
+#include "gui/WidgetMenuBox.h"
+#include "gui/WidgetTreeBox.h"
 #include "gui/WidgetVBox.h"
 #include "gui/WidgetVPaned.h"
 #include "platform/EngineGlobals.h"
@@ -20,9 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -170,6 +180,52 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
          [manipulator](const Widget *w) {
              return BindingsFixture::infoOf(manipulator(w)->getColor());
          }},
+#define WIDGET_PAIR_READER(CLASS, FIELD, GET)                                                      \
+    {                                                                                              \
+#CLASS "." #FIELD,                                                                         \
+            [](const Widget                                                                        \
+                   *w) { return BindingsFixture::infoOf(static_cast<const CLASS *>(w)->GET()); }   \
+    }
+        WIDGET_PAIR_READER(WidgetLabel, Text, getText),
+        WIDGET_PAIR_READER(WidgetIcon, Toggleable, isToggleable),
+        WIDGET_PAIR_READER(WidgetIcon, Toggled, isToggled),
+        WIDGET_PAIR_READER(WidgetIcon, Texture, getTexture),
+        WIDGET_PAIR_READER(WidgetIcon, TextAlign, getTextAlign),
+        WIDGET_PAIR_READER(WidgetIcon, Text, getText),
+        WIDGET_PAIR_READER(WidgetButton, Background, getBackground),
+        WIDGET_PAIR_READER(WidgetButton, Toggleable, isToggleable),
+        WIDGET_PAIR_READER(WidgetButton, Toggled, isToggled),
+        WIDGET_PAIR_READER(WidgetButton, Texture, getTexture),
+        WIDGET_PAIR_READER(WidgetButton, TextAlign, getTextAlign),
+        WIDGET_PAIR_READER(WidgetButton, Text, getText),
+        WIDGET_PAIR_READER(WidgetCheckBox, Checked, isChecked),
+        WIDGET_PAIR_READER(WidgetCheckBox, Text, getText),
+        WIDGET_PAIR_READER(WidgetComboBox, CurrentItem, getCurrentItem),
+        WIDGET_PAIR_READER(WidgetComboBox, Texture, getTexture),
+        WIDGET_PAIR_READER(WidgetMenuBox, Texture, getTexture),
+        WIDGET_PAIR_READER(WidgetListBox, MultiSelection, isMultiSelection),
+        WIDGET_PAIR_READER(WidgetListBox, Texture, getTexture),
+        WIDGET_PAIR_READER(WidgetListBox, CurrentItem, getCurrentItem),
+        WIDGET_PAIR_READER(WidgetTreeBox, Editable, isEditable),
+        WIDGET_PAIR_READER(WidgetTreeBox, MultiSelection, isMultiSelection),
+        WIDGET_PAIR_READER(WidgetTreeBox, Texture, getTexture),
+        WIDGET_PAIR_READER(WidgetTreeBox, CurrentItem, getCurrentItem),
+#undef WIDGET_PAIR_READER
+    };
+    // A widget of each class the pairs name; the rows of Widget and the boxes run on a box.
+    using Maker = std::function<std::unique_ptr<Widget>(Gui *)>;
+    const std::map<std::string, Maker> makers = {
+        {"WidgetVPaned", [](Gui *g) { return std::make_unique<WidgetVPaned>(g); }},
+        {"WidgetManipulator",
+         [](Gui *g) { return std::make_unique<WidgetManipulatorTranslator>(g); }},
+        {"WidgetLabel", [](Gui *g) { return std::make_unique<WidgetLabel>(g); }},
+        {"WidgetIcon", [](Gui *g) { return std::make_unique<WidgetIcon>(g); }},
+        {"WidgetButton", [](Gui *g) { return std::make_unique<WidgetButton>(g); }},
+        {"WidgetCheckBox", [](Gui *g) { return std::make_unique<WidgetCheckBox>(g); }},
+        {"WidgetComboBox", [](Gui *g) { return std::make_unique<WidgetComboBox>(g); }},
+        {"WidgetMenuBox", [](Gui *g) { return std::make_unique<WidgetMenuBox>(g); }},
+        {"WidgetListBox", [](Gui *g) { return std::make_unique<WidgetListBox>(g); }},
+        {"WidgetTreeBox", [](Gui *g) { return std::make_unique<WidgetTreeBox>(g); }},
     };
     // The mask keeps three bits: values that differ there.
     const std::map<std::string, std::vector<std::string>> field_values = {
@@ -227,21 +283,24 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         const auto &[type, getter] = pairs[name];
         std::string cls_name = name.substr(0, name.find('.'));
         std::string field = name.substr(name.find('.') + 1);
-        WidgetVBox vbox(gui.get());
-        WidgetVPaned vpaned(gui.get());
-        WidgetManipulatorTranslator translator(gui.get());
-        Widget *widget = &vbox;
-        std::string script_class = "WidgetVBox";
-        if (cls_name == "WidgetVPaned" || cls_name == "WidgetManipulator") {
-            widget = cls_name == "WidgetVPaned" ? static_cast<Widget *>(&vpaned) : &translator;
-            script_class = cls_name;
-        }
+        auto maker = makers.find(cls_name);
+        std::unique_ptr<Widget> made = maker != makers.end()
+                                           ? maker->second(gui.get())
+                                           : std::make_unique<WidgetVBox>(gui.get());
+        Widget *widget = made.get();
+        const char *script_class = maker != makers.end() ? maker->first.c_str() : "WidgetVBox";
         std::string before;
+        // Textures name image files of the test's data.
+        const std::vector<std::string> textures = {"\"bindings/objects_base.png\"",
+                                                   "\"bindings/objects_other.png\""};
         auto own = field_values.find(name);
-        for (const std::string &value : own != field_values.end() ? own->second : values.at(type)) {
+        const std::vector<std::string> &given = own != field_values.end() ? own->second
+                                                : field == "Texture"      ? textures
+                                                                          : values.at(type);
+        for (const std::string &value : given) {
             load(std::string("int setThen(") + script_class + " w) { w.set" + field + "(" + value +
                  "); return w." + getter + "(); }\n");
-            std::string got = callWith("setThen", script_class.c_str(), widget);
+            std::string got = callWith("setThen", script_class, widget);
             EXPECT_EQ(got, reader(widget)) << value;
             EXPECT_NE(reader(widget), before) << value;
             before = reader(widget);
@@ -278,6 +337,270 @@ TEST_F(WidgetClasses, EventIdsAndChildIndicesOutsideTheirRangeAreRefused) {
                    "int r = c == h && b.getNumChilds() == 1 && b.isChild(h) && h.isChild(h);\n"
                    "delete h; delete b; return r;"),
               "int: 1");
+}
+
+} // namespace
+
+namespace {
+
+using LeafWidgets = GuiFixture;
+
+// The events of the leaf widgets through the Gui's frame and the script's queue (each callback
+// once a frame, in the order first raised): a toggle set twice, a combo box's current item moved
+// past its items, a group of three attached check boxes, a label's text.
+TEST_F(LeafWidgets, TheirEventsReachScriptCallbacksInOrder) {
+    load(R"(
+WidgetIcon icon;
+WidgetButton button;
+WidgetComboBox combo;
+WidgetLabel label;
+WidgetCheckBox checks[3];
+int step = 0;
+void note(string text) { log.message("%s\n", text); }
+void watch(Widget w, string name) {
+	w.setCallback(GUI_CLICKED, "note", name + " CLICKED");
+	w.setCallback(GUI_CHANGED, "note", name + " CHANGED");
+}
+void arm() {
+	icon = new WidgetIcon(engine.getGui());
+	button = new WidgetButton(engine.getGui(), "b");
+	combo = new WidgetComboBox(engine.getGui());
+	label = new WidgetLabel(engine.getGui(), "l");
+	watch(icon, "icon"); watch(button, "button"); watch(combo, "combo"); watch(label, "label");
+	for(int i = 0; i < 3; i++) {
+		checks[i] = new WidgetCheckBox(engine.getGui(), "c" + i);
+		watch(checks[i], "check" + i);
+	}
+	checks[0].addAttach(checks[1]);
+	checks[0].addAttach(checks[2]);
+}
+void next() {
+	step++;
+	if(step == 1 || step == 2) icon.setToggled(1);
+	if(step == 3 || step == 4) button.setToggled(1);
+	if(step == 5) {
+		combo.addItem("a");
+		combo.addItem("b", 3);
+		note("current " + combo.getCurrentItem());
+		combo.setCurrentItem(7);
+		note("current " + combo.getCurrentItem() + " '" + combo.getCurrentItemText() + "'");
+	}
+	if(step == 6) checks[1].setChecked(1);
+	if(step == 7) {
+		checks[2].setChecked(1);
+		note("checked " + checks[0].isChecked() + checks[1].isChecked() + checks[2].isChecked());
+	}
+	if(step == 8) { label.setText("l"); note("icon " + icon.isToggled() + button.isToggled()); }
+}
+int update() { return 1; }
+)");
+    Variable ret;
+    script->getInterpreter()->runFunction(ret, "arm");
+    frame(*script);
+    const char *const expected[] = {
+        "icon CLICKED\nicon CHANGED\n",
+        "icon CLICKED\n",
+        "button CLICKED\nbutton CHANGED\n",
+        "button CLICKED\n",
+        "current 0\ncurrent 7 ''\ncombo CHANGED\n",
+        "check1 CLICKED\ncheck1 CHANGED\n",
+        "checked 001\ncheck1 CLICKED\ncheck1 CHANGED\ncheck2 CLICKED\ncheck2 CHANGED\n",
+        "icon 11\nlabel CHANGED\n",
+    };
+    for (const char *text : expected) {
+        log.clear();
+        script->getInterpreter()->runFunction(ret, "next");
+        std::string during = log.messages + log.errors;
+        EXPECT_EQ(during + frame(*script), text);
+    }
+}
+
+// Item positions index the combo box's items; the current item is stored as given.
+TEST_F(LeafWidgets, ComboItemsOutsideTheListAreRefused) {
+    const std::string make = "WidgetComboBox c = new WidgetComboBox(engine.getGui());"
+                             "c.addItem(\"a\"); c.addItem(\"b\", 3);";
+    struct Case {
+        const char *body;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"return c.getItemText(1) + c.getItemTexture(1) + c.getItemTexture(0);",
+         "string: \"b3-1\""},
+        {"c.removeItem(2); return 1;", "error: WidgetComboBox::removeItem(): bad item 2\n"},
+        {"return c.getItemText(-1);", "error: WidgetComboBox::getItemText(): bad item -1\n"},
+        {"c.setItemText(2, \"x\"); return 1;",
+         "error: WidgetComboBox::setItemText(): bad item 2\n"},
+        {"c.setItemTexture(9, 0); return 1;",
+         "error: WidgetComboBox::setItemTexture(): bad item 9\n"},
+        {"return c.getItemTexture(2147483647);",
+         "error: WidgetComboBox::getItemTexture(): bad item 2147483647\n"},
+        {"c.removeItem(1); c.clear(); return c.getNumItems() * 10 + c.getCurrentItem();",
+         "int: -1"},
+        {"c.setCurrentItem(-5); return c.getCurrentItem();", "int: -5"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(call(make + c.body + " delete c;"), c.expected) << c.body;
+}
+
+// Menus and list boxes: item positions and selection indices outside their lists are the
+// script's error; a bar hands out its item's menu box as itself and forgets one deleted; any
+// non-zero flag selects a list item once; selected positions above a removed item move down.
+TEST_F(LeafWidgets, MenusAndListsKeepTheirItemsInRange) {
+    const std::string make = "WidgetMenuBar bar = new WidgetMenuBar(engine.getGui());"
+                             "WidgetMenuBox box = new WidgetMenuBox(engine.getGui());"
+                             "WidgetListBox list = new WidgetListBox(engine.getGui());"
+                             "bar.addItem(\"file\", box); bar.addItem(\"edit\");"
+                             "box.addItem(\"open\"); box.addItem(\"quit\", 2);"
+                             "for(int i = 0; i < 4; i++) list.addItem(\"r\" + i);"
+                             "list.setMultiSelection(1);";
+    struct Case {
+        const char *body;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"return (bar.getItemMenu(0) == box) * 10 + (bar.getItemMenu(1) == 0);", "int: 11"},
+        {"delete box; return bar.getItemMenu(0) == 0;", "int: 1"},
+        {"bar.removeItem(2); return 1;", "error: WidgetMenuBar::removeItem(): bad item 2\n"},
+        {"bar.setItemMenu(-1, box); return 1;",
+         "error: WidgetMenuBar::setItemMenu(): bad item -1\n"},
+        {"return bar.getItemText(1) + box.getItemText(1) + box.getItemTexture(1);",
+         "string: \"editquit2\""},
+        {"box.setItemEnabled(1, 7); box.setItemSeparator(0, 1);"
+         "return box.isItemEnabled(1) * 10 + box.isItemSeparator(0) + box.getCurrentItem();",
+         "int: 70"},
+        {"return box.isItemEnabled(2);", "error: WidgetMenuBox::isItemEnabled(): bad item 2\n"},
+        {"box.removeItem(-1); return 1;", "error: WidgetMenuBox::removeItem(): bad item -1\n"},
+        {"list.setItemSelected(1, 5); list.setItemSelected(3, -2); list.setItemSelected(1, 1);"
+         "return list.getNumSelectedItems() * 100 + list.getSelectedItem(0) * 10 +"
+         "list.getSelectedItem(1) + list.isItemSelected(1) * 1000;",
+         "int: 1213"},
+        {"list.setItemSelected(1, 1); list.setItemSelected(3, 1); list.removeItem(2);"
+         "return list.getSelectedItem(0) * 10 + list.getSelectedItem(1);",
+         "int: 12"},
+        {"return list.getSelectedItem(0);",
+         "error: WidgetListBox::getSelectedItem(): bad selected item 0\n"},
+        {"list.setItemSelected(4, 1); return 1;",
+         "error: WidgetListBox::setItemSelected(): bad item 4\n"},
+        {"list.setItemColor(4, vec4(1.0f)); return 1;",
+         "error: WidgetListBox::setItemColor(): bad item 4\n"},
+        {"list.showItem(-1); return 1;", "error: WidgetListBox::showItem(): bad item -1\n"},
+        {"list.setCurrentItem(9); return list.getCurrentItem();", "int: 9"},
+        {"list.setItemText(0, \"x\"); return list.getItemText(0) + list.getCurrentItemText();",
+         "string: \"x\""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(call(make + c.body + " delete list; delete bar; delete box;"), c.expected)
+            << c.body;
+    }
+}
+
+// Tree items are named by ids the tree looks up (sparse once items go): unknown ids are the
+// script's error, a parent of -1 is the root; getItems fills an array with every id ascending,
+// replacing what it held; a parent inside the item's own subtree is refused.
+TEST_F(LeafWidgets, TreeIdsAreLookedUpAndListedIntoArrays) {
+    const std::string make = "WidgetTreeBox t = new WidgetTreeBox(engine.getGui());"
+                             "for(int i = 0; i < 5; i++) t.addItem(\"n\" + i);"
+                             "t.removeItem(1); t.addItemChild(0, 2); t.addItemChild(2, 3);";
+    struct Case {
+        const char *body;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"int ids[] = (7, \"x\", 9); t.getItems(ids); string s;"
+         "foreach(int id; ids) s += id; return s + ids.size();",
+         "string: \"02344\""},
+        {"return t.getItemText(1);", "error: WidgetTreeBox::getItemText(): bad item 1\n"},
+        {"t.setItemText(12, \"x\"); return 1;",
+         "error: WidgetTreeBox::setItemText(): bad item 12\n"},
+        {"t.removeItem(-1); return 1;", "error: WidgetTreeBox::removeItem(): bad item -1\n"},
+        {"t.setItemParent(3, -1); return t.getItemParent(3) * 10 + t.getItemParent(2);",
+         "int: -10"},
+        {"t.setItemParent(0, 3); return t.getItemParent(0);", "int: -1"},
+        {"t.setItemParent(4, 5); return 1;", "error: WidgetTreeBox::setItemParent(): bad item 5\n"},
+        {"t.addItemChild(4, -1); return 1;", "error: WidgetTreeBox::addItemChild(): bad item -1\n"},
+        {"return t.isItemChild(0, 3) * 100 + t.getNumItemChilds(0) * 10 + t.getItemChild(0, 0);",
+         "int: 112"},
+        {"return t.getItemChild(0, 1);", "error: WidgetTreeBox::getItemChild(): bad child 1\n"},
+        {"t.setItemSelected(3, 9); return t.getNumSelectedItems() * 10 + t.getSelectedItem(0);",
+         "int: 13"},
+        {"return t.getSelectedItem(0);",
+         "error: WidgetTreeBox::getSelectedItem(): bad selected item 0\n"},
+        {"t.arrange(); return t.getNumItems() * 10 + t.getItem(1);", "int: 42"},
+        {"t.arrange(); return t.getItem(4);", "error: WidgetTreeBox::getItem(): bad row 4\n"},
+        {"t.setCurrentItem(77); return t.getCurrentItem();", "int: 77"},
+        {"t.clear(); return t.addItem(\"again\");", "int: 0"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(call(make + c.body), c.expected) << c.body;
+    EXPECT_EQ(call(make + "int ids[] = (\"k\": 1); t.getItems(ids); return 1;"),
+              "error: UserArray::getVector(): is not a vector array\n");
+}
+
+// The pictures of icons, buttons and combo boxes: none until one is given, a file's pixels as
+// ImageMagick reads them, one texture for one file however many widgets name it, and the GUI's
+// 2 x 2 red placeholder for a file that does not load.
+TEST_F(LeafWidgets, TexturesComeFromFilesSharedByName) {
+    const std::string file = folder + "icon.png";
+    ProcessResult made = runProgram({"convert", "-size", "4x2", "xc:#102030", "-fill", "#f08040",
+                                     "-draw", "point 1,0", "-draw", "point 3,1", "PNG32:" + file});
+    ASSERT_EQ(made.status, 0) << made.output;
+    ProcessResult text = runProgram({"convert", file, "-depth", "8", "txt:-"});
+    ASSERT_EQ(text.status, 0) << text.output;
+
+    WidgetIcon icon(gui.get());
+    WidgetButton button(gui.get());
+    WidgetComboBox combo(gui.get());
+    load("Image image(WidgetIcon w) { return w.getImage(); }\n"
+         "int size(WidgetIcon w, string name) { w.setTexture(name); Image i = w.getImage();\n"
+         "  return i.getWidth() * 10 + i.getHeight(); }\n"
+         "int none(WidgetComboBox c) { return c.getImage() == 0; }\n");
+    EXPECT_EQ(callWith("none", "WidgetComboBox", &combo), "int: 1");
+    EXPECT_EQ(icon.getImage().isLoaded(), 0);
+    Variable ret;
+    script->getInterpreter()->runFunction(ret, "size", 2, "WidgetIcon,string", &icon, file.c_str());
+    EXPECT_EQ(typeInfo(ret), "int: 42") << log.errors;
+    // Every pixel against ImageMagick's listing ("x,y: (r,g,b,a)").
+    const Image &image = icon.getImage();
+    std::istringstream lines(text.output);
+    int pixels = 0;
+    for (std::string line; std::getline(lines, line);) {
+        int x, y, r, g, b, a;
+        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d,%d", &x, &y, &r, &g, &b, &a) != 6)
+            continue;
+        Image::Pixel p = image.get2D(x, y);
+        EXPECT_EQ(std::vector<int>({p.i[0], p.i[1], p.i[2], p.i[3]}),
+                  std::vector<int>({r, g, b, a}))
+            << x << "," << y;
+        pixels++;
+    }
+    EXPECT_EQ(pixels, 8);
+
+    button.setTexture(file.c_str());
+    EXPECT_EQ(&button.getImage(), &icon.getImage());
+    icon.setTexture(nullptr);
+    EXPECT_EQ(button.getImage().get2D(1, 0).i[0], 0xf0);
+    EXPECT_EQ(icon.getImage().isLoaded(), 0);
+
+    // A script's Image of a texture reads as null once the last widget released the texture.
+    load("Image held;\n"
+         "int hold(WidgetButton w) { held = w.getImage(); return held.getWidth(); }\n"
+         "int width() { return held.getWidth(); }\n");
+    EXPECT_EQ(callWith("hold", "WidgetButton", &button), "int: 4");
+    button.setTexture(nullptr);
+    log.clear();
+    script->getInterpreter()->runFunction(ret, "width");
+    EXPECT_EQ(log.errors, "ExternClass::run_function(): object is NULL in \"class Image *\" "
+                          "class\n");
+
+    log.clear();
+    icon.setTexture("missing.png");
+    const Image &placeholder = icon.getImage();
+    ASSERT_EQ(placeholder.getWidth() * 10 + placeholder.getHeight(), 22);
+    for (int at = 0; at < 4; at++) {
+        Image::Pixel p = placeholder.get2D(at % 2, at / 2);
+        EXPECT_EQ(p.i[0], 255);
+        EXPECT_EQ(p.i[3], 255);
+    }
 }
 
 } // namespace
