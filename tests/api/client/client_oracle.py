@@ -13,14 +13,22 @@ line, by mode (the first argument).
   file    "path hex": writes the bytes to the file
   png     "path width height hex": ImageMagick writes the RGBA bytes as a PNG and decodes the
           file again: the hex of its rgba: bytes
+  pack    "format values...": the hex of struct.pack (format, values...), the values of the
+          format's last code (floats for f and d, else integers)
+  inflate the hex of a compressed buffer (size, compressed size as little-endian ints, zlib
+          bytes): "size compressed-size hex of the inflated bytes"
+  deflate the hex of bytes: the hex of their size and compressed size (little-endian ints),
+          then the zlib-compressed bytes
   dmat4   24 numbers: two affine matrices a and b of 12 doubles, column-major 3 x 4: the 12
           of a * b and the 12 of inverse(a) the same way, in float64 (numpy), space separated
 """
 
 import json
 import os
+import struct
 import subprocess
 import sys
+import zlib
 from html.parser import HTMLParser
 from xml.etree import ElementTree
 
@@ -100,6 +108,24 @@ def png(line):
     return decoded.hex()
 
 
+def pack(line):
+    fmt, *words = line.split(" ")
+    kind = float if fmt[-1] in "fd" else int
+    return struct.pack(fmt, *(kind(word) for word in words)).hex()
+
+
+def inflate(line):
+    data = bytes.fromhex(line)
+    size, compressed = struct.unpack("<ii", data[:8])
+    return f"{size} {compressed} {zlib.decompress(data[8:8 + compressed]).hex()}"
+
+
+def deflate(line):
+    data = bytes.fromhex(line)
+    packed = zlib.compress(data)
+    return (struct.pack("<ii", len(data), len(packed)) + packed).hex()
+
+
 def affine(values):
     m = numpy.eye(4)
     m[:3, :] = numpy.array(values, dtype=numpy.float64).reshape(4, 3).T
@@ -118,7 +144,8 @@ def dmat4(line):
 
 def main():
     mode = {"html": html, "compare": compare, "printf": printf, "utf8": utf8, "config": config,
-            "items": items, "file": write_file, "png": png, "dmat4": dmat4}
+            "items": items, "file": write_file, "png": png, "dmat4": dmat4,
+            "pack": pack, "inflate": inflate, "deflate": deflate}
     answer = mode[sys.argv[1]]
     for line in sys.stdin.read().split("\n")[:-1]:
         print(answer(line))
