@@ -12,6 +12,10 @@
 #include "Velorin/Stream.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -428,6 +432,121 @@ TEST(ClientStream, FilesAndCompressionInAnEngineRun) {
     EXPECT_TRUE(inLogOrder(log, {"e Buffer::decompress(): can't read data",
                                  "e Buffer::decompress(): can't decompress data",
                                  "e Buffer::decompress(): can't decompress data"}));
+}
+
+// The oracle's network peer, run beside the test: its lines come through a file as it goes.
+class NetworkPeer {
+public:
+    NetworkPeer() : out(clientTempPath("peer.out")) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        std::vector<std::string> words = {"/usr/bin/python3", CLIENT_ORACLE, "peer"};
+        std::vector<char *> argv;
+        for (std::string &word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~NetworkPeer() {
+        if (pid > 0) {
+            int status = -1;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "network peer";
+        }
+        unlink(out.c_str());
+    }
+    NetworkPeer(const NetworkPeer &) = delete;
+    NetworkPeer &operator=(const NetworkPeer &) = delete;
+
+    // Line `index` of the peer's report, waiting up to 20 seconds; empty when it never comes.
+    std::string line(size_t index) {
+        for (int tries = 0; tries < 400; tries++) {
+            std::ifstream file(out);
+            std::vector<std::string> lines;
+            std::string text((std::istreambuf_iterator<char>(file)), {});
+            size_t start = 0;
+            for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+                lines.push_back(text.substr(start, end - start));
+            if (lines.size() > index)
+                return lines[index];
+            usleep(50000);
+        }
+        ADD_FAILURE() << "no line " << index << " from the network peer";
+        return "";
+    }
+    int port(size_t index) {
+        std::string text = line(index);
+        size_t space = text.find(' ');
+        return space == std::string::npos ? 0 : std::atoi(text.c_str() + space + 1);
+    }
+
+private:
+    std::string out;
+    pid_t pid = -1;
+};
+
+TEST(ClientSocket, TypedValuesBothWaysWithAPythonPeer) {
+    NetworkPeer peer;
+
+    // A client over TCP.
+    int tcp = peer.port(0);
+    ASSERT_GT(tcp, 0);
+    Ptr<Velorin::Socket> client(Velorin::Socket::create_socket(0));
+    EXPECT_EQ(client->isOpened(), 0);
+    ASSERT_EQ(client->open("127.0.0.1", tcp), 1);
+    EXPECT_EQ(client->nodelay(), 1);
+    ASSERT_EQ(client->connect(), 1);
+    EXPECT_STREQ(client->getHost(), "127.0.0.1");
+    EXPECT_EQ(client->getPort(), tcp);
+    EXPECT_EQ(client->writeInt(41), 1);
+    EXPECT_EQ(client->writeDoubleBig(-1.25), 1);
+    EXPECT_EQ(client->writeString("network"), 1);
+    EXPECT_EQ(client->readInt(), 42);
+    EXPECT_EQ(client->readDoubleBig(), -2.5);
+    EXPECT_STREQ(client->readString().get(), "network");
+    EXPECT_EQ(client->close(), 1);
+
+    // A server: the first connection accepted into a socket the test keeps, the second into a
+    // handle whose last holder is the slot's own copy, which closes the connection at once.
+    int listen = peer.port(1);
+    ASSERT_GT(listen, 0);
+    Ptr<Velorin::Socket> server(Velorin::Socket::create_socket(0));
+    ASSERT_EQ(server->open(listen), 1);
+    ASSERT_EQ(server->bind(), 1);
+    ASSERT_EQ(server->listen(4), 1);
+    Ptr<Velorin::Socket> connection(Velorin::Socket::create_socket(0));
+    ASSERT_EQ(server->accept(connection), 1);
+    EXPECT_EQ(connection.getCount(), 1);
+    EXPECT_STREQ(connection->getHost(), "127.0.0.1");
+    EXPECT_EQ(connection->readInt(), 1000);
+    EXPECT_EQ(connection->writeInt(1001), 1);
+    connection->close();
+    EXPECT_EQ(server->accept(Ptr<Velorin::Socket>(Velorin::Socket::create_socket(0))), 1);
+    EXPECT_EQ(peer.line(2), "closed");
+    // No socket to accept into: nothing is accepted. A view over the client is the client.
+    EXPECT_EQ(server->accept(Ptr<Velorin::Socket>()), 0);
+    Ptr<Velorin::Socket> view(Velorin::Socket::create_socket(client.get()));
+    ASSERT_FALSE(view.isNull());
+    EXPECT_TRUE(*view == *client);
+    server->close();
+
+    // Datagrams both ways.
+    int udp = peer.port(3);
+    ASSERT_GT(udp, 0);
+    Ptr<Velorin::Socket> datagram(Velorin::Socket::create_socket(1));
+    ASSERT_EQ(datagram->open("127.0.0.1", udp), 1);
+    EXPECT_EQ(datagram->writeInt(14), 1);
+    EXPECT_EQ(datagram->readInt(), 42);
+    EXPECT_EQ(datagram->getPort(), udp);
+    EXPECT_EQ(peer.line(4), "done");
+    // A socket of no known type opens nothing.
+    Ptr<Velorin::Socket> unknown(Velorin::Socket::create_socket(7));
+    EXPECT_EQ(unknown->open(1), 0);
 }
 
 } // namespace

@@ -19,6 +19,12 @@ line, by mode (the first argument).
           bytes): "size compressed-size hex of the inflated bytes"
   deflate the hex of bytes: the hex of their size and compressed size (little-endian ints),
           then the zlib-compressed bytes
+  peer    (no input) a network peer on loopback, its steps reported a line each as they come:
+          "tcp P" then serves one TCP connection on port P (reads an int, a big-endian double
+          and a string, answers int + 1, double * 2 big-endian and the string); "listen Q" then
+          connects to a server on port Q twice (sends an int, expects int + 1 back; then
+          "closed" when the second connection ends at once); "udp R" then answers a datagram of
+          an int on port R with a datagram of int * 3; last "done"
   dmat4   24 numbers: two affine matrices a and b of 12 doubles, column-major 3 x 4: the 12
           of a * b and the 12 of inverse(a) the same way, in float64 (numpy), space separated
 """
@@ -26,8 +32,10 @@ line, by mode (the first argument).
 import json
 import os
 import struct
+import socket
 import subprocess
 import sys
+import time
 import zlib
 from html.parser import HTMLParser
 from xml.etree import ElementTree
@@ -126,6 +134,68 @@ def deflate(line):
     return (struct.pack("<ii", len(data), len(packed)) + packed).hex()
 
 
+def report(text):
+    print(text, flush=True)
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def connect_when_listening(port):
+    for _ in range(200):
+        try:
+            return socket.create_connection(("127.0.0.1", port), timeout=10)
+        except ConnectionRefusedError:
+            time.sleep(0.05)
+    raise RuntimeError("no server")
+
+
+def receive(connection, size):
+    data = b""
+    while len(data) < size:
+        part = connection.recv(size - len(data))
+        if not part:
+            raise RuntimeError("connection closed")
+        data += part
+    return data
+
+
+def peer():
+    with socket.socket() as server:
+        server.bind(("127.0.0.1", 0))
+        server.listen(1)
+        server.settimeout(10)
+        report(f"tcp {server.getsockname()[1]}")
+        connection, _ = server.accept()
+        with connection:
+            value, = struct.unpack("<i", receive(connection, 4))
+            number, = struct.unpack(">d", receive(connection, 8))
+            length, = struct.unpack("<i", receive(connection, 4))
+            text = receive(connection, length)
+            assert text[-1:] == b"\0", text
+            connection.sendall(struct.pack("<i", value + 1) + struct.pack(">d", number * 2) +
+                               struct.pack("<i", length) + text)
+    port = free_port()
+    report(f"listen {port}")
+    with connect_when_listening(port) as connection:
+        connection.sendall(struct.pack("<i", 1000))
+        assert struct.unpack("<i", receive(connection, 4))[0] == 1001
+    with connect_when_listening(port) as connection:
+        connection.settimeout(10)
+        if connection.recv(1) == b"":
+            report("closed")
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
+        udp.bind(("127.0.0.1", 0))
+        udp.settimeout(10)
+        report(f"udp {udp.getsockname()[1]}")
+        data, sender = udp.recvfrom(64)
+        udp.sendto(struct.pack("<i", struct.unpack("<i", data)[0] * 3), sender)
+    report("done")
+
+
 def affine(values):
     m = numpy.eye(4)
     m[:3, :] = numpy.array(values, dtype=numpy.float64).reshape(4, 3).T
@@ -146,6 +216,9 @@ def main():
     mode = {"html": html, "compare": compare, "printf": printf, "utf8": utf8, "config": config,
             "items": items, "file": write_file, "png": png, "dmat4": dmat4,
             "pack": pack, "inflate": inflate, "deflate": deflate}
+    if sys.argv[1] == "peer":
+        peer()
+        return
     answer = mode[sys.argv[1]]
     for line in sys.stdin.read().split("\n")[:-1]:
         print(answer(line))
