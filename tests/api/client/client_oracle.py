@@ -25,6 +25,13 @@ line, by mode (the first argument).
           connects to a server on port Q twice (sends an int, expects int + 1 back; then
           "closed" when the second connection ends at once); "udp R" then answers a datagram of
           an int on port R with a datagram of int * 3; last "done"
+  c14n    a path to an XML file: the hex of its canonical form without blank text (xmllint
+          --noblanks --c14n)
+  subtree "hex of a document, tag, hex of a text": 1 when the text parses (xml.etree) into the
+          content of the document's first element of that tag (into the whole root for "-"),
+          compared canonically without blank text
+  number  "f text" or "d text": the hex of struct.pack ("<f" or "<d", float (text))
+  ints    a text: the integers in it (separated by blanks or commas), space separated
   dmat4   24 numbers: two affine matrices a and b of 12 doubles, column-major 3 x 4: the 12
           of a * b and the 12 of inverse(a) the same way, in float64 (numpy), space separated
 """
@@ -196,6 +203,38 @@ def peer():
     report("done")
 
 
+def c14n(line):
+    return subprocess.run(["xmllint", "--noblanks", "--c14n", line], capture_output=True,
+                          check=True).stdout.hex()
+
+
+def subtree(line):
+    document, tag, text = line.split(" ")
+    root = ElementTree.fromstring(bytes.fromhex(document).decode("utf-8"))
+    got = bytes.fromhex(text).decode("utf-8")
+    if tag == "-":
+        expected = root
+    else:
+        found = next(root.iter(tag))
+        expected = ElementTree.Element("content")
+        expected.text = found.text
+        expected.extend(found)
+        got = f"<content>{got}</content>"
+    expected.tail = None
+    return str(int(ElementTree.canonicalize(ElementTree.tostring(expected, encoding="unicode"),
+                                            strip_text=True) ==
+                   ElementTree.canonicalize(got, strip_text=True)))
+
+
+def number(line):
+    kind, text = line.split(" ", 1)
+    return struct.pack("<" + kind, float(text)).hex()
+
+
+def ints(line):
+    return " ".join(str(int(word)) for word in line.replace(",", " ").split())
+
+
 def affine(values):
     m = numpy.eye(4)
     m[:3, :] = numpy.array(values, dtype=numpy.float64).reshape(4, 3).T
@@ -215,7 +254,8 @@ def dmat4(line):
 def main():
     mode = {"html": html, "compare": compare, "printf": printf, "utf8": utf8, "config": config,
             "items": items, "file": write_file, "png": png, "dmat4": dmat4,
-            "pack": pack, "inflate": inflate, "deflate": deflate}
+            "pack": pack, "inflate": inflate, "deflate": deflate,
+            "c14n": c14n, "subtree": subtree, "number": number, "ints": ints}
     if sys.argv[1] == "peer":
         peer()
         return
