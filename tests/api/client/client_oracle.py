@@ -11,8 +11,8 @@ line, by mode (the first argument).
   items   a path to an engine configuration: its items "name:type:hex of the text", space
           separated (xml.etree)
   file    "path hex": writes the bytes to the file
-  png     "path width height hex": ImageMagick writes the RGBA bytes as a PNG and decodes the
-          file again: the hex of its rgba: bytes
+  png     "path width height hex": ImageMagick writes the RGBA bytes as an image file (of the
+          path's kind) and decodes the file again: the hex of its rgba: bytes, as shown
   pack    "format values...": the hex of struct.pack (format, values...), the values of the
           format's last code (floats for f and d, else integers)
   inflate the hex of a compressed buffer (size, compressed size as little-endian ints, zlib
@@ -32,6 +32,12 @@ line, by mode (the first argument).
           compared canonically without blank text
   number  "f text" or "d text": the hex of struct.pack ("<f" or "<d", float (text))
   ints    a text: the integers in it (separated by blanks or commas), space separated
+  decode  a path to an image file: the hex of ImageMagick's rgba: decoding (8 bits, as shown)
+  numpy   "dtype values...": the hex of numpy.array (values, dtype).tobytes ()
+  turn    "operation width height hex": the RGBA8 image (rows top-down) after numpy's flip
+          (flipx, flipy) or rot90 (cw, ccw), "width height hex"
+  sample  "width height u v values...": a one-channel float image sampled bilinearly at
+          ((width - 1) u, (height - 1) v), edges repeated (float32)
   dmat4   24 numbers: two affine matrices a and b of 12 doubles, column-major 3 x 4: the 12
           of a * b and the 12 of inverse(a) the same way, in float64 (numpy), space separated
 """
@@ -118,8 +124,8 @@ def png(line):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "rgba:-", path],
                    input=bytes.fromhex(data), check=True)
-    decoded = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], capture_output=True,
-                             check=True).stdout
+    decoded = subprocess.run(["convert", path, "-auto-orient", "-depth", "8", "rgba:-"],
+                             capture_output=True, check=True).stdout
     return decoded.hex()
 
 
@@ -235,6 +241,40 @@ def ints(line):
     return " ".join(str(int(word)) for word in line.replace(",", " ").split())
 
 
+def decode(line):
+    return subprocess.run(["convert", line, "-auto-orient", "-depth", "8", "rgba:-"],
+                          capture_output=True, check=True).stdout.hex()
+
+
+def numpy_bytes(line):
+    dtype, *values = line.split(" ")
+    return numpy.array([float(v) for v in values], dtype=dtype).tobytes().hex()
+
+
+def turn(line):
+    operation, width, height, data = line.split(" ")
+    image = numpy.frombuffer(bytes.fromhex(data), dtype=numpy.uint8)
+    image = image.reshape(int(height), int(width), 4)
+    image = {"flipx": lambda a: numpy.flip(a, axis=1), "flipy": lambda a: numpy.flip(a, axis=0),
+             "cw": lambda a: numpy.rot90(a, k=-1), "ccw": lambda a: numpy.rot90(a, k=1)}[
+                 operation](image)
+    return f"{image.shape[1]} {image.shape[0]} {numpy.ascontiguousarray(image).tobytes().hex()}"
+
+
+def sample(line):
+    width, height, u, v, *values = line.split(" ")
+    width, height = int(width), int(height)
+    image = numpy.array([float(x) for x in values], dtype=numpy.float32).reshape(height, width)
+    x = numpy.float32(width - 1) * numpy.float32(u)
+    y = numpy.float32(height - 1) * numpy.float32(v)
+    x0, y0 = int(numpy.floor(x)), int(numpy.floor(y))
+    fx, fy = x - x0, y - y0
+    x1, y1 = min(x0 + 1, width - 1), min(y0 + 1, height - 1)
+    value = ((1 - fx) * (1 - fy) * image[y0, x0] + fx * (1 - fy) * image[y0, x1] +
+             (1 - fx) * fy * image[y1, x0] + fx * fy * image[y1, x1])
+    return repr(float(numpy.float32(value)))
+
+
 def affine(values):
     m = numpy.eye(4)
     m[:3, :] = numpy.array(values, dtype=numpy.float64).reshape(4, 3).T
@@ -255,7 +295,8 @@ def main():
     mode = {"html": html, "compare": compare, "printf": printf, "utf8": utf8, "config": config,
             "items": items, "file": write_file, "png": png, "dmat4": dmat4,
             "pack": pack, "inflate": inflate, "deflate": deflate,
-            "c14n": c14n, "subtree": subtree, "number": number, "ints": ints}
+            "c14n": c14n, "subtree": subtree, "number": number, "ints": ints,
+            "decode": decode, "numpy": numpy_bytes, "turn": turn, "sample": sample}
     if sys.argv[1] == "peer":
         peer()
         return
