@@ -1,16 +1,22 @@
 // The exported interface as an application calls it (through the public headers), next to the
 // standard library, GLM and the engine's own classes in the same run: Velorin::String appends
 // against std::string, Ptr copies against std::shared_ptr, the exported mat4 product against
-// glm::mat4's, a batch of triangles through Velorin::Ffp against the engine's Ffp, and
-// Velorin::Console::getInt against the engine console's. The program links the internal library
-// (the same code as the product's) to reach the engine's side.
+// glm::mat4's, a batch of triangles through Velorin::Ffp against the engine's Ffp,
+// Velorin::Console::getInt against the engine console's, float arrays read through
+// Velorin::Stream against the engine stream and get2D through Velorin::Image against the engine
+// image. The program links the internal library (the same code as the product's) to reach the
+// engine's side.
 
+#include "corelib/Buffer.h"
 #include "corelib/ConsoleVariable.h"
 #include "engine/Console.h"
+#include "image/Image.h"
 #include "platform/Ffp.h"
 
+#include "Velorin/Buffer.h"
 #include "Velorin/Console.h"
 #include "Velorin/Ffp.h"
+#include "Velorin/Image.h"
 #include "Velorin/Interface.h"
 #include "Velorin/Math.h"
 #include "Velorin/String.h"
@@ -18,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <glm/glm.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -215,6 +222,77 @@ void EngineConsoleGetInt(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * 1000000);
 }
 BENCHMARK(EngineConsoleGetInt)->Unit(benchmark::kMillisecond);
+
+// 10^6 floats read back in blocks of 1024 from a buffer, through the exported stream and
+// through the engine's own.
+constexpr int STREAM_FLOATS = 1000000;
+
+void fillFloats(::Stream &stream) {
+    std::vector<float> floats(STREAM_FLOATS);
+    for (int i = 0; i < STREAM_FLOATS; i++)
+        floats[size_t(i)] = float(i) * 0.5f;
+    stream.writeFloatArray(floats.data(), STREAM_FLOATS);
+}
+
+void StreamReadFloatArray(benchmark::State &state) {
+    Velorin::Ptr<Velorin::Buffer> buffer(Velorin::Buffer::create_buffer());
+    fillFloats(*static_cast<::Stream *>(buffer->getInternal()));
+    Velorin::Stream &stream = *buffer;
+    std::vector<float> block(1024);
+    for (auto _ : state) {
+        buffer->seekSet(0);
+        for (int done = 0; done < STREAM_FLOATS; done += 1024)
+            stream.readFloatArray(block.data(), std::min(1024, STREAM_FLOATS - done));
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.SetItemsProcessed(state.iterations() * STREAM_FLOATS);
+}
+BENCHMARK(StreamReadFloatArray)->Unit(benchmark::kMicrosecond);
+
+void EngineStreamReadFloatArray(benchmark::State &state) {
+    ::Buffer buffer;
+    fillFloats(buffer);
+    ::Stream &stream = buffer;
+    std::vector<float> block(1024);
+    for (auto _ : state) {
+        buffer.seekSet(0);
+        for (int done = 0; done < STREAM_FLOATS; done += 1024)
+            stream.readFloatArray(block.data(), std::min(1024, STREAM_FLOATS - done));
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.SetItemsProcessed(state.iterations() * STREAM_FLOATS);
+}
+BENCHMARK(EngineStreamReadFloatArray)->Unit(benchmark::kMicrosecond);
+
+// Every pixel of a 1024 x 1024 RGBA8 image read by the integer get2D, through the handle and
+// through the engine image.
+void ImageGet2D(benchmark::State &state) {
+    Velorin::Ptr<Velorin::Image> image(Velorin::Image::create_image());
+    image->create2D(1024, 1024, ::Image::IMAGE_FORMAT_RGBA8, 1);
+    for (auto _ : state) {
+        int sum = 0;
+        for (int y = 0; y < 1024; y++)
+            for (int x = 0; x < 1024; x++)
+                sum += image->get2D(x, y).i[0];
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+}
+BENCHMARK(ImageGet2D)->Unit(benchmark::kMillisecond);
+
+void EngineImageGet2D(benchmark::State &state) {
+    ::Image image;
+    image.create2D(1024, 1024, ::Image::IMAGE_FORMAT_RGBA8, 1);
+    for (auto _ : state) {
+        int sum = 0;
+        for (int y = 0; y < 1024; y++)
+            for (int x = 0; x < 1024; x++)
+                sum += image.get2D(x, y).i[0];
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+}
+BENCHMARK(EngineImageGet2D)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,11 +1,11 @@
 /* The math types of the exported interface, and the functions over them.
  *
- * Plain structures without padding: vec3 is three floats (12 bytes; the engine's own pads to
- * 16), dvec3 three doubles. Matrices are column-major and multiply column vectors on the right
- * (p' = M * p; a * b applies b first). mat4 holds 16 floats, element (r, c) at 4c + r, the
- * translation in 12, 13, 14. dmat4 is an affine matrix of 12 doubles, 3 rows by 4 columns,
- * element (r, c) at 3c + r; its fourth row is always 0 0 0 1 and is not stored. quat is
- * (x, y, z, w) with w the scalar part.
+ * Plain structures without padding: vec3 is three floats (12 bytes; the engine's own pads to 16),
+ * dvec3 three doubles, ivec2 to ivec4 two to four ints. Matrices are column-major and multiply
+ * column vectors on the right (p' = M * p; a * b applies b first). mat4 holds 16 floats, element
+ * (r, c) at 4c + r, the translation in 12, 13, 14. dmat4 is an affine matrix of 12 doubles, 3 rows
+ * by 4 columns, element (r, c) at 3c + r; its fourth row is always 0 0 0 1 and is not stored. quat
+ * is (x, y, z, w) with w the scalar part.
  *
  * Angles are degrees. normalize multiplies by 1 / sqrt(squared length), or by 1e9 when the
  * squared length is below 1e-18, so a zero vector stays zero. Matrices compare equal when every
@@ -63,6 +63,24 @@ struct dvec4 {
     constexpr dvec4() : x(0.0), y(0.0), z(0.0), w(0.0) {}
     constexpr dvec4(double x, double y, double z, double w) : x(x), y(y), z(z), w(w) {}
     double x, y, z, w;
+};
+
+struct ivec2 {
+    constexpr ivec2() : x(0), y(0) {}
+    constexpr ivec2(int x, int y) : x(x), y(y) {}
+    int x, y;
+};
+
+struct ivec3 {
+    constexpr ivec3() : x(0), y(0), z(0) {}
+    constexpr ivec3(int x, int y, int z) : x(x), y(y), z(z) {}
+    int x, y, z;
+};
+
+struct ivec4 {
+    constexpr ivec4() : x(0), y(0), z(0), w(0) {}
+    constexpr ivec4(int x, int y, int z, int w) : x(x), y(y), z(z), w(w) {}
+    int x, y, z, w;
 };
 
 struct VELORIN_API quat {

@@ -11,16 +11,45 @@ line, by mode (the first argument).
   items   a path to an engine configuration: its items "name:type:hex of the text", space
           separated (xml.etree)
   file    "path hex": writes the bytes to the file
-  png     "path width height hex": ImageMagick writes the RGBA bytes as a PNG and decodes the
-          file again: the hex of its rgba: bytes
+  png     "path width height hex": ImageMagick writes the RGBA bytes as an image file (of the
+          path's kind) and decodes the file again: the hex of its rgba: bytes, as shown
+  pack    "format values...": the hex of struct.pack (format, values...), the values of the
+          format's last code (floats for f and d, else integers)
+  inflate the hex of a compressed buffer (size, compressed size as little-endian ints, zlib
+          bytes): "size compressed-size hex of the inflated bytes"
+  deflate the hex of bytes: the hex of their size and compressed size (little-endian ints),
+          then the zlib-compressed bytes
+  peer    (no input) a network peer on loopback, its steps reported a line each as they come:
+          "tcp P" then serves one TCP connection on port P (reads an int, a big-endian double
+          and a string, answers int + 1, double * 2 big-endian and the string); "listen Q" then
+          connects to a server on port Q twice (sends an int, expects int + 1 back; then
+          "closed" when the second connection ends at once); "udp R" then answers a datagram of
+          an int on port R with a datagram of int * 3; last "done"
+  c14n    a path to an XML file: the hex of its canonical form without blank text (xmllint
+          --noblanks --c14n)
+  subtree "hex of a document, tag, hex of a text": 1 when the text parses (xml.etree) into the
+          content of the document's first element of that tag (into the whole root for "-"),
+          compared canonically without blank text
+  number  "f text" or "d text": the hex of struct.pack ("<f" or "<d", float (text))
+  ints    a text: the integers in it (separated by blanks or commas), space separated
+  decode  a path to an image file: the hex of ImageMagick's rgba: decoding (8 bits, as shown)
+  numpy   "dtype values...": the hex of numpy.array (values, dtype).tobytes ()
+  turn    "operation width height hex": the RGBA8 image (rows top-down) after numpy's flip
+          (flipx, flipy) or rot90 (cw, ccw), "width height hex"
+  sample  "width height u v values...": a one-channel float image sampled bilinearly at
+          ((width - 1) u, (height - 1) v), edges repeated (float32)
   dmat4   24 numbers: two affine matrices a and b of 12 doubles, column-major 3 x 4: the 12
           of a * b and the 12 of inverse(a) the same way, in float64 (numpy), space separated
 """
 
 import json
 import os
+import struct
+import socket
 import subprocess
 import sys
+import time
+import zlib
 from html.parser import HTMLParser
 from xml.etree import ElementTree
 
@@ -95,9 +124,155 @@ def png(line):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "rgba:-", path],
                    input=bytes.fromhex(data), check=True)
-    decoded = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], capture_output=True,
-                             check=True).stdout
+    decoded = subprocess.run(["convert", path, "-auto-orient", "-depth", "8", "rgba:-"],
+                             capture_output=True, check=True).stdout
     return decoded.hex()
+
+
+def pack(line):
+    fmt, *words = line.split(" ")
+    kind = float if fmt[-1] in "fd" else int
+    return struct.pack(fmt, *(kind(word) for word in words)).hex()
+
+
+def inflate(line):
+    data = bytes.fromhex(line)
+    size, compressed = struct.unpack("<ii", data[:8])
+    return f"{size} {compressed} {zlib.decompress(data[8:8 + compressed]).hex()}"
+
+
+def deflate(line):
+    data = bytes.fromhex(line)
+    packed = zlib.compress(data)
+    return (struct.pack("<ii", len(data), len(packed)) + packed).hex()
+
+
+def report(text):
+    print(text, flush=True)
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def connect_when_listening(port):
+    for _ in range(200):
+        try:
+            return socket.create_connection(("127.0.0.1", port), timeout=10)
+        except ConnectionRefusedError:
+            time.sleep(0.05)
+    raise RuntimeError("no server")
+
+
+def receive(connection, size):
+    data = b""
+    while len(data) < size:
+        part = connection.recv(size - len(data))
+        if not part:
+            raise RuntimeError("connection closed")
+        data += part
+    return data
+
+
+def peer():
+    with socket.socket() as server:
+        server.bind(("127.0.0.1", 0))
+        server.listen(1)
+        server.settimeout(10)
+        report(f"tcp {server.getsockname()[1]}")
+        connection, _ = server.accept()
+        with connection:
+            value, = struct.unpack("<i", receive(connection, 4))
+            number, = struct.unpack(">d", receive(connection, 8))
+            length, = struct.unpack("<i", receive(connection, 4))
+            text = receive(connection, length)
+            assert text[-1:] == b"\0", text
+            connection.sendall(struct.pack("<i", value + 1) + struct.pack(">d", number * 2) +
+                               struct.pack("<i", length) + text)
+    port = free_port()
+    report(f"listen {port}")
+    with connect_when_listening(port) as connection:
+        connection.sendall(struct.pack("<i", 1000))
+        assert struct.unpack("<i", receive(connection, 4))[0] == 1001
+    with connect_when_listening(port) as connection:
+        connection.settimeout(10)
+        if connection.recv(1) == b"":
+            report("closed")
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
+        udp.bind(("127.0.0.1", 0))
+        udp.settimeout(10)
+        report(f"udp {udp.getsockname()[1]}")
+        data, sender = udp.recvfrom(64)
+        udp.sendto(struct.pack("<i", struct.unpack("<i", data)[0] * 3), sender)
+    report("done")
+
+
+def c14n(line):
+    return subprocess.run(["xmllint", "--noblanks", "--c14n", line], capture_output=True,
+                          check=True).stdout.hex()
+
+
+def subtree(line):
+    document, tag, text = line.split(" ")
+    root = ElementTree.fromstring(bytes.fromhex(document).decode("utf-8"))
+    got = bytes.fromhex(text).decode("utf-8")
+    if tag == "-":
+        expected = root
+    else:
+        found = next(root.iter(tag))
+        expected = ElementTree.Element("content")
+        expected.text = found.text
+        expected.extend(found)
+        got = f"<content>{got}</content>"
+    expected.tail = None
+    return str(int(ElementTree.canonicalize(ElementTree.tostring(expected, encoding="unicode"),
+                                            strip_text=True) ==
+                   ElementTree.canonicalize(got, strip_text=True)))
+
+
+def number(line):
+    kind, text = line.split(" ", 1)
+    return struct.pack("<" + kind, float(text)).hex()
+
+
+def ints(line):
+    return " ".join(str(int(word)) for word in line.replace(",", " ").split())
+
+
+def decode(line):
+    return subprocess.run(["convert", line, "-auto-orient", "-depth", "8", "rgba:-"],
+                          capture_output=True, check=True).stdout.hex()
+
+
+def numpy_bytes(line):
+    dtype, *values = line.split(" ")
+    return numpy.array([float(v) for v in values], dtype=dtype).tobytes().hex()
+
+
+def turn(line):
+    operation, width, height, data = line.split(" ")
+    image = numpy.frombuffer(bytes.fromhex(data), dtype=numpy.uint8)
+    image = image.reshape(int(height), int(width), 4)
+    image = {"flipx": lambda a: numpy.flip(a, axis=1), "flipy": lambda a: numpy.flip(a, axis=0),
+             "cw": lambda a: numpy.rot90(a, k=-1), "ccw": lambda a: numpy.rot90(a, k=1)}[
+                 operation](image)
+    return f"{image.shape[1]} {image.shape[0]} {numpy.ascontiguousarray(image).tobytes().hex()}"
+
+
+def sample(line):
+    width, height, u, v, *values = line.split(" ")
+    width, height = int(width), int(height)
+    image = numpy.array([float(x) for x in values], dtype=numpy.float32).reshape(height, width)
+    x = numpy.float32(width - 1) * numpy.float32(u)
+    y = numpy.float32(height - 1) * numpy.float32(v)
+    x0, y0 = int(numpy.floor(x)), int(numpy.floor(y))
+    fx, fy = x - x0, y - y0
+    x1, y1 = min(x0 + 1, width - 1), min(y0 + 1, height - 1)
+    value = ((1 - fx) * (1 - fy) * image[y0, x0] + fx * (1 - fy) * image[y0, x1] +
+             (1 - fx) * fy * image[y1, x0] + fx * fy * image[y1, x1])
+    return repr(float(numpy.float32(value)))
 
 
 def affine(values):
@@ -118,7 +293,13 @@ def dmat4(line):
 
 def main():
     mode = {"html": html, "compare": compare, "printf": printf, "utf8": utf8, "config": config,
-            "items": items, "file": write_file, "png": png, "dmat4": dmat4}
+            "items": items, "file": write_file, "png": png, "dmat4": dmat4,
+            "pack": pack, "inflate": inflate, "deflate": deflate,
+            "c14n": c14n, "subtree": subtree, "number": number, "ints": ints,
+            "decode": decode, "numpy": numpy_bytes, "turn": turn, "sample": sample}
+    if sys.argv[1] == "peer":
+        peer()
+        return
     answer = mode[sys.argv[1]]
     for line in sys.stdin.read().split("\n")[:-1]:
         print(answer(line))
