@@ -4,6 +4,7 @@
 // numpy model of the generator, and the snapshots with their binary form.
 
 #include "tests/physics/SceneFixture.h"
+#include "tests/physics/ShapeFixture.h"
 
 #include "corelib/Buffer.h"
 #include "world/NodeDummy.h"
