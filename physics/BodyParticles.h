@@ -133,6 +133,20 @@ public:
     // Whether the body simulates now (see above).
     int is_active() const;
 
+    /* Files and states (BodyParticlesFile.cpp): the settings as child elements ("collision" an
+     * argument), written where they differ from a new body's, and "particles" (x, y, z, mass
+     * per particle); the state holds the settings and per particle its position, velocity, old
+     * position and mass, the snapshot form only the inverse transform and the particles. The
+     * readers take in the whole record first: a count that does not fit the bytes or floats
+     * left, or a value that is not finite, refuses it and changes nothing.
+     */
+    int loadWorld(const Xml *xml) override;
+    int saveWorld(Xml *xml) const override;
+    int save_flags(Stream &stream) const override;
+    int restore_flags(Stream &stream) override;
+    int saveState(Stream &stream) const override;
+    int restoreState(Stream &stream) override;
+
 protected:
     explicit BodyParticles(int type);
 
@@ -152,6 +166,26 @@ protected:
     void relax_linear(Vector<Constraint> &constraints, int pass, Vector<int> &broken);
     // A particle index from outside (scripts): 1 when it names a particle, else logged.
     int check_particle(const char *function, int num) const;
+
+    // A particle part read aside: the settings (the full state only) and the particles.
+    struct ParticleRecord {
+        float values[12];
+        int ints[3];
+        mat4 itransform;
+        Vector<vec3> positions;
+        Vector<vec3> velocities;
+        Vector<vec3> old_positions;
+        Vector<float> masses;
+    };
+    // The element's particle part: 0 after a logged error; the number of particles the element
+    // would give (the body's own without a "particles" child).
+    int read_particles(const Xml *xml, ParticleRecord &record, int &num) const;
+    void apply_particles(const Xml *xml, const ParticleRecord &record);
+    int write_particles(Xml *xml) const;
+    // The state's particle part, full with the settings.
+    int read_particles(Stream &stream, ParticleRecord &record, int full) const;
+    void apply_particles(const ParticleRecord &record, int full);
+    int write_particles(Stream &stream, int full) const;
 
     Vector<vec3> positions;
     Vector<vec3> velocities;

@@ -74,6 +74,13 @@ public:
     // link; anything else changes nothing.
     void break_link(int a, int b);
 
+    int loadWorld(const Xml *xml) override;
+    int saveWorld(Xml *xml) const override;
+    int save_flags(Stream &stream) const override;
+    int restore_flags(Stream &stream) override;
+    int saveState(Stream &stream) const override;
+    int restoreState(Stream &stream) override;
+
     void update_object() override;
     void update_surface() override;
     void flush_surface() override;
@@ -82,6 +89,21 @@ public:
     void create_rope(ObjectMeshDynamic *mesh);
 
 private:
+    // The rope's own part read aside, checked against the number of particles.
+    struct RopeRecord {
+        Vector<LinearConstraint> linear;
+        Vector<AngularConstraint> angular;
+        float radius = 0.0f;
+        int slices = 0;
+        Vector<RopeStrand> strands;
+    };
+    int read_rope(const Xml *xml, RopeRecord &record) const;
+    int read_rope(Stream &stream, RopeRecord &record, const char *function) const;
+    static int check_rope(const RopeRecord &record, int num, const char *function);
+    void apply_rope(RopeRecord &record);
+    int write_rope(Stream &stream) const;
+    int restore_rope(Stream &stream, int full);
+
     void relax_angular(int pass, Vector<int> &broken);
     void break_links(const Vector<int> &broken);
     int update_mesh(ObjectMeshDynamic *mesh);

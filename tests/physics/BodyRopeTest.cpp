@@ -1,4 +1,7 @@
 #include "physics/BodyRope.h"
+#include "corelib/Buffer.h"
+#include "corelib/Xml.h"
+#include "editor/Editor.h"
 #include "objects/ObjectDummy.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "render/core/NULLRenderManager.h"
@@ -7,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -454,3 +458,142 @@ TEST_F(RopeTest, CloneKeepsTheRope) {
 }
 
 } // namespace
+
+namespace {
+
+std::string ropeElement(const BodyRope &rope) {
+    Editor::clearBuffers();
+    Xml xml("body");
+    EXPECT_TRUE(rope.saveWorld(&xml));
+    return xml.getSubTree().get();
+}
+
+std::string ropeState(const BodyRope &rope) {
+    Buffer out;
+    EXPECT_TRUE(rope.saveState(out));
+    return std::string(reinterpret_cast<const char *>(out.getData()), size_t(out.getSize()));
+}
+
+int ropeRestore(BodyRope &rope, const std::string &bytes) {
+    Buffer in;
+    in.write(bytes.data(), 1, bytes.size());
+    in.seekSet(0);
+    return rope.restoreState(in);
+}
+
+// Everything a file or state carries, as text to compare.
+std::string ropeSummary(const BodyRope &rope) {
+    std::ostringstream text;
+    text << rope.getNumParticles() << ' ' << rope.getRopeRadius() << ' ' << rope.getRopeSlices()
+         << ' ' << rope.getRigidity() << ' ' << rope.getCollision() << ' '
+         << rope.getNumIterations() << ' ' << rope.getRadius() << ' ' << rope.getMass() << '\n';
+    for (int i = 0; i < rope.getNumParticles(); i++) {
+        vec3 p = rope.getParticlePosition(i);
+        text << p.x << ' ' << p.y << ' ' << p.z << ' ' << rope.getParticleMass(i) << '\n';
+    }
+    for (int i = 0; i < rope.getNumLinearConstraints(); i++) {
+        const auto &c = rope.getLinearConstraint(i);
+        text << "l " << c.a << ' ' << c.b << ' ' << c.rest << '\n';
+    }
+    for (int i = 0; i < rope.getNumAngularConstraints(); i++) {
+        const auto &c = rope.getAngularConstraint(i);
+        text << "a " << c.corner << ' ' << c.next << ' ' << c.previous << ' ' << c.rest << '\n';
+    }
+    for (int i = 0; i < rope.getNumStrands(); i++) {
+        text << "s";
+        for (int k = 0; k < rope.getStrand(i).particles.size(); k++)
+            text << ' ' << rope.getStrand(i).particles[k] << ':' << rope.getStrand(i).texcoords[k];
+        text << '\n';
+    }
+    return text.str();
+}
+
+} // namespace
+
+TEST_F(RopeTest, FilesAndStatesKeepTheRope) {
+    BodyRope *rope = addRope(6);
+    rope->setRigidity(0.25f);
+    rope->setCollision(0);
+    rope->setNumIterations(4);
+    rope->setRadius(0.125f);
+    rope->setMass(2.0f);
+    rope->setParticleVelocity(1, vec3(1.0f, 2.0f, 3.0f));
+    std::vector<int> ids = chain(rope, 0);
+    rope->break_link(ids[2], ids[3]);
+    const std::string summary = ropeSummary(*rope);
+
+    Xml xml;
+    ASSERT_TRUE(xml.parse(ropeElement(*rope).c_str()));
+    BodyRope loaded;
+    ASSERT_TRUE(loaded.loadWorld(&xml));
+    EXPECT_EQ(ropeSummary(loaded), summary);
+
+    // The state carries the body's id: it restores into the same body.
+    const std::string bytes = ropeState(*rope);
+    rope->setRigidity(0.75f);
+    rope->break_link(ids[1], ids[2]);
+    rope->setParticleVelocity(1, vec3(0.0f));
+    ASSERT_TRUE(ropeRestore(*rope, bytes));
+    EXPECT_EQ(ropeSummary(*rope), summary);
+    EXPECT_EQ(rope->getParticleVelocity(1), vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(ropeState(*rope), bytes);
+
+    Buffer flags;
+    ASSERT_TRUE(rope->save_flags(flags));
+    flags.seekSet(0);
+    BodyRope snapshot;
+    ASSERT_TRUE(snapshot.restore_flags(flags));
+    EXPECT_EQ(snapshot.getNumParticles(), rope->getNumParticles());
+    EXPECT_EQ(snapshot.getNumStrands(), 2);
+}
+
+TEST_F(RopeTest, BadFilesAndStatesChangeNothing) {
+    BodyRope *rope = addRope(4);
+    const std::string summary = ropeSummary(*rope);
+    const std::string good = ropeElement(*rope);
+    struct Case {
+        const char *name;
+        const char *from;
+        const char *to;
+    };
+    // Each case rewrites one piece of the good element.
+    const Case cases[] = {
+        {"strand index", "<particles>0 1 2 3</particles>", "<particles>0 1 2 9</particles>"},
+        {"strand size", "<rope num_particles=\"4\">", "<rope num_particles=\"5\">"},
+        {"particle count", "num_particles=\"4\"><", "num_particles=\"7\"><"},
+        {"linear count", "num_linear=\"3\"", "num_linear=\"4\""},
+        {"slices", "<rope_slices>8</rope_slices>", "<rope_slices>129</rope_slices>"},
+        {"negative slices", "<rope_slices>8</rope_slices>", "<rope_slices>-1</rope_slices>"},
+        {"angle index", "num_angular=\"2\"><indices>", "num_angular=\"2\"><indices>-1 "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = good;
+        size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, strlen(c.from), c.to);
+        Xml xml;
+        ASSERT_TRUE(xml.parse(text.c_str()));
+        LogRecorder log;
+        EXPECT_FALSE(rope->loadWorld(&xml));
+        EXPECT_FALSE(log.errors.empty());
+        EXPECT_EQ(ropeSummary(*rope), summary);
+    }
+
+    // Every cut-off state is refused and leaves the rope as it was.
+    const std::string bytes = ropeState(*rope);
+    LogRecorder log;
+    for (size_t size = 0; size < bytes.size(); size += 7) {
+        EXPECT_FALSE(ropeRestore(*rope, bytes.substr(0, size))) << size;
+        EXPECT_EQ(ropeSummary(*rope), summary) << size;
+    }
+    // A strand that names a particle beyond the count.
+    std::string bad = bytes;
+    const int num_linear = rope->getNumLinearConstraints();
+    const int num_angular = rope->getNumAngularConstraints();
+    const size_t strand = 4 + 12 * size_t(num_linear) + 4 + 16 * size_t(num_angular) + 8 + 4 + 4;
+    int index = 40;
+    memcpy(&bad[strand], &index, 4);
+    EXPECT_FALSE(ropeRestore(*rope, bad));
+    EXPECT_EQ(ropeSummary(*rope), summary);
+}
