@@ -2,6 +2,7 @@
 #include "corelib/Memory.h"
 #include "corelib/String.h"
 
+#include "Velorin/Memory.h"
 #include "Velorin/String.h"
 
 #include <climits>

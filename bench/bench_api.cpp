@@ -1,8 +1,16 @@
-// The exported interface as an application calls it (the public headers and the product
-// library only), next to the standard library and GLM in the same run: Velorin::String appends
+// The exported interface as an application calls it (through the public headers), next to the
+// standard library, GLM and the engine's own classes in the same run: Velorin::String appends
 // against std::string, Ptr copies against std::shared_ptr, the exported mat4 product against
-// glm::mat4's.
+// glm::mat4's, a batch of triangles through Velorin::Ffp against the engine's Ffp, and
+// Velorin::Console::getInt against the engine console's. The program links the internal library
+// (the same code as the product's) to reach the engine's side.
 
+#include "corelib/ConsoleVariable.h"
+#include "engine/Console.h"
+#include "platform/Ffp.h"
+
+#include "Velorin/Console.h"
+#include "Velorin/Ffp.h"
 #include "Velorin/Interface.h"
 #include "Velorin/Math.h"
 #include "Velorin/String.h"
@@ -140,6 +148,73 @@ void GlmMat4Multiply(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * 256);
 }
 BENCHMARK(GlmMat4Multiply);
+
+// 10^4 triangles of coloured vertices, collected into one batch (the null back end draws none).
+void FfpTriangles(benchmark::State &state) {
+    Velorin::Ffp *ffp = Velorin::Ffp::get();
+    for (auto _ : state) {
+        ffp->beginTriangles();
+        ffp->addTriangleIndices(10000);
+        for (int i = 0; i < 30000; i++) {
+            ffp->addVertex(float(i & 1023), float(i >> 10), 0.0f);
+            ffp->setColor(0xFF000000u | unsigned(i));
+        }
+        benchmark::DoNotOptimize(ffp->getNumVertices());
+        ffp->endTriangles();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(FfpTriangles);
+
+void EngineFfpTriangles(benchmark::State &state) {
+    for (auto _ : state) {
+        ::Ffp::beginTriangles();
+        ::Ffp::addTriangleIndices(10000);
+        for (int i = 0; i < 30000; i++) {
+            ::Ffp::addVertex(float(i & 1023), float(i >> 10), 0.0f);
+            unsigned int color = 0xFF000000u | unsigned(i);
+            ::Ffp::setColor((unsigned char)(color >> 16), (unsigned char)(color >> 8),
+                            (unsigned char)color, (unsigned char)(color >> 24));
+        }
+        benchmark::DoNotOptimize(::Ffp::getNumVertices());
+        ::Ffp::endTriangles();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(EngineFfpTriangles);
+
+// 10^6 reads of one console variable by name, in a console of the engine's variables.
+ConsoleVariable<int> bench_setting("bench_setting", "", 0, 7, 0, 100);
+
+::Console &benchConsole() {
+    static ::Console *console = new ::Console(nullptr);
+    return *console;
+}
+
+void ConsoleGetInt(benchmark::State &state) {
+    benchConsole();
+    Velorin::Console *console = Velorin::Console::get();
+    for (auto _ : state) {
+        int sum = 0;
+        for (int i = 0; i < 1000000; i++)
+            sum += console->getInt("bench_setting");
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(ConsoleGetInt)->Unit(benchmark::kMillisecond);
+
+void EngineConsoleGetInt(benchmark::State &state) {
+    ::Console &console = benchConsole();
+    for (auto _ : state) {
+        int sum = 0;
+        for (int i = 0; i < 1000000; i++)
+            sum += console.getInt("bench_setting");
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(EngineConsoleGetInt)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,7 +1,8 @@
 // Shattering a closed mesh of 5120 triangles (a sphere of radius 2) into 32 pieces: the fracture
 // body's whole break (seeds, hull cells, mesh cuts with their caps, the pieces' bodies) next to
 // CGAL's clip of the same mesh by the same cell planes, piece by piece (positions only, exact
-// predicates, inexact constructions).
+// predicates, inexact constructions; the cuts left open, as CGAL closes them only through a
+// corefinement that fails on these cells).
 #include "math/Random.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "physics/BodyFracture.h"
@@ -167,8 +168,7 @@ void BM_CgalClipCells(benchmark::State &state) {
         for (const auto &planes : cells) {
             SurfaceMesh piece = source;
             for (const Kernel::Plane_3 &plane : planes)
-                CGAL::Polygon_mesh_processing::clip(
-                    piece, plane, CGAL::parameters::clip_volume(true));
+                CGAL::Polygon_mesh_processing::clip(piece, plane);
             faces += piece.number_of_faces();
         }
         benchmark::DoNotOptimize(faces);

@@ -253,6 +253,7 @@ void Flash::render(int x, int y, int buttons) {
     colors.append(FlashCXForm());
     mouse_object.release();
     clip_rect = FlashRect(-1000000, 1000000, -1000000, 1000000);
+    tessellator->resetErrors();
     VectorStack<int, 128> path;
     root_sprite->render(path, root_instance.get());
     flush();

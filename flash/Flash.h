@@ -108,6 +108,8 @@ public:
     int getMouseY() const { return mouse_y; }
     int getMouseButton() const { return mouse_pressed; }
 
+    // Whether the small bitmaps share one texture (made at load for more than three).
+    int hasAtlas() const { return atlas_image != nullptr; }
     // The image of an exported bitmap, read or replaced: 1, or 0 with an error.
     int getBitmapImage(const char *name, Image &image);
     int setBitmapImage(const char *name, const Image &image);

@@ -2,6 +2,9 @@
 
 #include "corelib/Log.h"
 #include "flash/Flash.h"
+#include "flash/FlashCharacterBitmap.h"
+#include "flash/FlashCharacterMorph.h"
+#include "flash/FlashCharacterShape.h"
 #include "flash/FlashFrame.h"
 #include "flash/FlashInstance.h"
 #include "flash/FlashObjectSprite.h"
@@ -13,24 +16,35 @@ namespace {
 enum {
     TAG_END = 0,
     TAG_SHOW_FRAME = 1,
+    TAG_DEFINE_SHAPE = 2,
     TAG_PLACE_OBJECT = 4,
     TAG_REMOVE_OBJECT = 5,
+    TAG_DEFINE_BITS = 6,
     TAG_JPEG_TABLES = 8,
     TAG_DO_ACTION = 12,
+    TAG_DEFINE_BITS_LOSSLESS = 20,
+    TAG_DEFINE_BITS_JPEG2 = 21,
+    TAG_DEFINE_SHAPE2 = 22,
     TAG_PLACE_OBJECT2 = 26,
     TAG_REMOVE_OBJECT2 = 28,
+    TAG_DEFINE_SHAPE3 = 32,
+    TAG_DEFINE_BITS_JPEG3 = 35,
+    TAG_DEFINE_BITS_LOSSLESS2 = 36,
     TAG_DEFINE_SPRITE = 39,
     TAG_FRAME_LABEL = 43,
+    TAG_DEFINE_MORPH_SHAPE = 46,
     TAG_EXPORT_ASSETS = 56,
     TAG_DO_INIT_ACTION = 59,
     TAG_PLACE_OBJECT3 = 70,
     TAG_IMPORT_ASSETS2 = 71,
     TAG_DEFINE_SCALING_GRID = 78,
+    TAG_DEFINE_SHAPE4 = 83,
+    TAG_DEFINE_MORPH_SHAPE2 = 84,
+    TAG_DEFINE_BITS_JPEG4 = 90,
 };
 
 // Tags read past silently: sound, the file's attributes, metadata and font hints, and the
-// characters this player does not build yet (shapes, bitmaps, buttons, fonts, texts, edit
-// texts, morph shapes).
+// characters this player does not build yet (buttons, fonts, texts, edit texts).
 bool isSkipped(int code) {
     switch (code) {
     case 9:  // SetBackgroundColor
@@ -44,16 +58,6 @@ bool isSkipped(int code) {
     case 74: // CSMTextSettings
     case 77: // Metadata
     case 88: // DefineFontName
-    case 2:  // DefineShape
-    case 22: // DefineShape2
-    case 32: // DefineShape3
-    case 83: // DefineShape4
-    case 6:  // DefineBits
-    case 20: // DefineBitsLossless
-    case 21: // DefineBitsJPEG2
-    case 35: // DefineBitsJPEG3
-    case 36: // DefineBitsLossless2
-    case 90: // DefineBitsJPEG4
     case 7:  // DefineButton
     case 34: // DefineButton2
     case 10: // DefineFont
@@ -64,8 +68,6 @@ bool isSkipped(int code) {
     case 11: // DefineText
     case 33: // DefineText2
     case 37: // DefineEditText
-    case 46: // DefineMorphShape
-    case 84: // DefineMorphShape2
         return true;
     default:
         return false;
@@ -139,21 +141,62 @@ int FlashCharacterSprite::parseTag(FlashParser &parser, const FlashTag &tag, int
         return frame->parsePlaceObject2(parser);
     case TAG_REMOVE_OBJECT2:
         return frame->parseRemoveObject2(parser);
+    case TAG_DEFINE_SHAPE:
+    case TAG_DEFINE_SHAPE2:
+    case TAG_DEFINE_SHAPE3:
+    case TAG_DEFINE_SHAPE4: {
+        auto *shape = new FlashCharacterShape(movie, parser);
+        if (!isNew(shape, parser, end))
+            return 1;
+        if (tag.code == TAG_DEFINE_SHAPE)
+            return shape->parseShape(parser);
+        if (tag.code == TAG_DEFINE_SHAPE2)
+            return shape->parseShape2(parser);
+        if (tag.code == TAG_DEFINE_SHAPE3)
+            return shape->parseShape3(parser);
+        return shape->parseShape4(parser);
+    }
+    case TAG_DEFINE_MORPH_SHAPE:
+    case TAG_DEFINE_MORPH_SHAPE2: {
+        auto *morph = new FlashCharacterMorph(movie, parser);
+        if (!isNew(morph, parser, end))
+            return 1;
+        if (tag.code == TAG_DEFINE_MORPH_SHAPE)
+            return morph->parseMorphShape(parser);
+        return morph->parseMorphShape2(parser);
+    }
+    case TAG_DEFINE_BITS:
+    case TAG_DEFINE_BITS_JPEG2:
+    case TAG_DEFINE_BITS_JPEG3:
+    case TAG_DEFINE_BITS_JPEG4:
+    case TAG_DEFINE_BITS_LOSSLESS:
+    case TAG_DEFINE_BITS_LOSSLESS2: {
+        auto *bitmap = new FlashCharacterBitmap(movie, parser);
+        if (!isNew(bitmap, parser, end))
+            return 1;
+        switch (tag.code) {
+        case TAG_DEFINE_BITS:
+            return bitmap->parseBits(parser, tag.length);
+        case TAG_DEFINE_BITS_JPEG2:
+            return bitmap->parseBitsJPEG2(parser, tag.length);
+        case TAG_DEFINE_BITS_JPEG3:
+            return bitmap->parse_bits_jpeg(parser, tag.length, 3);
+        case TAG_DEFINE_BITS_JPEG4:
+            return bitmap->parse_bits_jpeg(parser, tag.length, 4);
+        case TAG_DEFINE_BITS_LOSSLESS:
+            return bitmap->parseBitsLossless(parser, tag.length);
+        default:
+            return bitmap->parseBitsLossless2(parser, tag.length);
+        }
+    }
     case TAG_DEFINE_SPRITE: {
         if (nesting >= MAX_DEPTH) {
             Log::error("FlashCharacterSprite::parseTags(): sprites are nested too deep\n");
             return 0;
         }
-        FlashCharacterSprite *sprite = new FlashCharacterSprite(movie, parser);
-        if (!sprite->isDefined()) {
-            // The first definition of an id wins: a second one may not replace a character
-            // that is in use (the root, whose tags are being read, is id 0).
-            Log::error("FlashCharacterSprite::parseTags(): character %d is already defined\n",
-                       sprite->getID());
-            delete sprite;
-            parser.setOffset(end);
+        auto *sprite = new FlashCharacterSprite(movie, parser);
+        if (!isNew(sprite, parser, end))
             return 1;
-        }
         return sprite->parseTags(parser, nesting + 1);
     }
     case TAG_FRAME_LABEL:
@@ -175,6 +218,18 @@ int FlashCharacterSprite::parseTag(FlashParser &parser, const FlashTag &tag, int
         parser.setOffset(end);
         return 1;
     }
+}
+
+// The first definition of an id wins: a later one may not replace a character that is in use
+// (the root, whose tags are being read, is id 0). It is logged, deleted and its tag skipped.
+bool FlashCharacterSprite::isNew(FlashCharacter *character, FlashParser &parser, int end) {
+    if (character->isDefined())
+        return true;
+    Log::error("FlashCharacterSprite::parseTags(): character %d is already defined\n",
+               character->getID());
+    delete character;
+    parser.setOffset(end);
+    return false;
 }
 
 // Only sprites take a scaling grid here; buttons read theirs.

@@ -67,6 +67,8 @@ private:
     bool canDescend(const Vector<int> &path, const char *function);
     void bounds(FlashRect &bounds, FlashInstance *instance, int depth);
     int parseTag(FlashParser &parser, const FlashTag &tag, int end, int nesting);
+    // Whether the dictionary took the character just read; a refused one is deleted.
+    static bool isNew(FlashCharacter *character, FlashParser &parser, int end);
     int parseScalingGrid(FlashParser &parser);
 
     FlashRect grid;

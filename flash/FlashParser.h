@@ -195,6 +195,9 @@ public:
     void setTagEnd(int offset);
     int getTagEnd() const { return tag_end; }
     int isTagEnd() const { return position >= tag_end; }
+    // The end of a bit-field record loop: no byte of the tag left and no bit of the last byte
+    // read still pending.
+    int isTagBitsEnd() const { return position >= tag_end && bit_count == 0; }
 
     // Bit fields.
     void align();

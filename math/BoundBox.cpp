@@ -191,8 +191,14 @@ int BoundBox::irayDirectionIntersection(const vec3 &point, const vec3 &idirectio
     return isValid() && irayBoundBoxIntersection(point, idirection, min, max);
 }
 
+// rayDirectionIntersection of p1 - p0, the difference and its reciprocal taken on whole records.
 int BoundBox::rayIntersection(const vec3 &p0, const vec3 &p1) const {
-    return rayDirectionIntersection(p0, p1 - p0);
+    if (!isValid())
+        return 0;
+    vec3 r;
+    _mm_store_ps(&r.x, _mm_div_ps(_mm_set1_ps(1.0f),
+                                  _mm_sub_ps(_mm_load_ps(&p1.x), _mm_load_ps(&p0.x))));
+    return segmentBoxSlabs(p0, r, min, max);
 }
 
 float BoundBox::distance() const {

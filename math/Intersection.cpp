@@ -484,16 +484,27 @@ S clamp01(S v) {
 
 } // namespace
 
+// The float form divides all lanes at once (whole-record stores, which the slab test's loads
+// take straight from the store).
 template <GeometryPoint V>
 int rayBoundBoxIntersection(const V &p, const V &direction, const V &min, const V &max) {
     using S = typename V::Scalar;
-    V r(S(1) / direction.x, S(1) / direction.y, S(1) / direction.z);
-    return segmentBox(p, r, min, max);
+    if constexpr (std::is_same_v<V, vec3>) {
+        vec3 r;
+        _mm_store_ps(&r.x, _mm_div_ps(_mm_set1_ps(1.0f), _mm_load_ps(&direction.x)));
+        return segmentBoxSlabs(p, r, min, max);
+    } else {
+        V r(S(1) / direction.x, S(1) / direction.y, S(1) / direction.z);
+        return segmentBox(p, r, min, max);
+    }
 }
 
 template <GeometryPoint V>
 int irayBoundBoxIntersection(const V &p, const V &idirection, const V &min, const V &max) {
-    return segmentBox(p, idirection, min, max);
+    if constexpr (std::is_same_v<V, vec3>)
+        return segmentBoxSlabs(p, idirection, min, max);
+    else
+        return segmentBox(p, idirection, min, max);
 }
 
 template <GeometryPoint V>

@@ -29,6 +29,8 @@
 
 #include <type_traits>
 
+#include <xmmintrin.h>
+
 template <class V>
 struct GeometryTypes;
 
@@ -139,6 +141,35 @@ int rayBoundBoxIntersection(const V &p, const V &direction, const V &min, const 
 // The same with the per-axis reciprocal of the direction, to reuse across many boxes.
 template <GeometryPoint V>
 int irayBoundBoxIntersection(const V &p, const V &idirection, const V &min, const V &max);
+
+// The float form of that test inline, three lanes at a time: each axis's entry and exit are the
+// products (lo - p) * r and (hi - p) * r, swapped where r is not at least 0 (a direction of -0
+// orders like a negative one), and 0 times infinity (a line within a face's plane) is -inf at
+// the entry and +inf at the exit, so that the closed slab contains it. The lanes' pads take no
+// part.
+inline int segmentBoxSlabs(const vec3 &p, const vec3 &r, const vec3 &lo, const vec3 &hi) {
+    const __m128 vp = _mm_load_ps(&p.x), vr = _mm_load_ps(&r.x);
+    const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&lo.x), vp), vr);
+    const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&hi.x), vp), vr);
+    const __m128 ahead = _mm_cmpge_ps(vr, _mm_setzero_ps());
+    __m128 enter = _mm_or_ps(_mm_and_ps(ahead, a), _mm_andnot_ps(ahead, b));
+    __m128 leave = _mm_or_ps(_mm_and_ps(ahead, b), _mm_andnot_ps(ahead, a));
+    const __m128 inf = _mm_set1_ps(__builtin_inff());
+    __m128 numbers = _mm_cmpord_ps(enter, enter);
+    enter = _mm_or_ps(_mm_and_ps(numbers, enter),
+                      _mm_andnot_ps(numbers, _mm_sub_ps(_mm_setzero_ps(), inf)));
+    numbers = _mm_cmpord_ps(leave, leave);
+    leave = _mm_or_ps(_mm_and_ps(numbers, leave), _mm_andnot_ps(numbers, inf));
+    // No lane is NaN now: the segment meets the box when every entry is at most every other
+    // axis's exit (an axis's own pair is not compared), every exit lies beyond 0 and every entry
+    // before 1. The exits turned by one and by two lanes meet the entries.
+    const __m128 turned1 = _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 turned2 = _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128 meets = _mm_and_ps(
+        _mm_and_ps(_mm_cmple_ps(enter, turned1), _mm_cmple_ps(enter, turned2)),
+        _mm_and_ps(_mm_cmpgt_ps(leave, _mm_setzero_ps()), _mm_cmplt_ps(enter, _mm_set1_ps(1.0f))));
+    return (_mm_movemask_ps(meets) & 7) == 7;
+}
 template <GeometryPoint V>
 void getClosestPointOnSegment(const V &point, const V &p0, const V &p1, V &ret);
 // 1 only when both points come from the general solution of two non-parallel segments.

@@ -99,7 +99,7 @@ float determinant4(const mat4 &m);
 
 // Inline, as products sit in inner loops. a's columns stay in registers and every column is
 // computed before the first store, so ret may be a or b; the sums are combineColumns' own.
-inline mat4 &mul(mat4 &ret, const mat4 &a, const mat4 &b) {
+MATH_INLINE mat4 &mul(mat4 &ret, const mat4 &a, const mat4 &b) {
     const __m128 a0 = _mm_load_ps(&a.mat[0]), a1 = _mm_load_ps(&a.mat[4]);
     const __m128 a2 = _mm_load_ps(&a.mat[8]), a3 = _mm_load_ps(&a.mat[12]);
     auto column = [&](int c) {
@@ -118,7 +118,7 @@ inline mat4 &mul(mat4 &ret, const mat4 &a, const mat4 &b) {
 }
 // m times the point (x, y, z, 1) held in the first three lanes of p, all four rows at once;
 // each row sums x, then y, then z, then the translation, as the component-wise product does.
-inline __m128 mulPoint(const mat4 &m, __m128 p) {
+MATH_INLINE __m128 mulPoint(const mat4 &m, __m128 p) {
     __m128 sum = _mm_mul_ps(_mm_load_ps(&m.mat[0]), _mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 0, 0, 0)));
     sum = _mm_add_ps(sum, _mm_mul_ps(_mm_load_ps(&m.mat[4]),
                                      _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1))));
@@ -149,19 +149,19 @@ using ProductScalar = std::common_type_t<typename M::Scalar, typename V::Scalar>
 
 // Row r of m times (x, y, z, w), in the wider of the two scalar types.
 template <class S, AffineMatrix M>
-inline S rowDot(const M &m, int r, S x, S y, S z, S w) {
+MATH_INLINE S rowDot(const M &m, int r, S x, S y, S z, S w) {
     return m.element(r, 0) * x + m.element(r, 1) * y + m.element(r, 2) * z + m.element(r, 3) * w;
 }
 
 // Column c of m dotted with (x, y, z, w): one component of a row vector times m.
 template <class S, AffineMatrix M>
-inline S columnDot(const M &m, int c, S x, S y, S z, S w) {
+MATH_INLINE S columnDot(const M &m, int c, S x, S y, S z, S w) {
     return m.element(0, c) * x + m.element(1, c) * y + m.element(2, c) * z + m.element(3, c) * w;
 }
 
 // v extended to four components: (x, y, 0, 1) or (x, y, z, 1), in the scalar type S.
 template <class S, MathVector V>
-inline void extend(S *out, const V &v) {
+MATH_INLINE void extend(S *out, const V &v) {
     out[0] = S(v.x);
     out[1] = S(v.y);
     out[2] = S(0);
@@ -173,7 +173,7 @@ inline void extend(S *out, const V &v) {
 // ret[i] = f(i, x, y, z, w) for i < count, with (x, y, z, w) the extended v; every component is
 // computed before any is written.
 template <MathVector R, MathVector V, class F>
-inline R &transformVector(R &ret, const V &v, int count, F f) {
+MATH_INLINE R &transformVector(R &ret, const V &v, int count, F f) {
     using S = std::common_type_t<typename R::Scalar, typename V::Scalar>;
     S in[4], out[4];
     extend(in, v);
@@ -185,7 +185,7 @@ inline R &transformVector(R &ret, const V &v, int count, F f) {
 }
 
 template <AffineMatrix M, MathVector R, MathVector V>
-requires(R::Size == V::Size) inline R &mul(R &ret, const M &m, const V &v) {
+requires(R::Size == V::Size) MATH_INLINE R &mul(R &ret, const M &m, const V &v) {
     using S = ProductScalar<M, V>;
     // A three-component result receives the fourth row in its pad lane (1 when affine).
     int count = V::Size == 3 ? 4 : V::Size;
@@ -194,7 +194,7 @@ requires(R::Size == V::Size) inline R &mul(R &ret, const M &m, const V &v) {
 }
 
 template <AffineMatrix M, MathVector R, MathVector V>
-requires(R::Size == V::Size) inline R &mul(R &ret, const V &v, const M &m) {
+requires(R::Size == V::Size) MATH_INLINE R &mul(R &ret, const V &v, const M &m) {
     using S = ProductScalar<M, V>;
     return transformVector(
         ret, v, V::Size, [&](int c, S x, S y, S z, S w) { return columnDot<S>(m, c, x, y, z, w); });
@@ -246,13 +246,13 @@ requires(R::Size == V::Size && V::Size >= 3) inline R &proj(R &ret, const mat4 &
 }
 
 template <AffineMatrix M, MathVector V>
-inline V operator*(const M &m, const V &v) {
+MATH_INLINE V operator*(const M &m, const V &v) {
     V ret;
     return mul(ret, m, v);
 }
 
 template <AffineMatrix M, MathVector V>
-inline V operator*(const V &v, const M &m) {
+MATH_INLINE V operator*(const V &v, const M &m) {
     V ret;
     return mul(ret, v, m);
 }

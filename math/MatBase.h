@@ -100,7 +100,7 @@ inline M operator*(const M &m, typename M::Scalar k) {
 }
 
 template <MathMatrix M>
-inline M operator*(const M &a, const M &b) {
+MATH_INLINE M operator*(const M &a, const M &b) {
     M ret;
     return mul(ret, a, b);
 }

@@ -19,6 +19,11 @@
 
 #include <cstddef>
 
+// The vector and matrix operations too small to be calls. GCC stops inlining even these once a
+// unity batch of sources has used up its inlining budget, and then calls each through the
+// procedure table; marked so, they stay in their callers. The arithmetic is the same either way.
+#define MATH_INLINE [[gnu::always_inline]] inline
+
 struct vec4;
 struct dvec4;
 

@@ -68,12 +68,12 @@ static_assert(sizeof(vec3) == 16 && alignof(vec3) == 16);
 static_assert(sizeof(dvec3) == 32 && alignof(dvec3) == 16);
 static_assert(sizeof(ivec3) == 16 && alignof(ivec3) == 16);
 
-inline vec3 &min(vec3 &ret, const vec3 &a, const vec3 &b) {
+MATH_INLINE vec3 &min(vec3 &ret, const vec3 &a, const vec3 &b) {
     minRecord(&ret.x, &a.x, &b.x);
     return ret;
 }
 
-inline vec3 &max(vec3 &ret, const vec3 &a, const vec3 &b) {
+MATH_INLINE vec3 &max(vec3 &ret, const vec3 &a, const vec3 &b) {
     maxRecord(&ret.x, &a.x, &b.x);
     return ret;
 }
@@ -97,7 +97,7 @@ inline dvec3 &max(dvec3 &ret, const dvec3 &a, const dvec3 &b) {
 
 template <VectorOf<3> V>
 requires FloatVector<V>
-inline V &cross(V &ret, const V &a, const V &b) {
+MATH_INLINE V &cross(V &ret, const V &a, const V &b) {
     auto x = a.y * b.z - a.z * b.y;
     auto y = a.z * b.x - a.x * b.z;
     auto z = a.x * b.y - a.y * b.x;
@@ -109,7 +109,7 @@ inline V &cross(V &ret, const V &a, const V &b) {
 
 template <VectorOf<3> V>
 requires FloatVector<V>
-inline V cross(const V &a, const V &b) {
+MATH_INLINE V cross(const V &a, const V &b) {
     V ret;
     return cross(ret, a, b);
 }

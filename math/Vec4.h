@@ -84,12 +84,12 @@ inline vec3::vec3(const vec4 &v) : x(v.x), y(v.y), z(v.z), pad(0.0f) {}
 inline dvec3::dvec3(const dvec4 &v) : x(v.x), y(v.y), z(v.z), pad(0.0) {}
 inline vec4::vec4(const dvec4 &v) : x(float(v.x)), y(float(v.y)), z(float(v.z)), w(float(v.w)) {}
 
-inline vec4 &min(vec4 &ret, const vec4 &a, const vec4 &b) {
+MATH_INLINE vec4 &min(vec4 &ret, const vec4 &a, const vec4 &b) {
     minRecord(&ret.x, &a.x, &b.x);
     return ret;
 }
 
-inline vec4 &max(vec4 &ret, const vec4 &a, const vec4 &b) {
+MATH_INLINE vec4 &max(vec4 &ret, const vec4 &a, const vec4 &b) {
     maxRecord(&ret.x, &a.x, &b.x);
     return ret;
 }
@@ -97,12 +97,12 @@ inline vec4 &max(vec4 &ret, const vec4 &a, const vec4 &b) {
 // The plane q evaluated at the point p: p.x*q.x + p.y*q.y + p.z*q.z + q.w.
 template <VectorOf<3> P, VectorOf<4> Q>
 requires FloatVector<P> && std::is_same_v<typename P::Scalar, typename Q::Scalar>
-inline auto dot(const P &p, const Q &q) {
+MATH_INLINE auto dot(const P &p, const Q &q) {
     return p.x * q.x + p.y * q.y + p.z * q.z + q.w;
 }
 
 template <VectorOf<4> Q, VectorOf<3> P>
 requires FloatVector<P> && std::is_same_v<typename P::Scalar, typename Q::Scalar>
-inline auto dot(const Q &q, const P &p) {
+MATH_INLINE auto dot(const Q &q, const P &p) {
     return p.x * q.x + p.y * q.y + p.z * q.z + q.w;
 }

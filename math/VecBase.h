@@ -54,17 +54,17 @@ inline Scalar normalizeFactor(Scalar length2) {
 // 4-byte stores (a store-forwarding stall per operator); unrolled, the lanes stay in registers.
 // Each lane still runs the same operations in the same order.
 template <class F, int... I>
-inline void forEachIndex(F &f, std::integer_sequence<int, I...>) {
+MATH_INLINE void forEachIndex(F &f, std::integer_sequence<int, I...>) {
     (f(I), ...);
 }
 
 template <int N, class F>
-inline void forEachComponent(F &&f) {
+MATH_INLINE void forEachComponent(F &&f) {
     forEachIndex(f, std::make_integer_sequence<int, N>{});
 }
 
 template <MathVector V>
-inline auto dot(const V &a, const V &b) {
+MATH_INLINE auto dot(const V &a, const V &b) {
     typename V::Scalar sum = a[0] * b[0];
     for (int i = 1; i < V::Size; i++)
         sum += a[i] * b[i];
@@ -72,7 +72,7 @@ inline auto dot(const V &a, const V &b) {
 }
 
 template <FloatVector V>
-inline auto length2(const V &v) {
+MATH_INLINE auto length2(const V &v) {
     return dot(v, v);
 }
 
@@ -82,25 +82,25 @@ inline auto length(const V &v) {
 }
 
 template <MathVector V>
-inline V &mul(V &ret, const V &v, typename V::Scalar k) {
+MATH_INLINE V &mul(V &ret, const V &v, typename V::Scalar k) {
     forEachComponent<V::Size>([&](int i) { ret[i] = v[i] * k; });
     return ret;
 }
 
 template <MathVector V>
-inline V &mul(V &ret, const V &a, const V &b) {
+MATH_INLINE V &mul(V &ret, const V &a, const V &b) {
     forEachComponent<V::Size>([&](int i) { ret[i] = a[i] * b[i]; });
     return ret;
 }
 
 template <MathVector V>
-inline V &add(V &ret, const V &a, const V &b) {
+MATH_INLINE V &add(V &ret, const V &a, const V &b) {
     forEachComponent<V::Size>([&](int i) { ret[i] = a[i] + b[i]; });
     return ret;
 }
 
 template <MathVector V>
-inline V &sub(V &ret, const V &a, const V &b) {
+MATH_INLINE V &sub(V &ret, const V &a, const V &b) {
     forEachComponent<V::Size>([&](int i) { ret[i] = a[i] - b[i]; });
     return ret;
 }
@@ -120,13 +120,13 @@ inline V normalize(const V &v) {
 // max instructions select the same operand in every case, NaN included, so the SIMD overloads
 // of vec3 and vec4 agree with these.
 template <MathVector V>
-inline V &min(V &ret, const V &a, const V &b) {
+MATH_INLINE V &min(V &ret, const V &a, const V &b) {
     forEachComponent<V::Size>([&](int i) { ret[i] = (b[i] > a[i]) ? a[i] : b[i]; });
     return ret;
 }
 
 template <MathVector V>
-inline V &max(V &ret, const V &a, const V &b) {
+MATH_INLINE V &max(V &ret, const V &a, const V &b) {
     forEachComponent<V::Size>([&](int i) { ret[i] = (b[i] < a[i]) ? a[i] : b[i]; });
     return ret;
 }
@@ -177,13 +177,13 @@ inline V &lerp(V &ret, const V &a, const V &b, K k) {
 }
 
 template <MathVector V>
-inline V min(const V &a, const V &b) {
+MATH_INLINE V min(const V &a, const V &b) {
     V ret;
     return min(ret, a, b);
 }
 
 template <MathVector V>
-inline V max(const V &a, const V &b) {
+MATH_INLINE V max(const V &a, const V &b) {
     V ret;
     return max(ret, a, b);
 }
@@ -221,58 +221,58 @@ inline bool operator==(const V &a, const V &b) {
 }
 
 template <MathVector V>
-inline V operator-(const V &v) {
+MATH_INLINE V operator-(const V &v) {
     V ret;
     return mul(ret, v, typename V::Scalar(-1));
 }
 
 template <MathVector V>
-inline V operator+(const V &a, const V &b) {
+MATH_INLINE V operator+(const V &a, const V &b) {
     V ret;
     return add(ret, a, b);
 }
 
 template <MathVector V>
-inline V operator-(const V &a, const V &b) {
+MATH_INLINE V operator-(const V &a, const V &b) {
     V ret;
     return sub(ret, a, b);
 }
 
 template <MathVector V>
-inline V operator*(const V &a, const V &b) {
+MATH_INLINE V operator*(const V &a, const V &b) {
     V ret;
     return mul(ret, a, b);
 }
 
 template <MathVector V>
-inline V operator*(const V &v, typename V::Scalar k) {
+MATH_INLINE V operator*(const V &v, typename V::Scalar k) {
     V ret;
     return mul(ret, v, k);
 }
 
 template <MathVector V>
-inline V operator*(typename V::Scalar k, const V &v) {
+MATH_INLINE V operator*(typename V::Scalar k, const V &v) {
     V ret;
     return mul(ret, v, k);
 }
 
 template <MathVector V>
-inline V &operator+=(V &a, const V &b) {
+MATH_INLINE V &operator+=(V &a, const V &b) {
     return add(a, a, b);
 }
 
 template <MathVector V>
-inline V &operator-=(V &a, const V &b) {
+MATH_INLINE V &operator-=(V &a, const V &b) {
     return sub(a, a, b);
 }
 
 template <MathVector V>
-inline V &operator*=(V &a, typename V::Scalar k) {
+MATH_INLINE V &operator*=(V &a, typename V::Scalar k) {
     return mul(a, a, k);
 }
 
 // One 4-wide minimum or maximum over a whole 16-byte float record, pad lane included.
-inline void minRecord(float *ret, const float *a, const float *b) {
+MATH_INLINE void minRecord(float *ret, const float *a, const float *b) {
 #if defined(__SSE__)
     _mm_store_ps(ret, _mm_min_ps(_mm_load_ps(a), _mm_load_ps(b)));
 #else
@@ -281,7 +281,7 @@ inline void minRecord(float *ret, const float *a, const float *b) {
 #endif
 }
 
-inline void maxRecord(float *ret, const float *a, const float *b) {
+MATH_INLINE void maxRecord(float *ret, const float *a, const float *b) {
 #if defined(__SSE__)
     _mm_store_ps(ret, _mm_max_ps(_mm_load_ps(a), _mm_load_ps(b)));
 #else

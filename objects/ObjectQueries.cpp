@@ -4,6 +4,7 @@
 
 #include "corelib/VectorStack.h"
 #include "math/BoundFrustum.h"
+#include "math/Intersection.h"
 
 namespace {
 
@@ -20,9 +21,14 @@ int object_query_surfaces(const Object &object, Vector<int> &surfaces, Meets mee
 
 } // namespace
 
+// The reciprocal direction that BoundBox::rayIntersection takes for each box, taken once, and
+// its test inline.
 int Object::getIntersectionSurfaces(const vec3 &p0, const vec3 &p1, Vector<int> &surfaces) const {
-    return object_query_surfaces(
-        *this, surfaces, [&](const BoundBox &bb) { return bb.rayIntersection(p0, p1); });
+    const vec3 d = p1 - p0;
+    const vec3 idirection(1.0f / d.x, 1.0f / d.y, 1.0f / d.z);
+    return object_query_surfaces(*this, surfaces, [&](const BoundBox &bb) {
+        return bb.isValid() && segmentBoxSlabs(p0, idirection, bb.getMin(), bb.getMax());
+    });
 }
 
 int Object::getIntersectionSurfaces(const BoundFrustum &bf, Vector<int> &surfaces) const {

@@ -237,6 +237,10 @@ void Ffp::setColor(const unsigned char *color, int count) {
     setColor(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
+void Ffp::addIndex(int i0) {
+    addIndexList({i0});
+}
+
 void Ffp::addIndices(int i0, int i1) {
     addIndexList({i0, i1});
 }

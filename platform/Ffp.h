@@ -130,6 +130,7 @@ public:
         }
     }
 
+    static void addIndex(int i0);
     static void addIndices(int i0, int i1);
     static void addIndices(int i0, int i1, int i2);
     static void addIndices(int i0, int i1, int i2, int i3);

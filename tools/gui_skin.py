@@ -14,7 +14,10 @@ window holds its titled frame in the left half and the plain one in the right; t
 check boxes and the like four looks in quadrants; the border a frame whose quarters are the
 corners; slider and scroll bars four cells, each a quarter of the image across the bar; the
 selection and the editor two looks side by side. The dialogs' OK and Cancel buttons show a
-green tick and a red cross, 16 x 16. "gui.rc" holds the look the GUI starts with.
+green tick and a red cross, 16 x 16; the image dialog's channel toggles a disc of red, green,
+blue and, for alpha, white over grey; the file dialog's buttons an up arrow, a plus, a minus
+and a folder, and its list a strip of two cells, a folder above a page. "gui.rc" holds the look
+the GUI starts with.
 """
 import math
 import os
@@ -207,10 +210,67 @@ def dialog_icon(points, color):
     return image
 
 
+def channel_icon(color, under=None):
+    """A 16 x 16 disc of the channel's colour, half over a grey one for alpha."""
+    image = Image.new("RGBA", (16, 16), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    if under:
+        draw.ellipse((1, 1, 14, 14), fill=under, outline=EDGE)
+        draw.pieslice((1, 1, 14, 14), -90, 90, fill=color, outline=EDGE)
+    else:
+        draw.ellipse((1, 1, 14, 14), fill=color, outline=EDGE)
+    return image
+
+
+FOLDER = (216, 176, 72, 255)
+PAGE = (236, 236, 228, 255)
+
+
+def draw_folder(draw, top):
+    draw.polygon([(1, top + 4), (6, top + 4), (8, top + 6), (14, top + 6), (14, top + 13),
+                  (1, top + 13)], fill=FOLDER, outline=EDGE)
+
+
+def file_icon(kind):
+    """A 16 x 16 button of the file dialog: "up", "add", "remove" or "open"."""
+    image = Image.new("RGBA", (16, 16), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    if kind == "up":
+        draw.polygon([(8, 2), (14, 9), (10, 9), (10, 14), (6, 14), (6, 9), (2, 9)],
+                     fill=(72, 144, 216, 255), outline=EDGE)
+    elif kind == "open":
+        draw_folder(draw, 0)
+    else:
+        draw.rectangle((2, 6, 13, 9), fill=(64, 192, 72, 255) if kind == "add" else RED,
+                       outline=EDGE)
+        if kind == "add":
+            draw.rectangle((6, 2, 9, 13), fill=(64, 192, 72, 255), outline=EDGE)
+            draw.rectangle((3, 7, 12, 8), fill=(64, 192, 72, 255))
+    return image
+
+
+def file_list():
+    """The list's icon strip: a folder (directories) above a page (files), 16 x 32."""
+    image = Image.new("RGBA", (16, 32), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    draw_folder(draw, 0)
+    draw.polygon([(3, 17), (10, 17), (13, 20), (13, 30), (3, 30)], fill=PAGE, outline=EDGE)
+    return image
+
+
 def dialog_icons():
     return {
         "dialog_ok": dialog_icon([[(3, 8), (6, 12), (13, 3)]], (64, 192, 72, 255)),
         "dialog_cancel": dialog_icon([[(4, 4), (12, 12)], [(12, 4), (4, 12)]], RED),
+        "dialog_image_r": channel_icon((224, 48, 48, 255)),
+        "dialog_image_g": channel_icon((48, 192, 64, 255)),
+        "dialog_image_b": channel_icon((56, 96, 224, 255)),
+        "dialog_image_a": channel_icon((240, 240, 240, 255), (96, 96, 96, 255)),
+        "dialog_file_path": file_icon("up"),
+        "dialog_file_add": file_icon("add"),
+        "dialog_file_remove": file_icon("remove"),
+        "dialog_file_open": file_icon("open"),
+        "dialog_file_list": file_list(),
     }
 
 

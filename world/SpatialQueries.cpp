@@ -17,6 +17,8 @@
 #include <climits>
 #include <cmath>
 
+#include <xmmintrin.h>
+
 namespace {
 
 using Stack = VectorStack<const SpatialTree *, 128>;
@@ -78,7 +80,7 @@ int contains(const BoundSphere &s, const BoundSphere &b) {
 struct Segment {
     vec3 p0;
     BoundBox bounds;
-    float k[3];
+    alignas(16) float k[4] = {};
 
     Segment(const vec3 &p0, const vec3 &p1) : p0(p0), bounds(min(p0, p1), max(p0, p1)) {
         for (int i = 0; i < 3; i++) {
@@ -88,23 +90,33 @@ struct Segment {
         }
     }
 
-    int crosses(const vec3 &lo, const vec3 &hi) const {
+    // The box grown by radius on every side; a cleared box stays out of reach. The segment's
+    // box must overlap it (BoundBox::inside) and the segment enter it before it leaves, inside
+    // 0 .. 1: each axis enters at its near side and leaves at its far one, the latest entry and
+    // the earliest exit taken axis by axis. Three lanes at a time up to the last step.
+    int meets(const BoundBox &bb, float radius) const {
+        if (!bb.isValid() || !bounds.isValid())
+            return 0;
+        const __m128 reach = _mm_set1_ps(radius);
+        const __m128 lo = _mm_sub_ps(_mm_load_ps(&bb.getMin().x), reach);
+        const __m128 hi = _mm_add_ps(_mm_load_ps(&bb.getMax().x), reach);
+        const __m128 overlap = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(&bounds.getMin().x), hi),
+                                          _mm_cmple_ps(lo, _mm_load_ps(&bounds.getMax().x)));
+        if ((_mm_movemask_ps(overlap) & 7) != 7)
+            return 0;
+        const __m128 vk = _mm_load_ps(k), p = _mm_load_ps(&p0.x);
+        const __m128 ahead = _mm_cmpge_ps(vk, _mm_setzero_ps());
+        const __m128 near = _mm_or_ps(_mm_and_ps(ahead, lo), _mm_andnot_ps(ahead, hi));
+        const __m128 far = _mm_or_ps(_mm_and_ps(ahead, hi), _mm_andnot_ps(ahead, lo));
+        alignas(16) float enter[4], leave[4];
+        _mm_store_ps(enter, _mm_mul_ps(vk, _mm_sub_ps(near, p)));
+        _mm_store_ps(leave, _mm_mul_ps(vk, _mm_sub_ps(far, p)));
         float entry = -1e30f, exit = 1e30f;
         for (int i = 0; i < 3; i++) {
-            float near = k[i] >= 0.0f ? lo[i] : hi[i];
-            float far = k[i] >= 0.0f ? hi[i] : lo[i];
-            entry = std::max(entry, k[i] * (near - p0[i]));
-            exit = std::min(exit, k[i] * (far - p0[i]));
+            entry = std::max(entry, enter[i]);
+            exit = std::min(exit, leave[i]);
         }
-        return entry <= exit && exit > 0.0f && entry < 1.0f;
-    }
-
-    // The box grown by radius on every side; a cleared box stays out of reach.
-    int meets(const BoundBox &bb, float radius) const {
-        if (!bb.isValid())
-            return 0;
-        vec3 lo = bb.getMin() - vec3(radius), hi = bb.getMax() + vec3(radius);
-        return bounds.inside(lo, hi) && crosses(lo, hi);
+        return (entry <= exit) & (exit > 0.0f) & (entry < 1.0f);
     }
 };
 

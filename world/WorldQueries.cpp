@@ -73,8 +73,7 @@ int WorldQueries::getCollisionObjects(const BoundSphere &bs, Vector<Node *> &nod
                    [&](const SpatialTree *root) { root->getCollisionNodes(bs, nodes); });
 }
 
-int WorldQueries::getCollisionObjects(const vec3 &p0, const vec3 &p1,
-                                      Vector<Node *> &nodes) const {
+int WorldQueries::getCollisionObjects(const vec3 &p0, const vec3 &p1, Vector<Node *> &nodes) const {
     return collect(WORLD_QUERY_TREES(QUERY_COLLIDER_TREE), nodes,
                    [&](const SpatialTree *root) { root->getCollisionNodes(p0, p1, nodes); });
 }
@@ -102,14 +101,14 @@ int WorldQueries::getIntersectionObjects(const vec3 &p0, const vec3 &p1,
 
 // The typed forms: the trees of the type's category with an exact type filter, or every tree
 // without one for -1.
-#define WORLD_QUERY_TYPED(call_untyped, call_typed)                                            \
-    int trees[WorldSpatial::NUM_TREES];                                                        \
-    int num = WorldSpatial::getTrees(type, trees);                                             \
-    return collect(trees, num, nodes, [&](const SpatialTree *root) {                           \
-        if (type == -1)                                                                        \
-            call_untyped;                                                                      \
-        else                                                                                   \
-            call_typed;                                                                        \
+#define WORLD_QUERY_TYPED(call_untyped, call_typed)                                                \
+    int trees[WorldSpatial::NUM_TREES];                                                            \
+    int num = WorldSpatial::getTrees(type, trees);                                                 \
+    return collect(trees, num, nodes, [&](const SpatialTree *root) {                               \
+        if (type == -1)                                                                            \
+            call_untyped;                                                                          \
+        else                                                                                       \
+            call_typed;                                                                            \
     })
 
 int WorldQueries::getIntersectionNodes(const BoundBox &bb, int type, Vector<Node *> &nodes) const {
@@ -178,9 +177,8 @@ int WorldQueries::getIntersectionObstacles(const vec3 &p0, const vec3 &p1,
     return spatial != nullptr && spatial->getObstacleNodes(p0, p1, nodes);
 }
 
-int WorldQueries::getVisibleObjects(const BoundFrustum &bf, const vec3 &point,
-                                    float world_distance, float distance,
-                                    Vector<Node *> &nodes) const {
+int WorldQueries::getVisibleObjects(const BoundFrustum &bf, const vec3 &point, float world_distance,
+                                    float distance, Vector<Node *> &nodes) const {
     nodes.clear();
     return spatial != nullptr &&
            spatial->getVisibleObjects(bf, point, world_distance, distance, nodes);
@@ -201,18 +199,36 @@ ObjectBase *WorldQueries::getIntersection(const vec3 &p0, const vec3 &p1, int ma
 }
 
 ObjectBase *WorldQueries::getIntersection(const vec3 &p0, const vec3 &p1, int mask,
-                                          const Vector<Node *> *exclude, vec3 *point,
-                                          vec3 *normal, vec4 *texcoord, int *surface) const {
+                                          const Vector<Node *> *exclude, vec3 *point, vec3 *normal,
+                                          vec4 *texcoord, int *surface) const {
     return intersect(p0, p1, mask, exclude, 1, point, normal, texcoord, surface);
 }
 
-// The outputs are written through locals, so that every one of them may be null.
+ObjectBase *WorldQueries::getIntersection(const Vector<Node *> &candidates, const vec3 &p0,
+                                          const vec3 &p1, int mask, vec3 *point, vec3 *normal,
+                                          vec4 *texcoord, int *surface) {
+    if (mask == 0 || candidates.size() == 0)
+        return nullptr;
+    return intersect_candidates(candidates, p0, p1, mask, nullptr, 1, point, normal, texcoord,
+                                surface);
+}
+
 ObjectBase *WorldQueries::intersect(const vec3 &p0, const vec3 &p1, int mask,
                                     const Vector<Node *> *exclude, int nearest, vec3 *point,
                                     vec3 *normal, vec4 *texcoord, int *surface) const {
     Vector<Node *> candidates;
     if (mask == 0 || spatial == nullptr || !spatial->getIntersectionNodes(p0, p1, candidates))
         return nullptr;
+    return intersect_candidates(candidates, p0, p1, mask, exclude, nearest, point, normal, texcoord,
+                                surface);
+}
+
+// The outputs are written through locals, so that every one of them may be null.
+ObjectBase *WorldQueries::intersect_candidates(const Vector<Node *> &candidates, const vec3 &p0,
+                                               const vec3 &p1, int mask,
+                                               const Vector<Node *> *exclude, int nearest,
+                                               vec3 *point, vec3 *normal, vec4 *texcoord,
+                                               int *surface) {
     ObjectBase *result = nullptr;
     int hit_surface = -1;
     ObjectIntersection best{p1, vec3(0.0f), vec4(0.0f)};
@@ -267,8 +283,7 @@ ObjectBase *WorldQueries::intersect(const vec3 &p0, const vec3 &p1, int mask,
 \******************************************************************************/
 
 ObstacleBase *WorldQueries::getObstacleIntersection(const vec3 &p0, const vec3 &p1, float radius,
-                                                    int mask,
-                                                    const Vector<Node *> *exclude) const {
+                                                    int mask, const Vector<Node *> *exclude) const {
     return intersect_obstacle(p0, p1, radius, mask, exclude, nullptr);
 }
 

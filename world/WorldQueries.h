@@ -78,6 +78,13 @@ public:
                                 const Vector<Node *> *exclude, vec3 *point, vec3 *normal,
                                 vec4 *texcoord, int *surface) const;
 
+    // The nearest form over candidates that a wider query found (a segment swept by a radius
+    // around this one, say) instead of the index: several segments near one another then walk
+    // the index once. Candidates must hold every object whose bounds the segment meets.
+    static ObjectBase *getIntersection(const Vector<Node *> &candidates, const vec3 &p0,
+                                       const vec3 &p1, int mask, vec3 *point, vec3 *normal,
+                                       vec4 *texcoord, int *surface);
+
     // Whether a surface of the object counts for the segment queries with that mask (the rules
     // above).
     static int isIntersectionSurface(const ObjectBase *object, int surface, int mask);
@@ -95,6 +102,10 @@ private:
     ObjectBase *intersect(const vec3 &p0, const vec3 &p1, int mask, const Vector<Node *> *exclude,
                           int nearest, vec3 *point, vec3 *normal, vec4 *texcoord,
                           int *surface) const;
+    static ObjectBase *intersect_candidates(const Vector<Node *> &candidates, const vec3 &p0,
+                                            const vec3 &p1, int mask, const Vector<Node *> *exclude,
+                                            int nearest, vec3 *point, vec3 *normal, vec4 *texcoord,
+                                            int *surface);
     ObstacleBase *intersect_obstacle(const vec3 &p0, const vec3 &p1, float radius, int mask,
                                      const Vector<Node *> *exclude, vec3 *point) const;
 

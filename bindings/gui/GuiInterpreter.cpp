@@ -110,4 +110,5 @@ void GuiInterpreter::add_externs(ScreenExterns screens) {
     addBoxClasses(interpreter, widget);
     addSpriteMaterialConstants(interpreter);
     addManipulatorMaskConstants(interpreter);
+    addManipulatorClasses(interpreter, widget);
 }

@@ -1,5 +1,4 @@
-/* The stand-in of the editor's baking tools (editor/Editor.h: light-map and light-probe baking),
- * until they are built.
+/* The stand-in of the editor's indirect light maps (editor/Editor.h), until they are built.
  *
  * Rules of use: see SeamCalls. The names are those of the real classes, which replace them.
  */

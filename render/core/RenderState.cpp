@@ -140,14 +140,6 @@ Texture *RenderState::select_texture(int type, int num, const Material *m) const
     return nullptr;
 }
 
-int RenderState::findShaderParameter(const char *name) const {
-    return shader ? shader->findParameter(name) : -1;
-}
-
-int RenderState::findShaderParameter(const char *name, int slot) const {
-    return shader ? shader->findParameter(name, slot) : -1;
-}
-
 void RenderState::setShaderParameterBool(int location, int value) {
     shader->setParameterBool(location, value);
 }
@@ -175,10 +167,6 @@ void RenderState::setShaderParameterIVec4(int location, int x, int y, int z, int
     shader->setParameterInt(location, value, 4);
 }
 
-void RenderState::setShaderParameterFloat(int location, const float *value, int count) {
-    shader->setParameterFloat(location, value, count);
-}
-
 void RenderState::setShaderParameterFloat(int location, float value) {
     shader->setParameterFloat(location, &value, 1);
 }
@@ -193,16 +181,7 @@ void RenderState::setShaderParameterVec3(int location, float x, float y, float z
     shader->setParameterFloat(location, value, 3);
 }
 
-void RenderState::setShaderParameterVec4(int location, float x, float y, float z, float w) {
-    const float value[4] = {x, y, z, w};
-    shader->setParameterFloat(location, value, 4);
-}
-
 void RenderState::setShaderParameterFloatArray(int location, const float *value, int size,
                                                int count) {
     shader->setParameterFloatArray(location, value, size, count);
-}
-
-void RenderState::setShaderParameterArray(int location, const void *value, int bytes) {
-    shader->setParameter(location, value, bytes);
 }

@@ -35,6 +35,8 @@
 
 #pragma once
 
+#include "render/resources/Shader.h"
+
 class Material;
 class Shader;
 class Texture;
@@ -221,3 +223,26 @@ protected:
     RenderDeferredTextures deferred;
     RenderScreenTextures screen;
 };
+
+// The forwarding that the frame driver runs for every surface is inline.
+
+inline int RenderState::findShaderParameter(const char *name) const {
+    return shader ? shader->findParameter(name) : -1;
+}
+
+inline int RenderState::findShaderParameter(const char *name, int slot) const {
+    return shader ? shader->findParameter(name, slot) : -1;
+}
+
+inline void RenderState::setShaderParameterFloat(int location, const float *value, int count) {
+    shader->setParameterFloat(location, value, count);
+}
+
+inline void RenderState::setShaderParameterVec4(int location, float x, float y, float z, float w) {
+    const float value[4] = {x, y, z, w};
+    shader->setParameterFloat(location, value, 4);
+}
+
+inline void RenderState::setShaderParameterArray(int location, const void *value, int bytes) {
+    shader->setParameter(location, value, bytes);
+}

@@ -82,12 +82,22 @@ struct MeshBoundNode {
     float position = 0.0f;
 };
 
+struct MeshLeafTriangle {
+    vec4 plane;
+    vec4 points[3];
+};
+
 // A bound tree stored in pre-order (node 0 the root, then its left subtree, then its right
 // one) with the items its leaves refer to.
 template <class Item>
 struct MeshBoundTree {
     Vector<MeshBoundNode> nodes;
     Vector<Item> leaves;
+    // A surface tree's leaf entries as segment tests read them, in leaf order: each triangle's
+    // plane and its three points, one record beside the next. Built by the first segment
+    // test, under the mesh's lock, and published by geometry_built (the mesh tree has none).
+    Vector<MeshLeafTriangle> geometry;
+    int geometry_built = 0;
 };
 
 struct MeshSurface {
@@ -269,6 +279,8 @@ private:
     // built last, so readers that see it see it whole.
     void create_triangles(MeshSurface &s);
     const SurfaceTree *create_surface_tree(MeshSurface &s);
+    // The tree of a surface with its leaf geometry; null for a surface without vertices.
+    const SurfaceTree *create_surface_geometry(MeshSurface &s);
     const Tree *create_tree();
     static void build_surface_tree(const MeshSurface &s, SurfaceTree &tree);
     void build_tree(Tree &tree) const;
@@ -280,9 +292,10 @@ private:
     template <class Test, class NearLeft>
     int find_triangles(Vector<const MeshTriangle *> &triangles_out, int surface, Test test,
                        NearLeft near_left);
-    // The nearest hit of the segment: t along it, or the first hit at all with any.
+    // The nearest hit of the segment: t along it, or the first hit at all with any; plane,
+    // when given, receives the hit triangle's plane.
     int intersect(const vec3 &p0, const vec3 &p1, int surface, int any, float &t,
-                  const MeshTriangle *&hit);
+                  const MeshTriangle *&hit, vec4 *plane = nullptr);
     int load_mesh(const char *name);
     int info_mesh(const char *name);
     int save_mesh(const char *name) const;

@@ -245,6 +245,11 @@ void walk(const Vector<MeshBoundNode> &nodes, Passes passes, Visit visit, NearLe
     int index = 0;
     while (true) {
         const MeshBoundNode &node = nodes[index];
+        // The children's cache lines are on their way while the node is tested.
+        if (node.left != -1) {
+            __builtin_prefetch(&nodes[node.left]);
+            __builtin_prefetch(&nodes[node.right]);
+        }
         if (passes(node)) {
             if (!visit(node.begin, node.end))
                 return;
@@ -281,8 +286,15 @@ struct Segment {
         box.set(min(p0, p1), max(p0, p1));
     }
 
+    // The segment's box overlaps the node's (BoundBox::inside, three lanes at a time) and the
+    // node's slabs let the segment through (irayBoundBoxIntersection).
     bool passes(const BoundBox &bb) const {
-        return box.inside(bb) && irayBoundBoxIntersection(p0, idirection, bb.getMin(), bb.getMax());
+        const __m128 lo = _mm_load_ps(&bb.getMin().x), hi = _mm_load_ps(&bb.getMax().x);
+        const __m128 box_lo = _mm_load_ps(&box.getMin().x), box_hi = _mm_load_ps(&box.getMax().x);
+        return bb.isValid() && box.isValid() &&
+               (_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(box_lo, hi), _mm_cmple_ps(lo, box_hi))) &
+                7) == 7 &&
+               segmentBoxSlabs(p0, idirection, bb.getMin(), bb.getMax());
     }
 
     bool nearLeft(const MeshBoundNode &node) const { return node.position > p0[node.axis]; }
@@ -455,6 +467,24 @@ const Mesh::SurfaceTree *Mesh::create_surface_tree(MeshSurface &s) {
     return s.tree;
 }
 
+const Mesh::SurfaceTree *Mesh::create_surface_geometry(MeshSurface &s) {
+    const SurfaceTree *ret = create_surface_tree(s);
+    if (ret == nullptr || std::atomic_ref<const int>(ret->geometry_built).load(std::memory_order_acquire))
+        return ret;
+    SpinLockGuard guard(lock);
+    SurfaceTree &tree = *s.tree;
+    if (!tree.geometry_built) {
+        tree.geometry.resize(tree.leaves.size());
+        for (int i = 0; i < tree.leaves.size(); i++) {
+            const MeshTriangle &t = *tree.leaves[i];
+            tree.geometry[i] = {t.plane,
+                                {s.points[t.point[0]], s.points[t.point[1]], s.points[t.point[2]]}};
+        }
+        std::atomic_ref<int>(tree.geometry_built).store(1, std::memory_order_release);
+    }
+    return ret;
+}
+
 const Mesh::Tree *Mesh::create_tree() {
     if (Tree *ret = tree.load(std::memory_order_acquire))
         return ret;
@@ -594,11 +624,10 @@ int Mesh::getTriangles(const vec3 &p0, const vec3 &p1,
 // Only triangles whose plane the segment crosses within 0 .. t are tested; each hit shortens
 // the segment, so later nodes and triangles are tested against p0 .. hit.
 int Mesh::intersect(const vec3 &p0, const vec3 &p1, int surface, int any, float &t,
-                    const MeshTriangle *&hit) {
+                    const MeshTriangle *&hit, vec4 *plane) {
     t = 1.0f;
     hit = nullptr;
-    const MeshSurface &s = surfaces[surface];
-    const SurfaceTree *tree = create_surface_tree(surfaces[surface]);
+    const SurfaceTree *tree = create_surface_geometry(surfaces[surface]);
     if (!tree)
         return 0;
     const vec3 d = p1 - p0;
@@ -607,18 +636,19 @@ int Mesh::intersect(const vec3 &p0, const vec3 &p1, int surface, int any, float 
         tree->nodes, [&](const MeshBoundNode &node) { return segment.passes(node.box); },
         [&](int begin, int end) {
             for (int i = begin; i < end; i++) {
-                const MeshTriangle &triangle = *tree->leaves[i];
+                const MeshLeafTriangle &triangle = tree->geometry[i];
                 vec3 normal = tree_xyz(triangle.plane);
                 float den = dot(normal, d);
                 float num = -(dot(normal, p0) + triangle.plane.w);
                 bool within = den > 0.0f ? 0.0f <= num && num <= den * t
                                          : den * t <= num && num <= 0.0f;
-                if (!within ||
-                    !rayTriangleIntersection(p0, d, tree_xyz(s.points[triangle.point[0]]),
-                                             tree_xyz(s.points[triangle.point[1]]),
-                                             tree_xyz(s.points[triangle.point[2]])))
+                if (!within || !rayTriangleIntersection(p0, d, tree_xyz(triangle.points[0]),
+                                                        tree_xyz(triangle.points[1]),
+                                                        tree_xyz(triangle.points[2])))
                     continue;
-                hit = &triangle;
+                hit = tree->leaves[i];
+                if (plane != nullptr)
+                    *plane = triangle.plane;
                 if (any)
                     return false;
                 t = num / den;
@@ -640,10 +670,9 @@ int Mesh::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &point, vec4 &pla
                           int &triangle, int surface) {
     float t;
     const MeshTriangle *hit;
-    if (!intersect(p0, p1, surface, 0, t, hit))
+    if (!intersect(p0, p1, surface, 0, t, hit, &plane))
         return 0;
     point = p0 + (p1 - p0) * t;
-    plane = hit->plane;
     triangle = int(hit - surfaces[surface].triangles);
     return t < 1.0f;
 }

@@ -3,9 +3,12 @@
 // singletons standing at two shutdown steps.
 
 #include "api/Handle.h"
+#include "api/PackageInterface.h"
+#include "platform/Ffp.h"
 #include "api/Singleton.h"
 #include "engine/ExportHooks.h"
 
+#include "Velorin/Ffp.h"
 #include "Velorin/Interface.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +183,141 @@ TEST(InterfaceSingletons, ShutdownDeletesThemInStepOrder) {
     EXPECT_EQ(ProbeGame::made, 2);
     delete ProbeGame::getInstance();
     EXPECT_EQ(ProbeGame::getInstance(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class ProbePackage : public Velorin::Package {
+public:
+    ~ProbePackage() override { gone = true; }
+    int getNumFiles() override { return 2; }
+    const char *getFileName(int num) override { return num ? "b.txt" : "a.txt"; }
+    int selectFile(const char *name, int &size) override {
+        size = int(std::string(name).size());
+        return name[0] == 'a';
+    }
+    int readFile(unsigned char *data, int size) override {
+        data[0] = 'x';
+        return size;
+    }
+    bool gone = false;
+};
+
+// The engine's view of an application's package: reads forwarded unchanged, writes refused,
+// and the application's object left alive when the engine deletes the wrapper.
+TEST(InterfacePackages, TheWrapperReadsAndNeverWritesOrDeletes) {
+    ProbePackage package;
+    ::Package *wrapper = new Velorin::PackageInterface(&package);
+    EXPECT_EQ(wrapper->getNumFiles(), 2);
+    EXPECT_STREQ(wrapper->getFileName(1), "b.txt");
+    int size = 0;
+    EXPECT_EQ(wrapper->selectFile("a.txt", size), 1);
+    EXPECT_EQ(size, 5);
+    EXPECT_EQ(wrapper->selectFile("b.txt", size), 0);
+    unsigned char byte = 0;
+    EXPECT_EQ(wrapper->readFile(&byte, 1), 1);
+    EXPECT_EQ(byte, 'x');
+    const unsigned char text[] = "new";
+    EXPECT_EQ(wrapper->writeFile("a.txt", text, 3), 0);
+    delete wrapper;
+    EXPECT_FALSE(package.gone);
+}
+
+} // namespace
+
+namespace {
+
+// A back end's layer that keeps what it is asked to draw.
+class RecordingFfp : public ::Ffp {
+public:
+    int isEnabled() const override { return mode >= 0; }
+    void enable(int m) override { mode = m; }
+    void disable() override { mode = -1; }
+    void setOrtho(int width, int height) override { ortho = width * 10000 + height; }
+    void setTransform(const mat4 &m) override { transform = m; }
+    void getTransform(mat4 &m) const override { m = transform; }
+    void renderLines(const Vertex *vertices, int num_vertices, const unsigned short *indices,
+                     int num_indices) override {
+        record(vertices, num_vertices, indices, num_indices);
+    }
+    void renderTriangles(const Vertex *vertices, int num_vertices, const unsigned short *indices,
+                         int num_indices) override {
+        record(vertices, num_vertices, indices, num_indices);
+    }
+    void renderScreen() override {}
+
+    int mode = -1, ortho = 0;
+    mat4 transform;
+    std::vector<int> indices;
+    std::vector<Vertex> vertices;
+
+private:
+    void record(const Vertex *v, int num_vertices, const unsigned short *i, int num_indices) {
+        vertices.assign(v, v + num_vertices);
+        indices.assign(i, i + num_indices);
+    }
+};
+
+// The exported layer over the back end's: the index helpers number from the current vertex
+// count, colours pack as R, G, B, A bytes, and the transform crosses both ways.
+TEST(InterfaceFfp, BatchesReachTheBackEndsLayer) {
+    RecordingFfp layer;
+    Velorin::Ffp *ffp = Velorin::Ffp::get();
+    ffp->enable(3);
+    EXPECT_EQ(layer.mode, 3);
+    ffp->setOrtho(800, 600);
+    EXPECT_EQ(layer.ortho, 8000600);
+    Velorin::mat4 moved = Velorin::translate(Velorin::vec3(1, 2, 3)), back;
+    ffp->setTransform(moved);
+    ffp->getTransform(back);
+    EXPECT_TRUE(back == moved);
+
+    struct Case {
+        const char *name;
+        void (*add)(Velorin::Ffp *ffp);
+        int vertices_first;
+        std::vector<int> indices;
+    };
+    const Case cases[] = {
+        {"quads", [](Velorin::Ffp *f) { f->addQuadIndices(2); }, 0,
+         {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}},
+        {"quads after four vertices", [](Velorin::Ffp *f) { f->addQuadIndices(1); }, 4,
+         {4, 5, 6, 6, 7, 4}},
+        {"triangles", [](Velorin::Ffp *f) { f->addTriangleIndices(2); }, 1, {1, 2, 3, 4, 5, 6}},
+        {"lines", [](Velorin::Ffp *f) { f->addLineIndices(2); }, 2, {2, 3, 4, 5}},
+        {"single", [](Velorin::Ffp *f) { f->addIndex(7); f->addIndex(0); }, 8, {7, 0}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        ffp->beginTriangles();
+        for (int i = 0; i < test.vertices_first; i++)
+            ffp->addVertex(float(i), 0.0f, 0.0f);
+        test.add(ffp);
+        EXPECT_EQ(ffp->getNumIndices(), int(test.indices.size()));
+        while (ffp->getNumVertices() < 8)
+            ffp->addVertex(0.0f, 0.0f, 0.0f);
+        ffp->endTriangles();
+        EXPECT_EQ(layer.indices, test.indices);
+    }
+
+    ffp->beginLines();
+    ffp->addLineIndices(1);
+    ffp->addVertex(1.0f, 2.0f, 3.0f);
+    ffp->setColor(0xFF102030u);
+    ffp->addVertex(4.0f, 5.0f, 6.0f);
+    ffp->setTexCoord(0.5f, 0.25f, 0.0f, 1.0f);
+    ffp->setColor(1.0f, 0.5f, 0.0f, 0.25f);
+    ffp->endLines();
+    ASSERT_EQ(layer.vertices.size(), 2u);
+    const unsigned char *c0 = layer.vertices[0].color, *c1 = layer.vertices[1].color;
+    EXPECT_EQ(std::vector<int>(c0, c0 + 4), (std::vector<int>{0x10, 0x20, 0x30, 0xFF}));
+    EXPECT_EQ(std::vector<int>(c1, c1 + 4), (std::vector<int>{255, 127, 0, 63}));
+    EXPECT_EQ(layer.vertices[1].texcoord[1], 0.25f);
+    EXPECT_EQ(layer.vertices[0].position[2], 3.0f);
+    ffp->disable();
+    EXPECT_EQ(layer.mode, -1);
 }
 
 } // namespace

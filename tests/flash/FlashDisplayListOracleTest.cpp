@@ -86,7 +86,7 @@ TEST(FlashDisplayListOracle, FramesHoldWhatYaswfpsRecordsBuild) {
 }
 
 // ffmpeg's SWF muxer: version 4, a frame count of 0 in the header, per frame a JPEG under id
-// 0 (read past: id 0 is the root's), a PlaceObject, a ShowFrame, a RemoveObject and a
+// 0 (refused: id 0 is the root's), a PlaceObject, a ShowFrame, a RemoveObject and a
 // FreeCharacter, which the player does not know.
 TEST(FlashDisplayListOracle, AMovieThatFfmpegWritesLoadsEveryFrame) {
     LogRecorder log;
@@ -114,7 +114,17 @@ TEST(FlashDisplayListOracle, AMovieThatFfmpegWritesLoadsEveryFrame) {
     for (int i = 0; i < free_characters; i++)
         warnings += "FlashCharacterSprite::parseTags(): unknown tag: 3 2\n";
     EXPECT_EQ(log.warnings, warnings);
-    EXPECT_EQ(log.errors, "");
+    // Its bitmaps take id 0, the root's: one error per bitmap, as yaswfp counts them.
+    int bitmaps = std::stoi(folder.run(
+        {"/usr/bin/python3", "-c",
+         "import sys\nfrom yaswfp import swfparser\nprint(sum(1 for t in "
+         "swfparser.parsefile(sys.argv[1]).tags if t.name == 'DefineBitsJPEG2'))",
+         folder.path("testsrc.swf")}));
+    ASSERT_GT(bitmaps, 0);
+    std::string errors;
+    for (int i = 0; i < bitmaps; i++)
+        errors += "FlashCharacterSprite::parseTags(): character 0 is already defined\n";
+    EXPECT_EQ(log.errors, errors);
     // Its display lists are the replay's: character 1 at depth 1 in every frame.
     std::string theirs = replay(folder, "testsrc.swf");
     std::string ours = dump(movie.getRootSprite(), 0);

@@ -1008,4 +1008,45 @@ TEST_F(HostManipulator, ArrowsDragsFocusAndDoubleClicks) {
     EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
 }
 
+// The same translator made by a script, with a step of 0.5: a drag of about 100 pixels along the
+// X arrow moves the transform by GLM's distance between the two mouse lines on the plane y = 0,
+// snapped to the step (halves away from zero), under the move cursor, then GUI_CLICKED.
+TEST_F(HostManipulator, ScriptTranslatorSnapsToItsStep) {
+    startScript("gui_manipulator", "m script: ready");
+    glm::vec2 press = pixel(glm::vec3(0.6f * unit, 0.0f, 0.0f));
+    press = glm::vec2(int(press.x), int(press.y));
+    // A length whose move lies well inside one step, so that the snap is not a coin toss.
+    glm::vec2 to;
+    float moved = 0.0f;
+    for (int length = 100; length < 140; length++) {
+        to = press + glm::vec2(float(length), 0.0f);
+        moved = onPlaneY(to).x - onPlaneY(press).x;
+        float part = moved / 0.5f - std::floor(moved / 0.5f);
+        if (std::fabs(part - 0.5f) > 0.15f)
+            break;
+    }
+    const float snapped = std::round(moved / 0.5f) * 0.5f;
+    ASSERT_GT(snapped, 0.0f);
+    moveTo(press);
+    xdotool({"mousedown", "1"});
+    ASSERT_TRUE(folder.waitForEntry("m script: cursor 8", HOST_GUI_LIMIT_MS));
+    moveTo(to);
+    float x = 0.0f, y = 1.0f, z = 1.0f;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (x != snapped && std::chrono::steady_clock::now() < deadline) {
+        for (const std::string &entry : folder.logEntries())
+            std::sscanf(entry.c_str(), "m script: changed %f %f %f", &x, &y, &z);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(x, snapped) << moved;
+    EXPECT_EQ(y, 0.0f);
+    EXPECT_EQ(z, 0.0f);
+    xdotool({"mouseup", "1"});
+    EXPECT_TRUE(folder.waitForEntry("m script: clicked", HOST_GUI_LIMIT_MS));
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -510,6 +511,38 @@ TYPED_TEST(IntersectionTwin, SegmentBoxEdgeCases) {
     for (const Case &c : cases)
         EXPECT_EQ(rayBoundBoxIntersection(c.p, c.d, lo, hi), c.hit)
             << c.p.x << " " << c.p.y << " " << c.d.x << " " << c.d.y;
+}
+
+// The float test runs on lanes, the double one axis by axis. On values whose differences and
+// products are exact in both (halves and small powers of two, zeros of both signs, infinities,
+// NaN, boxes turned inside out on some axes) the two must agree everywhere.
+TEST(SegmentBox, LaneFormAgreesWithTheComponentFormOnExactValues) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    const float coordinates[] = {-2, -1, -0.5f, -0.0f, 0, 0.5f, 1, 2, nan};
+    const float directions[] = {-2, -1, -0.5f, -0.0f, 0, 0.5f, 1, 2, inf, -inf, nan};
+    std::mt19937 random(17);
+    auto pick = [&](const auto &values) {
+        return values[random() % (sizeof(values) / sizeof(values[0]))];
+    };
+    int hits = 0;
+    for (int trial = 0; trial < 200000; trial++) {
+        vec3 p, d, lo, hi;
+        for (int i = 0; i < 3; i++) {
+            p[i] = pick(coordinates);
+            d[i] = pick(directions);
+            lo[i] = pick(coordinates);
+            hi[i] = pick(coordinates);
+        }
+        vec3 r(1.0f / d.x, 1.0f / d.y, 1.0f / d.z);
+        int hit = irayBoundBoxIntersection(p, r, lo, hi);
+        ASSERT_EQ(hit, irayBoundBoxIntersection(point<dvec3>(p), point<dvec3>(r), point<dvec3>(lo),
+                                                point<dvec3>(hi)))
+            << trial;
+        ASSERT_EQ(rayBoundBoxIntersection(p, d, lo, hi), hit) << trial;
+        hits += hit;
+    }
+    EXPECT_GT(hits, 10000);
+    EXPECT_LT(hits, 190000);
 }
 
 TYPED_TEST(IntersectionTwin, ClosestPointOnSegment) {

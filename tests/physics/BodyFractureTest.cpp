@@ -440,6 +440,32 @@ TEST_F(FractureTest, CapsJoinTheLastSurfaceOrMakeACrackSurface) {
     expectSoundPieces(again, piece(other, 0)->getIntactShape()->getVolume(), true);
 }
 
+// A clone of the object carries a fracture body of the same settings with its own intact body,
+// and none of the pieces.
+TEST_F(FractureTest, ClonesCopyTheSettingsAndTheIntactBody) {
+    BodyFracture *body = addFracture(vec3(1.0f));
+    body->setThreshold(0.25f);
+    body->setMaterial("stone");
+    body->setMass(3.0f);
+    ASSERT_EQ(body->createSlicePieces(vec3(0.0f), vec3(1.0f, 0.0f, 0.0f)), 1);
+    std::unique_ptr<Node> node(body->getObject()->clone());
+    auto *copy = dynamic_cast<BodyFracture *>(static_cast<Object *>(node.get())->getBody());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getObject(), node.get());
+    EXPECT_TRUE(copy->isBroken());
+    EXPECT_EQ(copy->getNumPieces(), 0);
+    EXPECT_FLOAT_EQ(copy->getThreshold(), 0.25f);
+    EXPECT_STREQ(copy->getMaterialName(), "stone");
+    EXPECT_NE(copy->getBodyRigid(), body->getBodyRigid());
+    EXPECT_EQ(copy->getBodyRigid()->getParent(), copy);
+    EXPECT_FLOAT_EQ(copy->getMass(), 3.0f);
+    EXPECT_EQ(copy->getIntactShape()->getNumVertex(), body->getIntactShape()->getNumVertex());
+    EXPECT_FALSE(copy->getBodyRigid()->isEnabled());
+    copy->setBroken(0);
+    EXPECT_TRUE(copy->getBodyRigid()->isEnabled());
+    EXPECT_EQ(body->getNumPieces(), 2);
+}
+
 TEST_F(FractureTest, OnlyDynamicMeshesCarryTheBody) {
     LogRecorder log;
     ObjectDummy dummy;

@@ -7,14 +7,14 @@
  * - The one-surface constructor makes a ready scene; otherwise add surfaces (each placed by a
  *   transform, each its own geometry id, counted from 0) and commit before intersecting.
  * - intersect gives the nearest hit along p0 .. p1 as a fraction t in [0, 1], its triangle and
- *   the geometry it belongs to.
+ *   the geometry it belongs to; occluded whether there is any.
  * - Link the program with embree.
  */
 
 #pragma once
 
-#include "math/MathConstants.h"
 #include "math/Mat4.h"
+#include "math/MathConstants.h"
 #include "math/Vec4.h"
 
 #include <embree3/rtcore.h>
@@ -94,6 +94,21 @@ public:
         triangle = int(rh.hit.primID);
         geometry = rh.hit.geomID;
         return true;
+    }
+
+    // Whether anything lies along p0 .. p1 (rtcOccluded1).
+    bool occluded(const vec3 &p0, const vec3 &p1) const {
+        RTCIntersectContext context;
+        rtcInitIntersectContext(&context);
+        RTCRay ray = {};
+        vec3 d = p1 - p0;
+        ray.org_x = p0.x, ray.org_y = p0.y, ray.org_z = p0.z;
+        ray.dir_x = d.x, ray.dir_y = d.y, ray.dir_z = d.z;
+        ray.tnear = 0.0f;
+        ray.tfar = 1.0f;
+        ray.mask = ~0u;
+        rtcOccluded1(scene, &context, &ray);
+        return ray.tfar < 0.0f;
     }
 
 private:

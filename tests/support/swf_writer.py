@@ -1158,6 +1158,60 @@ def fuzz_seeds(folder):
     for name, actions_list in lists.items():
         with open(os.path.join(actions, name), 'wb') as out:
             out.write(actions_list.bytes())
+    # Shapes and bitmaps: the data after the header of a version 6 movie.
+    import io
+    from PIL import Image
+    jpeg = io.BytesIO()
+    Image.new('RGB', (4, 4), (200, 30, 60)).save(jpeg, 'JPEG')
+    jpeg = jpeg.getvalue()
+    curve = [('style', {'move': (0, 0), 'fill1': 1, 'line': 1}), ('line', 400, 0),
+             ('curve', 100, 100, -100, 100), ('line', -400, 0), ('line', 0, -200)]
+    seeds = {
+        'flash_shapes': {
+            'shapes': [define_shape(1, (0, 400, 0, 400), [solid((255, 0, 0))], [Line(20)], square,
+                                    version=1),
+                       define_shape(2, (0, 400, 0, 400), [linear([(0, (1, 2, 3)),
+                                                                  (255, (4, 5, 6))])],
+                                    [Line(20, (1, 2, 3))], curve, version=2),
+                       define_shape(3, (0, 400, 0, 400), [focal([(0, (1, 2, 3, 4))], 0.5),
+                                                          bitmap_fill(9)], [Line(1)], curve +
+                                    [('style', {'new': ([solid((1, 1, 1, 1))], []),
+                                                'fill0': 1})] + square, version=3),
+                       define_shape(4, (0, 400, 0, 400), [solid((1, 2, 3, 4))],
+                                    [Line(40, join=2), Line(20, fill=solid((9, 9, 9, 9)))],
+                                    curve, version=4), end()],
+            'morph': [define_morph_shape(5, (0, 100, 0, 100), (0, 200, 0, 200),
+                                         [morph_solid((1, 2, 3, 4), (5, 6, 7, 8)),
+                                          morph_gradient(0x10, [((0, (1, 1, 1, 1)),
+                                                                 (255, (2, 2, 2, 2)))])],
+                                         [MorphLine((20, 40), ((0, 0, 0, 255), (9, 9, 9, 9)),
+                                                    join=2)], curve,
+                                         [('move', 10, 10), ('line', 190, 0),
+                                          ('curve', 0, 100, 0, 90), ('line', -190, 0),
+                                          ('line', 0, -190)], version=2),
+                      define_font(6, [square, [('style', {'move': (0, 0), 'fill0': 1}),
+                                               ('curve', 100, 100, -100, 100),
+                                               ('line', 0, -200)]]), end()],
+        },
+        'flash_bitmaps': {
+            'lossless': [define_bits_lossless(1, 3, 5, 2, [[0, 1, 2, 3, 4]] * 2,
+                                              table=[(1, 2, 3), (4, 5, 6)]),
+                         define_bits_lossless(2, 4, 3, 2, [[(255, 0, 0)] * 3] * 2),
+                         define_bits_lossless(3, 5, 2, 2, [[(1, 2, 3, 128)] * 2] * 2, alpha=True),
+                         define_bits_lossless(4, 3, 2, 1, [[0, 1]], alpha=True,
+                                              table=[(1, 2, 3, 4)]), end()],
+            'jpeg': [jpeg_tables(b''), define_bits(1, jpeg),
+                     define_bits_jpeg2(2, b'\xff\xd9\xff\xd8' + jpeg),
+                     define_bits_jpeg3(3, jpeg, bytes(range(16))),
+                     define_bits_jpeg4(4, jpeg, bytes(16), 1.0), end()],
+        },
+    }
+    for target, files in seeds.items():
+        target_folder = os.path.join(folder, target)
+        os.makedirs(target_folder, exist_ok=True)
+        for name, tags in files.items():
+            with open(os.path.join(target_folder, name), 'wb') as out:
+                out.write(movie(tags, version=6)[8:])
     # Movies: the version byte, then the data after the header.
     movies_folder = os.path.join(folder, 'flash_movie')
     os.makedirs(movies_folder, exist_ok=True)

@@ -199,7 +199,8 @@ TEST_F(WorldQueriesTest, NearestHitAndExclusion) {
 }
 
 // The nearest hits over random scenes of transformed meshes are those of Embree's ray query
-// over the same triangles in world space: distance, object and surface.
+// over the same triangles in world space: distance, object and surface; the nearest form over
+// the candidates of a swept segment finds the same.
 TEST_F(WorldQueriesTest, NearestHitsMatchEmbree) {
     Mesh shapes;
     shapes.addBoxSurface(vec3(1.0f, 2.0f, 0.5f));
@@ -239,6 +240,19 @@ TEST_F(WorldQueriesTest, NearestHitsMatchEmbree) {
         int surface = -1;
         ObjectBase *object =
             queries.getIntersection(p0, p1, 1, nullptr, &point, nullptr, nullptr, &surface);
+        // The same hit from the candidates of the segment swept by half a unit.
+        Vector<Node *> near;
+        spatial->getIntersectionNodes(p0, p1, 0.5f, near);
+        vec3 near_point(7.0f);
+        int near_surface = 7;
+        EXPECT_EQ(WorldQueries::getIntersection(near, p0, p1, 1, &near_point, nullptr, nullptr,
+                                                &near_surface),
+                  object)
+            << i;
+        if (object != nullptr) {
+            EXPECT_EQ(near_surface, surface) << i;
+            EXPECT_EQ(near_point, point) << i;
+        }
         if (!embree.intersect(p0, p1, t, triangle, geometry)) {
             EXPECT_EQ(object, nullptr) << i;
             continue;

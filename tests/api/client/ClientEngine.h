@@ -2,11 +2,16 @@
  * over a folder of its own holding a copy of the engine's bundled core data, with the null
  * graphics and sound back ends. The log goes to log.html in the folder.
  *
+ * engineLogEntries reads the log back through Python's html.parser, one "<class> <text>" per
+ * entry ("m", "w", "e", "f"), the time stamps dropped.
+ *
  * Rules of use: one engine at a time; the test shuts it down (Velorin::Engine::shutdown) before
  * the folder goes.
  */
 
 #pragma once
+
+#include "ClientOracle.h"
 
 #include "Velorin/Engine.h"
 
@@ -14,6 +19,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,9 +37,9 @@ public:
     ClientEngineFolder(const ClientEngineFolder &) = delete;
     ClientEngineFolder &operator=(const ClientEngineFolder &) = delete;
 
-    Velorin::Engine *start() {
-        words = {"client",     "-video_app",     "null", "-sound_app",
-                 "null",       "-system_script", "core/velorin.cpp"};
+    Velorin::Engine *start(const char *system_script = "core/velorin.cpp") {
+        words = {"client",     "-video_app",     "null",       "-sound_app",
+                 "null",       "-system_script", system_script};
         argv.clear();
         for (std::string &word : words)
             argv.push_back(word.data());
@@ -47,3 +53,37 @@ private:
     std::vector<std::string> words;
     std::vector<char *> argv;
 };
+
+inline std::vector<std::string> engineLogEntries(const std::string &path) {
+    std::vector<std::string> answer = askOracle("html", {path});
+    std::vector<std::string> entries;
+    std::istringstream words(answer[0]);
+    for (std::string word; words >> word;) {
+        std::string text;
+        for (size_t i = 2; i + 1 < word.size(); i += 2)
+            text += char(std::stoi(word.substr(i, 2), nullptr, 16));
+        if (text.size() >= 9 && text[2] == ':' && text[5] == ':' && text[8] == ' ')
+            text.erase(0, 9);
+        entries.push_back(word.substr(0, 1) + " " + text);
+    }
+    return entries;
+}
+
+inline bool hasLogEntry(const std::vector<std::string> &entries, const std::string &entry) {
+    for (const std::string &e : entries) {
+        if (e == entry)
+            return true;
+    }
+    return false;
+}
+
+// Whether the entries hold each expected one, in order.
+inline bool inLogOrder(const std::vector<std::string> &entries,
+                       const std::vector<std::string> &expected) {
+    size_t at = 0;
+    for (const std::string &entry : entries) {
+        if (at < expected.size() && entry == expected[at])
+            at++;
+    }
+    return at == expected.size();
+}

@@ -10,36 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The entries of an HTML log as "<class> <text>", as html.parser reads them, each without its
-// time stamp.
-std::vector<std::string> clientLogEntries(const std::string &path) {
-    std::vector<std::string> answer = askOracle("html", {path});
-    std::vector<std::string> entries;
-    std::istringstream words(answer[0]);
-    for (std::string word; words >> word;) {
-        std::string text;
-        for (size_t i = 2; i + 1 < word.size(); i += 2)
-            text += char(std::stoi(word.substr(i, 2), nullptr, 16));
-        if (text.size() >= 9 && text[2] == ':' && text[5] == ':' && text[8] == ' ')
-            text.erase(0, 9);
-        entries.push_back(word.substr(0, 1) + " " + text);
-    }
-    return entries;
-}
-
-bool hasEntry(const std::vector<std::string> &entries, const std::string &entry) {
-    for (const std::string &e : entries) {
-        if (e == entry)
-            return true;
-    }
-    return false;
-}
 
 TEST(ClientLog, ReportsReachTheHtmlLogWholeAndLiteral) {
     std::string long_text;
@@ -52,10 +26,10 @@ TEST(ClientLog, ReportsReachTheHtmlLogWholeAndLiteral) {
     Velorin::Log::error("%s %ld %5.2f|%s|\n", "client", 1L << 40, 3.14159, "ab");
     Velorin::Engine::shutdown();
 
-    std::vector<std::string> entries = clientLogEntries(folder.path + "log.html");
-    EXPECT_TRUE(hasEntry(entries, "m " + long_text)) << long_text.size() << " bytes";
-    EXPECT_TRUE(hasEntry(entries, "w %d and 50%"));
-    EXPECT_TRUE(hasEntry(entries, "e client 1099511627776  3.14|ab|"));
+    std::vector<std::string> entries = engineLogEntries(folder.path + "log.html");
+    EXPECT_TRUE(hasLogEntry(entries, "m " + long_text)) << long_text.size() << " bytes";
+    EXPECT_TRUE(hasLogEntry(entries, "w %d and 50%"));
+    EXPECT_TRUE(hasLogEntry(entries, "e client 1099511627776  3.14|ab|"));
 }
 
 TEST(ClientLogDeathTest, FatalEndsTheProcessWithCodeOne) {

@@ -7,13 +7,22 @@ line, by mode (the first argument).
   compare two byte strings in hex: "eq ne lt gt le ge" of Python's bytes ordering, 1 or 0
   printf  JSON [format, arguments...]: the hex of the UTF-8 of format % arguments
   utf8    UTF-8 text in hex: its code points, decoded by Python's codec, space separated
+  config  "path name type value": writes an engine configuration of that one item (xml.etree)
+  items   a path to an engine configuration: its items "name:type:hex of the text", space
+          separated (xml.etree)
+  file    "path hex": writes the bytes to the file
+  png     "path width height hex": ImageMagick writes the RGBA bytes as a PNG and decodes the
+          file again: the hex of its rgba: bytes
   dmat4   24 numbers: two affine matrices a and b of 12 doubles, column-major 3 x 4: the 12
           of a * b and the 12 of inverse(a) the same way, in float64 (numpy), space separated
 """
 
 import json
+import os
+import subprocess
 import sys
 from html.parser import HTMLParser
+from xml.etree import ElementTree
 
 import numpy
 
@@ -59,6 +68,38 @@ def utf8(line):
     return " ".join(str(ord(c)) for c in bytes.fromhex(line).decode("utf-8"))
 
 
+def config(line):
+    path, name, kind, value = line.split(" ", 3)
+    root = ElementTree.Element("config", version="1.00")
+    ElementTree.SubElement(root, "item", name=name, type=kind).text = value
+    ElementTree.ElementTree(root).write(path, encoding="utf-8", xml_declaration=True)
+    return "ok"
+
+
+def items(line):
+    root = ElementTree.parse(line).getroot()
+    return " ".join(f"{item.get('name')}:{item.get('type')}:{(item.text or '').encode().hex()}"
+                    for item in root.iter("item"))
+
+
+def write_file(line):
+    path, data = line.split(" ")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as file:
+        file.write(bytes.fromhex(data))
+    return "ok"
+
+
+def png(line):
+    path, width, height, data = line.split(" ")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "rgba:-", path],
+                   input=bytes.fromhex(data), check=True)
+    decoded = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], capture_output=True,
+                             check=True).stdout
+    return decoded.hex()
+
+
 def affine(values):
     m = numpy.eye(4)
     m[:3, :] = numpy.array(values, dtype=numpy.float64).reshape(4, 3).T
@@ -76,7 +117,8 @@ def dmat4(line):
 
 
 def main():
-    mode = {"html": html, "compare": compare, "printf": printf, "utf8": utf8, "dmat4": dmat4}
+    mode = {"html": html, "compare": compare, "printf": printf, "utf8": utf8, "config": config,
+            "items": items, "file": write_file, "png": png, "dmat4": dmat4}
     answer = mode[sys.argv[1]]
     for line in sys.stdin.read().split("\n")[:-1]:
         print(answer(line))

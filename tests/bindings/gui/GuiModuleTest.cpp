@@ -70,14 +70,22 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
     EXPECT_EQ(classes, (std::vector<std::string>{
                            "class Gui {", "class Widget {", "class WidgetVBox : Widget {",
                            "class WidgetHBox : WidgetVBox {", "class WidgetVPaned : Widget {",
-                           "class WidgetHPaned : WidgetVPaned {"}));
-    const std::pair<const char *, int> counts[] = {{"Gui", 78},         {"Widget", 66},
-                                                   {"WidgetVBox", 12},  {"WidgetHBox", 0},
-                                                   {"WidgetVPaned", 2}, {"WidgetHPaned", 0}};
+                           "class WidgetHPaned : WidgetVPaned {",
+                           "class WidgetManipulator : Widget {",
+                           "class WidgetManipulatorTranslator : WidgetManipulator {",
+                           "class WidgetManipulatorRotator : WidgetManipulator {",
+                           "class WidgetManipulatorScaler : WidgetManipulator {"}));
+    const std::pair<const char *, int> counts[] = {
+        {"Gui", 78},         {"Widget", 66},       {"WidgetVBox", 12},
+        {"WidgetHBox", 0},   {"WidgetVPaned", 2},  {"WidgetHPaned", 0},
+        {"WidgetManipulator", 16},                 {"WidgetManipulatorTranslator", 0},
+        {"WidgetManipulatorRotator", 0},           {"WidgetManipulatorScaler", 0}};
+    // Scripts make every widget class but the two bases, Widget and WidgetManipulator.
     for (const auto &[name, rows] : counts) {
+        const std::string cls = name;
         EXPECT_EQ(classRows(block, name), rows) << name;
-        EXPECT_EQ(classRows(block, name, true),
-                  std::string(name).rfind("Widget", 0) == 0 && std::string(name) != "Widget")
+        EXPECT_EQ(classRows(block, name, true), cls.rfind("Widget", 0) == 0 && cls != "Widget" &&
+                                                    cls != "WidgetManipulator")
             << name;
     }
 

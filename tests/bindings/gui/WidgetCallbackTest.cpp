@@ -208,14 +208,20 @@ TEST_F(WidgetCallbacks, ClassCastAsksTheWidgetAndTheEngineKeepsWhatItHandsOut) {
     EXPECT_EQ(gui->getNumChilds(), 0); // the replaced box left, the added one was deleted
 }
 
-/* For every widget class the module binds: a widget the script made and handed back, held as
- * its class and as Widget, is deleted by engine code; both values then read null.
+/* For every widget class the module binds that scripts can make: a widget the script made and
+ * handed back, held as its class and as Widget, is deleted by engine code; both values then read
+ * null.
  */
 TEST_F(WidgetCallbacks, HandlesOfWidgetsTheEngineDeletesReadNullForEveryClass) {
     std::vector<std::string> classes;
+    std::string current;
     for (const std::string &line : infoLines(script->getInterpreter())) {
-        if (line.rfind("class Widget", 0) == 0 && line.find(" : ") != std::string::npos)
-            classes.push_back(line.substr(6, line.find(' ', 6) - 6));
+        if (line.rfind("class ", 0) == 0)
+            current = line.rfind("class Widget", 0) == 0 && line.find(" : ") != std::string::npos
+                          ? line.substr(6, line.find(' ', 6) - 6)
+                          : "";
+        else if (!current.empty() && line.rfind("\t" + current + "(", 0) == 0)
+            classes.push_back(current);
     }
     EXPECT_GE(classes.size(), 4u);
     for (const std::string &cls : classes) {

@@ -8,6 +8,7 @@
 
 #include "bindings/gui/GuiInterpreter.h"
 #include "engine/World.h"
+#include "editor/WidgetManipulatorTranslator.h"
 #include "gui/WidgetHBox.h"
 #include "gui/WidgetHPaned.h"
 #include "gui/WidgetVBox.h"
@@ -125,6 +126,7 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
     using Reader = std::function<std::string(const Widget *)>;
     auto box = [](const Widget *w) { return static_cast<const WidgetVBox *>(w); };
     auto paned = [](const Widget *w) { return static_cast<const WidgetVPaned *>(w); };
+    auto manipulator = [](const Widget *w) { return static_cast<const WidgetManipulator *>(w); };
     const std::map<std::string, Reader> readers = {
         {"Widget.Flags", [](const Widget *w) { return BindingsFixture::infoOf(w->getFlags()); }},
         {"Widget.Enabled", [](const Widget *w) { return BindingsFixture::infoOf(w->isEnabled()); }},
@@ -156,6 +158,22 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
          [box](const Widget *w) { return BindingsFixture::infoOf(box(w)->getBackground()); }},
         {"WidgetVPaned.Value",
          [paned](const Widget *w) { return BindingsFixture::infoOf(paned(w)->getValue()); }},
+        {"WidgetManipulator.Mask",
+         [manipulator](const Widget *w) {
+             return BindingsFixture::infoOf(manipulator(w)->getMask());
+         }},
+        {"WidgetManipulator.Size",
+         [manipulator](const Widget *w) {
+             return BindingsFixture::infoOf(manipulator(w)->getSize());
+         }},
+        {"WidgetManipulator.Color",
+         [manipulator](const Widget *w) {
+             return BindingsFixture::infoOf(manipulator(w)->getColor());
+         }},
+    };
+    // The mask keeps three bits: values that differ there.
+    const std::map<std::string, std::vector<std::string>> field_values = {
+        {"WidgetManipulator.Mask", {"13", "2"}},
     };
     const std::map<std::string, std::vector<std::string>> values = {
         {"int", {"40000", "0"}},
@@ -209,13 +227,19 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         std::string field = name.substr(name.find('.') + 1);
         WidgetVBox vbox(gui.get());
         WidgetVPaned vpaned(gui.get());
-        Widget *widget = cls_name == "WidgetVPaned" ? static_cast<Widget *>(&vpaned) : &vbox;
-        const char *script_class = cls_name == "WidgetVPaned" ? "WidgetVPaned" : "WidgetVBox";
+        WidgetManipulatorTranslator translator(gui.get());
+        Widget *widget = &vbox;
+        std::string script_class = "WidgetVBox";
+        if (cls_name == "WidgetVPaned" || cls_name == "WidgetManipulator") {
+            widget = cls_name == "WidgetVPaned" ? static_cast<Widget *>(&vpaned) : &translator;
+            script_class = cls_name;
+        }
         std::string before;
-        for (const std::string &value : values.at(type)) {
+        auto own = field_values.find(name);
+        for (const std::string &value : own != field_values.end() ? own->second : values.at(type)) {
             load(std::string("int setThen(") + script_class + " w) { w.set" + field + "(" + value +
                  "); return w." + getter + "(); }\n");
-            std::string got = callWith("setThen", script_class, widget);
+            std::string got = callWith("setThen", script_class.c_str(), widget);
             EXPECT_EQ(got, reader(widget)) << value;
             EXPECT_NE(reader(widget), before) << value;
             before = reader(widget);

@@ -3,8 +3,9 @@
 (python3-pil): the mouse image 4 x 4 cursor cells, every other image a grid of panels whose
 outlines are opaque (the window and editor in halves side by side, tab boxes, buttons and check
 boxes in quadrants, bars in four cells a quarter of the image across the bar), the border a
-frame with an empty middle, white all white, and the dialogs' two icons square with opaque
-texels and a clear corner. Prints one line per fault; nothing when sound.
+frame with an empty middle, white all white, and the dialogs' icons (OK, Cancel, the image
+dialog's four channels, the file dialog's buttons) square with opaque texels and a clear corner,
+the file list's strip two such cells high. Prints one line per fault; nothing when sound.
 """
 import os
 import sys
@@ -22,14 +23,18 @@ PANELS = {
 }
 # Cursor cells (column, row) that hold a cursor; the others stay empty.
 CURSORS = {(0, 0), (1, 0), (2, 0), (0, 1), (1, 1), (2, 1), (3, 1), (0, 2), (1, 2), (2, 2)}
-# The icons of the dialogs' OK and Cancel buttons.
-ICONS = ["dialog_ok", "dialog_cancel"]
+# The icons of the dialogs' OK and Cancel buttons and of the image dialog's channels.
+ICONS = ["dialog_ok", "dialog_cancel", "dialog_image_r", "dialog_image_g", "dialog_image_b",
+         "dialog_image_a", "dialog_file_path", "dialog_file_add", "dialog_file_remove",
+         "dialog_file_open"]
+# The file list's strip of cells: directories, then files.
+STRIPS = {"dialog_file_list": 2}
 
 
 def faults(folder):
     found = []
     images = {}
-    for name in list(PANELS) + ["gui_mouse", "gui_white"] + ICONS:
+    for name in list(PANELS) + ["gui_mouse", "gui_white"] + ICONS + list(STRIPS):
         path = os.path.join(folder, name + ".png")
         if not os.path.exists(path):
             found.append(f"{name}: missing")
@@ -71,12 +76,12 @@ def faults(folder):
     white = images.get("gui_white")
     if white and set(white.getdata()) != {(255, 255, 255, 255)}:
         found.append("gui_white: not all white")
-    for name in ICONS:
+    for name in ICONS + list(STRIPS):
         icon = images.get(name)
         if icon is None:
             continue
-        if icon.width != icon.height:
-            found.append(f"{name}: {icon.size} is not square")
+        if icon.width * STRIPS.get(name, 1) != icon.height:
+            found.append(f"{name}: {icon.size} is not {STRIPS.get(name, 1)} square cells")
         if not any(texel[3] == 255 for texel in icon.getdata()):
             found.append(f"{name}: no opaque texel")
         if icon.getpixel((0, 0))[3] != 0:

@@ -6,7 +6,7 @@ texels it took. The mouse image is 32 x 32 (4 x 4 cells of 8 x 8): red grows by 
 right and green by 8 a texel down over the whole image, so that a texel's colour says where it
 lies, and a sampler that averages neighbours (llvmpipe's anisotropic filtering does) keeps every
 value away from the image's edges. The tooltip and border images are 8 x 8 (half sizes 4); the
-white image is 2 x 2 white; the dialogs' two icons are 8 x 8 too. "gui.rc" holds the GUI's own
+white image is 2 x 2 white; the dialogs' icons are 8 x 8 too. "gui.rc" holds the GUI's own
 defaults.
 """
 import os
@@ -24,6 +24,8 @@ NAMES = [
     "gui_border", "gui_tabbox", "gui_window", "gui_button", "gui_checkbox", "gui_combobox",
     "gui_treebox", "gui_vspacer", "gui_hspacer", "gui_vslider", "gui_hslider", "gui_vscroll",
     "gui_hscroll", "gui_spinbox", "gui_editor", "gui_white", "dialog_ok", "dialog_cancel",
+    "dialog_image_r", "dialog_image_g", "dialog_image_b", "dialog_image_a", "dialog_file_path",
+    "dialog_file_add", "dialog_file_remove", "dialog_file_open", "dialog_file_list",
 ]
 
 

@@ -1,6 +1,7 @@
 /* An omni light added over the deferred buffers: an ellipsoid of radii r around the light, in
- * the light's own axes, fading as 1 - |d / r|^2 / attenuation. With SHADOW its shadow map
- * darkens what it hides towards the shadow ambient.
+ * the light's own axes, fading as 1 - |d / r|^2 / attenuation. Its image is read along the
+ * light's own axes too, from the light towards the point, the translucent colour in world axes.
+ * With SHADOW its shadow map darkens what it hides towards the shadow ambient.
  *
  * The deferred buffers and the shadow map are read as common/deferred.glsl and
  * common/shadow.glsl tell.
@@ -48,7 +49,7 @@ vec4 sampleLight(int index) {
 	vec3 offset = local * s_light_iradius.xyz;
 	float falloff = lightFalloff(offset * s_light_iradius.w, offset);
 	vec3 world = mat3(s_imodelview) * -direction;
-	vec3 light = s_light_color.rgb * texture(s_texture_3, world).rgb * texture(s_texture_4, world).rgb * falloff;
+	vec3 light = s_light_color.rgb * texture(s_texture_3, local).rgb * texture(s_texture_4, world).rgb * falloff;
 	#ifdef SHADOW
 		light *= shadowOmni(s_texture_5, mat3(s_imodelview) * (position - s_light_shadow_offset));
 	#endif

@@ -1,5 +1,7 @@
 /* An omni light added over mesh surfaces, as the deferred omni light adds it: an ellipsoid of
- * radii r around the light, in the light's own axes, fading as 1 - |d / r|^2 / attenuation.
+ * radii r around the light, in the light's own axes, fading as 1 - |d / r|^2 / attenuation. Its
+ * image is read along the light's own axes too, from the light towards the point, the
+ * translucent colour in world axes.
  * With SHADOW its shadow map (common/shadow.glsl) darkens what it hides towards the shadow
  * ambient. The surface colour is as common/surface.glsl tells; its alpha is the pass's alpha.
  *
@@ -36,7 +38,7 @@ void main() {
 	float falloff = lightFalloff(offset * s_light_iradius.w, offset);
 	vec4 albedo = surfaceColor();
 	vec3 world = mat3(s_imodelview) * -direction;
-	vec3 light = s_light_color.rgb * texture(s_texture_1, world).rgb * texture(s_texture_2, world).rgb * falloff;
+	vec3 light = s_light_color.rgb * texture(s_texture_1, local).rgb * texture(s_texture_2, world).rgb * falloff;
 	#ifdef SHADOW
 		light *= shadowOmni(s_texture_3, mat3(s_imodelview) * (position - s_light_shadow_offset));
 	#endif
