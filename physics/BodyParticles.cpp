@@ -21,19 +21,6 @@
 
 namespace {
 
-// The surface property's float parameter of that name times value; value when it has none.
-float particleSurfaceFactor(Object *object, int surface, const char *name, int slot, float value) {
-    if (object == nullptr || surface < 0 || surface >= object->getNumSurfaces())
-        return value;
-    Property *property = object->getProperty(surface);
-    if (property == nullptr)
-        return value;
-    int num = property->find_parameter_cached(name, slot);
-    if (num == -1 || property->getParameterType(num) != Property::PARAMETER_FLOAT)
-        return value;
-    return value * property->getParameterFloat(num);
-}
-
 // The two tangents of a unit normal, as the contact solver builds them.
 void particleTangents(const vec3 &n, vec3 &t1, vec3 &t2) {
     if (std::fabs(n.z) > 0.7f) {
@@ -452,10 +439,10 @@ void BodyParticles::collide(float ifps) {
                 added.friction = friction * c.shape1->getFriction();
                 added.restitution = restitution * c.shape1->getRestitution();
             } else {
-                added.friction = particleSurfaceFactor(c.object, c.surface, "friction",
-                                                       Property::SLOT_FRICTION, friction);
-                added.restitution = particleSurfaceFactor(c.object, c.surface, "restitution",
-                                                          Property::SLOT_RESTITUTION, restitution);
+                added.friction = BodyRigid::getSurfaceFactor(c.object, c.surface, "friction",
+                                                             Property::SLOT_FRICTION, friction);
+                added.restitution = BodyRigid::getSurfaceFactor(
+                    c.object, c.surface, "restitution", Property::SLOT_RESTITUTION, restitution);
             }
             if (BodyRigid *rigid = BodyRigid::cast(body)) {
                 const vec3 r = c.point - rigid->getWorldCenterOfMass();
