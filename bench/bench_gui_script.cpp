@@ -14,6 +14,14 @@
 // by the Gui's frame and run by the script's next hooked entry, every frame; next to Lua 5.4
 // calling a Lua function with the value through lua_pcall for each event. Aim: at most 2x Lua,
 // and no allocation after the first frame (the engine allocator's count).
+//
+// Canvas hit tests: 10^4 getPolygonIntersection calls from a script over a canvas of 10^3
+// eight-point polygons (orders 0 to 3), next to Boost.Geometry's within over the same fan
+// triangles in C++, keeping the highest order and id the same way. Aim: at most 3x Boost.
+//
+// Layer transforms: 10^6 setLayerTransform/getLayerTransform pairs from a script loop, with no
+// allocation (the engine allocator's count), next to Lua 5.4 with a 16-float userdata and C
+// accessors. Aim: at most 2x Lua.
 
 #include "bench/BenchLuaRows.h"
 #include "bench/BenchScriptNames.h"
@@ -22,7 +30,9 @@
 #include "corelib/Memory.h"
 #include "engine/ScreenExterns.h"
 #include "gui/Gui.h"
+#include "gui/WidgetCanvas.h"
 #include "gui/WidgetHBox.h"
+#include "gui/WidgetSprite.h"
 #include "gui/WidgetVBox.h"
 #include "platform/EngineGlobals.h"
 #include "platform/EngineInterpreterBase.h"
@@ -30,11 +40,17 @@
 #include "script/Interpreter.h"
 
 #include <benchmark/benchmark.h>
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
 #include <lauxlib.h>
 #include <lua.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -222,6 +238,158 @@ void CallbacksPerFrameLua54(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * CALLBACK_EVENTS);
 }
 BENCHMARK(CallbacksPerFrameLua54)->Unit(benchmark::kMillisecond);
+
+constexpr int CANVAS_POLYGONS = 1000;
+constexpr int CANVAS_QUERIES = 10000;
+
+// The polygons: octagons of random centres, radii and orders over a 256 x 256 square.
+struct CanvasOctagon {
+    float x, y, radius;
+    int order;
+    float point(int i, int axis) const {
+        float angle = float(i) * 0.785398163f;
+        return axis == 0 ? x + radius * std::cos(angle) : y + radius * std::sin(angle);
+    }
+};
+
+const std::vector<CanvasOctagon> &canvasOctagons() {
+    static const std::vector<CanvasOctagon> octagons = [] {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> place(0.0f, 256.0f), size(4.0f, 24.0f);
+        std::vector<CanvasOctagon> list;
+        for (int i = 0; i < CANVAS_POLYGONS; i++)
+            list.push_back({place(random), place(random), size(random), int(random() % 4)});
+        return list;
+    }();
+    return octagons;
+}
+
+// The query points, the same on both sides: (i * 37 % 256, i * 91 % 256).
+int canvasQuerySum(const std::vector<int> &ids) {
+    int sum = 0;
+    for (int id : ids)
+        sum += id;
+    return sum;
+}
+
+void PolygonIntersectionFromScript(benchmark::State &state) {
+    GuiScene scene("int hits(WidgetCanvas c, int count) {\n"
+                   "\tint sum = 0;\n"
+                   "\tfor(int i = 0; i < count; i++) sum += c.getPolygonIntersection(i * 37 % 256, "
+                   "i * 91 % 256);\n\treturn sum;\n}\n");
+    WidgetCanvas canvas(scene.gui.get());
+    for (const CanvasOctagon &octagon : canvasOctagons()) {
+        int id = canvas.addPolygon(octagon.order);
+        for (int i = 0; i < 8; i++)
+            canvas.addPolygonPoint(id, vec3(octagon.point(i, 0), octagon.point(i, 1), 0.0f));
+    }
+    Variable ret, count;
+    count.setInt(CANVAS_QUERIES);
+    for (auto _ : state) {
+        scene.owner.interpreter.runFunction(ret, "hits", 2, "WidgetCanvas,*", &canvas, &count);
+        benchmark::DoNotOptimize(ret.getInt());
+    }
+    state.counters["id sum"] = double(ret.getInt());
+    state.SetItemsProcessed(state.iterations() * CANVAS_QUERIES);
+}
+BENCHMARK(PolygonIntersectionFromScript)->Unit(benchmark::kMillisecond);
+
+void PolygonIntersectionBoost(benchmark::State &state) {
+    namespace bg = boost::geometry;
+    using Point = bg::model::d2::point_xy<float>;
+    using Triangle = bg::model::polygon<Point, false, false>;
+    std::vector<std::vector<Triangle>> fans;
+    for (const CanvasOctagon &octagon : canvasOctagons()) {
+        std::vector<Triangle> fan;
+        for (int i = 2; i < 8; i++) {
+            Triangle triangle;
+            for (int corner : {0, i - 1, i})
+                bg::append(triangle.outer(),
+                           Point(octagon.point(corner, 0), octagon.point(corner, 1)));
+            bg::correct(triangle);
+            fan.push_back(triangle);
+        }
+        fans.push_back(fan);
+    }
+    const std::vector<CanvasOctagon> &octagons = canvasOctagons();
+    std::vector<int> ids(CANVAS_QUERIES);
+    for (auto _ : state) {
+        for (int q = 0; q < CANVAS_QUERIES; q++) {
+            Point point(float(q * 37 % 256), float(q * 91 % 256));
+            int best = 0, result = -1;
+            for (int id = 0; id < CANVAS_POLYGONS; id++) {
+                if (octagons[size_t(id)].order < best)
+                    continue;
+                for (const Triangle &triangle : fans[size_t(id)]) {
+                    if (bg::within(point, triangle)) {
+                        best = octagons[size_t(id)].order;
+                        result = id;
+                        break;
+                    }
+                }
+            }
+            ids[size_t(q)] = result;
+        }
+        benchmark::DoNotOptimize(ids.data());
+    }
+    state.counters["id sum"] = double(canvasQuerySum(ids));
+    state.SetItemsProcessed(state.iterations() * CANVAS_QUERIES);
+}
+BENCHMARK(PolygonIntersectionBoost)->Unit(benchmark::kMillisecond);
+
+constexpr int TRANSFORM_PAIRS = 1000000;
+
+void LayerTransformFromScript(benchmark::State &state) {
+    GuiScene scene("int pairs(WidgetSprite s, int count) {\n"
+                   "\tmat4 m = translate(1.0f, 2.0f, 3.0f);\n"
+                   "\tfor(int i = 0; i < count; i++) { s.setLayerTransform(0, m); "
+                   "m = s.getLayerTransform(0); }\n\treturn count;\n}\n");
+    WidgetSprite sprite(scene.gui.get());
+    Variable ret, count;
+    count.setInt(TRANSFORM_PAIRS);
+    scene.owner.interpreter.runFunction(ret, "pairs", 2, "WidgetSprite,*", &sprite, &count);
+    Memory::getNumFrameAllocations();
+    for (auto _ : state) {
+        scene.owner.interpreter.runFunction(ret, "pairs", 2, "WidgetSprite,*", &sprite, &count);
+        if (ret.getInt() != TRANSFORM_PAIRS)
+            abort();
+    }
+    // The run's own few (its entry and arguments), none a pair's.
+    state.counters["allocations/pair"] =
+        double(Memory::getNumFrameAllocations()) / double(state.iterations() * TRANSFORM_PAIRS);
+    state.SetItemsProcessed(state.iterations() * TRANSFORM_PAIRS);
+}
+BENCHMARK(LayerTransformFromScript)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+int luaSetLayerTransform(lua_State *lua) {
+    auto *sprite = BenchLuaRows::luaSelf<WidgetSprite>(lua);
+    mat4 m;
+    std::memcpy(m.mat, lua_touserdata(lua, 3), sizeof(m.mat));
+    sprite->setLayerTransform(int(lua_tointeger(lua, 2)), m);
+    return 0;
+}
+
+int luaGetLayerTransform(lua_State *lua) {
+    auto *sprite = BenchLuaRows::luaSelf<WidgetSprite>(lua);
+    mat4 m = sprite->getLayerTransform(int(lua_tointeger(lua, 2)));
+    std::memcpy(lua_newuserdatauv(lua, sizeof(m.mat), 0), m.mat, sizeof(m.mat));
+    return 1;
+}
+
+void LayerTransformFromLua54(benchmark::State &state) {
+    GuiScene scene("int none() { return 0; }\n");
+    WidgetSprite sprite(scene.gui.get());
+    sprite.setLayerTransform(0, mat4_identity);
+    lua_State *lua =
+        BenchLuaRows::luaObjectState(&sprite, {{"setLayerTransform", luaSetLayerTransform},
+                                               {"getLayerTransform", luaGetLayerTransform}});
+    BenchLuaRows::runLuaLoop(state, lua,
+                             "local o = object local m = o:getLayerTransform(0) "
+                             "for i = 1, count do o:setLayerTransform(0, m) "
+                             "m = o:getLayerTransform(0) end",
+                             TRANSFORM_PAIRS);
+}
+BENCHMARK(LayerTransformFromLua54)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,12 +1,14 @@
-/* The joint of the joint fuzz targets: the base's keys and states with a number of the kind's
- * own (written first, a negative one refused), so that a kind's fields come before the base's
- * as in every kind. Made directly, without the joint factory.
+/* The joints of the joint fuzz targets: the kinds of the joint factory, and a stand-in kind
+ * with the base's keys and states and one number of its own (written first, a negative one
+ * refused, as a kind's fields come before the base's), made directly, without the factory.
  */
 
 #pragma once
 
 #include "corelib/Xml.h"
-#include "physics/collision/Joint.h"
+#include "physics/collision/JointBall.h"
+#include "physics/collision/JointFixed.h"
+#include "physics/collision/JointHinge.h"
 #include "render/resources/StateStream.h"
 
 class FuzzJoint : public Joint {
@@ -44,3 +46,17 @@ public:
 
     float value = 1.0f;
 };
+
+// A new joint of the fuzzed kinds by number: fixed, ball, hinge, then the stand-in.
+inline Joint *fuzzJointKind(int kind) {
+    switch (kind % 4) {
+    case 0:
+        return new JointFixed();
+    case 1:
+        return new JointBall();
+    case 2:
+        return new JointHinge();
+    default:
+        return new FuzzJoint();
+    }
+}

@@ -1,17 +1,21 @@
 /* What the player fuzz targets share: the player kinds by a choice byte, with the engine's
  * application controls published for them, and the use of a player that loaded or restored:
- * one update of its controls, a transform flush and a clone. The projection is never NaN, and
- * a spectator's flushed view is finite (a dummy's is the inverse of whatever transform it was
- * given).
+ * one update of its controls, a transform flush and a clone (a persecutor first follows a node
+ * for two updates). The projection is never NaN, and a spectator's flushed view is finite (a
+ * dummy's is the inverse of whatever transform it was given, a persecutor's may overflow with
+ * distances near the float range).
  */
 
 #pragma once
 
 #include "fuzz/FuzzInput.h"
+#include "math/Transform.h"
 #include "platform/EngineGlobals.h"
 #include "players/ControlsApp.h"
 #include "players/PlayerDummy.h"
+#include "players/PlayerPersecutor.h"
 #include "players/PlayerSpectator.h"
+#include "world/NodeDummy.h"
 
 #include <cmath>
 #include <memory>
@@ -32,12 +36,23 @@ private:
 };
 
 inline Player *fuzzPlayer(unsigned char choice) {
-    if (choice % 2)
+    if (choice % 3 == 1)
         return new PlayerSpectator();
+    if (choice % 3 == 2)
+        return new PlayerPersecutor();
     return new PlayerDummy();
 }
 
 inline void fuzzUsePlayer(Player &player) {
+    if (auto *persecutor = dynamic_cast<PlayerPersecutor *>(&player)) {
+        NodeDummy target;
+        target.setWorldTransform(translate(vec3(3.0f, 1.0f, 2.0f)));
+        persecutor->setTarget(&target);
+        persecutor->updateControls(1.0f / 60.0f);
+        target.setWorldTransform(rotateZ(30.0f));
+        persecutor->updateControls(1.0f / 60.0f);
+        persecutor->setTarget(nullptr);
+    }
     player.updateControls(1.0f / 60.0f);
     player.flushTransform();
     if (dynamic_cast<PlayerSpectator *>(&player) != nullptr) {

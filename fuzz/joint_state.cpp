@@ -1,5 +1,5 @@
-// Fuzz target of a joint's saved records. The first byte picks the reader (odd or even), the
-// rest is the record:
+// Fuzz target of a joint's saved records. The first byte picks the reader (bit 0) and the
+// kind (the rest: fixed, ball, hinge or the stand-in, modulo 4); the rest is the record:
 // even: the binary state (the kind's number, then the base's fields): a record that restores is
 //   saved; each saved record restores into a new joint once the previous one is gone (so that
 //   the id is free again), and the two later records must be the same bytes;
@@ -27,8 +27,8 @@ bool joint_state_restore(const std::string &record, Restore restore) {
     return restore(in);
 }
 
-bool joint_state_pass(const std::string &record, std::string &saved) {
-    auto joint = std::make_unique<FuzzJoint>();
+bool joint_state_pass(int kind, const std::string &record, std::string &saved) {
+    std::unique_ptr<Joint> joint(fuzzJointKind(kind));
     if (!joint_state_restore(record, [&](Buffer &in) { return joint->restoreState(in); }))
         return false;
     Buffer out;
@@ -37,25 +37,25 @@ bool joint_state_pass(const std::string &record, std::string &saved) {
     return true;
 }
 
-void joint_state_records(const std::string &record) {
+void joint_state_records(int kind, const std::string &record) {
     std::string first, second, third;
-    if (!joint_state_pass(record, first))
+    if (!joint_state_pass(kind, record, first))
         return;
-    FUZZ_CHECK(joint_state_pass(first, second));
-    FUZZ_CHECK(joint_state_pass(second, third));
+    FUZZ_CHECK(joint_state_pass(kind, first, second));
+    FUZZ_CHECK(joint_state_pass(kind, second, third));
     FUZZ_CHECK(second == third);
 }
 
-void joint_state_scene(const std::string &record) {
-    FuzzJoint joint;
-    if (!joint_state_restore(record, [&](Buffer &in) { return joint.restore_scene(in); }))
+void joint_state_scene(int kind, const std::string &record) {
+    std::unique_ptr<Joint> joint(fuzzJointKind(kind));
+    if (!joint_state_restore(record, [&](Buffer &in) { return joint->restore_scene(in); }))
         return;
     Buffer first;
-    FUZZ_CHECK(joint.save_scene(first));
+    FUZZ_CHECK(joint->save_scene(first));
     FUZZ_CHECK(joint_state_restore(joint_state_bytes(first),
-                                   [&](Buffer &in) { return joint.restore_scene(in); }));
+                                   [&](Buffer &in) { return joint->restore_scene(in); }));
     Buffer second;
-    FUZZ_CHECK(joint.save_scene(second));
+    FUZZ_CHECK(joint->save_scene(second));
     FUZZ_CHECK(joint_state_bytes(first) == joint_state_bytes(second));
 }
 
@@ -63,11 +63,11 @@ void joint_state_scene(const std::string &record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzInput input(data, size);
-    int reader = input.byte() & 1;
+    const int pick = input.byte();
     std::string record = input.rest();
-    if (reader == 0)
-        joint_state_records(record);
+    if ((pick & 1) == 0)
+        joint_state_records(pick >> 1, record);
     else
-        joint_state_scene(record);
+        joint_state_scene(pick >> 1, record);
     return 0;
 }

@@ -133,6 +133,10 @@ void WidgetCanvas::removeText(int id) {
     texts.remove(id);
 }
 
+int WidgetCanvas::isText(int id) const {
+    return texts.find(id) != nullptr;
+}
+
 void WidgetCanvas::measure(Text &text) const {
     text.width = text.height = 0;
     if (Font *font = getFont())
@@ -224,6 +228,10 @@ void WidgetCanvas::removeLine(int id) {
     lines.remove(id);
 }
 
+int WidgetCanvas::isLine(int id) const {
+    return lines.find(id) != nullptr;
+}
+
 void WidgetCanvas::setLineOrder(int id, int order) {
     write(lines, id, &Line::order, order);
 }
@@ -288,6 +296,10 @@ int WidgetCanvas::addPolygon(int order) {
 
 void WidgetCanvas::removePolygon(int id) {
     polygons.remove(id);
+}
+
+int WidgetCanvas::isPolygon(int id) const {
+    return polygons.find(id) != nullptr;
 }
 
 void WidgetCanvas::setPolygonOrder(int id, int order) {

@@ -27,6 +27,7 @@
  * whatever it came from: a file's texture then shows the image to every holder of that file.
  *
  * Rules of use:
+ * - The 8-bit and 16-bit fields keep the low bits of what is set and read back sign-extended.
  * - An id or a point index that names nothing is ignored by setters and gives the default
  *   (0, an empty text, white, the identity, the zero vector, an empty image, -1) from getters.
  * - Ids run up to the int range between clears: an add past it reports an error and gives -1.
@@ -77,6 +78,8 @@ public:
     // The id at place num in the order of creation, -1 for none.
     int getText(int num) const { return texts.getId(num); }
     int getTextIntersection(int x, int y) const;
+    // Whether the id names a text (a line, a polygon) of the canvas.
+    int isText(int id) const;
     void setTextOrder(int id, int order);
     int getTextOrder(int id) const;
     // Measures the text again.
@@ -102,6 +105,7 @@ public:
     void removeLine(int id);
     int getNumLines() const { return lines.getNum(); }
     int getLine(int num) const { return lines.getId(num); }
+    int isLine(int id) const;
     // The line passing closer than distance to the point.
     int getLineIntersection(int x, int y, float distance) const;
     void setLineOrder(int id, int order);
@@ -123,6 +127,7 @@ public:
     void removePolygon(int id);
     int getNumPolygons() const { return polygons.getNum(); }
     int getPolygon(int num) const { return polygons.getId(num); }
+    int isPolygon(int id) const;
     int getPolygonIntersection(int x, int y) const;
     void setPolygonOrder(int id, int order);
     int getPolygonOrder(int id) const;
@@ -177,7 +182,7 @@ private:
     struct Text : Item {
         vec3 position = vec3(0.0f);
         short size = 0;
-        unsigned char outline = 0;
+        signed char outline = 0;
         int width = 0;
         int height = 0;
         String text;
@@ -189,9 +194,9 @@ private:
 
     // What drawing reads comes first.
     struct Polygon : Item {
-        unsigned char wrap_repeat = 0;
-        unsigned char blend_src = GUI_BLEND_SRC_ALPHA;
-        unsigned char blend_dest = GUI_BLEND_ONE_MINUS_SRC_ALPHA;
+        signed char wrap_repeat = 0;
+        signed char blend_src = GUI_BLEND_SRC_ALPHA;
+        signed char blend_dest = GUI_BLEND_ONE_MINUS_SRC_ALPHA;
         std::vector<GuiCorner> corners;
         WidgetTexture texture;
     };

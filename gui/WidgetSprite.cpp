@@ -42,7 +42,7 @@ void WidgetSprite::setLayerEnabled(int layer, int enable) {
 }
 
 int WidgetSprite::isLayerEnabled(int layer) const {
-    return read(layer, &Layer::enabled, (unsigned char)0);
+    return read(layer, &Layer::enabled, (signed char)0);
 }
 
 int WidgetSprite::getLayerWidth(int layer) const {
@@ -68,7 +68,7 @@ void WidgetSprite::setLayerWrapRepeat(int layer, int repeat) {
 }
 
 int WidgetSprite::getLayerWrapRepeat(int layer) const {
-    return read(layer, &Layer::wrap_repeat, (unsigned char)0);
+    return read(layer, &Layer::wrap_repeat, (signed char)0);
 }
 
 void WidgetSprite::setLayerBufferMask(int layer, int mask) {
@@ -76,7 +76,7 @@ void WidgetSprite::setLayerBufferMask(int layer, int mask) {
 }
 
 int WidgetSprite::getLayerBufferMask(int layer) const {
-    return read(layer, &Layer::buffer_mask, (unsigned char)0);
+    return read(layer, &Layer::buffer_mask, (signed char)0);
 }
 
 void WidgetSprite::setLayerBlendFunc(int layer, int src, int dest) {
@@ -85,11 +85,11 @@ void WidgetSprite::setLayerBlendFunc(int layer, int src, int dest) {
 }
 
 int WidgetSprite::getLayerBlendSrcFunc(int layer) const {
-    return read(layer, &Layer::blend_src, (unsigned char)0);
+    return read(layer, &Layer::blend_src, (signed char)0);
 }
 
 int WidgetSprite::getLayerBlendDestFunc(int layer) const {
-    return read(layer, &Layer::blend_dest, (unsigned char)0);
+    return read(layer, &Layer::blend_dest, (signed char)0);
 }
 
 void WidgetSprite::setLayerTexCoord(int layer, const vec4 &texcoord) {

@@ -15,6 +15,9 @@
  * draws nothing. A layer's wrap mode is written into its texture's flags, which a file's
  * texture shares with every other user of that file.
  *
+ * The flags, the mask and the blend functions keep the low 8 bits of what is set and read back
+ * sign-extended (255 reads -1).
+ *
  * Rules of use: a layer index that names no layer is ignored by setters and gives the default
  * (0, null, white, the identity, an empty image) from getters. Main thread only.
  */
@@ -111,11 +114,11 @@ private:
         vec4 color = vec4(1.0f, 1.0f, 1.0f, 1.0f);
         vec4 texcoord = vec4(0.0f, 0.0f, 1.0f, 1.0f);
         mat4 transform = mat4_identity;
-        unsigned char enabled = 1;
-        unsigned char wrap_repeat = 0;
-        unsigned char buffer_mask = GUI_BUFFER_ALL;
-        unsigned char blend_src = GUI_BLEND_SRC_ALPHA;
-        unsigned char blend_dest = GUI_BLEND_ONE_MINUS_SRC_ALPHA;
+        signed char enabled = 1;
+        signed char wrap_repeat = 0;
+        signed char buffer_mask = GUI_BUFFER_ALL;
+        signed char blend_src = GUI_BLEND_SRC_ALPHA;
+        signed char blend_dest = GUI_BLEND_ONE_MINUS_SRC_ALPHA;
         WidgetTexture texture;
         Texture *render = nullptr;
         unsigned char flip = 0;

@@ -38,10 +38,12 @@ mat3 quat::getMat3() const {
     return mat3(*this);
 }
 
+// The angle from both parts (atan2 rather than the arc cosine of w, which loses most of its
+// digits for small angles).
 void quat::getAxisAngle(vec3 &axis, float &angle) const {
-    normalize(axis, vec3(x, y, z));
-    float c = w < -1.0f ? -1.0f : (w > 1.0f ? 1.0f : w);
-    angle = 2.0f * std::acos(c) * MATH_RAD2DEG;
+    const vec3 v(x, y, z);
+    normalize(axis, v);
+    angle = 2.0f * std::atan2(length(v), w) * MATH_RAD2DEG;
     if (angle > 180.0f)
         angle -= 360.0f;
 }

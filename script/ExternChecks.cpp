@@ -123,6 +123,7 @@ void ExternChecksBase::run_plain(const Entry &entry, const Variable *const *valu
         break;
     }
     case Kind::KEPT:
+    case Kind::ID:
         break;
     }
 }
@@ -130,6 +131,12 @@ void ExternChecksBase::run_plain(const Entry &entry, const Variable *const *valu
 void ExternChecksBase::check_finite(const Variable &value, int arg) const {
     if (!isFiniteValue(value)) {
         script_error("%s(): argument %d is not finite\n", caller.get(), arg);
+    }
+}
+
+void ExternChecksBase::check_id(int value, int held, const char *word) const {
+    if (held == 0) {
+        script_error("%s(): bad %s %d\n", caller.get(), word, value);
     }
 }
 

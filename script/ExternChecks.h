@@ -12,6 +12,8 @@
  *   ExternCheck::index(1, "vertex number", &ObjectMesh::getNumVertex, 3)  the same with a count
  *       that depends on other int arguments, given by their places (one or two): here the
  *       vertices of the surface that argument 3 names. Check those arguments first.
+ *   ExternCheck::id(1, "text", &WidgetCanvas::isText)  an int that a member of the same object
+ *       accepts (an id of one of its maps): "WidgetCanvas::setTextText(): bad text 9\n"
  *   ExternCheck::index(...).orNone()  -1 passes as well, where it names none ("the blend of
  *       every layer")
  *   ExternCheck::finite()  every component of every float, double, vector, quaternion and
@@ -94,7 +96,7 @@ struct ExternArgumentKinds<ExternSignature<R, A...>> {
 };
 
 // One check as a row writes it; the index check's count is a method of the class C.
-enum class ExternCheckKind { INDEX, FINITE, OBJECT, COUNT, KEPT };
+enum class ExternCheckKind { INDEX, FINITE, OBJECT, COUNT, KEPT, ID };
 
 struct ExternCheckEntry {
     ExternCheckKind kind;
@@ -158,6 +160,11 @@ struct ExternCheck {
                                     int of0, int of1) {
         return {{Kind::INDEX, arg, word, 0, 0, 0, {of0, of1}}, {nullptr, nullptr, count}};
     }
+    // The member reads the argument itself and answers non-zero for an id it holds.
+    template <class C>
+    static ExternCheckSpec<C> id(int arg, const char *word, int (C::*holds)(int) const) {
+        return {{Kind::ID, arg, word, 0, 0, 0, {arg, 0}}, {nullptr, holds}};
+    }
     static ExternCheckSpec<> index(int arg, const char *word, int count) {
         return {{Kind::INDEX, arg, word, count}};
     }
@@ -204,6 +211,7 @@ protected:
     void check_finite(const Variable &value, int arg) const;
     void check_index(int value, int lowest, int count, const char *word) const;
     void check_limited_count(int value, int limit, const char *word) const;
+    void check_id(int value, int held, const char *word) const;
 
     String caller;
     const ExternArgumentKind *kinds = nullptr;
@@ -250,6 +258,8 @@ public:
                                                      values[entry.of[1] - 1]->getIntSafe());
             if (entry.kind == Kind::INDEX) {
                 check_index(value, entry.lowest, limit, entry.word);
+            } else if (entry.kind == Kind::ID) {
+                check_id(value, limit, entry.word);
             } else {
                 check_limited_count(value, limit, entry.word);
             }

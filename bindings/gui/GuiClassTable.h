@@ -16,7 +16,8 @@
  *   (a static of the class) as a row of each Gui.
  * - GuiImageRow<&T::getImage>::row gives the image a GUI object holds as the script's Image
  *   value, which refers to it without owning it, or a null Image value while the object holds
- *   none; addGuiImageRow registers such a row, whose image class_append refuses.
+ *   none; addGuiImageRow registers such a row, whose image class_append refuses. A getter of
+ *   an index (a sprite's layer, a canvas's polygon) takes the index first, with its checks.
  *
  * Rules of use: rows name their checks (script/ExternChecks.h) where the engine member trusts
  * an index, a count or a pointer; the script names are the engine's, whatever the member the
@@ -78,15 +79,21 @@ template <auto get>
 struct GuiImageRow;
 
 // An object without a texture answers an empty image of its own.
+inline Image *guiHeldImage(const Image &image) {
+    return image.isLoaded() ? const_cast<Image *>(&image) : nullptr;
+}
+
 template <class T, const Image &(T::*get)() const>
 struct GuiImageRow<get> {
-    static Image *row(T *object) {
-        const Image &image = (object->*get)();
-        return image.isLoaded() ? const_cast<Image *>(&image) : nullptr;
-    }
+    static Image *row(T *object) { return guiHeldImage((object->*get)()); }
 };
 
-template <auto get, class T>
-void addGuiImageRow(ExternClass<T> *table, const char *name) {
-    table->addFunction(name, &GuiImageRow<get>::row, nullptr, ExternCheck::kept());
+template <class T, const Image &(T::*get)(int) const>
+struct GuiImageRow<get> {
+    static Image *row(T *object, int num) { return guiHeldImage((object->*get)(num)); }
+};
+
+template <auto get, class T, class... Checks>
+void addGuiImageRow(ExternClass<T> *table, const char *name, const Checks &...checks) {
+    table->addFunction(name, &GuiImageRow<get>::row, nullptr, ExternCheck::kept(), checks...);
 }

@@ -27,6 +27,8 @@ void addGuiClass(Interpreter *interpreter);
 ExternClassBase *addWidgetClass(Interpreter *interpreter);
 // BoxClasses.cpp: WidgetVBox, WidgetHBox, WidgetVPaned, WidgetHPaned.
 void addBoxClasses(Interpreter *interpreter, ExternClassBase *widget);
+// SpriteClasses.cpp: WidgetSprite (41 rows) and WidgetCanvas (73 rows).
+void addSpriteClasses(Interpreter *interpreter, ExternClassBase *widget);
 // ManipulatorClasses.cpp: WidgetManipulator and its translator, rotator and scaler, after the
 // mask constants.
 void addManipulatorClasses(Interpreter *interpreter, ExternClassBase *widget);

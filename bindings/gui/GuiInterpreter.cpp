@@ -108,6 +108,7 @@ void GuiInterpreter::add_externs(ScreenExterns screens) {
     addWidgetTypeConstants(interpreter);
     ExternClassBase *widget = addWidgetClass(interpreter);
     addBoxClasses(interpreter, widget);
+    addSpriteClasses(interpreter, widget);
     addSpriteMaterialConstants(interpreter);
     addManipulatorMaskConstants(interpreter);
     addManipulatorClasses(interpreter, widget);

@@ -7,6 +7,7 @@
 #include "physics/collision/ShapeContact.h"
 #include "players/Controls.h"
 #include "players/PlayerDummy.h"
+#include "players/PlayerPersecutor.h"
 #include "players/PlayerSpectator.h"
 #include "script/ExternVariable.h"
 
@@ -151,6 +152,44 @@ void playerSpectatorRows(ExternClass<PlayerSpectator> *table) {
     table->addFunction("clone", &nodeCloneAs<PlayerSpectator>);
 }
 
+void playerPersecutorRows(ExternClass<PlayerPersecutor> *table) {
+    using P = PlayerPersecutor;
+    const auto finite = ExternCheck::finite();
+    table->addConstructor<>();
+    table->addFunction("setFixed", &P::setFixed);
+    table->addFunction("isFixed", &P::isFixed);
+    table->addFunction("setCollision", &P::setCollision);
+    table->addFunction("getCollision", &P::getCollision);
+    table->addFunction("setCollisionMask", &P::setCollisionMask);
+    table->addFunction("getCollisionMask", &P::getCollisionMask);
+    table->addFunction("setCollisionRadius", &P::setCollisionRadius);
+    table->addFunction("getCollisionRadius", &P::getCollisionRadius);
+    table->addFunction("setTarget", &P::setTarget);
+    table->addFunction("getTarget", &P::getTarget);
+    table->addFunction("setAnchor", &P::setAnchor, nullptr, finite);
+    table->addFunction("getAnchor", &P::getAnchor);
+    table->addFunction("setMinDistance", &P::setMinDistance);
+    table->addFunction("getMinDistance", &P::getMinDistance);
+    table->addFunction("setMaxDistance", &P::setMaxDistance);
+    table->addFunction("getMaxDistance", &P::getMaxDistance);
+    table->addFunction("setMinThetaAngle", &P::setMinThetaAngle);
+    table->addFunction("getMinThetaAngle", &P::getMinThetaAngle);
+    table->addFunction("setMaxThetaAngle", &P::setMaxThetaAngle);
+    table->addFunction("getMaxThetaAngle", &P::getMaxThetaAngle);
+    table->addFunction("setTurning", &P::setTurning);
+    table->addFunction("getTurning", &P::getTurning);
+    table->addFunction("setDistance", &P::setDistance);
+    table->addFunction("getDistance", &P::getDistance);
+    table->addFunction("setPhiAngle", &P::setPhiAngle);
+    table->addFunction("getPhiAngle", &P::getPhiAngle);
+    table->addFunction("setThetaAngle", &P::setThetaAngle);
+    table->addFunction("getThetaAngle", &P::getThetaAngle);
+    table->addFunction("setViewDirection", &P::setViewDirection, nullptr, finite);
+    table->addFunction("getViewDirection", &P::getViewDirection);
+    contactRows(table);
+    table->addFunction("clone", &nodeCloneAs<PlayerPersecutor>);
+}
+
 } // namespace
 
 PlayerInterpreter::PlayerInterpreter(EngineInterpreterOwner *owner) : EngineInterpreterBase(owner) {
@@ -162,5 +201,6 @@ PlayerInterpreter::PlayerInterpreter(EngineInterpreterOwner *owner) : EngineInte
     interpreter->addExternClass("Player", player);
     addNodeClass(interpreter, player, "PlayerDummy", &playerDummyRows);
     addNodeClass(interpreter, player, "PlayerSpectator", &playerSpectatorRows);
+    addNodeClass(interpreter, player, "PlayerPersecutor", &playerPersecutorRows);
     addExternConstants(interpreter, actorConstants);
 }

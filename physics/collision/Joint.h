@@ -262,6 +262,39 @@ protected:
     // The softness term's divisor: the sum of the rigid parts' masses, 0 when there is none.
     float softness_mass() const;
 
+    // Helpers of the kinds with axes and angle ranges.
+    // The direction normalised; zero when its squared length is below 1e-18; one of unit length
+    // within rounding as it is.
+    static vec3 normalize_axis(const vec3 &v);
+    // Two unit vectors perpendicular to the direction and to each other; a fixed pair, (0, -1, 0)
+    // and (1, 0, 0), for a direction of squared length at most 1e-6.
+    static void get_basis(const vec3 &n, vec3 &t1, vec3 &t2);
+    // The rotation parts of the bodies' transforms, the identity for a missing body.
+    mat3 get_body_matrix0() const { return mat3(get_body_transform0()); }
+    mat3 get_body_matrix1() const { return mat3(get_body_transform1()); }
+    // A world direction in each body's frame (as given for a missing body).
+    vec3 get_local_axis0(const vec3 &axis) const;
+    vec3 get_local_axis1(const vec3 &axis) const;
+    // The world axis of a pair of body axes: their normalised sum in world space with both
+    // bodies, else the normalised sum of the stored axes.
+    vec3 get_world_axis(const vec3 &axis0, const vec3 &axis1) const;
+    // The twist, in degrees, about the axis of body0's rotation relative to body1's (their
+    // transforms); 0 without both bodies.
+    float get_twist(const vec3 &axis) const;
+    // A range of degrees within [-180, 180] whose from is never above its to: setting one end
+    // moves the other when they would cross. A value that is not finite changes nothing.
+    static void set_range_from(float value, float &from, float &to);
+    static void set_range_to(float value, float &from, float &to);
+    /* The drawing of the kinds with axes: the anchors' points and lines, a point at each anchor
+     * plus s times its world axis with its line, and the link unless broken, with s the
+     * visualizer's scale at the first anchor times 0.25; the frame at the first anchor that
+     * looks along body0's world axis with body0's z column up (body0's transform moved to the
+     * anchor when the two are parallel). limit draws the marks of a limit at the second anchor
+     * along body1's z column. Gives s, 0 without a visualizer.
+     */
+    float render_axes(const vec4 &color, const vec3 &axis0, const vec3 &axis1, int limit,
+                      mat4 &frame) const;
+
     float order_key = 0.0f;
     vec3 anchor0;
     vec3 anchor1;

@@ -6,15 +6,18 @@
 #include "bindings/players/PlayerInterpreter.h"
 #include "bindings/world/WorldInterpreter.h"
 #include "corelib/Buffer.h"
+#include "math/MathConstants.h"
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"
 #include "physics/collision/ShapeSphere.h"
 #include "players/Controls.h"
 #include "players/PlayerDummy.h"
+#include "players/PlayerPersecutor.h"
 #include "players/PlayerSpectator.h"
 #include "tests/bindings/BindingsFixture.h"
 #include "tests/bindings/ModuleBlock.h"
 #include "tests/bindings/ObjectRows.h"
+#include "world/NodeDummy.h"
 
 #include <gtest/gtest.h>
 
@@ -72,11 +75,25 @@ std::vector<std::string> playerInterface() {
                                                  "MinThetaAngle", "MaxThetaAngle", "Acceleration",
                                                  "Damping", "Turning", "PhiAngle", "ThetaAngle"}));
     appendLines(lines, playerAccessors("vec3", {"ViewDirection"}));
-    appendLines(lines,
-                {"\tint getNumContacts();", "\tvec3 getContactPoint(int);",
-                 "\tvec3 getContactNormal(int);", "\tfloat getContactDepth(int);",
-                 "\tclass Shape * getContactShape(int);", "\tclass Object * getContactObject(int);",
-                 "\tint getContactSurface(int);", "\tclass PlayerSpectator * clone();", "};"});
+    const std::vector<std::string> contacts = {
+        "\tint getNumContacts();",          "\tvec3 getContactPoint(int);",
+        "\tvec3 getContactNormal(int);",    "\tfloat getContactDepth(int);",
+        "\tclass Shape * getContactShape(int);", "\tclass Object * getContactObject(int);",
+        "\tint getContactSurface(int);"};
+    appendLines(lines, contacts);
+    appendLines(lines, {"\tclass PlayerSpectator * clone();", "};",
+                        "class PlayerPersecutor : Player {", "\tPlayerPersecutor();"});
+    appendLines(lines, playerAccessors("int", {"Fixed"}, "is"));
+    appendLines(lines, playerAccessors("int", {"Collision", "CollisionMask"}));
+    appendLines(lines, playerAccessors("float", {"CollisionRadius"}));
+    appendLines(lines, playerAccessors("class Node *", {"Target"}));
+    appendLines(lines, playerAccessors("vec3", {"Anchor"}));
+    appendLines(lines, playerAccessors("float", {"MinDistance", "MaxDistance", "MinThetaAngle",
+                                                 "MaxThetaAngle", "Turning", "Distance",
+                                                 "PhiAngle", "ThetaAngle"}));
+    appendLines(lines, playerAccessors("vec3", {"ViewDirection"}));
+    appendLines(lines, contacts);
+    appendLines(lines, {"\tclass PlayerPersecutor * clone();", "};"});
     return lines;
 }
 
@@ -231,6 +248,67 @@ TEST_F(PlayerModule, EveryRowReadsBackThroughThePlayer) {
                                static_cast<S *>(&spectator), &spectator.other,
                                static_cast<Object *>(&spectator.hit));
     EXPECT_EQ(typeInfo(ret), "int: 3") << log.errors;
+}
+
+// A persecutor following a node: every row of its own read back through the engine object,
+// the target and its deletion, contacts past the list, a clone, and a script-made persecutor
+// through a saved state.
+TEST_F(PlayerModule, PersecutorRowsReadBackThroughThePlayer) {
+    using P = PlayerPersecutor;
+    NodeDummy followed;
+    followed.setWorldTransform(translate(vec3(3.0f, 0.0f, 0.0f)));
+    P persecutor;
+    persecutor.setTarget(&followed);
+    std::vector<ObjectRow<P>> own;
+    addPair(own, "Fixed", "1", &P::isFixed, &P::setFixed, 0, "is");
+    addPair(own, "Collision", "0", &P::getCollision, &P::setCollision, 1);
+    addPair(own, "CollisionMask", "6", &P::getCollisionMask, &P::setCollisionMask, 9);
+    addPair(own, "CollisionRadius", "-1.0f", &P::getCollisionRadius, &P::setCollisionRadius, 0.75f);
+    addPair(own, "Anchor", "vec3(0.0f, 0.0f, 1.0f)", &P::getAnchor, &P::setAnchor, vec3_zero);
+    addPair(own, "MinDistance", "-1.0f", &P::getMinDistance, &P::setMinDistance, 1.5f);
+    addPair(own, "MaxDistance", "9.0f", &P::getMaxDistance, &P::setMaxDistance, 6.0f);
+    addPair(own, "MinThetaAngle", "-100.0f", &P::getMinThetaAngle, &P::setMinThetaAngle, -45.0f);
+    addPair(own, "MaxThetaAngle", "100.0f", &P::getMaxThetaAngle, &P::setMaxThetaAngle, 45.0f);
+    addPair(own, "Turning", "180.0f", &P::getTurning, &P::setTurning, 45.0f);
+    addPair(own, "Distance", "20.0f", &P::getDistance, &P::setDistance, 2.0f);
+    addPair(own, "PhiAngle", "30.0f", &P::getPhiAngle, &P::setPhiAngle, 60.0f);
+    addPair(own, "ThetaAngle", "120.0f", &P::getThetaAngle, &P::setThetaAngle, 20.0f);
+    addPair(own, "ViewDirection", "vec3(0.0f, 1.0f, 0.0f)", &P::getViewDirection,
+            &P::setViewDirection, vec3(1.0f, 0.0f, 0.0f));
+    own.push_back({"Node t = n.getTarget(); return t.getID();",
+                   [&](P *) { return typedValue(followed.getID()); }});
+    own.push_back({"n.setTarget(0); return n.getPhiAngle();",
+                   [&](P *p) { return typedValue(p->getTarget() == nullptr ? 0.0f : 1.0f); }});
+    own.push_back({"n.setCollision(0); n.updateControls(0.1f); return n.getNumContacts();",
+                   [](P *) { return typedValue(0); }});
+    own.push_back({"return n.getContactPoint(0);", [](P *) {
+                       return std::string(
+                           "error: PlayerPersecutor::getContactPoint(): bad contact number 0\n");
+                   }});
+    own.push_back({"PlayerPersecutor c = n.clone(); class_append(c); return c.getTurning();",
+                   [](P *p) { return typedValue(p->getTurning()); }});
+    own.push_back({"Player c = n.clone(); class_append(c); return c.getType();",
+                   [](P *) { return typedValue(int(Node::PLAYER_PERSECUTOR)); }});
+    own.push_back({"n.setViewDirection(vec3(as_float(2143289344)));", [](P *) {
+                       return std::string("error: PlayerPersecutor::setViewDirection(): argument "
+                                          "1 is not finite\n");
+                   }});
+    expectRows(interpreter(), log, "PlayerPersecutor", &persecutor, own);
+
+    const char *program = R"(
+PlayerPersecutor eye;
+void make() { eye = new PlayerPersecutor(); eye.setMaxDistance(7.5f); eye.setFixed(1); }
+string read() { return string(eye.getMaxDistance()) + " " + eye.isFixed(); }
+)";
+    ASSERT_EQ(interpreter()->compile(program, "persecutor.cpp"), 1) << log.errors;
+    Variable ret;
+    interpreter()->runFunction(ret, "make");
+    Buffer state;
+    ASSERT_EQ(script.saveState(&state), 1);
+    state.seekSet(0);
+    ASSERT_EQ(script.restoreState(&state), 1) << log.errors;
+    interpreter()->runFunction(ret, "read");
+    EXPECT_EQ(typeInfo(ret), "string: \"7.5 1\"");
 }
 
 TEST_F(PlayerModule, ScriptMadeSpectatorsSurviveAStateAndDeletedOnesReadNull) {

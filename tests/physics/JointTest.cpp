@@ -94,7 +94,7 @@ protected:
         EXPECT_EQ(joint.getAnchor1(), expected.getAnchor1());
     }
 
-    FactoryCreator<Joint, BaseJoint> creator{Joint::JOINT_HINGE};
+    FactoryStandIn<Joint, BaseJoint> creator{Joint::JOINT_HINGE};
 };
 
 /******************************************************************************\

@@ -37,6 +37,9 @@ struct Rack : Part {
     int getNumItems(int num) const { return num + 1; }
     int getItem(int num, int item) const { return items[num][item]; }
     int getNumParts(int x, int y) const { return x + y; }
+    // Labels are known by ids 10, 20 and 30 (a map of the rack's own, never an array).
+    int isLabel(int id) const { return id > 0 && id <= 30 && id % 10 == 0; }
+    int getLabel(int id, int item) const { return id + items[id / 10 - 1][item]; }
     int getPart(int x, int y, int part) const { return x * 100 + y * 10 + part; }
     void setSlot(int num, int value) { slots[num] = value; }
     void setSize(const vec3 &s) { size = s; }
@@ -96,6 +99,9 @@ protected:
         rack->addFunction("getItem", &Rack::getItem, nullptr,
                           ExternCheck::index(1, "slot", &Rack::getNumSlots),
                           ExternCheck::index(2, "item", &Rack::getNumItems, 1));
+        rack->addFunction("getLabel", &Rack::getLabel, nullptr,
+                          ExternCheck::id(1, "label", &Rack::isLabel),
+                          ExternCheck::index(2, "item", &Rack::getNumItems, 1));
         rack->addFunction("getPart", &Rack::getPart, nullptr, ExternCheck::index(1, "x", 3),
                           ExternCheck::index(2, "y", 3),
                           ExternCheck::index(3, "part", &Rack::getNumParts, 1, 2));
@@ -131,9 +137,9 @@ protected:
         interpreter.addExternFunction(
             "freeSlot", makeExternCheckedFunction("getRackSlot", &racks::getRackSlot, nullptr,
                                                   ExternCheck::index(1, "slot", 3)));
-        interpreter.addExternFunction(
-            "rackValue", makeExternCheckedFunction("isRackValue", &racks::isRackValue, nullptr,
-                                                   ExternCheck::finite(1)));
+        interpreter.addExternFunction("rackValue",
+                                      makeExternCheckedFunction("isRackValue", &racks::isRackValue,
+                                                                nullptr, ExternCheck::finite(1)));
     }
 
     // The expression run with r, a rack the script made, d, one it made and deleted, and the
@@ -168,6 +174,11 @@ TEST_F(ExternChecks, RowsRefuseBadArgumentsBeforeTheMemberRuns) {
         {"r.getItem(3, 0)", "error: racks::Rack::getItem(): bad slot 3\n"},
         {"r.getItem(0, 0.5f)", "int: 1"},
         {"r.getItem(vec3(0), 0)", "error: Variable::getIntSafe(): can't convert vec3 to int\n"},
+        // id: what the rack's own member accepts, checked before what depends on it
+        {"r.getLabel(30, 2)", "int: 36"},
+        {"r.getLabel(15, 0)", "error: racks::Rack::getLabel(): bad label 15\n"},
+        {"r.getLabel(-2147483648, 0)", "error: racks::Rack::getLabel(): bad label -2147483648\n"},
+        {"r.getLabel(10, -1)", "error: racks::Rack::getLabel(): bad item -1\n"},
         {"r.getPart(1, 2, 2)", "int: 122"},
         {"r.getPart(1, 2, 3)", "error: racks::Rack::getPart(): bad part 3\n"},
         {"r.getPart(0, 0, 0)", "error: racks::Rack::getPart(): bad part 0\n"},

@@ -71,6 +71,8 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
                            "class Gui {", "class Widget {", "class WidgetVBox : Widget {",
                            "class WidgetHBox : WidgetVBox {", "class WidgetVPaned : Widget {",
                            "class WidgetHPaned : WidgetVPaned {",
+                           "class WidgetSprite : Widget {",
+                           "class WidgetCanvas : Widget {",
                            "class WidgetManipulator : Widget {",
                            "class WidgetManipulatorTranslator : WidgetManipulator {",
                            "class WidgetManipulatorRotator : WidgetManipulator {",
@@ -78,6 +80,7 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
     const std::pair<const char *, int> counts[] = {
         {"Gui", 78},         {"Widget", 66},       {"WidgetVBox", 12},
         {"WidgetHBox", 0},   {"WidgetVPaned", 2},  {"WidgetHPaned", 0},
+        {"WidgetSprite", 41},                      {"WidgetCanvas", 73},
         {"WidgetManipulator", 16},                 {"WidgetManipulatorTranslator", 0},
         {"WidgetManipulatorRotator", 0},           {"WidgetManipulatorScaler", 0}};
     // Scripts make every widget class but the two bases, Widget and WidgetManipulator.

@@ -211,9 +211,11 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
             rows.insert(line.substr(1));
         }
     }
+    // The picture widgets' pairs, keyed by layers and items, are SpriteClassTest's.
+    const std::set<std::string> elsewhere = {"WidgetSprite", "WidgetCanvas"};
     std::set<std::string> found, tabled;
     for (const auto &[name, pair] : pairs) {
-        if (values.count(pair.first))
+        if (values.count(pair.first) && !elsewhere.count(name.substr(0, name.find('.'))))
             found.insert(name);
     }
     for (const auto &[name, reader] : readers)
