@@ -3,6 +3,7 @@
 #include "corelib/Factory.h"
 #include "corelib/Log.h"
 #include "objects/ObjectSharedData.h"
+#include "physics/Body.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/RenderManager.h"
 #include "render/resources/Mesh.h"
@@ -465,4 +466,30 @@ void ObjectMeshDynamic::flush() {
     mesh->bind();
     mesh->flush();
     mesh->unbind();
+}
+
+namespace {
+
+int dynamicSurfaceBody(const Body *body) {
+    return body != nullptr &&
+           (body->getType() == Body::BODY_ROPE || body->getType() == Body::BODY_CLOTH ||
+            body->getType() == Body::BODY_WATER);
+}
+
+} // namespace
+
+void ObjectMeshDynamic::update(float ifps) {
+    if (!need_update())
+        return;
+    if (dynamicSurfaceBody(getBody()))
+        getBody()->update_surface();
+    Object::update(ifps);
+}
+
+void ObjectMeshDynamic::flush(float ifps) {
+    if (!need_flush())
+        return;
+    if (dynamicSurfaceBody(getBody()))
+        getBody()->flush_surface();
+    Object::flush(ifps);
 }

@@ -93,6 +93,11 @@ public:
 
     Node *clone() const override;
 
+    // A rope, cloth or water body redraws the mesh in the object's update and finishes it (bounds
+    // and upload) in its flush.
+    void update(float ifps) override;
+    void flush(float ifps) override;
+
     // A mesh file replaces the geometry, one surface per file surface; 0 after a logged failure,
     // which changes nothing.
     int load(const char *name);

@@ -144,6 +144,11 @@ void setLimit(float &field, float value, int &flags, int bit) {
 
 } // namespace
 
+float BodyRigid::getSurfaceFactor(Object *object, int surface, const char *name, int slot,
+                                  float value) {
+    return surfaceFactor(object, surface, name, slot, value);
+}
+
 /******************************************************************************\
  *
  * Construction and copies

@@ -88,6 +88,10 @@ public:
 
     // The rigid body behind a body: itself when it is one, else null.
     static BodyRigid *cast(Body *body);
+    // The float parameter of that name (looked up through the cache slot) of the property of an
+    // object's surface, times value; value when there is none.
+    static float getSurfaceFactor(Object *object, int surface, const char *name, int slot,
+                                  float value);
 
     // A copy of the settings, mass properties, velocities and placement (not the forces,
     // contacts and rest counters), with copies of the shapes and joints, linked to the object

@@ -396,7 +396,7 @@ void objectMeshDynamicRows(ExternClass<ObjectMeshDynamic> *table) {
     table->addFunction("updateNormals", &D::updateNormals);
     table->addFunction("updateTangents", &D::updateTangents);
     table->addFunction("updateIndices", &D::updateIndices);
-    table->addFunction("flush", &D::flush);
+    table->addFunction("flush", static_cast<void (D::*)()>(&D::flush));
     table->addFunction("clone", &nodeCloneAs<D>);
 }
 
