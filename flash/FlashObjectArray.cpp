@@ -243,7 +243,7 @@ int FlashObjectArray::setMember(const char *name, const FlashVariable &value) {
         if (index < 0)
             return FlashObject::setMember(name, value);
         if (index >= MAX_LENGTH) {
-            Log::error("FlashObjectArray::setMember(): bad length %d\n", index);
+            Log::error("FlashObjectArray::setMember(): bad length %lld\n", index + 1LL);
             return 0;
         }
         FlashVariable kept = value;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -13,16 +14,39 @@ FlashObjectNumber *flashNumber(const FlashRef<FlashObject> &self) {
     return static_cast<FlashObjectNumber *>(self.get());
 }
 
-// floor(value) in the radix. Each digit divides the magnitude by the radix, so even the
-// largest double ends after about a thousand digits.
+// floor(value) in the radix, exactly: the magnitude is an integer of at most 1024 bits, held
+// in 32-bit limbs and divided by the radix limb by limb for each digit.
 StringStack<256> flashRadixText(double value, int radix) {
     double v = std::floor(value);
-    double magnitude = std::fabs(v);
+    int exponent = 0;
+    double fraction = std::frexp(std::fabs(v), &exponent);
+    uint64_t mantissa = uint64_t(std::ldexp(fraction, 53));
+    exponent -= 53;
+    Vector<uint32_t> limbs;
+    if (exponent < 0) {
+        uint64_t whole = exponent <= -64 ? 0 : mantissa >> -exponent;
+        limbs.append(uint32_t(whole));
+        limbs.append(uint32_t(whole >> 32));
+    } else {
+        limbs.resize(exponent / 32 + 3);
+        std::fill(limbs.begin(), limbs.end(), 0u);
+        int shift = exponent % 32, at = exponent / 32;
+        unsigned __int128 wide = (unsigned __int128)mantissa << shift;
+        for (int i = 0; i < 3; i++)
+            limbs[at + i] = uint32_t(wide >> (32 * i));
+    }
     String digits;
-    while (magnitude >= 1.0) {
-        int digit = int(std::fmod(magnitude, double(radix)));
-        digits.append(FLASH_DIGITS[digit]);
-        magnitude = std::floor(magnitude / radix);
+    auto nonzero = [&] {
+        return std::any_of(limbs.begin(), limbs.end(), [](uint32_t limb) { return limb != 0; });
+    };
+    while (nonzero()) {
+        uint64_t rest = 0;
+        for (int i = limbs.size() - 1; i >= 0; i--) {
+            uint64_t part = (rest << 32) | limbs[i];
+            limbs[i] = uint32_t(part / unsigned(radix));
+            rest = part % unsigned(radix);
+        }
+        digits.append(FLASH_DIGITS[rest]);
     }
     if (v < 0.0)
         digits.append('-');

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string text(const FlashVariable &value) {
+std::string objectText(const FlashVariable &value) {
     return value.getStringSafe().get();
 }
 
@@ -98,7 +98,7 @@ TEST_F(FlashObjectTest, DisplayPropertiesByName) {
         EXPECT_EQ(a->setMember(c.write, c.value), 1) << c.write;
         FlashVariable result;
         EXPECT_EQ(a->getMember(c.read, result), 1) << c.read;
-        std::string got = text(result);
+        std::string got = objectText(result);
         if (c.expected.find_first_not_of("-0123456789.") == std::string::npos)
             EXPECT_NEAR(std::stod(got), std::stod(c.expected), 1e-4) << c.write;
         else
@@ -117,7 +117,7 @@ TEST_F(FlashObjectTest, DisplayPropertiesByName) {
     FlashVariable upper, lower;
     a->getMember("Speed", upper);
     a->getMember("speed", lower);
-    EXPECT_EQ(text(upper) + text(lower), "12");
+    EXPECT_EQ(objectText(upper) + objectText(lower), "12");
 }
 
 // What the base's property operations refuse, and the messages.
@@ -166,7 +166,7 @@ TEST_F(FlashObjectTest, ClipsKnowTheirPaths) {
     for (const Case &c : cases) {
         FlashVariable result;
         EXPECT_EQ(c.object->getMember(c.member, result), 1);
-        EXPECT_EQ(text(result), c.expected) << c.member;
+        EXPECT_EQ(objectText(result), c.expected) << c.member;
     }
     EXPECT_EQ(std::string(plain->getTarget().get()), ".");
     EXPECT_EQ(std::string(plain->getText().get()).rfind("object 0x", 0), 0u);
@@ -185,12 +185,12 @@ TEST(FlashObjectMembers, LookupOrder) {
     first->setMember("near", FlashVariable(1));
     FlashVariable result;
     EXPECT_EQ(object->getMember("near", result), 1);
-    EXPECT_EQ(text(result), "1");
+    EXPECT_EQ(objectText(result), "1");
     EXPECT_EQ(object->getMember("deep", result), 0);
     EXPECT_TRUE(result.isUndefined());
     first->setMember("deep", FlashVariable(3));
     EXPECT_EQ(object->getMember("deep", result), 1);
-    EXPECT_EQ(text(result), "3");
+    EXPECT_EQ(objectText(result), "3");
     EXPECT_EQ(object->isPrototypeAncestor(second.get()), 1);
     EXPECT_EQ(object->isPrototypeAncestor(object.get()), 0);
 
@@ -198,14 +198,14 @@ TEST(FlashObjectMembers, LookupOrder) {
     inner->setMember("value", FlashVariable("x"));
     object->setMember("inner", FlashVariable(inner));
     EXPECT_EQ(object->getMember("inner.value", result), 1);
-    EXPECT_EQ(text(result), "x");
+    EXPECT_EQ(objectText(result), "x");
     EXPECT_EQ(object->getMember("inner.missing", result), 0);
     EXPECT_EQ(object->getMember("near.value", result), 0);
 
     object->setMember("prototype", FlashVariable(5));
     EXPECT_FALSE(object->getPrototype());
     EXPECT_EQ(object->getMember("prototype", result), 1);
-    EXPECT_EQ(text(result), "5");
+    EXPECT_EQ(objectText(result), "5");
     EXPECT_EQ(object->removeMember("prototype"), 1);
     EXPECT_EQ(object->removeMember("prototype"), 0);
     Vector<String> names;
@@ -233,9 +233,9 @@ TEST(FlashObjectMembers, LookupOrder) {
 
 // Natives: addProperty's table and count rule; an adapter of one argument called with two
 // logs its own name and does not run its function; an unknown native logs.
-int runs = 0;
+int adapter_runs = 0;
 void countRun(const FlashRef<FlashObject> &, const FlashVariable &) {
-    runs++;
+    adapter_runs++;
 }
 
 TEST(FlashObjectMembers, NativesAndTheirAdapters) {
@@ -247,28 +247,28 @@ TEST(FlashObjectMembers, NativesAndTheirAdapters) {
     arguments.append(FlashVariable());
     FlashVariable result;
     object->runFunction(result, "addProperty", nullptr, arguments);
-    EXPECT_EQ(text(result), "1");
+    EXPECT_EQ(objectText(result), "1");
     object->runFunction(result, "addProperty", nullptr, arguments);
-    EXPECT_EQ(text(result), "0");
+    EXPECT_EQ(objectText(result), "0");
     object->runFunction(result, "addProperty", nullptr, FlashVariable("size"));
-    EXPECT_EQ(text(result), "0");
+    EXPECT_EQ(objectText(result), "0");
     EXPECT_EQ(log.errors, "flash_object_add_property(): bad number of arguments\n");
     log.errors.clear();
     // An accessor without lists leaves the member to the ordinary lookup.
     object->setMember("size", FlashVariable(4));
     EXPECT_EQ(object->getMember("size", result), 1);
-    EXPECT_EQ(text(result), "4");
+    EXPECT_EQ(objectText(result), "4");
 
     std::unique_ptr<FlashFunctionBase> function(makeFlashFunction<12>(&countRun));
     Vector<FlashVariable> two;
     two.append(FlashVariable(1));
     two.append(FlashVariable(2));
     function->call(result, object, nullptr, two);
-    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(adapter_runs, 0);
     EXPECT_TRUE(result.isUndefined());
     two.resize(1);
     function->call(result, object, nullptr, two);
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(adapter_runs, 1);
     object->runFunction(result, "missing", nullptr);
     EXPECT_EQ(log.errors, "FlashFunction12(): bad number of arguments\n"
                           "FlashObject::runFunction(): can't find \"missing\" function\n");
