@@ -57,6 +57,13 @@ constexpr FlashPropertyName FLASH_PROPERTIES[] = {
     {"_ymouse", FlashObject::PROPERTY_YMOUSE},
 };
 
+// The properties that the matrix holds.
+bool isMatrixProperty(int index) {
+    return (index >= FlashObject::PROPERTY_X && index <= FlashObject::PROPERTY_YSCALE) ||
+           index == FlashObject::PROPERTY_WIDTH || index == FlashObject::PROPERTY_HEIGHT ||
+           index == FlashObject::PROPERTY_ROTATION;
+}
+
 // Geometry keeps its floats: values past their range saturate, NaN counts as 0.
 float flashSaturate(double value) {
     if (std::isnan(value))
@@ -385,15 +392,9 @@ int FlashObject::getProperty(int index, FlashVariable &result) {
         Log::error("FlashObject::getProperty(): can't get %d property, instance is NULL\n", index);
         return 0;
     }
-    switch (index) {
-    case PROPERTY_X:
-    case PROPERTY_Y:
-    case PROPERTY_XSCALE:
-    case PROPERTY_YSCALE:
-    case PROPERTY_WIDTH:
-    case PROPERTY_HEIGHT:
-    case PROPERTY_ROTATION:
+    if (isMatrixProperty(index))
         return readMatrixProperty(index, result);
+    switch (index) {
     case PROPERTY_ALPHA:
         result = FlashVariable(((overrides & OVERRIDE_ALPHA) ? alpha : instance->cxform.mult_a) *
                                100 / 255);
@@ -426,17 +427,12 @@ int FlashObject::setProperty(int index, const FlashVariable &value) {
         Log::error("FlashObject::setProperty(): can't set %d property, instance is NULL\n", index);
         return 0;
     }
-    switch (index) {
-    case PROPERTY_X:
-    case PROPERTY_Y:
-    case PROPERTY_XSCALE:
-    case PROPERTY_YSCALE:
-    case PROPERTY_WIDTH:
-    case PROPERTY_HEIGHT:
-    case PROPERTY_ROTATION:
+    if (isMatrixProperty(index)) {
         if (value.isNumber())
             writeMatrixProperty(index, value.getDoubleSafe());
         return 1;
+    }
+    switch (index) {
     case PROPERTY_ALPHA:
         alpha = int(std::clamp<long long>(value.getIntSafe() * 255LL / 100, 0, 255));
         overrides |= OVERRIDE_ALPHA;

@@ -302,13 +302,7 @@ TEST(FlashNativesOracle, NativesTraceAsInRuffleOrDifferOnPurpose) {
         rows.push_back(row);
     }
     ASSERT_GT(rows.size(), 400u);
-    std::string job = "{\"movies\": [{\"file\": \"" + folder.path("natives.swf") + "\"}]}";
-    std::string output =
-        folder.run({"/usr/bin/python3", SwfFolder::support("ruffle_oracle.py")}, job);
-    std::string traces = folder.run(
-        {"/usr/bin/python3", "-c",
-         "import json, sys\nfor line in json.load(sys.stdin)[0]['traces']: print(line)"},
-        output);
+    std::string traces = folder.ruffleTraces("natives.swf");
     std::istringstream lines(traces);
     for (NativeRow &row : rows) {
         std::getline(lines, row.ruffle);
@@ -317,7 +311,7 @@ TEST(FlashNativesOracle, NativesTraceAsInRuffleOrDifferOnPurpose) {
     }
     std::string last;
     std::getline(lines, last);
-    ASSERT_EQ(last, "#end") << output.substr(output.size() > 600 ? output.size() - 600 : 0);
+    ASSERT_EQ(last, "#end") << traces.substr(traces.size() > 600 ? traces.size() - 600 : 0);
 
     std::map<std::string, int> differences;
     for (const NativeRow &row : rows) {
@@ -392,13 +386,7 @@ TEST(FlashNativesOracle, ClipPropertiesReadBackAsInRuffle) {
         clip->getMember(String::lower(fields[0].c_str()).get(), result);
         ours.push_back(result.getStringSafe().get());
     }
-    std::string job = "{\"movies\": [{\"file\": \"" + folder.path("properties.swf") + "\"}]}";
-    std::string output =
-        folder.run({"/usr/bin/python3", SwfFolder::support("ruffle_oracle.py")}, job);
-    std::string traces = folder.run(
-        {"/usr/bin/python3", "-c",
-         "import json, sys\nfor line in json.load(sys.stdin)[0]['traces']: print(line)"},
-        output);
+    std::string traces = folder.ruffleTraces("properties.swf");
     std::vector<std::string> ruffle = splitOn(traces, '\n');
     ASSERT_GE(ruffle.size(), ours.size() + 1);
     ASSERT_EQ(ruffle[ours.size()], "#end") << traces;
