@@ -542,13 +542,7 @@ void FlashObject::setPrototype(const FlashRef<FlashObject> &object) {
 }
 
 int FlashObject::isPrototypeAncestor(const FlashObject *object) const {
-    const FlashObject *link = prototype.get();
-    for (int i = 0; link != nullptr && i < MAX_PROTOTYPES; i++) {
-        if (link == object)
-            return 1;
-        link = link->prototype.get();
-    }
-    return 0;
+    return findPrototype([object](const FlashObject *link) { return link == object; }) != nullptr;
 }
 
 /******************************************************************************\

@@ -137,6 +137,11 @@ public:
     void setPrototype(const FlashRef<FlashObject> &object);
     // Whether the object is met walking the prototypes from this object's prototype.
     int isPrototypeAncestor(const FlashObject *object) const;
+    // The first object up the chain from this object's prototype that the test accepts, or
+    // null. Every walk of the chain goes through here: it stops after MAX_PROTOTYPES links or
+    // at an object met before.
+    template <class Test>
+    FlashObject *findPrototype(Test test) const;
 
     // The getter or setter of a name: the object's own, else its prototype's.
     FlashRef<FlashActionList> getGetter(const char *name) const;
@@ -220,3 +225,20 @@ private:
     Map<String, Accessor> accessors;
     FlashNatives *natives = nullptr;
 };
+
+template <class Test>
+FlashObject *FlashObject::findPrototype(Test test) const {
+    const FlashObject *met[MAX_PROTOTYPES];
+    int count = 0;
+    for (FlashObject *link = prototype.get(); link != nullptr && count < MAX_PROTOTYPES;
+         link = link->prototype.get()) {
+        for (int i = 0; i < count; i++) {
+            if (met[i] == link)
+                return nullptr;
+        }
+        if (test(link))
+            return link;
+        met[count++] = link;
+    }
+    return nullptr;
+}
