@@ -16,7 +16,9 @@ const char *const SUSPENSION_KEYS[8] = {
     "linear_damping", "linear_limit_from", "linear_limit_to",  "linear_distance",
     "linear_spring",  "angular_damping",   "angular_velocity", "angular_torque",
 };
-const float SUSPENSION_DEFAULTS[8] = {0.0f, -1e9f, 1e9f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+// The values a key is left out at: the spring is written unless it is 0, so that a new
+// suspension's spring of 1 is in its element.
+const float SUSPENSION_UNWRITTEN[8] = {0.0f, -1e9f, 1e9f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 
 } // namespace
 
@@ -300,7 +302,7 @@ int JointSuspension::saveWorld(Xml *xml) const {
     jointSaveKey(xml, "axis_11", &axis11.x, 3);
     float settings[NUM_SETTINGS];
     get_settings(settings);
-    jointSaveKeys(xml, SUSPENSION_KEYS, settings, SUSPENSION_DEFAULTS, NUM_SETTINGS);
+    jointSaveKeys(xml, SUSPENSION_KEYS, settings, SUSPENSION_UNWRITTEN, NUM_SETTINGS);
     return Joint::saveWorld(xml);
 }
 
