@@ -187,6 +187,8 @@ public:
         int pivots[6] = {};
         // The matrix was scaled by this before factoring; 0 when it could not be factored.
         float scale = 0.0f;
+        // The inverse of the matrix, from its factors: the iterations solve by one product.
+        float inverse[36] = {};
     };
 
 protected:
