@@ -8,6 +8,7 @@
 // iteration is a whole run of 600 steps on new sliders; the counter "reach" is the farthest a
 // box got along its axis in a run, in metres.
 
+#include "bench/BenchRigRuns.h"
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"
 #include "physics/BodyDummy.h"
@@ -194,37 +195,13 @@ private:
  *
 \******************************************************************************/
 
-// The reach comes from one run before the timing, so that the timed runs only step.
-template <class Sliders>
-void sliderRuns(benchmark::State &state) {
-    float reach = 0.0f;
-    {
-        Sliders sliders;
-        for (int i = 0; i < SLIDER_STEPS; i++) {
-            sliders.step();
-            reach = std::max(reach, sliders.reach());
-        }
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto sliders = std::make_unique<Sliders>();
-        state.ResumeTiming();
-        for (int i = 0; i < SLIDER_STEPS; i++)
-            sliders->step();
-        state.PauseTiming();
-        sliders.reset();
-        state.ResumeTiming();
-    }
-    state.counters["reach"] = reach;
-}
-
 void BM_SliderOurs(benchmark::State &state) {
-    sliderRuns<OurSliders>(state);
+    benchRigRuns<OurSliders>(state, SLIDER_STEPS, &OurSliders::reach, "reach");
 }
 BENCHMARK(BM_SliderOurs)->Unit(benchmark::kMillisecond);
 
 void BM_SliderBullet(benchmark::State &state) {
-    sliderRuns<BulletSliders>(state);
+    benchRigRuns<BulletSliders>(state, SLIDER_STEPS, &BulletSliders::reach, "reach");
 }
 BENCHMARK(BM_SliderBullet)->Unit(benchmark::kMillisecond);
 
