@@ -19,6 +19,8 @@
 #include "world/Node.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 extern ConsoleVariableBool render_use_scissors;
 extern ConsoleVariableBool render_show_scissors;
@@ -258,10 +260,78 @@ void RenderLights::release_light_maps(Light *light) {
 }
 
 // The setup of an omni, projected or world light by its pass.
-int RenderLights::set_light_of_pass(int pass, Light *light) {
+int RenderLights::compute_light_of_pass(int pass, Light *light) {
     return pass == Material::PASS_LIGHT_OMNI   ? set_light_omni(light)
            : pass == Material::PASS_LIGHT_PROJ ? set_light_proj(light)
                                                : set_light_world(light);
+}
+
+void RenderLights::beginKeptSetups() {
+    keep_setups = 1;
+    kept_setups.clear();
+}
+
+void RenderLights::endKeptSetups() {
+    keep_setups = 0;
+    kept_setups.clear();
+}
+
+/* A setup reads the light, the view, the render's settings and, for the fields it leaves, the
+ * block and the scissor before it; it writes the block, the scissor and the volumes' box,
+ * sphere and frustum whole (the spot spheres it leaves alone). With the light, the view, the
+ * block and the scissor bit for bit the same as at a kept setup, it would leave what that one
+ * left.
+ */
+int RenderLights::set_light_of_pass(int pass, Light *light) {
+    if (!keep_setups)
+        return compute_light_of_pass(pass, light);
+    static_assert(std::is_trivially_copyable_v<LightParameters>);
+    static_assert(std::is_trivially_copyable_v<LightScissor>);
+    RenderSceneHost *host = RenderSceneHost::get();
+    const mat4 &world = host->getWorldTransform(host->getNode(light));
+    const mat4 &modelview = renderer->getModelview();
+    const mat4 &imodelview = renderer->getIModelview();
+    const vec4 &camera = renderer->getCameraPosition();
+    LightScissor &scissor = renderer->getLightScissor();
+    auto same = [](const auto &a, const auto &b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+    for (const KeptSetup &kept : kept_setups) {
+        if (kept.light != light || kept.pass != pass || !same(kept.world, world) ||
+            !same(kept.modelview, modelview) || !same(kept.imodelview, imodelview) ||
+            !same(kept.camera, camera) || !same(kept.parameters_before, parameters) ||
+            !same(kept.scissor_before, scissor))
+            continue;
+        parameters = kept.parameters;
+        scissor = kept.scissor;
+        camera_volume.box = kept.camera_box;
+        camera_volume.sphere = kept.camera_sphere;
+        camera_volume.frustum = kept.camera_frustum;
+        world_volume.box = kept.world_box;
+        world_volume.sphere = kept.world_sphere;
+        world_volume.frustum = kept.world_frustum;
+        return kept.result;
+    }
+    if (kept_setups.size() >= MAX_KEPT_SETUPS)
+        return compute_light_of_pass(pass, light);
+    kept_setups.append(KeptSetup());
+    KeptSetup &kept = *kept_setups.last();
+    kept.light = light;
+    kept.pass = pass;
+    kept.world = world;
+    kept.modelview = modelview;
+    kept.imodelview = imodelview;
+    kept.camera = camera;
+    kept.parameters_before = parameters;
+    kept.scissor_before = scissor;
+    kept.result = compute_light_of_pass(pass, light);
+    kept.parameters = parameters;
+    kept.scissor = scissor;
+    kept.camera_box = camera_volume.box;
+    kept.camera_sphere = camera_volume.sphere;
+    kept.camera_frustum = camera_volume.frustum;
+    kept.world_box = world_volume.box;
+    kept.world_sphere = world_volume.sphere;
+    kept.world_frustum = world_volume.frustum;
+    return kept.result;
 }
 
 void RenderLights::set_light_textures(int pass, Light *light, Material *material) {
