@@ -289,26 +289,32 @@ int RenderLights::set_light_of_pass(int pass, Light *light) {
     static_assert(std::is_trivially_copyable_v<LightScissor>);
     RenderSceneHost *host = RenderSceneHost::get();
     const mat4 &world = host->getWorldTransform(host->getNode(light));
-    const mat4 &modelview = renderer->getModelview();
-    const mat4 &imodelview = renderer->getIModelview();
-    const vec4 &camera = renderer->getCameraPosition();
     LightScissor &scissor = renderer->getLightScissor();
-    auto same = [](const auto &a, const auto &b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
-    for (const KeptSetup &kept : kept_setups) {
-        if (kept.light != light || kept.pass != pass || !same(kept.world, world) ||
-            !same(kept.modelview, modelview) || !same(kept.imodelview, imodelview) ||
-            !same(kept.camera, camera) || !same(kept.parameters_before, parameters) ||
-            !same(kept.scissor_before, scissor))
-            continue;
-        parameters = kept.parameters;
-        scissor = kept.scissor;
-        camera_volume.box = kept.camera_box;
-        camera_volume.sphere = kept.camera_sphere;
-        camera_volume.frustum = kept.camera_frustum;
-        world_volume.box = kept.world_box;
-        world_volume.sphere = kept.world_sphere;
-        world_volume.frustum = kept.world_frustum;
-        return kept.result;
+    // What the setup reads and what it leaves, each beside its kept copy.
+    auto inputs = [&](KeptSetup &kept, auto visit) {
+        return visit(kept.world, world) && visit(kept.modelview, renderer->getModelview()) &&
+               visit(kept.imodelview, renderer->getIModelview()) &&
+               visit(kept.camera, renderer->getCameraPosition()) &&
+               visit(kept.parameters_before, parameters) && visit(kept.scissor_before, scissor);
+    };
+    auto outputs = [&](KeptSetup &kept, auto visit) {
+        visit(kept.parameters, parameters);
+        visit(kept.scissor, scissor);
+        visit(kept.camera_box, camera_volume.box);
+        visit(kept.camera_sphere, camera_volume.sphere);
+        visit(kept.camera_frustum, camera_volume.frustum);
+        visit(kept.world_box, world_volume.box);
+        visit(kept.world_sphere, world_volume.sphere);
+        visit(kept.world_frustum, world_volume.frustum);
+    };
+    auto same = [](const auto &k, const auto &live) {
+        return std::memcmp(&k, &live, sizeof(k)) == 0;
+    };
+    for (KeptSetup &kept : kept_setups) {
+        if (kept.light == light && kept.pass == pass && inputs(kept, same)) {
+            outputs(kept, [](auto &k, auto &live) { live = k; });
+            return kept.result;
+        }
     }
     if (kept_setups.size() >= MAX_KEPT_SETUPS)
         return compute_light_of_pass(pass, light);
@@ -316,21 +322,12 @@ int RenderLights::set_light_of_pass(int pass, Light *light) {
     KeptSetup &kept = *kept_setups.last();
     kept.light = light;
     kept.pass = pass;
-    kept.world = world;
-    kept.modelview = modelview;
-    kept.imodelview = imodelview;
-    kept.camera = camera;
-    kept.parameters_before = parameters;
-    kept.scissor_before = scissor;
+    inputs(kept, [](auto &k, const auto &live) {
+        k = live;
+        return true;
+    });
     kept.result = compute_light_of_pass(pass, light);
-    kept.parameters = parameters;
-    kept.scissor = scissor;
-    kept.camera_box = camera_volume.box;
-    kept.camera_sphere = camera_volume.sphere;
-    kept.camera_frustum = camera_volume.frustum;
-    kept.world_box = world_volume.box;
-    kept.world_sphere = world_volume.sphere;
-    kept.world_frustum = world_volume.frustum;
+    outputs(kept, [](auto &k, auto &live) { k = live; });
     return kept.result;
 }
 
