@@ -204,6 +204,7 @@ void GuiInterpreter::add_externs(ScreenExterns screens) {
     addWidgetTypeConstants(interpreter);
     ExternClassBase *widget = addWidgetClass(interpreter);
     addBoxClasses(interpreter, widget);
+    addWindowClasses(interpreter, widget);
     addLabelClass(interpreter, widget);
     addSpriteClasses(interpreter, widget);
     addButtonClasses(interpreter, widget);

@@ -12,15 +12,21 @@
 #include "gui/WidgetButton.h"
 #include "gui/WidgetCheckBox.h"
 #include "gui/WidgetComboBox.h"
+#include "gui/WidgetDialog.h"
+#include "gui/WidgetGridBox.h"
+#include "gui/WidgetGroupBox.h"
 #include "gui/WidgetHBox.h"
 #include "gui/WidgetHPaned.h"
 #include "gui/WidgetIcon.h"
 #include "gui/WidgetLabel.h"
 #include "gui/WidgetListBox.h"
 #include "gui/WidgetMenuBox.h"
+#include "gui/WidgetScrollBox.h"
+#include "gui/WidgetTabBox.h"
 #include "gui/WidgetTreeBox.h"
 #include "gui/WidgetVBox.h"
 #include "gui/WidgetVPaned.h"
+#include "gui/WidgetWindow.h"
 #include "platform/EngineGlobals.h"
 #include "script/VariableToType.h"
 #include "tests/bindings/ModuleBlock.h"
@@ -210,6 +216,29 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         WIDGET_PAIR_READER(WidgetTreeBox, MultiSelection, isMultiSelection),
         WIDGET_PAIR_READER(WidgetTreeBox, Texture, getTexture),
         WIDGET_PAIR_READER(WidgetTreeBox, CurrentItem, getCurrentItem),
+        WIDGET_PAIR_READER(WidgetGridBox, NumColumns, getNumColumns),
+        WIDGET_PAIR_READER(WidgetGroupBox, Stencil, getStencil),
+        WIDGET_PAIR_READER(WidgetGroupBox, Background, getBackground),
+        WIDGET_PAIR_READER(WidgetGroupBox, Text, getText),
+        WIDGET_PAIR_READER(WidgetTabBox, Texture, getTexture),
+        WIDGET_PAIR_READER(WidgetTabBox, CurrentTab, getCurrentTab),
+        WIDGET_PAIR_READER(WidgetScrollBox, Border, getBorder),
+        WIDGET_PAIR_READER(WidgetScrollBox, VScrollEnabled, isVScrollEnabled),
+        WIDGET_PAIR_READER(WidgetScrollBox, VScrollHidden, isVScrollHidden),
+        WIDGET_PAIR_READER(WidgetScrollBox, VScrollValue, getVScrollValue),
+        WIDGET_PAIR_READER(WidgetScrollBox, HScrollEnabled, isHScrollEnabled),
+        WIDGET_PAIR_READER(WidgetScrollBox, HScrollHidden, isHScrollHidden),
+        WIDGET_PAIR_READER(WidgetScrollBox, HScrollValue, getHScrollValue),
+        WIDGET_PAIR_READER(WidgetWindow, Moveable, isMoveable),
+        WIDGET_PAIR_READER(WidgetWindow, Sizeable, isSizeable),
+        WIDGET_PAIR_READER(WidgetWindow, Titleable, isTitleable),
+        WIDGET_PAIR_READER(WidgetWindow, Blendable, isBlendable),
+        WIDGET_PAIR_READER(WidgetWindow, Floatable, isFloatable),
+        WIDGET_PAIR_READER(WidgetWindow, SnapDistance, getSnapDistance),
+        WIDGET_PAIR_READER(WidgetWindow, TextAlign, getTextAlign),
+        WIDGET_PAIR_READER(WidgetWindow, Text, getText),
+        WIDGET_PAIR_READER(WidgetDialog, OkText, getOkText),
+        WIDGET_PAIR_READER(WidgetDialog, CancelText, getCancelText),
 #undef WIDGET_PAIR_READER
     };
     // A widget of each class the pairs name; the rows of Widget and the boxes run on a box.
@@ -226,10 +255,23 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         {"WidgetMenuBox", [](Gui *g) { return std::make_unique<WidgetMenuBox>(g); }},
         {"WidgetListBox", [](Gui *g) { return std::make_unique<WidgetListBox>(g); }},
         {"WidgetTreeBox", [](Gui *g) { return std::make_unique<WidgetTreeBox>(g); }},
+        {"WidgetGridBox", [](Gui *g) { return std::make_unique<WidgetGridBox>(g); }},
+        {"WidgetGroupBox", [](Gui *g) { return std::make_unique<WidgetGroupBox>(g); }},
+        {"WidgetTabBox",
+         [](Gui *g) {
+             auto tabs = std::make_unique<WidgetTabBox>(g);
+             tabs->addTab("a");
+             tabs->addTab("b");
+             return tabs;
+         }},
+        {"WidgetScrollBox", [](Gui *g) { return std::make_unique<WidgetScrollBox>(g); }},
+        {"WidgetWindow", [](Gui *g) { return std::make_unique<WidgetWindow>(g); }},
+        {"WidgetDialog", [](Gui *g) { return std::make_unique<WidgetDialog>(g); }},
     };
     // The mask keeps three bits: values that differ there.
     const std::map<std::string, std::vector<std::string>> field_values = {
         {"WidgetManipulator.Mask", {"13", "2"}},
+        {"WidgetTabBox.CurrentTab", {"0", "1"}},
     };
     const std::map<std::string, std::vector<std::string>> values = {
         {"int", {"40000", "0"}},
