@@ -18,6 +18,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cctype>
 #include <csignal>
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -676,6 +678,121 @@ TEST_F(HostGui, ScriptWidgetsUnderMouseAndKeys) {
     moveTo(outside);
     expected.push_back("P LEAVE");
     expectEvents(expected, prefix);
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
+/* Script containers, a window and a dialog (tests/host/scripts/gui_windows.cpp) under the real
+ * keyboard and mouse: in the dialog, its Ok button focused, Return clicks Ok, Escape Cancel and
+ * space the focused Ok, each reaching the dialog's own GUI_CLICKED with the new result and
+ * isDone once; so does a click on the Ok button. A drag of the moveable window's title by
+ * (40, 30) moves it by that, and once unmoveable the same drag leaves it; a click on the second
+ * tab makes it current with one GUI_CHANGED (which focuses the scroll box's button); wheel
+ * notches over the scroll box move its value four font sizes (its step size) each, up to object
+ * size - frame size.
+ */
+TEST_F(HostGui, ScriptWindowsUnderMouseAndKeys) {
+    startScript("gui_windows", "=m script: ready");
+    const std::string prefix = "m script: ";
+    std::map<std::string, std::vector<int>> at;
+    for (const std::string &entry : folder.logEntries()) {
+        if (entry.rfind(prefix + "ready ", 0) != 0)
+            continue;
+        std::istringstream words(entry.substr(prefix.size() + 6));
+        std::string name;
+        words >> name;
+        for (int value; words >> value;)
+            at[name].push_back(value);
+    }
+    for (const char *name : {"window", "tabs", "scroll", "ok"})
+        ASSERT_EQ(at[name].size(), 4u) << name;
+    ASSERT_EQ(at["sizes"].size(), 3u);
+    auto centre = [&](const char *name) {
+        const std::vector<int> &box = at[name];
+        return std::array<int, 2>{box[0] + box[2] / 2, box[1] + box[3] / 2};
+    };
+    // The events without the presses the window raises in every frame it is held.
+    std::vector<std::string> expected;
+    auto expectNow = [&](const std::vector<std::string> &more) {
+        expected.insert(expected.end(), more.begin(), more.end());
+        std::vector<std::string> logged;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            logged.clear();
+            for (const std::string &event : events(prefix)) {
+                if (event != "window pressed" && (logged.empty() || logged.back() != event))
+                    logged.push_back(event);
+            }
+        } while (logged.size() < expected.size() && std::chrono::steady_clock::now() < deadline);
+        EXPECT_EQ(logged, expected);
+    };
+    auto pressed = [&] {
+        int count = 0;
+        for (const std::string &entry : folder.logEntries())
+            count += entry == prefix + "window pressed\n" || entry == prefix + "window pressed";
+        return count;
+    };
+    auto move = [&](int x, int y) {
+        int to[2] = {x, y};
+        moveTo(to);
+    };
+
+    for (const char *key : {"Return", "Escape", "space"}) {
+        xdotool({"key", "--delay", "100", key});
+        expectNow({std::string(key) == "Escape" ? "clicked 0 1" : "clicked 1 0", "done"});
+    }
+    auto ok = centre("ok");
+    move(ok[0], ok[1]);
+    xdotool({"click", "1"});
+    expectNow({"clicked 1 0", "done"});
+
+    const std::vector<int> &window = at["window"];
+    for (int drag = 0; drag < 2; drag++) {
+        const int x = window[0] + window[2] / 2 + 40 * drag, y = window[1] + 4 + 30 * drag;
+        move(x, y);
+        const int before = pressed();
+        xdotool({"mousedown", "1"});
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (pressed() == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GT(pressed(), before);
+        move(x + 40, y + 30);
+        xdotool({"mouseup", "1"});
+        if (drag == 0) {
+            expectNow({"window " + std::to_string(window[0] + 40) + " " +
+                           std::to_string(window[1] + 30),
+                       "fixed"});
+        }
+    }
+    // The tab's button lies after the first one ("ab", the font's 14 pixels).
+    const std::vector<int> &tabs = at["tabs"];
+    move(tabs[0] + hostGuiTextWidth("ab", 14) + 14 / 4 + 5, tabs[1] + 5);
+    xdotool({"click", "1"});
+    expectNow({"tab 1", "button focused"});
+
+    auto scroll = centre("scroll");
+    move(scroll[0], scroll[1]);
+    const int object = at["sizes"][0], frame = at["sizes"][1], step = at["sizes"][2];
+    ASSERT_GT(object - frame, 4 * step);
+    int value = 0;
+    while (value < object - frame) {
+        xdotool({"click", "5"});
+        value = std::min(value + 4 * step, object - frame);
+        expectNow({"scroll " + std::to_string(value)});
+        if (HasFailure())
+            break;
+    }
+    xdotool({"click", "5"});
+    xdotool({"click", "4"});
+    expectNow({"scroll " + std::to_string(object - frame - 4 * step)});
+    if (HasFailure()) {
+        for (const std::string &entry : folder.logEntries())
+            std::cout << entry;
+    }
 
     host->signal(SIGTERM);
     std::string output = host->readAll(HOST_GUI_LIMIT_MS);
