@@ -208,6 +208,8 @@ void GuiInterpreter::add_externs(ScreenExterns screens) {
     addLabelClass(interpreter, widget);
     addSpriteClasses(interpreter, widget);
     addButtonClasses(interpreter, widget);
+    addValueClasses(interpreter, widget);
+    addDialogClasses(interpreter);
     addSpriteMaterialConstants(interpreter);
     addManipulatorMaskConstants(interpreter);
     addManipulatorClasses(interpreter, widget);

@@ -1,11 +1,17 @@
-// The script classes of the GUI's top-level frames: WidgetWindow, then WidgetDialog on it.
+// The script classes of the GUI's top-level frames: WidgetWindow, then WidgetDialog on it; and
+// the standard dialogs on WidgetDialog: WidgetDialogMessage, WidgetDialogFile, WidgetDialogColor
+// and WidgetDialogImage.
 
 #include "bindings/gui/GuiExterns.h"
 
 #include "bindings/gui/GuiClassTable.h"
 #include "gui/WidgetButton.h"
 #include "gui/WidgetDialog.h"
+#include "gui/WidgetDialogColor.h"
+#include "gui/WidgetDialogFile.h"
+#include "gui/WidgetDialogImage.h"
 #include "gui/WidgetWindow.h"
+#include "image/Image.h"
 #include "script/Interpreter.h"
 
 namespace {
@@ -48,9 +54,72 @@ void dialogRows(ExternClass<WidgetDialog> *table) {
     table->addFunction("getCancelButton", &Dialog::getCancelButton);
 }
 
+void messageRows(ExternClass<WidgetDialogMessage> *table) {
+    using Message = WidgetDialogMessage;
+    addGuiConstructor<Message, const char *>(table, ",0");
+    table->addFunction("setMessageHidden", &Message::setMessageHidden);
+    table->addFunction("isMessageHidden", &Message::isMessageHidden);
+    table->addFunction("setMessageFont", &Message::setMessageFont);
+    table->addFunction("setMessageFontSize", &Message::setMessageFontSize);
+    table->addFunction("setMessageFontColor", &Message::setMessageFontColor);
+    table->addFunction("setMessageFontRich", &Message::setMessageFontRich);
+    table->addFunction("setMessageText", &Message::setMessageText);
+    table->addFunction("getMessageText", &Message::getMessageText);
+}
+
+// getTabs answers the dialog's buffer, which the result copies into the script's string.
+void fileRows(ExternClass<WidgetDialogFile> *table) {
+    using File = WidgetDialogFile;
+    addGuiConstructor<File, const char *>(table, ",0");
+    table->addFunction("setPath", &File::setPath);
+    table->addFunction("getPath", &File::getPath);
+    table->addFunction("setFile", &File::setFile);
+    table->addFunction("getFile", &File::getFile);
+    table->addFunction("setTabs", &File::setTabs);
+    table->addFunction("getTabs", &File::getTabs);
+    table->addFunction("setFilter", &File::setFilter);
+    table->addFunction("getFilter", &File::getFilter);
+}
+
+// The colour's setters raise the dialog's GUI_CHANGED before they return.
+void colorRows(ExternClass<WidgetDialogColor> *table) {
+    using Color = WidgetDialogColor;
+    addGuiConstructor<Color, const char *>(table, ",0");
+    table->addFunction("setGamma", &Color::setGamma, nullptr, ExternCheck::finite());
+    table->addFunction("getGamma", &Color::getGamma);
+    table->addFunction("setColor", &Color::setColor);
+    table->addFunction("getColor", &Color::getColor);
+    table->addFunction("setWebColor", &Color::setWebColor);
+    table->addFunction("getWebColor", &Color::getWebColor);
+    table->addFunction("setPaletteColors", &Color::setPaletteColors);
+    table->addFunction("getPaletteColors", &Color::getPaletteColors);
+}
+
+// The image is the dialog's own, empty or not: the script's Image value refers to it.
+Image *dialogImage(WidgetDialogImage *dialog) {
+    return const_cast<Image *>(&dialog->getImage());
+}
+
+void imageRows(ExternClass<WidgetDialogImage> *table) {
+    using Dialog = WidgetDialogImage;
+    addGuiConstructor<Dialog, const char *>(table, ",0");
+    table->addFunction("setImage", &Dialog::setImage, nullptr, ExternCheck::object(1, "image"));
+    table->addFunction("getImage", &dialogImage, nullptr, ExternCheck::kept());
+    table->addFunction("setTexture", &Dialog::setTexture);
+    table->addFunction("getTexture", &Dialog::getTexture);
+}
+
 } // namespace
 
 void addWindowClasses(Interpreter *interpreter, ExternClassBase *widget) {
     ExternClassBase *window = registerWidgetClass(interpreter, "WidgetWindow", widget, &windowRows);
     registerWidgetClass(interpreter, "WidgetDialog", window, &dialogRows);
+}
+
+void addDialogClasses(Interpreter *interpreter) {
+    ExternClassBase *dialog = interpreter->getExternClass("WidgetDialog");
+    registerWidgetClass(interpreter, "WidgetDialogMessage", dialog, &messageRows);
+    registerWidgetClass(interpreter, "WidgetDialogFile", dialog, &fileRows);
+    registerWidgetClass(interpreter, "WidgetDialogColor", dialog, &colorRows);
+    registerWidgetClass(interpreter, "WidgetDialogImage", dialog, &imageRows);
 }
