@@ -15,20 +15,10 @@
 
 namespace {
 
-class ContainerClasses : public GuiFixture {
-protected:
-    // The result of a function of the loaded program without arguments, then each error the
-    // run reported.
-    std::string callBare(const char *function) {
-        log.clear();
-        Variable ret;
-        script->getInterpreter()->runFunction(ret, function);
-        return typeInfo(ret) + "\n" + log.errors;
-    }
-};
+using ContainerClasses = GuiFixture;
 
-// Each case makes its widgets from "G" (the engine's Gui), reads the values listed and deletes
-// what it made; the values join with "|".
+// Each case makes its widget w and others from "G" (the engine's Gui), reads the values listed
+// and deletes what it made; the values join with "|".
 TEST_F(ContainerClasses, NewAndSetTheyAnswerAsDocumented) {
     struct Case {
         const char *make;
@@ -174,13 +164,9 @@ TEST_F(ContainerClasses, NewAndSetTheyAnswerAsDocumented) {
          "delete l;",
          "Go|Go|No|1|1|1|1|1"},
     };
-    for (const Case &c : cases) {
-        std::string body = "Gui G = engine.getGui();\n" + std::string(c.make) + "\nstring r = \"\"";
-        for (size_t i = 0; i < c.reads.size(); i++)
-            body += std::string(i ? " + \"|\"" : "") + " + (" + c.reads[i] + ")";
-        body += ";\n" + std::string(c.then) + " delete w; return r;";
-        EXPECT_EQ(call(body), std::string("string: \"") + c.expected + "\"") << body;
-    }
+    for (const Case &c : cases)
+        EXPECT_EQ(readAfter(c.make, c.reads, c.then), std::string("string: \"") + c.expected + "\"")
+            << c.make;
 }
 
 // Tab and column numbers outside their tables are the script's error, setCurrentTab's too; a

@@ -70,6 +70,23 @@ protected:
         script->getInterpreter()->runFunction(ret, function, 1, "string", text);
         return typeInfo(ret) + "\n" + log.errors;
     }
+    // The result of a function of the loaded program without arguments, then each error the
+    // run reported.
+    std::string callBare(const char *function) {
+        log.clear();
+        Variable ret;
+        script->getInterpreter()->runFunction(ret, function);
+        return typeInfo(ret) + "\n" + log.errors;
+    }
+    // main's result for a table case: "G" is the engine's Gui; make's statements run, then
+    // the values read join with "|", then then's statements and "delete w".
+    std::string readAfter(const std::string &make, const std::vector<const char *> &reads,
+                          const std::string &then = "") {
+        std::string body = "Gui G = engine.getGui();\n" + make + "\nstring r = \"\"";
+        for (size_t i = 0; i < reads.size(); i++)
+            body += std::string(i ? " + \"|\"" : "") + " + (" + reads[i] + ")";
+        return call(body + ";\n" + then + " delete w; return r;");
+    }
     // What a Python program prints with the arguments.
     static std::string python(const std::string &program, const std::vector<std::string> &args) {
         std::vector<std::string> words = {"/usr/bin/python3", "-c", program};

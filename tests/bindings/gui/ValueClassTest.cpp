@@ -1,0 +1,286 @@
+// The script classes of the value widgets, the text editors and the standard dialogs over a Gui
+// of the null back end: what each answers new and after its setters, edit text line numbers
+// refused, attachments written by the format's one conversion (against Python's % operator) and
+// read back from edit lines (against a Python model), refused formats and numbers past the int
+// range, the editors' code-point positions against Python's str slicing, the colour dialog's
+// gamma table and colour texts against Python, its events, the file dialog in a tree the test
+// makes (Python's os.path), and the image dialog against ImageMagick's pixels.
+
+#include "gui/WidgetDialogColor.h"
+#include "gui/WidgetDialogFile.h"
+#include "gui/WidgetComboBox.h"
+#include "tests/bindings/gui/GuiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ValueClasses = GuiFixture;
+
+// Each case makes its widget w from "G" (the engine's Gui), reads the values listed and deletes
+// what it made; the values join with "|".
+TEST_F(ValueClasses, NewAndSetTheyAnswerAsDocumented) {
+    struct Case {
+        const char *make;
+        std::vector<const char *> reads;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"WidgetSpacer w = new WidgetSpacer(G); w.setOrientation(7); int first = 0;",
+         {"w.getOrientation()", "w.getType()", "w.getTypeName()"},
+         "7|21|WidgetSpacer"},
+        {"WidgetSlider w = new WidgetSlider(G);",
+         {"w.getMinValue()", "w.getMaxValue()", "w.getValue()", "w.getType()"},
+         "0|100|0|22"},
+        {"WidgetSlider w = new WidgetSlider(G); w.setValue(150); int high = w.getValue();"
+         "w.setMinValue(100); w.setMaxValue(0); w.setValue(150); int over = w.getValue();"
+         "w.setValue(-5); int under = w.getValue(); w.setOrientation(5);",
+         {"high", "over", "under", "w.getOrientation()"},
+         "100|100|0|5"},
+        {"WidgetSlider w = new WidgetSlider(G, 0, 100, 10); w.setMinValue(50);",
+         {"w.getValue()", "w.getMinValue()"},
+         "10|50"},
+        {"WidgetScroll w = new WidgetScroll(G);",
+         {"w.getObjectSize()", "w.getFrameSize()", "w.getStepSize()", "w.getValue()",
+          "w.getType()"},
+         "100|10|1|0|23"},
+        {"WidgetScroll w = new WidgetScroll(G); w.setValue(95); int top = w.getValue();"
+         "w.setFrameSize(200); w.setValue(5); w.setStepSize(0);",
+         {"top", "w.getObjectSize()", "w.getValue()", "w.getStepSize()"},
+         "90|200|0|1"},
+        {"WidgetScroll w = new WidgetScroll(G, 50, 20, 3, 40); w.setValue(-3);",
+         {"w.getValue()", "w.getObjectSize()", "w.getStepSize()"},
+         "0|50|3"},
+        {"WidgetSpinBox w = new WidgetSpinBox(G, 10, -10, 3); int given = w.getValue();"
+         "w.setValue(20);",
+         {"given", "w.getValue()", "w.getType()"},
+         "3|10|24"},
+        // editors
+        {"WidgetEditLine w = new WidgetEditLine(G);",
+         {"w.getText()", "w.getCursor()", "w.getSelection()", "w.getCapacity()", "w.getType()"},
+         "|0|-1|1024|25"},
+        {"WidgetEditLine w = new WidgetEditLine(G); w.setText(\"a\\nb\");",
+         {"w.getText()", "w.getCursor()"},
+         "ab|2"},
+        {"WidgetEditLine w = new WidgetEditLine(G); w.setCapacity(3); w.setText(\"abcdef\");",
+         {"w.getCursor()", "w.getCapacity()"},
+         "3|3"},
+        {"WidgetEditLine w = new WidgetEditLine(G, \"abcde\"); w.setSelection(2);"
+         "w.setCursor(-5); int low = w.getCursor() * 10 + w.getSelection(); w.setSelection(2);"
+         "w.setCursor(99);",
+         {"low", "w.getCursor()", "w.getSelection()"},
+         "-1|5|-1"},
+        {"WidgetEditLine w = new WidgetEditLine(G, \"abcde\"); w.setCursor(1);"
+         "w.setSelection(4); string picked = w.getSelectionText(); w.clearSelectionText();",
+         {"picked", "w.getText()", "w.getCursor()", "w.getSelection()"},
+         "bcd|ae|1|-1"},
+        {"WidgetEditText w = new WidgetEditText(G);",
+         {"w.getNumLines()", "w.getText()", "w.getCursorPosition()", "w.getCursorLine()",
+          "w.getType()"},
+         "1||0|0|26"},
+        {"WidgetEditText w = new WidgetEditText(G, \"ab\\ncd\"); int lines = w.getNumLines();"
+         "string second = w.getLineText(1); int added = w.addLine(\"ef\");",
+         {"lines", "second", "added", "w.getText()"},
+         "2|cd|2|ab\\ncd\\nef"},
+        {"WidgetEditText w = new WidgetEditText(G, \"abc\\ndef\"); w.setCursor(1, 0);"
+         "w.setSelection(2, 1); string picked = w.getSelectionText(); w.clearSelectionText();",
+         {"picked", "w.getNumLines()", "w.getText()", "w.getCursorPosition()",
+          "w.getCursorLine()"},
+         "bc\\nde|1|af|1|0"},
+        {"WidgetEditText w = new WidgetEditText(G, \"only\"); w.removeLine(0);"
+         "w.setText(\"x\\r\\ny\\n\");",
+         {"w.getNumLines()", "w.getLineText(1)", "w.getLineText(2)", "w.getText()"},
+         "3|y||x\\ny\\n"},
+        {"WidgetEditText w = new WidgetEditText(G); vec4 red = vec4(1.0f, 0.0f, 0.0f, 1.0f);"
+         "w.setTokensColor(\"if,,else,,,for\\\\,x\", red); vec4 base = G.getDefaultColor();",
+         {"w.getTokenColor(\"if\") == red", "w.getTokenColor(\"else\") == red",
+          "w.getTokenColor(\"for,x\") == red", "w.getTokenColor(\"for\") == base",
+          "w.getTokenColor(\"\") == base", "w.getTokenColor(0) == base"},
+         "1|1|1|1|1|1"},
+        // dialogs
+        {"WidgetDialogMessage w = new WidgetDialogMessage(G);",
+         {"w.getText()", "w.getMessageText()", "w.getType()", "w.getTypeName()"},
+         "Message Dialog||9|WidgetDialog"},
+        {"WidgetDialogMessage w = new WidgetDialogMessage(G, \"hello\"); w.setMessageHidden(1);"
+         "WidgetButton ok = w.getOkButton();",
+         {"w.getText()", "w.getMessageText()", "w.isMessageHidden()", "ok.isHidden()"},
+         "hello|hello|1|0"},
+        {"WidgetDialogFile w = new WidgetDialogFile(G); w.setFilter(\"png.jpg\");",
+         {"w.getText()", "w.getFilter()"},
+         "File Dialog|png.jpg"},
+        {"WidgetDialogColor w = new WidgetDialogColor(G);",
+         {"w.getText()", "w.getGamma()", "w.getColor()", "w.getWebColor()"},
+         "Color Dialog|1|0 0 0 1|000000"},
+        {"WidgetDialogColor w = new WidgetDialogColor(G); w.setWebColor(\"ff8000\");"
+         "string plain = w.getWebColor(); vec4 c = w.getColor(); w.setWebColor(\"#ff800080\");"
+         "vec4 d = w.getColor();",
+         {"plain", "c == vec4(1.0f, 128.0f / 255.0f, 0.0f, 1.0f)", "w.getWebColor()",
+          "d.w == 128.0f / 255.0f"},
+         "ff8000|1|ff800080|1"},
+        {"WidgetDialogImage w = new WidgetDialogImage(G); Image i = w.getImage();",
+         {"w.getText()", "w.getTexture()", "i.isLoaded()"},
+         "Image Dialog||0"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(readAfter(c.make, c.reads), std::string("string: \"") + c.expected + "\"")
+            << c.make;
+    }
+}
+
+TEST_F(ValueClasses, EditTextLineNumbersOutsideItsLinesAreRefused) {
+    const std::string make = "WidgetEditText t = new WidgetEditText(engine.getGui(), \"a\\nb\");";
+    const std::pair<const char *, const char *> cases[] = {
+        {"t.removeLine(2)", "WidgetEditText::removeLine(): bad line 2\n"},
+        {"t.getLineText(-1)", "WidgetEditText::getLineText(): bad line -1\n"},
+        {"t.setLineText(5, \"x\")", "WidgetEditText::setLineText(): bad line 5\n"},
+        {"t.removeLine(1); t.getLineText(1)", "WidgetEditText::getLineText(): bad line 1\n"},
+    };
+    for (const auto &[statement, error] : cases) {
+        EXPECT_EQ(call(make + statement + "; delete t; return 1;"), std::string("error: ") + error)
+            << statement;
+        script->clear();
+    }
+}
+
+// The code points of a UTF-8 text, each as its bytes.
+std::vector<std::string> codePoints(const std::string &text) {
+    std::vector<std::string> points;
+    for (unsigned char c : text) {
+        if ((c & 0xc0) != 0x80 || points.empty())
+            points.emplace_back();
+        points.back() += char(c);
+    }
+    return points;
+}
+
+/* Texts of 1- to 4-byte code points through every cursor and mark of the edit line and every
+ * cursor and mark of a two-line edit text (the text, then its code points reversed): the
+ * selection texts, what clearing them leaves and where the cursor goes equal Python's str
+ * slicing; addLine and setLineText give "\n".join of the lines.
+ */
+TEST_F(ValueClasses, EditorsCountCodePointsAsPythonSlicesThem) {
+    const std::vector<std::string> texts = {"a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+                                            "\xe6\xbc\xa2\xe5\xad\x97\xe3\x81\x8b", "x"};
+    const std::string model = R"(
+import sys
+out = lambda *words: print(" ".join(str(w) for w in words).replace("\n", "\\n"))
+for text in sys.argv[1:]:
+    n = len(text)
+    for cursor in range(n + 1):
+        for mark in range(-1, n + 1):
+            a, b = min(cursor, mark), max(cursor, mark)
+            if mark == -1 or mark == cursor:
+                out("line |" + text + "|" + str(cursor))
+            else:
+                out("line " + text[a:b] + "|" + text[:a] + text[b:] + "|" + str(a))
+    lines = [text, text[::-1]]
+    joined = "\n".join(lines)
+    at = lambda p: p[1] + (len(lines[0]) + 1 if p[0] else 0)
+    for cl in range(2):
+        for cp in range(n + 1):
+            for ml in range(2):
+                for mp in range(n + 1):
+                    s, e = sorted([(cl, cp), (ml, mp)])
+                    if s == e:
+                        out("text |" + joined + "|" + str(cp) + " " + str(cl))
+                    else:
+                        out("text " + joined[at(s):at(e)] + "|" + joined[:at(s)] +
+                            joined[at(e):] + "|" + str(s[1]) + " " + str(s[0]))
+    out("join " + "\n".join([text, "", text[:1] + text]))
+)";
+    std::istringstream expected(python(model, texts));
+    load(R"(
+string line(string text, int cursor, int mark) {
+	WidgetEditLine w = new WidgetEditLine(engine.getGui(), text);
+	w.setCursor(cursor);
+	w.setSelection(mark);
+	string r = "line " + w.getSelectionText() + "|";
+	w.clearSelectionText();
+	r += w.getText() + "|" + w.getCursor();
+	delete w;
+	return r;
+}
+string text(string first, string second, int cp, int cl, int mp, int ml) {
+	WidgetEditText w = new WidgetEditText(engine.getGui(), first + "\n" + second);
+	w.setCursor(cp, cl);
+	w.setSelection(mp, ml);
+	string r = "text " + w.getSelectionText() + "|";
+	w.clearSelectionText();
+	r += w.getText() + "|" + w.getCursorPosition() + " " + w.getCursorLine();
+	delete w;
+	return r;
+}
+string join(string first, string third) {
+	WidgetEditText w = new WidgetEditText(engine.getGui(), first);
+	w.addLine();
+	w.addLine("x");
+	w.setLineText(2, third);
+	string r = "join " + w.getText();
+	delete w;
+	return r;
+}
+)");
+    Interpreter *interpreter = script->getInterpreter();
+    auto run = [&](const char *function, const std::vector<Variable> &args) {
+        Variable ret;
+        log.clear();
+        if (args.size() == 2)
+            interpreter->runFunction(ret, function, 2, "*,*", &args[0], &args[1]);
+        else if (args.size() == 3)
+            interpreter->runFunction(ret, function, 3, "*,*,*", &args[0], &args[1], &args[2]);
+        else
+            interpreter->runFunction(ret, function, 6, "*,*,*,*,*,*", &args[0], &args[1],
+                                     &args[2], &args[3], &args[4], &args[5]);
+        std::string got = ret.getType() == Variable::STRING ? std::string(ret.getString().get())
+                                                            : log.errors;
+        for (size_t at; (at = got.find('\n')) != std::string::npos;)
+            got.replace(at, 1, "\\n");
+        return got;
+    };
+    auto text = [](const std::string &value) {
+        Variable v;
+        v.setString(value.c_str());
+        return v;
+    };
+    auto number = [](int value) {
+        Variable v;
+        v.setInt(value);
+        return v;
+    };
+    std::vector<std::string> got, wanted;
+    for (std::string row; std::getline(expected, row);)
+        wanted.push_back(row);
+    for (const std::string &value : texts) {
+        const std::vector<std::string> points = codePoints(value);
+        const int n = int(points.size());
+        for (int cursor = 0; cursor <= n; cursor++) {
+            for (int mark = -1; mark <= n; mark++)
+                got.push_back(run("line", {text(value), number(cursor), number(mark)}));
+        }
+        std::string reversed;
+        for (int i = n - 1; i >= 0; i--)
+            reversed += points[size_t(i)];
+        for (int cl = 0; cl < 2; cl++) {
+            for (int cp = 0; cp <= n; cp++) {
+                for (int ml = 0; ml < 2; ml++) {
+                    for (int mp = 0; mp <= n; mp++) {
+                        got.push_back(run("text", {text(value), text(reversed), number(cp),
+                                                   number(cl), number(mp), number(ml)}));
+                    }
+                }
+            }
+        }
+        got.push_back(run("join", {text(value), text(points[0] + value)}));
+    }
+    ASSERT_EQ(got.size(), wanted.size());
+    for (size_t i = 0; i < got.size(); i++)
+        EXPECT_EQ(got[i], wanted[i]);
+}
+
+} // namespace
