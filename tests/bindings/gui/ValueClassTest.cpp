@@ -148,6 +148,175 @@ TEST_F(ValueClasses, EditTextLineNumbersOutsideItsLinesAreRefused) {
     }
 }
 
+/* Attachments as a table: a slider's or spin box's value written into an attached label or
+ * edit line by the format's one conversion (an int conversion gets the number truncated and
+ * saturated, a floating one the double, 10^(v/m) with GUI_ATTACH_LOG10) equals Python's
+ * format % value; a refused format logs and "%d" stands. Then texts set on an attached edit line
+ * reach the slider or spin box as Python's model of the line's reading (a decimal number,
+ * nothing else, times the multiplier, truncated and saturated, NaN 0) and its range rules.
+ */
+TEST_F(ValueClasses, AttachmentsWriteAndReadValuesAsPythonFormatsThem) {
+    struct Written {
+        int spin, value, multiplier, flags;
+        const char *format;
+        int to_line;
+    };
+    const Written written[] = {
+        {0, 42, 1, 0, "%d", 0},      {0, 42, 1, 0, "%5.2f", 1},     {0, -7, 2, 0, "%g", 0},
+        {1, 7, 2, 0, "%g", 1},       {0, 3, 1, 1, "%g", 0},          {0, 20, 1, 1, "%d", 0},
+        {0, -20, 2, 1, "%.3e", 1},   {1, 255, 1, 0, "%x", 1},        {1, 255, 4, 0, "%X", 1},
+        {0, 9, 2, 0, "%d", 1},       {0, -9, 2, 0, "%i", 0},         {1, 100, 3, 0, "%+.4f", 1},
+        {0, 12, 1, 0, "%%%d%%", 0},  {1, 8, 1, 0, "%o", 1},          {0, 5, 1, 0, "%#08.3f", 0},
+        {0, 77, 1, 0, "%s", 0},      {1, 78, 1, 0, "%n", 1},         {0, 79, 1, 0, "%d%d", 1},
+        {0, 80, 1, 0, "abc", 0},     {0, 81, 2, 0, "%10.2G", 0},     {1, 82, 1, 0, "%E", 1},
+    };
+    std::string input;
+    for (const Written &w : written) {
+        input += std::to_string(w.spin) + " " + std::to_string(w.value) + " " +
+                 std::to_string(w.multiplier) + " " + std::to_string(w.flags) + " " + w.format +
+                 "\n";
+    }
+    const std::string writing = R"PY(
+import re, sys
+for line in sys.stdin:
+    spin, value, m, flags, fmt = line.split()
+    spin, value, m, flags = int(spin), int(value), int(m), int(flags)
+    convs = re.findall(r"%[-+ #0]*\d{0,3}(?:\.\d{0,3})?([a-zA-Z%])", fmt)
+    letters = [c for c in convs if c != "%"]
+    if len(letters) != 1 or letters[0] not in "diuoxXfFeEgGaA":
+        fmt, letters = "%d", ["d"]
+    x = 10 ** (value / m) if flags & 1 and not spin else value if m == 1 else value / m
+    if letters[0] in "diuoxX":
+        x = max(-2**31, min(2**31 - 1, int(x)))
+    else:
+        x = float(x)
+    print(fmt.replace("u", "d") % x)
+)PY";
+    ProcessResult oracle = runProgram({"/usr/bin/python3", "-c", writing}, {.input = input});
+    ASSERT_EQ(oracle.status, 0) << oracle.output;
+    std::istringstream lines(oracle.output);
+    load(R"(
+string attach(int spin, int value, int m, int flags, string format, int toLine) {
+	Gui G = engine.getGui();
+	WidgetSlider slider = new WidgetSlider(G, -1000, 1000, 0);
+	WidgetSpinBox box = new WidgetSpinBox(G, -1000, 1000, 0);
+	WidgetLabel label = new WidgetLabel(G);
+	WidgetEditLine line = new WidgetEditLine(G);
+	Widget owner = slider;
+	if(spin) owner = box;
+	Widget target = label;
+	if(toLine) target = line;
+	owner.addAttach(target, format, m, flags);
+	if(spin) box.setValue(value);
+	else slider.setValue(value);
+	string r = label.getText();
+	if(toLine) r = line.getText();
+	delete slider; delete box; delete label; delete line;
+	return r;
+}
+)");
+    Interpreter *interpreter = script->getInterpreter();
+    for (const Written &w : written) {
+        std::string expected;
+        std::getline(lines, expected);
+        SCOPED_TRACE(w.format);
+        Variable ret, args[6];
+        args[0].setInt(w.spin), args[1].setInt(w.value), args[2].setInt(w.multiplier);
+        args[3].setInt(w.flags), args[4].setString(w.format), args[5].setInt(w.to_line);
+        log.clear();
+        interpreter->runFunction(ret, "attach", 6, "*,*,*,*,*,*", &args[0], &args[1], &args[2],
+                                 &args[3], &args[4], &args[5]);
+        EXPECT_EQ(typeInfo(ret), "string: \"" + expected + "\"");
+        const std::string format = w.format;
+        const bool refused = format == "%s" || format == "%n" || format == "%d%d" ||
+                             format == "abc";
+        EXPECT_EQ(log.errors, refused ? "Widget::addAttach(): bad format \"" + format +
+                                            "\", \"%d\" is used\n"
+                                      : "");
+    }
+
+    struct Read {
+        int spin;
+        const char *text;
+        int multiplier, flags;
+    };
+    const Read read[] = {
+        {0, "42", 1, 0},     {0, "42.7", 1, 0},  {1, "-3.5", 2, 0},   {0, "1e30", 1, 0},
+        {1, "-1e30", 1, 0},  {0, "nan", 1, 0},   {0, "abc", 1, 0},    {0, "1e400", 0, 0},
+        {0, "200", 1, 4},    {0, "200", 1, 0},   {1, "-90", 1, 2},    {1, "-90", 1, 0},
+        {0, "1000", 1, 1},   {0, "0.5", 10, 1},  {1, "  +12e1", 1, 0}, {0, "7", 3, 4},
+    };
+    input.clear();
+    for (const Read &r : read) {
+        input += std::to_string(r.spin) + "\t" + r.text + "\t" + std::to_string(r.multiplier) +
+                 "\t" + std::to_string(r.flags) + "\n";
+    }
+    const std::string reading = R"PY(
+import math, re, sys
+import numpy
+def atod(s):
+    m = re.match(r"\s*([-+]?)(\d*)(?:\.(\d*))?(?:[eE]([-+]?\d*))?", s)
+    sign, whole, frac, exp = m.groups()
+    v = float((whole or "0") + "." + (frac or "0"))
+    if exp not in (None, "", "-", "+"):
+        e = int(exp)
+        v = v * 10.0 ** e if abs(e) < 400 else (math.inf if e > 0 and v else 0.0) * 1
+    return -v if sign == "-" else v
+def to_int(x):
+    return 0 if math.isnan(x) else int(max(-2**31, min(2**31 - 1, math.trunc(x) if math.isfinite(x) else x)))
+for line in sys.stdin:
+    spin, text, m, flags = line.rstrip("\n").split("\t")
+    spin, m, flags = int(spin), int(m), int(flags)
+    v = atod(text)
+    if spin:
+        v = float(numpy.float32(v))
+    elif flags & 1:
+        v = math.log10(max(v, 1e-6))
+    n = to_int(v * m)
+    low, high, value, shown = -50, 100, 0, text
+    if n < low and flags & 2:
+        low = n
+    if n > high and flags & 4:
+        high = n
+    value = max(low, min(high, n))
+    if value != n:
+        shown = "%d" % (value if m == 1 else math.trunc(value / m))
+    print(low, high, value, shown)
+)PY";
+    oracle = runProgram({"/usr/bin/python3", "-c", reading}, {.input = input});
+    ASSERT_EQ(oracle.status, 0) << oracle.output;
+    std::istringstream models(oracle.output);
+    load(R"(
+string back(int spin, string text, int m, int flags) {
+	Gui G = engine.getGui();
+	WidgetSlider slider = new WidgetSlider(G, -50, 100, 0);
+	WidgetSpinBox box = new WidgetSpinBox(G, -50, 100, 0);
+	WidgetEditLine line = new WidgetEditLine(G);
+	Widget target = slider;
+	if(spin) target = box;
+	line.addAttach(target, "%d", m, flags);
+	line.setText(text);
+	string r = "" + slider.getMinValue() + " " + slider.getMaxValue() + " " + slider.getValue();
+	if(spin) r = "" + box.getMinValue() + " " + box.getMaxValue() + " " + box.getValue();
+	r += " " + line.getText();
+	delete slider; delete box; delete line;
+	return r;
+}
+)");
+    for (const Read &r : read) {
+        std::string expected;
+        std::getline(models, expected);
+        SCOPED_TRACE(r.text);
+        Variable ret, args[4];
+        args[0].setInt(r.spin), args[1].setString(r.text), args[2].setInt(r.multiplier);
+        args[3].setInt(r.flags);
+        log.clear();
+        interpreter->runFunction(ret, "back", 4, "*,*,*,*", &args[0], &args[1], &args[2],
+                                 &args[3]);
+        EXPECT_EQ(typeInfo(ret), "string: \"" + expected + "\"") << log.errors;
+    }
+}
+
 // The code points of a UTF-8 text, each as its bytes.
 std::vector<std::string> codePoints(const std::string &text) {
     std::vector<std::string> points;
