@@ -317,6 +317,106 @@ string back(int spin, string text, int m, int flags) {
     }
 }
 
+/* The colour dialog: the gamma table for g in {0.45, 1, 2.2} equals Python's
+ * min(255, max(0, int((i / 255) ** g * 255))); hexadecimal colours set are written back as
+ * Python's "%02x" texts (alpha only when not 255); palettes set in part are the given entries,
+ * then the defaults (a trailing ";" adds nothing); GUI_CHANGED runs for setColor, setWebColor and
+ * setGamma (raised during the call, the script's function run at the next frame), not for
+ * setPaletteColors.
+ */
+TEST_F(ValueClasses, ColorDialogTablesAndTextsAreAsPythonWritesThem) {
+    WidgetDialogColor dialog(gui.get());
+    load("void gamma(WidgetDialogColor d, float g) { d.setGamma(g); }\n"
+         "string web(WidgetDialogColor d, string text) { d.setWebColor(text);"
+         " return d.getWebColor(); }\n"
+         "string palette(WidgetDialogColor d, string text) { d.setPaletteColors(text);"
+         " return d.getPaletteColors(); }\n");
+    Interpreter *interpreter = script->getInterpreter();
+    for (const char *g : {"0.45", "1", "2.2"}) {
+        float value = std::stof(g);
+        Variable ret;
+        interpreter->runFunction(ret, "gamma", 2, "WidgetDialogColor,float", &dialog, &value);
+        std::string table;
+        for (int i = 0; i < 256; i++)
+            table += std::to_string(dialog.getGammaTable()[i]) + " ";
+        EXPECT_EQ(table + "\n",
+                  python("import sys\ng = float(sys.argv[1])\nprint(' '.join(str(min(255, "
+                         "max(0, int((i / 255) ** g * 255)))) for i in range(256)) + ' ')",
+                         {g}))
+            << g;
+    }
+    const std::vector<std::string> colors = {"ff8000", "#0a0b0c", "ffffff80", "#00000000",
+                                             "7F7f01"};
+    const std::string hex = R"PY(
+import sys
+for text in sys.argv[1:]:
+    t = text.lstrip("#")
+    v = [int(t[i:i + 2], 16) for i in range(0, len(t), 2)]
+    print("%02x%02x%02x" % tuple(v[:3]) + ("%02x" % v[3] if len(v) == 4 and v[3] != 255 else ""))
+)PY";
+    std::istringstream webs(python(hex, colors));
+    for (const std::string &color : colors) {
+        std::string expected;
+        std::getline(webs, expected);
+        Variable ret;
+        interpreter->runFunction(ret, "web", 2, "WidgetDialogColor,string", &dialog,
+                                 color.c_str());
+        EXPECT_EQ(typeInfo(ret), "string: \"" + expected + "\"") << color;
+    }
+    const std::string palettes = R"PY(
+import sys
+defaults = [(0, 0, 0), (0, 0, 128), (0, 128, 0), (0, 128, 128), (128, 0, 0), (128, 0, 128),
+            (128, 128, 0), (192, 192, 192), (128, 128, 128), (0, 0, 255), (0, 255, 0),
+            (0, 255, 255), (255, 0, 0), (255, 0, 255), (255, 255, 0), (255, 255, 255)]
+for text in sys.argv[1:]:
+    entries = [(*c, 255) for c in defaults]
+    pieces = [p for p in text.split(";") if p][:16]
+    for i, p in enumerate(pieces):
+        t = p.lstrip("#")
+        v = [int(t[k:k + 2], 16) for k in range(0, len(t), 2)]
+        entries[i] = tuple(v) if len(v) == 4 else (*v, 255)
+    print("".join("#%02x%02x%02x;" % e[:3] if e[3] == 255 else "#%02x%02x%02x%02x;" % e
+                  for e in entries))
+)PY";
+    const std::vector<std::string> given = {"", "#102030;", "405060;#70809000", "a1b2c3"};
+    std::istringstream lists(python(palettes, given));
+    for (const std::string &text : given) {
+        WidgetDialogColor fresh(gui.get());
+        std::string expected;
+        std::getline(lists, expected);
+        Variable ret;
+        log.clear();
+        interpreter->runFunction(ret, "palette", 2, "WidgetDialogColor,string", &fresh,
+                                 text.c_str());
+        EXPECT_EQ(typeInfo(ret), "string: \"" + expected + "\"") << text;
+        EXPECT_EQ(log.errors, "") << text;
+    }
+
+    load(R"(
+WidgetDialogColor d;
+int step = 0;
+void changed() { log.message("changed %s\n", d.getWebColor()); }
+void next() {
+	step++;
+	if(step == 1) { d = new WidgetDialogColor(engine.getGui()); d.setCallback(GUI_CHANGED, "changed"); }
+	if(step == 2) d.setColor(vec4(1.0f, 0.0f, 0.0f, 1.0f));
+	if(step == 3) d.setWebColor("00ff00");
+	if(step == 4) d.setGamma(2.0f);
+	if(step == 5) d.setPaletteColors("#123456;");
+	if(step == 6) delete d;
+}
+int update() { return 1; }
+)");
+    // The first frame delivers the refresh the dialog's construction raised.
+    const char *const events[] = {"changed 000000\n", "changed ff0000\n", "changed 00ff00\n",
+                                  "changed 00ff00\n", "", ""};
+    for (const char *text : events) {
+        Variable ret;
+        interpreter->runFunction(ret, "next");
+        EXPECT_EQ(frame(*script), text);
+    }
+}
+
 // The code points of a UTF-8 text, each as its bytes.
 std::vector<std::string> codePoints(const std::string &text) {
     std::vector<std::string> points;
