@@ -116,10 +116,9 @@ TEST_F(ContainerClasses, NewAndSetTheyAnswerAsDocumented) {
         // scroll box
         {"WidgetScrollBox w = new WidgetScrollBox(G);",
          {"w.getBorder()", "w.isVScrollEnabled()", "w.isHScrollEnabled()", "w.isVScrollHidden()",
-          "w.isHScrollHidden()", "w.getScrollScale()", "w.getVScrollValue()",
-          "w.getHScrollValue()", "w.getVScrollObjectSize()", "w.getVScrollFrameSize()",
-          "w.getVScrollStepSize()", "w.getHScrollObjectSize()", "w.getType()",
-          "w.getTypeName()"},
+          "w.isHScrollHidden()", "w.getScrollScale()", "w.getVScrollValue()", "w.getHScrollValue()",
+          "w.getVScrollObjectSize()", "w.getVScrollFrameSize()", "w.getVScrollStepSize()",
+          "w.getHScrollObjectSize()", "w.getType()", "w.getTypeName()"},
          "",
          "1|1|1|1|1|32|0|0|100|10|1|100|7|WidgetScrollBox"},
         {"WidgetScrollBox w = new WidgetScrollBox(G); w.setBorder(256); w.setVScrollEnabled(5);"
@@ -377,15 +376,16 @@ string starts() {
 // goes takes its buttons, and the script's handles of them read as null.
 TEST_F(ContainerClasses, ChildrenOutliveTheirContainersButButtonsDoNot) {
     const char *containers[] = {
-        "WidgetGridBox(G)",     "WidgetGroupBox(G)", "WidgetScrollBox(G)",
+        "WidgetGridBox(G)",       "WidgetGroupBox(G)", "WidgetScrollBox(G)",
         "WidgetWindow(G, \"w\")", "WidgetDialog(G)",
     };
     for (const char *made : containers) {
-        std::string body = "Gui G = engine.getGui(); Widget c = new " + std::string(made) +
-                           "; WidgetLabel l = new WidgetLabel(G, \"kept\"); c.addChild(l);"
-                           "int before = l.getParent() != 0; delete c;"
-                           "l.setText(l.getText() + \"!\"); string r = \"\" + before + l.getText() +"
-                           "(l.getParent() == 0); delete l; return r;";
+        std::string body =
+            "Gui G = engine.getGui(); Widget c = new " + std::string(made) +
+            "; WidgetLabel l = new WidgetLabel(G, \"kept\"); c.addChild(l);"
+            "int before = l.getParent() != 0; delete c;"
+            "l.setText(l.getText() + \"!\"); string r = \"\" + before + l.getText() +"
+            "(l.getParent() == 0); delete l; return r;";
         EXPECT_EQ(call(body), "string: \"1kept!1\"") << made;
     }
     EXPECT_EQ(call("Gui G = engine.getGui(); WidgetTabBox t = new WidgetTabBox(G); t.addTab(\"a\");"

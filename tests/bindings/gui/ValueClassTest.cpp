@@ -6,15 +6,19 @@
 // gamma table and colour texts against Python, its events, the file dialog in a tree the test
 // makes (Python's os.path), and the image dialog against ImageMagick's pixels.
 
+#include "gui/WidgetComboBox.h"
 #include "gui/WidgetDialogColor.h"
 #include "gui/WidgetDialogFile.h"
-#include "gui/WidgetComboBox.h"
+#include "gui/WidgetDialogImage.h"
+#include "gui/WidgetTabBox.h"
+#include "image/Image.h"
 #include "tests/bindings/gui/GuiFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,8 +94,7 @@ TEST_F(ValueClasses, NewAndSetTheyAnswerAsDocumented) {
          "2|cd|2|ab\\ncd\\nef"},
         {"WidgetEditText w = new WidgetEditText(G, \"abc\\ndef\"); w.setCursor(1, 0);"
          "w.setSelection(2, 1); string picked = w.getSelectionText(); w.clearSelectionText();",
-         {"picked", "w.getNumLines()", "w.getText()", "w.getCursorPosition()",
-          "w.getCursorLine()"},
+         {"picked", "w.getNumLines()", "w.getText()", "w.getCursorPosition()", "w.getCursorLine()"},
          "bc\\nde|1|af|1|0"},
         {"WidgetEditText w = new WidgetEditText(G, \"only\"); w.removeLine(0);"
          "w.setText(\"x\\r\\ny\\n\");",
@@ -162,13 +165,13 @@ TEST_F(ValueClasses, AttachmentsWriteAndReadValuesAsPythonFormatsThem) {
         int to_line;
     };
     const Written written[] = {
-        {0, 42, 1, 0, "%d", 0},      {0, 42, 1, 0, "%5.2f", 1},     {0, -7, 2, 0, "%g", 0},
-        {1, 7, 2, 0, "%g", 1},       {0, 3, 1, 1, "%g", 0},          {0, 20, 1, 1, "%d", 0},
-        {0, -20, 2, 1, "%.3e", 1},   {1, 255, 1, 0, "%x", 1},        {1, 255, 4, 0, "%X", 1},
-        {0, 9, 2, 0, "%d", 1},       {0, -9, 2, 0, "%i", 0},         {1, 100, 3, 0, "%+.4f", 1},
-        {0, 12, 1, 0, "%%%d%%", 0},  {1, 8, 1, 0, "%o", 1},          {0, 5, 1, 0, "%#08.3f", 0},
-        {0, 77, 1, 0, "%s", 0},      {1, 78, 1, 0, "%n", 1},         {0, 79, 1, 0, "%d%d", 1},
-        {0, 80, 1, 0, "abc", 0},     {0, 81, 2, 0, "%10.2G", 0},     {1, 82, 1, 0, "%E", 1},
+        {0, 42, 1, 0, "%d", 0},     {0, 42, 1, 0, "%5.2f", 1},  {0, -7, 2, 0, "%g", 0},
+        {1, 7, 2, 0, "%g", 1},      {0, 3, 1, 1, "%g", 0},      {0, 20, 1, 1, "%d", 0},
+        {0, -20, 2, 1, "%.3e", 1},  {1, 255, 1, 0, "%x", 1},    {1, 255, 4, 0, "%X", 1},
+        {0, 9, 2, 0, "%d", 1},      {0, -9, 2, 0, "%i", 0},     {1, 100, 3, 0, "%+.4f", 1},
+        {0, 12, 1, 0, "%%%d%%", 0}, {1, 8, 1, 0, "%o", 1},      {0, 5, 1, 0, "%#08.3f", 0},
+        {0, 77, 1, 0, "%s", 0},     {1, 78, 1, 0, "%n", 1},     {0, 79, 1, 0, "%d%d", 1},
+        {0, 80, 1, 0, "abc", 0},    {0, 81, 2, 0, "%10.2G", 0}, {1, 82, 1, 0, "%E", 1},
     };
     std::string input;
     for (const Written &w : written) {
@@ -228,11 +231,11 @@ string attach(int spin, int value, int m, int flags, string format, int toLine) 
                                  &args[3], &args[4], &args[5]);
         EXPECT_EQ(typeInfo(ret), "string: \"" + expected + "\"");
         const std::string format = w.format;
-        const bool refused = format == "%s" || format == "%n" || format == "%d%d" ||
-                             format == "abc";
-        EXPECT_EQ(log.errors, refused ? "Widget::addAttach(): bad format \"" + format +
-                                            "\", \"%d\" is used\n"
-                                      : "");
+        const bool refused =
+            format == "%s" || format == "%n" || format == "%d%d" || format == "abc";
+        EXPECT_EQ(log.errors,
+                  refused ? "Widget::addAttach(): bad format \"" + format + "\", \"%d\" is used\n"
+                          : "");
     }
 
     struct Read {
@@ -241,10 +244,10 @@ string attach(int spin, int value, int m, int flags, string format, int toLine) 
         int multiplier, flags;
     };
     const Read read[] = {
-        {0, "42", 1, 0},     {0, "42.7", 1, 0},  {1, "-3.5", 2, 0},   {0, "1e30", 1, 0},
-        {1, "-1e30", 1, 0},  {0, "nan", 1, 0},   {0, "abc", 1, 0},    {0, "1e400", 0, 0},
-        {0, "200", 1, 4},    {0, "200", 1, 0},   {1, "-90", 1, 2},    {1, "-90", 1, 0},
-        {0, "1000", 1, 1},   {0, "0.5", 10, 1},  {1, "  +12e1", 1, 0}, {0, "7", 3, 4},
+        {0, "42", 1, 0},    {0, "42.7", 1, 0}, {1, "-3.5", 2, 0},    {0, "1e30", 1, 0},
+        {1, "-1e30", 1, 0}, {0, "nan", 1, 0},  {0, "abc", 1, 0},     {0, "1e400", 0, 0},
+        {0, "200", 1, 4},   {0, "200", 1, 0},  {1, "-90", 1, 2},     {1, "-90", 1, 0},
+        {0, "1000", 1, 1},  {0, "0.5", 10, 1}, {1, "  +12e1", 1, 0}, {0, "7", 3, 4},
     };
     input.clear();
     for (const Read &r : read) {
@@ -311,8 +314,7 @@ string back(int spin, string text, int m, int flags) {
         args[0].setInt(r.spin), args[1].setString(r.text), args[2].setInt(r.multiplier);
         args[3].setInt(r.flags);
         log.clear();
-        interpreter->runFunction(ret, "back", 4, "*,*,*,*", &args[0], &args[1], &args[2],
-                                 &args[3]);
+        interpreter->runFunction(ret, "back", 4, "*,*,*,*", &args[0], &args[1], &args[2], &args[3]);
         EXPECT_EQ(typeInfo(ret), "string: \"" + expected + "\"") << log.errors;
     }
 }
@@ -359,8 +361,7 @@ for text in sys.argv[1:]:
         std::string expected;
         std::getline(webs, expected);
         Variable ret;
-        interpreter->runFunction(ret, "web", 2, "WidgetDialogColor,string", &dialog,
-                                 color.c_str());
+        interpreter->runFunction(ret, "web", 2, "WidgetDialogColor,string", &dialog, color.c_str());
         EXPECT_EQ(typeInfo(ret), "string: \"" + expected + "\"") << color;
     }
     const std::string palettes = R"PY(
@@ -408,13 +409,132 @@ void next() {
 int update() { return 1; }
 )");
     // The first frame delivers the refresh the dialog's construction raised.
-    const char *const events[] = {"changed 000000\n", "changed ff0000\n", "changed 00ff00\n",
-                                  "changed 00ff00\n", "", ""};
+    const char *const events[] = {
+        "changed 000000\n", "changed ff0000\n", "changed 00ff00\n", "changed 00ff00\n", "", ""};
     for (const char *text : events) {
         Variable ret;
         interpreter->runFunction(ret, "next");
         EXPECT_EQ(frame(*script), text);
     }
+}
+
+/* The file dialog in a tree the test makes: setPath keeps the deepest directory of the path
+ * that exists (Python's os.path, walking up), what getTabs gives restores on another dialog the
+ * same tabs and the same current one, a single name opens the working directory, and setFilter
+ * lists its extensions after "All extensions" with or without the first point.
+ */
+TEST_F(ValueClasses, FileDialogPathsTabsAndFiltersFollowTheTree) {
+    namespace fs = std::filesystem;
+    const std::string tree = fs::canonical(folder).string() + "/tree/";
+    fs::create_directories(tree + "a/b");
+    fs::create_directories(tree + "c");
+    for (const char *file : {"a/file.txt", "a/b/picture.png", "c/other.png"})
+        std::ofstream(tree + file) << "x";
+    const std::vector<std::string> paths = {tree + "a/b/",
+                                            tree + "a/b/missing/deeper/",
+                                            tree + "a/file.txt/x/",
+                                            tree + "none/",
+                                            tree + "c/",
+                                            "/"};
+    const std::string walk = R"PY(
+import os, sys
+for path in sys.argv[1:]:
+    p = os.path.dirname(path)
+    while p != "/" and not os.path.isdir(p):
+        p = os.path.dirname(p)
+    print(p.rstrip("/") + "/")
+)PY";
+    std::istringstream expected(python(walk, paths));
+    load("string path(WidgetDialogFile d, string p) { d.setPath(p); return d.getPath(); }\n"
+         "string tabs(WidgetDialogFile d, string t) { d.setTabs(t); return d.getTabs(); }\n"
+         "string file(WidgetDialogFile d) { return d.getFile(); }\n"
+         "void filter(WidgetDialogFile d, string f) { d.setFilter(f); }\n");
+    Interpreter *interpreter = script->getInterpreter();
+    WidgetDialogFile dialog(gui.get()), other(gui.get());
+    for (const std::string &path : paths) {
+        std::string deepest;
+        std::getline(expected, deepest);
+        Variable ret;
+        interpreter->runFunction(ret, "path", 2, "WidgetDialogFile,string", &dialog, path.c_str());
+        EXPECT_EQ(typeInfo(ret), "string: \"" + deepest + "\"") << path;
+    }
+    auto tabsOf = [&](WidgetDialogFile *d, const std::string &text) {
+        Variable ret;
+        interpreter->runFunction(ret, "tabs", 2, "WidgetDialogFile,string", d, text.c_str());
+        return typeInfo(ret);
+    };
+    const std::string files = tree + "a/file.txt;" + tree + "c/other.png;" + tree +
+                              "a/b/picture.png;" + tree + "c/other.png";
+    const std::string given = tabsOf(&dialog, files);
+    EXPECT_EQ(given, "string: \"" + files + "\"");
+    const std::string text = given.substr(9, given.size() - 10);
+    EXPECT_EQ(tabsOf(&other, text), given);
+    EXPECT_EQ(other.getTabBox()->getNumTabs(), 3);
+    EXPECT_EQ(other.getTabBox()->getCurrentTab(), 1);
+    Variable ret;
+    interpreter->runFunction(ret, "file", 1, "WidgetDialogFile", &other);
+    EXPECT_EQ(typeInfo(ret), "string: \"" + tree + "c/other.png\"");
+    // One name alone: one tab in the working directory.
+    const std::string here = fs::current_path().string() + "/";
+    tabsOf(&other, tree + "a/file.txt");
+    EXPECT_EQ(other.getTabBox()->getNumTabs(), 1);
+    EXPECT_EQ(std::string(other.getPath()), here);
+
+    for (const char *text : {".png.jpg", "png.jpg", "..png..jpg."}) {
+        interpreter->runFunction(ret, "filter", 2, "WidgetDialogFile,string", &dialog, text);
+        WidgetComboBox *combo = dialog.getFilterComboBox();
+        std::vector<std::string> items;
+        for (int i = 0; i < combo->getNumItems(); i++)
+            items.push_back(combo->getItemText(i));
+        EXPECT_EQ(items, (std::vector<std::string>{"All extensions", "*.png", "*.jpg"})) << text;
+        EXPECT_STREQ(dialog.getFilter(), text);
+    }
+}
+
+/* The image dialog: a PNG that ImageMagick writes gives getImage the pixels ImageMagick lists
+ * (the script's Image is the dialog's own); a file that does not load logs, empties the name
+ * and leaves an empty image; setImage refuses a null Image.
+ */
+TEST_F(ValueClasses, ImageDialogShowsTheFilesPixels) {
+    const std::string file = folder + "dialog.png";
+    ProcessResult made = runProgram({"convert", "-size", "3x2", "xc:#20406080", "-fill", "#f0e0d0",
+                                     "-draw", "point 2,1", "PNG32:" + file});
+    ASSERT_EQ(made.status, 0) << made.output;
+    ProcessResult listed = runProgram({"convert", file, "-depth", "8", "txt:-"});
+    ASSERT_EQ(listed.status, 0) << listed.output;
+    load("Image shown(WidgetDialogImage d, string name) { d.setTexture(name);"
+         " return d.getImage(); }\n"
+         "string named(WidgetDialogImage d) { return d.getTexture(); }\n"
+         "int refused(WidgetDialogImage d) { d.setImage(0); return 1; }\n");
+    WidgetDialogImage dialog(gui.get());
+    Interpreter *interpreter = script->getInterpreter();
+    Variable ret;
+    interpreter->runFunction(ret, "shown", 2, "WidgetDialogImage,string", &dialog, file.c_str());
+    const Image &image = dialog.getImage();
+    ASSERT_EQ(image.getWidth() * 10 + image.getHeight(), 32);
+    std::istringstream lines(listed.output);
+    int pixels = 0;
+    for (std::string line; std::getline(lines, line);) {
+        int x, y, r, g, b, a;
+        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d,%d", &x, &y, &r, &g, &b, &a) != 6)
+            continue;
+        Image::Pixel p = image.get2D(x, y);
+        EXPECT_EQ(std::vector<int>({p.i[0], p.i[1], p.i[2], p.i[3]}),
+                  std::vector<int>({r, g, b, a}))
+            << x << "," << y;
+        pixels++;
+    }
+    EXPECT_EQ(pixels, 6);
+    log.clear();
+    interpreter->runFunction(ret, "shown", 2, "WidgetDialogImage,string", &dialog, "missing.png");
+    EXPECT_EQ(log.errors, "ImageFilePNG::load(): can't open \"missing.png\" file\n"
+                          "WidgetDialogImage::setTexture(): can't load \"missing.png\" image\n");
+    EXPECT_EQ(dialog.getImage().isLoaded(), 0);
+    interpreter->runFunction(ret, "named", 1, "WidgetDialogImage", &dialog);
+    EXPECT_EQ(typeInfo(ret), "string: \"\"");
+    log.clear();
+    interpreter->runFunction(ret, "refused", 1, "WidgetDialogImage", &dialog);
+    EXPECT_EQ(log.errors, "WidgetDialogImage::setImage(): image is NULL\n");
 }
 
 // The code points of a UTF-8 text, each as its bytes.
@@ -504,10 +624,10 @@ string join(string first, string third) {
         else if (args.size() == 3)
             interpreter->runFunction(ret, function, 3, "*,*,*", &args[0], &args[1], &args[2]);
         else
-            interpreter->runFunction(ret, function, 6, "*,*,*,*,*,*", &args[0], &args[1],
-                                     &args[2], &args[3], &args[4], &args[5]);
-        std::string got = ret.getType() == Variable::STRING ? std::string(ret.getString().get())
-                                                            : log.errors;
+            interpreter->runFunction(ret, function, 6, "*,*,*,*,*,*", &args[0], &args[1], &args[2],
+                                     &args[3], &args[4], &args[5]);
+        std::string got =
+            ret.getType() == Variable::STRING ? std::string(ret.getString().get()) : log.errors;
         for (size_t at; (at = got.find('\n')) != std::string::npos;)
             got.replace(at, 1, "\\n");
         return got;

@@ -341,8 +341,8 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         {"WidgetEditLine.Selection", {"1", "3"}},
         // Directories and files of the test's data; colours Gui::getColor reads.
         {"WidgetDialogFile.Path", {"\"bindings\"", "\"bindings/gui\""}},
-        {"WidgetDialogFile.File", {"\"bindings/objects_base.png\"",
-                                   "\"bindings/objects_other.png\""}},
+        {"WidgetDialogFile.File",
+         {"\"bindings/objects_base.png\"", "\"bindings/objects_other.png\""}},
         {"WidgetDialogFile.Tabs",
          {"\"bindings/objects_base.png;bindings/objects_other.png;bindings/objects_base.png\"",
           "\"bindings/gui_dictionary.xml;bindings/objects_base.png;bindings/objects_base.png\""}},
