@@ -800,6 +800,100 @@ TEST_F(HostGui, ScriptWindowsUnderMouseAndKeys) {
     EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
 }
 
+/* Script value widgets (tests/host/scripts/gui_value_keys.cpp) under the real keyboard and
+ * mouse: "12a-3.5e+" typed into edit lines with each validator keeps what a Python model of the
+ * validator rules keeps, and Return runs GUI_PRESSED with it; Up and Down in an edit line step
+ * its attached spin box by one; wheel notches over the focused slider step it by (max - min) / 10.
+ */
+TEST_F(HostGui, ScriptValueWidgetsUnderKeys) {
+    const std::string typed = "12a-3.5e+";
+    const std::string model = R"PY(
+import sys
+def accepts(kind, text, index, c):
+    at = text[index] if index < len(text) else ""
+    if kind == 0:
+        return True
+    if kind == 1:
+        return (c.isdigit() and at != "-") or (c == "-" and index == 0 and not text.startswith("-"))
+    if kind == 2:
+        return c.isdigit()
+    body = text[1:] if text.startswith("-") else text
+    if body[:1].lower() == "i":
+        return c.lower() == "inf"[len(body)] if len(body) < 3 else False
+    low = text.lower()
+    if c.lower() == "i":
+        return True
+    if c.isdigit():
+        return at not in ("-", "+")
+    if c == "-" and index == 0 and not text.startswith("-"):
+        return True
+    if c in "-+" and index >= 2 and low[index - 1] == "e" and at not in ("-", "+"):
+        return True
+    if c == ".":
+        return "." not in text and "e" not in low[:index]
+    if c.lower() == "e":
+        first = 1 if text.startswith("-") else 0
+        return index > first and "." not in text[index:] and "e" not in low
+    return False
+for kind in range(4):
+    text = ""
+    for c in sys.argv[1]:
+        if accepts(kind, text, len(text), c):
+            text += c
+    print(text)
+)PY";
+    std::istringstream kept(runProgram({"/usr/bin/python3", "-c", model, typed}).output);
+    startScript("gui_value_keys", "=m script: ready");
+    const std::string prefix = "m script: ";
+    std::map<std::string, std::vector<int>> at;
+    for (const std::string &entry : folder.logEntries()) {
+        if (entry.rfind(prefix + "ready ", 0) != 0)
+            continue;
+        std::istringstream words(entry.substr(prefix.size() + 6));
+        std::string name;
+        words >> name;
+        for (int value; words >> value;)
+            at[name].push_back(value);
+    }
+    auto moveInto = [&](const std::string &name) {
+        const std::vector<int> &box = at[name];
+        ASSERT_EQ(box.size(), 4u) << name;
+        int to[2] = {box[0] + box[2] / 2, box[1] + box[3] / 2};
+        moveTo(to);
+    };
+    std::vector<std::string> expected;
+    for (int kind = 0; kind < 4; kind++) {
+        std::string text;
+        std::getline(kept, text);
+        moveInto("line" + std::to_string(kind));
+        xdotool({"click", "1"});
+        xdotool({"type", "--delay", "60", typed});
+        xdotool({"key", "Return"});
+        expected.push_back("pressed " + std::to_string(kind) + " " + text);
+        expectEvents(expected, prefix);
+    }
+    moveInto("line4");
+    xdotool({"click", "1"});
+    for (const char *key : {"Up", "Down", "Down"}) {
+        xdotool({"key", "--delay", "100", key});
+        expected.push_back(std::string("spin ") + (std::string(key) == "Up" ? "51"
+                                                   : expected.back() == "spin 51" ? "50"
+                                                                                  : "49"));
+        expectEvents(expected, prefix);
+    }
+    moveInto("slider");
+    for (const auto &[button, value] : {std::pair{"5", "60"}, {"5", "70"}, {"4", "60"}}) {
+        xdotool({"click", button});
+        expected.push_back(std::string("slider ") + value);
+        expectEvents(expected, prefix);
+    }
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
 /* Console commands and key-press functions (tests/host/scripts/gui_console_keys.cpp) under the
  * real keyboard: the console key opens the console, the typed "greet a b" runs the script's
  * handler with the two words; then the system's key function is asked before the world's and
