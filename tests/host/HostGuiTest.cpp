@@ -126,6 +126,20 @@ protected:
                  std::to_string(at[1])});
     }
 
+    // The numbers of the entries "PREFIX ready NAME N..." a script logged, by name.
+    std::map<std::string, std::vector<int>> readyNumbers(const std::string &prefix) const {
+        std::map<std::string, std::vector<int>> numbers;
+        for (const std::string &entry : folder.logEntries()) {
+            if (entry.rfind(prefix + "ready ", 0) != 0)
+                continue;
+            std::istringstream words(entry.substr(prefix.size() + 6));
+            std::string name;
+            words >> name;
+            for (int value; words >> value;)
+                numbers[name].push_back(value);
+        }
+        return numbers;
+    }
     // The events logged so far, a repeat of the same event (a press held over frames) once.
     std::vector<std::string> events(const std::string &prefix = "m gui: ") const {
         std::vector<std::string> logged;
@@ -697,16 +711,7 @@ TEST_F(HostGui, ScriptWidgetsUnderMouseAndKeys) {
 TEST_F(HostGui, ScriptWindowsUnderMouseAndKeys) {
     startScript("gui_windows", "=m script: ready");
     const std::string prefix = "m script: ";
-    std::map<std::string, std::vector<int>> at;
-    for (const std::string &entry : folder.logEntries()) {
-        if (entry.rfind(prefix + "ready ", 0) != 0)
-            continue;
-        std::istringstream words(entry.substr(prefix.size() + 6));
-        std::string name;
-        words >> name;
-        for (int value; words >> value;)
-            at[name].push_back(value);
-    }
+    std::map<std::string, std::vector<int>> at = readyNumbers(prefix);
     for (const char *name : {"window", "tabs", "scroll", "ok"})
         ASSERT_EQ(at[name].size(), 4u) << name;
     ASSERT_EQ(at["sizes"].size(), 3u);
@@ -845,16 +850,7 @@ for kind in range(4):
     std::istringstream kept(runProgram({"/usr/bin/python3", "-c", model, typed}).output);
     startScript("gui_value_keys", "=m script: ready");
     const std::string prefix = "m script: ";
-    std::map<std::string, std::vector<int>> at;
-    for (const std::string &entry : folder.logEntries()) {
-        if (entry.rfind(prefix + "ready ", 0) != 0)
-            continue;
-        std::istringstream words(entry.substr(prefix.size() + 6));
-        std::string name;
-        words >> name;
-        for (int value; words >> value;)
-            at[name].push_back(value);
-    }
+    std::map<std::string, std::vector<int>> at = readyNumbers(prefix);
     auto moveInto = [&](const std::string &name) {
         const std::vector<int> &box = at[name];
         ASSERT_EQ(box.size(), 4u) << name;

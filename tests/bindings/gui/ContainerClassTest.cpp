@@ -20,68 +20,62 @@ using ContainerClasses = GuiFixture;
 // Each case makes its widget w and others from "G" (the engine's Gui), reads the values listed
 // and deletes what it made; the values join with "|".
 TEST_F(ContainerClasses, NewAndSetTheyAnswerAsDocumented) {
-    struct Case {
-        const char *make;
-        std::vector<const char *> reads;
-        const char *then;
-        const char *expected;
-    };
-    const Case cases[] = {
+    const GuiReadCase cases[] = {
         // grid
         {"WidgetGridBox w = new WidgetGridBox(G);",
          {"w.getNumColumns()", "w.getColumnRatio(0)", "w.getColumnRatio(1)", "w.getSpaceX()",
           "w.getSpaceY()", "w.getType()", "w.getTypeName()"},
-         "",
-         "2|0|0|0|0|4|WidgetGridBox"},
+         "2|0|0|0|0|4|WidgetGridBox",
+         ""},
         {"WidgetGridBox w = new WidgetGridBox(G, 4, 3, 2); w.setColumnRatio(1, 3);"
          "int before = w.getColumnRatio(1); w.setNumColumns(4);",
          {"w.getNumColumns()", "before", "w.getColumnRatio(1)", "w.getSpaceX()", "w.getSpaceY()"},
-         "",
-         "4|3|0|3|2"},
+         "4|3|0|3|2",
+         ""},
         {"WidgetGridBox w = new WidgetGridBox(G); w.setColumnRatio(1, 3); w.setNumColumns(5);",
          {"w.getNumColumns()", "w.getColumnRatio(1)", "w.getColumnRatio(4)"},
-         "",
-         "5|0|0"},
+         "5|0|0",
+         ""},
         {"WidgetGridBox w = new WidgetGridBox(G); w.setSpace(-1, 6); w.setPadding(1, 2, 3, 4);"
          "w.setStencil(1); w.setBackground(1);",
          {"w.getSpaceX()", "w.getSpaceY()", "w.getPaddingLeft()", "w.getPaddingBottom()",
           "w.getStencil()", "w.getBackground()"},
-         "",
-         "0|6|1|4|1|1"},
+         "0|6|1|4|1|1",
+         ""},
         {"WidgetGridBox w = new WidgetGridBox(G); w.setNumColumns(0); int none = "
          "w.getNumColumns(); w.setNumColumns(-3);",
          {"none", "w.getNumColumns()"},
-         "",
-         "0|-3"},
+         "0|-3",
+         ""},
         // group
         {"WidgetGroupBox w = new WidgetGroupBox(G);",
          {"w.getText()", "w.getBackground()", "w.getSpaceX()", "w.getType()", "w.getTypeName()"},
-         "",
-         "|0|0|5|WidgetGroupBox"},
+         "|0|0|5|WidgetGroupBox",
+         ""},
         {"WidgetGroupBox w = new WidgetGroupBox(G, \"title\", 3, 4); WidgetLabel l = new "
          "WidgetLabel(G); w.addChild(l); w.setBackground(256);"
          "WidgetVBox inner = class_cast(\"WidgetVBox\", l.getParent());",
          {"w.getBackground()", "inner.getBackground()", "w.getText()", "w.getSpaceX()",
           "inner.getSpaceY()", "w.getNumChilds()", "w.isChild(l)"},
-         "delete l;",
-         "256|0|title|3|4|1|1"},
+         "256|0|title|3|4|1|1",
+         "delete l;"},
         {"WidgetGroupBox w = new WidgetGroupBox(G, \"t\"); w.setText(\"other\"); string other = "
          "w.getText(); w.setText(\"\"); w.setSpace(-1, 2); w.setStencil(7);",
          {"other", "w.getText()", "w.getSpaceX()", "w.getSpaceY()", "w.getStencil()"},
-         "",
-         "other||0|2|7"},
+         "other||0|2|7",
+         ""},
         // tab box
         {"WidgetTabBox w = new WidgetTabBox(G);",
          {"w.getNumTabs()", "w.getCurrentTab()", "w.getCurrentTabText()", "w.getTexture()",
           "w.getType()", "w.getTypeName()", "w.getImage() == 0"},
-         "",
-         "0|-1|||6|WidgetTabBox|1"},
+         "0|-1|||6|WidgetTabBox|1",
+         ""},
         {"WidgetTabBox w = new WidgetTabBox(G); int a = w.addTab(\"a\"); int c = "
          "w.getCurrentTab(); int t = w.getTabTexture(0); int b = w.addTab(\"b\", 2);",
          {"a", "c", "t", "b", "w.getCurrentTab()", "w.getTabTexture(1)", "w.getTabTexture(0)",
           "w.getCurrentTabText()", "w.getTabText(0)"},
-         "",
-         "0|0|-1|1|1|2|-1|b|a"},
+         "0|0|-1|1|1|2|-1|b|a",
+         ""},
         {"WidgetTabBox w = new WidgetTabBox(G); w.addTab(\"a\"); WidgetLabel l = new "
          "WidgetLabel(G); w.addChild(l); w.setPadding(4, 4, 4, 4); w.addTab(\"b\");"
          "WidgetLabel m = new WidgetLabel(G); w.addChild(m);"
@@ -93,49 +87,49 @@ TEST_F(ContainerClasses, NewAndSetTheyAnswerAsDocumented) {
          {"padded", "w.getPaddingLeft()", "w.getPaddingBottom()", "w.getNumChilds()",
           "w.isChild(l)", "old.getSpaceX()", "young.getSpaceY()", "last.getSpaceX()",
           "last.getSpaceY()"},
-         "delete l; delete m; delete n;",
-         "44|4|4|1|1|6|6|6|6"},
+         "44|4|4|1|1|6|6|6|6",
+         "delete l; delete m; delete n;"},
         {"WidgetTabBox w = new WidgetTabBox(G); w.setSpace(-2, 3); w.addTab(\"a\");"
          "w.setTabHidden(0, 5); w.setTabText(0, \"x\"); w.setTabTexture(0, 7);"
          "int hidden = w.isTabHidden(0); w.setTabHidden(0, 0);",
          {"w.getSpaceX()", "w.getSpaceY()", "hidden", "w.isTabHidden(0)", "w.getTabText(0)",
           "w.getTabTexture(0)"},
-         "",
-         "0|3|1|0|x|7"},
+         "0|3|1|0|x|7",
+         ""},
         {"WidgetTabBox w = new WidgetTabBox(G); Image i = new Image(); i.create2D(4, 8,"
          "IMAGE_FORMAT_RGBA8); w.setImage(i); string given = w.getTexture(); Image held = "
          "w.getImage(); int height = held.getHeight(); w.setTexture(\"bindings/objects_base.png\");"
          "string named = w.getTexture(); w.setTexture(0);",
          {"given", "height", "named", "w.getTexture()", "w.getImage() == 0"},
-         "delete i;",
-         "|8|bindings/objects_base.png||1"},
+         "|8|bindings/objects_base.png||1",
+         "delete i;"},
         {"WidgetTabBox w = new WidgetTabBox(G); w.addTab(\"a\"); w.addTab(\"b\"); w.clear();",
          {"w.getNumTabs()", "w.getCurrentTab()"},
-         "",
-         "0|-1"},
+         "0|-1",
+         ""},
         // scroll box
         {"WidgetScrollBox w = new WidgetScrollBox(G);",
          {"w.getBorder()", "w.isVScrollEnabled()", "w.isHScrollEnabled()", "w.isVScrollHidden()",
           "w.isHScrollHidden()", "w.getScrollScale()", "w.getVScrollValue()", "w.getHScrollValue()",
           "w.getVScrollObjectSize()", "w.getVScrollFrameSize()", "w.getVScrollStepSize()",
           "w.getHScrollObjectSize()", "w.getType()", "w.getTypeName()"},
-         "",
-         "1|1|1|1|1|32|0|0|100|10|1|100|7|WidgetScrollBox"},
+         "1|1|1|1|1|32|0|0|100|10|1|100|7|WidgetScrollBox",
+         ""},
         {"WidgetScrollBox w = new WidgetScrollBox(G); w.setBorder(256); w.setVScrollEnabled(5);"
          "w.setHScrollHidden(3); w.setVScrollValue(-5); int low = w.getVScrollValue();"
          "w.setVScrollValue(1000); w.setHScrollValue(50); w.setSpace(-3, 2);",
          {"w.getBorder()", "w.isVScrollEnabled()", "w.isHScrollHidden()", "low",
           "w.getVScrollValue()", "w.getHScrollValue()", "w.getSpaceX()", "w.getSpaceY()"},
-         "",
-         "0|5|3|0|90|50|0|2"},
+         "0|5|3|0|90|50|0|2",
+         ""},
         // window
         {"WidgetWindow w = new WidgetWindow(G);",
          {"w.isMoveable()", "w.isSizeable()", "w.isTitleable()", "w.isBlendable()",
           "w.isFloatable()", "w.getSnapDistance()", "w.getTextAlign()", "w.getText()",
           "w.getSpaceX()", "w.getSpaceY()", "w.getPaddingLeft()", "w.getPaddingRight()",
           "w.getPaddingTop()", "w.getPaddingBottom()", "w.getType()", "w.getTypeName()"},
-         "",
-         "1|0|0|0|0|0|2||0|0|0|0|0|0|8|WidgetWindow"},
+         "1|0|0|0|0|0|2||0|0|0|0|0|0|8|WidgetWindow",
+         ""},
         {"WidgetWindow w = new WidgetWindow(G, \"title\", 4, 2); int given = w.getSpaceX() * 10"
          "+ w.getSpaceY(); w.setSpace(-5, 3); w.setMoveable(7); w.setTextAlign(1);"
          "w.setSnapDistance(-9); w.setSizeable(2); w.setTitleable(3); w.setBlendable(4);"
@@ -144,28 +138,27 @@ TEST_F(ContainerClasses, NewAndSetTheyAnswerAsDocumented) {
           "w.getTextAlign()", "w.getSnapDistance()", "w.isSizeable()", "w.isTitleable()",
           "w.isBlendable()", "w.isFloatable()", "w.getPaddingLeft()", "w.getPaddingRight()",
           "w.getPaddingTop()", "w.getPaddingBottom()"},
-         "",
-         "title|42|0|3|7|1|-9|2|3|4|5|1|2|3|4"},
+         "title|42|0|3|7|1|-9|2|3|4|5|1|2|3|4",
+         ""},
         // dialog
         {"WidgetDialog w = new WidgetDialog(G); string title = w.getText(); w.setTitleable(1);"
          "w.setText(\"t\");",
          {"w.getOkText()", "w.getCancelText()", "w.isDone()", "w.isOkClicked()",
           "w.isCancelClicked()", "w.getType()", "w.getTypeName()", "title", "w.isTitleable()",
           "w.isMoveable()", "w.getText()"},
-         "",
-         "Ok|Cancel|0|0|0|9|WidgetDialog||1|1|t"},
+         "Ok|Cancel|0|0|0|9|WidgetDialog||1|1|t",
+         ""},
         {"WidgetDialog w = new WidgetDialog(G); w.setOkText(\"Go\"); w.setCancelText(\"No\");"
          "WidgetLabel l = new WidgetLabel(G, \"l\"); w.addChild(l); WidgetButton ok = "
          "w.getOkButton(); WidgetButton again = w.getOkButton(); WidgetButton cancel = "
          "w.getCancelButton(); Widget first = w.getChild(0);",
          {"w.getOkText()", "ok.getText()", "cancel.getText()", "ok == again", "w.getNumChilds()",
           "w.isChild(l)", "w.isChild(ok)", "first == l"},
-         "delete l;",
-         "Go|Go|No|1|1|1|1|1"},
+         "Go|Go|No|1|1|1|1|1",
+         "delete l;"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(readAfter(c.make, c.reads, c.then), std::string("string: \"") + c.expected + "\"")
-            << c.make;
+    for (const GuiReadCase &c : cases)
+        expectReads(c);
 }
 
 // Tab and column numbers outside their tables are the script's error, setCurrentTab's too; a

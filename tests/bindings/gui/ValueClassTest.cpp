@@ -30,12 +30,7 @@ using ValueClasses = GuiFixture;
 // Each case makes its widget w from "G" (the engine's Gui), reads the values listed and deletes
 // what it made; the values join with "|".
 TEST_F(ValueClasses, NewAndSetTheyAnswerAsDocumented) {
-    struct Case {
-        const char *make;
-        std::vector<const char *> reads;
-        const char *expected;
-    };
-    const Case cases[] = {
+    const GuiReadCase cases[] = {
         {"WidgetSpacer w = new WidgetSpacer(G); w.setOrientation(7); int first = 0;",
          {"w.getOrientation()", "w.getType()", "w.getTypeName()"},
          "7|21|WidgetSpacer"},
@@ -130,10 +125,8 @@ TEST_F(ValueClasses, NewAndSetTheyAnswerAsDocumented) {
          {"w.getText()", "w.getTexture()", "i.isLoaded()"},
          "Image Dialog||0"},
     };
-    for (const Case &c : cases) {
-        EXPECT_EQ(readAfter(c.make, c.reads), std::string("string: \"") + c.expected + "\"")
-            << c.make;
-    }
+    for (const GuiReadCase &c : cases)
+        expectReads(c);
 }
 
 TEST_F(ValueClasses, EditTextLineNumbersOutsideItsLinesAreRefused) {
@@ -512,19 +505,7 @@ TEST_F(ValueClasses, ImageDialogShowsTheFilesPixels) {
     interpreter->runFunction(ret, "shown", 2, "WidgetDialogImage,string", &dialog, file.c_str());
     const Image &image = dialog.getImage();
     ASSERT_EQ(image.getWidth() * 10 + image.getHeight(), 32);
-    std::istringstream lines(listed.output);
-    int pixels = 0;
-    for (std::string line; std::getline(lines, line);) {
-        int x, y, r, g, b, a;
-        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d,%d", &x, &y, &r, &g, &b, &a) != 6)
-            continue;
-        Image::Pixel p = image.get2D(x, y);
-        EXPECT_EQ(std::vector<int>({p.i[0], p.i[1], p.i[2], p.i[3]}),
-                  std::vector<int>({r, g, b, a}))
-            << x << "," << y;
-        pixels++;
-    }
-    EXPECT_EQ(pixels, 6);
+    EXPECT_EQ(expectListedPixels(image, listed.output), 6);
     log.clear();
     interpreter->runFunction(ret, "shown", 2, "WidgetDialogImage,string", &dialog, "missing.png");
     EXPECT_EQ(log.errors, "ImageFilePNG::load(): can't open \"missing.png\" file\n"

@@ -679,19 +679,7 @@ TEST_F(LeafWidgets, TexturesComeFromFilesSharedByName) {
     EXPECT_EQ(typeInfo(ret), "int: 42") << log.errors;
     // Every pixel against ImageMagick's listing ("x,y: (r,g,b,a)").
     const Image &image = icon.getImage();
-    std::istringstream lines(text.output);
-    int pixels = 0;
-    for (std::string line; std::getline(lines, line);) {
-        int x, y, r, g, b, a;
-        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d,%d", &x, &y, &r, &g, &b, &a) != 6)
-            continue;
-        Image::Pixel p = image.get2D(x, y);
-        EXPECT_EQ(std::vector<int>({p.i[0], p.i[1], p.i[2], p.i[3]}),
-                  std::vector<int>({r, g, b, a}))
-            << x << "," << y;
-        pixels++;
-    }
-    EXPECT_EQ(pixels, 8);
+    EXPECT_EQ(expectListedPixels(image, text.output), 8);
 
     button.setTexture(file.c_str());
     EXPECT_EQ(&button.getImage(), &icon.getImage());
