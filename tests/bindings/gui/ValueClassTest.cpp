@@ -10,6 +10,7 @@
 #include "gui/WidgetDialogColor.h"
 #include "gui/WidgetDialogFile.h"
 #include "gui/WidgetDialogImage.h"
+#include "gui/WidgetEditText.h"
 #include "gui/WidgetTabBox.h"
 #include "image/Image.h"
 #include "tests/bindings/gui/GuiFixture.h"
@@ -516,6 +517,104 @@ TEST_F(ValueClasses, ImageDialogShowsTheFilesPixels) {
     log.clear();
     interpreter->runFunction(ret, "refused", 1, "WidgetDialogImage", &dialog);
     EXPECT_EQ(log.errors, "WidgetDialogImage::setImage(): image is NULL\n");
+}
+
+/* setTokensColor over runs of commas and escaped commas: the tokens of a Python model of the
+ * split (commas delimit, a run of them gives no empty token, a backslash before a comma keeps
+ * the comma) take the colour; the pieces a naive split on every comma gives, and the pieces with
+ * their backslash, do not unless they are tokens too.
+ */
+TEST_F(ValueClasses, TokenListsSplitAsPythonModelsThem) {
+    const std::vector<std::string> lists = {
+        "a,,b", ",lead,,,trail,", "x\\,y,z", "\\,,,p\\,\\,q", "one", ",,,"};
+    const std::string model = R"PY(
+import sys
+for text in sys.argv[1:]:
+    tokens, current, open_, i = [], "", False, 0
+    while i < len(text):
+        c = text[i]
+        if c == ",":
+            if open_:
+                tokens.append(current)
+            current, open_ = "", False
+            i += 1
+            continue
+        if c == "\\" and text[i + 1:i + 2] == ",":
+            i += 1
+        current += text[i]
+        open_ = True
+        i += 1
+    if open_:
+        tokens.append(current)
+    misses = [p for p in text.split(",") + [text] if p not in tokens]
+    print("\t".join(tokens) + "\n" + "\t".join(misses))
+)PY";
+    std::istringstream expected(python(model, lists));
+    load("int red(WidgetEditText w, string token) {\n"
+         "  return w.getTokenColor(token) == vec4(1.0f, 0.0f, 0.0f, 1.0f); }\n"
+         "void set(WidgetEditText w, string list) {\n"
+         "  w.setTokensColor(list, vec4(1.0f, 0.0f, 0.0f, 1.0f)); }\n");
+    Interpreter *interpreter = script->getInterpreter();
+    for (const std::string &list : lists) {
+        SCOPED_TRACE(list);
+        WidgetEditText text(gui.get());
+        Variable ret;
+        interpreter->runFunction(ret, "set", 2, "WidgetEditText,string", &text, list.c_str());
+        for (int colored : {1, 0}) {
+            std::string row;
+            std::getline(expected, row);
+            std::istringstream words(row);
+            for (std::string word; std::getline(words, word, '\t');) {
+                interpreter->runFunction(ret, "red", 2, "WidgetEditText,string", &text,
+                                         word.c_str());
+                EXPECT_EQ(ret.getInt(), colored) << word;
+            }
+        }
+    }
+}
+
+// The value widgets' and editors' events through the Gui's frame: setValue runs GUI_CHANGED
+// only when the value changes but refreshes the attachments either way; the edit line's and the
+// edit text's setText run GUI_CHANGED even for the same text; the editors' other setters none.
+TEST_F(ValueClasses, TheirEventsReachScriptCallbacks) {
+    load(R"(
+WidgetSlider slider;
+WidgetScroll scroll;
+WidgetSpinBox spin;
+WidgetLabel label;
+WidgetEditLine line;
+WidgetEditText text;
+int step = 0;
+void note(string what) { log.message("%s\n", what); }
+void next() {
+	step++;
+	Gui G = engine.getGui();
+	if(step == 1) {
+		slider = new WidgetSlider(G); scroll = new WidgetScroll(G); spin = new WidgetSpinBox(G);
+		label = new WidgetLabel(G); line = new WidgetEditLine(G, "t"); text = new WidgetEditText(G, "u");
+		slider.addAttach(label);
+		slider.setCallback(GUI_CHANGED, "note", "slider");
+		scroll.setCallback(GUI_CHANGED, "note", "scroll");
+		spin.setCallback(GUI_CHANGED, "note", "spin");
+		line.setCallback(GUI_CHANGED, "note", "line");
+		text.setCallback(GUI_CHANGED, "note", "text");
+	}
+	if(step == 2) { slider.setValue(30); scroll.setValue(5); spin.setValue(7); }
+	if(step == 3) { label.setText("x"); slider.setValue(30); scroll.setValue(5); spin.setValue(7); note(label.getText()); }
+	if(step == 4) { line.setText("t"); text.setText("u"); }
+	if(step == 5) { line.setCursor(0); line.setSelection(1); line.clearSelectionText(); text.addLine("v"); text.setLineText(0, "w"); text.removeLine(1); }
+	if(step == 6) { delete slider; delete scroll; delete spin; delete label; delete line; delete text; }
+}
+int update() { return 1; }
+)");
+    const char *const expected[] = {"", "slider\nscroll\nspin\n", "30\n", "line\ntext\n", "", ""};
+    Variable ret;
+    for (const char *events : expected) {
+        log.clear();
+        script->getInterpreter()->runFunction(ret, "next");
+        std::string during = log.messages;
+        EXPECT_EQ(during + frame(*script), events);
+    }
 }
 
 // The code points of a UTF-8 text, each as its bytes.
