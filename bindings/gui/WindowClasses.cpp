@@ -85,7 +85,7 @@ void fileRows(ExternClass<WidgetDialogFile> *table) {
 void colorRows(ExternClass<WidgetDialogColor> *table) {
     using Color = WidgetDialogColor;
     addGuiConstructor<Color, const char *>(table, ",0");
-    table->addFunction("setGamma", &Color::setGamma, nullptr, ExternCheck::finite());
+    table->addFunction("setGamma", &Color::setGamma);
     table->addFunction("getGamma", &Color::getGamma);
     table->addFunction("setColor", &Color::setColor);
     table->addFunction("getColor", &Color::getColor);
