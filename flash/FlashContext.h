@@ -1,13 +1,21 @@
 /* FlashContext: the scope in which a clip's ActionScript runs: its movie, the clip object that
- * is `this` by default, and the target path that tell-target actions set.
+ * is its base (whose members are the variables and locals of the scripts run here), the `this`
+ * and `super` of the running list, and the target path that tell-target actions set.
  *
- * The movie makes one for every clip object. Rules of use: runActions runs an action list with
- * a `this`, callActions a function's list with a `this` and arguments; until the interpreter
- * runs lists they return undefined and do nothing.
+ * The movie makes one for every clip object. Rules of use:
+ * - Paths: an empty path is the base object; "/" starts at the root, a leading "_level0" is
+ *   skipped, ".." is the display parent, other segments are children by name; a ':' ends the
+ *   path. A name holding ':' reads or writes the variable after it in the context of the
+ *   object before it.
+ * - getVariable looks for "this", "_root", "_global", the base object's own name, its
+ *   children, its members and last the _global object's members.
+ * - runActions runs a list with an explicit `this` (its prototype becomes `super`), restoring
+ *   both afterwards; callActions does the same for a function's list with arguments.
  */
 
 #pragma once
 
+#include "corelib/String.h"
 #include "corelib/Vector.h"
 #include "flash/FlashRef.h"
 #include "flash/FlashVariable.h"
@@ -26,12 +34,40 @@ public:
     Flash *getMovie() const { return movie; }
     FlashObject *getObject() const { return object; }
 
+    const FlashRef<FlashObject> &getThis() const { return self; }
+    const FlashRef<FlashObject> &getSuper() const { return super; }
+    void setThis(const FlashRef<FlashObject> &value) { self = value; }
+    void setSuper(const FlashRef<FlashObject> &value) { super = value; }
+
+    const char *getTarget() const { return target.get(); }
+    void setTarget(const char *path) { target = path; }
+
+    // The object a path leads to; an empty reference (logged) when it leads nowhere.
+    FlashRef<FlashObject> getObject(const char *path);
+
+    int isVariable(const char *name);
+    // 1 with the value when found; 0 with undefined otherwise.
+    int getVariable(const char *name, FlashVariable &result);
+    int setVariable(const char *name, const FlashVariable &value);
+    // Removes the variable when it is an own member of the base object; 1 when removed.
+    int deleteVariable(const char *name);
+
+    // A built-in class's new object, or a user constructor's instance; empty on failure.
+    FlashRef<FlashObject> createObject(const char *name, const Vector<FlashVariable> &arguments);
+
     void runActions(FlashVariable &result, const FlashRef<FlashActionList> &actions,
                     const FlashRef<FlashObject> &self);
     void callActions(FlashVariable &result, const FlashRef<FlashActionList> &actions,
                      const FlashRef<FlashObject> &self, const Vector<FlashVariable> &arguments);
 
 private:
+    // The context of the object a name's part before ':' leads to, and the rest of the name;
+    // null when there is no such object or context.
+    FlashContext *splitName(const char *name, const char *&rest);
+
     Flash *movie;
     FlashObject *object;
+    FlashRef<FlashObject> self;
+    FlashRef<FlashObject> super;
+    String target;
 };

@@ -1,28 +1,76 @@
-/* FlashInterpreter: the machine that runs a movie's action lists; one per movie, made when
- * the movie loads. It runs nothing yet: every list gives undefined.
+/* FlashInterpreter: the stack machine that runs a movie's action lists; one per movie, made
+ * when the movie loads. Every context of the movie runs its lists here, and nested runs share
+ * the stack.
+ *
+ * Rules of use:
+ * - The stack holds 1024 values and is not cleared between lists: a value a list leaves stays
+ *   for the next one. The player's own entries (frame actions, init actions, events) go
+ *   through runEntry, which restores the stack top it found; nested runs do not.
+ * - A push beyond the last slot is dropped and a pop of the empty stack gives undefined; both
+ *   log an error. Counts taken from the stack are cut to the values on it.
+ * - Registers belong to the list, so every run of it (recursive ones too) sees the same ones.
+ * - Runs nest at most 256 deep; one entry runs at most 2^24 records, after which every open
+ *   run returns undefined.
  */
 
 #pragma once
 
+#include "corelib/Vector.h"
 #include "flash/FlashRef.h"
 #include "flash/FlashVariable.h"
 
 class Flash;
+class FlashAction;
 class FlashActionList;
 class FlashContext;
+class FlashObject;
 
 class FlashInterpreter {
 public:
+    enum {
+        STACK_SIZE = 1024,
+        MAX_DEPTH = 256,
+        MAX_RECORDS = 1 << 24,
+    };
+
     explicit FlashInterpreter(Flash *movie);
+    ~FlashInterpreter();
     FlashInterpreter(const FlashInterpreter &) = delete;
     FlashInterpreter &operator=(const FlashInterpreter &) = delete;
 
     Flash *getMovie() const { return movie; }
+    int getStackTop() const { return stack_top; }
 
-    // The list's result (a Return's value); undefined.
+    // The list's result (a Return's value), or undefined.
     void runActions(FlashVariable &result, FlashContext *context,
                     const FlashRef<FlashActionList> &actions);
+    // runActions for one of the player's own entries: the stack top and the record budget are
+    // restored when the run ends.
+    void runEntry(FlashVariable &result, FlashContext *context,
+                  const FlashRef<FlashActionList> &actions);
 
 private:
+    void push(const FlashVariable &value);
+    FlashVariable &pushSlot();
+    FlashVariable pop();
+    FlashVariable &top();
+    // Pops a count and cuts it to the values on the stack.
+    int popCount();
+    void popArguments(int count);
+
+    void run(FlashVariable &result, FlashContext *context, FlashActionList *list);
+    int branch(FlashActionList *list, int position, int offset, const char *error);
+    FlashObject *findClip(FlashContext *context);
+    void runClip(FlashContext *context, const char *name);
+    void runClip(FlashContext *context, const char *name, const FlashVariable &argument);
+    void extend(FlashObject *subclass, FlashObject *superclass);
+    void pushMemberNames(const FlashRef<FlashObject> &object);
+
     Flash *movie;
+    int stack_top = 0;
+    FlashVariable *stack;
+    Vector<FlashVariable> arguments;
+    int depth = 0;
+    long long records_left = MAX_RECORDS;
+    bool stopped = false;
 };

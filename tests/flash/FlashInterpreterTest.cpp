@@ -1,0 +1,140 @@
+// The interpreter's stack machine, branches, actions and context over action lists assembled
+// by tests/support/swf_writer.py and run through the root clip's context: each case names the
+// lines its list writes to the error log (traces and errors, in order).
+
+#include "flash/Flash.h"
+#include "flash/FlashCharacterSprite.h"
+#include "flash/FlashContext.h"
+#include "flash/FlashFrame.h"
+#include "flash/FlashInterpreter.h"
+#include "flash/FlashObject.h"
+#include "tests/flash/RecordingMovie.h"
+#include "tests/flash/SwfFixtures.h"
+#include "tests/support/LogRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ListCase {
+    const char *name;
+    const char *actions; // Python building the Actions `a`
+    std::vector<std::string> lines;
+};
+
+// Writes one movie whose first frame holds one DoAction per list, in order.
+void writeLists(const SwfFolder &folder, const std::string &file,
+                const std::vector<std::string> &lists) {
+    std::string code = "tags = [w.file_attributes()]\n";
+    for (const std::string &list : lists)
+        code += "a = w.Actions()\n" + list + "\ntags.append(w.do_action(a))\n";
+    code += "tags += [w.show_frame(), w.end()]\n"
+            "open('" + file + "', 'wb').write(w.movie(tags, version=8))\n";
+    folder.python(code);
+}
+
+// Runs the root's first-frame lists through the root context, one entry each; what each
+// wrote to the error log.
+std::vector<std::vector<std::string>> runLists(Flash &movie) {
+    std::vector<std::vector<std::string>> lines;
+    FlashFrame *frame = movie.getRootSprite()->getFrame(0);
+    FlashRef<FlashObject> root = movie.getRootObject();
+    for (int i = 0; i < frame->getNumActions(); i++) {
+        LogRecorder log;
+        FlashVariable result;
+        root->getContext()->runActions(result, frame->getActions(i), root);
+        lines.push_back(log.texts("e"));
+        for (std::string &line : lines.back()) {
+            if (!line.empty() && line.back() == '\n')
+                line.pop_back();
+        }
+    }
+    return lines;
+}
+
+const std::vector<ListCase> &machineCases() {
+    static const std::vector<ListCase> cases = {
+        {"end alone leaves the stack", "pass", {}},
+        {"constant past the pool", "a.constant_pool(['x', 'y']).push(w.Constant(1), w.Constant(3))"
+                                   ".op('Trace', 'Trace')", {"undefined", "y"}},
+        {"register past four", "a.push(w.Register(5)).op('Trace')", {"undefined"}},
+        {"jump 0", "a.raw(0x99, w.s16(0)).push('next').op('Trace')", {"next"}},
+        // Records A and B are one-byte Traces, then a five-byte If on the pushed flags.
+        {"if back to B", "a.push(False, 'b2', True, 'b1', 'a1').op('Trace', 'Trace')"
+                         ".raw(0x9d, w.s16(-6))", {"a1", "b1", "b2"}},
+        {"if back to A", "a.push(False, 'b2', 'a2', True, 'b1', 'a1').op('Trace', 'Trace')"
+                         ".raw(0x9d, w.s16(-7))", {"a1", "b1", "a2", "b2"}},
+        {"if before the list", "a.push(False, 'b2', 'a2', True, 'b1', 'a1').op('Trace', 'Trace')"
+                               ".raw(0x9d, w.s16(-8))",
+         {"a1", "b1", "FlashInterpreter::runActions(): bad if offset -1", "a2", "b2"}},
+        {"jump inside a record", "a.push('kept').raw(0x99, w.s16(2)).push('x').push('after')"
+                                 ".op('Trace', 'Trace')",
+         {"FlashInterpreter::runActions(): bad jump offset -4", "after", "kept"}},
+        {"jump past the end", "a.raw(0x99, w.s16(100)).push('no').op('Trace')",
+         {"FlashInterpreter::runActions(): bad jump offset 91"}},
+        {"if on '0'", "a.push('0').if_('t').push('no').op('Trace').label('t')"
+                      ".push('yes').op('Trace')", {"yes"}},
+        {"if on NaN", "a.push(float('nan')).if_('t').push('no').op('Trace').label('t')"
+                      ".push('yes').op('Trace')", {"yes"}},
+        {"Add of strings", "a.push('2', '3').op('Add', 'Trace')", {"5"}},
+        {"Add2 of strings", "a.push('2', '3').op('Add2', 'Trace')", {"23"}},
+        {"BitURShift", "a.push(-8, 1).op('BitURShift', 'Trace')", {"2147483644"}},
+        {"BitRShift", "a.push(-8, 1).op('BitRShift', 'Trace')", {"-4"}},
+        {"shift count 33", "a.push(-8, 33).op('BitRShift', 'Trace')", {"-4"}},
+        {"TypeOf undefined", "a.push(w.UNDEFINED).op('TypeOf', 'Trace')", {"undefined"}},
+        {"TypeOf int", "a.push(3).op('TypeOf', 'Trace')", {"int"}},
+        {"TypeOf clip", "a.push('_root').op('GetVariable', 'TypeOf', 'Trace')", {"object"}},
+        {"StrictEquals 1 '1'", "a.push(1, '1').op('StrictEquals', 'Trace')", {"true"}},
+        {"Enumerate in map order",
+         "a.push('o', 'b', 1, 'a', 2, 2).op('InitObject', 'SetVariable')"
+         ".push('o').op('Enumerate', 'Trace', 'Trace', 'Trace')", {"b", "a", "null"}},
+        {"DefineLocal2 keeps a value", "a.push('v', 7).op('SetVariable').push('v')"
+                                       ".op('DefineLocal2').push('v').op('GetVariable', 'Trace')",
+         {"7"}},
+        {"unknown action", "a.raw(0x2a).push('on').op('Trace')",
+         {"FlashInterpreter::runActions(): unknown action 0x2a", "on"}},
+        {"underflow gives undefined", "a.op('Trace')",
+         {"FlashInterpreter::runActions(): stack underflow", "undefined"}},
+        {"bad register", "a.push(1).store_register(4).store_register(255).push(w.Register(0))"
+                         ".op('Trace')",
+         {"FlashInterpreter::runActions(): bad register 4",
+          "FlashInterpreter::runActions(): bad register 255", "undefined"}},
+        {"RandomNumber of 0", "a.push(0).op('RandomNumber', 'Trace').push(-5)"
+                              ".op('RandomNumber', 'Trace')", {"0", "0"}},
+        {"count above the stack", "a.push(1, 'x', 0x7fffffff).op('InitArray', 'Trace')",
+         {"x,1"}},
+        {"Delete2 of a local", "a.push('v', 1).op('SetVariable').push('v').op('Delete2', 'Trace')"
+                               ".push('v').op('Delete2', 'Trace')", {"true", "false"}},
+        {"StringExtract", "a.push('abcdef', 1, 3).op('StringExtract', 'Trace')", {"bcd"}},
+        {"MBStringExtract", "a.push('h\\u00e9llo', 1, 2).op('MBStringExtract', 'Trace')",
+         {"\xc3\xa9l"}},
+        {"CharToAscii and back", "a.push('A').op('CharToAscii', 'Trace').push(66)"
+                                 ".op('AsciiToChar', 'Trace')", {"65", "B"}},
+        {"paths", "a.push('/:v', 5).op('SetVariable').push('_level0:v')"
+                  ".op('GetVariable', 'Trace')", {"5"}},
+        {"InstanceOf", "a.push(w.UNDEFINED, 'o', 0).op('InitObject', 'InstanceOf', 'Trace')",
+         {"false"}},
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST(FlashInterpreter, ListsWriteTheirLines) {
+    SwfFolder folder("flash_interpreter");
+    std::vector<std::string> lists;
+    for (const ListCase &c : machineCases())
+        lists.push_back(c.actions);
+    writeLists(folder, "lists.swf", lists);
+    RecordingMovie movie;
+    LogRecorder log;
+    ASSERT_TRUE(movie.load(folder.path("lists.swf").c_str())) << log.errors;
+    std::vector<std::vector<std::string>> lines = runLists(movie);
+    ASSERT_EQ(lines.size(), machineCases().size());
+    for (size_t i = 0; i < lines.size(); i++)
+        EXPECT_EQ(lines[i], machineCases()[i].lines) << machineCases()[i].name;
+    EXPECT_EQ(movie.getInterpreter()->getStackTop(), 0);
+}
